@@ -1,0 +1,3 @@
+#include "DjApplication.h"
+
+START_JUCE_APPLICATION (DjApplication)

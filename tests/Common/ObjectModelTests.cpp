@@ -1,0 +1,164 @@
+#include "Source/Common/SIMD/Float2.h"
+#include "Source/Common/SIMD/Float4.h"
+#include "Source/Common/Tools/ExistenceConfirmable.h"
+#include "Source/Common/Tools/RefCountedObjEx.h"
+#include "Source/Common/Tools/SerialNumbered.h"
+#include "support/CheckLog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace vqxfrm;
+
+namespace
+{
+struct Counted : public virtual ExistenceConfirmable, public RefCountedObjEx
+{
+    explicit Counted (std::atomic<int>* destroyedCounter = nullptr) : destroyed (destroyedCounter) {}
+    ~Counted() override
+    {
+        if (destroyed != nullptr)
+            ++*destroyed;
+    }
+    std::atomic<int>* destroyed;
+};
+} // namespace
+
+TEST (ObjectModel, LivenessWordIsClearedByTheDestructor)
+{
+    alignas (Counted) unsigned char storage[sizeof (Counted)];
+    auto* object = new (storage) Counted();
+    const ExistenceConfirmable* base = object;
+    EXPECT_TRUE (ExistenceConfirmable::confirm (object));
+    object->~Counted();
+    // The storage is still ours, so reading the cleared word is defined here.
+    EXPECT_FALSE (ExistenceConfirmable::confirmExistence (base));
+    EXPECT_FALSE (ExistenceConfirmable::confirm<Counted> (nullptr));
+}
+
+TEST (ObjectModel, ForeignAndMisalignedPointersFailTheCheck)
+{
+    alignas (8) std::uint32_t words[4] = { 0, ExistenceConfirmable::kAliveWord, 0x12345678u, 0 };
+    EXPECT_TRUE (ExistenceConfirmable::confirmExistence (reinterpret_cast<const ExistenceConfirmable*> (&words[1])));
+    EXPECT_FALSE (ExistenceConfirmable::confirmExistence (reinterpret_cast<const ExistenceConfirmable*> (&words[2])));
+    auto* misaligned = reinterpret_cast<const ExistenceConfirmable*> (reinterpret_cast<const char*> (&words[1]) + 2);
+    EXPECT_FALSE (ExistenceConfirmable::confirmExistence (misaligned));
+}
+
+TEST (ObjectModel, HolderOwnsOneCountAndDestroysOnLastRelease)
+{
+    std::atomic<int> destroyed { 0 };
+    auto* object = new Counted (&destroyed);
+    {
+        RefCountedObjExPtr<Counted> first (object);
+        EXPECT_EQ (object->getReferenceCount(), 1);
+        {
+            RefCountedObjExPtr<Counted> second (first);
+            EXPECT_EQ (object->getReferenceCount(), 2);
+            first = object; // its own pointer: no change
+            EXPECT_EQ (object->getReferenceCount(), 2);
+        }
+        EXPECT_EQ (object->getReferenceCount(), 1);
+        EXPECT_EQ (destroyed.load(), 0);
+    }
+    EXPECT_EQ (destroyed.load(), 1);
+}
+
+TEST (ObjectModel, DamagedTagRefusesRelease)
+{
+    testkit::CheckLog log;
+    struct Damaged : public RefCountedObjEx
+    {
+    };
+    alignas (Damaged) unsigned char storage[sizeof (Damaged)];
+    auto* object = new (storage) Damaged();
+    object->incReferenceCount();
+    // Overwrite the tag word (the last 4 bytes of the count block).
+    auto* words = reinterpret_cast<std::uint32_t*> (storage + sizeof (void*));
+    words[1] = 0xdeadbeefu;
+    EXPECT_FALSE (object->decReferenceCountWithoutDeleting());
+    EXPECT_EQ (object->getReferenceCount(), 1);
+    EXPECT_TRUE (log.contains ("RefCountedObjEx - decReferenceCountWithoutDeleting"));
+    object->~Damaged();
+    EXPECT_TRUE (log.contains ("RefCountedObjEx - ~RefCountedObjEx"));
+}
+
+TEST (ObjectModel, SafeTakeFromDeadCountYieldsEmptyHolder)
+{
+    Counted object;
+    std::atomic<Counted*> slot { &object }; // count 0: nobody owns it
+    RefCountedObjExPtr<Counted> holder;
+    holder.takeFrom (slot);
+    EXPECT_FALSE (holder);
+    EXPECT_EQ (object.getReferenceCount(), 0);
+}
+
+TEST (ObjectModel, SafeTakeRacingWithLastReleaseNeverHoldsADeadObject)
+{
+    // Objects are never handed back to the allocator during the race, so a
+    // late take reads the cleared words of a destroyed object, not freed memory.
+    constexpr int kRounds = 2000;
+    std::vector<unsigned char> arena (sizeof (Counted) * kRounds + alignof (Counted));
+    auto* base = reinterpret_cast<unsigned char*> (
+        (reinterpret_cast<std::uintptr_t> (arena.data()) + alignof (Counted) - 1) & ~(alignof (Counted) - 1));
+
+    struct InPlace
+    {
+        void operator() (Counted* object) const noexcept { object->~Counted(); }
+    };
+
+    int taken = 0;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        auto* object = new (base + round * sizeof (Counted)) Counted();
+        auto owner = std::make_unique<RefCountedObjExPtr<Counted, InPlace>> (object);
+        std::atomic<Counted*> slot { object };
+        RefCountedObjExPtr<Counted, InPlace> thief;
+
+        std::thread releaser ([&] { owner.reset(); });
+        thief.takeFrom (slot);
+        releaser.join();
+
+        if (thief)
+        {
+            ++taken;
+            EXPECT_TRUE (ExistenceConfirmable::confirm (thief.get()));
+            EXPECT_EQ (thief->getReferenceCount(), 1);
+        }
+        else
+        {
+            EXPECT_FALSE (ExistenceConfirmable::confirm (object));
+        }
+    }
+    SUCCEED() << taken << " takes won the race";
+}
+
+TEST (ObjectModel, SerialNumbersStartAtOnePerTag)
+{
+    struct A : SerialNumbered<fourCharCode ("tsta")>
+    {
+    };
+    struct B : SerialNumbered<fourCharCode ("tstb"), AtomicSerialCounter>
+    {
+    };
+    static_assert (fourCharCode ("toat") == 0x746F6174u);
+    A a1, a2;
+    B b1;
+    EXPECT_EQ (a1.getSerialNumber(), 1u);
+    EXPECT_EQ (a2.getSerialNumber(), 2u);
+    EXPECT_EQ (b1.getSerialNumber(), 1u);
+}
+
+TEST (ObjectModel, FrameConstructors)
+{
+    Float2 zero, both (0.5f), pair (0.25f, -0.75f);
+    EXPECT_EQ (zero, Float2 (0.0f, 0.0f));
+    EXPECT_EQ (both.left, 0.5f);
+    EXPECT_EQ (both.right, 0.5f);
+    EXPECT_EQ (pair.right, -0.75f);
+    Float4 four (1.0f, 2.0f, 3.0f, 4.0f);
+    EXPECT_EQ ((four + Float4 (1.0f))[3], 5.0f);
+}

@@ -1,0 +1,180 @@
+#include "Signals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace testkit
+{
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+void fft (std::vector<std::complex<double>>& data)
+{
+    const auto n = data.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i)
+    {
+        auto bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap (data[i], data[j]);
+    }
+    for (std::size_t len = 2; len <= n; len <<= 1)
+    {
+        const auto angle = -2.0 * kPi / (double) len;
+        const std::complex<double> step (std::cos (angle), std::sin (angle));
+        for (std::size_t i = 0; i < n; i += len)
+        {
+            std::complex<double> w (1.0, 0.0);
+            for (std::size_t k = 0; k < len / 2; ++k)
+            {
+                const auto u = data[i + k];
+                const auto v = data[i + k + len / 2] * w;
+                data[i + k] = u + v;
+                data[i + k + len / 2] = u - v;
+                w *= step;
+            }
+        }
+    }
+}
+
+// Hann-windowed power spectrum of the largest power-of-two prefix.
+std::vector<double> powerSpectrum (const float* samples, std::size_t length, std::size_t& fftSize)
+{
+    fftSize = 1;
+    while (fftSize * 2 <= length)
+        fftSize *= 2;
+
+    std::vector<std::complex<double>> data (fftSize);
+    for (std::size_t i = 0; i < fftSize; ++i)
+    {
+        const auto window = 0.5 - 0.5 * std::cos (2.0 * kPi * (double) i / (double) (fftSize - 1));
+        data[i] = samples[i] * window;
+    }
+    fft (data);
+
+    std::vector<double> power (fftSize / 2);
+    for (std::size_t i = 0; i < power.size(); ++i)
+        power[i] = std::norm (data[i]);
+    return power;
+}
+} // namespace
+
+std::vector<float> sine (double frequency, double sampleRate, std::size_t length, double amplitude, double phase)
+{
+    std::vector<float> out (length);
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = (float) (amplitude * std::sin (phase + 2.0 * kPi * frequency * (double) i / sampleRate));
+    return out;
+}
+
+std::vector<float> clickTrack (double bpm, double sampleRate, std::size_t length, std::size_t firstClick,
+                               double amplitude, std::size_t clickLength)
+{
+    std::vector<float> out (length, 0.0f);
+    const auto period = sampleRate * 60.0 / bpm;
+    for (double start = (double) firstClick; start < (double) length; start += period)
+    {
+        const auto s = (std::size_t) std::llround (start);
+        for (std::size_t k = 0; k < clickLength && s + k < length; ++k)
+        {
+            const auto decay = 1.0 - (double) k / (double) clickLength;
+            // Starts at full amplitude so the onset is sharp.
+            out[s + k] = (float) (amplitude * decay * std::cos (2.0 * kPi * 2000.0 * (double) k / sampleRate));
+        }
+    }
+    return out;
+}
+
+std::vector<std::size_t> onsets (const std::vector<float>& signal, float threshold, std::size_t minGap)
+{
+    std::vector<std::size_t> found;
+    std::size_t quiet = minGap;
+    for (std::size_t i = 0; i < signal.size(); ++i)
+    {
+        if (std::abs (signal[i]) > threshold)
+        {
+            if (quiet >= minGap)
+                found.push_back (i);
+            quiet = 0;
+        }
+        else
+        {
+            ++quiet;
+        }
+    }
+    return found;
+}
+
+double peakFrequency (const float* samples, std::size_t length, double sampleRate)
+{
+    std::size_t n = 0;
+    const auto power = powerSpectrum (samples, length, n);
+    if (power.size() < 3)
+        return 0.0;
+
+    const auto peak = (std::size_t) (std::max_element (power.begin() + 1, power.end() - 1) - power.begin());
+    const auto a = std::log (power[peak - 1] + 1e-300);
+    const auto b = std::log (power[peak] + 1e-300);
+    const auto c = std::log (power[peak + 1] + 1e-300);
+    const auto denominator = a - 2.0 * b + c;
+    const auto offset = denominator != 0.0 ? 0.5 * (a - c) / denominator : 0.0;
+    return ((double) peak + offset) * sampleRate / (double) n;
+}
+
+double peakFrequency (const std::vector<float>& signal, double sampleRate)
+{
+    return peakFrequency (signal.data(), signal.size(), sampleRate);
+}
+
+double rmsDb (const float* samples, std::size_t length)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i < length; ++i)
+        sum += (double) samples[i] * samples[i];
+    const auto rms = length > 0 ? std::sqrt (sum / (double) length) : 0.0;
+    return 20.0 * std::log10 (std::max (rms, 1e-12));
+}
+
+double rmsDb (const std::vector<float>& signal) { return rmsDb (signal.data(), signal.size()); }
+
+double peakDb (const std::vector<float>& signal)
+{
+    float peak = 0.0f;
+    for (auto s : signal)
+        peak = std::max (peak, std::abs (s));
+    return 20.0 * std::log10 (std::max ((double) peak, 1e-12));
+}
+
+float largestJump (const float* samples, std::size_t length)
+{
+    float jump = 0.0f;
+    for (std::size_t i = 1; i < length; ++i)
+        jump = std::max (jump, std::abs (samples[i] - samples[i - 1]));
+    return jump;
+}
+
+float largestJump (const std::vector<float>& signal) { return largestJump (signal.data(), signal.size()); }
+
+double outOfBandDb (const std::vector<float>& signal, double sampleRate, double frequency, double bandwidth)
+{
+    std::size_t n = 0;
+    const auto power = powerSpectrum (signal.data(), signal.size(), n);
+    double inBand = 0.0, total = 0.0;
+    for (std::size_t i = 0; i < power.size(); ++i)
+    {
+        const auto f = (double) i * sampleRate / (double) n;
+        total += power[i];
+        if (std::abs (f - frequency) <= bandwidth)
+            inBand += power[i];
+    }
+    const auto outBand = std::max (total - inBand, 1e-300);
+    return 10.0 * std::log10 (outBand / std::max (total, 1e-300));
+}
+
+double cents (double frequency, double reference) { return 1200.0 * std::log2 (frequency / reference); }
+
+} // namespace testkit

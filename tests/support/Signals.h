@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace testkit
+{
+
+// Test signals and measurements for audio tests. Signals are mono float
+// sample arrays; interleave or duplicate them as a test needs.
+
+constexpr double kInternalRate = 44100.0;
+
+// A sine of `frequency` Hz at `amplitude` (linear), `length` samples long.
+std::vector<float> sine (double frequency, double sampleRate, std::size_t length,
+                         double amplitude = 0.5, double phase = 0.0);
+
+// Clicks at `bpm` from sample `firstClick`: each click is `clickLength`
+// samples of a decaying 2 kHz burst at `amplitude`, silence between.
+std::vector<float> clickTrack (double bpm, double sampleRate, std::size_t length,
+                               std::size_t firstClick = 0, double amplitude = 0.9,
+                               std::size_t clickLength = 64);
+
+// Onsets of clicks: positions where the absolute level first rises above
+// `threshold` after at least `minGap` samples below it.
+std::vector<std::size_t> onsets (const std::vector<float>& signal, float threshold = 0.1f,
+                                 std::size_t minGap = 1000);
+
+// Frequency of the strongest spectral peak (Hann window, FFT of the largest
+// power of two that fits, parabolic interpolation on log magnitude). Pass a
+// stretch well after any fade-in.
+double peakFrequency (const float* samples, std::size_t length, double sampleRate);
+double peakFrequency (const std::vector<float>& signal, double sampleRate);
+
+// RMS level in dB full scale (a full-scale sine reads -3.01 dB).
+double rmsDb (const float* samples, std::size_t length);
+double rmsDb (const std::vector<float>& signal);
+
+// Peak level in dB full scale.
+double peakDb (const std::vector<float>& signal);
+
+// Largest absolute difference between neighbouring samples: a click shows
+// as a jump larger than the signal's own largest step.
+float largestJump (const float* samples, std::size_t length);
+float largestJump (const std::vector<float>& signal);
+
+// Energy outside +-`bandwidth` Hz around `frequency`, relative to the total,
+// in dB (a pure tone gives a large negative number).
+double outOfBandDb (const std::vector<float>& signal, double sampleRate, double frequency,
+                    double bandwidth);
+
+// Pitch difference between two frequencies in cents.
+double cents (double frequency, double reference);
+
+} // namespace testkit
