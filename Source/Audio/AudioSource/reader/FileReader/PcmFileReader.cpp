@@ -1,0 +1,150 @@
+#include "PcmFileReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace vqxfrm
+{
+
+bool PcmFileReader::ChunkHeader::is (const char* fourCharacters) const noexcept
+{
+    return std::memcmp (id, fourCharacters, 4) == 0;
+}
+
+std::uint16_t PcmFileReader::readUInt16 (const std::uint8_t* b, bool bigEndian) noexcept
+{
+    return bigEndian ? (std::uint16_t) ((b[0] << 8) | b[1]) : (std::uint16_t) ((b[1] << 8) | b[0]);
+}
+
+std::uint32_t PcmFileReader::readUInt32 (const std::uint8_t* b, bool bigEndian) noexcept
+{
+    if (bigEndian)
+        return ((std::uint32_t) b[0] << 24) | ((std::uint32_t) b[1] << 16) | ((std::uint32_t) b[2] << 8) | b[3];
+    return ((std::uint32_t) b[3] << 24) | ((std::uint32_t) b[2] << 16) | ((std::uint32_t) b[1] << 8) | b[0];
+}
+
+bool PcmFileReader::readAt (std::int64_t offset, void* destination, int numBytes)
+{
+    if (stream == nullptr || offset < 0)
+        return false;
+    stream->setPosition (offset);
+    return stream->read (destination, numBytes) == numBytes;
+}
+
+bool PcmFileReader::readChunkHeader (std::int64_t offset, ChunkHeader& header, bool bigEndianSizes)
+{
+    std::uint8_t bytes[8];
+    if (! readAt (offset, bytes, 8))
+        return false;
+    std::memcpy (header.id, bytes, 4);
+    header.size = readUInt32 (bytes + 4, bigEndianSizes);
+    return true;
+}
+
+void PcmFileReader::skipChunk (std::int64_t& cursor, std::uint32_t size)
+{
+    cursor += 8 + (std::int64_t) size;
+    if ((size & 1u) != 0)
+    {
+        std::uint8_t pad = 1;
+        if (readAt (cursor, &pad, 1) && pad == 0)
+            ++cursor;
+    }
+}
+
+bool PcmFileReader::findChunk (std::int64_t& cursor, const char* id, ChunkHeader& header, bool bigEndianSizes)
+{
+    for (;;)
+    {
+        if (! readChunkHeader (cursor, header, bigEndianSizes))
+            return false;
+        if (header.is (id))
+            return true;
+        skipChunk (cursor, header.size);
+    }
+}
+
+void PcmFileReader::setPcmFormat (std::int32_t rate, std::uint16_t channels, std::uint16_t bits)
+{
+    samplingRate = rate;
+    numChannels = channels;
+    bitsPerSample = bits;
+    bytesPerSample = (std::uint16_t) (bits / 8);
+    const auto bitsPerSecond = (std::int64_t) channels * bits * rate;
+    bitRate = (std::int32_t) std::min<std::int64_t> (bitsPerSecond, std::numeric_limits<std::int32_t>::max());
+    scale = Float2 (1.0f / 2147483648.0f); // samples sit in the top bits of an int32
+    scratch.assign ((size_t) kFramesPerChunk * channels * bytesPerSample, 0);
+}
+
+std::uint32_t PcmFileReader::framesPresent (std::int64_t dataOffset, std::int64_t claimedBytes)
+{
+    const std::int64_t inFile = std::max<std::int64_t> (stream->getTotalLength() - dataOffset, 0);
+    const std::int64_t bytes = std::clamp<std::int64_t> (claimedBytes, 0, inFile);
+    const std::int64_t frameBytes = (std::int64_t) numChannels * bytesPerSample;
+    return (std::uint32_t) std::min<std::int64_t> (bytes / frameBytes, std::numeric_limits<std::uint32_t>::max());
+}
+
+void PcmFileReader::read (std::int64_t firstFrame, Float2* destination, std::int32_t frameCount)
+{
+    if (destination == nullptr || frameCount <= 0)
+        return;
+
+    const int frameBytes = numChannels * bytesPerSample;
+    if (stream == nullptr || frameBytes <= 0 || scratch.size() < (size_t) kFramesPerChunk * (size_t) frameBytes)
+    {
+        writeSilence (destination, frameCount);
+        return;
+    }
+
+    std::int32_t done = 0;
+    while (done < frameCount && firstFrame + done < 0)
+        destination[done++] = Float2();
+
+    const std::int64_t startFrame = firstFrame + done;
+    if (done < frameCount && startFrame < (std::int64_t) length)
+        stream->setPosition (dataStart + startFrame * frameBytes);
+
+    const int lastChannelOffset = (numChannels - 1) * bytesPerSample;
+
+    while (done < frameCount)
+    {
+        const std::int64_t frame = firstFrame + done;
+        if (frame >= (std::int64_t) length)
+            break;
+
+        const int wanted = (int) std::min<std::int64_t> ({ (std::int64_t) kFramesPerChunk,
+                                                           (std::int64_t) (frameCount - done),
+                                                           (std::int64_t) length - frame });
+        const int bytesRead = stream->read (scratch.data(), wanted * frameBytes);
+        const int framesRead = std::max (bytesRead, 0) / frameBytes;
+
+        for (int i = 0; i < framesRead; ++i)
+        {
+            const std::uint8_t* first = scratch.data() + (size_t) i * (size_t) frameBytes;
+            const std::uint8_t* last = first + lastChannelOffset;
+            destination[done + i] = Float2 ((float) placeInTopBits (first) * scale.left,
+                                            (float) placeInTopBits (last) * scale.right);
+        }
+        done += framesRead;
+
+        if (framesRead < wanted)
+            break;
+    }
+
+    writeSilence (destination + done, frameCount - done);
+}
+
+std::int32_t PcmFileReader::placeInTopBits (const std::uint8_t* sample) const noexcept
+{
+    std::uint32_t word = 0;
+    if (bytesPerSample == 2)
+        word = bigEndianSamples ? ((std::uint32_t) sample[0] << 24) | ((std::uint32_t) sample[1] << 16)
+                                : ((std::uint32_t) sample[1] << 24) | ((std::uint32_t) sample[0] << 16);
+    else
+        word = bigEndianSamples ? ((std::uint32_t) sample[0] << 24) | ((std::uint32_t) sample[1] << 16) | ((std::uint32_t) sample[2] << 8)
+                                : ((std::uint32_t) sample[2] << 24) | ((std::uint32_t) sample[1] << 16) | ((std::uint32_t) sample[0] << 8);
+    return (std::int32_t) word;
+}
+
+} // namespace vqxfrm
