@@ -1,0 +1,245 @@
+#include "Source/Common/Tools/NonBlockTaskDrivenThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using namespace vqxfrm;
+
+namespace
+{
+// What the worker did, written on the worker thread, read by the test once
+// the worker has caught up.
+struct WorkLog
+{
+    void add (std::vector<int>& list, int id)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        list.push_back (id);
+    }
+
+    std::vector<int> snapshot (const std::vector<int>& list)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return list;
+    }
+
+    std::mutex mutex;
+    std::vector<int> executed, cancelled;
+    std::atomic<int> tasksDestroyed { 0 }, cancelersDestroyed { 0 };
+    std::atomic<bool> ranOnOtherThread { true };
+    std::thread::id testThread = std::this_thread::get_id();
+};
+
+class IdTask : public NonBlockTask
+{
+public:
+    IdTask (WorkLog& logIn, int idIn, bool cancellableIn = true, bool throwsIn = false)
+        : log (logIn), id (idIn), cancellable (cancellableIn), throws (throwsIn)
+    {
+    }
+    ~IdTask() override { ++log.tasksDestroyed; }
+
+    void execute() override
+    {
+        if (std::this_thread::get_id() == log.testThread)
+            log.ranOnOtherThread = false;
+        if (throws)
+            throw std::runtime_error ("task failed");
+        log.add (log.executed, id);
+    }
+
+    bool isCancellable() const override { return cancellable; }
+    void onCancelled() override { log.add (log.cancelled, id); }
+
+    WorkLog& log;
+    int id;
+    bool cancellable, throws;
+};
+
+// Cancels every task below `limit`; finished at the first task at or above.
+class BelowLimitCanceler : public NonBlockTaskDrivenThread::ICanceler
+{
+public:
+    BelowLimitCanceler (WorkLog& logIn, int limitIn) : log (logIn), limit (limitIn) {}
+    ~BelowLimitCanceler() override { ++log.cancelersDestroyed; }
+
+    bool shouldCancel (NonBlockTask& task) override
+    {
+        if (static_cast<IdTask&> (task).id < limit)
+            return true;
+        markFinished();
+        return false;
+    }
+
+    WorkLog& log;
+    int limit;
+};
+
+// Never cancels and never finishes: it only watches.
+class WatchingCanceler : public NonBlockTaskDrivenThread::ICanceler
+{
+public:
+    bool shouldCancel (NonBlockTask&) override
+    {
+        ++asked;
+        return false;
+    }
+    static inline std::atomic<int> asked { 0 };
+};
+
+class HookedThread : public NonBlockTaskDrivenThread
+{
+public:
+    explicit HookedThread (bool startsIn) : NonBlockTaskDrivenThread ("HookedWorker", 1024, 64, 50), starts (startsIn) {}
+    ~HookedThread() override { stopThread (-1); }
+
+    bool onThreadStart() override
+    {
+        started = true;
+        return starts;
+    }
+    void onThreadExit() override { exited = true; }
+
+    const bool starts;
+    std::atomic<bool> started { false }, exited { false };
+};
+
+bool waitFor (const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return done();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+} // namespace
+
+TEST (NonBlockTaskDrivenThread, TasksRunInPostingOrderOnTheWorkerThread)
+{
+    WorkLog log;
+    NonBlockTaskDrivenThread worker ("OrderWorker", 1024, 64, 50);
+    worker.startThread();
+
+    std::vector<int> expected;
+    for (int id = 0; id < 200; ++id)
+    {
+        while (! worker.postTask<IdTask> (log, id))
+            std::this_thread::yield();
+        expected.push_back (id);
+    }
+
+    ASSERT_TRUE (waitFor ([&] { return log.snapshot (log.executed).size() == expected.size(); }));
+    EXPECT_EQ (log.snapshot (log.executed), expected);
+    EXPECT_TRUE (log.ranOnOtherThread);
+    EXPECT_EQ (worker.getThreadName(), "OrderWorker");
+}
+
+TEST (NonBlockTaskDrivenThread, CancelersDropTasksInTurnUntilEachIsFinished)
+{
+    WorkLog log;
+    NonBlockTaskDrivenThread worker ("CancelWorker", 1024, 64, 50);
+
+    // Queued before the thread starts, so the outcome does not depend on
+    // timing: the first canceler drops 1 and 2 and finishes at 3, where the
+    // second takes over, drops 3 and 4 and finishes at 5. Task 0 is not
+    // cancellable and is never shown to a canceler.
+    worker.postCanceler<BelowLimitCanceler> (log, 3);
+    worker.postCanceler<BelowLimitCanceler> (log, 5);
+    worker.postTask<IdTask> (log, 0, false);
+    for (int id = 1; id <= 6; ++id)
+        worker.postTask<IdTask> (log, id);
+
+    worker.startThread();
+    ASSERT_TRUE (waitFor ([&] { return log.tasksDestroyed == 7; }));
+
+    EXPECT_EQ (log.snapshot (log.executed), (std::vector<int> { 0, 5, 6 }));
+    EXPECT_EQ (log.snapshot (log.cancelled), (std::vector<int> { 1, 2, 3, 4 }));
+    EXPECT_EQ (log.cancelersDestroyed, 2);
+}
+
+TEST (NonBlockTaskDrivenThread, CancelerThatNeitherCancelsNorFinishesLetsTasksRun)
+{
+    WorkLog log;
+    WatchingCanceler::asked = 0;
+    NonBlockTaskDrivenThread worker ("WatchWorker", 1024, 64, 50);
+    worker.postCanceler<WatchingCanceler>();
+    for (int id = 0; id < 3; ++id)
+        worker.postTask<IdTask> (log, id);
+
+    worker.startThread();
+    ASSERT_TRUE (waitFor ([&] { return log.tasksDestroyed == 3; }));
+    EXPECT_EQ (log.snapshot (log.executed), (std::vector<int> { 0, 1, 2 }));
+    EXPECT_EQ (WatchingCanceler::asked, 3);
+}
+
+TEST (NonBlockTaskDrivenThread, ThrowingTaskIsFreedAndTheLoopGoesOn)
+{
+    WorkLog log;
+    NonBlockTaskDrivenThread worker ("ThrowWorker", 1024, 64, 50);
+    worker.postTask<IdTask> (log, 0);
+    worker.postTask<IdTask> (log, 1, true, true);
+    worker.postTask<IdTask> (log, 2);
+
+    worker.startThread();
+    ASSERT_TRUE (waitFor ([&] { return log.tasksDestroyed == 3; }));
+    EXPECT_EQ (log.snapshot (log.executed), (std::vector<int> { 0, 2 }));
+}
+
+TEST (NonBlockTaskDrivenThread, RefusingStartHookEndsTheThreadWithoutRunningTasks)
+{
+    WorkLog log;
+    {
+        HookedThread worker (false);
+        worker.postTask<IdTask> (log, 0);
+        worker.startThread();
+        ASSERT_TRUE (waitFor ([&] { return worker.started && ! worker.isThreadRunning(); }));
+        EXPECT_FALSE (worker.exited);
+    }
+    EXPECT_TRUE (log.snapshot (log.executed).empty());
+    EXPECT_EQ (log.tasksDestroyed, 1); // destroyed with the ring, unrun
+}
+
+TEST (NonBlockTaskDrivenThread, ExitHookRunsWhenTheThreadIsStopped)
+{
+    HookedThread worker (true);
+    worker.startThread();
+    ASSERT_TRUE (waitFor ([&] { return worker.started.load(); }));
+    worker.stopThread (-1);
+    EXPECT_TRUE (worker.exited);
+}
+
+TEST (NonBlockTaskDrivenThread, DestructionDestroysQueuedTasksWithoutRunningThem)
+{
+    WorkLog log;
+    {
+        NonBlockTaskDrivenThread worker ("IdleWorker", 1024, 64, 50);
+        for (int id = 0; id < 4; ++id)
+            worker.postTask<IdTask> (log, id);
+        worker.postCanceler<BelowLimitCanceler> (log, 2);
+    }
+    EXPECT_TRUE (log.snapshot (log.executed).empty());
+    EXPECT_EQ (log.tasksDestroyed, 4);
+    EXPECT_EQ (log.cancelersDestroyed, 1);
+}
+
+TEST (NonBlockTaskDrivenThread, OversizedTaskIsRefused)
+{
+    struct LargeTask : public NonBlockTask
+    {
+        void execute() override {}
+        std::byte payload[96] {};
+    };
+
+    NonBlockTaskDrivenThread worker ("SizeWorker", 1024, 64, 50);
+    EXPECT_FALSE (worker.postTask<LargeTask>());
+}
