@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace vqxfrm
 {
@@ -11,6 +12,7 @@ namespace vqxfrm
 namespace
 {
 constexpr int kReadAheadPriority = 7; // on the engine's 0..10 scale
+constexpr int kShortWaitYields = 200;
 
 int pageOf (std::int64_t byte) noexcept
 {
@@ -40,6 +42,9 @@ PageBufferedInputStream::~PageBufferedInputStream()
 {
     signalThreadShouldExit();
     wakeEvent.signal();
+    // The thread ends within one page load: yield briefly before polling.
+    for (int i = 0; i < kShortWaitYields && isThreadRunning(); ++i)
+        std::this_thread::yield();
     while (isThreadRunning())
         juce::Thread::sleep (2);
     stopThread (0);
@@ -119,7 +124,7 @@ void PageBufferedInputStream::copyOut (std::int64_t from, char* destination, int
     const int firstPage = pageOf (std::min (from, totalLength - 1));
     const int lastPageNeeded = pageOf (std::min (from + numBytes, totalLength - 1));
 
-    for (bool signalled = false;; )
+    for (int attempt = 0;; ++attempt)
     {
         if (runCovers (firstPage, lastPageNeeded))
         {
@@ -137,12 +142,15 @@ void PageBufferedInputStream::copyOut (std::int64_t from, char* destination, int
             }
         }
 
-        if (! signalled)
-        {
+        if (attempt == 0)
             wakeEvent.signal();
-            signalled = true;
-        }
-        juce::Thread::sleep (1);
+
+        // A page load takes a few microseconds from the cache: yield a little
+        // before falling back to 1 ms sleeps.
+        if (attempt < kShortWaitYields)
+            std::this_thread::yield();
+        else
+            juce::Thread::sleep (1);
     }
 }
 
