@@ -1,19 +1,39 @@
 #include "IStereoAudioSource.h"
 
 #include "Source/Common/Tools/CheckMessage.h"
+#include "Source/Common/Tools/NonBlockTaskDrivenThread.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
+#include "Source/Common/Tools/ThreadPriority.h"
 
 #include <atomic>
 
 namespace vqxfrm
 {
 
-// Sources released on the audio thread wait in a lock-free list linked
-// through the sources themselves, so queuing one never allocates and never
-// fails. The list is emptied (its sources deleted) by the next deletion made
-// off the audio thread and at process exit.
+namespace
+{
+constexpr int kDeleterRingBytes = 1024;
+constexpr int kDeleterMessageBytes = 64;
+constexpr int kDeleterThreadPriority = 3;
+
+// Deletions queued on the audio thread are not announced (waking the thread
+// would take a mutex there); the deleter looks for them at this interval.
+constexpr int kDeleterWaitTimeoutMs = 20;
+} // namespace
+
+// Sources released on the audio thread whose deletion task found the deleter's
+// ring full wait in a lock-free list linked through the sources themselves,
+// so queuing never allocates and never fails. Every deletion task empties the
+// list after its own deletion.
 //
-// Threads: push on the audio thread; deleteAwaiting on any other thread.
+// Why nothing is left behind: a full ring holds at least two unfreed tasks
+// (one task is far smaller than the ring), and the worker runs them one at a
+// time, so at least one of them has not started when the source is pushed and
+// will take it. The deleter thread's tasks that are never run (process exit)
+// push their sources too, and the list is emptied once more at exit.
+//
+// Threads: push on any thread; deleteAwaiting on the deleter thread, on a
+// thread deleting a source directly, and at exit.
 class AudioSourceDeleter
 {
 public:
@@ -51,14 +71,63 @@ private:
 
 namespace
 {
+// Deletes one source on the deleter thread (a null source only empties the
+// waiting list).
+class DeleteTask : public NonBlockTask
+{
+public:
+    explicit DeleteTask (IStereoAudioSource* sourceIn) noexcept : source (sourceIn) {}
+
+    ~DeleteTask() override
+    {
+        // A task destroyed unrun (the thread stopped first) keeps its source
+        // for the final clean-up instead of leaking it.
+        if (source != nullptr)
+            AudioSourceDeleter::push (source);
+    }
+
+    void execute() override
+    {
+        auto* const toDelete = std::exchange (source, nullptr);
+        if (toDelete != nullptr)
+        {
+            if (ExistenceConfirmable::confirm (toDelete))
+                delete toDelete;
+            else
+                VQX_CHECK_FAILED ("execute");
+        }
+
+        AudioSourceDeleter::deleteAwaiting();
+    }
+
+private:
+    IStereoAudioSource* source;
+};
+
 struct DeleteAwaitingAtExit
 {
     ~DeleteAwaitingAtExit() { AudioSourceDeleter::deleteAwaiting(); }
 };
+
+// Constructed before any deleter thread, so destroyed after it.
 DeleteAwaitingAtExit deleteAwaitingAtExit;
 } // namespace
 
-void IStereoAudioSource::startDeleterThread() {}
+NonBlockTaskDrivenThread& IStereoAudioSource::getDeleterThread()
+{
+    static NonBlockTaskDrivenThread deleter ("AudioSourceDeleter", kDeleterRingBytes, kDeleterMessageBytes,
+                                             kDeleterWaitTimeoutMs);
+    return deleter;
+}
+
+void IStereoAudioSource::startDeleterThread()
+{
+    auto& deleter = getDeleterThread();
+    // startThread does nothing on a running thread and is serialised by the
+    // thread's own lock, so concurrent first sources are harmless.
+    if (! deleter.isThreadRunning())
+        deleter.startThread (threadPriorityFromLevel (kDeleterThreadPriority));
+}
 
 void IStereoAudioSource::deleteAsync (IStereoAudioSource* source)
 {
@@ -71,11 +140,18 @@ void IStereoAudioSource::deleteAsync (IStereoAudioSource* source)
     if (! SystemThreadIdentifier::isAudioThread())
     {
         delete source;
-        AudioSourceDeleter::deleteAwaiting();
         return;
     }
 
+    auto& deleter = getDeleterThread();
+    if (deleter.postTask<DeleteTask> (source))
+        return;
+
+    // The ring is full: the source waits in the list, and a task that only
+    // empties the list is queued when there is room by now; otherwise one of
+    // the tasks already queued will empty it.
     AudioSourceDeleter::push (source);
+    deleter.postTask<DeleteTask> (nullptr);
 }
 
 } // namespace vqxfrm
