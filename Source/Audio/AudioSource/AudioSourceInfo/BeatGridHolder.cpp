@@ -1,0 +1,13 @@
+#include "BeatGridHolder.h"
+
+namespace vqxfrm
+{
+
+FormattedBeatGridPtr BeatGridHolder::getBeatGrid() const noexcept
+{
+    FormattedBeatGridPtr reference;
+    reference.takeFrom (grid.slot());
+    return reference;
+}
+
+} // namespace vqxfrm
