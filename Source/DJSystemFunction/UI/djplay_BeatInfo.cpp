@@ -1,6 +1,7 @@
 #include "djplay_BeatInfo.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace djplay
 {
@@ -10,7 +11,7 @@ BeatInfo::BeatInfo (const db::sBeatInfo* source, int count)
     if (source == nullptr || count < 1)
         return;
 
-    const juce::ScopedLock lock (dataLock);
+    const std::lock_guard<vqxfrm::PriorityInheritanceMutex> lock (dataLock);
     entries = std::make_unique<db::sBeatInfo[]> (static_cast<std::size_t> (count));
     std::copy (source, source + count, entries.get());
     numBeats = count;
@@ -20,9 +21,9 @@ BeatInfo::~BeatInfo() = default;
 
 int BeatInfo::getNumBeats (int* completePercent) const
 {
-    const juce::ScopedTryLock lock (dataLock);
+    const std::unique_lock<vqxfrm::PriorityInheritanceMutex> lock (dataLock, std::try_to_lock);
     if (completePercent != nullptr)
-        *completePercent = lock.isLocked() && numBeats > 0 ? 100 : 0;
+        *completePercent = lock.owns_lock() && numBeats > 0 ? 100 : 0;
     return numBeats;
 }
 
@@ -32,7 +33,7 @@ int BeatInfo::getBeats (int firstIndex, vqxfrm::FormattedBeat* destination, int 
         return 0;
 
     // The entries never change, so the copy goes ahead without the lock.
-    const juce::ScopedTryLock lock (dataLock);
+    const std::unique_lock<vqxfrm::PriorityInheritanceMutex> lock (dataLock, std::try_to_lock);
 
     const int count = std::clamp (maximumCount, 0, numBeats - firstIndex);
     const int firstBeatInBar = entries[0].beatInBar;

@@ -3,8 +3,7 @@
 #include "sBeatInfo.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/IBeatGrid.h"
-
-#include <juce_core/juce_core.h>
+#include "Source/Common/Locks/PriorityInheritanceMutex.h"
 
 #include <memory>
 
@@ -36,7 +35,7 @@ public:
     int getBeats (int firstIndex, vqxfrm::FormattedBeat* destination, int maximumCount) const override;
 
     // The data lock, for readers of the raw entries (the waveform hand-over).
-    const juce::CriticalSection& getDataLock() const noexcept { return dataLock; }
+    vqxfrm::PriorityInheritanceMutex& getDataLock() const noexcept { return dataLock; }
 
     // The raw entries, getNumBeats of them; null when there are none.
     const db::sBeatInfo* getEntries() const noexcept { return entries.get(); }
@@ -45,8 +44,8 @@ private:
     int numBeats = 0;
     std::unique_ptr<db::sBeatInfo[]> entries;
 
-    // Recursive with priority inheritance; readers only try it.
-    juce::CriticalSection dataLock;
+    // Readers only try it.
+    mutable vqxfrm::PriorityInheritanceMutex dataLock { vqxfrm::PriorityInheritanceMutex::Kind::recursive };
 };
 
 } // namespace djplay

@@ -106,7 +106,7 @@ TEST (BeatInfo, BusyLockReportsZeroPercentAndTheGridStaysEmpty)
     std::condition_variable changed;
     bool locked = false, release = false;
     std::thread holder ([&] {
-        const juce::ScopedLock hold (info->getDataLock());
+        const std::lock_guard<vqxfrm::PriorityInheritanceMutex> hold (info->getDataLock());
         std::unique_lock<std::mutex> lock (mutex);
         locked = true;
         changed.notify_all();
