@@ -1,0 +1,215 @@
+#include "OutputAudioUnit.h"
+
+#include <chrono>
+
+namespace platform
+{
+namespace
+{
+bool isSixteenBitPcm (const AudioStreamDescription& f)
+{
+    return f.formatId == kAudioFormatLinearPCM && (f.formatFlags & kLinearPCMFormatFlagIsSignedInteger) != 0
+        && (f.formatFlags & kLinearPCMFormatFlagIsFloat) == 0 && f.bitsPerChannel == 16 && f.framesPerPacket == 1
+        && f.channelsPerFrame >= 1 && f.channelsPerFrame <= 8 && f.bytesPerFrame == 2 * f.channelsPerFrame;
+}
+} // namespace
+
+OutputAudioUnit::OutputAudioUnit()
+{
+    for (auto& entry : channelMap)
+        entry.store (-1, std::memory_order_relaxed);
+}
+
+OutputAudioUnit::~OutputAudioUnit() = default;
+
+AudioStatus OutputAudioUnit::setStreamFormat (AudioUnitScope scope, std::uint32_t element,
+                                           const AudioStreamDescription& format)
+{
+    if (isStarted())
+        return kAudioUnitErr_CannotDoInCurrentContext;
+
+    if (scope == AudioUnitScope::input && element == 0)
+    {
+        if (! isSixteenBitPcm (format))
+            return kAudioUnitErr_FormatNotSupported;
+        renderFormat = format;
+        return kAudioNoError;
+    }
+
+    if (scope == AudioUnitScope::output && element == 1)
+    {
+        inputSideFormat = format;
+        return kAudioNoError;
+    }
+
+    return kAudioUnitErr_InvalidElement;
+}
+
+AudioStatus OutputAudioUnit::getStreamFormat (AudioUnitScope scope, std::uint32_t element,
+                                           AudioStreamDescription& format) const
+{
+    if (scope == AudioUnitScope::input && element == 0)
+        format = renderFormat;
+    else if (scope == AudioUnitScope::output && element == 1)
+        format = inputSideFormat;
+    else
+        return kAudioUnitErr_InvalidElement;
+    return kAudioNoError;
+}
+
+AudioStatus OutputAudioUnit::setRenderCallback (AudioUnitScope scope, std::uint32_t element, AURenderCallback newCallback,
+                                             void* refCon)
+{
+    if (scope != AudioUnitScope::input || element != 0)
+        return kAudioUnitErr_InvalidElement;
+    if (isStarted())
+        return kAudioUnitErr_CannotDoInCurrentContext;
+    callback = newCallback;
+    callbackRefCon = refCon;
+    return kAudioNoError;
+}
+
+AudioStatus OutputAudioUnit::setChannelLayoutTag (AudioUnitScope scope, std::uint32_t element, std::uint32_t layoutTag)
+{
+    const bool known = (scope == AudioUnitScope::input && element == 0) || (scope == AudioUnitScope::output && element == 1);
+    if (! known)
+        return kAudioUnitErr_InvalidElement;
+    return layoutTag == kAudioChannelLayoutTag_Stereo ? kAudioNoError : kAudioUnitErr_InvalidPropertyValue;
+}
+
+AudioStatus OutputAudioUnit::setChannelMap (AudioUnitScope scope, std::uint32_t element, const std::int32_t* map,
+                                         int numEntries)
+{
+    if (scope != AudioUnitScope::output || element != 0)
+        return kAudioUnitErr_InvalidElement;
+    if (numEntries < 0 || numEntries > kMaxChannelMapEntries || (numEntries > 0 && map == nullptr))
+        return kAudio_ParamError;
+
+    for (int i = 0; i < kMaxChannelMapEntries; ++i)
+        channelMap[(size_t) i].store (i < numEntries ? map[i] : -1, std::memory_order_relaxed);
+    channelMapEntries.store (numEntries, std::memory_order_release);
+    return kAudioNoError;
+}
+
+std::vector<std::int32_t> OutputAudioUnit::getChannelMap() const
+{
+    std::vector<std::int32_t> map ((size_t) channelMapEntries.load (std::memory_order_acquire));
+    for (size_t i = 0; i < map.size(); ++i)
+        map[i] = channelMap[i].load (std::memory_order_relaxed);
+    return map;
+}
+
+AudioStatus OutputAudioUnit::setMaximumFramesPerSlice (std::uint32_t frames)
+{
+    if (frames == 0)
+        return kAudio_ParamError;
+    if (isStarted())
+        return kAudioUnitErr_CannotDoInCurrentContext;
+    maximumFramesPerSlice = settleMaximumFramesPerSlice (frames);
+    return kAudioNoError;
+}
+
+AudioStatus OutputAudioUnit::getMaximumFramesPerSlice (std::uint32_t& frames) const
+{
+    frames = maximumFramesPerSlice;
+    return kAudioNoError;
+}
+
+AudioStatus OutputAudioUnit::initialize()
+{
+    if (renderFormat.channelsPerFrame == 0)
+        return kAudioUnitErr_FormatNotSupported;
+    initialized = true;
+    return kAudioNoError;
+}
+
+AudioStatus OutputAudioUnit::uninitialize()
+{
+    stop();
+    initialized = false;
+    return kAudioNoError;
+}
+
+AudioStatus OutputAudioUnit::start()
+{
+    if (! initialized)
+        return kAudioUnitErr_Uninitialized;
+    if (isStarted())
+        return kAudioNoError;
+
+    const auto status = startRendering();
+    if (status == kAudioNoError)
+        started.store (true, std::memory_order_release);
+    return status;
+}
+
+AudioStatus OutputAudioUnit::stop()
+{
+    if (! isStarted())
+        return kAudioNoError;
+    started.store (false, std::memory_order_release);
+    stopRendering();
+    return kAudioNoError;
+}
+
+AudioStatus OutputAudioUnit::renderBlock (std::int16_t* destination, std::uint32_t frames) noexcept
+{
+    const auto bytes = frames * renderFormat.bytesPerFrame;
+
+    AudioBufferList list;
+    list.numberBuffers = 1;
+    list.buffers[0].numberChannels = renderFormat.channelsPerFrame;
+    list.buffers[0].dataByteSize = bytes;
+    list.buffers[0].data = destination;
+
+    AudioTimeStamp stamp;
+    stamp.sampleTime = sampleTime;
+    stamp.hostTime = (std::uint64_t) std::chrono::duration_cast<std::chrono::nanoseconds> (
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
+    sampleTime += frames;
+
+    AudioUnitRenderActionFlags flags = 0;
+    if (callback == nullptr)
+    {
+        for (std::uint32_t i = 0; i < frames * renderFormat.channelsPerFrame; ++i)
+            destination[i] = 0;
+        return kAudioNoError;
+    }
+    return callback (callbackRefCon, &flags, &stamp, 0, frames, &list);
+}
+
+void OutputAudioUnit::mapToHardware (const std::int16_t* stream, std::int16_t* hardware, int hardwareChannels,
+                                     int mapOffset, std::uint32_t frames) const noexcept
+{
+    std::array<std::int32_t, kMaxChannelMapEntries> map {};
+    const int entries = channelMapEntries.load (std::memory_order_acquire);
+    for (int i = 0; i < entries; ++i)
+        map[(size_t) i] = channelMap[(size_t) i].load (std::memory_order_relaxed);
+
+    mapChannels (stream, (int) renderFormat.channelsPerFrame, hardware, hardwareChannels, map.data(), entries,
+                 mapOffset, frames);
+}
+
+void OutputAudioUnit::mapChannels (const std::int16_t* stream, int streamChannels, std::int16_t* hardware,
+                                   int hardwareChannels, const std::int32_t* map, int mapEntries, int mapOffset,
+                                   std::uint32_t frames) noexcept
+{
+    const bool mapped = mapEntries > 0 && mapOffset >= 0;
+
+    for (std::uint32_t f = 0; f < frames; ++f)
+    {
+        const auto* in = stream + (size_t) f * (size_t) streamChannels;
+        auto* out = hardware + (size_t) f * (size_t) hardwareChannels;
+
+        for (int h = 0; h < hardwareChannels; ++h)
+        {
+            int source = h;
+            if (mapped)
+                source = mapOffset + h < mapEntries ? map[mapOffset + h] : -1;
+            out[h] = (source >= 0 && source < streamChannels) ? in[source] : std::int16_t (0);
+        }
+    }
+}
+
+} // namespace platform
