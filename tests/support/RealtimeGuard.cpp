@@ -18,14 +18,12 @@
 #include <new>
 #include <sys/uio.h>
 
-#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer must see every lock and allocation itself, so the
+// interposer is left out of those builds (this file is compiled without
+// instrumentation, so the build says so through DJ_RT_GUARD_DISABLED).
+#if defined(DJ_RT_GUARD_DISABLED)
 #define DJ_RT_GUARD_INTERPOSE 0
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define DJ_RT_GUARD_INTERPOSE 0
-#endif
-#endif
-#ifndef DJ_RT_GUARD_INTERPOSE
+#else
 #define DJ_RT_GUARD_INTERPOSE 1
 #endif
 

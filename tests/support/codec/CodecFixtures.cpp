@@ -103,7 +103,11 @@ bool demuxFile (const juce::File& file, DemuxedStream& stream)
         while (av_read_frame (format, packet) >= 0)
         {
             if (packet->stream_index == index)
-                stream.packets.push_back ({ std::vector<std::uint8_t> (packet->data, packet->data + packet->size), packet->pos });
+            {
+                const AVRational base = format->streams[index]->time_base;
+                const std::int64_t frames = av_rescale_q (packet->duration, base, AVRational { 1, par->sample_rate });
+                stream.packets.push_back ({ std::vector<std::uint8_t> (packet->data, packet->data + packet->size), packet->pos, frames });
+            }
             av_packet_unref (packet);
         }
         av_packet_free (&packet);
@@ -191,6 +195,9 @@ std::vector<std::uint8_t> readBytes (const juce::File& file)
 
 bool writeBytes (const juce::File& file, const std::vector<std::uint8_t>& bytes)
 {
+    // replaceWithData deletes the file when there is nothing to write.
+    if (bytes.empty())
+        return file.deleteFile() && file.create().wasOk();
     return file.replaceWithData (bytes.data(), bytes.size());
 }
 

@@ -43,6 +43,7 @@ struct DemuxedPacket
 {
     std::vector<std::uint8_t> data;
     std::int64_t position = -1; // byte offset in the file, -1 when unknown
+    std::int64_t duration = 0;  // frames, as the container states them
 };
 
 struct DemuxedStream
