@@ -9,16 +9,15 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
-#include <type_traits>
 #include <vector>
 
 // On x86-64 the convolution kernels are built twice, with and without FMA
-// instructions, and the loader picks the one the processor runs; both give
-// the same fused results.
+// instructions; each converter picks the one the processor runs when it is
+// constructed. Both give the same fused results.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  #define VQX_SRC_FMA_CLONES __attribute__ ((target_clones ("fma", "default")))
+  #define VQX_SRC_FMA_BUILD 1
 #else
-  #define VQX_SRC_FMA_CLONES
+  #define VQX_SRC_FMA_BUILD 0
 #endif
 
 namespace vqxfrm::f2dsp
@@ -242,10 +241,42 @@ __attribute__ ((always_inline)) inline T sumNormal (const T* c, const T* x) noex
     return T (accumulator);
 }
 
-VQX_SRC_FMA_CLONES Float2 convoluteFine2 (const Float2* c, const Float2* x) noexcept { return sumFine (c, x); }
-VQX_SRC_FMA_CLONES Float4 convoluteFine4 (const Float4* c, const Float4* x) noexcept { return sumFine (c, x); }
-VQX_SRC_FMA_CLONES Float2 convoluteNormal2 (const Float2* c, const Float2* x) noexcept { return sumNormal (c, x); }
-VQX_SRC_FMA_CLONES Float4 convoluteNormal4 (const Float4* c, const Float4* x) noexcept { return sumNormal (c, x); }
+template <typename T>
+T convoluteFinePortable (const T* c, const T* x) noexcept { return sumFine (c, x); }
+template <typename T>
+T convoluteNormalPortable (const T* c, const T* x) noexcept { return sumNormal (c, x); }
+
+#if VQX_SRC_FMA_BUILD
+template <typename T>
+__attribute__ ((target ("fma"))) T convoluteFineFma (const T* c, const T* x) noexcept { return sumFine (c, x); }
+template <typename T>
+__attribute__ ((target ("fma"))) T convoluteNormalFma (const T* c, const T* x) noexcept { return sumNormal (c, x); }
+#endif
+
+// The fused kernels that the processor runs best. Chosen once per converter at
+// construction (not through an ifunc: the sanitizers' runtimes are not ready
+// when the loader resolves those).
+template <typename T>
+struct FusedKernels
+{
+    using Kernel = T (*) (const T*, const T*) noexcept;
+    Kernel fine = convoluteFinePortable<T>;
+    Kernel normal = convoluteNormalPortable<T>;
+
+    static FusedKernels forThisProcessor() noexcept
+    {
+        FusedKernels kernels;
+#if VQX_SRC_FMA_BUILD
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports ("fma"))
+        {
+            kernels.fine = convoluteFineFma<T>;
+            kernels.normal = convoluteNormalFma<T>;
+        }
+#endif
+        return kernels;
+    }
+};
 
 // All 29 products first; then, from zero, the product not yet added whose
 // first lane is smallest (the lower tap on a tie) is added, 29 times, so that
@@ -272,19 +303,14 @@ T convoluteSort (const T* c, const T* x) noexcept
 }
 
 template <typename T>
-T convolute (int order, const T* c, const T* x) noexcept
+T convolute (int order, const FusedKernels<T>& kernels, const T* c, const T* x) noexcept
 {
     using Order = typename SamplingFunctionSRC<T>::ConvolutionOrder;
-    constexpr bool stereo = std::is_same_v<T, Float2>;
-
     switch (order)
     {
-        case Order::convolute_normal:
-            if constexpr (stereo) return convoluteNormal2 (c, x); else return convoluteNormal4 (c, x);
-        case Order::convolute_sort:
-            return convoluteSort (c, x);
-        default:
-            if constexpr (stereo) return convoluteFine2 (c, x); else return convoluteFine4 (c, x);
+        case Order::convolute_normal: return kernels.normal (c, x);
+        case Order::convolute_sort: return convoluteSort (c, x);
+        default: return kernels.fine (c, x);
     }
 }
 
@@ -322,6 +348,7 @@ struct SamplingFunctionSRC<T>::State
     int base = 0;
     int fill = kInitialFill;      // history frames in use, 28 .. 284
     int order = convolute_fine;
+    FusedKernels<T> kernels = FusedKernels<T>::forThisProcessor();
 
     void restart() noexcept
     {
@@ -421,7 +448,7 @@ template <typename T>
 void SamplingFunctionSRC<T>::emit (T& destination) noexcept
 {
     auto& s = *state;
-    destination = convolute<T> (s.order, s.coefficients + s.phase * kNumTaps,
+    destination = convolute<T> (s.order, s.kernels, s.coefficients + s.phase * kNumTaps,
                                 s.history + (s.phaseOffsets[s.phase] - s.base));
     if (++s.phase == s.phases)
     {
