@@ -24,8 +24,8 @@ namespace vqxfrm::f2dsp
 {
 namespace
 {
-constexpr int kNumTaps = 29;
-constexpr int kHistoryLength = 284;
+constexpr int kNumTaps = SamplingFunctionSRC<Float2>::kNumTaps;
+constexpr int kHistoryLength = SamplingFunctionSRC<Float2>::kHistoryLength;
 // Zero frames in front of the first input after a reset.
 constexpr int kInitialFill = kNumTaps - 1;
 constexpr std::string_view kRateStepError = "Sample rate should be multiples of 50";
