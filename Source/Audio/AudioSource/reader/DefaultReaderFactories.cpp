@@ -6,8 +6,11 @@
 #include "AudioReaderFactory.h"
 
 #include "FileReader/FileReadAiff.h"
+#include "FileReader/FileReadAlac.h"
 #include "FileReader/FileReadFlac.h"
+#include "FileReader/FileReadMp4.h"
 #include "FileReader/FileReadWav.h"
+#include "FileReader/iOSFileReadMp3.h"
 
 namespace vqxfrm
 {
@@ -19,11 +22,11 @@ void AudioReaderFactory::registerDefaultFactories()
     //  3  SoundCloud tracks (the streaming registry's service 0) SoundCloudReaderFactory
     addFactory (new FileReadWavFactory());        //  4  ".WAV"
     addFactory (new FileReadAiffFactory());       //  5  ".AIF", ".AIFF"
-    //  6  ".MP3"                                                FileReadMp3Factory
-    //  7  ".M4A", ".MP4" (AAC)                                  FileReadMp4Factory
-    //  8  ".AAC": accepts nothing                               FileReadAacFactory
+    addFactory (new FileReadMp3Factory());        //  6  ".MP3"
+    addFactory (new FileReadMp4Factory());        //  7  ".M4A", ".MP4" (AAC)
+    addFactory (new FileReadAacFactory());        //  8  ".AAC": accepts nothing
     addFactory (new FileReadFlacFactory());       //  9  ".FLAC", ".FLA"
-    // 10  ".M4A", ".MP4" (Apple Lossless)                       FileReadAlacFactory
+    addFactory (new FileReadAlacFactory());       // 10  ".M4A", ".MP4" (Apple Lossless)
     // 11  any extension the framework's formats know             JuceAudioReaderFactory
 }
 

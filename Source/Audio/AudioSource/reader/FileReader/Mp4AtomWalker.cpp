@@ -57,14 +57,6 @@ const KnownAtom* findKnown (std::uint32_t type) noexcept
     return nullptr;
 }
 
-// Reads `n` bytes at `offset`; false on a short read.
-bool readAt (juce::InputStream& stream, std::int64_t offset, void* destination, int n)
-{
-    if (offset < 0 || ! stream.setPosition (offset))
-        return false;
-    return stream.read (destination, n) == n;
-}
-
 std::uint32_t bigEndian32 (const std::uint8_t* b) noexcept
 {
     return (std::uint32_t (b[0]) << 24) | (std::uint32_t (b[1]) << 16) | (std::uint32_t (b[2]) << 8) | std::uint32_t (b[3]);
@@ -74,7 +66,7 @@ std::uint32_t bigEndian32 (const std::uint8_t* b) noexcept
 std::uint32_t read32 (juce::InputStream& stream, std::int64_t offset)
 {
     std::uint8_t b[4];
-    return readAt (stream, offset, b, 4) ? bigEndian32 (b) : 0;
+    return Mp4AtomWalker::readAt (stream, offset, b, 4) ? bigEndian32 (b) : 0;
 }
 
 // Reads fixed-size entries of a table that begins at `first` and ends at the
@@ -109,6 +101,24 @@ std::vector<Entry> readEntries (juce::InputStream& stream, const AtomRecord& ato
 }
 
 } // namespace
+
+bool Mp4AtomWalker::readAt (juce::InputStream& stream, std::int64_t offset, void* destination, int n)
+{
+    if (offset < 0 || n < 0 || ! stream.setPosition (offset))
+        return false;
+    return stream.read (destination, n) == n;
+}
+
+bool Mp4AtomWalker::readBigEndian (juce::InputStream& stream, std::int64_t offset, int bytes, std::uint32_t& value)
+{
+    std::uint8_t b[4];
+    if (bytes < 1 || bytes > 4 || ! readAt (stream, offset, b, bytes))
+        return false;
+    value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = (value << 8) | b[i];
+    return true;
+}
 
 void Mp4AtomWalker::collectAtoms (juce::InputStream& stream)
 {

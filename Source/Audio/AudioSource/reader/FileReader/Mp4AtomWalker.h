@@ -63,6 +63,13 @@ public:
     // The record of `type`, or null when the walk met none.
     const AtomRecord* find (std::uint32_t type) const noexcept;
 
+    // Reads `n` bytes at `offset`; false on a short read.
+    static bool readAt (juce::InputStream& stream, std::int64_t offset, void* destination, int n);
+
+    // Reads a big-endian unsigned value of `bytes` (1 to 4) bytes at
+    // `offset`; false on a short read.
+    static bool readBigEndian (juce::InputStream& stream, std::int64_t offset, int bytes, std::uint32_t& value);
+
     // --- Sample tables (all values big-endian) -----------------------------
 
     struct TimeToSample

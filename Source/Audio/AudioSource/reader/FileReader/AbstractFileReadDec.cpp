@@ -1,0 +1,128 @@
+#include "AbstractFileReadDec.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vqxfrm
+{
+
+AbstractFileReadDec::~AbstractFileReadDec() = default;
+
+void AbstractFileReadDec::printRefusal (const char* text)
+{
+    std::printf ("%s\n", text);
+    std::fflush (stdout);
+}
+
+std::int32_t AbstractFileReadDec::findTargetPacket (std::int64_t frame) const
+{
+    const auto after = std::upper_bound (packetTable.begin(), packetTable.end(), frame,
+                                         [] (std::int64_t f, const PacketEntry& e) { return f < e.firstFrame; });
+    return after == packetTable.begin() ? 0 : std::int32_t (after - packetTable.begin() - 1);
+}
+
+std::int32_t AbstractFileReadDec::sampleAt (std::int64_t index) const noexcept
+{
+    const std::uint8_t* b = decodedBlock.data() + index * blockSampleBytes;
+    if (blockSampleBytes == 3)
+        return std::int32_t (std::uint32_t (b[0]) << 8 | std::uint32_t (b[1]) << 16 | std::uint32_t (b[2]) << 24);
+    return std::int32_t (std::int16_t (std::uint16_t (b[0] | (b[1] << 8)))) * (1 << blockSampleShift);
+}
+
+void AbstractFileReadDec::read (std::int64_t start, Float2* destination, std::int32_t count)
+{
+    if (destination == nullptr || count <= 0)
+        return;
+    if (stream == nullptr)
+    {
+        writeSilence (destination, count);
+        return;
+    }
+
+    // Each pass either ends the call or consumes frames of the request, so
+    // the loop ends.
+    for (;;)
+    {
+        if (start != currentPosition)
+        {
+            const std::int32_t target = findTargetPacket (start);
+            std::int32_t begin = target;
+            bool decoded;
+            if (target != currentPacket)
+            {
+                currentPacket = target;
+                begin = std::max (target - getPrerollPackets(), 0);
+                decoded = decodePacket (start, begin, true);
+            }
+            else
+            {
+                // The packet that follows the decoded block: the decoder is
+                // already positioned at it.
+                decoded = decodePacket (start, currentPacket, false);
+            }
+
+            if (! decoded)
+            {
+                if (std::size_t (begin) + 1 >= packetTable.size())
+                {
+                    writeSilence (destination, count);
+                    return;
+                }
+
+                const std::int64_t n = std::int64_t (packetTable[size_t (begin) + 1].firstFrame) - packetTable[size_t (begin)].firstFrame;
+                if (n <= 0 || n >= count)
+                {
+                    // A packet without frames cannot move the request on.
+                    writeSilence (destination, count);
+                    return;
+                }
+
+                writeSilence (destination, n);
+                currentPosition = -1;
+                currentPacket = -1;
+                start += n;
+                destination += n;
+                count -= std::int32_t (n);
+                continue;
+            }
+        }
+
+        const int channels = std::max<int> (numChannels, 1);
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            const std::int64_t f = start + i;
+            if (f >= std::int64_t (length))
+            {
+                destination[i] = Float2();
+                continue;
+            }
+
+            if (sampleCursor >= blockFill && ! decodePacket (f, currentPacket, false))
+            {
+                writeSilence (destination + i, count - i);
+                return;
+            }
+
+            if (sampleCursor < 0)
+            {
+                destination[i] = Float2();
+                sampleCursor += channels;
+            }
+            else if (sampleCursor + channels - 1 < blockFill && sampleCursor + channels - 1 < blockCapacity())
+            {
+                destination[i] = Float2 (float (sampleAt (sampleCursor)) * scale.left,
+                                         float (sampleAt (sampleCursor + channels - 1)) * scale.right);
+                sampleCursor += channels;
+            }
+            else
+            {
+                destination[i] = Float2();
+            }
+        }
+
+        currentPosition = start + count;
+        return;
+    }
+}
+
+} // namespace vqxfrm

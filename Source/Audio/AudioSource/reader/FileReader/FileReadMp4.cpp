@@ -1,0 +1,617 @@
+#include "FileReadMp4.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace platform;
+
+namespace vqxfrm
+{
+
+namespace
+{
+
+constexpr std::uint32_t kMaxConfigBytes = 1024; // far above any real AudioSpecificConfig
+
+constexpr int kAacSampleRates[13] = { 96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                      22050, 16000, 12000, 11025, 8000, 7350 };
+
+// Most-significant-bit-first reading of a byte string.
+struct BitReader
+{
+    const std::vector<std::uint8_t>& bytes;
+    std::size_t position = 0; // in bits
+
+    std::size_t size() const noexcept { return bytes.size() * 8; }
+
+    std::uint32_t peek (std::size_t at, int count) const noexcept
+    {
+        std::uint32_t v = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const std::size_t bit = at + std::size_t (i);
+            v = (v << 1) | ((bytes[bit / 8] >> (7 - bit % 8)) & 1u);
+        }
+        return v;
+    }
+
+    bool take (int count, std::uint32_t& value) noexcept
+    {
+        if (position + std::size_t (count) > size())
+            return false;
+        value = peek (position, count);
+        position += std::size_t (count);
+        return true;
+    }
+};
+
+// The rate and channel configuration an AudioSpecificConfig states.
+struct ConfigSummary
+{
+    std::uint32_t objectType = 0;
+    std::uint32_t coreRate = 0;
+    std::uint32_t extensionRate = 0; // explicit SBR/PS object types only
+    std::uint32_t channelConfiguration = 0;
+};
+
+bool summarise (const std::vector<std::uint8_t>& asc, ConfigSummary& s)
+{
+    BitReader r { asc };
+    auto objectType = [&r] (std::uint32_t& type)
+    {
+        if (! r.take (5, type))
+            return false;
+        std::uint32_t more = 0;
+        if (type == 31)
+        {
+            if (! r.take (6, more))
+                return false;
+            type = 32 + more;
+        }
+        return true;
+    };
+    auto rate = [&r] (std::uint32_t& hz)
+    {
+        std::uint32_t index = 0;
+        if (! r.take (4, index))
+            return false;
+        if (index == 15)
+            return r.take (24, hz);
+        if (index >= 13)
+            return false;
+        hz = std::uint32_t (kAacSampleRates[index]);
+        return true;
+    };
+
+    if (! objectType (s.objectType) || ! rate (s.coreRate) || ! r.take (4, s.channelConfiguration))
+        return false;
+    if (s.objectType == 5 || s.objectType == 29)
+        return rate (s.extensionRate);
+    return true;
+}
+
+// Length of an expandable descriptor size (one to four bytes, seven bits
+// each, continued while the top bit is set) at `offset`. `next` is the
+// offset after the last size byte. False when the first byte cannot be read.
+bool readExpandableSize (juce::InputStream& stream, std::int64_t offset, std::uint32_t& size, std::int64_t& next)
+{
+    size = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        std::uint32_t b = 0;
+        if (! Mp4AtomWalker::readBigEndian (stream, offset + i, 1, b))
+        {
+            if (i == 0)
+                return false;
+            next = offset + i;
+            return true;
+        }
+        size = (size << 7) | (b & 0x7F);
+        if ((b & 0x80) == 0)
+        {
+            next = offset + i + 1;
+            return true;
+        }
+    }
+    next = offset + 4;
+    return true;
+}
+
+} // namespace
+
+FileReadMp4::FileReadMp4()
+{
+    compressedPacket.assign (kCompressedPacketBytes, 0);
+    blockSampleBytes = 2;
+    blockSampleShift = 0;
+    primingFlag = true;
+}
+
+FileReadMp4::~FileReadMp4()
+{
+    FileReadMp4::close();
+}
+
+bool FileReadMp4::open (const juce::String& location)
+{
+    // Whatever goes wrong while the container is read (a table too large for
+    // memory included) is a refused file, never an exception for the caller.
+    try
+    {
+        if (! FileReader::open (location))
+            return false;
+
+        // The platform's audio file is this reader's own view of the stream.
+        audioFileOpen = true;
+        return openContainer();
+    }
+    catch (const std::exception&)
+    {
+        close();
+        return false;
+    }
+}
+
+void FileReadMp4::close()
+{
+    releaseDecoder();
+    audioFileOpen = false;
+    FileReader::close();
+}
+
+bool FileReadMp4::openContainer()
+{
+    atoms.collectAtoms (*stream);
+    const AtomRecord* esds = atoms.find (Mp4AtomWalker::atomType ("esds"));
+    if (esds == nullptr || atoms.find (Mp4AtomWalker::atomType ("mdat")) == nullptr)
+    {
+        printRefusal ("Atom取得失敗");
+        return false;
+    }
+
+    framesPerPacket = 0;
+    bitRate = 0;
+    if (! parseEsds (*esds))
+    {
+        printRefusal ("デコーダ設定取得失敗");
+        return false;
+    }
+
+    samplingRate = 0;
+    numChannels = 0;
+    bitsPerSample = 0;
+
+    std::uint32_t timeScale = 0;
+    if (const AtomRecord* mdhd = atoms.find (Mp4AtomWalker::atomType ("mdhd")))
+    {
+        std::uint32_t version = 0;
+        if (! Mp4AtomWalker::readBigEndian (*stream, mdhd->contentOffset, 1, version)
+            || ! Mp4AtomWalker::readBigEndian (*stream, mdhd->contentOffset + (version == 1 ? 20 : 12), 4, timeScale))
+            timeScale = 0;
+    }
+
+    bool doubled = false;
+    if (const AtomRecord* mp4a = atoms.find (Mp4AtomWalker::atomType ("mp4a")))
+    {
+        std::uint32_t channels = 0, sampleSize = 0, entryRate = 0;
+        Mp4AtomWalker::readBigEndian (*stream, mp4a->contentOffset + 16, 2, channels);
+        Mp4AtomWalker::readBigEndian (*stream, mp4a->contentOffset + 18, 2, sampleSize);
+        if (timeScale == 0)
+            Mp4AtomWalker::readBigEndian (*stream, mp4a->contentOffset + 24, 2, entryRate);
+        const std::uint32_t declared = timeScale != 0 ? timeScale : entryRate;
+
+        declaredSamplingRate = std::int32_t (std::min<std::uint32_t> (declared, std::numeric_limits<std::int32_t>::max() / 2));
+        doubled = declaredSamplingRate <= 24000 && configurationDoublesRate (audioSpecificConfig);
+        samplingRate = doubled ? 2 * declaredSamplingRate : declaredSamplingRate;
+        numChannels = std::uint16_t (channels);
+        bitsPerSample = std::uint16_t (sampleSize);
+    }
+
+    if ((numChannels != 1 && numChannels != 2) || bitsPerSample != 16 || samplingRate <= 0)
+    {
+        printRefusal ("フォーマット未サポート");
+        return false;
+    }
+
+    bytesPerSample = 2;
+    const float unit = 1.0f / float (std::ldexp (1.0, 15));
+    scale = Float2 (unit, unit);
+
+    packetTable.clear();
+    buildFrameMap (doubled);
+    if (packetTable.empty())
+    {
+        printRefusal ("フレームマップ取得失敗");
+        return false;
+    }
+
+    framesPerPacket = 0;
+    for (const auto& entry : packetTable)
+        framesPerPacket = std::max (framesPerPacket, entry.frames);
+
+    if (! audioFileOpen || ! initDecoder (primingFlag))
+        return false;
+
+    // initDecoder may have halved or doubled the table.
+    framesPerPacket = 0;
+    for (const auto& entry : packetTable)
+        framesPerPacket = std::max (framesPerPacket, entry.frames);
+    decodedBlock.assign (size_t (framesPerPacket) * 2u * numChannels, 0);
+    return true;
+}
+
+bool FileReadMp4::parseEsds (const AtomRecord& esds)
+{
+    juce::InputStream& s = *stream;
+    const std::int64_t p = esds.contentOffset;
+    std::int64_t at = 0;
+
+    std::uint32_t tag = 0;
+    if (Mp4AtomWalker::readBigEndian (s, p + 4, 1, tag))
+    {
+        if (tag == 3)
+        {
+            std::uint32_t length = 0;
+            std::int64_t next = 0;
+            if (! readExpandableSize (s, p + 5, length, next) || length < 20)
+                return false;
+            // Past the 16-bit ES id and the flags byte.
+            at = next + 3;
+        }
+        else
+        {
+            at = p + 7;
+        }
+    }
+    else
+    {
+        at = p + 6;
+    }
+
+    std::uint32_t length = 0;
+    std::int64_t next = 0;
+    if (! Mp4AtomWalker::readBigEndian (s, at, 1, tag) || tag != 4 || ! readExpandableSize (s, at + 1, length, next)
+        || length < 13)
+        return false;
+
+    // Object type (1), stream type and buffer size (4), maximum bit rate (4).
+    std::uint32_t averageBitRate = 0;
+    if (! Mp4AtomWalker::readBigEndian (s, next + 9, 4, averageBitRate))
+        return false;
+    bitRate = (averageBitRate % 32000 == 0 || averageBitRate % 80000 == 0) ? std::int32_t (std::min<std::uint32_t> (averageBitRate, INT32_MAX)) : 0;
+
+    at = next + 13;
+    if (! Mp4AtomWalker::readBigEndian (s, at, 1, tag) || tag != 5)
+        return false;
+    if (! readExpandableSize (s, at + 1, length, next))
+        length = 0;
+    if (length == 0 || length > kMaxConfigBytes)
+        return false;
+
+    audioSpecificConfig.assign (length, 0);
+    return Mp4AtomWalker::readAt (s, next, audioSpecificConfig.data(), int (length));
+}
+
+bool FileReadMp4::configurationDoublesRate (const std::vector<std::uint8_t>& a)
+{
+    const std::size_t n = a.size();
+    if (n == 0 || a[0] < 8)
+        return false;
+    const std::uint32_t t = a[0] >> 3;
+    if (t == 5)
+        return false;
+
+    std::size_t w = 13;
+    if ((t < 8 || t > 16) && n >= 2)
+    {
+        const std::uint8_t g = a[1];
+        if ((g & 4) != 0 && t == 4)
+            return false;
+        if ((g & 2) != 0)
+            w = n > 3 ? (t < 17 ? 30 : ((a[3] & 4) != 0 ? 35 : 32)) : 29;
+        else
+            w = t < 17 ? 16 : ((g & 1) != 0 ? 21 : 18);
+    }
+
+    const BitReader r { a };
+    const std::size_t bits = r.size();
+    if (bits >= w + 16 && r.peek (w, 11) == 0x2B7 && r.peek (w + 11, 5) == 5 && bits >= w + 17 && r.peek (w + 16, 1) == 0)
+        return false;
+    return true;
+}
+
+void FileReadMp4::buildFrameMap (bool doubled)
+{
+    length = 0;
+    juce::InputStream& s = *stream;
+
+    const AtomRecord* stts = atoms.find (Mp4AtomWalker::atomType ("stts"));
+    if (stts == nullptr || Mp4AtomWalker::readEntryCount (s, *stts) < 1 || stts->contentSize <= 8)
+        return;
+    auto timeToSample = Mp4AtomWalker::readTimeToSample (s, *stts);
+    if (timeToSample.empty())
+        return;
+
+    auto usable = [&s] (const AtomRecord* atom)
+    { return atom != nullptr && Mp4AtomWalker::readEntryCount (s, *atom) >= 1 && atom->contentSize >= 9; };
+
+    std::vector<std::uint32_t> chunkOffsets;
+    if (const AtomRecord* stco = atoms.find (Mp4AtomWalker::atomType ("stco")))
+    {
+        if (usable (stco))
+            chunkOffsets = Mp4AtomWalker::readChunkOffsets (s, *stco);
+    }
+    else if (const AtomRecord* co64 = atoms.find (Mp4AtomWalker::atomType ("co64")); usable (co64))
+    {
+        chunkOffsets = Mp4AtomWalker::readChunkOffsets (s, *co64);
+    }
+
+    const AtomRecord* stsc = atoms.find (Mp4AtomWalker::atomType ("stsc"));
+    if (! usable (stsc))
+        return;
+    const auto sampleToChunk = Mp4AtomWalker::readSampleToChunk (s, *stsc, chunkOffsets.size());
+
+    const AtomRecord* stsz = atoms.find (Mp4AtomWalker::atomType ("stsz"));
+    if (stsz == nullptr)
+        return;
+    const auto sizes = Mp4AtomWalker::readSampleSizes (s, *stsz);
+    if (sizes.sampleCount < 1 || (! sizes.hasTable && (sizes.constantSize & 0x7FFFFFFFu) == 0))
+        return;
+
+    std::size_t sttsEntry = 0;
+    std::uint32_t remaining = timeToSample[0].sampleCount;
+    std::uint32_t frames = timeToSample[0].sampleDelta;
+    std::int64_t firstFrame = 0;
+
+    auto sampleSize = [&] (std::uint64_t k) -> std::int64_t
+    {
+        while (remaining == 0)
+        {
+            if (++sttsEntry >= timeToSample.size())
+                return -1;
+            remaining = timeToSample[sttsEntry].sampleCount;
+            frames = timeToSample[sttsEntry].sampleDelta;
+        }
+
+        // A packet must have frames, not absurdly many, and stay on the
+        // 32-bit timeline.
+        const std::uint64_t packetFrames = std::uint64_t (frames) * (doubled ? 2u : 1u);
+        if (packetFrames == 0 || packetFrames > kMaxPacketFrames
+            || firstFrame + std::int64_t (packetFrames) > std::numeric_limits<std::int32_t>::max())
+            return -1;
+
+        if (! sizes.hasTable)
+            return sizes.constantSize & 0x7FFFFFFFu;
+        if (k >= sizes.sizes.size())
+            return -1;
+        return sizes.sizes[size_t (k)] & 0x7FFFFFFFu;
+    };
+
+    const std::int64_t streamLength = std::min<std::int64_t> (s.getTotalLength(), std::numeric_limits<std::int32_t>::max());
+    Mp4AtomWalker::walkChunks (chunkOffsets, sampleToChunk, sizes.sampleCount, streamLength, sampleSize,
+                               [&] (std::uint64_t, std::int64_t offset, std::int64_t size)
+                               {
+                                   PacketEntry entry;
+                                   entry.byteOffset = std::int32_t (offset);
+                                   entry.firstFrame = std::int32_t (firstFrame);
+                                   entry.frames = std::int32_t (frames * (doubled ? 2u : 1u));
+                                   entry.byteSize = std::uint32_t (size);
+                                   packetTable.push_back (entry);
+                                   firstFrame += entry.frames;
+                                   --remaining;
+                               });
+
+    length = std::uint32_t (firstFrame);
+}
+
+int FileReadMp4::readPacketData (std::int32_t index)
+{
+    if (index < 0 || std::size_t (index) >= packetTable.size() || stream == nullptr)
+        return 0;
+    const auto& entry = packetTable[size_t (index)];
+    const int size = int (entry.byteSize);
+    if (size <= 0 || size > int (compressedPacket.size()))
+        return 0;
+    return Mp4AtomWalker::readAt (*stream, entry.byteOffset, compressedPacket.data(), size) ? size : 0;
+}
+
+bool FileReadMp4::getFileDataFormat (AudioStreamDescription& description)
+{
+    ConfigSummary summary;
+    if (! summarise (audioSpecificConfig, summary))
+        return false;
+
+    description = AudioStreamDescription();
+    description.formatId = summary.objectType == 5    ? kAudioFormatMPEG4AAC_HE
+                         : summary.objectType == 29   ? kAudioFormatMPEG4AAC_HE_V2
+                         : summary.objectType == 23   ? kAudioFormatMPEG4AAC_LD
+                         : (summary.objectType >= 1 && summary.objectType <= 4) || summary.objectType == 6 || summary.objectType == 17 ? kAudioFormatMPEG4AAC
+                                                                                                        : 0;
+    description.sampleRate = summary.extensionRate != 0 ? summary.extensionRate : summary.coreRate;
+    description.channelsPerFrame = summary.channelConfiguration;
+    description.framesPerPacket = 1024;
+
+    // Whether the stream carries spectral band replication, and how many
+    // channels it really decodes to, shows only when a packet is decoded.
+    if (description.formatId != 0)
+        if (const int bytes = readPacketData (0); bytes > 0)
+        {
+            AudioStreamDescription decoded;
+            if (AudioConverter::describeDecodedStream (description, audioSpecificConfig.data(),
+                                                       std::uint32_t (audioSpecificConfig.size()), compressedPacket.data(),
+                                                       std::uint32_t (bytes), decoded)
+                == kAudioNoError)
+            {
+                if (description.formatId == kAudioFormatMPEG4AAC && decoded.sampleRate == 2.0 * summary.coreRate)
+                    description.formatId = kAudioFormatMPEG4AAC_HE;
+                description.sampleRate = decoded.sampleRate;
+                description.channelsPerFrame = decoded.channelsPerFrame;
+                description.framesPerPacket = decoded.framesPerPacket;
+            }
+        }
+    return true;
+}
+
+bool FileReadMp4::initDecoder (bool priming)
+{
+    primingFlag = priming;
+
+    AudioStreamDescription fileFormat;
+    if (! getFileDataFormat (fileFormat))
+    {
+        printRefusal ("フォーマット取得失敗");
+        return false;
+    }
+
+    if (! isAacFormat (fileFormat.formatId))
+    {
+        printRefusal ("フォーマット未サポート");
+        return false;
+    }
+
+    if (fileFormat.channelsPerFrame != numChannels)
+    {
+        numChannels = std::uint16_t (std::min<std::uint32_t> (fileFormat.channelsPerFrame, 0xFFFF));
+        if (numChannels != 1 && numChannels != 2)
+        {
+            printRefusal ("フォーマット未サポート");
+            return false;
+        }
+    }
+
+    // The decoder runs at the core rate of a stream that open doubled.
+    if (2.0 * fileFormat.sampleRate == double (samplingRate))
+    {
+        length /= 2;
+        samplingRate /= 2;
+        for (auto& entry : packetTable)
+        {
+            entry.firstFrame /= 2;
+            entry.frames /= 2;
+        }
+    }
+    // The converter delivers frames at the rate the decoder produces and does
+    // not resample: a stream that signals SBR explicitly while its media
+    // header states the core rate is read at the doubled rate.
+    else if (fileFormat.sampleRate == 2.0 * samplingRate)
+    {
+        if (2 * std::int64_t (length) > std::numeric_limits<std::int32_t>::max()
+            || 2 * std::int64_t (framesPerPacket) > std::int64_t (kMaxPacketFrames))
+        {
+            printRefusal ("フォーマット未サポート");
+            return false;
+        }
+        length *= 2;
+        samplingRate *= 2;
+        for (auto& entry : packetTable)
+        {
+            entry.firstFrame *= 2;
+            entry.frames *= 2;
+        }
+    }
+
+    const juce::SpinLock::ScopedLockType lock (converterLock);
+    const auto output = AudioConverter::makeIntegerPcmDescription (samplingRate, numChannels, 16);
+    if (AudioConverter::create (fileFormat, output, converter) != kAudioNoError)
+    {
+        printRefusal ("デコーダ作成失敗");
+        return false;
+    }
+
+    if (! audioSpecificConfig.empty()
+        && converter->setDecompressionMagicCookie (audioSpecificConfig.data(), std::uint32_t (audioSpecificConfig.size())) != kAudioNoError)
+    {
+        printRefusal ("デコーダ設定失敗");
+        return false;
+    }
+
+    if (primingFlag && fileHasPacketTableInfo() && converter->setPrimeInfo (0, 0) != kAudioNoError)
+        return false;
+
+    inputState = { this, 0, fileFormat };
+    return true;
+}
+
+void FileReadMp4::releaseDecoder()
+{
+    const juce::SpinLock::ScopedLockType lock (converterLock);
+    converter.reset();
+}
+
+AudioStatus FileReadMp4::inputDataProc (AudioConverter&, std::uint32_t& ioPacketCount, AudioConverter::InputBuffer& buffer,
+                                        const AudioPacketDescription** description, void* userData)
+{
+    auto& state = *static_cast<InputState*> (userData);
+    auto& reader = *state.reader;
+    buffer = {};
+    if (description != nullptr)
+        *description = nullptr;
+    ioPacketCount = 0;
+
+    if (state.nextPacket < 0 || std::size_t (state.nextPacket) >= reader.packetTable.size())
+        return 1; // no more packets: ends the conversion
+
+    const int bytes = reader.readPacketData (state.nextPacket);
+    if (bytes <= 0)
+        return kAudioCodecBadDataError;
+
+    buffer.data = reader.compressedPacket.data();
+    buffer.byteSize = std::uint32_t (bytes);
+    buffer.channels = state.description.channelsPerFrame;
+    reader.packetDescription = { 0, 0, std::uint32_t (bytes) };
+    if (description != nullptr)
+        *description = &reader.packetDescription;
+    ioPacketCount = 1;
+    ++state.nextPacket;
+    return kAudioNoError;
+}
+
+bool FileReadMp4::decodePacket (std::int64_t frame, std::int32_t packet, bool seek)
+{
+    const juce::SpinLock::ScopedLockType lock (converterLock);
+    clearBlock();
+    if (converter == nullptr || packet < 0)
+        return false;
+
+    if (seek)
+    {
+        converter->reset();
+        inputState.nextPacket = packet;
+    }
+
+    const int channels = std::max<int> (numChannels, 1);
+    for (auto i = std::size_t (packet); i < packetTable.size(); ++i)
+    {
+        const auto& entry = packetTable[i];
+        std::uint32_t frames = std::uint32_t (std::max (entry.frames, 0));
+        std::uint32_t written = 0;
+        const AudioStatus status = converter->fillComplexBuffer (&inputDataProc, &inputState, frames, decodedBlock.data(),
+                                                                 std::uint32_t (decodedBlock.size()), written);
+        if (status != kAudioNoError || frames == 0)
+            break;
+        if (std::int64_t (i) < currentPacket)
+            continue;
+
+        currentPacket = std::int32_t (i) + 1;
+        sampleCursor = (frame - entry.firstFrame) * channels;
+        blockFill = std::int32_t (written / 2);
+        break;
+    }
+    return blockFill > 0;
+}
+
+AbstractReader* FileReadMp4Factory::createReader (const juce::String& location)
+{
+    if (locationEndsWith (location, ".M4A") || locationEndsWith (location, ".MP4"))
+        return new FileReadMp4();
+    return nullptr;
+}
+
+AbstractReader* FileReadAacFactory::createReader (const juce::String& location)
+{
+    (void) locationEndsWith (location, ".AAC");
+    return nullptr;
+}
+
+} // namespace vqxfrm

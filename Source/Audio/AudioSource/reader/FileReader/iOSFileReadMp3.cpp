@@ -1,0 +1,200 @@
+#include "iOSFileReadMp3.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace platform;
+
+iOSFileReadMp3::iOSFileReadMp3()
+{
+    compressedPacket.assign (kCompressedPacketBytes, 0);
+    decodedBlock.assign (kDecodedBlockBytes, 0);
+    silenceBlock.assign (kDecodedBlockBytes, 0);
+    blockSampleBytes = 2;
+    blockSampleShift = 0;
+}
+
+iOSFileReadMp3::~iOSFileReadMp3()
+{
+    releaseDecoder();
+}
+
+bool iOSFileReadMp3::analyze()
+{
+    if (stream == nullptr)
+        return false;
+
+    stream->setPosition (0);
+    if (vqxfrm::MpegFrameScanner::scan (*stream, packetTable, streamInfo) == vqxfrm::MpegFrameScanner::Result::unreadableTag)
+        return false;
+
+    if (packetTable.empty())
+    {
+        printRefusal ("フレームマップ取得失敗");
+        return false;
+    }
+
+    samplingRate = streamInfo.sampleRate;
+    numChannels = std::uint16_t (streamInfo.channels);
+    framesPerPacket = streamInfo.framesPerPacket;
+    bitRate = streamInfo.bitRate;
+    leadInFrames = streamInfo.leadInFrames;
+    leadInEntries = 0;
+    while (std::size_t (leadInEntries) < packetTable.size() && packetTable[size_t (leadInEntries)].firstFrame < leadInFrames)
+        ++leadInEntries;
+
+    length = streamInfo.length;
+    bitsPerSample = 16;
+    bytesPerSample = 2;
+    const float unit = 1.0f / float (std::ldexp (1.0, 15));
+    scale = vqxfrm::Float2 (unit, unit);
+    return initDecoder (primingFlag);
+}
+
+bool iOSFileReadMp3::getFileDataFormat (AudioStreamDescription& description) const
+{
+    const auto& h = streamInfo.first;
+    if (h.sampleRate == 0)
+        return false;
+    description = AudioStreamDescription();
+    description.sampleRate = h.sampleRate;
+    description.formatId = h.layer == 1 ? kAudioFormatMPEGLayer1 : h.layer == 2 ? kAudioFormatMPEGLayer2 : kAudioFormatMPEGLayer3;
+    description.framesPerPacket = std::uint32_t (h.samplesPerFrame);
+    description.channelsPerFrame = std::uint32_t (h.channels());
+    return true;
+}
+
+bool iOSFileReadMp3::initDecoder (bool)
+{
+    releaseDecoder();
+
+    AudioStreamDescription fileFormat;
+    if (! getFileDataFormat (fileFormat))
+    {
+        printRefusal ("フォーマット取得失敗");
+        return false;
+    }
+
+    if (! isMpegAudioFormat (fileFormat.formatId))
+    {
+        printRefusal ("フォーマット未サポート");
+        return false;
+    }
+
+    const auto output = AudioConverter::makeIntegerPcmDescription (samplingRate, numChannels, 16);
+    if (AudioConverter::create (fileFormat, output, converter) != kAudioNoError)
+    {
+        printRefusal ("デコーダ作成失敗");
+        return false;
+    }
+
+    // MPEG audio carries no decoder configuration.
+    inputState = { this, 0, fileFormat };
+    return true;
+}
+
+void iOSFileReadMp3::releaseDecoder()
+{
+    converter.reset();
+}
+
+AudioStatus iOSFileReadMp3::inputDataProc (AudioConverter&, std::uint32_t& ioPacketCount, AudioConverter::InputBuffer& buffer,
+                                           const AudioPacketDescription** description, void* userData)
+{
+    auto& state = *static_cast<InputState*> (userData);
+    auto& reader = *state.reader;
+    buffer = {};
+    if (description != nullptr)
+        *description = nullptr;
+
+    // The end of the file, a failed read or an oversized frame ends the
+    // conversion without an error status.
+    const std::int64_t index = std::int64_t (state.nextPacket) + reader.leadInEntries;
+    if (state.nextPacket < 0 || index >= std::int64_t (reader.packetTable.size()))
+    {
+        ioPacketCount = 0;
+        return kAudioNoError;
+    }
+
+    const auto& entry = reader.packetTable[size_t (index)];
+    const int wanted = int (entry.byteSize);
+    int got = 0;
+    if (wanted > 0 && wanted <= kCompressedPacketBytes && reader.stream->setPosition (entry.byteOffset))
+        got = std::max (0, reader.stream->read (reader.compressedPacket.data(), wanted));
+
+    if (got <= 0)
+    {
+        ioPacketCount = 0;
+        return kAudioNoError;
+    }
+
+    buffer.data = reader.compressedPacket.data();
+    buffer.byteSize = std::uint32_t (got);
+    buffer.channels = state.description.channelsPerFrame;
+    reader.packetDescription = { 0, 0, std::uint32_t (got) };
+    if (description != nullptr)
+        *description = &reader.packetDescription;
+    ioPacketCount = 1;
+    ++state.nextPacket;
+    return kAudioNoError;
+}
+
+bool iOSFileReadMp3::decodePacket (std::int64_t frame, std::int32_t packet, bool seek)
+{
+    clearBlock();
+    if (converter == nullptr || packet < 0)
+        return false;
+
+    const int channels = std::max<int> (numChannels, 1);
+    if (seek)
+    {
+        converter->reset();
+        inputState.nextPacket = std::max (packet - leadInEntries, 0);
+    }
+
+    const auto tableSize = std::int32_t (packetTable.size());
+    std::int32_t i = packet;
+
+    // Lead-in entries are silence without decoding.
+    for (; i < tableSize && i < leadInEntries; ++i)
+    {
+        if (i < currentPacket)
+            continue;
+        const auto& entry = packetTable[size_t (i)];
+        currentPacket = i + 1;
+        sampleCursor = (frame - entry.firstFrame) * channels;
+        blockFill = std::int32_t (std::min<std::int64_t> (std::int64_t (entry.frames) * channels, blockCapacity()));
+        std::memcpy (decodedBlock.data(), silenceBlock.data(), size_t (std::max (blockFill, 0)) * 2);
+        return blockFill > 0;
+    }
+
+    for (; i < tableSize; ++i)
+    {
+        const auto& entry = packetTable[size_t (i)];
+        std::uint32_t frames = std::uint32_t (std::max (entry.frames, 0));
+        std::uint32_t written = 0;
+        const AudioStatus status = converter->fillComplexBuffer (&inputDataProc, &inputState, frames, decodedBlock.data(),
+                                                                 std::uint32_t (decodedBlock.size()), written);
+        if (status != kAudioNoError || frames == 0)
+            break;
+        if (i < currentPacket)
+            continue;
+
+        currentPacket = i + 1;
+        sampleCursor = (frame - entry.firstFrame) * channels;
+        blockFill = std::int32_t (written / 2);
+        break;
+    }
+    return blockFill > 0;
+}
+
+namespace vqxfrm
+{
+
+AbstractReader* FileReadMp3Factory::createReader (const juce::String& location)
+{
+    return locationEndsWith (location, ".MP3") ? new iOSFileReadMp3() : nullptr;
+}
+
+} // namespace vqxfrm
