@@ -1,5 +1,6 @@
 #include "Source/Common/CommonMessage/PoolMessageQueue.h"
 #include "support/CheckLog.h"
+#include "support/PooledQueueHelpers.h"
 #include "support/RealtimeGuard.h"
 #include "support/SimulatedAudioThread.h"
 
@@ -7,72 +8,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 using namespace common;
 
-namespace
-{
-class CountedMessage : public CommonMessage
-{
-public:
-    CountedMessage (std::atomic<int>& destroyedIn, std::int64_t code) : CommonMessage (2, code), destroyed (destroyedIn) {}
-    ~CountedMessage() override { ++destroyed; }
-    std::atomic<int>& destroyed;
-};
-
-// A pooled queue whose list lock a helper thread can hold, the way a
-// consumer in the middle of a pop does.
-class HoldableQueue : public PoolMessageQueue
-{
-public:
-    // Takes the list lock on a thread of its own and keeps it until release.
-    void holdListLockElsewhere()
-    {
-        holder = std::thread ([this] {
-            std::unique_lock<std::mutex> lock (mutex);
-            getListLock().lock();
-            held = true;
-            wake.notify_all();
-            wake.wait (lock, [this] { return ! keepHolding; });
-            getListLock().unlock();
-        });
-        std::unique_lock<std::mutex> lock (mutex);
-        wake.wait (lock, [this] { return held; });
-    }
-
-    void releaseListLock()
-    {
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            keepHolding = false;
-        }
-        wake.notify_all();
-        holder.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool held = false, keepHolding = true;
-    std::thread holder;
-};
-
-std::vector<std::int64_t> popCodes (PoolMessageQueue& queue, int count)
-{
-    std::vector<std::int64_t> codes;
-    for (int i = 0; i < count; ++i)
-    {
-        std::unique_ptr<Message> message (queue.pop());
-        codes.push_back (static_cast<CommonMessage&> (*message).code);
-    }
-    return codes;
-}
-} // namespace
+using testkit::CountedMessage;
+using testkit::HoldablePoolQueue;
+using testkit::popCodes;
 
 TEST (PoolMessageQueue, WithoutARegistrationSystemItReportsAndWorksThroughItsOwnersFlushes)
 {
@@ -98,7 +42,7 @@ TEST (PoolMessageQueue, WithoutARegistrationSystemItReportsAndWorksThroughItsOwn
 TEST (PoolMessageQueue, BusyListLockKeepsThePoolUntilATryFindsItFree)
 {
     std::atomic<int> destroyed { 0 };
-    HoldableQueue queue;
+    HoldablePoolQueue queue;
     queue.addToPool (new CountedMessage (destroyed, 1));
 
     queue.holdListLockElsewhere();
@@ -114,7 +58,7 @@ TEST (PoolMessageQueue, BusyListLockKeepsThePoolUntilATryFindsItFree)
 TEST (PoolMessageQueue, BlockingFlushWaitsForTheListLock)
 {
     std::atomic<int> destroyed { 0 };
-    HoldableQueue queue;
+    HoldablePoolQueue queue;
     queue.addToPool (new CountedMessage (destroyed, 1));
     queue.holdListLockElsewhere();
 

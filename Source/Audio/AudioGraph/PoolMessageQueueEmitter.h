@@ -1,0 +1,50 @@
+#pragma once
+
+#include "IAudioProcessUnit.h"
+#include "Source/Common/CommonMessage/IPoolMsgQRegistrationSystem.h"
+#include "Source/Common/CommonMessage/PoolMessageQueue.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace vqxfrm
+{
+
+// A graph node of the post-render hook that moves every registered pooled
+// queue's pool into its queue once per audio block, so that a message pooled
+// on the audio thread waits at most until the first block end at which its
+// queue's locks are free. On construction it becomes the process-wide
+// registration system for pooled queues.
+//
+// Threads:
+// - processBlock: the audio thread; it only tries the queue-list lock and
+//   skips the block's flushes when the lock is busy.
+// - addMessageQueue: any thread (the audio thread only tries the lock).
+// - removeMessageQueue: queue destructors, never the audio thread.
+// - Construct and destroy while the audio callback does not run this node;
+//   destruction detaches the registered queues and stops this being the
+//   registration system in use.
+class PoolMessageQueueEmitter : public IAudioProcessUnit, public common::IPoolMsgQRegistrationSystem
+{
+public:
+    static constexpr int kQueueRoom = 56;
+
+    PoolMessageQueueEmitter();
+    ~PoolMessageQueueEmitter() override;
+
+    void prepareToPlay (double, int) override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using IAudioProcessUnit::processBlock;
+
+    void addMessageQueue (common::PoolMessageQueue* queue) override;
+    void removeMessageQueue (common::PoolMessageQueue* queue) override;
+
+private:
+    // Registered queues, in registration order; room for kQueueRoom made at
+    // construction so that the audio thread appends without allocating.
+    std::vector<common::PoolMessageQueue*> queues;
+    juce::SpinLock queueLock;
+};
+
+} // namespace vqxfrm
