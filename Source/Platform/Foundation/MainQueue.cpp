@@ -2,6 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace platform
 {
 
@@ -25,19 +28,24 @@ bool MainQueue::dispatchSync (const std::function<void()>& work)
         return true;
     }
 
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager == nullptr)
+    // The caller's stack outlives the posted call: the caller waits for it.
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+
+    const bool posted = dispatchAsync ([&]
+    {
+        work();
+        const std::lock_guard<std::mutex> guard (lock);
+        done = true;
+        finished.notify_all();
+    });
+    if (! posted)
         return false;
 
-    auto* context = const_cast<std::function<void()>*> (&work);
-    const auto* result = manager->callFunctionOnMessageThread (
-        [] (void* data) -> void*
-        {
-            (*static_cast<std::function<void()>*> (data))();
-            return data;
-        },
-        context);
-    return result == context;
+    std::unique_lock<std::mutex> guard (lock);
+    finished.wait (guard, [&] { return done; });
+    return true;
 }
 
 } // namespace platform
