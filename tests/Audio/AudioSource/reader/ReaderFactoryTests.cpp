@@ -90,23 +90,27 @@ TEST (ReaderFactory, RefusedFilesYieldNullAfterTheReadersReport)
     {
         juce::String location;
         std::string printed;
+        bool refusedByAll; // a fallback that sniffs content may still open a misnamed file
     };
     const Case cases[] = {
-        { temp.file ("empty.wav").getFullPathName(), analyzeFailureLine (temp.file ("empty.wav").getFullPathName()) },
-        { temp.file ("missing.flac").getFullPathName(), openFailureLine (temp.file ("missing.flac").getFullPathName()) },
-        { temp.file ("wav-content.aiff").getFullPathName(), analyzeFailureLine (temp.file ("wav-content.aiff").getFullPathName()) },
-        { "", "" },
+        { temp.file ("empty.wav").getFullPathName(), analyzeFailureLine (temp.file ("empty.wav").getFullPathName()), true },
+        { temp.file ("missing.flac").getFullPathName(), openFailureLine (temp.file ("missing.flac").getFullPathName()), true },
+        { temp.file ("wav-content.aiff").getFullPathName(), analyzeFailureLine (temp.file ("wav-content.aiff").getFullPathName()), false },
+        { "", "", true },
     };
 
     for (const auto& c : cases)
     {
         testing::internal::CaptureStdout();
-        AbstractReader* reader = AudioReaderFactory::getInstance().createReaderFor (c.location);
+        AbstractReaderPtr reader (AudioReaderFactory::getInstance().createReaderFor (c.location));
         const auto printed = testing::internal::GetCapturedStdout();
-        EXPECT_EQ (reader, nullptr) << c.location;
+        if (c.refusedByAll)
+        {
+            EXPECT_FALSE (reader) << c.location;
+        }
+        EXPECT_EQ (dynamic_cast<FileReadAiff*> (reader.get()), nullptr) << c.location;
         // Readers tried later (a fallback for any extension) may print too.
         EXPECT_EQ (printed.substr (0, c.printed.size()), c.printed) << c.location;
-        delete reader;
     }
 }
 
