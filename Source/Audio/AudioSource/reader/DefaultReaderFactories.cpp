@@ -10,6 +10,7 @@
 #include "FileReader/FileReadFlac.h"
 #include "FileReader/FileReadMp4.h"
 #include "FileReader/FileReadWav.h"
+#include "FileReader/JuceAudioReaderWrapper.h"
 #include "FileReader/iOSFileReadMp3.h"
 
 namespace vqxfrm
@@ -27,7 +28,7 @@ void AudioReaderFactory::registerDefaultFactories()
     addFactory (new FileReadAacFactory());        //  8  ".AAC": accepts nothing
     addFactory (new FileReadFlacFactory());       //  9  ".FLAC", ".FLA"
     addFactory (new FileReadAlacFactory());       // 10  ".M4A", ".MP4" (Apple Lossless)
-    // 11  any extension the framework's formats know             JuceAudioReaderFactory
+    addFactory (new JuceAudioReaderFactory());    // 11  any extension the framework's formats know
 }
 
 } // namespace vqxfrm

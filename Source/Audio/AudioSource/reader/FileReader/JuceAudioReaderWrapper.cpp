@@ -1,0 +1,202 @@
+#include "JuceAudioReaderWrapper.h"
+
+#include "PlatformDecoderAudioFormat.h"
+
+#include "Source/Common/Streaming/StreamingManager.h"
+#include "Source/Common/Tools/CheckMessage.h"
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+
+namespace vqxfrm
+{
+
+namespace
+{
+
+// One per process; its formats are registered once, in the order the
+// extension look-up relies on (the first format listing an extension wins).
+class DefaultFormatManager : public juce::AudioFormatManager, public juce::DeletedAtShutdown
+{
+public:
+    DefaultFormatManager()
+    {
+        registerFormat (new juce::WavAudioFormat(), true);
+        registerFormat (new juce::AiffAudioFormat(), false);
+        registerFormat (new juce::OggVorbisAudioFormat(), false);
+        registerFormat (new PlatformDecoderAudioFormat(), false);
+    }
+
+    ~DefaultFormatManager() override
+    {
+        const std::lock_guard<std::mutex> lock (creationLock);
+        if (instance == this)
+            instance = nullptr;
+    }
+
+    static std::mutex creationLock;
+    static DefaultFormatManager* instance; // guarded by creationLock
+};
+
+std::mutex DefaultFormatManager::creationLock;
+DefaultFormatManager* DefaultFormatManager::instance = nullptr;
+
+juce::String extensionOf (const juce::String& location)
+{
+    return location.fromLastOccurrenceOf (".", false, false);
+}
+
+juce::AudioFormat* formatForExtension (juce::AudioFormatManager& manager, const juce::String& extension)
+{
+    const auto dotted = "." + extension;
+    for (int i = 0; i < manager.getNumKnownFormats(); ++i)
+        if (auto* format = manager.getKnownFormat (i); format->getFileExtensions().contains (dotted, true))
+            return format;
+    return nullptr;
+}
+
+bool isSoundCloudTrack (const juce::String& location)
+{
+    return streaming::StreamingManager::exists()
+        && streaming::StreamingManager::getInstance().isServiceTrack (streaming::StreamingManager::soundCloudService, location);
+}
+
+} // namespace
+
+juce::AudioFormatManager& JuceAudioReaderWrapper::getFormatManager()
+{
+    const std::lock_guard<std::mutex> lock (DefaultFormatManager::creationLock);
+    if (DefaultFormatManager::instance == nullptr)
+        DefaultFormatManager::instance = new DefaultFormatManager();
+    return *DefaultFormatManager::instance;
+}
+
+bool JuceAudioReaderWrapper::knowsExtension (const juce::String& extension)
+{
+    return formatForExtension (getFormatManager(), extension) != nullptr;
+}
+
+JuceAudioReaderWrapper::JuceAudioReaderWrapper() : formatManager (&getFormatManager()) {}
+
+JuceAudioReaderWrapper::~JuceAudioReaderWrapper()
+{
+    JuceAudioReaderWrapper::close();
+}
+
+juce::String JuceAudioReaderWrapper::getPath() const
+{
+    return *path.load();
+}
+
+bool JuceAudioReaderWrapper::open (const juce::String& location)
+{
+    path.store (std::make_shared<const juce::String> (location));
+
+    auto* format = formatForExtension (*formatManager, extensionOf (location));
+    if (format == nullptr)
+        return false;
+
+    std::unique_ptr<juce::InputStream> input;
+    if (juce::File::isAbsolutePath (location))
+        input = juce::File (location).createInputStream();
+    if (input == nullptr)
+        return false; // "can't create InputStream for " + location
+
+    // The format deletes the stream when it cannot read it.
+    formatReader.reset (format->createReaderFor (input.release(), true));
+    if (formatReader == nullptr)
+        return false; // "can't create AudioFormatReader for " + location
+
+    readBuffer.setSize (2, kReadBlockFrames);
+    return true;
+}
+
+void JuceAudioReaderWrapper::close()
+{
+    path.store (std::make_shared<const juce::String>());
+    formatReader.reset();
+}
+
+void JuceAudioReaderWrapper::read (std::int64_t start, Float2* destination, std::int32_t count)
+{
+    if (destination == nullptr || count <= 0)
+        return;
+
+    if (streamError.load (std::memory_order_relaxed) || formatReader == nullptr)
+    {
+        std::fill (destination, destination + count, Float2());
+        return;
+    }
+
+    while (count > 0)
+    {
+        const int n = std::min<std::int32_t> (count, kReadBlockFrames);
+        formatReader->read (&readBuffer, 0, n, start, true, true);
+        const float* left = readBuffer.getReadPointer (0);
+        const float* right = readBuffer.getReadPointer (1);
+        for (int i = 0; i < n; ++i)
+            destination[i] = Float2 (left[i], right[i]);
+        destination += n;
+        start += n;
+        count -= n;
+    }
+}
+
+bool JuceAudioReaderWrapper::isReadable (std::int64_t, std::int32_t)
+{
+    if (streamError.load (std::memory_order_relaxed))
+        return false;
+    // A streamed track's download state belongs to its service; a local file
+    // is always there.
+    return ! isSoundCloudTrack (getPath());
+}
+
+std::uint32_t JuceAudioReaderWrapper::getLength()
+{
+    if (streamError.load (std::memory_order_relaxed) || formatReader == nullptr)
+        return 0;
+    if (formatReader->lengthInSamples < 0 || formatReader->lengthInSamples > std::numeric_limits<std::int32_t>::max())
+    {
+        VQX_CHECK_FAILED ("getLength");
+        return 0;
+    }
+    return std::uint32_t (formatReader->lengthInSamples);
+}
+
+std::int32_t JuceAudioReaderWrapper::getSamplingRate()
+{
+    if (streamError.load (std::memory_order_relaxed) || formatReader == nullptr)
+        return 0;
+    return std::int32_t (formatReader->sampleRate);
+}
+
+std::uint16_t JuceAudioReaderWrapper::getBitsPerSample()
+{
+    if (streamError.load (std::memory_order_relaxed) || formatReader == nullptr)
+        return 0;
+    return std::uint16_t (formatReader->bitsPerSample);
+}
+
+std::uint16_t JuceAudioReaderWrapper::getNumChannels()
+{
+    if (streamError.load (std::memory_order_relaxed) || formatReader == nullptr)
+        return 0;
+    return std::uint16_t (formatReader->numChannels);
+}
+
+std::int32_t JuceAudioReaderWrapper::getBitRate()
+{
+    if (streamError.load (std::memory_order_relaxed) || formatReader == nullptr)
+        return 0;
+    return std::int32_t (formatReader->sampleRate * double (formatReader->bitsPerSample * formatReader->numChannels));
+}
+
+AbstractReader* JuceAudioReaderFactory::createReader (const juce::String& location)
+{
+    if (isSoundCloudTrack (location) || JuceAudioReaderWrapper::knowsExtension (extensionOf (location)))
+        return new JuceAudioReaderWrapper();
+    return nullptr;
+}
+
+} // namespace vqxfrm

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "../IIndividualReaderFactory.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <memory>
+
+namespace vqxfrm
+{
+
+// The reader of last resort: reads any file whose extension one of the
+// framework's audio formats claims, through the process-wide default format
+// manager with, in this order, the WAV (default), AIFF, Ogg Vorbis and
+// platform-decoder formats.
+//
+// Reads go through the framework reader's buffered read into a two-channel
+// float buffer sized at open, so reading allocates nothing.
+//
+// Threads: open, close and read on the reader's thread; the getters from any
+// thread once open has returned. The stream-error flag may be set from any
+// thread and is read without a lock.
+class JuceAudioReaderWrapper : public AbstractReader
+{
+public:
+    JuceAudioReaderWrapper();
+    ~JuceAudioReaderWrapper() override;
+
+    bool open (const juce::String& location) override;
+    void close() override;
+    void read (std::int64_t start, Float2* destination, std::int32_t count) override;
+    bool isReadable (std::int64_t start, std::int32_t count) override;
+    std::int32_t getBufferingPercent() override { return -1; }
+    bool analyze() override { return false; }
+    std::uint32_t getLength() override;
+    std::int32_t getSamplingRate() override;
+    std::int32_t getFileSamplingRate() override { return getSamplingRate(); }
+    std::uint16_t getBitsPerSample() override;
+    std::int32_t getBitRate() override;
+    std::uint16_t getNumChannels() override;
+    void setFileReadCallback (FileReadCallback*) override {}
+
+    // The location of the last open; empty when closed.
+    juce::String getPath() const;
+
+    // Whether a format of the default format manager lists "." + `extension`
+    // (case ignored).
+    static bool knowsExtension (const juce::String& extension);
+
+    // The default format manager, created with its formats on first use and
+    // deleted at shut-down.
+    static juce::AudioFormatManager& getFormatManager();
+
+private:
+    static constexpr int kReadBlockFrames = 4096;
+
+    juce::AudioFormatManager* formatManager;
+    std::atomic<std::shared_ptr<const juce::String>> path { std::make_shared<const juce::String>() };
+    // Set once a stream error is reported for the open track; relaxed: a
+    // read that starts before the store may still decode.
+    std::atomic<bool> streamError { false };
+    std::unique_ptr<juce::AudioFormatReader> formatReader;
+    juce::AudioBuffer<float> readBuffer;
+
+    JUCE_DECLARE_NON_COPYABLE (JuceAudioReaderWrapper)
+};
+
+// Accepts SoundCloud track locations (when the streaming registry exists;
+// this test never creates it) and locations whose extension, the text after
+// the last ".", a format of the default format manager lists.
+class JuceAudioReaderFactory : public IIndividualReaderFactory
+{
+public:
+    AbstractReader* createReader (const juce::String& location) override;
+};
+
+} // namespace vqxfrm

@@ -1,0 +1,96 @@
+#include "PlatformDecoderAudioFormat.h"
+
+#include "iOSFileReadMp3.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vqxfrm
+{
+
+namespace
+{
+
+// The MP3 reader over a stream it is handed instead of a file it opens.
+class StreamMpegReader : public iOSFileReadMp3
+{
+public:
+    bool openStream (std::unique_ptr<juce::InputStream> input)
+    {
+        stream = std::move (input);
+        return analyze();
+    }
+
+    // Gives the stream back without deleting it (a failed open whose caller
+    // keeps the stream).
+    juce::InputStream* releaseStream() { return stream.release(); }
+};
+
+// Presents the reader to the framework: 16-bit, the first and the last
+// channel of the track (a mono track fills both).
+class PlatformDecoderReader : public juce::AudioFormatReader
+{
+public:
+    PlatformDecoderReader (std::unique_ptr<StreamMpegReader> r)
+        : juce::AudioFormatReader (nullptr, "Platform decoder file"), reader (std::move (r))
+    {
+        sampleRate = reader->getSamplingRate();
+        bitsPerSample = 16;
+        lengthInSamples = reader->getLength();
+        numChannels = reader->getNumChannels();
+        usesFloatingPointData = true;
+        frames.resize (kBlockFrames);
+    }
+
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override
+    {
+        while (numSamples > 0)
+        {
+            const int n = std::min (numSamples, kBlockFrames);
+            reader->read (startSampleInFile, frames.data(), n);
+            for (int c = 0; c < numDestChannels; ++c)
+                if (auto* dest = reinterpret_cast<float*> (destChannels[c]))
+                    for (int i = 0; i < n; ++i)
+                        dest[startOffsetInDestBuffer + i] = c == 0 ? frames[size_t (i)].left : frames[size_t (i)].right;
+            startOffsetInDestBuffer += n;
+            startSampleInFile += n;
+            numSamples -= n;
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kBlockFrames = 4096;
+    std::unique_ptr<StreamMpegReader> reader;
+    std::vector<Float2> frames;
+};
+
+} // namespace
+
+PlatformDecoderAudioFormat::PlatformDecoderAudioFormat()
+    : juce::AudioFormat ("Platform decoder file", readableExtensions())
+{
+}
+
+juce::StringArray PlatformDecoderAudioFormat::readableExtensions()
+{
+    return { ".mp3", ".mp2", ".mp1", ".mpga" };
+}
+
+juce::AudioFormatReader* PlatformDecoderAudioFormat::createReaderFor (juce::InputStream* input, bool deleteStreamIfOpeningFails)
+{
+    if (input == nullptr)
+        return nullptr;
+
+    auto reader = std::make_unique<StreamMpegReader>();
+    if (reader->openStream (std::unique_ptr<juce::InputStream> (input)))
+        return new PlatformDecoderReader (std::move (reader));
+
+    std::unique_ptr<juce::InputStream> refused (reader->releaseStream());
+    if (! deleteStreamIfOpeningFails)
+        (void) refused.release(); // the caller keeps it
+    return nullptr;
+}
+
+} // namespace vqxfrm

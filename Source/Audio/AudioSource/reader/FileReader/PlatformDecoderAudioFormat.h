@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace vqxfrm
+{
+
+// The framework audio format of the platform's decoder: reads compressed
+// audio from any input stream through this system's own container code and
+// the platform codec layer. On Linux it reads MPEG audio (layers I to III):
+// the frames are found by the MP3 reader's frame scanner and decoded by the
+// platform converter, on the same timeline as the MP3 reader.
+//
+// Threads: a reader it creates is used by one thread at a time.
+class PlatformDecoderAudioFormat : public juce::AudioFormat
+{
+public:
+    PlatformDecoderAudioFormat();
+
+    juce::Array<int> getPossibleSampleRates() override { return {}; }
+    juce::Array<int> getPossibleBitDepths() override { return { 16 }; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+    bool isCompressed() override { return true; }
+
+    // Takes the stream on success; on failure leaves it to the caller when
+    // `deleteStreamIfOpeningFails` is false, deletes it otherwise.
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* stream, bool deleteStreamIfOpeningFails) override;
+
+    // Writing is not offered.
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                              const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+    // The extensions the platform lists as readable, each with its dot.
+    static juce::StringArray readableExtensions();
+};
+
+} // namespace vqxfrm
