@@ -1,10 +1,12 @@
 #include "IStereoAudioSource.h"
 
+#include "Source/Audio/AudioSource/AudioSourceInfo/EngineObjectDeleter.h"
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/Common/Tools/NonBlockTaskDrivenThread.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/Common/Tools/ThreadPriority.h"
 
+#include <array>
 #include <atomic>
 
 namespace vqxfrm
@@ -61,7 +63,38 @@ public:
         }
     }
 
+    // Other counted engine objects (beat grids, their holders) released on
+    // the audio thread when the ring is full wait in a fixed table. False
+    // when the table is full too.
+    static bool pushObject (RefCountedObjEx* object) noexcept
+    {
+        for (auto& slot : awaitingObjects())
+        {
+            RefCountedObjEx* expected = nullptr;
+            // Release: the object's last state is visible to the deleter.
+            if (slot.compare_exchange_strong (expected, object, std::memory_order_release, std::memory_order_relaxed))
+                return true;
+        }
+        return false;
+    }
+
+    static void deleteAwaitingObjects()
+    {
+        for (auto& slot : awaitingObjects())
+            // Acquire: pairs with the release of pushObject.
+            if (auto* object = slot.exchange (nullptr, std::memory_order_acquire))
+                delete object;
+    }
+
 private:
+    static constexpr int kAwaitingObjectSlots = 64;
+
+    static std::array<std::atomic<RefCountedObjEx*>, kAwaitingObjectSlots>& awaitingObjects() noexcept
+    {
+        static std::array<std::atomic<RefCountedObjEx*>, kAwaitingObjectSlots> table {};
+        return table;
+    }
+
     static std::atomic<IStereoAudioSource*>& awaiting() noexcept
     {
         static std::atomic<IStereoAudioSource*> head { nullptr };
@@ -98,15 +131,59 @@ public:
         }
 
         AudioSourceDeleter::deleteAwaiting();
+        AudioSourceDeleter::deleteAwaitingObjects();
     }
 
 private:
     IStereoAudioSource* source;
 };
 
+// Deletes one counted engine object (a beat grid or its holder) released on
+// the audio thread.
+class DeleteEngineObjectTask : public NonBlockTask
+{
+public:
+    explicit DeleteEngineObjectTask (RefCountedObjEx* objectIn) noexcept : object (objectIn) {}
+
+    ~DeleteEngineObjectTask() override
+    {
+        if (object != nullptr && ! AudioSourceDeleter::pushObject (object))
+            delete object; // at process exit only: the deleter is gone
+    }
+
+    void execute() override
+    {
+        delete std::exchange (object, nullptr);
+        AudioSourceDeleter::deleteAwaiting();
+        AudioSourceDeleter::deleteAwaitingObjects();
+    }
+
+private:
+    RefCountedObjEx* object;
+};
+
+// The audio-thread disposer of counted engine objects: queue to the deleter
+// thread, or wait in the table (emptied by the tasks already queued) when the
+// ring is full.
+bool disposeOnDeleterThread (RefCountedObjEx* object) noexcept
+{
+    auto& deleter = IStereoAudioSource::getDeleterThread();
+    if (deleter.postTask<DeleteEngineObjectTask> (object))
+        return true;
+    if (! AudioSourceDeleter::pushObject (object))
+        return false;
+    deleter.postTask<DeleteTask> (nullptr);
+    return true;
+}
+
 struct DeleteAwaitingAtExit
 {
-    ~DeleteAwaitingAtExit() { AudioSourceDeleter::deleteAwaiting(); }
+    ~DeleteAwaitingAtExit()
+    {
+        EngineObjectDeleter::setAudioThreadDisposer (nullptr);
+        AudioSourceDeleter::deleteAwaiting();
+        AudioSourceDeleter::deleteAwaitingObjects();
+    }
 };
 
 // Constructed before any deleter thread, so destroyed after it.
@@ -127,6 +204,7 @@ void IStereoAudioSource::startDeleterThread()
     // thread's own lock, so concurrent first sources are harmless.
     if (! deleter.isThreadRunning())
         deleter.startThread (threadPriorityFromLevel (kDeleterThreadPriority));
+    EngineObjectDeleter::setAudioThreadDisposer (&disposeOnDeleterThread);
 }
 
 void IStereoAudioSource::deleteAsync (IStereoAudioSource* source)

@@ -71,57 +71,9 @@ int IStereoAudioSource::read (Float2* dest, int position, int count, bool revers
         return position;
     }
 
-    const bool recording = info != nullptr && ! info->recordingDisabled;
-    int framesDone = 0;
-
-    if (warpPoint.appliesTo (reverse))
-    {
-        auto distance = warpPoint.distanceToEntrance (position, reverse);
-
-        while (distance >= 0 && distance < count)
-        {
-            if (distance >= 1)
-            {
-                if (recording)
-                    info->addWarpOffset (framesDone + distance);
-                readWithNoWarp (dest + framesDone, position, distance, reverse);
-            }
-
-            const auto positionBeforeJump = position + (reverse ? -distance : distance);
-            position = reverse ? warpPoint.entrance.sample - 1 : warpPoint.exit.sample;
-
-            if (warpPoint.entrance.sample == warpPoint.exit.sample)
-            {
-                VQX_CHECK_FAILED ("read");
-                consume = true;
-            }
-
-            onWarped (consume);
-
-            count -= distance;
-            framesDone += distance;
-
-            // A jump that lands where it started (a degenerate point, or a
-            // one-frame loop read in reverse) would repeat without producing a
-            // frame: it is taken once and reading goes on linearly.
-            if (distance == 0 && position == positionBeforeJump)
-                break;
-
-            // A listener may have changed the point; one left with an unset end
-            // has no place to jump to.
-            if (! warpPoint.hasEntrance() || ! warpPoint.hasExit())
-                break;
-
-            distance = warpPoint.distanceToEntrance (position, reverse);
-        }
-    }
-
-    if (recording)
-        info->endIndex = framesDone + getLength() - 1 - position;
-
-    if (count >= 1)
-        return readWithNoWarp (dest + framesDone, position, count, reverse);
-    return position;
+    return readThroughWarps (dest, position, count, reverse, info, consume,
+                             warpPoint.appliesTo (reverse) ? &warpPoint : nullptr,
+                             [this]() -> const WarpPoint* { return &warpPoint; });
 }
 
 int IStereoAudioSource::readWithNoWarp (Float2* dest, int position, int count, bool reverse)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/Common/SIMD/Float2.h"
+#include "Source/Common/Tools/CheckMessage.h"
 #include "Source/Common/Tools/ExistenceConfirmable.h"
 #include "Source/Common/Tools/RefCountedObjEx.h"
 
@@ -218,6 +219,13 @@ protected:
     // Writes silence to count frames (nothing for count <= 0).
     static void clearFrames (Float2* dest, int count) noexcept;
 
+    // The reading loop of read: reads up to each jump of `used`, jumps,
+    // tells the listeners through the virtual onWarped and goes on with the
+    // warp point `nextPoint` () gives, until no jump falls inside the rest.
+    template <typename NextPoint>
+    int readThroughWarps (Float2* dest, int position, int count, bool reverse, ReadInfo* info, bool consume,
+                          const WarpPoint* used, NextPoint&& nextPoint);
+
     // Tells every live listener that `warpedSource` jumped; dead listeners are
     // reported under `method` and dropped without reallocating the list.
     void notifyWarpListeners (IStereoAudioSource* warpedSource, const char* method);
@@ -235,6 +243,64 @@ private:
     // Link of the deleter's list of sources waiting for a free task slot.
     IStereoAudioSource* nextAwaitingDeletion = nullptr;
 };
+
+template <typename NextPoint>
+int IStereoAudioSource::readThroughWarps (Float2* dest, int position, int count, bool reverse, ReadInfo* info,
+                                          bool consume, const WarpPoint* used, NextPoint&& nextPoint)
+{
+    const bool recording = info != nullptr && ! info->recordingDisabled;
+    int framesDone = 0;
+
+    if (used != nullptr)
+    {
+        auto distance = used->distanceToEntrance (position, reverse);
+
+        while (distance >= 0 && distance < count)
+        {
+            if (distance >= 1)
+            {
+                if (recording)
+                    info->addWarpOffset (framesDone + distance);
+                readWithNoWarp (dest + framesDone, position, distance, reverse);
+            }
+
+            const auto positionBeforeJump = position + (reverse ? -distance : distance);
+            position = reverse ? used->entrance.sample - 1 : used->exit.sample;
+
+            if (used->entrance == used->exit)
+            {
+                VQX_CHECK_FAILED ("read");
+                consume = true;
+            }
+
+            onWarped (consume);
+
+            count -= distance;
+            framesDone += distance;
+
+            // A jump that lands where it started (a degenerate point, or a
+            // one-frame loop read in reverse) would repeat without producing a
+            // frame: it is taken once and reading goes on linearly.
+            if (distance == 0 && position == positionBeforeJump)
+                break;
+
+            // Listeners may have changed the point; one left with an unset
+            // end has no place to jump to.
+            used = nextPoint();
+            if (used == nullptr || ! used->hasEntrance() || ! used->hasExit())
+                break;
+
+            distance = used->distanceToEntrance (position, reverse);
+        }
+    }
+
+    if (recording)
+        info->endIndex = framesDone + getLength() - 1 - position;
+
+    if (count >= 1)
+        return readWithNoWarp (dest + framesDone, position, count, reverse);
+    return position;
+}
 
 template <typename T>
 void DeleteAudioSourceAsync::operator() (T* source) const noexcept

@@ -598,6 +598,38 @@ int PageBuffer::indexOf (const Page* page) const noexcept
     return static_cast<int> (page - pages.get());
 }
 
+juce::Range<int> PageBuffer::getBufferedRangeContaining (int element)
+{
+    if (pageCount == 0)
+        return {};
+
+    auto* list = getRangesByIdx (current.load (std::memory_order_acquire));
+    int low = element, high = element; // the range grown so far: [low, high)
+    bool found = false;
+
+    // Grows the range by every published range that touches it until nothing
+    // changes; the list is short (one entry per page).
+    for (bool grew = true; grew;)
+    {
+        grew = false;
+        for (const auto& range : *list)
+        {
+            const bool touches = found ? (range.first <= high && range.second >= low)
+                                       : (range.first <= element && element < range.second);
+            if (! touches || (found && range.first >= low && range.second <= high))
+                continue;
+            low = found ? std::min (low, range.first) : range.first;
+            high = found ? std::max (high, range.second) : range.second;
+            found = grew = true;
+        }
+    }
+    releaseRanges (list);
+
+    if (! found)
+        return {};
+    return { low * 2, high * 2 };
+}
+
 void PageBuffer::incrementRefCount (int pageIndex)
 {
     if (isPageIndexValid (pageIndex))

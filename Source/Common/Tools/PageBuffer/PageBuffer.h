@@ -145,6 +145,10 @@ public:
     // The buffered ranges merged, in frames. Any thread.
     void getBufferedRanges (juce::SparseSet<int>& out);
 
+    // The merged buffered range, in frames, that holds `element`; empty when
+    // none does. Any thread; allocates nothing.
+    juce::Range<int> getBufferedRangeContaining (int element);
+
     void incrementRefCount (int pageIndex);
     void decrimentRefCount (int pageIndex);
 

@@ -38,8 +38,15 @@ public:
     int readSimply (vqxfrm::Float2* dest, int start, int count, bool backward) override
     {
         for (int i = 0; i < count; ++i)
-            dest[i] = (start + i >= 0 && start + i < length) ? frameAt (start + i) : vqxfrm::Float2();
+            dest[i] = (start + i >= 0 && start + i < length) ? frameAt (start + i) + vqxfrm::Float2 (offset, 0.0f)
+                                                             : vqxfrm::Float2();
         return backward ? start : start + count;
+    }
+
+    bool setSamplingRate (int rate) override
+    {
+        lastRateSet = rate;
+        return true;
     }
 
     juce::Range<int> getBufferedRange() override { return { 0, length }; }
@@ -53,6 +60,8 @@ public:
     bool load (const juce::String&, vqxfrm::AudioReaderFactory*, vqxfrm::IAudioSourceListener*) override { return false; }
 
     int length;
+    float offset = 0.0f; // added to the left lane, to tell sources apart
+    int lastRateSet = 0;
     bool ready = true;
     int notReadyBelow = INT32_MIN;
     int lastPrepared = -1;

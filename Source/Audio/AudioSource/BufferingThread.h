@@ -1,0 +1,75 @@
+#pragma once
+
+#include "PagingAudioSource.h"
+
+#include "Source/Audio/AudioSource/reader/SampleRateConverter/ISampleRateConverter.h"
+#include "Source/Common/Tools/NonBlockTaskDrivenThread.h"
+
+#include <atomic>
+#include <vector>
+
+namespace vqxfrm
+{
+
+// The worker of one paging source: decodes pages of the track into the
+// source's page buffer in the order the source asks, publishes them, and
+// drops its reader when a whole track is in memory. Named
+// "PagingAudioSource".
+//
+// Threads:
+//  - requestToBuffer, reqReleaseReader, reqCallback: the source's requesting
+//    thread (one at a time; often the audio thread: they neither allocate nor
+//    wait);
+//  - setReader, beginTrack: the loading thread, while the thread is stopped;
+//  - the tasks run on this thread, the only writer of page data.
+class PagingAudioSource::BufferingThread : public NonBlockTaskDrivenThread
+{
+public:
+    // Pairs carried by one buffering task.
+    static constexpr int kPairsPerTask = 8;
+    static constexpr int kMaxTaskBytes = 108;
+
+    // `trackLength` is the source's published length, which this thread
+    // refreshes from its reader or converter after decoding.
+    BufferingThread (PageBuffer& pageBuffer, std::atomic<int>& trackLength, int taskRingBytes);
+    ~BufferingThread() override;
+
+    // The page geometry changed (a new track): sizes the decode buffer and
+    // makes tasks queued for the previous track do nothing.
+    void beginTrack();
+
+    // The thread's own references to the reader and converter (null allowed).
+    void setReader (const AbstractReaderPtr& reader, const RefCountedObjExPtr<ISampleRateConverter>& converter);
+
+    // Queues the decoding of positions[i] (elements, page starts) into page
+    // pageIndexes[i], up to kPairsPerTask pairs per task. Returns the number
+    // of leading pairs queued; the rest did not fit the ring.
+    int requestToBuffer (const std::vector<int>& positions, const std::vector<int>& pageIndexes);
+
+    // Queues the release of the thread's reader and converter.
+    bool reqReleaseReader();
+
+    // Queues a call of listener->onBufferingCompleted (source) on this thread.
+    bool reqCallback (IStereoAudioSource* source, IAudioSourceListener* listener);
+
+    // Task bodies, on this thread.
+    void doBuffer (const int* positions, const int* pageIndexes, int count, int generation);
+    void releaseReader (int generation);
+    void callBack (IStereoAudioSource* source, IAudioSourceListener* listener, int generation);
+
+    int getGeneration() const noexcept { return generation.load (std::memory_order_acquire); }
+
+private:
+    PageBuffer& pageBuffer;
+    std::atomic<int>& trackLength;
+    int framesPerPage = 0;
+    // framesPerPage + 1 frames; the last one is a guard that must stay zero.
+    std::vector<Float2> scratch;
+    AbstractReaderPtr reader;
+    RefCountedObjExPtr<ISampleRateConverter> converter;
+    // Incremented per track; tasks of an older track do nothing. Release on
+    // increment (loading thread), acquire when a task compares (this thread).
+    std::atomic<int> generation { 0 };
+};
+
+} // namespace vqxfrm
