@@ -41,12 +41,15 @@ public:
     {
         keepHolding = true;
         held = false;
+        // The list lock first, then the helper's mutex, always in that order.
         holder = std::thread ([this] {
-            std::unique_lock<std::mutex> lock (mutex);
             getListLock().lock();
-            held = true;
-            wake.notify_all();
-            wake.wait (lock, [this] { return ! keepHolding; });
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                held = true;
+                wake.notify_all();
+                wake.wait (lock, [this] { return ! keepHolding; });
+            }
             getListLock().unlock();
         });
         std::unique_lock<std::mutex> lock (mutex);

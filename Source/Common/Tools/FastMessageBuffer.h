@@ -109,21 +109,21 @@ public:
         }
 
         const auto need = std::uint32_t (roundUp (size) + kHeaderBytes);
-        // Acquire: the reader destroyed the payloads below the free position
-        // before publishing it, so that memory may be written now.
-        const auto oldest = normalised (freePosition.load (std::memory_order_acquire));
         // Writers are serialised, so the last published end is ours to read.
         const auto position = normalised (writePosition.load (std::memory_order_relaxed));
 
-        // A writer one lap ahead of the oldest unfreed block has wrapped
-        // behind it: at least one byte must stay free between the new block
-        // and it, so that the write position never catches up with the free
-        // position. In the same lap everything from the write position to
-        // the arena end is free (and the block fits, being below the limit).
-        if (lapOf (position) != lapOf (oldest) && ! (offsetOf (position) + need < offsetOf (oldest)))
+        // The free position seen last can only be behind the real one, so a
+        // block that fits by it fits; only when it does not is the real one
+        // fetched. Acquire: the reader destroyed the payloads below the free
+        // position before publishing it, so that memory may be written now.
+        if (! fits (position, need, cachedFreePosition))
         {
-            VQX_CHECK_FAILED ("allocateBlock");
-            return nullptr;
+            cachedFreePosition = freePosition.load (std::memory_order_acquire);
+            if (! fits (position, need, cachedFreePosition))
+            {
+                VQX_CHECK_FAILED ("allocateBlock");
+                return nullptr;
+            }
         }
 
         auto* const header = new (addressOf (position)) BlockHeader { std::uint16_t (need), 1, {}, this };
@@ -150,9 +150,14 @@ public:
     {
         const auto position = normalised (readPosition);
 
+        // The write position seen last is refetched only when it says empty.
         // Acquire: pairs with publishBlock.
-        if (position == normalised (writePosition.load (std::memory_order_acquire)))
-            return nullptr;
+        if (position == normalised (cachedWritePosition))
+        {
+            cachedWritePosition = writePosition.load (std::memory_order_acquire);
+            if (position == normalised (cachedWritePosition))
+                return nullptr;
+        }
 
         auto* const header = headerAt (position);
         if (header->inUse == 0 || ! ExistenceConfirmable::confirm (payloadOf (header)))
@@ -183,7 +188,7 @@ public:
 
         // The block's own flag is tested before the payload is touched, so a
         // payload freed already is never read again.
-        if (oldest == normalised (writePosition.load (std::memory_order_acquire))
+        if (! holdsPublishedBlockAt (oldest)
             || reinterpret_cast<std::byte*> (payload) != addressOf (oldest) + kHeaderBytes
             || header->inUse == 0 || ! ExistenceConfirmable::confirm (payload))
         {
@@ -289,6 +294,7 @@ public:
 
 private:
     static constexpr int kSmallestMaximum = 16;
+    static constexpr std::size_t kCacheLine = 64;
     // The largest payload whose block length fits the 16-bit length field.
     static constexpr int kLargestMaximum = (0xFFFF - kHeaderBytes) / 8 * 8;
 
@@ -315,6 +321,28 @@ private:
         return offsetOf (end) >= writeLimitOffset ? Position (lapOf (end) + 1u) << 32 : end;
     }
 
+    // Whether a block of `need` bytes may begin at `position` (normalised)
+    // while `freed` is the free position. A writer one lap ahead of the
+    // oldest unfreed block has wrapped behind it: at least one byte must stay
+    // free between the new block and it, so that the write position never
+    // catches up with the free position. In the same lap everything from the
+    // write position to the arena end is free, and the block fits there,
+    // beginning below the write limit.
+    bool fits (Position position, std::uint32_t need, Position freed) const noexcept
+    {
+        const auto oldest = normalised (freed);
+        return lapOf (position) == lapOf (oldest) || offsetOf (position) + need < offsetOf (oldest);
+    }
+
+    // Whether a published block begins at `oldest` (reader thread).
+    bool holdsPublishedBlockAt (Position oldest) noexcept
+    {
+        if (oldest != normalised (cachedWritePosition))
+            return true;
+        cachedWritePosition = writePosition.load (std::memory_order_acquire);
+        return oldest != normalised (cachedWritePosition);
+    }
+
     std::byte* addressOf (Position position) const noexcept { return arenaStart + offsetOf (position); }
     BlockHeader* headerAt (Position position) const noexcept
     {
@@ -326,14 +354,21 @@ private:
     const int maxMessageSize;
     const int arenaSize;
     std::uint32_t writeLimitOffset = 0;
+
+    // The reader's fields, on a cache line of their own so that the writer's
+    // stores do not keep taking it away.
     // Written by the reader (release), read by writers (acquire).
-    std::atomic<Position> freePosition { 0 };
+    alignas (kCacheLine) std::atomic<Position> freePosition { 0 };
+    Position readPosition = 0;        // reader only
+    Position cachedWritePosition = 0; // reader only: the write position seen last
+
+    // The writers' fields.
     // Written by the writer holding the lock (release), read by the reader
     // (acquire).
-    std::atomic<Position> writePosition { 0 };
-    Position readPosition = 0; // reader only
-    Position pendingEnd = 0;   // writer only: end of the unpublished block
-    bool hasPending = false;   // writer only
+    alignas (kCacheLine) std::atomic<Position> writePosition { 0 };
+    Position pendingEnd = 0;         // writer only: end of the unpublished block
+    bool hasPending = false;         // writer only
+    Position cachedFreePosition = 0; // writer only: the free position seen last
     LockType writerLock;
 };
 
