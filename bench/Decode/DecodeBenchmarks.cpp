@@ -122,6 +122,8 @@ int main (int argc, char** argv)
     for (const auto& row : decodebench::decodeFormats())
     {
         const std::string format = row.name;
+        if (bestThroughput.count (format) == 0)
+            continue; // filtered out of this run
         const auto& decoders = bestThroughput[format];
         const auto ours = decoders.count ("ours") != 0 ? decoders.at ("ours") : 0.0;
         const auto peer = decoders.count ("FFmpeg") != 0 ? decoders.at ("FFmpeg") : 0.0;

@@ -105,8 +105,6 @@ void PcmFileReader::read (std::int64_t firstFrame, Float2* destination, std::int
     if (done < frameCount && startFrame < (std::int64_t) length)
         stream->setPosition (dataStart + startFrame * frameBytes);
 
-    const int lastChannelOffset = (numChannels - 1) * bytesPerSample;
-
     while (done < frameCount)
     {
         const std::int64_t frame = firstFrame + done;
@@ -119,13 +117,7 @@ void PcmFileReader::read (std::int64_t firstFrame, Float2* destination, std::int
         const int bytesRead = stream->read (scratch.data(), wanted * frameBytes);
         const int framesRead = std::max (bytesRead, 0) / frameBytes;
 
-        for (int i = 0; i < framesRead; ++i)
-        {
-            const std::uint8_t* first = scratch.data() + (size_t) i * (size_t) frameBytes;
-            const std::uint8_t* last = first + lastChannelOffset;
-            destination[done + i] = Float2 ((float) placeInTopBits (first) * scale.left,
-                                            (float) placeInTopBits (last) * scale.right);
-        }
+        convertFrames (scratch.data(), destination + done, framesRead);
         done += framesRead;
 
         if (framesRead < wanted)
@@ -135,16 +127,43 @@ void PcmFileReader::read (std::int64_t firstFrame, Float2* destination, std::int
     writeSilence (destination + done, frameCount - done);
 }
 
-std::int32_t PcmFileReader::placeInTopBits (const std::uint8_t* sample) const noexcept
+namespace
+{
+// A 16- or 24-bit sample placed in the most significant bits of an int32,
+// zeros below.
+template <int bytes, bool bigEndian>
+inline std::int32_t placeInTopBits (const std::uint8_t* s) noexcept
 {
     std::uint32_t word = 0;
-    if (bytesPerSample == 2)
-        word = bigEndianSamples ? ((std::uint32_t) sample[0] << 24) | ((std::uint32_t) sample[1] << 16)
-                                : ((std::uint32_t) sample[1] << 24) | ((std::uint32_t) sample[0] << 16);
+    if constexpr (bytes == 2)
+        word = bigEndian ? ((std::uint32_t) s[0] << 24) | ((std::uint32_t) s[1] << 16)
+                         : ((std::uint32_t) s[1] << 24) | ((std::uint32_t) s[0] << 16);
     else
-        word = bigEndianSamples ? ((std::uint32_t) sample[0] << 24) | ((std::uint32_t) sample[1] << 16) | ((std::uint32_t) sample[2] << 8)
-                                : ((std::uint32_t) sample[2] << 24) | ((std::uint32_t) sample[1] << 16) | ((std::uint32_t) sample[0] << 8);
+        word = bigEndian ? ((std::uint32_t) s[0] << 24) | ((std::uint32_t) s[1] << 16) | ((std::uint32_t) s[2] << 8)
+                         : ((std::uint32_t) s[2] << 24) | ((std::uint32_t) s[1] << 16) | ((std::uint32_t) s[0] << 8);
     return (std::int32_t) word;
+}
+
+template <int bytes, bool bigEndian>
+void convert (const std::uint8_t* source, Float2* destination, int frames, int channels, Float2 scale) noexcept
+{
+    const int frameBytes = channels * bytes;
+    const int lastOffset = (channels - 1) * bytes;
+    for (int i = 0; i < frames; ++i, source += frameBytes)
+        destination[i] = Float2 ((float) placeInTopBits<bytes, bigEndian> (source) * scale.left,
+                                 (float) placeInTopBits<bytes, bigEndian> (source + lastOffset) * scale.right);
+}
+} // namespace
+
+void PcmFileReader::convertFrames (const std::uint8_t* source, Float2* destination, int frames) const noexcept
+{
+    // One loop per sample layout, so the per-sample work has no branches.
+    if (bytesPerSample == 2)
+        bigEndianSamples ? convert<2, true> (source, destination, frames, numChannels, scale)
+                         : convert<2, false> (source, destination, frames, numChannels, scale);
+    else
+        bigEndianSamples ? convert<3, true> (source, destination, frames, numChannels, scale)
+                         : convert<3, false> (source, destination, frames, numChannels, scale);
 }
 
 } // namespace vqxfrm

@@ -55,9 +55,9 @@ protected:
     // `claimedBytes` that the data chunk declares.
     std::uint32_t framesPresent (std::int64_t dataOffset, std::int64_t claimedBytes);
 
-    // A 16- or 24-bit sample placed in the most significant bits of an
-    // int32, zeros below.
-    std::int32_t placeInTopBits (const std::uint8_t* sample) const noexcept;
+    // Converts raw interleaved frames to stereo frames: channel 0 left, the
+    // last channel right, each sample in the top bits of an int32 times scale.
+    void convertFrames (const std::uint8_t* source, Float2* destination, int frames) const noexcept;
 
     static std::uint16_t readUInt16 (const std::uint8_t* bytes, bool bigEndian) noexcept;
     static std::uint32_t readUInt32 (const std::uint8_t* bytes, bool bigEndian) noexcept;
