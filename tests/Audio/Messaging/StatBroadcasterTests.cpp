@@ -34,6 +34,7 @@ public:
     virtual void onChanged (ITrackState*) {}
     virtual void onSlotChanged (ITrackState*, int) {}
     virtual void onSyncModeChanged (IClient*, ITrackState*) {}
+    virtual void onHotCueLaunched (IClient*, ITrackState*, int, bool) {}
 };
 
 class Track : public ITrackState
@@ -66,6 +67,10 @@ public:
     void onSyncModeChanged (IClient* client, ITrackState* state) override
     {
         write (client == nullptr ? "m" : "M", state);
+    }
+    void onHotCueLaunched (IClient* client, ITrackState* state, int number, bool keyChanged) override
+    {
+        write ((client == nullptr ? "h" : "H") + std::to_string (number) + (keyChanged ? "k" : ""), state);
     }
 
     void write (const std::string& what, ITrackState* state)
@@ -151,6 +156,22 @@ TEST (StatBroadcaster, RecordingKeepsEachDistinctNotificationOnceForLaterDeliver
         broadcaster.clearRecordedCalls();
         EXPECT_EQ (journal, c.expectedJournal) << c.name;
     }
+}
+
+TEST (StatBroadcaster, NotificationWithSeveralArgumentsHasNoRecordAndIsDeliveredAtOnce)
+{
+    std::string journal;
+    Track track;
+    Broadcaster broadcaster (&track);
+    JournalListener a (journal, 'a', &broadcaster);
+    struct Client : public IClient
+    {
+    } client;
+
+    broadcaster.setRecording (true);
+    broadcaster.notifyToListeners (&ITrackListener::onHotCueLaunched, &client, 3, true);
+    EXPECT_EQ (journal, "aH3k ");
+    EXPECT_TRUE (broadcaster.getRecordedCalls().empty());
 }
 
 TEST (StatBroadcaster, DeadListenerIsDroppedAndTheListenersAfterItAreStillCalled)
