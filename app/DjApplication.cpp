@@ -1,5 +1,9 @@
 #include "DjApplication.h"
 
+#include "Source/Platform/AudioUnit/AudioPlatform.h"
+#include "Source/Platform/Foundation/ApplicationNotifications.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
+
 #include <atomic>
 #include <csignal>
 #include <iostream>
@@ -39,14 +43,51 @@ private:
 DjApplication::DjApplication() = default;
 DjApplication::~DjApplication() = default;
 
-void DjApplication::initialise (const juce::String&)
+void DjApplication::chooseAudioOutput (const juce::String& commandLine)
+{
+    const auto arguments = juce::StringArray::fromTokens (commandLine, true);
+    const auto option = arguments.indexOf ("--audio-out");
+
+    if (option >= 0 && option + 1 < arguments.size())
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[option + 1].unquoted());
+        platform::AudioPlatform::useWavFile (file);
+        std::cout << "Audio goes to " << file.getFullPathName() << std::endl;
+        return;
+    }
+
+    juce::String whyNot;
+    if (! platform::AudioPlatform::useAlsa (&whyNot))
+    {
+        platform::AudioPlatform::useNullOutput();
+        std::cout << "No sound card (" << whyNot << "): audio goes to the null output; --audio-out FILE.wav records it."
+                  << std::endl;
+    }
+}
+
+void DjApplication::initialise (const juce::String& commandLine)
 {
     signalWatcher = std::make_unique<SignalWatcher>();
+    chooseAudioOutput (commandLine);
+
+    engineGraph = std::make_unique<EngineGraph>();
+    std::cout << "Audio device: " << engineGraph->describeDevice() << std::endl;
     std::cout << getApplicationName() << " " << getApplicationVersion() << " running; Ctrl-C quits." << std::endl;
 }
 
 void DjApplication::shutdown()
 {
+    engineGraph.reset();
     signalWatcher.reset();
     std::cout << getApplicationName() << " stopped." << std::endl;
+}
+
+void DjApplication::suspended()
+{
+    platform::NotificationCenter::defaultCenter().post (platform::applicationDidEnterBackgroundNotification);
+}
+
+void DjApplication::resumed()
+{
+    platform::NotificationCenter::defaultCenter().post (platform::applicationWillEnterForegroundNotification);
 }

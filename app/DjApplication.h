@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineGraph.h"
+
 #include <juce_events/juce_events.h>
 
 #include <memory>
@@ -20,13 +22,18 @@ public:
     void shutdown() override;
     void anotherInstanceStarted (const juce::String&) override {}
     void systemRequestedQuit() override { quit(); }
-    void suspended() override {}
-    void resumed() override {}
+    void suspended() override;
+    void resumed() override;
     void unhandledException (const std::exception*, const juce::String&, int) override {}
 
 private:
+    // Chooses the audio back-end once: the WAV file named by "--audio-out",
+    // else ALSA, else (no sound card) the null output.
+    static void chooseAudioOutput (const juce::String& commandLine);
+
     // Polls the flag that the signal handler sets; signal handlers may not
     // touch the message loop themselves.
     class SignalWatcher;
     std::unique_ptr<SignalWatcher> signalWatcher;
+    std::unique_ptr<EngineGraph> engineGraph;
 };

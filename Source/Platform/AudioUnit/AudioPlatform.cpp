@@ -13,11 +13,13 @@ namespace
 {
 std::atomic<AudioPlatform::Output> currentOutput { AudioPlatform::Output::none };
 
-// The file and null outputs have no hardware to ask: a session that accepts
-// every rate and buffer, with one stereo output port.
+// The file and null outputs have no hardware to ask: a session with the usual
+// rates (44,100 Hz until asked otherwise), any buffer, and one stereo output.
 std::shared_ptr<ScriptedAudioSession> stereoLineOutSession (const juce::String& portName)
 {
     auto session = std::make_shared<ScriptedAudioSession>();
+    session->setHardwareSampleRates ({ 8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0,
+                                       176400.0, 192000.0 });
     AudioSessionRouteDescription route;
     route.outputs.push_back (ScriptedAudioSession::outputPort (portName, AudioSessionPortType::lineOut, 2));
     session->setRoute (route);
