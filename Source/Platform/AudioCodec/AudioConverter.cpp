@@ -107,6 +107,13 @@ bool makeExtraData (std::uint32_t formatId, const std::uint8_t* cookie, std::uin
     return true;
 }
 
+// Rounds half away from zero and clips.
+inline std::int16_t floatToInt16 (float x) noexcept
+{
+    const float v = std::clamp (x * 32768.0f, -32768.0f, 32767.0f);
+    return std::int16_t (v + (v >= 0.0f ? 0.5f : -0.5f));
+}
+
 // Reads sample `index` of channel `channel` of a decoded frame as a 32-bit
 // full-scale integer (integer sources) or as a float (float sources).
 struct SampleSource
@@ -175,7 +182,7 @@ void writeSample (std::uint8_t* out, OutputKind kind, const SampleSource& source
     {
         case OutputKind::int16:
         {
-            const std::int16_t v = fromFloat ? roundAndClip<std::int16_t> (source.floatAt (channel, index), 32768.0)
+            const std::int16_t v = fromFloat ? floatToInt16 (float (source.floatAt (channel, index)))
                                              : std::int16_t (source.integerAt (channel, index) >> 16);
             std::memcpy (out, &v, 2);
             break;
@@ -204,6 +211,60 @@ void writeSample (std::uint8_t* out, OutputKind kind, const SampleSource& source
             std::memcpy (out, &v, 4);
             break;
         }
+    }
+}
+
+// Writes `count` frames of one channel from `source` (stride in samples) to
+// every `outChannels`-th sample of `out`, for the pairs of source and output
+// formats that the decoders produce; false for any other pair.
+bool convertChannelFast (AVSampleFormat format, const std::uint8_t* source, int sourceStride, OutputKind kind,
+                         std::uint8_t* out, int outChannels, int count) noexcept
+{
+    switch (format)
+    {
+        case AV_SAMPLE_FMT_FLT:
+        case AV_SAMPLE_FMT_FLTP:
+            if (kind != OutputKind::int16)
+                return false;
+            {
+                const auto* in = reinterpret_cast<const float*> (source);
+                auto* dst = reinterpret_cast<std::int16_t*> (out);
+                for (int i = 0; i < count; ++i)
+                    dst[i * outChannels] = floatToInt16 (in[i * sourceStride]);
+            }
+            return true;
+
+        case AV_SAMPLE_FMT_S16:
+        case AV_SAMPLE_FMT_S16P:
+            if (kind != OutputKind::int16)
+                return false;
+            {
+                const auto* in = reinterpret_cast<const std::int16_t*> (source);
+                auto* dst = reinterpret_cast<std::int16_t*> (out);
+                for (int i = 0; i < count; ++i)
+                    dst[i * outChannels] = in[i * sourceStride];
+            }
+            return true;
+
+        case AV_SAMPLE_FMT_S32:
+        case AV_SAMPLE_FMT_S32P:
+            if (kind != OutputKind::int24)
+                return false;
+            {
+                const auto* in = reinterpret_cast<const std::int32_t*> (source);
+                for (int i = 0; i < count; ++i)
+                {
+                    const std::int32_t v = in[i * sourceStride] >> 8;
+                    std::uint8_t* d = out + size_t (i) * size_t (outChannels) * 3;
+                    d[0] = std::uint8_t (v & 0xFF);
+                    d[1] = std::uint8_t ((v >> 8) & 0xFF);
+                    d[2] = std::uint8_t ((v >> 16) & 0xFF);
+                }
+            }
+            return true;
+
+        default:
+            return false;
     }
 }
 
@@ -329,12 +390,23 @@ struct AudioConverter::Decoder
         const SampleSource source { frame, frame->ch_layout.nb_channels, AVSampleFormat (frame->format) };
         const int outChannels = int (output.channelsPerFrame);
         const int lastSourceChannel = std::max (source.channels, 1) - 1;
-        for (std::uint32_t i = 0; i < count; ++i)
-            for (int c = 0; c < outChannels; ++c)
-            {
-                writeSample (out, outputKind, source, std::min (c, lastSourceChannel), frameOffset + int (i));
-                out += outputBytesPerSample;
-            }
+        const bool planar = av_sample_fmt_is_planar (source.format) != 0;
+        const int sampleBytes = av_get_bytes_per_sample (source.format);
+
+        bool converted = true;
+        for (int c = 0; c < outChannels && converted; ++c)
+        {
+            const int sc = std::min (c, lastSourceChannel);
+            const std::uint8_t* first = source.plane (sc) + size_t (source.position (sc, frameOffset)) * size_t (sampleBytes);
+            converted = convertChannelFast (source.format, first, planar ? 1 : source.channels, outputKind,
+                                            out + size_t (c) * outputBytesPerSample, outChannels, int (count));
+        }
+
+        if (! converted)
+            for (std::uint32_t i = 0; i < count; ++i)
+                for (int c = 0; c < outChannels; ++c)
+                    writeSample (out + (size_t (i) * size_t (outChannels) + size_t (c)) * outputBytesPerSample, outputKind,
+                                 source, std::min (c, lastSourceChannel), frameOffset + int (i));
 
         frameOffset += int (count);
         if (frameOffset >= frame->nb_samples)

@@ -12,13 +12,14 @@
 #include "FileReader/FileReadWav.h"
 #include "FileReader/JuceAudioReaderWrapper.h"
 #include "FileReader/iOSFileReadMp3.h"
+#include "iPodReader/iPodReader.h"
 
 namespace vqxfrm
 {
 
 void AudioReaderFactory::registerDefaultFactories()
 {
-    //  1  music-library locations ("ipod-library://")          iPodReaderFactory
+    addFactory (new iPodReaderFactory());         //  1  music-library locations ("ipod-library://")
     //  2  Beatport tracks (the streaming registry's service 1)  BeatportReaderFactory
     //  3  SoundCloud tracks (the streaming registry's service 0) SoundCloudReaderFactory
     addFactory (new FileReadWavFactory());        //  4  ".WAV"

@@ -21,12 +21,39 @@ std::int32_t AbstractFileReadDec::findTargetPacket (std::int64_t frame) const
     return after == packetTable.begin() ? 0 : std::int32_t (after - packetTable.begin() - 1);
 }
 
-std::int32_t AbstractFileReadDec::sampleAt (std::int64_t index) const noexcept
+std::int32_t AbstractFileReadDec::sampleAtByte (std::int64_t byteOffset) const noexcept
 {
-    const std::uint8_t* b = decodedBlock.data() + index * blockSampleBytes;
+    const std::uint8_t* b = decodedBlock.data() + byteOffset;
     if (blockSampleBytes == 3)
         return std::int32_t (std::uint32_t (b[0]) << 8 | std::uint32_t (b[1]) << 16 | std::uint32_t (b[2]) << 24);
     return std::int32_t (std::int16_t (std::uint16_t (b[0] | (b[1] << 8)))) * (1 << blockSampleShift);
+}
+
+void AbstractFileReadDec::convertRun (Float2* destination, std::int32_t frames, int channels) noexcept
+{
+    const std::uint8_t* b = decodedBlock.data() + sampleCursor * blockSampleBytes;
+    const std::int64_t step = std::int64_t (channels) * blockSampleBytes;
+    const std::int64_t last = std::int64_t (channels - 1) * blockSampleBytes;
+    const float l = scale.left;
+    const float r = scale.right;
+
+    if (blockSampleBytes == 2)
+    {
+        const float unit = float (1 << blockSampleShift);
+        for (std::int32_t n = 0; n < frames; ++n, b += step)
+        {
+            const auto left = std::int16_t (std::uint16_t (b[0] | (b[1] << 8)));
+            const auto right = std::int16_t (std::uint16_t (b[last] | (b[last + 1] << 8)));
+            destination[n] = Float2 (float (left) * unit * l, float (right) * unit * r);
+        }
+    }
+    else
+    {
+        for (std::int32_t n = 0; n < frames; ++n, b += step)
+            destination[n] = Float2 (float (sampleAtByte (b - decodedBlock.data())) * l,
+                                     float (sampleAtByte (b - decodedBlock.data() + last)) * r);
+    }
+    sampleCursor += std::int64_t (frames) * channels;
 }
 
 void AbstractFileReadDec::read (std::int64_t start, Float2* destination, std::int32_t count)
@@ -110,9 +137,12 @@ void AbstractFileReadDec::read (std::int64_t start, Float2* destination, std::in
             }
             else if (sampleCursor + channels - 1 < blockFill && sampleCursor + channels - 1 < blockCapacity())
             {
-                destination[i] = Float2 (float (sampleAt (sampleCursor)) * scale.left,
-                                         float (sampleAt (sampleCursor + channels - 1)) * scale.right);
-                sampleCursor += channels;
+                // The run of whole frames left in the block, within the
+                // request and the length, converted in one go.
+                const std::int64_t inBlock = (std::min<std::int64_t> (blockFill, blockCapacity()) - sampleCursor) / channels;
+                const auto run = std::int32_t (std::min<std::int64_t> ({ inBlock, std::int64_t (count - i), std::int64_t (length) - f }));
+                convertRun (destination + i, run, channels);
+                i += run - 1;
             }
             else
             {

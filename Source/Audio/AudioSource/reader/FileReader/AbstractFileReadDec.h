@@ -85,7 +85,13 @@ protected:
     bool primingFlag = true;
 
 private:
-    std::int32_t sampleAt (std::int64_t index) const noexcept;
+    // The sample that begins at `byteOffset` in the decoded block, as a
+    // 32-bit integer with the shift applied.
+    std::int32_t sampleAtByte (std::int64_t byteOffset) const noexcept;
+
+    // Converts `frames` whole frames from the sample cursor on (all inside
+    // the block) and advances the cursor past them.
+    void convertRun (Float2* destination, std::int32_t frames, int channels) noexcept;
 };
 
 } // namespace vqxfrm

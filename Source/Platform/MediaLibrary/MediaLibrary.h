@@ -1,0 +1,109 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace platform
+{
+
+// One track of the music library.
+struct MediaItem
+{
+    std::uint64_t persistentId = 0; // stable while the file keeps its place in the music folder; never 0
+    juce::File file;
+    juce::String assetUrl;          // "ipod-library://item/item.<ext>?id=<persistent id>"
+    juce::String title;             // the file name without its extension
+};
+
+// Decodes one library file to interleaved 32-bit float stereo at 44,100 Hz.
+// The platform layer has no decoder of its own above the codec layer: the
+// engine installs the factory that makes these (MediaLibrary::
+// setDecoderFactory), so that library files go through the same readers as
+// every other file.
+class MediaAssetDecoder
+{
+public:
+    virtual ~MediaAssetDecoder() = default;
+
+    // Frames at 44,100 Hz.
+    virtual std::int64_t getLengthInFrames() = 0;
+
+    // The format of the file's audio (four-character code: '.mp3' for MPEG
+    // layer III, 'aac ' for AAC, 'lpcm' for PCM ...).
+    virtual std::uint32_t getFormatId() = 0;
+
+    // Writes `frames` stereo frames from `startFrame` on; frames outside the
+    // track are 0.
+    virtual void read (std::int64_t startFrame, float* interleavedStereo, int frames) = 0;
+};
+
+// The device music library on Linux: the audio files of a music folder
+// (default ~/Music; a setting) scanned into items with stable 64-bit
+// persistent ids and "ipod-library://" asset locations. Tests point it at a
+// temporary folder they fill.
+//
+// Threads: every method may be called from any thread; the item list is
+// guarded by a lock and rebuilt by scan.
+class MediaLibrary
+{
+public:
+    static constexpr const char* assetUrlPrefix = "ipod-library://";
+
+    using DecoderFactory = std::function<std::unique_ptr<MediaAssetDecoder> (const juce::File&)>;
+
+    // The process-wide library, created on first use.
+    static MediaLibrary& getInstance();
+
+    // $HOME/Music.
+    static juce::File defaultMusicFolder();
+
+    // Points the library at another folder and forgets the items found so far.
+    void setMusicFolder (const juce::File& folder);
+    juce::File getMusicFolder() const;
+
+    // Scans the music folder (recursively) for audio files; the items sorted
+    // by path.
+    void scan();
+
+    // The items of the last scan (scanning first when none was made since
+    // the folder was set).
+    std::vector<MediaItem> getItems();
+
+    std::optional<MediaItem> findItem (std::uint64_t persistentId);
+
+    // The item an asset location names (by its "id" query value), when the
+    // library holds it.
+    std::optional<MediaItem> findItemForAssetUrl (const juce::String& assetUrl);
+
+    // The persistent id of a file with this path relative to the music
+    // folder: 64-bit FNV-1a of its UTF-8 text, never 0.
+    static std::uint64_t persistentIdFor (const juce::String& relativePath);
+
+    static juce::String assetUrlFor (std::uint64_t persistentId, const juce::String& extension);
+
+    // Extensions (with the dot, lower case) of the files a scan takes in.
+    static const juce::StringArray& audioFileExtensions();
+
+    void setDecoderFactory (DecoderFactory factory);
+
+    // A decoder for a library file, or null when none is installed or the
+    // file cannot be decoded.
+    std::unique_ptr<MediaAssetDecoder> createDecoder (const juce::File& file);
+
+private:
+    MediaLibrary();
+
+    mutable std::mutex lock;
+    juce::File musicFolder;
+    bool scanned = false;
+    std::vector<MediaItem> items;
+    DecoderFactory decoderFactory;
+};
+
+} // namespace platform

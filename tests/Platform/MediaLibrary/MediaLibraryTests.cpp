@@ -1,0 +1,191 @@
+#include "Source/Platform/MediaLibrary/MediaAsset.h"
+#include "Source/Platform/MediaLibrary/MediaLibrary.h"
+
+#include "support/codec/CodecFixtures.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+using platform::MediaLibrary;
+
+namespace
+{
+
+// Decodes WAV files with the framework's reader (44.1 kHz files only): the
+// layer's own tests need a decoder, which the engine installs in the system.
+class WavTestDecoder : public platform::MediaAssetDecoder
+{
+public:
+    static std::unique_ptr<platform::MediaAssetDecoder> open (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        auto decoder = std::make_unique<WavTestDecoder>();
+        decoder->reader.reset (wav.createReaderFor (file.createInputStream().release(), true));
+        if (decoder->reader == nullptr || decoder->reader->sampleRate != 44100.0)
+            return nullptr;
+        return decoder;
+    }
+
+    std::int64_t getLengthInFrames() override { return reader->lengthInSamples; }
+    std::uint32_t getFormatId() override { return 0x6C70636D; } // 'lpcm'
+
+    void read (std::int64_t start, float* out, int frames) override
+    {
+        juce::AudioBuffer<float> buffer (2, frames);
+        reader->read (&buffer, 0, frames, start, true, true);
+        for (int i = 0; i < frames; ++i)
+        {
+            out[2 * i] = buffer.getSample (0, i);
+            out[2 * i + 1] = buffer.getSample (1, i);
+        }
+    }
+
+private:
+    std::unique_ptr<juce::AudioFormatReader> reader;
+};
+
+struct LibraryFolder
+{
+    testkit::TemporaryFolder folder;
+    juce::File previous = MediaLibrary::getInstance().getMusicFolder();
+
+    LibraryFolder()
+    {
+        MediaLibrary::getInstance().setMusicFolder (folder.get());
+        MediaLibrary::getInstance().setDecoderFactory (&WavTestDecoder::open);
+    }
+
+    ~LibraryFolder()
+    {
+        MediaLibrary::getInstance().setMusicFolder (previous);
+        MediaLibrary::getInstance().setDecoderFactory ({});
+    }
+
+    void add (const juce::String& relativePath, const std::vector<std::uint8_t>& bytes = { 1, 2, 3 })
+    {
+        const auto file = folder.get().getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        testkit::writeBytes (file, bytes);
+    }
+};
+
+} // namespace
+
+TEST (MediaLibrary, DefaultFolderIsMusicInTheHomeFolder)
+{
+    EXPECT_EQ (MediaLibrary::defaultMusicFolder(),
+               juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Music"));
+}
+
+TEST (MediaLibrary, ScansAudioFilesIntoItemsWithStableIdsAndAssetLocations)
+{
+    LibraryFolder library;
+    library.add ("b.mp3");
+    library.add ("Album/a.m4a");
+    library.add ("notes.txt");
+    library.add ("Album/cover.jpg");
+    library.add ("C.WAV");
+
+    auto& media = MediaLibrary::getInstance();
+    const auto items = media.getItems();
+    ASSERT_EQ (items.size(), 3u);
+    // In path order: "Album/a.m4a", "C.WAV", "b.mp3".
+    EXPECT_EQ (items[0].file.getRelativePathFrom (library.folder.get()), "Album/a.m4a");
+    EXPECT_EQ (items[0].title, "a");
+    EXPECT_EQ (items[1].file.getFileName(), "C.WAV");
+    EXPECT_EQ (items[2].file.getFileName(), "b.mp3");
+    for (const auto& item : items)
+    {
+        EXPECT_NE (item.persistentId, 0u);
+        EXPECT_EQ (item.assetUrl, "ipod-library://item/item" + item.file.getFileExtension().toLowerCase() + "?id="
+                                      + juce::String (item.persistentId));
+        EXPECT_EQ (item.persistentId, MediaLibrary::persistentIdFor (item.file.getRelativePathFrom (library.folder.get())));
+        const auto found = media.findItemForAssetUrl (item.assetUrl);
+        ASSERT_TRUE (found);
+        EXPECT_EQ (found->file, item.file);
+    }
+
+    // Ids stay when other files come and go.
+    library.add ("Album/z.flac");
+    library.folder.get().getChildFile ("b.mp3").deleteFile();
+    media.scan();
+    const auto rescanned = media.getItems();
+    ASSERT_EQ (rescanned.size(), 3u);
+    EXPECT_EQ (media.findItem (items[1].persistentId)->file, items[1].file);
+    EXPECT_FALSE (media.findItem (items[2].persistentId));
+}
+
+TEST (MediaLibrary, PersistentIdsAreFnv1aOfTheRelativePath)
+{
+    EXPECT_EQ (MediaLibrary::persistentIdFor ("a"), 0xaf63dc4c8601ec8cull);
+    EXPECT_EQ (MediaLibrary::persistentIdFor (""), 0xcbf29ce484222325ull);
+    EXPECT_NE (MediaLibrary::persistentIdFor ("Album/a.mp3"), MediaLibrary::persistentIdFor ("Album/b.mp3"));
+}
+
+TEST (MediaLibrary, UnknownOrMalformedLocationsFindNothing)
+{
+    LibraryFolder library;
+    library.add ("a.mp3");
+    auto& media = MediaLibrary::getInstance();
+    for (auto* location : { "ipod-library://item/item.mp3?id=12345", "ipod-library://item/item.mp3", "ipod-library://item/item.mp3?id=",
+                            "ipod-library://item/item.mp3?id=-1", "/music/a.mp3", "" })
+        EXPECT_FALSE (media.findItemForAssetUrl (location)) << location;
+    EXPECT_EQ (platform::MediaAsset::createWithUrl ("ipod-library://item/item.mp3?id=12345"), nullptr);
+}
+
+TEST (MediaLibrary, AssetReaderDeliversFloatStereoFromTheStartTimeInBuffers)
+{
+    LibraryFolder library;
+    auto pcm = testkit::makeTonePcm (44100, 2, 16, 10000, 440.0);
+    const auto file = library.folder.get().getChildFile ("tone.wav");
+    ASSERT_TRUE (testkit::writeWav (file, pcm));
+
+    auto& media = MediaLibrary::getInstance();
+    media.scan();
+    const auto items = media.getItems();
+    ASSERT_EQ (items.size(), 1u);
+
+    auto asset = platform::MediaAsset::createWithUrl (items[0].assetUrl);
+    ASSERT_NE (asset, nullptr);
+    EXPECT_EQ (asset->getDuration().value, 10000);
+    EXPECT_EQ (asset->getDuration().timescale, 44100);
+    EXPECT_EQ (asset->getAudioTrackFormatId(), 0x6C70636Du);
+
+    juce::String error;
+    auto reader = platform::MediaAssetReader::create (asset, error);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_FALSE (reader->addTrackOutput (48000, 2, 32, true));
+    EXPECT_FALSE (reader->startReading());
+    EXPECT_TRUE (reader->addTrackOutput (44100, 2, 32, true));
+    reader->setTimeRange (platform::MediaTime::make (3000, 44100));
+    ASSERT_TRUE (reader->startReading());
+
+    std::vector<float> buffer;
+    std::int64_t frame = 3000;
+    int frames;
+    while ((frames = reader->copyNextSampleBuffer (buffer)) > 0)
+    {
+        ASSERT_LE (frames, platform::MediaAssetReader::kBufferFrames);
+        for (int i = 0; i < frames; ++i, ++frame)
+        {
+            ASSERT_EQ (buffer[size_t (2 * i)], float (pcm.samples[size_t (2 * frame)]) / 32768.0f);
+            ASSERT_EQ (buffer[size_t (2 * i + 1)], float (pcm.samples[size_t (2 * frame + 1)]) / 32768.0f);
+        }
+    }
+    EXPECT_EQ (frame, 10000);
+
+    reader->cancelReading();
+    EXPECT_EQ (reader->copyNextSampleBuffer (buffer), 0);
+    EXPECT_EQ (platform::MediaAssetReader::create (nullptr, error), nullptr);
+    EXPECT_FALSE (error.isEmpty());
+}
+
+TEST (MediaLibrary, MediaTimesCompareAcrossTimescales)
+{
+    using platform::MediaTime;
+    EXPECT_EQ (MediaTime::make (44100, 44100).compare (MediaTime::make (1, 1)), 0);
+    EXPECT_LT (MediaTime::make (10, 1).compare (MediaTime::make (11, 1)), 0);
+    EXPECT_GT ((MediaTime::make (441000, 44100) - MediaTime::make (4, 1)).compare (MediaTime::make (5, 1)), 0);
+    EXPECT_DOUBLE_EQ ((MediaTime::make (441000, 44100) - MediaTime::make (4, 1)).seconds(), 6.0);
+}
