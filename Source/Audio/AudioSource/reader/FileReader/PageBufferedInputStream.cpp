@@ -26,7 +26,8 @@ PageBufferedInputStream::PageBufferedInputStream (std::unique_ptr<LocalInputStre
       lastPage (pageOf (totalLength)),
       wholeFile (totalLength < kWindowBytes),
       source (std::move (sourceToUse)),
-      pageData ((size_t) kWindowBytes, 0)
+      // A whole-file stream only ever uses the slots of its own pages.
+      pageData ((size_t) (wholeFile ? ((std::int64_t) lastPage + 1) * kPageSize : kWindowBytes), 0)
 {
     if (source != nullptr)
         position.store (source->getPosition(), std::memory_order_relaxed);
@@ -133,7 +134,7 @@ void PageBufferedInputStream::copyOut (std::int64_t from, char* destination, int
             if (runCovers (firstPage, lastPageNeeded))
             {
                 const std::int64_t offset = (std::int64_t) slotOf (firstPage) * kPageSize + from % kPageSize;
-                const std::int64_t toEnd = kWindowBytes - offset;
+                const std::int64_t toEnd = (std::int64_t) pageData.size() - offset;
                 const int firstPart = (int) std::min<std::int64_t> (numBytes, toEnd);
                 std::memcpy (destination, pageData.data() + offset, (size_t) firstPart);
                 if (firstPart < numBytes)

@@ -83,6 +83,8 @@ private:
     // needs a recent value to place its window.
     std::atomic<std::int64_t> position { 0 };
 
+    // The ring of slots: 100 pages, or the file's own pages when it is held
+    // whole.
     std::vector<char> pageData;
     // One flag per slot. Set by the thread after a page is loaded; read under
     // pageLock by the owner and, for the percentage, by any thread.
