@@ -202,7 +202,7 @@ TEST (FGPRImpl, FractionalHopCarriesIntoEveryFifthFrame)
 
 TEST (FGPRImpl, KeepsTheFrequencyOfASteadyToneAtEveryRatio)
 {
-    for (const float r : { 0.3f, 0.8f, 1.0f, 1.25f, 2.0f })
+    for (const float r : { 0.3f, 0.8f, 0.92f, 1.0f, 1.08f, 1.25f, 2.0f })
     {
         for (const double frequency : { 100.0, 440.0, 1700.0 })
         {

@@ -8,6 +8,7 @@ namespace dsp
 namespace
 {
 constexpr float kEnvelopeFloor = 229.376f; // 0.007 of full scale in the scaled domain
+constexpr double FrameHop = 64.0;           // the phase vocoder's synthesis hop, low-band frames
 
 int signOf (float x) noexcept { return x > 0.0f ? 1 : (x < 0.0f ? -1 : 0); }
 } // namespace
@@ -57,6 +58,8 @@ void HighBandSplicer::restart (float r, double firstInputPosition, double expect
     std::fill (markers.begin(), markers.end(), 0);
     std::fill (lowRing.begin(), lowRing.end(), vqxfrm::Float2());
     highRead = highWrite = 0;
+    highReadAbsolute = highWriteAbsolute = 0;
+    onsetHead = onsetCount = 0;
     lowRead = lowWrite = lowCountHeld = 0;
     fastEnvelope = slowEnvelope = 0.0f;
     holdCounter = 0;
@@ -71,7 +74,13 @@ void HighBandSplicer::restart (float r, double firstInputPosition, double expect
     accumulator = variant == Variant::A ? rate * (float) fadeLength : 0.0f;
     progress = fadeLength;
     bestOffset = 0;
-    lowStartDelay = kLowStartDelay;
+    // The phase vocoder plays each analysis frame at unit rate, so at a ratio
+    // r its overlapping frames carry an onset at times that spread by
+    // (1 - r) x 64 low-band frames per frame: ahead of the nominal position
+    // for r < 1, behind it for r > 1. The low band starts so that the first
+    // strongly weighted copy of an onset meets the nominal position.
+    const double spread = (1.0 - r) * 8.0 * FrameHop / std::max ((double) r, 0.005);
+    lowStartDelay = std::max (0, (int) std::lround (kLowStartDelay - (r < 1.0f ? 1.0 : -0.5) * spread));
     firstSegment = true;
     lastSeenRate = 1.0e9f;
 
@@ -125,7 +134,14 @@ void HighBandSplicer::feed (const vqxfrm::Float2* high, int n) noexcept
 
         const bool loud = fastEnvelope / reference > transientRatio;
         if (loud && holdCounter == 0 && ! inTransient)
+        {
             holdCounter = holdLength;
+            if (onsetCount < (int) onsets.size())
+            {
+                onsets[(std::size_t) ((onsetHead + onsetCount) % (int) onsets.size())] = highWriteAbsolute;
+                ++onsetCount;
+            }
+        }
         inTransient = loud;
 
         if (holdCounter > 0)
@@ -138,6 +154,7 @@ void HighBandSplicer::feed (const vqxfrm::Float2* high, int n) noexcept
             markers[(std::size_t) highWrite] = 0;
         }
         highWrite = (highWrite + 1) % kHighRingSize;
+        ++highWriteAbsolute;
     }
 }
 
@@ -226,6 +243,7 @@ vqxfrm::Float2 HighBandSplicer::outputHighFrame() noexcept
 void HighBandSplicer::jumpHighRead (int delta) noexcept
 {
     highRead = wrapHigh (highRead + delta);
+    highReadAbsolute += delta;
 }
 
 double HighBandSplicer::getPosition() const noexcept
@@ -237,7 +255,7 @@ double HighBandSplicer::getPosition() const noexcept
 }
 
 int HighBandSplicer::produce (const vqxfrm::Float2* low, int lowCount, int consumed, vqxfrm::Float2* out,
-                              int outCapacity) noexcept
+                              int outCapacity, double* positionsAfter) noexcept
 {
     const int segments = lowCount / kSegment;
     if (segments < 1)
@@ -331,7 +349,10 @@ int HighBandSplicer::produce (const vqxfrm::Float2* low, int lowCount, int consu
                     break;
             }
 
-            out[written++] = outputHighFrame() + lowRing[(std::size_t) lowRead];
+            out[written] = outputHighFrame() + lowRing[(std::size_t) lowRead];
+            if (positionsAfter != nullptr)
+                positionsAfter[written] = highInputPosition;
+            ++written;
             lowRead = (lowRead + 1) % kLowRingSize;
             --lowCountHeld;
         }
@@ -452,6 +473,41 @@ void HighBandSplicer::onFadeCompletedA() noexcept
     }
 }
 
+bool HighBandSplicer::spliceBeforeOnset() noexcept
+{
+    // Onsets already passed (or too close to fade before them) are done with.
+    const int l = fadeLength;
+    while (onsetCount > 0 && onsets[(std::size_t) onsetHead] < highReadAbsolute + l)
+    {
+        onsetHead = (onsetHead + 1) % (int) onsets.size();
+        --onsetCount;
+    }
+    if (onsetCount == 0)
+        return false;
+
+    const long long onset = onsets[(std::size_t) onsetHead];
+    const double distance = (double) (onset - highReadAbsolute);
+    if (distance > 4.0 * l + std::abs (accumulator))
+        return false;
+
+    // Jump so that the drift gathered by the time the onset plays is
+    // corrected too: the onset then plays where the nominal position says.
+    const int jump = (int) std::lround ((accumulator + rate * distance) / (1.0 + rate));
+    if (std::abs (jump) < kSmallestOnsetCorrection || onset - (highReadAbsolute + jump) < l)
+        return false;
+    // Neither stream of the fade may run through a transient.
+    if (markers[(std::size_t) wrapHigh (highRead + l - 1)] != 0
+        || markers[(std::size_t) wrapHigh (highRead + jump + l - 1)] != 0)
+        return false;
+
+    oldRead = highRead;
+    jumpHighRead (jump);
+    progress = 0;
+    accumulator -= (float) jump;
+    transientCountdown = countdownReset;
+    return true;
+}
+
 bool HighBandSplicer::spliceDecisionB (int segmentFramesLeft) noexcept
 {
     if (progress < fadeLength)
@@ -460,33 +516,9 @@ bool HighBandSplicer::spliceDecisionB (int segmentFramesLeft) noexcept
     const int a = (int) accumulator;
     const int m = minimumSplice;
 
-    if (transientAligned)
-    {
-        const int q = m / 8;
-        int p1 = 0, p2 = 0;
-        bool look = false;
-        if ((sign > 0 && a > q && a < m) || (sign < 0 && a > q))
-        {
-            p1 = highRead + l + a - 1;
-            p2 = p1 + l + a;
-            look = true;
-        }
-        else if ((sign > 0 && a < -q) || (sign < 0 && a > -m && a < -q))
-        {
-            p1 = highRead + l - 1;
-            p2 = p1 + l;
-            look = true;
-        }
-        if (look && markers[(std::size_t) wrapHigh (p1)] == 0 && markers[(std::size_t) wrapHigh (p2)] == 1 && transientCountdown == 0)
-        {
-            oldRead = highRead;
-            jumpHighRead (a);
-            progress = 0;
-            accumulator -= (float) a;
-            transientCountdown = countdownReset;
+    if (transientAligned && transientCountdown == 0)
+        if (spliceBeforeOnset())
             return false;
-        }
-    }
 
     int direction = 0;
     if (sign > 0 && a >= m)

@@ -60,7 +60,10 @@ public:
     // Takes the re-sampled low band of one request (a multiple of 512 frames)
     // and the input frames the phase vocoder consumed for it (low-band
     // frames); writes the output frames to `out` and returns their number.
-    int produce (const vqxfrm::Float2* low, int lowCount, int consumed, vqxfrm::Float2* out, int outCapacity) noexcept;
+    // When given, positionsAfter[i] receives the source position that the
+    // frame after output frame i stands for.
+    int produce (const vqxfrm::Float2* low, int lowCount, int consumed, vqxfrm::Float2* out, int outCapacity,
+                 double* positionsAfter = nullptr) noexcept;
 
     // The source frame that the next output frame stands for.
     double getPosition() const noexcept;
@@ -78,6 +81,7 @@ private:
     int patternLength() const noexcept;
     int searchRange() const noexcept;
     void jumpHighRead (int delta) noexcept;
+    bool spliceBeforeOnset() noexcept;
 
     static int wrapHigh (int index) noexcept { return ((index % kHighRingSize) + kHighRingSize) % kHighRingSize; }
 
@@ -87,6 +91,10 @@ private:
     std::vector<vqxfrm::Float2> highRing;
     std::vector<int> markers;
     int highRead = 0, highWrite = 0;
+    long long highReadAbsolute = 0, highWriteAbsolute = 0; // unwrapped, since the restart
+    std::array<long long, 64> onsets {};                    // where holds began, unwrapped
+    int onsetHead = 0, onsetCount = 0;
+    static constexpr int kSmallestOnsetCorrection = 2;
     std::vector<vqxfrm::Float2> lowRing;
     std::vector<float> lowRates;
     int lowRead = 0, lowWrite = 0, lowCountHeld = 0;

@@ -1,0 +1,69 @@
+#include "StretchHarness.h"
+#include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_TimeStretchFGPR.h"
+#include "support/RealtimeGuard.h"
+#include "support/SimulatedAudioThread.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using stretchtest::SignalSource;
+using vqxfrm::Float2;
+
+TEST (TimeStretchFGPRThreads, WorkerIsNamedAndRunsFromConstruction)
+{
+    dsp::TimeStretchFGPR engine;
+    EXPECT_EQ (engine.getThreadName(), juce::String ("FGPR:"));
+    EXPECT_TRUE (engine.isThreadRunning());
+}
+
+TEST (TimeStretchFGPRThreads, StalledWorkerNeverDelaysABlock)
+{
+    constexpr int blockSize = 512;
+    const double ratio = 1.08;
+    const auto signal = testkit::sine (440.0, 44100.0, 44100 * 8, 0.5);
+    auto* source = SignalSource::fromMono (signal);
+    dsp::TimeStretchFGPR engine;
+    engine.prepare (1024);
+    engine.setAudioSource (source);
+    engine.setSpeed (true, ratio);
+    engine.reset (1000);
+
+    testkit::SimulatedAudioThread audio;
+    std::vector<Float2> block (blockSize), output;
+    vqxfrm::ReadInfo info;
+    int position = 1000;
+    double slowestMs = 0.0;
+    testkit::RealtimeGuard::resetViolations();
+
+    const auto period = std::chrono::microseconds ((long long) (1.0e6 * blockSize / 44100.0));
+    auto next = std::chrono::steady_clock::now();
+    for (int b = 0; b < 160; ++b)
+    {
+        if (b == 40)
+            engine.stallWorkerForTesting (200);
+        audio.renderBlock ([&] (int) {
+            const auto start = std::chrono::steady_clock::now();
+            info.reset();
+            position = engine.operate (position, block.data(), blockSize, &info, false);
+            const auto ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+            testkit::RealtimeGuard::Suspend suspend;
+            slowestMs = std::max (slowestMs, ms);
+        });
+        output.insert (output.end(), block.begin(), block.end());
+        next += period;
+        std::this_thread::sleep_until (next);
+    }
+
+    EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+    // Every block was ready within its own period, stall or not.
+    EXPECT_LT (slowestMs, 1000.0 * blockSize / 44100.0);
+    // No block fell silent: the internal stretcher covered the stall.
+    for (std::size_t b = 2; b < output.size() / blockSize; ++b)
+        ASSERT_GT (testkit::rmsDb (stretchtest::leftOf (output, b * blockSize, (b + 1) * blockSize)), -12.0) << b;
+    // And the worker's output came back.
+    EXPECT_TRUE (engine.isPlayingWorkerOutput());
+    EXPECT_NEAR ((double) position, 1000.0 + ratio * 160 * blockSize, 2.0);
+}
