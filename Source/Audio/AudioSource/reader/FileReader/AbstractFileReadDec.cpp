@@ -14,6 +14,44 @@ void AbstractFileReadDec::printRefusal (const char* text)
     std::fflush (stdout);
 }
 
+bool AbstractFileReadDec::decodeThroughConverter (platform::AudioConverter& converter,
+                                                  platform::AudioConverter::InputDataProc inputProc, void* inputState,
+                                                  std::int64_t frame, std::int32_t first)
+{
+    const int channels = std::max<int> (numChannels, 1);
+    for (auto i = std::size_t (std::max (first, 0)); i < packetTable.size(); ++i)
+    {
+        const auto& entry = packetTable[i];
+        std::uint32_t frames = std::uint32_t (std::max (entry.frames, 0));
+        std::uint32_t written = 0;
+        const auto status = converter.fillComplexBuffer (inputProc, inputState, frames, decodedBlock.data(),
+                                                         std::uint32_t (decodedBlock.size()), written);
+        if (status != platform::kAudioNoError || frames == 0)
+            break;
+        if (std::int64_t (i) < currentPacket)
+            continue;
+
+        currentPacket = std::int32_t (i) + 1;
+        sampleCursor = (frame - entry.firstFrame) * channels;
+        blockFill = std::int32_t (written / 2);
+        break;
+    }
+    return blockFill > 0;
+}
+
+void AbstractFileReadDec::supplyCompressedPacket (int bytes, std::uint32_t channels, std::uint32_t& ioPacketCount,
+                                                  platform::AudioConverter::InputBuffer& buffer,
+                                                  const platform::AudioPacketDescription** description) noexcept
+{
+    buffer.data = compressedPacket.data();
+    buffer.byteSize = std::uint32_t (bytes);
+    buffer.channels = channels;
+    packetDescription = { 0, 0, std::uint32_t (bytes) };
+    if (description != nullptr)
+        *description = &packetDescription;
+    ioPacketCount = 1;
+}
+
 std::int32_t AbstractFileReadDec::findTargetPacket (std::int64_t frame) const
 {
     const auto after = std::upper_bound (packetTable.begin(), packetTable.end(), frame,

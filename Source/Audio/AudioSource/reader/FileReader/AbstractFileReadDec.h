@@ -2,6 +2,8 @@
 
 #include "FileReader.h"
 
+#include "Source/Platform/AudioCodec/AudioConverter.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -55,6 +57,19 @@ protected:
     // first frame is not after it (0 when there is none).
     virtual std::int32_t findTargetPacket (std::int64_t frame) const;
 
+    // Decodes table packets from `first` on through `converter`, which pulls
+    // their bytes with `inputProc` (16-bit output): packets below the current
+    // packet are discarded, the first at or after it is kept as decodePacket
+    // describes. True when the kept block holds a sample.
+    bool decodeThroughConverter (platform::AudioConverter& converter, platform::AudioConverter::InputDataProc inputProc,
+                                 void* inputState, std::int64_t frame, std::int32_t first);
+
+    // For an input callback: hands the first `bytes` bytes of the
+    // compressed-packet buffer to the converter as one packet.
+    void supplyCompressedPacket (int bytes, std::uint32_t channels, std::uint32_t& ioPacketCount,
+                                 platform::AudioConverter::InputBuffer& buffer,
+                                 const platform::AudioPacketDescription** description) noexcept;
+
     // Empties the decoded block (cursor and fill 0).
     void clearBlock() noexcept
     {
@@ -83,6 +98,7 @@ protected:
 
     std::int32_t framesPerPacket = 0;
     bool primingFlag = true;
+    platform::AudioPacketDescription packetDescription; // of the packet being handed to a converter
 
 private:
     // The sample that begins at `byteOffset` in the decoded block, as a

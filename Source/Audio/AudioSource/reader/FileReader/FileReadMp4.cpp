@@ -556,13 +556,7 @@ AudioStatus FileReadMp4::inputDataProc (AudioConverter&, std::uint32_t& ioPacket
     if (bytes <= 0)
         return kAudioCodecBadDataError;
 
-    buffer.data = reader.compressedPacket.data();
-    buffer.byteSize = std::uint32_t (bytes);
-    buffer.channels = state.description.channelsPerFrame;
-    reader.packetDescription = { 0, 0, std::uint32_t (bytes) };
-    if (description != nullptr)
-        *description = &reader.packetDescription;
-    ioPacketCount = 1;
+    reader.supplyCompressedPacket (bytes, state.description.channelsPerFrame, ioPacketCount, buffer, description);
     ++state.nextPacket;
     return kAudioNoError;
 }
@@ -579,26 +573,7 @@ bool FileReadMp4::decodePacket (std::int64_t frame, std::int32_t packet, bool se
         converter->reset();
         inputState.nextPacket = packet;
     }
-
-    const int channels = std::max<int> (numChannels, 1);
-    for (auto i = std::size_t (packet); i < packetTable.size(); ++i)
-    {
-        const auto& entry = packetTable[i];
-        std::uint32_t frames = std::uint32_t (std::max (entry.frames, 0));
-        std::uint32_t written = 0;
-        const AudioStatus status = converter->fillComplexBuffer (&inputDataProc, &inputState, frames, decodedBlock.data(),
-                                                                 std::uint32_t (decodedBlock.size()), written);
-        if (status != kAudioNoError || frames == 0)
-            break;
-        if (std::int64_t (i) < currentPacket)
-            continue;
-
-        currentPacket = std::int32_t (i) + 1;
-        sampleCursor = (frame - entry.firstFrame) * channels;
-        blockFill = std::int32_t (written / 2);
-        break;
-    }
-    return blockFill > 0;
+    return decodeThroughConverter (*converter, &inputDataProc, &inputState, frame, packet);
 }
 
 AbstractReader* FileReadMp4Factory::createReader (const juce::String& location)

@@ -86,7 +86,6 @@ private:
     juce::SpinLock converterLock;
     std::unique_ptr<platform::AudioConverter> converter;
     InputState inputState;
-    platform::AudioPacketDescription packetDescription;
     bool audioFileOpen = false;
     Mp4AtomWalker atoms { Mp4AtomWalker::Variant::aac };
     std::vector<std::uint8_t> audioSpecificConfig;

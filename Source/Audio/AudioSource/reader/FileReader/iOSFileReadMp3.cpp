@@ -129,13 +129,7 @@ AudioStatus iOSFileReadMp3::inputDataProc (AudioConverter&, std::uint32_t& ioPac
         return kAudioNoError;
     }
 
-    buffer.data = reader.compressedPacket.data();
-    buffer.byteSize = std::uint32_t (got);
-    buffer.channels = state.description.channelsPerFrame;
-    reader.packetDescription = { 0, 0, std::uint32_t (got) };
-    if (description != nullptr)
-        *description = &reader.packetDescription;
-    ioPacketCount = 1;
+    reader.supplyCompressedPacket (got, state.description.channelsPerFrame, ioPacketCount, buffer, description);
     ++state.nextPacket;
     return kAudioNoError;
 }
@@ -169,24 +163,7 @@ bool iOSFileReadMp3::decodePacket (std::int64_t frame, std::int32_t packet, bool
         return blockFill > 0;
     }
 
-    for (; i < tableSize; ++i)
-    {
-        const auto& entry = packetTable[size_t (i)];
-        std::uint32_t frames = std::uint32_t (std::max (entry.frames, 0));
-        std::uint32_t written = 0;
-        const AudioStatus status = converter->fillComplexBuffer (&inputDataProc, &inputState, frames, decodedBlock.data(),
-                                                                 std::uint32_t (decodedBlock.size()), written);
-        if (status != kAudioNoError || frames == 0)
-            break;
-        if (i < currentPacket)
-            continue;
-
-        currentPacket = i + 1;
-        sampleCursor = (frame - entry.firstFrame) * channels;
-        blockFill = std::int32_t (written / 2);
-        break;
-    }
-    return blockFill > 0;
+    return decodeThroughConverter (*converter, &inputDataProc, &inputState, frame, i);
 }
 
 namespace vqxfrm

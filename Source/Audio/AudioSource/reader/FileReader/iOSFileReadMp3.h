@@ -58,7 +58,6 @@ private:
 
     std::unique_ptr<platform::AudioConverter> converter;
     InputState inputState;
-    platform::AudioPacketDescription packetDescription;
     std::int32_t leadInFrames = 0;
     std::int32_t leadInEntries = 0; // table entries before the first frame's own
     std::vector<std::uint8_t> silenceBlock;
