@@ -219,6 +219,7 @@ void TimeStretchFGPR::resetSequence (int position) noexcept
     leadInRemaining = kLeadIn;
     fadeRemaining = 0;
     switchDone = 0;
+    afterRecovery = false;
     if (std::abs (signedSpeed) > kEpsilon)
         ratioFrozen.store (true, std::memory_order_relaxed);
 }
@@ -291,7 +292,13 @@ int TimeStretchFGPR::produceLeadIn (vqxfrm::Float2* out, int count) noexcept
 
     updateReady();
     if (! ready)
+    {
+        noteRestart (afterRecovery ? "reset3" : "reset1", internal().getReadPosition());
         return k; // the rest of the block is an underrun: the worker restarts there
+    }
+    if (afterRecovery)
+        noteRestart ("reset2", internal().getReadPosition());
+    afterRecovery = false;
 
     ratioFrozen.store (false, std::memory_order_relaxed);
     handOffRatio.store (requestedAbsoluteSpeed, std::memory_order_relaxed);
@@ -368,6 +375,7 @@ void TimeStretchFGPR::underrunRecovery (int position) noexcept
         internal().prepareSimpleToSimple (fadeBuffer.data(), n);
 
     resetSequence (position);
+    afterRecovery = true;
     internal().armRecoveryFade (fadeBuffer.data(), n, true);
     if (n > 0)
     {
@@ -599,6 +607,7 @@ void TimeStretchFGPR::handleRequest (const common::CommonMessage& request) noexc
         return; // the audio thread has restarted since
 
     workerSource.takeFrom (source.slot());
+    beginRequest();
     if (request.code == 1)
     {
         setWorkerRatio (std::abs (handOffRatio.load (std::memory_order_relaxed)));
@@ -616,9 +625,7 @@ void TimeStretchFGPR::handleRequest (const common::CommonMessage& request) noexc
     float ratio = std::abs (handOffRatio.load (std::memory_order_relaxed));
     if (! ratioFrozen.load (std::memory_order_relaxed) && deviationAboveThreshold.load (std::memory_order_relaxed))
         ratio += deviation.load (std::memory_order_relaxed) > 0.0f ? kRatioNudge : -kRatioNudge;
-    ratio = clampRatio (ratio);
-    if (std::abs (ratio - workerRatio) > 1.1920929e-7f)
-        setWorkerRatio (ratio);
+    setWorkerRatio (clampRatio (ratio));
 
     framesOwed += kRequestFrames;
     for (int pass = 0; framesOwed > 0 && pass < kMaxPassesPerRequest; ++pass)

@@ -86,12 +86,18 @@ protected:
 
     // Worker side hooks of the pitch-shifting stretcher.
     virtual void onWorkerRestart() noexcept {}
+    virtual void beginRequest() noexcept {}
     virtual double workerStretchRatio() const noexcept { return workerRatio; }
     // Hands the splicer's output of one pass on towards the output ring and
     // returns the frames that reached it (frames before the restart's marker
     // are the pipeline's pre-roll and are dropped).
     virtual int deliver (const vqxfrm::Float2* frames, const double* positions, int count) noexcept;
-    virtual int readyThreshold() const noexcept { return readyLatched ? 512 : kFirstReadyThreshold; }
+    virtual int readyThreshold() noexcept { return readyLatched ? 512 : kFirstReadyThreshold; }
+    bool isReadyLatched() const noexcept { return readyLatched; }
+
+    // Audio thread: a lead-in ended without ready output ("reset1", or
+    // "reset3" after a recovery fade) or with it after a recovery ("reset2").
+    virtual void noteRestart (const char*, int) noexcept {}
     virtual void giveInternalSpeed (double speed) noexcept;
 
     // Writes frames (scaled back from the worker domain) with their positions
@@ -184,6 +190,7 @@ private:
     OutputState outputState = leadIn;
     int leadInRemaining = kLeadIn, fadeRemaining = 0, switchDone = 0;
     bool deferredReset = false;
+    bool afterRecovery = false;
     std::vector<int> positionTable;
     std::vector<vqxfrm::Float2> fadeBuffer;
     std::vector<double> fadePositions;
