@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <random>
 
@@ -135,4 +137,12 @@ TEST (LocalInputStream, ClampsPositionsAndReadsLazily)
     LocalInputStream missing (temp.file ("none").getFullPathName());
     EXPECT_EQ (missing.getTotalLength(), 0);
     EXPECT_FALSE (missing.openForReading());
+
+    // A pipe would block the read-ahead thread: only regular files open.
+    const auto pipe = temp.file ("pipe.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    LocalInputStream fifo (pipe.getFullPathName());
+    EXPECT_FALSE (fifo.openForReading());
+    LocalInputStream folder (temp.file ("").getFullPathName());
+    EXPECT_FALSE (folder.openForReading());
 }

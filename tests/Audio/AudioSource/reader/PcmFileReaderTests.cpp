@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <random>
 
@@ -322,7 +324,7 @@ TEST (PcmFileReaders, MalformedFilesAreRefusedWithTheAnalyzeLine)
     }
 }
 
-TEST (PcmFileReaders, MissingFileIsRefusedWithTheOpenLine)
+TEST (PcmFileReaders, MissingFilesAndPipesAreRefusedWithTheOpenLine)
 {
     TempFolder temp;
     const auto location = temp.file ("absent.wav").getFullPathName();
@@ -332,6 +334,13 @@ TEST (PcmFileReaders, MissingFileIsRefusedWithTheOpenLine)
     std::string printed;
     EXPECT_FALSE (openCapturing (reader, location, printed));
     EXPECT_EQ (printed, openFailureLine (location));
+
+    // A pipe named like a track is not opened (reading it could block).
+    const auto pipe = temp.file ("pipe.wav").getFullPathName();
+    ASSERT_EQ (::mkfifo (pipe.toRawUTF8(), 0644), 0);
+    FileReadWav pipeReader;
+    EXPECT_FALSE (openCapturing (pipeReader, pipe, printed));
+    EXPECT_EQ (printed, openFailureLine (pipe));
 }
 
 TEST (PcmFileReaders, BufferingPercentRisesToFullForSmallFilesOnly)

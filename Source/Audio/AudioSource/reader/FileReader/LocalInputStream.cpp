@@ -1,6 +1,8 @@
 #include "LocalInputStream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -25,9 +27,27 @@ bool LocalInputStream::openForReading()
     if (file != nullptr)
         return true;
 
-    file = std::fopen (location.toRawUTF8(), "rb");
-    if (file == nullptr)
+    // Only regular files: opening or reading a pipe or a device could block
+    // the caller or the read-ahead thread for ever. Opened without blocking,
+    // checked, then handed to stdio in blocking mode.
+    const int descriptor = ::open (location.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
         return false;
+
+    struct stat info {};
+    if (::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode)
+        || ::fcntl (descriptor, F_SETFL, ::fcntl (descriptor, F_GETFL) & ~O_NONBLOCK) != 0)
+    {
+        ::close (descriptor);
+        return false;
+    }
+
+    file = ::fdopen (descriptor, "rb");
+    if (file == nullptr)
+    {
+        ::close (descriptor);
+        return false;
+    }
 
     std::setvbuf (file, nullptr, _IONBF, 0);
     needsSeek = true;

@@ -23,7 +23,7 @@ public:
     ~LocalInputStream() override;
 
     // Opens the file in binary read mode, unbuffered. False when it cannot be
-    // opened.
+    // opened or is not a regular file.
     bool openForReading();
 
     juce::int64 getTotalLength() override { return totalLength; }
