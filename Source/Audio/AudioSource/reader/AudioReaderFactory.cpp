@@ -64,12 +64,22 @@ AbstractReader* AudioReaderFactory::createReaderFor (const juce::String& locatio
             continue;
         }
 
-        AbstractReader* reader = factory->createReader (location);
-        if (reader == nullptr)
-            continue;
+        AbstractReader* reader = nullptr;
+        try
+        {
+            reader = factory->createReader (location);
+            if (reader == nullptr)
+                continue;
 
-        if (reader->open (location))
-            return reader;
+            if (reader->open (location))
+                return reader;
+        }
+        catch (...)
+        {
+            // A reader that throws while opening (a decoder library, an
+            // allocation) counts as refusing the file; the next factory tries.
+            VQX_CHECK_FAILED ("createReaderFor");
+        }
 
         // Never referenced: deleted directly, not through a count release.
         delete reader;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace vqxfrm;
 using namespace testfiles;
@@ -139,4 +140,25 @@ TEST (ReaderFactory, AddsEachFactoryOnceAndRefusesDeadOnes)
 
     registry.addFactory (nullptr);
     EXPECT_TRUE (log.contains ("AudioReaderFactory - addFactory"));
+}
+
+TEST (ReaderFactory, AFactoryThatThrowsCountsAsRefusingAndTheNextOneIsTried)
+{
+    struct ThrowingFactory : public IIndividualReaderFactory
+    {
+        AbstractReader* createReader (const juce::String&) override { throw std::runtime_error ("decoder failed"); }
+    };
+
+    TempFolder temp;
+    const PcmFormat format { 44100, 2, 16 };
+    writeBytes (temp.file ("t.wav"), makeWav (format, testSignal (format, 500)));
+
+    testkit::CheckLog log;
+    AudioReaderFactory registry;
+    registry.addFactory (new ThrowingFactory());
+    registry.addFactory (new FileReadWavFactory());
+
+    AbstractReaderPtr reader (registry.createReaderFor (temp.file ("t.wav").getFullPathName()));
+    EXPECT_NE (dynamic_cast<FileReadWav*> (reader.get()), nullptr);
+    EXPECT_TRUE (log.contains ("AudioReaderFactory - createReaderFor"));
 }
