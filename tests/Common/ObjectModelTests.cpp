@@ -98,25 +98,27 @@ TEST (ObjectModel, SafeTakeFromDeadCountYieldsEmptyHolder)
 
 TEST (ObjectModel, SafeTakeRacingWithLastReleaseNeverHoldsADeadObject)
 {
-    // Objects are never handed back to the allocator during the race, so a
-    // late take reads the cleared words of a destroyed object, not freed memory.
-    constexpr int kRounds = 2000;
-    std::vector<unsigned char> arena (sizeof (Counted) * kRounds + alignof (Counted));
-    auto* base = reinterpret_cast<unsigned char*> (
-        (reinterpret_cast<std::uintptr_t> (arena.data()) + alignof (Counted) - 1) & ~(alignof (Counted) - 1));
-
-    struct InPlace
+    // The holder's deleter only marks the object as released, so the race can
+    // be judged without touching a destroyed object: a take that wins must
+    // hold an object whose last count was never released, and a take that
+    // loses must leave an empty holder.
+    struct Releasable : Counted
     {
-        void operator() (Counted* object) const noexcept { object->~Counted(); }
+        std::atomic<bool> released { false };
+    };
+    struct MarkReleased
+    {
+        void operator() (Releasable* object) const noexcept { object->released.store (true); }
     };
 
+    constexpr int kRounds = 2000;
     int taken = 0;
     for (int round = 0; round < kRounds; ++round)
     {
-        auto* object = new (base + round * sizeof (Counted)) Counted();
-        auto owner = std::make_unique<RefCountedObjExPtr<Counted, InPlace>> (object);
-        std::atomic<Counted*> slot { object };
-        RefCountedObjExPtr<Counted, InPlace> thief;
+        Releasable object;
+        auto owner = std::make_unique<RefCountedObjExPtr<Releasable, MarkReleased>> (&object);
+        std::atomic<Releasable*> slot { &object };
+        RefCountedObjExPtr<Releasable, MarkReleased> thief;
 
         std::thread releaser ([&] { owner.reset(); });
         thief.takeFrom (slot);
@@ -125,13 +127,12 @@ TEST (ObjectModel, SafeTakeRacingWithLastReleaseNeverHoldsADeadObject)
         if (thief)
         {
             ++taken;
-            EXPECT_TRUE (ExistenceConfirmable::confirm (thief.get()));
-            EXPECT_EQ (thief->getReferenceCount(), 1);
+            EXPECT_FALSE (object.released.load());
+            EXPECT_EQ (object.getReferenceCount(), 1);
+            thief.reset();
         }
-        else
-        {
-            EXPECT_FALSE (ExistenceConfirmable::confirm (object));
-        }
+        EXPECT_TRUE (object.released.load());
+        EXPECT_EQ (object.getReferenceCount(), 0);
     }
     SUCCEED() << taken << " takes won the race";
 }
