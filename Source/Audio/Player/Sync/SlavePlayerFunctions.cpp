@@ -51,6 +51,15 @@ FormattedBeatGridPtr gridWithBeats (AudioPlayerState& state)
     return grid;
 }
 
+// The beat phase of a sample of the slave's track: the position inside its
+// grid's beat, from the sample's exact time. (The grid's own sample lookup
+// rounds the time up to a whole millisecond, which would leave a synced
+// slave up to a millisecond behind the master.)
+double phaseAtSample (const IFormattedBeatGrid& grid, int sample) noexcept
+{
+    return grid.positionMsToPpq (UnitOfTime::samplesToMs (sample), -1);
+}
+
 bool isLive (const PlayHeadInfo* master) noexcept
 {
     return ExistenceConfirmable::confirm (master);
@@ -93,7 +102,7 @@ double SlavePlayerFunctions::getPhaseDiffInBeats (const PlayHeadInfo& master, Au
         return 0.0;
 
     // Where the track's sample 0 lies inside a beat of its grid.
-    const double origin = grid->positionSampleToPpq (0, -1);
+    const double origin = phaseAtSample (*grid, 0);
 
     double target = master.ppqPosition + beatsInSamples (master.bpm, ahead);
     if (state.isOutputingAudio())
@@ -116,7 +125,7 @@ int SlavePlayerFunctions::getPhaseAdjustSamples (const PlayHeadInfo& master, Aud
     if (beatIndex < 0)
         return 0;
 
-    const double slavePhase = grid->positionSampleToPpq (position, -1) + offset;
+    const double slavePhase = phaseAtSample (*grid, position) + offset;
     const double difference = ratio >= 1.0 ? master.ppqPosition * ratio - slavePhase
                                            : master.ppqPosition - slavePhase / ratio;
     const double error = reducePhase (difference);
@@ -142,7 +151,7 @@ double SlavePlayerFunctions::getDiffPpqWithMaster (ISyncSlavePlayer* slave, cons
     if (grid.get() == nullptr || grid->getBeatAtSample (position, 0.5) == nullptr)
         return 0.0;
 
-    return reducePhase (master->ppqPosition - grid->positionSampleToPpq (position, -1));
+    return reducePhase (master->ppqPosition - phaseAtSample (*grid, position));
 }
 
 bool SlavePlayerFunctions::triggerAtQuantizedPos (ISyncSlavePlayer* slave, const PlayHeadInfo* master,

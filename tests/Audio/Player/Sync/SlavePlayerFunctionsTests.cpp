@@ -272,6 +272,22 @@ TEST (SlavePlayerFunctionsTests, ErrorsBelowTenSamplesAreLeftAlone)
     }
 }
 
+TEST (SlavePlayerFunctionsTests, PhaseIsMeasuredToTheSample)
+{
+    // 20 samples (0.45 ms) after a beat, with the master as far after its
+    // beat: in phase, whatever whole millisecond the position falls in.
+    SlavePlayerFunctions functions;
+    for (int offset : { 20, 43, 45, 500 })
+    {
+        RecordingSlave slave;
+        slave.standAt (44100 + offset, true);
+        const auto master = masterAt (2.0 + offset / kBeat);
+        functions.syncPlayingPosWithMaster (&slave, &master, 1.0);
+        EXPECT_EQ (slave.moves, 0) << offset;
+        EXPECT_NEAR (functions.getDiffPpqWithMaster (&slave, &master), 0.0, 1.0e-9) << offset;
+    }
+}
+
 TEST (SlavePlayerFunctionsTests, CorrectionAcrossTheLoopEndContinuesFromTheLoopStart)
 {
     SlavePlayerFunctions functions;
