@@ -214,6 +214,15 @@ TEST (FGPRImpl, KeepsTheFrequencyOfASteadyToneAtEveryRatio)
             const auto measured = left (output, 2048);
             EXPECT_NEAR (testkit::cents (testkit::peakFrequency (measured, kLowRate), frequency), 0.0, 1.0);
             EXPECT_NEAR (testkit::rmsDb (measured), testkit::rmsDb (left (input)), 1.5);
+            // Weak bins restart in step with the peaks once the frames hold
+            // only real input, so a steady tone stays pure. (Below a ratio of
+            // 0.5 the advances are measured over less than a hop and weak
+            // bins far from their peak lose track; a tone within a few bins of
+            // DC leaks into the DC bin, which keeps its analysis value.)
+            if (r >= 0.5f && frequency > 200.0)
+            {
+                EXPECT_LT (testkit::outOfBandDb (measured, kLowRate, frequency, 20.0), -70.0);
+            }
         }
     }
 }

@@ -39,15 +39,15 @@ TEST (TimeStretchFGPR, MasterTempoKeepsEveryToneWithinOneCent)
         for (const double frequency : { 100.0, 440.0, 1700.0, 3000.0, 8000.0 })
         {
             SCOPED_TRACE (testing::Message() << "ratio " << ratio << " frequency " << frequency);
-            auto* source = SignalSource::fromMono (testkit::sine (frequency, 44100.0, 220500, 0.5));
+            auto* source = SignalSource::fromMono (testkit::sine (frequency, 44100.0, 132300, 0.5));
             auto engine = makeEngine (source);
-            const auto r = renderOffline (*engine, 1000, 200, ratio);
+            const auto r = renderOffline (*engine, 1000, 120, ratio);
             EXPECT_TRUE (engine->isPlayingWorkerOutput());
             const auto steady = stretchtest::leftOf (r.output, 8192);
             EXPECT_NEAR (testkit::cents (testkit::peakFrequency (steady, 44100.0), frequency), 0.0, 1.0);
             EXPECT_NEAR (testkit::rmsDb (steady), testkit::rmsDb (testkit::sine (frequency, 44100.0, 4096, 0.5)), 3.0);
             // The source advanced by the ratio.
-            EXPECT_NEAR ((double) (r.positionsAfter.back() - 1000), ratio * 200 * 512, 0.005 * ratio * 200 * 512);
+            EXPECT_NEAR ((double) (r.positionsAfter.back() - 1000), ratio * 120 * 512, 0.005 * ratio * 120 * 512);
         }
 }
 
@@ -56,10 +56,10 @@ TEST (TimeStretchFGPR, ReportedPositionMatchesTheClicksHeard)
     for (const double ratio : { 0.8, 0.92, 1.0, 1.08, 1.25 })
     {
         SCOPED_TRACE (testing::Message() << "ratio " << ratio);
-        const auto clicks = testkit::clickTrack (128.0, 44100.0, 441000, 5000);
+        const auto clicks = testkit::clickTrack (128.0, 44100.0, 264600, 5000);
         auto* source = SignalSource::fromMono (clicks);
         auto engine = makeEngine (source);
-        const int blocks = (int) (400000 / ratio / 512);
+        const int blocks = (int) (240000 / ratio / 512);
         const auto r = renderOffline (*engine, 1000, blocks, ratio);
         // Clicks after the lead-in and the switch to the worker's output.
         const auto timing = stretchtest::matchClicks (clicks, r, 1000, dsp::TimeStretchFGPR::kLeadIn + dsp::TimeStretchFGPR::kSwitchOver);

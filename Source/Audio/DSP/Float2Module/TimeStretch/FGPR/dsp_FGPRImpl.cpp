@@ -68,6 +68,8 @@ void FGPRImpl::initJump (int analysisHop) noexcept
     clearState();
     fftBuffer->init (kSynthesisHop);
     hop0 = hop1 = hop2 = analysisHop;
+    framesWrittenSinceJump = 0;
+    resynchronised = false;
 }
 
 void FGPRImpl::modifyParameter (float newRatio) noexcept
@@ -160,9 +162,11 @@ void FGPRImpl::operate (int analysisHop, float* carry, int n, const vqxfrm::Floa
         {
             b.writeInput (input + offset, remaining);
             b.setFill (b.getFill() + remaining);
+            framesWrittenSinceJump += remaining;
             break;
         }
         b.writeInput (input + offset, wanted);
+        framesWrittenSinceJump += wanted;
         offset += wanted;
         remaining -= wanted;
 
@@ -214,6 +218,15 @@ void FGPRImpl::operate (int analysisHop, float* carry, int n, const vqxfrm::Floa
         }
 
         decideTransients();
+
+        // The frames cut right after a jump reach back into the silence before
+        // it, so the phase advances of weak bins measured then are not those
+        // of the steady signal, and bins that keep their own phase would keep
+        // that error. Once both frames hold input written since the jump, every
+        // bin restarts once from its analysis phase.
+        resynchroniseNow = ! resynchronised && framesWrittenSinceJump >= hop0 + hop1 + kFrameSize;
+        if (resynchroniseNow)
+            resynchronised = true;
 
         modifyPhaseToComplex (0, hop0, channels[0].resetRequest, leftRe.data(), leftIm.data());
         modifyPhaseToComplex (1, hop0, channels[1].resetRequest, rightRe.data(), rightIm.data());
@@ -492,7 +505,8 @@ void FGPRImpl::modifyPhaseToComplex (int channel, int hop, std::array<int, kBins
                 if (p[(std::size_t) k] >= 3 && rr[(std::size_t) k] == 1 && k < 20)
                     rr[(std::size_t) k] = 0;
             }
-            phis[(std::size_t) k] = rr[(std::size_t) k] >= 1 ? c.phase[(std::size_t) k] : phis[(std::size_t) k] + c.advance[(std::size_t) k];
+            phis[(std::size_t) k] = (rr[(std::size_t) k] >= 1 || resynchroniseNow) ? c.phase[(std::size_t) k]
+                                                                                : phis[(std::size_t) k] + c.advance[(std::size_t) k];
             phis[(std::size_t) k] -= kTwoPi * std::trunc (phis[(std::size_t) k] / kTwoPi);
         }
 
@@ -518,7 +532,8 @@ void FGPRImpl::modifyPhaseToComplex (int channel, int hop, std::array<int, kBins
         {
             if (k > 0 && k < kBins - 1)
                 rr[(std::size_t) k] = leftRequests[(std::size_t) k];
-            phis[(std::size_t) k] = rr[(std::size_t) k] >= 1 ? c.phase[(std::size_t) k] : phis[(std::size_t) k] + c.advance[(std::size_t) k];
+            phis[(std::size_t) k] = (rr[(std::size_t) k] >= 1 || resynchroniseNow) ? c.phase[(std::size_t) k]
+                                                                                : phis[(std::size_t) k] + c.advance[(std::size_t) k];
             phis[(std::size_t) k] -= kTwoPi * std::trunc (phis[(std::size_t) k] / kTwoPi);
         }
     }

@@ -81,6 +81,9 @@ private:
     int hop0 = 64, hop1 = 64, hop2 = 64;
     float coherenceA = 1.0f, coherenceB = 1.0f, coherenceC = 1.0f;
     float ratio = 1.0f, maximumRatio = 4.0f;
+    long long framesWrittenSinceJump = 0;
+    bool resynchronised = false;
+    bool resynchroniseNow = false; // this frame: every bin restarts from its analysis phase
 
     // Work arrays of the transforms.
     std::array<float, kFrameSize> workRe {}, workIm {}, synthRe {}, synthIm {};

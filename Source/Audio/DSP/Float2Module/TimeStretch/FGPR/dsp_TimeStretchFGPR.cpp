@@ -15,7 +15,6 @@ namespace
 {
 constexpr double kEpsilon = 1.1920928955078125e-7;
 constexpr int kPreRollOutputCap = 8192; // output frames the worker may drop after a restart
-constexpr int kPreRollInput = 2304;     // source frames that prime the band split and the vocoder
 constexpr int kStopKind = 3;
 constexpr int kRequestKind = 0;
 constexpr int kMaxPassesPerRequest = 64;
@@ -651,7 +650,11 @@ void TimeStretchFGPR::resetCore (double startPosition, bool backward) noexcept
     workerMirror = startPosition;
     workerSpeed = workerRatio;
     workerMarkerLocal = startPosition + (double) kLeadIn * (double) workerRatio;
-    const double preRoll = std::min ((double) kPreRollInput, (double) kPreRollOutputCap * (double) workerRatio);
+    // Source frames that fill the band split and two analysis frames of the
+    // vocoder with input before the marker (the vocoder resynchronises its
+    // phases once its frames hold only input read since the restart).
+    const double primeInput = 8.0 * (FGPRImpl::kFrameSize + 2.0 * FGPRImpl::kSynthesisHop * stretch) + 256.0;
+    const double preRoll = std::min (primeInput, (double) kPreRollOutputCap * (double) workerRatio);
     workerReadPosition = std::floor (workerMarkerLocal - preRoll);
     splicer.restart ((float) stretch, workerReadPosition, workerReadPosition, workerReadPosition);
     splicer.chooseParameters ((float) stretch);

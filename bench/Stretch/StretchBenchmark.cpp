@@ -1,0 +1,336 @@
+// The engine's master tempo (the threaded FGPR stretcher) against Rubber Band
+// R2 and R3 in real-time mode and SoundTouch:
+//  - cost per 512-frame block at tempo 1.06 on the same 60 s stereo drum and
+//    chord signal: mean, 99.9th percentile and worst; ours counts the audio
+//    thread's time in the block plus the CPU time its worker spent on it;
+//  - key shift of +1 semitone on a 440 Hz sine: pitch error in cents and the
+//    energy outside +-20 Hz of the expected tone.
+// Prints a table with the ratios after Google Benchmark's own report.
+
+#include "Source/Audio/AudioSource/reader/AbstractReader.h"
+#include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_PitchTimeStretchFGPR.h"
+#include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_TimeStretchFGPR.h"
+#include "support/Signals.h"
+
+#include <benchmark/benchmark.h>
+#include <rubberband/RubberBandStretcher.h>
+#include <soundtouch/SoundTouch.h>
+
+#include <pthread.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+using vqxfrm::Float2;
+
+constexpr double kRate = 44100.0;
+constexpr int kBlock = 512;
+constexpr double kTempo = 1.06;
+constexpr int kSeconds = 60;
+constexpr double kPi = 3.14159265358979323846;
+
+//==============================================================================
+// A source over frames in memory.
+class MemorySource : public vqxfrm::IStereoAudioSource
+{
+public:
+    explicit MemorySource (const std::vector<Float2>& f) : IStereoAudioSource (true), frames (f) {}
+    int readSimply (Float2* dest, int start, int count, bool backward) override
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const int index = start + i;
+            dest[i] = index >= 0 && index < (int) frames.size() ? frames[(std::size_t) index] : Float2();
+        }
+        return backward ? start : start + count;
+    }
+    juce::Range<int> getBufferedRange() override { return { 0, (int) frames.size() }; }
+    void getBufferedRanges (juce::SparseSet<int>& ranges) override { ranges.addRange ({ 0, (int) frames.size() }); }
+    int getLength() override { return (int) frames.size(); }
+    int getSamplingRate() override { return 44100; }
+    bool isReady (int, bool) override { return true; }
+    bool isReadyToRead (int, bool) override { return true; }
+    vqxfrm::RefCountedObjExPtr<vqxfrm::AbstractReader> getReader() override { return {}; }
+    bool load (const juce::String&, vqxfrm::AudioReaderFactory*, vqxfrm::IAudioSourceListener*) override { return false; }
+
+private:
+    const std::vector<Float2>& frames;
+};
+
+// 60 s of kick, snare, hat and an A minor chord at 124 BPM, slightly
+// different in the two channels.
+const std::vector<Float2>& drumAndChord()
+{
+    static const std::vector<Float2> signal = [] {
+        const auto length = (std::size_t) (kSeconds * kRate);
+        std::vector<Float2> s (length);
+        std::mt19937 random (124);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        const double beat = kRate * 60.0 / 124.0;
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            const double t = (double) i / kRate;
+            const double inBeat = std::fmod ((double) i, beat);
+            const double inBar = std::fmod ((double) i, 4.0 * beat);
+            const double kick = 0.6 * std::exp (-inBeat / 3000.0) * std::sin (2.0 * kPi * (50.0 + 60.0 * std::exp (-inBeat / 800.0)) * inBeat / kRate);
+            const bool snareBeat = std::fmod (inBar, 2.0 * beat) >= beat;
+            const double snare = snareBeat ? 0.3 * std::exp (-inBeat / 2500.0) * noise (random) : 0.0;
+            const double hat = 0.12 * std::exp (-std::fmod ((double) i, beat / 2.0) / 400.0) * noise (random);
+            const double chordLeft = 0.1 * (std::sin (2 * kPi * 220.0 * t) + std::sin (2 * kPi * 261.63 * t) + std::sin (2 * kPi * 329.63 * t));
+            const double chordRight = 0.1 * (std::sin (2 * kPi * 220.5 * t) + std::sin (2 * kPi * 261.2 * t) + std::sin (2 * kPi * 330.0 * t));
+            s[i] = Float2 ((float) (kick + snare + hat + chordLeft), (float) (kick + snare + 0.8 * hat + chordRight));
+        }
+        return s;
+    }();
+    return signal;
+}
+
+struct BlockCosts
+{
+    std::vector<double> microseconds;
+
+    double mean() const
+    {
+        double sum = 0.0;
+        for (auto v : microseconds)
+            sum += v;
+        return microseconds.empty() ? 0.0 : sum / (double) microseconds.size();
+    }
+    double percentile (double p) const
+    {
+        auto sorted = microseconds;
+        std::sort (sorted.begin(), sorted.end());
+        return sorted.empty() ? 0.0 : sorted[std::min (sorted.size() - 1, (std::size_t) (p * (double) sorted.size()))];
+    }
+    double worst() const { return microseconds.empty() ? 0.0 : *std::max_element (microseconds.begin(), microseconds.end()); }
+};
+
+double now() { return std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double threadCpuMicroseconds (clockid_t clock)
+{
+    timespec ts {};
+    clock_gettime (clock, &ts);
+    return (double) ts.tv_sec * 1.0e6 + (double) ts.tv_nsec / 1.0e3;
+}
+
+//==============================================================================
+// Renders `blocks` blocks of output at `speed` through our stretcher; records
+// the cost per block (audio-thread time plus the worker's CPU time).
+template <typename Engine>
+std::vector<float> renderOurs (Engine& engine, const std::vector<Float2>& input, int blocks, double speed,
+                               BlockCosts* costs)
+{
+    auto* source = new MemorySource (input);
+    engine.prepare (1024);
+    engine.setAudioSource (source);
+    engine.setWorkerPacing (false);
+    engine.setSpeed (true, speed);
+    engine.reset (0);
+    engine.waitUntilWorkerIdle (5000);
+
+    clockid_t workerClock {};
+    pthread_getcpuclockid ((pthread_t) engine.getThreadId(), &workerClock);
+
+    std::vector<float> left;
+    std::vector<Float2> out (kBlock);
+    vqxfrm::ReadInfo info;
+    int position = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const double workerBefore = threadCpuMicroseconds (workerClock);
+        const double start = now();
+        info.reset();
+        position = engine.operate (position, out.data(), kBlock, &info, false);
+        const double audio = now() - start;
+        engine.waitUntilWorkerIdle (5000);
+        if (costs != nullptr)
+            costs->microseconds.push_back (audio + threadCpuMicroseconds (workerClock) - workerBefore);
+        for (auto& f : out)
+            left.push_back (f.left);
+    }
+    engine.setAudioSource (nullptr);
+    return left;
+}
+
+std::vector<float> renderRubberBand (bool finer, const std::vector<Float2>& input, int blocks, double timeRatio,
+                                     double pitch, BlockCosts* costs)
+{
+    using RB = RubberBand::RubberBandStretcher;
+    RB stretcher ((std::size_t) kRate, 2,
+                  RB::OptionProcessRealTime | (finer ? RB::OptionEngineFiner : RB::OptionEngineFaster), timeRatio, pitch);
+    std::vector<float> inL (8192), inR (8192), outL (kBlock), outR (kBlock);
+    std::vector<float> left;
+    std::size_t fed = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const double start = now();
+        while (stretcher.available() < kBlock)
+        {
+            const auto needed = std::min<std::size_t> (std::max<std::size_t> (stretcher.getSamplesRequired(), 1), 8192);
+            for (std::size_t i = 0; i < needed; ++i)
+            {
+                const auto& f = fed + i < input.size() ? input[fed + i] : Float2();
+                inL[i] = f.left;
+                inR[i] = f.right;
+            }
+            fed += needed;
+            const float* channels[2] = { inL.data(), inR.data() };
+            stretcher.process (channels, needed, false);
+        }
+        float* outs[2] = { outL.data(), outR.data() };
+        stretcher.retrieve (outs, kBlock);
+        if (costs != nullptr)
+            costs->microseconds.push_back (now() - start);
+        left.insert (left.end(), outL.begin(), outL.end());
+    }
+    return left;
+}
+
+std::vector<float> renderSoundTouch (const std::vector<Float2>& input, int blocks, double tempo, double semitones,
+                                     BlockCosts* costs)
+{
+    soundtouch::SoundTouch st;
+    st.setSampleRate ((unsigned) kRate);
+    st.setChannels (2);
+    st.setTempo (tempo);
+    st.setPitchSemiTones (semitones);
+    std::vector<float> out (2 * kBlock), left;
+    std::size_t fed = 0;
+    const std::size_t chunk = 256;
+    std::vector<float> interleaved (2 * chunk);
+    for (int b = 0; b < blocks; ++b)
+    {
+        const double start = now();
+        while (st.numSamples() < (unsigned) kBlock)
+        {
+            for (std::size_t i = 0; i < chunk; ++i)
+            {
+                const auto& f = fed + i < input.size() ? input[fed + i] : Float2();
+                interleaved[2 * i] = f.left;
+                interleaved[2 * i + 1] = f.right;
+            }
+            fed += chunk;
+            st.putSamples (interleaved.data(), (unsigned) chunk);
+        }
+        st.receiveSamples (out.data(), (unsigned) kBlock);
+        if (costs != nullptr)
+            costs->microseconds.push_back (now() - start);
+        for (int i = 0; i < kBlock; ++i)
+            left.push_back (out[(std::size_t) (2 * i)]);
+    }
+    return left;
+}
+
+//==============================================================================
+const std::vector<std::string> kEngines { "ours (FGPR)", "Rubber Band R2", "Rubber Band R3", "SoundTouch" };
+std::map<std::string, BlockCosts> costsByEngine;
+
+int tempoBlocks() { return (int) ((double) (kSeconds - 1) * kRate / kTempo / kBlock); }
+
+BlockCosts measureTempo (const std::string& engine)
+{
+    BlockCosts costs;
+    const auto& input = drumAndChord();
+    if (engine == kEngines[0])
+    {
+        dsp::TimeStretchFGPR ours;
+        renderOurs (ours, input, tempoBlocks(), kTempo, &costs);
+    }
+    else if (engine == kEngines[1] || engine == kEngines[2])
+        renderRubberBand (engine == kEngines[2], input, tempoBlocks(), 1.0 / kTempo, 1.0, &costs);
+    else
+        renderSoundTouch (input, tempoBlocks(), kTempo, 0.0, &costs);
+    return costs;
+}
+
+void BM_TempoBlock (benchmark::State& state, std::string engine)
+{
+    for (auto _ : state)
+    {
+        const auto costs = measureTempo (engine);
+        costsByEngine[engine] = costs;
+        state.SetIterationTime (costs.mean() * 1.0e-6);
+    }
+    const auto& costs = costsByEngine[engine];
+    state.counters["mean_us"] = costs.mean();
+    state.counters["p99.9_us"] = costs.percentile (0.999);
+    state.counters["worst_us"] = costs.worst();
+}
+
+struct PitchResult
+{
+    double centsError = 0.0;
+    double outOfBandDb = 0.0;
+};
+
+PitchResult measurePitch (const std::string& engine)
+{
+    const double semitones = 1.0;
+    const double ratio = std::pow (2.0, semitones / 12.0);
+    const double expected = 440.0 * ratio;
+    const auto mono = testkit::sine (440.0, kRate, (std::size_t) (10 * kRate), 0.5);
+    std::vector<Float2> input;
+    for (auto s : mono)
+        input.emplace_back (s, s);
+    const int blocks = (int) (8.0 * kRate / kBlock);
+
+    std::vector<float> out;
+    if (engine == kEngines[0])
+    {
+        dsp::PitchTimeStretchFGPR ours;
+        ours.setPitch (false, ratio);
+        out = renderOurs (ours, input, blocks, 1.0, nullptr);
+    }
+    else if (engine == kEngines[1] || engine == kEngines[2])
+        out = renderRubberBand (engine == kEngines[2], input, blocks, 1.0, ratio, nullptr);
+    else
+        out = renderSoundTouch (input, blocks, 1.0, semitones, nullptr);
+
+    // Measure after every engine's start-up.
+    const std::vector<float> steady (out.begin() + 16384, out.end());
+    return { testkit::cents (testkit::peakFrequency (steady, kRate), expected),
+             testkit::outOfBandDb (steady, kRate, expected, 20.0) };
+}
+
+void printTable()
+{
+    std::printf ("\nMaster tempo %.2f, %d-frame blocks, %d s stereo drum and chord signal; key shift +1 semitone on 440 Hz\n",
+                 kTempo, kBlock, kSeconds);
+    std::printf ("%-16s %10s %10s %10s %12s %12s %14s\n", "engine", "mean us", "p99.9 us", "worst us", "ours/peer",
+                 "pitch cents", "out-of-band dB");
+    const double oursMean = costsByEngine[kEngines[0]].mean();
+    for (const auto& engine : kEngines)
+    {
+        const auto& c = costsByEngine[engine];
+        const auto pitch = measurePitch (engine);
+        std::printf ("%-16s %10.2f %10.2f %10.2f %12.3f %12.3f %14.1f\n", engine.c_str(), c.mean(), c.percentile (0.999),
+                     c.worst(), c.mean() > 0.0 ? oursMean / c.mean() : 0.0, pitch.centsError, pitch.outOfBandDb);
+    }
+    std::printf ("Target: ours/Rubber Band R2 <= 1 and out-of-band energy <= -60 dB.\n");
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    for (const auto& engine : kEngines)
+        benchmark::RegisterBenchmark (("TempoBlock/" + engine).c_str(), BM_TempoBlock, engine)
+            ->UseManualTime()
+            ->Iterations (1)
+            ->Unit (benchmark::kMicrosecond);
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printTable();
+    return 0;
+}
