@@ -30,7 +30,6 @@ public:
 
     int readSimply (vqxfrm::Float2* dest, int start, int count, bool backward) override
     {
-        ++readCount;
         const int length = (int) frames.size();
         for (int i = 0; i < count; ++i)
             dest[i] = (start + i >= 0 && start + i < length) ? frames[(std::size_t) (start + i)] : vqxfrm::Float2();
@@ -48,7 +47,6 @@ public:
 
     std::vector<vqxfrm::Float2> frames;
     bool ready = true;
-    int readCount = 0;
 };
 
 inline std::vector<float> leftOf (const std::vector<vqxfrm::Float2>& frames, std::size_t from = 0, std::size_t to = SIZE_MAX)
