@@ -7,9 +7,9 @@
 //    energy outside +-20 Hz of the expected tone.
 // Prints a table with the ratios after Google Benchmark's own report.
 
-#include "Source/Audio/AudioSource/reader/AbstractReader.h"
 #include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_PitchTimeStretchFGPR.h"
 #include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_TimeStretchFGPR.h"
+#include "Audio/DSP/TimeStretch/SignalSource.h"
 #include "support/Signals.h"
 
 #include <benchmark/benchmark.h>
@@ -38,34 +38,6 @@ constexpr int kBlock = 512;
 constexpr double kTempo = 1.06;
 constexpr int kSeconds = 60;
 constexpr double kPi = 3.14159265358979323846;
-
-//==============================================================================
-// A source over frames in memory.
-class MemorySource : public vqxfrm::IStereoAudioSource
-{
-public:
-    explicit MemorySource (const std::vector<Float2>& f) : IStereoAudioSource (true), frames (f) {}
-    int readSimply (Float2* dest, int start, int count, bool backward) override
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            const int index = start + i;
-            dest[i] = index >= 0 && index < (int) frames.size() ? frames[(std::size_t) index] : Float2();
-        }
-        return backward ? start : start + count;
-    }
-    juce::Range<int> getBufferedRange() override { return { 0, (int) frames.size() }; }
-    void getBufferedRanges (juce::SparseSet<int>& ranges) override { ranges.addRange ({ 0, (int) frames.size() }); }
-    int getLength() override { return (int) frames.size(); }
-    int getSamplingRate() override { return 44100; }
-    bool isReady (int, bool) override { return true; }
-    bool isReadyToRead (int, bool) override { return true; }
-    vqxfrm::RefCountedObjExPtr<vqxfrm::AbstractReader> getReader() override { return {}; }
-    bool load (const juce::String&, vqxfrm::AudioReaderFactory*, vqxfrm::IAudioSourceListener*) override { return false; }
-
-private:
-    const std::vector<Float2>& frames;
-};
 
 // 60 s of kick, snare, hat and an A minor chord at 124 BPM, slightly
 // different in the two channels.
@@ -131,7 +103,7 @@ template <typename Engine>
 std::vector<float> renderOurs (Engine& engine, const std::vector<Float2>& input, int blocks, double speed,
                                BlockCosts* costs)
 {
-    auto* source = new MemorySource (input);
+    auto* source = new stretchtest::SignalSource (input);
     engine.prepare (1024);
     engine.setAudioSource (source);
     engine.setWorkerPacing (false);

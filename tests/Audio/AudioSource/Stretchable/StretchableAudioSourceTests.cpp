@@ -1,5 +1,6 @@
+#include "Audio/DSP/TimeStretch/SignalSource.h"
+
 #include "Source/Audio/AudioSource/Stretchable/StretchableAudioSource.h"
-#include "Source/Audio/AudioSource/reader/AbstractReader.h"
 #include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_TimeStretchFGPR.h"
 #include "support/CheckLog.h"
 #include "support/Signals.h"
@@ -8,40 +9,13 @@
 
 #include <cmath>
 
+using stretchtest::SignalSource;
 using vqxfrm::Float2;
 using vqxfrm::ReadInfo;
 using vqxfrm::StretchableAudioSource;
 
 namespace
 {
-// Frames held in memory, all ready.
-class MemorySource : public vqxfrm::IStereoAudioSource
-{
-public:
-    explicit MemorySource (std::vector<float> mono) : IStereoAudioSource (true), frames (std::move (mono)) {}
-
-    int readSimply (Float2* dest, int start, int count, bool backward) override
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            const int index = start + i;
-            const float v = index >= 0 && index < (int) frames.size() ? frames[(std::size_t) index] : 0.0f;
-            dest[i] = Float2 (v, v);
-        }
-        return backward ? start : start + count;
-    }
-    juce::Range<int> getBufferedRange() override { return { 0, (int) frames.size() }; }
-    void getBufferedRanges (juce::SparseSet<int>& ranges) override { ranges.addRange ({ 0, (int) frames.size() }); }
-    int getLength() override { return (int) frames.size(); }
-    int getSamplingRate() override { return 44100; }
-    bool isReady (int, bool) override { return true; }
-    bool isReadyToRead (int, bool) override { return true; }
-    vqxfrm::RefCountedObjExPtr<vqxfrm::AbstractReader> getReader() override { return {}; }
-    bool load (const juce::String&, vqxfrm::AudioReaderFactory*, vqxfrm::IAudioSourceListener*) override { return false; }
-
-    std::vector<float> frames;
-};
-
 std::vector<float> rampSignal (int n)
 {
     std::vector<float> v ((std::size_t) n);
@@ -54,7 +28,7 @@ struct Fixture
 {
     explicit Fixture (std::vector<float> signal)
         : stretchable (new StretchableAudioSource (std::make_unique<dsp::TimeStretchFGPR>())),
-          holder (stretchable), source (new MemorySource (std::move (signal)))
+          holder (stretchable), source (SignalSource::fromMono (signal))
     {
         stretchable->setAudioSource (source);
     }
@@ -77,7 +51,7 @@ struct Fixture
 
     StretchableAudioSource* stretchable;
     vqxfrm::StereoAudioSourcePtr<StretchableAudioSource> holder;
-    MemorySource* source;
+    SignalSource* source;
     ReadInfo info;
 };
 
@@ -101,7 +75,7 @@ TEST (StretchableAudioSource, ReadsInChunksAndReturnsThePositionAfterThem)
     f.stretchable->read (out.data(), 0, 512, false, &f.info, true); // the switch to scan fades over this chunk
     EXPECT_EQ (f.stretchable->read (out.data(), 5000, 1000, false, &f.info, true), 6000);
     for (int i = 0; i < 1000; ++i)
-        ASSERT_EQ (out[(std::size_t) i].left, f.source->frames[(std::size_t) (5000 + i)]);
+        ASSERT_EQ (out[(std::size_t) i].left, f.source->frames[(std::size_t) (5000 + i)].left);
 }
 
 TEST (StretchableAudioSource, SpeedIsLimitedForTheEnginesButKeptAsGiven)
