@@ -21,8 +21,11 @@ struct RestartLog
     static constexpr int kMaxLines = 10001;
     static constexpr int kLineLength = 64;
 
+    // Set by constructions (release) before any audio thread reads it (acquire).
     std::atomic<bool> enabled { false };
-    std::atomic_flag busy = ATOMIC_FLAG_INIT; // the audio thread only tries it
+    // Guards lines and count: acquire on taking, release on leaving. The
+    // audio thread only tries it; constructions and destructions spin.
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
     std::unique_ptr<std::array<char, kLineLength>[]> lines;
     int count = 0; // guarded by busy
 

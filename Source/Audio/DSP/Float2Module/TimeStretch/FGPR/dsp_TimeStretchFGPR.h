@@ -197,7 +197,10 @@ private:
     std::vector<double> readPositions;
     int maxBlockSize = 1024;
     vqxfrm::ReadInfo silentInfo;
-    std::atomic<std::uint32_t> generation { 1 };     // audio -> worker: restarts so far
+    // Audio -> worker: restarts so far. The audio thread increments it with
+    // release; the worker compares a request's generation with an acquire
+    // load and drops requests of earlier restarts.
+    std::atomic<std::uint32_t> generation { 1 };
     std::atomic<float> deviation { 0.0f };           // audio -> worker, relaxed
     std::atomic<bool> deviationAboveThreshold { false };
 
@@ -206,13 +209,17 @@ private:
     // generation (acquire) before the marker and the ring.
     std::atomic<double> workerMarker { -1.0e18 };
     std::atomic<std::uint32_t> workerGeneration { 0 };
+    // Requests sent (audio thread) and handled (worker), for the idle wait of
+    // offline rendering; release increments, acquire loads.
     std::atomic<std::uint32_t> requestsHandled { 0 };
     std::atomic<std::uint32_t> requestsSent { 0 };
 
     OutputRing outputRing;
 
     // Preallocated request messages: the audio thread takes them from the
-    // free ring, the worker gives them back after handling them.
+    // free ring, the worker gives them back after handling them. Each side
+    // stores its own index with release after touching the slot and loads the
+    // other side's with acquire.
     static constexpr int kMessageCount = 32;
     std::array<common::CommonMessage*, kMessageCount> messages {};
     std::array<common::CommonMessage*, kMessageCount + 1> freeRing {};
@@ -234,6 +241,8 @@ private:
     long long framesOwed = 0;
     std::vector<vqxfrm::Float2> inputBuffer, lowBuffer, vocoderOutput, staging;
     std::vector<double> stagingPositions;
+    // Test and offline-rendering hooks (any thread -> worker; relaxed, except
+    // workerWaiting, which the worker stores with release before it waits).
     std::atomic<int> stallMilliseconds { 0 };
     std::atomic<bool> pacing { true };
     std::atomic<bool> workerWaiting { false };
