@@ -38,7 +38,6 @@ public:
     static constexpr int kLowRingSize = 40960;
     static constexpr int kSegment = 512;
     static constexpr int kLowStartDelay = 2096;
-    static constexpr int kPipelineDelay = 2104;
     static constexpr int kHighBandLag = 8; // HSLQ_Hi output frame i is input frame i - 8
 
     explicit HighBandSplicer (Variant variant);
