@@ -8,6 +8,8 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
+#include <thread>
 
 namespace vqxfrm
 {
@@ -176,6 +178,42 @@ bool disposeOnDeleterThread (RefCountedObjEx* object) noexcept
     return true;
 }
 
+// The deleter thread. Its start is complete only once the thread runs its
+// loop: a thread still starting while the process exits would meet the
+// framework's thread bookkeeping already torn down.
+class AudioSourceDeleterThread : public NonBlockTaskDrivenThread
+{
+public:
+    AudioSourceDeleterThread()
+        : NonBlockTaskDrivenThread ("AudioSourceDeleter", kDeleterRingBytes, kDeleterMessageBytes, kDeleterWaitTimeoutMs)
+    {
+    }
+
+    ~AudioSourceDeleterThread() override { stopThread (-1); }
+
+    // Starts the thread unless it runs, and returns once it runs its loop.
+    // Serialised by the caller.
+    void startAndWait (int priorityLevel)
+    {
+        if (isThreadRunning())
+            return;
+        running.store (false, std::memory_order_relaxed);
+        startThread (threadPriorityFromLevel (priorityLevel));
+        while (isThreadRunning() && ! running.load (std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+
+protected:
+    bool onThreadStart() override
+    {
+        running.store (true, std::memory_order_release);
+        return true;
+    }
+
+private:
+    std::atomic<bool> running { false };
+};
+
 struct DeleteAwaitingAtExit
 {
     ~DeleteAwaitingAtExit()
@@ -190,20 +228,29 @@ struct DeleteAwaitingAtExit
 DeleteAwaitingAtExit deleteAwaitingAtExit;
 } // namespace
 
+namespace
+{
+AudioSourceDeleterThread& deleterThread()
+{
+    static AudioSourceDeleterThread deleter;
+    return deleter;
+}
+} // namespace
+
 NonBlockTaskDrivenThread& IStereoAudioSource::getDeleterThread()
 {
-    static NonBlockTaskDrivenThread deleter ("AudioSourceDeleter", kDeleterRingBytes, kDeleterMessageBytes,
-                                             kDeleterWaitTimeoutMs);
-    return deleter;
+    return deleterThread();
 }
 
 void IStereoAudioSource::startDeleterThread()
 {
-    auto& deleter = getDeleterThread();
-    // startThread does nothing on a running thread and is serialised by the
-    // thread's own lock, so concurrent first sources are harmless.
-    if (! deleter.isThreadRunning())
-        deleter.startThread (threadPriorityFromLevel (kDeleterThreadPriority));
+    // Sources are built off the audio thread, often on several threads at
+    // once; the first one starts the thread.
+    static std::mutex startLock;
+    {
+        const std::lock_guard<std::mutex> lock (startLock);
+        deleterThread().startAndWait (kDeleterThreadPriority);
+    }
     EngineObjectDeleter::setAudioThreadDisposer (&disposeOnDeleterThread);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 namespace vqxfrm
 {
@@ -82,10 +83,28 @@ PagingAudioSource::BufferingThread::BufferingThread (PageBuffer& pageBufferIn, s
 
 PagingAudioSource::BufferingThread::~BufferingThread()
 {
-    if (! stopThread (kStopTimeoutMs))
-        VQX_CHECK_FAILED ("~BufferingThread");
+    stopAndJoin (kStopTimeoutMs);
     reader.reset();
     converter.reset();
+}
+
+void PagingAudioSource::BufferingThread::onThreadExit()
+{
+    exited.store (true, std::memory_order_release);
+}
+
+void PagingAudioSource::BufferingThread::stopAndJoin (int timeoutMs)
+{
+    const bool wasRunning = isThreadRunning();
+    if (! stopThread (timeoutMs))
+    {
+        VQX_CHECK_FAILED ("~BufferingThread");
+        return;
+    }
+    if (wasRunning)
+        while (! exited.load (std::memory_order_acquire))
+            std::this_thread::yield();
+    exited.store (false, std::memory_order_relaxed);
 }
 
 void PagingAudioSource::BufferingThread::beginTrack()
@@ -141,6 +160,9 @@ bool PagingAudioSource::BufferingThread::reqCallback (IStereoAudioSource* source
 void PagingAudioSource::BufferingThread::doBuffer (const int* positions, const int* pageIndexes, int count,
                                                    int taskGeneration)
 {
+    while (held.load (std::memory_order_relaxed) && ! threadShouldExit())
+        wait (1);
+
     if (taskGeneration != getGeneration())
         return;
 

@@ -59,7 +59,20 @@ public:
 
     int getGeneration() const noexcept { return generation.load (std::memory_order_acquire); }
 
+    // Test hook: while held, every buffering thread waits before decoding, as
+    // a thread starved of the processor would. Any thread.
+    static void holdAll (bool hold) noexcept { held.store (hold, std::memory_order_relaxed); }
+
+    // Stops the thread (waiting up to timeoutMs) and makes everything it did
+    // visible to the caller. The owner's thread, as the framework's stop.
+    void stopAndJoin (int timeoutMs);
+
+protected:
+    // Last call on this thread: publishes that it is done with the source.
+    void onThreadExit() override;
+
 private:
+
     PageBuffer& pageBuffer;
     std::atomic<int>& trackLength;
     int framesPerPage = 0;
@@ -70,6 +83,13 @@ private:
     // Incremented per track; tasks of an older track do nothing. Release on
     // increment (loading thread), acquire when a task compares (this thread).
     std::atomic<int> generation { 0 };
+
+    // Set last on this thread (release), read after stopping it (acquire):
+    // the framework's stop waits by polling, which carries no ordering.
+    std::atomic<bool> exited { false };
+
+    // Relaxed: a flag polled by the buffering threads only.
+    inline static std::atomic<bool> held { false };
 };
 
 } // namespace vqxfrm

@@ -52,6 +52,9 @@ bool WarpPoint::containsPosition (std::int32_t position, bool reverse) const noe
 //==============================================================================
 IStereoAudioSource::IStereoAudioSource (bool noPrepareOnMissIn) : noPrepareOnMiss (noPrepareOnMissIn)
 {
+    // Players register themselves when a source is installed, which happens
+    // on the audio thread: room for the usual few, so that never allocates.
+    warpListeners.reserve (kReservedWarpListeners);
     startDeleterThread();
 }
 

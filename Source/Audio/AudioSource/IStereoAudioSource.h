@@ -146,6 +146,9 @@ public:
     // when the source is shorter than the read.
     static constexpr int kLargestClearedRead = 1048576;
 
+    // Listener room reserved at construction.
+    static constexpr int kReservedWarpListeners = 8;
+
     // Makes sure the "AudioSourceDeleter" thread runs.
     explicit IStereoAudioSource (bool noPrepareOnMiss);
     ~IStereoAudioSource() override;
@@ -198,7 +201,8 @@ public:
     virtual int getDistanceToEntrance (int position, bool reverse);
     virtual SamplePosition getExitPosition (bool reverse);
 
-    // Registers a listener once; not while the source is being read.
+    // Registers a listener once; not while the source is being read. Beyond
+    // kReservedWarpListeners the list grows (allocates).
     virtual void addWarpListener (IWarpListener* listener);
 
     // Tells the listeners that this source jumped; when consume holds and no

@@ -121,7 +121,7 @@ bool PagingAudioSource::load (const juce::String& location, AudioReaderFactory* 
     {
         // A second load: the thread's references change only while it stands.
         VQX_CHECK_FAILED ("setReader");
-        bufferingThread->stopThread (kReloadStopTimeoutMs);
+        bufferingThread->stopAndJoin (kReloadStopTimeoutMs);
     }
 
     reader = newReader;

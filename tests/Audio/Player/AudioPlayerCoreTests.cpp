@@ -1,4 +1,5 @@
 #include "Audio/AudioSource/paging/MemoryAudioSource.h"
+#include "EnvelopeGains.h"
 
 #include "Source/Audio/Player/AudioPlayer/Unit/AudioPlayerCore.h"
 
@@ -18,11 +19,11 @@ using pagingtest::MemoryAudioSource;
 namespace
 {
 constexpr int kBlock = 256;
-constexpr int kFade = f2dsp::Attenuator::kFadeLength;
+using playertest::kFade;
 
 float gainAt (int level)
 {
-    return static_cast<float> (0.5 * std::sin (level * M_PI / kFade - M_PI / 2.0) + 0.5);
+    return playertest::envelopeGain (level);
 }
 
 // Counts events; used as a synchronous listener, so it runs on the audio
@@ -62,11 +63,13 @@ struct CoreFixture
 
     int position() { return core.getState().playingPos.load(); }
 
+    // The listeners outlive the core, which delivers queued notifications
+    // when it goes.
+    EventCounter events;
+    EventCounter posted;
     AudioPlayerCore core { nullptr, 1024, 80 };
     MemoryAudioSource* source;
     StereoAudioSourcePtr<MemoryAudioSource> holder;
-    EventCounter events;
-    EventCounter posted;
     testkit::SimulatedAudioThread audio;
     std::vector<Float2> out;
 };
@@ -314,4 +317,29 @@ TEST (AudioPlayerCore, RenderingCommandsAllocateNothingOnTheAudioThread)
     f.render();
     f.render();
     EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+}
+
+TEST (AudioPlayerCore, JumpEarlyInTheNextBlockStartsFadingInThisOne)
+{
+    CoreFixture f;
+    f.installAndPlay (1000);
+    f.render(); // full level, position 1256
+    const int entrance = 1256 + kBlock + 10;
+    f.source->setWarpPoint (entrance, 500, 0, true, false, nullptr);
+
+    std::vector<float> gains;
+    const auto& first = f.render();
+    for (int i = 0; i < kBlock; ++i)
+        gains.push_back (gainOf (first[size_t (i)], 1256 + i));
+    const auto& second = f.render();
+    for (int i = 0; i < 10; ++i)
+        gains.push_back (gainOf (second[size_t (i)], 1256 + kBlock + i));
+
+    // A fall of one table step per frame that is silent at the jump.
+    const float largestStep = gainAt (kFade / 2) - gainAt (kFade / 2 - 1);
+    for (size_t i = 1; i < gains.size(); ++i)
+        ASSERT_LE (std::abs (gains[i] - gains[i - 1]), largestStep + 1.0e-6f) << "frame " << i;
+    EXPECT_FLOAT_EQ (gains[size_t (kBlock + 9)], gainAt (1));
+    EXPECT_EQ (second[10], Float2());
+    EXPECT_EQ (f.position(), 500 + kBlock - 10);
 }

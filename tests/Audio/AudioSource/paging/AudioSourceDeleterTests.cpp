@@ -1,4 +1,5 @@
 #include "MemoryAudioSource.h"
+#include "PagingTestSupport.h"
 
 #include "Source/Common/Tools/NonBlockTaskDrivenThread.h"
 
@@ -57,17 +58,6 @@ private:
     bool blocking;
 };
 
-bool waitFor (const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-    while (! done())
-    {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return true;
-}
 } // namespace
 
 TEST (AudioSourceDeleter, DeletionOffTheAudioThreadHappensBeforeReturning)
@@ -89,7 +79,7 @@ TEST (AudioSourceDeleter, SourceReleasedOnTheAudioThreadDiesOnTheDeleterThread)
     audio.renderBlock ([&] (int) { holder.reset(); });
     EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
 
-    ASSERT_TRUE (waitFor ([&] { return record.destroyed.load() == 1; }));
+    ASSERT_TRUE (pagingtest::waitUntil ([&] { return record.destroyed.load() == 1; }));
     std::lock_guard<std::mutex> lock (record.mutex);
     EXPECT_EQ (record.threadNames, std::vector<std::string> { "AudioSourceDeleter" });
 }
@@ -101,7 +91,7 @@ TEST (AudioSourceDeleter, DeletionsBeyondTheRingWhileTheDeleterIsBusyAreNotLost)
     testkit::SimulatedAudioThread audio;
 
     audio.renderBlock ([&] (int) { IStereoAudioSource::deleteAsync (new WatchedSource (record, true)); });
-    ASSERT_TRUE (waitFor ([&] { return record.blockStarted.load(); }));
+    ASSERT_TRUE (pagingtest::waitUntil ([&] { return record.blockStarted.load(); }));
 
     // Built off the audio thread, released on it within one block: far more
     // than the deleter's ring holds while the deleter is stuck.
@@ -117,7 +107,7 @@ TEST (AudioSourceDeleter, DeletionsBeyondTheRingWhileTheDeleterIsBusyAreNotLost)
     EXPECT_EQ (record.destroyed.load(), 0);
 
     record.release.store (true);
-    EXPECT_TRUE (waitFor ([&] { return record.destroyed.load() == 61; })) << record.destroyed.load();
+    EXPECT_TRUE (pagingtest::waitUntil ([&] { return record.destroyed.load() == 61; })) << record.destroyed.load();
 }
 
 TEST (AudioSourceDeleter, DeadSourceIsRefused)

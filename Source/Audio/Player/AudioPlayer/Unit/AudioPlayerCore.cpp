@@ -136,6 +136,14 @@ AudioPlayerCore::AudioPlayerCore (AudioThreadCallbacker* callbacker, int ringByt
 
 AudioPlayerCore::~AudioPlayerCore()
 {
+    // Notifications still queued name this core's listeners; they are
+    // delivered now, while everything they name is alive, rather than later
+    // to objects that are gone. (The callbacker's queue is read on the
+    // message thread only.)
+    if (auto* callbacker = getAudioThreadCallbacker();
+        ExistenceConfirmable::confirm (callbacker) && juce::MessageManager::existsAndIsCurrentThread())
+        callbacker->timerCallback();
+
     routingTasksOnWarped.clear();
     routingTasksOnPlayPositionJumped.clear();
     changeSourceTask.reset();
@@ -864,6 +872,16 @@ void AudioPlayerCore::doRenderOutputAudio (const Float2*, Float2* output, int nu
 
     readInfo.reset();
     int position = source->read (output, startPosition, numSamples, backwards, &readInfo, true);
+
+    // A jump in the first fade length of the next block must start fading out
+    // in this one: planned here as an offset past the block's end, the fall
+    // then continues into the next block and reaches silence at the jump,
+    // instead of the gain dropping at once at the next block's start.
+    if (isSmoothingEnabled())
+        if (const auto* warp = source->getWarpPoint(); warp != nullptr && warp->appliesTo (backwards))
+            if (const int ahead = toOutputSampleCount (source->getNmSamplesToDiscontinuousPoint (position, backwards));
+                ahead >= 0 && ahead < kFadeLength)
+                readInfo.addWarpOffset (numSamples + ahead);
 
     const auto& offsets = readInfo.warpOffsets;
     if (isSmoothingEnabled() && ! offsets.empty()

@@ -60,6 +60,8 @@ public:
     static constexpr double kDefaultBpm = 130.0;
 
     AudioPlayerCore (AudioThreadCallbacker* callbacker, int ringBytes, int largestMessageBytes);
+    // Destroy on the message thread, after rendering stopped and before the
+    // stat listeners go: notifications still queued are delivered first.
     ~AudioPlayerCore() override;
 
     AudioPlayerState& getState() noexcept { return *state; }

@@ -44,6 +44,8 @@ public:
 
     // A null callbacker selects the process-wide default one.
     explicit AudioPlayerUnit (AudioThreadCallbacker* callbacker = nullptr);
+    // On the message thread, once the unit no longer renders: its core
+    // delivers the notifications still queued for it first.
     ~AudioPlayerUnit() override;
 
     // IAudioPlayerControl
