@@ -1,4 +1,9 @@
 // djrender IN OUT.wav [--device-rate HZ] [--block FRAMES] [--start-ms MS] [--length-ms MS]
+//                      [--tempo R] [--key SEMITONES] [--master-tempo on|off] [--mode scratch|scan]
+//
+// With any of the last four options the track plays through the stretchable
+// player core instead (tempo R, key shift, master tempo, scratch or scan mode)
+// at the engine's rate of 44,100 Hz, written as such.
 //
 // Plays IN through the player unit in the engine's audio graph on the offline
 // output device, from --start-ms (0) for --length-ms (to the end of the
@@ -8,6 +13,7 @@
 // 1 (2 for bad arguments) after one line on standard error.
 
 #include "OfflinePlayerRender.h"
+#include "StretchRender.h"
 
 #include <juce_events/juce_events.h>
 
@@ -31,6 +37,8 @@ struct Arguments
     int block = 256;
     int startMs = 0;
     int lengthMs = -1; // to the end of the track
+    bool stretched = false;
+    vqxfrm::StretchSettings stretch;
 };
 
 int fail (int code, const juce::String& message)
@@ -72,7 +80,24 @@ std::optional<Arguments> parse (int argc, char* argv[], juce::String& problem)
         const auto value = juce::String::fromUTF8 (argv[++i]);
 
         std::optional<int> number;
-        if (argument == "--device-rate" && (number = parseWhole (value, 8000)))
+        const bool stretchOption = argument == "--tempo" || argument == "--key" || argument == "--master-tempo" || argument == "--mode";
+        arguments.stretched = arguments.stretched || stretchOption;
+        if (argument == "--tempo" && value.containsOnly ("0123456789.") && value.getDoubleValue() >= 0.005
+            && value.getDoubleValue() <= 2.0)
+            arguments.stretch.tempo = value.getDoubleValue();
+        else if (argument == "--key" && value.trimCharactersAtStart ("-").containsOnly ("0123456789")
+                 && value.isNotEmpty() && std::abs (value.getIntValue()) <= 12)
+            arguments.stretch.keySemitones = value.getIntValue();
+        else if (argument == "--master-tempo" && (value == "on" || value == "off"))
+            arguments.stretch.masterTempo = value == "on";
+        else if (argument == "--mode" && (value == "scratch" || value == "scan"))
+            arguments.stretch.mode = value == "scratch" ? vqxfrm::StretchSettings::Mode::scratch : vqxfrm::StretchSettings::Mode::scan;
+        else if (stretchOption)
+        {
+            problem = "bad option " + argument + " " + value;
+            return std::nullopt;
+        }
+        else if (argument == "--device-rate" && (number = parseWhole (value, 8000)))
             arguments.deviceRate = *number;
         else if (argument == "--block" && (number = parseWhole (value, 16)))
             arguments.block = *number;
@@ -89,7 +114,8 @@ std::optional<Arguments> parse (int argc, char* argv[], juce::String& problem)
 
     if (positional.size() != 2)
     {
-        problem = "usage: djrender IN OUT.wav [--device-rate HZ] [--block FRAMES] [--start-ms MS] [--length-ms MS]";
+        problem = "usage: djrender IN OUT.wav [--device-rate HZ] [--block FRAMES] [--start-ms MS] [--length-ms MS]"
+                  " [--tempo R] [--key SEMITONES] [--master-tempo on|off] [--mode scratch|scan]";
         return std::nullopt;
     }
     arguments.input = cwd.getChildFile (positional[0]);
@@ -144,10 +170,31 @@ private:
     std::int64_t dataBytes = 0;
 };
 
+int renderThroughStretchablePlayer (const Arguments& arguments)
+{
+    WavSink sink;
+    if (! sink.open (arguments.output, 44100.0))
+        return fail (kFailure, "cannot write " + arguments.output.getFullPathName());
+    std::vector<std::int16_t> frames;
+    juce::String problem;
+    const bool ok = vqxfrm::renderStretched (
+        arguments.input, arguments.stretch, arguments.startMs, arguments.lengthMs, arguments.block,
+        [&] (const std::int16_t* interleaved, int count) {
+            frames.assign (interleaved, interleaved + count * kChannels);
+            return sink.write (frames, count);
+        },
+        problem);
+    if (! sink.close() || ! ok)
+        return fail (kFailure, ok ? "cannot write " + arguments.output.getFullPathName() : problem);
+    return 0;
+}
+
 int render (const Arguments& arguments)
 {
     if (! arguments.input.existsAsFile())
         return fail (kFailure, "no such file: " + arguments.input.getFullPathName());
+    if (arguments.stretched)
+        return renderThroughStretchablePlayer (arguments);
 
     vqxfrm::OfflinePlayerRender rig (arguments.deviceRate, arguments.block);
     if (! rig.isRendering())
