@@ -1,6 +1,6 @@
 #include "TrackLocation.h"
 
-#include "DocumentsFolder.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
 
 namespace vqxfrm
 {
@@ -14,7 +14,7 @@ juce::String normaliseTrackLocation (const juce::String& location)
     // Paths on this system are case-sensitive: only the documents folder as
     // written is inside it, so two different files never share a stored
     // location.
-    const auto documents = DocumentsFolder::get();
+    const auto documents = platform::DocumentsFolder::get();
     if (location != documents && ! location.startsWith (documents + "/"))
         return location;
 

@@ -1,7 +1,7 @@
 #include "Source/Audio/AudioSource/AudioSourceInfo/BeatGridHolder.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/ClipInfo.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
-#include "Source/Audio/AudioSource/AudioSourceInfo/DocumentsFolder.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/FormattedBeatGrid.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/TrackLocation.h"
 #include "support/CheckLog.h"
@@ -27,12 +27,12 @@ protected:
                    .getChildFile ("SourceInfoTests-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
         documents = root.getChildFile (juce::CharPointer_UTF8 ("Container \xc3\x9c\xe2\x99\xab")).getChildFile ("Documents");
         ASSERT_TRUE (documents.createDirectory());
-        DocumentsFolder::set (documents.getFullPathName());
+        platform::DocumentsFolder::set (documents.getFullPathName());
     }
 
     void TearDown() override
     {
-        DocumentsFolder::set ({});
+        platform::DocumentsFolder::set ({});
         root.deleteRecursively();
     }
 
@@ -104,16 +104,16 @@ TEST (DocumentsFolder, DefaultFollowsXdgDataHome)
     const bool wasSet = std::getenv ("XDG_DATA_HOME") != nullptr;
 
     ::setenv ("XDG_DATA_HOME", "/srv/data", 1);
-    EXPECT_EQ (DocumentsFolder::getDefault(), "/srv/data/BrenmarDJ/Documents");
-    EXPECT_EQ (DocumentsFolder::get(), "/srv/data/BrenmarDJ/Documents");
+    EXPECT_EQ (platform::DocumentsFolder::getDefault(), "/srv/data/BrenmarDJ/Documents");
+    EXPECT_EQ (platform::DocumentsFolder::get(), "/srv/data/BrenmarDJ/Documents");
 
     ::setenv ("XDG_DATA_HOME", "relative/ignored", 1);
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
-    EXPECT_EQ (DocumentsFolder::getDefault(), home + "/.local/share/BrenmarDJ/Documents");
+    EXPECT_EQ (platform::DocumentsFolder::getDefault(), home + "/.local/share/BrenmarDJ/Documents");
 
-    DocumentsFolder::set ("/tmp/elsewhere/Documents/");
-    EXPECT_EQ (DocumentsFolder::get(), "/tmp/elsewhere/Documents");
-    DocumentsFolder::set ({});
+    platform::DocumentsFolder::set ("/tmp/elsewhere/Documents/");
+    EXPECT_EQ (platform::DocumentsFolder::get(), "/tmp/elsewhere/Documents");
+    platform::DocumentsFolder::set ({});
 
     if (wasSet)
         ::setenv ("XDG_DATA_HOME", saved.toRawUTF8(), 1);

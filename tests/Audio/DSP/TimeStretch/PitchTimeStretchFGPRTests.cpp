@@ -1,5 +1,5 @@
 #include "StretchHarness.h"
-#include "Source/Audio/AudioSource/AudioSourceInfo/DocumentsFolder.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_PitchTimeStretchFGPR.h"
 #include "support/Signals.h"
 
@@ -20,11 +20,11 @@ struct DocumentsInTemporaryFolder
                     .getChildFile ("Documents"))
     {
         root.createDirectory();
-        vqxfrm::DocumentsFolder::set (root.getFullPathName());
+        platform::DocumentsFolder::set (root.getFullPathName());
     }
     ~DocumentsInTemporaryFolder()
     {
-        vqxfrm::DocumentsFolder::set ({});
+        platform::DocumentsFolder::set ({});
         root.getParentDirectory().deleteRecursively();
     }
     juce::File root;

@@ -1,6 +1,6 @@
 #include "dsp_PitchTimeStretchFGPR.h"
 
-#include "Source/Audio/AudioSource/AudioSourceInfo/DocumentsFolder.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
 
 #include <algorithm>
 #include <array>
@@ -45,7 +45,7 @@ RestartLog& restartLog()
 
 std::atomic<std::uint32_t> instanceCounter { 0 };
 
-juce::File diagnosticFolder() { return juce::File (vqxfrm::DocumentsFolder::get()).getChildFile ("tessaloom"); }
+juce::File diagnosticFolder() { return juce::File (platform::DocumentsFolder::get()).getChildFile ("tessaloom"); }
 } // namespace
 
 PitchTimeStretchFGPR::PitchTimeStretchFGPR()

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace vqxfrm
+namespace platform
 {
 
 // The application's documents folder (where ".BrenmarDJ", "Recording" and
@@ -24,4 +24,4 @@ public:
     static juce::String getDefault();
 };
 
-} // namespace vqxfrm
+} // namespace platform

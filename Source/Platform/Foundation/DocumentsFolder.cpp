@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-namespace vqxfrm
+namespace platform
 {
 namespace
 {
@@ -42,4 +42,4 @@ void DocumentsFolder::set (const juce::String& path)
     chosenFolder = folder;
 }
 
-} // namespace vqxfrm
+} // namespace platform
