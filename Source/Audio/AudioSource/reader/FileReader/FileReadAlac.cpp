@@ -100,7 +100,18 @@ bool FileReadAlac::analyze()
     {
         if (framesPerPacket == 0 && entry.sampleDelta != 0)
             framesPerPacket = std::int32_t (std::min<std::uint32_t> (entry.sampleDelta, std::numeric_limits<std::int32_t>::max()));
-        totalFrames += std::int64_t (entry.sampleCount) * entry.sampleDelta;
+        // Both factors are 32-bit, so their product fits in 64 unsigned bits;
+        // stop adding once the track is beyond the timeline, before the sum
+        // can overflow.
+        const auto frames = std::uint64_t (entry.sampleCount) * entry.sampleDelta;
+        if (frames > std::uint64_t (std::numeric_limits<std::int32_t>::max()))
+        {
+            totalFrames = std::int64_t (std::numeric_limits<std::int32_t>::max()) + 1;
+            break;
+        }
+        totalFrames += std::int64_t (frames);
+        if (totalFrames > std::numeric_limits<std::int32_t>::max())
+            break;
     }
     // Packets without frames, or more frames than any ALAC packet holds,
     // and tracks beyond the 32-bit timeline are refused.
