@@ -201,16 +201,4 @@ bool writeBytes (const juce::File& file, const std::vector<std::uint8_t>& bytes)
     return file.replaceWithData (bytes.data(), bytes.size());
 }
 
-TemporaryFolder::TemporaryFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("dj-codec-test", "", false))
-{
-    folder.createDirectory();
-}
-
-TemporaryFolder::~TemporaryFolder()
-{
-    folder.deleteRecursively();
-}
-
 } // namespace testkit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TemporaryFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -67,19 +69,5 @@ std::vector<float> decodeDirect (const DemuxedStream& stream, const std::vector<
 // The bytes of a file, and writing bytes to a file.
 std::vector<std::uint8_t> readBytes (const juce::File& file);
 bool writeBytes (const juce::File& file, const std::vector<std::uint8_t>& bytes);
-
-// A folder under the system's temporary folder, removed by the destructor.
-class TemporaryFolder
-{
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-
-    const juce::File& get() const { return folder; }
-    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-
-private:
-    juce::File folder;
-};
 
 } // namespace testkit

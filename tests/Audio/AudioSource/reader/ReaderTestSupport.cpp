@@ -5,18 +5,6 @@
 namespace testfiles
 {
 
-TempFolder::TempFolder()
-{
-    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("dj-reader-test", "", false);
-    folder.createDirectory();
-}
-
-TempFolder::~TempFolder()
-{
-    folder.deleteRecursively();
-}
-
 std::vector<vqxfrm::Float2> readAll (vqxfrm::AbstractReader& reader, int piece)
 {
     const auto total = (std::int64_t) reader.getLength();

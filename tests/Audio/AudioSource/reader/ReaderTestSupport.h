@@ -3,6 +3,7 @@
 #include "AudioFileWriters.h"
 
 #include "Source/Audio/AudioSource/reader/AbstractReader.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,7 @@ namespace testfiles
 {
 
 // A fresh temporary folder per test, removed afterwards.
-class TempFolder
-{
-public:
-    TempFolder();
-    ~TempFolder();
-
-    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-
-private:
-    juce::File folder;
-};
+using TempFolder = testkit::TemporaryFolder;
 
 // Every frame of a reader, read sequentially in pieces of `piece` frames.
 std::vector<vqxfrm::Float2> readAll (vqxfrm::AbstractReader& reader, int piece = 4096);

@@ -2,6 +2,7 @@
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_PitchTimeStretchFGPR.h"
 #include "support/Signals.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,7 @@ namespace
 struct DocumentsInTemporaryFolder
 {
     DocumentsInTemporaryFolder()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("pitchshift", "", false)
-                    .getChildFile ("Documents"))
+        : root (folder.file ("Documents"))
     {
         root.createDirectory();
         platform::DocumentsFolder::set (root.getFullPathName());
@@ -25,8 +24,8 @@ struct DocumentsInTemporaryFolder
     ~DocumentsInTemporaryFolder()
     {
         platform::DocumentsFolder::set ({});
-        root.getParentDirectory().deleteRecursively();
     }
+    testkit::TemporaryFolder folder;
     juce::File root;
 };
 
