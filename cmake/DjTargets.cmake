@@ -2,6 +2,39 @@
 
 set (DJ_WARNING_FLAGS -Wall -Wextra)
 
+# Precompiled headers: JUCE's module headers dominate the compile time of
+# every translation unit, so they are compiled once per configuration (one
+# carrier for the libraries and tools, one with the test framework for the
+# tests) and reused by every target. The fuzz build (clang, extra coverage
+# flags on some targets) does without.
+if (DJ_BUILD_FUZZERS)
+    set (_dj_pch_default OFF)
+else()
+    set (_dj_pch_default ON)
+endif()
+option (DJ_USE_PCH "Reuse precompiled JUCE and standard headers in every target" ${_dj_pch_default})
+
+# dj_use_pch (TARGET KIND): KIND is "common" or "test".
+function (dj_use_pch target kind)
+    if (NOT DJ_USE_PCH)
+        return()
+    endif()
+    set (carrier dj_pch_${kind})
+    if (NOT TARGET ${carrier})
+        add_library (${carrier} STATIC "${PROJECT_SOURCE_DIR}/cmake/pch/PchCarrier.cpp")
+        target_include_directories (${carrier} PRIVATE "${PROJECT_SOURCE_DIR}")
+        target_compile_options (${carrier} PRIVATE ${DJ_WARNING_FLAGS})
+        target_link_libraries (${carrier} PRIVATE dj_juce)
+        if (kind STREQUAL "test")
+            target_link_libraries (${carrier} PRIVATE GTest::gtest GTest::gmock)
+            target_precompile_headers (${carrier} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/TestHeaders.h")
+        else()
+            target_precompile_headers (${carrier} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/CommonHeaders.h")
+        endif()
+    endif()
+    target_precompile_headers (${target} REUSE_FROM ${carrier})
+endfunction()
+
 # dj_library (NAME SOURCES ... [DEPENDS target ...])
 # A static library for one subsystem. Its include root is the repository
 # root, so sources include each other as "Source/Common/Tools/X.h" or by
@@ -11,7 +44,8 @@ function (dj_library name)
     add_library (${name} STATIC ${ARG_SOURCES})
     target_include_directories (${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_compile_options (${name} PRIVATE ${DJ_WARNING_FLAGS})
-    target_link_libraries (${name} PUBLIC ${ARG_DEPENDS})
+    target_link_libraries (${name} PUBLIC ${ARG_DEPENDS} dj_juce)
+    dj_use_pch (${name} common)
 endfunction()
 
 # dj_test (NAME SOURCES ... [DEPENDS target ...] [LABELS label ...])
@@ -21,6 +55,7 @@ function (dj_test name)
     add_executable (${name} ${ARG_SOURCES})
     target_compile_options (${name} PRIVATE ${DJ_WARNING_FLAGS})
     target_link_libraries (${name} PRIVATE dj_testkit ${ARG_DEPENDS} GTest::gtest GTest::gmock)
+    dj_use_pch (${name} test)
     if ("concurrency" IN_LIST ARG_LABELS)
         set_property (GLOBAL APPEND PROPERTY DJ_CONCURRENCY_TESTS ${name})
     endif()
@@ -34,5 +69,6 @@ function (dj_benchmark name)
     cmake_parse_arguments (ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable (${name} ${ARG_SOURCES})
     target_compile_options (${name} PRIVATE ${DJ_WARNING_FLAGS})
-    target_link_libraries (${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark)
+    target_link_libraries (${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark dj_juce)
+    dj_use_pch (${name} common)
 endfunction()
