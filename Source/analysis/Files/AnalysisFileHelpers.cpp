@@ -206,11 +206,12 @@ bool AnalysisFileHelpers::createAnalyzeFiles (const juce::String& location, juce
 int AnalysisFileHelpers::createExtFile (const juce::String& location, const juce::String& datPath)
 {
     const Lock lock (analysisLock());
-    const auto datKey = openAnalyzeFile (datPath, false);
-    if (datKey == 0)
+    // A .DAT file held open in the store is as good as one that opens.
+    juce::String datLocation;
+    const auto datState = inspect (datPath, false, datLocation);
+    if (datState != FileState::readable && datState != FileState::openElsewhere)
         return 0;
     auto* store = CMusicAnalyzeFile::getInstance();
-    store->close (datKey);
 
     const auto extPath = withExtension (datPath, ".EXT");
     const juce::File extFile (extPath);
