@@ -238,6 +238,7 @@ int readDatFile (const juce::File& file, AnalysisDatRecord& record, bool headerO
     {
         if (const auto result = sections::readHeaderAndPath (in, record.header, record.path); result != kAnalysisOk)
             return result;
+        record.headerOnly = headerOnly;
         if (headerOnly)
             return kAnalysisOk;
 
@@ -270,7 +271,9 @@ int writeDatImage (const AnalysisDatRecord& record, bool headerOnly, std::vector
         return kAnalysisOk;
     }
 
-    if (record.hotHeader.listType != 1 || record.memoryHeader.listType != 0)
+    // A record read header-only would overwrite the file's sections with
+    // empty ones.
+    if (record.headerOnly || record.hotHeader.listType != 1 || record.memoryHeader.listType != 0)
         return kAnalysisFailed;
     if (record.hotCues.size() > AnalysisDatRecord::kMaxHotCues || record.otherCues.size() > AnalysisDatRecord::kMaxOtherHotEntries)
         return kAnalysisBadValue;

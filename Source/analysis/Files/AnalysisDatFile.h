@@ -69,6 +69,9 @@ struct AnalysisDatRecord
     static constexpr int kMemoryListLength = 10;
 
     juce::String filePath;
+    // Only "QMAI" and "QPTH" were read: the other sections hold defaults, so
+    // the record may only be saved in the same header-only form.
+    bool headerOnly = false;
     FileHeaderSection header;
     PathSection path;
 

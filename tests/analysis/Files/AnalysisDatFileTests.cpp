@@ -275,4 +275,13 @@ TEST_F (DatFile, HeaderOnlySaveWritesHeaderAndPath)
     const auto bytes = readFile (folder.file ("ANLZ0000.EXT"));
     EXPECT_EQ (bytes.size(), 28u + 16u + 8u);
     EXPECT_EQ (get32 (bytes, 8), bytes.size());
+
+    // A full file opened header-only cannot be saved in full over itself.
+    const auto full = readFile (juce::File (createSaved ("/Documents/Files/abc", { { 1, 12000, 5 } })));
+    ASSERT_EQ (store.open (path(), key, true), 0);
+    EXPECT_EQ (store.save (key, false), analyzer_::kAnalysisFailed);
+    ASSERT_EQ (store.save (key, true), 0);
+    store.close (key);
+    EXPECT_EQ (readFile (folder.file ("ANLZ0000.DAT")).size(), 28u + 16u + 42u);
+    EXPECT_NE (full.size(), 28u + 16u + 42u);
 }
