@@ -5,6 +5,9 @@
 
 #include "Source/Platform/Foundation/AtomicFileWriter.h"
 
+#include <cstring>
+#include <limits>
+
 namespace analyzer_
 {
 using namespace bigendian;
@@ -19,8 +22,8 @@ bool loadWholeFile (const juce::File& file, std::vector<std::uint8_t>& bytes)
     if (! stream.openedOk())
         return false;
     const auto size = stream.getTotalLength();
-    // Analysis files carry 32-bit lengths: anything larger is not one.
-    if (size < 0 || size > 0xFFFFFFFFll)
+    // Analysis files are small; a stream reads at most 2^31 - 1 bytes at once.
+    if (size < 0 || size > std::numeric_limits<int>::max())
         return false;
     try
     {
@@ -158,7 +161,7 @@ int readAnalyzeFileHeader (const juce::String& extPath, sWholeWaveInfo* columns,
     // Check the length field before loading, so a huge file is not read.
     std::uint8_t header[28];
     const auto size = stream.getTotalLength();
-    if (size < 28 || size > 0xFFFFFFFFll || stream.read (header, 28) != 28)
+    if (size < 28 || size > std::numeric_limits<int>::max() || stream.read (header, 28) != 28)
         return -1;
     if (get32 (header) != tag ("QMAI") || get32 (header + 8) != static_cast<std::uint64_t> (size) || get32 (header + 4) > size)
         return -1;

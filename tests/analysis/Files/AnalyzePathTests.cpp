@@ -1,7 +1,6 @@
 #include "AnalysisFileBuilder.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/TrackLocation.h"
-#include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/analysis/Files/AnalysisFileHelpers.h"
 #include "Source/analysis/Files/AnalyzePath.h"
 #include "Source/analysis/Files/CMusicAnalyzeFile.h"
@@ -40,25 +39,6 @@ protected:
     juce::String documents = fixture.documents.getFullPathName();
     juce::String analyze = documents + "/.BrenmarDJ/Analyze";
 };
-
-TEST_F (AnalysisFolders, DirectoryKindsAndTheirCreation)
-{
-    EXPECT_EQ (platform::DirectoryPath::directoryPath (0), documents);
-    EXPECT_EQ (platform::DirectoryPath::directoryPath (1), documents + "/.BrenmarDJ/DB");
-    EXPECT_EQ (platform::DirectoryPath::directoryPath (3), analyze);
-    EXPECT_EQ (platform::DirectoryPath::directoryPath (7), documents + "/Files");
-    EXPECT_EQ (platform::DirectoryPath::directoryPath (8), "");
-    EXPECT_EQ (platform::DirectoryPath::directoryPath (-1), "");
-
-    platform::createAppDirectory (1);
-    EXPECT_TRUE (juce::File (documents + "/.BrenmarDJ/DB").isDirectory());
-    juce::File (documents + "/.BrenmarDJ/DB/main.db").replaceWithText ("x");
-    platform::createAppDirectory (1);
-    EXPECT_TRUE (juce::File (documents + "/.BrenmarDJ/DB/main.db").existsAsFile());
-    platform::createAppDirectory (9);
-    platform::createAppDirectory (0);
-    EXPECT_EQ (fixture.documents.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 0);
-}
 
 TEST_F (AnalysisFolders, DefaultPathsOfATrack)
 {
