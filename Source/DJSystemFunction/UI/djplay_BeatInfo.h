@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sBeatInfo.h"
+#include "Source/analysis/Files/sBeatInfo.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/IBeatGrid.h"
 #include "Source/Common/Locks/PriorityInheritanceMutex.h"
