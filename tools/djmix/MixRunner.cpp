@@ -18,6 +18,19 @@ constexpr int kBufferingTimeoutMs = 10000;
 // How far past the play head the stretch workers read, at normal speed.
 constexpr int kReadAheadFrames = 8192;
 
+// Whether the deck plays or still fades or ramps: a playing deck whose
+// audio is not buffered yet sounds too.
+bool deckSounds (DjPlayerUnit& deck)
+{
+    if (! deck.isComplete())
+        return false;
+    auto& state = *deck.getPlayState();
+    if (state.needsRendering())
+        return true;
+    const int length = state.getTotalLengthInSample();
+    return state.playing.load() && length > 0 && state.playingPos.load() < length - 1;
+}
+
 dsp::TimeStretchFGPR* stretchWorker (DjPlayerUnit& deck)
 {
     auto* engines = deck.getCore().getStretchableSource().getEngineSet();
@@ -35,11 +48,8 @@ MixRunner::MixRunner (MixRenderer& rendererIn) : renderer (rendererIn)
 bool MixRunner::anyDeckSounds()
 {
     for (int i = 0; i < MixRenderer::kDecks; ++i)
-    {
-        auto& deck = renderer.getDeck (i);
-        if (deck.isComplete() && deck.getPlayState()->needsRendering())
+        if (deckSounds (renderer.getDeck (i)))
             return true;
-    }
     return false;
 }
 
@@ -48,12 +58,12 @@ bool MixRunner::waitForBuffering (std::string& error)
     for (int i = 0; i < MixRenderer::kDecks; ++i)
     {
         auto& deck = renderer.getDeck (i);
-        if (! deck.isComplete())
+        if (! deckSounds (deck))
             continue;
         auto& state = *deck.getPlayState();
         StereoAudioSourcePtr<> source;
         source.takeFrom (state.source.slot());
-        if (source.get() == nullptr || ! state.needsRendering())
+        if (source.get() == nullptr)
             continue;
 
         const bool reverse = state.reverse.load();
