@@ -41,15 +41,26 @@ TEST (DeckRealtime, TwoDecksPlayAMinuteWithoutAllocatingLockingOrWriting)
     {
         if (b == blocks / 2)
         {
-            // A load from another thread is carried out on the audio thread.
+            // A load from another thread is carried out on the audio thread;
+            // the deck stops for it and is started again from there too.
             std::thread loader ([&] {
                 std::string error;
                 const auto script = vqxfrm::parseMixScript ("0 deck1 load " + third);
                 ASSERT_TRUE (vqxfrm::applyMixCommand (script.commands.front(), rig.deck (0), error)) << error;
-                rig.deck (0).getTransport()->triggerPlay (nullptr, vqxfrm::DjPlayerCore::kNoPlayPosition);
             });
             loader.join();
         }
+        if (b == blocks / 2 + 20)
+        {
+            std::thread player ([&] {
+                rig.deck (0).getTransport()->triggerPlay (nullptr, vqxfrm::DjPlayerCore::kNoPlayPosition);
+            });
+            player.join();
+        }
+
+        if (b == blocks * 3 / 4)
+            // A vinyl stop: its completion fades out on the audio thread.
+            rig.command ("0 deck2 vinylrates 0.001 0.001\n0 deck2 pause\n");
 
         std::string error;
         ASSERT_TRUE (runner.waitForBuffering (error)) << error;
@@ -65,6 +76,8 @@ TEST (DeckRealtime, TwoDecksPlayAMinuteWithoutAllocatingLockingOrWriting)
     EXPECT_EQ (RealtimeGuard::violationCount(), 0u) << RealtimeGuard::describeViolations();
     EXPECT_GT (loudest, 0.5f);
     EXPECT_TRUE (rig.deck (0).getPlayState()->playing.load());
+    EXPECT_FALSE (rig.deck (1).getPlayState()->playing.load());
+    EXPECT_EQ (rig.deck (1).getCore().getFaderLevel(), 0);
 }
 
 TEST (DeckRealtime, ABlockLargerThanPreparedRendersInPiecesWithoutAllocating)
