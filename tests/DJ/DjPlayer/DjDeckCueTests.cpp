@@ -6,6 +6,7 @@
 #include "support/CheckLog.h"
 
 #include "Source/Audio/AudioSource/PagingAudioSource.h"
+#include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
 #include "Source/DJ/DjPlayer/Others/DjPlayerRepository.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
@@ -152,4 +153,33 @@ TEST (DeckRepository, ADestroyedDeckLeavesTheList)
     EXPECT_FALSE (vqxfrm::DjPlayerRepository::getInstance().contains (address));
 }
 
+} // namespace
+
+namespace
+{
+TEST (DeckCue, ATrackLoadedOverAPlayingOneGetsItsHotCuesWhenItIsSwappedIn)
+{
+    DeckRig rig;
+    const auto first = rig.writeSine ("a.wav", 440.0, 6.0);
+    const auto second = rig.writeSine ("b.wav", 660.0, 6.0);
+    rig.command ("0 deck1 load " + first + "\n0 deck1 play\n");
+    rig.render (50);
+
+    auto& deck = rig.deck (0);
+    StereoAudioSourcePtr<PagingAudioSource> source (deck.getConfig().createAudioSource (44100, -1));
+    ASSERT_TRUE (source->load (juce::String (second), &vqxfrm::AudioReaderFactory::getInstance(), nullptr));
+    vqxfrm::DjPlayerAudioSourceInfo info;
+    info.hotCueList = std::make_unique<vqxfrm::CuePointInfoList> (8);
+    info.hotCueList->getRecord (0)->setPointsMs (1000, -1);
+
+    // Audible: the swap waits for the fade-out, and so do the hot cues.
+    deck.getCore().reqSetAudioSource (nullptr, source.get(), info, true, nullptr);
+    ASSERT_TRUE (pagingtest::waitUntil ([&] { return source->isReadyToRead (44100, false); }));
+    rig.render (4);
+
+    ASSERT_EQ (deck.getCore().getStretchableSource().getAudioSource(), source.get());
+    const auto& hotCue = deck.getCueBehaveDispatcher()->getCueState().hotCues.getCuePoint (0);
+    EXPECT_EQ (hotCue.getInPoint(), 44100);
+    EXPECT_TRUE (pagingtest::waitUntil ([&] { return pagingtest::isBuffered (*source, 44100 - 44096, 44100 + 44096); }));
+}
 } // namespace

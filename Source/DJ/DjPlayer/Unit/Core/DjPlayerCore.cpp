@@ -3,6 +3,7 @@
 #include "DjPlayerQuantizePolicy.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/FormattedBeatGrid.h"
+#include "Source/Audio/AudioSource/IAudioSourceListener.h"
 #include "Source/Audio/Common/UnitOfTime.h"
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
@@ -49,11 +50,56 @@ public:
 };
 
 //==============================================================================
+// Installs the new track's cues when the source is actually swapped: at
+// once on a silent deck, or after the fade-out of an audible one, so the
+// cue buffers are always asked of the track they belong to. Keeps a counted
+// reference to the track record until then.
+class DjPlayerCore::SourceChangeListener : public IAudioSourceListener
+{
+public:
+    explicit SourceChangeListener (DjPlayerCore& c) noexcept : core (c) {}
+
+    void arm (DjPlayerAudioSourceInfo* newInfo, bool buffers, IAudioSourceListener* outerListener) noexcept
+    {
+        info = newInfo; // takes a count; a record released here goes to the deleter thread
+        ensureBuffers = buffers;
+        outer = outerListener;
+        pending = true;
+    }
+
+    void onAudioSourceChanged (IStereoAudioSource* source) override
+    {
+        if (pending)
+        {
+            pending = false;
+            auto* dispatcher = core.getCueBehaveDispatcher();
+            if (ExistenceConfirmable::confirm (dispatcher) && ExistenceConfirmable::confirm (info.get()))
+            {
+                if (source == nullptr)
+                    dispatcher->doResetCueInfo (nullptr, nullptr, true, true, nullptr);
+                else if (! core.getConfig().resetCuesWhenPrepared)
+                    dispatcher->doResetCueInfo (nullptr, info->hotCueList.get(), false, ensureBuffers, nullptr);
+            }
+        }
+        if (outer != nullptr && ExistenceConfirmable::confirm (outer))
+            outer->onAudioSourceChanged (source);
+    }
+
+private:
+    DjPlayerCore& core;
+    DjPlayerAudioSourceInfoPtr info;
+    bool ensureBuffers = false;
+    IAudioSourceListener* outer = nullptr;
+    bool pending = false;
+};
+
+//==============================================================================
 DjPlayerCore::DjPlayerCore (std::unique_ptr<DjPlayerState> stateIn, const DjPlayerConfig& configIn)
     : StretchablePlayerCore (std::move (stateIn), configIn.notificationCarrier, configIn.taskBufferBytes,
                              configIn.maximumTaskBytes, configIn.pitchShiftStretcher),
       config (&configIn),
-      pauseOnFadeoutTask (std::make_unique<PauseOnFadeoutTask> (this))
+      pauseOnFadeoutTask (std::make_unique<PauseOnFadeoutTask> (this)),
+      sourceChangeListener (std::make_unique<SourceChangeListener> (*this))
 {
     auto& deckState = getDjState();
     deckState.fader = &attenuator;
@@ -364,12 +410,9 @@ void DjPlayerCore::doSetAudioSource (IControlClient* client, IStereoAudioSource*
     }
 
     disarmPauseOnFadeout();
-    StretchablePlayerCore::doSetAudioSource (client, source, std::move (holder), info->key, listener);
-
-    if (source == nullptr)
-        dispatcher->doResetCueInfo (nullptr, nullptr, true, true, nullptr);
-    else if (! config->resetCuesWhenPrepared)
-        dispatcher->doResetCueInfo (nullptr, info->hotCueList.get(), false, ensureBuffers, nullptr);
+    // The cues follow when the swap happens (see SourceChangeListener).
+    sourceChangeListener->arm (info, ensureBuffers, listener);
+    StretchablePlayerCore::doSetAudioSource (client, source, std::move (holder), info->key, sourceChangeListener.get());
 
     waitState->setPendingKind (0);
 }

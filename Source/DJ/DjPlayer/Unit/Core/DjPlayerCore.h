@@ -137,6 +137,7 @@ public:
 
 private:
     class PauseOnFadeoutTask;
+    class SourceChangeListener;
 
     const DjPlayerConfig* config;
     IDjPlayerCoreListener* statListener = nullptr;
@@ -146,6 +147,7 @@ private:
     DjPlayerQuantizePolicy* quantizePolicy = nullptr;
     SlipOffTransport* transport = nullptr;
     std::unique_ptr<PauseOnFadeoutTask> pauseOnFadeoutTask;
+    std::unique_ptr<SourceChangeListener> sourceChangeListener;
 };
 
 template <DjPlayerCore::DjClientEvent Event>

@@ -63,7 +63,8 @@ bool DjPlayerState::needsRendering()
     if (isOutputingAudio())
         return true;
     // A fade-out begun by a pause still plays its last millisecond.
-    return fader != nullptr && fader->getLevel() != 0 && source.get() != nullptr;
+    return fader != nullptr && fader->getState() == f2dsp::Attenuator::FadeOut && fader->getLevel() != 0
+        && source.get() != nullptr;
 }
 
 bool DjPlayerState::isOutputingAudio()
