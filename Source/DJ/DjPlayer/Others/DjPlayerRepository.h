@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Source/Common/Tools/ExistenceConfirmable.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace vqxfrm
+{
+
+class DjPlayerUnit;
+
+// The process-wide list of the decks that exist, for the look-ups that need
+// every deck (the masters an instant double may copy from). A deck registers
+// when its construction completes and unregisters in its destructor, so the
+// list never holds a destroyed deck.
+//
+// Threads: any thread; the list is guarded by a spin lock (a word taken by
+// compare-and-swap), held only for a copy or an append, never on the audio
+// thread.
+class DjPlayerRepository : public ExistenceConfirmable
+{
+public:
+    static DjPlayerRepository& getInstance();
+
+    void regNewUnit (DjPlayerUnit* unit);
+    void unregisterUnit (DjPlayerUnit* unit);
+
+    bool contains (const DjPlayerUnit* unit) const;
+    // A copy of the list (allocates).
+    std::vector<DjPlayerUnit*> getUnits() const;
+
+private:
+    DjPlayerRepository() = default;
+
+    class SpinLock
+    {
+    public:
+        explicit SpinLock (std::atomic<std::uint32_t>& w) noexcept;
+        ~SpinLock();
+
+    private:
+        std::atomic<std::uint32_t>& word;
+    };
+
+    // Acquire on take, release on give: the list's writes happen inside.
+    mutable std::atomic<std::uint32_t> lockWord { 0 };
+    std::vector<DjPlayerUnit*> units;
+};
+
+} // namespace vqxfrm

@@ -1,0 +1,144 @@
+#include "DjPlayerState.h"
+
+#include "Source/Audio/AudioSource/Stretchable/StretchableAudioSource.h"
+#include "Source/Audio/DSP/Float2Module/Attenuator/Attenuator.h"
+#include "Source/Common/Tools/CheckMessage.h"
+#include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
+#include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace vqxfrm
+{
+
+DjPlayerState::DjPlayerState (OutputWaitState* waitState)
+{
+    if (ExistenceConfirmable::confirm (waitState))
+    {
+        outputWaitState.reset (waitState);
+    }
+    else
+    {
+        VQX_CHECK_FAILED ("DjPlayerState");
+        outputWaitState = std::make_unique<OutputWaitState>();
+    }
+}
+
+DjPlayerState::~DjPlayerState() = default;
+
+bool DjPlayerState::hasAudioSource()
+{
+    return getTotalLengthInSample() > 0;
+}
+
+bool DjPlayerState::isPlayingReverse()
+{
+    return StretchablePlayerState::isReverse();
+}
+
+float DjPlayerState::getRealXSpeed()
+{
+    if (! ExistenceConfirmable::confirm (stretchSource))
+    {
+        VQX_CHECK_FAILED ("getRealXSpeed");
+        return 0.0f;
+    }
+    auto* engines = stretchSource->getEngineSet();
+    if (engines == nullptr)
+        return 0.0f;
+
+    const f2dsp::TimeStretch* engine = nullptr;
+    switch (engines->getCurrentMode())
+    {
+        case 1: engine = engines->getTimeStretchEngine(); break;
+        case 2: engine = engines->getScanEngine(); break;
+        default: engine = engines->getScratchEngine(); break;
+    }
+    return engine != nullptr ? static_cast<float> (engine->getCurrentSpeed()) : 0.0f;
+}
+
+bool DjPlayerState::needsRendering()
+{
+    if (isOutputingAudio())
+        return true;
+    // A fade-out begun by a pause still plays its last millisecond.
+    return fader != nullptr && fader->getState() == f2dsp::Attenuator::FadeOut && fader->getLevel() != 0
+        && source.get() != nullptr;
+}
+
+bool DjPlayerState::isOutputingAudio()
+{
+    auto* stretch = stretchBehavior;
+    if (! ExistenceConfirmable::confirm (stretch))
+    {
+        VQX_CHECK_FAILED ("isOutputingAudio");
+        return false;
+    }
+
+    StereoAudioSourcePtr<> held;
+    held.takeFrom (source.slot());
+    auto* current = held.get();
+    if (current == nullptr)
+        return false;
+
+    const int position = playingPos.load (std::memory_order_relaxed);
+    const bool backwards = reverse.load (std::memory_order_relaxed);
+    if (backwards ? position < 1 : position >= current->getLength() - 1)
+        return false;
+
+    if (! current->isReady (position, isPlayingReverse()))
+        return false;
+
+    if (stretch->isScratching())
+        return std::abs (getRealXSpeed()) > 0.01f;
+
+    if (playing.load (std::memory_order_relaxed))
+    {
+        const float bend = backwards ? -stretch->getBendRatioDiff() : stretch->getBendRatioDiff();
+        return std::abs (1.0f + stretch->getBaseTempoRatioDiff() + bend) >= FLT_EPSILON;
+    }
+
+    return stretch->isVinylSpeedAdjusting();
+}
+
+bool DjPlayerState::isPlayingNormaly()
+{
+    auto* stretch = stretchBehavior;
+    if (! ExistenceConfirmable::confirm (stretch))
+    {
+        VQX_CHECK_FAILED ("isPlayingNormaly");
+        return false;
+    }
+    return playing.load (std::memory_order_relaxed) && ! stretch->isScratching() && ! stretch->isVinylSpeedAdjusting();
+}
+
+bool DjPlayerState::backCueFlag (const char* method)
+{
+    auto* dispatcher = cueBehaveDispatcher;
+    if (! ExistenceConfirmable::confirm (dispatcher))
+    {
+        ::vqxfrm::CheckMessage::report (__FILE__, method);
+        return false;
+    }
+    return dispatcher->getCueState().backCueState;
+}
+
+bool DjPlayerState::isOnCueSampler()
+{
+    return backCueFlag ("isOnCueSampler") && playing.load (std::memory_order_relaxed);
+}
+
+bool DjPlayerState::isOnJogSampler()
+{
+    if (! backCueFlag ("isOnJogSampler") || playing.load (std::memory_order_relaxed))
+        return false;
+    return ExistenceConfirmable::confirm (stretchBehavior) && stretchBehavior->isScratching();
+}
+
+bool DjPlayerState::isOnCueStandby()
+{
+    return backCueFlag ("isOnCueStandby") && ! playing.load (std::memory_order_relaxed) && ! isOnJogSampler();
+}
+
+} // namespace vqxfrm

@@ -1,0 +1,278 @@
+#include "CueBehaveDispatcher.h"
+
+#include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
+#include "Source/Common/Tools/CheckMessage.h"
+#include "Source/DJ/DjPlayer/DjPlayerConfig.h"
+
+#include <algorithm>
+
+namespace vqxfrm
+{
+
+namespace
+{
+constexpr std::size_t kListenerRoom = 8;
+}
+
+CueBehaveDispatcher::CueBehaveDispatcher (DjPlayerCore& coreIn)
+    : BehaveDispatcher (coreIn),
+      controllerA (coreIn.getConfig(), coreIn, coreIn.getDjState()),
+      controllerB (coreIn.getConfig(), coreIn, coreIn.getDjState()),
+      cueState (std::make_unique<CueState> (coreIn.getConfig().hotCueCount)),
+      reloopTask (std::make_unique<ReloopTaskOnWarped> (coreIn, *this))
+{
+    listeners.reserve (kListenerRoom);
+
+    auto& cs = *cueState;
+    cs.currentCue.setCueBufferController (&controllerA);
+    for (int i = 0; i < cs.hotCues.size(); ++i)
+    {
+        auto& point = cs.hotCues.getCuePoint (i);
+        point.setCueBufferController (&controllerA);
+        point.addListener (this);
+    }
+    cs.currentLoop.setCueBufferController (&controllerB);
+}
+
+CueBehaveDispatcher::~CueBehaveDispatcher() = default;
+
+void CueBehaveDispatcher::onBehaviorChanged (CueBehavior* behavior)
+{
+    if (! ExistenceConfirmable::confirm (behavior))
+    {
+        VQX_CHECK_FAILED ("onBehaviorChanged");
+        return;
+    }
+    behavior->attach (cueState.get(), this);
+    core.notifyDeck<&IDjPlayerCoreListener::onQuantizeSettingChanged> (nullptr);
+}
+
+void CueBehaveDispatcher::addListener (ICueBehaveListener* listener)
+{
+    if (listener != nullptr && ! ExistenceConfirmable::confirm (listener))
+        VQX_CHECK_FAILED ("addListener");
+    if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back (listener);
+}
+
+void CueBehaveDispatcher::notifyToCueBehaveListeners (void (ICueBehaveListener::*operation)())
+{
+    for (std::size_t i = 0; i < listeners.size();)
+    {
+        auto* listener = listeners[i];
+        if (! ExistenceConfirmable::confirm (listener))
+        {
+            VQX_CHECK_FAILED ("notifyToCueBehaveListeners");
+            listeners.erase (listeners.begin() + static_cast<std::ptrdiff_t> (i)); // never reallocates
+            continue;
+        }
+        (listener->*operation)();
+        ++i;
+    }
+}
+
+//==============================================================================
+void CueBehaveDispatcher::reqSetCurrentCue (IControlClient* client, int in, int out, bool moveToCue, bool startLoop,
+                                            CueExInfo info)
+{
+    class doSetCurrentCueTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doSetCurrentCueTask (CueBehaveDispatcher& d, IControlClient* c, int i, int o, bool m, bool s, CueExInfo x) noexcept
+            : dispatcher (d), client (c), in (i), out (o), moveToCue (m), startLoop (s), info (x)
+        {
+        }
+        void execute (const Float2*, Float2*, int) override
+        {
+            dispatcher.doSetCurrentCue (client, in, out, moveToCue, startLoop, info);
+        }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        int in, out;
+        bool moveToCue, startLoop;
+        CueExInfo info;
+    };
+
+    core.queueRequest<doSetCurrentCueTask> ([&] { doSetCurrentCue (client, in, out, moveToCue, startLoop, info); },
+                                            *this, client, in, out, moveToCue, startLoop, info);
+}
+
+void CueBehaveDispatcher::doSetCurrentCue (IControlClient* client, int in, int out, bool moveToCue, bool startLoop,
+                                           CueExInfo info)
+{
+    auto* waitState = playerState.getOutputWaitState();
+    if (! ExistenceConfirmable::confirm (&playerState) || ! ExistenceConfirmable::confirm (waitState))
+    {
+        VQX_CHECK_FAILED ("doSetCurrentCue");
+        return;
+    }
+    if (in >= 0 && ! waitState->acceptsCuePointChange (true))
+        return;
+    if (out >= 0 && ! waitState->acceptsLoopOutChange (true))
+        return;
+
+    auto& behavior = refBehavior();
+    if (! info.ignoreQuantize)
+    {
+        behavior.doSetCurrentCue (client, in, out, moveToCue, startLoop, false, true);
+        return;
+    }
+
+    behavior.CueBehavior::doSetCurrentCue (client, in, out, moveToCue, startLoop, false, true);
+    auto& cs = *cueState;
+    if (info.loopBeats.numerator != 0 && cs.currentLoop.isValidLoop())
+    {
+        cs.autoBeatLoop = true;
+        cs.loopBeatsOfLoop = info.loopBeats;
+        cs.loopBeatsOfCue = info.loopBeats;
+        core.notifyDeck<&IDjPlayerCoreListener::onLoopStateChanged> (client);
+    }
+}
+
+void CueBehaveDispatcher::reqBackToCurrentCue (IControlClient* client, bool keepPlaying, bool keepLoop)
+{
+    class doBackToCurrentCueTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doBackToCurrentCueTask (CueBehaveDispatcher& d, IControlClient* c, bool p, bool l) noexcept
+            : dispatcher (d), client (c), keepPlaying (p), keepLoop (l)
+        {
+        }
+        void execute (const Float2*, Float2*, int) override
+        {
+            dispatcher.refBehavior().doBackToCurrentCue (client, keepPlaying, keepLoop);
+        }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        bool keepPlaying, keepLoop;
+    };
+
+    core.queueRequest<doBackToCurrentCueTask> (
+        [&] { refBehavior().doBackToCurrentCue (client, keepPlaying, keepLoop); }, *this, client, keepPlaying, keepLoop);
+}
+
+void CueBehaveDispatcher::reqExitBackCueState (IControlClient* client, bool notify, bool clearSamplerNo)
+{
+    class doExitBackCueStateTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doExitBackCueStateTask (CueBehaveDispatcher& d, IControlClient* c, bool n, bool s) noexcept
+            : dispatcher (d), client (c), notify (n), clearSamplerNo (s)
+        {
+        }
+        void execute (const Float2*, Float2*, int) override
+        {
+            dispatcher.doExitBackCueState (client, notify, clearSamplerNo);
+        }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        bool notify, clearSamplerNo;
+    };
+
+    core.queueRequest<doExitBackCueStateTask> ([&] { doExitBackCueState (client, notify, clearSamplerNo); }, *this,
+                                               client, notify, clearSamplerNo);
+}
+
+void CueBehaveDispatcher::doExitBackCueState (IControlClient* client, bool notify, bool clearSamplerNo)
+{
+    auto& cs = *cueState;
+    if (clearSamplerNo)
+        cs.hotCueSamplerNo = -1;
+    if (! cs.backCueState)
+        return;
+    cs.backCueState = false;
+    notifyToCueBehaveListeners (&ICueBehaveListener::onExitedFromBackCueState);
+    if (notify)
+        core.notifyDeck<&IDjPlayerCoreListener::onPlayModeChanged> (client);
+}
+
+void CueBehaveDispatcher::reqResetCueInfo (IControlClient* client, const CuePointInfoList* list, bool resetAll,
+                                           bool ensureBuffers)
+{
+    class doResetCueInfoTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doResetCueInfoTask (CueBehaveDispatcher& d, IControlClient* c, const CuePointInfoList* l, bool r, bool e) noexcept
+            : dispatcher (d), client (c), list (l), resetAll (r), ensureBuffers (e)
+        {
+        }
+        void execute (const Float2*, Float2*, int) override
+        {
+            dispatcher.doResetCueInfo (client, list, resetAll, ensureBuffers, nullptr);
+        }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        const CuePointInfoList* list;
+        bool resetAll, ensureBuffers;
+    };
+
+    core.queueRequest<doResetCueInfoTask> ([&] { doResetCueInfo (client, list, resetAll, ensureBuffers, nullptr); },
+                                           *this, client, list, resetAll, ensureBuffers);
+}
+
+void CueBehaveDispatcher::doResetCueInfo (IControlClient* client, const CuePointInfoList* list, bool resetAll,
+                                          bool ensureBuffers, IStereoAudioSource*)
+{
+    auto& cs = *cueState;
+    if (resetAll)
+    {
+        cs.currentCue.clear();
+        cs.currentLoop.clear();
+        cs.loopOrigin.clear();
+        cs.hotCues.resetAll();
+        cs.hotLoopingNo = cs.lastHotLoopNo = cs.hotCueSamplerNo = -1;
+        cs.autoBeatLoop = false;
+        cs.loopBeatsOfLoop = cs.loopBeatsOfCue = cs.pendingLoopBeats = cs.hotLoopBeats = Beats (0, 1);
+        cs.loopCutRatio = Beats (1, 1);
+        cs.backCueState = false;
+    }
+
+    if (list == nullptr)
+        return;
+    if (! ExistenceConfirmable::confirm (list))
+    {
+        VQX_CHECK_FAILED ("doResetCueInfo");
+        return;
+    }
+    const int count = std::min (list->size(), cs.hotCues.size());
+    for (int i = 0; i < count; ++i)
+        cs.hotCues.setCueInfo (i, list->getRecord (i), ensureBuffers, nullptr);
+    core.notifyHotCueChanged (client, -1);
+}
+
+void CueBehaveDispatcher::onCueBufferStatusChanged (const CuePoint& point)
+{
+    reqCueBufferEnsured (point);
+}
+
+void CueBehaveDispatcher::reqCueBufferEnsured (const CuePoint& point)
+{
+    class doCueBufferEnsuredTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doCueBufferEnsuredTask (CueBehaveDispatcher& d, const CuePoint& p) noexcept : dispatcher (d), point (p) {}
+        // The point lives as long as the dispatcher: its number is read now.
+        void execute (const Float2*, Float2*, int) override { dispatcher.doCueBufferEnsured (point.getIndex()); }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        const CuePoint& point;
+    };
+
+    core.queueRequest<doCueBufferEnsuredTask> ([&] { doCueBufferEnsured (point.getIndex()); }, *this, point);
+}
+
+void CueBehaveDispatcher::doCueBufferEnsured (int pointNumber)
+{
+    core.notifyCueBufferEnsured (pointNumber);
+}
+
+} // namespace vqxfrm

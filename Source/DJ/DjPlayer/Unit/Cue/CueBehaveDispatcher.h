@@ -1,0 +1,83 @@
+#pragma once
+
+#include "CueBehavior.h"
+#include "CueBufferController.h"
+#include "CueState.h"
+
+#include "Source/DJ/DjPlayer/Unit/BehaveDispatcher.h"
+
+#include <memory>
+#include <vector>
+
+namespace vqxfrm
+{
+
+class CuePointInfoList;
+
+// The deck core's single entry for cue requests. It owns the deck's cue
+// state and the two cue-buffer controllers (one for the memory cue and the
+// hot cues, one for the running loop), forwards each request on the audio
+// thread to the cue behaviour installed at that moment (the plain one, or
+// the quantised one while quantise is on), and tells its cue listeners about
+// jumps, back-cue changes and loops.
+//
+// Threads: req... from any thread; do..., the listener calls and the
+// buffer-status callback on the audio thread (or while the deck does not
+// render); addListener while the deck is built.
+class CueBehaveDispatcher : public BehaveDispatcher<DjPlayerCore, CueBehavior, DummyCueBehavior>,
+                            public CuePoint::BufferStatusListener
+{
+public:
+    using Beats = Fraction<unsigned short>;
+
+    struct CueExInfo
+    {
+        bool ignoreQuantize = false;
+        Beats loopBeats { 0, 1 };
+    };
+
+    // Runs at the next warp of the play head so that a loop keeps running
+    // after a jump (the loop behaviour sets its warp pair again).
+    class ReloopTaskOnWarped : public AudioPlayerCore::InternalAsyncTask
+    {
+    public:
+        ReloopTaskOnWarped (DjPlayerCore& core, CueBehaveDispatcher& d) noexcept : InternalAsyncTask (&core, true), dispatcher (d) {}
+        void execute() override { dispatcher.refBehavior().setWarpPointsIfLooping(); }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+    };
+
+    explicit CueBehaveDispatcher (DjPlayerCore& core);
+    ~CueBehaveDispatcher() override;
+
+    void onBehaviorChanged (CueBehavior* behavior) override;
+    void onCueBufferStatusChanged (const CuePoint& point) override;
+
+    CueState& getCueState() noexcept { return *cueState; }
+    ReloopTaskOnWarped* getReloopTaskOnWarped() noexcept { return reloopTask.get(); }
+
+    void addListener (ICueBehaveListener* listener);
+    void notifyToCueBehaveListeners (void (ICueBehaveListener::*operation)());
+
+    // Requests (any thread) and their audio-thread work.
+    void reqSetCurrentCue (IControlClient* client, int in, int out, bool moveToCue, bool startLoop, CueExInfo info);
+    void doSetCurrentCue (IControlClient* client, int in, int out, bool moveToCue, bool startLoop, CueExInfo info);
+    void reqBackToCurrentCue (IControlClient* client, bool keepPlaying, bool keepLoop);
+    void reqExitBackCueState (IControlClient* client, bool notify, bool clearSamplerNo);
+    void doExitBackCueState (IControlClient* client, bool notify, bool clearSamplerNo);
+    void reqResetCueInfo (IControlClient* client, const CuePointInfoList* list, bool resetAll, bool ensureBuffers);
+    void doResetCueInfo (IControlClient* client, const CuePointInfoList* list, bool resetAll, bool ensureBuffers,
+                         IStereoAudioSource* source);
+    void reqCueBufferEnsured (const CuePoint& point);
+    void doCueBufferEnsured (int pointNumber);
+
+private:
+    CueBufferController controllerA; // the memory cue and every hot cue
+    CueBufferController controllerB; // the running loop
+    std::unique_ptr<CueState> cueState;
+    std::vector<ICueBehaveListener*> listeners;
+    std::unique_ptr<ReloopTaskOnWarped> reloopTask;
+};
+
+} // namespace vqxfrm

@@ -1,0 +1,260 @@
+#include "CueBehavior.h"
+
+#include "CueBehaveDispatcher.h"
+
+#include "Source/Common/Tools/CheckMessage.h"
+#include "Source/DJ/DjPlayer/DjPlayerConfig.h"
+#include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
+#include "Source/DJ/DjPlayer/Unit/Stretch/VinylSpeedAdjustor.h"
+
+#include <algorithm>
+
+namespace vqxfrm
+{
+
+CueBehavior::CueBehavior (DjPlayerCore& coreIn) : DjPlayerCore::Behavior (coreIn) {}
+
+IStereoAudioSource* CueBehavior::liveSource() const
+{
+    auto* source = playerState.source.get();
+    return ExistenceConfirmable::confirm (source) ? source : nullptr;
+}
+
+int CueBehavior::getMinimumLoopLength() const
+{
+    return static_cast<int> (core.getOutputSampleRate() * config.minimumSpanMs * 0.001);
+}
+
+void CueBehavior::notifyDeckLoopStateChanged (IControlClient* client)
+{
+    core.notifyDeck<&IDjPlayerCoreListener::onLoopStateChanged> (client);
+}
+
+//==============================================================================
+void CueBehavior::doSetCurrentCue (IControlClient* client, int in, int out, bool moveToCue, bool startLoop,
+                                   bool keepLoopBeats, bool fadeJump)
+{
+    auto* source = liveSource();
+    if (source == nullptr)
+        return;
+    if (! ExistenceConfirmable::confirm (cueState))
+    {
+        VQX_CHECK_FAILED ("doSetCurrentCue");
+        return;
+    }
+
+    auto& cs = *cueState;
+    const bool wasLooping = cs.currentLoop.isValidLoop();
+    const int length = source->getLength();
+    const int minimum = getMinimumLoopLength();
+    bool moved = false;
+
+    if (in < 0)
+    {
+        const int c = cs.currentCue.getInPoint();
+        if (c < 0 || out <= c || out > length || c + minimum > length || cs.hotLoopingNo >= 0)
+            return;
+        cs.currentCue.moveOutPointBuffer (std::max (out, c + minimum));
+    }
+    else if (out < 0)
+    {
+        if (in >= length - 1)
+            return;
+        cs.currentCue.moveInPointBuffer (in);
+        cs.currentCue.moveOutPointBuffer (-1);
+        cs.currentLoop.clear();
+        cs.loopOrigin.clear();
+        cs.loopBeatsOfLoop = Beats (0, 1);
+        cs.hotLoopingNo = -1;
+        cs.lastHotLoopNo = -1;
+        cs.loopCutRatio = Beats (1, 1);
+        cs.hotLoopBeats = Beats (0, 1);
+        source->clearWarpPoint();
+        moved = true;
+    }
+    else
+    {
+        const int o = std::min (out, length);
+        if (o <= in || length < in + minimum || in >= length - 1)
+            return;
+        cs.currentCue.moveInPointBuffer (in);
+        cs.currentCue.moveOutPointBuffer (std::max (o, in + minimum));
+        moved = true;
+    }
+
+    if (! keepLoopBeats)
+    {
+        if (cs.autoBeatLoop)
+        {
+            cs.currentLoop.clear();
+            cs.loopOrigin.clear();
+        }
+        cs.loopBeatsOfLoop = cs.pendingLoopBeats = cs.hotLoopBeats = cs.loopBeatsOfCue = Beats (0, 1);
+        cs.autoBeatLoop = false;
+        cs.lastHotLoopNo = -1;
+    }
+    else
+    {
+        cs.currentLoop.clear();
+        cs.loopBeatsOfCue = cs.hotLoopingNo < 0 ? cs.loopBeatsOfLoop : cs.hotLoopBeats;
+    }
+    cs.hotLoopingNo = -1;
+    cs.lastHotLoopNo = -1;
+    cs.loopCutRatio = Beats (1, 1);
+
+    if (! moveToCue)
+    {
+        // A stop ramp still slowing the deck ends here, at standstill.
+        if (auto* stretch = core.getStretchBehavior(); ExistenceConfirmable::confirm (stretch))
+        {
+            auto& adjustor = stretch->getVinylSpeedAdjustor();
+            if (adjustor.getMode() == VinylSpeedAdjustor::kStopping)
+            {
+                adjustor.finishAtOnce();
+                adjustor.dropCompletionTask();
+            }
+        }
+    }
+    else
+    {
+        setBackCueState (true);
+        core.doFadeOutAndMovePlayingPos (client, cs.currentCue.getInPoint(), false);
+        core.notifyDeck<&IDjPlayerCoreListener::onPlayModeChanged> (client);
+    }
+
+    if (! cs.currentCue.isValidLoop())
+    {
+        if (wasLooping)
+            notifyDeckLoopStateChanged (client);
+    }
+    else if (startLoop)
+    {
+        // No slicer exists yet, so a loop start is never blocked by one.
+        const bool jumpNow = keepLoopBeats || ! wasLooping;
+        if (moveToCue)
+            CueBehavior::doLoop (client, cs.currentCue, false, 0, jumpNow, moved, fadeJump, Beats (0, 1));
+        else
+            doLoop (client, cs.currentCue, false, 0, jumpNow, moved, fadeJump, Beats (0, 1));
+    }
+
+    core.notifyDeck<&IDjPlayerCoreListener::onCurrentCueChanged> (client);
+}
+
+void CueBehavior::doBackToCurrentCue (IControlClient* client, bool keepPlaying, bool keepLoop)
+{
+    if (! ExistenceConfirmable::confirm (cueState))
+    {
+        VQX_CHECK_FAILED ("doBackToCurrentCue");
+        return;
+    }
+    auto* source = liveSource();
+    auto& cs = *cueState;
+    if (source == nullptr || cs.currentCue.getInPoint() < 0)
+        return;
+
+    const int hotLoop = cs.hotLoopingNo;
+    if (! keepLoop || hotLoop >= 0)
+    {
+        cs.currentLoop.clear();
+        cs.loopOrigin.clear();
+        cs.loopBeatsOfLoop = Beats (0, 1);
+        cs.hotLoopingNo = -1;
+        cs.lastHotLoopNo = -1;
+        cs.loopCutRatio = Beats (1, 1);
+        cs.hotLoopBeats = Beats (0, 1);
+        exitAutoBeatLoop (true);
+        source->clearWarpPoint();
+        if (hotLoop >= 0)
+            notifyDeckLoopStateChanged (client);
+    }
+
+    cs.hotCueSamplerNo = -1;
+    cancelHotCueStartIfOutputWaiting();
+    setBackCueState (true);
+
+    core.doFadeOutAndMovePlayingPos (client, cs.currentCue.getInPoint(), keepPlaying);
+
+    if (! keepPlaying && ExistenceConfirmable::confirm (dispatcher))
+        dispatcher->notifyToCueBehaveListeners (&ICueBehaveListener::onEnteredBackCueState);
+}
+
+void CueBehavior::setBackCueState (bool on)
+{
+    if (! ExistenceConfirmable::confirm (dispatcher) || ! ExistenceConfirmable::confirm (cueState))
+    {
+        VQX_CHECK_FAILED ("setBackCueState");
+        return;
+    }
+    if (cueState->backCueState == on)
+        return;
+    cueState->backCueState = on;
+    dispatcher->notifyToCueBehaveListeners (on ? &ICueBehaveListener::onEnteredBackCueState
+                                               : &ICueBehaveListener::onExitedFromBackCueState);
+}
+
+void CueBehavior::cancelHotCueStartIfOutputWaiting()
+{
+    // No hot-cue start can be pending before hot cues exist; a start wait of
+    // kind 1 or 2 still ends here.
+    if (auto* waitState = playerState.getOutputWaitState(); waitState != nullptr)
+    {
+        const int kind = waitState->getPendingKind();
+        if (kind == 1 || kind == 2)
+            waitState->setPendingKind (0);
+    }
+}
+
+void CueBehavior::exitAutoBeatLoop (bool)
+{
+    if (! ExistenceConfirmable::confirm (cueState))
+        return;
+    cueState->autoBeatLoop = false;
+    cueState->loopBeatsOfLoop = Beats (0, 1);
+}
+
+//==============================================================================
+// Loops and hot cues: not present yet; they answer as the do-nothing variant.
+void CueBehavior::doJumpToLoopIn (IControlClient*, bool) {}
+void CueBehavior::doReloop (IControlClient*, int) {}
+
+void CueBehavior::doLoop (IControlClient*, const CuePoint&, bool, int, bool, bool, bool, Beats)
+{
+    VQX_CHECK_FAILED ("doLoop");
+}
+
+void CueBehavior::doLoopCut (IControlClient*, Beats, bool, int) { VQX_CHECK_FAILED ("doLoopCut"); }
+
+int CueBehavior::doHotCueLaunch (IControlClient*, int, int, bool, int)
+{
+    VQX_CHECK_FAILED ("doHotCueLaunch");
+    return 0;
+}
+
+void CueBehavior::doHotCueRec (IControlClient*, int, bool, int, int, Beats) { VQX_CHECK_FAILED ("doHotCueRec"); }
+void CueBehavior::doAutoBeatLoop (IControlClient*, Beats, bool, int, bool) { VQX_CHECK_FAILED ("doAutoBeatLoop"); }
+void CueBehavior::doSlipBeatLoop (IControlClient*, Beats, bool, int) { VQX_CHECK_FAILED ("doSlipBeatLoop"); }
+
+//==============================================================================
+void DummyCueBehavior::doSetCurrentCue (IControlClient*, int, int, bool, bool, bool, bool)
+{
+    VQX_CHECK_FAILED ("doSetCurrentCue");
+}
+
+void DummyCueBehavior::doLoop (IControlClient*, const CuePoint&, bool, int, bool, bool, bool, Beats)
+{
+    VQX_CHECK_FAILED ("doLoop");
+}
+
+void DummyCueBehavior::doLoopCut (IControlClient*, Beats, bool, int) { VQX_CHECK_FAILED ("doLoopCut"); }
+
+int DummyCueBehavior::doHotCueLaunch (IControlClient*, int, int, bool, int)
+{
+    VQX_CHECK_FAILED ("doHotCueLaunch");
+    return 0;
+}
+
+void DummyCueBehavior::doHotCueRec (IControlClient*, int, bool, int, int, Beats) { VQX_CHECK_FAILED ("doHotCueRec"); }
+void DummyCueBehavior::doAutoBeatLoop (IControlClient*, Beats, bool, int, bool) { VQX_CHECK_FAILED ("doAutoBeatLoop"); }
+void DummyCueBehavior::doSlipBeatLoop (IControlClient*, Beats, bool, int) { VQX_CHECK_FAILED ("doSlipBeatLoop"); }
+
+} // namespace vqxfrm

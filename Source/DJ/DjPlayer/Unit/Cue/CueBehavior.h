@@ -1,0 +1,90 @@
+#pragma once
+
+#include "CueState.h"
+
+#include "Source/DJ/DjPlayer/IControlClient.h"
+#include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
+
+namespace vqxfrm
+{
+
+class CueBehaveDispatcher;
+
+// The deck's plain cue behaviour: the memory cue and the back cue state.
+// It holds no cue data of its own; it works on the dispatcher's CueState,
+// which the dispatcher hands it when it is installed. Hot cues and loops
+// are not part of this behaviour yet: their operations answer as the
+// do-nothing variant does (a check message and a neutral result).
+//
+// It issues core requests as its own client ("CueBehavior").
+//
+// Threads: the audio thread (reached through the dispatcher's requests).
+class CueBehavior : public DjPlayerCore::Behavior, public IControlClient
+{
+public:
+    using Beats = Fraction<unsigned short>;
+
+    explicit CueBehavior (DjPlayerCore& core);
+    ~CueBehavior() override = default;
+
+    const char* getClientName() const override { return "CueBehavior"; }
+
+    virtual bool isQuantized() const { return false; }
+    virtual bool isQuantizeTarget (int /*operationKind*/) const { return false; }
+    virtual double quantizePositionMs (double ms) const { return ms; }
+
+    // Sets the memory cue (in point, out point or both).
+    virtual void doSetCurrentCue (IControlClient* client, int in, int out, bool moveToCue, bool startLoop,
+                                  bool keepLoopBeats, bool fadeJump);
+    virtual void doJumpToLoopIn (IControlClient* client, bool flag);
+    virtual void doReloop (IControlClient* client, int offset);
+    virtual void doLoop (IControlClient* client, const CuePoint& point, bool playIfStandby, int offset, bool jumpNow,
+                         bool moved, bool fadeJump, Beats beats);
+    virtual void doLoopCut (IControlClient* client, Beats ratio, bool jump, int offset);
+    virtual int doHotCueLaunch (IControlClient* client, int number, int key, bool flag, int offset);
+    virtual void doHotCueRec (IControlClient* client, int number, bool erase, int in, int out, Beats beats);
+    virtual void doAutoBeatLoop (IControlClient* client, Beats beats, bool jump, int offset, bool flag);
+    virtual void doSlipBeatLoop (IControlClient* client, Beats beats, bool jump, int offset);
+    // Samples of the shortest loop at the core's output rate.
+    virtual int getMinimumLoopLength() const;
+    virtual void setWarpPointsIfLooping() {}
+
+    // Parks the deck on its memory cue (keepPlaying: plays on from it).
+    void doBackToCurrentCue (IControlClient* client, bool keepPlaying, bool keepLoop);
+    void setBackCueState (bool on);
+    void cancelHotCueStartIfOutputWaiting();
+    void exitAutoBeatLoop (bool notify);
+
+    // Set by the dispatcher when it installs this behaviour.
+    void attach (CueState* state, CueBehaveDispatcher* dispatcherIn) noexcept
+    {
+        cueState = state;
+        dispatcher = dispatcherIn;
+    }
+
+protected:
+    // The loaded source when it is live, else null.
+    IStereoAudioSource* liveSource() const;
+    void notifyDeckLoopStateChanged (IControlClient* client);
+
+    CueState* cueState = nullptr;
+    CueBehaveDispatcher* dispatcher = nullptr;
+};
+
+// What the dispatcher answers with while no live behaviour is installed:
+// every operation changes nothing; those that act report a check message.
+class DummyCueBehavior : public CueBehavior
+{
+public:
+    using CueBehavior::CueBehavior;
+
+    void doSetCurrentCue (IControlClient*, int, int, bool, bool, bool, bool) override;
+    void doLoop (IControlClient*, const CuePoint&, bool, int, bool, bool, bool, Beats) override;
+    void doLoopCut (IControlClient*, Beats, bool, int) override;
+    int doHotCueLaunch (IControlClient*, int, int, bool, int) override;
+    void doHotCueRec (IControlClient*, int, bool, int, int, Beats) override;
+    void doAutoBeatLoop (IControlClient*, Beats, bool, int, bool) override;
+    void doSlipBeatLoop (IControlClient*, Beats, bool, int) override;
+};
+
+} // namespace vqxfrm

@@ -1,0 +1,143 @@
+#include "DjPlayerUnit.h"
+
+#include "Core/DjPlayerCore.h"
+#include "Core/DjPlayerQuantizePolicy.h"
+#include "Cue/CueBehaveDispatcher.h"
+#include "Stretch/StretchBehavior.h"
+
+#include "Source/Audio/Player/AutoGain/AutoGainAdjuster.h"
+#include "Source/Common/Tools/CheckMessage.h"
+#include "Source/DJ/DjPlayer/Others/DjPlayerRepository.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vqxfrm
+{
+
+DjPlayerUnit::DjPlayerUnit (const DjPlayerConfig& configIn)
+    : IAudioProcessUnit (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      config (configIn)
+{
+    build();
+}
+
+void DjPlayerUnit::build()
+{
+    // The play state with the configuration's output wait state, then the
+    // core over it.
+    auto state = std::make_unique<DjPlayerState> (config.createOutputWaitState());
+    core = std::make_unique<DjPlayerCore> (std::move (state), config);
+
+    playState = &core->getDjState();
+    outputWaitState = playState->getOutputWaitState();
+    if (! ExistenceConfirmable::confirm (playState) || ! ExistenceConfirmable::confirm (outputWaitState))
+    {
+        VQX_CHECK_FAILED ("DjPlayerUnit");
+        return;
+    }
+
+    quantizePolicy.reset (config.createQuantizePolicy());
+    core->setQuantizePolicyObject (quantizePolicy.get());
+
+    cueBehaveDispatcher = std::make_unique<CueBehaveDispatcher> (*core);
+    core->setCueBehaveDispatcher (cueBehaveDispatcher.get());
+    cueBehavior.reset (config.createCueBehavior (*core));
+    // Quantise is off when a deck is built: the plain behaviour goes in.
+    cueBehaveDispatcher->reqSetBehavior (cueBehavior.get());
+
+    stretchBehavior.reset (config.createStretchBehavior (*core));
+    core->setStretchBehavior (stretchBehavior.get());
+
+    transport = std::make_unique<SlipOffTransport> (*core);
+    core->setTransport (transport.get());
+
+    autoGainAdjuster.reset (config.createAutoGainAdjuster());
+
+    setRateAndBufferSizeDetails (kInitialSampleRate, kInitialBlockSize);
+    if (getTotalNumInputChannels() != 0 || getTotalNumOutputChannels() != 2)
+        setPlayConfigDetails (0, 2, kInitialSampleRate, kInitialBlockSize);
+
+    complete = true;
+    DjPlayerRepository::getInstance().regNewUnit (this);
+}
+
+DjPlayerUnit::~DjPlayerUnit()
+{
+    // Leave the list first: nobody may find this deck while it goes.
+    DjPlayerRepository::getInstance().unregisterUnit (this);
+
+    autoGainAdjuster.reset();
+    stretchBehavior.reset();
+    cueBehavior.reset();
+    cueBehaveDispatcher.reset();
+    core.reset();
+    transport.reset();
+    quantizePolicy.reset();
+}
+
+void DjPlayerUnit::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    if (! ExistenceConfirmable::confirm (core.get()))
+        VQX_CHECK_FAILED ("prepareToPlay");
+    else
+        core->setOutputSampleRateAndBlockSize (static_cast<int> (sampleRate), maximumBlockSize);
+
+    if (maximumBlockSize > static_cast<int> (workBuffer.size()))
+        workBuffer.assign (static_cast<std::size_t> (maximumBlockSize), Float2());
+
+    setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+    if (getTotalNumInputChannels() != 0 || getTotalNumOutputChannels() != 2)
+        setPlayConfigDetails (0, 2, sampleRate, maximumBlockSize);
+
+    if (ExistenceConfirmable::confirm (autoGainAdjuster.get()))
+        autoGainAdjuster->prepare (sampleRate, maximumBlockSize);
+}
+
+void DjPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int total = buffer.getNumSamples();
+    if (total < 1)
+    {
+        VQX_CHECK_FAILED ("processBlock");
+        return;
+    }
+
+    const int capacity = static_cast<int> (workBuffer.size());
+    auto* left = buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr;
+    auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    if (! complete || capacity == 0)
+    {
+        // Not built whole, or not prepared: nothing may render.
+        if (left != nullptr)
+            std::fill (left, left + total, 0.0f);
+        if (right != nullptr)
+            std::fill (right, right + total, 0.0f);
+        return;
+    }
+
+    // A block larger than prepared is rendered in prepared-size pieces
+    // instead of growing the buffer here.
+    for (int done = 0; done < total;)
+    {
+        const int count = std::min (capacity, total - done);
+        std::memset (static_cast<void*> (workBuffer.data()), 0, sizeof (Float2) * static_cast<std::size_t> (count));
+        core->render (nullptr, workBuffer.data(), count);
+
+        if (ExistenceConfirmable::confirm (autoGainAdjuster.get()))
+            autoGainAdjuster->process (workBuffer.data(), count);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto& frame = workBuffer[static_cast<std::size_t> (i)];
+            if (left != nullptr)
+                left[done + i] = frame.left;
+            if (right != nullptr)
+                right[done + i] = frame.right;
+        }
+        done += count;
+    }
+}
+
+} // namespace vqxfrm

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "VinylSpeedAdjustor.h"
+
+#include "Source/DJ/DjPlayer/IControlClient.h"
+#include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
+
+#include <vector>
+
+namespace vqxfrm
+{
+
+// The deck's speed model: the base tempo ratio (tempo slider or sync), the
+// pitch bend (a ratio difference, or a slope integrated every block), the
+// scratch speed, the play direction, the vinyl start and stop ramps, the key
+// shift and the master-tempo type. It turns them into the target speed of
+// the core's stretchable source and the choice of stretch engine, starts and
+// stops play with the right ramp or fade, and reports the semitones the
+// tempo change alone amounts to.
+//
+// Speeds are signed factors: 1.0 plays forward at normal speed. Normal play
+// runs at 1 + base + bend forward and -(1 + base - bend) in reverse, so a
+// positive bend always pushes the record forward in time.
+//
+// Threads: req... from any thread (queued for the next block, or at once on
+// the audio thread); do..., the queries and the routine tasks on the audio
+// thread. The deck's state getters read single words from other threads.
+class StretchBehavior : public DjPlayerCore::Behavior, public IVinylSpeedAdjustable, public IControlClient
+{
+public:
+    struct SemitoneBand
+    {
+        float low, high;
+    };
+
+    // "Play from where the deck stands" for reqPlay.
+    static constexpr int kKeepPosition = 2147483647;
+    // The scratch speed that asks for a vinyl-brake scratch.
+    static constexpr float kBrakeScratchSpeed = 3.4028235e+38f;
+
+    explicit StretchBehavior (DjPlayerCore& core);
+    ~StretchBehavior() override;
+
+    const char* getClientName() const override { return "StretchBehavior"; }
+
+    // Requests (any thread).
+    void reqSetBaseTempoRatio (float ratioDifference, bool flag);
+    void reqSetBendRatioDiff (IControlClient* client, float bend);
+    void reqSetBendSlope (IControlClient* client, float slopePercentPerMs, bool resetBend);
+    void reqScratch (IControlClient* client, bool touching, float speed, bool exitBackCue);
+    void reqStopScratch (IControlClient* client, bool flag);
+    void reqPlay (IControlClient* client, int startPosition, int unused);
+    void reqPause (IControlClient* client);
+    void reqChangePlayDirection (IControlClient* client, bool forward);
+    void reqAbortVinylSpeedAdjusting (IControlClient* client);
+    void reqShiftPlayKeySemitone (IControlClient* client, int semitones, bool autoMasterTempo);
+    void reqResetPlayKey (IControlClient* client);
+    void reqSetMasterTempoType (IControlClient* client, int type);
+
+    // Audio-thread work.
+    virtual void doSetBaseTempoRatio (float ratioDifference, bool flag);
+    virtual void doSetBendRatioDiff (IControlClient* client, float bend);
+    virtual void doSetBendSlope (IControlClient* client, float slopePercentPerMs, bool resetBend);
+    virtual void doScratch (IControlClient* client, bool touching, float speed, bool exitBackCue);
+    virtual void doStopScratch (IControlClient* client, bool flag);
+    void doPlay (IControlClient* client, int startPosition);
+    void doPause (IControlClient* client);
+    void doChangePlayDirection (IControlClient* client, bool forward, bool immediate);
+    void doShiftPlayKeySemitone (IControlClient* client, int semitones, bool autoMasterTempo);
+    void doResetPlayKey (IControlClient* client);
+
+    // IVinylSpeedAdjustable
+    bool hasAudioSource() override;
+    bool isReverse() override;
+    bool canAdjustVinylSpeed() override;
+    float getTargetXSpeed() override;
+    float getCurrentXSpeed() override;
+    void setVinylSpeed (float speed) override;
+    float calculateBlockInputSamples (float* startSpeed, int blockSamples, float targetSpeed) override;
+    float getSampleRate() override;
+
+    void updatePlayingSpeed (bool immediate);
+    void updateTimeStretchMode();
+
+    // The semitone band of a tempo ratio difference: -13 below the lowest
+    // band, +13 at or above the highest.
+    int convertSemitoneDiff (float ratioDifference) const;
+
+    // State (audio thread; single words read elsewhere for display).
+    bool isScratching() const noexcept { return scratching; }
+    float getBaseTempoRatioDiff() const noexcept { return baseRatio; }
+    float getBendRatioDiff() const noexcept { return bendRatio; }
+    int getSemitoneDiff() const noexcept { return semitoneDiff; }
+    bool isVinylSpeedAdjusting() const noexcept { return adjustor.isAdjusting(); }
+    VinylSpeedAdjustor& getVinylSpeedAdjustor() noexcept { return adjustor; }
+    const std::vector<SemitoneBand>& getSemitoneBands() const noexcept { return bands; }
+    void resetBendRatioDiff() noexcept { bendRatio = 0.0f; }
+    void setExternalSpeedControl (bool on) noexcept { externalSpeedControl = on; }
+
+private:
+    class BendTaskOnPreRender;
+    class ReverseQuantizeTask;
+    class SpeedAdjustTask;
+    class ScratchFadeOutTask;
+    class PauseFadeOutTask;
+
+    // Speed of normal play, by direction.
+    float normalPlaySpeed() const;
+    bool isSlowerInPlayDirection (float speed, float v) const;
+    void setSourceSpeed (float speed, bool immediate);
+    void selectStretchMode (int mode);
+
+    std::vector<SemitoneBand> bands;
+    bool scratching = false;
+    bool scratchEngaged = false;
+    bool scratchMoving = false;
+    bool scratchDeferred = false;
+    bool lastReverse = false;
+    float scratchSpeed = 0.0f;
+    float baseRatio = 0.0f;
+    float bendRatio = 0.0f;
+    int semitoneDiff = 0;
+    VinylSpeedAdjustor adjustor;
+    IControlClient* scratchOwner = nullptr;
+    BendTaskOnPreRender* bendTask = nullptr;        // owned by the core's renderer
+    ReverseQuantizeTask* reverseQuantizeTask = nullptr; // owned by the core's renderer
+    bool externalSpeedControl = false;
+    float baseRatioMin = -1.0f, baseRatioMax = 1.0f;
+    float bendLimit = 0.42f;
+    int semitoneMin = -12, semitoneMax = 12;
+
+    // The completion tasks of a brake scratch and of a pause, made once with
+    // the behaviour so that nothing is made or deleted on the audio thread.
+    std::unique_ptr<ScratchFadeOutTask> scratchFadeOutTask;
+    std::unique_ptr<PauseFadeOutTask> pauseFadeOutTask;
+};
+
+} // namespace vqxfrm

@@ -1,0 +1,140 @@
+// djmix SCRIPT OUT.wav [--block FRAMES] [--length-ms MS]
+//
+// Plays a script of timed deck commands on the two decks in the engine's
+// audio graph on the offline output device at 44,100 Hz and writes what the
+// device played (both decks summed) as a 16-bit stereo WAV file. Without
+// --length-ms it renders until every command has run and no deck sounds.
+// Exits with 0 on success, 1 when the script or the rendering fails (one
+// line on standard error, naming the script line), 2 for bad options.
+#include "MixRenderer.h"
+#include "MixRunner.h"
+#include "MixScript.h"
+
+#include <CLI/CLI.hpp>
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+constexpr int kUsage = 2;
+constexpr int kFailure = 1;
+
+int fail (int code, const std::string& message)
+{
+    std::fprintf (stderr, "djmix: %s\n", message.c_str());
+    return code;
+}
+
+// The one place djmix writes files: 16-bit stereo PCM into a temporary file
+// beside the target, moved over the target only when it is complete.
+class MixWavFile
+{
+public:
+    explicit MixWavFile (const juce::File& target) : temporary (target) {}
+
+    bool open()
+    {
+        stream = temporary.getFile().createOutputStream();
+        if (stream == nullptr || ! stream->openedOk())
+            return false;
+        constexpr int rate = 44100, channels = 2, bytesPerFrame = 4;
+        return stream->write ("RIFF", 4) && stream->writeInt (0) && stream->write ("WAVEfmt ", 8)
+            && stream->writeInt (16) && stream->writeShort (1) && stream->writeShort (channels) && stream->writeInt (rate)
+            && stream->writeInt (rate * bytesPerFrame) && stream->writeShort (bytesPerFrame) && stream->writeShort (16)
+            && stream->write ("data", 4) && stream->writeInt (0);
+    }
+
+    bool write (const float* left, const float* right, int frames)
+    {
+        const auto sample = [] (float x) {
+            return static_cast<short> (std::clamp (std::lround (x * 32768.0f), -32768L, 32767L));
+        };
+        for (int i = 0; i < frames; ++i)
+            if (! stream->writeShort (sample (left[i])) || ! stream->writeShort (sample (right[i])))
+                return false;
+        dataBytes += static_cast<std::int64_t> (frames) * 4;
+        return true;
+    }
+
+    bool close()
+    {
+        if (stream == nullptr || dataBytes > 0x7fffffff - 36)
+            return false;
+        const bool sized = stream->setPosition (4) && stream->writeInt (static_cast<int> (36 + dataBytes))
+                        && stream->setPosition (40) && stream->writeInt (static_cast<int> (dataBytes));
+        stream->flush();
+        const bool ok = sized && stream->getStatus().wasOk();
+        stream.reset();
+        return ok && temporary.overwriteTargetFileWithTemporary();
+    }
+
+private:
+    juce::TemporaryFile temporary;
+    std::unique_ptr<juce::FileOutputStream> stream;
+    std::int64_t dataBytes = 0;
+};
+
+int mix (const std::string& scriptPath, const std::string& outputPath, int block, double lengthMs)
+{
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto scriptFile = cwd.getChildFile (juce::String::fromUTF8 (scriptPath.c_str()));
+    if (! scriptFile.existsAsFile())
+        return fail (kFailure, "no such script: " + scriptPath);
+
+    const auto script = vqxfrm::parseMixScript (scriptFile.loadFileAsString().toStdString());
+    if (! script.ok())
+        return fail (kFailure, scriptPath + ": " + script.error);
+
+    const vqxfrm::DjPlayerConfig config;
+    vqxfrm::OfflineMixRenderer renderer (config, block);
+    if (renderer.getError().isNotEmpty())
+        return fail (kFailure, "the offline device does not render: " + renderer.getError().toStdString());
+
+    MixWavFile output (cwd.getChildFile (juce::String::fromUTF8 (outputPath.c_str())));
+    if (! output.open())
+        return fail (kFailure, "cannot write " + outputPath);
+
+    vqxfrm::MixRunner runner (renderer);
+    std::string error;
+    const bool rendered = runner.run (
+        script, lengthMs, [&] (const float* l, const float* r, int frames) { return output.write (l, r, frames); }, error);
+    if (! rendered)
+        return fail (kFailure, scriptPath + ": " + error);
+    if (! output.close())
+        return fail (kFailure, "cannot write " + outputPath);
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    CLI::App app ("Plays a script of timed deck commands on two decks and writes the mix as a WAV file.", "djmix");
+    std::string scriptPath, outputPath;
+    int block = 512;
+    double lengthMs = -1.0;
+    app.add_option ("SCRIPT", scriptPath, "the script")->required();
+    app.add_option ("OUT", outputPath, "the WAV file to write")->required();
+    app.add_option ("--block", block, "device block in frames (16 to 8192)")->check (CLI::Range (16, 8192));
+    app.add_option ("--length-ms", lengthMs, "milliseconds to render")->check (CLI::PositiveNumber);
+    app.footer (vqxfrm::mixScriptHelp());
+
+    try
+    {
+        app.parse (argc, argv);
+    }
+    catch (const CLI::CallForHelp& help)
+    {
+        return app.exit (help);
+    }
+    catch (const CLI::ParseError& problem)
+    {
+        app.exit (problem);
+        return kUsage;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    return mix (scriptPath, outputPath, block, lengthMs);
+}

@@ -1,0 +1,126 @@
+#include "MixRenderer.h"
+
+#include "Source/Audio/AudioGraph/AudioGraphConnectedToDevice.h"
+#include "Source/Common/Tools/SystemThreadIdentifier.h"
+#include "Source/Platform/AudioSession/ScriptedAudioSession.h"
+#include "Source/Platform/AudioUnit/AudioPlatform.h"
+#include "Source/Platform/AudioUnit/OfflineAudioUnit.h"
+
+namespace vqxfrm
+{
+
+DirectMixRenderer::DirectMixRenderer (const DjPlayerConfig& config, int frames)
+    : blockFrames (frames), buffer (2, frames)
+{
+    for (int i = 0; i < kDecks; ++i)
+    {
+        decks.push_back (std::make_unique<DjPlayerUnit> (config));
+        decks.back()->prepareToPlay (kRate, blockFrames);
+    }
+}
+
+DirectMixRenderer::~DirectMixRenderer()
+{
+    // Objects released from here on are deleted at once.
+    SystemThreadIdentifier::clearAudioThreadId();
+    decks.clear();
+}
+
+bool DirectMixRenderer::renderBlock (float* left, float* right)
+{
+    std::fill (left, left + blockFrames, 0.0f);
+    std::fill (right, right + blockFrames, 0.0f);
+    for (auto& deck : decks)
+    {
+        deck->processBlock (buffer, midi);
+        const float* l = buffer.getReadPointer (0);
+        const float* r = buffer.getReadPointer (1);
+        for (int i = 0; i < blockFrames; ++i)
+        {
+            left[i] += l[i];
+            right[i] += r[i];
+        }
+    }
+    return true;
+}
+
+//==============================================================================
+// Both decks straight to the output; the graph sums connections that meet
+// at one output channel.
+class OfflineMixRenderer::DeckGraph : public AudioGraphConnectedToDevice
+{
+public:
+    explicit DeckGraph (const DjPlayerConfig& config)
+    {
+        setPlayConfigDetails (0, 2, kRate, 512);
+        outputNode = addNode (std::make_unique<AudioGraphIOProcessor> (AudioGraphIOProcessor::audioOutputNode));
+        for (int i = 0; i < kDecks; ++i)
+        {
+            deckNodes[i] = addNode (std::make_unique<DjPlayerUnit> (config));
+            decks[i] = static_cast<DjPlayerUnit*> (deckNodes[i]->getProcessor());
+        }
+        connectNodes();
+    }
+
+    ~DeckGraph() override
+    {
+        disconnectFromDevice();
+        SystemThreadIdentifier::clearAudioThreadId();
+    }
+
+    void connectNodes() override
+    {
+        for (auto& node : deckNodes)
+            for (int channel = 0; channel < 2; ++channel)
+                addConnection ({ { node->nodeID, channel }, { outputNode->nodeID, channel } });
+    }
+
+    DjPlayerUnit* decks[kDecks] = { nullptr, nullptr };
+
+private:
+    Node::Ptr outputNode;
+    Node::Ptr deckNodes[kDecks];
+};
+
+OfflineMixRenderer::OfflineMixRenderer (const DjPlayerConfig& config, int frames)
+    : blockFrames (frames),
+      session (std::make_shared<platform::ScriptedAudioSession>()),
+      units (std::make_shared<platform::OfflineAudioUnitBackend>()),
+      frames (static_cast<std::size_t> (frames) * 2)
+{
+    session->setHardwareSampleRates ({ kRate });
+    session->setFixedIOBufferFrames (blockFrames);
+    platform::AudioPlatform::useOffline (session, units);
+
+    graph = std::make_unique<DeckGraph> (config);
+    for (int i = 0; i < kDecks; ++i)
+        decks[i] = graph->decks[i];
+    graph->connectToDevice();
+
+    if (graph->getDeviceManager() == nullptr || graph->getDeviceManager()->getCurrentAudioDevice() == nullptr)
+        error = "no output device opened";
+    else if (! graph->getFixedRateWrapper()->isPrepared())
+        error = graph->getFixedRateWrapper()->getLastError();
+    else if ((output = units->getCurrentUnit()) == nullptr)
+        error = "the output unit was not created";
+}
+
+OfflineMixRenderer::~OfflineMixRenderer()
+{
+    graph.reset();
+}
+
+bool OfflineMixRenderer::renderBlock (float* left, float* right)
+{
+    if (output == nullptr
+        || output->pull (static_cast<std::uint32_t> (blockFrames), frames.data()) != platform::kAudioNoError)
+        return false;
+    for (int i = 0; i < blockFrames; ++i)
+    {
+        left[i] = frames[static_cast<std::size_t> (2 * i)] / 32768.0f;
+        right[i] = frames[static_cast<std::size_t> (2 * i + 1)] / 32768.0f;
+    }
+    return true;
+}
+
+} // namespace vqxfrm

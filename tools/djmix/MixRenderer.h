@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Source/DJ/DjPlayer/DjPlayerConfig.h"
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform
+{
+class OfflineAudioUnit;
+class OfflineAudioUnitBackend;
+class ScriptedAudioSession;
+} // namespace platform
+
+namespace vqxfrm
+{
+
+// Two decks and a way to render one block of their sum at 44,100 Hz.
+//
+// Threads: one thread builds it, renders and commands the decks; rendering
+// makes it the engine's audio thread, so the decks' requests made on it run
+// at once, between blocks.
+class MixRenderer
+{
+public:
+    static constexpr int kDecks = 2;
+    static constexpr double kRate = 44100.0;
+
+    virtual ~MixRenderer() = default;
+
+    virtual int getBlockFrames() const = 0;
+    virtual DjPlayerUnit& getDeck (int index) = 0;
+    // One block, getBlockFrames() samples per channel. False when the
+    // renderer cannot render.
+    virtual bool renderBlock (float* left, float* right) = 0;
+};
+
+// The decks called directly, one block each, summed (float precision).
+class DirectMixRenderer : public MixRenderer
+{
+public:
+    DirectMixRenderer (const DjPlayerConfig& config, int blockFrames);
+    ~DirectMixRenderer() override;
+
+    int getBlockFrames() const override { return blockFrames; }
+    DjPlayerUnit& getDeck (int index) override { return *decks[static_cast<std::size_t> (index)]; }
+    bool renderBlock (float* left, float* right) override;
+
+private:
+    const int blockFrames;
+    std::vector<std::unique_ptr<DjPlayerUnit>> decks;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+};
+
+// The decks as nodes of the engine's audio graph on the offline output
+// device at 44,100 Hz: the graph sums them into the device's 16-bit frames.
+// One may exist in a process, once (the device manager is process-wide).
+class OfflineMixRenderer : public MixRenderer
+{
+public:
+    OfflineMixRenderer (const DjPlayerConfig& config, int blockFrames);
+    ~OfflineMixRenderer() override;
+
+    // Empty when the device renders; otherwise why not.
+    juce::String getError() const { return error; }
+
+    int getBlockFrames() const override { return blockFrames; }
+    DjPlayerUnit& getDeck (int index) override { return *decks[static_cast<std::size_t> (index)]; }
+    bool renderBlock (float* left, float* right) override;
+
+private:
+    class DeckGraph;
+
+    const int blockFrames;
+    juce::String error;
+    std::shared_ptr<platform::ScriptedAudioSession> session;
+    std::shared_ptr<platform::OfflineAudioUnitBackend> units;
+    std::unique_ptr<DeckGraph> graph;
+    DjPlayerUnit* decks[kDecks] = { nullptr, nullptr };
+    platform::OfflineAudioUnit* output = nullptr;
+    std::vector<std::int16_t> frames;
+};
+
+} // namespace vqxfrm

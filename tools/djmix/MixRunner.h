@@ -1,0 +1,47 @@
+#pragma once
+
+#include "MixRenderer.h"
+#include "MixScript.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vqxfrm
+{
+
+// Plays a mix script on a renderer: each command runs between blocks,
+// before the first block that starts at or after its time; rendering runs
+// as fast as the decks' tracks are buffered and their stretch workers keep
+// up, so the result does not depend on the machine's speed.
+//
+// Threads: the thread that calls run renders and commands; it is recorded
+// as the engine's audio thread.
+class MixRunner
+{
+public:
+    using Sink = std::function<bool (const float* left, const float* right, int frames)>;
+
+    explicit MixRunner (MixRenderer& renderer);
+
+    // Renders `lengthMs` (negative: until every command has run and no deck
+    // sounds) and hands each block to `sink`. False with a reason on failure.
+    bool run (const MixScript& script, double lengthMs, const Sink& sink, std::string& error);
+
+    // Called after each block (for tests that watch the decks).
+    std::function<void (std::int64_t block)> afterBlock;
+
+    // Waits until every deck that sounds can read what its next block needs.
+    bool waitForBuffering (std::string& error);
+    // Waits until the decks' master-tempo workers have caught up.
+    void waitForStretchWorkers();
+
+    static constexpr double kLongestMixMs = 3600000.0;
+
+private:
+    bool anyDeckSounds();
+
+    MixRenderer& renderer;
+};
+
+} // namespace vqxfrm

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vqxfrm
+{
+
+class DjPlayerUnit;
+struct MixCommandSpec;
+
+// One line of a mix script: `TIME_MS TARGET COMMAND ARGS`.
+struct MixCommand
+{
+    int line = 0;
+    double timeMs = 0.0;
+    int deck = 0; // 0 for deck1, 1 for deck2
+    const MixCommandSpec* spec = nullptr;
+    std::string text;            // a path argument
+    double values[2] = { 0, 0 }; // numeric arguments
+    int switchValue = 0;         // on|off (1|0), toggle 2
+};
+
+struct MixScript
+{
+    std::vector<MixCommand> commands; // in time order (stable for equal times)
+    std::string error;                // "line N: ..." when parsing failed
+    bool ok() const { return error.empty(); }
+};
+
+// Parses a whole script. Blank lines and lines starting with '#' (after
+// blanks) are skipped; the first bad line stops parsing with its number.
+MixScript parseMixScript (const std::string& text);
+
+// The commands and their arguments, one per line, for --help.
+std::string mixScriptHelp();
+
+// Carries out one command on its deck, between blocks, on the rendering
+// thread. False with a reason when it cannot (a track that does not open).
+bool applyMixCommand (const MixCommand& command, DjPlayerUnit& deck, std::string& error);
+
+} // namespace vqxfrm
