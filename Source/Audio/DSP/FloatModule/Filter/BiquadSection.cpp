@@ -113,16 +113,18 @@ void BiquadSection::run (const S* inLeft, const S* inRight, S* outLeft, S* outRi
     double sl1 = s1Left, sl2 = s2Left, sr1 = s1Right, sr2 = s2Right;
     for (int i = 0; i < n; ++i)
     {
+        // Plain multiply-adds: the compiler fuses them where the target has
+        // FMA; std::fma would be a library call on a baseline x86-64 build.
         const double xl = (double) inLeft[i];
-        const double yl = std::fma (b0, xl, sl1);
-        sl1 = std::fma (b1, xl, std::fma (-a1, yl, sl2));
-        sl2 = std::fma (b2, xl, -a2 * yl);
+        const double yl = b0 * xl + sl1;
+        sl1 = b1 * xl - a1 * yl + sl2;
+        sl2 = b2 * xl - a2 * yl;
         outLeft[i] = (S) yl;
 
         const double xr = (double) inRight[i];
-        const double yr = std::fma (b0, xr, sr1);
-        sr1 = std::fma (b1, xr, std::fma (-a1, yr, sr2));
-        sr2 = std::fma (b2, xr, -a2 * yr);
+        const double yr = b0 * xr + sr1;
+        sr1 = b1 * xr - a1 * yr + sr2;
+        sr2 = b2 * xr - a2 * yr;
         outRight[i] = (S) yr;
     }
     // A decaying tail would otherwise reach subnormal floats in the output
