@@ -34,32 +34,84 @@ void IirFilter::processInPlace (float* left, float* right, int n) noexcept
     process (left, right, left, right, n);
 }
 
+namespace
+{
+// One channel's direct-form-I state, kept in registers for a block.
+struct ChannelState
+{
+    float x1, x2, y1, y2, last;
+
+    template <bool second>
+    float step (float x, float fb, float c0, float c1, float c2, float d1, float d2) noexcept
+    {
+        const float u = x + fb * last;
+        const float y = second ? c0 * u + c1 * x1 + c2 * x2 - d1 * y1 - d2 * y2 : c0 * u + c1 * x1 - d1 * y1;
+        x2 = x1;
+        x1 = u;
+        y2 = y1;
+        y1 = y;
+        last = y;
+        return y;
+    }
+};
+
+template <bool second>
+void runStereo (ChannelState& l, ChannelState& r, const float* inL, const float* inR, float* outL, float* outR, int n,
+                float fb, float c0, float c1, float c2, float d1, float d2) noexcept
+{
+    // Both channels in one loop: their recursions are independent, so the
+    // processor overlaps them.
+    for (int i = 0; i < n; ++i)
+    {
+        const float yl = l.step<second> (inL[i], fb, c0, c1, c2, d1, d2);
+        const float yr = r.step<second> (inR[i], fb, c0, c1, c2, d1, d2);
+        outL[i] = yl;
+        outR[i] = yr;
+    }
+}
+
+template <bool second>
+void runMono (ChannelState& c, const float* in, float* out, int n, float fb, float c0, float c1, float c2, float d1,
+              float d2) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = c.step<second> (in[i], fb, c0, c1, c2, d1, d2);
+}
+} // namespace
+
 void IirFilter::process (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
 {
+    // The state lives in locals for the loop: the output arrays could alias
+    // the members, which would force a store and reload per sample.
+    ChannelState l { x1Left, x2Left, y1Left, y2Left, lastLeft };
+    ChannelState r { x1Right, x2Right, y1Right, y2Right, lastRight };
     const bool second = isSecondOrder();
-    auto run = [&] (const float* in, float* out, float& x1, float& x2, float& y1, float& y2, float& last)
+    const bool hasLeft = inL != nullptr && outL != nullptr, hasRight = inR != nullptr && outR != nullptr;
+    if (hasLeft && hasRight)
     {
-        if (in == nullptr || out == nullptr)
-            return;
-        for (int i = 0; i < n; ++i)
-        {
-            const float u = in[i] + feedback * last;
-            const float y = second ? b0 * u + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2 : b0 * u + b1 * x1 - a1 * y1;
-            x2 = x1;
-            x1 = u;
-            y2 = y1;
-            y1 = y;
-            last = y;
-            out[i] = y;
-        }
-        x1 = flush (x1);
-        x2 = flush (x2);
-        y1 = flush (y1);
-        y2 = flush (y2);
-        last = flush (last);
-    };
-    run (inL, outL, x1Left, x2Left, y1Left, y2Left, lastLeft);
-    run (inR, outR, x1Right, x2Right, y1Right, y2Right, lastRight);
+        if (second)
+            runStereo<true> (l, r, inL, inR, outL, outR, n, feedback, b0, b1, b2, a1, a2);
+        else
+            runStereo<false> (l, r, inL, inR, outL, outR, n, feedback, b0, b1, b2, a1, a2);
+    }
+    else if (hasLeft || hasRight)
+    {
+        auto& c = hasLeft ? l : r;
+        if (second)
+            runMono<true> (c, hasLeft ? inL : inR, hasLeft ? outL : outR, n, feedback, b0, b1, b2, a1, a2);
+        else
+            runMono<false> (c, hasLeft ? inL : inR, hasLeft ? outL : outR, n, feedback, b0, b1, b2, a1, a2);
+    }
+    x1Left = flush (l.x1);
+    x2Left = flush (l.x2);
+    y1Left = flush (l.y1);
+    y2Left = flush (l.y2);
+    lastLeft = flush (l.last);
+    x1Right = flush (r.x1);
+    x2Right = flush (r.x2);
+    y1Right = flush (r.y1);
+    y2Right = flush (r.y2);
+    lastRight = flush (r.last);
 }
 
 IirLpf2ndOrder::IirLpf2ndOrder (int rate, float cutoffHz)
