@@ -50,7 +50,7 @@ int EqIso::setBlockSize()
 void EqIso::runActive (float* left, float* right, int n) noexcept
 {
     if (n > 0)
-        active->processStereo (left, right, n);
+        current()->processStereo (left, right, n);
 }
 
 void EqIso::switchTo (int mode) noexcept
@@ -58,17 +58,17 @@ void EqIso::switchTo (int mode) noexcept
     if (mode == equalizerMode)
     {
         equalizer.reset();
-        active = &equalizer;
+        active.store (&equalizer, std::memory_order_relaxed);
     }
     else if (mode == modelEqualizerMode)
     {
         modelEqualizer.prepare();   // sized already: no allocation here
-        active = &modelEqualizer;
+        active.store (&modelEqualizer, std::memory_order_relaxed);
     }
     else if (mode == isolatorMode || mode == isolatorModeAlt)
     {
         isolator.designFilters();
-        active = &isolator;
+        active.store (&isolator, std::memory_order_relaxed);
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include "Source/Common/Tools/Smoother/GainRamp.h"
 
+#include <atomic>
+
 namespace vqxfrm
 {
 
@@ -32,10 +34,10 @@ public:
 
     int process (const MixerBlock& block) override;
     int setParameter (int index, float value) override;
-    int getNumParameters() override { return active->getNumParameters(); }
-    float getParameter (int index) override { return active->getParameter (index); }
-    float getParameterMax (int index) override { return active->getParameterMax (index); }
-    float getParameterMin (int index) override { return active->getParameterMin (index); }
+    int getNumParameters() override { return current()->getNumParameters(); }
+    float getParameter (int index) override { return current()->getParameter (index); }
+    float getParameterMax (int index) override { return current()->getParameterMax (index); }
+    float getParameterMin (int index) override { return current()->getParameterMin (index); }
     int setSampleRate() override;
     int setBlockSize() override;
 
@@ -44,13 +46,17 @@ public:
 
 private:
     void switchTo (int mode) noexcept;
+    ChannelToneControl* current() const noexcept { return active.load (std::memory_order_relaxed); }
     void runActive (float* left, float* right, int n) noexcept;
 
     Equalizer equalizer;
     Isolator isolator;
     EqualizerQRB2 modelEqualizer;
     GainRamp crossFade { 3.3f };
-    ChannelToneControl* active = &equalizer;
+    // Switched on the audio thread, read by the getters on the control
+    // thread; relaxed: the three controls hold the same knobs, so either
+    // answer is right.
+    std::atomic<ChannelToneControl*> active { &equalizer };
     SharedInt requestedMode { equalizerMode };
     int activeMode = equalizerMode;
     int switchState = 0;   // 0 idle, 1 fading out, 2 fading in
