@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace vqxfrm
 {
@@ -41,10 +42,12 @@ struct ChannelState
 {
     float x1, x2, y1, y2, last;
 
-    template <bool second>
+    template <bool second, bool feedback>
     float step (float x, float fb, float c0, float c1, float c2, float d1, float d2) noexcept
     {
-        const float u = x + fb * last;
+        // Without feedback the last output stays off the recursion's
+        // critical path.
+        const float u = feedback ? x + fb * last : x;
         const float y = second ? c0 * u + c1 * x1 + c2 * x2 - d1 * y1 - d2 * y2 : c0 * u + c1 * x1 - d1 * y1;
         x2 = x1;
         x1 = u;
@@ -55,7 +58,7 @@ struct ChannelState
     }
 };
 
-template <bool second>
+template <bool second, bool feedback>
 void runStereo (ChannelState& l, ChannelState& r, const float* inL, const float* inR, float* outL, float* outR, int n,
                 float fb, float c0, float c1, float c2, float d1, float d2) noexcept
 {
@@ -63,19 +66,19 @@ void runStereo (ChannelState& l, ChannelState& r, const float* inL, const float*
     // processor overlaps them.
     for (int i = 0; i < n; ++i)
     {
-        const float yl = l.step<second> (inL[i], fb, c0, c1, c2, d1, d2);
-        const float yr = r.step<second> (inR[i], fb, c0, c1, c2, d1, d2);
+        const float yl = l.step<second, feedback> (inL[i], fb, c0, c1, c2, d1, d2);
+        const float yr = r.step<second, feedback> (inR[i], fb, c0, c1, c2, d1, d2);
         outL[i] = yl;
         outR[i] = yr;
     }
 }
 
-template <bool second>
+template <bool second, bool feedback>
 void runMono (ChannelState& c, const float* in, float* out, int n, float fb, float c0, float c1, float c2, float d1,
               float d2) noexcept
 {
     for (int i = 0; i < n; ++i)
-        out[i] = c.step<second> (in[i], fb, c0, c1, c2, d1, d2);
+        out[i] = c.step<second, feedback> (in[i], fb, c0, c1, c2, d1, d2);
 }
 } // namespace
 
@@ -87,21 +90,23 @@ void IirFilter::process (const float* inL, const float* inR, float* outL, float*
     ChannelState r { x1Right, x2Right, y1Right, y2Right, lastRight };
     const bool second = isSecondOrder();
     const bool hasLeft = inL != nullptr && outL != nullptr, hasRight = inR != nullptr && outR != nullptr;
-    if (hasLeft && hasRight)
+    const float fb = feedback;
+    auto dispatch = [&] (auto secondTag, auto feedbackTag)
     {
-        if (second)
-            runStereo<true> (l, r, inL, inR, outL, outR, n, feedback, b0, b1, b2, a1, a2);
-        else
-            runStereo<false> (l, r, inL, inR, outL, outR, n, feedback, b0, b1, b2, a1, a2);
-    }
-    else if (hasLeft || hasRight)
-    {
-        auto& c = hasLeft ? l : r;
-        if (second)
-            runMono<true> (c, hasLeft ? inL : inR, hasLeft ? outL : outR, n, feedback, b0, b1, b2, a1, a2);
-        else
-            runMono<false> (c, hasLeft ? inL : inR, hasLeft ? outL : outR, n, feedback, b0, b1, b2, a1, a2);
-    }
+        constexpr bool s2 = decltype (secondTag)::value, f = decltype (feedbackTag)::value;
+        if (hasLeft && hasRight)
+            runStereo<s2, f> (l, r, inL, inR, outL, outR, n, fb, b0, b1, b2, a1, a2);
+        else if (hasLeft)
+            runMono<s2, f> (l, inL, outL, n, fb, b0, b1, b2, a1, a2);
+        else if (hasRight)
+            runMono<s2, f> (r, inR, outR, n, fb, b0, b1, b2, a1, a2);
+    };
+    using Yes = std::true_type;
+    using No = std::false_type;
+    if (second)
+        fb != 0.0f ? dispatch (Yes {}, Yes {}) : dispatch (Yes {}, No {});
+    else
+        fb != 0.0f ? dispatch (No {}, Yes {}) : dispatch (No {}, No {});
     x1Left = flush (l.x1);
     x2Left = flush (l.x2);
     y1Left = flush (l.y1);
