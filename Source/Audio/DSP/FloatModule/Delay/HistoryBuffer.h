@@ -33,7 +33,8 @@ public:
     void readBlock (float* left, float* right, int delay, int n) noexcept;
     // One stereo sample at delay D + x (0 <= x < 1): y(k) is the sample k
     // positions before the write position, y(1) the newest; taps beyond the
-    // valid length read 0.
+    // valid length read 0, and a tap at k < 1 (the four-point kernel's first
+    // tap at D = 1) reads the newest sample.
     std::pair<float, float> readAt (int delay, float frac, int interpolation) const noexcept;
     // Forgets every sample (the memory keeps its values).
     void clear() noexcept;
