@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Source/Audio/DSP/FloatModule/IIR/IirFilter.h"
+#include "Source/Common/Tools/Smoother/GainRamp.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace vqxfrm
+{
+
+// Measures how loud a stereo signal is: an optionally band-limited copy
+// (the side chain) is rectified, peaks are collected over 33.3 ms windows
+// and the last 24 window peaks (about 0.8 s) give two levels: `level`, which
+// rises at once and falls only after 1.2 s below 75 % of itself (gliding down
+// over one second), and `heldLevel`, which follows the recent peaks as soon
+// as they fall below 75 % of `level`. The input is never modified.
+//
+// Side-chain types: 0 and 2 low-pass 284 Hz, 1 high-pass 3250 Hz, 3 high-pass
+// 284 Hz, 4 low-pass 80 Hz (each two second-order sections), others none.
+//
+// Threads: construction, prepare and setSampleRate from the owner's prepare
+// step (prepare allocates); createEnvelope on the owner's audio thread. A
+// block longer than the prepared size is analysed in pieces.
+class EnvelopeGenerator
+{
+public:
+    EnvelopeGenerator (int blockSize, int type, double sampleRate);
+
+    void prepare (int blockSize);
+    void setSampleRate (double rate);
+    void createEnvelope (const float* left, const float* right, int n) noexcept;
+
+    float getLevel() const noexcept { return levelRamp.getCurrent(); }
+    float getHeldLevel() const noexcept { return heldLevel; }
+    const std::vector<float>& getRectified() const noexcept { return rectified; }
+    int getBlockSize() const noexcept { return blockSize; }
+    int getType() const noexcept { return type; }
+
+private:
+    static constexpr int kHistorySize = 24;
+
+    void analysePiece (const float* left, const float* right, int n) noexcept;
+    void handle (int offset, int count) noexcept;
+    void closeWindow() noexcept;
+    void updateLevel (int k) noexcept;
+
+    double sampleRate;
+    int blockSize;
+    int type;
+    std::array<std::vector<float>, 2> sideChain;
+    std::vector<float> rectified;
+    std::vector<std::unique_ptr<IirFilter>> filters;
+    std::array<float, kHistorySize> history {};
+    int historyIndex = 0;
+    bool historyFull = false;
+    float windowMs = 33.3f;
+    int windowSamples;
+    float historyMs = 800.0f;
+    int releaseWaitSamples;
+    int releaseWait = 0;
+    int windowFill = 0;
+    float windowPeak = 0.0f;
+    float heldLevel = 0.0f;
+    GainRamp levelRamp { 1000.0f };
+};
+
+} // namespace vqxfrm

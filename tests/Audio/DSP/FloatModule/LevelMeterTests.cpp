@@ -1,0 +1,172 @@
+#include "Source/Audio/DSP/FloatModule/LevelMeter/LevelMeterSourceUnit.h"
+#include "support/CheckLog.h"
+#include "support/RealtimeGuard.h"
+#include "support/SimulatedAudioThread.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace vqxfrm;
+
+namespace
+{
+constexpr int kBlock = 2205;   // 50 ms at 44100 Hz
+
+// One detector fed stereo blocks on a simulated audio thread.
+struct MeterRig
+{
+    MeterRig()
+    {
+        detector.prepareToPlay (44100.0, kBlock);
+        source = std::make_unique<LevelMeterSourceUnit> (&detector, false);
+        index = source->addLevelMeter ({ 0, 1 });
+        meter = source->getLevelMeter (index);
+    }
+
+    void feed (float left, float right, bool clickOnly = false)
+    {
+        std::vector<float> l ((size_t) kBlock, clickOnly ? 0.0f : left), r ((size_t) kBlock, clickOnly ? 0.0f : right);
+        if (clickOnly)
+        {
+            l[0] = left;
+            r[0] = right;
+        }
+        const float* channels[] = { l.data(), r.data() };
+        audio.renderBlock ([&] (int) { detector.analyse (channels, 2, kBlock); });
+    }
+
+    std::pair<int, int> level (int channel)
+    {
+        int bar = 12345, hold = 12345;
+        meter->getLevel (&bar, &hold, channel);
+        return { bar, hold };
+    }
+
+    PeakDetectorUnit detector;
+    std::unique_ptr<LevelMeterSourceUnit> source;
+    int index = -1;
+    ILevelMeter* meter = nullptr;
+    testkit::SimulatedAudioThread audio;
+};
+
+float dbToGain (double db) { return (float) std::pow (10.0, db / 20.0); }
+} // namespace
+
+TEST (LevelMeter, SixDecibelsBelowFullScaleReadsMinusSeven)
+{
+    MeterRig rig;
+    rig.feed (dbToGain (-6.0), 0.0f);
+    EXPECT_EQ (rig.level (0), std::make_pair (-7, -7));
+    EXPECT_EQ (rig.level (1), std::make_pair (-100, -100));
+}
+
+TEST (LevelMeter, SnapsToTheSegmentTable)
+{
+    const std::pair<double, int> cases[] = { { 3.0, 2 }, { 0.0, 0 }, { -1.5, -2 }, { -30.0, -100 }, { 120.0, 100 } };
+    for (const auto& [db, expected] : cases)
+    {
+        MeterRig rig;
+        rig.feed (dbToGain (db), 0.0f);
+        EXPECT_EQ (rig.level (0).first, expected) << db;
+    }
+}
+
+TEST (LevelMeter, BarFallsOneSegmentPerTwoHundredMillisecondsAndHoldStaysTwoSeconds)
+{
+    MeterRig rig;
+    rig.feed (1.0f, 1.0f, true);
+    EXPECT_EQ (rig.level (0), std::make_pair (0, 0));
+
+    std::vector<std::pair<int, int>> reads;   // one per 50 ms of silence
+    for (int i = 0; i < 42; ++i)
+    {
+        rig.feed (0.0f, 0.0f);
+        reads.push_back (rig.level (0));
+    }
+    // The peak was read at 50 ms; reads[k] is taken at (k + 2) x 50 ms. The
+    // bar steps down whenever more than 200 ms have gathered since the peak.
+    EXPECT_EQ (reads[2].first, 0);     // 200 ms
+    EXPECT_EQ (reads[3].first, -1);    // 250 ms
+    EXPECT_EQ (reads[7].first, -2);
+    EXPECT_EQ (reads[11].first, -3);
+    EXPECT_EQ (reads[15].first, -5);
+    EXPECT_EQ (reads[19].first, -7);
+    EXPECT_EQ (reads[37].second, 0);   // 1950 ms of audio since the peak
+    EXPECT_EQ (reads[38].second, -100);
+}
+
+TEST (LevelMeter, NothingAttachedReadsTheBottomOfTheTable)
+{
+    GeneralLevelMeter meter (2);
+    const int table[] = { -100, -10, 0, 100 };
+    meter.setLevelSegments (table, 4);
+    int bar = 1, hold = 1;
+    meter.getLevel (&bar, &hold, 0);
+    EXPECT_EQ (bar, -100);
+    EXPECT_EQ (hold, -100);
+    EXPECT_EQ (meter.getPeakDb (0), 0.0);
+    EXPECT_EQ (meter.getPeak (5), 0.0f);
+}
+
+TEST (LevelMeter, PeakOlderThanAMinuteWithoutAReadIsForgotten)
+{
+    MeterRig rig;
+    rig.feed (1.0f, 1.0f, true);
+    for (int i = 0; i < 61 * 20; ++i)
+        rig.feed (0.01f, 0.01f);
+    EXPECT_LT (rig.meter->getPeakDb (0), -39.0);
+}
+
+TEST (LevelMeterSourceUnit, BadIndexAndBadChannel)
+{
+    testkit::CheckLog log;
+    PeakDetectorUnit detector;
+    LevelMeterSourceUnit source (&detector, false);
+    const int i = source.addLevelMeter ({ 0, 2 });
+    EXPECT_EQ (source.getLevelMeter (i + 1), nullptr);
+    EXPECT_EQ (log.count ("LevelMeterSourceUnit - getLevelMeter"), 1);
+    int bar = 0, hold = 0;
+    source.getLevelMeter (i)->getLevel (&bar, &hold, 1);
+    EXPECT_EQ (bar, -100);
+}
+
+TEST (PeakDetectorUnit, TaskIntakeAndMeteringAllocateNothingOnTheAudioThread)
+{
+    if (! testkit::RealtimeGuard::isAvailable())
+        GTEST_SKIP() << "real-time guard inactive in this build";
+    PeakDetectorUnit detector;
+    detector.prepareToPlay (44100.0, 256);
+    LevelMeterSourceUnit source (&detector, false);
+    std::vector<float> l (256, 0.5f), r (256, 0.25f);
+    const float* channels[] = { l.data(), r.data() };
+    testkit::SimulatedAudioThread audio;
+    testkit::RealtimeGuard::resetViolations();
+    for (int round = 0; round < 20; ++round)
+    {
+        source.addLevelMeter ({ 0, 1 });   // queues two add tasks
+        audio.renderBlocks (2, [&] (int) { detector.analyse (channels, 2, 256); });
+    }
+    EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+    EXPECT_NEAR (source.getLevelMeter (19)->getPeak (1), 0.25f, 1e-6);
+}
+
+TEST (LevelMeterSourceUnit, SharedDetectorOutlivesItsSourceSafely)
+{
+    PeakDetectorUnit detector;
+    std::vector<float> l (128, 0.5f), r (128, 0.5f);
+    const float* channels[] = { l.data(), r.data() };
+    {
+        LevelMeterSourceUnit source (&detector, false);
+        source.addLevelMeter ({ 0, 1 });
+        detector.analyse (channels, 2, 128);
+    }
+    // The records are still listed until this block drops them; reading them
+    // after the source unit is gone would be a use after free.
+    detector.analyse (channels, 2, 128);
+    detector.analyse (channels, 2, 128);
+    detector.releaseConsumedTasks();
+    SUCCEED();
+}
