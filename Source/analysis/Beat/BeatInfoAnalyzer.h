@@ -45,6 +45,10 @@ public:
     static std::int32_t findNearestBeat (const std::vector<BeatInfoEntry>& candidates, std::int32_t target,
                                          std::int32_t tolerance, std::int32_t& index);
 
+    // Tolerance of the grid search and beat placement in samples for a beat
+    // period of `period` samples: an eighth of a beat, at least 50 ms.
+    static std::int32_t gridTolerance (double period, std::int32_t sampleRate);
+
     // True when x, 2x or x/2 lies strictly within reference +- min(4 %, 20 ms).
     static bool tempoMatches (double x, double reference);
 

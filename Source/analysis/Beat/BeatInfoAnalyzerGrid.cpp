@@ -47,6 +47,11 @@ double ratio (double a, double b)
 }
 } // namespace
 
+std::int32_t BeatInfoAnalyzer::gridTolerance (double period, std::int32_t sampleRate)
+{
+    return (std::int32_t) std::max (std::floor (period / 8.0), std::floor (sampleRate / 20.0));
+}
+
 std::int32_t BeatInfoAnalyzer::findNearestBeat (const std::vector<BeatInfoEntry>& list, std::int32_t target,
                                                 std::int32_t tolerance, std::int32_t& index)
 {
@@ -105,7 +110,7 @@ void BeatInfoAnalyzer::fitGrid (Context& c)
             const double period = (interval + delta) * c.samplesPerMs;
             if (! (period > 0.0))
                 continue;
-            const auto tolerance = (std::int32_t) std::max (std::floor (period / 8.0), std::floor (sampleRate / 20.0));
+            const auto tolerance = gridTolerance (period, sampleRate);
             const auto e = (std::int64_t) std::floor (period / 8.0);
 
             std::int64_t a = 0;
@@ -218,7 +223,7 @@ void BeatInfoAnalyzer::placeBeats (Context& c)
         double p = section.position;
         for (std::int32_t i = 0; i < beatCount && p < end; ++i)
             p += beatPeriod;
-        const auto tolerance = (std::int32_t) std::max (std::floor (beatPeriod / 8.0), std::floor (sampleRate / 20.0));
+        const auto tolerance = gridTolerance (beatPeriod, sampleRate);
 
         std::fill (memory.begin(), memory.end(), -1);
         double anchor;

@@ -139,9 +139,18 @@ void halveBeatGrid (std::vector<BeatRecord>& records, std::int64_t trackLengthUs
 void reportBeatGrid (const Analyzer* analyzer, BeatGridReportState& state, CBeatAnalyzeCallback* callback,
                      AnalyzeRequestRecord* request)
 {
-    if (analyzer == nullptr || analyzer->getResultBeats().empty())
+    if (analyzer == nullptr)
+        reportBeatGrid (0.0f, nullptr, state, callback, request);
+    else
+        reportBeatGrid (analyzer->getResultTempo(), &analyzer->getResultBeats(), state, callback, request);
+}
+
+void reportBeatGrid (float tempo, const std::vector<BeatInfoEntry>* resultBeats, BeatGridReportState& state,
+                     CBeatAnalyzeCallback* callback, AnalyzeRequestRecord* request)
+{
+    if (resultBeats == nullptr || resultBeats->empty())
     {
-        state.bpmTimes100 = analyzer != nullptr ? bpmTimes100For (analyzer->getResultTempo()) : 0;
+        state.bpmTimes100 = resultBeats != nullptr ? bpmTimes100For (tempo) : 0;
         state.reportedBeats = 0;
         if (callback != nullptr)
         {
@@ -153,9 +162,9 @@ void reportBeatGrid (const Analyzer* analyzer, BeatGridReportState& state, CBeat
         return;
     }
 
-    const auto& beats = analyzer->getResultBeats();
+    const auto& beats = *resultBeats;
     const std::int64_t rate = state.analysisRate > 0 ? state.analysisRate : 1;
-    state.bpmTimes100 = bpmTimes100For (analyzer->getResultTempo());
+    state.bpmTimes100 = bpmTimes100For (tempo);
     const std::uint16_t firstBeatTempo = tempoOfPeriod (beats.front().intervalMs);
 
     if (! state.wantBeatGrid)

@@ -2,6 +2,8 @@
 
 #include "CBeatAnalyzeCallback.h"
 
+#include "Source/analysis/Beat/BeatInfoEntry.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -57,6 +59,11 @@ struct BeatGridReportState
 // be null) and leaves the BPM, first beat and bar position in `state`.
 void reportBeatGrid (const Analyzer* analyzer, BeatGridReportState& state, CBeatAnalyzeCallback* callback,
                      AnalyzeRequestRecord* request);
+
+// The same step from the Analyzer's results: its tempo and beats (null when
+// there is no Analyzer).
+void reportBeatGrid (float tempo, const std::vector<BeatInfoEntry>* beats, BeatGridReportState& state,
+                     CBeatAnalyzeCallback* callback, AnalyzeRequestRecord* request);
 
 // Renumbers `records` from `firstNumber` and adds one beat before the first
 // and one after the last where a whole interval fits within 0 ..

@@ -60,3 +60,61 @@ INSTANTIATE_TEST_SUITE_P (TempiAndRates, ClickTrackBeats,
                           ::testing::Combine (::testing::Values (90.0, 120.0, 127.5, 174.0),
                                               ::testing::Values (44100, 48000)));
 } // namespace
+
+namespace
+{
+class ClickTrackRanges : public ::testing::Test
+{
+protected:
+    void SetUp() override { vqxfrm::LogSink::setEnabled (false); }
+    void TearDown() override { vqxfrm::LogSink::setEnabled (true); }
+};
+
+TEST_F (ClickTrackRanges, RangeZeroHalvesOneHundredTwentyToSixtyKeepingTheFirstBeat)
+{
+    const int rate = 44100;
+    const auto signal = testkit::drumClickTrack (120.0, rate, (std::size_t) (60 * rate));
+    const auto plain = testkit::analyseBeats (signal, rate, 1);
+    const auto folded = testkit::analyseBeats (signal, rate, 0);
+    ASSERT_EQ (plain.bpmTimes100, 12000u);
+    EXPECT_EQ (folded.bpmTimes100, 6000u);
+    ASSERT_FALSE (folded.beats.empty());
+    EXPECT_EQ (folded.beats.front().timeMs, plain.beats.front().timeMs);
+    for (std::size_t i = 1; i < folded.beats.size(); ++i)
+        EXPECT_NEAR ((double) folded.beats[i].timeMs - folded.beats[i - 1].timeMs, 1000.0, 1.5);
+    for (const auto& beat : folded.beats)
+        EXPECT_EQ (beat.bpmX100, 6000);
+}
+
+TEST_F (ClickTrackRanges, RangeTwoDoublesNinetyFiveToOneHundredNinety)
+{
+    const int rate = 48000;
+    const auto signal = testkit::drumClickTrack (95.0, rate, (std::size_t) (60 * rate));
+    const auto outcome = testkit::analyseBeats (signal, rate, 2);
+    EXPECT_EQ (outcome.bpmTimes100, 19000u);
+    ASSERT_GT (outcome.beats.size(), 150u);
+    const double halfBeat = 60000.0 / 190.0;
+    for (std::size_t i = 1; i < outcome.beats.size(); ++i)
+        EXPECT_NEAR ((double) outcome.beats[i].timeMs - outcome.beats[i - 1].timeMs, halfBeat, 1.5);
+}
+
+TEST_F (ClickTrackRanges, SilenceHasNoTempoAndNoBeats)
+{
+    for (const int rate : { 44100, 48000 })
+    {
+        const std::vector<float> silence ((std::size_t) (20 * rate), 0.0f);
+        const auto outcome = testkit::analyseBeats (silence, rate, 1);
+        EXPECT_EQ (outcome.bpmTimes100, 0u);
+        EXPECT_TRUE (outcome.beats.empty());
+    }
+}
+
+TEST_F (ClickTrackRanges, QuickModeFollowsTheClicksWithoutFolding)
+{
+    const int rate = 44100;
+    const auto signal = testkit::drumClickTrack (120.0, rate, (std::size_t) (60 * rate));
+    const auto outcome = testkit::analyseBeats (signal, rate, 0, true);
+    std::printf ("quick: %u, %zu beats\n", outcome.bpmTimes100, outcome.beats.size());
+    EXPECT_NEAR (outcome.bpmTimes100 / 100.0, 120.0, 0.5);
+}
+} // namespace
