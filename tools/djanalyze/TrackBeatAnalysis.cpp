@@ -139,6 +139,11 @@ TrackBeatResult analyseTrackBeats (const std::string& path, const TrackBeatOptio
 {
     TrackBeatResult failed;
     const auto location = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
+    if (! location.existsAsFile())
+    {
+        failed.error = "no such file";
+        return failed;
+    }
     auto& factory = vqxfrm::AudioReaderFactory::getInstance();
 
     vqxfrm::ReaderOwnerTmpl<vqxfrm::Float2> probe (0);
