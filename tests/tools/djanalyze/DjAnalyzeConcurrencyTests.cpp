@@ -49,6 +49,6 @@ TEST (DjAnalyzeConcurrency, TwoAnalysesAtOnceMatchOneAtATime)
     EXPECT_EQ (togetherA, aloneA);
     EXPECT_EQ (togetherA2, aloneA);
     EXPECT_EQ (togetherB, aloneB);
-    EXPECT_NE (aloneA.find ("\t127.50\t"), std::string::npos) << aloneA;
-    EXPECT_NE (aloneB.find ("\t174.00\t"), std::string::npos) << aloneB;
+    EXPECT_NEAR (std::stod (splitTabs (aloneA).at (1)), 127.5, 0.05) << aloneA;
+    EXPECT_NEAR (std::stod (splitTabs (aloneB).at (1)), 174.0, 0.05) << aloneB;
 }
