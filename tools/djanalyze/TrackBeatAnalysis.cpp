@@ -192,22 +192,35 @@ std::string formatLine (const std::string& path, const TrackBeatResult& result, 
     std::snprintf (number, sizeof number, "\t%" PRIu32 ".%02" PRIu32, result.bpmTimes100 / 100, result.bpmTimes100 % 100);
     line += number;
 
+    auto field = [&line] (const std::string& text)
+    {
+        line += '\t';
+        line += text;
+    };
     if (result.beats.empty())
     {
-        line += "\t-\t-";
+        field ("-");
+        field ("-");
     }
     else
     {
-        line += "\t" + std::to_string (result.beats.front().timeMs);
+        field (std::to_string (result.beats.front().timeMs));
         const auto one = std::find_if (result.beats.begin(), result.beats.end(),
                                        [] (const db::sBeatInfo& b) { return b.beatInBar == 1; });
-        line += one != result.beats.end() ? "\t" + std::to_string (one->timeMs) : std::string ("\t-");
+        field (one != result.beats.end() ? std::to_string (one->timeMs) : std::string ("-"));
     }
-    line += "\t-\t-\t-"; // key, gain and peak: not analysed by this tool yet
+    // Key, gain and peak: not analysed by this tool yet.
+    field ("-");
+    field ("-");
+    field ("-");
 
     if (withBeats)
         for (const auto& b : result.beats)
-            line += "\t" + std::to_string (b.timeMs) + ":" + std::to_string (b.beatInBar);
+        {
+            field (std::to_string (b.timeMs));
+            line += ':';
+            line += std::to_string (b.beatInBar);
+        }
     return line;
 }
 
@@ -215,7 +228,12 @@ std::string formatBeats (const TrackBeatResult& result)
 {
     std::string text;
     for (const auto& b : result.beats)
-        text += std::to_string (b.timeMs) + "," + std::to_string (b.beatInBar) + "\n";
+    {
+        text += std::to_string (b.timeMs);
+        text += ',';
+        text += std::to_string (b.beatInBar);
+        text += '\n';
+    }
     return text;
 }
 

@@ -34,11 +34,7 @@ public:
     }
 
     // Filters n samples (n >= 1); the state carries over from the last call.
-    void runDouble (const double* input, double* output, std::int32_t n) noexcept
-    {
-        for (std::int32_t i = 0; i < n; ++i)
-            output[i] = step (input[i]);
-    }
+    void runDouble (const double* input, double* output, std::int32_t n) noexcept;
 
     // Q = 1/sqrt(2) designs from the cookbook formulas. `twoPiF` is 2*pi*f;
     // `alphaScale` is the constant sin(w) is multiplied by.

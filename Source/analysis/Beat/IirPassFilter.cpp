@@ -1,7 +1,36 @@
 #include "IirPassFilter.h"
 
+#include <cmath>
+
 namespace balib
 {
+
+// The block recursion is the analysis's hot loop. Where the processor has
+// fused multiply-add instructions a clone uses them in place of the library
+// call; std::fma is exactly rounded either way, so the results are the same.
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__)
+__attribute__ ((target_clones ("fma", "default")))
+#endif
+void SecondOrderSection::runDouble (const double* input, double* output, std::int32_t n) noexcept
+{
+    // The state lives in locals for the loop: the output may alias nothing
+    // of ours, but the compiler cannot know that.
+    double sx2 = x2, sx1 = x1, sy2 = y2, sy1 = y1;
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        const double x = input[i];
+        const double y = std::fma (b2, sx2, std::fma (b1, sx1, b0 * x)) - std::fma (a2, sy2, a1 * sy1);
+        sx2 = sx1;
+        sx1 = x;
+        sy2 = sy1;
+        sy1 = y;
+        output[i] = y;
+    }
+    x2 = sx2;
+    x1 = sx1;
+    y2 = sy2;
+    y1 = sy1;
+}
 
 void IirPassFilter::setSectionCount (std::int32_t count)
 {
