@@ -153,7 +153,9 @@ double analyseQm()
     // The tracker skips the first two values of the detection function.
     std::vector<double> trimmed (df.begin() + std::min<std::size_t> (2, df.size()), df.end());
     TempoTrackV2 tracker (kRate, kStep);
-    std::vector<double> periods, tempi, beats;
+    // The tracker writes the period of every detection-function value into
+    // a vector of the same size.
+    std::vector<double> periods (trimmed.size(), 0.0), tempi, beats;
     tracker.calculateBeatPeriod (trimmed, periods, tempi);
     tracker.calculateBeats (trimmed, periods, beats);
     if (beats.size() < 2)
