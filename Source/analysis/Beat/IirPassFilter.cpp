@@ -2,15 +2,22 @@
 
 #include <cmath>
 
+// Clones with fused multiply-add instructions, chosen at load time where the
+// processor has them. Not under ThreadSanitizer, whose runtime is not ready
+// when the loader runs the clone resolvers.
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
+#define DJ_FMA_CLONES __attribute__ ((target_clones ("fma", "default")))
+#else
+#define DJ_FMA_CLONES
+#endif
+
 namespace balib
 {
 
 // The block recursion is the analysis's hot loop. Where the processor has
 // fused multiply-add instructions a clone uses them in place of the library
 // call; std::fma is exactly rounded either way, so the results are the same.
-#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__)
-__attribute__ ((target_clones ("fma", "default")))
-#endif
+DJ_FMA_CLONES
 void SecondOrderSection::runDouble (const double* input, double* output, std::int32_t n) noexcept
 {
     // The state lives in locals for the loop: the output may alias nothing
@@ -44,9 +51,7 @@ namespace
 // section-by-section run; the sections' dependency chains then overlap in
 // the processor instead of waiting on one another.
 template <int N>
-#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__)
-__attribute__ ((target_clones ("fma", "default")))
-#endif
+DJ_FMA_CLONES
 void runCascade (IirFilter* sections, const float* input, float* output, std::int32_t n) noexcept
 {
     double b0[N], b1[N], b2[N], a1[N], a2[N], x1[N], x2[N], y1[N], y2[N];
