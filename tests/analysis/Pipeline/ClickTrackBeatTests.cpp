@@ -118,3 +118,44 @@ TEST_F (ClickTrackRanges, QuickModeFollowsTheClicksWithoutFolding)
     EXPECT_NEAR (outcome.bpmTimes100 / 100.0, 120.0, 0.5);
 }
 } // namespace
+
+namespace
+{
+TEST_F (ClickTrackRanges, QuickModeFollowsATempoChange)
+{
+    // 30 s at 120 BPM, then 30 s at 128 BPM continuing from the next beat.
+    const int rate = 44100;
+    const auto half = (std::size_t) (30 * rate);
+    auto signal = testkit::drumClickTrack (120.0, rate, half);
+    const auto second = testkit::drumClickTrack (128.0, rate, half);
+    signal.insert (signal.end(), second.begin(), second.end());
+    std::vector<double> clicksMs;
+    for (const auto at : testkit::drumClickBeats (120.0, rate, half))
+        clicksMs.push_back (at * 1000.0 / rate);
+    for (const auto at : testkit::drumClickBeats (128.0, rate, half))
+        clicksMs.push_back ((at + half) * 1000.0 / rate);
+    clicksMs.push_back (clicksMs.back() + 60000.0 / 128.0); // where the grid may reach past the end
+
+    const auto outcome = testkit::analyseBeats (signal, rate, 1, true);
+    ASSERT_FALSE (outcome.beats.empty());
+    std::size_t far = 0;
+    double worst = 0.0;
+    for (const auto& beat : outcome.beats)
+    {
+        double best = 1e9;
+        for (const double click : clicksMs)
+            best = std::min (best, std::abs (beat.timeMs - click));
+        worst = std::max (worst, best);
+        if (best > 10.0)
+        {
+            ++far;
+            std::printf ("  beat at %u ms (bar %u) is %.1f ms from the nearest click\n", beat.timeMs,
+                         (unsigned) beat.beatInBar, best);
+        }
+    }
+    std::printf ("tempo change, quick: %u, %zu beats, %zu beyond 10 ms, worst %.1f ms\n", outcome.bpmTimes100,
+                 outcome.beats.size(), far, worst);
+    EXPECT_TRUE (outcome.bpmTimes100 == 12000u || outcome.bpmTimes100 == 12800u) << outcome.bpmTimes100;
+    EXPECT_EQ (far, 0u);
+}
+} // namespace
