@@ -32,7 +32,6 @@ int main (int argc, char* argv[])
     DjApplication::setOptions (options);
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
-    juce::JUCEApplicationBase::iOSCustomDelegate = juce_GetIOSCustomDelegateClass();
     // The options were taken above; the application sees no arguments of
     // its own to parse.
     const char* programOnly[] = { argv[0], nullptr };

@@ -32,6 +32,8 @@ RunResult runApplication (const juce::StringArray& arguments)
 
 std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
 {
+    if (! file.existsAsFile())
+        return nullptr;
     juce::WavAudioFormat wav;
     return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
 }

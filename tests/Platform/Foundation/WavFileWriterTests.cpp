@@ -170,9 +170,11 @@ TEST (WavFileWriter, RefusesTargetsThatAreNoPlainNewOrOldFile)
     for (const auto& c : cases)
     {
         EXPECT_EQ (WavFileWriter::checkTarget (c.target, input), c.reason) << c.target.getFullPathName();
+        if (std::string (c.reason) == "is the input file")
+            continue; // only the caller knows its input
         WavFileWriter writer;
         EXPECT_FALSE (writer.open (c.target, 44100, 2, WavFileWriter::Encoding::float32));
-        EXPECT_EQ (writer.getError(), c.reason);
+        EXPECT_EQ (writer.getError(), juce::String (c.reason));
     }
     EXPECT_EQ (input.loadFileAsString(), "track");
     EXPECT_EQ (WavFileWriter::checkTarget (temp.file ("new.wav"), input), "");

@@ -43,6 +43,15 @@ RunResult runDjdecode (const juce::String& in, const juce::String& out)
     return runDjdecode (juce::StringArray { in, out });
 }
 
+// Lines of the tool's output, without the framework's banner of debug builds.
+long countLines (const std::string& text)
+{
+    long lines = 0;
+    for (const auto& line : juce::StringArray::fromLines (juce::String (text)))
+        lines += line.isNotEmpty() && ! line.startsWith ("JUCE v") ? 1 : 0;
+    return lines;
+}
+
 bool contains (const std::string& text, const std::string& part)
 {
     return text.find (part) != std::string::npos;
@@ -131,7 +140,7 @@ TEST (DjDecodeTool, FailuresNameTheirCause)
     writeBytes (temp.file ("rate11025.wav"), makeWav (odd, testSignal (odd, 11025)));
     const PcmFormat odd2 { 44056, 1, 16 };
     writeBytes (temp.file ("rate44056.wav"), makeWav (odd2, testSignal (odd2, 44056)));
-    writeCut (temp.file ("whole.wav"), temp.file ("cut.wav"), 44 + 4 * 44100 * 2);     // one of four seconds
+    writeCut (temp.file ("whole.wav"), temp.file ("cut.wav"), 44 + 44100 * 4); // one of four seconds
     writeCut (temp.file ("whole.flac"), temp.file ("cut.flac"), (std::size_t) temp.file ("whole.flac").getSize() / 2);
     writeCut (temp.file ("whole.m4a"), temp.file ("cut.m4a"), (std::size_t) temp.file ("whole.m4a").getSize() / 2);
     ASSERT_TRUE (temp.file ("whole.flac").copyFileTo (temp.file ("flac.mp3")));
@@ -143,7 +152,9 @@ TEST (DjDecodeTool, FailuresNameTheirCause)
     ASSERT_TRUE (temp.file ("folder").createDirectory());
     const bool root = ::geteuid() == 0;
     if (root)
+    {
         ASSERT_EQ (::mknod (temp.file ("device").getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)), 0);
+    }
 
     const auto path = [&] (const char* name) { return temp.file (name).getFullPathName(); };
     struct Case
@@ -172,14 +183,18 @@ TEST (DjDecodeTool, FailuresNameTheirCause)
     for (const auto& c : cases)
     {
         if (c.out == path ("out.wav"))
+        {
             ASSERT_TRUE (temp.file ("out.wav").replaceWithText ("earlier"));
+        }
 
         const auto result = runDjdecode (c.in, c.out);
         EXPECT_EQ (result.exitCode, 1) << c.message << "\n" << result.output;
         EXPECT_TRUE (contains (result.output, c.message)) << c.message << "\n" << result.output;
-        EXPECT_EQ (std::count (result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+        EXPECT_EQ (countLines (result.output), 1) << result.output;
         if (c.out == path ("out.wav"))
+        {
             EXPECT_EQ (temp.file ("out.wav").loadFileAsString(), "earlier") << c.message;
+        }
     }
 
     EXPECT_EQ (readBytes (temp.file ("whole.flac")), flacBefore);
