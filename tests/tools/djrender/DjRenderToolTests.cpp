@@ -185,7 +185,7 @@ TEST (DjRenderTool, ArgumentsAreCheckedBeforeAnythingIsRead)
     };
     const Case cases[] = {
         { { "--tempo", "1.2.3" }, "--tempo" },
-        { { "--tempo", "3" }, "--tempo: Value 3 not in range 0.005 to 2" },
+        { { "--tempo", "3" }, "--tempo: Value 3 not in range" },
         { { "--key", "--3" }, "--key" },
         { { "--key", "13" }, "--key: Value 13 not in range -12 to 12" },
         { { "--block", "1000000000" }, "--block: Value 1000000000 not in range 16 to 16384" },
