@@ -141,6 +141,9 @@ TEST (DjDecodeTool, FailuresNameTheirCause)
     const PcmFormat odd2 { 44056, 1, 16 };
     writeBytes (temp.file ("rate44056.wav"), makeWav (odd2, testSignal (odd2, 44056)));
     writeCut (temp.file ("whole.wav"), temp.file ("cut.wav"), 44 + 44100 * 4); // one of four seconds
+    auto hugeFormat = makeWav (cd, tone);
+    hugeFormat[16] = 0xf0, hugeFormat[17] = 0xff, hugeFormat[18] = 0xff, hugeFormat[19] = 0x7f; // "fmt " size
+    writeBytes (temp.file ("hugefmt.wav"), hugeFormat);
     writeCut (temp.file ("whole.flac"), temp.file ("cut.flac"), (std::size_t) temp.file ("whole.flac").getSize() / 2);
     writeCut (temp.file ("whole.m4a"), temp.file ("cut.m4a"), (std::size_t) temp.file ("whole.m4a").getSize() / 2);
     ASSERT_TRUE (temp.file ("whole.flac").copyFileTo (temp.file ("flac.mp3")));
@@ -167,6 +170,7 @@ TEST (DjDecodeTool, FailuresNameTheirCause)
         { path ("folder"), path ("out.wav"), "is a directory: " + path ("folder").toStdString() },
         { path ("rate11025.wav"), path ("out.wav"), "the sample rate 11025 Hz is not supported (the engine plays 8000 to 200000 Hz in steps of 50 Hz)" },
         { path ("rate44056.wav"), path ("out.wav"), "the sample rate 44056 Hz is not supported" },
+        { path ("hugefmt.wav"), path ("out.wav"), "hugefmt.wav: the file holds no audio frames" },
         { path ("cut.wav"), path ("out.wav"), "cut.wav: the file is truncated or damaged: 3.000 s from 0:01.000 on could not be decoded" },
         { path ("cut.flac"), path ("out.wav"), "cut.flac: the file is truncated or damaged:" },
         { path ("cut.m4a"), path ("out.wav"), "cut.m4a: the file is truncated or damaged:" },
