@@ -13,6 +13,12 @@ namespace
 std::atomic<int> pendingSignal { 0 };
 
 extern "C" void onTerminationSignal (int signal) { pendingSignal.store (signal); }
+
+DjApplication::Options& chosenOptions()
+{
+    static DjApplication::Options options;
+    return options;
+}
 } // namespace
 
 class DjApplication::SignalWatcher : private juce::Timer
@@ -43,16 +49,18 @@ private:
 DjApplication::DjApplication() = default;
 DjApplication::~DjApplication() = default;
 
-void DjApplication::chooseAudioOutput (const juce::String& commandLine)
+void DjApplication::setOptions (const Options& options)
 {
-    const auto arguments = juce::StringArray::fromTokens (commandLine, true);
-    const auto option = arguments.indexOf ("--audio-out");
+    chosenOptions() = options;
+}
 
-    if (option >= 0 && option + 1 < arguments.size())
+void DjApplication::chooseAudioOutput()
+{
+    const auto& options = chosenOptions();
+    if (options.audioOut != juce::File())
     {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[option + 1].unquoted());
-        platform::AudioPlatform::useWavFile (file);
-        std::cout << "Audio goes to " << file.getFullPathName() << std::endl;
+        platform::AudioPlatform::useWavFile (options.audioOut);
+        std::cout << "Audio goes to " << options.audioOut.getFullPathName() << std::endl;
         return;
     }
 
@@ -65,10 +73,10 @@ void DjApplication::chooseAudioOutput (const juce::String& commandLine)
     }
 }
 
-void DjApplication::initialise (const juce::String& commandLine)
+void DjApplication::initialise (const juce::String&)
 {
     signalWatcher = std::make_unique<SignalWatcher>();
-    chooseAudioOutput (commandLine);
+    chooseAudioOutput();
 
     engineGraph = std::make_unique<EngineGraph>();
     std::cout << "Audio device: " << engineGraph->describeDevice() << std::endl;

@@ -11,6 +11,14 @@
 class DjApplication : public juce::JUCEApplicationBase
 {
 public:
+    // What the command line chose, parsed before the application starts.
+    struct Options
+    {
+        juce::File audioOut; // record the device output here instead of the sound card
+        bool verbose = false;
+    };
+    static void setOptions (const Options& options);
+
     DjApplication();
     ~DjApplication() override;
 
@@ -29,7 +37,7 @@ public:
 private:
     // Chooses the audio back-end once: the WAV file named by "--audio-out",
     // else ALSA, else (no sound card) the null output.
-    static void chooseAudioOutput (const juce::String& commandLine);
+    static void chooseAudioOutput();
 
     // Polls the flag that the signal handler sets; signal handlers may not
     // touch the message loop themselves.

@@ -1,64 +1,84 @@
-// djdecode IN OUT.wav
+// djdecode [--verbose] IN OUT.wav
 //
 // Opens IN through the reader factory, as a deck or the analysis would, and
 // writes what the engine plays: stereo frames at the internal rate of
-// 44,100 Hz, as a 32-bit float WAV file. Exits with 0 on success; otherwise
-// with 1 after the reader's own error line (on standard output) and a line
-// of its own on standard error.
+// 44,100 Hz, as a 32-bit float WAV file. The output is written to a
+// temporary file beside OUT and renamed over it only when the whole track
+// decoded; an earlier OUT stays untouched otherwise.
+//
+// Exits with 0 on success, 1 after one line on standard error when the input
+// cannot be read or decoded whole (a track that holds nothing, a sample rate
+// the engine does not convert, a truncated or damaged file) or the output
+// cannot be written, and 2 on bad arguments.
+
+#include "tools/common/ToolCommandLine.h"
+#include "tools/common/TrackCheck.h"
 
 #include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
 #include "Source/Audio/AudioSource/reader/ReaderOwner/ReaderOwnerTmpl.h"
+#include "Source/Platform/Foundation/WavFileWriter.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
 
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace
 {
+using namespace vqxfrm::tools;
+
 constexpr int kInternalSampleRate = 44100;
 constexpr int kBlockFrames = 4096;
-constexpr int kOutputBits = 32; // IEEE float
 
-int fail (const char* what, const juce::String& path)
+// The frames the reader could not decode, as "from TIME for SECONDS".
+juce::String describeUnreadable (vqxfrm::ReaderSet* set)
 {
-    std::fflush (stdout);
-    std::fprintf (stderr, "djdecode: %s: %s\n", what, path.toRawUTF8());
-    return 1;
+    if (set == nullptr)
+        return {};
+    vqxfrm::AbstractReaderPtr reader;
+    reader.takeFrom (set->reader.slot());
+    if (! reader)
+        return {};
+    const auto unreadable = reader->getUnreadableFrames();
+    const double rate = std::max (1, reader->getSamplingRate());
+    if (unreadable.count <= 0)
+        return {};
+    return "the file is truncated or damaged: " + juce::String (unreadable.count / rate, 3) + " s from "
+         + formatTime (unreadable.first / rate) + " on could not be decoded";
 }
 } // namespace
 
 int main (int argc, char* argv[])
 {
-    if (argc != 3)
-    {
-        std::fprintf (stderr, "usage: djdecode IN OUT.wav\n");
-        return 2;
-    }
+    ToolCommandLine command ("djdecode", "Decodes a track as the engine plays it: stereo, 44,100 Hz, 32-bit float WAV.");
+    std::string inputPath, outputPath;
+    command.app().add_option ("IN", inputPath, "Track to decode (WAV, AIFF, FLAC, MP3, AAC or ALAC in MP4)")->required();
+    command.app().add_option ("OUT", outputPath, "WAV file to write; replaced only when the whole track decoded")->required();
+    if (const auto code = command.parse (argc, argv))
+        return *code;
+
+    // Runs the engine's shutdown of shared objects (the readers' format
+    // registry) at exit.
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const auto input = cwd.getChildFile (juce::String::fromUTF8 (argv[1]));
-    const auto output = cwd.getChildFile (juce::String::fromUTF8 (argv[2]));
+    const auto input = cwd.getChildFile (juce::String::fromUTF8 (inputPath.c_str()));
+    const auto output = cwd.getChildFile (juce::String::fromUTF8 (outputPath.c_str()));
+
+    if (const auto problem = checkInputFile (input); problem.isNotEmpty())
+        return command.fail ((problem + ": " + input.getFullPathName()).toStdString());
+    if (const auto problem = platform::WavFileWriter::checkTarget (output, input); problem.isNotEmpty())
+        return command.fail (("cannot write " + output.getFullPathName() + ": " + problem).toStdString());
 
     vqxfrm::ReaderOwnerTmpl<vqxfrm::Float2> owner (kInternalSampleRate);
-    if (! owner.openReader (input.getFullPathName(), vqxfrm::AudioReaderFactory::getInstance()))
-        return fail ("no reader opens the file", input.getFullPathName());
+    if (! owner.openReader (input.getFullPathName(), vqxfrm::AudioReaderFactory::getInstance()) || owner.getLength() <= 0)
+        return command.fail ((input.getFullPathName() + ": " + describeUnplayableTrack (input)).toStdString());
 
-    output.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (output);
-    if (! stream->openedOk())
-        return fail ("cannot write", output.getFullPathName());
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), kInternalSampleRate, 2, kOutputBits, {}, 0));
-    if (writer == nullptr)
-        return fail ("cannot write", output.getFullPathName());
-    stream.release(); // the writer owns it now
+    platform::WavFileWriter writer;
+    if (! writer.open (output, kInternalSampleRate, 2, platform::WavFileWriter::Encoding::float32))
+        return command.fail (("cannot write " + output.getFullPathName() + ": " + writer.getError()).toStdString());
 
     std::vector<vqxfrm::Float2> frames (kBlockFrames);
-    juce::AudioBuffer<float> block (2, kBlockFrames);
+    std::vector<float> interleaved (2 * kBlockFrames);
     const std::int32_t length = owner.getLength();
     for (std::int32_t at = 0; at < length; at += kBlockFrames)
     {
@@ -66,13 +86,18 @@ int main (int argc, char* argv[])
         owner.decode (at, frames.data(), count);
         for (int i = 0; i < count; ++i)
         {
-            block.setSample (0, i, frames[(size_t) i].left);
-            block.setSample (1, i, frames[(size_t) i].right);
+            interleaved[(size_t) (2 * i)] = frames[(size_t) i].left;
+            interleaved[(size_t) (2 * i + 1)] = frames[(size_t) i].right;
         }
-        if (! writer->writeFromAudioSampleBuffer (block, 0, count))
-            return fail ("cannot write", output.getFullPathName());
+        if (! writer.writeInterleaved (interleaved.data(), count))
+            return command.fail (("cannot write " + output.getFullPathName() + ": " + writer.getError()).toStdString());
     }
 
-    writer.reset();
-    return 0;
+    // A track that decoded in part leaves no output behind.
+    if (const auto problem = describeUnreadable (owner.getReaderSet()); problem.isNotEmpty())
+        return command.fail ((input.getFullPathName() + ": " + problem).toStdString());
+
+    if (! writer.commit())
+        return command.fail (("cannot write " + output.getFullPathName() + ": " + writer.getError()).toStdString());
+    return kExitSuccess;
 }

@@ -1,34 +1,45 @@
-// djrender IN OUT.wav [--device-rate HZ] [--block FRAMES] [--start-ms MS] [--length-ms MS]
-//                      [--tempo R] [--key SEMITONES] [--master-tempo on|off] [--mode scratch|scan]
-//
-// With any of the last four options the track plays through the stretchable
-// player core instead (tempo R, key shift, master tempo, scratch or scan mode)
-// at the engine's rate of 44,100 Hz, written as such.
+// djrender [options] IN OUT.wav
 //
 // Plays IN through the player unit in the engine's audio graph on the offline
-// output device, from --start-ms (0) for --length-ms (to the end of the
-// track), and writes what the device played as a 16-bit stereo WAV file at
-// the device rate (default 44,100 Hz, blocks of 256 frames). Rendering runs
-// as fast as the track is buffered. Exits with 0 on success; otherwise with
-// 1 (2 for bad arguments) after one line on standard error.
+// output device, from --start-ms for --length-ms (to the end of the track),
+// and writes what the device played as a 16-bit stereo WAV file at the device
+// rate, in device blocks of --block frames. Rendering runs as fast as the
+// track is buffered. With any of --tempo, --key, --master-tempo or --mode the
+// track plays through the stretchable player core instead, at the engine's
+// rate of 44,100 Hz, written as such.
+//
+// The output is written to a temporary file beside OUT and renamed over it
+// only on success. Exits with 0 on success, 1 after one line on standard
+// error when the track cannot be played or the output written, 2 on bad
+// arguments (see --help for every option's range and default).
 
 #include "OfflinePlayerRender.h"
 #include "StretchRender.h"
 
+#include "tools/common/ToolCommandLine.h"
+#include "tools/common/TrackCheck.h"
+
+#include "Source/Platform/AudioUnit/OutputAudioUnit.h"
+#include "Source/Platform/Foundation/WavFileWriter.h"
+
 #include <juce_events/juce_events.h>
+
+#include <sys/prctl.h>
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace
 {
-constexpr int kUsage = 2;
-constexpr int kFailure = 1;
-constexpr int kOutputBits = 16;
+using namespace vqxfrm::tools;
+using platform::WavFileWriter;
+
 constexpr int kChannels = 2;
+constexpr int kEngineRate = 44100;
 
 struct Arguments
 {
@@ -41,181 +52,58 @@ struct Arguments
     vqxfrm::StretchSettings stretch;
 };
 
-int fail (int code, const juce::String& message)
+juce::String cannotWrite (const juce::File& output, const juce::String& why)
 {
-    std::fprintf (stderr, "djrender: %s\n", message.toRawUTF8());
-    return code;
+    return "cannot write " + output.getFullPathName() + ": " + why;
 }
 
-std::optional<int> parseWhole (const juce::String& text, int lowest)
+int renderThroughStretchablePlayer (const ToolCommandLine& command, const Arguments& arguments)
 {
-    if (text.isEmpty() || ! text.containsOnly ("0123456789"))
-        return std::nullopt;
-    const auto value = text.getLargeIntValue();
-    if (value < lowest || value > 1000000000)
-        return std::nullopt;
-    return static_cast<int> (value);
-}
+    WavFileWriter writer;
+    if (! writer.open (arguments.output, kEngineRate, kChannels, WavFileWriter::Encoding::pcm16))
+        return command.fail (cannotWrite (arguments.output, writer.getError()).toStdString());
 
-std::optional<Arguments> parse (int argc, char* argv[], juce::String& problem)
-{
-    Arguments arguments;
-    std::vector<juce::String> positional;
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
-
-    for (int i = 1; i < argc; ++i)
-    {
-        const auto argument = juce::String::fromUTF8 (argv[i]);
-        if (! argument.startsWith ("--"))
-        {
-            positional.push_back (argument);
-            continue;
-        }
-
-        if (i + 1 >= argc)
-        {
-            problem = "missing value for " + argument;
-            return std::nullopt;
-        }
-        const auto value = juce::String::fromUTF8 (argv[++i]);
-
-        std::optional<int> number;
-        const bool stretchOption = argument == "--tempo" || argument == "--key" || argument == "--master-tempo" || argument == "--mode";
-        arguments.stretched = arguments.stretched || stretchOption;
-        if (argument == "--tempo" && value.containsOnly ("0123456789.") && value.getDoubleValue() >= 0.005
-            && value.getDoubleValue() <= 2.0)
-            arguments.stretch.tempo = value.getDoubleValue();
-        else if (argument == "--key" && value.trimCharactersAtStart ("-").containsOnly ("0123456789")
-                 && value.isNotEmpty() && std::abs (value.getIntValue()) <= 12)
-            arguments.stretch.keySemitones = value.getIntValue();
-        else if (argument == "--master-tempo" && (value == "on" || value == "off"))
-            arguments.stretch.masterTempo = value == "on";
-        else if (argument == "--mode" && (value == "scratch" || value == "scan"))
-            arguments.stretch.mode = value == "scratch" ? vqxfrm::StretchSettings::Mode::scratch : vqxfrm::StretchSettings::Mode::scan;
-        else if (stretchOption)
-        {
-            problem = "bad option " + argument + " " + value;
-            return std::nullopt;
-        }
-        else if (argument == "--device-rate" && (number = parseWhole (value, 8000)))
-            arguments.deviceRate = *number;
-        else if (argument == "--block" && (number = parseWhole (value, 16)))
-            arguments.block = *number;
-        else if (argument == "--start-ms" && (number = parseWhole (value, 0)))
-            arguments.startMs = *number;
-        else if (argument == "--length-ms" && (number = parseWhole (value, 1)))
-            arguments.lengthMs = *number;
-        else
-        {
-            problem = "bad option " + argument + " " + value;
-            return std::nullopt;
-        }
-    }
-
-    if (positional.size() != 2)
-    {
-        problem = "usage: djrender IN OUT.wav [--device-rate HZ] [--block FRAMES] [--start-ms MS] [--length-ms MS]"
-                  " [--tempo R] [--key SEMITONES] [--master-tempo on|off] [--mode scratch|scan]";
-        return std::nullopt;
-    }
-    arguments.input = cwd.getChildFile (positional[0]);
-    arguments.output = cwd.getChildFile (positional[1]);
-    return arguments;
-}
-
-// Writes the device's interleaved 16-bit stereo frames unchanged into a
-// RIFF WAVE file; the sizes are filled in when it is closed.
-class WavSink
-{
-public:
-    bool open (const juce::File& file, double rate)
-    {
-        file.deleteFile();
-        stream = std::make_unique<juce::FileOutputStream> (file);
-        if (! stream->openedOk())
-            return false;
-
-        const auto sampleRate = static_cast<std::uint32_t> (rate);
-        const std::uint16_t blockAlign = kChannels * kOutputBits / 8;
-        return stream->write ("RIFF", 4) && stream->writeInt (0) && stream->write ("WAVEfmt ", 8)
-            && stream->writeInt (16) && stream->writeShort (1) && stream->writeShort (kChannels)
-            && stream->writeInt (static_cast<int> (sampleRate)) && stream->writeInt (static_cast<int> (sampleRate * blockAlign))
-            && stream->writeShort (static_cast<short> (blockAlign)) && stream->writeShort (kOutputBits)
-            && stream->write ("data", 4) && stream->writeInt (0);
-    }
-
-    bool write (const std::vector<std::int16_t>& interleaved, int frames)
-    {
-        for (int i = 0; i < frames * kChannels; ++i)
-            if (! stream->writeShort (interleaved[static_cast<size_t> (i)]))
-                return false;
-        dataBytes += static_cast<std::int64_t> (frames) * kChannels * 2;
-        return true;
-    }
-
-    bool close()
-    {
-        if (dataBytes > 0x7fffffff - 36)
-            return false;
-        const bool ok = stream->setPosition (4) && stream->writeInt (static_cast<int> (36 + dataBytes))
-                     && stream->setPosition (40) && stream->writeInt (static_cast<int> (dataBytes));
-        stream->flush();
-        const bool written = ok && stream->getStatus().wasOk();
-        stream.reset();
-        return written;
-    }
-
-private:
-    std::unique_ptr<juce::FileOutputStream> stream;
-    std::int64_t dataBytes = 0;
-};
-
-int renderThroughStretchablePlayer (const Arguments& arguments)
-{
-    WavSink sink;
-    if (! sink.open (arguments.output, 44100.0))
-        return fail (kFailure, "cannot write " + arguments.output.getFullPathName());
-    std::vector<std::int16_t> frames;
     juce::String problem;
     const bool ok = vqxfrm::renderStretched (
         arguments.input, arguments.stretch, arguments.startMs, arguments.lengthMs, arguments.block,
-        [&] (const std::int16_t* interleaved, int count) {
-            frames.assign (interleaved, interleaved + count * kChannels);
-            return sink.write (frames, count);
-        },
-        problem);
-    if (! sink.close() || ! ok)
-        return fail (kFailure, ok ? "cannot write " + arguments.output.getFullPathName() : problem);
-    return 0;
+        [&] (const std::int16_t* interleaved, int count) { return writer.writeInterleaved (interleaved, count); }, problem);
+    if (! ok)
+    {
+        if (problem.startsWith ("no reader opens"))
+            problem = arguments.input.getFullPathName() + ": " + describeUnplayableTrack (arguments.input);
+        return command.fail ((writer.getError().isNotEmpty() ? cannotWrite (arguments.output, writer.getError()) : problem).toStdString());
+    }
+    if (! writer.commit())
+        return command.fail (cannotWrite (arguments.output, writer.getError()).toStdString());
+    return kExitSuccess;
 }
 
-int render (const Arguments& arguments)
+int render (const ToolCommandLine& command, const Arguments& arguments)
 {
-    if (! arguments.input.existsAsFile())
-        return fail (kFailure, "no such file: " + arguments.input.getFullPathName());
     if (arguments.stretched)
-        return renderThroughStretchablePlayer (arguments);
+        return renderThroughStretchablePlayer (command, arguments);
 
     vqxfrm::OfflinePlayerRender rig (arguments.deviceRate, arguments.block);
     if (! rig.isRendering())
-        return fail (kFailure, "the offline device does not render: " + rig.getError());
+        return command.fail (("the offline device does not render: " + rig.getError()).toStdString());
 
     auto& unit = rig.getUnit();
     std::vector<std::int16_t> frames;
 
     unit.load (arguments.input.getFullPathName());
     if (! rig.pull (frames)) // installs the source in the player
-        return fail (kFailure, "the device stopped rendering");
+        return command.fail ("the device stopped rendering");
     if (unit.getTotalTimeMs() <= 0)
-        return fail (kFailure, "no reader opens the file: " + arguments.input.getFullPathName());
+        return command.fail ((arguments.input.getFullPathName() + ": " + describeUnplayableTrack (arguments.input)).toStdString());
     if (arguments.startMs >= unit.getTotalTimeMs())
-        return fail (kFailure, "--start-ms lies beyond the end of the track");
+        return command.fail ("--start-ms " + std::to_string (arguments.startMs) + " lies beyond the end of the track ("
+                             + std::to_string (unit.getTotalTimeMs()) + " ms)");
 
     unit.setPlayingTimeMs (arguments.startMs, true);
 
-    WavSink sink;
-    if (! sink.open (arguments.output, arguments.deviceRate))
-        return fail (kFailure, "cannot write " + arguments.output.getFullPathName());
+    WavFileWriter writer;
+    if (! writer.open (arguments.output, arguments.deviceRate, kChannels, WavFileWriter::Encoding::pcm16))
+        return command.fail (cannotWrite (arguments.output, writer.getError()).toStdString());
 
     auto& state = unit.getCore().getState();
     const int lengthMs = arguments.lengthMs > 0 ? arguments.lengthMs : unit.getTotalTimeMs() - arguments.startMs;
@@ -226,11 +114,11 @@ int render (const Arguments& arguments)
     while (written < wanted)
     {
         if (! rig.pull (frames))
-            return fail (kFailure, "buffering did not keep up, or the device stopped rendering");
+            return command.fail ("buffering did not keep up, or the device stopped rendering");
 
         const int count = static_cast<int> (std::min<std::int64_t> (arguments.block, wanted - written));
-        if (! sink.write (frames, count))
-            return fail (kFailure, "cannot write " + arguments.output.getFullPathName());
+        if (! writer.writeInterleaved (frames.data(), count))
+            return command.fail (cannotWrite (arguments.output, writer.getError()).toStdString());
         written += count;
 
         // At the end of the track the player stays silent: one more block
@@ -239,19 +127,85 @@ int render (const Arguments& arguments)
             break;
     }
 
-    if (! sink.close())
-        return fail (kFailure, "cannot write " + arguments.output.getFullPathName());
-    return 0;
+    if (! writer.commit())
+        return command.fail (cannotWrite (arguments.output, writer.getError()).toStdString());
+    return kExitSuccess;
 }
+
+// A device rate the engine converts from 44,100 Hz: a whole multiple of 50.
+struct DeviceRateValidator : public CLI::Validator
+{
+    DeviceRateValidator()
+    {
+        name_ = "RATE";
+        func_ = [] (const std::string& text) -> std::string {
+            const auto value = std::stod (text);
+            return std::fmod (value, 50.0) == 0.0 ? std::string() : "must be a whole multiple of 50 Hz";
+        };
+    }
+};
 } // namespace
 
 int main (int argc, char* argv[])
 {
-    juce::String problem;
-    const auto arguments = parse (argc, argv, problem);
-    if (! arguments)
-        return fail (kUsage, problem);
+    ToolCommandLine command ("djrender", "Plays a track through the engine's player and audio graph on an offline device "
+                                         "and writes what the device played as a 16-bit WAV file.");
+    auto& app = command.app();
+    Arguments arguments;
+    std::string inputPath, outputPath, masterTempo, mode;
+    int key = 0;
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    return render (*arguments);
+    app.add_option ("IN", inputPath, "Track to play")->required();
+    app.add_option ("OUT", outputPath, "WAV file to write; replaced only on success")->required();
+    app.add_option ("--device-rate", arguments.deviceRate, "Device sample rate in Hz")
+        ->check (CLI::Range (8000.0, 200000.0))
+        ->check (DeviceRateValidator())
+        ->capture_default_str();
+    app.add_option ("--block", arguments.block, "Device block in frames")
+        ->check (CLI::Range (16, (int) platform::OutputAudioUnit::kLargestFramesPerSlice))
+        ->capture_default_str();
+    app.add_option ("--start-ms", arguments.startMs, "Where playing starts, in ms from the track's start")
+        ->check (CLI::Range (0, 1000000000))
+        ->capture_default_str();
+    app.add_option ("--length-ms", arguments.lengthMs, "How much to render, in ms [default: to the end of the track]")
+        ->check (CLI::Range (1, 1000000000));
+    auto* tempo = app.add_option ("--tempo", arguments.stretch.tempo, "Playback speed (stretchable player)")
+                      ->check (CLI::Range (0.005, 2.0))
+                      ->capture_default_str();
+    auto* keyOption = app.add_option ("--key", key, "Key shift in semitones (stretchable player; switches master tempo on)")
+                          ->check (CLI::Range (-12, 12))
+                          ->capture_default_str();
+    auto* masterTempoOption = app.add_option ("--master-tempo", masterTempo, "Keep the key at any tempo (stretchable player) [default: off]")
+                                  ->check (CLI::IsMember ({ "on", "off" }));
+    auto* modeOption = app.add_option ("--mode", mode, "Scratch or scan engine instead of the normal one (stretchable player)")
+                           ->check (CLI::IsMember ({ "scratch", "scan" }));
+
+    if (const auto code = command.parse (argc, argv))
+        return *code;
+
+    arguments.stretched = tempo->count() + keyOption->count() + masterTempoOption->count() + modeOption->count() > 0;
+    arguments.stretch.keySemitones = key;
+    arguments.stretch.masterTempo = masterTempo == "on";
+    if (mode == "scratch")
+        arguments.stretch.mode = vqxfrm::StretchSettings::Mode::scratch;
+    else if (mode == "scan")
+        arguments.stretch.mode = vqxfrm::StretchSettings::Mode::scan;
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    arguments.input = cwd.getChildFile (juce::String::fromUTF8 (inputPath.c_str()));
+    arguments.output = cwd.getChildFile (juce::String::fromUTF8 (outputPath.c_str()));
+
+    // Nothing is read or written before both files are known to be usable.
+    if (const auto problem = checkInputFile (arguments.input); problem.isNotEmpty())
+        return command.fail ((problem + ": " + arguments.input.getFullPathName()).toStdString());
+    if (const auto problem = WavFileWriter::checkTarget (arguments.output, arguments.input); problem.isNotEmpty())
+        return command.fail (cannotWrite (arguments.output, problem).toStdString());
+
+    // Offline rendering hands work between threads in short sleeps; the
+    // kernel's default slack of 50 us per sleep would dominate the run time.
+    // Set before any thread starts, so every thread inherits it.
+    ::prctl (PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    return render (command, arguments);
 }

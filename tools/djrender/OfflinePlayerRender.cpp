@@ -6,7 +6,9 @@
 #include "Source/Platform/AudioUnit/OfflineAudioUnit.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace vqxfrm
@@ -93,7 +95,14 @@ bool OfflinePlayerRender::isPlayPositionReady()
     source.takeFrom (state.source.slot());
     if (source.get() == nullptr || ! state.playing.load())
         return true;
-    return source->isReady (state.playingPos.load(), state.reverse.load());
+
+    // The whole next block must be buffered, not only its first frame: a
+    // block spans up to two pages, and one not yet decoded would be silence.
+    const bool backwards = state.reverse.load();
+    const int position = state.playingPos.load();
+    const int span = (int) std::ceil (blockFrames * kGraphRate / deviceRate) + kGraphBlock;
+    const int last = std::clamp (backwards ? position - span : position + span, 0, std::max (source->getLength() - 1, 0));
+    return source->isReady (position, backwards) && source->isReady (last, backwards);
 }
 
 bool OfflinePlayerRender::pull (std::vector<std::int16_t>& frames, bool waitForBuffering, int timeoutMs)

@@ -24,6 +24,7 @@ constexpr int kBufferingPriority = 7;
 constexpr int kCoreRingBytes = 4096;
 constexpr int kCoreMessageBytes = 80;
 constexpr int kWaitMs = 10000;
+constexpr int kPieceFrames = StretchableAudioSource::kChunk;
 
 std::int16_t toSixteenBits (float sample)
 {
@@ -53,7 +54,7 @@ bool renderStretched (const juce::File& file, const StretchSettings& settings, i
 
     const bool masterTempo = settings.masterTempo || settings.keySemitones != 0;
     StretchablePlayerCore core (nullptr, nullptr, kCoreRingBytes, kCoreMessageBytes, settings.keySemitones != 0);
-    core.setOutputSampleRateAndBlockSize (kEngineRate, blockFrames);
+    core.setOutputSampleRateAndBlockSize (kEngineRate, std::min (blockFrames, kPieceFrames));
     auto* engines = core.getStretchableSource().getEngineSet();
     auto* worker = dynamic_cast<dsp::TimeStretchFGPR*> (engines->getTimeStretchEngine());
     if (worker != nullptr)
@@ -81,31 +82,46 @@ bool renderStretched (const juce::File& file, const StretchSettings& settings, i
     auto& state = core.getState();
     bool ok = true;
 
-    for (long long written = 0; written < wanted;)
+    // Waits until the pages around the play head, and as far ahead as the
+    // stretcher's worker reads, are decoded.
+    const auto waitForBuffering = [&]
     {
-        // Wait until the pages around the play head, and as far ahead as the
-        // stretcher's worker reads, are decoded.
         const int position = state.playingPos.load();
-        const int ahead = std::clamp (position + (int) (8192 * std::abs (settings.tempo)), 0, length - 1);
+        const int ahead = std::clamp (position + (int) ((8192 + kPieceFrames) * std::abs (settings.tempo)), 0, length - 1);
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (kWaitMs);
         while (! (source->isReady (position, false) && source->isReady (ahead, false)))
         {
             source->prepareSpecifiedPos (position, false, 0, 0);
             if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        return true;
+    };
+
+    for (long long written = 0; written < wanted && ok;)
+    {
+        // A block larger than the core's engine block is rendered in pieces
+        // of that size, as the graph splits device blocks, each after the
+        // track is buffered and the worker caught up: the result does not
+        // depend on the block size.
+        std::fill (block.begin(), block.end(), Float2());
+        for (int done = 0; done < blockFrames;)
+        {
+            if (! waitForBuffering())
             {
                 error = "buffering did not keep up";
                 ok = false;
                 break;
             }
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            const int piece = std::min (kPieceFrames, blockFrames - done);
+            core.render (nullptr, block.data() + done, piece);
+            if (worker != nullptr)
+                worker->waitUntilWorkerIdle (kWaitMs);
+            done += piece;
         }
         if (! ok)
             break;
-
-        std::fill (block.begin(), block.end(), Float2());
-        core.render (nullptr, block.data(), blockFrames);
-        if (worker != nullptr)
-            worker->waitUntilWorkerIdle (kWaitMs);
 
         const int count = (int) std::min<long long> (blockFrames, wanted - written);
         for (int i = 0; i < count; ++i)

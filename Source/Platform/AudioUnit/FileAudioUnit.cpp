@@ -1,12 +1,54 @@
 #include "FileAudioUnit.h"
 
 #include "Source/Platform/AudioSession/AudioSession.h"
+#include "Source/Platform/Foundation/WavFileWriter.h"
 
 #include <chrono>
 #include <thread>
 
 namespace platform
 {
+
+namespace
+{
+// The background writer's end: 16-bit frames into the WAV file, written in
+// place, with the header's sizes brought up to date once a second so that a
+// run that is killed leaves a file of its true length.
+class RecordingWriter : public juce::AudioFormatWriter
+{
+public:
+    RecordingWriter (std::unique_ptr<WavFileWriter> fileIn, double rate, unsigned int channels)
+        : juce::AudioFormatWriter (nullptr, "WAV file", rate, channels, 16), file (std::move (fileIn))
+    {
+    }
+
+    ~RecordingWriter() override { file->commit(); }
+
+    bool write (const int** samples, int numSamples) override
+    {
+        const auto channels = (int) numChannels;
+        interleaved.resize ((size_t) numSamples * (size_t) channels);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                interleaved[(size_t) (i * channels + c)] = samples[c] != nullptr ? (std::int16_t) (samples[c][i] >> 16) : 0;
+        if (! file->writeInterleaved (interleaved.data(), numSamples))
+            return false;
+
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastRefresh >= std::chrono::seconds (1))
+        {
+            lastRefresh = now;
+            return file->refreshHeader();
+        }
+        return true;
+    }
+
+private:
+    std::unique_ptr<WavFileWriter> file;
+    std::vector<std::int16_t> interleaved;
+    std::chrono::steady_clock::time_point lastRefresh = std::chrono::steady_clock::now();
+};
+} // namespace
 
 class FileAudioUnit::RenderThread : public juce::Thread
 {
@@ -43,17 +85,10 @@ AudioStatus FileAudioUnit::startRendering()
 
     if (writer == nullptr && file != juce::File())
     {
-        file.deleteFile();
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-        if (! stream->openedOk())
+        auto wavFile = std::make_unique<WavFileWriter>();
+        if (! wavFile->open (file, rate, channels, WavFileWriter::Encoding::pcm16, WavFileWriter::Mode::inPlace))
             return kAudioUnitErr_CannotDoInCurrentContext;
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> wavWriter (
-            wav.createWriterFor (stream.get(), rate, (unsigned int) channels, 16, {}, 0));
-        if (wavWriter == nullptr)
-            return kAudioUnitErr_FormatNotSupported;
-        stream.release(); // owned by the writer now
+        auto wavWriter = std::make_unique<RecordingWriter> (std::move (wavFile), rate, (unsigned int) channels);
 
         writerThread.startThread();
         // One second of frames may wait for the disk.

@@ -16,7 +16,9 @@ namespace platform
 // background writer thread, so the rendering thread does no file I/O.
 //
 // The file is created at the first start, at the session's sample rate and
-// the stream's channel count, and completed when the unit is destroyed.
+// the stream's channel count; its header's sizes are brought up to date once
+// a second while it is written (a killed run leaves a playable file) and
+// when the unit is destroyed.
 //
 // Threads: control calls on one thread; rendering on the unit's thread
 // "FileOutputUnit".

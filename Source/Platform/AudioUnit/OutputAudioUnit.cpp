@@ -101,7 +101,7 @@ std::vector<std::int32_t> OutputAudioUnit::getChannelMap() const
 
 AudioStatus OutputAudioUnit::setMaximumFramesPerSlice (std::uint32_t frames)
 {
-    if (frames == 0)
+    if (frames == 0 || frames > kLargestFramesPerSlice)
         return kAudio_ParamError;
     if (isStarted())
         return kAudioUnitErr_CannotDoInCurrentContext;

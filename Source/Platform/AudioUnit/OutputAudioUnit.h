@@ -35,6 +35,9 @@ class OutputAudioUnit
 {
 public:
     static constexpr int kMaxChannelMapEntries = 32;
+    // The largest block a device may hand the render callback; a larger
+    // maximum is refused before anything is sized for it.
+    static constexpr std::uint32_t kLargestFramesPerSlice = 16384;
 
     OutputAudioUnit();
     virtual ~OutputAudioUnit();

@@ -119,6 +119,19 @@ TEST (OutputAudioUnit, RefusesStreamsOtherThanSixteenBitPcm)
     AudioPlatform::useOffline (nullptr, nullptr);
 }
 
+TEST (OutputAudioUnit, RefusesABlockAboveTheLargestSupported)
+{
+    AudioPlatform::useOffline (std::make_shared<ScriptedAudioSession>(), std::make_shared<OfflineAudioUnitBackend>());
+    auto unit = newUnit();
+    std::uint32_t frames = 0;
+    ASSERT_EQ (unit->setMaximumFramesPerSlice (OutputAudioUnit::kLargestFramesPerSlice), kAudioNoError);
+    EXPECT_EQ (unit->setMaximumFramesPerSlice (OutputAudioUnit::kLargestFramesPerSlice + 1), kAudio_ParamError);
+    EXPECT_EQ (unit->setMaximumFramesPerSlice (1000000000), kAudio_ParamError);
+    unit->getMaximumFramesPerSlice (frames);
+    EXPECT_EQ (frames, OutputAudioUnit::kLargestFramesPerSlice);
+    AudioPlatform::useOffline (nullptr, nullptr);
+}
+
 TEST (OutputAudioUnit, ChannelMapFeedsHardwareChannelsFromStreamChannels)
 {
     // Two stream frames of four channels: 1 2 3 4, 5 6 7 8.

@@ -135,18 +135,127 @@ TEST (DjRenderTool, FailsWithOneLineOnBadInput)
     };
     const Case cases[] = {
         { { folder.file ("missing.wav").getFullPathName(), output }, "djrender: no such file" },
-        { { output }, "djrender: usage:" },
-        { { folder.file ("x.wav").getFullPathName(), output, "--block", "ten" }, "djrender: bad option --block ten" },
+        { { folder.get().getFullPathName(), output }, "djrender: is a directory" },
     };
     for (const auto& c : cases)
     {
         const auto result = runDjrender (c.arguments);
-        EXPECT_NE (result.exitCode, 0) << c.message;
+        EXPECT_EQ (result.exitCode, 1) << c.message;
         EXPECT_NE (result.output.find (c.message), std::string::npos) << result.output;
     }
 
     testfiles::writeBytes (folder.file ("broken.wav"), { 'R', 'I', 'F', 'F', 1, 2, 3 });
-    const auto broken = runDjrender ({ folder.file ("broken.wav").getFullPathName(), output });
-    EXPECT_NE (broken.exitCode, 0);
-    EXPECT_NE (broken.output.find ("djrender: no reader opens the file"), std::string::npos) << broken.output;
+    for (const auto* stretch : { "", "--tempo" })
+    {
+        juce::StringArray arguments { folder.file ("broken.wav").getFullPathName(), output };
+        if (*stretch != 0)
+            arguments.addArray (juce::StringArray { stretch, "1.1" });
+        const auto broken = runDjrender (arguments);
+        EXPECT_EQ (broken.exitCode, 1);
+        EXPECT_NE (broken.output.find ("djrender: " + folder.file ("broken.wav").getFullPathName().toStdString() + ": no reader opens the file"),
+                   std::string::npos)
+            << broken.output;
+        EXPECT_EQ (broken.output.find ("ERROR :"), std::string::npos) << broken.output;
+    }
+
+    // A track the engine cannot play names the cause, on both paths.
+    const testfiles::PcmFormat odd { 11025, 1, 16 };
+    testfiles::writeBytes (folder.file ("odd.wav"), testfiles::makeWav (odd, testfiles::testSignal (odd, 11025)));
+    for (const auto* stretch : { "", "--tempo" })
+    {
+        juce::StringArray arguments { folder.file ("odd.wav").getFullPathName(), output };
+        if (*stretch != 0)
+            arguments.addArray (juce::StringArray { stretch, "1.1" });
+        const auto result = runDjrender (arguments);
+        EXPECT_EQ (result.exitCode, 1);
+        EXPECT_NE (result.output.find ("the sample rate 11025 Hz is not supported"), std::string::npos) << result.output;
+    }
+}
+
+TEST (DjRenderTool, ArgumentsAreCheckedBeforeAnythingIsRead)
+{
+    testfiles::TempFolder folder;
+    const auto input = writeTrack (folder, "in.wav", FileKind::wav, kRate, sineSamples (kRate / 2, kRate, 1000.0, 0.5)).getFullPathName();
+    const auto output = folder.file ("out.wav").getFullPathName();
+
+    struct Case
+    {
+        juce::StringArray options;
+        std::string message;
+    };
+    const Case cases[] = {
+        { { "--tempo", "1.2.3" }, "--tempo" },
+        { { "--tempo", "3" }, "--tempo: Value 3 not in range" },
+        { { "--key", "--3" }, "--key" },
+        { { "--key", "13" }, "--key: Value 13 not in range -12 to 12" },
+        { { "--block", "1000000000" }, "--block: Value 1000000000 not in range 16 to 16384" },
+        { { "--block", "ten" }, "--block" },
+        { { "--block", "8" }, "--block: Value 8 not in range 16 to 16384" },
+        { { "--device-rate", "44101" }, "--device-rate" },
+        { { "--master-tempo", "maybe" }, "--master-tempo" },
+        { { "--mode", "reverse" }, "--mode" },
+        { { "--start-ms", "-5" }, "--start-ms" },
+        { { "--bogus", "1" }, "--bogus" },
+        { { "stray" }, "stray" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray arguments { input, output };
+        arguments.addArray (c.options);
+        const auto result = runDjrender (arguments);
+        EXPECT_EQ (result.exitCode, 2) << c.message << "\n" << result.output;
+        EXPECT_NE (result.output.find ("djrender: "), std::string::npos) << result.output;
+        EXPECT_NE (result.output.find (c.message), std::string::npos) << result.output;
+        EXPECT_FALSE (folder.file ("out.wav").exists()) << c.message;
+    }
+
+    const auto help = runDjrender ({ "--help" });
+    EXPECT_EQ (help.exitCode, 0);
+    for (const auto* option : { "--device-rate", "--block", "--start-ms", "--length-ms", "--tempo", "--key", "--master-tempo",
+                                "--mode", "--verbose", "16 - 16384", "0.005 - 2" })
+        EXPECT_NE (help.output.find (option), std::string::npos) << option << "\n" << help.output;
+}
+
+// Whatever block the device hands, the output is what 512-frame blocks give:
+// bit for bit on the normal path, within the stretcher's own bounds on the
+// stretching path.
+TEST (DjRenderTool, EveryBlockSizeGivesTheSameOutput)
+{
+    testfiles::TempFolder folder;
+    const auto input = writeTrack (folder, "in.flac", FileKind::flac, kRate, sineSamples (6 * kRate, kRate, 440.0, 0.5));
+
+    const auto render = [&] (int block, bool stretched) {
+        const auto output = folder.file ("out-" + juce::String (block) + (stretched ? "-s" : "") + ".wav");
+        juce::StringArray arguments { input.getFullPathName(), output.getFullPathName(), "--block", juce::String (block) };
+        if (stretched)
+            arguments.addArray (juce::StringArray { "--tempo", "1.0", "--master-tempo", "on", "--length-ms", "3000" });
+        const auto result = runDjrender (arguments);
+        EXPECT_EQ (result.exitCode, 0) << block << "\n" << result.output;
+        return readWav (output);
+    };
+
+    const auto normalReference = render (512, false);
+    const auto stretchReference = render (512, true);
+    ASSERT_GE (normalReference.audio.getNumSamples(), 6 * kRate);
+    ASSERT_EQ (stretchReference.audio.getNumSamples(), 3 * kRate);
+
+    for (const int block : { 16, 441, 2048, 4096, 10000, 16384 })
+    {
+        SCOPED_TRACE (block);
+        const auto normal = render (block, false);
+        ASSERT_EQ (normal.audio.getNumSamples(), normalReference.audio.getNumSamples());
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < normal.audio.getNumSamples(); ++i)
+                ASSERT_EQ (normal.audio.getSample (c, i), normalReference.audio.getSample (c, i)) << "frame " << i;
+
+        const auto stretched = render (block, true);
+        ASSERT_EQ (stretched.audio.getNumSamples(), stretchReference.audio.getNumSamples());
+        std::vector<float> left (stretched.audio.getReadPointer (0) + kRate / 2, stretched.audio.getReadPointer (0) + 3 * kRate);
+        EXPECT_NEAR (testkit::peakFrequency (left, kRate), 440.0, 0.5);
+        EXPECT_LT (testkit::outOfBandDb (left, kRate, 440.0, 20.0), -50.0);
+        std::vector<float> difference (left.size());
+        for (size_t i = 0; i < left.size(); ++i)
+            difference[i] = left[i] - stretchReference.audio.getSample (0, (int) i + kRate / 2);
+        EXPECT_LT (testkit::rmsDb (difference) - testkit::rmsDb (left), -50.0);
+    }
 }

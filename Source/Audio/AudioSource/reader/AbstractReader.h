@@ -72,6 +72,17 @@ public:
     virtual std::uint16_t getNumChannels() = 0;
 
     virtual void setFileReadCallback (FileReadCallback* callback) = 0;
+
+    // Frames inside the length that reads so far could not decode (their data
+    // missing, as in a truncated file, or damaged) and delivered as silence:
+    // the first such frame and how many, counted over every read; first is
+    // -1 when there were none. Readers without the notion report none.
+    struct UnreadableFrames
+    {
+        std::int64_t first = -1;
+        std::int64_t count = 0;
+    };
+    virtual UnreadableFrames getUnreadableFrames() { return {}; }
 };
 
 // Holder of a reader: owning one count, deleting on the last release.

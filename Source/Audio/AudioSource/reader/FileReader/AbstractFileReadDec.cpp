@@ -1,7 +1,8 @@
 #include "AbstractFileReadDec.h"
 
+#include "Source/Common/Tools/LogSink.h"
+
 #include <algorithm>
-#include <cstdio>
 
 namespace vqxfrm
 {
@@ -10,8 +11,7 @@ AbstractFileReadDec::~AbstractFileReadDec() = default;
 
 void AbstractFileReadDec::printRefusal (const char* text)
 {
-    std::printf ("%s\n", text);
-    std::fflush (stdout);
+    LogSink::write (text);
 }
 
 bool AbstractFileReadDec::decodeThroughConverter (platform::AudioConverter& converter,
@@ -100,6 +100,7 @@ void AbstractFileReadDec::read (std::int64_t start, Float2* destination, std::in
         return;
     if (stream == nullptr)
     {
+        noteUnreadable (start, count);
         writeSilence (destination, count);
         return;
     }
@@ -130,6 +131,7 @@ void AbstractFileReadDec::read (std::int64_t start, Float2* destination, std::in
             {
                 if (std::size_t (begin) + 1 >= packetTable.size())
                 {
+                    noteUnreadable (start, count);
                     writeSilence (destination, count);
                     return;
                 }
@@ -138,10 +140,12 @@ void AbstractFileReadDec::read (std::int64_t start, Float2* destination, std::in
                 if (n <= 0 || n >= count)
                 {
                     // A packet without frames cannot move the request on.
+                    noteUnreadable (start, count);
                     writeSilence (destination, count);
                     return;
                 }
 
+                noteUnreadable (start, n);
                 writeSilence (destination, n);
                 currentPosition = -1;
                 currentPacket = -1;
@@ -164,6 +168,7 @@ void AbstractFileReadDec::read (std::int64_t start, Float2* destination, std::in
 
             if (sampleCursor >= blockFill && ! decodePacket (f, currentPacket, false))
             {
+                noteUnreadable (f, count - i);
                 writeSilence (destination + i, count - i);
                 return;
             }

@@ -49,8 +49,8 @@ public:
     virtual std::int32_t getPrerollPackets() { return 5; }
 
 protected:
-    // Prints a refusal of open ("Atom取得失敗", "フォーマット未サポート" ...)
-    // as one line to standard output.
+    // Writes a refusal of open ("Atom取得失敗", "フォーマット未サポート" ...)
+    // as one line to the log sink (LogSink).
     static void printRefusal (const char* text);
 
     // The packet at which decoding for `frame` begins: the last packet whose

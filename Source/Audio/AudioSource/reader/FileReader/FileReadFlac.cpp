@@ -236,6 +236,7 @@ void FileReadFlac::read (std::int64_t firstFrame, Float2* destination, std::int3
 
     if (stream == nullptr || decoder == nullptr || ! holdingDecoder)
     {
+        noteUnreadable (firstFrame, frameCount);
         writeSilence (destination, frameCount);
         return;
     }
@@ -248,11 +249,20 @@ void FileReadFlac::read (std::int64_t firstFrame, Float2* destination, std::int3
     }
 
     const int channels = std::max<int> (numChannels, 1);
+    std::int64_t firstMissing = -1, missing = 0;
     for (std::int32_t i = 0; i < frameCount; ++i)
     {
         const std::int64_t frame = firstFrame + i;
-        if (frame < 0 || frame >= (std::int64_t) length || ! decodable || ! ensureBlock())
+        if (frame < 0 || frame >= (std::int64_t) length)
         {
+            destination[i] = Float2();
+            continue;
+        }
+        if (! decodable || ! ensureBlock())
+        {
+            if (firstMissing < 0)
+                firstMissing = frame;
+            ++missing;
             destination[i] = Float2();
             continue;
         }
@@ -261,6 +271,9 @@ void FileReadFlac::read (std::int64_t firstFrame, Float2* destination, std::int3
                                  (float) sampleBuffer[(size_t) (cursor + channels - 1)] * scale.right);
         cursor += channels;
     }
+
+    if (missing > 0)
+        noteUnreadable (firstMissing, missing);
 
     // After a failed seek the decoder's place is unknown: the next read seeks.
     currentPosition = decodable ? firstFrame + frameCount : -1;

@@ -403,6 +403,17 @@ void FileReadMp4::buildFrameMap (bool doubled)
                                });
 
     length = std::uint32_t (firstFrame);
+
+    // Packets that the index lists but the file no longer holds (it was cut
+    // short) are recorded as unreadable after the length.
+    if (packetTable.size() < sizes.sampleCount)
+    {
+        std::int64_t declared = 0;
+        for (const auto& entry : timeToSample)
+            declared += std::int64_t (entry.sampleCount) * entry.sampleDelta * (doubled ? 2 : 1);
+        declared = std::min<std::int64_t> (declared, std::numeric_limits<std::int32_t>::max());
+        noteMissingTail (firstFrame, declared - firstFrame);
+    }
 }
 
 int FileReadMp4::readPacketData (std::int32_t index)

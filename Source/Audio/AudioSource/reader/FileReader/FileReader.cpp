@@ -3,7 +3,9 @@
 #include "LocalInputStream.h"
 #include "PageBufferedInputStream.h"
 
-#include <cstdio>
+#include "Source/Common/Tools/LogSink.h"
+
+#include <algorithm>
 
 namespace vqxfrm
 {
@@ -18,8 +20,7 @@ constexpr int kAnalyzeFailureLine = 99;
 
 void printFailure (const char* what, int line, const juce::String& location)
 {
-    std::printf ("ERROR : file %s %s:%d %s\n", what, kReportedSource, line, location.toRawUTF8());
-    std::fflush (stdout);
+    LogSink::writef ("ERROR : file %s %s:%d %s", what, kReportedSource, line, location.toRawUTF8());
 }
 } // namespace
 
@@ -32,6 +33,8 @@ FileReader::~FileReader()
 
 bool FileReader::open (const juce::String& newLocation)
 {
+    firstUnreadable.store (-1, std::memory_order_relaxed);
+    unreadableCount.store (0, std::memory_order_relaxed);
     auto local = std::make_unique<LocalInputStream> (newLocation);
     if (! local->openForReading())
     {
@@ -90,6 +93,34 @@ juce::String FileReader::getLocation() const
 void FileReader::setLocation (const juce::String& newLocation)
 {
     location.store (std::make_shared<const juce::String> (newLocation));
+}
+
+AbstractReader::UnreadableFrames FileReader::getUnreadableFrames()
+{
+    return { firstUnreadable.load (std::memory_order_relaxed), unreadableCount.load (std::memory_order_relaxed) };
+}
+
+void FileReader::noteUnreadable (std::int64_t first, std::int64_t count) noexcept
+{
+    const std::int64_t begin = std::max<std::int64_t> (first, 0);
+    const std::int64_t end = std::min<std::int64_t> (first + std::max<std::int64_t> (count, 0), (std::int64_t) length);
+    if (end <= begin)
+        return;
+
+    const auto known = firstUnreadable.load (std::memory_order_relaxed);
+    if (known < 0 || begin < known)
+        firstUnreadable.store (begin, std::memory_order_relaxed);
+    unreadableCount.fetch_add (end - begin, std::memory_order_relaxed);
+}
+
+void FileReader::noteMissingTail (std::int64_t first, std::int64_t count) noexcept
+{
+    if (count <= 0)
+        return;
+    const auto known = firstUnreadable.load (std::memory_order_relaxed);
+    if (known < 0 || first < known)
+        firstUnreadable.store (first, std::memory_order_relaxed);
+    unreadableCount.fetch_add (count, std::memory_order_relaxed);
 }
 
 void FileReader::writeSilence (Float2* destination, std::int64_t frameCount) noexcept

@@ -17,8 +17,8 @@ namespace vqxfrm
 // subclass parse the header in analyze, and keeps the format fields behind
 // the reader interface's getters. Subclasses supply analyze and read.
 //
-// When a file cannot be opened or parsed, open prints one line to standard
-// output: "ERROR : file open <source>:91 <location>" or
+// When a file cannot be opened or parsed, open writes one line to the log
+// sink (LogSink): "ERROR : file open <source>:91 <location>" or
 // "ERROR : file analyze <source>:99 <location>".
 //
 // Threads: open, close, analyze and read are called by one thread at a time
@@ -47,9 +47,18 @@ public:
     // The location given to open; empty when closed.
     juce::String getLocation() const;
 
+    UnreadableFrames getUnreadableFrames() override;
+
 protected:
     // Fills `frameCount` frames with silence.
     static void writeSilence (Float2* destination, std::int64_t frameCount) noexcept;
+
+    // Records that `count` frames from `first` on could not be decoded;
+    // frames outside the length are not counted.
+    void noteUnreadable (std::int64_t first, std::int64_t count) noexcept;
+    // Records that the header declares `count` frames after `first` (the
+    // length) that the file does not hold.
+    void noteMissingTail (std::int64_t first, std::int64_t count) noexcept;
 
     // Replaces the location as a whole; readers on other threads see either
     // the old or the new text.
@@ -67,6 +76,8 @@ protected:
     FileReadCallback* readCallback = nullptr;
 
 private:
+    std::atomic<std::int64_t> firstUnreadable { -1 };
+    std::atomic<std::int64_t> unreadableCount { 0 };
     std::atomic<std::shared_ptr<const juce::String>> location { std::make_shared<const juce::String>() };
 
     JUCE_DECLARE_NON_COPYABLE (FileReader)

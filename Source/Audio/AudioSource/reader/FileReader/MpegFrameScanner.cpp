@@ -59,6 +59,28 @@ bool spells (const std::uint8_t* b, const char* text) noexcept
     return std::memcmp (b, text, 4) == 0;
 }
 
+// Whether the frame at `position` is followed by kConfirmingFrames frames
+// that agree with it, back to back; a stream that ends (or meets a tag)
+// right after a frame confirms as well.
+bool startsFrameChain (WindowedReader& reader, std::int64_t position, const MpegAudioHeader& first)
+{
+    constexpr int kConfirmingFrames = 3;
+    auto at = position + first.frameBytes;
+    for (int i = 0; i < kConfirmingFrames; ++i)
+    {
+        std::uint8_t b[4];
+        if (! reader.read (at, b, 4))
+            return reader.read (at - 1, b, 1) && ! reader.read (at, b, 1); // the stream ends exactly here
+        if ((b[0] == 'T' && b[1] == 'A' && b[2] == 'G') || (b[0] == 'I' && b[1] == 'D' && b[2] == '3'))
+            return i > 0;
+        MpegAudioHeader next;
+        if (! MpegAudioHeader::parse (b, next) || ! next.agreesWith (first) || next.frameBytes <= 4)
+            return false;
+        at += next.frameBytes;
+    }
+    return true;
+}
+
 } // namespace
 
 bool MpegAudioHeader::parse (const std::uint8_t* b, MpegAudioHeader& h) noexcept
@@ -154,6 +176,15 @@ MpegFrameScanner::Result MpegFrameScanner::scan (juce::InputStream& stream, std:
         // The timeline is counted in 32-bit frames.
         if (nextFrame + 3 * std::int64_t (header.samplesPerFrame) > kLimit)
             break;
+
+        // A stream starts only where several frames follow each other, each
+        // header where the previous frame ends: a lone sync pattern in other
+        // data (a FLAC file, random bytes) is no MPEG stream.
+        if (firstFrameMode && ! startsFrameChain (reader, position, header))
+        {
+            ++position;
+            continue;
+        }
 
         if (firstFrameMode)
         {

@@ -52,8 +52,9 @@ struct MpegStreamInfo
 };
 
 // Scans a whole MPEG audio file once and builds its packet table: skips ID3v2
-// tags by their size and 128-byte "TAG" blocks, finds the first frame header,
-// puts a silent lead-in of half a frame before it (one and a half frames when
+// tags by their size and 128-byte "TAG" blocks, finds the first frame header
+// that three agreeing frame headers follow back to back (fewer only where the
+// file or a tag comes first), puts a silent lead-in of half a frame before it (one and a half frames when
 // a "Xing" or "Info" tag is seen at the probe offset), then lists every frame
 // that agrees with the first in version, layer, sampling index and channel
 // mode. A false first frame (one not followed by an agreeing frame) restarts

@@ -82,7 +82,12 @@ std::uint32_t PcmFileReader::framesPresent (std::int64_t dataOffset, std::int64_
     const std::int64_t inFile = std::max<std::int64_t> (stream->getTotalLength() - dataOffset, 0);
     const std::int64_t bytes = std::clamp<std::int64_t> (claimedBytes, 0, inFile);
     const std::int64_t frameBytes = (std::int64_t) numChannels * bytesPerSample;
-    return (std::uint32_t) std::min<std::int64_t> (bytes / frameBytes, std::numeric_limits<std::uint32_t>::max());
+    const auto present = (std::uint32_t) std::min<std::int64_t> (bytes / frameBytes, std::numeric_limits<std::uint32_t>::max());
+
+    const bool declaresSize = claimedBytes > 0 && claimedBytes != 0xffffffffLL && claimedBytes != 0x7fffffffLL;
+    if (declaresSize && claimedBytes > inFile && frameBytes > 0)
+        noteMissingTail (present, claimedBytes / frameBytes - present);
+    return present;
 }
 
 void PcmFileReader::read (std::int64_t firstFrame, Float2* destination, std::int32_t frameCount)
@@ -93,6 +98,7 @@ void PcmFileReader::read (std::int64_t firstFrame, Float2* destination, std::int
     const int frameBytes = numChannels * bytesPerSample;
     if (stream == nullptr || frameBytes <= 0 || scratch.size() < (size_t) kFramesPerChunk * (size_t) frameBytes)
     {
+        noteUnreadable (firstFrame, frameCount);
         writeSilence (destination, frameCount);
         return;
     }
@@ -124,6 +130,9 @@ void PcmFileReader::read (std::int64_t firstFrame, Float2* destination, std::int
             break;
     }
 
+    // Frames inside the length that the stream did not deliver: the file
+    // ends early.
+    noteUnreadable (firstFrame + done, frameCount - done);
     writeSilence (destination + done, frameCount - done);
 }
 

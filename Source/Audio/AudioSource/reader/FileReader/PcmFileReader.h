@@ -52,7 +52,10 @@ protected:
     void setPcmFormat (std::int32_t rate, std::uint16_t channels, std::uint16_t bits);
 
     // Frames of sample data that the file holds from `dataOffset` on, of the
-    // `claimedBytes` that the data chunk declares.
+    // `claimedBytes` that the data chunk declares. Declared frames that the
+    // file lacks (it was cut short) are recorded as unreadable after them;
+    // the sizes of a file written as a stream (0 or all bits set) declare
+    // nothing.
     std::uint32_t framesPresent (std::int64_t dataOffset, std::int64_t claimedBytes);
 
     // Converts raw interleaved frames to stereo frames: channel 0 left, the

@@ -1,9 +1,10 @@
 #include "ReaderOwnerTmpl.h"
 
+#include "Source/Common/Tools/LogSink.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
 namespace vqxfrm
@@ -17,8 +18,7 @@ constexpr const char* kReportedHeader = "Source/Audio/AudioSource/reader/ReaderO
 
 std::int32_t reportUnreplaced (int line)
 {
-    std::printf ("ERROR : %s:%d\n", kReportedHeader, line);
-    std::fflush (stdout);
+    LogSink::writef ("ERROR : %s:%d", kReportedHeader, line);
     return 0;
 }
 

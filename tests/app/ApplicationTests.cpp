@@ -1,0 +1,101 @@
+#include "support/TemporaryFolder.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace
+{
+struct RunResult
+{
+    int exitCode = -1;
+    std::string output; // standard output and error together
+};
+
+RunResult runApplication (const juce::StringArray& arguments)
+{
+    juce::StringArray command { BRENMARDJ_PATH };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+    RunResult result;
+    if (! process.start (command))
+        return result;
+    result.output = process.readAllProcessOutput().toStdString();
+    process.waitForProcessToFinish (30000);
+    result.exitCode = static_cast<int> (process.getExitCode());
+    return result;
+}
+
+std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return nullptr;
+    juce::WavAudioFormat wav;
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+}
+} // namespace
+
+TEST (Application, RefusesBadOptionsBeforeItStarts)
+{
+    testkit::TemporaryFolder folder;
+    struct Case
+    {
+        juce::StringArray arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        { { "--audio-out" }, "--audio-out" },
+        { { "--audio-out", folder.file ("missing/out.wav").getFullPathName() }, "its folder does not exist" },
+        { { "--audio-out", folder.get().getFullPathName() }, "is a folder" },
+        { { "--bogus" }, "--bogus" },
+        { { "stray" }, "stray" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = runApplication (c.arguments);
+        EXPECT_EQ (result.exitCode, 2) << c.message << "\n" << result.output;
+        EXPECT_NE (result.output.find ("brenmardj: "), std::string::npos) << result.output;
+        EXPECT_NE (result.output.find (c.message), std::string::npos) << result.output;
+        EXPECT_EQ (result.output.find ("running"), std::string::npos) << result.output;
+    }
+
+    const auto help = runApplication ({ "--help" });
+    EXPECT_EQ (help.exitCode, 0);
+    EXPECT_NE (help.output.find ("--audio-out"), std::string::npos) << help.output;
+}
+
+// A recording that is killed still tells its true length: the header's sizes
+// are kept up to date while it is written.
+TEST (Application, AKilledRecordingIsReadAtItsTrueLength)
+{
+    testkit::TemporaryFolder folder;
+    const auto file = folder.file ("rec.wav");
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (juce::StringArray { BRENMARDJ_PATH, "--audio-out", file.getFullPathName() }));
+
+    // Wait for the header to announce more than a second of audio.
+    std::int64_t announced = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while (announced < 2 * 44100 && std::chrono::steady_clock::now() < until)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        if (auto reader = openWav (file))
+            announced = reader->lengthInSamples;
+    }
+    process.kill();
+    process.waitForProcessToFinish (10000);
+    ASSERT_GE (announced, 2 * 44100) << "the header never told more than two seconds";
+
+    auto reader = openWav (file);
+    ASSERT_NE (reader, nullptr);
+    const auto inFile = (file.getSize() - 44) / (2 * (std::int64_t) reader->numChannels);
+    EXPECT_GT (reader->lengthInSamples, 0);
+    EXPECT_LE (reader->lengthInSamples, inFile);
+    // At most a second and a half (refresh period plus the writer's queue)
+    // behind what reached the disk.
+    EXPECT_GE (reader->lengthInSamples, inFile - (std::int64_t) (1.5 * reader->sampleRate));
+}

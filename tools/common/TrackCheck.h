@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+namespace vqxfrm::tools
+{
+
+// Empty when `file` can be opened for reading; otherwise one of
+// "no such file", "is a directory", "permission denied" or the system's
+// reason, to be printed after the tool's name and before the path.
+juce::String checkInputFile (const juce::File& file);
+
+// Why the engine plays nothing of `file` although it is readable: no reader
+// opens it, its sample rate is one the engine does not convert (with the
+// rates it does), or it holds no audio frames. Empty when the track plays.
+juce::String describeUnplayableTrack (const juce::File& file);
+
+// "1:02.345" for a time in seconds.
+juce::String formatTime (double seconds);
+
+} // namespace vqxfrm::tools
