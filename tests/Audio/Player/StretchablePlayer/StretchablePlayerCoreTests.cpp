@@ -150,6 +150,28 @@ TEST (StretchablePlayerCore, UnloadingWhileSilentEmptiesTheWrapper)
     EXPECT_EQ (f.core.getState().source.get(), nullptr);
 }
 
+TEST (StretchablePlayerCore, PauseOrMoveDuringTheChangeFadeOutDoesNotCancelTheTrackChange)
+{
+    for (const bool pause : { true, false })
+    {
+        SCOPED_TRACE (pause ? "pause" : "move");
+        PlayerFixture f (false);
+        f.installAndPlay();
+        f.render (2);
+        auto* next = SignalSource::fromMono (testkit::sine (660.0, 44100.0, 441000, 0.5));
+        StereoAudioSourcePtr<SignalSource> nextHolder (next);
+
+        f.core.reqSetAudioSource (nullptr, next);
+        if (pause)
+            f.core.reqPause (nullptr);
+        else
+            f.core.reqMovePlayingPos (nullptr, 200000, true);
+        f.render (2);
+        EXPECT_EQ (f.core.getStretchableSource().getAudioSource(), next);
+        EXPECT_EQ (f.core.getState().source.get(), &f.core.getStretchableSource());
+    }
+}
+
 TEST (StretchablePlayerCore, MasterTempoKeepsThePitchAtAFasterTempo)
 {
     PlayerFixture f (false);
