@@ -231,3 +231,28 @@ TEST (StretchablePlayerCore, LoopWarpsAreSmoothInEveryMode)
         EXPECT_LT (f.core.getState().playingPos.load(), 20000);
     }
 }
+
+TEST (StretchablePlayerCore, LoopJumpInsideTheChunkThatSwitchesEnginesIsSmooth)
+{
+    const auto signal = testkit::sine (440.0, 44100.0, 441000, 0.5);
+    const float step = testkit::largestJump (signal);
+    // The jump falls at several places inside the chunk in which varispeed
+    // hands over to the master-tempo engine.
+    for (const int entranceInBlock : { 120, 300, 450 })
+    {
+        SCOPED_TRACE (entranceInBlock);
+        PlayerFixture f (false, signal);
+        f.installAndPlay (10000);
+        f.onAudio ([&] { f.set().setXSpeed (1.08f, true); });
+        f.render (6);
+        f.onAudio ([&] {
+            const int position = f.core.getState().playingPos.load();
+            const int entrance = position + (int) std::lround (1.08 * entranceInBlock);
+            f.core.doSetWarpPointPair (nullptr, entrance, entrance - 7001, false, true);
+            f.core.doSetMasterTempoType (1);
+        });
+        const auto out = f.render (2);
+        EXPECT_EQ (f.set().getCurrentMode(), 1);
+        EXPECT_LE (testkit::largestJump (std::vector<float> (out.begin(), out.begin() + kBlock)), 1.1f * 1.08f * step);
+    }
+}
