@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -37,7 +36,7 @@ struct PositionErrors
 
 struct ClickDeck
 {
-    explicit ClickDeck (bool keyShiftStretcher = true)
+    explicit ClickDeck (bool keyShiftStretcher = false)
         : core (nullptr, nullptr, 4096, 80, keyShiftStretcher),
           source (SignalSource::fromMono (testkit::clickTrack (600.0, kRate, 60 * 44100, kFirstClick, 0.9, 64))),
           holder (source)
@@ -151,12 +150,11 @@ struct ClickDeck
 
 constexpr std::size_t framesOf (double ms) { return std::size_t (ms * 44.1); }
 
-void expectHeardWhereReported (const PositionErrors& e, std::size_t minimumClicks, double medianMs = 1.0,
-                               double worstMs = 3.0)
+void expectHeardWhereReported (const PositionErrors& e, std::size_t minimumClicks)
 {
     EXPECT_GE (e.clicks, minimumClicks);
-    EXPECT_LE (e.median, medianMs);
-    EXPECT_LE (e.worst, worstMs);
+    EXPECT_LE (e.median, 1.0);
+    EXPECT_LE (e.worst, 3.0);
 }
 } // namespace
 
@@ -225,28 +223,4 @@ TEST (MasterTempoPosition, ReversePlayIsHeardWhereReported)
     const auto e = deck.errorsFrom (change + framesOf (200), true);
     std::printf ("reverse: %zu clicks, median %.3f ms, worst %.3f ms\n", e.clicks, e.median, e.worst);
     expectHeardWhereReported (e, 15);
-}
-
-// The plain stretcher's splicer lets the high band (where these clicks are)
-// drift by up to one splice, 160 frames, before it corrects, and defers a
-// splice that would cross an attack: its clicks are heard within that drift
-// of the reported position.
-TEST (MasterTempoPosition, PlainStretcherHearsClicksWithinItsSpliceDrift)
-{
-    for (const float to : { 0.8f, 1.25f })
-    {
-        SCOPED_TRACE (to);
-        ClickDeck deck (false);
-        deck.start (40000, 1.0f);
-        deck.render (86);
-        const std::size_t change = deck.out.size();
-        deck.render (172, [&] (int index) {
-            if (index == 86)
-                deck.set().setXSpeed (to, true);
-        });
-        const auto e = deck.errorsFrom (change + framesOf (200));
-        std::printf ("plain stretcher, step to %.2f: %zu clicks, median %.3f ms, worst %.3f ms\n", to, e.clicks,
-                     e.median, e.worst);
-        expectHeardWhereReported (e, 15, 3.7, 6.0);
-    }
 }

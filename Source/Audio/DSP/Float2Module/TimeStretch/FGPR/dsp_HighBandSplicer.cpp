@@ -41,7 +41,8 @@ void HighBandSplicer::setSpeedFactors (float g0, float g1) noexcept
 int HighBandSplicer::patternLength() const noexcept
 {
     const float g0 = speedFactor0.load (std::memory_order_relaxed);
-    return std::clamp ((int) ((variant == Variant::A ? 200.0f : 300.0f) * g0), 0, (int) pattern.size());
+    return std::clamp ((int) ((variant == Variant::A ? 200.0f : 300.0f) * (variant == Variant::A ? g0 : 1.0f)), 0,
+                       (int) pattern.size());
 }
 
 int HighBandSplicer::searchRange() const noexcept
@@ -57,6 +58,8 @@ void HighBandSplicer::restart (float r, double firstInputPosition, double expect
     std::fill (markers.begin(), markers.end(), 0);
     std::fill (lowRing.begin(), lowRing.end(), vqxfrm::Float2());
     highRead = highWrite = 0;
+    highReadAbsolute = highWriteAbsolute = 0;
+    onsetHead = onsetCount = 0;
     lowRead = lowWrite = lowCountHeld = 0;
     fastEnvelope = slowEnvelope = 0.0f;
     holdCounter = 0;
@@ -131,7 +134,14 @@ void HighBandSplicer::feed (const vqxfrm::Float2* high, int n) noexcept
 
         const bool loud = fastEnvelope / reference > transientRatio;
         if (loud && holdCounter == 0 && ! inTransient)
+        {
             holdCounter = holdLength;
+            if (onsetCount < (int) onsets.size())
+            {
+                onsets[(std::size_t) ((onsetHead + onsetCount) % (int) onsets.size())] = highWriteAbsolute;
+                ++onsetCount;
+            }
+        }
         inTransient = loud;
 
         if (holdCounter > 0)
@@ -144,6 +154,7 @@ void HighBandSplicer::feed (const vqxfrm::Float2* high, int n) noexcept
             markers[(std::size_t) highWrite] = 0;
         }
         highWrite = (highWrite + 1) % kHighRingSize;
+        ++highWriteAbsolute;
     }
 }
 
@@ -232,6 +243,7 @@ vqxfrm::Float2 HighBandSplicer::outputHighFrame() noexcept
 void HighBandSplicer::jumpHighRead (int delta) noexcept
 {
     highRead = wrapHigh (highRead + delta);
+    highReadAbsolute += delta;
 }
 
 double HighBandSplicer::getPosition() const noexcept
@@ -461,37 +473,37 @@ void HighBandSplicer::onFadeCompletedA() noexcept
     }
 }
 
-bool HighBandSplicer::transientAlignedSplice (int a) noexcept
+bool HighBandSplicer::spliceBeforeOnset() noexcept
 {
-    // A drift of more than M / 8 frames (and less than M) is corrected just
-    // before a transient hold begins: the fade then ends in the quiet before
-    // the attack. P1 is the last frame the fade reaches, P2 one fade further.
+    // Onsets already passed (or too close to fade before them) are done with.
     const int l = fadeLength;
-    const int q = minimumSplice / 8;
-    int p1 = 0, p2 = 0;
-    if ((sign > 0 && a > q && a < minimumSplice) || (sign < 0 && a > q))
+    while (onsetCount > 0 && onsets[(std::size_t) onsetHead] < highReadAbsolute + l)
     {
-        p1 = highRead + l + a - 1;
-        p2 = p1 + l + a;
+        onsetHead = (onsetHead + 1) % (int) onsets.size();
+        --onsetCount;
     }
-    else if ((sign > 0 && a < -q) || (sign < 0 && a < -q && a > -minimumSplice))
-    {
-        p1 = highRead + l - 1;
-        p2 = p1 + l;
-    }
-    else
-    {
+    if (onsetCount == 0)
         return false;
-    }
 
-    if (markers[(std::size_t) wrapHigh (p1)] != 0 || markers[(std::size_t) wrapHigh (p2)] == 0
-        || transientCountdown != 0)
+    const long long onset = onsets[(std::size_t) onsetHead];
+    const double distance = (double) (onset - highReadAbsolute);
+    if (distance > 4.0 * l + std::abs (accumulator))
+        return false;
+
+    // Jump so that the drift gathered by the time the onset plays is
+    // corrected too: the onset then plays where the nominal position says.
+    const int jump = (int) std::lround ((accumulator + rate * distance) / (1.0 + rate));
+    if (std::abs (jump) < kSmallestOnsetCorrection || onset - (highReadAbsolute + jump) < l)
+        return false;
+    // Neither stream of the fade may run through a transient.
+    if (markers[(std::size_t) wrapHigh (highRead + l - 1)] != 0
+        || markers[(std::size_t) wrapHigh (highRead + jump + l - 1)] != 0)
         return false;
 
     oldRead = highRead;
-    jumpHighRead (a);
+    jumpHighRead (jump);
     progress = 0;
-    accumulator -= (float) a;
+    accumulator -= (float) jump;
     transientCountdown = countdownReset;
     return true;
 }
@@ -504,8 +516,9 @@ bool HighBandSplicer::spliceDecisionB (int segmentFramesLeft) noexcept
     const int a = (int) accumulator;
     const int m = minimumSplice;
 
-    if (transientAligned && transientAlignedSplice (a))
-        return false;
+    if (transientAligned && transientCountdown == 0)
+        if (spliceBeforeOnset())
+            return false;
 
     int direction = 0;
     if (sign > 0 && a >= m)

@@ -75,7 +75,7 @@ void TimeStretchFGPR::OutputRing::clear() noexcept
 }
 
 //==============================================================================
-TimeStretchFGPR::TimeStretchFGPR() : TimeStretchFGPR (std::make_unique<SimpleCrossFade>(), HighBandSplicer::Variant::A)
+TimeStretchFGPR::TimeStretchFGPR() : TimeStretchFGPR (std::make_unique<SimpleCrossFade>(), HighBandSplicer::Variant::B)
 {
     startWorker();
 }
@@ -183,13 +183,6 @@ void TimeStretchFGPR::setSpeed (bool immediate, double speed)
     if ((double) previous * speed >= 0.0 && ! ratioFrozen.load (std::memory_order_relaxed))
     {
         handOffRatio.store (requestedAbsoluteSpeed, std::memory_order_relaxed);
-        // Faster than 1.2, the plain stretcher's splices use shorter patterns
-        // and searches (the pitch-shifting stretcher keeps its own lengths).
-        if (splicer.getVariant() == HighBandSplicer::Variant::A)
-        {
-            const float g = requestedAbsoluteSpeed > 1.2f ? 1.7500001f - 0.62500006f * requestedAbsoluteSpeed : 1.0f;
-            splicer.setSpeedFactors (g, g);
-        }
         if (std::abs (speed) > kEpsilon)
             giveInternalSpeed (speed);
     }
