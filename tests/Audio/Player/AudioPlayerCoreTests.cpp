@@ -268,6 +268,9 @@ TEST (AudioPlayerCore, SourceChangeWhileAudibleWaitsForTheFadeOut)
     next->offset = 1.0e6f;
     StereoAudioSourcePtr<MemoryAudioSource> nextHolder (next);
 
+    // The first track's own notification arrives first, however slow the
+    // message thread.
+    testkit::pumpMessagesUntil ([&] { return f.posted.sourceChanged.load() >= 1; }, 2000);
     testkit::pumpMessages (50);
     const int changesBefore = f.posted.sourceChanged.load();
     f.core.reqSetAudioSource (nullptr, next);
