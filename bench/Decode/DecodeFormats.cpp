@@ -52,7 +52,8 @@ bool makeMp3 (const juce::File& file, const std::vector<std::int32_t>& samples, 
 
 bool makeAlac (const juce::File& file, const std::vector<std::int32_t>& samples, int rate)
 {
-    // A name of its own: the factory offers ".m4a" to the AAC reader first.
+    // Its own name beside the AAC file; the benchmark opens it with the ALAC
+    // reader directly.
     return encodeWithFfmpeg (file, samples, rate, { "-c:a", "alac" });
 }
 } // namespace

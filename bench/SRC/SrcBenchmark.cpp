@@ -307,7 +307,7 @@ void printTable (const RecordingReporter& reporter)
     std::printf ("\nSample-rate conversion, %d s stereo signal, blocks of %d input frames\n", kSignalSeconds, kBlockFrames);
     std::printf ("ripple: max - min gain of sine tones; stop band: strongest alias (downsampling, tones between the\n"
                  "new and old Nyquist) or image (upsampling, of tones up to 20 kHz), relative to the tone\n\n");
-    std::printf ("%-11s %-22s %12s %10s %13s %13s %14s\n", "pair", "converter", "ms / s audio", "vs ours",
+    std::printf ("%-11s %-22s %12s %10s %13s %13s %14s\n", "pair", "converter", "ms / s audio", "ours/peer",
                  "ripple<=16k", "ripple<=20k", "stop band dB");
 
     for (const auto& pair : kPairs)
@@ -319,10 +319,11 @@ void printTable (const RecordingReporter& reporter)
             const auto quality = measureQuality (*converter, pair);
             const auto found = reporter.milliseconds.find (runName (pair, contender));
             const double perSecond = found != reporter.milliseconds.end() ? found->second / kSignalSeconds : 0.0;
-            const double ratio = found != reporter.milliseconds.end() && ours != reporter.milliseconds.end() && ours->second > 0.0
-                                     ? found->second / ours->second
+            // Ours / peer time: below 1, ours is faster.
+            const double ratio = found != reporter.milliseconds.end() && ours != reporter.milliseconds.end() && found->second > 0.0
+                                     ? ours->second / found->second
                                      : 0.0;
-            std::printf ("%-11s %-22s %12.3f %9.2fx %10.4f dB %10.4f dB %14.1f\n", pair.name, contender.name, perSecond, ratio,
+            std::printf ("%-11s %-22s %12.3f %10.2f %10.4f dB %10.4f dB %14.1f\n", pair.name, contender.name, perSecond, ratio,
                          quality.rippleTo16k, quality.rippleTo20k, quality.stopBandDb);
         }
     }

@@ -1,11 +1,14 @@
 // The engine's master tempo (the threaded FGPR stretcher) against Rubber Band
 // R2 and R3 in real-time mode and SoundTouch:
 //  - cost per 512-frame block at tempo 1.06 on the same 60 s stereo drum and
-//    chord signal: mean, 99.9th percentile and worst; ours counts the audio
-//    thread's time in the block plus the CPU time its worker spent on it;
-//  - key shift of +1 semitone on a 440 Hz sine: pitch error in cents and the
-//    energy outside +-20 Hz of the expected tone.
-// Prints a table with the ratios after Google Benchmark's own report.
+//    chord signal: mean, 99.9th percentile and worst, as CPU time of every
+//    thread involved (the calling thread for every engine, plus our worker's
+//    CPU time for ours);
+//  - quality of that same tempo change on a 440 Hz sine, and of a key shift
+//    of +1 semitone: pitch error in cents and the energy outside +-20 Hz of
+//    the expected tone.
+// Prints a table with the ratios (ours / peer time: below 1, ours is faster)
+// after Google Benchmark's own report.
 
 #include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_PitchTimeStretchFGPR.h"
 #include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_TimeStretchFGPR.h"
@@ -87,14 +90,15 @@ struct BlockCosts
     double worst() const { return microseconds.empty() ? 0.0 : *std::max_element (microseconds.begin(), microseconds.end()); }
 };
 
-double now() { return std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
 double threadCpuMicroseconds (clockid_t clock)
 {
     timespec ts {};
     clock_gettime (clock, &ts);
     return (double) ts.tv_sec * 1.0e6 + (double) ts.tv_nsec / 1.0e3;
 }
+
+// CPU time of the calling thread: the one clock every engine is timed with.
+double now() { return threadCpuMicroseconds (CLOCK_THREAD_CPUTIME_ID); }
 
 //==============================================================================
 // Renders `blocks` blocks of output at `speed` through our stretcher; records
@@ -275,19 +279,48 @@ PitchResult measurePitch (const std::string& engine)
              testkit::outOfBandDb (steady, kRate, expected, 20.0) };
 }
 
+// The tempo change whose cost is measured, on a 440 Hz sine: the pitch must
+// stay.
+PitchResult measureTempoQuality (const std::string& engine)
+{
+    const auto mono = testkit::sine (440.0, kRate, (std::size_t) (12 * kRate), 0.5);
+    std::vector<Float2> input;
+    for (auto s : mono)
+        input.emplace_back (s, s);
+    const int blocks = (int) (8.0 * kRate / kBlock);
+
+    std::vector<float> out;
+    if (engine == kEngines[0])
+    {
+        dsp::TimeStretchFGPR ours;
+        out = renderOurs (ours, input, blocks, kTempo, nullptr);
+    }
+    else if (engine == kEngines[1] || engine == kEngines[2])
+        out = renderRubberBand (engine == kEngines[2], input, blocks, 1.0 / kTempo, 1.0, nullptr);
+    else
+        out = renderSoundTouch (input, blocks, kTempo, 0.0, nullptr);
+
+    const std::vector<float> steady (out.begin() + 16384, out.end());
+    return { testkit::cents (testkit::peakFrequency (steady, kRate), 440.0), testkit::outOfBandDb (steady, kRate, 440.0, 20.0) };
+}
+
 void printTable()
 {
     std::printf ("\nMaster tempo %.2f, %d-frame blocks, %d s stereo drum and chord signal; key shift +1 semitone on 440 Hz\n",
                  kTempo, kBlock, kSeconds);
-    std::printf ("%-16s %10s %10s %10s %12s %12s %14s\n", "engine", "mean us", "p99.9 us", "worst us", "ours/peer",
-                 "pitch cents", "out-of-band dB");
+    std::printf ("%-16s %10s %10s %10s %10s | %-23s | %-23s\n", "", "CPU us per", "", "", "ours/peer", "tempo: pitch, out-of-band",
+                 "key shift: pitch, oob");
+    std::printf ("%-16s %10s %10s %10s %10s | %10s %12s | %10s %12s\n", "engine", "mean", "p99.9", "worst", "mean",
+                 "cents", "dB", "cents", "dB");
     const double oursMean = costsByEngine[kEngines[0]].mean();
     for (const auto& engine : kEngines)
     {
         const auto& c = costsByEngine[engine];
+        const auto tempo = measureTempoQuality (engine);
         const auto pitch = measurePitch (engine);
-        std::printf ("%-16s %10.2f %10.2f %10.2f %12.3f %12.3f %14.1f\n", engine.c_str(), c.mean(), c.percentile (0.999),
-                     c.worst(), c.mean() > 0.0 ? oursMean / c.mean() : 0.0, pitch.centsError, pitch.outOfBandDb);
+        std::printf ("%-16s %10.2f %10.2f %10.2f %10.3f | %10.3f %12.1f | %10.3f %12.1f\n", engine.c_str(), c.mean(),
+                     c.percentile (0.999), c.worst(), c.mean() > 0.0 ? oursMean / c.mean() : 0.0, tempo.centsError,
+                     tempo.outOfBandDb, pitch.centsError, pitch.outOfBandDb);
     }
     std::printf ("Target: ours/Rubber Band R2 <= 1 and out-of-band energy <= -60 dB.\n");
 }

@@ -4,6 +4,14 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+// The dynamic loader's own bookkeeping, allocated when the C library loads its
+// unwinder on first need (for instance when a worker that never returns is
+// abandoned), is reached only through the loader and is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:_dl_map_object_deps\n";
+}
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);

@@ -11,8 +11,6 @@ namespace vqxfrm
 
 PoolMessageQueueEmitter::PoolMessageQueueEmitter() : IAudioProcessUnit (BusesProperties())
 {
-    queues.reserve (kQueueRoom);
-
     const std::lock_guard<std::mutex> lock (registrationMutex());
     if (! install (this))
         VQX_CHECK_FAILED ("IPoolMsgQRegistrationSystem");
@@ -23,9 +21,9 @@ PoolMessageQueueEmitter::~PoolMessageQueueEmitter()
     const std::lock_guard<std::mutex> lock (registrationMutex());
     {
         const juce::SpinLock::ScopedLockType queueListLock (queueLock);
-        for (auto* const queue : queues)
-            noteRegistration (*queue, nullptr);
-        queues.clear();
+        for (int index = 0; index < numQueues; ++index)
+            noteRegistration (*queues[(std::size_t) index], nullptr);
+        numQueues = 0;
     }
     retire (this);
     killLivenessWord();
@@ -54,8 +52,16 @@ void PoolMessageQueueEmitter::addMessageQueue (common::PoolMessageQueue* queue)
         queueLock.enter();
     }
 
-    if (std::find (queues.begin(), queues.end(), queue) == queues.end())
-        queues.push_back (queue);
+    if (findQueue (queue) == nullptr)
+    {
+        if (numQueues >= kQueueRoom)
+        {
+            queueLock.exit();
+            VQX_CHECK_FAILED ("addMessageQueue");
+            return;
+        }
+        queues[(std::size_t) numQueues++] = queue;
+    }
     noteRegistration (*queue, this);
 
     queueLock.exit();
@@ -64,7 +70,21 @@ void PoolMessageQueueEmitter::addMessageQueue (common::PoolMessageQueue* queue)
 void PoolMessageQueueEmitter::removeMessageQueue (common::PoolMessageQueue* queue)
 {
     const juce::SpinLock::ScopedLockType queueListLock (queueLock);
-    queues.erase (std::remove (queues.begin(), queues.end(), queue), queues.end());
+    if (auto* const entry = findQueue (queue))
+        eraseQueueAt (int (entry - queues.data()));
+}
+
+common::PoolMessageQueue** PoolMessageQueueEmitter::findQueue (common::PoolMessageQueue* queue) noexcept
+{
+    auto* const end = queues.data() + numQueues;
+    auto* const entry = std::find (queues.data(), end, queue);
+    return entry != end ? entry : nullptr;
+}
+
+void PoolMessageQueueEmitter::eraseQueueAt (int index) noexcept
+{
+    std::copy (queues.begin() + index + 1, queues.begin() + numQueues, queues.begin() + index);
+    queues[(std::size_t) --numQueues] = nullptr;
 }
 
 void PoolMessageQueueEmitter::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
@@ -74,16 +94,16 @@ void PoolMessageQueueEmitter::processBlock (juce::AudioBuffer<float>&, juce::Mid
     if (! queueListLock.isLocked())
         return;
 
-    for (std::size_t index = 0; index < queues.size();)
+    for (int index = 0; index < numQueues;)
     {
-        auto* const queue = queues[index];
+        auto* const queue = queues[(std::size_t) index];
 
         // Queues unregister before they go, so this catches only damaged
-        // entries; erasing never allocates.
+        // entries.
         if (! common::PoolMessageQueue::confirm (queue))
         {
             VQX_CHECK_FAILED ("processBlock");
-            queues.erase (queues.begin() + std::ptrdiff_t (index));
+            eraseQueueAt (index);
             continue;
         }
 

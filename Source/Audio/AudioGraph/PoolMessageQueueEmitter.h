@@ -6,7 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include <vector>
+#include <array>
 
 namespace vqxfrm
 {
@@ -20,7 +20,9 @@ namespace vqxfrm
 // Threads:
 // - processBlock: the audio thread; it only tries the queue-list lock and
 //   skips the block's flushes when the lock is busy.
-// - addMessageQueue: any thread (the audio thread only tries the lock).
+// - addMessageQueue: any thread (the audio thread only tries the lock). The
+//   list has a fixed room of kQueueRoom; a queue beyond it is refused with a
+//   check message and stays unregistered (its owner flushes it).
 // - removeMessageQueue: queue destructors, never the audio thread.
 // - Construct and destroy while the audio callback does not run this node;
 //   destruction detaches the registered queues and stops this being the
@@ -41,9 +43,13 @@ public:
     void removeMessageQueue (common::PoolMessageQueue* queue) override;
 
 private:
-    // Registered queues, in registration order; room for kQueueRoom made at
-    // construction so that the audio thread appends without allocating.
-    std::vector<common::PoolMessageQueue*> queues;
+    common::PoolMessageQueue** findQueue (common::PoolMessageQueue* queue) noexcept;
+    void eraseQueueAt (int index) noexcept;
+
+    // Registered queues, in registration order, in fixed room: registering
+    // and unregistering never allocate, whichever thread does it.
+    std::array<common::PoolMessageQueue*, kQueueRoom> queues {};
+    int numQueues = 0;
     juce::SpinLock queueLock;
 };
 

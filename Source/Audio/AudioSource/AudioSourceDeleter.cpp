@@ -20,8 +20,9 @@ constexpr int kDeleterRingBytes = 1024;
 constexpr int kDeleterMessageBytes = 64;
 constexpr int kDeleterThreadPriority = 3;
 
-// Deletions queued on the audio thread are not announced (waking the thread
-// would take a mutex there); the deleter looks for them at this interval.
+// Every queued deletion wakes the deleter (the wake neither blocks nor
+// allocates, so the audio thread gives it too); it also looks for work at
+// this interval.
 constexpr int kDeleterWaitTimeoutMs = 20;
 } // namespace
 
@@ -189,7 +190,9 @@ public:
     {
     }
 
-    ~AudioSourceDeleterThread() override { stopThread (-1); }
+    // A deletion that never returns is reported and left behind: the
+    // program's exit does not wait for it.
+    ~AudioSourceDeleterThread() override { stopWorker(); }
 
     // Starts the thread unless it runs, and returns once it runs its loop.
     // Serialised by the caller.

@@ -96,7 +96,7 @@ void PagingAudioSource::BufferingThread::onThreadExit()
 void PagingAudioSource::BufferingThread::stopAndJoin (int timeoutMs)
 {
     const bool wasRunning = isThreadRunning();
-    if (! stopThread (timeoutMs))
+    if (! stopWorker (timeoutMs))
     {
         VQX_CHECK_FAILED ("~BufferingThread");
         return;

@@ -69,9 +69,8 @@ public:
     int getFramesPerPage() const noexcept { return 2 * pageBuffer.getPageLength(); }
     int getPageCount() const noexcept { return pageBuffer.getPageCount(); }
 
-    // The buffering thread's idle wait (ms): requests made on the audio thread
-    // do not wake the thread (that would take a lock there), so it looks for
-    // them at this interval.
+    // The buffering thread's idle wait (ms). Every request wakes the thread at
+    // once, from the audio thread too; this is only the backstop interval.
     static constexpr int kBufferingWaitTimeoutMs = 5;
 
 private:

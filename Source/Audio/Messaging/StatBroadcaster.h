@@ -9,6 +9,7 @@
 #include <cstring>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vqxfrm
@@ -18,7 +19,8 @@ namespace vqxfrm
 // about changes. Listeners are called with the unit's OwnerState (the object
 // they read the new state from); the unit is also kept as its Owner face.
 // While recording is switched on, notifications are recorded (each distinct
-// one once) instead of delivered, for the owner to deliver later.
+// one once) instead of delivered, for the owner to deliver later; one whose
+// arguments are not plain values of 24 bytes at most is refused then.
 //
 // A notification is a listener member function whose parameters are the
 // owner state, preceded or followed by at most a few more (a client, a slot
@@ -33,15 +35,17 @@ class StatBroadcaster : public virtual ExistenceConfirmable
 {
 public:
     // One recorded notification: which member function (and so which
-    // signature) and its one argument.
+    // signature) and its arguments other than the owner state, packed one
+    // after the other (plain values only, kArgumentBytes at most).
     struct CallRecord
     {
         using Deliverer = void (*) (StatBroadcaster&, const CallRecord&);
         static constexpr std::size_t kMethodBytes = sizeof (void (Listener::*)());
+        static constexpr std::size_t kArgumentBytes = 3 * sizeof (std::uint64_t);
 
         Deliverer deliverer = nullptr; // one per notification signature
         std::array<unsigned char, kMethodBytes> method {};
-        std::uint64_t argument = 0;
+        std::array<unsigned char, kArgumentBytes> arguments {};
 
         bool operator== (const CallRecord&) const = default;
     };
@@ -98,13 +102,13 @@ public:
 
         if (recording)
         {
+            // While recording nothing is delivered: a notification whose
+            // arguments have no record form is refused, never delivered early.
             if constexpr (isRecordable<Params...>())
-            {
                 record (makeRecord<Params...> (method, args...));
-                return;
-            }
-            // A notification with more than one argument has no record form
-            // and is delivered at once.
+            else
+                VQX_CHECK_FAILED ("notifyToListeners");
+            return;
         }
 
         deliver (method, args...);
@@ -147,35 +151,58 @@ private:
         }
     }
 
+    // The notification's parameters other than the owner state, as values.
+    template <std::size_t StatePosition, typename... Params, std::size_t... Index>
+    static auto otherArguments (std::index_sequence<Index...>)
+        -> std::tuple<std::decay_t<TypeAt<(Index < StatePosition ? Index : Index + 1), Params...>>...>;
+
     template <typename... Params>
-    using RecordedArgument = std::decay_t<TypeAt<statePosition<Params...>() == 0 ? 1 : 0, Params...>>;
+    using RecordedArguments =
+        decltype (otherArguments<statePosition<Params...>(), Params...> (std::make_index_sequence<sizeof...(Params) - 1>()));
+
+    template <typename Tuple, std::size_t... Index>
+    static constexpr bool fitsRecord (std::index_sequence<Index...>)
+    {
+        return (std::is_trivially_copyable_v<std::tuple_element_t<Index, Tuple>> && ... && true)
+            && (sizeof (std::tuple_element_t<Index, Tuple>) + ... + 0) <= CallRecord::kArgumentBytes;
+    }
 
     template <typename... Params>
     static constexpr bool isRecordable()
     {
-        if constexpr (sizeof...(Params) == 1)
-            return true;
-        else if constexpr (sizeof...(Params) == 2)
-            return std::is_trivially_copyable_v<RecordedArgument<Params...>>
-                && sizeof (RecordedArgument<Params...>) <= sizeof (std::uint64_t);
-        else
-            return false;
+        using Tuple = RecordedArguments<Params...>;
+        return fitsRecord<Tuple> (std::make_index_sequence<std::tuple_size_v<Tuple>>());
+    }
+
+    template <typename Tuple, std::size_t... Index>
+    static void pack (const Tuple& values, CallRecord& call, std::index_sequence<Index...>)
+    {
+        std::size_t offset = 0;
+        ((std::memcpy (call.arguments.data() + offset, &std::get<Index> (values), sizeof (std::get<Index> (values))),
+          offset += sizeof (std::get<Index> (values))),
+         ...);
+    }
+
+    template <typename Tuple, std::size_t... Index>
+    static void unpack (Tuple& values, const CallRecord& call, std::index_sequence<Index...>)
+    {
+        std::size_t offset = 0;
+        ((std::memcpy (&std::get<Index> (values), call.arguments.data() + offset, sizeof (std::get<Index> (values))),
+          offset += sizeof (std::get<Index> (values))),
+         ...);
     }
 
     template <typename... Params, typename... Args>
     static CallRecord makeRecord (void (Listener::*method) (Params...), Args... args)
     {
         static_assert (sizeof (method) == CallRecord::kMethodBytes);
+        using Tuple = RecordedArguments<Params...>;
 
         CallRecord call;
         call.deliverer = &deliverRecorded<Params...>;
         std::memcpy (call.method.data(), &method, sizeof (method));
-
-        if constexpr (sizeof...(Args) == 1)
-        {
-            const RecordedArgument<Params...> argument = (args, ...);
-            std::memcpy (&call.argument, &argument, sizeof (argument));
-        }
+        const Tuple values (args...);
+        pack (values, call, std::make_index_sequence<std::tuple_size_v<Tuple>>());
         return call;
     }
 
@@ -185,14 +212,10 @@ private:
         void (Listener::*method) (Params...) = nullptr;
         std::memcpy (&method, call.method.data(), sizeof (method));
 
-        if constexpr (sizeof...(Params) == 1)
-            broadcaster.deliver (method);
-        else
-        {
-            RecordedArgument<Params...> argument;
-            std::memcpy (&argument, &call.argument, sizeof (argument));
-            broadcaster.deliver (method, argument);
-        }
+        using Tuple = RecordedArguments<Params...>;
+        Tuple values {};
+        unpack (values, call, std::make_index_sequence<std::tuple_size_v<Tuple>>());
+        std::apply ([&] (auto&... arguments) { broadcaster.deliver (method, arguments...); }, values);
     }
 
     void record (const CallRecord& call)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -26,7 +27,7 @@ namespace vqxfrm
 //
 // T is the task base held in the ring (it derives virtually from
 // ExistenceConfirmable and has a virtual destructor). LockType is
-// juce::SpinLock for several writer threads (see MultiWriterMsgBuffer) and
+// WriterSpinLock for several writer threads (see MultiWriterMsgBuffer) and
 // juce::DummyCriticalSection for one.
 //
 // Threads:
@@ -372,13 +373,71 @@ private:
     LockType writerLock;
 };
 
+// The lock writers of a multi-writer ring serialise on. Its critical section
+// is a few dozen instructions (reserve, construct, publish), so a waiting
+// writer spins on a plain load, which keeps the lock's cache line shared
+// until it is released, and backs off with the processor's pause hint,
+// doubling the pause up to a limit; only a writer that has waited long (the
+// holder was preempted) yields its time slice.
+//
+// Threads: any writer thread; never the audio thread.
+class WriterSpinLock
+{
+public:
+    using ScopedLockType = juce::GenericScopedLock<WriterSpinLock>;
+
+    void enter() const noexcept
+    {
+        int pauses = 1;
+        for (int round = 0;; ++round)
+        {
+            // Acquire: the holder's writes to the ring are visible to us.
+            if (! locked.load (std::memory_order_relaxed) && ! locked.exchange (true, std::memory_order_acquire))
+                return;
+            if (round < kSpinRounds)
+            {
+                for (int i = 0; i < pauses; ++i)
+                    pause();
+                pauses = std::min (pauses * 2, kMaxPauses);
+            }
+            else
+            {
+                std::this_thread::yield();
+            }
+        }
+    }
+
+    bool tryEnter() const noexcept
+    {
+        return ! locked.load (std::memory_order_relaxed) && ! locked.exchange (true, std::memory_order_acquire);
+    }
+
+    // Release: our writes to the ring are visible to the next holder.
+    void exit() const noexcept { locked.store (false, std::memory_order_release); }
+
+private:
+    static constexpr int kSpinRounds = 16;
+    static constexpr int kMaxPauses = 64;
+
+    static void pause() noexcept
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile ("yield");
+#endif
+    }
+
+    mutable std::atomic<bool> locked { false };
+};
+
 // The form for several writer threads and one reader: writers serialise on
 // the ring's spin lock; the reader takes no lock.
 template <typename T>
-class MultiWriterMsgBuffer : public FastMessageBuffer<T, juce::SpinLock>
+class MultiWriterMsgBuffer : public FastMessageBuffer<T, WriterSpinLock>
 {
 public:
-    using FastMessageBuffer<T, juce::SpinLock>::FastMessageBuffer;
+    using FastMessageBuffer<T, WriterSpinLock>::FastMessageBuffer;
 };
 
 } // namespace vqxfrm

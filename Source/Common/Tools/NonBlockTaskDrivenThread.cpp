@@ -1,6 +1,11 @@
 #include "NonBlockTaskDrivenThread.h"
 
-#include "SystemThreadIdentifier.h"
+#include "CheckMessage.h"
+
+#include <chrono>
+#include <cxxabi.h>
+#include <pthread.h>
+#include <thread>
 
 namespace vqxfrm
 {
@@ -12,17 +17,48 @@ NonBlockTaskDrivenThread::NonBlockTaskDrivenThread (const juce::String& threadNa
       cancelers (kCancelerRingBytes, kCancelerMessageBytes),
       waitTimeoutMs (waitTimeout)
 {
+    addListener (&exitWaker);
 }
 
 NonBlockTaskDrivenThread::~NonBlockTaskDrivenThread()
 {
-    // Waits for the current task to finish: a killed thread would leave the
-    // rings half-read.
-    stopThread (-1);
+    stopWorker (kStopTimeoutMs);
+    removeListener (&exitWaker);
+}
+
+bool NonBlockTaskDrivenThread::stopWorker (int timeoutMs)
+{
+    if (! isThreadRunning())
+        return true;
+
+    signalThreadShouldExit(); // wakes the worker through exitWaker
+    for (;;)
+    {
+        if (waitForThreadToExit (timeoutMs))
+            return true;
+
+        // Between tasks the worker is on its way out: wait on.
+        int phase = kInTask;
+        if (workerPhase->compare_exchange_strong (phase, kAbandoned, std::memory_order_acq_rel))
+            break;
+    }
+
+    // The running task has not returned. The worker is left where it is: it
+    // never takes cancellation (it could not unwind through the framework's
+    // thread entry), and once its task returns it parks without touching
+    // this object. The framework's forced stop then only forgets the thread,
+    // so that the framework's own destructor does not wait for it.
+    VQX_CHECK_FAILED ("stopWorker");
+    stopThread (0);
+    return false;
 }
 
 void NonBlockTaskDrivenThread::run()
 {
+    // A forced stop must never unwind this thread (see stopWorker).
+    pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, nullptr);
+    const auto phase = workerPhase;
+
     if (! onThreadStart())
         return;
 
@@ -34,21 +70,33 @@ void NonBlockTaskDrivenThread::run()
         auto* const block = tasks.readMessageBlock();
         if (block == nullptr)
         {
-            wait (waitTimeoutMs);
+            wakeSignal.wait (waitTimeoutMs);
             continue;
         }
 
         TaskRing::ScopedMessageBlock task (block);
+        phase->store (kInTask, std::memory_order_release);
 
         try
         {
             runOrCancel (*task.get(), canceler);
+        }
+        catch (abi::__forced_unwind&)
+        {
+            throw;
         }
         catch (...)
         {
             // A failing task must not end the thread; it is freed like any
             // other and the loop goes on.
         }
+
+        // The owner gave up waiting for this task and is gone, rings and
+        // all: touch nothing, keep the thread parked until the process ends.
+        int inTask = kInTask;
+        if (! phase->compare_exchange_strong (inTask, kBetweenTasks, std::memory_order_acq_rel))
+            for (;;)
+                std::this_thread::sleep_for (std::chrono::hours (1));
     }
 
     canceler.clear();
@@ -89,12 +137,6 @@ void NonBlockTaskDrivenThread::runOrCancel (NonBlockTask& task, CancelerRing::Sc
     }
 
     task.execute();
-}
-
-void NonBlockTaskDrivenThread::wakeUnlessAudioThread()
-{
-    if (! SystemThreadIdentifier::isAudioThread())
-        notify();
 }
 
 } // namespace vqxfrm

@@ -3,10 +3,13 @@
 #include "ExistenceConfirmable.h"
 #include "FastMessageBuffer.h"
 #include "SerialNumbered.h"
+#include "WakeSignal.h"
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 namespace vqxfrm
@@ -36,13 +39,16 @@ public:
 //
 // Threads:
 // - postTask and postCanceler: one writer thread per ring at a time (often
-//   the audio thread). They wake the worker only when the caller is not the
-//   audio thread (the wake takes the event's mutex); tasks posted on the
-//   audio thread are picked up within the wait timeout.
+//   the audio thread). postTask wakes the worker with a WakeSignal, which
+//   neither blocks nor allocates, so a task posted on the audio thread is
+//   picked up at once; the wait timeout is only a backstop.
 // - run, the hooks, NonBlockTask and ICanceler calls: the worker thread.
 // - Destructor: the owner. A derived class stops the thread in its own
-//   destructor (stopThread) before its members go; tasks still queued are
-//   destroyed without running.
+//   destructor (stopWorker) before its members go; tasks still queued are
+//   destroyed without running. Stopping waits at most kStopTimeoutMs for
+//   the running task: a task that does not return by then is reported, and
+//   the worker is abandoned (it touches nothing of this object again), so
+//   the owner, or the program's exit, never hangs on it.
 class NonBlockTaskDrivenThread : public juce::Thread
 {
 public:
@@ -71,6 +77,7 @@ public:
 
     static constexpr int kCancelerRingBytes = 4096;
     static constexpr int kCancelerMessageBytes = 64;
+    static constexpr int kStopTimeoutMs = 2000;
 
     // The owner starts the thread (startThread with threadPriorityFromLevel).
     NonBlockTaskDrivenThread (const juce::String& threadName, int taskRingBytes, int maxTaskBytes,
@@ -83,7 +90,7 @@ public:
     {
         const bool posted = tasks.template post<Task> (std::forward<Args> (args)...);
         if (posted)
-            wakeUnlessAudioThread();
+            wake();
         return posted;
     }
 
@@ -96,6 +103,12 @@ public:
 
     void run() override;
 
+    // Asks the worker to exit and waits up to timeoutMs for it. True when it
+    // has exited (or never ran); false, with a check message, when its task
+    // did not return in time and the worker was abandoned. The owner's
+    // thread.
+    bool stopWorker (int timeoutMs = kStopTimeoutMs);
+
 protected:
     // Called first on the worker thread; returning false ends the thread.
     virtual bool onThreadStart() { return true; }
@@ -104,12 +117,32 @@ protected:
     virtual void onThreadExit() {}
 
 private:
+    // Wakes the worker when the framework asks it to exit (stopThread).
+    class ExitWaker : public juce::Thread::Listener
+    {
+    public:
+        explicit ExitWaker (WakeSignal& wakeIn) noexcept : wake (wakeIn) {}
+        void exitSignalSent() override { wake.signal(); }
+
+    private:
+        WakeSignal& wake;
+    };
+
     void runOrCancel (NonBlockTask& task, CancelerRing::ScopedMessageBlock& canceler);
-    void wakeUnlessAudioThread();
+    void wake() noexcept { wakeSignal.signal(); }
 
     TaskRing tasks;
     CancelerRing cancelers;
     const int waitTimeoutMs;
+    WakeSignal wakeSignal;
+    ExitWaker exitWaker { wakeSignal };
+    // Where the worker is: between tasks, in a task, or abandoned in a task
+    // by its owner. Outlives this object when the worker is abandoned: the
+    // worker keeps its own reference and, when its task returns, parks
+    // instead of returning into a destroyed object. Changed by
+    // compare-exchange (acquire-release), so exactly one side decides.
+    enum WorkerPhase : int { kBetweenTasks, kInTask, kAbandoned };
+    std::shared_ptr<std::atomic<int>> workerPhase = std::make_shared<std::atomic<int>> (kBetweenTasks);
 };
 
 } // namespace vqxfrm

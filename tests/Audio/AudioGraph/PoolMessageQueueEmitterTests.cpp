@@ -216,6 +216,38 @@ TEST (PoolMessageQueueEmitter, ForeignQueuePointerIsRefused)
     EXPECT_FALSE (checks.contains ("PoolMessageQueueEmitter - processBlock"));
 }
 
+TEST (PoolMessageQueueEmitter, QueueBeyondTheFixedRoomIsRefusedAndFlushedByItsOwner)
+{
+    std::atomic<int> destroyed { 0 };
+    testkit::CheckLog checks;
+    PoolMessageQueueEmitter emitter;
+    std::vector<std::unique_ptr<PoolMessageQueue>> registered;
+    for (int i = 0; i < PoolMessageQueueEmitter::kQueueRoom; ++i)
+        registered.push_back (std::make_unique<PoolMessageQueue>());
+    EXPECT_FALSE (checks.contains ("PoolMessageQueueEmitter - addMessageQueue"));
+
+    PoolMessageQueue beyond;
+    EXPECT_EQ (checks.count ("PoolMessageQueueEmitter - addMessageQueue"), 1);
+
+    Graph graph (emitter);
+    graph.block ([&] {
+        registered.back()->addToPool (new CountedMessage (destroyed, 1));
+        beyond.addToPool (new CountedMessage (destroyed, 2));
+    });
+    EXPECT_EQ (registered.back()->getPoolSize(), 0);
+    EXPECT_EQ (beyond.getPoolSize(), 1); // not the emitter's: its owner flushes it
+    beyond.flushPool();
+    EXPECT_EQ (testkit::popCodes (beyond, 1), (std::vector<std::int64_t> { 2 }));
+
+    // A queue that goes makes room for the next one.
+    registered.front().reset();
+    checks.clear();
+    PoolMessageQueue next;
+    EXPECT_FALSE (checks.contains ("PoolMessageQueueEmitter - addMessageQueue"));
+    graph.block ([&] { next.addToPool (new CountedMessage (destroyed, 3)); });
+    EXPECT_EQ (next.getPoolSize(), 0);
+}
+
 TEST (PoolMessageQueueEmitter, IsAGraphNodeWithoutChannels)
 {
     PoolMessageQueueEmitter emitter;

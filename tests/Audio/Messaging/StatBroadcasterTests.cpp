@@ -35,6 +35,7 @@ public:
     virtual void onSlotChanged (ITrackState*, int) {}
     virtual void onSyncModeChanged (IClient*, ITrackState*) {}
     virtual void onHotCueLaunched (IClient*, ITrackState*, int, bool) {}
+    virtual void onRenamed (ITrackState*, std::string) {}
 };
 
 class Track : public ITrackState
@@ -72,6 +73,8 @@ public:
     {
         write ((client == nullptr ? "h" : "H") + std::to_string (number) + (keyChanged ? "k" : ""), state);
     }
+
+    void onRenamed (ITrackState* state, std::string title) override { write ("n" + title, state); }
 
     void write (const std::string& what, ITrackState* state)
     {
@@ -158,7 +161,7 @@ TEST (StatBroadcaster, RecordingKeepsEachDistinctNotificationOnceForLaterDeliver
     }
 }
 
-TEST (StatBroadcaster, NotificationWithSeveralArgumentsHasNoRecordAndIsDeliveredAtOnce)
+TEST (StatBroadcaster, NotificationWithSeveralArgumentsIsRecordedLikeTheOthers)
 {
     std::string journal;
     Track track;
@@ -170,8 +173,35 @@ TEST (StatBroadcaster, NotificationWithSeveralArgumentsHasNoRecordAndIsDelivered
 
     broadcaster.setRecording (true);
     broadcaster.notifyToListeners (&ITrackListener::onHotCueLaunched, &client, 3, true);
-    EXPECT_EQ (journal, "aH3k ");
+    broadcaster.notifyToListeners (&ITrackListener::onHotCueLaunched, &client, 3, true);
+    broadcaster.notifyToListeners (&ITrackListener::onHotCueLaunched, static_cast<IClient*> (nullptr), 5, false);
+    broadcaster.notifyToListeners (&ITrackListener::onSyncModeChanged, &client);
+    EXPECT_EQ (journal, "");
+    ASSERT_EQ (broadcaster.getRecordedCalls().size(), 3u);
+
+    broadcaster.setRecording (false);
+    for (const auto& call : broadcaster.getRecordedCalls())
+        broadcaster.deliverRecordedCall (call);
+    EXPECT_EQ (journal, "aH3k ah5 aM ");
+}
+
+TEST (StatBroadcaster, NotificationWithoutARecordFormIsRefusedWhileRecording)
+{
+    testkit::CheckLog checks;
+    std::string journal;
+    Track track;
+    Broadcaster broadcaster (&track);
+    JournalListener a (journal, 'a', &broadcaster);
+
+    broadcaster.setRecording (true);
+    broadcaster.notifyToListeners (&ITrackListener::onRenamed, std::string ("intro"));
+    EXPECT_EQ (journal, "");
     EXPECT_TRUE (broadcaster.getRecordedCalls().empty());
+    EXPECT_EQ (checks.count ("StatBroadcaster - notifyToListeners"), 1);
+
+    broadcaster.setRecording (false);
+    broadcaster.notifyToListeners (&ITrackListener::onRenamed, std::string ("intro"));
+    EXPECT_EQ (journal, "anintro ");
 }
 
 TEST (StatBroadcaster, DeadListenerIsDroppedAndTheListenersAfterItAreStillCalled)

@@ -268,6 +268,9 @@ TEST (AudioPlayerCore, SourceChangeWhileAudibleWaitsForTheFadeOut)
     next->offset = 1.0e6f;
     StereoAudioSourcePtr<MemoryAudioSource> nextHolder (next);
 
+    // The first track's own notification arrives first, however slow the
+    // message thread.
+    testkit::pumpMessagesUntil ([&] { return f.posted.sourceChanged.load() >= 1; }, 2000);
     testkit::pumpMessages (50);
     const int changesBefore = f.posted.sourceChanged.load();
     f.core.reqSetAudioSource (nullptr, next);
@@ -276,6 +279,30 @@ TEST (AudioPlayerCore, SourceChangeWhileAudibleWaitsForTheFadeOut)
     EXPECT_EQ (f.core.getState().source.get(), next);
     testkit::pumpMessagesUntil ([&] { return f.posted.sourceChanged.load() > changesBefore; }, 2000);
     EXPECT_EQ (f.posted.sourceChanged.load(), changesBefore + 1);
+}
+
+TEST (AudioPlayerCore, PauseOrMoveDuringTheChangeFadeOutDoesNotCancelTheTrackChange)
+{
+    // A command arriving while the old track fades out for a change must not
+    // cancel the change: the new track is installed all the same.
+    for (const bool pause : { true, false })
+    {
+        SCOPED_TRACE (pause ? "pause" : "move");
+        CoreFixture f;
+        f.installAndPlay (1000);
+        f.render();
+        auto* next = new MemoryAudioSource (441000);
+        StereoAudioSourcePtr<MemoryAudioSource> nextHolder (next);
+
+        f.core.reqSetAudioSource (nullptr, next);
+        if (pause)
+            f.core.reqPause (nullptr);
+        else
+            f.core.reqMovePlayingPos (nullptr, 200000, true);
+        f.render();
+        f.render();
+        EXPECT_EQ (f.core.getState().source.get(), next);
+    }
 }
 
 TEST (AudioPlayerCore, DestinationIsTheLoopExitWhenTheEntranceIsWithinABlock)

@@ -311,15 +311,23 @@ TEST_F (SyncManagerTests, MasterChangesReachTheMessageThread)
 
 TEST_F (SyncManagerTests, ListenerRemovedBeforeItsNotificationRunsIsNotCalled)
 {
-    auto listener = std::make_unique<MasterChangeListener>();
-    manager.addListener (listener.get());
+    // Both listeners have a notification queued by the audio thread; one is
+    // removed (but stays alive) before the message thread runs it.
+    MasterChangeListener removed, kept;
+    testkit::CheckLog checks;
+    manager.addListener (&removed);
+    manager.addListener (&kept);
     TestMaster deck (20);
     manager.addSyncMaster (&deck);
 
     runBlocks (1);
-    manager.removeListener (listener.get());
-    listener.reset();
-    testkit::pumpMessages (50); // the queued notification finds nobody
+    manager.removeListener (&removed);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return kept.calls >= 1; }));
+    testkit::pumpMessages (50);
+    EXPECT_EQ (removed.calls, 0);
+    EXPECT_EQ (kept.calls, 1);
+    EXPECT_TRUE (checks.read().empty());
+    manager.removeListener (&kept);
 }
 
 TEST_F (SyncManagerTests, DestroyedMastersAndSlavesLeaveTheManager)

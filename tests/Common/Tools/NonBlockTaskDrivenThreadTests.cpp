@@ -1,4 +1,7 @@
 #include "Source/Common/Tools/NonBlockTaskDrivenThread.h"
+#include "support/CheckLog.h"
+#include "support/RealtimeGuard.h"
+#include "support/SimulatedAudioThread.h"
 
 #include <gtest/gtest.h>
 
@@ -242,4 +245,84 @@ TEST (NonBlockTaskDrivenThread, OversizedTaskIsRefused)
 
     NonBlockTaskDrivenThread worker ("SizeWorker", 1024, 64, 50);
     EXPECT_FALSE (worker.postTask<LargeTask>());
+}
+
+TEST (NonBlockTaskDrivenThread, TaskPostedOnTheAudioThreadWakesTheWorkerAtOnce)
+{
+    // The idle wait is far longer than the test allows: only a wake given by
+    // the audio thread's post lets the task run in time.
+    WorkLog log;
+    NonBlockTaskDrivenThread worker ("WokenWorker", 1024, 64, 60000);
+    worker.startThread();
+    std::this_thread::sleep_for (std::chrono::milliseconds (20)); // let it go idle
+
+    testkit::SimulatedAudioThread audio;
+    testkit::RealtimeGuard::resetViolations();
+    for (int id = 0; id < 3; ++id)
+    {
+        audio.renderBlock ([&] (int) { worker.postTask<IdTask> (log, id); });
+        ASSERT_TRUE (waitFor ([&] { return log.snapshot (log.executed).size() == std::size_t (id + 1); }, 20000));
+    }
+    EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+}
+
+namespace
+{
+// Blocks until the test lets it go. Its state is static: the task object
+// lives in the ring of a worker that may be gone when it returns.
+class StuckTask : public NonBlockTask
+{
+public:
+    void execute() override
+    {
+        entered = true;
+        while (! released)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        returned = true;
+    }
+
+    static inline std::atomic<bool> entered { false }, released { false }, returned { false };
+};
+} // namespace
+
+TEST (NonBlockTaskDrivenThread, TaskThatNeverReturnsIsReportedAndDoesNotHangTheOwner)
+{
+    testkit::CheckLog checks;
+    auto worker = std::make_unique<NonBlockTaskDrivenThread> ("StuckWorker", 1024, 64, 50);
+    worker->postTask<StuckTask>();
+    worker->startThread();
+    ASSERT_TRUE (waitFor ([&] { return StuckTask::entered.load(); }));
+
+    worker.reset(); // returns after the bounded wait
+    EXPECT_EQ (checks.count ("NonBlockTaskDrivenThread - stopWorker"), 1);
+
+    // When the task does return at last, its worker touches nothing of the
+    // destroyed thread object.
+    StuckTask::released = true;
+    ASSERT_TRUE (waitFor ([&] { return StuckTask::returned.load(); }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+}
+
+TEST (NonBlockTaskDrivenThread, StopWaitsForATaskThatReturnsInTime)
+{
+    testkit::CheckLog checks;
+    WorkLog log;
+    std::atomic<bool> started { false };
+    struct SlowTask : public NonBlockTask
+    {
+        explicit SlowTask (std::atomic<bool>& s) : startedFlag (s) {}
+        void execute() override
+        {
+            startedFlag = true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        }
+        std::atomic<bool>& startedFlag;
+    };
+    NonBlockTaskDrivenThread worker ("SlowWorker", 1024, 64, 50);
+    worker.postTask<SlowTask> (started);
+    worker.startThread();
+    ASSERT_TRUE (waitFor ([&] { return started.load(); }));
+    EXPECT_TRUE (worker.stopWorker());
+    EXPECT_FALSE (worker.isThreadRunning());
+    EXPECT_TRUE (checks.read().empty());
 }

@@ -177,6 +177,7 @@ int StretchableAudioSource::read (Float2* dest, int position, int count, bool, R
         // them relative to its buffer.
         chunkInfo.reset();
         chunkInfo.recordingDisabled = ! recording;
+        const int modeBefore = set.currentMode;
 
         if (set.currentMode == set.requestedMode)
         {
@@ -208,8 +209,20 @@ int StretchableAudioSource::read (Float2* dest, int position, int count, bool, R
             }
         }
         if (recording)
-            for (const int offset : chunkInfo.warpOffsets)
-                info->addWarpOffset (offset + done);
+        {
+            // During a switch the outgoing engine's jumps are heard too (it
+            // leads the cross-fade): the caller smooths both engines' jumps.
+            const bool switched = set.currentMode != modeBefore;
+            const auto& outgoingOffsets = fadeInfo.warpOffsets;
+            std::size_t a = 0, b = 0;
+            const std::size_t outgoingCount = switched ? outgoingOffsets.size() : 0;
+            while (a < outgoingCount || b < chunkInfo.warpOffsets.size())
+            {
+                const bool takeOutgoing = b >= chunkInfo.warpOffsets.size()
+                                       || (a < outgoingCount && outgoingOffsets[a] <= chunkInfo.warpOffsets[b]);
+                info->addWarpOffset ((takeOutgoing ? outgoingOffsets[a++] : chunkInfo.warpOffsets[b++]) + done);
+            }
+        }
         out += n;
         done += n;
     }

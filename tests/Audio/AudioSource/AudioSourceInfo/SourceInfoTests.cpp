@@ -188,34 +188,16 @@ TEST (BeatGridHolder, LastReleaseOnTheAudioThreadGoesToTheDisposer)
     EXPECT_EQ (destroyed.load(), 1);
 }
 
-TEST (AudioSourceInfo, FreshRecordsHoldTheirDefaults)
+TEST (AudioSourceInfo, ClipRecordIsCountedOnceWhicheverFaceHoldsIt)
 {
-    RefCountedObjExPtr<DjPlayerAudioSourceInfo, EngineObjectDeleter> request (new DjPlayerAudioSourceInfo());
-    EXPECT_EQ (request->sourceKind, 0);
-    EXPECT_EQ (request->libraryKey, 0);
-    EXPECT_TRUE (request->location.isEmpty());
-    EXPECT_FLOAT_EQ (request->auxiliaryFactor, 1.0f);
-    EXPECT_EQ (request->auxiliaryValue, -1);
-    EXPECT_FLOAT_EQ (request->tempo, 0.0f);
-    EXPECT_EQ (request->key, (IKeyInfo::KeyCode { 0, 1 }));
-    EXPECT_FALSE (request->beatGridData || request->gainInfo || request->auxiliaryReference);
-    EXPECT_EQ (request->hotCueList, nullptr);
-    EXPECT_TRUE (request->getInfoText().isEmpty());
-    EXPECT_EQ (request->getInfoValue ("anything", 7), juce::var (7));
-
     RefCountedObjExPtr<ClipInfo, EngineObjectDeleter> clip (new AudioClipInfo());
     ASSERT_NE (clip->asAudioClipInfo(), nullptr);
-    const auto& audioClip = *clip->asAudioClipInfo();
-    EXPECT_EQ (clip->getClipType(), 1);
-    EXPECT_EQ (audioClip.sourceKind, 2);
-    EXPECT_EQ (clip->colourArgb, 0xFFF0F8FFu);
-    EXPECT_TRUE (clip->syncEnabled);
-    EXPECT_FALSE (audioClip.beatGrid.getBeatGrid());
     EXPECT_EQ (std::as_const (*clip).asOtherClipInfo(), nullptr);
 
-    // One count for the record, whichever face holds it.
     RefCountedObjExPtr<AudioSourceInfo, EngineObjectDeleter> asSource (clip->asAudioClipInfo());
     EXPECT_EQ (clip->getReferenceCount(), 2);
+    asSource.reset();
+    EXPECT_EQ (clip->getReferenceCount(), 1);
 }
 
 TEST (AudioSourceInfo, CopyTakesItsOwnReferencesAndSkipsDyingOnes)

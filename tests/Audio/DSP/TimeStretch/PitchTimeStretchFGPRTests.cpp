@@ -57,7 +57,9 @@ TEST (PitchTimeStretchFGPR, KeyShiftMovesAToneByTheSemitonesAndKeepsTheTempo)
             const double expected = 440.0 * std::pow (2.0, semitones / 12.0);
             EXPECT_NEAR (testkit::cents (testkit::peakFrequency (steady, 44100.0), expected), 0.0, 1.0);
             EXPECT_NEAR (testkit::rmsDb (steady), testkit::rmsDb (testkit::sine (440.0, 44100.0, 4096, 0.5)), 3.0);
-            EXPECT_NEAR ((double) (r.positionsAfter.back() - 1000), speed * 160 * 512, 2.0);
+            // The position reported is the one heard: the tempo holds to a
+            // few frames over the 160 blocks.
+            EXPECT_NEAR ((double) (r.positionsAfter.back() - 1000), speed * 160 * 512, 4.0);
         }
 }
 

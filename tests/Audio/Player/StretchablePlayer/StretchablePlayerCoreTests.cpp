@@ -150,6 +150,28 @@ TEST (StretchablePlayerCore, UnloadingWhileSilentEmptiesTheWrapper)
     EXPECT_EQ (f.core.getState().source.get(), nullptr);
 }
 
+TEST (StretchablePlayerCore, PauseOrMoveDuringTheChangeFadeOutDoesNotCancelTheTrackChange)
+{
+    for (const bool pause : { true, false })
+    {
+        SCOPED_TRACE (pause ? "pause" : "move");
+        PlayerFixture f (false);
+        f.installAndPlay();
+        f.render (2);
+        auto* next = SignalSource::fromMono (testkit::sine (660.0, 44100.0, 441000, 0.5));
+        StereoAudioSourcePtr<SignalSource> nextHolder (next);
+
+        f.core.reqSetAudioSource (nullptr, next);
+        if (pause)
+            f.core.reqPause (nullptr);
+        else
+            f.core.reqMovePlayingPos (nullptr, 200000, true);
+        f.render (2);
+        EXPECT_EQ (f.core.getStretchableSource().getAudioSource(), next);
+        EXPECT_EQ (f.core.getState().source.get(), &f.core.getStretchableSource());
+    }
+}
+
 TEST (StretchablePlayerCore, MasterTempoKeepsThePitchAtAFasterTempo)
 {
     PlayerFixture f (false);
@@ -207,5 +229,30 @@ TEST (StretchablePlayerCore, LoopWarpsAreSmoothInEveryMode)
         const auto out = f.render (60);
         EXPECT_LE (testkit::largestJump (std::vector<float> (out.begin() + 64, out.end())), 1.1f * 1.08f * step);
         EXPECT_LT (f.core.getState().playingPos.load(), 20000);
+    }
+}
+
+TEST (StretchablePlayerCore, LoopJumpInsideTheChunkThatSwitchesEnginesIsSmooth)
+{
+    const auto signal = testkit::sine (440.0, 44100.0, 441000, 0.5);
+    const float step = testkit::largestJump (signal);
+    // The jump falls at several places inside the chunk in which varispeed
+    // hands over to the master-tempo engine.
+    for (const int entranceInBlock : { 120, 300, 450 })
+    {
+        SCOPED_TRACE (entranceInBlock);
+        PlayerFixture f (false, signal);
+        f.installAndPlay (10000);
+        f.onAudio ([&] { f.set().setXSpeed (1.08f, true); });
+        f.render (6);
+        f.onAudio ([&] {
+            const int position = f.core.getState().playingPos.load();
+            const int entrance = position + (int) std::lround (1.08 * entranceInBlock);
+            f.core.doSetWarpPointPair (nullptr, entrance, entrance - 7001, false, true);
+            f.core.doSetMasterTempoType (1);
+        });
+        const auto out = f.render (2);
+        EXPECT_EQ (f.set().getCurrentMode(), 1);
+        EXPECT_LE (testkit::largestJump (std::vector<float> (out.begin(), out.begin() + kBlock)), 1.1f * 1.08f * step);
     }
 }

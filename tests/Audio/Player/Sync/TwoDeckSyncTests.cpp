@@ -1,5 +1,6 @@
 #include "Source/Audio/AudioSource/AudioSourceInfo/FormattedBeatGrid.h"
 #include "Source/Audio/Common/UnitOfTime.h"
+#include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_TimeStretchFGPR.h"
 #include "Source/Audio/Player/StretchablePlayer/Unit/StretchablePlayerCore.h"
 #include "Source/Audio/Player/Sync/SlavePlayerFunctions.h"
 #include "Source/Audio/Sync/SyncManager.h"
@@ -148,6 +149,12 @@ public:
 
     void setSpeed (double speed) { core.getStretchableSource().getEngineSet()->setXSpeed (float (speed), true); }
 
+    dsp::TimeStretchFGPR* fgpr()
+    {
+        return dynamic_cast<dsp::TimeStretchFGPR*> (core.getStretchableSource().getEngineSet()->getTimeStretchEngine());
+    }
+    void waitForStretcher() { fgpr()->waitUntilWorkerIdle (5000); }
+
     void triggerWithAdjust (IControlClient* client, int wait, int adjust) override
     {
         core.doMovePlayingPos (client, pendingStart + adjust, false);
@@ -223,15 +230,41 @@ struct TwoDecks
         outSlave.resize (outMaster.size());
 
         std::size_t offset = start;
-        audio.renderBlocks (blocks, [&] (int) {
+        const auto block = [&] (int) {
             manager.processBlock (emptyBuffer, midi);
             master.render (outMaster.data() + offset, kBlock);
             if (const PlayHeadInfo* head = slave.slaveSide.masterPlayHead)
                 follow (*head);
             slave.render (outSlave.data() + offset, kBlock);
             offset += kBlock;
-        });
+        };
+        if (! masterTempo)
+        {
+            audio.renderBlocks (blocks, block);
+            return;
+        }
+        // The master-tempo engines' workers keep up with the blocks, as they
+        // do in real time, however loaded the test machine is.
+        for (int b = 0; b < blocks; ++b)
+        {
+            audio.renderBlock (block);
+            master.waitForStretcher();
+            slave.waitForStretcher();
+        }
     }
+
+    // Master tempo on both decks (audio thread, before they play).
+    void enableMasterTempo()
+    {
+        masterTempo = true;
+        for (auto* deck : { &master, &slave })
+        {
+            deck->fgpr()->setWorkerPacing (false);
+            deck->core.doSetMasterTempoType (1);
+        }
+    }
+
+    bool masterTempo = false;
 
     AudioThreadCallbacker callbacker { 65536 };
     SyncManager manager { &callbacker };
@@ -262,12 +295,13 @@ long largestOnsetGap (const std::vector<float>& reference, const std::vector<flo
     }
     return worst;
 }
-} // namespace
 
-TEST (TwoDeckSyncTests, SlaveDeckStaysOnTheMastersBeatsForThirtySeconds)
+void expectSlaveStaysOnTheMastersBeats (bool masterTempo, double seconds)
 {
     TwoDecks decks;
     decks.audio.renderBlock ([&] (int) {
+        if (masterTempo)
+            decks.enableMasterTempo();
         decks.master.load (decks.master.track->sampleOfBeat (0));
         decks.master.core.doPlay (nullptr);
         // The slave starts a third of a beat off the master's phase.
@@ -276,7 +310,7 @@ TEST (TwoDeckSyncTests, SlaveDeckStaysOnTheMastersBeatsForThirtySeconds)
     });
 
     testkit::RealtimeGuard::resetViolations();
-    decks.run (30.0, [&] (const PlayHeadInfo& head) {
+    decks.run (seconds, [&] (const PlayHeadInfo& head) {
         decks.functions.syncOutputBpmWithMaster (&decks.slave, &head);
         decks.functions.syncPlayingPosWithMaster (&decks.slave, &head, 1.0);
     });
@@ -287,13 +321,24 @@ TEST (TwoDeckSyncTests, SlaveDeckStaysOnTheMastersBeatsForThirtySeconds)
 
     // Over the last five seconds every master click has a slave click within
     // one millisecond.
-    const auto fromSample = std::size_t (25 * kRate);
+    const auto fromSample = std::size_t ((seconds - 5.0) * kRate);
     EXPECT_LE (largestOnsetGap (decks.outMaster, decks.outSlave, fromSample), long (kRate / 1000));
-    EXPECT_GE (testkit::onsets (decks.outSlave, 0.1f, 2000).size(), 55u);
+    EXPECT_GE (testkit::onsets (decks.outSlave, 0.1f, 2000).size(), std::size_t (1.8 * seconds));
 
     // Once in phase, matched tempo keeps it there: the slave is not moved
     // block after block.
     EXPECT_LE (decks.slave.corrections, 3);
+}
+} // namespace
+
+TEST (TwoDeckSyncTests, SlaveDeckStaysOnTheMastersBeatsForThirtySeconds)
+{
+    expectSlaveStaysOnTheMastersBeats (false, 30.0);
+}
+
+TEST (TwoDeckSyncTests, SlaveDeckWithMasterTempoStaysOnTheMastersBeats)
+{
+    expectSlaveStaysOnTheMastersBeats (true, 15.0);
 }
 
 TEST (TwoDeckSyncTests, QuantisedStartLandsOnTheMastersBeat)

@@ -94,6 +94,8 @@ class AudioPlayerCore::ChangeSourceTaskOnFadeoutCompleted : public InternalAsync
 public:
     explicit ChangeSourceTaskOnFadeoutCompleted (AudioPlayerCore* owner) noexcept : InternalAsyncTask (owner, true) {}
 
+    int getPriority() override { return kSetSourceTaskPriority; }
+
     void execute() override
     {
         StereoAudioSourcePtr<> heldSource (source);

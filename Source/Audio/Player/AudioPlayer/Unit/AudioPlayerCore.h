@@ -57,6 +57,9 @@ public:
     };
 
     static constexpr int kDefaultTaskPriority = 5;
+    // A pending track change outranks pause and move: a command arriving
+    // during its fade-out must not cancel the change.
+    static constexpr int kSetSourceTaskPriority = 10;
     static constexpr double kDefaultBpm = 130.0;
 
     AudioPlayerCore (AudioThreadCallbacker* callbacker, int ringBytes, int largestMessageBytes);

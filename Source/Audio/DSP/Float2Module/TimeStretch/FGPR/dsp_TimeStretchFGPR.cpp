@@ -524,6 +524,12 @@ int TimeStretchFGPR::operate (int position, vqxfrm::Float2* out, int count, vqxf
     if (getPoolSize() > 0)
         tryFlushPool();
 
+    // The position handed back is the source position of what was heard last
+    // (the output's own position labels), not the speed integrated over the
+    // block: after a tempo change the output still queued was stretched at the
+    // old ratio, and the caller's play position must say what is audible. The
+    // next block's positions, and its warps, start from there.
+    lastComputedPosition = (int) std::lround (currentSourcePosition);
     expectedCallerPosition = lastComputedPosition;
 
     if (magnitude > 0.001 && recording)

@@ -32,7 +32,8 @@ namespace dsp
 // has restarted at the same position and buffered enough.
 //
 // Every output frame of the worker carries the source position it stands
-// for, so the audio thread always knows where the audible content is.
+// for, so the audio thread always knows where the audible content is; operate
+// returns that position, so the play position is what is heard.
 //
 // Threads:
 // - operate, reset, setSpeed, setPitch: the audio thread (or whoever owns
