@@ -1,4 +1,5 @@
 #include "support/TemporaryFolder.h"
+#include "support/ToolProcess.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -10,24 +11,9 @@
 
 namespace
 {
-struct RunResult
+testkit::ToolRun runApplication (const juce::StringArray& arguments)
 {
-    int exitCode = -1;
-    std::string output; // standard output and error together
-};
-
-RunResult runApplication (const juce::StringArray& arguments)
-{
-    juce::StringArray command { BRENMARDJ_PATH };
-    command.addArray (arguments);
-    juce::ChildProcess process;
-    RunResult result;
-    if (! process.start (command))
-        return result;
-    result.output = process.readAllProcessOutput().toStdString();
-    process.waitForProcessToFinish (30000);
-    result.exitCode = static_cast<int> (process.getExitCode());
-    return result;
+    return testkit::runTool (BRENMARDJ_PATH, arguments, 30000);
 }
 
 std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)

@@ -1,6 +1,7 @@
 #include "DjAnalyzeTestSupport.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/ToolProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +12,9 @@ using namespace djanalyzetest;
 
 namespace
 {
-struct RunResult
+testkit::ToolRun runDjanalyze (const juce::StringArray& arguments)
 {
-    int exitCode = -1;
-    std::string output; // standard output and error together
-};
-
-RunResult runDjanalyze (const juce::StringArray& arguments)
-{
-    juce::ChildProcess process;
-    RunResult result;
-    juce::StringArray command { DJANALYZE_PATH };
-    command.addArray (arguments);
-    if (! process.start (command))
-        return result;
-    result.output = process.readAllProcessOutput().toStdString();
-    process.waitForProcessToFinish (120000);
-    result.exitCode = (int) process.getExitCode();
-    return result;
+    return testkit::runTool (DJANALYZE_PATH, arguments, 120000);
 }
 
 std::vector<std::string> linesOf (const std::string& text)

@@ -1,3 +1,4 @@
+#include "support/ToolProcess.h"
 #include "Audio/AudioSource/reader/ReaderTestSupport.h"
 #include "support/Signals.h"
 #include "support/codec/CodecFixtures.h"
@@ -18,27 +19,12 @@ using namespace testfiles;
 
 namespace
 {
-struct RunResult
+testkit::ToolRun runDjdecode (const juce::StringArray& arguments)
 {
-    int exitCode = -1;
-    std::string output; // standard output and error together
-};
-
-RunResult runDjdecode (const juce::StringArray& arguments)
-{
-    juce::StringArray command { DJDECODE_PATH };
-    command.addArray (arguments);
-    juce::ChildProcess process;
-    RunResult result;
-    if (! process.start (command))
-        return result;
-    result.output = process.readAllProcessOutput().toStdString();
-    process.waitForProcessToFinish (60000);
-    result.exitCode = (int) process.getExitCode();
-    return result;
+    return testkit::runTool (DJDECODE_PATH, arguments, 60000);
 }
 
-RunResult runDjdecode (const juce::String& in, const juce::String& out)
+testkit::ToolRun runDjdecode (const juce::String& in, const juce::String& out)
 {
     return runDjdecode (juce::StringArray { in, out });
 }

@@ -1,3 +1,4 @@
+#include "support/ToolProcess.h"
 // djmix as a user runs it: options, script errors by line, and a mix of
 // two decks written as a WAV file by the offline device.
 #include "Audio/AudioSource/paging/PagingTestSupport.h"
@@ -15,24 +16,9 @@ namespace
 {
 constexpr int kRate = 44100;
 
-struct RunResult
+testkit::ToolRun runDjmix (const juce::StringArray& arguments)
 {
-    int exitCode = -1;
-    std::string output; // standard output and error together
-};
-
-RunResult runDjmix (const juce::StringArray& arguments)
-{
-    juce::StringArray command { DJMIX_PATH };
-    command.addArray (arguments);
-    juce::ChildProcess process;
-    RunResult result;
-    if (! process.start (command))
-        return result;
-    result.output = process.readAllProcessOutput().toStdString();
-    process.waitForProcessToFinish (300000);
-    result.exitCode = static_cast<int> (process.getExitCode());
-    return result;
+    return testkit::runTool (DJMIX_PATH, arguments, 300000);
 }
 
 juce::AudioBuffer<float> readWav (const juce::File& file, double& rate)

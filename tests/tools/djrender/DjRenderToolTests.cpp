@@ -1,3 +1,4 @@
+#include "support/ToolProcess.h"
 #include "Audio/AudioSource/paging/PagingTestSupport.h"
 
 #include "Audio/Player/EnvelopeGains.h"
@@ -18,24 +19,9 @@ namespace
 constexpr int kRate = 44100;
 using playertest::kFade;
 
-struct RunResult
+testkit::ToolRun runDjrender (const juce::StringArray& arguments)
 {
-    int exitCode = -1;
-    std::string output; // standard output and error together
-};
-
-RunResult runDjrender (const juce::StringArray& arguments)
-{
-    juce::StringArray command { DJRENDER_PATH };
-    command.addArray (arguments);
-    juce::ChildProcess process;
-    RunResult result;
-    if (! process.start (command))
-        return result;
-    result.output = process.readAllProcessOutput().toStdString();
-    process.waitForProcessToFinish (120000);
-    result.exitCode = static_cast<int> (process.getExitCode());
-    return result;
+    return testkit::runTool (DJRENDER_PATH, arguments, 120000);
 }
 
 struct Wav
