@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 
 namespace testkit
 {
@@ -84,6 +85,53 @@ std::vector<float> clickTrack (double bpm, double sampleRate, std::size_t length
             const auto decay = 1.0 - (double) k / (double) clickLength;
             // Starts at full amplitude so the onset is sharp.
             out[s + k] = (float) (amplitude * decay * std::cos (2.0 * kPi * 2000.0 * (double) k / sampleRate));
+        }
+    }
+    return out;
+}
+
+std::vector<std::size_t> drumClickBeats (double bpm, double sampleRate, std::size_t length, std::size_t firstBeat)
+{
+    std::vector<std::size_t> beats;
+    const double period = 60.0 / bpm * sampleRate;
+    for (std::size_t k = 0;; ++k)
+    {
+        const auto at = firstBeat + (std::size_t) std::llround ((double) k * period);
+        if (at >= length)
+            break;
+        beats.push_back (at);
+    }
+    return beats;
+}
+
+std::vector<float> drumClickTrack (double bpm, double sampleRate, std::size_t length, std::size_t firstBeat,
+                                   int beatsPerBar, double accentDb)
+{
+    std::vector<float> out (length, 0.0f);
+    const auto kickLength = (std::size_t) (0.25 * sampleRate);
+    const auto hatLength = (std::size_t) (0.04 * sampleRate);
+    const double accent = std::pow (10.0, accentDb / 20.0);
+    std::uint32_t noise = 0x12345678u;
+    const auto beats = drumClickBeats (bpm, sampleRate, length, firstBeat);
+    for (std::size_t k = 0; k < beats.size(); ++k)
+    {
+        const double kickGain = 0.5 * (k % (std::size_t) std::max (beatsPerBar, 1) == 0 ? accent : 1.0);
+        double phase = 0.0;
+        for (std::size_t i = 0; i < kickLength && beats[k] + i < length; ++i)
+        {
+            const double t = (double) i / sampleRate;
+            const double frequency = 50.0 + 100.0 * std::exp (-t / 0.01);
+            phase += 2.0 * kPi * frequency / sampleRate;
+            out[beats[k] + i] += (float) (kickGain * std::exp (-t / 0.06) * std::sin (phase));
+        }
+        float previous = 0.0f;
+        for (std::size_t i = 0; i < hatLength && beats[k] + i < length; ++i)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            const auto white = (float) ((double) (noise >> 8) / (double) (1u << 24) * 2.0 - 1.0);
+            const double t = (double) i / sampleRate;
+            out[beats[k] + i] += (float) (0.15 * std::exp (-t / 0.008) * (white - previous));
+            previous = white;
         }
     }
     return out;

@@ -21,6 +21,17 @@ std::vector<float> clickTrack (double bpm, double sampleRate, std::size_t length
                                std::size_t firstClick = 0, double amplitude = 0.9,
                                std::size_t clickLength = 64);
 
+// A drum click track: a kick (a sine sweeping from 150 Hz down to 50 Hz,
+// decaying over about 60 ms) and a closed hat (a high-passed noise burst of
+// about 40 ms) on every beat from sample `firstBeat`, each bar's first kick
+// `accentDb` louder. Beat k starts at firstBeat + round(k * 60 / bpm * rate).
+std::vector<float> drumClickTrack (double bpm, double sampleRate, std::size_t length, std::size_t firstBeat = 0,
+                                   int beatsPerBar = 4, double accentDb = 2.0);
+
+// Sample positions of the beats of drumClickTrack.
+std::vector<std::size_t> drumClickBeats (double bpm, double sampleRate, std::size_t length,
+                                         std::size_t firstBeat = 0);
+
 // Onsets of clicks: positions where the absolute level first rises above
 // `threshold` after at least `minGap` samples below it.
 std::vector<std::size_t> onsets (const std::vector<float>& signal, float threshold = 0.1f,

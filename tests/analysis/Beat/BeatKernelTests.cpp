@@ -1,0 +1,303 @@
+#include "Source/Common/Tools/LogSink.h"
+#include "Source/analysis/Beat/Analyzer.h"
+#include "Source/analysis/Beat/BeatInfoAnalyzer.h"
+#include "Source/analysis/Beat/BeatSensor.h"
+#include "Source/analysis/Beat/IirPassFilter.h"
+#include "Source/analysis/Beat/UnitBeatAdjust.h"
+#include "Source/analysis/Beat/UnitEnvelopeMaker.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+BeatInfoEntry beatAt (std::int32_t position, std::int32_t band = 0, float intervalMs = 500.0f)
+{
+    BeatInfoEntry e;
+    e.position = position;
+    e.band = band;
+    e.intervalMs = intervalMs;
+    return e;
+}
+
+std::vector<std::int32_t> positionsOf (const std::vector<BeatInfoEntry>& list)
+{
+    std::vector<std::int32_t> out;
+    for (const auto& e : list)
+        out.push_back (e.position);
+    return out;
+}
+
+TEST (BandPeakDetector, TimesFollowTheRate)
+{
+    struct Case
+    {
+        std::int32_t rate;
+        std::uint64_t hold, holdOff, segment;
+    };
+    for (const auto& c : { Case { 44100, 12789, 74970, 57329 }, Case { 48000, 13920, 81600, 62399 } })
+    {
+        peakss::BandPeakDetector d;
+        d.configure (c.rate);
+        EXPECT_EQ (d.hold, c.hold) << c.rate;
+        EXPECT_EQ (d.holdOff, c.holdOff) << c.rate;
+        EXPECT_EQ (d.firstSegment, c.segment) << c.rate;
+        EXPECT_EQ (d.nextSegment, c.segment) << c.rate;
+        EXPECT_FLOAT_EQ (d.threshold, 0.001f);
+    }
+}
+
+TEST (BeatSensor, SixHundredMillisecondsIsReadAsOneAndAHalfThenOneAndAQuarterThenThreeQuartersThenOneBeat)
+{
+    peakss::BeatSensor sensor;
+    peakss::BeatListSignal sink;
+    std::vector<BeatInfoEntry> list;
+    sink.attach (&list);
+    sensor.setup (44100, 44100 * 10, &sink);
+    auto& history = sensor.history (0);
+    sensor.analyseInterval (history, 44100);             // the first peak records no interval
+    EXPECT_TRUE (sensor.lastTriedRows().empty());
+    EXPECT_FLOAT_EQ (history.back (0).intervalMs, 0.0f);
+    sensor.analyseInterval (history, 44100 + 26460);     // 600 ms later
+    EXPECT_EQ (sensor.lastTriedRows(), (std::vector<std::int32_t> { 0, 1, 3, 4 }));
+    EXPECT_FALSE (history.found); // one interval gives no support yet
+}
+
+TEST (BeatSensor, SteadyPeaksGiveTheirPeriodWithSupport)
+{
+    peakss::BeatSensor sensor;
+    peakss::BeatListSignal sink;
+    std::vector<BeatInfoEntry> list;
+    sink.attach (&list);
+    sensor.setup (44100, 44100 * 60, &sink);
+    auto& history = sensor.history (2);
+    for (int k = 1; k <= 12; ++k)
+        sensor.analyseInterval (history, (std::uint64_t) k * 22050); // 500 ms apart
+    EXPECT_TRUE (history.found);
+    EXPECT_NEAR (history.period, 500.0f, 0.01f);
+    EXPECT_GE (history.support, 3);
+}
+
+TEST (BeatInfoAnalyzer, GridToleranceIsAnEighthOfABeatAtLeastFiftyMilliseconds)
+{
+    EXPECT_EQ (BeatInfoAnalyzer::gridTolerance (500.0 * 44.1, 44100), 2756);
+    EXPECT_EQ (BeatInfoAnalyzer::gridTolerance (60000.0 / 180.0 * 44.1, 44100), 2205);
+}
+
+TEST (BeatInfoAnalyzer, FindNearestBeatKeepsTheEarlierOnEqualDistance)
+{
+    const std::vector<BeatInfoEntry> list { beatAt (1000), beatAt (1200) };
+    std::int32_t index = 99;
+    EXPECT_EQ (BeatInfoAnalyzer::findNearestBeat (list, 1100, 100, index), 1000);
+    EXPECT_EQ (index, 0);
+    EXPECT_EQ (BeatInfoAnalyzer::findNearestBeat (list, 1100, 50, index), -1);
+    EXPECT_EQ (index, -1);
+    EXPECT_EQ (BeatInfoAnalyzer::findNearestBeat (list, 1190, 50, index), 1200);
+    EXPECT_EQ (index, 1);
+    index = 7;
+    EXPECT_EQ (BeatInfoAnalyzer::findNearestBeat ({}, 1100, 100, index), -1);
+    EXPECT_EQ (index, 7); // an empty list leaves the index alone
+}
+
+TEST (BeatInfoAnalyzer, GapRepairFillsAMissingBeat)
+{
+    std::vector<BeatInfoEntry> beats { beatAt (0), beatAt (500), beatAt (1500), beatAt (2000) };
+    BeatInfoAnalyzer::repairGaps (beats);
+    EXPECT_EQ (positionsOf (beats), (std::vector<std::int32_t> { 0, 500, 1000, 1500, 2000 }));
+}
+
+TEST (BeatInfoAnalyzer, GapRepairMergesADoubledBeat)
+{
+    std::vector<BeatInfoEntry> beats { beatAt (0), beatAt (500), beatAt (1000), beatAt (1050), beatAt (1500), beatAt (2000) };
+    BeatInfoAnalyzer::repairGaps (beats);
+    for (std::size_t i = 1; i < beats.size(); ++i)
+        EXPECT_GE (beats[i].position - beats[i - 1].position, 400) << i;
+}
+
+TEST (BeatInfoAnalyzer, RegularGridRunsThroughTheBandedBeatsFromTheStart)
+{
+    std::vector<BeatInfoEntry> beats;
+    for (int i = 0; i <= 100; ++i)
+        beats.push_back (beatAt (10000 + i * 1000, i == 0 || i == 100 ? 2 : -1));
+    const auto grid = BeatInfoAnalyzer::regularGrid (beats, 0, 100, 200000, 0.0, 44.1);
+    ASSERT_FALSE (grid.empty());
+    EXPECT_EQ (grid.front().position, 0);
+    EXPECT_EQ (grid[1].position, 1000);
+    EXPECT_EQ (grid.back().position, 200000);
+    EXPECT_EQ (grid[10].anchored, 1);
+    EXPECT_EQ (grid[10].band, 2);
+    EXPECT_EQ (grid[110].band, 2);
+    EXPECT_FLOAT_EQ (grid.front().intervalMs, (float) (1000.0 / 44.1));
+}
+
+TEST (BeatInfoAnalyzer, RegularGridWithOneBandedBeatUsesTheSectionInterval)
+{
+    // First and last banded beat are the same beat (or missing): the
+    // section's own period runs through it; no division by zero.
+    const std::vector<BeatInfoEntry> beats { beatAt (22050, 1) };
+    const auto grid = BeatInfoAnalyzer::regularGrid (beats, 0, 0, 441000, 22050.0, 44.1);
+    ASSERT_EQ (grid.size(), 21u);
+    EXPECT_EQ (grid.front().position, 0);
+    EXPECT_EQ (grid[1].position, 22050);
+    EXPECT_EQ (grid.back().position, 441000);
+    for (const auto& beat : grid)
+        EXPECT_TRUE (std::isfinite (beat.intervalMs));
+    EXPECT_TRUE (BeatInfoAnalyzer::regularGrid (beats, 0, 0, 441000, 0.0, 44.1).empty());
+}
+
+TEST (BeatInfoAnalyzer, HistogramBinsRoundToWholeAndTenthBpm)
+{
+    const float interval = 60000.0f / 127.96f;
+    EXPECT_EQ (BeatInfoAnalyzer::coarseBin (interval), 128);
+    EXPECT_EQ (BeatInfoAnalyzer::fineBin (interval), 1280);
+    EXPECT_EQ (BeatInfoAnalyzer::coarseBin (0.0f), -1);
+}
+
+TEST (BeatInfoAnalyzer, TempoMatchAcceptsHalfAndDoubleTempo)
+{
+    EXPECT_TRUE (BeatInfoAnalyzer::tempoMatches (500.0, 500.0));
+    EXPECT_TRUE (BeatInfoAnalyzer::tempoMatches (250.0, 500.0));
+    EXPECT_TRUE (BeatInfoAnalyzer::tempoMatches (1000.0, 500.0));
+    EXPECT_TRUE (BeatInfoAnalyzer::tempoMatches (519.0, 500.0));
+    EXPECT_FALSE (BeatInfoAnalyzer::tempoMatches (520.0, 500.0)); // the 20 ms bound is exclusive
+    EXPECT_FALSE (BeatInfoAnalyzer::tempoMatches (666.7, 500.0));
+}
+
+TEST (BeatInfoAnalyzer, SingleTempoKeepsHalfAndDoubleTempoCandidates)
+{
+    vqxfrm::LogSink::setEnabled (false);
+    BeatInfoAnalyzer cleaner;
+    cleaner.sampleRate = 44100;
+    BeatInfoAnalyzer::Input input;
+    for (int i = 0; i < 40; ++i)
+        input.candidates.push_back (beatAt (i * 22050, 2, i % 5 == 0 ? 1000.0f : i % 7 == 0 ? 250.0f : 500.0f));
+    std::vector<BeatInfoEntry> output;
+    const float tempo = cleaner.analyze (input, output, 40 * 22050, 16, 12, 0);
+    vqxfrm::LogSink::setEnabled (true);
+    EXPECT_NEAR (tempo, 120.0f, 0.01f);
+    ASSERT_FALSE (output.empty());
+    for (std::size_t i = 1; i < output.size(); ++i)
+        EXPECT_NEAR (output[i].position - output[i - 1].position, 22050, 1);
+}
+
+TEST (BeatInfoAnalyzer, ProgressLinesGoToTheLogSink)
+{
+    std::vector<std::string> lines;
+    vqxfrm::LogSink::setHandler ([&lines] (std::string_view line) { lines.emplace_back (line); });
+    BeatInfoAnalyzer cleaner;
+    BeatInfoAnalyzer::Input input;
+    std::vector<BeatInfoEntry> output { beatAt (5) };
+    EXPECT_EQ (cleaner.analyze (input, output, 1000, 0, 0, 0), 0.0f);
+    vqxfrm::LogSink::setHandler ({});
+    ASSERT_EQ (lines.size(), 1u);
+    EXPECT_EQ (lines[0], "BeatInfoAnalyzer::analyze() 拍情報の解析開始");
+    EXPECT_EQ (output.size(), 1u); // an early stop leaves the output as it was
+}
+
+TEST (AnalysisFilters, CascadeWithoutSectionsCopiesAndOneSampleBlockStepsOnce)
+{
+    balib::IirPassFilter empty;
+    const float in[3] = { 1.0f, -2.0f, 3.0f };
+    float out[3] = {};
+    empty.process (in, out, 3);
+    EXPECT_EQ (out[0], 1.0f);
+    EXPECT_EQ (out[2], 3.0f);
+
+    balib::LowPathFilter2D a, b;
+    a.designLowPass (balib::kTwoPi150Hz, 44100, balib::kButterworthAlpha);
+    b.designLowPass (balib::kTwoPi150Hz, 44100, balib::kButterworthAlpha);
+    const double x[4] = { 0.5, -0.25, 1.0, 0.75 };
+    double y[4];
+    for (int i = 0; i < 4; ++i)
+        b.runDouble (x + i, y + i, 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (a.step (x[i]), y[i]);
+    EXPECT_EQ (a.x2, b.x2);
+    EXPECT_EQ (a.y2, b.y2);
+}
+
+TEST (AnalysisFilters, EnvelopeHasOneValuePerBlockIncludingAPartialLastBlock)
+{
+    UnitEnvelopeMaker maker;
+    maker.setup (44100, 1000);
+    std::vector<std::int16_t> frames (2000, 1000);
+    maker.process (frames.data(), 1000);
+    EXPECT_EQ (maker.getEnvelope().size(), 8u);
+    EXPECT_NE (maker.getEnvelope()[7], 0);
+    EXPECT_EQ (balib::wrapToInt16 (40000.0), (std::int16_t) (40000 - 65536));
+}
+
+TEST (UnitBeatAdjust, GridsRunToTheEndAndScoreAroundInnerBeats)
+{
+    UnitBeatAdjust adjust;
+    const std::int32_t total = 44100 * 10;
+    adjust.setup (44100, total);
+    adjust.setBeatCount (4);
+    adjust.makeGrid (adjust.getUsableLength(), 120.0);
+    EXPECT_EQ (adjust.getGridCount(), 0);
+    adjust.makeGrid (total / 4 - 1, 120.0);
+    ASSERT_EQ (adjust.getGridCount(), 1);
+    EXPECT_EQ (adjust.getGrid (0).size(), 1u);
+
+    adjust.makeGrid (0, 120.0);
+    ASSERT_EQ (adjust.getGridCount(), 2);
+    EXPECT_EQ (adjust.getGrid (1).size(), 20u); // beyond the beat count, to the end
+
+    // Clicks at every beat give a score; a missing row leaves it alone.
+    const auto signal = testkit::drumClickTrack (120.0, 44100, (std::size_t) total);
+    std::vector<std::int16_t> frames;
+    for (float s : signal)
+    {
+        frames.push_back ((std::int16_t) (s * 32767.0f));
+        frames.push_back ((std::int16_t) (s * 32767.0f));
+    }
+    adjust.addFrames (frames.data(), total);
+    double score = -1.0;
+    adjust.scoreGrid (20, 1, score);
+    EXPECT_GT (score, 0.0);
+    double untouched = -1.0;
+    adjust.scoreGrid (20, 5, untouched);
+    EXPECT_EQ (untouched, -1.0);
+    double twoBeats = -1.0;
+    adjust.scoreGrid (2, 1, twoBeats);
+    EXPECT_EQ (twoBeats, 0.0);
+}
+
+TEST (Analyzer, SetupRefusesBadArgumentsAndAZeroHintTurnsSensingOff)
+{
+    Analyzer wrongRate;
+    wrongRate.setup (22050, 1000, 32, 0);
+    EXPECT_FALSE (wrongRate.isSetUp());
+    Analyzer noFrames;
+    noFrames.setup (44100, 0, 32, 0);
+    EXPECT_FALSE (noFrames.isSetUp());
+    Analyzer negativeHint;
+    negativeHint.setup (44100, 1000, (std::uint32_t) -1, 0);
+    EXPECT_FALSE (negativeHint.isSetUp());
+
+    Analyzer window16, window24, constant;
+    window16.setup (48000, 1000, 16, 1);
+    window24.setup (48000, 1000, 24, 1);
+    constant.setup (48000, 1000, 16, 0);
+    EXPECT_EQ (window16.getBpmWindow(), 16);
+    EXPECT_EQ (window24.getBpmWindow(), 32);
+    EXPECT_EQ (constant.getBpmWindow(), 32);
+
+    const int rate = 44100;
+    const auto signal = testkit::drumClickTrack (120.0, rate, (std::size_t) (10 * rate));
+    std::vector<float> scaled (signal.size());
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        scaled[i] = signal[i] * 32767.0f;
+    Analyzer off;
+    off.setup (rate, (std::int32_t) signal.size(), 0, 0);
+    off.processBlock (scaled.data(), scaled.data(), (std::int32_t) scaled.size());
+    off.run();
+    EXPECT_TRUE (off.getBeatList().empty());
+    EXPECT_EQ (off.getResultTempo(), 0.0f);
+    EXPECT_TRUE (off.getResultBeats().empty());
+}
+} // namespace

@@ -1,0 +1,157 @@
+#include "DjAnalyzeTestSupport.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+using namespace djanalyzetest;
+
+namespace
+{
+struct RunResult
+{
+    int exitCode = -1;
+    std::string output; // standard output and error together
+};
+
+RunResult runDjanalyze (const juce::StringArray& arguments)
+{
+    juce::ChildProcess process;
+    RunResult result;
+    juce::StringArray command { DJANALYZE_PATH };
+    command.addArray (arguments);
+    if (! process.start (command))
+        return result;
+    result.output = process.readAllProcessOutput().toStdString();
+    process.waitForProcessToFinish (120000);
+    result.exitCode = (int) process.getExitCode();
+    return result;
+}
+
+std::vector<std::string> linesOf (const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in (text);
+    for (std::string line; std::getline (in, line);)
+        if (line.rfind ("JUCE v", 0) != 0) // the library's banner of debug builds
+            lines.push_back (line);
+    return lines;
+}
+
+TEST (DjAnalyzeTool, ConvertedCopiesGiveTheTempoAndBeatsOfTheOriginals)
+{
+    testkit::TemporaryFolder temp;
+    struct Case
+    {
+        double bpm;
+        int original, copy;
+    };
+    for (const auto& c : { Case { 120.0, 44100, 22050 }, Case { 127.5, 48000, 96000 } })
+    {
+        const auto original = temp.file ("original.wav");
+        const auto copy = temp.file ("copy.wav");
+        ASSERT_TRUE (writeWav (original, testkit::drumClickTrack (c.bpm, c.original, (std::size_t) (60 * c.original)),
+                               c.original));
+        ASSERT_TRUE (writeWav (copy, testkit::drumClickTrack (c.bpm, c.copy, (std::size_t) (60 * c.copy)), c.copy));
+
+        const auto result = runDjanalyze ({ original.getFullPathName(), copy.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        const auto lines = linesOf (result.output);
+        ASSERT_EQ (lines.size(), 2u) << result.output;
+        const auto a = splitTabs (lines[0]);
+        const auto b = splitTabs (lines[1]);
+        ASSERT_GE (a.size(), 8u);
+        ASSERT_GE (b.size(), 8u);
+        EXPECT_EQ (a[0], original.getFullPathName().toStdString());
+        char expectedBpm[32];
+        std::snprintf (expectedBpm, sizeof expectedBpm, "%.2f", c.bpm);
+        EXPECT_EQ (a[1], expectedBpm);
+        EXPECT_EQ (b[1], a[1]) << "copy at " << c.copy << " Hz";
+        EXPECT_EQ (a[4], "-");
+        EXPECT_EQ (a[5], "-");
+        EXPECT_EQ (a[6], "-");
+
+        const auto beatsA = beatsOf (a);
+        const auto beatsB = beatsOf (b);
+        ASSERT_FALSE (beatsA.empty());
+        ASSERT_FALSE (beatsB.empty());
+        EXPECT_EQ (std::stoi (a[2]), beatsA.front().first);
+        // The grids may differ by one beat at either end, where a beat
+        // about 1 ms before the start of the track is dropped.
+        const double halfBeat = 30000.0 / c.bpm;
+        for (const auto& beat : beatsB)
+        {
+            if (beat.first < beatsA.front().first - halfBeat || beat.first > beatsA.back().first + halfBeat)
+                continue;
+            int nearest = beatsA.front().first;
+            for (const auto& other : beatsA)
+                if (std::abs (other.first - beat.first) < std::abs (nearest - beat.first))
+                    nearest = other.first;
+            EXPECT_LE (std::abs (nearest - beat.first), 2) << "copy beat at " << beat.first << " ms";
+        }
+    }
+}
+
+TEST (DjAnalyzeTool, BeatsGoToAFileOrAFolder)
+{
+    testkit::TemporaryFolder temp;
+    const auto one = temp.file ("one.wav");
+    const auto two = temp.file ("two.wav");
+    ASSERT_TRUE (writeWav (one, testkit::drumClickTrack (120.0, 44100, 44100 * 20), 44100));
+    ASSERT_TRUE (writeWav (two, testkit::drumClickTrack (90.0, 48000, 48000 * 20), 48000));
+
+    const auto single = runDjanalyze ({ one.getFullPathName(), "--beats", temp.file ("one.csv").getFullPathName() });
+    ASSERT_EQ (single.exitCode, 0) << single.output;
+    const auto fields = splitTabs (linesOf (single.output).at (0));
+    EXPECT_EQ (fields.size(), 7u); // no beats on the line
+    const auto csv = temp.file ("one.csv").loadFileAsString().toStdString();
+    const auto rows = linesOf (csv);
+    ASSERT_GT (rows.size(), 30u);
+    EXPECT_EQ (rows[0], fields[2] + "," + rows[0].substr (rows[0].find (',') + 1));
+
+    const auto folder = temp.file ("beats");
+    const auto both = runDjanalyze ({ one.getFullPathName(), two.getFullPathName(), "--beats", folder.getFullPathName() });
+    ASSERT_EQ (both.exitCode, 0) << both.output;
+    EXPECT_EQ (linesOf (both.output).size(), 2u);
+    EXPECT_TRUE (folder.getChildFile ("one.csv").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("two.csv").existsAsFile());
+    EXPECT_EQ (folder.getChildFile ("one.csv").loadFileAsString().toStdString(), csv);
+}
+
+TEST (DjAnalyzeTool, SilenceHasNoTempoAndRangeOptionFolds)
+{
+    testkit::TemporaryFolder temp;
+    const auto silence = temp.file ("silence.wav");
+    ASSERT_TRUE (writeWav (silence, std::vector<float> (44100 * 10, 0.0f), 44100));
+    const auto quiet = runDjanalyze ({ silence.getFullPathName() });
+    ASSERT_EQ (quiet.exitCode, 0) << quiet.output;
+    EXPECT_EQ (linesOf (quiet.output).at (0), silence.getFullPathName().toStdString() + "\t0.00\t-\t-\t-\t-\t-");
+
+    const auto clicks = temp.file ("clicks.wav");
+    ASSERT_TRUE (writeWav (clicks, testkit::drumClickTrack (120.0, 44100, 44100 * 30), 44100));
+    const auto folded = runDjanalyze ({ "--range", "0", clicks.getFullPathName() });
+    ASSERT_EQ (folded.exitCode, 0) << folded.output;
+    EXPECT_EQ (splitTabs (linesOf (folded.output).at (0)).at (1), "60.00");
+}
+
+TEST (DjAnalyzeTool, ErrorsAreOneLineEachAndUsageErrorsExitWithTwo)
+{
+    testkit::TemporaryFolder temp;
+    const auto good = temp.file ("good.wav");
+    ASSERT_TRUE (writeWav (good, testkit::drumClickTrack (120.0, 44100, 44100 * 10), 44100));
+    const auto missing = temp.file ("missing.wav").getFullPathName();
+    const auto mixed = runDjanalyze ({ missing, good.getFullPathName() });
+    EXPECT_EQ (mixed.exitCode, 1);
+    const auto lines = linesOf (mixed.output);
+    ASSERT_EQ (lines.size(), 2u) << mixed.output;
+    EXPECT_EQ (lines[0], "djanalyze: " + missing.toStdString() + ": no such file");
+    EXPECT_EQ (lines[1].rfind (good.getFullPathName().toStdString() + "\t", 0), 0u);
+
+    EXPECT_EQ (runDjanalyze ({ "--range", "3", good.getFullPathName() }).exitCode, 2);
+    EXPECT_EQ (runDjanalyze ({ "--bogus", good.getFullPathName() }).exitCode, 2);
+    EXPECT_EQ (runDjanalyze ({}).exitCode, 2);
+}
+} // namespace
