@@ -134,6 +134,7 @@ bool tonalFilter (const float* x, std::int64_t length, float rate, std::vector<f
         std::vector<float> window (N), sineTable (N + N / 4), re (N + 1), im (N + 1);
         std::vector<std::int32_t> bitReversal (N);
         std::vector<float> magnitude (bins), cosPhase (bins), sinPhase (bins), neighbourhood (bins);
+        std::vector<double> runningSum (bins + 1);
         for (std::int32_t i = 0; i < N; ++i)
             window[(std::size_t) i] = hann (i, N);
         fillFftTables (N, sineTable.data(), bitReversal.data());
@@ -181,13 +182,14 @@ bool tonalFilter (const float* x, std::int64_t length, float rate, std::vector<f
                 }
             }
 
+            // Neighbourhood sums over lo[k] .. hi[k] from running sums (in
+            // 64-bit, so the differences lose nothing).
+            runningSum[0] = 0.0;
+            for (std::int32_t k = 0; k < bins; ++k)
+                runningSum[(std::size_t) k + 1] = runningSum[(std::size_t) k] + magnitude[(std::size_t) k];
             for (std::int32_t k = firstPeakBin; k < bins; ++k)
-            {
-                float sum = 0.0f;
-                for (std::int32_t j = lo[k]; j <= hi[k]; ++j)
-                    sum += magnitude[(std::size_t) j];
-                neighbourhood[(std::size_t) k] = sum;
-            }
+                neighbourhood[(std::size_t) k] =
+                    (float) (runningSum[(std::size_t) hi[k] + 1] - runningSum[(std::size_t) lo[k]]);
             for (std::int32_t k = firstPeakBin; k < bins; ++k)
                 if (magnitude[(std::size_t) k] < weight[k] * neighbourhood[(std::size_t) k])
                     magnitude[(std::size_t) k] = 0.0f;

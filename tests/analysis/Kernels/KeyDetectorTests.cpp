@@ -50,20 +50,25 @@ std::string describe (const KeyCase& c)
 
 } // namespace
 
-TEST (KeyDetector, NamesTheKeyOfChordPadsInAll24Keys)
+class KeyOfChordPads : public testing::TestWithParam<KeyCase>
 {
-    const KeyCase cases[] = { { 44100, 440.0, 32.0 }, { 44100, 436.0, 32.0 }, { 44100, 444.0, 32.0 },
-                              { 48000, 440.0, 32.0 }, { 44100, 440.0, 20.0 } };
-    for (const auto& c : cases)
+};
+
+TEST_P (KeyOfChordPads, NamesEveryOneOfThe24Keys)
+{
+    const auto c = GetParam();
+    for (int key = 0; key < 24; ++key)
     {
-        for (int key = 0; key < 24; ++key)
-        {
-            const auto pad = testkit::chordPad (key % 12, key >= 12, c.rate, c.seconds, c.referenceA);
-            const auto found = detectKey (pad, c.rate);
-            EXPECT_STREQ (KeyDetector::keyName (found), KeyDetector::keyName (key)) << describe (c);
-        }
+        const auto pad = testkit::chordPad (key % 12, key >= 12, c.rate, c.seconds, c.referenceA);
+        const auto found = detectKey (pad, c.rate);
+        EXPECT_STREQ (KeyDetector::keyName (found), KeyDetector::keyName (key)) << describe (c);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (TuningsRatesAndLengths, KeyOfChordPads,
+                          testing::Values (KeyCase { 44100, 440.0, 32.0 }, KeyCase { 44100, 436.0, 32.0 },
+                                           KeyCase { 44100, 444.0, 32.0 }, KeyCase { 48000, 440.0, 32.0 },
+                                           KeyCase { 44100, 440.0, 20.0 }));
 
 TEST (KeyDetector, ReportsTheStagesInOrder)
 {
