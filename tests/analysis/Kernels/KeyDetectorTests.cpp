@@ -68,7 +68,12 @@ TEST_P (KeyOfChordPads, NamesEveryOneOfThe24Keys)
 INSTANTIATE_TEST_SUITE_P (TuningsRatesAndLengths, KeyOfChordPads,
                           testing::Values (KeyCase { 44100, 440.0, 32.0 }, KeyCase { 44100, 436.0, 32.0 },
                                            KeyCase { 44100, 444.0, 32.0 }, KeyCase { 48000, 440.0, 32.0 },
-                                           KeyCase { 44100, 440.0, 20.0 }));
+                                           KeyCase { 44100, 440.0, 20.0 }),
+                          [] (const testing::TestParamInfo<KeyCase>& info) {
+                              const auto& c = info.param;
+                              return "Rate" + std::to_string (c.rate) + "A" + std::to_string ((int) c.referenceA)
+                                     + "Length" + std::to_string ((int) c.seconds) + "s";
+                          });
 
 TEST (KeyDetector, ReportsTheStagesInOrder)
 {
