@@ -225,4 +225,70 @@ double outOfBandDb (const std::vector<float>& signal, double sampleRate, double 
 
 double cents (double frequency, double reference) { return 1200.0 * std::log2 (frequency / reference); }
 
+std::vector<float> chordPad (int keyRoot, bool minor, double sampleRate, double seconds, double referenceA,
+                             double chordSeconds, double amplitude)
+{
+    const auto length = static_cast<std::size_t> (seconds * sampleRate);
+    const auto chordLength = std::max<std::size_t> (1, static_cast<std::size_t> (chordSeconds * sampleRate));
+    const auto fade = std::min<std::size_t> (chordLength / 4, static_cast<std::size_t> (0.01 * sampleRate));
+    std::vector<float> out (length, 0.0f);
+
+    // Degrees of the progression from the key root, in semitones: I/i, IV/iv,
+    // V/v, I/i; the triad's third follows the mode.
+    const int degrees[4] = { 0, 5, 7, 0 };
+    const int third = minor ? 3 : 4;
+    constexpr double kTwoPi = 6.283185307179586;
+    constexpr int kPartials = 6;
+
+    for (std::size_t start = 0, chord = 0; start < length; start += chordLength, ++chord)
+    {
+        const int root = keyRoot + degrees[chord % 4];
+        // Triad notes folded into the octave from A4 upwards, bass two octaves
+        // below the root.
+        double notes[4];
+        const int triad[3] = { root, root + third, root + 7 };
+        for (int i = 0; i < 3; ++i)
+            notes[i] = referenceA * std::pow (2.0, ((triad[i] % 12 + 12) % 12) / 12.0);
+        notes[3] = referenceA * std::pow (2.0, ((root % 12 + 12) % 12) / 12.0 - 2.0);
+
+        const auto end = std::min (length, start + chordLength);
+        // One rotating phasor per partial: the pad is long and many, so no
+        // sine is evaluated per sample.
+        std::vector<std::complex<double>> phasor, rotation;
+        std::vector<double> weight;
+        for (double frequency : notes)
+            for (int h = 1; h <= kPartials; ++h)
+                if (frequency * h < 0.45 * sampleRate)
+                {
+                    phasor.emplace_back (1.0, 0.0);
+                    rotation.push_back (std::polar (1.0, kTwoPi * frequency * h / sampleRate));
+                    weight.push_back (1.0 / h);
+                }
+        for (std::size_t i = start; i < end; ++i)
+        {
+            double value = 0.0;
+            for (std::size_t p = 0; p < phasor.size(); ++p)
+            {
+                value += phasor[p].imag() * weight[p];
+                phasor[p] *= rotation[p];
+            }
+            double gain = 1.0;
+            const auto fromStart = i - start, toEnd = end - 1 - i;
+            if (fade > 0 && fromStart < fade)
+                gain = static_cast<double> (fromStart) / static_cast<double> (fade);
+            else if (fade > 0 && toEnd < fade)
+                gain = static_cast<double> (toEnd) / static_cast<double> (fade);
+            out[i] = static_cast<float> (value * gain);
+        }
+    }
+
+    float largest = 0.0f;
+    for (float v : out)
+        largest = std::max (largest, std::fabs (v));
+    if (largest > 0.0f)
+        for (float& v : out)
+            v = static_cast<float> (v * amplitude / largest);
+    return out;
+}
+
 } // namespace testkit

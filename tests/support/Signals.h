@@ -60,6 +60,16 @@ float largestJump (const std::vector<float>& signal);
 double outOfBandDb (const std::vector<float>& signal, double sampleRate, double frequency,
                     double bandwidth);
 
+// A chord pad in a key: the progression I-IV-V-I (major) or i-iv-v-i
+// (minor) repeated, `chordSeconds` a chord. Each chord is a close triad of
+// six-partial tones (partial h at 1/h) around A4 over the chord root two
+// octaves lower, with 10 ms fades between chords; peak about `amplitude`.
+// `keyRoot` counts semitones up from A (0 = A, 3 = C, ...); `referenceA` is
+// the tuning of A4 in Hz.
+std::vector<float> chordPad (int keyRoot, bool minor, double sampleRate, double seconds,
+                             double referenceA = 440.0, double chordSeconds = 2.0,
+                             double amplitude = 0.5);
+
 // Pitch difference between two frequencies in cents.
 double cents (double frequency, double reference);
 

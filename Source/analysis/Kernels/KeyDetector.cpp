@@ -1,0 +1,559 @@
+#include "KeyDetector.h"
+
+#include "SignalHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace
+{
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kSmallestNormal = 1.1754944e-38f;
+constexpr float kEpsilon = 1.1920929e-07f;
+
+// 2^(p/12) for p = 1 .. 24.
+constexpr float kSemitoneRatio[25] = { 1.0f,      1.0594631f, 1.122462f,  1.1892071f, 1.2599211f,
+                                       1.3348398f, 1.4142135f, 1.4983071f, 1.587401f,  1.6817929f,
+                                       1.7817975f, 1.8877486f, 2.0f,       2.1189263f, 2.2449243f,
+                                       2.3784142f, 2.5198421f, 2.6696799f, 2.828427f,  2.9966142f,
+                                       3.1748023f, 3.3635857f, 3.563595f,  3.7754974f, 4.0f };
+
+// Indexed [long = 0, short = 1][rank].
+constexpr float kMajorPrior[2][5] = { { 3.2f, 2.7f, 2.1f, 1.6f, 1.1f }, { 3.2f, 2.7f, 2.1f, 1.6f, 1.1f } };
+constexpr float kMinorPrior[2][5] = { { 3.781f, 2.7f, 2.1f, 1.6f, 1.1f }, { 3.67f, 2.7f, 2.1f, 1.6f, 1.1f } };
+constexpr float kThirdWeight[2][7] = { { 2.4f, 1.92f, 1.42f, 1.229f, 0.84f, 0.4f, 0.0f },
+                                       { 2.4f, 2.0f, 1.6f, 1.2f, 0.8f, 0.4f, 0.0f } };
+constexpr float kFourthWeight[2][7] = { { 0.2f, 0.16f, 0.128f, 0.102f, 0.072f, 0.043f, 0.0f },
+                                        { 0.2f, 0.17f, 0.13f, 0.1f, 0.07f, 0.03f, 0.0f } };
+constexpr float kFifthWeight[2][7] = { { 2.4f, 1.92f, 1.536f, 1.229f, 0.8f, 0.48f, 0.0f },
+                                       { 2.4f, 2.0f, 1.6f, 1.2f, 0.8f, 0.4f, 0.0f } };
+
+const char* const kKeyNames[24] = { "A",  "Bb",  "B",  "C",  "Db",  "D",  "Eb",  "E",  "F",  "F#",  "G",  "Ab",
+                                    "Am", "Bbm", "Bm", "Cm", "Dbm", "Dm", "Ebm", "Em", "Fm", "F#m", "Gm", "Abm" };
+
+// Pitch classes of key k's scale, each stored as class + 1 (A = 1).
+// Entries 2, 3 and 4 are the third, the fourth and the fifth.
+void keyTemplate (int key, int out[7])
+{
+    static constexpr int major[7] = { 0, 2, 4, 5, 7, 9, 11 };
+    static constexpr int minor[7] = { 0, 2, 3, 5, 7, 8, 10 };
+    const bool isMinor = key >= 12;
+    const int root = isMinor ? key - 12 : key;
+    for (int i = 0; i < 7; ++i)
+        out[i] = (root + (isMinor ? minor[i] : major[i])) % 12 + 1;
+}
+
+// Sorts `values` largest first carrying `order`, then puts every run of equal
+// values in ascending order of index, so ties keep the lower index first.
+void rankDescending (float* values, std::int32_t* order, std::int32_t count)
+{
+    sortFloatsDescending (values, order, 0, count - 1);
+    std::int32_t start = 0;
+    for (std::int32_t i = 1; i <= count; ++i)
+    {
+        if (i == count || values[i] != values[start])
+        {
+            if (i - 1 > start)
+                sortIntsQuick (order, start, i - 1);
+            start = i;
+        }
+    }
+}
+
+float hann (std::int32_t i, std::int32_t length)
+{
+    return 0.5f - 0.5f * std::cos (2.0f * kPi * (float) (i + 1) / (float) (length + 1));
+}
+
+// Windowed complex kernels of a bank of pitch filters, stored at a fixed
+// stride (the longest length) per pitch.
+struct FilterBank
+{
+    std::int32_t stride = 0;
+    std::vector<std::int32_t> lengths;
+    std::vector<float> gains, cosine, sine;
+
+    void build (const float* frequencies, std::int32_t pitches, float rate)
+    {
+        lengths.resize ((std::size_t) pitches);
+        gains.resize ((std::size_t) pitches);
+        for (std::int32_t p = 0; p < pitches; ++p)
+            lengths[(std::size_t) p] = (std::int32_t) (2.0f * rate / (frequencies[p + 1] - frequencies[p]));
+        stride = std::max<std::int32_t> (lengths[0], 1);
+        cosine.assign ((std::size_t) stride * (std::size_t) pitches, 0.0f);
+        sine.assign (cosine.size(), 0.0f);
+        for (std::int32_t p = 0; p < pitches; ++p)
+        {
+            const auto length = std::min (lengths[(std::size_t) p], stride);
+            lengths[(std::size_t) p] = length;
+            gains[(std::size_t) p] = length > 0 ? (float) lengths[0] / (float) length : 0.0f;
+            for (std::int32_t i = 0; i < length; ++i)
+            {
+                const float v = hann (i, length);
+                const float phase = 2.0f * kPi * frequencies[p] * (float) (i + 1) / rate;
+                cosine[(std::size_t) (p * stride + i)] = v * std::cos (phase);
+                sine[(std::size_t) (p * stride + i)] = v * std::sin (phase);
+            }
+        }
+    }
+
+    // Level of pitch p over y[start .. start + length).
+    float level (std::int32_t p, const float* y) const
+    {
+        const auto length = lengths[(std::size_t) p];
+        if (length < 1)
+            return 0.0f;
+        const float* c = cosine.data() + (std::size_t) p * (std::size_t) stride;
+        const float* s = sine.data() + (std::size_t) p * (std::size_t) stride;
+        float sumC = 0.0f, sumS = 0.0f;
+        for (std::int32_t i = 0; i < length; ++i)
+        {
+            sumC += y[i] * c[i];
+            sumS += y[i] * s[i];
+        }
+        return gains[(std::size_t) p] * std::sqrt (sumC * sumC + sumS * sumS);
+    }
+};
+
+// Stage 1: keeps the spectral peaks that stand out from their neighbourhood,
+// damps bursts in the lowest bins and resynthesises. Runs frame by frame:
+// only the burst damping carries state across frames. False when memory
+// runs out.
+bool tonalFilter (const float* x, std::int64_t length, float rate, std::vector<float>& out)
+{
+    constexpr std::int32_t N = 512, bins = 256, dampedBins = 20, firstPeakBin = 4;
+    const std::int32_t hop = length < (std::int64_t) (30.0f * rate) ? 64 : 128;
+    const std::int64_t frames = (length - N) / hop;
+
+    try
+    {
+        out.assign ((std::size_t) length, 0.0f);
+        std::vector<float> window (N), sineTable (N + N / 4), re (N + 1), im (N + 1);
+        std::vector<std::int32_t> bitReversal (N);
+        std::vector<float> magnitude (bins), cosPhase (bins), sinPhase (bins), neighbourhood (bins);
+        std::vector<double> runningSum (bins + 1);
+        for (std::int32_t i = 0; i < N; ++i)
+            window[(std::size_t) i] = hann (i, N);
+        fillFftTables (N, sineTable.data(), bitReversal.data());
+
+        std::int32_t lo[bins], hi[bins];
+        float weight[bins];
+        for (std::int32_t k = 0; k < bins; ++k)
+        {
+            lo[k] = (std::int32_t) ((float) k * 0.70711356f);
+            hi[k] = std::min<std::int32_t> ((std::int32_t) ((float) k * 1.4142f), bins - 1);
+            const float logWeight = std::log10 ((float) (k + 1));
+            weight[k] = hi[k] == lo[k] ? logWeight : logWeight / (float) (hi[k] - lo[k]);
+        }
+
+        const float decay = std::exp (-2.0f * kPi * 5.0f * ((float) N / (float) hop) / rate);
+        float burst[dampedBins] = {};
+        const float outputScale = (1.0f / (float) (N * N)) * ((float) hop * 2.6666667f);
+
+        for (std::int64_t t = 0; t < frames; ++t)
+        {
+            const float* frame = x + t * hop;
+            for (std::int32_t i = 0; i < N; ++i)
+            {
+                re[(std::size_t) i] = window[(std::size_t) i] * frame[i];
+                im[(std::size_t) i] = 0.0f;
+            }
+            fftRadix2 (N, re.data(), im.data(), sineTable.data(), bitReversal.data());
+
+            for (std::int32_t k = 0; k < bins; ++k)
+            {
+                const float r = re[(std::size_t) k], j = im[(std::size_t) k];
+                magnitude[(std::size_t) k] = std::sqrt (r * r + j * j);
+                const float sign = r >= 0.0f ? 1.0f : -1.0f;
+                if (std::fabs (r) <= kEpsilon)
+                {
+                    cosPhase[(std::size_t) k] = sign;
+                    sinPhase[(std::size_t) k] = 0.0f;
+                }
+                else
+                {
+                    const float ratio = j / r;
+                    const float q = std::sqrt (1.0f + ratio * ratio);
+                    cosPhase[(std::size_t) k] = sign / q;
+                    sinPhase[(std::size_t) k] = sign * ratio / q;
+                }
+            }
+
+            // Neighbourhood sums over lo[k] .. hi[k] from running sums (in
+            // 64-bit, so the differences lose nothing).
+            runningSum[0] = 0.0;
+            for (std::int32_t k = 0; k < bins; ++k)
+                runningSum[(std::size_t) k + 1] = runningSum[(std::size_t) k] + magnitude[(std::size_t) k];
+            for (std::int32_t k = firstPeakBin; k < bins; ++k)
+                neighbourhood[(std::size_t) k] =
+                    (float) (runningSum[(std::size_t) hi[k] + 1] - runningSum[(std::size_t) lo[k]]);
+            for (std::int32_t k = firstPeakBin; k < bins; ++k)
+                if (magnitude[(std::size_t) k] < weight[k] * neighbourhood[(std::size_t) k])
+                    magnitude[(std::size_t) k] = 0.0f;
+
+            for (std::int32_t k = 0; k < dampedBins; ++k)
+            {
+                burst[k] += (1.0f - decay) * magnitude[(std::size_t) k];
+                magnitude[(std::size_t) k] = std::min (magnitude[(std::size_t) k], burst[k]);
+                burst[k] *= decay;
+            }
+
+            for (std::int32_t k = 0; k < bins; ++k)
+            {
+                const float r = magnitude[(std::size_t) k] * cosPhase[(std::size_t) k];
+                const float j = magnitude[(std::size_t) k] * sinPhase[(std::size_t) k];
+                re[(std::size_t) k] = r;
+                im[(std::size_t) k] = j;
+                re[(std::size_t) (N - k)] = r;
+                im[(std::size_t) (N - k)] = -j;
+            }
+            // The Nyquist bin is not among the kept bins.
+            re[bins] = 0.0f;
+            im[bins] = 0.0f;
+            fftRadix2 (-N, re.data(), im.data(), sineTable.data(), bitReversal.data());
+
+            float* target = out.data() + t * hop;
+            for (std::int32_t i = 0; i < N; ++i)
+                target[i] += outputScale * re[(std::size_t) i] * window[(std::size_t) i];
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return true;
+}
+
+// Stage 2: the reference frequency of A (434 .. 446 Hz) whose semitone bank
+// gives the steadiest strongest pitch.
+float findReference (const std::vector<float>& y, float rate, bool isShort)
+{
+    const auto length = (std::int64_t) y.size();
+    const std::int32_t step = isShort ? 256 : 384;
+    float scores[13] = {};
+    bool tried[13] = {};
+
+    auto score = [&] (int u)
+    {
+        if (tried[u])
+            return;
+        tried[u] = true;
+        const float f0 = 434.0f + (float) u;
+        float frequencies[25];
+        for (int p = 0; p < 25; ++p)
+            frequencies[p] = f0 * kSemitoneRatio[p];
+        FilterBank bank;
+        bank.build (frequencies, 24, rate);
+
+        const auto longest = bank.lengths[0];
+        int previousPitch = -1;
+        for (std::int64_t q = 0; q < length - longest; q += step)
+        {
+            float best = kSmallestNormal;
+            int bestPitch = 0;
+            for (int p = 0; p < 24; ++p)
+            {
+                const float a = bank.level (p, y.data() + q);
+                if (a > best)
+                {
+                    best = a;
+                    bestPitch = p;
+                }
+            }
+            const float largest = best > kSmallestNormal ? best : 0.0f;
+            if (q == 0 || bestPitch == previousPitch)
+                scores[u] += largest;
+            previousPitch = bestPitch;
+        }
+    };
+
+    if (isShort)
+    {
+        for (int u : { 2, 4, 6, 8, 10 })
+            score (u);
+        float sorted[13];
+        std::int32_t order[13];
+        for (int u = 0; u < 13; ++u)
+        {
+            sorted[u] = scores[u];
+            order[u] = u;
+        }
+        rankDescending (sorted, order, 13);
+        const int b0 = order[0], b1 = order[1];
+        if (b0 == 2)
+        {
+            score (0);
+            score (1);
+        }
+        else if (b0 == 10)
+        {
+            score (11);
+            score (12);
+        }
+        else
+        {
+            const int lo = std::min (b0, b1), hi = std::max (b0, b1);
+            for (int u = lo + 1; u < hi; u += 2)
+                score (u);
+        }
+    }
+    else
+    {
+        for (int u = 0; u < 13; ++u)
+            score (u);
+    }
+
+    int best = 0;
+    for (int u = 1; u < 13; ++u)
+        if (scores[u] > scores[best])
+            best = u;
+    return 434.0f + (float) best;
+}
+
+// Stage 3: strengths of the twelve pitch classes (0 = A on the tuned scale),
+// ranked strongest first into `rank`.
+void rankPitchClasses (const std::vector<float>& y, float rate, bool isShort, float reference,
+                       std::int32_t rank[12])
+{
+    constexpr int pitches = 72;
+    const std::int32_t hop = isShort ? 256 : 2048;
+    float frequencies[pitches + 1];
+    for (int m = 0; m < pitches; ++m)
+        frequencies[m] = (reference * 0.0625f) * std::pow (2.0f, (float) m * 0.083333336f);
+    frequencies[pitches] = 4.0f * reference;
+    FilterBank bank;
+    bank.build (frequencies, pitches, rate);
+
+    const auto longest = bank.lengths[0];
+    const auto frames = (std::int64_t) (((float) y.size() - (float) longest) / (float) hop);
+    std::vector<float> profile ((std::size_t) std::max<std::int64_t> (frames, 0) * pitches);
+    float largest = 0.0f;
+    for (std::int64_t t = 0; t < frames; ++t)
+    {
+        const std::int64_t centre = longest / 2 + t * hop;
+        for (int m = 0; m < pitches; ++m)
+        {
+            const float level = bank.level (m, y.data() + centre - bank.lengths[(std::size_t) m] / 2);
+            profile[(std::size_t) (m * frames + t)] = level;
+            largest = std::max (largest, level);
+        }
+    }
+    if (largest >= kEpsilon)
+        for (auto& value : profile)
+            value /= largest;
+
+    // First-order low-pass at 1 Hz over each pitch's frame sequence.
+    const float k1 = std::tan (kPi * (float) hop / rate);
+    const float feedback = (k1 - 1.0f) / (k1 + 1.0f);
+    float octaveSums[6][12] = {};
+    for (int m = 0; m < pitches; ++m)
+    {
+        float previous = 0.0f;
+        float sum = 0.0f;
+        for (std::int64_t t = 0; t < frames; ++t)
+        {
+            float& value = profile[(std::size_t) (m * frames + t)];
+            const float v = value - feedback * previous;
+            value = k1 * (v + previous) / (k1 + 1.0f);
+            previous = v;
+            sum += value;
+        }
+        octaveSums[m / 12][m % 12] = sum;
+    }
+
+    float strength[12];
+    for (int c = 0; c < 12; ++c)
+    {
+        const float s = 0.65f * octaveSums[0][c] + 0.5f * octaveSums[1][c] + octaveSums[2][c]
+                        + octaveSums[3][c] + octaveSums[4][c] + octaveSums[5][c];
+        strength[c] = s * s;
+        rank[c] = c;
+    }
+    rankDescending (strength, rank, 12);
+}
+
+// Stage 4: tries the five strongest pitch classes as roots of a major and a
+// minor key, scored by where their third, fourth and fifth rank.
+std::int32_t decideKey (const std::int32_t rank[12], bool isShort)
+{
+    const int s = isShort ? 1 : 0;
+    float scores[10];
+    std::int32_t order[10];
+    for (int i = 0; i < 5; ++i)
+    {
+        for (int minor = 0; minor < 2; ++minor)
+        {
+            int scale[7];
+            keyTemplate (rank[i] + 12 * minor, scale);
+            float score = minor ? kMinorPrior[s][i] : kMajorPrior[s][i];
+            for (int j = 0; j < 7; ++j)
+            {
+                const int pitch = rank[j] + 1;
+                if (pitch == scale[2])
+                    score += kThirdWeight[s][j];
+                else if (pitch == scale[3])
+                    score += kFourthWeight[s][j];
+                else if (pitch == scale[4])
+                    score += kFifthWeight[s][j];
+            }
+            scores[2 * i + minor] = score;
+            order[2 * i + minor] = 2 * i + minor;
+        }
+    }
+    rankDescending (scores, order, 10);
+    auto keyOf = [&] (int z) { return rank[z / 2] + (z % 2 == 1 ? 12 : 0); };
+    std::int32_t key = keyOf (order[0]);
+
+    if (isShort)
+    {
+        const auto second = keyOf (order[1]);
+        if (std::abs (key - second) == 12)
+        {
+            const int majorKey = std::min (key, second), minorKey = std::max (key, second);
+            int major[7], minor[7];
+            keyTemplate (majorKey, major);
+            keyTemplate (minorKey, minor);
+            auto position = [&] (int storedPitch)
+            {
+                for (int j = 0; j < 12; ++j)
+                    if (rank[j] + 1 == storedPitch)
+                        return j;
+                return 12;
+            };
+            if (rank[0] + 1 == minor[2])
+                return minorKey;
+            const int a = position (major[2]) + 2;
+            const int b = position (minor[2]);
+            if (a < b)
+                key = position (minor[5]) + b + position (minor[6]) > a + position (major[5]) + position (major[6])
+                          ? majorKey
+                          : minorKey;
+            else
+                key = minorKey;
+        }
+    }
+    return key;
+}
+
+} // namespace
+
+bool KeyDetector::prepare (std::int64_t totalFrames, std::int32_t rate, std::int32_t channels)
+{
+    analysisRate = rate;
+    channelCount = channels;
+    writeIndex = 0;
+    if (totalFrames < 30LL * rate)
+    {
+        mixLeft = 0.999f;
+        mixRight = 0.0009999871f;
+    }
+    else
+    {
+        mixLeft = 0.99f;
+        mixRight = 0.0099999905f;
+    }
+
+    // Longer tracks than this keep only the first 3,600,000 values (about 11
+    // minutes), which bounds the memory of the detection.
+    constexpr std::int64_t kWholeTrackLimit = 10'800'000, kLongTrackCapacity = 3'600'000;
+    const auto decimated = std::max<std::int64_t> (totalFrames, 0) / kDecimation;
+    capacity = decimated > kWholeTrackLimit ? kLongTrackCapacity : decimated;
+    try
+    {
+        keySignal.assign ((std::size_t) capacity, 0.0f);
+        decimationWork.assign ((std::size_t) (2 * rate), 0.0f);
+    }
+    catch (const std::bad_alloc&)
+    {
+        keySignal = {};
+        decimationWork = {};
+        capacity = 0;
+        return false;
+    }
+    return true;
+}
+
+void KeyDetector::collect (float* left, const float* right, std::int32_t n, const Analyzer* analyzer)
+{
+    if (writeIndex >= capacity || n <= 0)
+        return;
+    if (channelCount == 2 && right != nullptr)
+        for (std::int32_t i = 0; i < n; ++i)
+            left[i] = mixLeft * left[i] + mixRight * right[i];
+
+    const std::int32_t produced = n / kDecimation;
+    const auto count = (std::int32_t) std::min<std::int64_t> (produced, capacity - writeIndex);
+    if ((std::int64_t) decimationWork.size() < n)
+        decimationWork.resize ((std::size_t) n);
+    decimateLowpass8 (analyzer, keySignal.data() + writeIndex, count, left, n, kDecimation, analysisRate,
+                      decimationWork.data());
+    writeIndex += produced;
+}
+
+std::int32_t KeyDetector::detect (const Analyzer* analyzer, const std::function<void (int)>& progress)
+{
+    if (capacity <= 0 || analyzer == nullptr)
+        return kNoKey;
+    if (std::none_of (keySignal.begin(), keySignal.end(), [] (float v) { return v > 0.0f; }))
+        return kNoKey;
+
+    const float rate = getDecimatedRate();
+    std::vector<float> tiled;
+    const float* signal = keySignal.data();
+    std::int64_t length = capacity;
+    if ((float) capacity < 3.43f * rate)
+    {
+        const float goal = (float) capacity < 0.0375f * rate ? 1.5f * rate : 3.43f * rate;
+        const auto repeats = (std::int64_t) (goal / (float) capacity);
+        try
+        {
+            tiled.resize ((std::size_t) (repeats * capacity));
+        }
+        catch (const std::bad_alloc&)
+        {
+            return kNoKey;
+        }
+        for (std::int64_t r = 0; r < repeats; ++r)
+            std::memcpy (tiled.data() + r * capacity, keySignal.data(), (std::size_t) capacity * sizeof (float));
+        signal = tiled.data();
+        length = repeats * capacity;
+    }
+
+    auto report = [&] (int percent)
+    {
+        if (progress)
+            progress (percent);
+    };
+
+    std::vector<float> tonal;
+    const bool filtered = tonalFilter (signal, length, rate, tonal);
+    tiled = {};
+    report (97);
+    if (! filtered)
+        return kNoKey;
+
+    const bool isShort = (float) length < 30.0f * rate;
+    std::int32_t key = kNoKey;
+    try
+    {
+        const float reference = findReference (tonal, rate, isShort);
+        report (98);
+        std::int32_t rank[12];
+        rankPitchClasses (tonal, rate, isShort, reference, rank);
+        key = decideKey (rank, isShort);
+    }
+    catch (const std::bad_alloc&)
+    {
+        key = kNoKey;
+    }
+    report (99);
+    return key;
+}
+
+const char* KeyDetector::keyName (std::int32_t keyCode) noexcept
+{
+    return keyCode >= 0 && keyCode < 24 ? kKeyNames[keyCode] : "";
+}

@@ -1,0 +1,223 @@
+#include "SignalHelpers.h"
+
+#include <bit>
+#include <cmath>
+#include <utility>
+
+namespace
+{
+
+constexpr float fromBits (std::uint32_t bits) noexcept { return std::bit_cast<float> (bits); }
+
+// Denominator of the eighth-order low-pass: c[k] weighs w k samples back.
+constexpr float kLowpassFeedback[9] = { 0.0f,
+                                        fromBits (0x40CC7DDE), fromBits (0xC19000B1),
+                                        fromBits (0x41E95E69), fromBits (0xC1EDD9DB),
+                                        fromBits (0x419C0B89), fromBits (0xC100A7EB),
+                                        fromBits (0x3FF3AB6C), fromBits (0xBE4ADABB) };
+// Numerator g (1 + z^-1)^8: the binomial weights times g.
+constexpr float kGain1 = fromBits (0x343D40B5);
+constexpr float kGain8 = fromBits (0x35BD40B5);
+constexpr float kGain28 = fromBits (0x36A5989F);
+constexpr float kGain56 = fromBits (0x3725989F);
+constexpr float kGain70 = fromBits (0x374EFEC6);
+
+void runSection (BiquadCascade::Section& s, const double* in, double* out, std::int32_t n) noexcept
+{
+    double z1 = s.z1, z2 = s.z2;
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        const double x = in[i];
+        const double y = s.b0 * x + z1;
+        z1 = s.b1 * x + z2 - s.a1 * y;
+        z2 = s.b2 * x - s.a2 * y;
+        out[i] = y;
+    }
+    s.z1 = z1;
+    s.z2 = z2;
+}
+
+} // namespace
+
+bool biquadCascadeRun (BiquadCascade& cascade, const AnalysisDoubleArray& input,
+                       AnalysisDoubleArray& output) noexcept
+{
+    const auto factor = cascade.factor;
+    const auto count = input.count;
+    if (factor < 2 || count < 0)
+        return false;
+    // The input may be the output itself: take its storage before sizing.
+    const double* source = input.data;
+    if (AnalysisDoubleArray::setSize (output, count, false) == nullptr)
+        return false;
+    if (source == nullptr)
+        return false;
+
+    double* filtered = output.data;
+    runSection (cascade.sections[0], source, filtered, count);
+    for (int s = 1; s < 4; ++s)
+        runSection (cascade.sections[s], filtered, filtered, count);
+
+    const auto kept = count / factor;
+    for (std::int32_t i = 0; i < kept; ++i)
+        filtered[i] = filtered[(i + 1) * factor - 1];
+
+    return AnalysisDoubleArray::resize (output, kept, false) != nullptr;
+}
+
+void decimateLowpass8 (const Analyzer* analyzer, float* destination, std::int32_t outputCount,
+                       const float* input, std::int32_t inputCount, std::int32_t step,
+                       std::int32_t /*sourceRate*/, float* work) noexcept
+{
+    if (analyzer == nullptr || work == nullptr)
+        return;
+
+    // history[k] is w k samples back; every block starts from rest.
+    float history[9] = {};
+    for (std::int32_t i = 0; i < inputCount; ++i)
+    {
+        float feedback = kLowpassFeedback[8] * history[8];
+        for (int k = 7; k >= 1; --k)
+            feedback = std::fmaf (kLowpassFeedback[k], history[k], feedback);
+        const float w = input[i] + feedback;
+        history[0] = w;
+
+        float y = kGain70 * history[4];
+        y = std::fmaf (kGain56, history[3] + history[5], y);
+        y = std::fmaf (kGain28, history[2] + history[6], y);
+        y = std::fmaf (kGain8, history[1] + history[7], y);
+        y = std::fmaf (kGain1, history[0] + history[8], y);
+        work[i] = y;
+
+        for (int k = 8; k >= 1; --k)
+            history[k] = history[k - 1];
+    }
+
+    for (std::int32_t i = 0; i < outputCount; ++i)
+        destination[i] = work[7 + i * step];
+}
+
+void fftRadix2 (std::int32_t n, float* real, float* imaginary, const float* sineTable,
+                const std::int32_t* bitReversal) noexcept
+{
+    if (sineTable == nullptr || bitReversal == nullptr)
+        return;
+    const std::int32_t size = n < 0 ? -n : n;
+    if (size < 1)
+        return;
+
+    for (std::int32_t i = 0; i < size; ++i)
+    {
+        const auto j = bitReversal[i];
+        if (i < j)
+        {
+            std::swap (real[i], real[j]);
+            std::swap (imaginary[i], imaginary[j]);
+        }
+    }
+    if (size < 2)
+        return;
+
+    const bool forward = n >= 0;
+    const std::int32_t quarter = size / 4;
+    for (std::int32_t half = 1; half < size; half *= 2)
+    {
+        const std::int32_t span = 2 * half;
+        const std::int32_t stride = size / span;
+        std::int32_t h = 0;
+        for (std::int32_t j = 0; j < half; ++j)
+        {
+            const float c = sineTable[h + quarter];
+            const float s = sineTable[h];
+            for (std::int32_t i = j; i < size; i += span)
+            {
+                const std::int32_t k = i + half;
+                float dx, dy;
+                if (forward)
+                {
+                    dx = real[k] * c + imaginary[k] * s;
+                    dy = imaginary[k] * c - real[k] * s;
+                }
+                else
+                {
+                    dx = real[k] * c - imaginary[k] * s;
+                    dy = imaginary[k] * c + real[k] * s;
+                }
+                real[k] = real[i] - dx;
+                real[i] = real[i] + dx;
+                imaginary[k] = imaginary[i] - dy;
+                imaginary[i] = imaginary[i] + dy;
+            }
+            h += stride;
+        }
+    }
+}
+
+void fillFftTables (std::int32_t n, float* sineTable, std::int32_t* bitReversal) noexcept
+{
+    const std::int32_t entries = n + n / 4;
+    for (std::int32_t k = 0; k < entries; ++k)
+        sineTable[k] = static_cast<float> (std::sin (2.0 * M_PI * k / n));
+
+    int bits = 0;
+    while ((1 << bits) < n)
+        ++bits;
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        std::int32_t reversed = 0;
+        for (int b = 0; b < bits; ++b)
+            if ((i >> b) & 1)
+                reversed |= 1 << (bits - 1 - b);
+        bitReversal[i] = reversed;
+    }
+}
+
+void sortFloatsDescending (float* values, std::int32_t* companion, std::int32_t left,
+                           std::int32_t right) noexcept
+{
+    while (left < right)
+    {
+        const float pivot = values[(left + right) / 2];
+        std::int32_t i = left, j = right;
+        for (;;)
+        {
+            while (values[i] > pivot)
+                ++i;
+            while (pivot > values[j])
+                --j;
+            if (i >= j)
+                break;
+            std::swap (values[i], values[j]);
+            std::swap (companion[i], companion[j]);
+            ++i;
+            --j;
+        }
+        if (left < i - 1)
+            sortFloatsDescending (values, companion, left, i - 1);
+        left = j + 1;
+    }
+}
+
+void sortIntsQuick (std::int32_t* values, std::int32_t left, std::int32_t right) noexcept
+{
+    while (left < right)
+    {
+        const std::int32_t pivot = values[(left + right) / 2];
+        std::int32_t i = left, j = right;
+        for (;;)
+        {
+            while (values[i] < pivot)
+                ++i;
+            while (pivot < values[j])
+                --j;
+            if (i >= j)
+                break;
+            std::swap (values[i], values[j]);
+            ++i;
+            --j;
+        }
+        if (left < i - 1)
+            sortIntsQuick (values, left, i - 1);
+        left = j + 1;
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Source/analysis/Files/AnalysisArrays.h"
+
+#include <cstdint>
+
+class Analyzer;
+
+// Small numeric routines of the key and song-structure analysis. None keeps
+// state of its own; the only state carried between calls is the filter
+// state inside a caller-owned BiquadCascade.
+//
+// Threads: any analysis worker thread; the routines share nothing, so two
+// workers may run them at once on their own buffers.
+
+// Four second-order sections (transposed direct form II, 64-bit) followed by
+// decimation by `factor`. The denominator's leading coefficient is 1.
+struct BiquadCascade
+{
+    struct Section
+    {
+        double b0 = 0.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+        double z1 = 0.0, z2 = 0.0;
+    };
+
+    Section sections[4];
+    std::int32_t factor = 0; // one output kept per `factor` inputs; 2 or more
+};
+
+// Filters `input` through the cascade (state carried over from the last
+// call) into `output`, then keeps the last sample of every complete group of
+// `factor` samples. False when the factor is below 2, the input count is
+// negative or has no storage, or memory runs out.
+bool biquadCascadeRun (BiquadCascade& cascade, const AnalysisDoubleArray& input,
+                       AnalysisDoubleArray& output) noexcept;
+
+// Eighth-order recursive low-pass (corner at 0.1 of the Nyquist frequency)
+// over one block, starting from rest on every call, then destination[i] =
+// filtered[7 + i * step]. `work` holds at least `inputCount` floats. Writes
+// nothing when `analyzer` or `work` is absent. `sourceRate` is not used: the
+// corner scales with the rate.
+void decimateLowpass8 (const Analyzer* analyzer, float* destination, std::int32_t outputCount,
+                       const float* input, std::int32_t inputCount, std::int32_t step,
+                       std::int32_t sourceRate, float* work) noexcept;
+
+// In-place radix-2 complex FFT of length |n| (a power of two); n >= 0
+// forward (e^-i), n < 0 inverse (e^+i); neither direction scales.
+// `sineTable` holds sin(2 pi k / N) for k < N + N/4, `bitReversal` the
+// bit-reversed indices of 0 .. N-1.
+void fftRadix2 (std::int32_t n, float* real, float* imaginary, const float* sineTable,
+                const std::int32_t* bitReversal) noexcept;
+
+// Fills the two tables fftRadix2 reads for length n (a power of two):
+// `sineTable` with n + n/4 entries, `bitReversal` with n.
+void fillFftTables (std::int32_t n, float* sineTable, std::int32_t* bitReversal) noexcept;
+
+// Quicksorts over the inclusive range [left, right] (left <= right). The
+// first orders largest first and moves `companion` along with the values;
+// neither is stable.
+void sortFloatsDescending (float* values, std::int32_t* companion, std::int32_t left,
+                           std::int32_t right) noexcept;
+void sortIntsQuick (std::int32_t* values, std::int32_t left, std::int32_t right) noexcept;

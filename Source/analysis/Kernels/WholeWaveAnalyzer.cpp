@@ -1,0 +1,238 @@
+#include "WholeWaveAnalyzer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace analyzer
+{
+
+namespace
+{
+
+constexpr double kTwoPi200Hz = 1256.6370614359173;
+constexpr double kTwoPi2000Hz = 12566.370614359172;
+constexpr double kTwoPi400Hz = 2513.2741228718346;
+constexpr std::int64_t kLead = 12;
+// Per band (low, mid, high): items read before and after a column's own.
+constexpr std::int64_t kLookBack[3] = { 12, 1, 0 };
+constexpr std::int64_t kLookAhead[3] = { 13, 2, 1 };
+constexpr float kLowest = -3.4028235e+38f, kHighest = 3.4028235e+38f;
+
+std::int16_t toSixteenBit (double x) noexcept
+{
+    const double scaled = std::trunc (x * 32768.0);
+    return (std::int16_t) std::clamp (scaled, -32768.0, 32767.0);
+}
+
+std::int16_t levelToSixteenBit (double level, double share) noexcept
+{
+    if (level >= 1.0)
+        return 32767;
+    return (std::int16_t) std::trunc (level * 32768.0 * share);
+}
+
+std::int64_t ceilDiv (std::int64_t a, std::int64_t b) noexcept { return (a + b - 1) / b; }
+
+} // namespace
+
+void WholeWaveAnalyzer::setup (std::int64_t analysisRate, std::int64_t frames)
+{
+    rate = analysisRate;
+    totalFrames = frames;
+    durationMs = (rate + frames * 1000 - 1) / rate;
+    const auto g = std::gcd (rate, (std::int64_t) 1000);
+    msPerGroup = 1000 / g;
+    framesPerGroup = rate / g;
+    block = 2 * rate;
+    need = ceilDiv (durationMs, kColumns) + 24;
+    framesConsumed = framesBuffered = 0;
+    pending.clear();
+    for (auto* buffer : { &input, &scratch, &lowBand, &midBand, &highBand })
+        buffer->assign ((std::size_t) block, 0.0);
+
+    const auto fs = (double) rate;
+    for (auto& s : sections)
+        s = BandPassFilter {};
+    sections[0].designLowPass (kTwoPi200Hz, fs, balib::kButterworthAlpha);
+    sections[1].designLowPass (kTwoPi200Hz, fs, balib::kButterworthAlpha);
+    sections[2].designHighPass (kTwoPi200Hz, fs, balib::kButterworthAlpha);
+    sections[3].designHighPass (kTwoPi200Hz, fs, balib::kButterworthAlpha);
+    sections[4].designLowPass (kTwoPi2000Hz, fs, balib::kButterworthAlpha);
+    sections[5].designLowPass (kTwoPi2000Hz, fs, balib::kButterworthAlpha);
+    sections[6].designHighPass (kTwoPi2000Hz, fs, balib::kButterworthAlpha);
+    sections[7].designHighPass (kTwoPi2000Hz, fs, balib::kButterworthAlpha);
+    sections[8].designLowPass (kTwoPi400Hz, fs, balib::kButterworthAlpha);
+
+    firstItemIndex = -kLead;
+    items.assign ((std::size_t) kLead, Item {});
+    columnsMade = 0;
+    columnValues.assign (kColumns, Column {});
+    lastSentProgress = 0;
+}
+
+void WholeWaveAnalyzer::append (const double* mono, std::int64_t n)
+{
+    pending.insert (pending.end(), mono, mono + n);
+    framesBuffered += n;
+
+    while (framesBuffered >= block)
+        processBlock (block);
+    if (framesBuffered > 0 && isComplete())
+        processBlock (framesBuffered);
+    while ((std::int64_t) items.size() >= need && columnsMade < kColumns)
+        emitColumns (need);
+    if (isComplete())
+        while (columnsMade < kColumns)
+            emitColumns ((std::int64_t) items.size());
+}
+
+std::int64_t WholeWaveAnalyzer::processBlock (std::int64_t n)
+{
+    std::copy (pending.begin(), pending.begin() + n, input.begin());
+    pending.erase (pending.begin(), pending.begin() + n);
+    if (pending.capacity() > 8 && pending.size() < pending.capacity() / 2)
+        pending.shrink_to_fit();
+    framesConsumed += n;
+    framesBuffered -= n;
+
+    const auto groups = ceilDiv (n, framesPerGroup);
+    const auto itemCount = groups * msPerGroup;
+    const auto m = groups * framesPerGroup;
+    if (isComplete())
+        std::fill (input.begin() + n, input.begin() + m, 0.0);
+
+    const auto count = (std::int32_t) m;
+    sections[0].runDouble (input.data(), lowBand.data(), count);
+    sections[1].runDouble (lowBand.data(), lowBand.data(), count);
+    sections[2].runDouble (input.data(), midBand.data(), count);
+    sections[3].runDouble (midBand.data(), midBand.data(), count);
+    sections[4].runDouble (midBand.data(), midBand.data(), count);
+    sections[5].runDouble (midBand.data(), midBand.data(), count);
+    sections[6].runDouble (input.data(), highBand.data(), count);
+    sections[7].runDouble (highBand.data(), highBand.data(), count);
+    sections[8].runDouble (input.data(), scratch.data(), count);
+
+    for (std::int64_t t = 0; t < itemCount; ++t)
+    {
+        const auto begin = ceilDiv (framesPerGroup * t, msPerGroup);
+        const auto end = ceilDiv (framesPerGroup * (t + 1), msPerGroup);
+        double largest = -HUGE_VAL, smallest = HUGE_VAL, level400 = 0.0;
+        double level[3] = {}, dominated[3] = {};
+        for (auto i = begin; i < end; ++i)
+        {
+            const auto x = input[(std::size_t) i];
+            largest = std::max (largest, x);
+            smallest = std::min (smallest, x);
+            level400 = std::max (level400, std::fabs (scratch[(std::size_t) i]));
+            const double bands[3] = { lowBand[(std::size_t) i], midBand[(std::size_t) i], highBand[(std::size_t) i] };
+            for (int b = 0; b < 3; ++b)
+                level[b] = std::max (level[b], std::fabs (bands[b]));
+            // Ties go to the low band, then the high band, then the mid band.
+            int winner = 0;
+            if (bands[2] > bands[winner])
+                winner = 2;
+            if (bands[1] > bands[winner])
+                winner = 1;
+            dominated[winner] += 1.0;
+        }
+        const auto frames = (double) (end - begin);
+        Item item {};
+        item[0] = toSixteenBit (largest);
+        item[1] = toSixteenBit (smallest);
+        item[2] = levelToSixteenBit (level400, 1.0);
+        for (int b = 0; b < 3; ++b)
+            item[(std::size_t) (3 + b)] = levelToSixteenBit (level[b], dominated[b] / frames);
+        items.push_back (item);
+    }
+    return itemCount;
+}
+
+WholeWaveAnalyzer::Item WholeWaveAnalyzer::itemAt (std::int64_t index) const noexcept
+{
+    const auto position = index - firstItemIndex;
+    if (position < 0 || position >= (std::int64_t) items.size())
+        return Item {};
+    return items[(std::size_t) position];
+}
+
+std::int64_t WholeWaveAnalyzer::emitColumns (std::int64_t count)
+{
+    if (isComplete() && count < need)
+        items.insert (items.end(), (std::size_t) (need - count), Item {});
+
+    const auto firstColumn = columnsMade;
+    auto col = columnsMade;
+    if (col >= kColumns || durationMs <= 0)
+        return 0;
+    auto m = ceilDiv (durationMs * col, kColumns);
+    auto acc = m * kColumns - durationMs * col;
+    const auto target = col + std::min<std::int64_t> (kColumns - col, (acc + (need - 24) * kColumns) / durationMs);
+
+    Column running { kLowest, kHighest, 0.0f, 0.0f, 0.0f, 0.0f };
+    bool firstItem = true;
+    while (col < target)
+    {
+        const auto item = itemAt (m);
+        running[0] = std::max (running[0], (float) item[0]);
+        running[1] = std::min (running[1], (float) item[1]);
+        running[2] = std::max (running[2], (float) item[2]);
+        for (int b = 0; b < 3; ++b)
+        {
+            auto& value = running[(std::size_t) (3 + b)];
+            if (firstItem)
+                for (auto j = m - kLookBack[b]; j < m + kLookAhead[b]; ++j)
+                    value = std::max (value, (float) itemAt (j)[(std::size_t) (3 + b)]);
+            else
+                value = std::max (value, (float) itemAt (m + kLookAhead[b] - 1)[(std::size_t) (3 + b)]);
+        }
+        firstItem = false;
+        columnValues[(std::size_t) col] = running;
+
+        acc += kColumns;
+        if (acc >= durationMs)
+        {
+            ++col;
+            acc -= durationMs;
+            // A track shorter than 1.2 s: one item fills several columns.
+            while (acc >= durationMs && col < kColumns)
+            {
+                columnValues[(std::size_t) col] = running;
+                ++col;
+                acc -= durationMs;
+            }
+            running = { kLowest, kHighest, 0.0f, 0.0f, 0.0f, 0.0f };
+            firstItem = true;
+        }
+        ++m;
+    }
+    columnsMade = col;
+
+    const auto keepFrom = ceilDiv (durationMs * std::min<std::int64_t> (col, kColumns), kColumns) - kLead;
+    const auto drop = std::clamp<std::int64_t> (keepFrom - firstItemIndex, 0, (std::int64_t) items.size());
+    items.erase (items.begin(), items.begin() + drop);
+    firstItemIndex += drop;
+    return col - firstColumn;
+}
+
+void WholeWaveAnalyzer::toBytes (db::sWholeWaveInfo* out) const noexcept
+{
+    auto toByte = [] (float v) { return (std::int8_t) std::clamp (std::trunc (v / 256.0f), -128.0f, 127.0f); };
+    for (std::int64_t c = 0; c < kColumns; ++c)
+    {
+        db::sWholeWaveInfo info {};
+        if (c < columnsMade)
+        {
+            const auto& v = columnValues[(std::size_t) c];
+            info.maximum = toByte (v[0]);
+            info.minimum = toByte (v[1]);
+            info.colourMaximum = toByte (v[2]);
+            info.low = toByte (v[3]);
+            info.mid = toByte (v[4]);
+            info.high = toByte (v[5]);
+        }
+        out[c] = info;
+    }
+}
+
+} // namespace analyzer

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Source/analysis/Beat/IirFilter.h"
+#include "Source/analysis/Files/AnalysisRecords.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace analyzer
+{
+
+// One second-order section of the overview's band split, its state carried
+// from block to block.
+class BandPassFilter : public balib::SecondOrderSection
+{
+};
+
+// The colour overview of a whole track: 1200 columns, each the largest and
+// smallest sample, a 400 Hz low-pass level and the low (< 200 Hz), mid and
+// high (> 2 kHz) band levels weighted by how often each band dominates. The
+// mono signal is filtered in two-second blocks into one item of six 16-bit
+// values per millisecond; items are kept only until the columns that read
+// them (with a look-around of up to 12 items) are made.
+//
+// Threads: owned and used by one analysis worker thread.
+class WholeWaveAnalyzer
+{
+public:
+    static constexpr int kColumns = db::kWholeWaveColumns;
+
+    // `totalFrames` is the number of frames the worker will deliver at
+    // `rate` (44100 or 48000).
+    void setup (std::int64_t rate, std::int64_t totalFrames);
+
+    // Appends mono samples (full scale 1.0) and makes every item and column
+    // they complete; at the end of the stream all 1200 columns.
+    void append (const double* mono, std::int64_t n);
+
+    // Filters the first `frames` pending samples into items; returns the
+    // number of items made.
+    std::int64_t processBlock (std::int64_t frames);
+    // Turns held items into columns; returns the number completed.
+    std::int64_t emitColumns (std::int64_t count);
+
+    std::int64_t getColumnsMade() const noexcept { return columnsMade; }
+    bool isComplete() const noexcept { return framesConsumed + framesBuffered == totalFrames; }
+
+    // The columns as signed bytes (each value / 256, truncated); columns not
+    // yet made are zero.
+    void toBytes (db::sWholeWaveInfo* out) const noexcept;
+
+    std::int32_t lastSentProgress = 0;
+
+private:
+    using Item = std::array<std::int16_t, 6>;
+    using Column = std::array<float, 6>;
+
+    std::int64_t rate = 44100, totalFrames = 0, durationMs = 0;
+    std::int64_t msPerGroup = 10, framesPerGroup = 441, block = 88200, need = 25;
+    std::int64_t framesConsumed = 0, framesBuffered = 0;
+    std::vector<double> pending;
+    std::vector<double> input, scratch, lowBand, midBand, highBand;
+    BandPassFilter sections[9];
+    std::int64_t firstItemIndex = -12;
+    std::vector<Item> items;
+    std::int64_t columnsMade = 0;
+    std::vector<Column> columnValues;
+
+    Item itemAt (std::int64_t index) const noexcept;
+};
+
+} // namespace analyzer

@@ -1,0 +1,261 @@
+#include "KernelTestSupport.h"
+#include "Source/analysis/Kernels/SignalHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+BiquadCascade lowpassCascade (int factor)
+{
+    // Four identical Butterworth-like sections at a tenth of the rate.
+    BiquadCascade cascade;
+    const double w = 2.0 * M_PI * 0.1, cosW = std::cos (w), alpha = std::sin (w) / std::sqrt (2.0);
+    const double a0 = 1.0 + alpha;
+    for (auto& s : cascade.sections)
+    {
+        s.b0 = (1.0 - cosW) * 0.5 / a0;
+        s.b1 = (1.0 - cosW) / a0;
+        s.b2 = s.b0;
+        s.a1 = -2.0 * cosW / a0;
+        s.a2 = (1.0 - alpha) / a0;
+    }
+    cascade.factor = factor;
+    return cascade;
+}
+
+void fill (AnalysisDoubleArray& array, const std::vector<double>& values)
+{
+    AnalysisDoubleArray::assign (array, values.data(), (std::int32_t) values.size());
+}
+
+std::vector<double> noise (std::size_t n, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<double> dist (-1.0, 1.0);
+    std::vector<double> v (n);
+    for (auto& x : v)
+        x = dist (random);
+    return v;
+}
+
+} // namespace
+
+TEST (BiquadCascadeRun, FactorBelowTwoLeavesOutputUntouched)
+{
+    for (int factor : { 1, 0, -3 })
+    {
+        auto cascade = lowpassCascade (factor);
+        AnalysisDoubleArray input, output;
+        fill (input, { 1.0, 2.0, 3.0 });
+        fill (output, { 7.0, 8.0 });
+        EXPECT_FALSE (biquadCascadeRun (cascade, input, output));
+        ASSERT_EQ (output.count, 2);
+        EXPECT_EQ (output.data[0], 7.0);
+        EXPECT_EQ (output.data[1], 8.0);
+    }
+}
+
+TEST (BiquadCascadeRun, EmptyInputAndInputWithoutStorage)
+{
+    auto cascade = lowpassCascade (2);
+    AnalysisDoubleArray empty, output;
+    AnalysisDoubleArray::setSize (empty, 0, false);
+    EXPECT_TRUE (biquadCascadeRun (cascade, empty, output));
+    EXPECT_EQ (output.count, 0);
+
+    AnalysisDoubleArray none;
+    fill (output, { 1.0, 2.0, 3.0 });
+    EXPECT_FALSE (biquadCascadeRun (cascade, none, output));
+    EXPECT_EQ (output.count, 0);
+}
+
+TEST (BiquadCascadeRun, KeepsLastSampleOfEveryCompleteGroup)
+{
+    const auto signal = noise (10, 1);
+    auto reference = lowpassCascade (2);
+    AnalysisDoubleArray input, full, decimated;
+    fill (input, signal);
+    // Factor 2 over 10 samples keeps every odd sample: the filtered signal
+    // at those indices.
+    ASSERT_TRUE (biquadCascadeRun (reference, input, full));
+    auto cascade = lowpassCascade (4);
+    ASSERT_TRUE (biquadCascadeRun (cascade, input, decimated));
+    ASSERT_EQ (decimated.count, 2);
+    EXPECT_EQ (decimated.data[0], full.data[1]); // filtered sample 3
+    EXPECT_EQ (decimated.data[1], full.data[3]); // filtered sample 7
+    // The dropped tail still advanced the states.
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ (cascade.sections[s].z1, reference.sections[s].z1);
+}
+
+TEST (BiquadCascadeRun, TwoHalvesFilterLikeOneRun)
+{
+    const auto signal = noise (4000, 2);
+    auto whole = lowpassCascade (4), halves = lowpassCascade (4);
+    AnalysisDoubleArray input, first, second, out, outA, outB;
+    fill (input, signal);
+    fill (first, std::vector<double> (signal.begin(), signal.begin() + 2000));
+    fill (second, std::vector<double> (signal.begin() + 2000, signal.end()));
+    ASSERT_TRUE (biquadCascadeRun (whole, input, out));
+    ASSERT_TRUE (biquadCascadeRun (halves, first, outA));
+    ASSERT_TRUE (biquadCascadeRun (halves, second, outB));
+    ASSERT_EQ (out.count, 1000);
+    ASSERT_EQ (outA.count + outB.count, 1000);
+    for (int i = 0; i < 500; ++i)
+    {
+        EXPECT_DOUBLE_EQ (out.data[i], outA.data[i]);
+        EXPECT_DOUBLE_EQ (out.data[500 + i], outB.data[i]);
+    }
+}
+
+TEST (BiquadCascadeRun, RunsInPlace)
+{
+    const auto signal = noise (64, 3);
+    auto a = lowpassCascade (2), b = lowpassCascade (2);
+    AnalysisDoubleArray input, separate, inPlace;
+    fill (input, signal);
+    fill (inPlace, signal);
+    ASSERT_TRUE (biquadCascadeRun (a, input, separate));
+    ASSERT_TRUE (biquadCascadeRun (b, inPlace, inPlace));
+    ASSERT_EQ (inPlace.count, 32);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ (inPlace.data[i], separate.data[i]);
+}
+
+TEST (DecimateLowpass8, StepResponseOvershootsThenSettlesInEveryBlock)
+{
+    std::vector<float> ones (4000, 1.0f), work (4000), out (500);
+    for (int block = 0; block < 2; ++block)
+    {
+        decimateLowpass8 (kerneltest::presentAnalyzer(), out.data(), 500, ones.data(), 4000, 8, 44100,
+                          work.data());
+        EXPECT_LT (std::fabs (work[0]), 1.0e-5f);
+        const auto peak = std::max_element (work.begin(), work.end());
+        EXPECT_NEAR (*peak, 1.17f, 0.01f);
+        EXPECT_NEAR ((double) (peak - work.begin()), 27.0, 3.0);
+        EXPECT_NEAR (work.back(), 1.04f, 0.005f);
+        for (int i = 0; i < 500; ++i)
+            EXPECT_EQ (out[(std::size_t) i], work[(std::size_t) (7 + 8 * i)]);
+    }
+}
+
+TEST (DecimateLowpass8, ZerosGiveZerosAndNoAnalyzerWritesNothing)
+{
+    std::vector<float> zeros (800, 0.0f), work (800, 5.0f), out (100, 5.0f);
+    decimateLowpass8 (nullptr, out.data(), 100, zeros.data(), 800, 8, 44100, work.data());
+    EXPECT_TRUE (std::all_of (work.begin(), work.end(), [] (float v) { return v == 5.0f; }));
+    EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float v) { return v == 5.0f; }));
+    decimateLowpass8 (kerneltest::presentAnalyzer(), out.data(), 100, zeros.data(), 800, 8, 44100, work.data());
+    EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float v) { return v == 0.0f; }));
+}
+
+TEST (DecimateLowpass8, PassesLowToneAndStopsHighTone)
+{
+    const int n = 44100;
+    std::vector<float> work ((std::size_t) n), out ((std::size_t) n / 8);
+    auto levelOf = [&] (double frequency)
+    {
+        std::vector<float> tone ((std::size_t) n);
+        for (int i = 0; i < n; ++i)
+            tone[(std::size_t) i] = (float) std::sin (2.0 * M_PI * frequency * i / 44100.0);
+        decimateLowpass8 (kerneltest::presentAnalyzer(), out.data(), n / 8, tone.data(), n, 8, 44100, work.data());
+        float peak = 0.0f;
+        for (int i = n / 2; i < n; ++i)
+            peak = std::max (peak, std::fabs (work[(std::size_t) i]));
+        return 20.0 * std::log10 (peak);
+    };
+    EXPECT_NEAR (levelOf (1000.0), 0.0, 0.5);
+    EXPECT_LT (levelOf (5512.5), -60.0);
+}
+
+TEST (FftRadix2, ForwardThenInverseGivesInputTimesN)
+{
+    for (int n : { 4, 8, 512 })
+    {
+        std::vector<float> sine ((std::size_t) (n + n / 4));
+        std::vector<std::int32_t> bits ((std::size_t) n);
+        fillFftTables (n, sine.data(), bits.data());
+        std::mt19937 random (7);
+        std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+        std::vector<float> re ((std::size_t) n), im ((std::size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            re[(std::size_t) i] = dist (random);
+            im[(std::size_t) i] = dist (random);
+        }
+        auto r = re, m = im;
+        fftRadix2 (n, r.data(), m.data(), sine.data(), bits.data());
+        fftRadix2 (-n, r.data(), m.data(), sine.data(), bits.data());
+        for (int i = 0; i < n; ++i)
+        {
+            EXPECT_NEAR (r[(std::size_t) i], re[(std::size_t) i] * (float) n, 1.0e-4f * (float) n);
+            EXPECT_NEAR (m[(std::size_t) i], im[(std::size_t) i] * (float) n, 1.0e-4f * (float) n);
+        }
+    }
+}
+
+TEST (FftRadix2, ForwardTransformOfCosineHasPeaksAtItsBins)
+{
+    constexpr int n = 64;
+    std::vector<float> sine (n + n / 4), re (n), im (n, 0.0f);
+    std::vector<std::int32_t> bits (n);
+    fillFftTables (n, sine.data(), bits.data());
+    EXPECT_NEAR (sine[n / 8], 0.70710677f, 1.0e-7f);
+    for (int i = 0; i < n; ++i)
+        re[(std::size_t) i] = (float) std::cos (2.0 * M_PI * 5.0 * i / n);
+    fftRadix2 (n, re.data(), im.data(), sine.data(), bits.data());
+    for (int k = 0; k < n; ++k)
+    {
+        const float magnitude = std::hypot (re[(std::size_t) k], im[(std::size_t) k]);
+        EXPECT_NEAR (magnitude, (k == 5 || k == n - 5) ? n / 2.0f : 0.0f, 1.0e-3f) << k;
+    }
+}
+
+TEST (FftRadix2, LengthOneOrZeroLeavesArrays)
+{
+    float sine[2] = { 0.0f, 0.0f };
+    std::int32_t bits[1] = { 0 };
+    for (int n : { 1, -1, 0 })
+    {
+        float re = 3.0f, im = -2.0f;
+        fftRadix2 (n, &re, &im, sine, bits);
+        EXPECT_EQ (re, 3.0f);
+        EXPECT_EQ (im, -2.0f);
+    }
+}
+
+TEST (SmallSorts, DescendingFloatsCarryTheirCompanions)
+{
+    std::vector<float> values { 3.0f, 9.0f, -1.0f, 9.0f, 0.5f, 7.0f, 2.0f, 2.0f, 11.0f, -4.0f, 6.0f, 0.0f, 1.0f };
+    std::vector<std::int32_t> companion (values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        companion[i] = (std::int32_t) i;
+    const auto original = values;
+    sortFloatsDescending (values.data(), companion.data(), 0, 12);
+    EXPECT_TRUE (std::is_sorted (values.begin(), values.end(), std::greater<float>()));
+    EXPECT_EQ (values[0], 11.0f);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ (values[i], original[(std::size_t) companion[i]]);
+
+    float single = 4.0f;
+    std::int32_t tag = 9;
+    sortFloatsDescending (&single, &tag, 0, 0);
+    EXPECT_EQ (single, 4.0f);
+    EXPECT_EQ (tag, 9);
+}
+
+TEST (SmallSorts, IntsAscendingAndEqualRunsTerminate)
+{
+    std::vector<std::int32_t> values { 5, -2, 9, 9, 0, 3, 3, 1, 100, -50 };
+    sortIntsQuick (values.data(), 0, (std::int32_t) values.size() - 1);
+    EXPECT_TRUE (std::is_sorted (values.begin(), values.end()));
+    std::vector<std::int32_t> equal (17, 4);
+    sortIntsQuick (equal.data(), 0, 16);
+    EXPECT_TRUE (std::all_of (equal.begin(), equal.end(), [] (int v) { return v == 4; }));
+}

@@ -1,0 +1,115 @@
+#include "Source/analysis/Kernels/WholeWaveAnalyzer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+// Runs a mono signal (full scale 1.0) through an analyser in two-second
+// chunks as the worker does, over frames - 1.
+std::vector<db::sWholeWaveInfo> overviewOf (const std::vector<double>& mono, int rate,
+                                            std::vector<std::int64_t>* columnsAfterChunks = nullptr)
+{
+    analyzer::WholeWaveAnalyzer overview;
+    const auto total = (std::int64_t) mono.size() - 1;
+    overview.setup (rate, total);
+    for (std::int64_t position = 0; position < total;)
+    {
+        const auto n = std::min<std::int64_t> (2 * rate, total - position);
+        overview.append (mono.data() + position, n);
+        position += n;
+        if (columnsAfterChunks != nullptr)
+            columnsAfterChunks->push_back (overview.getColumnsMade());
+    }
+    std::vector<db::sWholeWaveInfo> bytes (analyzer::WholeWaveAnalyzer::kColumns);
+    overview.toBytes (bytes.data());
+    return bytes;
+}
+
+} // namespace
+
+TEST (WholeWaveAnalyzer, SilenceThenHalfScaleSquareWave)
+{
+    for (int rate : { 44100, 48000 })
+    {
+        std::vector<double> mono ((std::size_t) rate * 180, 0.0);
+        for (std::size_t i = (std::size_t) rate * 90; i < mono.size(); ++i)
+            mono[i] = (i / 100) % 2 == 0 ? 0.5 : -0.5;
+        std::vector<std::int64_t> progress;
+        const auto columns = overviewOf (mono, rate, &progress);
+
+        for (int c = 0; c <= 598; ++c)
+        {
+            const auto& v = columns[(std::size_t) c];
+            ASSERT_TRUE (v.maximum == 0 && v.minimum == 0 && v.colourMaximum == 0 && v.low == 0 && v.mid == 0
+                         && v.high == 0)
+                << "column " << c << " at " << rate;
+        }
+        for (int c = 600; c < 1200; ++c)
+        {
+            EXPECT_EQ (columns[(std::size_t) c].maximum, 64) << c;
+            EXPECT_EQ (columns[(std::size_t) c].minimum, -64) << c;
+            EXPECT_GT (columns[(std::size_t) c].colourMaximum, 0) << c;
+        }
+        // Columns appear as the track is read, all of them at its end.
+        EXPECT_GT (progress[progress.size() / 2], 400);
+        EXPECT_LT (progress[progress.size() / 2], 800);
+        EXPECT_EQ (progress.back(), 1200);
+    }
+}
+
+TEST (WholeWaveAnalyzer, BandsFollowTheTonesFrequency)
+{
+    constexpr int rate = 44100;
+    auto tone = [] (double frequency)
+    {
+        std::vector<double> mono ((std::size_t) rate * 10);
+        for (std::size_t i = 0; i < mono.size(); ++i)
+            mono[i] = 0.8 * std::sin (2.0 * M_PI * frequency * (double) i / rate);
+        return overviewOf (mono, rate)[600];
+    };
+    const auto low = tone (60.0), mid = tone (800.0), high = tone (8000.0);
+    EXPECT_GT (low.low, 4 * std::max<int> (low.mid, low.high));
+    EXPECT_GT (mid.mid, 4 * std::max<int> (mid.low, mid.high));
+    EXPECT_GT (high.high, 4 * std::max<int> (high.low, high.mid));
+    // The 400 Hz low-pass level passes the bass and stops the treble.
+    EXPECT_GT (low.colourMaximum, 80);
+    EXPECT_LT (high.colourMaximum, 5);
+}
+
+TEST (WholeWaveAnalyzer, FullScaleSaturatesAndShortTracksFillEveryColumn)
+{
+    constexpr int rate = 48000;
+    // One second: fewer milliseconds than columns, so items repeat.
+    std::vector<double> mono ((std::size_t) rate + 1);
+    for (std::size_t i = 0; i < mono.size(); ++i)
+        mono[i] = (i / 24) % 2 == 0 ? 1.0 : -1.0;
+    const auto columns = overviewOf (mono, rate);
+    for (int c = 0; c < 1200; ++c)
+    {
+        EXPECT_EQ (columns[(std::size_t) c].maximum, 127) << c;
+        EXPECT_EQ (columns[(std::size_t) c].minimum, -128) << c;
+    }
+}
+
+TEST (WholeWaveAnalyzer, InterimColumnsAndZerosForTheRest)
+{
+    constexpr int rate = 44100;
+    analyzer::WholeWaveAnalyzer overview;
+    const std::int64_t total = (std::int64_t) rate * 60;
+    overview.setup (rate, total);
+    std::vector<double> chunk ((std::size_t) 2 * rate, 0.25);
+    for (int i = 0; i < 10; ++i)
+        overview.append (chunk.data(), (std::int64_t) chunk.size());
+    const auto made = overview.getColumnsMade();
+    EXPECT_GT (made, 350);
+    EXPECT_LE (made, 400);
+    std::vector<db::sWholeWaveInfo> bytes (1200);
+    overview.toBytes (bytes.data());
+    EXPECT_EQ (bytes[10].maximum, 32);
+    EXPECT_EQ (bytes[(std::size_t) made].maximum, 0);
+    EXPECT_EQ (bytes[1199].maximum, 0);
+}
