@@ -7,7 +7,11 @@
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
 
+#include "Source/Audio/Common/UnitOfTime.h"
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -15,9 +19,6 @@
 namespace vqxfrm
 {
 
-// Rates of the vinyl ramps: speed per millisecond.
-constexpr float kLowestVinylRate = 1e-06f;
-constexpr float kHighestVinylRate = 1000.0f;
 
 enum class MixArguments
 {
@@ -59,74 +60,141 @@ bool load (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
     return true;
 }
 
-bool play (const MixCommand&, DjPlayerUnit& deck, std::string&)
+// A deck's answer: 0 means it refused (a dead part, a value out of range,
+// a full request buffer).
+bool answered (int result, const MixCommand& command, std::string& error);
+
+bool eject (const MixCommand&, DjPlayerUnit& deck, std::string&)
 {
-    deck.getTransport()->triggerPlay (nullptr, DjPlayerCore::kNoPlayPosition);
-    return true;
+    return deck.load (nullptr) == 1;
 }
 
-bool pause (const MixCommand&, DjPlayerUnit& deck, std::string&)
+bool play (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    deck.getTransport()->triggerPause (nullptr);
-    return true;
+    return answered (static_cast<IDjPlayerControl&> (deck).play (nullptr), command, error);
 }
 
-bool tempo (const MixCommand& command, DjPlayerUnit& deck, std::string&)
+bool pause (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    deck.getTransport()->reqSetBaseTempoRatio (nullptr, static_cast<float> (command.values[0]));
-    return true;
+    return answered (static_cast<IDjPlayerControl&> (deck).pause (nullptr), command, error);
 }
 
-bool masterTempo (const MixCommand& command, DjPlayerUnit& deck, std::string&)
+bool tempo (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    deck.getStretchBehavior()->reqSetMasterTempoType (nullptr, command.switchValue);
-    return true;
+    return answered (deck.setBaseTempoRatio (nullptr, static_cast<float> (command.values[0])), command, error);
 }
 
-bool bend (const MixCommand& command, DjPlayerUnit& deck, std::string&)
+bool masterTempo (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    deck.getStretchBehavior()->reqSetBendRatioDiff (nullptr, static_cast<float> (command.values[0]));
-    return true;
+    return answered (deck.enableMasterTempo (command.switchValue), command, error);
 }
 
-bool slope (const MixCommand& command, DjPlayerUnit& deck, std::string&)
+bool bend (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    deck.getStretchBehavior()->reqSetBendSlope (nullptr, static_cast<float> (command.values[0]), false);
-    return true;
+    return answered (deck.setBendDiff (nullptr, static_cast<float> (command.values[0])), command, error);
 }
 
-bool scratch (const MixCommand& command, DjPlayerUnit& deck, std::string&)
+bool slope (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    deck.getTransport()->triggerScratch (nullptr, static_cast<float> (command.values[0]));
-    return true;
+    return answered (deck.setBendSlope (nullptr, static_cast<float> (command.values[0]), false), command, error);
 }
 
-bool stopScratch (const MixCommand&, DjPlayerUnit& deck, std::string&)
+bool scratch (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    deck.getTransport()->triggerStopScratch (nullptr, true);
-    return true;
+    return answered (deck.scratch (nullptr, true, static_cast<float> (command.values[0]), true), command, error);
 }
 
-bool vinylRates (const MixCommand& command, DjPlayerUnit& deck, std::string&)
+bool stopScratch (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    const float stop = static_cast<float> (command.values[0]);
-    const float start = command.values[1] >= 0.0 ? static_cast<float> (command.values[1]) : stop;
-    deck.getStretchBehavior()->getVinylSpeedAdjustor().setRates (std::clamp (stop, kLowestVinylRate, kHighestVinylRate),
-                                                                 std::clamp (start, kLowestVinylRate, kHighestVinylRate),
-                                                                 -1, -1);
-    return true;
+    return answered (deck.stopScratch (nullptr, true), command, error);
 }
 
-bool vinyl (const MixCommand& command, DjPlayerUnit& deck, std::string&)
+bool vinylRates (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    auto& adjustor = deck.getStretchBehavior()->getVinylSpeedAdjustor();
-    adjustor.setVinylMode (command.switchValue == 2 ? ! adjustor.isVinylMode() : command.switchValue == 1);
-    return true;
+    return answered (deck.adjustVinylSpeed (static_cast<float> (command.values[0]), static_cast<float> (command.values[1])),
+                     command, error);
+}
+
+bool vinyl (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.enableVinyl (command.switchValue), command, error);
+}
+
+bool cue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.backToCurrentCue (nullptr), command, error);
+}
+
+bool cuePlay (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.backToCurrentCueAndKeepPlaying (nullptr), command, error);
+}
+
+// The deck moves only to a buffered target: the tool, which renders
+// offline, asks for the pages round it and waits for them first.
+void waitUntilBuffered (DjPlayerUnit& deck, int target)
+{
+    auto* state = deck.getPlayState();
+    if (state == nullptr)
+        return;
+    StereoAudioSourcePtr<> held;
+    held.takeFrom (state->source.slot());
+    if (held.get() == nullptr || held->isReadyToRead (target, false))
+        return;
+    held->prepareSpecifiedPos (target, false, 0, 0);
+    for (int i = 0; i < 5000 && ! held->isReadyToRead (target, false); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+}
+
+bool seek (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    const double ms = command.values[0];
+    if (ms < 0.0 || ms > 2147483647.0 / 44.1)
+    {
+        error = "seek takes milliseconds from 0";
+        return false;
+    }
+    waitUntilBuffered (deck, UnitOfTime::msToSamples (static_cast<int> (ms)));
+    const bool playing = deck.getPlayState() != nullptr && deck.getPlayState()->playing.load();
+    return answered (deck.movePlayPositionMs (nullptr, static_cast<int> (ms), playing), command, error);
+}
+
+bool seekRatio (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    if (command.values[0] < 0.0 || command.values[0] > 1.0)
+    {
+        error = "seekratio takes a ratio from 0 to 1";
+        return false;
+    }
+    if (auto* state = deck.getPlayState(); state != nullptr && state->getTotalLengthInSample() > 0)
+        waitUntilBuffered (deck, static_cast<int> (static_cast<float> (state->getTotalLengthInSample() - 1)
+                                                   * static_cast<float> (command.values[0])));
+    const bool playing = deck.getPlayState() != nullptr && deck.getPlayState()->playing.load();
+    return answered (deck.movePlayPositionRatio (nullptr, static_cast<float> (command.values[0]), playing), command,
+                     error);
+}
+
+bool keyShift (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    const double semitones = command.values[0];
+    if (semitones != std::floor (semitones) || std::abs (semitones) > 48.0)
+    {
+        error = "keyshift takes whole semitones";
+        return false;
+    }
+    return answered (deck.shiftPlayKeySemitone (nullptr, static_cast<int> (semitones)), command, error);
 }
 
 // The one table: parsing, --help and carrying out all come from it.
 const MixCommandSpec kCommands[] = {
     { "load", MixArguments::path, "PATH", "load a track (the deck stops)", load },
+    { "eject", MixArguments::none, "", "empty the deck", eject },
+    { "cue", MixArguments::none, "", "back to the memory cue and stop there", cue },
+    { "cueplay", MixArguments::none, "", "back to the memory cue and keep playing", cuePlay },
+    { "seek", MixArguments::number, "MS", "move the play position to a time (waits for buffering)", seek },
+    { "seekratio", MixArguments::number, "R", "move the play position to a fraction 0..1 of the track", seekRatio },
+    { "keyshift", MixArguments::number, "SEMITONES", "shift the key (refused by decks without a pitch shifter)",
+      keyShift },
     { "play", MixArguments::none, "", "play (with the vinyl start ramp)", play },
     { "pause", MixArguments::none, "", "pause (with the vinyl stop ramp)", pause },
     { "tempo", MixArguments::number, "RATIO", "tempo as a ratio difference, -1..1 (0.06 is +6 %)", tempo },
@@ -139,6 +207,14 @@ const MixCommandSpec kCommands[] = {
       vinylRates },
     { "vinyl", MixArguments::onOffToggle, "on|off|toggle", "use the ramp rates (off: ramps end within a block)", vinyl },
 };
+
+bool answered (int result, const MixCommand& command, std::string& error)
+{
+    if (result != 0)
+        return true;
+    error = std::string ("the deck refused ") + command.spec->name;
+    return false;
+}
 
 bool parseNumber (const std::string& word, double& value)
 {

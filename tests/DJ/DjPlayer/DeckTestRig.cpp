@@ -11,7 +11,18 @@
 namespace decktest
 {
 
-DeckRig::DeckRig (int blockFrames) : block (blockFrames), renderer (config, blockFrames), runner (renderer)
+namespace
+{
+vqxfrm::DjPlayerConfig configWith (vqxfrm::AudioThreadCallbacker* carrier)
+{
+    vqxfrm::DjPlayerConfig config;
+    config.notificationCarrier = carrier;
+    return config;
+}
+} // namespace
+
+DeckRig::DeckRig (int blockFrames, vqxfrm::AudioThreadCallbacker* carrier)
+    : config (configWith (carrier)), block (blockFrames), renderer (config, blockFrames), runner (renderer)
 {
     vqxfrm::SystemThreadIdentifier::setAudioThreadId();
 }

@@ -18,7 +18,9 @@ namespace decktest
 class DeckRig
 {
 public:
-    explicit DeckRig (int blockFrames = 512);
+    // `carrier` takes the decks' notifications from the audio thread (null:
+    // the engine's own, which tests never drain).
+    explicit DeckRig (int blockFrames = 512, vqxfrm::AudioThreadCallbacker* carrier = nullptr);
     ~DeckRig();
 
     // Writes a 16-bit stereo WAV track and returns its path.

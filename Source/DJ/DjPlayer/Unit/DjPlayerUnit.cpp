@@ -3,6 +3,8 @@
 #include "Core/DjPlayerCore.h"
 #include "Core/DjPlayerQuantizePolicy.h"
 #include "Cue/CueBehaveDispatcher.h"
+#include "State/DjPlayerUnitStatBroadcaster.h"
+#include "State/DjPlayerUnitState.h"
 #include "Stretch/StretchBehavior.h"
 
 #include "Source/Audio/Player/AutoGain/AutoGainAdjuster.h"
@@ -36,6 +38,12 @@ void DjPlayerUnit::build()
         VQX_CHECK_FAILED ("DjPlayerUnit");
         return;
     }
+
+    // The published state and the broadcaster that tells listeners about
+    // every change, before any behaviour can raise one.
+    publishedState = std::make_unique<DjPlayerUnitState> (*core);
+    statBroadcaster = std::make_unique<DjPlayerUnitStatBroadcaster> (publishedState.get());
+    core->setStatListener (statBroadcaster.get());
 
     quantizePolicy.reset (config.createQuantizePolicy());
     core->setQuantizePolicyObject (quantizePolicy.get());
@@ -72,6 +80,8 @@ DjPlayerUnit::~DjPlayerUnit()
     cueBehavior.reset();
     cueBehaveDispatcher.reset();
     core.reset();
+    statBroadcaster.reset();
+    publishedState.reset();
     transport.reset();
     quantizePolicy.reset();
 }

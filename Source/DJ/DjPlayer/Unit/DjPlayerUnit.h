@@ -6,6 +6,7 @@
 #include "Source/Common/SIMD/Float2.h"
 #include "Source/Common/Tools/SerialNumbered.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
+#include "Source/DJ/DjPlayer/IDjPlayerControl.h"
 
 #include <memory>
 #include <vector>
@@ -19,6 +20,8 @@ class CueBehavior;
 class DjPlayerCore;
 class DjPlayerQuantizePolicy;
 class DjPlayerState;
+class DjPlayerUnitState;
+class DjPlayerUnitStatBroadcaster;
 class OutputWaitState;
 class StretchBehavior;
 
@@ -33,7 +36,9 @@ class StretchBehavior;
 // message thread; prepareToPlay with the audio callback stopped;
 // processBlock on the audio thread (it never allocates: blocks larger than
 // prepared are rendered in pieces). The behaviours' requests from any thread.
-class DjPlayerUnit : public IAudioProcessUnit, public SerialNumbered<fourCharCode ("DjPU")>
+class DjPlayerUnit : public IAudioProcessUnit,
+                     public IDjPlayerControl,
+                     public SerialNumbered<fourCharCode ("DjPU")>
 {
 public:
     static constexpr double kInitialSampleRate = 44100.0;
@@ -60,8 +65,49 @@ public:
     AutoGainAdjuster* getAutoGainAdjuster() const noexcept { return autoGainAdjuster.get(); }
     SlipOffTransport* getTransport() const noexcept { return transport.get(); }
 
+    // Commands (see IDjPlayerControl).
+    int load (IControlClient* client) override;
+    int enableQuantize (EnableOrNot enable) override;
+    int setQuantizeMode (std::uint8_t waitMode, bool apply) override;
+    int setQuantizeEnabled (int target, bool enabled, bool apply) override;
+    int setQuantizeUnit (int target, Beats unit, bool apply) override;
+    int setQuantizeUnit (Beats unit, bool apply) override;
+    int enableMasterTempo (EnableOrNot enable) override;
+    int enableVinyl (EnableOrNot enable) override;
+    int enableHotCueSampler (EnableOrNot enable) override;
+    int enableAutoBeatLoopStartMode (EnableOrNot enable) override;
+    int adjustVinylSpeed (float stopRate, float startRate) override;
+    int adjustVinylSpeedByDefaultTable (int stopIndex, int startIndex) override;
+    int play (IControlClient* client) override;
+    int pause (IControlClient* client) override;
+    int scratch (IControlClient* client, bool touching, float speed, bool exitBackCue) override;
+    int stopScratch (IControlClient* client, bool flag) override;
+    int setBendDiff (IControlClient* client, float bendRatioDiff) override;
+    int setBendSlope (IControlClient* client, float slope, bool resetBend) override;
+    int setBaseTempoRatio (IControlClient* client, float tempoRatio) override;
+    int changePlayDirection (IControlClient* client, bool forward, bool slip) override;
+    int movePlayPositionMs (IControlClient* client, int positionMs, bool play) override;
+    int movePlayPositionRatio (IControlClient* client, float ratio, bool play) override;
+    int shiftPlayKeySemitone (IControlClient* client, int semitones) override;
+    int resetPlayKey (IControlClient* client) override;
+    int backToCurrentCue (IControlClient* client) override;
+    int backToCurrentCueAndKeepPlaying (IControlClient* client) override;
+    IDjPlayerState* refDjPlayerState() override;
+    void addDjPlayerStatListener (IDjPlayerStatListener* listener) override;
+    void removeDjPlayerStatListener (IDjPlayerStatListener* listener) override;
+    IAudioProcessUnit* getAudioProcessUnit() override;
+
+    // The rate (speed per ms) of entry `index` (clamped to 0..255) of the
+    // default vinyl ramp table.
+    static float getDefaultVinylRate (int index) noexcept;
+
 private:
     void build();
+    bool hasTrack();
+    bool moveIgnored();
+    int moveTo (IControlClient* client, int target, bool play);
+    int backToCue (IControlClient* client, bool keepPlaying);
+    int afterQuantizeSetting (bool apply);
 
     DjPlayerConfig config;
     std::unique_ptr<DjPlayerCore> core;
@@ -73,6 +119,8 @@ private:
     std::unique_ptr<SlipOffTransport> transport;
     std::unique_ptr<DjPlayerQuantizePolicy> quantizePolicy;
     std::unique_ptr<AutoGainAdjuster> autoGainAdjuster;
+    std::unique_ptr<DjPlayerUnitState> publishedState;
+    std::unique_ptr<DjPlayerUnitStatBroadcaster> statBroadcaster;
     std::vector<Float2> workBuffer; // sized by prepareToPlay, never on the audio thread
     bool complete = false;
 };

@@ -20,42 +20,42 @@ StretchBehavior* liveStretch (DjPlayerCore& core, const char* method)
 }
 } // namespace
 
-void SlipOffTransport::triggerPlay (IControlClient* client, int position)
+bool SlipOffTransport::triggerPlay (IControlClient* client, int position)
 {
-    if (auto* stretch = liveStretch (core, "triggerPlay"))
-        stretch->reqPlay (client, position == DjPlayerCore::kNoPlayPosition ? StretchBehavior::kKeepPosition : position, 0);
+    auto* stretch = liveStretch (core, "triggerPlay");
+    return stretch != nullptr && stretch->reqPlay (client, position == DjPlayerCore::kNoPlayPosition ? StretchBehavior::kKeepPosition : position, 0);
 }
 
-void SlipOffTransport::triggerPause (IControlClient* client)
+bool SlipOffTransport::triggerPause (IControlClient* client)
 {
-    if (auto* stretch = liveStretch (core, "triggerPause"))
-        stretch->reqPause (client);
+    auto* stretch = liveStretch (core, "triggerPause");
+    return stretch != nullptr && stretch->reqPause (client);
 }
 
-void SlipOffTransport::triggerScratch (IControlClient* client, float speed)
+bool SlipOffTransport::triggerScratch (IControlClient* client, bool touching, float speed, bool exitBackCue)
 {
-    if (auto* stretch = liveStretch (core, "triggerScratch"))
-        stretch->reqScratch (client, true, speed, true);
+    auto* stretch = liveStretch (core, "triggerScratch");
+    return stretch != nullptr && stretch->reqScratch (client, touching, speed, exitBackCue);
 }
 
-void SlipOffTransport::triggerStopScratch (IControlClient* client, bool flag)
+bool SlipOffTransport::triggerStopScratch (IControlClient* client, bool flag)
 {
-    if (auto* stretch = liveStretch (core, "triggerStopScratch"))
-        stretch->reqStopScratch (client, flag);
+    auto* stretch = liveStretch (core, "triggerStopScratch");
+    return stretch != nullptr && stretch->reqStopScratch (client, flag);
 }
 
-void SlipOffTransport::triggerBackToCurrentCue (IControlClient* client, bool keepPlaying)
+bool SlipOffTransport::triggerBackToCurrentCue (IControlClient* client, bool keepPlaying)
 {
     auto* dispatcher = core.getCueBehaveDispatcher();
     if (! ExistenceConfirmable::confirm (dispatcher))
     {
         VQX_CHECK_FAILED ("triggerBackToCurrentCue");
-        return;
+        return false;
     }
-    dispatcher->reqBackToCurrentCue (client, keepPlaying, true);
+    return dispatcher->reqBackToCurrentCue (client, keepPlaying, true);
 }
 
-void SlipOffTransport::triggerReverse (IControlClient* client, bool forward)
+bool SlipOffTransport::triggerReverse (IControlClient* client, bool forward)
 {
     class doTriggerReverseTask : public RecievableAudioRenderer::TaskOnAudioThread
     {
@@ -69,13 +69,13 @@ void SlipOffTransport::triggerReverse (IControlClient* client, bool forward)
         bool forward;
     };
 
-    core.queueRequest<doTriggerReverseTask> ([&] { core.doSetPlayDirection (client, forward); }, core, client, forward);
+    return core.queueRequest<doTriggerReverseTask> ([&] { core.doSetPlayDirection (client, forward); }, core, client, forward);
 }
 
-void SlipOffTransport::reqSetBaseTempoRatio (IControlClient*, float ratioDifference)
+bool SlipOffTransport::reqSetBaseTempoRatio (IControlClient*, float ratioDifference)
 {
-    if (auto* stretch = liveStretch (core, "reqSetBaseTempoRatio"))
-        stretch->reqSetBaseTempoRatio (ratioDifference, false);
+    auto* stretch = liveStretch (core, "reqSetBaseTempoRatio");
+    return stretch != nullptr && stretch->reqSetBaseTempoRatio (ratioDifference, false);
 }
 
 } // namespace vqxfrm

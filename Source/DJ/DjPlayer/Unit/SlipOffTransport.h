@@ -18,16 +18,16 @@ class SlipOffTransport
 public:
     explicit SlipOffTransport (DjPlayerCore& core) noexcept : core (core) {}
 
-    void triggerPlay (IControlClient* client, int position);
-    void triggerPause (IControlClient* client);
-    void triggerScratch (IControlClient* client, float speed);
-    void triggerStopScratch (IControlClient* client, bool flag);
-    void triggerBackToCurrentCue (IControlClient* client, bool keepPlaying);
+    bool triggerPlay (IControlClient* client, int position);
+    bool triggerPause (IControlClient* client);
+    bool triggerScratch (IControlClient* client, bool touching, float speed, bool exitBackCue);
+    bool triggerStopScratch (IControlClient* client, bool flag);
+    bool triggerBackToCurrentCue (IControlClient* client, bool keepPlaying);
     // Changes the play direction (reverse with slip off).
-    void triggerReverse (IControlClient* client, bool forward);
+    bool triggerReverse (IControlClient* client, bool forward);
     void setSlipModeForReverse (bool) {}
     // The sync-slave side of a tempo change with sync off.
-    void reqSetBaseTempoRatio (IControlClient* client, float ratioDifference);
+    bool reqSetBaseTempoRatio (IControlClient* client, float ratioDifference);
 
 private:
     DjPlayerCore& core;

@@ -418,7 +418,7 @@ void DjPlayerCore::doSetAudioSource (IControlClient* client, IStereoAudioSource*
 }
 
 //==============================================================================
-void DjPlayerCore::reqMovePlayingPosAndExitCueStandby (IControlClient* client, int position, bool play)
+bool DjPlayerCore::reqMovePlayingPosAndExitCueStandby (IControlClient* client, int position, bool play)
 {
     class doMovePlayingPosAndExitCueStandbyTask : public TaskOnAudioThread
     {
@@ -439,7 +439,7 @@ void DjPlayerCore::reqMovePlayingPosAndExitCueStandby (IControlClient* client, i
         bool play;
     };
 
-    requestTask<doMovePlayingPosAndExitCueStandbyTask> (
+    return requestTask<doMovePlayingPosAndExitCueStandbyTask> (
         [&] { doMovePlayingPosAndExitCueStandby (client, position, play, false, false, true); }, *this, client,
         position, play);
 }

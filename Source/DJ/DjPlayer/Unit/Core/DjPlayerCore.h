@@ -98,7 +98,7 @@ public:
                            BeatGridHolderPtr holder, bool ensureBuffers, IAudioSourceListener* listener);
 
     // The jump every behaviour uses.
-    void reqMovePlayingPosAndExitCueStandby (IControlClient* client, int position, bool play);
+    bool reqMovePlayingPosAndExitCueStandby (IControlClient* client, int position, bool play);
     void doMovePlayingPosAndExitCueStandby (IControlClient* client, int position, bool play, bool immediate,
                                             bool restartVinylRamp, bool clearOutputWait);
 

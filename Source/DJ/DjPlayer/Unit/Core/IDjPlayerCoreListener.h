@@ -26,6 +26,7 @@ public:
     virtual void onHotCueChanged (IControlClient* /*client*/, int /*hotCue*/) {}
     virtual void onCueBufferEnsured (int /*hotCue*/) {}
     virtual void onQuantizeSettingChanged (IControlClient* /*client*/) {}
+    virtual void onVinylModeChanged (IControlClient* /*client*/) {}
 };
 
 } // namespace vqxfrm

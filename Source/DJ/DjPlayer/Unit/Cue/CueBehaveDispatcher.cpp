@@ -131,7 +131,7 @@ void CueBehaveDispatcher::doSetCurrentCue (IControlClient* client, int in, int o
     }
 }
 
-void CueBehaveDispatcher::reqBackToCurrentCue (IControlClient* client, bool keepPlaying, bool keepLoop)
+bool CueBehaveDispatcher::reqBackToCurrentCue (IControlClient* client, bool keepPlaying, bool keepLoop)
 {
     class doBackToCurrentCueTask : public RecievableAudioRenderer::TaskOnAudioThread
     {
@@ -151,7 +151,7 @@ void CueBehaveDispatcher::reqBackToCurrentCue (IControlClient* client, bool keep
         bool keepPlaying, keepLoop;
     };
 
-    core.queueRequest<doBackToCurrentCueTask> (
+    return core.queueRequest<doBackToCurrentCueTask> (
         [&] { refBehavior().doBackToCurrentCue (client, keepPlaying, keepLoop); }, *this, client, keepPlaying, keepLoop);
 }
 

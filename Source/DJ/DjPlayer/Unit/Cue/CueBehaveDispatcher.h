@@ -63,7 +63,7 @@ public:
     // Requests (any thread) and their audio-thread work.
     void reqSetCurrentCue (IControlClient* client, int in, int out, bool moveToCue, bool startLoop, CueExInfo info);
     void doSetCurrentCue (IControlClient* client, int in, int out, bool moveToCue, bool startLoop, CueExInfo info);
-    void reqBackToCurrentCue (IControlClient* client, bool keepPlaying, bool keepLoop);
+    bool reqBackToCurrentCue (IControlClient* client, bool keepPlaying, bool keepLoop);
     void reqExitBackCueState (IControlClient* client, bool notify, bool clearSamplerNo);
     void doExitBackCueState (IControlClient* client, bool notify, bool clearSamplerNo);
     void reqResetCueInfo (IControlClient* client, const CuePointInfoList* list, bool resetAll, bool ensureBuffers);

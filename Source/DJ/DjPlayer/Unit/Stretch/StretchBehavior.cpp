@@ -214,7 +214,7 @@ void StretchBehavior::selectStretchMode (int mode)
 }
 
 //==============================================================================
-void StretchBehavior::reqSetBaseTempoRatio (float ratioDifference, bool flag)
+bool StretchBehavior::reqSetBaseTempoRatio (float ratioDifference, bool flag)
 {
     class doSetBaseTempoRatioTask : public RecievableAudioRenderer::TaskOnAudioThread
     {
@@ -229,7 +229,7 @@ void StretchBehavior::reqSetBaseTempoRatio (float ratioDifference, bool flag)
     };
 
     const float clamped = std::clamp (ratioDifference, baseRatioMin, baseRatioMax);
-    core.queueRequest<doSetBaseTempoRatioTask> ([&] { doSetBaseTempoRatio (clamped, false); }, *this, clamped, flag);
+    return core.queueRequest<doSetBaseTempoRatioTask> ([&] { doSetBaseTempoRatio (clamped, false); }, *this, clamped, flag);
 }
 
 void StretchBehavior::doSetBaseTempoRatio (float x, bool)
@@ -243,7 +243,7 @@ void StretchBehavior::doSetBaseTempoRatio (float x, bool)
     baseRatio = x;
 }
 
-void StretchBehavior::reqSetBendRatioDiff (IControlClient* client, float bend)
+bool StretchBehavior::reqSetBendRatioDiff (IControlClient* client, float bend)
 {
     class doSetBendRatioDiffTask : public RecievableAudioRenderer::TaskOnAudioThread
     {
@@ -256,7 +256,7 @@ void StretchBehavior::reqSetBendRatioDiff (IControlClient* client, float bend)
         IControlClient* client;
         float value;
     };
-    core.queueRequest<doSetBendRatioDiffTask> ([&] { doSetBendRatioDiff (client, bend); }, *this, client, bend);
+    return core.queueRequest<doSetBendRatioDiffTask> ([&] { doSetBendRatioDiff (client, bend); }, *this, client, bend);
 }
 
 void StretchBehavior::doSetBendRatioDiff (IControlClient*, float x)
@@ -266,7 +266,7 @@ void StretchBehavior::doSetBendRatioDiff (IControlClient*, float x)
     bendRatio = x < -1.0f - baseRatio ? -1.0f - baseRatio : std::min (x, 1.0f - baseRatio);
 }
 
-void StretchBehavior::reqSetBendSlope (IControlClient* client, float slope, bool resetBend)
+bool StretchBehavior::reqSetBendSlope (IControlClient* client, float slope, bool resetBend)
 {
     class doSetBendSlopeTask : public RecievableAudioRenderer::TaskOnAudioThread
     {
@@ -283,7 +283,7 @@ void StretchBehavior::reqSetBendSlope (IControlClient* client, float slope, bool
         float slope;
         bool resetBend;
     };
-    core.queueRequest<doSetBendSlopeTask> ([&] { doSetBendSlope (client, slope, resetBend); }, *this, client, slope,
+    return core.queueRequest<doSetBendSlopeTask> ([&] { doSetBendSlope (client, slope, resetBend); }, *this, client, slope,
                                            resetBend);
 }
 
@@ -307,7 +307,7 @@ void StretchBehavior::doSetBendSlope (IControlClient* client, float slope, bool 
 }
 
 //==============================================================================
-void StretchBehavior::reqScratch (IControlClient* client, bool touching, float speed, bool exitBackCue)
+bool StretchBehavior::reqScratch (IControlClient* client, bool touching, float speed, bool exitBackCue)
 {
     class doScratchTask : public RecievableAudioRenderer::TaskOnAudioThread
     {
@@ -325,7 +325,7 @@ void StretchBehavior::reqScratch (IControlClient* client, bool touching, float s
         float speed;
         bool exitBackCue;
     };
-    core.queueRequest<doScratchTask> ([&] { doScratch (client, touching, speed, exitBackCue); }, *this, client,
+    return core.queueRequest<doScratchTask> ([&] { doScratch (client, touching, speed, exitBackCue); }, *this, client,
                                       touching, speed, exitBackCue);
 }
 
@@ -420,7 +420,7 @@ void StretchBehavior::doScratch (IControlClient* client, bool touching, float sp
     updateTimeStretchMode();
 }
 
-void StretchBehavior::reqStopScratch (IControlClient* client, bool flag)
+bool StretchBehavior::reqStopScratch (IControlClient* client, bool flag)
 {
     class doStopScratchTask : public RecievableAudioRenderer::TaskOnAudioThread
     {
@@ -433,7 +433,7 @@ void StretchBehavior::reqStopScratch (IControlClient* client, bool flag)
         IControlClient* client;
         bool flag;
     };
-    core.queueRequest<doStopScratchTask> ([&] { doStopScratch (client, flag); }, *this, client, flag);
+    return core.queueRequest<doStopScratchTask> ([&] { doStopScratch (client, flag); }, *this, client, flag);
 }
 
 void StretchBehavior::doStopScratch (IControlClient* client, bool)
@@ -479,7 +479,7 @@ void StretchBehavior::doStopScratch (IControlClient* client, bool)
 }
 
 //==============================================================================
-void StretchBehavior::reqPlay (IControlClient* client, int startPosition, int unused)
+bool StretchBehavior::reqPlay (IControlClient* client, int startPosition, int unused)
 {
     class doPlayTask : public RecievableAudioRenderer::TaskOnAudioThread
     {
@@ -493,7 +493,7 @@ void StretchBehavior::reqPlay (IControlClient* client, int startPosition, int un
         int position;
     };
     (void) unused;
-    core.queueRequest<doPlayTask> ([&] { doPlay (client, startPosition); }, *this, client, startPosition);
+    return core.queueRequest<doPlayTask> ([&] { doPlay (client, startPosition); }, *this, client, startPosition);
 }
 
 void StretchBehavior::doPlay (IControlClient* client, int startPosition)
@@ -541,7 +541,7 @@ void StretchBehavior::doPlay (IControlClient* client, int startPosition)
     adjustor.dropCompletionTask();
 }
 
-void StretchBehavior::reqPause (IControlClient* client)
+bool StretchBehavior::reqPause (IControlClient* client)
 {
     class doPauseTask : public RecievableAudioRenderer::TaskOnAudioThread
     {
@@ -553,7 +553,7 @@ void StretchBehavior::reqPause (IControlClient* client)
         StretchBehavior& behavior;
         IControlClient* client;
     };
-    core.queueRequest<doPauseTask> ([&] { doPause (client); }, *this, client);
+    return core.queueRequest<doPauseTask> ([&] { doPause (client); }, *this, client);
 }
 
 void StretchBehavior::doPause (IControlClient* client)
@@ -605,7 +605,7 @@ void StretchBehavior::doPause (IControlClient* client)
 }
 
 //==============================================================================
-void StretchBehavior::reqChangePlayDirection (IControlClient* client, bool forward)
+bool StretchBehavior::reqChangePlayDirection (IControlClient* client, bool forward)
 {
     class doChangePlayDirectionTask : public RecievableAudioRenderer::TaskOnAudioThread
     {
@@ -618,7 +618,7 @@ void StretchBehavior::reqChangePlayDirection (IControlClient* client, bool forwa
         IControlClient* client;
         bool forward;
     };
-    core.queueRequest<doChangePlayDirectionTask> ([&] { doChangePlayDirection (client, forward, false); }, *this,
+    return core.queueRequest<doChangePlayDirectionTask> ([&] { doChangePlayDirection (client, forward, false); }, *this,
                                                   client, forward);
 }
 
@@ -711,7 +711,7 @@ void StretchBehavior::doChangePlayDirection (IControlClient* client, bool forwar
 }
 
 //==============================================================================
-void StretchBehavior::reqAbortVinylSpeedAdjusting (IControlClient* client)
+bool StretchBehavior::reqAbortVinylSpeedAdjusting (IControlClient* client)
 {
     class doAbortVinylSpeedAdjustingTask : public RecievableAudioRenderer::TaskOnAudioThread
     {
@@ -723,10 +723,10 @@ void StretchBehavior::reqAbortVinylSpeedAdjusting (IControlClient* client)
         VinylSpeedAdjustor& adjustor;
     };
     (void) client;
-    core.queueRequest<doAbortVinylSpeedAdjustingTask> ([&] { adjustor.abort(); }, adjustor);
+    return core.queueRequest<doAbortVinylSpeedAdjustingTask> ([&] { adjustor.abort(); }, adjustor);
 }
 
-void StretchBehavior::reqShiftPlayKeySemitone (IControlClient* client, int semitones, bool autoMasterTempo)
+bool StretchBehavior::reqShiftPlayKeySemitone (IControlClient* client, int semitones, bool autoMasterTempo)
 {
     class doShiftPlayKeySemitoneTask : public RecievableAudioRenderer::TaskOnAudioThread
     {
@@ -750,8 +750,8 @@ void StretchBehavior::reqShiftPlayKeySemitone (IControlClient* client, int semit
     // A deck without the pitch-shifting stretcher cannot be heard shifted,
     // so it refuses instead of announcing a shift.
     if (! config.pitchShiftStretcher || semitones < config.keyShiftMinimum || semitones > config.keyShiftMaximum)
-        return;
-    core.queueRequest<doShiftPlayKeySemitoneTask> ([&] { doShiftPlayKeySemitone (client, semitones, autoMasterTempo); },
+        return false;
+    return core.queueRequest<doShiftPlayKeySemitoneTask> ([&] { doShiftPlayKeySemitone (client, semitones, autoMasterTempo); },
                                                    *this, client, semitones, autoMasterTempo);
 }
 
@@ -764,7 +764,7 @@ void StretchBehavior::doShiftPlayKeySemitone (IControlClient* client, int semito
     core.execShiftPlayKeySemitone (client, semitones);
 }
 
-void StretchBehavior::reqResetPlayKey (IControlClient* client)
+bool StretchBehavior::reqResetPlayKey (IControlClient* client)
 {
     class doResetPlayKeyTask : public RecievableAudioRenderer::TaskOnAudioThread
     {
@@ -776,7 +776,7 @@ void StretchBehavior::reqResetPlayKey (IControlClient* client)
         StretchBehavior& behavior;
         IControlClient* client;
     };
-    core.queueRequest<doResetPlayKeyTask> ([&] { doResetPlayKey (client); }, *this, client);
+    return core.queueRequest<doResetPlayKeyTask> ([&] { doResetPlayKey (client); }, *this, client);
 }
 
 void StretchBehavior::doResetPlayKey (IControlClient* client)
@@ -788,9 +788,11 @@ void StretchBehavior::doResetPlayKey (IControlClient* client)
         core.execSetMasterTempoType (0, false);
 }
 
-void StretchBehavior::reqSetMasterTempoType (IControlClient*, int type)
+bool StretchBehavior::reqSetMasterTempoType (IControlClient*, int type)
 {
+    // The player core's request does not tell whether its task was dropped.
     core.reqSetMasterTempoType (type);
+    return true;
 }
 
 //==============================================================================

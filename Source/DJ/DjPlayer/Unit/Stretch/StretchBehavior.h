@@ -44,18 +44,18 @@ public:
     const char* getClientName() const override { return "StretchBehavior"; }
 
     // Requests (any thread).
-    void reqSetBaseTempoRatio (float ratioDifference, bool flag);
-    void reqSetBendRatioDiff (IControlClient* client, float bend);
-    void reqSetBendSlope (IControlClient* client, float slopePercentPerMs, bool resetBend);
-    void reqScratch (IControlClient* client, bool touching, float speed, bool exitBackCue);
-    void reqStopScratch (IControlClient* client, bool flag);
-    void reqPlay (IControlClient* client, int startPosition, int unused);
-    void reqPause (IControlClient* client);
-    void reqChangePlayDirection (IControlClient* client, bool forward);
-    void reqAbortVinylSpeedAdjusting (IControlClient* client);
-    void reqShiftPlayKeySemitone (IControlClient* client, int semitones, bool autoMasterTempo);
-    void reqResetPlayKey (IControlClient* client);
-    void reqSetMasterTempoType (IControlClient* client, int type);
+    bool reqSetBaseTempoRatio (float ratioDifference, bool flag);
+    bool reqSetBendRatioDiff (IControlClient* client, float bend);
+    bool reqSetBendSlope (IControlClient* client, float slopePercentPerMs, bool resetBend);
+    bool reqScratch (IControlClient* client, bool touching, float speed, bool exitBackCue);
+    bool reqStopScratch (IControlClient* client, bool flag);
+    bool reqPlay (IControlClient* client, int startPosition, int unused);
+    bool reqPause (IControlClient* client);
+    bool reqChangePlayDirection (IControlClient* client, bool forward);
+    bool reqAbortVinylSpeedAdjusting (IControlClient* client);
+    bool reqShiftPlayKeySemitone (IControlClient* client, int semitones, bool autoMasterTempo);
+    bool reqResetPlayKey (IControlClient* client);
+    bool reqSetMasterTempoType (IControlClient* client, int type);
 
     // Audio-thread work.
     virtual void doSetBaseTempoRatio (float ratioDifference, bool flag);
@@ -90,6 +90,8 @@ public:
     bool isScratching() const noexcept { return scratching; }
     float getBaseTempoRatioDiff() const noexcept { return baseRatio; }
     float getBendRatioDiff() const noexcept { return bendRatio; }
+    // The largest bend a command may ask for, either way.
+    float getBendRange() const noexcept { return bendRange; }
     int getSemitoneDiff() const noexcept { return semitoneDiff; }
     bool isVinylSpeedAdjusting() const noexcept { return adjustor.isAdjusting(); }
     VinylSpeedAdjustor& getVinylSpeedAdjustor() noexcept { return adjustor; }
@@ -126,6 +128,7 @@ private:
     ReverseQuantizeTask* reverseQuantizeTask = nullptr; // owned by the core's renderer
     bool externalSpeedControl = false;
     float baseRatioMin = -1.0f, baseRatioMax = 1.0f;
+    float bendRange = 1.0f;
     float bendLimit = 0.42f;
     int semitoneMin = -12, semitoneMax = 12;
 

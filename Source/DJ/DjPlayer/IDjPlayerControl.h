@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Source/Audio/AudioSource/AudioSourceInfo/Fraction.h"
+#include "Source/Common/Tools/ExistenceConfirmable.h"
+
+#include <cstdint>
+
+namespace vqxfrm
+{
+
+class IAudioProcessUnit;
+class IControlClient;
+class IDjPlayerState;
+class IDjPlayerStatListener;
+
+// A switch word: 1 switches on, 2 toggles, anything else switches off.
+using EnableOrNot = std::int32_t;
+
+// The value a switch word gives when the present value is `current`.
+constexpr bool convertEnableOrNot (EnableOrNot word, bool current) noexcept
+{
+    return word == 2 ? ! current : word == 1;
+}
+
+// The one way to command a deck. Callers (the UI's deck players, the
+// controllers, the tools) hold one per deck and call it from the message
+// thread; a command checks its guards, converts its arguments to sample
+// positions and queues the request with the behaviour that owns it. The
+// effect happens at the start of the next audio block and the listeners hear
+// of it on the message thread.
+//
+// Results: 1 accepted (or refused by a guard that leaves the deck as it is:
+// no track, a start waiting, a target not buffered yet), 0 refused (a dead
+// part, an argument out of range, a full request buffer).
+//
+// Threads: any thread; no command waits for the audio thread.
+class IDjPlayerControl : public virtual ExistenceConfirmable
+{
+public:
+    using Beats = Fraction<unsigned short>;
+
+    virtual ~IDjPlayerControl() = default;
+
+    // Empties the deck.
+    virtual int load (IControlClient* client) = 0;
+
+    // Settings.
+    virtual int enableQuantize (EnableOrNot enable) = 0;
+    virtual int setQuantizeMode (std::uint8_t waitMode, bool apply) = 0;
+    // target: 0 cue points, 1 slip return, 2 loops, 3 play direction.
+    virtual int setQuantizeEnabled (int target, bool enabled, bool apply) = 0;
+    virtual int setQuantizeUnit (int target, Beats unit, bool apply) = 0;
+    virtual int setQuantizeUnit (Beats unit, bool apply) = 0;
+    virtual int enableMasterTempo (EnableOrNot enable) = 0;
+    virtual int enableVinyl (EnableOrNot enable) = 0;
+    virtual int enableHotCueSampler (EnableOrNot enable) = 0;
+    virtual int enableAutoBeatLoopStartMode (EnableOrNot enable) = 0;
+    // Ramp rates in speed per millisecond, 0.000001..1000 (start < 0: the
+    // stop rate).
+    virtual int adjustVinylSpeed (float stopRate, float startRate) = 0;
+    // Ramp rates from the default table, indices 0..255 (start < 0: the stop
+    // index).
+    virtual int adjustVinylSpeedByDefaultTable (int stopIndex, int startIndex) = 0;
+
+    // Transport.
+    virtual int play (IControlClient* client) = 0;
+    virtual int pause (IControlClient* client) = 0;
+    virtual int scratch (IControlClient* client, bool touching, float speed, bool exitBackCue) = 0;
+    virtual int stopScratch (IControlClient* client, bool flag) = 0;
+    virtual int setBendDiff (IControlClient* client, float bendRatioDiff) = 0;
+    virtual int setBendSlope (IControlClient* client, float slope, bool resetBend) = 0;
+    virtual int setBaseTempoRatio (IControlClient* client, float tempoRatio) = 0;
+    virtual int changePlayDirection (IControlClient* client, bool forward, bool slip) = 0;
+    virtual int movePlayPositionMs (IControlClient* client, int positionMs, bool play) = 0;
+    virtual int movePlayPositionRatio (IControlClient* client, float ratio, bool play) = 0;
+    virtual int shiftPlayKeySemitone (IControlClient* client, int semitones) = 0;
+    virtual int resetPlayKey (IControlClient* client) = 0;
+    virtual int backToCurrentCue (IControlClient* client) = 0;
+    virtual int backToCurrentCueAndKeepPlaying (IControlClient* client) = 0;
+
+    // The deck's published state, read without locks.
+    virtual IDjPlayerState* refDjPlayerState() = 0;
+    // Listeners hear every change on the message thread; each is added once.
+    // Message thread.
+    virtual void addDjPlayerStatListener (IDjPlayerStatListener* listener) = 0;
+    virtual void removeDjPlayerStatListener (IDjPlayerStatListener* listener) = 0;
+    virtual IAudioProcessUnit* getAudioProcessUnit() = 0;
+};
+
+} // namespace vqxfrm

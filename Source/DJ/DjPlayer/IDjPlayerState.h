@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Source/Audio/AudioSource/AudioSourceInfo/BeatGridHolder.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/Fraction.h"
+#include "Source/Common/Tools/ExistenceConfirmable.h"
+
+#include <cstdint>
+
+namespace vqxfrm
+{
+
+// What screens read of a deck: each getter takes no lock, tolerates a value
+// one block old, and answers a neutral value (0, false, -1 for times) when
+// the deck has no track or a part of it is gone.
+//
+// Threads: any thread.
+class IDjPlayerState : public virtual ExistenceConfirmable
+{
+public:
+    using Beats = Fraction<unsigned short>;
+
+    // Bits of getPlayMode.
+    static constexpr std::uint32_t kTrackLoaded = 0x10;
+    static constexpr std::uint32_t kPlaying = 0x100;
+    static constexpr std::uint32_t kBackCueHeld = 0x1000;
+    static constexpr std::uint32_t kHotCueSampler = 0x10000;
+
+    virtual ~IDjPlayerState() = default;
+
+    virtual std::int32_t getAudioSourceLengthMs() = 0;
+    // The tempo of the track's grid at the play position, and that tempo as
+    // it sounds (times 1 + the tempo difference). The argument true is not
+    // supported: 0.
+    virtual float getPlainBpm (bool unsupported) = 0;
+    virtual float getOutputBpm (bool unsupported) = 0;
+    virtual FormattedBeatGridPtr getFormattedBeatGrid() = 0;
+    virtual std::uint32_t getPlayMode() = 0;
+    // The play position in ms, rounded up; -1 when the deck cannot tell.
+    virtual std::int32_t getElapsedTimeMs (bool considerSlip) = 0;
+    virtual float getElapsedTimeFloatMs (bool considerSlip) = 0;
+    virtual bool isOnTrackEnd (bool unsupported) = 0;
+    virtual bool isReversePlayMode() = 0;
+    virtual bool isScratching() = 0;
+    virtual bool isVinylSpeedAdjusting() = 0;
+    virtual bool doesMasterTempoEnabled() = 0;
+    virtual bool doesQuantizeEnabled() = 0;
+    virtual bool getQuantizeEnabled (std::int32_t target) = 0;
+    virtual Beats getQuantizeUnit (std::int32_t target) = 0;
+    virtual Beats getQuantizeUnit() = 0;
+    virtual bool doesVinylEnabled() = 0;
+    virtual bool doesHotCueSamplerEnabled() = 0;
+    virtual bool doesAutoBeatLoopStartModeEnabled() = 0;
+    virtual float getVinylSpeedPerMs (bool second) = 0;
+    virtual std::int32_t getVinylSpeedTableIdx (bool second) = 0;
+    virtual float getTempoRatioDiffPercent() = 0;
+    virtual float getBendRatioDiff() = 0;
+    virtual float getCurrentXSpeed() = 0;
+    virtual std::int32_t getShiftedPlayKeySemitone() = 0;
+    virtual bool isNeedToBackCue() = 0;
+};
+
+} // namespace vqxfrm

@@ -1,0 +1,418 @@
+// The deck's command interface: guards, argument conversion and the hand-over
+// of each request to the behaviour that owns it.
+#include "DjPlayerUnit.h"
+
+#include "Core/DjPlayerCore.h"
+#include "Core/DjPlayerQuantizePolicy.h"
+#include "Core/OutputWaitState.h"
+#include "Cue/CueBehaveDispatcher.h"
+#include "State/DjPlayerUnitStatBroadcaster.h"
+#include "State/DjPlayerUnitState.h"
+#include "Stretch/StretchBehavior.h"
+
+#include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
+#include "Source/Audio/Common/UnitOfTime.h"
+#include "Source/Common/Tools/CheckMessage.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vqxfrm
+{
+
+namespace
+{
+constexpr const char* kPath = "Source/DJ/DjPlayer/Unit/DjPlayerUnit";
+
+// A failed liveness test: reported, and the command refuses.
+int refuse (const char* command) noexcept
+{
+    CheckMessage::report (kPath, command);
+    return 0;
+}
+
+constexpr float kLowestVinylRate = 0.000001f;
+constexpr float kHighestVinylRate = 1000.0f;
+
+// Durations in ms of the default vinyl ramps; entry i's rate is 1 / d(i).
+constexpr std::array<short, 256> kVinylTableMs { {
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 10, 10, 10, 10,
+    10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 20, 20, 20, 20, 20, 20,
+    20, 20, 20, 20, 30, 30, 30, 30, 30, 30, 30, 30, 40, 40, 40, 40,
+    40, 40, 40, 50, 50, 50, 50, 50, 50, 50, 60, 60, 60, 60, 60, 60,
+    60, 70, 70, 70, 80, 80, 80, 80, 90, 90, 90, 90, 100, 100, 100, 110,
+    110, 110, 110, 120, 120, 120, 120, 130, 130, 130, 140, 140, 140, 140, 150, 150,
+    150, 160, 170, 170, 180, 180, 190, 190, 200, 200, 210, 210, 220, 230, 230, 240,
+    240, 250, 250, 260, 260, 270, 270, 280, 280, 290, 300, 300, 310, 310, 320, 320,
+    330, 340, 360, 370, 380, 390, 400, 410, 420, 430, 440, 450, 460, 480, 490, 500,
+    510, 520, 530, 540, 550, 560, 570, 580, 590, 610, 620, 630, 640, 650, 660, 670,
+    690, 710, 740, 760, 780, 800, 820, 850, 870, 890, 910, 930, 950, 980, 1000, 1020,
+    1040, 1060, 1080, 1110, 1130, 1150, 1170, 1190, 1210, 1240, 1260, 1280, 1300, 1320, 1350, 1370,
+    1410, 1450, 1500, 1540, 1580, 1630, 1670, 1720, 1760, 1800, 1850, 1890, 1930, 1980, 2020, 2060,
+    2110, 2150, 2190, 2240, 2280, 2320, 2370, 2410, 2450, 2500, 2540, 2590, 2630, 2670, 2720, 2760,
+    2850, 2930, 3020, 3110, 3190, 3280, 3370, 3460, 3540, 3630, 3720, 3800, 3890, 3980, 4060, 4150,
+    4240, 4330, 4410, 4500, 4590, 4670, 4760, 4850, 4930, 5020, 5110, 5200, 5280, 5370, 5460, 5540,
+} };
+
+float clampVinylRate (float rate) noexcept
+{
+    // Written so that NaN gives the lowest rate.
+    return rate >= kLowestVinylRate ? std::min (rate, kHighestVinylRate) : kLowestVinylRate;
+}
+} // namespace
+
+float DjPlayerUnit::getDefaultVinylRate (int index) noexcept
+{
+    return 1.0f / static_cast<float> (kVinylTableMs[static_cast<std::size_t> (std::clamp (index, 0, 255))]);
+}
+
+bool DjPlayerUnit::hasTrack()
+{
+    return ExistenceConfirmable::confirm (playState) && playState->hasAudioSource();
+}
+
+//==============================================================================
+int DjPlayerUnit::load (IControlClient* client)
+{
+    if (! ExistenceConfirmable::confirm (core.get()))
+        return refuse ("load");
+    // Copied by the request: the empty record describes no track.
+    DjPlayerAudioSourceInfo none;
+    core->reqSetAudioSource (client, nullptr, none, false, nullptr);
+    return 1;
+}
+
+//==============================================================================
+int DjPlayerUnit::enableQuantize (EnableOrNot enable)
+{
+    auto* policy = quantizePolicy.get();
+    auto* dispatcher = cueBehaveDispatcher.get();
+    if (! ExistenceConfirmable::confirm (policy) || ! ExistenceConfirmable::confirm (dispatcher))
+        return refuse ("enableQuantize");
+    const bool on = convertEnableOrNot (enable, policy->quantizeOn);
+    if (on == policy->quantizeOn)
+        return 1;
+    policy->quantizeOn = on;
+    // Until the quantised cue behaviour is built the plain one serves both
+    // settings; the change is still announced.
+    core->notifyDeck<&IDjPlayerCoreListener::onQuantizeSettingChanged> (nullptr);
+    return 1;
+}
+
+int DjPlayerUnit::afterQuantizeSetting (bool apply)
+{
+    if (apply && enableQuantize (1) == 0)
+        return 0;
+    core->notifyDeck<&IDjPlayerCoreListener::onQuantizeSettingChanged> (nullptr);
+    return 1;
+}
+
+int DjPlayerUnit::setQuantizeMode (std::uint8_t waitMode, bool apply)
+{
+    auto* policy = quantizePolicy.get();
+    if (! ExistenceConfirmable::confirm (policy) || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()))
+        return refuse ("setQuantizeMode");
+    policy->waitMode = waitMode != 0;
+    return afterQuantizeSetting (apply);
+}
+
+int DjPlayerUnit::setQuantizeEnabled (int target, bool enabled, bool apply)
+{
+    auto* policy = quantizePolicy.get();
+    if (! ExistenceConfirmable::confirm (policy) || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()))
+        return refuse ("setQuantizeEnabled");
+    // Only the four targets exist: anything else is refused untouched.
+    if (target < 0 || target > 3)
+        return refuse ("setQuantizeEnabled");
+    policy->targetEnables[static_cast<std::size_t> (target)] = enabled;
+    return afterQuantizeSetting (apply);
+}
+
+int DjPlayerUnit::setQuantizeUnit (int target, Beats unit, bool apply)
+{
+    auto* policy = quantizePolicy.get();
+    if (! ExistenceConfirmable::confirm (policy) || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()))
+        return refuse ("setQuantizeUnit");
+    if (target < 0 || target > 3)
+        return refuse ("setQuantizeUnit");
+    policy->targetUnits[static_cast<std::size_t> (target)] = unit;
+    return afterQuantizeSetting (apply);
+}
+
+int DjPlayerUnit::setQuantizeUnit (Beats unit, bool apply)
+{
+    auto* policy = quantizePolicy.get();
+    if (! ExistenceConfirmable::confirm (policy) || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()))
+        return refuse ("setQuantizeUnit");
+    policy->waitMode = true;
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        policy->targetEnables[i] = true;
+        policy->targetUnits[i] = unit;
+    }
+    return afterQuantizeSetting (apply);
+}
+
+int DjPlayerUnit::enableMasterTempo (EnableOrNot enable)
+{
+    if (! ExistenceConfirmable::confirm (core.get()) || ! ExistenceConfirmable::confirm (playState))
+        return refuse ("enableMasterTempo");
+    const bool current = core->getStretchableState().masterTempoType.load (std::memory_order_relaxed) > 0;
+    const bool on = enable == 2 ? ! current : enable == 1;
+    core->reqSetMasterTempoType (on ? 1 : 0);
+    return 1;
+}
+
+int DjPlayerUnit::enableVinyl (EnableOrNot enable)
+{
+    auto* stretch = stretchBehavior.get();
+    if (! ExistenceConfirmable::confirm (stretch))
+        return refuse ("enableVinyl");
+    auto& adjustor = stretch->getVinylSpeedAdjustor();
+    const bool was = adjustor.isVinylMode();
+    const bool on = convertEnableOrNot (enable, was);
+    adjustor.setVinylMode (on);
+    if (on != was)
+        core->notifyDeck<&IDjPlayerCoreListener::onVinylModeChanged> (nullptr);
+    return 1;
+}
+
+int DjPlayerUnit::enableHotCueSampler (EnableOrNot enable)
+{
+    auto* dispatcher = cueBehaveDispatcher.get();
+    if (! ExistenceConfirmable::confirm (dispatcher))
+        return refuse ("enableHotCueSampler");
+    auto& cueState = dispatcher->getCueState();
+    cueState.hotCueSamplerEnabled = convertEnableOrNot (enable, cueState.hotCueSamplerEnabled);
+    return 1;
+}
+
+int DjPlayerUnit::enableAutoBeatLoopStartMode (EnableOrNot enable)
+{
+    auto* dispatcher = cueBehaveDispatcher.get();
+    if (! ExistenceConfirmable::confirm (dispatcher))
+        return refuse ("enableAutoBeatLoopStartMode");
+    auto& cueState = dispatcher->getCueState();
+    cueState.autoBeatLoopStartMode = convertEnableOrNot (enable, cueState.autoBeatLoopStartMode);
+    return 1;
+}
+
+int DjPlayerUnit::adjustVinylSpeed (float stopRate, float startRate)
+{
+    auto* stretch = stretchBehavior.get();
+    if (! ExistenceConfirmable::confirm (stretch))
+        return refuse ("adjustVinylSpeed");
+    const float stop = clampVinylRate (stopRate);
+    const float start = clampVinylRate (startRate >= 0.0f ? startRate : stopRate);
+    stretch->getVinylSpeedAdjustor().setRates (stop, start, -1, -1);
+    return 1;
+}
+
+int DjPlayerUnit::adjustVinylSpeedByDefaultTable (int stopIndex, int startIndex)
+{
+    auto* stretch = stretchBehavior.get();
+    if (! ExistenceConfirmable::confirm (stretch))
+        return refuse ("adjustVinylSpeedByDefaultTable");
+    const int s = std::clamp (stopIndex, 0, 255);
+    const int t = std::clamp (startIndex >= 0 ? startIndex : stopIndex, 0, 255);
+    stretch->getVinylSpeedAdjustor().setRates (getDefaultVinylRate (s), getDefaultVinylRate (t), s, t);
+    return 1;
+}
+
+//==============================================================================
+int DjPlayerUnit::play (IControlClient* client)
+{
+    if (! hasTrack())
+        return 1;
+    if (! (transport != nullptr))
+        return refuse ("play");
+    return transport->triggerPlay (client, DjPlayerCore::kNoPlayPosition) ? 1 : 0;
+}
+
+int DjPlayerUnit::pause (IControlClient* client)
+{
+    if (! ExistenceConfirmable::confirm (core.get()) || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("pause");
+    if (! hasTrack())
+        return 1;
+    if (! outputWaitState->acceptsPause (true))
+        return 1;
+    return transport->triggerPause (client) ? 1 : 0;
+}
+
+int DjPlayerUnit::scratch (IControlClient* client, bool touching, float speed, bool exitBackCue)
+{
+    if (! ExistenceConfirmable::confirm (stretchBehavior.get()) || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("scratch");
+    if (! hasTrack())
+        return 1;
+    if (! outputWaitState->acceptsScratch (true))
+        return 1;
+    return transport->triggerScratch (client, touching, speed, exitBackCue) ? 1 : 0;
+}
+
+int DjPlayerUnit::stopScratch (IControlClient* client, bool flag)
+{
+    if (! ExistenceConfirmable::confirm (stretchBehavior.get()))
+        return refuse ("stopScratch");
+    return transport->triggerStopScratch (client, flag) ? 1 : 0;
+}
+
+int DjPlayerUnit::setBendDiff (IControlClient* client, float bendRatioDiff)
+{
+    if (! hasTrack())
+        return 1;
+    auto* stretch = stretchBehavior.get();
+    if (! ExistenceConfirmable::confirm (stretch))
+        return refuse ("setBendDiff");
+    const float range = stretch->getBendRange();
+    return stretch->reqSetBendRatioDiff (client, std::clamp (bendRatioDiff, -range, range)) ? 1 : 0;
+}
+
+int DjPlayerUnit::setBendSlope (IControlClient* client, float slope, bool resetBend)
+{
+    if (! hasTrack())
+        return 1;
+    auto* stretch = stretchBehavior.get();
+    if (! ExistenceConfirmable::confirm (stretch))
+        return refuse ("setBendSlope");
+    return stretch->reqSetBendSlope (client, slope, resetBend) ? 1 : 0;
+}
+
+int DjPlayerUnit::setBaseTempoRatio (IControlClient* client, float tempoRatio)
+{
+    if (! ExistenceConfirmable::confirm (stretchBehavior.get()) || ! (transport != nullptr))
+        return refuse ("setBaseTempoRatio");
+    return transport->reqSetBaseTempoRatio (client, tempoRatio) ? 1 : 0;
+}
+
+int DjPlayerUnit::changePlayDirection (IControlClient* client, bool forward, bool)
+{
+    auto* stretch = stretchBehavior.get();
+    if (! ExistenceConfirmable::confirm (stretch) || ! (transport != nullptr)
+        || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()))
+        return refuse ("changePlayDirection");
+    // Slip is off: a slip reverse is a plain reverse.
+    return stretch->reqChangePlayDirection (client, forward) ? 1 : 0;
+}
+
+int DjPlayerUnit::moveTo (IControlClient* client, int target, bool play)
+{
+    // Pages round the target must be buffered first; the caller asks again.
+    auto held = StereoAudioSourcePtr<>();
+    held.takeFrom (playState->source.slot());
+    if (held.get() != nullptr && ! held->isReadyToRead (target, false))
+        return 1;
+    // The master nomination is withdrawn through the sync face, which comes
+    // with the sync behaviours; without one nothing is written.
+    return core->reqMovePlayingPosAndExitCueStandby (client, target, play) ? 1 : 0;
+}
+
+bool DjPlayerUnit::moveIgnored()
+{
+    const auto& cueState = cueBehaveDispatcher->getCueState();
+    return playState->playing.load (std::memory_order_relaxed)
+        && (cueState.backCueState || cueState.hotCueSamplerNo >= 0);
+}
+
+int DjPlayerUnit::movePlayPositionMs (IControlClient* client, int positionMs, bool play)
+{
+    if (! hasTrack())
+        return 1;
+    if (! ExistenceConfirmable::confirm (core.get()) || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()))
+        return refuse ("movePlayPositionMs");
+    if (moveIgnored())
+        return 1;
+    return moveTo (client, UnitOfTime::msToSamples (positionMs), play);
+}
+
+int DjPlayerUnit::movePlayPositionRatio (IControlClient* client, float ratio, bool play)
+{
+    if (! hasTrack())
+        return 1;
+    if (! ExistenceConfirmable::confirm (core.get()) || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()))
+        return refuse ("movePlayPositionRatio");
+    if (moveIgnored())
+        return 1;
+    const int length = playState->getTotalLengthInSample();
+    if (length < 1)
+        return 1;
+    const auto target = static_cast<int> (static_cast<float> (length - 1) * ratio);
+    return moveTo (client, target, play);
+}
+
+int DjPlayerUnit::shiftPlayKeySemitone (IControlClient* client, int semitones)
+{
+    auto* stretch = stretchBehavior.get();
+    if (! ExistenceConfirmable::confirm (stretch))
+        return refuse ("shiftPlayKeySemitone");
+    if (! hasTrack() || ! config.pitchShiftStretcher || semitones < config.keyShiftMinimum
+        || semitones > config.keyShiftMaximum)
+        return 0;
+    return stretch->reqShiftPlayKeySemitone (client, semitones, true) ? 1 : 0;
+}
+
+int DjPlayerUnit::resetPlayKey (IControlClient* client)
+{
+    auto* stretch = stretchBehavior.get();
+    if (! ExistenceConfirmable::confirm (stretch))
+        return refuse ("resetPlayKey");
+    if (! config.pitchShiftStretcher)
+        return 0;
+    return stretch->reqResetPlayKey (client) ? 1 : 0;
+}
+
+int DjPlayerUnit::backToCue (IControlClient* client, bool keepPlaying)
+{
+    if (! (transport != nullptr) || ! ExistenceConfirmable::confirm (outputWaitState)
+        || ! ExistenceConfirmable::confirm (playState))
+        return refuse ("backToCurrentCue");
+    if (! hasTrack() || ! outputWaitState->acceptsBackCue (true))
+        return 0;
+    return transport->triggerBackToCurrentCue (client, keepPlaying) ? 1 : 0;
+}
+
+int DjPlayerUnit::backToCurrentCue (IControlClient* client)
+{
+    if (! (transport != nullptr))
+        return refuse ("backToCurrentCue");
+    // No instant slip loop runs with slip off.
+    return backToCue (client, false);
+}
+
+int DjPlayerUnit::backToCurrentCueAndKeepPlaying (IControlClient* client)
+{
+    return backToCue (client, true);
+}
+
+IDjPlayerState* DjPlayerUnit::refDjPlayerState()
+{
+    return publishedState.get();
+}
+
+void DjPlayerUnit::addDjPlayerStatListener (IDjPlayerStatListener* listener)
+{
+    if (! ExistenceConfirmable::confirm (statBroadcaster.get()))
+    {
+        refuse ("addDjPlayerStatListener");
+        return;
+    }
+    statBroadcaster->addListener (listener);
+}
+
+void DjPlayerUnit::removeDjPlayerStatListener (IDjPlayerStatListener* listener)
+{
+    if (! ExistenceConfirmable::confirm (statBroadcaster.get()) || ! ExistenceConfirmable::confirm (listener))
+    {
+        refuse ("removeDjPlayerStatListener");
+        return;
+    }
+    statBroadcaster->removeListener (listener);
+}
+
+IAudioProcessUnit* DjPlayerUnit::getAudioProcessUnit()
+{
+    return this;
+}
+
+} // namespace vqxfrm

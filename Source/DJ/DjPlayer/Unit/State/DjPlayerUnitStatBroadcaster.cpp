@@ -1,0 +1,95 @@
+#include "DjPlayerUnitStatBroadcaster.h"
+
+namespace vqxfrm
+{
+
+using Listener = IDjPlayerStatListener;
+
+void DjPlayerUnitStatBroadcaster::onAudioSourceChanged (IControlClient* client, bool sourceIsNull)
+{
+    // Every load is a plain load until instant double and sequence loads come.
+    notifyToListeners (sourceIsNull ? &Listener::onAudioSourceEjected : &Listener::onAudioSourceChanged, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onBeatGridChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onBeatGridChanged, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onPlayStateChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onPlayStateChanged, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onPlayModeChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onPlayStateChanged, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onPlayDirectionChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onPlayDirectionChanged, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onPlayPositionJumped (IControlClient* client)
+{
+    notifyToListeners (&Listener::onPlayPositionJumped, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onPlayPositionEdgeReached (IControlClient* client)
+{
+    notifyToListeners (&Listener::onPlayPositionEdgeReached, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onPlayKeyChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onPlayKeyChanged, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onOrientedKeyCodeChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onOrientedKeyCodeChanged, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onMasterTempoEnabled (IControlClient* client)
+{
+    notifyToListeners (&Listener::onMasterTempoEnabled, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onDiffSemitoneOnTempoRatioChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onDiffSemitoneOnTempoRatioChanged, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onLoopStateChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onLoopStateChanged, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onCurrentCueChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onCurrentCueChanged, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onHotCueChanged (IControlClient* client, int hotCue)
+{
+    notifyToListeners (&Listener::onHotCueChanged, client, hotCue);
+}
+
+void DjPlayerUnitStatBroadcaster::onCueBufferEnsured (int hotCue)
+{
+    if (hotCue >= 0)
+        notifyToListeners (&Listener::onCueBufferEnsured, static_cast<IControlClient*> (nullptr));
+}
+
+void DjPlayerUnitStatBroadcaster::onQuantizeSettingChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onQuantizeSettingChanged, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onVinylModeChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onVinylModeChanged, client);
+}
+
+} // namespace vqxfrm

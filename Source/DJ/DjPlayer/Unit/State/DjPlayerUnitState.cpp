@@ -1,0 +1,250 @@
+#include "DjPlayerUnitState.h"
+
+#include "Source/Audio/AudioSource/AudioSourceInfo/FormattedBeat.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/IFormattedBeatGrid.h"
+#include "Source/Audio/Common/UnitOfTime.h"
+#include "Source/Common/Tools/CheckMessage.h"
+#include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
+#include "Source/DJ/DjPlayer/Unit/Core/DjPlayerQuantizePolicy.h"
+#include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
+#include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
+
+#include <cmath>
+
+namespace vqxfrm
+{
+
+namespace
+{
+constexpr const char* kPath = "Source/DJ/DjPlayer/Unit/DjPlayerUnitState";
+
+bool validTarget (std::int32_t target) noexcept { return target >= 0 && target < 4; }
+
+// The loaded source, held for the caller's use.
+StereoAudioSourcePtr<> takeSource (DjPlayerState& state)
+{
+    StereoAudioSourcePtr<> held;
+    held.takeFrom (state.source.slot());
+    return held;
+}
+} // namespace
+
+DjPlayerQuantizePolicy* DjPlayerUnitState::livePolicy (const char* getter)
+{
+    auto* policy = core.getQuantizePolicy();
+    if (ExistenceConfirmable::confirm (policy))
+        return policy;
+    CheckMessage::report (kPath, getter);
+    return nullptr;
+}
+
+std::int32_t DjPlayerUnitState::getAudioSourceLengthMs()
+{
+    auto held = takeSource (core.getDjState());
+    if (held.get() == nullptr)
+        return 0;
+    return static_cast<std::int32_t> (UnitOfTime::samplesToMs (static_cast<double> (held->getLength())));
+}
+
+FormattedBeatGridPtr DjPlayerUnitState::getFormattedBeatGrid()
+{
+    return core.getDjState().getFormattedBeatGrid();
+}
+
+float DjPlayerUnitState::getPlainBpm (bool unsupported)
+{
+    auto& state = core.getDjState();
+    if (unsupported)
+    {
+        CheckMessage::report (kPath, "getPlainBpm");
+        return 0.0f;
+    }
+    if (takeSource (state).get() == nullptr)
+        return 0.0f;
+    auto grid = state.getFormattedBeatGrid();
+    if (grid.get() == nullptr)
+        return 0.0f;
+    if (! ExistenceConfirmable::confirm (grid.get()))
+    {
+        CheckMessage::report (kPath, "getPlainBpm");
+        return 0.0f;
+    }
+    const int position = state.playingPos.load (std::memory_order_relaxed);
+    const auto* beat = grid->getBeatAtSample (position, 1.0);
+    if (beat == nullptr)
+        beat = grid->getBeatAtSample (position, 0.0);
+    return beat != nullptr ? beat->bpm : 0.0f;
+}
+
+float DjPlayerUnitState::getOutputBpm (bool unsupported)
+{
+    auto* stretch = core.getStretchBehavior();
+    if (unsupported || ! ExistenceConfirmable::confirm (stretch))
+    {
+        CheckMessage::report (kPath, "getOutputBpm");
+        return 0.0f;
+    }
+    // Sync is off in this deck: the track's own tempo at the play speed.
+    const float plain = getPlainBpm (false);
+    if (plain == 0.0f)
+        return 0.0f;
+    return plain * (1.0f + stretch->getBaseTempoRatioDiff());
+}
+
+std::uint32_t DjPlayerUnitState::getPlayMode()
+{
+    auto& state = core.getDjState();
+    if (takeSource (state).get() == nullptr)
+        return 0;
+    const bool playing = state.playing.load (std::memory_order_relaxed);
+    auto* dispatcher = core.getCueBehaveDispatcher();
+    const bool live = ExistenceConfirmable::confirm (dispatcher);
+    if (live && dispatcher->getCueState().backCueState)
+        return kTrackLoaded | kBackCueHeld | (playing ? kPlaying : 0u);
+    if (playing)
+        return kTrackLoaded | kPlaying | (live && dispatcher->getCueState().hotCueSamplerNo >= 0 ? kHotCueSampler : 0u);
+    return kTrackLoaded;
+}
+
+float DjPlayerUnitState::getElapsedTimeFloatMs (bool)
+{
+    // With slip off the deck's one position is the play position.
+    auto& state = core.getDjState();
+    if (takeSource (state).get() == nullptr)
+        return 0.0f;
+    return static_cast<float> (UnitOfTime::samplesToMs (state.playingPos.load (std::memory_order_relaxed)));
+}
+
+std::int32_t DjPlayerUnitState::getElapsedTimeMs (bool)
+{
+    auto& state = core.getDjState();
+    if (takeSource (state).get() == nullptr)
+        return 0;
+    return static_cast<std::int32_t> (
+        std::ceil (UnitOfTime::samplesToMs (state.playingPos.load (std::memory_order_relaxed))));
+}
+
+bool DjPlayerUnitState::isOnTrackEnd (bool unsupported)
+{
+    if (unsupported)
+        return false;
+    auto& state = core.getDjState();
+    auto held = takeSource (state);
+    return held.get() != nullptr && state.playingPos.load (std::memory_order_relaxed) >= held->getLength() - 1;
+}
+
+bool DjPlayerUnitState::isReversePlayMode()
+{
+    return core.getDjState().reverse.load (std::memory_order_relaxed);
+}
+
+bool DjPlayerUnitState::isScratching()
+{
+    auto* stretch = core.getStretchBehavior();
+    return ExistenceConfirmable::confirm (stretch) && stretch->isScratching();
+}
+
+bool DjPlayerUnitState::isVinylSpeedAdjusting()
+{
+    auto* stretch = core.getStretchBehavior();
+    return ExistenceConfirmable::confirm (stretch) && stretch->isVinylSpeedAdjusting();
+}
+
+bool DjPlayerUnitState::doesMasterTempoEnabled()
+{
+    return core.getStretchableState().masterTempoType.load (std::memory_order_relaxed) > 0;
+}
+
+bool DjPlayerUnitState::doesQuantizeEnabled()
+{
+    auto* policy = livePolicy ("doesQuantizeEnabled");
+    return policy != nullptr && policy->quantizeOn;
+}
+
+bool DjPlayerUnitState::getQuantizeEnabled (std::int32_t target)
+{
+    auto* policy = livePolicy ("getQuantizeEnabled");
+    return policy != nullptr && validTarget (target) && policy->targetEnables[static_cast<std::size_t> (target)];
+}
+
+IDjPlayerState::Beats DjPlayerUnitState::getQuantizeUnit (std::int32_t target)
+{
+    auto* policy = livePolicy ("getQuantizeUnit");
+    if (policy == nullptr || ! validTarget (target))
+        return Beats (1, 1);
+    return policy->targetUnits[static_cast<std::size_t> (target)];
+}
+
+IDjPlayerState::Beats DjPlayerUnitState::getQuantizeUnit()
+{
+    return getQuantizeUnit (1);
+}
+
+bool DjPlayerUnitState::doesVinylEnabled()
+{
+    auto* stretch = core.getStretchBehavior();
+    return ExistenceConfirmable::confirm (stretch) && stretch->getVinylSpeedAdjustor().isVinylMode();
+}
+
+bool DjPlayerUnitState::doesHotCueSamplerEnabled()
+{
+    auto* dispatcher = core.getCueBehaveDispatcher();
+    return ExistenceConfirmable::confirm (dispatcher) && dispatcher->getCueState().hotCueSamplerEnabled;
+}
+
+bool DjPlayerUnitState::doesAutoBeatLoopStartModeEnabled()
+{
+    auto* dispatcher = core.getCueBehaveDispatcher();
+    return ExistenceConfirmable::confirm (dispatcher) && dispatcher->getCueState().autoBeatLoopStartMode;
+}
+
+float DjPlayerUnitState::getVinylSpeedPerMs (bool second)
+{
+    auto* stretch = core.getStretchBehavior();
+    if (! ExistenceConfirmable::confirm (stretch))
+        return 0.0f;
+    const auto& adjustor = stretch->getVinylSpeedAdjustor();
+    return second ? adjustor.getStopRate() : adjustor.getStartRate();
+}
+
+std::int32_t DjPlayerUnitState::getVinylSpeedTableIdx (bool second)
+{
+    auto* stretch = core.getStretchBehavior();
+    if (! ExistenceConfirmable::confirm (stretch))
+        return -1;
+    const auto& adjustor = stretch->getVinylSpeedAdjustor();
+    return second ? adjustor.getStopTableIndex() : adjustor.getStartTableIndex();
+}
+
+float DjPlayerUnitState::getTempoRatioDiffPercent()
+{
+    auto* stretch = core.getStretchBehavior();
+    return ExistenceConfirmable::confirm (stretch) ? stretch->getBaseTempoRatioDiff() : 0.0f;
+}
+
+float DjPlayerUnitState::getBendRatioDiff()
+{
+    auto* stretch = core.getStretchBehavior();
+    return ExistenceConfirmable::confirm (stretch) ? stretch->getBendRatioDiff() : 0.0f;
+}
+
+float DjPlayerUnitState::getCurrentXSpeed()
+{
+    auto* stretch = core.getStretchBehavior();
+    return ExistenceConfirmable::confirm (stretch) ? stretch->getCurrentXSpeed() : 0.0f;
+}
+
+std::int32_t DjPlayerUnitState::getShiftedPlayKeySemitone()
+{
+    if (takeSource (core.getDjState()).get() == nullptr)
+        return 0;
+    return core.getStretchableState().keyShift.load (std::memory_order_relaxed);
+}
+
+bool DjPlayerUnitState::isNeedToBackCue()
+{
+    auto* dispatcher = core.getCueBehaveDispatcher();
+    return ExistenceConfirmable::confirm (dispatcher) && dispatcher->getCueState().backCueState;
+}
+
+} // namespace vqxfrm

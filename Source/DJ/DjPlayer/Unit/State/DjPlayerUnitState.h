@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Source/DJ/DjPlayer/IDjPlayerState.h"
+
+namespace vqxfrm
+{
+
+class DjPlayerCore;
+class DjPlayerQuantizePolicy;
+
+// The published state of one deck: answers the screens' questions from the
+// play state, the stretch and cue behaviours and the quantise policy of the
+// deck's core. Every object read is tested first; the loaded source and the
+// beat grid are taken as counted references (a safe take that copes with an
+// unload running on the audio thread meanwhile), never read through a bare
+// pointer.
+//
+// Threads: any thread; no locks.
+class DjPlayerUnitState : public IDjPlayerState
+{
+public:
+    explicit DjPlayerUnitState (DjPlayerCore& core) noexcept : core (core) {}
+
+    std::int32_t getAudioSourceLengthMs() override;
+    float getPlainBpm (bool unsupported) override;
+    float getOutputBpm (bool unsupported) override;
+    FormattedBeatGridPtr getFormattedBeatGrid() override;
+    std::uint32_t getPlayMode() override;
+    std::int32_t getElapsedTimeMs (bool considerSlip) override;
+    float getElapsedTimeFloatMs (bool considerSlip) override;
+    bool isOnTrackEnd (bool unsupported) override;
+    bool isReversePlayMode() override;
+    bool isScratching() override;
+    bool isVinylSpeedAdjusting() override;
+    bool doesMasterTempoEnabled() override;
+    bool doesQuantizeEnabled() override;
+    bool getQuantizeEnabled (std::int32_t target) override;
+    Beats getQuantizeUnit (std::int32_t target) override;
+    Beats getQuantizeUnit() override;
+    bool doesVinylEnabled() override;
+    bool doesHotCueSamplerEnabled() override;
+    bool doesAutoBeatLoopStartModeEnabled() override;
+    float getVinylSpeedPerMs (bool second) override;
+    std::int32_t getVinylSpeedTableIdx (bool second) override;
+    float getTempoRatioDiffPercent() override;
+    float getBendRatioDiff() override;
+    float getCurrentXSpeed() override;
+    std::int32_t getShiftedPlayKeySemitone() override;
+    bool isNeedToBackCue() override;
+
+private:
+    DjPlayerQuantizePolicy* livePolicy (const char* getter);
+
+    DjPlayerCore& core;
+};
+
+} // namespace vqxfrm
