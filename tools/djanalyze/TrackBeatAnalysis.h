@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Source/DJSystemFunction/UI/sBeatInfo.h"
+#include "Source/analysis/Files/sBeatInfo.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 #include "AnalyzeRequestRecord.h"
 #include "AnalyzeResult.h"
 
-#include "Source/DJSystemFunction/UI/sBeatInfo.h"
+#include "Source/analysis/Files/sBeatInfo.h"
 
 #include <cstdint>
 #include <memory>
