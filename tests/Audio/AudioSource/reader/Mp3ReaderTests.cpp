@@ -200,7 +200,8 @@ TEST (MpegFrameScanner, DisagreeingHeadersAreSkippedAndTheFourthEndsTheScan)
 {
     const auto disagreeing = mpegFrame (0xFB, 0x90, 0xC0, 8); // mono: another channel mode
     std::vector<std::uint8_t> bytes;
-    for (int i = 0; i < 3; ++i)
+    // Four agreeing headers in a row: enough for the stream to be accepted.
+    for (int i = 0; i < 4; ++i)
         append (bytes, layer3Frame());
     append (bytes, disagreeing);
     append (bytes, layer3Frame());
@@ -210,10 +211,10 @@ TEST (MpegFrameScanner, DisagreeingHeadersAreSkippedAndTheFourthEndsTheScan)
 
     vqxfrm::MpegStreamInfo info;
     const auto table = scan (bytes, info);
-    // Lead-in, three frames, one after the first false header; the fourth
+    // Lead-in, four frames, one after the first false header; the fourth
     // false header in a row ends the scan before the last frame.
-    EXPECT_EQ (table.size(), 5u);
-    EXPECT_EQ (info.length, 576u + 4u * 1152u);
+    EXPECT_EQ (table.size(), 6u);
+    EXPECT_EQ (info.length, 576u + 5u * 1152u);
 }
 
 TEST (MpegFrameScanner, AFalseFirstHeaderRestartsTheSearch)
