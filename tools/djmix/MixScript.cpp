@@ -30,7 +30,7 @@ enum class MixArguments
     onOffToggle
 };
 
-struct MixCommandSpec
+struct MixCommandEntry
 {
     const char* name;
     MixArguments arguments;
@@ -186,7 +186,7 @@ bool keyShift (const MixCommand& command, DjPlayerUnit& deck, std::string& error
 }
 
 // The one table: parsing, --help and carrying out all come from it.
-const MixCommandSpec kCommands[] = {
+const MixCommandEntry kCommands[] = {
     { "load", MixArguments::path, "PATH", "load a track (the deck stops)", load },
     { "eject", MixArguments::none, "", "empty the deck", eject },
     { "cue", MixArguments::none, "", "back to the memory cue and stop there", cue },
@@ -212,7 +212,7 @@ bool answered (int result, const MixCommand& command, std::string& error)
 {
     if (result != 0)
         return true;
-    error = std::string ("the deck refused ") + command.spec->name;
+    error = std::string ("the deck refused ") + command.entry->name;
     return false;
 }
 
@@ -250,10 +250,10 @@ std::string parseLine (const std::string& line, MixCommand& command)
         return "bad target \"" + target + "\" (deck1 or deck2)";
 
     const auto found = std::find_if (std::begin (kCommands), std::end (kCommands),
-                                     [&] (const MixCommandSpec& spec) { return name == spec.name; });
+                                     [&] (const MixCommandEntry& entry) { return name == entry.name; });
     if (found == std::end (kCommands))
         return "unknown command \"" + name + "\"";
-    command.spec = &*found;
+    command.entry = &*found;
 
     std::string remainder;
     std::getline (words, remainder);
@@ -332,23 +332,23 @@ std::string mixScriptHelp()
 {
     std::string help = "Script lines: TIME_MS TARGET COMMAND ARGS (TARGET deck1 or deck2; '#' starts a comment line).\n"
                        "A command runs before the first block that starts at or after its time.\nCommands:\n";
-    for (const auto& spec : kCommands)
+    for (const auto& entry : kCommands)
     {
-        std::string head = std::string ("  ") + spec.name + (spec.usage[0] != '\0' ? " " : "") + spec.usage;
+        std::string head = std::string ("  ") + entry.name + (entry.usage[0] != '\0' ? " " : "") + entry.usage;
         head.resize (std::max<std::size_t> (head.size() + 2, 34), ' ');
-        help += head + spec.help + "\n";
+        help += head + entry.help + "\n";
     }
     return help;
 }
 
 bool applyMixCommand (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    if (command.spec == nullptr || ! deck.isComplete())
+    if (command.entry == nullptr || ! deck.isComplete())
     {
         error = "line " + std::to_string (command.line) + ": the deck cannot take commands";
         return false;
     }
-    if (! command.spec->apply (command, deck, error))
+    if (! command.entry->apply (command, deck, error))
     {
         error = "line " + std::to_string (command.line) + ": " + error;
         return false;

@@ -7,7 +7,7 @@ namespace vqxfrm
 {
 
 class DjPlayerUnit;
-struct MixCommandSpec;
+struct MixCommandEntry;
 
 // One line of a mix script: `TIME_MS TARGET COMMAND ARGS`.
 struct MixCommand
@@ -15,7 +15,7 @@ struct MixCommand
     int line = 0;
     double timeMs = 0.0;
     int deck = 0; // 0 for deck1, 1 for deck2
-    const MixCommandSpec* spec = nullptr;
+    const MixCommandEntry* entry = nullptr;
     std::string text;            // a path argument
     double values[2] = { 0, 0 }; // numeric arguments
     int switchValue = 0;         // on|off (1|0), toggle 2
