@@ -320,9 +320,12 @@ void expectSlaveStaysOnTheMastersBeats (bool masterTempo, double seconds)
     EXPECT_NEAR (decks.slave.core.getStretchableState().getXSpeed(), 120.0 / 126.0, 1.0e-6);
 
     // Over the last five seconds every master click has a slave click within
-    // one millisecond.
+    // one millisecond, or within five with master tempo: the stretcher's
+    // splicer lets its high band (the clicks) drift by up to a splice before
+    // it corrects.
     const auto fromSample = std::size_t ((seconds - 5.0) * kRate);
-    EXPECT_LE (largestOnsetGap (decks.outMaster, decks.outSlave, fromSample), long (kRate / 1000));
+    const double largestGapMs = masterTempo ? 5.0 : 1.0;
+    EXPECT_LE (largestOnsetGap (decks.outMaster, decks.outSlave, fromSample), long (kRate * largestGapMs / 1000.0));
     EXPECT_GE (testkit::onsets (decks.outSlave, 0.1f, 2000).size(), std::size_t (1.8 * seconds));
 
     // Once in phase, matched tempo keeps it there: the slave is not moved

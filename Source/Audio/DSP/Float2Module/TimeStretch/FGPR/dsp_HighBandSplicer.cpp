@@ -41,8 +41,7 @@ void HighBandSplicer::setSpeedFactors (float g0, float g1) noexcept
 int HighBandSplicer::patternLength() const noexcept
 {
     const float g0 = speedFactor0.load (std::memory_order_relaxed);
-    return std::clamp ((int) ((variant == Variant::A ? 200.0f : 300.0f) * (variant == Variant::A ? g0 : 1.0f)), 0,
-                       (int) pattern.size());
+    return std::clamp ((int) ((variant == Variant::A ? 200.0f : 300.0f) * g0), 0, (int) pattern.size());
 }
 
 int HighBandSplicer::searchRange() const noexcept
@@ -58,8 +57,6 @@ void HighBandSplicer::restart (float r, double firstInputPosition, double expect
     std::fill (markers.begin(), markers.end(), 0);
     std::fill (lowRing.begin(), lowRing.end(), vqxfrm::Float2());
     highRead = highWrite = 0;
-    highReadAbsolute = highWriteAbsolute = 0;
-    onsetHead = onsetCount = 0;
     lowRead = lowWrite = lowCountHeld = 0;
     fastEnvelope = slowEnvelope = 0.0f;
     holdCounter = 0;
@@ -134,14 +131,7 @@ void HighBandSplicer::feed (const vqxfrm::Float2* high, int n) noexcept
 
         const bool loud = fastEnvelope / reference > transientRatio;
         if (loud && holdCounter == 0 && ! inTransient)
-        {
             holdCounter = holdLength;
-            if (onsetCount < (int) onsets.size())
-            {
-                onsets[(std::size_t) ((onsetHead + onsetCount) % (int) onsets.size())] = highWriteAbsolute;
-                ++onsetCount;
-            }
-        }
         inTransient = loud;
 
         if (holdCounter > 0)
@@ -154,7 +144,6 @@ void HighBandSplicer::feed (const vqxfrm::Float2* high, int n) noexcept
             markers[(std::size_t) highWrite] = 0;
         }
         highWrite = (highWrite + 1) % kHighRingSize;
-        ++highWriteAbsolute;
     }
 }
 
@@ -243,7 +232,6 @@ vqxfrm::Float2 HighBandSplicer::outputHighFrame() noexcept
 void HighBandSplicer::jumpHighRead (int delta) noexcept
 {
     highRead = wrapHigh (highRead + delta);
-    highReadAbsolute += delta;
 }
 
 double HighBandSplicer::getPosition() const noexcept
@@ -297,7 +285,11 @@ int HighBandSplicer::produce (const vqxfrm::Float2* low, int lowCount, int consu
             }
             else if (lowStartDelay == 0 && advance != previousAdvance)
             {
-                const double target = segmentBase + 4.0 * 0.5 * (advance + kSegment);
+                // Over the next four segments the expected input position
+                // meets the segment base again, i.e. the input the vocoder
+                // consumed: the drift rate, and the position that follows it,
+                // then add up to the speed and do not fall behind.
+                const double target = segmentBase + 4.0 * advance;
                 rampStep = (target - expectedInput) / 4.0;
                 rampSegmentsLeft = 4;
             }
@@ -407,7 +399,7 @@ bool HighBandSplicer::spliceDecisionA (int segmentFramesLeft) noexcept
     }
     const int t = r + c, s = n + l, h = holdLength, w = range;
 
-    if (std::abs (lastPercent) <= 40.0f && t > 0 && deferredCount < (int) deferredAmounts.size())
+    if (std::abs (lastPercent) <= 40.0f && t > 0 && deferredCount < (int) deferredSums.size())
     {
         int m;
         if (repeat)
@@ -435,8 +427,8 @@ bool HighBandSplicer::spliceDecisionA (int segmentFramesLeft) noexcept
                 m = t;
         }
         const float amount = rate * (float) m;
-        deferredAmounts[(std::size_t) deferredCount++] = amount;
         pendingTotal += amount;
+        deferredSums[(std::size_t) deferredCount++] = pendingTotal;
         accumulator -= amount;
         return false;
     }
@@ -467,43 +459,56 @@ void HighBandSplicer::onFadeCompletedA() noexcept
     ++reapplications;
     if (signOf (pendingTotal) != sign)
     {
+        // Nothing of the deferred drift is left to give back; what overshot
+        // stays in the accumulator so that no drift is lost.
         accumulator += pendingTotal;
         pendingTotal = 0.0f;
         deferredCount = 0;
+        return;
+    }
+    // The deferrals whose running sums the pending total no longer reaches
+    // are merged into one entry holding it.
+    int kept = deferredCount;
+    while (kept > 0 && deferredSums[(std::size_t) (kept - 1)] * (float) sign >= pendingTotal * (float) sign)
+        --kept;
+    if (kept < deferredCount)
+    {
+        deferredSums[(std::size_t) kept] = pendingTotal;
+        deferredCount = kept + 1;
     }
 }
 
-bool HighBandSplicer::spliceBeforeOnset() noexcept
+bool HighBandSplicer::transientAlignedSplice (int a) noexcept
 {
-    // Onsets already passed (or too close to fade before them) are done with.
+    // A drift of more than M / 8 frames (and less than M) is corrected just
+    // before a transient hold begins: the fade then ends in the quiet before
+    // the attack. P1 is the last frame the fade reaches, P2 one fade further.
     const int l = fadeLength;
-    while (onsetCount > 0 && onsets[(std::size_t) onsetHead] < highReadAbsolute + l)
+    const int q = minimumSplice / 8;
+    int p1 = 0, p2 = 0;
+    if ((sign > 0 && a > q && a < minimumSplice) || (sign < 0 && a > q))
     {
-        onsetHead = (onsetHead + 1) % (int) onsets.size();
-        --onsetCount;
+        p1 = highRead + l + a - 1;
+        p2 = p1 + l + a;
     }
-    if (onsetCount == 0)
+    else if ((sign > 0 && a < -q) || (sign < 0 && a < -q && a > -minimumSplice))
+    {
+        p1 = highRead + l - 1;
+        p2 = p1 + l;
+    }
+    else
+    {
         return false;
+    }
 
-    const long long onset = onsets[(std::size_t) onsetHead];
-    const double distance = (double) (onset - highReadAbsolute);
-    if (distance > 4.0 * l + std::abs (accumulator))
-        return false;
-
-    // Jump so that the drift gathered by the time the onset plays is
-    // corrected too: the onset then plays where the nominal position says.
-    const int jump = (int) std::lround ((accumulator + rate * distance) / (1.0 + rate));
-    if (std::abs (jump) < kSmallestOnsetCorrection || onset - (highReadAbsolute + jump) < l)
-        return false;
-    // Neither stream of the fade may run through a transient.
-    if (markers[(std::size_t) wrapHigh (highRead + l - 1)] != 0
-        || markers[(std::size_t) wrapHigh (highRead + jump + l - 1)] != 0)
+    if (markers[(std::size_t) wrapHigh (p1)] != 0 || markers[(std::size_t) wrapHigh (p2)] == 0
+        || transientCountdown != 0)
         return false;
 
     oldRead = highRead;
-    jumpHighRead (jump);
+    jumpHighRead (a);
     progress = 0;
-    accumulator -= (float) jump;
+    accumulator -= (float) a;
     transientCountdown = countdownReset;
     return true;
 }
@@ -516,9 +521,8 @@ bool HighBandSplicer::spliceDecisionB (int segmentFramesLeft) noexcept
     const int a = (int) accumulator;
     const int m = minimumSplice;
 
-    if (transientAligned && transientCountdown == 0)
-        if (spliceBeforeOnset())
-            return false;
+    if (transientAligned && transientAlignedSplice (a))
+        return false;
 
     int direction = 0;
     if (sign > 0 && a >= m)

@@ -20,8 +20,9 @@ namespace dsp
 //
 // Variant A (plain stretcher) splices whenever L frames of drift have gathered
 // and defers splices that would cross a transient; variant B (pitch-shifting
-// stretcher) follows the measured input advance and places small corrections
-// just before onsets.
+// stretcher) follows the measured input advance and, when a transient hold
+// begins just after the next fade, corrects the gathered drift there, so the
+// splice lands in the quiet before the attack.
 //
 // Samples are in the worker's scaled domain (x 32767). Worker thread only,
 // except setSpeedFactors (audio thread; read at the next search).
@@ -50,6 +51,8 @@ public:
 
     // Audio thread: the pattern and search lengths of variant A follow the speed.
     void setSpeedFactors (float g0, float g1) noexcept;
+
+    Variant getVariant() const noexcept { return variant; }
 
     // Variant B: chooses the parameter row for stretch ratio s.
     void chooseParameters (float stretchRatio) noexcept;
@@ -80,7 +83,7 @@ private:
     int patternLength() const noexcept;
     int searchRange() const noexcept;
     void jumpHighRead (int delta) noexcept;
-    bool spliceBeforeOnset() noexcept;
+    bool transientAlignedSplice (int a) noexcept;
 
     static int wrapHigh (int index) noexcept { return ((index % kHighRingSize) + kHighRingSize) % kHighRingSize; }
 
@@ -90,10 +93,6 @@ private:
     std::vector<vqxfrm::Float2> highRing;
     std::vector<int> markers;
     int highRead = 0, highWrite = 0;
-    long long highReadAbsolute = 0, highWriteAbsolute = 0; // unwrapped, since the restart
-    std::array<long long, 64> onsets {};                    // where holds began, unwrapped
-    int onsetHead = 0, onsetCount = 0;
-    static constexpr int kSmallestOnsetCorrection = 2;
     std::vector<vqxfrm::Float2> lowRing;
     std::vector<float> lowRates;
     int lowRead = 0, lowWrite = 0, lowCountHeld = 0;
@@ -124,7 +123,7 @@ private:
     double expectedInput = 0.0, segmentBase = 0.0;
     double previousAdvance = 0.0, rampStep = 0.0;
     int rampSegmentsLeft = 0;
-    std::array<float, 5> deferredAmounts {};
+    std::array<float, 5> deferredSums {}; // the pending total after each deferral
     int deferredCount = 0;
     float pendingTotal = 0.0f;
     int reapplications = 0;

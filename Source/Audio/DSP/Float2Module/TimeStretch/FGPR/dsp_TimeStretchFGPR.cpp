@@ -75,7 +75,7 @@ void TimeStretchFGPR::OutputRing::clear() noexcept
 }
 
 //==============================================================================
-TimeStretchFGPR::TimeStretchFGPR() : TimeStretchFGPR (std::make_unique<SimpleCrossFade>(), HighBandSplicer::Variant::B)
+TimeStretchFGPR::TimeStretchFGPR() : TimeStretchFGPR (std::make_unique<SimpleCrossFade>(), HighBandSplicer::Variant::A)
 {
     startWorker();
 }
@@ -160,6 +160,16 @@ void TimeStretchFGPR::allocate (int maxBlock)
 
 void TimeStretchFGPR::giveInternalSpeed (double speed) noexcept { internal().setSpeed (true, std::clamp (speed, -8.0, 8.0)); }
 
+void TimeStretchFGPR::giveSplicerSpeed (float absoluteSpeed) noexcept
+{
+    // Faster than 1.2, the plain stretcher's splices use shorter patterns and
+    // searches; the pitch-shifting stretcher keeps its own lengths.
+    if (splicer.getVariant() != HighBandSplicer::Variant::A)
+        return;
+    const float g = absoluteSpeed > 1.2f ? 1.7500001f - 0.62500006f * absoluteSpeed : 1.0f;
+    splicer.setSpeedFactors (g, g);
+}
+
 void TimeStretchFGPR::setSpeed (bool immediate, double speed)
 {
     if (useExternalSpeed && externalSpeed != nullptr)
@@ -183,6 +193,7 @@ void TimeStretchFGPR::setSpeed (bool immediate, double speed)
     if ((double) previous * speed >= 0.0 && ! ratioFrozen.load (std::memory_order_relaxed))
     {
         handOffRatio.store (requestedAbsoluteSpeed, std::memory_order_relaxed);
+        giveSplicerSpeed (requestedAbsoluteSpeed);
         if (std::abs (speed) > kEpsilon)
             giveInternalSpeed (speed);
     }
@@ -456,6 +467,7 @@ int TimeStretchFGPR::operate (int position, vqxfrm::Float2* out, int count, vqxf
         resetSequence (position);
         deviationAboveThreshold.store (false, std::memory_order_relaxed);
         handOffRatio.store (requestedAbsoluteSpeed, std::memory_order_relaxed);
+        giveSplicerSpeed (requestedAbsoluteSpeed);
         giveInternalSpeed (signedSpeed);
     }
     else if (position != expectedCallerPosition)

@@ -100,6 +100,8 @@ protected:
     // "reset3" after a recovery fade) or with it after a recovery ("reset2").
     virtual void noteRestart (const char*, int) noexcept {}
     virtual void giveInternalSpeed (double speed) noexcept;
+    // The plain stretcher's splice lengths follow its speed (audio thread).
+    void giveSplicerSpeed (float absoluteSpeed) noexcept;
 
     // Writes frames (scaled back from the worker domain) with their positions
     // to the output ring; drops what does not fit. Worker only.
