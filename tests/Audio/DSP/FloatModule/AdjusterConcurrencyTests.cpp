@@ -15,8 +15,9 @@ using namespace vqxfrm;
 
 namespace
 {
-// The writer sends the sample numbers 1, 2, 3, ... on the left and their
-// negatives on the right, in blocks of `block`; the reader takes chunks of
+// The writer sends the sample numbers 1, 2, 3, ... `total` (a whole number
+// of blocks) on the left and their negatives on the right, in blocks of
+// `block`; the reader takes chunks of
 // 1 to 37 samples as fast as it can. What the reader gets must be samples
 // the writer sent, in order, each pair whole, each chunk a run of
 // consecutive numbers (only the writer's drops make gaps, between chunks).
@@ -80,8 +81,8 @@ struct QueueRace
 
 TEST (StereoSampleFifoConcurrency, KeepNewestNeverHandsOutAnOverwrittenSample)
 {
-    // Samples stay exact in float up to 2^24.
-    constexpr long long total = 2'000'000;
+    // Whole blocks of 48; samples stay exact in float up to 2^24.
+    constexpr long long total = 48 * 40'000;
     StereoSampleFifo fifo (61, true);
     QueueRace race;
     race.run (fifo, 48, total);

@@ -43,7 +43,10 @@ struct Carrier
     {
         for (int i = 0; i < n; ++i, ++frame)
         {
-            const double phase = 2.0 * M_PI * kCarrier * (double) frame / kRate;
+            // Started 0.05 samples in: at 44.1 samples per period no
+            // sample then lands on a zero crossing, where the edge rule
+            // (two samples below -t, then one above t) would miss an edge.
+            const double phase = 2.0 * M_PI * kCarrier * ((double) frame + 0.05) / kRate;
             l[i] = (float) (left * std::sin (phase));
             r[i] = (float) (right * std::sin (phase - 2.0 * M_PI * lag));
         }
