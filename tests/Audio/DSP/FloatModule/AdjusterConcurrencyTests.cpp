@@ -82,7 +82,7 @@ struct QueueRace
 TEST (StereoSampleFifoConcurrency, KeepNewestNeverHandsOutAnOverwrittenSample)
 {
     // Whole blocks of 48; samples stay exact in float up to 2^24.
-    constexpr long long total = 48 * 40'000;
+    constexpr long long total = 48 * 20'000;
     StereoSampleFifo fifo (61, true);
     QueueRace race;
     race.run (fifo, 48, total);

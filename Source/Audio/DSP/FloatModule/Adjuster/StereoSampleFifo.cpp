@@ -31,9 +31,11 @@ int StereoSampleFifo::getFreeSpace() const noexcept
 
 void StereoSampleFifo::store (Position p, float l, float r) noexcept
 {
+    // Release: a reader whose acquire load sees this value also sees every
+    // earlier move of the read position by this thread (see read).
     const auto slot = (std::size_t) slotOf (p);
-    left[slot].store (l, std::memory_order_relaxed);
-    right[slot].store (r, std::memory_order_relaxed);
+    left[slot].store (l, std::memory_order_release);
+    right[slot].store (r, std::memory_order_release);
 }
 
 void StereoSampleFifo::write (const float* l, const float* r, int n) noexcept
@@ -70,11 +72,9 @@ void StereoSampleFifo::write (const float* l, const float* r, int n) noexcept
                 break;
             }
         }
-        // The slots given up may be under the reader's copy right now. This
-        // fence orders every slot store below after the move, so a reader
-        // that sees any of them also sees the moved position and fails its
-        // claim (it pairs with the acquire fence in read).
-        std::atomic_thread_fence (std::memory_order_release);
+        // The slots given up may be under the reader's copy right now; the
+        // slot stores below are release stores, so a reader that sees any
+        // of them also sees this move and fails its claim.
         free = capacity - readyBetween (rp, w);
     }
 
@@ -99,13 +99,12 @@ int StereoSampleFifo::read (float* l, float* r, int n) noexcept
         for (int i = 0; i < k; ++i)
         {
             const auto slot = (std::size_t) slotOf (rp + (Position) i);
-            l[i] = left[slot].load (std::memory_order_relaxed);
-            r[i] = right[slot].load (std::memory_order_relaxed);
+            // Acquire: if this reads a slot the writer refilled after
+            // dropping it, the writer's move of the read position happened
+            // before the claim below, which then fails.
+            l[i] = left[slot].load (std::memory_order_acquire);
+            r[i] = right[slot].load (std::memory_order_acquire);
         }
-        // Orders the copy before the claim: if it read a slot the writer
-        // refilled after dropping it, the writer's move of the read position
-        // is visible to the claim below, which then fails.
-        std::atomic_thread_fence (std::memory_order_acquire);
         if (readPosition.compare_exchange_strong (rp, rp + (Position) k, std::memory_order_acq_rel,
                                                   std::memory_order_acquire))
             return k;

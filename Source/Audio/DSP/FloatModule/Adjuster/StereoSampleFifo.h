@@ -17,8 +17,9 @@ namespace vqxfrm
 // at that moment. The reader therefore copies first and then claims what it
 // copied by a compare-and-swap of the read position; when the writer moved
 // that position meanwhile, the copy is thrown away and the reader copies
-// again from the new position. The slots are relaxed atomics (so such a
-// copy is not a data race) and the positions count samples from the start
+// again from the new position. The slots are atomics (so such a copy is
+// not a data race; on the usual processors their release stores and
+// acquire loads are plain moves) and the positions count samples from the start
 // without wrapping (so a position never comes back to a value a slow reader
 // still holds; the slot of position p is p % size).
 //
