@@ -1,9 +1,11 @@
-// djmix SCRIPT OUT.wav [--block FRAMES] [--length-ms MS]
+// djmix SCRIPT OUT.wav [--block FRAMES] [--length-ms MS] [--out PAIR]
 //
-// Plays a script of timed deck commands on the two decks in the engine's
-// audio graph on the offline output device at 44,100 Hz and writes what the
-// device played (both decks summed) as a 16-bit stereo WAV file. Without
-// --length-ms it renders until every command has run and no deck sounds.
+// Plays a script of timed deck and mixer commands on the two decks and the
+// DJ mixer in the engine's audio graph on the offline output device at
+// 44,100 Hz and writes what the device played as a 16-bit stereo WAV file:
+// the mixer's master output, its headphone output or its recorder feed
+// (--out master|headphones|recorder). Without --length-ms it renders until
+// every command has run and no deck sounds.
 // Exits with 0 on success, 1 when the script or the rendering fails (one
 // line on standard error, naming the script line), 2 for bad options.
 #include "MixRenderer.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace
 {
@@ -77,7 +80,8 @@ private:
     std::int64_t dataBytes = 0;
 };
 
-int mix (const std::string& scriptPath, const std::string& outputPath, int block, double lengthMs)
+int mix (const std::string& scriptPath, const std::string& outputPath, int block, double lengthMs,
+         vqxfrm::MixOutput out)
 {
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto scriptFile = cwd.getChildFile (juce::String::fromUTF8 (scriptPath.c_str()));
@@ -89,7 +93,7 @@ int mix (const std::string& scriptPath, const std::string& outputPath, int block
         return fail (kFailure, scriptPath + ": " + script.error);
 
     const vqxfrm::DjPlayerConfig config;
-    vqxfrm::OfflineMixRenderer renderer (config, block);
+    vqxfrm::OfflineMixRenderer renderer (config, block, out);
     if (renderer.getError().isNotEmpty())
         return fail (kFailure, "the offline device does not render: " + renderer.getError().toStdString());
 
@@ -111,7 +115,9 @@ int mix (const std::string& scriptPath, const std::string& outputPath, int block
 
 int main (int argc, char* argv[])
 {
-    CLI::App app ("Plays a script of timed deck commands on two decks and writes the mix as a WAV file.", "djmix");
+    CLI::App app ("Plays a script of timed deck and mixer commands on two decks and the DJ mixer and writes the mix as "
+                  "a WAV file.",
+                  "djmix");
     std::string scriptPath, outputPath;
     int block = 512;
     double lengthMs = -1.0;
@@ -119,6 +125,14 @@ int main (int argc, char* argv[])
     app.add_option ("OUT", outputPath, "the WAV file to write")->required();
     app.add_option ("--block", block, "device block in frames (16 to 8192)")->check (CLI::Range (16, 8192));
     app.add_option ("--length-ms", lengthMs, "milliseconds to render")->check (CLI::PositiveNumber);
+    const std::map<std::string, vqxfrm::MixOutput> outputs { { "master", vqxfrm::MixOutput::master },
+                                                             { "headphones", vqxfrm::MixOutput::headphones },
+                                                             { "recorder", vqxfrm::MixOutput::recorder } };
+    vqxfrm::MixOutput out = vqxfrm::MixOutput::master;
+    app.add_option ("--out", out,
+                    "the mixer output to write: master, headphones or recorder (the master before its volume); with "
+                    "the internal mixer off, master carries deck1 and headphones deck2")
+        ->transform (CLI::CheckedTransformer (outputs));
     app.footer (vqxfrm::mixScriptHelp());
 
     try
@@ -136,5 +150,5 @@ int main (int argc, char* argv[])
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    return mix (scriptPath, outputPath, block, lengthMs);
+    return mix (scriptPath, outputPath, block, lengthMs, out);
 }

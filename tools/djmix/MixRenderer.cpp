@@ -2,6 +2,7 @@
 
 #include "Source/Audio/AudioGraph/AudioGraphConnectedToDevice.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
+#include "Source/mixer/DjMixerUnit.h"
 #include "Source/Platform/AudioSession/ScriptedAudioSession.h"
 #include "Source/Platform/AudioUnit/AudioPlatform.h"
 #include "Source/Platform/AudioUnit/OfflineAudioUnit.h"
@@ -45,12 +46,12 @@ bool DirectMixRenderer::renderBlock (float* left, float* right)
 }
 
 //==============================================================================
-// Both decks straight to the output; the graph sums connections that meet
-// at one output channel.
+// The decks into the mixer's deck inputs, one mixer output pair to the
+// device.
 class OfflineMixRenderer::DeckGraph : public AudioGraphConnectedToDevice
 {
 public:
-    explicit DeckGraph (const DjPlayerConfig& config)
+    DeckGraph (const DjPlayerConfig& config, MixOutput out) : outputPair (static_cast<int> (out))
     {
         setPlayConfigDetails (0, 2, kRate, 512);
         outputNode = addNode (std::make_unique<AudioGraphIOProcessor> (AudioGraphIOProcessor::audioOutputNode));
@@ -59,6 +60,9 @@ public:
             deckNodes[i] = addNode (std::make_unique<DjPlayerUnit> (config));
             decks[i] = static_cast<DjPlayerUnit*> (deckNodes[i]->getProcessor());
         }
+        auto unit = createDjMixerUnit();
+        mixer = unit.get();
+        mixerNode = addNode (std::move (unit));
         connectNodes();
     }
 
@@ -70,19 +74,24 @@ public:
 
     void connectNodes() override
     {
-        for (auto& node : deckNodes)
+        for (int i = 0; i < kDecks; ++i)
             for (int channel = 0; channel < 2; ++channel)
-                addConnection ({ { node->nodeID, channel }, { outputNode->nodeID, channel } });
+                addConnection ({ { deckNodes[i]->nodeID, channel }, { mixerNode->nodeID, 2 * i + channel } });
+        for (int channel = 0; channel < 2; ++channel)
+            addConnection ({ { mixerNode->nodeID, 2 * outputPair + channel }, { outputNode->nodeID, channel } });
     }
 
     DjPlayerUnit* decks[kDecks] = { nullptr, nullptr };
+    DjMixerUnit* mixer = nullptr;
 
 private:
+    const int outputPair;
     Node::Ptr outputNode;
     Node::Ptr deckNodes[kDecks];
+    Node::Ptr mixerNode;
 };
 
-OfflineMixRenderer::OfflineMixRenderer (const DjPlayerConfig& config, int frames)
+OfflineMixRenderer::OfflineMixRenderer (const DjPlayerConfig& config, int frames, MixOutput out)
     : blockFrames (frames),
       session (std::make_shared<platform::ScriptedAudioSession>()),
       units (std::make_shared<platform::OfflineAudioUnitBackend>()),
@@ -92,9 +101,10 @@ OfflineMixRenderer::OfflineMixRenderer (const DjPlayerConfig& config, int frames
     session->setFixedIOBufferFrames (blockFrames);
     platform::AudioPlatform::useOffline (session, units);
 
-    graph = std::make_unique<DeckGraph> (config);
+    graph = std::make_unique<DeckGraph> (config, out);
     for (int i = 0; i < kDecks; ++i)
         decks[i] = graph->decks[i];
+    mixer = graph->mixer;
     graph->connectToDevice();
 
     if (graph->getDeviceManager() == nullptr || graph->getDeviceManager()->getCurrentAudioDevice() == nullptr)

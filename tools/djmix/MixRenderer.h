@@ -19,6 +19,18 @@ class ScriptedAudioSession;
 namespace vqxfrm
 {
 
+class DjMixerUnit;
+
+// The mixer output pair a renderer plays: the master (mixer outputs 0/1),
+// the headphones (2/3) or the recorder feed, the master before its volume
+// (4/5).
+enum class MixOutput
+{
+    master,
+    headphones,
+    recorder
+};
+
 // Two decks and a way to render one block of their sum at 44,100 Hz.
 //
 // Threads: one thread builds it, renders and commands the decks; rendering
@@ -34,6 +46,8 @@ public:
 
     virtual int getBlockFrames() const = 0;
     virtual DjPlayerUnit& getDeck (int index) = 0;
+    // The mixer the decks play through; null when they are summed directly.
+    virtual DjMixerUnit* getMixer() { return nullptr; }
     // One block, getBlockFrames() samples per channel. False when the
     // renderer cannot render.
     virtual bool renderBlock (float* left, float* right) = 0;
@@ -57,13 +71,15 @@ private:
     juce::MidiBuffer midi;
 };
 
-// The decks as nodes of the engine's audio graph on the offline output
-// device at 44,100 Hz: the graph sums them into the device's 16-bit frames.
-// One may exist in a process, once (the device manager is process-wide).
+// The decks and the DJ mixer as nodes of the engine's audio graph on the
+// offline output device at 44,100 Hz, wired as the DJ system wires them:
+// deck d into mixer inputs 2d/2d+1; one mixer output pair (`out`) goes to the
+// device's 16-bit frames. One may exist in a process, once (the device
+// manager is process-wide).
 class OfflineMixRenderer : public MixRenderer
 {
 public:
-    OfflineMixRenderer (const DjPlayerConfig& config, int blockFrames);
+    OfflineMixRenderer (const DjPlayerConfig& config, int blockFrames, MixOutput out = MixOutput::master);
     ~OfflineMixRenderer() override;
 
     // Empty when the device renders; otherwise why not.
@@ -71,6 +87,7 @@ public:
 
     int getBlockFrames() const override { return blockFrames; }
     DjPlayerUnit& getDeck (int index) override { return *decks[static_cast<std::size_t> (index)]; }
+    DjMixerUnit* getMixer() override { return mixer; }
     bool renderBlock (float* left, float* right) override;
 
 private:
@@ -82,6 +99,7 @@ private:
     std::shared_ptr<platform::OfflineAudioUnitBackend> units;
     std::unique_ptr<DeckGraph> graph;
     DjPlayerUnit* decks[kDecks] = { nullptr, nullptr };
+    DjMixerUnit* mixer = nullptr;
     platform::OfflineAudioUnit* output = nullptr;
     std::vector<std::int16_t> frames;
 };

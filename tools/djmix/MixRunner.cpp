@@ -1,5 +1,7 @@
 #include "MixRunner.h"
 
+#include "MixerCommands.h"
+
 #include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_TimeStretchFGPR.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
@@ -124,7 +126,10 @@ bool MixRunner::run (const MixScript& script, double lengthMs, const Sink& sink,
         while (next < script.commands.size() && script.commands[next].timeMs * samplesPerMs <= static_cast<double> (start) + 1e-9)
         {
             const auto& command = script.commands[next++];
-            if (! applyMixCommand (command, renderer.getDeck (command.deck), error))
+            const bool applied = command.mixerEntry != nullptr
+                                   ? applyMixerCommand (command, renderer.getMixer(), error)
+                                   : applyMixCommand (command, renderer.getDeck (command.deck), error);
+            if (! applied)
                 return false;
         }
 

@@ -1,5 +1,7 @@
 #include "MixScript.h"
 
+#include "MixerCommands.h"
+
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/Audio/AudioSource/PagingAudioSource.h"
 #include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
@@ -242,12 +244,19 @@ std::string parseLine (const std::string& line, MixCommand& command)
 
     if (! parseNumber (timeWord, command.timeMs) || command.timeMs < 0.0)
         return "bad time \"" + timeWord + "\" (milliseconds from 0)";
+    if (target == "mixer")
+    {
+        std::vector<std::string> mixerWords { name };
+        for (std::string word; words >> word;)
+            mixerWords.push_back (word);
+        return parseMixerCommand (mixerWords, command);
+    }
     if (target == "deck1")
         command.deck = 0;
     else if (target == "deck2")
         command.deck = 1;
     else
-        return "bad target \"" + target + "\" (deck1 or deck2)";
+        return "bad target \"" + target + "\" (deck1, deck2 or mixer)";
 
     const auto found = std::find_if (std::begin (kCommands), std::end (kCommands),
                                      [&] (const MixCommandEntry& entry) { return name == entry.name; });
@@ -330,15 +339,15 @@ MixScript parseMixScript (const std::string& text)
 
 std::string mixScriptHelp()
 {
-    std::string help = "Script lines: TIME_MS TARGET COMMAND ARGS (TARGET deck1 or deck2; '#' starts a comment line).\n"
-                       "A command runs before the first block that starts at or after its time.\nCommands:\n";
+    std::string help = "Script lines: TIME_MS TARGET COMMAND ARGS (TARGET deck1, deck2 or mixer; '#' starts a comment line).\n"
+                       "A command runs before the first block that starts at or after its time.\nDeck commands:\n";
     for (const auto& entry : kCommands)
     {
         std::string head = std::string ("  ") + entry.name + (entry.usage[0] != '\0' ? " " : "") + entry.usage;
         head.resize (std::max<std::size_t> (head.size() + 2, 34), ' ');
         help += head + entry.help + "\n";
     }
-    return help;
+    return help + mixerScriptHelp();
 }
 
 bool applyMixCommand (const MixCommand& command, DjPlayerUnit& deck, std::string& error)

@@ -8,14 +8,17 @@ namespace vqxfrm
 
 class DjPlayerUnit;
 struct MixCommandEntry;
+struct MixerCommandEntry;
 
-// One line of a mix script: `TIME_MS TARGET COMMAND ARGS`.
+// One line of a mix script: `TIME_MS TARGET COMMAND ARGS`, TARGET a deck
+// (entry set) or the mixer (mixerEntry set).
 struct MixCommand
 {
     int line = 0;
     double timeMs = 0.0;
-    int deck = 0; // 0 for deck1, 1 for deck2
+    int deck = 0; // 0 for deck1, 1 for deck2 (also the mixer channel)
     const MixCommandEntry* entry = nullptr;
+    const MixerCommandEntry* mixerEntry = nullptr;
     std::string text;            // a path argument
     double values[2] = { 0, 0 }; // numeric arguments
     int switchValue = 0;         // on|off (1|0), toggle 2

@@ -1,9 +1,11 @@
 #include "support/ToolProcess.h"
-// djmix as a user runs it: options, script errors by line, and a mix of
-// two decks written as a WAV file by the offline device.
+// djmix as a user runs it: options, script errors by line, a mix of two
+// decks through the DJ mixer written as a WAV file by the offline device, and
+// the mixer's controls and output pairs heard in that file.
 #include "Audio/AudioSource/paging/PagingTestSupport.h"
 
 #include "support/Signals.h"
+#include "support/ToneMeasure.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -48,6 +50,11 @@ TEST (DjMixTool, HelpListsEveryCommand)
     for (const char* command : { "load", "play", "pause", "tempo", "mastertempo", "bend", "slope", "scratch",
                                  "stopscratch", "vinylrates", "vinyl" })
         EXPECT_NE (result.output.find (std::string ("  ") + command), std::string::npos) << command;
+    for (const char* command : { "mixer", "trim", "digitaltrim", "trimgain", "eq", "eqmode", "fader", "fadercurve",
+                                 "xfader", "xfadercurve", "assign", "mute", "cue", "mastercue", "hpmix", "hplevel",
+                                 "master", "mastervolume", "outputmute", "samplervolume", "samplercue" })
+        EXPECT_NE (result.output.find (std::string ("  ") + command + " "), std::string::npos) << command;
+    EXPECT_NE (result.output.find ("--out"), std::string::npos);
 }
 
 TEST (DjMixTool, BadOptionsExitWithTwo)
@@ -58,6 +65,7 @@ TEST (DjMixTool, BadOptionsExitWithTwo)
     for (const auto& arguments : { juce::StringArray { script.getFullPathName(), out, "--bogus" },
                                    juce::StringArray { script.getFullPathName(), out, "--block", "12x" },
                                    juce::StringArray { script.getFullPathName(), out, "--length-ms", "ten" },
+                                   juce::StringArray { script.getFullPathName(), out, "--out", "speakers" },
                                    juce::StringArray { script.getFullPathName() } })
         EXPECT_EQ (runDjmix (arguments).exitCode, 2) << arguments.joinIntoString (" ");
 }
@@ -77,6 +85,14 @@ TEST (DjMixTool, ABadLineFailsWithItsNumber)
         { "0 deck1 vinylrates 1\n", "line 1" },
         { "x deck1 play\n", "line 1" },
         { "0 deck1 mastertempo maybe\n", "line 1" },
+        { "0 mixer xfader 0.5\n10 mixer xfader 1.5\n", "line 2" },
+        { "0 mixer eq deck1 bass 0.5\n", "line 1" },
+        { "0 mixer fader deck3 1\n", "line 1" },
+        { "0 mixer trim deck1\n", "line 1" },
+        { "0 mixer eqmode 1.5\n", "line 1" },
+        { "0 mixer wobble 1\n", "line 1" },
+        // A fresh mixer is already on: the mixer refuses, and says so.
+        { "0 deck1 play\n0 mixer mixer on\n", "line 2: the mixer refused mixer" },
     };
     for (const auto& c : cases)
     {
@@ -134,3 +150,149 @@ TEST (DjMixTool, WithoutALengthItStopsWhenTheDecksFallSilent)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- the mixer
+
+namespace
+{
+constexpr double kSineAmplitude = 0.3;
+// The decks' tracks: 0.3 full scale, -10.46 dBFS.
+const double kTrackDb = 20.0 * std::log10 (kSineAmplitude);
+// Trim step 253 and master step 818: the strip is unity, the master -0.04 dB.
+const char* const kNeutralTrim = "0.99215686";   // 253 / 255
+const char* const kMasterStep818 = "0.79960899"; // 818 / 1023
+const char* const kHalfStep127 = "0.49803922";   // 127 / 255
+
+// Level in dBFS of the `frequency` tone in the left channel between two times,
+// measured over whole periods.
+double toneDb (const juce::AudioBuffer<float>& audio, double fromMs, double toMs, double frequency)
+{
+    const auto from = static_cast<std::size_t> (fromMs * kRate / 1000.0);
+    const auto periods = std::floor ((toMs - fromMs) / 1000.0 * frequency);
+    const auto count = static_cast<std::size_t> (std::lround (periods * kRate / frequency));
+    const double amplitude = testkit::toneAmplitude (audio.getReadPointer (0) + from, count, frequency, kRate);
+    return amplitude > 0.0 ? 20.0 * std::log10 (amplitude) : -400.0;
+}
+
+std::vector<std::int32_t> twoTones (int frames, double a, double b)
+{
+    auto samples = pagingtest::sineSamples (frames, kRate, a, kSineAmplitude);
+    const auto second = pagingtest::sineSamples (frames, kRate, b, kSineAmplitude);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] += second[i];
+    return samples;
+}
+
+struct RenderedMix
+{
+    testkit::ToolRun run;
+    juce::AudioBuffer<float> audio;
+};
+
+// Two decks with a 440 Hz and a 1 kHz tone, both playing from 0 ms, then
+// `commands`; renders `lengthMs` of the output pair `out`.
+RenderedMix mixTwoTones (const juce::String& commands, const char* out, int lengthMs)
+{
+    testfiles::TempFolder folder;
+    const int frames = (lengthMs / 1000 + 2) * kRate;
+    const auto a = pagingtest::writeTrack (folder, "a440.wav", pagingtest::FileKind::wav, kRate,
+                                           pagingtest::sineSamples (frames, kRate, 440.0, kSineAmplitude));
+    const auto b = pagingtest::writeTrack (folder, "b1000.wav", pagingtest::FileKind::wav, kRate,
+                                           pagingtest::sineSamples (frames, kRate, 1000.0, kSineAmplitude));
+    const auto script = writeScript (folder, "0 deck1 load " + a.getFullPathName() + "\n0 deck2 load "
+                                                 + b.getFullPathName() + "\n0 deck1 play\n0 deck2 play\n" + commands);
+    const auto file = folder.file ("mix.wav");
+    RenderedMix mix;
+    mix.run = runDjmix ({ script.getFullPathName(), file.getFullPathName(), "--length-ms", juce::String (lengthMs),
+                          "--out", out });
+    double rate = 0;
+    if (mix.run.exitCode == 0)
+        mix.audio = readWav (file, rate);
+    return mix;
+}
+} // namespace
+
+TEST (DjMixTool, DecksPlayThroughTheMixerAtItsDefaults)
+{
+    // Trim step 127 (-8.79 dB) and master step 512 (-11.49 dB).
+    const auto mix = mixTwoTones ("", "master", 1000);
+    ASSERT_EQ (mix.run.exitCode, 0) << mix.run.output;
+    EXPECT_NEAR (toneDb (mix.audio, 400, 1000, 440.0), kTrackDb - 20.28, 0.1);
+    EXPECT_NEAR (toneDb (mix.audio, 400, 1000, 1000.0), kTrackDb - 20.28, 0.1);
+}
+
+TEST (DjMixTool, CrossfaderAtItsEndsAndInTheMiddle)
+{
+    const auto mix = mixTwoTones (juce::String ("0 mixer trim deck1 ") + kNeutralTrim + "\n0 mixer trim deck2 "
+                                      + kNeutralTrim + "\n0 mixer master " + kMasterStep818
+                                      + "\n0 mixer assign deck1 a\n0 mixer assign deck2 b\n0 mixer xfader 0\n"
+                                        "1000 mixer xfader 0.5\n2000 mixer xfader 1\n",
+                                  "master", 3000);
+    ASSERT_EQ (mix.run.exitCode, 0) << mix.run.output;
+    const double neutral = kTrackDb - 0.04;
+    // Side A end: deck 1 alone; the middle: both at full (curve 0); side B end: deck 2 alone.
+    EXPECT_NEAR (toneDb (mix.audio, 400, 1000, 440.0), neutral, 0.05);
+    EXPECT_LT (toneDb (mix.audio, 400, 1000, 1000.0), -90.0);
+    EXPECT_NEAR (toneDb (mix.audio, 1100, 2000, 440.0), neutral, 0.05);
+    EXPECT_NEAR (toneDb (mix.audio, 1100, 2000, 1000.0), neutral, 0.05);
+    EXPECT_LT (toneDb (mix.audio, 2100, 3000, 440.0), -90.0);
+    EXPECT_NEAR (toneDb (mix.audio, 2100, 3000, 1000.0), neutral, 0.05);
+}
+
+TEST (DjMixTool, IsolatorKillOnTheRecorderFeed)
+{
+    // One deck with 60 Hz and 1 kHz; the isolator's low band killed at 1 s.
+    // The recorder feed is the master before the master volume.
+    testfiles::TempFolder folder;
+    const auto track = pagingtest::writeTrack (folder, "two.wav", pagingtest::FileKind::wav, kRate,
+                                               twoTones (4 * kRate, 60.0, 1000.0));
+    const auto script = writeScript (folder, "0 deck1 load " + track.getFullPathName()
+                                                 + "\n0 deck1 play\n0 mixer eqmode 0\n0 mixer trim deck1 " + kNeutralTrim
+                                                 + "\n0 mixer master 0.2\n1000 mixer eq deck1 low 0\n");
+    const auto out = folder.file ("mix.wav");
+    const auto result = runDjmix ({ script.getFullPathName(), out.getFullPathName(), "--length-ms", "2500", "--out",
+                                    "recorder" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    double rate = 0;
+    const auto audio = readWav (out, rate);
+    EXPECT_NEAR (toneDb (audio, 300, 1000, 60.0), kTrackDb, 0.05);
+    EXPECT_NEAR (toneDb (audio, 300, 1000, 1000.0), kTrackDb, 0.05);
+    EXPECT_NEAR (toneDb (audio, 1300, 2500, 60.0) - toneDb (audio, 300, 1000, 60.0), -54.0, 0.3);
+    EXPECT_NEAR (toneDb (audio, 1300, 2500, 1000.0), kTrackDb, 0.1);
+}
+
+TEST (DjMixTool, HeadphonesCarryTheCuedDeckWhateverItsFaders)
+{
+    const auto mix = mixTwoTones (juce::String ("0 mixer trim deck1 ") + kNeutralTrim + "\n0 mixer trim deck2 "
+                                      + kNeutralTrim + "\n0 mixer cue deck1 on\n0 mixer hplevel " + kHalfStep127
+                                      + "\n0 mixer hpmix 0\n0 mixer fader deck1 0\n0 mixer assign deck1 a\n"
+                                        "0 mixer xfader 1\n",
+                                  "headphones", 1000);
+    ASSERT_EQ (mix.run.exitCode, 0) << mix.run.output;
+    // Level step 127 is (125/251)^2.6, -15.74 dB; deck 2 is not cued.
+    EXPECT_NEAR (toneDb (mix.audio, 400, 1000, 440.0), kTrackDb - 15.74, 0.05);
+    EXPECT_LT (toneDb (mix.audio, 400, 1000, 1000.0), -90.0);
+}
+
+TEST (DjMixTool, MixerOffPutsDeckTwoOnTheHeadphonePairAndOnRestores)
+{
+    const auto mix = mixTwoTones ("0 mixer fader deck2 0.5\n1000 mixer mixer off\n2000 mixer mixer on\n", "headphones",
+                                  3000);
+    ASSERT_EQ (mix.run.exitCode, 0) << mix.run.output;
+    // On: nothing is cued. Off: deck 2 alone through its limiter, its strip
+    // neutral (trim 0.5, step 128 of the trim curve; fader full). On again:
+    // silent headphones.
+    const double trimStep128 = 1.0 / 30.0 + 94.0 * 0.6 / 169.0;
+    EXPECT_LT (toneDb (mix.audio, 400, 1000, 1000.0), -90.0);
+    EXPECT_NEAR (toneDb (mix.audio, 1300, 2000, 1000.0), kTrackDb + 20.0 * std::log10 (trimStep128), 0.05);
+    EXPECT_LT (toneDb (mix.audio, 1300, 2000, 440.0), -90.0);
+    EXPECT_LT (toneDb (mix.audio, 2300, 3000, 1000.0), -90.0);
+
+    // The master after the mode switches: deck 2's fader is back at 0.5.
+    const auto master = mixTwoTones ("0 mixer fader deck2 0.5\n0 mixer fader deck1 0\n300 mixer mixer off\n"
+                                     "600 mixer mixer on\n",
+                                     "master", 1500);
+    ASSERT_EQ (master.run.exitCode, 0) << master.run.output;
+    EXPECT_LT (toneDb (master.audio, 900, 1500, 440.0), -90.0);
+    EXPECT_NEAR (toneDb (master.audio, 900, 1500, 1000.0), toneDb (master.audio, 150, 300, 1000.0), 0.05);
+}

@@ -51,3 +51,26 @@ TEST (StereoSampleFifo, KeepNewestMovesTheReadIndexOnSoTheBlockFits)
     EXPECT_EQ (f.read (l.data(), r.data(), 8), 7);
     EXPECT_EQ (std::vector<float> (l.begin(), l.begin() + 7), (std::vector<float> { 3, 4, 5, 50, 51, 52, 53 }));
 }
+
+TEST (StereoSampleFifo, KeepNewestDropsOnlyWhatTheBlockLacks)
+{
+    // 4 unread at slots 2..5 with room for 3; a block of 4 that wraps
+    // round the end drops exactly one old sample.
+    StereoSampleFifo f (8, true);
+    auto a = values (8, 1.0f);
+    std::vector<float> l (8), r (8);
+    f.write (a.data(), a.data(), 2);
+    f.read (l.data(), r.data(), 2);
+    f.write (a.data(), a.data(), 4); // 1..4 at slots 2..5
+    auto b = values (4, 50.0f);
+    f.write (b.data(), b.data(), 4);
+    EXPECT_EQ (f.getNumReady(), 7);
+    EXPECT_EQ (f.read (l.data(), r.data(), 8), 7);
+    EXPECT_EQ (std::vector<float> (l.begin(), l.begin() + 7), (std::vector<float> { 2, 3, 4, 50, 51, 52, 53 }));
+
+    // A block longer than the queue leaves its newest seven.
+    auto c = values (20, 100.0f);
+    f.write (c.data(), c.data(), 20);
+    EXPECT_EQ (f.read (l.data(), r.data(), 8), 7);
+    EXPECT_EQ (std::vector<float> (l.begin(), l.begin() + 7), (std::vector<float> { 113, 114, 115, 116, 117, 118, 119 }));
+}

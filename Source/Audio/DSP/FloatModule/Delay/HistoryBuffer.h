@@ -46,6 +46,9 @@ public:
     int getReadIndex() const noexcept { return readIndex; }
     bool isFull() const noexcept { return full; }
     float getSumSquares (int channel) const noexcept { return (float) sumSquares[channel]; }
+    // The sample in storage slot `index` (0..capacity-1), oldest first until
+    // the history is full.
+    float getStored (int channel, int index) const noexcept { return channels[(size_t) channel][(size_t) index]; }
 
 private:
     float tap (int channel, int k) const noexcept;
