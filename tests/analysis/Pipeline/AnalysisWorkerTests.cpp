@@ -168,7 +168,7 @@ TEST (AnalysisWorker, StopInThePassThenRestartGivesTheUninterruptedGrid)
     ASSERT_EQ (whole.results, std::vector<int> { 0 });
     EXPECT_EQ (whole.result.durationSeconds, 179u); // exactly 3:00 counts frames - 1
     auto* analysis = analyzer::CAnalyzerIF::getInstance();
-    EXPECT_TRUE (analysis->collectFinishedThreads());
+    EXPECT_EQ (analysis->stopAnalyze (AnalysisFixture::idOf (31)), 0);
     EXPECT_EQ (analysis->getWorkerCount(), 0);
 
     fixture.start (32, file);
@@ -259,10 +259,15 @@ TEST (AnalysisWorker, NeverMoreThanTwoRunAndAllFinish)
         EXPECT_EQ (r.results, std::vector<int> { 0 }) << i;
         EXPECT_NEAR ((double) r.result.bpmTimes100, 10000.0 + 500.0 * i, 5.0) << i;
     }
-    // Finished workers are collected.
+    // A finished worker stays (a later start of its track only repeats what
+    // follows the first pass) until it is stopped.
     for (int i = 0; i < 1000 && analysis->countRunning() > 0; ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     EXPECT_TRUE (analysis->collectFinishedThreads());
+    EXPECT_EQ (analysis->getWorkerCount(), kTracks);
+    EXPECT_EQ (analysis->isWaiting (AnalysisFixture::idOf (100)), 1);
+    for (int i = 0; i < kTracks; ++i)
+        EXPECT_EQ (analysis->stopAnalyze (AnalysisFixture::idOf (100 + i)), 0);
     EXPECT_EQ (analysis->getWorkerCount(), 0);
     EXPECT_EQ (analysis->getInProgressLocations().size(), 0);
 }
