@@ -24,8 +24,10 @@ namespace analyzer
 //
 // Threads: the callback operations run on the worker threads; admission,
 // queries and stops on the database thread (or any thread but the audio
-// thread). `getLock()` guards the worker list, `inProgressLocations` and the
-// receiver; a worker's own lock is only taken briefly inside it.
+// thread). `getLock()` guards the worker list and `inProgressLocations` and
+// is held while the receiver is set; the reports read the receiver without
+// it, since a worker stopped under that lock still makes its last report. A
+// worker's own lock is only taken briefly inside the interface lock.
 class CAnalyzerIF : public juce::DeletedAtShutdown, public CBeatAnalyzeCallback
 {
 public:
