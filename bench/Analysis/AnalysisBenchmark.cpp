@@ -8,14 +8,18 @@
 // Each reports its BPM. Prints the time per minute of audio, the real-time
 // factor and ours/peer after Google Benchmark's own report.
 
+#include "TrackAnalysisBenchmark.h"
+
 #include "support/Signals.h"
 
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/analysis/Beat/Analyzer.h"
+#include "Source/analysis/Pipeline/BeatGridCollector.h"
 #include "Source/analysis/Pipeline/BeatGridReport.h"
 
 #include <aubio/aubio.h>
 #include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
 #include <dsp/onsets/DetectionFunction.h>
 #include <dsp/tempotracking/TempoTrackV2.h>
 
@@ -48,38 +52,6 @@ struct Outcome
 };
 std::map<std::string, Outcome> outcomes;
 
-class NullCallback : public analyzer::CBeatAnalyzeCallback
-{
-public:
-    std::size_t beats = 0;
-    std::int32_t onAnalyzeProgress (analyzer::AnalyzeRequestRecord*, std::int32_t) override { return 0; }
-    std::int32_t onAnalyzeResult (analyzer::AnalyzeRequestRecord*, std::int32_t, const analyzer::AnalyzeResult&,
-                                  const char*) override
-    {
-        return 0;
-    }
-    std::int32_t writeBeatGrid (analyzer::AnalyzeRequestRecord*, const db::sBeatInfo*, std::int32_t count) override
-    {
-        beats = (std::size_t) count;
-        return 0;
-    }
-    std::int32_t reserved (analyzer::AnalyzeRequestRecord*, std::int32_t) override { return 0; }
-    std::int32_t writeWholeWave (analyzer::AnalyzeRequestRecord*, const db::sWholeWaveInfo*, std::int32_t) override
-    {
-        return 0;
-    }
-    std::int32_t writeSongStruct (analyzer::AnalyzeRequestRecord*, std::int32_t, const SongStructureResult*) override
-    {
-        return 0;
-    }
-    std::int32_t getBeatGrid (analyzer::AnalyzeRequestRecord*, std::unique_ptr<std::uint32_t[]>&,
-                              std::int32_t& count) override
-    {
-        count = 0;
-        return -4;
-    }
-    std::int32_t readWholeWave (analyzer::AnalyzeRequestRecord*, db::sWholeWaveInfo*) override { return -1; }
-};
 
 double analyseOurs()
 {
@@ -109,7 +81,7 @@ double analyseOurs()
     state.wantBeatGrid = true;
     state.analysisRate = kRate;
     state.trackLength = total;
-    NullCallback callback;
+    analyzer::BeatGridCollector callback;
     analyzer::reportBeatGrid (&beatAnalyzer, state, &callback, nullptr);
     return state.bpmTimes100 / 100.0;
 }
@@ -204,15 +176,18 @@ void printTable()
 
 int main (int argc, char** argv)
 {
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
     benchmark::RegisterBenchmark ("BeatAnalysis/ours", BM_Analysis<analyseOurs>, std::string ("ours"))
         ->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("BeatAnalysis/aubio", BM_Analysis<analyseAubio>, std::string ("aubio"))
         ->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("BeatAnalysis/qm-dsp", BM_Analysis<analyseQm>, std::string ("qm-dsp"))
         ->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
+    registerTrackAnalysisBenchmarks();
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printTable();
+    printTrackAnalysisTable();
     return 0;
 }

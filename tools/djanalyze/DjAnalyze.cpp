@@ -1,20 +1,27 @@
-// djanalyze FILE... [--range 0|1|2] [--quick] [--beats OUT]
+// djanalyze FILE... [--range 0|1|2] [--quick] [--beats OUT] [--documents DIR]
 //
-// Analyses the beats of each file as the analysis worker does: decoded at
-// the analysis rate, fed to the beat analyser in two-second chunks, the
-// grid folded into the tempo range and reported. Prints one tab-separated
-// line per file: path, BPM, first beat (ms), first beat numbered 1 (ms),
-// key, gain and peak ("-" while not analysed here), then the beats as
-// ms:bar. With --beats the beats go to OUT as "ms,bar" lines instead (OUT is
-// a folder when several files are given). Failures print one line each on
-// standard error and make the exit status 1; usage errors exit with 2.
+// Analyses each file through the analysis interface and its worker threads,
+// as the library's analyses run: beat grid and BPM folded into the tempo
+// range, key, gain (to -10 LUFS) and peak, and the colour overview, all
+// written into the track's analysis files. Those go under the documents
+// folder DIR (".BrenmarDJ/Analyze/..."), kept; without --documents under a
+// temporary folder removed at the end. Prints one tab-separated line per
+// file: path, BPM, first beat (ms), first beat numbered 1 (ms), key ("-" for
+// none), gain ("-" when not measured, as for silence) and peak, then the
+// beats as ms:bar. With --beats the beats go to OUT as "ms,bar" lines
+// instead (OUT is a folder when several files are given). Failures print
+// one line each on standard error and make the exit status 1; usage errors
+// exit with 2.
 
 #include "TrackBeatAnalysis.h"
 
 #include "Source/Common/Tools/LogSink.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/analysis/Pipeline/CAnalyzerIF.h"
 
 #include <CLI/CLI.hpp>
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <cstdio>
 #include <string>
@@ -26,12 +33,15 @@ int main (int argc, char* argv[])
     std::vector<std::string> files;
     djanalyze::TrackBeatOptions options;
     std::string beatsOut;
+    std::string documents;
     app.add_option ("FILE", files, "audio files to analyse")->required();
     app.add_option ("--range", options.tempoRangeIndex, "tempo range: 0 (48-95), 1 (70-180), 2 (108-215)")
         ->check (CLI::Range (0, 2))
         ->capture_default_str();
     app.add_flag ("--quick", options.quick, "quick analysis: varying tempo, no folding into the range");
     app.add_option ("--beats", beatsOut, "write the beats as ms,bar lines to this file (a folder for several files)");
+    app.add_option ("--documents", documents,
+                    "documents folder that keeps the analysis files (default: a temporary folder, removed)");
 
     try
     {
@@ -45,8 +55,37 @@ int main (int argc, char* argv[])
 
     // The analysis's own progress lines are not part of the tool's output.
     vqxfrm::LogSink::setEnabled (false);
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
+    juce::File documentsFolder;
+    bool temporaryDocuments = false;
+    if (! documents.empty())
+        documentsFolder = cwd.getChildFile (juce::String::fromUTF8 (documents.c_str()));
+    else
+    {
+        documentsFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getNonexistentChildFile ("djanalyze", "", false)
+                              .getChildFile ("Documents");
+        temporaryDocuments = true;
+    }
+    if (! documentsFolder.isDirectory() && ! documentsFolder.createDirectory())
+    {
+        std::fprintf (stderr, "djanalyze: cannot create folder: %s\n", documentsFolder.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    platform::DocumentsFolder::set (documentsFolder.getFullPathName());
+    struct Cleanup
+    {
+        juce::File folder;
+        bool remove;
+        ~Cleanup()
+        {
+            analyzer::CAnalyzerIF::getInstance()->stopAllAnalyze();
+            if (remove)
+                folder.getParentDirectory().deleteRecursively();
+        }
+    } cleanup { documentsFolder, temporaryDocuments };
     juce::File beatsTarget;
     if (! beatsOut.empty())
     {

@@ -1,188 +1,146 @@
 #include "TrackBeatAnalysis.h"
 
-#include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
-#include "Source/Audio/AudioSource/reader/ReaderOwner/ReaderOwnerTmpl.h"
-#include "Source/analysis/Beat/Analyzer.h"
-#include "Source/analysis/Pipeline/BeatGridReport.h"
+#include "Source/analysis/Pipeline/AnalysisStarter.h"
+#include "Source/analysis/Pipeline/CAnalyzerIF.h"
+
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cinttypes>
-#include <cmath>
+#include <condition_variable>
 #include <cstdio>
-#include <memory>
+#include <map>
+#include <mutex>
+#include <thread>
 
 namespace djanalyze
 {
 
 namespace
 {
-constexpr std::uint32_t kBlockHint = 32;
-constexpr std::int32_t kReadFrames = 512;
-
-// Collects the reported grid; the other reports are not part of this step.
-class GridCollector : public analyzer::CBeatAnalyzeCallback
+// The receiver of the tool's analyses: keeps each track's grid and final
+// result until the caller that started it collects them.
+class ToolReceiver : public analyzer::CAnalyzerCB
 {
 public:
-    std::vector<db::sBeatInfo> beats;
+    struct Outcome
+    {
+        bool done = false;
+        std::int32_t status = -1;
+        analyzer::AnalyzeResult result;
+        std::vector<db::sBeatInfo> beats;
+        juce::String key, datPath;
+    };
 
-    std::int32_t onAnalyzeProgress (analyzer::AnalyzeRequestRecord*, std::int32_t) override { return 0; }
-    std::int32_t onAnalyzeResult (analyzer::AnalyzeRequestRecord*, std::int32_t, const analyzer::AnalyzeResult&,
-                                  const char*) override
+    static ToolReceiver& get()
     {
+        static ToolReceiver receiver;
+        return receiver;
+    }
+
+    std::int64_t newTrack()
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        const auto id = ++lastId;
+        outcomes[id] = {};
+        return id;
+    }
+
+    Outcome waitFor (std::int64_t id)
+    {
+        std::unique_lock<std::mutex> hold (lock);
+        changed.wait (hold, [&] { return outcomes[id].done; });
+        auto outcome = std::move (outcomes[id]);
+        outcomes.erase (id);
+        return outcome;
+    }
+
+    std::int32_t onAnalyzeProgress (AudioID, juce::String, std::int32_t) override { return 0; }
+    std::int32_t onBeatGrid (AudioID track, juce::String, const db::sBeatInfo* entries, std::int32_t count) override
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        outcomes[track.uniqueId].beats.assign (entries, entries + (entries != nullptr && count > 0 ? count : 0));
         return 0;
     }
-    std::int32_t writeBeatGrid (analyzer::AnalyzeRequestRecord*, const db::sBeatInfo* entries,
-                                std::int32_t count) override
+    std::int32_t onAnalyzeResult (AudioID track, juce::String, juce::String datPath, std::int32_t status,
+                                  const analyzer::AnalyzeResult& result, juce::String key) override
     {
-        beats.assign (entries, entries + (entries != nullptr ? count : 0));
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            auto& outcome = outcomes[track.uniqueId];
+            outcome.done = true;
+            outcome.status = status;
+            outcome.result = result;
+            outcome.key = key;
+            outcome.datPath = datPath;
+        }
+        changed.notify_all();
         return 0;
     }
-    std::int32_t reserved (analyzer::AnalyzeRequestRecord*, std::int32_t) override { return 0; }
-    std::int32_t writeWholeWave (analyzer::AnalyzeRequestRecord*, const db::sWholeWaveInfo*, std::int32_t) override
-    {
-        return 0;
-    }
-    std::int32_t writeSongStruct (analyzer::AnalyzeRequestRecord*, std::int32_t, const SongStructureResult*) override
-    {
-        return 0;
-    }
-    std::int32_t getBeatGrid (analyzer::AnalyzeRequestRecord*, std::unique_ptr<std::uint32_t[]>&,
-                              std::int32_t& count) override
-    {
-        count = 0;
-        return -4;
-    }
-    std::int32_t readWholeWave (analyzer::AnalyzeRequestRecord*, db::sWholeWaveInfo*) override { return -1; }
+    std::int32_t onWholeWave (AudioID, juce::String, const db::sWholeWaveInfo*, std::int32_t) override { return 0; }
+    std::int32_t onSongStruct (AudioID, juce::String, std::int32_t, const db::SongStructInfo&) override { return 0; }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<std::int64_t, Outcome> outcomes;
+    std::int64_t lastId = 0;
 };
 
-// A sample on the 16-bit scale as the worker stores it: times 32768,
-// limited to the 16-bit range and truncated toward zero.
-float to16BitScale (float sample)
+// Starting is the database thread's job in the application: one starter at
+// a time.
+std::mutex& startLock()
 {
-    const float scaled = std::clamp (sample * 32768.0f, -32768.0f, 32767.0f);
-    return (float) (std::int16_t) scaled;
-}
-
-template <typename ReadChunk>
-TrackBeatResult analyse (std::int32_t rate, std::int32_t length, const TrackBeatOptions& options, ReadChunk&& read)
-{
-    TrackBeatResult result;
-    result.analysisRate = rate;
-    const std::int32_t total = length > 0 ? length - 1 : 0;
-    if (total <= 0)
-    {
-        result.error = "no audio";
-        return result;
-    }
-
-    auto beatAnalyzer = std::make_unique<Analyzer>();
-    beatAnalyzer->setup ((std::uint32_t) rate, total, kBlockHint, options.quick ? 1 : 0);
-
-    const std::int32_t chunk = 2 * rate;
-    std::vector<float> left ((std::size_t) chunk), right ((std::size_t) chunk);
-    for (std::int32_t at = 0; at < total;)
-    {
-        const std::int32_t n = std::min (chunk, total - at);
-        read (at, n, left.data(), right.data());
-        for (std::int32_t i = 0; i < n; ++i)
-        {
-            left[(std::size_t) i] = to16BitScale (left[(std::size_t) i]);
-            right[(std::size_t) i] = to16BitScale (right[(std::size_t) i]);
-        }
-        if (beatAnalyzer->acceptsInput())
-        {
-            beatAnalyzer->processBlock (left.data(), right.data(), n);
-            if (! beatAnalyzer->acceptsInput())
-                beatAnalyzer->run();
-        }
-        at += n;
-    }
-
-    analyzer::BeatGridReportState state;
-    state.wantBeatGrid = true;
-    state.requestQuick = options.quick;
-    state.tempoRangeIndex = options.tempoRangeIndex;
-    state.analysisRate = rate;
-    state.trackLength = total;
-    GridCollector collector;
-    analyzer::AnalyzeRequestRecord request;
-    analyzer::reportBeatGrid (beatAnalyzer.get(), state, &collector, &request);
-
-    result.ok = true;
-    result.bpmTimes100 = state.bpmTimes100;
-    result.beats = std::move (collector.beats);
-    return result;
+    static std::mutex lock;
+    return lock;
 }
 } // namespace
 
-std::int32_t analysisRateFor (std::int32_t fileRate)
-{
-    if (fileRate == 44100 || fileRate == 48000)
-        return fileRate;
-    if (fileRate > 0 && fileRate % 8000 == 0)
-        return 48000;
-    return 44100;
-}
-
-TrackBeatResult analyseFrames (const float* left, const float* right, std::int32_t frames, std::int32_t rate,
-                               const TrackBeatOptions& options)
-{
-    return analyse (rate, frames, options,
-                    [left, right] (std::int32_t at, std::int32_t n, float* l, float* r)
-                    {
-                        std::copy_n (left + at, n, l);
-                        std::copy_n (right + at, n, r);
-                    });
-}
-
 TrackBeatResult analyseTrackBeats (const std::string& path, const TrackBeatOptions& options)
 {
-    TrackBeatResult failed;
+    TrackBeatResult outcome;
     const auto location = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
     if (! location.existsAsFile())
     {
-        failed.error = "no such file";
-        return failed;
+        outcome.error = "no such file";
+        return outcome;
     }
-    auto& factory = vqxfrm::AudioReaderFactory::getInstance();
 
-    vqxfrm::ReaderOwnerTmpl<vqxfrm::Float2> probe (0);
-    if (! probe.openReader (location.getFullPathName(), factory))
+    auto& receiver = ToolReceiver::get();
+    analyzer::AnalysisStartRequest request;
+    request.track.audioType = 0;
+    request.track.uniqueId = receiver.newTrack();
+    request.location = location.getFullPathName();
+    request.fields = analyzer::requestFieldsFromFlagWord (analyzer::requestbits::kBeatAnalysis);
+    request.fields.requestQuick = options.quick;
+    request.tempoRangeIndex = options.tempoRangeIndex;
+    for (;;)
     {
-        failed.error = "no reader opens the file";
-        return failed;
-    }
-    const std::int32_t rate = analysisRateFor (probe.getOutputRate());
-
-    std::unique_ptr<vqxfrm::ReaderOwnerTmpl<vqxfrm::Float2>> converted;
-    vqxfrm::ReaderOwnerTmpl<vqxfrm::Float2>* owner = &probe;
-    if (rate != probe.getOutputRate())
-    {
-        converted = std::make_unique<vqxfrm::ReaderOwnerTmpl<vqxfrm::Float2>> (rate);
-        if (! converted->openReader (location.getFullPathName(), factory))
         {
-            failed.error = "no reader opens the file";
-            return failed;
+            const std::lock_guard<std::mutex> hold (startLock());
+            if (analyzer::startAnalyzeWorker (request, &receiver))
+                break;
         }
-        owner = converted.get();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
     }
 
-    std::vector<vqxfrm::Float2> frames ((std::size_t) kReadFrames);
-    return analyse (rate, owner->getLength(), options,
-                    [owner, &frames] (std::int32_t at, std::int32_t n, float* l, float* r)
-                    {
-                        for (std::int32_t done = 0; done < n;)
-                        {
-                            const std::int32_t count = std::min (kReadFrames, n - done);
-                            owner->decode (at + done, frames.data(), count);
-                            for (std::int32_t i = 0; i < count; ++i)
-                            {
-                                l[done + i] = frames[(std::size_t) i].left;
-                                r[done + i] = frames[(std::size_t) i].right;
-                            }
-                            done += count;
-                        }
-                    });
+    auto done = receiver.waitFor (request.track.uniqueId);
+    outcome.sampleRate = done.result.sampleRate;
+    if (done.status != 0)
+    {
+        outcome.error = done.result.openFailed != 0 ? "no reader opens the file" : "the file cannot be analysed";
+        return outcome;
+    }
+    outcome.ok = true;
+    outcome.bpmTimes100 = done.result.bpmTimes100;
+    outcome.beats = std::move (done.beats);
+    outcome.key = done.key.toStdString();
+    outcome.gain = done.result.gain;
+    outcome.peak = done.result.peak;
+    outcome.datPath = done.datPath.toStdString();
+    return outcome;
 }
 
 std::string formatLine (const std::string& path, const TrackBeatResult& result, bool withBeats)
@@ -209,10 +167,17 @@ std::string formatLine (const std::string& path, const TrackBeatResult& result, 
                                        [] (const db::sBeatInfo& b) { return b.beatInBar == 1; });
         field (one != result.beats.end() ? std::to_string (one->timeMs) : std::string ("-"));
     }
-    // Key, gain and peak: not analysed by this tool yet.
-    field ("-");
-    field ("-");
-    field ("-");
+    field (result.key.empty() ? std::string ("-") : result.key);
+    // A gain that was not measured (silence) is the lowest float.
+    if (result.gain <= analyzer::CBeatAnalyzeThread::kNoGain)
+        field ("-");
+    else
+    {
+        std::snprintf (number, sizeof number, "%.4f", (double) result.gain);
+        field (number);
+    }
+    std::snprintf (number, sizeof number, "%.4f", (double) result.peak);
+    field (number);
 
     if (withBeats)
         for (const auto& b : result.beats)

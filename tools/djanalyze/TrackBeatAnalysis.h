@@ -9,14 +9,18 @@
 namespace djanalyze
 {
 
-// What one file's beat analysis reports.
+// What the analysis of one file reports.
 struct TrackBeatResult
 {
     bool ok = false;
     std::string error;               // why it failed, when it did
-    std::int32_t analysisRate = 0;
+    std::uint32_t sampleRate = 0;    // the file's own rate
     std::uint32_t bpmTimes100 = 0;
     std::vector<db::sBeatInfo> beats; // the reported grid
+    std::string key;                 // the key's name, empty for none
+    float gain = 0.0f;               // linear gain to -10 LUFS; kNoGain when not measured
+    float peak = 0.0f;               // linear sample peak
+    std::string datPath;             // the track's .DAT analysis file
 };
 
 struct TrackBeatOptions
@@ -25,22 +29,17 @@ struct TrackBeatOptions
     bool quick = false;
 };
 
-// The analysis rate of a file at `fileRate`: 44.1 and 48 kHz are kept, other
-// whole multiples of 8 kHz become 48 kHz, everything else 44.1 kHz.
-std::int32_t analysisRateFor (std::int32_t fileRate);
-
-// Decodes `path` at the analysis rate, feeds the beat analyser two seconds
-// at a time on the 16-bit scale, runs it and the beat-grid report, as the
-// analysis worker does. Safe to call on several threads at once.
+// Analyses `path` through the analysis interface and one of its workers,
+// exactly as the library's analyses run: beat grid, BPM, key, gain, peak and
+// colour overview, written into the track's analysis files under the
+// current documents folder (platform::DocumentsFolder). Waits for the
+// result. Safe to call on several threads at once; at most two analyses run
+// at a time, the others wait their turn.
 TrackBeatResult analyseTrackBeats (const std::string& path, const TrackBeatOptions& options);
 
-// Beat analysis of frames already in memory (left, right in -1 .. 1) at
-// 44100 or 48000 Hz, from the same feeding on.
-TrackBeatResult analyseFrames (const float* left, const float* right, std::int32_t frames, std::int32_t rate,
-                               const TrackBeatOptions& options);
-
-// The tool's line for one file (without the beats when `withBeats` is
-// false) and the beats as "ms,bar" lines.
+// The tool's line for one file: path, BPM, first beat (ms), first beat
+// numbered 1 (ms), key, gain and peak ("-" where there is none), then, when
+// `withBeats`, the beats as ms:bar. The beats alone as "ms,bar" lines.
 std::string formatLine (const std::string& path, const TrackBeatResult& result, bool withBeats);
 std::string formatBeats (const TrackBeatResult& result);
 

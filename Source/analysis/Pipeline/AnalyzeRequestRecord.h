@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "Source/ComLib/DB/main/AudioID.h"
+
+#include <juce_core/juce_core.h>
 
 namespace analyzer
 {
@@ -11,11 +12,9 @@ namespace analyzer
 // first report that creates the analysis files).
 struct AnalyzeRequestRecord
 {
-    std::int32_t audioType = 0;
-    std::int64_t uniqueId = 0;
-    std::int32_t kind = 0;
-    std::string location;
-    std::string datPath;
+    AudioID audioId;
+    juce::String location;
+    juce::String datPath;
 };
 
 } // namespace analyzer

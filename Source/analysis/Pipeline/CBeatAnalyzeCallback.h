@@ -30,8 +30,9 @@ public:
     virtual std::int32_t onAnalyzeProgress (AnalyzeRequestRecord* request, std::int32_t value) = 0;
 
     // The final status (0 success, -1 failure, -129 stopped), the result and
-    // the key's name (empty when none). Takes over the request record.
-    virtual std::int32_t onAnalyzeResult (AnalyzeRequestRecord* request, std::int32_t status,
+    // the key's name (empty when none). Takes over the request record (which
+    // may be absent): the worker keeps no link to it after this call.
+    virtual std::int32_t onAnalyzeResult (std::unique_ptr<AnalyzeRequestRecord> request, std::int32_t status,
                                           const AnalyzeResult& result, const char* keyText) = 0;
 
     // The beat grid; `entries` is null with a count of 0 when there is none.

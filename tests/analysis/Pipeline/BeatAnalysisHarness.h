@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/analysis/Beat/Analyzer.h"
+#include "Source/analysis/Pipeline/BeatGridCollector.h"
 #include "Source/analysis/Pipeline/BeatGridReport.h"
 
 #include <algorithm>
@@ -21,47 +22,7 @@ struct BeatAnalysisOutcome
     std::size_t analyzerBeats = 0;
 };
 
-class GridRecorder : public analyzer::CBeatAnalyzeCallback
-{
-public:
-    std::vector<db::sBeatInfo> beats;
-    int gridReports = 0;
-    int reservedReports = 0;
-
-    std::int32_t onAnalyzeProgress (analyzer::AnalyzeRequestRecord*, std::int32_t) override { return 0; }
-    std::int32_t onAnalyzeResult (analyzer::AnalyzeRequestRecord*, std::int32_t, const analyzer::AnalyzeResult&,
-                                  const char*) override
-    {
-        return 0;
-    }
-    std::int32_t writeBeatGrid (analyzer::AnalyzeRequestRecord*, const db::sBeatInfo* entries,
-                                std::int32_t count) override
-    {
-        ++gridReports;
-        beats.assign (entries, entries + (entries != nullptr ? count : 0));
-        return 0;
-    }
-    std::int32_t reserved (analyzer::AnalyzeRequestRecord*, std::int32_t) override
-    {
-        ++reservedReports;
-        return 0;
-    }
-    std::int32_t writeWholeWave (analyzer::AnalyzeRequestRecord*, const db::sWholeWaveInfo*, std::int32_t) override
-    {
-        return 0;
-    }
-    std::int32_t writeSongStruct (analyzer::AnalyzeRequestRecord*, std::int32_t, const SongStructureResult*) override
-    {
-        return 0;
-    }
-    std::int32_t getBeatGrid (analyzer::AnalyzeRequestRecord*, std::unique_ptr<std::uint32_t[]>&,
-                              std::int32_t& count) override
-    {
-        count = 0;
-        return -4;
-    }
-    std::int32_t readWholeWave (analyzer::AnalyzeRequestRecord*, db::sWholeWaveInfo*) override { return -1; }
-};
+using GridRecorder = analyzer::BeatGridCollector;
 
 inline BeatAnalysisOutcome analyseBeats (const std::vector<float>& signal, int rate, int rangeIndex = 1,
                                          bool quick = false)

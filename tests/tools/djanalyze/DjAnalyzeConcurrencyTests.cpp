@@ -4,6 +4,8 @@
 #include "tools/djanalyze/TrackBeatAnalysis.h"
 
 #include "Source/Common/Tools/LogSink.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/analysis/Pipeline/CAnalyzerIF.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +14,14 @@
 using namespace djanalyzetest;
 
 // Two analyses at once, each on its own thread, give exactly what one
-// analysis alone gives: the kernels share no state.
+// analysis alone gives: the kernels share no state. Three at once run two at
+// a time.
 TEST (DjAnalyzeConcurrency, TwoAnalysesAtOnceMatchOneAtATime)
 {
     vqxfrm::LogSink::setEnabled (false);
     testkit::TemporaryFolder temp;
+    temp.file ("Documents").createDirectory();
+    platform::DocumentsFolder::set (temp.file ("Documents").getFullPathName());
     const auto a = temp.file ("a.wav");
     const auto b = temp.file ("b.wav");
     ASSERT_TRUE (writeWav (a, testkit::drumClickTrack (127.5, 44100, 44100 * 20), 44100));
@@ -45,6 +50,8 @@ TEST (DjAnalyzeConcurrency, TwoAnalysesAtOnceMatchOneAtATime)
         EXPECT_EQ (again, aloneA);
     }
     vqxfrm::LogSink::setEnabled (true);
+    analyzer::CAnalyzerIF::getInstance()->stopAllAnalyze();
+    platform::DocumentsFolder::set ({});
 
     EXPECT_EQ (togetherA, aloneA);
     EXPECT_EQ (togetherA2, aloneA);

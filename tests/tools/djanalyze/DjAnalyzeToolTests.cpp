@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -56,9 +57,11 @@ TEST (DjAnalyzeTool, ConvertedCopiesGiveTheTempoAndBeatsOfTheOriginals)
         std::snprintf (expectedBpm, sizeof expectedBpm, "%.2f", c.bpm);
         EXPECT_EQ (a[1], expectedBpm);
         EXPECT_EQ (b[1], a[1]) << "copy at " << c.copy << " Hz";
-        EXPECT_EQ (a[4], "-");
-        EXPECT_EQ (a[5], "-");
-        EXPECT_EQ (a[6], "-");
+        // Gain and peak are measured; the peak of the clicks is the same in
+        // the converted copy.
+        EXPECT_GT (std::stod (a[5]), 0.0);
+        EXPECT_GT (std::stod (a[6]), 0.3);
+        EXPECT_LE (std::stod (a[6]), 1.0);
 
         const auto beatsA = beatsOf (a);
         const auto beatsB = beatsOf (b);
@@ -114,13 +117,45 @@ TEST (DjAnalyzeTool, SilenceHasNoTempoAndRangeOptionFolds)
     ASSERT_TRUE (writeWav (silence, std::vector<float> (44100 * 10, 0.0f), 44100));
     const auto quiet = runDjanalyze ({ silence.getFullPathName() });
     ASSERT_EQ (quiet.exitCode, 0) << quiet.output;
-    EXPECT_EQ (linesOf (quiet.output).at (0), silence.getFullPathName().toStdString() + "\t0.00\t-\t-\t-\t-\t-");
+    EXPECT_EQ (linesOf (quiet.output).at (0), silence.getFullPathName().toStdString() + "\t0.00\t-\t-\t-\t-\t0.0000");
 
     const auto clicks = temp.file ("clicks.wav");
     ASSERT_TRUE (writeWav (clicks, testkit::drumClickTrack (120.0, 44100, 44100 * 30), 44100));
     const auto folded = runDjanalyze ({ "--range", "0", clicks.getFullPathName() });
     ASSERT_EQ (folded.exitCode, 0) << folded.output;
     EXPECT_EQ (splitTabs (linesOf (folded.output).at (0)).at (1), "60.00");
+}
+
+TEST (DjAnalyzeTool, KeyGainAndPeakAndTheAnalysisFilesKeptInTheDocumentsFolder)
+{
+    testkit::TemporaryFolder temp;
+    const auto pad = temp.file ("pad.wav");
+    // A minor chord pad with clicks at 120 BPM; full-scale peak.
+    auto signal = testkit::chordPad (0, true, 44100, 30.0, 440.0, 2.0, 0.4);
+    const auto clicks = testkit::drumClickTrack (120.0, 44100, signal.size());
+    float largest = 0.0f;
+    for (std::size_t i = 0; i < signal.size(); ++i)
+    {
+        signal[i] += 0.5f * clicks[i];
+        largest = std::max (largest, std::abs (signal[i]));
+    }
+    for (auto& s : signal)
+        s /= largest;
+    ASSERT_TRUE (writeWav (pad, signal, 44100));
+
+    const auto documents = temp.file ("Documents");
+    const auto run = runDjanalyze ({ pad.getFullPathName(), "--documents", documents.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto fields = splitTabs (linesOf (run.output).at (0));
+    ASSERT_GE (fields.size(), 7u);
+    EXPECT_EQ (fields[1], "120.00");
+    EXPECT_EQ (fields[4], "Am");
+    EXPECT_GT (std::stod (fields[5]), 0.0);
+    EXPECT_NEAR (std::stod (fields[6]), 1.0, 0.001);
+
+    const auto analysis = documents.getChildFile (".BrenmarDJ/Analyze");
+    EXPECT_EQ (analysis.findChildFiles (juce::File::findFiles, true, "*.DAT").size(), 1);
+    EXPECT_EQ (analysis.findChildFiles (juce::File::findFiles, true, "*.EXT").size(), 1);
 }
 
 TEST (DjAnalyzeTool, ErrorsAreOneLineEachAndUsageErrorsExitWithTwo)

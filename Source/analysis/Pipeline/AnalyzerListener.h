@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/analysis/Files/AnalysisRecords.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+namespace analyzer
+{
+
+// A UI-side receiver of analysis results (the deck players), called on the
+// message thread under AnalyzerCallback's listener lock. The data pointers
+// are valid during the call only.
+class AnalyzerListener
+{
+public:
+    virtual ~AnalyzerListener() = default;
+
+    // Not used by the analysis results.
+    virtual void analyzerListenerReserved() {}
+
+    virtual void updateWholewaveData (const AudioID&, const juce::String& location, const db::sWholeWaveInfo* columns,
+                                      std::int32_t count, std::int32_t total) = 0;
+    virtual void updateSongStructData (const AudioID&, const juce::String& location, const db::SongStructInfo& info) = 0;
+    virtual void updateAnalyzeData (const AudioID&, const juce::String& location, const db::sBeatInfo* entries,
+                                    std::uint64_t count) = 0;
+    virtual void updateBeatInfoData (const AudioID&, const juce::String& location, const db::sBeatInfo* entries,
+                                     std::uint64_t count, std::int32_t status) = 0;
+    virtual void updateAnalyzeData (const AudioID&, const juce::String& location, std::int32_t bpm,
+                                    const juce::String& key, float gain, float peak) = 0;
+    virtual void completeAnalyze (const AudioID&, const juce::String& location) = 0;
+    virtual void failAnalyze (const AudioID&, const juce::String& location) = 0;
+};
+
+} // namespace analyzer
