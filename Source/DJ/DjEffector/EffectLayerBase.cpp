@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace vqxfrm
@@ -247,7 +248,7 @@ bool EffectLayerBase::prepareNextEffect() noexcept
         {
             const bool quantised = usesQuantizeManager();
             quantizeManager->install (quantised ? next : nullptr,
-                                      quantised && juce::String (next->getName()) == "SLIP ROLL");
+                                      quantised && std::strcmp (next->getName(), "SLIP ROLL") == 0);
             next->activate (false, 1.0f);
         }
         runningType.store (appliedType, std::memory_order_relaxed);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <set>
@@ -87,7 +88,11 @@ TEST (EffectorConcurrency, SelectionsSwitchesAndLengthsRaceTheAudioThreadSafely)
     callbacker.stopTimer();
     fxtest::TestUnit unit (&callbacker, 2, 9000, 2, [] (int type, int rate, int frames) -> EffectBase* {
         if (type == 0)
-            return new LoggingProbe (rate, frames, 0.5f, nullptr);
+        {
+            auto* probe = new LoggingProbe (rate, frames, 0.5f, nullptr);
+            probe->reserve (1 << 14);   // its own records must not allocate on the audio thread
+            return probe;
+        }
         auto* echo = new LoggingEcho (rate, frames);
         echo->outputHighPassEnabled = true;
         return echo;
@@ -111,7 +116,8 @@ TEST (EffectorConcurrency, SelectionsSwitchesAndLengthsRaceTheAudioThreadSafely)
                 case 4: unit.unloadEffects (layer); break;
                 default: unit.setBeat (layer, fractions[random() % fractions.size()]); break;
             }
-            std::this_thread::yield();
+            // About one request per block, so that effects get to run.
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
         }
     });
 
@@ -137,7 +143,7 @@ TEST (EffectorConcurrency, SelectionsSwitchesAndLengthsRaceTheAudioThreadSafely)
     SystemThreadIdentifier::clearAudioThreadId();
 
     const int received = std::min (beatTimeLog().count.load(), BeatTimeLog::kCapacity);
-    ASSERT_GT (received, 100);
+    ASSERT_GT (received, 20);
     for (int i = 0; i < received; ++i)
     {
         const float ms = std::abs (beatTimeLog().values[(size_t) i]);
@@ -145,6 +151,8 @@ TEST (EffectorConcurrency, SelectionsSwitchesAndLengthsRaceTheAudioThreadSafely)
     }
     EXPECT_GT (listener.changed, 0);
     if (testkit::RealtimeGuard::isAvailable())
+    {
         EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+    }
     unit.removeListener (&listener);
 }

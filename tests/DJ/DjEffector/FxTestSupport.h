@@ -204,7 +204,10 @@ public:
 // Runs the unit's BPM manager and then the unit on one stereo block.
 inline void runBlock (vqxfrm::AbstractFxUnit& unit, float* left, float* right, int n, int position = 1)
 {
-    juce::AudioBuffer<float> tick (0, n);
+    // A tick without channels that refers to no data: nothing is allocated
+    // on the audio thread.
+    float* none[1] = { nullptr };
+    juce::AudioBuffer<float> tick (none, 0, n);
     juce::MidiBuffer midi;
     unit.getBpmManager()->processBlock (tick, midi);
     float* channels[2] = { left, right };
