@@ -74,10 +74,13 @@ void FxUnitProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 {
     if (storedRate == 0.0 || storedBlockSize == 0)
         return;
-    const ChannelSet block { buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples() };
     for (auto& row : rows)
         for (auto* unit : row)
+        {
+            // A copy per unit: a unit may not pass its changes of the set on.
+            ChannelSet block { buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples() };
             unit->process (position, block);
+        }
 }
 
 } // namespace vqxfrm

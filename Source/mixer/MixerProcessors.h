@@ -1,7 +1,8 @@
 #pragma once
 
-#include "AbstractFxUnit.h"
 #include "AbstractMixerComponent.h"
+
+#include "Source/DJ/DjEffector/AbstractFxUnit.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -443,10 +443,13 @@ namespace
 {
 struct RecordingFxUnit : AbstractFxUnit
 {
-    explicit RecordingFxUnit (std::vector<std::pair<int, int>>& log, int tag) : calls (log), tag (tag) {}
+    explicit RecordingFxUnit (std::vector<std::pair<int, int>>& log, int tag)
+        : AbstractFxUnit (nullptr, nullptr, kNoUnitId), calls (log), tag (tag)
+    {
+    }
     void applySamplingRate() override { ++rateCalls; }
     void applyBufferSize() override {}
-    int process (int position, const ChannelSet& block) override
+    int process (int position, ChannelSet& block) override
     {
         calls.emplace_back (tag, position);
         for (int c = 0; c < block.numChannels; ++c)

@@ -16,7 +16,7 @@ bool LinearParameter::hasChanged() noexcept
     bool changed = false;
     if (kind == realKind)
     {
-        changed = std::abs (real.value - real.previous) > kEpsilon;
+        changed = std::abs (real.value.load() - real.previous) > kEpsilon;
         if (changed)
             real.previous = real.value;
     }
@@ -89,13 +89,13 @@ int LinearParameter::setLimit (float realX, int intX, bool upperLimit) noexcept
     {
         if (upperLimit)
         {
-            real.upper = std::clamp (realX, real.value, real.maximum);
+            real.upper = std::clamp (realX, real.value.load(), real.maximum);
             if (real.upper < real.centre)
                 real.centre = (real.lower + real.upper) / 2.0f;
         }
         else
         {
-            real.lower = std::clamp (realX, real.minimum, real.value);
+            real.lower = std::clamp (realX, real.minimum, real.value.load());
             if (real.centre < real.lower)
                 real.centre = (real.lower + real.upper) / 2.0f;
         }
@@ -104,13 +104,13 @@ int LinearParameter::setLimit (float realX, int intX, bool upperLimit) noexcept
     {
         if (upperLimit)
         {
-            integer.upper = std::clamp (intX, integer.value, integer.maximum);
+            integer.upper = std::clamp (intX, integer.value.load(), integer.maximum);
             if (integer.upper < integer.centre)
                 integer.centre = (int) (((double) integer.lower + (double) integer.upper) / 2.0);
         }
         else
         {
-            integer.lower = std::clamp (intX, integer.minimum, integer.value);
+            integer.lower = std::clamp (intX, integer.minimum, integer.value.load());
             if (integer.centre < integer.lower)
                 integer.centre = (int) (((double) integer.lower + (double) integer.upper) / 2.0);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@ namespace vqxfrm
 // the limit getters answer 1 for an unknown kind. Arguments out of range are
 // clamped, never refused.
 //
-// Threads: set and read on the audio thread (listeners are called inside the
-// setter, on that thread); built and given listeners on the message thread.
+// Threads: built and given listeners on the message thread. The value is one
+// relaxed atomic word, so the effects' owners may set it from the message
+// thread while the audio thread reads it at its next block; listeners are
+// called inside the setter, on the setting thread.
 class Parameter
 {
 public:
@@ -67,10 +70,35 @@ public:
     void initialiseInteger (int minimum, int maximum, int value, int centre) noexcept;
 
 protected:
+    // A value written by one thread and read by another: relaxed, since each
+    // reader needs only some recent value of the single word, nothing else.
+    template <typename T>
+    struct SharedWord
+    {
+        SharedWord (T x = T {}) noexcept : word (x) {}
+        SharedWord (const SharedWord& other) noexcept : word (other.load()) {}
+        SharedWord& operator= (const SharedWord& other) noexcept
+        {
+            word.store (other.load(), std::memory_order_relaxed);
+            return *this;
+        }
+        SharedWord& operator= (T x) noexcept
+        {
+            word.store (x, std::memory_order_relaxed);
+            return *this;
+        }
+        operator T() const noexcept { return load(); }
+        T load() const noexcept { return word.load (std::memory_order_relaxed); }
+
+        std::atomic<T> word;
+    };
+
     template <typename T>
     struct Values
     {
-        T previous {}, value {}, minimum {}, maximum {}, lower {}, upper {}, centre {};
+        T previous {};
+        SharedWord<T> value {};
+        T minimum {}, maximum {}, lower {}, upper {}, centre {};
     };
 
     void notifyChanged() noexcept;

@@ -141,6 +141,27 @@ void DelayModule::read (float* dst, int n) noexcept
     }
 }
 
+void DelayModule::clear() noexcept
+{
+    if (changePending)
+    {
+        delayMs = pendingDelayMs;
+        delaySamples = pendingDelaySamples;
+        changePending = false;
+    }
+    if (ring.getData() != nullptr)
+        std::fill (ring.getData(), ring.getData() + ring.getAllocated(), 0.0f);
+    double position = (double) ring.getWriteHead (0) - delaySamples;
+    if (position < ring.getFirst())
+        position += ring.getFrames();
+    ring.setReadPosition (0, position);
+    gate.getGain().setTarget (0.0f);
+    gate.getGain().setValue (0.0f);
+    fillCounter = 0;
+    filledToDelay = false;
+    filledToMax = false;
+}
+
 void DelayModule::write (const float* src, int n) noexcept
 {
     if (src == nullptr || n <= 0)

@@ -4,6 +4,8 @@
 #include "Source/Common/Tools/Smoother/SamplingRateVariable.h"
 #include "Source/Common/Tools/Smoother/SignalGate.h"
 
+#include <cmath>
+
 namespace vqxfrm
 {
 
@@ -28,9 +30,15 @@ public:
 
     void setInterpolate (bool on) noexcept { interpolate = on; }
 
+    // Starts the line afresh: a pending delay becomes current, the ring is
+    // zeroed, the next read is one delay behind the next write, the gate is
+    // closed without a ramp and the fill counters restart.
+    void clear() noexcept;
+
     float getDelayMs() const noexcept { return delayMs; }
     int getDelaySamples() const noexcept { return delaySamples; }
     bool isChangePending() const noexcept { return changePending; }
+    int getPendingDelaySamples() const noexcept { return pendingDelaySamples; }
     bool isFilledToDelay() const noexcept { return filledToDelay; }
     bool isFilledToMax() const noexcept { return filledToMax; }
     SignalGate& getGate() noexcept { return gate; }
@@ -41,7 +49,9 @@ public:
 
 private:
     static int ringFloats (float maxDelayMs, float rate) noexcept;
-    int samplesFor (float ms) const noexcept { return (int) (ms * 0.001f * sampleRate); }
+    // The nearest whole frame: a whole-frame time in ms (as the quantise
+    // manager hands out) gives back exactly its frames.
+    int samplesFor (float ms) const noexcept { return (int) std::lround ((double) ms * 0.001 * (double) sampleRate); }
     void setUpGate();
     void applyGate (float* dst, int n) noexcept;
 

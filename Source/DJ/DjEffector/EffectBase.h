@@ -1,0 +1,187 @@
+#pragma once
+
+#include "EffectInOutGain.h"
+#include "EffectTypes.h"
+
+#include "Source/Audio/DSP/FloatModule/IIR/IirFilter.h"
+#include "Source/Audio/DSP/FloatModule/Parameter/Parameter.h"
+#include "Source/Common/Tools/Smoother/SignalGate.h"
+
+#include <atomic>
+#include <vector>
+
+namespace vqxfrm
+{
+
+// One DJ effect: processes a stereo block in place through an input / dry /
+// wet gain stage and the state machine Inactive 0, On 1, Standby 2; holds
+// its parameters by index; an optional 30 Hz-style high-pass on the wet
+// signal. A concrete effect supplies its DSP (processCore), its levels
+// (updateDryWetLevels), its name and its rate and block-size hooks.
+//
+// Results: 0 success, 2 not supported by this effect, 3 bad argument.
+//
+// Threads: process, the state operations, the beat-time operations,
+// setSamplingRate and setBufferSize on the audio thread (or the prepare
+// step). Construction, destruction and parameter writes and reads on the
+// message thread: each parameter value is one relaxed atomic word that the
+// audio thread reads at its next block. outputHighPassEnabled may be
+// switched from either thread.
+class EffectBase
+{
+public:
+    enum TransitionKind : int
+    {
+        cutTail = 0,
+        keepTail = 1,
+        cutTailJumpInput = 2
+    };
+
+    enum State : int
+    {
+        inactive = EffectInOutGain::inactive,
+        on = EffectInOutGain::on,
+        standby = EffectInOutGain::standby
+    };
+
+    static constexpr float kWindowSeconds = 0.0033333334f;
+
+    EffectBase (int samplingRate, int bufferSize, int transitionKind);
+    virtual ~EffectBase();
+
+    EffectBase (const EffectBase&) = delete;
+    EffectBase& operator= (const EffectBase&) = delete;
+
+    virtual bool isSupportedSamplingRate (int rate) const;
+    virtual int setSamplingRate (int rate);
+    // Allocates: prepare step (or message thread before the effect is
+    // published) only.
+    virtual int setBufferSize (int maxFrames);
+
+    virtual int activate (bool delayedStart, float dryLevel);
+    virtual int deactivate (float dryLevel);
+    virtual int turnOn (float offsetMs);
+    virtual int turnOff();
+    virtual int getState() const;
+
+    virtual int resetBeatTime (float timeMs);
+    virtual int setBeatTime (float timeMs, float offsetMs);
+    virtual int setRemainingBeatTime (float timeMs);
+
+    virtual int getNumParameters() const;
+    virtual int setParameter (int index, float value);
+    virtual int getParameter (int index, float* value) const;
+    virtual ParameterRange getParameterRange (int index) const;
+    // Empty for an index outside the list.
+    virtual const char* getParameterName (int index) const;
+
+    // A block longer than the prepared buffer size is processed in pieces of
+    // that size; nothing grows on the audio thread.
+    virtual int process (float* left, float* right, int numFrames);
+
+    virtual const char* getName() const { return "EFFECT BASE"; }
+    struct Levels
+    {
+        float dry, wet;
+    };
+    virtual Levels getDryWetLevels();
+    virtual int setInOutGainEnabled (bool enabled);
+    virtual int setStartStopDelayEnabled (bool enabled);
+
+    int getSamplingRate() const noexcept { return samplingRate; }
+    int getBufferSize() const noexcept { return bufferSize; }
+
+    // Tempo in BPM, kept current by the quantise manager (audio thread).
+    double bpm = 120.0;
+
+    // The output high-pass: the layers switch it on (30 Hz) for most
+    // effects; taken over at activation and at the next block after a change.
+    std::atomic<bool> outputHighPassEnabled { false };
+    float outputHighPassCutoffHz = 30.0f;
+
+protected:
+    virtual int onSamplingRateChanged (int newRate, int oldRate) = 0;
+    virtual int onBufferSizeChanged (int maxFrames) = 0;
+    virtual int processCore (float* left, float* right, int numFrames) = 0;
+    virtual void updateDryWetLevels() = 0;
+    virtual int onActivate() { return 0; }
+    virtual int onDeactivate() { return 0; }
+    virtual int onTurnOn (float /*offsetMs*/) { return 0; }
+    virtual int onTurnOff() { return 0; }
+    virtual void updateTransitionTable();
+
+    void addParameter (Parameter* parameter) { parameters.push_back (parameter); }
+
+    std::vector<Parameter*> parameters;
+    float dryLevel = 1.0f;
+    float wetLevel = 0.0f;
+    int samplingRate;
+    int bufferSize;
+    const int transitionKind;
+    EffectInOutGain gain;
+
+    // Transition table: Start, Activate, Deactivate, TurnOn, TurnOff.
+    enum Group : int
+    {
+        startGroup = 0,
+        activateGroup,
+        deactivateGroup,
+        turnOnGroup,
+        turnOffGroup
+    };
+    EffectInOutGain::Entry transitions[5][3];
+
+private:
+    int processPiece (float* left, float* right, int numFrames);
+    void applyHighPassStage (int n) noexcept;
+    void applyGate (SignalGate& gate, int n) noexcept;
+    void applyCutoff() noexcept;
+
+    std::vector<float> wetLeft, wetRight, gateScratch;
+    bool startStopDelayEnabled = true;
+    bool startPending = false;
+    int startRemaining = 0;
+    bool stopPending = false;
+    int stopRemaining = 0;
+    bool highPassLatched = false;
+    IirHpf1stOrder highPass;
+    SignalGate preGate, postGate;
+};
+
+// An effect used as the inner core of another: its output is the processed
+// signal only.
+class FxCore : public EffectBase
+{
+public:
+    using EffectBase::EffectBase;
+
+protected:
+    void updateDryWetLevels() override
+    {
+        dryLevel = 0.0f;
+        wetLevel = 1.0f;
+    }
+};
+
+// A core that is processed with a sample offset its owner writes first.
+class OffsetSettableEffectBase : public EffectBase
+{
+public:
+    using EffectBase::EffectBase;
+
+    int resetBeatTime (float) override { return 2; }
+    int setBeatTime (float, float) override { return 2; }
+    int setRemainingBeatTime (float) override { return 2; }
+
+    int offset = 0;
+
+protected:
+    int processCore (float* left, float* right, int numFrames) override
+    {
+        return processCoreWithOffset (left, right, numFrames, offset);
+    }
+    virtual int processCoreWithOffset (float* left, float* right, int numFrames, int offset) = 0;
+    virtual void refreshCore() = 0;
+};
+
+} // namespace vqxfrm

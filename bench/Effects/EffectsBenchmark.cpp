@@ -1,0 +1,392 @@
+// Effect cost per 512-frame block, as a share of the block's real time
+// (11.6 ms at 44,100 Hz): MULTI ECHO on, standing by, and at the end of a
+// 120 s silence after 30 s of music; an idle nine-layer unit; beside SoX's
+// echo, the LADSPA delay line (swh) and TAP Stereo Echo in the same run.
+// Processing runs with denormals flushed, as the mixer's audio callback does.
+#include "DJ/DjEffector/FxTestSupport.h"
+
+#include "Source/DJ/DjEffector/FxComponent/Echo/BeatFxEcho.h"
+#include "support/Signals.h"
+
+#include <benchmark/benchmark.h>
+#include <ladspa.h>
+#include <sox.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <dlfcn.h>
+#include <map>
+#include <string>
+
+namespace
+{
+constexpr int kBlock = 512;
+constexpr double kRate = 44100.0;
+constexpr double kBlockSeconds = kBlock / kRate;
+
+double now()
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Cost
+{
+    double mean = 0.0, p999 = 0.0, worst = 0.0; // percent of real time
+};
+
+std::map<std::string, Cost> costs;
+std::map<std::string, double> ratios;
+bool sawNaN = false;
+
+Cost summarise (std::vector<double> seconds)
+{
+    Cost c;
+    if (seconds.empty())
+        return c;
+    std::sort (seconds.begin(), seconds.end());
+    double sum = 0.0;
+    for (double s : seconds)
+        sum += s;
+    const auto pct = [] (double s) { return 100.0 * s / kBlockSeconds; };
+    c.mean = pct (sum / (double) seconds.size());
+    c.p999 = pct (seconds[std::min (seconds.size() - 1, (size_t) std::floor (0.999 * (double) seconds.size()))]);
+    c.worst = pct (seconds.back());
+    return c;
+}
+
+std::vector<float> music (double seconds)
+{
+    auto pad = testkit::chordPad (9, true, kRate, seconds);
+    const auto clicks = testkit::clickTrack (126.0, kRate, pad.size());
+    for (size_t i = 0; i < pad.size(); ++i)
+        pad[i] = 0.7f * pad[i] + 0.3f * clicks[i];
+    return pad;
+}
+
+void checkFinite (const float* x, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (! std::isfinite (x[i]))
+            sawNaN = true;
+}
+
+// A unit of `layers` layers whose type 0 is MULTI ECHO as the beat layers
+// build it.
+std::unique_ptr<fxtest::TestUnit> echoUnit (int layers)
+{
+    return std::make_unique<fxtest::TestUnit> (nullptr, layers, 9000, 1, [] (int, int rate, int frames) -> vqxfrm::EffectBase* {
+        auto* echo = new vqxfrm::MultiBeatFxEcho (rate, frames);
+        echo->outputHighPassEnabled = true;
+        echo->outputHighPassCutoffHz = 30.0f;
+        echo->setParameter (0, 0.5f);
+        echo->setBeatTime (500.0f, 0.0f);
+        return echo;
+    }, true, 0, 3);
+}
+
+// Runs `blocks` blocks of `input` (looped; silence when empty) through the
+// unit at insert position 3 and answers each block's time.
+std::vector<double> runUnit (vqxfrm::AbstractFxUnit& unit, const std::vector<float>& input, int blocks)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    std::vector<double> times;
+    times.reserve ((size_t) blocks);
+    std::vector<float> left (kBlock), right (kBlock);
+    static size_t cursor = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < kBlock; ++i)
+        {
+            const float x = input.empty() ? 0.0f : input[(cursor + (size_t) i) % input.size()];
+            left[(size_t) i] = x;
+            right[(size_t) i] = x;
+        }
+        cursor += kBlock;
+        const double t0 = now();
+        fxtest::runBlock (unit, left.data(), right.data(), kBlock, 3);
+        times.push_back (now() - t0);
+        checkFinite (left.data(), kBlock);
+    }
+    return times;
+}
+
+void BM_MultiEcho (benchmark::State& state, bool on)
+{
+    auto unit = echoUnit (1);
+    unit->getBpmManager()->setBpm (120.0);
+    unit->setBeat (0, { 1, 2 });
+    unit->selectEffect (0, 0);
+    const auto input = music (20.0);
+    runUnit (*unit, input, 4);
+    if (on)
+        unit->turnOn (0);
+    runUnit (*unit, input, 200);
+    std::vector<double> all;
+    for (auto _ : state)
+    {
+        auto t = runUnit (*unit, input, 2000);
+        double sum = 0.0;
+        for (double s : t)
+            sum += s;
+        state.SetIterationTime (sum);
+        all.insert (all.end(), t.begin(), t.end());
+    }
+    costs[on ? "MULTI ECHO on" : "MULTI ECHO standing by"] = summarise (all);
+}
+
+void BM_MultiEchoSilenceTail (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const double t0 = now();
+        auto unit = echoUnit (1);
+        unit->getBpmManager()->setBpm (120.0);
+        unit->setBeat (0, { 1, 2 });
+        unit->selectEffect (0, 0);
+        const auto input = music (30.0);
+        runUnit (*unit, input, 4);
+        unit->turnOn (0);
+        const auto playing = runUnit (*unit, input, (int) (30.0 / kBlockSeconds));
+        runUnit (*unit, {}, (int) (120.0 / kBlockSeconds) - 400);
+        const auto tail = runUnit (*unit, {}, 400);
+        const std::vector<double> lastPlaying (playing.end() - 400, playing.end());
+        costs["MULTI ECHO after 120 s silence"] = summarise (tail);
+        costs["MULTI ECHO playing (tail reference)"] = summarise (lastPlaying);
+        ratios["silence tail / playing"] = summarise (tail).mean / summarise (lastPlaying).mean;
+        state.SetIterationTime (now() - t0);
+    }
+}
+
+void BM_IdleNineLayerUnit (benchmark::State& state)
+{
+    auto unit = echoUnit (9);
+    std::vector<double> all;
+    const auto input = music (5.0);
+    for (auto _ : state)
+    {
+        auto t = runUnit (*unit, input, 2000);
+        double sum = 0.0;
+        for (double s : t)
+            sum += s;
+        state.SetIterationTime (sum);
+        all.insert (all.end(), t.begin(), t.end());
+    }
+    costs["idle nine-layer unit"] = summarise (all);
+}
+
+// ----------------------------------------------------------------- peers
+
+void BM_SoxEcho (benchmark::State& state)
+{
+    static bool initialised = sox_init() == SOX_SUCCESS;
+    if (! initialised)
+    {
+        state.SkipWithError ("sox_init failed");
+        return;
+    }
+    auto* e = sox_create_effect (sox_find_effect ("echo"));
+    char* args[] = { const_cast<char*> ("1"), const_cast<char*> ("1"), const_cast<char*> ("250"),
+                     const_cast<char*> ("0.7") };
+    sox_effect_options (e, 4, args);
+    e->in_signal.rate = e->out_signal.rate = kRate;
+    e->in_signal.channels = e->out_signal.channels = 2;
+    e->in_signal.precision = e->out_signal.precision = 32;
+    e->handler.start (e);
+    const auto input = music (20.0);
+    std::vector<sox_sample_t> in (2 * kBlock), out (2 * kBlock);
+    std::vector<double> all;
+    size_t cursor = 0;
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (int b = 0; b < 2000; ++b)
+        {
+            for (int i = 0; i < kBlock; ++i)
+            {
+                const auto x = (sox_sample_t) std::lround (input[(cursor + (size_t) i) % input.size()] * 1.0e9);
+                in[(size_t) (2 * i)] = in[(size_t) (2 * i + 1)] = x;
+            }
+            cursor += kBlock;
+            size_t isamp = in.size(), osamp = out.size();
+            const double t0 = now();
+            e->handler.flow (e, in.data(), out.data(), &isamp, &osamp);
+            const double t = now() - t0;
+            sum += t;
+            all.push_back (t);
+        }
+        state.SetIterationTime (sum);
+    }
+    costs["sox echo (250 ms, 0.7)"] = summarise (all);
+    if (e->handler.stop != nullptr)
+        e->handler.stop (e);
+    sox_delete_effect (e);
+}
+
+// A LADSPA plug-in by file and label, run in 512-frame blocks; controls by
+// name fragment, the rest at their default hints.
+struct LadspaPeer
+{
+    const char* file;
+    const char* label;
+    std::map<std::string, float> controls;
+};
+
+float defaultOf (const LADSPA_PortRangeHint& hint)
+{
+    const auto h = hint.HintDescriptor;
+    const float lo = hint.LowerBound, hi = hint.UpperBound;
+    if (LADSPA_IS_HINT_DEFAULT_MINIMUM (h))
+        return lo;
+    if (LADSPA_IS_HINT_DEFAULT_MAXIMUM (h))
+        return hi;
+    if (LADSPA_IS_HINT_DEFAULT_LOW (h))
+        return lo * 0.75f + hi * 0.25f;
+    if (LADSPA_IS_HINT_DEFAULT_MIDDLE (h))
+        return (lo + hi) * 0.5f;
+    if (LADSPA_IS_HINT_DEFAULT_HIGH (h))
+        return lo * 0.25f + hi * 0.75f;
+    if (LADSPA_IS_HINT_DEFAULT_0 (h))
+        return 0.0f;
+    if (LADSPA_IS_HINT_DEFAULT_1 (h))
+        return 1.0f;
+    if (LADSPA_IS_HINT_DEFAULT_100 (h))
+        return 100.0f;
+    if (LADSPA_IS_HINT_DEFAULT_440 (h))
+        return 440.0f;
+    return LADSPA_IS_HINT_BOUNDED_BELOW (h) ? lo : 0.0f;
+}
+
+void BM_Ladspa (benchmark::State& state, LadspaPeer peer, std::string name)
+{
+    const std::string path = std::string ("/usr/lib/ladspa/") + peer.file;
+    void* library = dlopen (path.c_str(), RTLD_NOW);
+    if (library == nullptr)
+    {
+        state.SkipWithError ((path + " is not installed").c_str());
+        return;
+    }
+    auto descriptorOf = (LADSPA_Descriptor_Function) dlsym (library, "ladspa_descriptor");
+    const LADSPA_Descriptor* d = nullptr;
+    for (unsigned long i = 0; descriptorOf != nullptr && (d = descriptorOf (i)) != nullptr; ++i)
+        if (std::string (d->Label) == peer.label)
+            break;
+    if (d == nullptr)
+    {
+        state.SkipWithError ("plug-in label not found");
+        dlclose (library);
+        return;
+    }
+    // Mono plug-ins run twice, once per channel.
+    int audioIns = 0;
+    for (unsigned long p = 0; p < d->PortCount; ++p)
+        if (LADSPA_IS_PORT_AUDIO (d->PortDescriptors[p]) && LADSPA_IS_PORT_INPUT (d->PortDescriptors[p]))
+            ++audioIns;
+    const int instances = audioIns >= 2 ? 1 : 2;
+    std::vector<float> controls (d->PortCount, 0.0f);
+    std::vector<std::vector<float>> audio (d->PortCount * 2, std::vector<float> (kBlock, 0.0f));
+    std::vector<LADSPA_Handle> handles;
+    for (int k = 0; k < instances; ++k)
+    {
+        auto handle = d->instantiate (d, (unsigned long) kRate);
+        int inIndex = 0, outIndex = 0;
+        for (unsigned long p = 0; p < d->PortCount; ++p)
+        {
+            const auto pd = d->PortDescriptors[p];
+            if (LADSPA_IS_PORT_CONTROL (pd))
+            {
+                controls[p] = defaultOf (d->PortRangeHints[p]);
+                for (const auto& [fragment, value] : peer.controls)
+                    if (std::string (d->PortNames[p]).find (fragment) != std::string::npos)
+                        controls[p] = value;
+                d->connect_port (handle, p, &controls[p]);
+            }
+            else if (LADSPA_IS_PORT_INPUT (pd))
+                d->connect_port (handle, p, audio[(size_t) (k + inIndex++)].data());
+            else
+                d->connect_port (handle, p, audio[(size_t) (2 + k + outIndex++)].data());
+        }
+        if (d->activate != nullptr)
+            d->activate (handle);
+        handles.push_back (handle);
+    }
+    const auto input = music (20.0);
+    std::vector<double> all;
+    size_t cursor = 0;
+    const juce::ScopedNoDenormals noDenormals;
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (int b = 0; b < 2000; ++b)
+        {
+            for (int i = 0; i < kBlock; ++i)
+                audio[0][(size_t) i] = audio[1][(size_t) i] = input[(cursor + (size_t) i) % input.size()];
+            cursor += kBlock;
+            const double t0 = now();
+            for (auto h : handles)
+                d->run (h, kBlock);
+            const double t = now() - t0;
+            sum += t;
+            all.push_back (t);
+        }
+        state.SetIterationTime (sum);
+    }
+    costs[name] = summarise (all);
+    for (auto h : handles)
+    {
+        if (d->deactivate != nullptr)
+            d->deactivate (h);
+        d->cleanup (h);
+    }
+    dlclose (library);
+}
+
+void printTable()
+{
+    std::printf ("\nCost per %d-frame block at 44100 Hz, %% of real time (%.2f ms):\n", kBlock, kBlockSeconds * 1e3);
+    std::printf ("%-38s %10s %10s %10s\n", "", "mean", "p99.9", "worst");
+    for (const auto& [name, c] : costs)
+        std::printf ("%-38s %10.4f %10.4f %10.4f\n", name.c_str(), c.mean, c.p999, c.worst);
+    const auto get = [] (const char* k) { return costs.count (k) ? costs[k].mean : 0.0; };
+    const double ours = get ("MULTI ECHO on");
+    std::printf ("\nours/peer (mean, below 1: ours is faster):\n");
+    for (const char* peer : { "sox echo (250 ms, 0.7)", "swh delay line (x2, mono)", "TAP Stereo Echo" })
+        if (get (peer) > 0.0)
+            std::printf ("%-38s %10.3f\n", (std::string ("MULTI ECHO on / ") + peer).c_str(), ours / get (peer));
+        else
+            std::printf ("%-38s %10s\n", peer, "not run");
+    for (const auto& [name, r] : ratios)
+        std::printf ("%-38s %10.3f\n", name.c_str(), r);
+    std::printf ("NaN or infinity in any output: %s\n", sawNaN ? "YES" : "no");
+    std::printf ("Targets: 1 %% per effect, idle nine-layer unit 0.2 %%, silence tail 1.2x, no NaN.\n");
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    benchmark::RegisterBenchmark ("MultiEcho/on", BM_MultiEcho, true)->UseManualTime()->Iterations (3);
+    benchmark::RegisterBenchmark ("MultiEcho/standby", BM_MultiEcho, false)->UseManualTime()->Iterations (3);
+    benchmark::RegisterBenchmark ("MultiEcho/silenceTail", BM_MultiEchoSilenceTail)->UseManualTime()->Iterations (1);
+    benchmark::RegisterBenchmark ("Unit/idleNineLayers", BM_IdleNineLayerUnit)->UseManualTime()->Iterations (3);
+    benchmark::RegisterBenchmark ("Peer/soxEcho", BM_SoxEcho)->UseManualTime()->Iterations (3);
+    benchmark::RegisterBenchmark ("Peer/swhDelay", BM_Ladspa,
+                                  LadspaPeer { "delay_1898.so", "delay_l", { { "Delay Time", 0.25f }, { "Max Delay", 4.0f } } },
+                                  std::string ("swh delay line (x2, mono)"))
+        ->UseManualTime()
+        ->Iterations (3);
+    benchmark::RegisterBenchmark ("Peer/tapStereoEcho", BM_Ladspa,
+                                  LadspaPeer { "tap_echo.so", "tap_stereo_echo",
+                                               { { "L Delay", 250.0f }, { "R/Haas Delay", 250.0f },
+                                                 { "Feedback", 70.0f } } },
+                                  std::string ("TAP Stereo Echo"))
+        ->UseManualTime()
+        ->Iterations (3);
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printTable();
+    sox_quit();
+    return 0;
+}

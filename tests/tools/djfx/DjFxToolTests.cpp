@@ -1,0 +1,77 @@
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/ToolProcess.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace
+{
+void writeWav (const juce::File& file, const std::vector<float>& samples, int bits = 16)
+{
+    auto stream = file.createOutputStream();
+    ASSERT_NE (stream, nullptr);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, 2, bits, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    const float* channels[2] = { samples.data(), samples.data() };
+    ASSERT_TRUE (writer->writeFromFloatArrays (channels, 2, (int) samples.size()));
+}
+
+std::vector<float> readLeft (const juce::File& file, int& bits)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return {};
+    bits = (int) reader->bitsPerSample;
+    juce::AudioBuffer<float> buffer (2, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+}
+
+testkit::ToolRun djfx (const juce::StringArray& arguments)
+{
+    return testkit::runTool (DJFX_PATH, arguments, 120000);
+}
+} // namespace
+
+TEST (DjFxTool, MultiEchoRepeatsAnImpulseOnTheBeatAndReportsThePoints)
+{
+    testkit::TemporaryFolder folder;
+    const auto in = folder.file ("in.wav"), out = folder.file ("out.wav");
+    std::vector<float> input (44100 * 3, 0.0f);
+    input[44100] = 0.5f;   // a second in, after the turn-on at beat 0
+    writeWav (in, input);
+
+    const auto run = djfx ({ in.getFullPathName(), out.getFullPathName(), "--layer", "multi", "--effect", "1",
+                             "--bpm", "120", "--beat", "1/2", "--level", "0.5", "--block", "441" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    int bits = 0;
+    const auto result = readLeft (out, bits);
+    ASSERT_EQ (result.size(), input.size());
+    EXPECT_EQ (bits, 32);
+    EXPECT_NEAR (result[44100], 0.5f, 1e-4f);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_NEAR (result[(size_t) (44100 + k * 11025)], 0.5 * 0.6666667 * std::pow (0.7, k - 1), 0.01) << k;
+
+    // Turn-on and quantise points on the half-beat grid, in frames.
+    EXPECT_NE (run.output.find ("on "), std::string::npos) << run.output;
+    EXPECT_NE (run.output.find ("point 22050 beat-ms 250.0000"), std::string::npos) << run.output;
+    EXPECT_NE (run.output.find ("point 33075 beat-ms 250.0000"), std::string::npos) << run.output;
+}
+
+TEST (DjFxTool, RefusesBadArgumentsAndEffectsNotBuilt)
+{
+    testkit::TemporaryFolder folder;
+    const auto in = folder.file ("in.wav"), out = folder.file ("out.wav");
+    writeWav (in, std::vector<float> (4410, 0.0f));
+    EXPECT_EQ (djfx ({ in.getFullPathName(), out.getFullPathName(), "--effect", "1", "--beat", "0/4" }).exitCode, 2);
+    EXPECT_EQ (djfx ({ in.getFullPathName(), out.getFullPathName(), "--effect", "99" }).exitCode, 2);
+    EXPECT_EQ (djfx ({ in.getFullPathName(), out.getFullPathName(), "--effect", "1", "--layer", "colour" }).exitCode, 1);
+    EXPECT_EQ (djfx ({ folder.file ("missing.wav").getFullPathName(), out.getFullPathName(), "--effect", "1" }).exitCode, 1);
+    EXPECT_FALSE (out.existsAsFile());
+}

@@ -1,0 +1,205 @@
+#include "DjfxLayer.h"
+
+#include "Source/DJ/DjEffector/FxComponent/Echo/BeatFxEcho.h"
+
+#include <cmath>
+
+namespace vqxfrm::djfx
+{
+
+namespace
+{
+constexpr int kRingMs = 9000;
+constexpr int kPadTypes = 26;
+constexpr int kMultiTypes = 18;
+constexpr int kColourTypes = 12;
+constexpr int kReleaseTypes = 3;
+
+const char* nameOf (DjfxLayer::Family family)
+{
+    switch (family)
+    {
+        case DjfxLayer::pad: return "PAD FX";
+        case DjfxLayer::multi: return "MULTI FX";
+        case DjfxLayer::colour: return "COLOR FX";
+        default: return "RELEASE FX";
+    }
+}
+
+// An effect that notes the frames at which it is switched and handed beat
+// times, for the tool's report. The frame of a call is the start of the
+// block plus what the effect has processed of it so far.
+template <typename Effect>
+class Traced : public Effect
+{
+public:
+    Traced (int rate, int frames, RenderPosition& where, std::vector<FxEvent>& log)
+        : Effect (rate, frames), position (where), events (log)
+    {
+    }
+
+    int process (float* left, float* right, int n) override
+    {
+        const long long start = position.blockStart.load (std::memory_order_relaxed);
+        if (start != block)
+        {
+            block = start;
+            processed = 0;
+        }
+        const int result = Effect::process (left, right, n);
+        processed += n;
+        return result;
+    }
+
+    int setBeatTime (float timeMs, float offsetMs) override
+    {
+        lastTimeMs = timeMs;
+        if (events.size() < events.capacity())
+            events.push_back ({ FxEvent::quantisePoint, now(), timeMs, offsetMs });
+        return Effect::setBeatTime (timeMs, offsetMs);
+    }
+
+    int turnOn (float offsetMs) override
+    {
+        // The quantise manager hands the beat time over just before: that
+        // call belongs to the turn-on, not to a quantise point.
+        if (! events.empty() && events.back().kind == FxEvent::quantisePoint && events.back().frame == now())
+            events.pop_back();
+        if (events.size() < events.capacity())
+            events.push_back ({ FxEvent::turnOn, now(), lastTimeMs, offsetMs });
+        return Effect::turnOn (offsetMs);
+    }
+
+    int turnOff() override
+    {
+        if (events.size() < events.capacity())
+            events.push_back ({ FxEvent::turnOff, now(), 0.0f, 0.0f });
+        return Effect::turnOff();
+    }
+
+private:
+    long long now() const noexcept
+    {
+        const long long start = position.blockStart.load (std::memory_order_relaxed);
+        return start == block ? start + processed : start;
+    }
+
+    RenderPosition& position;
+    std::vector<FxEvent>& events;
+    long long block = -1;
+    long long processed = 0;
+    float lastTimeMs = 0.0f;
+};
+} // namespace
+
+DjfxLayer::DjfxLayer (Family familyIn, AudioThreadCallbacker* callbacker, BPMManager* manager,
+                      RenderPosition& where, std::vector<FxEvent>& log)
+    : EffectLayerBase (callbacker, manager, familyIn == pad || familyIn == multi ? kRingMs : 0, nameOf (familyIn)),
+      family (familyIn), position (where), events (log)
+{
+}
+
+int DjfxLayer::getNumEffects() const
+{
+    switch (family)
+    {
+        case pad: return kPadTypes;
+        case multi: return kMultiTypes;
+        case colour: return kColourTypes;
+        default: return kReleaseTypes;
+    }
+}
+
+bool DjfxLayer::builds (int type) const noexcept
+{
+    return (family == pad || family == multi) && type == kMultiEchoType;
+}
+
+int DjfxLayer::positionOf (int type) noexcept
+{
+    return type == kMultiEchoType ? kMultiEchoPosition : 0;
+}
+
+juce::String DjfxLayer::getEffectName() const
+{
+    auto* effect = getRunningEffect();
+    return effect == nullptr ? juce::String() : juce::String (effect->getName());
+}
+
+int DjfxLayer::setParameterRatio (int index, float ratio)
+{
+    if (index == 0)
+        levelKnob = ratio;
+    if (auto* effect = getRunningEffect())
+        effect->setParameter (index, ratio);
+    return 0;
+}
+
+float DjfxLayer::getParameter (int index) const
+{
+    float value = -1.0f;
+    if (auto* effect = getRunningEffect())
+        if (effect->getParameter (index, &value) != 0)
+            return -1.0f;
+    return value;
+}
+
+ParameterRange DjfxLayer::getParameterRange (int index) const
+{
+    if (auto* effect = getRunningEffect())
+        return effect->getParameterRange (index);
+    return { 1.0f, 0.0f, 2147483647, 0.5f, ParameterRange::continuousKind };
+}
+
+juce::String DjfxLayer::getParameterName (int index) const
+{
+    auto* effect = getRunningEffect();
+    return effect == nullptr ? juce::String() : juce::String (effect->getParameterName (index));
+}
+
+int DjfxLayer::setBeatTimeMs (int ms)
+{
+    getQuantizeManager().requestMs ((float) ms);
+    return 0;
+}
+
+int DjfxLayer::setBeat (Fraction beats)
+{
+    getQuantizeManager().requestFraction (beats);
+    return 0;
+}
+
+void DjfxLayer::createEffect (int type, int slot, int bufferSize, double samplingRate)
+{
+    setSlotPosition (slot, positionOf (type));
+    if (! builds (type))
+    {
+        setEffect (slot, nullptr);
+        return;
+    }
+    auto* echo = new Traced<MultiBeatFxEcho> ((int) samplingRate, bufferSize, position, events);
+    echo->outputHighPassEnabled = true;
+    echo->outputHighPassCutoffHz = 30.0f;
+    echo->setParameter (0, family == pad ? 0.5f : levelKnob);
+    // The beat length the quantise manager holds now, in whole frames.
+    const auto& quantizer = getQuantizeManager();
+    const double rate = quantizer.getSamplingRate() > 0.0 ? quantizer.getSamplingRate() : samplingRate;
+    float beatMs = 500.0f;
+    if (family == multi && rate > 0.0)
+    {
+        beatMs = (float) (quantizer.framesOf (quantizer.getCurrentBeats()) * 1000.0 / rate);
+        if (quantizer.isReverse())
+            beatMs = -beatMs;
+    }
+    echo->MultiBeatFxEcho::setBeatTime (beatMs, 0.0f); // not a quantise point
+    setEffect (slot, echo);
+}
+
+DjfxUnit::DjfxUnit (DjfxLayer::Family family, AudioThreadCallbacker* callbacker, ClientProcessorCaller* caller,
+                    RenderPosition& position, std::vector<FxEvent>& events)
+    : AbstractFxUnit (callbacker, caller, 0)
+{
+    addLayer (std::make_unique<DjfxLayer> (family, callbacker, getBpmManager(), position, events));
+}
+
+} // namespace vqxfrm::djfx

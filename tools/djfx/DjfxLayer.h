@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Source/DJ/DjEffector/AbstractFxUnit.h"
+#include "Source/DJ/DjEffector/EffectLayerBase.h"
+
+#include <atomic>
+#include <vector>
+
+namespace vqxfrm::djfx
+{
+
+// What djfx reports: where the effect was turned on or off and where the
+// quantise manager handed it a beat time, in frames of the rendered file.
+struct FxEvent
+{
+    enum Kind
+    {
+        turnOn,
+        turnOff,
+        quantisePoint
+    };
+    Kind kind;
+    long long frame;
+    float timeMs;   // the beat time handed over (quantise points and turn-on)
+    float offsetMs; // how far before the block the turn-on was anchored
+};
+
+// Which frame of the file the block being rendered starts at; set by the
+// tool before each block, read by the traced effects.
+struct RenderPosition
+{
+    std::atomic<long long> blockStart { 0 };
+};
+
+// The layers of the tables that exist today, in small: the pad and multi
+// layers build MULTI ECHO as their type 1 at insert position 3, with the
+// output high-pass at 30 Hz, LEVEL / DEPTH and the beat time of the tables;
+// every other type is not built yet (an empty slot).
+class DjfxLayer : public EffectLayerBase
+{
+public:
+    enum Family
+    {
+        pad,
+        multi,
+        colour,
+        release
+    };
+
+    static constexpr int kMultiEchoType = 1;
+    static constexpr int kMultiEchoPosition = 3;
+
+    DjfxLayer (Family family, AudioThreadCallbacker* callbacker, BPMManager* manager, RenderPosition& position,
+               std::vector<FxEvent>& events);
+
+    // Whether this family builds `type` today.
+    bool builds (int type) const noexcept;
+    // The insert position of `type` in this family's table.
+    static int positionOf (int type) noexcept;
+
+    int getNumEffects() const override;
+    juce::String getEffectName() const override;
+    int getNumParameters() const override { return 1; }
+    int setParameterRatio (int index, float ratio) override;
+    float getParameter (int index) const override;
+    ParameterRange getParameterRange (int index) const override;
+    int getParameterNumValues (int index) const override { return getParameterRange (index).numValues; }
+    float getParameterDefault (int index) const override { return getParameterRange (index).defaultValue; }
+    juce::String getParameterName (int index) const override;
+    juce::String getParameterText (int index) const override { return juce::String (getParameter (index)); }
+    int setBeatTimeMs (int ms) override;
+    int setBeat (Fraction beats) override;
+    Fraction getBeat() const override { return getQuantizeManager().getRequestedFraction(); }
+    void createEffect (int type, int slot, int bufferSize, double samplingRate) override;
+
+private:
+    const Family family;
+    float levelKnob = 0.5f;
+    RenderPosition& position;
+    std::vector<FxEvent>& events;
+};
+
+// A unit of one djfx layer.
+class DjfxUnit : public AbstractFxUnit
+{
+public:
+    DjfxUnit (DjfxLayer::Family family, AudioThreadCallbacker* callbacker, ClientProcessorCaller* caller,
+              RenderPosition& position, std::vector<FxEvent>& events);
+
+    DjfxLayer& layer() const noexcept { return static_cast<DjfxLayer&> (*getLayer (0)); }
+};
+
+} // namespace vqxfrm::djfx
