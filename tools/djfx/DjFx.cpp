@@ -38,7 +38,7 @@ struct Options
     int block = 512;
 };
 
-bool parseFraction (const std::string& text, Fraction& out)
+bool parseFraction (const std::string& text, BeatFraction& out)
 {
     const auto slash = text.find ('/');
     try
@@ -158,7 +158,7 @@ int main (int argc, char** argv)
     if (type < 0)
         return command.fail ("unknown effect \"" + o.effect + "\"", tools::kExitUsage);
 
-    Fraction beats { 1, 1 };
+    BeatFraction beats { 1, 1 };
     if (! o.beat.empty() && ! parseFraction (o.beat, beats))
         return command.fail ("--beat wants N/D with N and D not 0", tools::kExitUsage);
 

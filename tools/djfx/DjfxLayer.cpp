@@ -163,7 +163,7 @@ int DjfxLayer::setBeatTimeMs (int ms)
     return 0;
 }
 
-int DjfxLayer::setBeat (Fraction beats)
+int DjfxLayer::setBeat (BeatFraction beats)
 {
     getQuantizeManager().requestFraction (beats);
     return 0;

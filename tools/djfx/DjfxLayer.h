@@ -69,8 +69,8 @@ public:
     juce::String getParameterName (int index) const override;
     juce::String getParameterText (int index) const override { return juce::String (getParameter (index)); }
     int setBeatTimeMs (int ms) override;
-    int setBeat (Fraction beats) override;
-    Fraction getBeat() const override { return getQuantizeManager().getRequestedFraction(); }
+    int setBeat (BeatFraction beats) override;
+    BeatFraction getBeat() const override { return getQuantizeManager().getRequestedFraction(); }
     void createEffect (int type, int slot, int bufferSize, double samplingRate) override;
 
 private:

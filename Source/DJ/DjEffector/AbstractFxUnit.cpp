@@ -275,7 +275,7 @@ float AbstractFxUnit::getBeatTimeMs (int layer) const
     return quantizer.isReverse() ? -ms : ms;
 }
 
-int AbstractFxUnit::setBeat (int layer, Fraction beats)
+int AbstractFxUnit::setBeat (int layer, BeatFraction beats)
 {
     auto* l = getLayer (layer);
     if (l == nullptr || beats.numerator == 0)
@@ -283,7 +283,7 @@ int AbstractFxUnit::setBeat (int layer, Fraction beats)
     return l->setBeat (beats);
 }
 
-Fraction AbstractFxUnit::getBeat (int layer) const
+BeatFraction AbstractFxUnit::getBeat (int layer) const
 {
     auto* l = getLayer (layer);
     if (l == nullptr)

@@ -68,8 +68,8 @@ public:
     int setParameterText (int, int, const juce::String&) override { return fxresult::kNotSupported; }
     int setBeatTimeMs (int layer, int ms) override;
     float getBeatTimeMs (int layer) const override;
-    int setBeat (int layer, Fraction beats) override;
-    Fraction getBeat (int layer) const override;
+    int setBeat (int layer, BeatFraction beats) override;
+    BeatFraction getBeat (int layer) const override;
     int setLayerLevel (int, float) override { return fxresult::kNotSupported; }
     int setLayerSubParameter (int, float) override { return fxresult::kNotSupported; }
     int runBeforeLayers (int, ChannelSet&) override { return 0; }

@@ -74,8 +74,8 @@ public:
     virtual juce::String getParameterName (int index) const = 0;
     virtual juce::String getParameterText (int index) const = 0;
     virtual int setBeatTimeMs (int ms) = 0;
-    virtual int setBeat (Fraction beats) = 0;
-    virtual Fraction getBeat() const = 0;
+    virtual int setBeat (BeatFraction beats) = 0;
+    virtual BeatFraction getBeat() const = 0;
     virtual int setLevel (float) { return fxresult::kNotSupported; }
     virtual int setSubParameter (float) { return fxresult::kNotSupported; }
     // Builds the effect of that type into the slot (deleting nothing),

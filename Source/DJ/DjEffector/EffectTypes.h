@@ -7,16 +7,16 @@ namespace vqxfrm
 
 // An effect length in beats: numerator / denominator (a negative numerator
 // runs the effect backwards). A denominator of 0 counts as one beat.
-struct Fraction
+struct BeatFraction
 {
     std::int32_t numerator = 1;
     std::int32_t denominator = 1;
 
-    bool operator== (const Fraction& other) const noexcept
+    bool operator== (const BeatFraction& other) const noexcept
     {
         return numerator == other.numerator && denominator == other.denominator;
     }
-    bool operator!= (const Fraction& other) const noexcept { return ! (*this == other); }
+    bool operator!= (const BeatFraction& other) const noexcept { return ! (*this == other); }
 
     // The length in beats, computed in float as the effects have always
     // seen it.
@@ -31,7 +31,7 @@ struct Fraction
     {
         return std::uint64_t (std::uint32_t (numerator)) | (std::uint64_t (std::uint32_t (denominator)) << 32);
     }
-    static Fraction unpack (std::uint64_t word) noexcept
+    static BeatFraction unpack (std::uint64_t word) noexcept
     {
         return { std::int32_t (std::uint32_t (word)), std::int32_t (std::uint32_t (word >> 32)) };
     }

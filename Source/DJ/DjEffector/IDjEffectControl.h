@@ -48,8 +48,8 @@ public:
     virtual int setParameterText (int layer, int index, const juce::String& text) = 0;
     virtual int setBeatTimeMs (int layer, int ms) = 0;
     virtual float getBeatTimeMs (int layer) const = 0;
-    virtual int setBeat (int layer, Fraction beats) = 0;
-    virtual Fraction getBeat (int layer) const = 0;
+    virtual int setBeat (int layer, BeatFraction beats) = 0;
+    virtual BeatFraction getBeat (int layer) const = 0;
     // Level and sub-parameter of a layer through the unit: not supported.
     virtual int setLayerLevel (int layer, float level) = 0;
     virtual int setLayerSubParameter (int layer, float value) = 0;

@@ -78,8 +78,8 @@ float msOf (double beats)
 
 TEST (EffectorConcurrency, SelectionsSwitchesAndLengthsRaceTheAudioThreadSafely)
 {
-    const std::array<Fraction, 4> fractions { Fraction { 1, 2 }, Fraction { 3, 4 }, Fraction { 5, 8 },
-                                              Fraction { 7, 16 } };
+    const std::array<BeatFraction, 4> fractions { BeatFraction { 1, 2 }, BeatFraction { 3, 4 }, BeatFraction { 5, 8 },
+                                              BeatFraction { 7, 16 } };
     std::set<float> allowed { msOf (1.0) };
     for (const auto& f : fractions)
         allowed.insert (msOf ((double) f.numerator / f.denominator));

@@ -167,12 +167,12 @@ public:
         getQuantizeManager().requestMs ((float) ms);
         return 0;
     }
-    int setBeat (vqxfrm::Fraction beats) override
+    int setBeat (vqxfrm::BeatFraction beats) override
     {
         getQuantizeManager().requestFraction (beats);
         return 0;
     }
-    vqxfrm::Fraction getBeat() const override { return getQuantizeManager().getRequestedFraction(); }
+    vqxfrm::BeatFraction getBeat() const override { return getQuantizeManager().getRequestedFraction(); }
     void createEffect (int type, int slot, int frames, double rate) override
     {
         setEffect (slot, factory (type, (int) rate, frames));

@@ -57,7 +57,7 @@ struct EchoRig
     }
 
     // Selects the echo at a length and tempo and turns it on at a window.
-    void start (Fraction beats, double bpm)
+    void start (BeatFraction beats, double bpm)
     {
         unit.getBpmManager()->setBpm (bpm);
         unit.setBeat (0, beats);

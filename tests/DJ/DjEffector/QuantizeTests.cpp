@@ -12,7 +12,7 @@ namespace
 constexpr double kRate = 44100.0;
 
 // Selects the probe on layer 0 with a length and switches it in.
-void startProbe (ProbeRig& rig, Fraction beats, double bpm, int block)
+void startProbe (ProbeRig& rig, BeatFraction beats, double bpm, int block)
 {
     rig.unit.getBpmManager()->setBpm (bpm);
     ASSERT_EQ (rig.unit.setBeat (0, beats), 0);

@@ -56,7 +56,7 @@ double FxQuantizeManager::framesOf (double beats) const noexcept
     return std::nearbyint (beats * 60.0 * rate() / bpm);
 }
 
-void FxQuantizeManager::requestFraction (Fraction beats) noexcept
+void FxQuantizeManager::requestFraction (BeatFraction beats) noexcept
 {
     requestedFraction.store (beats.pack(), std::memory_order_relaxed);
 }
@@ -66,9 +66,9 @@ void FxQuantizeManager::requestMs (float ms) noexcept
     requestedMs.store (ms, std::memory_order_relaxed);
 }
 
-Fraction FxQuantizeManager::getRequestedFraction() const noexcept
+BeatFraction FxQuantizeManager::getRequestedFraction() const noexcept
 {
-    return Fraction::unpack (requestedFraction.load (std::memory_order_relaxed));
+    return BeatFraction::unpack (requestedFraction.load (std::memory_order_relaxed));
 }
 
 void FxQuantizeManager::onTapBpmApplied (BPMManager*)
@@ -126,7 +126,7 @@ void FxQuantizeManager::reanchorIfAtWindow (double p) noexcept
 void FxQuantizeManager::update()
 {
     // 1. Length request.
-    const Fraction fraction = getRequestedFraction();
+    const BeatFraction fraction = getRequestedFraction();
     const float ms = requestedMs.load (std::memory_order_relaxed);
     bool haveLength = false;
     double b = 0.0;

@@ -38,11 +38,11 @@ public:
     void applyBeatTime();
 
     // Requests (message thread).
-    void requestFraction (Fraction beats) noexcept;
+    void requestFraction (BeatFraction beats) noexcept;
     void requestMs (float ms) noexcept;
     void requestOn (bool on) noexcept { onRequested.store (on, std::memory_order_relaxed); }
     bool isOnRequested() const noexcept { return onRequested.load (std::memory_order_relaxed); }
-    Fraction getRequestedFraction() const noexcept;
+    BeatFraction getRequestedFraction() const noexcept;
 
     // Audio thread, from the layer.
     void install (EffectBase* effect, bool slip) noexcept;
@@ -101,12 +101,12 @@ private:
     // the grid is anchored again at the next window.
     bool reanchorPending = true;
 
-    Fraction appliedFraction;
+    BeatFraction appliedFraction;
     float appliedMs = 500.0f;
 
     // Relaxed: each request is one word; the fraction packs both of its
     // integers so that a reader never sees halves of two writes.
-    std::atomic<std::uint64_t> requestedFraction { Fraction {}.pack() };
+    std::atomic<std::uint64_t> requestedFraction { BeatFraction {}.pack() };
     std::atomic<float> requestedMs { 500.0f };
     std::atomic<bool> onRequested { false };
 
