@@ -97,8 +97,11 @@ public:
             r.key = key;
             r.datPath = datPath;
             r.order.push_back ("result");
+            // Notified under the lock: a waiter that wakes and then
+            // destroys this receiver cannot do so while the worker is
+            // still inside notify_all.
+            changed.notify_all();
         }
-        changed.notify_all();
         return forwardTo != nullptr ? forwardTo->onAnalyzeResult (track, location, datPath, status, result, key) : 0;
     }
     std::int32_t onWholeWave (AudioID track, juce::String location, const db::sWholeWaveInfo* columns,

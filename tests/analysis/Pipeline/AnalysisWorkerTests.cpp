@@ -465,8 +465,10 @@ public:
 
 TEST (AnalysisWorker, AnyExceptionInTheRunIsAFailure)
 {
-    AnalysisFixture fixture;
+    // Declared first so that it outlives the fixture, whose end stops and
+    // joins the worker that reports to it.
     ThrowingReceiver throwing;
+    AnalysisFixture fixture;
     const auto file = fixture.folder.file ("throw.wav");
     ASSERT_TRUE (writeMonoAsStereoWav (file, testkit::drumClickTrack (120.0, 44100, 44100 * 10), 44100));
     analyzer::AnalysisStartRequest request;
