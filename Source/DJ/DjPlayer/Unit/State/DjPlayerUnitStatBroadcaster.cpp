@@ -1,5 +1,7 @@
 #include "DjPlayerUnitStatBroadcaster.h"
 
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader.h"
+
 namespace vqxfrm
 {
 
@@ -7,8 +9,18 @@ using Listener = IDjPlayerStatListener;
 
 void DjPlayerUnitStatBroadcaster::onAudioSourceChanged (IControlClient* client, bool sourceIsNull)
 {
-    // Every load is a plain load until instant double and sequence loads come.
-    notifyToListeners (sourceIsNull ? &Listener::onAudioSourceEjected : &Listener::onAudioSourceChanged, client);
+    if (sourceIsNull)
+        notifyToListeners (&Listener::onAudioSourceEjected, client);
+    else if (const int mode = ExistenceConfirmable::confirm (sourceLoader) ? sourceLoader->getLoadMode() : 0; mode == 1)
+        notifyToListeners (&Listener::onInstantDoubleLoaded, client);
+    else if (mode == 2)
+        notifyToListeners (&Listener::onSequenceLoaded, client);
+    else
+        notifyToListeners (&Listener::onAudioSourceChanged, client);
+
+    // A load waiting for the deck to empty goes on now.
+    if (ExistenceConfirmable::confirm (sourceLoader))
+        sourceLoader->onAudioSourceChanged();
 }
 
 void DjPlayerUnitStatBroadcaster::onBeatGridChanged (IControlClient* client)
@@ -90,6 +102,16 @@ void DjPlayerUnitStatBroadcaster::onQuantizeSettingChanged (IControlClient* clie
 void DjPlayerUnitStatBroadcaster::onVinylModeChanged (IControlClient* client)
 {
     notifyToListeners (&Listener::onVinylModeChanged, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onScanModeChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onScanModeChanged, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onAutoCueEnabled (IControlClient* client)
+{
+    notifyToListeners (&Listener::onAutoCueEnabled, client);
 }
 
 } // namespace vqxfrm
