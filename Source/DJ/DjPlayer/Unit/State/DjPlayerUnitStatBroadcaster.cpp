@@ -9,18 +9,23 @@ using Listener = IDjPlayerStatListener;
 
 void DjPlayerUnitStatBroadcaster::onAudioSourceChanged (IControlClient* client, bool sourceIsNull)
 {
+    // A load waiting for the deck to empty goes on first; the kind of the
+    // last load names the notification.
+    int mode = 0;
+    if (ExistenceConfirmable::confirm (sourceLoader))
+    {
+        sourceLoader->onAudioSourceChanged();
+        mode = sourceLoader->getLoadMode();
+    }
+
     if (sourceIsNull)
         notifyToListeners (&Listener::onAudioSourceEjected, client);
-    else if (const int mode = ExistenceConfirmable::confirm (sourceLoader) ? sourceLoader->getLoadMode() : 0; mode == 1)
-        notifyToListeners (&Listener::onInstantDoubleLoaded, client);
     else if (mode == 2)
         notifyToListeners (&Listener::onSequenceLoaded, client);
+    else if (mode == 1)
+        notifyToListeners (&Listener::onInstantDoubleLoaded, client);
     else
         notifyToListeners (&Listener::onAudioSourceChanged, client);
-
-    // A load waiting for the deck to empty goes on now.
-    if (ExistenceConfirmable::confirm (sourceLoader))
-        sourceLoader->onAudioSourceChanged();
 }
 
 void DjPlayerUnitStatBroadcaster::onBeatGridChanged (IControlClient* client)
