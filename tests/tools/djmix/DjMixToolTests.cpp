@@ -148,12 +148,8 @@ TEST (DjMixTool, AutoCuedLoadPlaysFromTheFirstSound)
         samples.push_back (sample);
     }
     const auto track = pagingtest::writeTrack (folder, "onset.wav", pagingtest::FileKind::wav, kRate, samples);
-    const auto script = writeScript (folder, "0 deck1 autocue on
-0 deck1 load " + track.getFullPathName()
-                                                 + "
-0 deck1 vinylrates 1000 1000
-100 deck1 play
-");
+    const auto script = writeScript (folder, "0 deck1 autocue on\n0 deck1 load " + track.getFullPathName()
+                                                 + "\n0 deck1 vinylrates 1000 1000\n100 deck1 play\n");
     const auto out = folder.file ("mix.wav");
     const auto result = runDjmix ({ script.getFullPathName(), out.getFullPathName(), "--length-ms", "300" });
     ASSERT_EQ (result.exitCode, 0) << result.output;

@@ -56,8 +56,10 @@ void DjPlayerUnit::build()
     cueBehaveDispatcher = std::make_unique<CueBehaveDispatcher> (*core);
     core->setCueBehaveDispatcher (cueBehaveDispatcher.get());
     cueBehavior.reset (config.createCueBehavior (*core));
-    // Quantise is off when a deck is built: the plain behaviour goes in.
-    cueBehaveDispatcher->reqSetBehavior (cueBehavior.get());
+    // Quantise is off when a deck is built: the plain behaviour goes in, at
+    // once (nothing renders yet), so that a load before the first block
+    // already finds it.
+    cueBehaveDispatcher->doSetBehavior (cueBehavior.get());
 
     stretchBehavior.reset (config.createStretchBehavior (*core));
     core->setStretchBehavior (stretchBehavior.get());

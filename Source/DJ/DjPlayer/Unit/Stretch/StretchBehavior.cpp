@@ -863,8 +863,9 @@ void StretchBehavior::updatePlayingSpeed (bool immediate)
         VQX_CHECK_FAILED ("updatePlayingSpeed");
         return;
     }
-    // A moving scan owns the speed.
-    if (auto* scan = core.getScanBehavior(); ExistenceConfirmable::confirm (scan) && scan->isMoving())
+    // A scan owns the speed: a moving one plays at 1 (or stands at an end),
+    // the zero-speed one holds the deck.
+    if (auto* scan = core.getScanBehavior(); ExistenceConfirmable::confirm (scan) && scan->isScanning())
         return;
     if (scratchEngaged && ! playerState.isOnCueStandby())
         return;
