@@ -3,9 +3,11 @@
 #include "MixerCommands.h"
 
 #include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_TimeStretchFGPR.h"
+#include "Source/Audio/Messaging/AudioThreadCallbacker.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -98,6 +100,24 @@ void MixRunner::waitForStretchWorkers()
             worker->waitUntilWorkerIdle (kBufferingTimeoutMs);
 }
 
+void MixRunner::deliverNotifications()
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    AudioThreadCallbacker* delivered[MixRenderer::kDecks] = {};
+    for (int i = 0; i < MixRenderer::kDecks; ++i)
+    {
+        auto& deck = renderer.getDeck (i);
+        if (! deck.isComplete())
+            continue;
+        auto* callbacker = deck.getCore().getAudioThreadCallbacker();
+        if (callbacker == nullptr || std::find (std::begin (delivered), std::end (delivered), callbacker) != std::end (delivered))
+            continue;
+        delivered[i] = callbacker;
+        callbacker->timerCallback();
+    }
+}
+
 bool MixRunner::run (const MixScript& script, double lengthMs, const Sink& sink, std::string& error)
 {
     if (! script.ok())
@@ -141,6 +161,7 @@ bool MixRunner::run (const MixScript& script, double lengthMs, const Sink& sink,
             return false;
         }
         waitForStretchWorkers();
+        deliverNotifications();
         if (afterBlock)
             afterBlock (index);
 

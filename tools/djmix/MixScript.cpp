@@ -5,7 +5,9 @@
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/Audio/AudioSource/PagingAudioSource.h"
 #include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
+#include "Source/DJ/DjPlayer/LoadParam.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
+#include "Source/DJ/DjPlayer/Unit/Core/ScanBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
 
@@ -29,7 +31,9 @@ enum class MixArguments
     number,    // one number
     twoNumbers,
     onOff,     // on | off
-    onOffToggle
+    onOffToggle,
+    direction,          // fwd | back
+    numberAndDirection  // a number, then fwd | back
 };
 
 struct MixCommandEntry
@@ -45,20 +49,16 @@ namespace
 {
 bool load (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    const auto& config = deck.getConfig();
-    StereoAudioSourcePtr<PagingAudioSource> source (config.createAudioSource (deck.getCore().getOutputSampleRate(), -1));
-    if (source.get() == nullptr
-        || ! source->load (juce::String::fromUTF8 (command.text.c_str()), &AudioReaderFactory::getInstance(), nullptr)
-        || source->getLength() <= 0)
+    // The deck's loader opens the track: at once on an empty deck, after the
+    // old track has faded out otherwise.
+    DjPlayerAudioSourceInfoPtr info (new DjPlayerAudioSourceInfo());
+    info->location = juce::String::fromUTF8 (command.text.c_str());
+    info->tempo = static_cast<float> (deck.getConfig().defaultBpm);
+    if (static_cast<IDjPlayerControl&> (deck).load (nullptr, info.get(), nullptr) == 0)
     {
         error = "no reader opens " + command.text;
         return false;
     }
-
-    DjPlayerAudioSourceInfo info;
-    info.location = juce::String::fromUTF8 (command.text.c_str());
-    info.tempo = static_cast<float> (config.defaultBpm);
-    deck.getCore().reqSetAudioSource (nullptr, source.get(), info, true, nullptr);
     return true;
 }
 
@@ -187,6 +187,59 @@ bool keyShift (const MixCommand& command, DjPlayerUnit& deck, std::string& error
     return answered (deck.shiftPlayKeySemitone (nullptr, static_cast<int> (semitones)), command, error);
 }
 
+// Scan, millisecond search and auto cue.
+const ScanParam* scanParamOf (double speed)
+{
+    const struct
+    {
+        double speed;
+        const ScanParam* param;
+    } speeds[] = { { 0, &kScanParamZero }, { 5, &kScanParamX5 }, { 10, &kScanParamX10 },
+                   { 20, &kScanParamX20 }, { 40, &kScanParamX40 }, { 60, &kScanParamX60 },
+                   { 80, &kScanParamX80 }, { 120, &kScanParamX120 }, { 160, &kScanParamX160 } };
+    for (const auto& entry : speeds)
+        if (entry.speed == speed)
+            return entry.param;
+    return nullptr;
+}
+
+bool scan (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    const auto* param = scanParamOf (command.values[0]);
+    if (param == nullptr)
+    {
+        error = "scan takes a speed of 0, 5, 10, 20, 40, 60, 80, 120 or 160";
+        return false;
+    }
+    return answered (deck.startScan (nullptr, command.switchValue == 1, param), command, error);
+}
+
+bool stopScan (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.stopScan (nullptr), command, error);
+}
+
+bool msSearch (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.msSearch (nullptr, command.switchValue == 1), command, error);
+}
+
+bool autoCue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.enableAutoCue (nullptr, command.switchValue), command, error);
+}
+
+bool autoCueLevel (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    const double level = command.values[0];
+    if (level != std::floor (level) || level < -120.0 || level > 0.0)
+    {
+        error = "autocuelevel takes whole dB from -120 to 0";
+        return false;
+    }
+    return answered (deck.setAutoCueLevel (static_cast<int> (level)), command, error);
+}
+
 // The one table: parsing, --help and carrying out all come from it.
 const MixCommandEntry kCommands[] = {
     { "load", MixArguments::path, "PATH", "load a track (the deck stops)", load },
@@ -197,6 +250,12 @@ const MixCommandEntry kCommands[] = {
     { "seekratio", MixArguments::number, "R", "move the play position to a fraction 0..1 of the track", seekRatio },
     { "keyshift", MixArguments::number, "SEMITONES", "shift the key (refused by decks without a pitch shifter)",
       keyShift },
+    { "scan", MixArguments::numberAndDirection, "SPEED fwd|back",
+      "scan at 0, 5, 10, 20, 40, 60, 80, 120 or 160 times (0 holds the deck)", scan },
+    { "stopscan", MixArguments::none, "", "stop scanning", stopScan },
+    { "mssearch", MixArguments::direction, "fwd|back", "move the play position 1/150 s", msSearch },
+    { "autocue", MixArguments::onOff, "on|off", "cue the next loaded track at its first sound", autoCue },
+    { "autocuelevel", MixArguments::number, "DB", "the level auto cue takes as sound (default -60)", autoCueLevel },
     { "play", MixArguments::none, "", "play (with the vinyl start ramp)", play },
     { "pause", MixArguments::none, "", "pause (with the vinyl stop ramp)", pause },
     { "tempo", MixArguments::number, "RATIO", "tempo as a ratio difference, -1..1 (0.06 is +6 %)", tempo },
@@ -291,6 +350,18 @@ std::string parseLine (const std::string& line, MixCommand& command)
             if (rest.size() != 2 || ! parseNumber (rest[0], command.values[0]) || ! parseNumber (rest[1], command.values[1]))
                 return usage();
             break;
+        case MixArguments::direction:
+        case MixArguments::numberAndDirection:
+        {
+            const bool withNumber = found->arguments == MixArguments::numberAndDirection;
+            if (rest.size() != (withNumber ? 2u : 1u) || (withNumber && ! parseNumber (rest[0], command.values[0])))
+                return usage();
+            const auto& word = rest.back();
+            if (word != "fwd" && word != "back")
+                return usage();
+            command.switchValue = word == "fwd" ? 1 : 0;
+            break;
+        }
         case MixArguments::onOff:
         case MixArguments::onOffToggle:
             if (rest.size() != 1)

@@ -80,14 +80,17 @@ public:
             return;
         }
 
-        if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
-            listeners.push_back (listener);
+        if (std::find_if (listeners.begin(), listeners.end(), [&] (const Entry& e) { return e.listener == listener; })
+            == listeners.end())
+            listeners.push_back ({ listener, static_cast<const ExistenceConfirmable*> (listener) });
     }
 
     // Removes the listener, keeping the order of the others.
     void removeListener (Listener* listener)
     {
-        if (auto found = std::find (listeners.begin(), listeners.end(), listener); found != listeners.end())
+        if (auto found = std::find_if (listeners.begin(), listeners.end(),
+                                       [&] (const Entry& e) { return e.listener == listener; });
+            found != listeners.end())
             listeners.erase (found);
     }
 
@@ -237,9 +240,12 @@ private:
         // round is reached in the same round.
         for (std::size_t index = 0; index < listeners.size();)
         {
-            auto* const listener = listeners[index];
+            auto* const listener = listeners[index].listener;
 
-            if (! ExistenceConfirmable::confirm (listener))
+            // The liveness word is read through the address taken when the
+            // listener was added: a listener that has gone is never converted
+            // through its own (destroyed) type information.
+            if (! ExistenceConfirmable::confirmExistence (listeners[index].liveness))
             {
                 VQX_CHECK_FAILED ("notifyToListeners");
                 listeners.erase (listeners.begin() + std::ptrdiff_t (index));
@@ -253,7 +259,7 @@ private:
 
             // A listener that removed itself during the call leaves its
             // successor at this index.
-            if (index < listeners.size() && listeners[index] == listener)
+            if (index < listeners.size() && listeners[index].listener == listener)
                 ++index;
         }
     }
@@ -267,7 +273,13 @@ private:
     std::vector<CallRecord> recordedCalls;
     Owner* owner;
     OwnerState* ownerState;
-    std::vector<Listener*> listeners;
+    // A listener and its liveness word's object, found while it was alive.
+    struct Entry
+    {
+        Listener* listener;
+        const ExistenceConfirmable* liveness;
+    };
+    std::vector<Entry> listeners;
     bool recording = false;
 };
 

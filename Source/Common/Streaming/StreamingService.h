@@ -18,6 +18,17 @@ public:
 
     // Whether `location` names one of this service's tracks; no side effect.
     virtual bool isServiceTrack (const juce::String& location) const = 0;
+
+    // Whether a user is logged in; events are reported only then.
+    virtual bool isLoggedIn() const { return false; }
+
+    // How a deck plays one of the service's tracks (positions in ms). Called
+    // on the thread that commands the deck; a service without reporting
+    // ignores them.
+    virtual void notifyPlay (const juce::String& /*location*/, int /*ms*/) {}
+    virtual void notifyPause (const juce::String& /*location*/, int /*ms*/) {}
+    virtual void notifySeek (const juce::String& /*location*/, int /*fromMs*/, int /*toMs*/) {}
+    virtual void notifyStop (const juce::String& /*location*/, int /*ms*/) {}
 };
 
 } // namespace streaming

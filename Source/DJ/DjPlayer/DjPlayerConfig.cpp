@@ -1,7 +1,10 @@
 #include "DjPlayerConfig.h"
 
+#include "Others/DjPlayerStreamingEventSender.h"
 #include "Unit/Core/DjPlayerQuantizePolicy.h"
 #include "Unit/Core/OutputWaitState.h"
+#include "Unit/Core/ScanBehavior.h"
+#include "Unit/Cue/AutoCueBehavior.h"
 #include "Unit/Cue/CueBehavior.h"
 #include "Unit/Stretch/StretchBehavior.h"
 
@@ -33,6 +36,21 @@ OutputWaitState* DjPlayerConfig::createOutputWaitState() const
 StretchBehavior* DjPlayerConfig::createStretchBehavior (DjPlayerCore& core) const
 {
     return new StretchBehavior (core);
+}
+
+ScanBehavior* DjPlayerConfig::createScanBehavior (DjPlayerCore& core) const
+{
+    return new ScanBehavior (core);
+}
+
+AutoCueBehavior* DjPlayerConfig::createAutoCueBehavior (DjPlayerCore& core) const
+{
+    return new AutoCueBehavior (core);
+}
+
+IDjPlayerControl* DjPlayerConfig::createDecorator (IDjPlayerControl& deck) const
+{
+    return new DjPlayerStreamingEventSender (deck);
 }
 
 BufferingStrategy* DjPlayerConfig::createBufferingStrategy() const

@@ -8,13 +8,16 @@ namespace vqxfrm
 {
 
 class AudioThreadCallbacker;
+class AutoCueBehavior;
 class AutoGainAdjuster;
 class BufferingStrategy;
 class CueBehavior;
 class DjPlayerCore;
+class IDjPlayerControl;
 class DjPlayerQuantizePolicy;
 class OutputWaitState;
 class PagingAudioSource;
+class ScanBehavior;
 class StretchBehavior;
 
 // A deck's configuration record and the factory of its replaceable parts.
@@ -42,6 +45,9 @@ public:
     virtual DjPlayerQuantizePolicy* createQuantizePolicy() const;
     virtual OutputWaitState* createOutputWaitState() const;
     virtual StretchBehavior* createStretchBehavior (DjPlayerCore& core) const;
+    // Registers its trigger task (disabled) with the core.
+    virtual ScanBehavior* createScanBehavior (DjPlayerCore& core) const;
+    virtual AutoCueBehavior* createAutoCueBehavior (DjPlayerCore& core) const;
     virtual BufferingStrategy* createBufferingStrategy() const;
 
     // The paged source of one track at `sampleRate` (below 1: 44100), sized
@@ -51,6 +57,10 @@ public:
     virtual PagingAudioSource* createAudioSource (int sampleRate, int lengthFrames) const;
 
     virtual AutoGainAdjuster* createAutoGainAdjuster() const;
+
+    // The face callers command `deck` through (the streaming event
+    // sender), or null for the deck's own.
+    virtual IDjPlayerControl* createDecorator (IDjPlayerControl& deck) const;
 
     // The geometry createAudioSource uses, for callers and tests.
     struct SourceGeometry

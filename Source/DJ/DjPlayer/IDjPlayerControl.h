@@ -8,8 +8,11 @@
 namespace vqxfrm
 {
 
+class DjPlayerAudioSourceInfo;
 class IAudioProcessUnit;
 class IControlClient;
+struct LoadOption;
+struct ScanParam;
 class IDjPlayerState;
 class IDjPlayerStatListener;
 
@@ -41,8 +44,18 @@ public:
 
     virtual ~IDjPlayerControl() = default;
 
+    // Loads `track` (null empties the deck) with `options` (may be null):
+    // the old track fades out, the new one is opened, cued (its own cue, or
+    // the first sound when auto cue is on) and installed. 1 loaded or
+    // emptied, 0 refused.
+    virtual int load (IControlClient* client, DjPlayerAudioSourceInfo* track, const LoadOption* options) = 0;
     // Empties the deck.
     virtual int load (IControlClient* client) = 0;
+
+    // Auto cue: the level in dB above which a frame counts as sound, and the
+    // switch. Written directly; the next load uses them.
+    virtual int setAutoCueLevel (int levelDb) = 0;
+    virtual int enableAutoCue (IControlClient* client, EnableOrNot enable) = 0;
 
     // Settings.
     virtual int enableQuantize (EnableOrNot enable) = 0;
@@ -77,6 +90,13 @@ public:
     virtual int resetPlayKey (IControlClient* client) = 0;
     virtual int backToCurrentCue (IControlClient* client) = 0;
     virtual int backToCurrentCueAndKeepPlaying (IControlClient* client) = 0;
+    // Scan at one of the fixed speeds (kScanParamX20, ...; kScanParamZero
+    // holds the deck at speed 0) until stopScan; the parameter must outlive
+    // the request.
+    virtual int startScan (IControlClient* client, bool forward, const ScanParam* param) = 0;
+    virtual int stopScan (IControlClient* client) = 0;
+    // Moves the play head 1/150 s when no scan runs.
+    virtual int msSearch (IControlClient* client, bool forward) = 0;
 
     // The deck's published state, read without locks.
     virtual IDjPlayerState* refDjPlayerState() = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/BeatGridHolder.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/EngineObjectDeleter.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/Fraction.h"
 #include "Source/Common/Tools/ExistenceConfirmable.h"
 
@@ -8,6 +10,8 @@
 
 namespace vqxfrm
 {
+
+using DjPlayerAudioSourceInfoPtr = RefCountedObjExPtr<DjPlayerAudioSourceInfo, EngineObjectDeleter>;
 
 // What screens read of a deck: each getter takes no lock, tolerates a value
 // one block old, and answers a neutral value (0, false, -1 for times) when
@@ -57,6 +61,13 @@ public:
     virtual float getCurrentXSpeed() = 0;
     virtual std::int32_t getShiftedPlayKeySemitone() = 0;
     virtual bool isNeedToBackCue() = 0;
+    // 0 not scanning; while scanning 1 held at speed 0, 2 forward, 3 backward.
+    virtual std::int32_t getScanMode() = 0;
+    virtual bool doesAutoCueEnabled() = 0;
+    virtual std::int32_t getAutoCueLeveldB() = 0;
+    // The record of the loaded (or loading) track, held while the caller
+    // keeps it; null when none.
+    virtual DjPlayerAudioSourceInfoPtr refAudioSourceInfo() = 0;
 };
 
 } // namespace vqxfrm

@@ -71,6 +71,7 @@ void DeckRig::render (int count, std::vector<float>* left, const std::function<v
         ASSERT_TRUE (runner.waitForBuffering (error)) << error;
         renderer.renderBlock (l.data(), r.data());
         runner.waitForStretchWorkers();
+        runner.deliverNotifications();
         if (left != nullptr)
             left->insert (left->end(), l.begin(), l.end());
         if (afterBlock)

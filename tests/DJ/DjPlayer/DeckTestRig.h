@@ -5,12 +5,42 @@
 #include "tools/djmix/MixRenderer.h"
 #include "tools/djmix/MixRunner.h"
 
+#include "Source/Audio/AudioSource/AudioSourceInfo/IBeatGrid.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace decktest
 {
+
+// A stored beat grid of evenly spaced beats at `bpm` from sample 0, as the
+// analysis would give a click track.
+class SteadyBeatGrid : public vqxfrm::IBeatGrid
+{
+public:
+    SteadyBeatGrid (double bpm, int beats) : tempo (bpm), count (beats) {}
+
+    int getNumBeats (int* completePercent) const override
+    {
+        if (completePercent != nullptr)
+            *completePercent = 100;
+        return count;
+    }
+    int getCompletePercent() const override { return 100; }
+    int getBeats (int first, vqxfrm::FormattedBeat* destination, int maximum) const override
+    {
+        int written = 0;
+        for (int i = first; i < count && written < maximum; ++i, ++written)
+            destination[written] = { static_cast<float> (tempo), static_cast<std::uint16_t> (i / 4),
+                                     static_cast<std::uint8_t> (i % 4), i * 60000.0 / tempo };
+        return written;
+    }
+
+private:
+    double tempo;
+    int count;
+};
 
 // Two decks of the engine's configuration rendered directly on the test
 // thread (recorded as the audio thread), with tracks written into a

@@ -30,8 +30,8 @@ namespace
 using vqxfrm::DjPlayerUnit;
 using Beats = vqxfrm::Fraction<unsigned short>;
 
-// Loads `path` onto `deck` with a steady grid at `bpm`, as djmix's load does.
-void loadTrack (DjPlayerUnit& deck, const std::string& path, float bpm)
+// Loads `path` onto `deck` with an empty grid at `bpm` (or with `grid`).
+void loadTrack (DjPlayerUnit& deck, const std::string& path, float bpm, vqxfrm::IBeatGrid* grid = nullptr)
 {
     const auto& config = deck.getConfig();
     vqxfrm::StereoAudioSourcePtr<vqxfrm::PagingAudioSource> source (
@@ -41,6 +41,7 @@ void loadTrack (DjPlayerUnit& deck, const std::string& path, float bpm)
     vqxfrm::DjPlayerAudioSourceInfo info;
     info.location = juce::String::fromUTF8 (path.c_str());
     info.tempo = bpm;
+    info.beatGridData = grid;
     deck.getCore().reqSetAudioSource (nullptr, source.get(), info, true, nullptr);
 }
 
@@ -196,13 +197,19 @@ TEST (DeckCommands, OutputBpmFollowsTheTempo)
     EXPECT_EQ (state->getPlainBpm (false), 0.0f);
     EXPECT_EQ (state->getPlayMode(), 0u);
 
-    loadTrack (deck, rig.writeSine ("a.wav", 440.0, 4.0), 120.0f);
+    // The tempo read at the play position comes from the grid's beats (a
+    // grid without beats has no entry to read: 0).
+    loadTrack (deck, rig.writeSine ("a.wav", 440.0, 4.0), 120.0f, new decktest::SteadyBeatGrid (120.0, 8));
     rig.render (1);
     EXPECT_EQ (state->getPlayMode(), vqxfrm::IDjPlayerState::kTrackLoaded);
+    EXPECT_FLOAT_EQ (state->getPlainBpm (false), 120.0f);
     EXPECT_EQ (deck.play (nullptr), 1);
     EXPECT_EQ (deck.setBaseTempoRatio (nullptr, 0.05f), 1);
     rig.render (4);
     EXPECT_EQ (state->getPlayMode(), vqxfrm::IDjPlayerState::kTrackLoaded | vqxfrm::IDjPlayerState::kPlaying);
+    EXPECT_FLOAT_EQ (state->getPlainBpm (false), 120.0f);
+    EXPECT_FLOAT_EQ (state->getOutputBpm (false), 126.0f);
+    // The argument true is not supported.
     EXPECT_EQ (state->getOutputBpm (true), 0.0f);
     EXPECT_EQ (state->getPlainBpm (true), 0.0f);
     EXPECT_GT (state->getElapsedTimeMs (false), 0);

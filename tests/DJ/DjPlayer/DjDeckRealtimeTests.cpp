@@ -69,6 +69,9 @@ TEST (DeckRealtime, TwoDecksPlayAMinuteWithoutAllocatingLockingOrWriting)
             renderer.renderBlock (left.data(), right.data());
         }
         runner.waitForStretchWorkers();
+        // The engine's message timer: a load onto a deck with a track goes on
+        // once the old track has left.
+        runner.deliverNotifications();
         for (float x : left)
             loudest = std::max (loudest, std::abs (x));
     }

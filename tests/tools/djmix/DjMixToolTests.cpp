@@ -48,7 +48,8 @@ TEST (DjMixTool, HelpListsEveryCommand)
     const auto result = runDjmix ({ "--help" });
     EXPECT_EQ (result.exitCode, 0);
     for (const char* command : { "load", "play", "pause", "tempo", "mastertempo", "bend", "slope", "scratch",
-                                 "stopscratch", "vinylrates", "vinyl" })
+                                 "stopscratch", "vinylrates", "vinyl", "eject", "scan", "stopscan", "mssearch",
+                                 "autocue", "autocuelevel" })
         EXPECT_NE (result.output.find (std::string ("  ") + command), std::string::npos) << command;
     for (const char* command : { "mixer", "trim", "digitaltrim", "trimgain", "eq", "eqmode", "fader", "fadercurve",
                                  "xfader", "xfadercurve", "assign", "mute", "cue", "mastercue", "hpmix", "hplevel",
@@ -147,6 +148,36 @@ TEST (DjMixTool, WithoutALengthItStopsWhenTheDecksFallSilent)
     double rate = 0;
     const auto audio = readWav (out, rate);
     EXPECT_NEAR (audio.getNumSamples(), kRate / 2, 2 * 512);
+}
+
+TEST (DjMixTool, AutoCuedLoadPlaysFromTheFirstSound)
+{
+    // Silence, then a tone from frame 1000: auto cue parks the deck at 882,
+    // so the tone sounds 118 frames after the block the play lands in.
+    testfiles::TempFolder folder;
+    std::vector<std::int32_t> samples;
+    for (int i = 0; i < 2 * kRate; ++i)
+    {
+        const double value = i < 1000 ? 0.0 : 0.5 * std::cos (2.0 * M_PI * 440.0 * (i - 1000) / kRate);
+        const auto sample = static_cast<std::int32_t> (std::lround (value * 32767.0));
+        samples.push_back (sample);
+        samples.push_back (sample);
+    }
+    const auto track = pagingtest::writeTrack (folder, "onset.wav", pagingtest::FileKind::wav, kRate, samples);
+    const auto script = writeScript (folder, "0 deck1 autocue on\n0 deck1 load " + track.getFullPathName()
+                                                 + "\n0 deck1 vinylrates 1000 1000\n100 deck1 play\n");
+    const auto out = folder.file ("mix.wav");
+    const auto result = runDjmix ({ script.getFullPathName(), out.getFullPathName(), "--length-ms", "300" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    double rate = 0;
+    const auto audio = readWav (out, rate);
+    const float* left = audio.getReadPointer (0);
+    int first = -1;
+    for (int i = 0; i < audio.getNumSamples() && first < 0; ++i)
+        if (std::abs (left[i]) > 0.05f)
+            first = i;
+    // The play runs before the first 512-frame block at or after 100 ms.
+    EXPECT_NEAR (first, 9 * 512 + 118, 2);
 }
 
 } // namespace

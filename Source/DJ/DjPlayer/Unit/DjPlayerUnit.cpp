@@ -2,6 +2,9 @@
 
 #include "Core/DjPlayerCore.h"
 #include "Core/DjPlayerQuantizePolicy.h"
+#include "Core/ScanBehavior.h"
+#include "Cue/AutoCueBehavior.h"
+#include "DjPlayerUnitSourceLoader.h"
 #include "Cue/CueBehaveDispatcher.h"
 #include "State/DjPlayerUnitStatBroadcaster.h"
 #include "State/DjPlayerUnitState.h"
@@ -9,7 +12,9 @@
 
 #include "Source/Audio/Player/AutoGain/AutoGainAdjuster.h"
 #include "Source/Common/Tools/CheckMessage.h"
+#include "Source/DJ/DjPlayer/IDjPlayerStatListener.h"
 #include "Source/DJ/DjPlayer/Others/DjPlayerRepository.h"
+#include "Source/DJ/DjPlayer/Others/PlayHistoryRegisterer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,8 +56,10 @@ void DjPlayerUnit::build()
     cueBehaveDispatcher = std::make_unique<CueBehaveDispatcher> (*core);
     core->setCueBehaveDispatcher (cueBehaveDispatcher.get());
     cueBehavior.reset (config.createCueBehavior (*core));
-    // Quantise is off when a deck is built: the plain behaviour goes in.
-    cueBehaveDispatcher->reqSetBehavior (cueBehavior.get());
+    // Quantise is off when a deck is built: the plain behaviour goes in, at
+    // once (nothing renders yet), so that a load before the first block
+    // already finds it.
+    cueBehaveDispatcher->doSetBehavior (cueBehavior.get());
 
     stretchBehavior.reset (config.createStretchBehavior (*core));
     core->setStretchBehavior (stretchBehavior.get());
@@ -60,11 +67,31 @@ void DjPlayerUnit::build()
     transport = std::make_unique<SlipOffTransport> (*core);
     core->setTransport (transport.get());
 
+    scanBehavior.reset (config.createScanBehavior (*core));
+    core->setScanBehavior (scanBehavior.get());
+    autoCueBehavior.reset (config.createAutoCueBehavior (*core));
+    publishedState->setAutoCueBehavior (autoCueBehavior.get());
+
+    // The loader and its collaborators; the broadcaster lets a load waiting
+    // for the deck to empty go on.
+    auto& loader = publishedState->getSourceLoader();
+    loader.setCueBehavior (cueBehaveDispatcher.get());
+    loader.setAutoCueBehavior (autoCueBehavior.get());
+    loader.setStretchBehavior (stretchBehavior.get());
+    loader.setTransport (transport.get());
+    statBroadcaster->setSourceLoader (&loader);
+
     autoGainAdjuster.reset (config.createAutoGainAdjuster());
+    playHistoryRegisterer = std::make_unique<PlayHistoryRegisterer> (static_cast<std::int32_t> (getSerialNumber()),
+                                                                    config.playHistoryDelaySeconds);
 
     setRateAndBufferSizeDetails (kInitialSampleRate, kInitialBlockSize);
     if (getTotalNumInputChannels() != 0 || getTotalNumOutputChannels() != 2)
         setPlayConfigDetails (0, 2, kInitialSampleRate, kInitialBlockSize);
+
+    decorator.reset (config.createDecorator (*this));
+    if (auto* listener = dynamic_cast<IDjPlayerStatListener*> (decorator.get()))
+        statBroadcaster->addListener (listener);
 
     complete = true;
     DjPlayerRepository::getInstance().regNewUnit (this);
@@ -75,7 +102,18 @@ DjPlayerUnit::~DjPlayerUnit()
     // Leave the list first: nobody may find this deck while it goes.
     DjPlayerRepository::getInstance().unregisterUnit (this);
 
+    if (auto* listener = dynamic_cast<IDjPlayerStatListener*> (decorator.get()); listener != nullptr && statBroadcaster != nullptr)
+        statBroadcaster->removeListener (listener);
+    decorator.reset();
+    if (statBroadcaster != nullptr && playHistoryRegisterer != nullptr)
+        statBroadcaster->removeListener (playHistoryRegisterer.get());
+    playHistoryRegisterer.reset();
     autoGainAdjuster.reset();
+    // No source change may reach the loader while the deck goes.
+    if (statBroadcaster != nullptr)
+        statBroadcaster->setSourceLoader (nullptr);
+    autoCueBehavior.reset();
+    scanBehavior.reset();
     stretchBehavior.reset();
     cueBehavior.reset();
     cueBehaveDispatcher.reset();
@@ -86,12 +124,31 @@ DjPlayerUnit::~DjPlayerUnit()
     quantizePolicy.reset();
 }
 
+void DjPlayerUnit::setPlayHistoryRegistry (IPlayHistoryRegistry* registry)
+{
+    if (playHistoryRegisterer == nullptr || statBroadcaster == nullptr)
+    {
+        VQX_CHECK_FAILED ("setPlayHistoryRegistry");
+        return;
+    }
+    playHistoryRegisterer->setRegistry (registry);
+    statBroadcaster->addListener (playHistoryRegisterer.get());
+}
+
+DjPlayerUnitSourceLoader* DjPlayerUnit::getSourceLoader() const noexcept
+{
+    return publishedState != nullptr ? &publishedState->getSourceLoader() : nullptr;
+}
+
 void DjPlayerUnit::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     if (! ExistenceConfirmable::confirm (core.get()))
         VQX_CHECK_FAILED ("prepareToPlay");
     else
         core->setOutputSampleRateAndBlockSize (static_cast<int> (sampleRate), maximumBlockSize);
+
+    if (ExistenceConfirmable::confirm (autoCueBehavior.get()))
+        autoCueBehavior->prepare (static_cast<int> (sampleRate));
 
     if (maximumBlockSize > static_cast<int> (workBuffer.size()))
         workBuffer.assign (static_cast<std::size_t> (maximumBlockSize), Float2());

@@ -14,6 +14,7 @@
 namespace vqxfrm
 {
 
+class AutoCueBehavior;
 class AutoGainAdjuster;
 class CueBehaveDispatcher;
 class CueBehavior;
@@ -22,7 +23,11 @@ class DjPlayerQuantizePolicy;
 class DjPlayerState;
 class DjPlayerUnitState;
 class DjPlayerUnitStatBroadcaster;
+class DjPlayerUnitSourceLoader;
 class OutputWaitState;
+class IPlayHistoryRegistry;
+class PlayHistoryRegisterer;
+class ScanBehavior;
 class StretchBehavior;
 
 // One DJ deck as a node of the engine's audio graph: the deck core with its
@@ -64,9 +69,24 @@ public:
     DjPlayerQuantizePolicy* getQuantizePolicy() const noexcept { return quantizePolicy.get(); }
     AutoGainAdjuster* getAutoGainAdjuster() const noexcept { return autoGainAdjuster.get(); }
     SlipOffTransport* getTransport() const noexcept { return transport.get(); }
+    ScanBehavior* getScanBehavior() const noexcept { return scanBehavior.get(); }
+    AutoCueBehavior* getAutoCueBehavior() const noexcept { return autoCueBehavior.get(); }
+    DjPlayerUnitSourceLoader* getSourceLoader() const noexcept;
+    PlayHistoryRegisterer* getPlayHistoryRegisterer() const noexcept { return playHistoryRegisterer.get(); }
+
+    // Hands the deck's play-history registerer its registry and makes it a
+    // listener of the deck (message thread).
+    void setPlayHistoryRegistry (IPlayHistoryRegistry* registry);
+
+    // The face callers command the deck through: the configuration's
+    // decorator (the streaming event sender), or the deck itself.
+    IDjPlayerControl& getControl() noexcept { return decorator != nullptr ? *decorator : *this; }
 
     // Commands (see IDjPlayerControl).
+    int load (IControlClient* client, DjPlayerAudioSourceInfo* track, const LoadOption* options) override;
     int load (IControlClient* client) override;
+    int setAutoCueLevel (int levelDb) override;
+    int enableAutoCue (IControlClient* client, EnableOrNot enable) override;
     int enableQuantize (EnableOrNot enable) override;
     int setQuantizeMode (std::uint8_t waitMode, bool apply) override;
     int setQuantizeEnabled (int target, bool enabled, bool apply) override;
@@ -92,6 +112,9 @@ public:
     int resetPlayKey (IControlClient* client) override;
     int backToCurrentCue (IControlClient* client) override;
     int backToCurrentCueAndKeepPlaying (IControlClient* client) override;
+    int startScan (IControlClient* client, bool forward, const ScanParam* param) override;
+    int stopScan (IControlClient* client) override;
+    int msSearch (IControlClient* client, bool forward) override;
     IDjPlayerState* refDjPlayerState() override;
     void addDjPlayerStatListener (IDjPlayerStatListener* listener) override;
     void removeDjPlayerStatListener (IDjPlayerStatListener* listener) override;
@@ -117,8 +140,12 @@ private:
     std::unique_ptr<CueBehavior> cueBehavior;
     std::unique_ptr<StretchBehavior> stretchBehavior;
     std::unique_ptr<SlipOffTransport> transport;
+    std::unique_ptr<ScanBehavior> scanBehavior;
+    std::unique_ptr<AutoCueBehavior> autoCueBehavior;
     std::unique_ptr<DjPlayerQuantizePolicy> quantizePolicy;
     std::unique_ptr<AutoGainAdjuster> autoGainAdjuster;
+    std::unique_ptr<PlayHistoryRegisterer> playHistoryRegisterer;
+    std::unique_ptr<IDjPlayerControl> decorator;
     std::unique_ptr<DjPlayerUnitState> publishedState;
     std::unique_ptr<DjPlayerUnitStatBroadcaster> statBroadcaster;
     std::vector<Float2> workBuffer; // sized by prepareToPlay, never on the audio thread

@@ -5,12 +5,17 @@
 #include "Core/DjPlayerCore.h"
 #include "Core/DjPlayerQuantizePolicy.h"
 #include "Core/OutputWaitState.h"
+#include "Core/ScanBehavior.h"
+#include "Cue/AutoCueBehavior.h"
 #include "Cue/CueBehaveDispatcher.h"
+#include "DjPlayerUnitSourceLoader.h"
 #include "State/DjPlayerUnitStatBroadcaster.h"
 #include "State/DjPlayerUnitState.h"
 #include "Stretch/StretchBehavior.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
+#include "Source/DJ/DjPlayer/LoadParam.h"
 #include "Source/Audio/Common/UnitOfTime.h"
 #include "Source/Common/Tools/CheckMessage.h"
 
@@ -72,13 +77,68 @@ bool DjPlayerUnit::hasTrack()
 }
 
 //==============================================================================
+int DjPlayerUnit::load (IControlClient* client, DjPlayerAudioSourceInfo* track, const LoadOption* options)
+{
+    auto* stretch = stretchBehavior.get();
+    if (! ExistenceConfirmable::confirm (core.get()) || ! ExistenceConfirmable::confirm (publishedState.get())
+        || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get())
+        || (track != nullptr && ! ExistenceConfirmable::confirm (track)) || ! ExistenceConfirmable::confirm (stretch))
+        return refuse ("load");
+
+    // A running vinyl ramp ends, the key returns to 0 and the old track's
+    // cues go.
+    stretch->reqAbortVinylSpeedAdjusting (client);
+    stretch->reqResetPlayKey (client);
+    cueBehaveDispatcher->reqResetCueInfo (client, nullptr, true, true);
+
+    LoadParam request;
+    request.client = client;
+    request.mode = 0;
+    if (options != nullptr)
+    {
+        request.playAfterLoad = options->playAfterLoad;
+        request.ensureCueBuffers = options->ensureCueBuffers;
+        request.keySync = options->keySync;
+        if (const auto* cue = options->cueInfo; cue != nullptr && ExistenceConfirmable::confirm (cue))
+        {
+            // A cue at 0 ms counts as no cue.
+            const int inMs = cue->getInPointMs();
+            const int outMs = cue->getOutPointMs();
+            const int in = inMs < 1 ? -1 : UnitOfTime::msToSamples (inMs);
+            const int out = outMs < 0 ? -1 : UnitOfTime::msToSamples (outMs);
+            request.cuePoint = { in, out };
+            request.loopPoint = { in, out };
+            request.loopBeatsOfCue = cue->getExtendedFractionInfo (0, Beats (0, 1));
+            request.loopBeats = request.loopBeatsOfCue;
+        }
+    }
+
+    const int result = publishedState->getSourceLoader().setSourceInfo (track, core.get(), &request);
+    if ((result & 1) == 0)
+        CheckMessage::report (kPath, "load");
+    return result;
+}
+
 int DjPlayerUnit::load (IControlClient* client)
 {
-    if (! ExistenceConfirmable::confirm (core.get()))
-        return refuse ("load");
-    // Copied by the request: the empty record describes no track.
-    DjPlayerAudioSourceInfo none;
-    core->reqSetAudioSource (client, nullptr, none, false, nullptr);
+    return load (client, nullptr, nullptr);
+}
+
+int DjPlayerUnit::setAutoCueLevel (int levelDb)
+{
+    auto* autoCue = autoCueBehavior.get();
+    if (! ExistenceConfirmable::confirm (autoCue))
+        return refuse ("setAutoCueLevel");
+    autoCue->setLevel (levelDb);
+    return 1;
+}
+
+int DjPlayerUnit::enableAutoCue (IControlClient* client, EnableOrNot enable)
+{
+    auto* autoCue = autoCueBehavior.get();
+    if (! ExistenceConfirmable::confirm (autoCue))
+        return refuse ("enableAutoCue");
+    autoCue->doEnableAutoCue (client, enable);
     return 1;
 }
 
@@ -413,6 +473,31 @@ void DjPlayerUnit::removeDjPlayerStatListener (IDjPlayerStatListener* listener)
 IAudioProcessUnit* DjPlayerUnit::getAudioProcessUnit()
 {
     return this;
+}
+
+//==============================================================================
+int DjPlayerUnit::startScan (IControlClient* client, bool forward, const ScanParam* param)
+{
+    auto* scan = scanBehavior.get();
+    if (! ExistenceConfirmable::confirm (scan) || ! ExistenceConfirmable::confirm (param))
+        return refuse ("startScan");
+    return scan->reqStartScan (client, forward, param) ? 1 : 0;
+}
+
+int DjPlayerUnit::stopScan (IControlClient* client)
+{
+    auto* scan = scanBehavior.get();
+    if (! ExistenceConfirmable::confirm (scan))
+        return refuse ("stopScan");
+    return scan->reqStopScan (client) ? 1 : 0;
+}
+
+int DjPlayerUnit::msSearch (IControlClient* client, bool forward)
+{
+    auto* scan = scanBehavior.get();
+    if (! ExistenceConfirmable::confirm (scan))
+        return refuse ("msSearch");
+    return scan->reqMsSearch (client, forward) ? 1 : 0;
 }
 
 } // namespace vqxfrm

@@ -1,6 +1,7 @@
 #include "DjPlayerCore.h"
 
 #include "DjPlayerQuantizePolicy.h"
+#include "ScanBehavior.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/FormattedBeatGrid.h"
 #include "Source/Audio/AudioSource/IAudioSourceListener.h"
@@ -177,6 +178,16 @@ void DjPlayerCore::setTransport (SlipOffTransport* transportIn)
         return;
     }
     transport = transportIn;
+}
+
+void DjPlayerCore::setScanBehavior (ScanBehavior* behavior)
+{
+    if (! ExistenceConfirmable::confirm (behavior) || scanBehavior != nullptr)
+    {
+        VQX_CHECK_FAILED ("setScanBehavior");
+        return;
+    }
+    scanBehavior = behavior;
 }
 
 //==============================================================================

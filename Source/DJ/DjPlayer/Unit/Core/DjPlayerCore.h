@@ -15,6 +15,7 @@ namespace vqxfrm
 class CueBehaveDispatcher;
 class DjPlayerConfig;
 class DjPlayerQuantizePolicy;
+class ScanBehavior;
 class IAudioSourceListener;
 class SlipOffTransport;
 class StretchBehavior;
@@ -68,6 +69,7 @@ public:
     void setStretchBehavior (StretchBehavior* behavior);
     void setQuantizePolicyObject (DjPlayerQuantizePolicy* policy);
     void setTransport (SlipOffTransport* transport);
+    void setScanBehavior (ScanBehavior* behavior);
 
     DjPlayerState& getDjState() noexcept { return static_cast<DjPlayerState&> (*state); }
     const DjPlayerConfig& getConfig() const noexcept { return *config; }
@@ -75,6 +77,7 @@ public:
     StretchBehavior* getStretchBehavior() const noexcept { return stretchBehavior; }
     DjPlayerQuantizePolicy* getQuantizePolicy() const noexcept { return quantizePolicy; }
     SlipOffTransport* getTransport() const noexcept { return transport; }
+    ScanBehavior* getScanBehavior() const noexcept { return scanBehavior; }
 
     // Play control (audio thread).
     void setPlayStatus (IControlClient* client, bool play, bool fromMove) override;
@@ -146,6 +149,7 @@ private:
     StretchBehavior* stretchBehavior = nullptr;
     DjPlayerQuantizePolicy* quantizePolicy = nullptr;
     SlipOffTransport* transport = nullptr;
+    ScanBehavior* scanBehavior = nullptr;
     std::unique_ptr<PauseOnFadeoutTask> pauseOnFadeoutTask;
     std::unique_ptr<SourceChangeListener> sourceChangeListener;
 };

@@ -27,6 +27,8 @@ public:
     virtual void onCueBufferEnsured (int /*hotCue*/) {}
     virtual void onQuantizeSettingChanged (IControlClient* /*client*/) {}
     virtual void onVinylModeChanged (IControlClient* /*client*/) {}
+    virtual void onScanModeChanged (IControlClient* /*client*/) {}
+    virtual void onAutoCueEnabled (IControlClient* /*client*/) {}
 };
 
 } // namespace vqxfrm

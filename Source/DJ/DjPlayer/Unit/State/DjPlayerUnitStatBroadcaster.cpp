@@ -1,5 +1,7 @@
 #include "DjPlayerUnitStatBroadcaster.h"
 
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader.h"
+
 namespace vqxfrm
 {
 
@@ -7,8 +9,23 @@ using Listener = IDjPlayerStatListener;
 
 void DjPlayerUnitStatBroadcaster::onAudioSourceChanged (IControlClient* client, bool sourceIsNull)
 {
-    // Every load is a plain load until instant double and sequence loads come.
-    notifyToListeners (sourceIsNull ? &Listener::onAudioSourceEjected : &Listener::onAudioSourceChanged, client);
+    // A load waiting for the deck to empty goes on first; the kind of the
+    // last load names the notification.
+    int mode = 0;
+    if (ExistenceConfirmable::confirm (sourceLoader))
+    {
+        sourceLoader->onAudioSourceChanged();
+        mode = sourceLoader->getLoadMode();
+    }
+
+    if (sourceIsNull)
+        notifyToListeners (&Listener::onAudioSourceEjected, client);
+    else if (mode == 2)
+        notifyToListeners (&Listener::onSequenceLoaded, client);
+    else if (mode == 1)
+        notifyToListeners (&Listener::onInstantDoubleLoaded, client);
+    else
+        notifyToListeners (&Listener::onAudioSourceChanged, client);
 }
 
 void DjPlayerUnitStatBroadcaster::onBeatGridChanged (IControlClient* client)
@@ -90,6 +107,16 @@ void DjPlayerUnitStatBroadcaster::onQuantizeSettingChanged (IControlClient* clie
 void DjPlayerUnitStatBroadcaster::onVinylModeChanged (IControlClient* client)
 {
     notifyToListeners (&Listener::onVinylModeChanged, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onScanModeChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onScanModeChanged, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onAutoCueEnabled (IControlClient* client)
+{
+    notifyToListeners (&Listener::onAutoCueEnabled, client);
 }
 
 } // namespace vqxfrm

@@ -8,6 +8,8 @@
 namespace vqxfrm
 {
 
+class DjPlayerUnitSourceLoader;
+
 // Turns the events of a deck's core and behaviours into the deck's
 // notifications, delivered at once to every registered listener in
 // registration order with the deck's published state. A listener that has
@@ -26,6 +28,10 @@ public:
     {
     }
 
+    // The loader whose load goes on when the core reports a source change
+    // (set while the deck is built).
+    void setSourceLoader (DjPlayerUnitSourceLoader* loader) noexcept { sourceLoader = loader; }
+
     void onAudioSourceChanged (IControlClient* client, bool sourceIsNull) override;
     void onBeatGridChanged (IControlClient* client) override;
     void onPlayStateChanged (IControlClient* client) override;
@@ -43,6 +49,11 @@ public:
     void onCueBufferEnsured (int hotCue) override;
     void onQuantizeSettingChanged (IControlClient* client) override;
     void onVinylModeChanged (IControlClient* client) override;
+    void onScanModeChanged (IControlClient* client) override;
+    void onAutoCueEnabled (IControlClient* client) override;
+
+private:
+    DjPlayerUnitSourceLoader* sourceLoader = nullptr;
 };
 
 } // namespace vqxfrm

@@ -6,6 +6,9 @@
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerQuantizePolicy.h"
+#include "Source/DJ/DjPlayer/Unit/Core/ScanBehavior.h"
+#include "Source/DJ/DjPlayer/Unit/Cue/AutoCueBehavior.h"
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
 
@@ -28,6 +31,49 @@ StereoAudioSourcePtr<> takeSource (DjPlayerState& state)
     return held;
 }
 } // namespace
+
+DjPlayerUnitState::DjPlayerUnitState (DjPlayerCore& coreIn)
+    : core (coreIn), sourceLoader (std::make_unique<DjPlayerUnitSourceLoader> (&coreIn.getDjState(), &coreIn.getConfig()))
+{
+}
+
+DjPlayerUnitState::~DjPlayerUnitState() = default;
+
+std::int32_t DjPlayerUnitState::getScanMode()
+{
+    auto* scan = core.getScanBehavior();
+    if (! ExistenceConfirmable::confirm (scan))
+    {
+        CheckMessage::report (kPath, "getScanMode");
+        return 0;
+    }
+    return scan->getScanMode();
+}
+
+bool DjPlayerUnitState::doesAutoCueEnabled()
+{
+    if (! ExistenceConfirmable::confirm (autoCue))
+    {
+        CheckMessage::report (kPath, "doesAutoCueEnabled");
+        return false;
+    }
+    return autoCue->isEnabled();
+}
+
+std::int32_t DjPlayerUnitState::getAutoCueLeveldB()
+{
+    if (! ExistenceConfirmable::confirm (autoCue))
+    {
+        CheckMessage::report (kPath, "getAutoCueLeveldB");
+        return AutoCueBehavior::kDefaultLevelDb;
+    }
+    return autoCue->getLevel();
+}
+
+DjPlayerAudioSourceInfoPtr DjPlayerUnitState::refAudioSourceInfo()
+{
+    return sourceLoader->refSourceInfo();
+}
 
 DjPlayerQuantizePolicy* DjPlayerUnitState::livePolicy (const char* getter)
 {

@@ -2,11 +2,15 @@
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 
+#include <memory>
+
 namespace vqxfrm
 {
 
+class AutoCueBehavior;
 class DjPlayerCore;
 class DjPlayerQuantizePolicy;
+class DjPlayerUnitSourceLoader;
 
 // The published state of one deck: answers the screens' questions from the
 // play state, the stretch and cue behaviours and the quantise policy of the
@@ -19,7 +23,13 @@ class DjPlayerQuantizePolicy;
 class DjPlayerUnitState : public IDjPlayerState
 {
 public:
-    explicit DjPlayerUnitState (DjPlayerCore& core) noexcept : core (core) {}
+    // Builds the deck's track loader, which it owns.
+    explicit DjPlayerUnitState (DjPlayerCore& core);
+    ~DjPlayerUnitState() override;
+
+    DjPlayerUnitSourceLoader& getSourceLoader() noexcept { return *sourceLoader; }
+    // Set while the deck is built.
+    void setAutoCueBehavior (AutoCueBehavior* behavior) noexcept { autoCue = behavior; }
 
     std::int32_t getAudioSourceLengthMs() override;
     float getPlainBpm (bool unsupported) override;
@@ -47,11 +57,17 @@ public:
     float getCurrentXSpeed() override;
     std::int32_t getShiftedPlayKeySemitone() override;
     bool isNeedToBackCue() override;
+    std::int32_t getScanMode() override;
+    bool doesAutoCueEnabled() override;
+    std::int32_t getAutoCueLeveldB() override;
+    DjPlayerAudioSourceInfoPtr refAudioSourceInfo() override;
 
 private:
     DjPlayerQuantizePolicy* livePolicy (const char* getter);
 
     DjPlayerCore& core;
+    std::unique_ptr<DjPlayerUnitSourceLoader> sourceLoader;
+    AutoCueBehavior* autoCue = nullptr;
 };
 
 } // namespace vqxfrm

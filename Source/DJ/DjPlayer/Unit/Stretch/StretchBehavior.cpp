@@ -1,5 +1,7 @@
 #include "StretchBehavior.h"
 
+#include "Source/DJ/DjPlayer/Unit/Core/ScanBehavior.h"
+
 #include "Source/Audio/AudioSource/Stretchable/StretchableAudioSource.h"
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
@@ -861,6 +863,10 @@ void StretchBehavior::updatePlayingSpeed (bool immediate)
         VQX_CHECK_FAILED ("updatePlayingSpeed");
         return;
     }
+    // A scan owns the speed: a moving one plays at 1 (or stands at an end),
+    // the zero-speed one holds the deck.
+    if (auto* scan = core.getScanBehavior(); ExistenceConfirmable::confirm (scan) && scan->isScanning())
+        return;
     if (scratchEngaged && ! playerState.isOnCueStandby())
         return;
 
@@ -876,6 +882,11 @@ void StretchBehavior::updatePlayingSpeed (bool immediate)
 
 void StretchBehavior::updateTimeStretchMode()
 {
+    if (auto* scan = core.getScanBehavior(); ExistenceConfirmable::confirm (scan) && scan->isMoving())
+    {
+        selectStretchMode (2);
+        return;
+    }
     int mode = 0;
     if (hasAudioSource() && playerState.playing.load (std::memory_order_relaxed))
     {

@@ -1,0 +1,97 @@
+#include "DjPlayerStreamingEventSender.h"
+
+#include "Source/Common/Streaming/StreamingManager.h"
+#include "Source/DJ/DjPlayer/IDjPlayerState.h"
+
+namespace vqxfrm
+{
+
+streaming::StreamingService* DjPlayerStreamingEventSender::serviceOfLoadedTrack (juce::String& location)
+{
+    auto* state = target.refDjPlayerState();
+    if (! ExistenceConfirmable::confirm (state))
+        return nullptr;
+    auto info = state->refAudioSourceInfo();
+    if (info.get() == nullptr)
+        return nullptr;
+    location = info->location;
+
+    // The catalogue service is asked first.
+    auto& manager = streaming::StreamingManager::getInstance();
+    for (auto id : { streaming::StreamingManager::beatportService, streaming::StreamingManager::soundCloudService })
+        if (manager.isServiceTrack (id, location))
+        {
+            auto* service = manager.getService (id);
+            return service != nullptr && service->isLoggedIn() ? service : nullptr;
+        }
+    return nullptr;
+}
+
+int DjPlayerStreamingEventSender::elapsedMs()
+{
+    auto* state = target.refDjPlayerState();
+    return ExistenceConfirmable::confirm (state) ? state->getElapsedTimeMs (false) : -1;
+}
+
+int DjPlayerStreamingEventSender::load (IControlClient* client, DjPlayerAudioSourceInfo* track, const LoadOption* options)
+{
+    return target.load (client, track, options);
+}
+
+int DjPlayerStreamingEventSender::load (IControlClient* client)
+{
+    juce::String location;
+    if (auto* service = serviceOfLoadedTrack (location))
+        service->notifyStop (location, elapsedMs());
+    return target.load (client);
+}
+
+int DjPlayerStreamingEventSender::play (IControlClient* client)
+{
+    const int before = elapsedMs();
+    const int result = target.play (client);
+    juce::String location;
+    if (result != 0)
+        if (auto* service = serviceOfLoadedTrack (location))
+            service->notifyPlay (location, before);
+    return result;
+}
+
+int DjPlayerStreamingEventSender::pause (IControlClient* client)
+{
+    const int before = elapsedMs();
+    const int result = target.pause (client);
+    juce::String location;
+    if (result != 0)
+        if (auto* service = serviceOfLoadedTrack (location))
+            service->notifyPause (location, before);
+    return result;
+}
+
+int DjPlayerStreamingEventSender::movePlayPositionMs (IControlClient* client, int positionMs, bool play)
+{
+    const int before = elapsedMs();
+    const int result = target.movePlayPositionMs (client, positionMs, play);
+    juce::String location;
+    if (result != 0)
+        if (auto* service = serviceOfLoadedTrack (location))
+            service->notifySeek (location, before, positionMs);
+    return result;
+}
+
+int DjPlayerStreamingEventSender::movePlayPositionRatio (IControlClient* client, float ratio, bool play)
+{
+    const int before = elapsedMs();
+    const int result = target.movePlayPositionRatio (client, ratio, play);
+    juce::String location;
+    if (result != 0)
+        if (auto* service = serviceOfLoadedTrack (location))
+        {
+            auto* state = target.refDjPlayerState();
+            const int length = ExistenceConfirmable::confirm (state) ? state->getAudioSourceLengthMs() : 0;
+            service->notifySeek (location, before, static_cast<int> (static_cast<float> (length) * ratio));
+        }
+    return result;
+}
+
+} // namespace vqxfrm

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Source/DJ/DjPlayer/IDjPlayerControl.h"
+#include "Source/DJ/DjPlayer/IDjPlayerStatListener.h"
+
+namespace streaming
+{
+class StreamingService;
+}
+
+namespace vqxfrm
+{
+
+// The face through which callers command a deck: forwards every command to
+// the deck unchanged and answers the deck's result; after a successful play,
+// pause or position move (and before an eject) it reports the event to the
+// streaming service that owns the loaded track, when one does and its user
+// is logged in. Local files are never reported.
+//
+// Threads: as the deck's commands (any thread); reports go out on the
+// calling thread.
+class DjPlayerStreamingEventSender : public IDjPlayerControl, public IDjPlayerStatListener
+{
+public:
+    // `deck` must outlive the sender (the deck owns it).
+    explicit DjPlayerStreamingEventSender (IDjPlayerControl& deck) noexcept : target (deck) {}
+    ~DjPlayerStreamingEventSender() override = default;
+
+    IDjPlayerControl& getTarget() const noexcept { return target; }
+
+    int load (IControlClient* client, DjPlayerAudioSourceInfo* track, const LoadOption* options) override;
+    int load (IControlClient* client) override;
+    int setAutoCueLevel (int levelDb) override { return target.setAutoCueLevel (levelDb); }
+    int enableAutoCue (IControlClient* client, EnableOrNot enable) override { return target.enableAutoCue (client, enable); }
+    int enableQuantize (EnableOrNot enable) override { return target.enableQuantize (enable); }
+    int setQuantizeMode (std::uint8_t waitMode, bool apply) override { return target.setQuantizeMode (waitMode, apply); }
+    int setQuantizeEnabled (int t, bool enabled, bool apply) override { return target.setQuantizeEnabled (t, enabled, apply); }
+    int setQuantizeUnit (int t, Beats unit, bool apply) override { return target.setQuantizeUnit (t, unit, apply); }
+    int setQuantizeUnit (Beats unit, bool apply) override { return target.setQuantizeUnit (unit, apply); }
+    int enableMasterTempo (EnableOrNot enable) override { return target.enableMasterTempo (enable); }
+    int enableVinyl (EnableOrNot enable) override { return target.enableVinyl (enable); }
+    int enableHotCueSampler (EnableOrNot enable) override { return target.enableHotCueSampler (enable); }
+    int enableAutoBeatLoopStartMode (EnableOrNot enable) override { return target.enableAutoBeatLoopStartMode (enable); }
+    int adjustVinylSpeed (float stopRate, float startRate) override { return target.adjustVinylSpeed (stopRate, startRate); }
+    int adjustVinylSpeedByDefaultTable (int stopIndex, int startIndex) override
+    {
+        return target.adjustVinylSpeedByDefaultTable (stopIndex, startIndex);
+    }
+    int play (IControlClient* client) override;
+    int pause (IControlClient* client) override;
+    int scratch (IControlClient* client, bool touching, float speed, bool exitBackCue) override
+    {
+        return target.scratch (client, touching, speed, exitBackCue);
+    }
+    int stopScratch (IControlClient* client, bool flag) override { return target.stopScratch (client, flag); }
+    int setBendDiff (IControlClient* client, float diff) override { return target.setBendDiff (client, diff); }
+    int setBendSlope (IControlClient* client, float slope, bool resetBend) override
+    {
+        return target.setBendSlope (client, slope, resetBend);
+    }
+    int setBaseTempoRatio (IControlClient* client, float ratio) override { return target.setBaseTempoRatio (client, ratio); }
+    int changePlayDirection (IControlClient* client, bool forward, bool slip) override
+    {
+        return target.changePlayDirection (client, forward, slip);
+    }
+    int movePlayPositionMs (IControlClient* client, int positionMs, bool play) override;
+    int movePlayPositionRatio (IControlClient* client, float ratio, bool play) override;
+    int shiftPlayKeySemitone (IControlClient* client, int semitones) override
+    {
+        return target.shiftPlayKeySemitone (client, semitones);
+    }
+    int resetPlayKey (IControlClient* client) override { return target.resetPlayKey (client); }
+    int backToCurrentCue (IControlClient* client) override { return target.backToCurrentCue (client); }
+    int backToCurrentCueAndKeepPlaying (IControlClient* client) override
+    {
+        return target.backToCurrentCueAndKeepPlaying (client);
+    }
+    int startScan (IControlClient* client, bool forward, const ScanParam* param) override
+    {
+        return target.startScan (client, forward, param);
+    }
+    int stopScan (IControlClient* client) override { return target.stopScan (client); }
+    int msSearch (IControlClient* client, bool forward) override { return target.msSearch (client, forward); }
+    IDjPlayerState* refDjPlayerState() override { return target.refDjPlayerState(); }
+    void addDjPlayerStatListener (IDjPlayerStatListener* listener) override { target.addDjPlayerStatListener (listener); }
+    void removeDjPlayerStatListener (IDjPlayerStatListener* listener) override
+    {
+        target.removeDjPlayerStatListener (listener);
+    }
+    IAudioProcessUnit* getAudioProcessUnit() override { return target.getAudioProcessUnit(); }
+
+private:
+    // The service that owns the loaded track while its user is logged in,
+    // with the track's location; null otherwise.
+    streaming::StreamingService* serviceOfLoadedTrack (juce::String& location);
+    int elapsedMs();
+
+    IDjPlayerControl& target;
+};
+
+} // namespace vqxfrm

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Source/Audio/AudioSource/IAudioSourceListener.h"
+#include "Source/Audio/AudioSource/IStereoAudioSource.h"
+#include "Source/DJ/DjPlayer/LoadParam.h"
+#include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
+
+#include <atomic>
+#include <memory>
+
+namespace vqxfrm
+{
+
+class AutoCueBehavior;
+class CueBehaveDispatcher;
+class DjPlayerConfig;
+class DjPlayerState;
+class SlipOffTransport;
+class StretchBehavior;
+
+// Turns a deck's load command into a playable, cued track: empties the deck
+// first when it holds a track, opens the deck's paged source on the track's
+// location, places the buffering window where play will start, searches the
+// first audible frame (auto cue), prepares the cue setting that runs when
+// the core installs the new source, and hands source and track record to the
+// core.
+//
+// Threads: setSourceInfo and the routine onAudioSourceChanged() on the
+// message thread; the source callbacks of a load on the thread that loads
+// (the message thread), onBufferingCompleted on the source's buffering
+// thread (it posts itself to the message thread); the source-listener
+// onAudioSourceChanged (source) on the audio thread, where it runs the
+// prepared tasks and hands them to the deleter thread (nothing is freed on
+// the audio thread). The current track record is published through an
+// atomic counted slot for readers on any thread.
+class DjPlayerUnitSourceLoader : public IAudioSourceListener
+{
+public:
+    DjPlayerUnitSourceLoader (DjPlayerState* deckState, const DjPlayerConfig* deckConfig);
+    ~DjPlayerUnitSourceLoader() override;
+
+    // Collaborators, given while the deck is built (a dead one is refused).
+    void setCueBehavior (CueBehaveDispatcher* dispatcher);
+    void setAutoCueBehavior (AutoCueBehavior* behavior);
+    void setStretchBehavior (StretchBehavior* behavior);
+    void setTransport (SlipOffTransport* transport);
+
+    // Starts a load of `track` (null empties the deck) with `request` (may be
+    // null). 1 when the old source was sent out of the core (the load goes on
+    // when the core reports the empty deck), else the routine's result; 0 on
+    // failure.
+    int setSourceInfo (DjPlayerAudioSourceInfo* track, DjPlayerCore* core, const LoadParam* request);
+
+    // The routine: opens the new source when a load waits for it. Message
+    // thread only. 1 when nothing is to be done or the source was opened,
+    // 0 on failure.
+    int onAudioSourceChanged();
+
+    // The current track record (counted), or null.
+    DjPlayerAudioSourceInfoPtr refSourceInfo() const;
+
+    // The mode of the last load request (0 plain, 1 instant double, 2 sequence).
+    int getLoadMode() const noexcept { return loadMode.load (std::memory_order_relaxed); }
+
+    // IAudioSourceListener.
+    void onAudioSourcePrepared (IStereoAudioSource* source) override;
+    void onReadyToBuffer (IStereoAudioSource* source) override;
+    void onBufferingStarted (IStereoAudioSource* source) override;
+    void onAudioSourceChanged (IStereoAudioSource* source) override;
+    void onBufferingCompleted (IStereoAudioSource* source) override;
+
+private:
+    class TaskBatch;
+
+    bool handOver (const char* method);
+    void dropPendingLoad() noexcept { pendingLoad.reset(); }
+    bool pendingLoadIsLive (const char* method);
+    void runPreparedTasks();
+
+    DjPlayerState* deckState;
+    const DjPlayerConfig* deckConfig;
+    DjPlayerAudioSourceInfoPtr sourceInfo;
+    StereoAudioSourcePtr<> source;
+    std::unique_ptr<LoadParam> pendingLoad;
+    CueBehaveDispatcher* cueDispatcher = nullptr;
+    AutoCueBehavior* autoCue = nullptr;
+    StretchBehavior* stretch = nullptr;
+    SlipOffTransport* transport = nullptr;
+    DjPlayerCore* core = nullptr;
+    bool changePending = false;
+    bool sourceOpened = false;
+    std::atomic<int> loadMode { 0 };
+
+    // The tasks prepared for the next source change: published by the
+    // message thread, taken whole by the audio thread.
+    std::atomic<TaskBatch*> preparedTasks { nullptr };
+
+    // Lets a completion posted to the message thread find out whether the
+    // loader still exists (both sides on the message thread).
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+};
+
+} // namespace vqxfrm
