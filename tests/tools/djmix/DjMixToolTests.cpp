@@ -171,10 +171,14 @@ TEST (DjMixTool, AutoCuedLoadPlaysFromTheFirstSound)
     ASSERT_EQ (result.exitCode, 0) << result.output;
     double rate = 0;
     const auto audio = readWav (out, rate);
+    // The mixer's default trim and master lower the tone; its onset is
+    // found against its own level.
     const float* left = audio.getReadPointer (0);
+    const float peak = audio.getMagnitude (0, 0, audio.getNumSamples());
+    ASSERT_GT (peak, 0.01f);
     int first = -1;
     for (int i = 0; i < audio.getNumSamples() && first < 0; ++i)
-        if (std::abs (left[i]) > 0.05f)
+        if (std::abs (left[i]) > 0.1f * peak)
             first = i;
     // The play runs before the first 512-frame block at or after 100 ms.
     EXPECT_NEAR (first, 9 * 512 + 118, 2);
