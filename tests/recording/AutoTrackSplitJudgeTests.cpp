@@ -31,9 +31,12 @@ TEST (AutoTrackSplitJudge, AGapBetweenTwoPiecesGivesOneSplit)
     rig.recorder().startRecording (new juce::WavAudioFormat(), info);
     ASSERT_NE (results.waitFor (vqxfrm::kRecStarted), nullptr);
 
-    rig.play (music (10.0));
-    rig.playSilence ((std::size_t) (4.0 * kRate));
-    rig.play (music (11.0));
+    // One stream in 512-frame blocks: music, 4 s of silence, music.
+    auto set = music (10.0);
+    set.resize (set.size() + (std::size_t) (4.0 * kRate), 0.0f);
+    const auto second = music (11.0);
+    set.insert (set.end(), second.begin(), second.end());
+    rig.play (set);
     rig.recorder().stopRecording();
     const auto* done = results.waitFor (vqxfrm::kRecFinished);
     ASSERT_NE (done, nullptr);
