@@ -23,7 +23,7 @@ namespace vqxfrm
 // and tells its listener when everything is flushed after a stop request,
 // when storage runs short and when writing fails.
 //
-// The format writer and its stream are flushed at least once a second, so a
+// The format writer and its stream are flushed twice a second, so a
 // process that dies leaves a file that is complete up to the last flush. On
 // a stop the frames the limiter still holds are written too.
 //
@@ -44,7 +44,7 @@ public:
         virtual void notifyOfWritingError() = 0;
     };
 
-    static constexpr int kFlushIntervalMs = 1000;
+    static constexpr int kFlushIntervalMs = 500;
 
     // Joins the REC thread's clients. `converter` (graph rate to file rate)
     // may be null: no conversion.

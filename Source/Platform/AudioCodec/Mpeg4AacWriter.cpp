@@ -205,7 +205,7 @@ bool Mpeg4AacWriter::write (const std::int16_t* interleaved, int frames)
     }
     framesIn += frames;
     s.framesSinceFragment += frames;
-    if (s.framesSinceFragment >= s.sampleRate)
+    if (s.framesSinceFragment >= s.sampleRate / 2)
         return s.fragment();
     return ! s.sinkFailed;
 }

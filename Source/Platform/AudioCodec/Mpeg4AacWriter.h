@@ -12,7 +12,7 @@ namespace platform
 // Encodes interleaved 16-bit stereo PCM as AAC-LC and writes it as
 // fragmented MPEG-4 straight to a byte sink: the movie header first, then a
 // fragment (its own sample tables and data) whenever flush() is called and
-// at least every second of audio. A file cut off after any fragment plays up
+// at least every half second of audio. A file cut off after any fragment plays up
 // to that fragment, so a recording killed mid-way is not lost. The sink is
 // written in order and never asked to seek.
 //
