@@ -1,24 +1,33 @@
 // djmix SCRIPT OUT.wav [--block FRAMES] [--length-ms MS] [--out PAIR]
+//       [--record FILE] [--realtime]
 //
 // Plays a script of timed deck and mixer commands on the two decks and the
 // DJ mixer in the engine's audio graph on the offline output device at
 // 44,100 Hz and writes what the device played as a 16-bit stereo WAV file:
 // the mixer's master output, its headphone output or its recorder feed
 // (--out master|headphones|recorder). Without --length-ms it renders until
-// every command has run and no deck sounds.
+// every command has run and no deck sounds. With --record FILE the written
+// pair also goes through the recorder node, as the engine records it (gain
+// 1.0, limiter, REC thread), into FILE: AAC in MPEG-4 for ".m4a" and ".mp4",
+// 16-bit WAV otherwise. With --realtime the blocks are rendered no faster
+// than they would play.
 // Exits with 0 on success, 1 when the script or the rendering fails (one
 // line on standard error, naming the script line), 2 for bad options.
 #include "MixRenderer.h"
 #include "MixRunner.h"
 #include "MixScript.h"
+#include "Source/recording/AacAudioFormat.h"
+#include "Source/recording/GainAdjustableRecorderUnit.h"
 
 #include <CLI/CLI.hpp>
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -80,8 +89,57 @@ private:
     std::int64_t dataBytes = 0;
 };
 
+// --record: the recorder node fed with every rendered block.
+class MixRecording
+{
+public:
+    MixRecording (const juce::File& target, int block) : file (target), unit (vqxfrm::MixRenderer::kRate, block), buffer (2, block) {}
+
+    bool start()
+    {
+        const bool aac = file.hasFileExtension (".m4a;.mp4");
+        vqxfrm::RecInfo info;
+        info.filePath = file.getFullPathName();
+        info.sampleRate = (int) vqxfrm::MixRenderer::kRate;
+        auto& recorder = *unit.getRecorder();
+        recorder.startRecording (aac ? static_cast<juce::AudioFormat*> (new vqxfrm::AacAudioFormat())
+                                     : new juce::WavAudioFormat(),
+                                 info);
+        // The REC thread opens the file: started once its writer exists.
+        for (int i = 0; i < 10000 && recorder.isRecording() && recorder.isWriterIdle(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return recorder.isRecording() && ! recorder.isWriterIdle();
+    }
+
+    void process (const float* left, const float* right, int frames)
+    {
+        for (int start = 0; start < frames; start += buffer.getNumSamples())
+        {
+            const int n = std::min (buffer.getNumSamples(), frames - start);
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, n);
+            std::copy (left + start, left + start + n, view.getWritePointer (0));
+            std::copy (right + start, right + start + n, view.getWritePointer (1));
+            unit.processBlock (view, midi);
+        }
+    }
+
+    bool stop()
+    {
+        auto& recorder = *unit.getRecorder();
+        const bool running = recorder.isRecording();
+        recorder.stopRecordingNow();
+        return running && file.existsAsFile();
+    }
+
+private:
+    juce::File file;
+    vqxfrm::GainAdjustableRecorderUnit unit;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+};
+
 int mix (const std::string& scriptPath, const std::string& outputPath, int block, double lengthMs,
-         vqxfrm::MixOutput out)
+         vqxfrm::MixOutput out, const std::string& recordPath, bool realtime)
 {
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto scriptFile = cwd.getChildFile (juce::String::fromUTF8 (scriptPath.c_str()));
@@ -101,14 +159,36 @@ int mix (const std::string& scriptPath, const std::string& outputPath, int block
     if (! output.open())
         return fail (kFailure, "cannot write " + outputPath);
 
+    std::unique_ptr<MixRecording> recording;
+    if (! recordPath.empty())
+    {
+        recording = std::make_unique<MixRecording> (cwd.getChildFile (juce::String::fromUTF8 (recordPath.c_str())), block);
+        if (! recording->start())
+            return fail (kFailure, "cannot record " + recordPath);
+    }
+
+    const auto startTime = std::chrono::steady_clock::now();
+    std::int64_t framesRendered = 0;
     vqxfrm::MixRunner runner (renderer);
     std::string error;
     const bool rendered = runner.run (
-        script, lengthMs, [&] (const float* l, const float* r, int frames) { return output.write (l, r, frames); }, error);
+        script, lengthMs,
+        [&] (const float* l, const float* r, int frames) {
+            if (recording != nullptr)
+                recording->process (l, r, frames);
+            framesRendered += frames;
+            if (realtime)
+                std::this_thread::sleep_until (startTime + std::chrono::duration<double> ((double) framesRendered / vqxfrm::MixRenderer::kRate));
+            return output.write (l, r, frames);
+        },
+        error);
+    const bool recorded = recording == nullptr || recording->stop();
     if (! rendered)
         return fail (kFailure, scriptPath + ": " + error);
     if (! output.close())
         return fail (kFailure, "cannot write " + outputPath);
+    if (! recorded)
+        return fail (kFailure, "cannot record " + recordPath);
     return 0;
 }
 } // namespace
@@ -133,6 +213,11 @@ int main (int argc, char* argv[])
                     "the mixer output to write: master, headphones or recorder (the master before its volume); with "
                     "the internal mixer off, master carries deck1 and headphones deck2")
         ->transform (CLI::CheckedTransformer (outputs));
+    std::string recordPath;
+    bool realtime = false;
+    app.add_option ("--record", recordPath,
+                    "also record the written pair through the recorder node (.m4a/.mp4: AAC, else WAV)");
+    app.add_flag ("--realtime", realtime, "render no faster than real time");
     app.footer (vqxfrm::mixScriptHelp());
 
     try
@@ -150,5 +235,5 @@ int main (int argc, char* argv[])
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    return mix (scriptPath, outputPath, block, lengthMs, out);
+    return mix (scriptPath, outputPath, block, lengthMs, out, recordPath, realtime);
 }

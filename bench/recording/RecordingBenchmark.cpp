@@ -1,0 +1,175 @@
+// REC-thread cost of a minute of recorded audio.
+//
+// ours-wav:  the audio thread's ring writes in 512-frame blocks and the
+//            writer's steps (ring read, look-ahead limiter, 16-bit WAV
+//            through the framework's writer, a flush every second), file
+//            finished;
+// sndfile:   libsndfile writing the same floats as 16-bit WAV;
+// ours-aac:  the same path into the AAC format (192 kb/s fragmented MPEG-4).
+// Printed: milliseconds per minute of audio, ours/peer time (below 1: ours
+// is faster) and AAC speed as a multiple of real time.
+#include "Source/recording/AacAudioFormat.h"
+#include "Source/recording/VqxThreadedWriter.h"
+
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kRate = 44100;
+constexpr int kSeconds = 60;
+constexpr int kBlock = 512;
+
+struct Signal
+{
+    juce::AudioBuffer<float> planar;
+    std::vector<float> interleaved;
+};
+
+const Signal& minuteOfMusic()
+{
+    static const Signal signal = [] {
+        Signal s;
+        const int frames = kRate * kSeconds;
+        s.planar.setSize (2, frames);
+        s.interleaved.resize ((std::size_t) frames * 2);
+        std::mt19937 random (15);
+        std::uniform_real_distribution<float> noise (-0.1f, 0.1f);
+        for (int i = 0; i < frames; ++i)
+        {
+            const double t = (double) i / kRate;
+            // Some overs for the limiter to work on.
+            const float beat = (i % 22050) < 300 ? 1.6f : 1.0f;
+            const float l = beat * (float) (0.5 * std::sin (2 * M_PI * 220 * t) + 0.2 * std::sin (2 * M_PI * 1760 * t)) + noise (random);
+            const float r = beat * (float) (0.5 * std::sin (2 * M_PI * 330 * t)) + noise (random);
+            s.planar.setSample (0, i, l);
+            s.planar.setSample (1, i, r);
+            s.interleaved[(std::size_t) (2 * i)] = l;
+            s.interleaved[(std::size_t) (2 * i + 1)] = r;
+        }
+        return s;
+    }();
+    return signal;
+}
+
+juce::File scratchFile (const char* name)
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (juce::String ("djrecbench-") + name);
+}
+
+void recordMinute (juce::AudioFormat& format, const juce::File& file)
+{
+    const auto& signal = minuteOfMusic();
+    file.deleteFile();
+    auto* stream = new juce::FileOutputStream (file, 32768);
+    std::unique_ptr<juce::AudioFormatWriter> formatWriter (format.createWriterFor (stream, kRate, 2, 16, {}, 0));
+    vqxfrm::RecorderRing ring;
+    vqxfrm::Compressor limiter;
+    juce::TimeSliceThread thread ("REC Thread"); // not started: the steps run here
+    vqxfrm::VqxThreadedWriter writer (std::move (formatWriter), stream, ring, thread, limiter,
+                                      file.getFullPathName(), 0, nullptr);
+    const int frames = signal.planar.getNumSamples();
+    for (int start = 0; start < frames;)
+    {
+        // About a step's worth of audio-thread blocks, then the writer.
+        for (int k = 0; k < 40 && start < frames; ++k, start += kBlock)
+        {
+            const int n = std::min (kBlock, frames - start);
+            juce::AudioBuffer<float> block (const_cast<float* const*> (signal.planar.getArrayOfReadPointers()), 2, start, n);
+            ring.write (block, n);
+        }
+        while (writer.writeFromRing() == 0)
+        {
+        }
+    }
+    writer.finish();
+}
+
+void oursWav (benchmark::State& state)
+{
+    juce::WavAudioFormat wav;
+    const auto file = scratchFile ("ours.wav");
+    for (auto _ : state)
+        recordMinute (wav, file);
+    file.deleteFile();
+}
+
+void oursAac (benchmark::State& state)
+{
+    vqxfrm::AacAudioFormat aac;
+    const auto file = scratchFile ("ours.m4a");
+    for (auto _ : state)
+        recordMinute (aac, file);
+    file.deleteFile();
+}
+
+void sndfileWav (benchmark::State& state)
+{
+    const auto& signal = minuteOfMusic();
+    const auto file = scratchFile ("sndfile.wav");
+    for (auto _ : state)
+    {
+        SF_INFO info {};
+        info.samplerate = kRate;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+        if (handle == nullptr)
+        {
+            state.SkipWithError ("libsndfile cannot write");
+            break;
+        }
+        const sf_count_t frames = (sf_count_t) signal.interleaved.size() / 2;
+        for (sf_count_t start = 0; start < frames; start += 22050)
+            sf_writef_float (handle, signal.interleaved.data() + 2 * start, std::min<sf_count_t> (22050, frames - start));
+        sf_close (handle);
+    }
+    file.deleteFile();
+}
+
+class Reporter final : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
+                milliseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns (runs);
+    }
+
+    std::map<std::string, double> milliseconds;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::RegisterBenchmark ("record60s/ours-wav", oursWav)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("record60s/sndfile", sndfileWav)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("record60s/ours-aac", oursAac)->Unit (benchmark::kMillisecond);
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+
+    const auto get = [&] (const char* name) {
+        const auto found = reporter.milliseconds.find (name);
+        return found == reporter.milliseconds.end() ? 0.0 : found->second;
+    };
+    const double ours = get ("record60s/ours-wav"), peer = get ("record60s/sndfile"), aac = get ("record60s/ours-aac");
+    std::printf ("\nREC-thread CPU per minute of stereo 44.1 kHz audio\n");
+    std::printf ("%-34s %10.2f ms\n", "ours: ring + limiter + WAV", ours);
+    std::printf ("%-34s %10.2f ms\n", "libsndfile: 16-bit WAV", peer);
+    std::printf ("%-34s %10.2f\n", "ours/peer", peer > 0.0 ? ours / peer : 0.0);
+    std::printf ("%-34s %10.2f ms (%.0f x real time)\n", "ours: ring + limiter + AAC", aac, aac > 0.0 ? 60000.0 / aac : 0.0);
+    benchmark::Shutdown();
+    return 0;
+}

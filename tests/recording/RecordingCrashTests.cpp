@@ -1,0 +1,123 @@
+// A recording whose process is killed: djmix records a known mix in real
+// time and is SIGKILLed five seconds in; what it leaves must open and hold
+// the audio up to its last flush.
+#include "AacDecode.h"
+#include "RecordingTestSupport.h"
+
+#include "support/Signals.h"
+#include "support/TemporaryFolder.h"
+#include "support/ToolProcess.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+using namespace rectest;
+constexpr int kRate = 44100;
+constexpr int kFadeIn = 146;
+
+juce::File writeTrack (const testkit::TemporaryFolder& folder)
+{
+    const auto file = folder.file ("track.wav");
+    const auto left = testkit::sine (440.0, kRate, 30 * kRate, 0.5);
+    const auto right = testkit::sine (660.0, kRate, 30 * kRate, 0.4);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), kRate, 2, 16, {}, 0));
+    const float* channels[] = { left.data(), right.data() };
+    writer->writeFromFloatArrays (channels, 2, (int) left.size());
+    return file;
+}
+
+// Starts djmix recording `record` in real time and kills it five seconds
+// after the recording file appeared.
+bool recordAndKill (const juce::File& script, const juce::File& out, const juce::File& record)
+{
+    juce::ChildProcess child;
+    if (! child.start (juce::StringArray { DJMIX_PATH, script.getFullPathName(), out.getFullPathName(), "--length-ms",
+                                           "20000", "--record", record.getFullPathName(), "--realtime" },
+                       0))
+        return false;
+    for (int i = 0; i < 30000 && ! record.exists() && child.isRunning(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    if (! record.exists())
+        return false;
+    std::this_thread::sleep_for (std::chrono::seconds (5));
+    const bool killed = child.isRunning() && child.kill();
+    child.waitForProcessToFinish (10000);
+    return killed;
+}
+
+struct SndfileAudio
+{
+    bool opened = false;
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> interleaved;
+};
+
+SndfileAudio readWithSndfile (const juce::File& file)
+{
+    SndfileAudio audio;
+    SF_INFO info {};
+    SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+    if (handle == nullptr)
+        return audio;
+    audio.opened = true;
+    audio.rate = info.samplerate;
+    audio.channels = info.channels;
+    audio.interleaved.resize ((std::size_t) (info.frames * info.channels));
+    audio.interleaved.resize ((std::size_t) (sf_readf_float (handle, audio.interleaved.data(), info.frames) * info.channels));
+    sf_close (handle);
+    return audio;
+}
+
+TEST (RecordingCrash, AKilledRecordingLeavesWhatWasFlushed)
+{
+    testkit::TemporaryFolder folder;
+    const auto track = writeTrack (folder);
+    const auto script = folder.file ("mix.txt");
+    script.replaceWithText ("0 deck1 load " + track.getFullPathName() + "\n0 deck1 play\n");
+
+    // The mix the recorder is given, rendered once to the end.
+    const auto reference = folder.file ("reference.wav");
+    const auto full = testkit::runTool (DJMIX_PATH, { script.getFullPathName(), reference.getFullPathName(),
+                                                      "--length-ms", "8000" }, 120000);
+    ASSERT_EQ (full.exitCode, 0) << full.output;
+    const auto mix = readWav (reference);
+    ASSERT_EQ (mix.getNumSamples(), 8 * kRate);
+
+    const auto wav = folder.file ("killed.wav");
+    ASSERT_TRUE (recordAndKill (script, folder.file ("never.wav"), wav));
+
+    const auto viaSndfile = readWithSndfile (wav);
+    ASSERT_TRUE (viaSndfile.opened);
+    EXPECT_EQ (viaSndfile.rate, kRate);
+    ASSERT_EQ (viaSndfile.channels, 2);
+    const int frames = (int) viaSndfile.interleaved.size() / 2;
+    EXPECT_GE (frames, 4 * kRate);
+
+    const auto viaJuce = readWav (wav);
+    EXPECT_EQ (viaJuce.getNumSamples(), frames);
+
+    const int compared = std::min (frames, mix.getNumSamples());
+    float largest = 0.0f;
+    for (int i = kFadeIn; i < compared; ++i)
+        for (int c = 0; c < 2; ++c)
+            largest = std::max (largest, std::fabs (viaSndfile.interleaved[(std::size_t) (2 * i + c)] - mix.getSample (c, i)));
+    EXPECT_LE (largest, 1.0f / 32768.0f);
+
+    const auto aac = folder.file ("killed.m4a");
+    ASSERT_TRUE (recordAndKill (script, folder.file ("never2.wav"), aac));
+    const auto decoded = decodeAac (aac);
+    ASSERT_TRUE (decoded.opened);
+    EXPECT_GE (decoded.left.size(), 4u * kRate);
+    EXPECT_NEAR (testkit::peakFrequency (decoded.left.data() + kRate, 65536, kRate), 440.0, 1.0);
+}
+
+} // namespace
