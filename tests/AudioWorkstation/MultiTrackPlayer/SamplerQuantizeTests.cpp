@@ -1,0 +1,225 @@
+#include "SamplerTestRig.h"
+
+#include "support/CheckLog.h"
+#include "support/RealtimeGuard.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vqxfrm;
+using namespace samplertest;
+
+namespace
+{
+constexpr int kBlock = 512;
+
+// A loop of 2 beats at 120 BPM whose first sample starts a loud burst; the
+// rest is silence, so the first audible output sample is the clip's start.
+std::vector<float> burstLoop()
+{
+    std::vector<float> signal (44100, 0.0f);
+    for (int i = 0; i < 400; ++i)
+        signal[std::size_t (i)] = 0.8f * float (std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / kRate));
+    signal[0] = 0.8f; // the very first sample is audible
+    return signal;
+}
+
+// A loop whose every sample tells its position: a slow ramp with a fast
+// ripple, never silent.
+std::vector<float> identifyingLoop (int length)
+{
+    std::vector<float> signal (std::size_t (length));
+    for (int i = 0; i < length; ++i)
+        signal[std::size_t (i)] = 0.3f + 0.4f * float (i % 1000) / 1000.0f;
+    return signal;
+}
+
+class SamplerQuantize : public ::testing::Test
+{
+protected:
+    void load (const std::vector<float>& signal)
+    {
+        const auto file = writeClipFile (folder, "clip.wav", signal);
+        clip = makeClip (file, kClipPlayModeLoop, 120.0, 8);
+        rig.track (0).loadClip (clip.get(), 0);
+        rig.master.running = false; // settle the load with no master running
+        rig.render (kBlock);
+        rig.master.running = true;
+    }
+
+    void setPolicy (unsigned short numerator, unsigned short denominator)
+    {
+        ClipQuantizePolicy policy;
+        policy.quantize = { numerator, denominator };
+        rig.unit->setQuantizePolicy (policy);
+        rig.render (kBlock);
+    }
+
+    // Places the next block's start at `beat` and renders it.
+    const juce::AudioBuffer<float>& blockAt (double beat)
+    {
+        rig.master.nextBlockAt = beat;
+        return rig.render (kBlock);
+    }
+
+    testkit::TemporaryFolder folder;
+    SamplerRig rig;
+    ClipInfoPtr clip;
+};
+} // namespace
+
+TEST_F (SamplerQuantize, LaunchArmedBeforeThePointFiresAtItsOffsetInTheBlock)
+{
+    load (burstLoop());
+    setPolicy (1, 1);
+
+    rig.track (0).launchClip (1.0f, -1, false, 0);
+    blockAt (3.2); // the command arms the trigger at 3.2 beats
+    EXPECT_EQ (firstAbove (rig.buffer.getReadPointer (2), kBlock, 1.0e-4f), -1);
+    EXPECT_TRUE (rig.track (0).getSynchronizer().launchTrigger.isArmed());
+
+    // Beat 4 lies 1102 samples after 3.95: not this block.
+    blockAt (3.95);
+    EXPECT_EQ (firstAbove (rig.buffer.getReadPointer (2), kBlock, 1.0e-4f), -1);
+
+    // floor(0.01 beat x 44.1 / 0.002) = 220 samples in.
+    blockAt (3.99);
+    const int onset = firstAbove (rig.buffer.getReadPointer (2), kBlock, 1.0e-4f);
+    EXPECT_NEAR (onset, 220, 1);
+    EXPECT_FALSE (rig.track (0).getSynchronizer().launchTrigger.isArmed());
+    EXPECT_NEAR (rig.track (0).getSynchronizer().phaseOffset, 0.0, 1.0e-9);
+}
+
+TEST_F (SamplerQuantize, LaunchJustAfterThePointStartsAtOnceSkippingWhatItMissed)
+{
+    const auto signal = identifyingLoop (44100);
+    load (signal);
+    setPolicy (1, 1);
+
+    rig.track (0).launchClip (1.0f, -1, false, 0);
+    blockAt (4.01); // arms at 4.01
+    blockAt (4.01); // 0.01 beat (220.5 samples) after beat 4, within the 10 ms tolerance
+
+    // Output sample k carries clip sample 221 + k (after the fade-in).
+    const float* out = rig.buffer.getReadPointer (2);
+    int bestLag = -1;
+    double bestError = 1.0e9;
+    for (int lag = 200; lag <= 240; ++lag)
+    {
+        double error = 0.0;
+        for (int k = 100; k < 400; ++k)
+            error += std::abs (out[k] - signal[std::size_t (lag + k)]);
+        if (error < bestError)
+        {
+            bestError = error;
+            bestLag = lag;
+        }
+    }
+    EXPECT_EQ (bestLag, 221);
+    EXPECT_LT (bestError / 300.0, 1.0e-3);
+    EXPECT_GT (std::abs (out[50]), 0.1f); // audible from the block's start
+}
+
+TEST_F (SamplerQuantize, HalfBeatQuantizeStartsOnTheHalfBeatWithItsPhase)
+{
+    load (burstLoop());
+    setPolicy (1, 2);
+
+    rig.track (0).launchClip (1.0f, -1, false, 0);
+    blockAt (3.3);
+    blockAt (3.48); // 3.5 lies 0.02 beat = 441 samples ahead
+    EXPECT_NEAR (firstAbove (rig.buffer.getReadPointer (2), kBlock, 1.0e-4f), 441, 1);
+    EXPECT_NEAR (rig.track (0).getSynchronizer().phaseOffset, 0.5, 1.0e-9);
+}
+
+TEST_F (SamplerQuantize, ASecondLaunchBeforeThePointKeepsTheFirstGain)
+{
+    load (burstLoop());
+    setPolicy (1, 1);
+    rig.track (0).launchClip (0.5f, -1, false, 0);
+    blockAt (1.2);
+    rig.track (0).launchClip (0.9f, -1, false, 0);
+    blockAt (1.3);
+    EXPECT_FLOAT_EQ (rig.track (0).getSynchronizer().launchTrigger.gain, 0.5f);
+}
+
+TEST_F (SamplerQuantize, WithTheMasterStoppedTheLaunchStartsInTheNextBlock)
+{
+    load (burstLoop());
+    setPolicy (1, 1);
+    rig.master.running = false;
+    rig.track (0).launchClip (1.0f, -1, false, 0);
+    blockAt (1.3);
+    EXPECT_FALSE (rig.track (0).getSynchronizer().launchTrigger.isArmed());
+    EXPECT_TRUE (rig.track (0).getClipPlayer().getState().playing.load());
+}
+
+TEST_F (SamplerQuantize, ImmediateLaunchOfASyncedLoopIsIgnored)
+{
+    load (burstLoop());
+    rig.track (0).launchClip (1.0f, -1, true, 0);
+    blockAt (1.3);
+    blockAt (1.4);
+    EXPECT_FALSE (rig.track (0).getClipPlayer().getState().playing.load());
+}
+
+TEST_F (SamplerQuantize, SyncedLoopGriddedAt125FollowsA120Master)
+{
+    // Two beats at 125 BPM: 42336 samples, a click on each beat.
+    const int length = 42336;
+    const auto clicks = testkit::clickTrack (125.0, kRate, std::size_t (length), 0, 0.9, 64);
+    const auto file = writeClipFile (folder, "loop125.wav", clicks);
+    clip = makeClip (file, kClipPlayModeLoop, 125.0, 3);
+    rig.track (0).loadClip (clip.get(), 0);
+    rig.render (256);
+
+    ClipQuantizePolicy policy;
+    rig.unit->setQuantizePolicy (policy);
+    rig.track (0).launchClip (1.0f, -1, false, 0);
+
+    constexpr int block = 256;
+    const int total = int (30.0 * kRate);
+    std::vector<float> out;
+    std::vector<double> beatOfSample;
+    out.reserve (std::size_t (total));
+    beatOfSample.reserve (std::size_t (total));
+    for (int done = 0; done < total; done += block)
+    {
+        rig.render (block);
+        for (int i = 0; i < block; ++i)
+        {
+            out.push_back (rig.buffer.getSample (2, i));
+            beatOfSample.push_back (rig.master.beatAt (i));
+        }
+    }
+
+    const auto onsets = testkit::onsets (out, 0.1f, 5000);
+    ASSERT_GT (onsets.size(), 50u);
+    double worst = 0.0;
+    for (std::size_t k = 1; k < onsets.size(); ++k) // the first click starts the clip
+    {
+        const double beat = beatOfSample[onsets[k]];
+        worst = std::max (worst, std::abs (beat - std::round (beat)));
+    }
+    EXPECT_LE (worst, 0.01) << "onsets " << onsets.size();
+    EXPECT_NEAR (rig.track (0).getClipPlayer().getStretchableState().getXSpeed(), 0.96f, 1.0e-4f);
+
+    // No jump at the wrap beyond the clicks' own steps.
+    const float ownStep = testkit::largestJump (clicks);
+    EXPECT_LE (testkit::largestJump (out), ownStep * 1.05f);
+}
+
+TEST_F (SamplerQuantize, ClipWithoutBeatsKeepsItsOwnSpeed)
+{
+    const auto file = writeClipFile (folder, "nobeats.wav", burstLoop());
+    clip = makeClip (file, kClipPlayModeLoop, 120.0, 0);
+    rig.track (0).loadClip (clip.get(), 0);
+    rig.render (kBlock);
+    rig.track (0).launchClip (1.0f, -1, false, 0);
+    for (int i = 0; i < 10; ++i)
+        rig.render (kBlock);
+    const float speed = rig.track (0).getClipPlayer().getStretchableState().getXSpeed();
+    EXPECT_FLOAT_EQ (speed, 1.0f);
+}
