@@ -9,14 +9,34 @@
 namespace vqxfrm
 {
 
+namespace
+{
+// The sampler as the DJ system builds it; its clips launch at once, as no
+// tempo master leads in a mix script.
+std::unique_ptr<MultiTrackPlayerUnit> makeSampler()
+{
+    MultiTrackPlayerConfig config;
+    config.driveLocalSyncManager = true;
+    auto sampler = std::make_unique<MultiTrackPlayerUnit> (
+        config, std::make_unique<LocalSyncManager> (&AudioThreadCallbacker::getDefault()));
+    sampler->initialize();
+    return sampler;
+}
+
+// Master-out pairs 0 and 1 of the sampler's six outputs.
+constexpr int kSamplerMasterOuts[2][2] = { { 2, 4 }, { 3, 5 } };
+} // namespace
+
 DirectMixRenderer::DirectMixRenderer (const DjPlayerConfig& config, int frames)
-    : blockFrames (frames), buffer (2, frames)
+    : blockFrames (frames), buffer (2, frames), samplerBuffer (6, frames)
 {
     for (int i = 0; i < kDecks; ++i)
     {
         decks.push_back (std::make_unique<DjPlayerUnit> (config));
         decks.back()->prepareToPlay (kRate, blockFrames);
     }
+    sampler = makeSampler();
+    sampler->prepareToPlay (kRate, blockFrames);
 }
 
 DirectMixRenderer::~DirectMixRenderer()
@@ -24,6 +44,7 @@ DirectMixRenderer::~DirectMixRenderer()
     // Objects released from here on are deleted at once.
     SystemThreadIdentifier::clearAudioThreadId();
     decks.clear();
+    sampler.reset();
 }
 
 bool DirectMixRenderer::renderBlock (float* left, float* right)
@@ -39,6 +60,19 @@ bool DirectMixRenderer::renderBlock (float* left, float* right)
         {
             left[i] += l[i];
             right[i] += r[i];
+        }
+    }
+
+    samplerBuffer.clear();
+    sampler->processBlock (samplerBuffer, midi);
+    for (int side = 0; side < 2; ++side)
+    {
+        float* out = side == 0 ? left : right;
+        for (const int channel : kSamplerMasterOuts[side])
+        {
+            const float* in = samplerBuffer.getReadPointer (channel);
+            for (int i = 0; i < blockFrames; ++i)
+                out[i] += in[i];
         }
     }
     return true;
@@ -59,6 +93,8 @@ public:
             deckNodes[i] = addNode (std::make_unique<DjPlayerUnit> (config));
             decks[i] = static_cast<DjPlayerUnit*> (deckNodes[i]->getProcessor());
         }
+        samplerNode = addNode (makeSampler());
+        sampler = static_cast<MultiTrackPlayerUnit*> (samplerNode->getProcessor());
         connectNodes();
     }
 
@@ -73,13 +109,18 @@ public:
         for (auto& node : deckNodes)
             for (int channel = 0; channel < 2; ++channel)
                 addConnection ({ { node->nodeID, channel }, { outputNode->nodeID, channel } });
+        for (int side = 0; side < 2; ++side)
+            for (const int channel : kSamplerMasterOuts[side])
+                addConnection ({ { samplerNode->nodeID, channel }, { outputNode->nodeID, side } });
     }
 
     DjPlayerUnit* decks[kDecks] = { nullptr, nullptr };
+    MultiTrackPlayerUnit* sampler = nullptr;
 
 private:
     Node::Ptr outputNode;
     Node::Ptr deckNodes[kDecks];
+    Node::Ptr samplerNode;
 };
 
 OfflineMixRenderer::OfflineMixRenderer (const DjPlayerConfig& config, int frames)
@@ -95,6 +136,7 @@ OfflineMixRenderer::OfflineMixRenderer (const DjPlayerConfig& config, int frames
     graph = std::make_unique<DeckGraph> (config);
     for (int i = 0; i < kDecks; ++i)
         decks[i] = graph->decks[i];
+    sampler = graph->sampler;
     graph->connectToDevice();
 
     if (graph->getDeviceManager() == nullptr || graph->getDeviceManager()->getCurrentAudioDevice() == nullptr)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
+#include "Source/AudioWorkstation/MultiTrackPlayer/Unit/MultiTrackPlayerUnit.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -19,7 +20,8 @@ class ScriptedAudioSession;
 namespace vqxfrm
 {
 
-// Two decks and a way to render one block of their sum at 44,100 Hz.
+// Two decks and the sampler, and a way to render one block of their sum at
+// 44,100 Hz (the sampler's two master-out pairs are summed in).
 //
 // Threads: one thread builds it, renders and commands the decks; rendering
 // makes it the engine's audio thread, so the decks' requests made on it run
@@ -34,6 +36,7 @@ public:
 
     virtual int getBlockFrames() const = 0;
     virtual DjPlayerUnit& getDeck (int index) = 0;
+    virtual MultiTrackPlayerUnit& getSampler() = 0;
     // One block, getBlockFrames() samples per channel. False when the
     // renderer cannot render.
     virtual bool renderBlock (float* left, float* right) = 0;
@@ -48,12 +51,15 @@ public:
 
     int getBlockFrames() const override { return blockFrames; }
     DjPlayerUnit& getDeck (int index) override { return *decks[static_cast<std::size_t> (index)]; }
+    MultiTrackPlayerUnit& getSampler() override { return *sampler; }
     bool renderBlock (float* left, float* right) override;
 
 private:
     const int blockFrames;
     std::vector<std::unique_ptr<DjPlayerUnit>> decks;
+    std::unique_ptr<MultiTrackPlayerUnit> sampler;
     juce::AudioBuffer<float> buffer;
+    juce::AudioBuffer<float> samplerBuffer;
     juce::MidiBuffer midi;
 };
 
@@ -71,6 +77,7 @@ public:
 
     int getBlockFrames() const override { return blockFrames; }
     DjPlayerUnit& getDeck (int index) override { return *decks[static_cast<std::size_t> (index)]; }
+    MultiTrackPlayerUnit& getSampler() override { return *sampler; }
     bool renderBlock (float* left, float* right) override;
 
 private:
@@ -82,6 +89,7 @@ private:
     std::shared_ptr<platform::OfflineAudioUnitBackend> units;
     std::unique_ptr<DeckGraph> graph;
     DjPlayerUnit* decks[kDecks] = { nullptr, nullptr };
+    MultiTrackPlayerUnit* sampler = nullptr;
     platform::OfflineAudioUnit* output = nullptr;
     std::vector<std::int16_t> frames;
 };

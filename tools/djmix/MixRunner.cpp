@@ -1,4 +1,5 @@
 #include "MixRunner.h"
+#include "SamplerScript.h"
 
 #include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_TimeStretchFGPR.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
@@ -49,6 +50,10 @@ bool MixRunner::anyDeckSounds()
 {
     for (int i = 0; i < MixRenderer::kDecks; ++i)
         if (deckSounds (renderer.getDeck (i)))
+            return true;
+    auto& sampler = renderer.getSampler();
+    for (int t = 0; t < sampler.getNumClipTracks(); ++t)
+        if (sampler.getTrack (t)->getClipPlayer().getState().needsRendering())
             return true;
     return false;
 }
@@ -124,6 +129,12 @@ bool MixRunner::run (const MixScript& script, double lengthMs, const Sink& sink,
         while (next < script.commands.size() && script.commands[next].timeMs * samplesPerMs <= static_cast<double> (start) + 1e-9)
         {
             const auto& command = script.commands[next++];
+            if (command.samplerEntry != nullptr)
+            {
+                if (! applySamplerCommand (command, renderer.getSampler(), error))
+                    return false;
+                continue;
+            }
             if (! applyMixCommand (command, renderer.getDeck (command.deck), error))
                 return false;
         }

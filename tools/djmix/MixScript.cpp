@@ -1,4 +1,5 @@
 #include "MixScript.h"
+#include "SamplerScript.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/Audio/AudioSource/PagingAudioSource.h"
@@ -246,8 +247,16 @@ std::string parseLine (const std::string& line, MixCommand& command)
         command.deck = 0;
     else if (target == "deck2")
         command.deck = 1;
+    else if (target == "sampler")
+    {
+        // The sampler's own command table; the name is read there.
+        std::istringstream rest (line);
+        std::string skipped;
+        rest >> skipped >> skipped;
+        return parseSamplerCommand (rest, command);
+    }
     else
-        return "bad target \"" + target + "\" (deck1 or deck2)";
+        return "bad target \"" + target + "\" (deck1, deck2 or sampler)";
 
     const auto found = std::find_if (std::begin (kCommands), std::end (kCommands),
                                      [&] (const MixCommandEntry& entry) { return name == entry.name; });
@@ -338,7 +347,7 @@ std::string mixScriptHelp()
         head.resize (std::max<std::size_t> (head.size() + 2, 34), ' ');
         help += head + entry.help + "\n";
     }
-    return help;
+    return help + samplerScriptHelp();
 }
 
 bool applyMixCommand (const MixCommand& command, DjPlayerUnit& deck, std::string& error)

@@ -8,14 +8,17 @@ namespace vqxfrm
 
 class DjPlayerUnit;
 struct MixCommandEntry;
+struct SamplerCommandEntry;
 
-// One line of a mix script: `TIME_MS TARGET COMMAND ARGS`.
+// One line of a mix script: `TIME_MS TARGET COMMAND ARGS` (TARGET deck1,
+// deck2 or sampler).
 struct MixCommand
 {
     int line = 0;
     double timeMs = 0.0;
-    int deck = 0; // 0 for deck1, 1 for deck2
+    int deck = 0; // 0 for deck1, 1 for deck2; the track (from 0) for the sampler
     const MixCommandEntry* entry = nullptr;
+    const SamplerCommandEntry* samplerEntry = nullptr; // set for the sampler target
     std::string text;            // a path argument
     double values[2] = { 0, 0 }; // numeric arguments
     int switchValue = 0;         // on|off (1|0), toggle 2

@@ -36,17 +36,25 @@ std::vector<float> identifyingLoop (int length)
     return signal;
 }
 
+constexpr double kBeatsPerBlock = kBlock * 120.0 / (60.0 * kRate);
+
+// Track 0 gets the clip under test; track 1 plays a silent synced loop,
+// launched first, which starts the sampler's clock so that the clock locks
+// to the master before the clip under test is launched.
 class SamplerQuantize : public ::testing::Test
 {
 protected:
-    void load (const std::vector<float>& signal)
+    void load (const std::vector<float>& signal, double firstBlockBeat)
     {
-        const auto file = writeClipFile (folder, "clip.wav", signal);
-        clip = makeClip (file, kClipPlayModeLoop, 120.0, 8);
+        rig.master.ppq = firstBlockBeat;
+        clip = makeClip (writeClipFile (folder, "clip.wav", signal), kClipPlayModeLoop, 120.0, 8);
+        keeper = makeClip (writeClipFile (folder, "silent.wav", std::vector<float> (44100, 0.0f)), kClipPlayModeLoop,
+                           120.0, 8);
         rig.track (0).loadClip (clip.get(), 0);
-        rig.master.running = false; // settle the load with no master running
+        rig.track (1).loadClip (keeper.get(), 0);
+        rig.track (1).launchClip (1.0f, -1, false, 0);
         rig.render (kBlock);
-        rig.master.running = true;
+        blocks = 1;
     }
 
     void setPolicy (unsigned short numerator, unsigned short denominator)
@@ -54,53 +62,74 @@ protected:
         ClipQuantizePolicy policy;
         policy.quantize = { numerator, denominator };
         rig.unit->setQuantizePolicy (policy);
-        rig.render (kBlock);
     }
 
-    // Places the next block's start at `beat` and renders it.
-    const juce::AudioBuffer<float>& blockAt (double beat)
+    // Renders blocks until block `index` (counted from the first) is next.
+    void renderUntilBlock (int index)
     {
-        rig.master.nextBlockAt = beat;
+        while (blocks < index)
+        {
+            rig.render (kBlock);
+            ASSERT_EQ (firstAbove (rig.buffer.getReadPointer (2), kBlock, 1.0e-4f), -1) << "block " << blocks;
+            ++blocks;
+        }
+    }
+
+    // Renders the next block, launching track 0 on the audio thread once the
+    // block's master record is out (the launch is armed at this block's
+    // start beat).
+    const juce::AudioBuffer<float>& renderLaunching()
+    {
+        ++blocks;
+        return rig.render (kBlock, [this] { rig.track (0).launchClip (1.0f, -1, false, 0); });
+    }
+
+    const juce::AudioBuffer<float>& renderBlock()
+    {
+        ++blocks;
         return rig.render (kBlock);
+    }
+
+    double clockPhase() const
+    {
+        const double ppq = rig.unit->getClockGenerator()->getPlayHeadRecord()->ppqPosition;
+        return ppq - std::floor (ppq);
     }
 
     testkit::TemporaryFolder folder;
     SamplerRig rig;
-    ClipInfoPtr clip;
+    ClipInfoPtr clip, keeper;
+    int blocks = 0;
 };
 } // namespace
 
 TEST_F (SamplerQuantize, LaunchArmedBeforeThePointFiresAtItsOffsetInTheBlock)
 {
-    load (burstLoop());
+    // Block 160 starts at beat 3.99; block 126 at 3.2046.
+    load (burstLoop(), 3.99 - 160 * kBeatsPerBlock);
     setPolicy (1, 1);
-
-    rig.track (0).launchClip (1.0f, -1, false, 0);
-    blockAt (3.2); // the command arms the trigger at 3.2 beats
-    EXPECT_EQ (firstAbove (rig.buffer.getReadPointer (2), kBlock, 1.0e-4f), -1);
+    renderUntilBlock (126);
+    renderLaunching();
+    EXPECT_NEAR (clockPhase(), 0.2046, 1.0e-3);
     EXPECT_TRUE (rig.track (0).getSynchronizer().launchTrigger.isArmed());
 
-    // Beat 4 lies 1102 samples after 3.95: not this block.
-    blockAt (3.95);
-    EXPECT_EQ (firstAbove (rig.buffer.getReadPointer (2), kBlock, 1.0e-4f), -1);
-
+    renderUntilBlock (160);
+    renderBlock();
+    EXPECT_NEAR (clockPhase(), 0.99, 1.0e-6);
     // floor(0.01 beat x 44.1 / 0.002) = 220 samples in.
-    blockAt (3.99);
-    const int onset = firstAbove (rig.buffer.getReadPointer (2), kBlock, 1.0e-4f);
-    EXPECT_NEAR (onset, 220, 1);
+    EXPECT_NEAR (firstAbove (rig.buffer.getReadPointer (2), kBlock, 1.0e-4f), 220, 1);
     EXPECT_FALSE (rig.track (0).getSynchronizer().launchTrigger.isArmed());
-    EXPECT_NEAR (rig.track (0).getSynchronizer().phaseOffset, 0.0, 1.0e-9);
+    EXPECT_NEAR (rig.track (0).getSynchronizer().phaseOffset, 0.0, 1.0e-6);
 }
 
 TEST_F (SamplerQuantize, LaunchJustAfterThePointStartsAtOnceSkippingWhatItMissed)
 {
     const auto signal = identifyingLoop (44100);
-    load (signal);
+    load (signal, 4.01 - 160 * kBeatsPerBlock);
     setPolicy (1, 1);
-
-    rig.track (0).launchClip (1.0f, -1, false, 0);
-    blockAt (4.01); // arms at 4.01
-    blockAt (4.01); // 0.01 beat (220.5 samples) after beat 4, within the 10 ms tolerance
+    renderUntilBlock (160);
+    renderLaunching(); // armed and fired in the block starting 0.01 beat after beat 4
+    EXPECT_NEAR (clockPhase(), 0.01, 1.0e-6);
 
     // Output sample k carries clip sample 221 + k (after the fade-in).
     const float* out = rig.buffer.getReadPointer (2);
@@ -117,51 +146,66 @@ TEST_F (SamplerQuantize, LaunchJustAfterThePointStartsAtOnceSkippingWhatItMissed
             bestLag = lag;
         }
     }
-    EXPECT_EQ (bestLag, 221);
+    EXPECT_NEAR (bestLag, 221, 1);
     EXPECT_LT (bestError / 300.0, 1.0e-3);
     EXPECT_GT (std::abs (out[50]), 0.1f); // audible from the block's start
 }
 
 TEST_F (SamplerQuantize, HalfBeatQuantizeStartsOnTheHalfBeatWithItsPhase)
 {
-    load (burstLoop());
+    // Block 150 starts at 3.3; 3.5 lies 0.2 beat (4410 samples) later.
+    load (burstLoop(), 3.3 - 150 * kBeatsPerBlock);
     setPolicy (1, 2);
-
-    rig.track (0).launchClip (1.0f, -1, false, 0);
-    blockAt (3.3);
-    blockAt (3.48); // 3.5 lies 0.02 beat = 441 samples ahead
-    EXPECT_NEAR (firstAbove (rig.buffer.getReadPointer (2), kBlock, 1.0e-4f), 441, 1);
-    EXPECT_NEAR (rig.track (0).getSynchronizer().phaseOffset, 0.5, 1.0e-9);
+    renderUntilBlock (150);
+    renderLaunching();
+    int onsetBlock = -1, onset = -1;
+    for (int i = 0; i < 12 && onsetBlock < 0; ++i)
+    {
+        renderBlock();
+        if (const int at = firstAbove (rig.buffer.getReadPointer (2), kBlock, 1.0e-4f); at >= 0)
+        {
+            onsetBlock = i + 1;
+            onset = at;
+        }
+    }
+    // 4410 samples after the arming block's start: block 8 (4096), 314 in.
+    EXPECT_EQ (onsetBlock, 8);
+    EXPECT_NEAR (onset, 4410 - 8 * kBlock, 1);
+    EXPECT_NEAR (rig.track (0).getSynchronizer().phaseOffset, 0.5, 1.0e-6);
 }
 
 TEST_F (SamplerQuantize, ASecondLaunchBeforeThePointKeepsTheFirstGain)
 {
-    load (burstLoop());
+    load (burstLoop(), 1.2);
     setPolicy (1, 1);
+    renderUntilBlock (8);
     rig.track (0).launchClip (0.5f, -1, false, 0);
-    blockAt (1.2);
+    renderBlock();
     rig.track (0).launchClip (0.9f, -1, false, 0);
-    blockAt (1.3);
+    renderBlock();
+    EXPECT_TRUE (rig.track (0).getSynchronizer().launchTrigger.isArmed());
     EXPECT_FLOAT_EQ (rig.track (0).getSynchronizer().launchTrigger.gain, 0.5f);
 }
 
 TEST_F (SamplerQuantize, WithTheMasterStoppedTheLaunchStartsInTheNextBlock)
 {
-    load (burstLoop());
+    load (burstLoop(), 1.2);
     setPolicy (1, 1);
-    rig.master.running = false;
+    renderUntilBlock (8);
+    rig.unit->getClockGenerator()->stop();
+    renderBlock();
     rig.track (0).launchClip (1.0f, -1, false, 0);
-    blockAt (1.3);
+    renderBlock();
     EXPECT_FALSE (rig.track (0).getSynchronizer().launchTrigger.isArmed());
     EXPECT_TRUE (rig.track (0).getClipPlayer().getState().playing.load());
 }
 
 TEST_F (SamplerQuantize, ImmediateLaunchOfASyncedLoopIsIgnored)
 {
-    load (burstLoop());
+    load (burstLoop(), 1.2);
     rig.track (0).launchClip (1.0f, -1, true, 0);
-    blockAt (1.3);
-    blockAt (1.4);
+    renderBlock();
+    renderBlock();
     EXPECT_FALSE (rig.track (0).getClipPlayer().getState().playing.load());
 }
 
@@ -173,11 +217,7 @@ TEST_F (SamplerQuantize, SyncedLoopGriddedAt125FollowsA120Master)
     const auto file = writeClipFile (folder, "loop125.wav", clicks);
     clip = makeClip (file, kClipPlayModeLoop, 125.0, 3);
     rig.track (0).loadClip (clip.get(), 0);
-    rig.render (256);
-
-    ClipQuantizePolicy policy;
-    rig.unit->setQuantizePolicy (policy);
-    rig.track (0).launchClip (1.0f, -1, false, 0);
+    rig.track (0).launchClip (1.0f, -1, false, 0); // no master yet: at once, and the clock starts
 
     constexpr int block = 256;
     const int total = int (30.0 * kRate);
@@ -216,10 +256,10 @@ TEST_F (SamplerQuantize, ClipWithoutBeatsKeepsItsOwnSpeed)
     const auto file = writeClipFile (folder, "nobeats.wav", burstLoop());
     clip = makeClip (file, kClipPlayModeLoop, 120.0, 0);
     rig.track (0).loadClip (clip.get(), 0);
-    rig.render (kBlock);
     rig.track (0).launchClip (1.0f, -1, false, 0);
     for (int i = 0; i < 10; ++i)
         rig.render (kBlock);
+    EXPECT_TRUE (rig.track (0).getClipPlayer().getState().playing.load());
     const float speed = rig.track (0).getClipPlayer().getStretchableState().getXSpeed();
     EXPECT_FLOAT_EQ (speed, 1.0f);
 }

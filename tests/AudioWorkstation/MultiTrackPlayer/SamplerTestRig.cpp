@@ -34,19 +34,22 @@ vqxfrm::ClipInfoPtr makeClip (const juce::File& file, std::int32_t playMode, dou
 
 vqxfrm::MultiTrackPlayerConfig SamplerRig::defaultConfig()
 {
-    vqxfrm::MultiTrackPlayerConfig config;
-    config.driveLocalSyncManager = true;
-    return config;
+    return vqxfrm::MultiTrackPlayerConfig();
 }
 
-SamplerRig::SamplerRig (vqxfrm::MultiTrackPlayerConfig config, double masterBpm, bool realtimeGuard)
+SamplerRig::SamplerRig (bool withMaster, vqxfrm::MultiTrackPlayerConfig config, double masterBpm, bool realtimeGuard)
     : master (masterBpm), audio (realtimeGuard)
 {
     config.callbacker = &callbacker;
     unit = std::make_unique<vqxfrm::MultiTrackPlayerUnit> (config,
                                                            std::make_unique<vqxfrm::LocalSyncManager> (&callbacker));
     unit->initialize();
-    unit->getLocalSyncManager()->addSyncMaster (&master);
+    // As the engine's graph prepares its units for the device's block size.
+    unit->prepareToPlay (kRate, kLargestBlock);
+    if (withMaster)
+        engine.addSyncMaster (&master);
+    engine.addSyncMaster (static_cast<vqxfrm::ISyncMaster*> (*unit));
+    engine.addSyncSlave (static_cast<vqxfrm::ISyncSlave*> (*unit));
     unit->enableSync (true);
 }
 
@@ -60,6 +63,8 @@ const juce::AudioBuffer<float>& SamplerRig::render (int numSamples, const std::f
     buffer.setSize (kOutputs, numSamples, false, false, true);
     buffer.clear();
     audio.renderBlock ([&] (int) {
+        engineBuffer.setSize (0, numSamples, false, false, true);
+        engine.processBlock (engineBuffer, midi);
         if (beforeBlock)
             beforeBlock();
         unit->processBlock (buffer, midi);

@@ -3,6 +3,7 @@
 #include "Source/Audio/AudioSource/AudioSourceInfo/IBeatGrid.h"
 #include "Source/Audio/Messaging/AudioThreadCallbacker.h"
 #include "Source/Audio/Sync/ISyncMaster.h"
+#include "Source/Audio/Sync/SyncManager.h"
 #include "Source/AudioWorkstation/MultiTrackPlayer/Unit/MultiTrackPlayerUnit.h"
 
 #include "support/MessageThread.h"
@@ -22,6 +23,7 @@ namespace samplertest
 
 constexpr double kRate = 44100.0;
 constexpr int kOutputs = 6;
+constexpr int kLargestBlock = 2048;
 
 // A tempo master standing in for a deck playing a click track: its beat
 // position advances by the previous block's length, and a test may place
@@ -104,19 +106,23 @@ juce::File writeClipFile (const testkit::TemporaryFolder& folder, const juce::St
 vqxfrm::ClipInfoPtr makeClip (const juce::File& file, std::int32_t playMode, double gridBpm = 120.0, int beats = 0,
                               bool sync = true);
 
-// The sampler beside a click-track master: the unit drives its own local
-// sync domain, in which the master leads (the sampler's clock follows it).
+// The sampler beside the engine's sync manager and a click-track master, as
+// in the DJ system: every block the manager elects the master and drives the
+// sampler's local domain, whose clock follows the master (sync on) and leads
+// the clip tracks; then the unit renders. Without `withMaster` no deck is
+// registered and clips launch at once.
 class SamplerRig
 {
 public:
-    explicit SamplerRig (vqxfrm::MultiTrackPlayerConfig config = defaultConfig(), double masterBpm = 120.0,
-                         bool realtimeGuard = true);
+    explicit SamplerRig (bool withMaster = true, vqxfrm::MultiTrackPlayerConfig config = defaultConfig(),
+                         double masterBpm = 120.0, bool realtimeGuard = true);
     ~SamplerRig();
 
     static vqxfrm::MultiTrackPlayerConfig defaultConfig();
 
     // Renders one block on the simulated audio thread; the outputs stay in
-    // `buffer`. `beforeBlock` runs on the audio thread first.
+    // `buffer`. `beforeBlock` runs on the audio thread after the sync
+    // manager's block, before the unit's.
     const juce::AudioBuffer<float>& render (int numSamples, const std::function<void()>& beforeBlock = {});
 
     // Renders `numSamples` in blocks of `blockSize`, appending output channel
@@ -127,10 +133,12 @@ public:
 
     vqxfrm::AudioThreadCallbacker callbacker { vqxfrm::AudioThreadCallbacker::kDefaultRingBytes };
     ClickMaster master;
+    vqxfrm::SyncManager engine { &callbacker };
     std::unique_ptr<vqxfrm::MultiTrackPlayerUnit> unit;
     testkit::SimulatedAudioThread audio;
     juce::AudioBuffer<float> buffer { kOutputs, 8192 };
     juce::MidiBuffer midi;
+    juce::AudioBuffer<float> engineBuffer { 0, 8192 };
 };
 
 // Index of the first sample whose magnitude exceeds `threshold`, or -1.

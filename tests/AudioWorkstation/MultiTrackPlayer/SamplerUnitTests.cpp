@@ -36,7 +36,6 @@ std::vector<float> tone (int length)
 class SamplerUnit : public ::testing::Test
 {
 protected:
-    SamplerUnit() { rig.unit->getLocalSyncManager()->unregisterSyncMaster (&rig.master); }
 
     ClipInfoPtr loadInto (int trackIndex, const std::vector<float>& signal, std::int32_t mode, const char* name = "c.wav")
     {
@@ -54,7 +53,7 @@ protected:
     }
 
     testkit::TemporaryFolder folder;
-    SamplerRig rig;
+    SamplerRig rig { false };
 };
 
 struct SeenCall

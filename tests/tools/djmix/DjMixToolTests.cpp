@@ -46,7 +46,7 @@ TEST (DjMixTool, HelpListsEveryCommand)
     const auto result = runDjmix ({ "--help" });
     EXPECT_EQ (result.exitCode, 0);
     for (const char* command : { "load", "play", "pause", "tempo", "mastertempo", "bend", "slope", "scratch",
-                                 "stopscratch", "vinylrates", "vinyl" })
+                                 "stopscratch", "vinylrates", "vinyl", "launch", "stop", "switch", "route", "cue" })
         EXPECT_NE (result.output.find (std::string ("  ") + command), std::string::npos) << command;
 }
 
@@ -77,6 +77,10 @@ TEST (DjMixTool, ABadLineFailsWithItsNumber)
         { "0 deck1 vinylrates 1\n", "line 1" },
         { "x deck1 play\n", "line 1" },
         { "0 deck1 mastertempo maybe\n", "line 1" },
+        { "0 sampler fly 1\n", "line 1" },
+        { "0 deck1 play\n0 sampler route 0 1\n", "line 2" },
+        { "0 sampler launch 17\n", "line 1" },
+        { "0 sampler load 1 7 /nowhere.wav\n", "line 1" },
     };
     for (const auto& c : cases)
     {
@@ -131,6 +135,30 @@ TEST (DjMixTool, WithoutALengthItStopsWhenTheDecksFallSilent)
     double rate = 0;
     const auto audio = readWav (out, rate);
     EXPECT_NEAR (audio.getNumSamples(), kRate / 2, 2 * 512);
+}
+
+TEST (DjMixTool, SamplerClipsAreLaunchedRoutedAndStopped)
+{
+    testfiles::TempFolder folder;
+    const auto clip = pagingtest::writeTrack (folder, "clip.wav", pagingtest::FileKind::wav, kRate,
+                                              pagingtest::sineSamples (kRate, kRate, 660.0, 0.3));
+    const auto script = writeScript (folder, "0 sampler load 3 1 " + clip.getFullPathName() + "\n"
+                                             "500 sampler launch 3\n"
+                                             "1000 sampler route 3 1\n"
+                                             "1500 sampler stop 3\n");
+    const auto out = folder.file ("mix.wav");
+    const auto result = runDjmix ({ script.getFullPathName(), out.getFullPathName(), "--length-ms", "2000" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    double rate = 0;
+    const auto audio = readWav (out, rate);
+    ASSERT_EQ (audio.getNumSamples(), 2 * kRate);
+    const float* left = audio.getReadPointer (0);
+    EXPECT_LT (testkit::rmsDb (left, kRate / 2 - 1024), -90.0);
+    // Heard on either master-out pair, then silent after the stop's fade.
+    EXPECT_NEAR (testkit::peakFrequency (left + kRate / 2 + 2048, 16384, kRate), 660.0, 1.0);
+    EXPECT_NEAR (testkit::peakFrequency (left + kRate + 2048, 16384, kRate), 660.0, 1.0);
+    EXPECT_LT (testkit::rmsDb (left + 3 * kRate / 2 + 2048, kRate / 2 - 2048), -90.0);
 }
 
 } // namespace
