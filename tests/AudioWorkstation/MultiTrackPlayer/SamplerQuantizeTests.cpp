@@ -30,7 +30,7 @@ std::vector<float> burstLoop()
 // ripple, never silent.
 std::vector<float> identifyingLoop (int length)
 {
-    std::vector<float> signal (std::size_t (length));
+    std::vector<float> signal (static_cast<std::size_t> (length), 0.0f);
     for (int i = 0; i < length; ++i)
         signal[std::size_t (i)] = 0.3f + 0.4f * float (i % 1000) / 1000.0f;
     return signal;
@@ -105,12 +105,12 @@ protected:
 
 TEST_F (SamplerQuantize, LaunchArmedBeforeThePointFiresAtItsOffsetInTheBlock)
 {
-    // Block 160 starts at beat 3.99; block 126 at 3.2046.
+    // Block 160 starts at beat 3.99; block 126 at 3.2005.
     load (burstLoop(), 3.99 - 160 * kBeatsPerBlock);
     setPolicy (1, 1);
     renderUntilBlock (126);
     renderLaunching();
-    EXPECT_NEAR (clockPhase(), 0.2046, 1.0e-3);
+    EXPECT_NEAR (clockPhase(), 3.99 - 34 * kBeatsPerBlock - 3.0, 1.0e-6); // armed at 3.2005
     EXPECT_TRUE (rig.track (0).getSynchronizer().launchTrigger.isArmed());
 
     renderUntilBlock (160);

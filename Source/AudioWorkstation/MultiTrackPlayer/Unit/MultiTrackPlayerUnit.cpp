@@ -59,8 +59,15 @@ MultiTrackPlayerUnit::MultiTrackPlayerUnit (const MultiTrackPlayerConfig& config
 
 MultiTrackPlayerUnit::~MultiTrackPlayerUnit()
 {
-    broadcaster.reset();
     clock.removeListener (this);
+
+    // Notifications still queued name the unit's and the tracks' broadcasters:
+    // they are delivered now, while all of them are alive.
+    if (auto* callbacker = getAudioThreadCallbacker();
+        ExistenceConfirmable::confirm (callbacker) && juce::MessageManager::existsAndIsCurrentThread())
+        callbacker->timerCallback();
+
+    broadcaster.reset();
     // The manager forgets its members as it goes, so the tracks and the
     // clock destroyed after it find nothing to unregister from.
     localSyncManager.reset();
