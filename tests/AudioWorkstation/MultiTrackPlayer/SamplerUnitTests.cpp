@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <thread>
 
 using namespace vqxfrm;
@@ -46,11 +47,18 @@ protected:
         return clip;
     }
 
+    // Launches and renders until the clip sounds at full level (buffering
+    // runs on its own thread).
     void launch (int trackIndex)
     {
         rig.track (trackIndex).launchClip (1.0f, -1, true, 0);
-        for (int i = 0; i < 4; ++i)
-            rig.render (kBlock);
+        for (int i = 0; i < 400; ++i)
+        {
+            const auto& out = rig.render (kBlock);
+            if (i >= 4 && peak (out, 2, 0, kBlock) > 0.4f)
+                break;
+            std::this_thread::sleep_for (std::chrono::milliseconds (i >= 4 ? 2 : 0));
+        }
     }
 
     testkit::TemporaryFolder folder;
