@@ -8,6 +8,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace vqxfrm
@@ -37,11 +38,16 @@ public:
     // 1 for an audio clip.
     virtual int getClipType() const = 0;
 
+    // Set before the clip is shared; read on any thread afterwards.
     juce::String name;
-    std::int32_t playMode = 0;           // bit 0: loop; bit 1: a stop without force stops the clip
-    float gain = 1.0f;
-    bool syncEnabled = true;             // the clip follows the sync master
-    std::uint32_t colourArgb = 0xFFF0F8FFu; // a very light blue
+
+    // The settings below change while the clip plays: the sampler's setters
+    // write them from control threads and the audio thread reads them. Each
+    // is a single value read on its own, so relaxed order suffices.
+    std::atomic<std::int32_t> playMode { 0 };            // bit 0: loop; bit 1: a stop without force stops the clip
+    std::atomic<float> gain { 1.0f };
+    std::atomic<bool> syncEnabled { true };              // the clip follows the sync master
+    std::atomic<std::uint32_t> colourArgb { 0xFFF0F8FFu }; // a very light blue
 };
 
 // A clip played from an audio file: the file's description (source kind 2,
@@ -58,9 +64,11 @@ public:
     // None in a fresh record.
     BeatGridHolder beatGrid;
 
-    double startPositionMs = 0.0;
-    bool masterTempoEnabled = false;
-    std::int32_t masterTempoType = 0;
+    // Written on the audio thread by the clip player, read anywhere (relaxed,
+    // as above).
+    std::atomic<double> startPositionMs { 0.0 };
+    std::atomic<bool> masterTempoEnabled { false };
+    std::atomic<std::int32_t> masterTempoType { 0 };
 };
 
 } // namespace vqxfrm

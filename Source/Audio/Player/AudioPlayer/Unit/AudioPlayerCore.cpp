@@ -630,6 +630,53 @@ void AudioPlayerCore::doSetWarpPointPair (IControlClient* client, int entrance, 
     notifyListenerTask->client = client;
 }
 
+void AudioPlayerCore::doMovePlayingPosWithDelay (int position, int delay)
+{
+    auto* source = liveSource();
+    const int total = state->getTotalLengthInSample();
+    if (source == nullptr || total < 1)
+    {
+        VQX_CHECK_FAILED ("doMovePlayingPosWithDelay");
+        return;
+    }
+
+    const int target = total < 2 ? 0 : std::clamp (position, 0, total - 1);
+    const int current = state->playingPos.load (std::memory_order_relaxed);
+    const bool backwards = state->reverse.load (std::memory_order_relaxed);
+    delay = std::max (delay, 0);
+
+    if (state->isOutputingAudio() && source->isReady (current, backwards))
+    {
+        // Fade in source samples, delay in output samples: the old material
+        // plays on for the delay (or the fade, when longer) and the warp's
+        // cross-fade lands where the new material must be at that moment.
+        const int fade = getFadeoutLength();
+        const int direction = backwards ? -1 : 1;
+        int entrance = 0;
+        int exit = 0;
+        if (fade - delay < 1)
+        {
+            entrance = current + direction * toSourceSampleCount (delay);
+            exit = target;
+        }
+        else
+        {
+            entrance = current + direction * fade;
+            exit = target + direction * toSourceSampleCount (fade - delay);
+        }
+        doSetWarpPointPair (nullptr, entrance, std::clamp (exit, 0, total - 1), true, false);
+        return;
+    }
+
+    if (delay >= 1)
+        waitAMoment (delay);
+    attenuator.restartFromSilence();
+    doMovePlayingPos (nullptr, target, true);
+    if (taskOnFadeoutCompleted == moveTask.get())
+        taskOnFadeoutCompleted = nullptr;
+    source->clearOneShotWarpPoint();
+}
+
 void AudioPlayerCore::doSetAudioSource (IControlClient* client, IStereoAudioSource* source, BeatGridHolderPtr holder,
                                         const KeyCode& key, IAudioSourceListener* listener)
 {

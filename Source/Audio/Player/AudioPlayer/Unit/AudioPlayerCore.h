@@ -96,6 +96,11 @@ public:
     void doFadeOutAndMovePlayingPos (IControlClient* client, int position, bool play);
     void doMovePlayingPos (IControlClient* client, int position, bool play);
     void doSetWarpPointPair (IControlClient* client, int entrance, int exit, bool oneShot, bool keepFadeRoom);
+    // Relaunches a playing player at `position` (clamped to the source) so
+    // that the new material is heard `delay` output samples into this block:
+    // through a cross-faded warp when audio is heard and the play position is
+    // buffered, else after `delay` silent samples with an immediate jump.
+    void doMovePlayingPosWithDelay (int position, int delay);
     virtual void doSetAudioSource (IControlClient* client, IStereoAudioSource* source, BeatGridHolderPtr holder,
                                    const KeyCode& key, IAudioSourceListener* listener);
     // Shares `holder` when it is counted; an uncounted holder is copied, which

@@ -50,7 +50,9 @@ public:
     int getTotalLengthInSample();
 
     // A counted reference to the loaded track's beat grid (empty when none).
-    FormattedBeatGridPtr getFormattedBeatGrid() const;
+    // A player whose grid lives elsewhere (the sampler's clip slots) answers
+    // from there.
+    virtual FormattedBeatGridPtr getFormattedBeatGrid() const;
 
     std::atomic<bool> playing { false };
     std::atomic<bool> reverse { false };

@@ -1,0 +1,159 @@
+#include "SamplerTestRig.h"
+
+#include "support/RealtimeGuard.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+using namespace vqxfrm;
+using namespace samplertest;
+
+namespace
+{
+constexpr int kBlock = 256;
+
+// Seconds of audio the soak renders: one minute by default (about three
+// minutes of a sanitizer build); DJ_SAMPLER_SOAK_SECONDS=600 runs the ten
+// minutes.
+double soakSeconds()
+{
+    if (const char* text = std::getenv ("DJ_SAMPLER_SOAK_SECONDS"))
+        return std::max (1.0, std::atof (text));
+    return 60.0;
+}
+
+std::vector<float> loopSignal (int length, double frequency)
+{
+    auto signal = testkit::sine (frequency, kRate, std::size_t (length), 0.3);
+    const auto clicks = testkit::clickTrack (125.0, kRate, std::size_t (length), 0, 0.5, 64);
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        signal[i] += clicks[i];
+    return signal;
+}
+} // namespace
+
+// Two control threads send random commands to the sixteen tracks and the
+// unit while the audio thread renders; no command is lost, and (checked when
+// `checkRealtime`) after warm-up the audio thread allocates, frees and locks
+// nothing.
+void soak (bool checkRealtime)
+{
+    testkit::TemporaryFolder folder;
+    SamplerRig rig;
+    const auto loopFile = writeClipFile (folder, "loop.wav", loopSignal (42336, 330.0));
+    const auto shotFile = writeClipFile (folder, "shot.wav", loopSignal (22050, 550.0));
+
+    std::vector<ClipInfoPtr> clips;
+    for (int t = 0; t < 16; ++t)
+    {
+        clips.push_back (makeClip (t % 2 == 0 ? loopFile : shotFile, t % 4, 125.0, 3, t % 3 != 0));
+        rig.track (t).loadClip (clips.back().get(), 0);
+    }
+
+    // Warm-up: every clip launched once, every path of the first blocks run.
+    for (int t = 0; t < 16; ++t)
+        rig.track (t).launchClip (1.0f, -1, false, 0);
+    for (int i = 0; i < 400; ++i)
+        rig.render (kBlock);
+    testkit::pumpMessages (20);
+
+    const std::uint64_t lostBefore = AudioClipPlayer::getLostCommandCount();
+    testkit::RealtimeGuard::resetViolations();
+
+    const int totalBlocks = int (soakSeconds() * kRate / kBlock);
+    std::atomic<int> blocksDone { 0 };
+    std::atomic<bool> stop { false };
+    std::atomic<int> commandsSent { 0 };
+
+    auto control = [&] (unsigned seed) {
+        std::mt19937 random (seed);
+        std::uniform_int_distribution<int> pick (0, 19);
+        std::uniform_int_distribution<int> trackPick (0, 15);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        int lastBlock = -1;
+        while (! stop.load())
+        {
+            // About one command per rendered block from each thread.
+            const int block = blocksDone.load();
+            if (block == lastBlock)
+            {
+                std::this_thread::yield();
+                continue;
+            }
+            lastBlock = block;
+
+            const int t = trackPick (random);
+            auto& track = rig.track (t);
+            switch (pick (random))
+            {
+                case 0: case 1: case 2: track.launchClip (unit (random), -1, unit (random) < 0.3f, 0); break;
+                case 3: case 4: track.stopClip (unit (random) < 0.5f, unit (random) < 0.3f); break;
+                case 5: track.switchClipSlot (0, unit (random) < 0.5f, unit (random)); break;
+                case 6: track.mute (unit (random) < 0.3f, -1); break;
+                case 7: track.setGain (unit (random), 0); break;
+                case 8: track.setTrackGain (2.0f * unit (random)); break;
+                case 9: track.setMasterOutRouting (unit (random) < 0.5f ? 0 : 1); break;
+                case 10: track.enableCueMonitor (unit (random) < 0.5f); break;
+                case 11: track.setPlayMode (int (unit (random) * 3.99f), -1); break;
+                case 12: track.setSyncMode (unit (random) < 0.7f, -1); break;
+                case 13: track.setStartPosition (100.0 * unit (random), 0); break;
+                case 14: track.setColor (juce::Colour (std::uint32_t (random())), 0); break;
+                case 15: rig.unit->setMasterVolume (unit (random) * 1.5f); break;
+                case 16:
+                {
+                    ClipQuantizePolicy policy;
+                    policy.enabled = unit (random) < 0.8f;
+                    policy.quantize = { 1, unit (random) < 0.5f ? (unsigned short) 1 : (unsigned short) 2 };
+                    rig.unit->setQuantizePolicy (policy);
+                    break;
+                }
+                case 17: rig.unit->switchClipSlots (0, unit (random) < 0.5f); break;
+                case 18: track.loadClip (clips[std::size_t (t)].get(), 0); break;
+                default: track.enableMasterTempo (unit (random) < 0.5f, -1); break;
+            }
+            commandsSent.fetch_add (1);
+        }
+    };
+
+    std::thread first (control, 1u);
+    std::thread second (control, 2u);
+    for (int done = 0; done < totalBlocks; ++done)
+    {
+        rig.render (kBlock);
+        blocksDone.store (done + 1);
+        if (done % 64 == 0)
+            testkit::pumpMessages (0);
+    }
+    stop.store (true);
+    first.join();
+    second.join();
+    rig.render (kBlock);
+    testkit::pumpMessages (20);
+
+    if (checkRealtime)
+    {
+        EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+    }
+    EXPECT_EQ (AudioClipPlayer::getLostCommandCount(), lostBefore);
+    EXPECT_GT (commandsSent.load(), totalBlocks / 2);
+}
+
+TEST (SamplerSoak, RandomCommandsFromTwoThreadsAreNeverLost)
+{
+    soak (false);
+}
+
+// Known to fail: the framework's graph takes each node's callback lock (an
+// uncontended mutex) around every node's block and allocates a few times per
+// block; the sampler's own code is not the one flagged. Kept to be enabled
+// once the inner graph renders without them.
+TEST (SamplerSoak, DISABLED_RandomCommandsKeepTheAudioThreadClean)
+{
+    soak (true);
+}
