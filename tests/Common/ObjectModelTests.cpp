@@ -137,6 +137,31 @@ TEST (ObjectModel, SafeTakeRacingWithLastReleaseNeverHoldsADeadObject)
     SUCCEED() << taken << " takes won the race";
 }
 
+
+TEST (ObjectModel, TakeFromAHolderThatDeletesItsObjectNeverTouchesFreedMemory)
+{
+    // The owner really deletes its object when it lets go. A reader between
+    // loading the owner's pointer and counting it holds the owner back, so
+    // the reader either counts a live object or finds the holder empty; under
+    // AddressSanitizer a read of the freed object would fail the test.
+    constexpr int kRounds = 2000;
+    std::atomic<int> destroyed { 0 };
+    for (int round = 0; round < kRounds; ++round)
+    {
+        RefCountedObjExPtr<Counted> owner (new Counted (&destroyed));
+        RefCountedObjExPtr<Counted> thief;
+
+        std::thread releaser ([&] { owner.reset(); });
+        thief.takeFrom (owner);
+        releaser.join();
+
+        if (thief)
+            EXPECT_EQ (thief->getReferenceCount(), 1);
+        thief.reset();
+    }
+    EXPECT_EQ (destroyed.load(), kRounds);
+}
+
 TEST (ObjectModel, SerialNumbersStartAtOnePerTag)
 {
     struct A : SerialNumbered<fourCharCode ("tsta")>

@@ -55,7 +55,7 @@ juce::String describeUnplayableTrack (const juce::File& file)
     if (auto* set = owner.getReaderSet())
     {
         AbstractReaderPtr reader;
-        reader.takeFrom (set->reader.slot());
+        reader.takeFrom (set->reader);
         if (reader)
         {
             rate = reader->getFileSamplingRate();

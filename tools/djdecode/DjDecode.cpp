@@ -35,7 +35,7 @@ juce::String describeUnreadable (vqxfrm::ReaderSet* set)
     if (set == nullptr)
         return {};
     vqxfrm::AbstractReaderPtr reader;
-    reader.takeFrom (set->reader.slot());
+    reader.takeFrom (set->reader);
     if (! reader)
         return {};
     const auto unreadable = reader->getUnreadableFrames();

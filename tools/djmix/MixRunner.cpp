@@ -66,7 +66,7 @@ bool MixRunner::waitForBuffering (std::string& error)
             continue;
         auto& state = *deck.getPlayState();
         StereoAudioSourcePtr<> source;
-        source.takeFrom (state.source.slot());
+        source.takeFrom (state.source);
         if (source.get() == nullptr)
             continue;
 

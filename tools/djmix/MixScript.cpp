@@ -140,7 +140,7 @@ void waitUntilBuffered (DjPlayerUnit& deck, int target)
     if (state == nullptr)
         return;
     StereoAudioSourcePtr<> held;
-    held.takeFrom (state->source.slot());
+    held.takeFrom (state->source);
     if (held.get() == nullptr || held->isReadyToRead (target, false))
         return;
     held->prepareSpecifiedPos (target, false, 0, 0);

@@ -92,7 +92,7 @@ bool OfflinePlayerRender::isPlayPositionReady()
 {
     auto& state = unit->getCore().getState();
     StereoAudioSourcePtr<> source;
-    source.takeFrom (state.source.slot());
+    source.takeFrom (state.source);
     if (source.get() == nullptr || ! state.playing.load())
         return true;
 

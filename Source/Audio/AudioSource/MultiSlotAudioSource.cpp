@@ -41,7 +41,7 @@ IStereoAudioSource* MultiSlotAudioSource::slotSource (int slot, StereoAudioSourc
         return slots[static_cast<size_t> (slot)].get();
     }
 
-    holder.takeFrom (slots[static_cast<size_t> (slot)].slot());
+    holder.takeFrom (slots[static_cast<size_t> (slot)]);
     return holder.get();
 }
 
@@ -184,7 +184,7 @@ bool MultiSlotAudioSource::setSamplingRate (int rate)
     for (int slot = 0; slot < getNumSlots(); ++slot)
     {
         StereoAudioSourcePtr<> held;
-        held.takeFrom (slots[static_cast<size_t> (slot)].slot());
+        held.takeFrom (slots[static_cast<size_t> (slot)]);
         if (held.get() == nullptr)
         {
             if (slots[static_cast<size_t> (slot)].get() != nullptr)

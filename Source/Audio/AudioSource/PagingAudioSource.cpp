@@ -376,7 +376,7 @@ bool PagingAudioSource::isReadyToRead (int position, bool)
     // Asked of the reader over the file frames behind the range (the
     // converter answers only its own worker thread).
     AbstractReaderPtr heldReader;
-    heldReader.takeFrom (reader.slot());
+    heldReader.takeFrom (reader);
     if (heldReader.get() == nullptr)
         return false;
 
@@ -559,7 +559,7 @@ bool PagingAudioSource::didFailedToRead()
 AbstractReaderPtr PagingAudioSource::getReader()
 {
     AbstractReaderPtr held;
-    held.takeFrom (reader.slot());
+    held.takeFrom (reader);
     if (held.get() == nullptr)
         VQX_CHECK_FAILED ("getReader");
     return held;

@@ -84,7 +84,7 @@ bool ISyncMaster::isRestricted() const noexcept
         // Our own count keeps the gate while it is asked; a gate that went
         // between the two reads counts as a "no".
         RefCountedObjExPtr<Gate, EngineObjectDeleter> held;
-        held.takeFrom (gate.slot());
+        held.takeFrom (gate);
         restricted = restricted || held.get() == nullptr || ! held->allowsLead();
     }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace vqxfrm
 {
@@ -54,13 +55,19 @@ struct DeleteRefCounted
 
 // A holder of one counted object. Holding a non-null pointer means owning one
 // count. The pointer is read and replaced only atomically.
+//
+// Another holder may take a count of this holder's object at any time
+// (takeFrom). Between reading the pointer and raising the count that reader
+// holds no count, so a holder that drops its object first waits for readers
+// inside that short window to leave it: the object it releases can then no
+// longer be reached by a reader that has not counted it.
 template <typename T, typename Deleter = DeleteRefCounted>
 class RefCountedObjExPtr
 {
 public:
     RefCountedObjExPtr() noexcept = default;
     RefCountedObjExPtr (T* object) noexcept { assign (object); }
-    RefCountedObjExPtr (const RefCountedObjExPtr& other) noexcept { takeFrom (other.pointer); }
+    RefCountedObjExPtr (const RefCountedObjExPtr& other) noexcept { takeFrom (other); }
     RefCountedObjExPtr (RefCountedObjExPtr&& other) noexcept : pointer (other.pointer.exchange (nullptr)) {}
     ~RefCountedObjExPtr() { reset(); }
 
@@ -72,45 +79,42 @@ public:
 
     RefCountedObjExPtr& operator= (const RefCountedObjExPtr& other) noexcept
     {
-        if (this != &other)
-            takeFrom (other.pointer);
+        takeFrom (other);
         return *this;
     }
 
     RefCountedObjExPtr& operator= (RefCountedObjExPtr&& other) noexcept
     {
         if (this != &other)
-            release (pointer.exchange (other.pointer.exchange (nullptr)));
+            replace (other.pointer.exchange (nullptr));
         return *this;
     }
 
-    // Safe take from a slot holding a counted pointer without owning a count
-    // of it (another holder's slot, or any atomic pointer). Ends either with a
-    // held count on a live object or empty; never resurrects a dead count.
-    void takeFrom (const std::atomic<T*>& slot) noexcept
+    // Safe take from another holder, which may be dropping or replacing its
+    // object on another thread. Ends either with a held count on a live
+    // object or empty; never resurrects a dead count.
+    void takeFrom (const RefCountedObjExPtr& other) noexcept
     {
-        T* candidate = slot.load();
-        release (pointer.exchange (candidate));
-
-        if (candidate == nullptr)
+        if (this == &other)
             return;
 
-        if (! ExistenceConfirmable::confirm (candidate) || ! candidate->tryIncReferenceCountFromLive())
-        {
-            pointer.exchange (nullptr);
-            return;
-        }
+        other.readers.fetch_add (1);
+        T* taken = countIfLive (other.pointer.load());
+        other.readers.fetch_sub (1);
+
+        replace (taken);
     }
 
-    void reset() noexcept { release (pointer.exchange (nullptr)); }
+    // Take from a bare atomic pointer that no holder guards: the caller
+    // keeps the object's storage valid while this runs.
+    void takeFrom (const std::atomic<T*>& slot) noexcept { replace (countIfLive (slot.load())); }
+
+    void reset() noexcept { replace (nullptr); }
 
     T* get() const noexcept { return pointer.load(); }
     T* operator->() const noexcept { return get(); }
     T& operator*() const noexcept { return *get(); }
     explicit operator bool() const noexcept { return get() != nullptr; }
-
-    // The atomic slot itself, for safe takes by other holders.
-    const std::atomic<T*>& slot() const noexcept { return pointer; }
 
 private:
     void assign (T* object) noexcept
@@ -125,7 +129,30 @@ private:
             toStore = object;
         }
 
-        release (pointer.exchange (toStore));
+        replace (toStore);
+    }
+
+    // `candidate` with one more count, or null when it is not a live counted
+    // object.
+    static T* countIfLive (T* candidate) noexcept
+    {
+        if (candidate != nullptr && ExistenceConfirmable::confirm (candidate)
+            && candidate->tryIncReferenceCountFromLive())
+            return candidate;
+        return nullptr;
+    }
+
+    // Publishes `counted` (a count the caller owns, or null) and releases
+    // the previous object once no reader can still be about to count it.
+    void replace (T* counted) noexcept
+    {
+        T* old = pointer.exchange (counted);
+        if (old == nullptr)
+            return;
+        for (int spins = 0; readers.load() != 0; ++spins)
+            if (spins >= 64)
+                std::this_thread::yield();
+        release (old);
     }
 
     static void release (T* old) noexcept
@@ -135,6 +162,9 @@ private:
     }
 
     std::atomic<T*> pointer { nullptr };
+    // Readers of `pointer` inside takeFrom that have not counted what they
+    // read yet.
+    mutable std::atomic<std::int32_t> readers { 0 };
 };
 
 } // namespace vqxfrm

@@ -89,7 +89,7 @@ TEST (DeckCommands, HalfOfAMillionAndOneSamples)
     // The deck moves only to a buffered target: ask for the pages round the
     // middle first, as a caller that waits for them would.
     auto held = vqxfrm::StereoAudioSourcePtr<>();
-    held.takeFrom (deck.getPlayState()->source.slot());
+    held.takeFrom (deck.getPlayState()->source);
     ASSERT_NE (held.get(), nullptr);
     held->prepareSpecifiedPos (500000, false, 0, 0);
     for (int i = 0; i < 5000 && ! held->isReadyToRead (500000, false); ++i)
@@ -111,7 +111,7 @@ TEST (DeckCommands, AnUnbufferedTargetLeavesTheDeckWhereItIs)
 
     // 85 s lies far beyond the buffering window round the start.
     auto held = vqxfrm::StereoAudioSourcePtr<>();
-    held.takeFrom (deck.getPlayState()->source.slot());
+    held.takeFrom (deck.getPlayState()->source);
     ASSERT_NE (held.get(), nullptr);
     if (held->isReadyToRead (85 * 44100, false))
         GTEST_SKIP() << "the whole track was buffered at once";

@@ -8,7 +8,7 @@ template <typename Slot>
 void takeIfDifferent (Slot& destination, const Slot& source) noexcept
 {
     if (destination.get() != source.get())
-        destination.takeFrom (source.slot());
+        destination.takeFrom (source);
 }
 } // namespace
 

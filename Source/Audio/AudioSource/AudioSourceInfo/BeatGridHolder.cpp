@@ -6,7 +6,7 @@ namespace vqxfrm
 FormattedBeatGridPtr BeatGridHolder::getBeatGrid() const noexcept
 {
     FormattedBeatGridPtr reference;
-    reference.takeFrom (grid.slot());
+    reference.takeFrom (grid);
     return reference;
 }
 

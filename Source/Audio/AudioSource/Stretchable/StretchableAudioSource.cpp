@@ -300,14 +300,14 @@ void StretchableAudioSource::ensureBufferedRange (juce::Range<int>& range)
 juce::Range<int> StretchableAudioSource::getBufferedRange()
 {
     StereoAudioSourcePtr<> held;
-    held.takeFrom (wrapped.slot());
+    held.takeFrom (wrapped);
     return held ? held->getBufferedRange() : juce::Range<int>();
 }
 
 void StretchableAudioSource::getBufferedRanges (juce::SparseSet<int>& ranges)
 {
     StereoAudioSourcePtr<> held;
-    held.takeFrom (wrapped.slot());
+    held.takeFrom (wrapped);
     if (held)
         held->getBufferedRanges (ranges);
 }
@@ -315,14 +315,14 @@ void StretchableAudioSource::getBufferedRanges (juce::SparseSet<int>& ranges)
 int StretchableAudioSource::getLength()
 {
     StereoAudioSourcePtr<> held;
-    held.takeFrom (wrapped.slot());
+    held.takeFrom (wrapped);
     return held ? held->getLength() : 0;
 }
 
 int StretchableAudioSource::getSamplingRate()
 {
     StereoAudioSourcePtr<> held;
-    held.takeFrom (wrapped.slot());
+    held.takeFrom (wrapped);
     return held ? held->getSamplingRate() : 0;
 }
 
@@ -334,7 +334,7 @@ bool StretchableAudioSource::setSamplingRate (int rate)
             if (engine != nullptr)
                 engine->setSampleRate (rate);
     StereoAudioSourcePtr<> held;
-    held.takeFrom (wrapped.slot());
+    held.takeFrom (wrapped);
     return held ? held->setSamplingRate (rate) : false;
 }
 

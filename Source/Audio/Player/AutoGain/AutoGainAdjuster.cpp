@@ -71,7 +71,7 @@ void AutoGainAdjuster::setGainInfo (const GainInfoHolder& holder)
     if (info != gainInfo.get())
     {
         if (info->hasValidTag())
-            gainInfo.getReference().takeFrom (holder.getReference().slot());
+            gainInfo.getReference().takeFrom (holder.getReference());
         else
             gainInfo.getReference().reset();
     }
@@ -136,7 +136,7 @@ void AutoGainAdjuster::process (Float2* frames, int numFrames)
 AutoGainAdjuster::GainInfoHolder AutoGainAdjuster::getGainInfo() const
 {
     GainInfoHolder copy;
-    copy.getReference().takeFrom (gainInfo.getReference().slot());
+    copy.getReference().takeFrom (gainInfo.getReference());
     if (copy.get() != nullptr && ! copy.get()->hasValidTag())
         copy.getReference().reset();
     return copy;

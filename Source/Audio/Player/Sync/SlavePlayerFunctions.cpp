@@ -304,7 +304,7 @@ void SlavePlayerFunctions::syncPlayingPosWithMaster (ISyncSlavePlayer* slave, co
 
     // A correction that crosses the loop's end continues from its other side.
     StereoAudioSourcePtr<> source;
-    source.takeFrom (state->source.slot());
+    source.takeFrom (state->source);
     if (source.get() != nullptr)
     {
         if (const WarpPoint* const warp = source->getWarpPoint(); warp != nullptr && warp->hasExit())
@@ -354,7 +354,7 @@ void SlavePlayerFunctions::syncOutputBpmWithLoop (ISyncSlavePlayer* slave, const
         return;
 
     StereoAudioSourcePtr<> source;
-    source.takeFrom (state->source.slot());
+    source.takeFrom (state->source);
     const WarpPoint* const warp = source.get() != nullptr ? source->getWarpPoint() : nullptr;
     if (warp == nullptr || ! warp->hasExit() || warp->oneShot)
     {

@@ -39,7 +39,7 @@ ClipInfoPtr ClipSlotManager::getClipInfo (int slot) const
     if (! slotIsValid (slot, "getClipInfo"))
         return {};
     ClipInfoPtr clip;
-    clip.takeFrom (slots[std::size_t (slot)].clip.slot());
+    clip.takeFrom (slots[std::size_t (slot)].clip);
     return clip;
 }
 
@@ -70,7 +70,7 @@ FormattedBeatGridPtr ClipSlotManager::getBeatGrid() const noexcept
     if (slot < 0 || slot >= slotCount)
         return {};
     ClipInfoPtr clip;
-    clip.takeFrom (slots[std::size_t (slot)].clip.slot());
+    clip.takeFrom (slots[std::size_t (slot)].clip);
     auto* audio = clip.get() != nullptr ? clip->asAudioClipInfo() : nullptr;
     if (audio == nullptr)
         return {};

@@ -862,7 +862,7 @@ void ClipTrackPlayerUnit::getTrackStatus (ClipTrackStatus& status)
     status.clipGain = clip->gain.load (std::memory_order_relaxed);
     status.clipName = clip->name;
     if (auto* audio = clip->asAudioClipInfo())
-        status.sourceDescription.takeFrom (audio->auxiliaryReference.slot());
+        status.sourceDescription.takeFrom (audio->auxiliaryReference);
 
     status.beatGrid = playerState.getFormattedBeatGrid();
     if (status.beatGrid.get() != nullptr)

@@ -360,7 +360,7 @@ int DjPlayerUnit::moveTo (IControlClient* client, int target, bool play)
 {
     // Pages round the target must be buffered first; the caller asks again.
     auto held = StereoAudioSourcePtr<>();
-    held.takeFrom (playState->source.slot());
+    held.takeFrom (playState->source);
     if (held.get() != nullptr && ! held->isReadyToRead (target, false))
         return 1;
     // The master nomination is withdrawn through the sync face, which comes

@@ -144,7 +144,7 @@ void DjPlayerUnitSourceLoader::setTransport (SlipOffTransport* transportIn)
 DjPlayerAudioSourceInfoPtr DjPlayerUnitSourceLoader::refSourceInfo() const
 {
     DjPlayerAudioSourceInfoPtr held;
-    held.takeFrom (sourceInfo.slot());
+    held.takeFrom (sourceInfo);
     return held;
 }
 

@@ -109,7 +109,7 @@ std::int32_t ReaderOwnerTmpl<T>::queryReader (ReaderSet* set)
     if (set == nullptr)
         return 0;
     AbstractReaderPtr live;
-    live.takeFrom (set->reader.slot());
+    live.takeFrom (set->reader);
     return live ? (std::int32_t) live->getNumChannels() : 0;
 }
 
@@ -138,7 +138,7 @@ void ReaderOwnerTmpl<T>::decode (std::int32_t firstFrame, T* destination, std::i
     if (readerSet != nullptr)
     {
         RefCountedObjExPtr<SampleRateConverter> converter;
-        converter.takeFrom (readerSet->converter.slot());
+        converter.takeFrom (readerSet->converter);
         if (converter)
         {
             converter->fileRead ((std::int32_t) first, middle, inside);
@@ -146,7 +146,7 @@ void ReaderOwnerTmpl<T>::decode (std::int32_t firstFrame, T* destination, std::i
         }
 
         AbstractReaderPtr reader;
-        reader.takeFrom (readerSet->reader.slot());
+        reader.takeFrom (readerSet->reader);
         if (reader)
         {
             reader->read (first, middle, inside);

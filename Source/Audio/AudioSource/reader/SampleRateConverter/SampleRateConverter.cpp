@@ -35,10 +35,10 @@ SampleRateConverter::~SampleRateConverter()
 void SampleRateConverter::Init (const AbstractReaderPtr& newReader, std::int32_t rate)
 {
     if (newReader.get() != reader.get())
-        reader.takeFrom (newReader.slot());
+        reader.takeFrom (newReader);
 
     AbstractReaderPtr live;
-    live.takeFrom (reader.slot());
+    live.takeFrom (reader);
     if (live)
         live->setFileReadCallback (this);
 
@@ -71,7 +71,7 @@ void SampleRateConverter::updateLength()
     outputLength = -1;
 
     AbstractReaderPtr live;
-    live.takeFrom (reader.slot());
+    live.takeFrom (reader);
     if (! live)
         return;
 
@@ -82,7 +82,7 @@ void SampleRateConverter::updateLength()
 bool SampleRateConverter::isReadable (std::int32_t position, std::int32_t frameCount)
 {
     AbstractReaderPtr live;
-    live.takeFrom (reader.slot());
+    live.takeFrom (reader);
     if (! live)
         return false;
 
@@ -97,7 +97,7 @@ bool SampleRateConverter::isReadable (std::int32_t position, std::int32_t frameC
 void SampleRateConverter::fetch (std::int64_t start, Float2* buffer, std::int32_t count)
 {
     AbstractReaderPtr live;
-    live.takeFrom (reader.slot());
+    live.takeFrom (reader);
 
     // Zero frames before 0, from the length on, and everywhere without a
     // live reader.

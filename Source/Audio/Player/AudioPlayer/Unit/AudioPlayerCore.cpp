@@ -889,7 +889,7 @@ void AudioPlayerCore::doRenderOutputAudio (const Float2*, Float2* output, int nu
         return;
 
     StereoAudioSourcePtr<> held;
-    held.takeFrom (state->source.slot());
+    held.takeFrom (state->source);
     auto* source = held.get();
     if (source == nullptr)
         return;
@@ -969,7 +969,7 @@ void AudioPlayerCore::doRenderOutputAudio (const Float2*, Float2* output, int nu
 
     if (state->source.get() != source)
     {
-        held.takeFrom (state->source.slot());
+        held.takeFrom (state->source);
         source = held.get();
     }
 

@@ -24,7 +24,7 @@ bool AudioPlayerState::needsRendering()
 bool AudioPlayerState::isOutputingAudio()
 {
     StereoAudioSourcePtr<> held;
-    held.takeFrom (source.slot());
+    held.takeFrom (source);
     if (held.get() == nullptr || ! playing.load (std::memory_order_relaxed))
         return false;
 
@@ -84,7 +84,7 @@ void AudioPlayerState::setAudioSource (IStereoAudioSource* newSource)
 int AudioPlayerState::getTotalLengthInSample()
 {
     StereoAudioSourcePtr<> held;
-    held.takeFrom (source.slot());
+    held.takeFrom (source);
     if (held.get() == nullptr)
     {
         if (source.get() != nullptr)
@@ -97,7 +97,7 @@ int AudioPlayerState::getTotalLengthInSample()
 FormattedBeatGridPtr AudioPlayerState::getFormattedBeatGrid() const
 {
     BeatGridHolderPtr held;
-    held.takeFrom (beatGridHolder.slot());
+    held.takeFrom (beatGridHolder);
     if (held.get() == nullptr)
         return {};
     return held->getBeatGrid();

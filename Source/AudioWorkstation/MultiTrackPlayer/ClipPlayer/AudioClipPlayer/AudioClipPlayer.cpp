@@ -113,7 +113,7 @@ public:
     FormattedBeatGridPtr getFormattedBeatGrid() const override
     {
         ClipSlotManagerPtr held;
-        held.takeFrom (slots.slot());
+        held.takeFrom (slots);
         return held.get() != nullptr ? held->getBeatGrid() : FormattedBeatGridPtr();
     }
 
@@ -196,7 +196,7 @@ void AudioClipPlayer::setListener (IAudioClipPlayerListener* given)
 ClipSlotManagerPtr AudioClipPlayer::getSlotManager() const
 {
     ClipSlotManagerPtr held;
-    held.takeFrom (clipState->slots.slot());
+    held.takeFrom (clipState->slots);
     return held;
 }
 

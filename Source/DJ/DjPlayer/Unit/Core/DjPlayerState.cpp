@@ -77,7 +77,7 @@ bool DjPlayerState::isOutputingAudio()
     }
 
     StereoAudioSourcePtr<> held;
-    held.takeFrom (source.slot());
+    held.takeFrom (source);
     auto* current = held.get();
     if (current == nullptr)
         return false;

@@ -26,7 +26,7 @@ bool CueBufferController::rangeAround (int sample, IStereoAudioSource* source, b
     StereoAudioSourcePtr<> held;
     if (source == nullptr)
     {
-        held.takeFrom (playerState.source.slot());
+        held.takeFrom (playerState.source);
         source = held.get();
     }
     if (source == nullptr)

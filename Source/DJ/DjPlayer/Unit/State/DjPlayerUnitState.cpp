@@ -27,7 +27,7 @@ bool validTarget (std::int32_t target) noexcept { return target >= 0 && target <
 StereoAudioSourcePtr<> takeSource (DjPlayerState& state)
 {
     StereoAudioSourcePtr<> held;
-    held.takeFrom (state.source.slot());
+    held.takeFrom (state.source);
     return held;
 }
 } // namespace

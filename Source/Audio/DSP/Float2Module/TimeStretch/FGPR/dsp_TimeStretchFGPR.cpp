@@ -623,7 +623,7 @@ void TimeStretchFGPR::handleRequest (const common::CommonMessage& request) noexc
     if (requestGeneration != generation.load (std::memory_order_acquire))
         return; // the audio thread has restarted since
 
-    workerSource.takeFrom (source.slot());
+    workerSource.takeFrom (source);
     beginRequest();
     if (request.code == 1)
     {
