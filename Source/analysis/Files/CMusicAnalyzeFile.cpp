@@ -540,6 +540,72 @@ int CMusicAnalyzeFile::setExtHotCue (std::uint32_t key, const AnalysisCueRecord&
     });
 }
 
+int CMusicAnalyzeFile::removeUnmatchedCueExtData (std::uint32_t datKey, std::uint32_t extKey)
+{
+    if (datKey == 0 || extKey == 0)
+        return kAnalysisOk;
+
+    std::vector<AnalysisCueRecord> hot, memory;
+    try
+    {
+        // Copied first, so that the two records' slot locks are never held
+        // together.
+        const auto read = withRecord (datTable, datKey, [&] (Slot<AnalysisDatRecord>& slot) {
+            for (const auto& entry : slot.record->hotCues)
+                if (entry.hotCueNumber != 0 && hot.size() < AnalysisDatRecord::kMaxHotCues)
+                    hot.push_back (cueFromEntry (entry));
+            for (const auto& entry : slot.record->memoryCues)
+                memory.push_back (cueFromEntry (entry));
+            return kAnalysisOk;
+        });
+        if (read != kAnalysisOk)
+            return read;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kAnalysisNoMemory;
+    }
+
+    return withRecord (extTable, extKey, [&] (Slot<AnalysisExtRecord>& slot) {
+        auto& record = *slot.record;
+        try
+        {
+            if (record.hotCues)
+                for (const auto& entry : record.hotCues->entries)
+                    hot.push_back (cueFromEntry (entry));
+            if (record.memoryCues)
+                for (const auto& entry : record.memoryCues->entries)
+                    memory.push_back (cueFromEntry (entry));
+        }
+        catch (const std::bad_alloc&)
+        {
+            return kAnalysisNoMemory;
+        }
+
+        bool removed = false;
+        const auto prune = [&removed] (std::optional<ExtCue2List>& list, const std::vector<AnalysisCueRecord>& cues) {
+            if (! list)
+                return;
+            auto& entries = list->entries;
+            for (auto i = entries.size(); i-- > 0;)
+            {
+                const auto& entry = entries[i];
+                if (std::none_of (cues.begin(), cues.end(),
+                                  [&] (const AnalysisCueRecord& cue) { return cueMatchesExtEntry (entry, cue); }))
+                {
+                    entries.erase (entries.begin() + static_cast<std::ptrdiff_t> (i));
+                    removed = true;
+                }
+            }
+        };
+        prune (record.hotCues2, hot);
+        prune (record.memoryCues2, memory);
+        if (removed)
+            setDirty (extTable, slot, true);
+        return kAnalysisOk;
+    });
+}
+
 int CMusicAnalyzeFile::removeExtHotCue (std::uint32_t key, int hotCueNumber)
 {
     return withRecord (extTable, key, [&] (Slot<AnalysisExtRecord>& slot) {

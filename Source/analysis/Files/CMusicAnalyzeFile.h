@@ -80,6 +80,13 @@ public:
     int removeExtHotCue (std::uint32_t key, int hotCueNumber);
     int removeHotCueExtInfo (std::uint32_t key, const AnalysisCueRecord& cue);
 
+    // Drops the extended hot-cue and memory-cue entries ("QCO2") of the .EXT
+    // record that no cue describes any more: neither a cue of the .DAT
+    // record (its hot cues, its memory list) nor one of the .EXT record's
+    // own cue lists. Does nothing unless both keys are non-zero; the caller
+    // saves the .EXT record.
+    int removeUnmatchedCueExtData (std::uint32_t datKey, std::uint32_t extKey);
+
     int readExtRecord (std::uint32_t key, const std::function<void (const AnalysisExtRecord&)>& reader);
     // Calls `editor` under the slot lock; the record is marked dirty when it
     // returns true.

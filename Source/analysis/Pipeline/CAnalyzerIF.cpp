@@ -265,6 +265,11 @@ void CAnalyzerIF::stopAllAnalyze()
     receiver = nullptr;
 }
 
+int CAnalyzerIF::removeUnmatchedCueExtData (std::uint32_t datKey, std::uint32_t extKey)
+{
+    return analyzer_::CMusicAnalyzeFile::getInstance()->removeUnmatchedCueExtData (datKey, extKey);
+}
+
 std::int32_t CAnalyzerIF::onAnalyzeProgress (AnalyzeRequestRecord* request, std::int32_t value)
 {
     if (request == nullptr)

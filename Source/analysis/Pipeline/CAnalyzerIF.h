@@ -66,6 +66,10 @@ public:
     int stopAnalyze (const AudioID& track);
     // Stops and removes every worker and forgets the receiver.
     void stopAllAnalyze();
+    // After the deck changed a track's hot cues, with both of its files open
+    // in the analysis-file store: drops the extended cue entries that no cue
+    // describes any more. The caller saves the .EXT file.
+    int removeUnmatchedCueExtData (std::uint32_t datKey, std::uint32_t extKey);
 
     // CBeatAnalyzeCallback
     std::int32_t onAnalyzeProgress (AnalyzeRequestRecord* request, std::int32_t value) override;

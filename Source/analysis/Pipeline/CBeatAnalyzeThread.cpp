@@ -64,7 +64,7 @@ SourceFacts factsOf (PcmReader& reader)
     if (auto* set = reader.getReaderSet())
     {
         vqxfrm::AbstractReaderPtr live;
-        live.takeFrom (set->reader.slot());
+        live.takeFrom (set->reader);
         if (live)
         {
             facts.referenced = true;

@@ -191,3 +191,74 @@ TEST_F (Store, FailedSaveKeepsTheOldFileAndADirtyRecord)
     EXPECT_EQ (readFile (juce::File (datPath)), saved);
     store.close (key);
 }
+
+TEST_F (Store, ExtendedCueEntriesThatNoCueDescribesAreDropped)
+{
+    // The .DAT file holds hot cues 1 and 3 (hot cue 2 was just removed) and
+    // one memory cue at 5 s; the .EXT file has extended entries for hot cues
+    // 1 to 3 and for memory cues at 5 s and 7 s.
+    const auto datTarget = folder.file ("ANLZ0000.DAT");
+    writeFile (datTarget, datFile (u"/x", qcob (1, { Cue { 1, 0, 0xFFFF, 0xFFFF, 1000 }, Cue { 3, 0, 0xFFFF, 0xFFFF, 3000 } }),
+                                   qcob (0, { Cue { 0, 0, 0xFFFF, 0xFFFF, 5000 } }, 0, 0)));
+    std::uint32_t dat = 0;
+    ASSERT_EQ (store.open (datTarget.getFullPathName(), dat, false), 0);
+    const auto extTarget = folder.file ("ANLZ0000.EXT");
+    writeFile (extTarget, file ({ pathSection (u"/x") }));
+    std::uint32_t ext = 0;
+    ASSERT_EQ (store.loadExtFile (extTarget.getFullPathName(), ext), 0);
+
+    const auto extended = [] (int number, std::uint32_t inMs) {
+        analyzer_::CUE_EXT_DATA entry;
+        entry.hotCueNumber = static_cast<std::uint16_t> (number);
+        entry.inTime = inMs;
+        return entry;
+    };
+    const auto addExtended = [&] (std::vector<std::pair<int, std::uint32_t>> hot, std::vector<std::uint32_t> memory) {
+        return store.editExtRecord (ext, [&] (analyzer_::AnalysisExtRecord& record) {
+            if (! record.hotCues2)
+                record.hotCues2.emplace().listType = 1;
+            if (! record.memoryCues2)
+                record.memoryCues2.emplace();
+            for (const auto& [number, inMs] : hot)
+                record.hotCues2->entries.push_back (extended (number, inMs));
+            for (const auto inMs : memory)
+                record.memoryCues2->entries.push_back (extended (0, inMs));
+            return true;
+        });
+    };
+    const auto remaining = [&] {
+        std::vector<std::pair<int, std::uint32_t>> left;
+        store.readExtRecord (ext, [&] (const analyzer_::AnalysisExtRecord& record) {
+            for (const auto& entry : record.hotCues2->entries)
+                left.emplace_back (entry.hotCueNumber, entry.inTime);
+            for (const auto& entry : record.memoryCues2->entries)
+                left.emplace_back (entry.hotCueNumber, entry.inTime);
+        });
+        return left;
+    };
+    using Entries = std::vector<std::pair<int, std::uint32_t>>;
+    ASSERT_EQ (addExtended ({ { 1, 1000 }, { 2, 2000 }, { 3, 3000 } }, { 5000, 7000 }), 0);
+
+    // Without both keys nothing changes.
+    EXPECT_EQ (store.removeUnmatchedCueExtData (0, ext), 0);
+    EXPECT_EQ (store.removeUnmatchedCueExtData (dat, 0), 0);
+    EXPECT_EQ (remaining(), (Entries { { 1, 1000 }, { 2, 2000 }, { 3, 3000 }, { 0, 5000 }, { 0, 7000 } }));
+
+    EXPECT_EQ (store.removeUnmatchedCueExtData (dat, ext), 0);
+    EXPECT_EQ (remaining(), (Entries { { 1, 1000 }, { 3, 3000 }, { 0, 5000 } }));
+
+    // A hot cue in the .EXT file's own cue list also keeps its entry; a cue
+    // at another time does not.
+    ASSERT_EQ (store.setExtHotCue (ext, hotCue (2, 2000)), 0);
+    ASSERT_EQ (addExtended ({ { 2, 2000 }, { 2, 2500 } }, {}), 0);
+    EXPECT_EQ (store.removeUnmatchedCueExtData (dat, ext), 0);
+    EXPECT_EQ (remaining(), (Entries { { 1, 1000 }, { 3, 3000 }, { 2, 2000 }, { 0, 5000 } }));
+
+    // The record is saved by the caller, and what it saved reads back.
+    ASSERT_EQ (store.saveExtFile (ext), 0);
+    store.releaseExtFile (ext);
+    ASSERT_EQ (store.loadExtFile (extTarget.getFullPathName(), ext), 0);
+    EXPECT_EQ (remaining(), (Entries { { 1, 1000 }, { 3, 3000 }, { 2, 2000 }, { 0, 5000 } }));
+    store.releaseExtFile (ext);
+    store.close (dat);
+}
