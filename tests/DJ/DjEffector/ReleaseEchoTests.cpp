@@ -59,11 +59,10 @@ TEST (ReleaseEcho, TheTrackPlaysOneEchoTimeUnchangedThenOnlyItsEchoes)
 
 TEST (ReleaseEcho, EchoTimeIsUsedInWholeMilliseconds)
 {
-    std::vector<float> impulse (1001, 0.0f);
-    impulse[1000] = 1.0f;
-    const auto out = runReleaseEcho (499.9f, impulse, 1000 + 3 * 22050);
-    EXPECT_NEAR (out[1000 + 22005], 0.7f, 1e-5f);   // 499 ms
-    EXPECT_NEAR (out[1000 + 22050], 0.0f, 1e-6f);
+    auto music = fxtest::noise (30000);
+    const auto whole = runReleaseEcho (499.0f, music, 3 * 22050);
+    EXPECT_EQ (runReleaseEcho (499.9f, music, 3 * 22050), whole);
+    EXPECT_NE (runReleaseEcho (500.0f, music, 3 * 22050), whole);
 }
 
 TEST (ReleaseEcho, WithoutFeedbackThereIsOneEchoAndTurningOffEndsTheTail)

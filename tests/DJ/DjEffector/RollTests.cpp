@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace vqxfrm;
 using fxtest::BeatFxRig;
@@ -47,6 +48,7 @@ struct RollRun
     {
         rig.select (beats, 120.0, block);
         feed (2 * kBeat + 3000);
+
         const long long before = rig.frame;
         auto on = rig.turnOn (block, [this] (long long f) { return at (f); });
         append (on, before);
@@ -114,7 +116,9 @@ TEST_P (RollBlocks, DryUntilTheFirstPointThenEachRepeatStarts147FramesLaterFromT
 
     // Dry up to the first point.
     for (long long t = run.rig.onBlockStart; t < run.anchor + length; ++t)
-        ASSERT_EQ (run.output[(size_t) t], run.at (t)) << "frame " << t << " before the first point";
+        ASSERT_EQ (run.output[(size_t) t], run.at (t)) << "frame " << t << " before the first point; anchor " << run.anchor
+            << " on at " << run.rig.onBlockStart << " clock " << run.rig.unit.getBpmManager()->getBeatPosition() * kBeat
+            << " frame " << run.rig.frame;
 
     for (int k = 1; k <= 5; ++k)
     {
@@ -123,7 +127,9 @@ TEST_P (RollBlocks, DryUntilTheFirstPointThenEachRepeatStarts147FramesLaterFromT
         for (long long t = point + 2 * kRamp; t < point + length; ++t)
             ASSERT_NEAR (run.output[(size_t) t], run.at (run.anchor + t - point - kRamp), 1e-6f)
                 << "repeat " << k << ", frame " << t - point << " after its point, blocks of " << block;
-        EXPECT_EQ (run.sourceOf (point + kRamp, run.anchor, 200) - run.anchor, 0) << "lag of repeat " << k;
+        // Past the fade-in, the best match of the repeat lies at lag 0.
+        EXPECT_EQ (run.sourceOf (point + 2 * kRamp, run.anchor + kRamp, 200) - (run.anchor + kRamp), 0)
+            << "lag of repeat " << k;
     }
 }
 
@@ -152,7 +158,7 @@ TEST (MultiBeatFxReverseRoll, PlaysBackwardsFromTheAnchorFromItsFirstBlock)
     }
 }
 
-TEST (MultiBeatFxSlipRoll, KeepsItsLoopOnEqualCyclesAndRecapturesInPhaseOnAChange)
+TEST (MultiBeatFxSlipRoll, OnTheBeatGridEachRepeatStarts147FramesLaterFromTheAnchor)
 {
     RollRun run (roll<MultiBeatFxSlipRoll> (1.0f), { 1, 2 }, 512);
     const long long length = kBeat / 2;
@@ -163,17 +169,72 @@ TEST (MultiBeatFxSlipRoll, KeepsItsLoopOnEqualCyclesAndRecapturesInPhaseOnAChang
         for (long long t = point + 2 * kRamp; t < point + length; t += 7)
             ASSERT_NEAR (run.output[(size_t) t], run.at (run.anchor + t - point - kRamp), 1e-6f) << "repeat " << k;
     }
+}
 
-    // A new cycle: a fresh loop from the live input, in phase with the beat:
-    // its source lies a whole number of half beats (plus the 147-frame fade)
-    // behind the live audio.
-    run.rig.unit.setBeat (0, { 1, 1 });
-    run.feed (8 * kBeat);
-    const long long t = run.rig.frame - kBeat - 5000;
-    const long long source = run.sourceOf (t, t - kBeat, kBeat);
-    EXPECT_NE (source, t) << "still the dry signal";
-    EXPECT_EQ ((t - source - kRamp) % (kBeat / 2), 0) << "loop source " << t - source << " frames back";
-    EXPECT_NEAR (run.output[(size_t) t + 100], run.at (source + 100), 1e-6f);
+TEST (MultiBeatFxSlipRoll, ReCapturesOnlyOnACycleChangeAboveFourFramesAndPlaysDryUntilTheNextRestart)
+{
+    // The layer's part played by hand: each block is written into the input
+    // ring, then processed; restarts come at block starts.
+    constexpr int block = 441;
+    RingBuffer source (2 * 44100 * 9, 512);
+    MultiBeatFxSlipRoll slip (44100, block, &source);
+    slip.setParameter (0, 1.0f);
+    slip.activate (false, 1.0f);
+    const auto input = fxtest::noise (44100 * 30);
+    std::vector<float> out;
+    std::vector<float> l (block), r (block);
+    auto runBlocks = [&] (int count, const std::function<void (int)>& atBlock) {
+        for (int b = 0; b < count; ++b)
+        {
+            const size_t at = out.size();
+            std::copy (input.begin() + (long) at, input.begin() + (long) at + block, l.begin());
+            r = l;
+            source.write (l.data(), r.data(), block);
+            atBlock (b);
+            slip.process (l.data(), r.data(), block);
+            out.insert (out.end(), l.begin(), l.end());
+        }
+    };
+    const int cycle = 25; // blocks of 11025 frames
+    slip.setBeatTime (250.0f, 0.0f);
+    slip.turnOn (0.0f);
+    auto triggers = [&] (int b) {
+        if (b > 0 && b % cycle == 0)
+            slip.resetBeatTime (0.0f);
+    };
+    runBlocks (4 * cycle, triggers);
+    auto cycleAt = [&] (int k) {
+        const size_t from = (size_t) (k * cycle * block + 2 * kRamp), to = (size_t) ((k + 1) * cycle * block);
+        return std::vector<float> (out.begin() + (long) from, out.begin() + (long) to);
+    };
+    EXPECT_EQ (cycleAt (2), cycleAt (1)) << "the loop is kept on equal cycles";
+    EXPECT_EQ (cycleAt (3), cycleAt (1));
+
+    // Two frames longer: the same loop.
+    runBlocks (2 * cycle, [&] (int b) {
+        if (b == 0)
+            slip.setBeatTime (250.05f, 0.0f);
+        else
+            triggers (b);
+    });
+    EXPECT_EQ (cycleAt (5), cycleAt (1));
+
+    // Twice as long: a fresh capture, heard as the dry input until the next
+    // restart.
+    runBlocks (3 * cycle, [&] (int b) {
+        if (b == 0)
+            slip.setBeatTime (500.0f, 0.0f);
+        else if (b == 2 * cycle)
+            slip.resetBeatTime (0.0f);
+    });
+    const size_t changed = (size_t) (6 * cycle * block);
+    for (size_t t = changed + 600; t < changed + 2 * cycle * block; ++t)
+        ASSERT_EQ (out[t], input[t]) << "frame " << t - changed << " after the change";
+    const size_t restart = changed + (size_t) (2 * cycle * block);
+    bool differs = false;
+    for (size_t t = restart + 2 * kRamp; t < restart + 2000; ++t)
+        differs = differs || out[t] != input[t];
+    EXPECT_TRUE (differs) << "the new loop is heard after the next restart";
 }
 
 TEST (MultiBeatFxRollBase, LevelDepthCrossFadesAlongTheTable)

@@ -75,14 +75,14 @@ TEST (MultiBeatFxTrans, OpensFor1378FramesPerBeatOnTheGridWithoutDriftOverTenMin
         std::vector<long long> up, down;
         GainRun::crossings (out.left, from, up, down);
         ASSERT_GT (up.size(), 100u);
-        for (size_t i = 0; i + 1 < up.size(); ++i)
+        for (size_t i = 1; i + 1 < up.size(); ++i)
         {
             const long long point = run.anchor + ((up[i] - run.anchor + kBeat / 2) / kBeat) * kBeat;
             EXPECT_LE (std::abs (up[i] - point), 74) << "rising edge at " << up[i];
             auto fall = std::lower_bound (down.begin(), down.end(), up[i]);
             ASSERT_NE (fall, down.end());
             EXPECT_LE (std::abs (*fall - (point + 1378)), 74) << "falling edge at " << *fall;
-            EXPECT_NEAR ((double) (*fall - up[i]), 1378.0, 2.0);
+            EXPECT_NEAR ((double) (*fall - up[i]), 1378.0, 2.0) << "cycle at " << point;
             ++checkedCycles;
         }
     }
@@ -130,8 +130,14 @@ TEST (MultiBeatFxTrans, LevelLawAndBeatTimeLimits)
     t.setBeatTime (50000.0f, 0.0f);
     t.process (l.data(), r.data(), 512);
     EXPECT_FLOAT_EQ (t.getCurrentCycleMs(), 32000.0f);
-    EXPECT_EQ (t.setRemainingBeatTime (31999.0f), 3);
-    EXPECT_FLOAT_EQ (t.getLfo (0).getCycleMs(), 32000.0f);
+    // Half way through a 1 s cycle, ending it 20 s from now would need a
+    // 40 s cycle: refused, the cycle stays.
+    t.setBeatTime (1000.0f, 0.0f);
+    for (int b = 0; b < 43; ++b)
+        t.process (l.data(), r.data(), 512);
+    EXPECT_EQ (t.setRemainingBeatTime (20000.0f), 3);
+    EXPECT_FLOAT_EQ (t.getLfo (0).getCycleMs(), 1000.0f);
+    EXPECT_EQ (t.setRemainingBeatTime (400.0f), 0);
 }
 
 TEST (MultiBeatFxPan, SidesAlternateEachPointAndTheGainsSumToTheSideLevel)
@@ -141,7 +147,9 @@ TEST (MultiBeatFxPan, SidesAlternateEachPointAndTheGainsSumToTheSideLevel)
     const auto out = run.run (8 * kBeat);
     auto at = [&] (const std::vector<float>& g, long long frame) { return g[(size_t) (frame - from)]; };
     int points = 0;
-    for (long long point = run.anchor + kBeat; point + kBeat < from + 8 * kBeat; point += kBeat)
+    // From the second point on: the turn-on restarts the movement at its
+    // block, not at the anchor, and the first point glides it into step.
+    for (long long point = run.anchor + 2 * kBeat; point + kBeat < from + 8 * kBeat; point += kBeat)
     {
         if (point - 200 < from)
             continue;

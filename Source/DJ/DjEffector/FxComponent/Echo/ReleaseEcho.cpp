@@ -92,9 +92,31 @@ void ReleaseEcho::runCore (float* left, float* right, int n) noexcept
     }
 }
 
+int ReleaseEcho::process (float* left, float* right, int n)
+{
+    if (getState() == on && releaseState == feeding && left != nullptr && right != nullptr && n > 1)
+    {
+        readEchoTime();
+        const int d = echoTimeSamples - counter;
+        if (d > 0 && d < n)
+        {
+            const int result = EffectBase::process (left, right, d);
+            if (result != 0)
+                return result;
+            return EffectBase::process (left + d, right + d, n - d);
+        }
+    }
+    return EffectBase::process (left, right, n);
+}
+
 int ReleaseEcho::processCore (float* left, float* right, int count)
 {
     readEchoTime();
+    if (levelsDeferred)
+    {
+        levelsDeferred = false;
+        updateDryWetLevels();
+    }
     if (count < 1)
         return 0;
     int done = 0;
@@ -123,7 +145,13 @@ int ReleaseEcho::processCore (float* left, float* right, int count)
             }
             enterState (tail);
             if (done >= count)
+            {
+                // This piece was all track: keep its levels.
+                dryLevel = 1.0f;
+                wetLevel = 0.0f;
+                levelsDeferred = true;
                 return 0;
+            }
             continue;
         }
         if (counter + remaining >= echoTimeSamples)

@@ -41,6 +41,10 @@ public:
 
     const char* getName() const override { return "RELEASEECHO"; }
 
+    // Cuts the block at the end of the echo time, so that the cross-fade
+    // from the track to its echoes starts exactly there, whatever the block.
+    int process (float* left, float* right, int numFrames) override;
+
     int getReleaseState() const noexcept { return releaseState; }
 
 protected:
@@ -69,6 +73,9 @@ private:
     int releaseState = feeding;
     float releaseDry = 1.0f;
     float releaseWet = 1.0f;
+    // The switch to the tail fell on the end of the last piece: the gain
+    // stage takes the new levels from the next piece on.
+    bool levelsDeferred = false;
 };
 
 } // namespace vqxfrm

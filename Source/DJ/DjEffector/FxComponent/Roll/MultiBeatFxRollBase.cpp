@@ -33,7 +33,8 @@ int MultiBeatFxRollBase::setBeatTime (float timeMs, float offsetMs)
 
 void MultiBeatFxRollBase::updateDryWetLevels()
 {
-    if (! core->isWetAudible())
+    // A capture waiting for the next block decides what the turn-on ramps to.
+    if (! (startPending ? core->isAudibleOnCapture() : core->isWetAudible()))
     {
         dryLevel = 1.0f;
         wetLevel = 0.0f;
@@ -80,6 +81,7 @@ int MultiBeatFxRollBase::onTurnOn (float offsetMs)
 {
     startPending = true;
     startOffsetMs = offsetMs;
+    updateDryWetLevels();
     return 0;
 }
 

@@ -40,6 +40,8 @@ public:
 
     virtual void startCapture (float offsetMs) = 0;
     virtual bool isWetAudible() const = 0;
+    // Whether the roll is heard right from a capture (before its first jump).
+    virtual bool isAudibleOnCapture() const = 0;
     virtual void process (float* left, float* right, int numFrames) = 0;
 
     // A restart of the loop `offsetMs` from the anchor (negative: the

@@ -14,6 +14,7 @@ public:
 
     void startCapture (float offsetMs) override;
     bool isWetAudible() const override { return wetAudible; }
+    bool isAudibleOnCapture() const override { return true; }
     void process (float* left, float* right, int numFrames) override;
 };
 

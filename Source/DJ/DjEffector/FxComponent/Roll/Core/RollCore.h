@@ -15,6 +15,7 @@ public:
 
     void startCapture (float offsetMs) override;
     bool isWetAudible() const override;
+    bool isAudibleOnCapture() const override { return false; }
     void process (float* left, float* right, int numFrames) override;
 };
 

@@ -12,12 +12,12 @@ namespace vqxfrm
 class TransCore : public SamplingRateAndBufferSizeVariable<float, float>, public ParameterUser
 {
 public:
-    TransCore (int sampleRate, int blockSize)
+    TransCore (int sampleRate, int frames)
         : SamplingRateAndBufferSizeVariable<float, float> ((float) sampleRate, 1.0f / (float) sampleRate)
     {
         numChannels = 1;
-        requestedBlockSize = blockSize;
-        blockSize = blockSize > 0 ? blockSize : 0;
+        requestedBlockSize = frames;
+        blockSize = frames > 0 ? frames : 0;
         reallocate();
     }
 
