@@ -241,7 +241,9 @@ EffectBase* DjfxLayer::createBeatEffect (const BeatEffectEntry& entry, int rate,
         case K::delay:
         case K::reverseDelay:
             e->setParameter (0, level);
-            e->setBeatTime (family == pad ? 500.0f : beatMs, 0.0f);
+            // Not a quantise point: past the trace.
+            static_cast<MultiBeatFxDelayBase*> (e)->MultiBeatFxDelayBase::setBeatTime (family == pad ? 500.0f : beatMs,
+                                                                                        0.0f);
             break;
         default: e->setParameter (0, level); break;
     }
