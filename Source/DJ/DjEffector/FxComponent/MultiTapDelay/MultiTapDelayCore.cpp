@@ -69,7 +69,7 @@ void MultiTapDelayCore::Line::append (const float* src, int n) noexcept
 MultiTapDelayCore::MultiTapDelayCore (int rate, int frames)
     : OffsetSettableEffectBase (rateOrDefault (rate), frames > 0 ? frames : 512, keepTail)
 {
-    struct Spec
+    struct Knob
     {
         const char* name;
         const char* minLabel;
@@ -78,16 +78,16 @@ MultiTapDelayCore::MultiTapDelayCore (int rate, int frames)
         float value;
         float minimum, maximum;
     };
-    std::vector<Spec> specs = { { "BASE DELAY TIME(ms)", "1ms", "4000ms", true, 500.0f, 10.0f, 4000.0f },
+    std::vector<Knob> knobs = { { "BASE DELAY TIME(ms)", "1ms", "4000ms", true, 500.0f, 10.0f, 4000.0f },
                                 { "INPUT GAIN", "0.0", "1.0", false, 1.0f, 0.0f, 1.0f },
                                 { "OUTPUT GAIN", "0.0", "1.0", false, 1.0f, 0.0f, 1.0f } };
     for (int t = 0; t < kNumTaps; ++t)
-        specs.push_back ({ kTapNames[t], "0.0", "1.0", false, t == kNumTaps - 1 ? 1.0f : 0.0f, 0.0f, 1.0f });
-    specs.push_back ({ "LEFT SWING", "0.0", "1.0", false, 0.0f, 0.0f, 1.0f });
-    specs.push_back ({ "RIGHT SWING", "0.0", "1.0", false, 0.0f, 0.0f, 1.0f });
-    for (int i = 0; i < (int) specs.size(); ++i)
+        knobs.push_back ({ kTapNames[t], "0.0", "1.0", false, t == kNumTaps - 1 ? 1.0f : 0.0f, 0.0f, 1.0f });
+    knobs.push_back ({ "LEFT SWING", "0.0", "1.0", false, 0.0f, 0.0f, 1.0f });
+    knobs.push_back ({ "RIGHT SWING", "0.0", "1.0", false, 0.0f, 0.0f, 1.0f });
+    for (int i = 0; i < (int) knobs.size(); ++i)
     {
-        const auto& s = specs[(size_t) i];
+        const auto& s = knobs[(size_t) i];
         auto p = std::make_unique<LinearParameter> (s.name, s.minLabel, s.maxLabel, i,
                                                     s.integer ? Parameter::integerKind : Parameter::realKind);
         if (s.integer)

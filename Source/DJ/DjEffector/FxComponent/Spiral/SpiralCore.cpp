@@ -18,14 +18,14 @@ SpiralCore::SpiralCore (int samplingRateIn, int bufferSizeIn)
     : FxCore (rateOrDefault (samplingRateIn), bufferSizeIn > 0 ? bufferSizeIn : 512, keepTail),
       rate (rateOrDefault (samplingRateIn)), maxBlock (bufferSizeIn > 0 ? bufferSizeIn : 512)
 {
-    struct Spec
+    struct Knob
     {
         const char* name;
         const char* minLabel;
         const char* maxLabel;
         float value, minimum, maximum;
     };
-    const Spec specs[] = { { "DELAY TIME", "MIN", "MAX", 500.0f, 5.0f, 3990.0f },
+    const Knob knobs[] = { { "DELAY TIME", "MIN", "MAX", 500.0f, 5.0f, 3990.0f },
                            { "Feedback Gain", "MIN", "MAX", 0.8f, 0.0f, 1.5f },
                            { "PreLPF Fc", "LO", "HI", 12000.0f, 10.0f, 20000.0f },
                            { "PostHPF Fc", "LO", "HI", 150.0f, 10.0f, 20000.0f },
@@ -33,7 +33,7 @@ SpiralCore::SpiralCore (int samplingRateIn, int bufferSizeIn)
                            { "PostLPF Fc", "LO", "HI", 10000.0f, 10.0f, 20000.0f },
                            { "OUTPUT GAIN", "-oodB", "0dB", 1.0f, 0.0f, 1.0f } };
     int index = 0;
-    for (const auto& s : specs)
+    for (const auto& s : knobs)
     {
         auto p = std::make_unique<LinearParameter> (s.name, s.minLabel, s.maxLabel, index++, Parameter::realKind);
         p->initialiseReal (s.minimum, s.maximum, s.value, s.value);
