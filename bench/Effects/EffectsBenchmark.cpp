@@ -272,11 +272,17 @@ MakeBeatEffect releaseEchoEffect()
 
 // ----------------------------------------------------------------- peers
 
+// libsox is initialised once per process.
+bool soxReady()
+{
+    static const bool initialised = sox_init() == SOX_SUCCESS;
+    return initialised;
+}
+
 // A SoX effect by name and arguments, run in 512-frame stereo blocks.
 void BM_Sox (benchmark::State& state, std::string effect, std::vector<std::string> arguments, std::string name)
 {
-    static bool initialised = sox_init() == SOX_SUCCESS;
-    const sox_effect_handler_t* handler = initialised ? sox_find_effect (effect.c_str()) : nullptr;
+    const sox_effect_handler_t* handler = soxReady() ? sox_find_effect (effect.c_str()) : nullptr;
     if (handler == nullptr)
     {
         state.SkipWithError (("sox has no " + effect).c_str());
@@ -327,7 +333,7 @@ void BM_Sox (benchmark::State& state, std::string effect, std::vector<std::strin
 
 void BM_SoxEcho (benchmark::State& state)
 {
-    static bool initialised = sox_init() == SOX_SUCCESS;
+    const bool initialised = soxReady();
     if (! initialised)
     {
         state.SkipWithError ("sox_init failed");
