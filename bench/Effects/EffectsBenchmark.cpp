@@ -6,6 +6,18 @@
 #include "DJ/DjEffector/FxTestSupport.h"
 
 #include "Source/DJ/DjEffector/FxComponent/Echo/BeatFxEcho.h"
+#include "Source/DJ/DjEffector/FxComponent/Echo/MultiBeatFxDelay.h"
+#include "Source/DJ/DjEffector/FxComponent/Echo/MultiBeatFxDownEcho.h"
+#include "Source/DJ/DjEffector/FxComponent/Echo/MultiBeatFxReverseDelay.h"
+#include "Source/DJ/DjEffector/FxComponent/Echo/MultiBeatFxUpEcho.h"
+#include "Source/DJ/DjEffector/FxComponent/Echo/ReleaseEcho.h"
+#include "Source/DJ/DjEffector/FxComponent/MultiTapDelay/GroupMultiTapDelay.h"
+#include "Source/DJ/DjEffector/FxComponent/Roll/MultiBeatFxReverseRoll.h"
+#include "Source/DJ/DjEffector/FxComponent/Roll/MultiBeatFxRoll.h"
+#include "Source/DJ/DjEffector/FxComponent/Roll/MultiBeatFxSlipRoll.h"
+#include "Source/DJ/DjEffector/FxComponent/Spiral/BeatFxSpiral.h"
+#include "Source/DJ/DjEffector/FxComponent/Trans/MultiBeatFxPan.h"
+#include "Source/DJ/DjEffector/FxComponent/Trans/MultiBeatFxTrans.h"
 #include "support/Signals.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <dlfcn.h>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -176,11 +189,151 @@ void BM_IdleNineLayerUnit (benchmark::State& state)
     costs["idle nine-layer unit"] = summarise (all);
 }
 
+// ------------------------------------------------ the other beat effects
+
+using MakeBeatEffect = std::function<vqxfrm::EffectBase* (int rate, int frames, vqxfrm::RingBuffer* ring)>;
+
+void BM_BeatEffect (benchmark::State& state, std::string name, MakeBeatEffect make)
+{
+    std::unique_ptr<fxtest::TestUnit>* holder = new std::unique_ptr<fxtest::TestUnit>();
+    *holder = std::make_unique<fxtest::TestUnit> (nullptr, 1, 9000, 1, [make, holder] (int, int rate, int frames) {
+        auto* e = make (rate, frames, (*holder)->getLayer (0)->getRingBuffer());
+        e->outputHighPassEnabled = true;
+        e->outputHighPassCutoffHz = 30.0f;
+        return e;
+    }, true, 0, 3);
+    auto& unit = **holder;
+    unit.getBpmManager()->setBpm (120.0);
+    unit.setBeat (0, { 1, 2 });
+    unit.selectEffect (0, 0);
+    const auto input = music (30.0);
+    runUnit (unit, input, 4);
+    unit.turnOn (0);
+    std::vector<double> all;
+    std::vector<double> playing;
+    for (auto _ : state)
+    {
+        auto t = runUnit (unit, input, 2000);
+        double sum = 0.0;
+        for (double x : t)
+            sum += x;
+        state.SetIterationTime (sum);
+        all.insert (all.end(), t.begin(), t.end());
+        playing.assign (t.end() - 400, t.end());
+    }
+    costs[name + " on"] = summarise (all);
+    // Two minutes of silence after the music: the cost must not grow
+    // (denormals, runaway feedback).
+    runUnit (unit, {}, (int) (120.0 / kBlockSeconds) - 400);
+    const auto tail = runUnit (unit, {}, 400);
+    ratios[name + " silence tail / playing"] = summarise (tail).mean / summarise (playing).mean;
+    holder->reset();
+    delete holder;
+}
+
+template <typename Fx>
+MakeBeatEffect plainEffect()
+{
+    return [] (int rate, int frames, vqxfrm::RingBuffer*) -> vqxfrm::EffectBase* {
+        auto* e = new Fx (rate, frames);
+        e->setParameter (0, 0.75f);
+        return e;
+    };
+}
+
+template <typename Fx>
+MakeBeatEffect rollEffect()
+{
+    return [] (int rate, int frames, vqxfrm::RingBuffer* ring) -> vqxfrm::EffectBase* {
+        auto* e = new Fx (rate, frames, ring);
+        e->setParameter (0, 0.75f);
+        return e;
+    };
+}
+
+MakeBeatEffect spiralEffect()
+{
+    return [] (int rate, int frames, vqxfrm::RingBuffer*) -> vqxfrm::EffectBase* {
+        auto* e = new vqxfrm::BeatFxSpiral (rate, frames);
+        e->setParameter (vqxfrm::BeatFxSpiral::levelDepth, 1.0f);
+        e->setParameter (vqxfrm::BeatFxSpiral::delayTime, 250.0f);
+        return e;
+    };
+}
+
+MakeBeatEffect releaseEchoEffect()
+{
+    return [] (int rate, int frames, vqxfrm::RingBuffer*) -> vqxfrm::EffectBase* {
+        auto* e = new vqxfrm::ReleaseEcho (rate, frames);
+        e->setParameter (vqxfrm::ReleaseEcho::echoTime, 500.0f);
+        return e;
+    };
+}
+
 // ----------------------------------------------------------------- peers
+
+// libsox is initialised once per process.
+bool soxReady()
+{
+    static const bool initialised = sox_init() == SOX_SUCCESS;
+    return initialised;
+}
+
+// A SoX effect by name and arguments, run in 512-frame stereo blocks.
+void BM_Sox (benchmark::State& state, std::string effect, std::vector<std::string> arguments, std::string name)
+{
+    const sox_effect_handler_t* handler = soxReady() ? sox_find_effect (effect.c_str()) : nullptr;
+    if (handler == nullptr)
+    {
+        state.SkipWithError (("sox has no " + effect).c_str());
+        return;
+    }
+    auto* e = sox_create_effect (handler);
+    std::vector<char*> args;
+    for (auto& a : arguments)
+        args.push_back (a.data());
+    e->in_signal.rate = e->out_signal.rate = kRate;
+    e->in_signal.channels = e->out_signal.channels = 2;
+    e->in_signal.precision = e->out_signal.precision = 32;
+    if (sox_effect_options (e, (int) args.size(), args.data()) != SOX_SUCCESS || e->handler.start (e) != SOX_SUCCESS)
+    {
+        state.SkipWithError (("sox " + effect + " did not start").c_str());
+        sox_delete_effect (e);
+        return;
+    }
+    const auto input = music (20.0);
+    std::vector<sox_sample_t> in (2 * kBlock), out (8 * kBlock);
+    std::vector<double> all;
+    size_t cursor = 0;
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (int b = 0; b < 2000; ++b)
+        {
+            for (int i = 0; i < kBlock; ++i)
+            {
+                const auto x = (sox_sample_t) std::lround (input[(cursor + (size_t) i) % input.size()] * 1.0e9);
+                in[(size_t) (2 * i)] = in[(size_t) (2 * i + 1)] = x;
+            }
+            cursor += kBlock;
+            size_t isamp = in.size(), osamp = out.size();
+            const double t0 = now();
+            e->handler.flow (e, in.data(), out.data(), &isamp, &osamp);
+            const double t = now() - t0;
+            sum += t;
+            all.push_back (t);
+        }
+        state.SetIterationTime (sum);
+    }
+    costs[name] = summarise (all);
+    if (e->handler.stop != nullptr)
+        e->handler.stop (e);
+    sox_delete_effect (e);
+}
 
 void BM_SoxEcho (benchmark::State& state)
 {
-    static bool initialised = sox_init() == SOX_SUCCESS;
+    const bool initialised = soxReady();
     if (! initialised)
     {
         state.SkipWithError ("sox_init failed");
@@ -358,7 +511,22 @@ void printTable()
             std::printf ("%-38s %10s\n", peer, "not run");
     for (const auto& [name, r] : ratios)
         std::printf ("%-38s %10.3f\n", name.c_str(), r);
+    std::printf ("\nbeat effects on / peer (mean):\n");
+    const std::pair<const char*, const char*> pairs[] = {
+        { "UP ECHO on", "sox pitch (+257 cents)" },     { "UP ECHO on", "TAP Pitch Shifter (x2, mono)" },
+        { "DOWN ECHO on", "sox pitch (+257 cents)" },   { "DELAY on", "swh delay line (x2, mono)" },
+        { "DELAY on", "sox echos (250 ms)" },           { "REV DELAY on", "TAP Reflector (x2, mono)" },
+        { "MULTI TAP DELAY on", "sox echos (250 ms)" }, { "SPIRAL on", "sox echo (250 ms, 0.7)" },
+        { "ROLL on", "TAP Reflector (x2, mono)" },      { "TRANS on", "sox tremolo" },
+        { "PAN on", "TAP AutoPanner" },                 { "RELEASEECHO on", "sox echo (250 ms, 0.7)" }
+    };
+    for (const auto& [ours2, peer] : pairs)
+        if (get (ours2) > 0.0 && get (peer) > 0.0)
+            std::printf ("%-38s %10.3f\n", (std::string (ours2) + " / " + peer).c_str(), get (ours2) / get (peer));
+        else
+            std::printf ("%-38s %10s\n", (std::string (ours2) + " / " + peer).c_str(), "not run");
     std::printf ("NaN or infinity in any output: %s\n", sawNaN ? "YES" : "no");
+    std::printf ("Targets for the beat effects: 1 %% (pitch echoes and SPIRAL 2 %%), silence tail 1.2x.\n");
     std::printf ("Targets: 1 %% per effect, idle nine-layer unit 0.2 %%, silence tail 1.2x, no NaN.\n");
 }
 } // namespace
@@ -381,6 +549,51 @@ int main (int argc, char** argv)
                                                { { "L Delay", 250.0f }, { "R/Haas Delay", 250.0f },
                                                  { "Feedback", 70.0f } } },
                                   std::string ("TAP Stereo Echo"))
+        ->UseManualTime()
+        ->Iterations (3);
+    const std::pair<std::string, MakeBeatEffect> beatEffects[] = {
+        { "DELAY", plainEffect<vqxfrm::MultiBeatFxDelay>() },
+        { "REV DELAY", plainEffect<vqxfrm::MultiBeatFxReverseDelay>() },
+        { "UP ECHO", plainEffect<vqxfrm::MultiBeatFxUpEcho>() },
+        { "DOWN ECHO", plainEffect<vqxfrm::MultiBeatFxDownEcho>() },
+        { "SPIRAL", spiralEffect() },
+        { "MULTI TAP DELAY", plainEffect<vqxfrm::GroupMultiTapDelay>() },
+        { "ROLL", rollEffect<vqxfrm::MultiBeatFxRoll>() },
+        { "SLIP ROLL", rollEffect<vqxfrm::MultiBeatFxSlipRoll>() },
+        { "REV ROLL", rollEffect<vqxfrm::MultiBeatFxReverseRoll>() },
+        { "TRANS", plainEffect<vqxfrm::MultiBeatFxTrans>() },
+        { "PAN", plainEffect<vqxfrm::MultiBeatFxPan>() },
+        { "RELEASEECHO", releaseEchoEffect() },
+    };
+    for (const auto& [name, make] : beatEffects)
+        benchmark::RegisterBenchmark (("Beat/" + name).c_str(), BM_BeatEffect, name, make)->UseManualTime()->Iterations (3);
+    benchmark::RegisterBenchmark ("Peer/soxEchos", BM_Sox, std::string ("echos"),
+                                  std::vector<std::string> { "0.8", "0.7", "125", "0.5", "250", "0.5" },
+                                  std::string ("sox echos (250 ms)"))
+        ->UseManualTime()
+        ->Iterations (3);
+    benchmark::RegisterBenchmark ("Peer/soxPitch", BM_Sox, std::string ("pitch"), std::vector<std::string> { "257" },
+                                  std::string ("sox pitch (+257 cents)"))
+        ->UseManualTime()
+        ->Iterations (3);
+    benchmark::RegisterBenchmark ("Peer/soxTremolo", BM_Sox, std::string ("tremolo"),
+                                  std::vector<std::string> { "2", "100" }, std::string ("sox tremolo"))
+        ->UseManualTime()
+        ->Iterations (3);
+    benchmark::RegisterBenchmark ("Peer/tapReflector", BM_Ladspa,
+                                  LadspaPeer { "tap_reflector.so", "tap_reflector", { { "Fragment Length", 250.0f } } },
+                                  std::string ("TAP Reflector (x2, mono)"))
+        ->UseManualTime()
+        ->Iterations (3);
+    benchmark::RegisterBenchmark ("Peer/tapAutoPanner", BM_Ladspa,
+                                  LadspaPeer { "tap_autopan.so", "tap_autopan",
+                                               { { "Frequency", 2.0f }, { "Depth", 100.0f } } },
+                                  std::string ("TAP AutoPanner"))
+        ->UseManualTime()
+        ->Iterations (3);
+    benchmark::RegisterBenchmark ("Peer/tapPitch", BM_Ladspa,
+                                  LadspaPeer { "tap_pitch.so", "tap_pitch", { { "Semitone Shift", 3.0f } } },
+                                  std::string ("TAP Pitch Shifter (x2, mono)"))
         ->UseManualTime()
         ->Iterations (3);
     benchmark::Initialize (&argc, argv);

@@ -12,6 +12,7 @@
 //
 // Exits with 0 on success, 1 when reading, rendering or writing fails, 2 for
 // bad options.
+#include "DjfxBeatEffects.h"
 #include "FxRenderer.h"
 
 #include "tools/common/ToolCommandLine.h"
@@ -141,6 +142,8 @@ int main (int argc, char** argv)
     int type = -1;
     if (o.effect == "MULTI ECHO" || o.effect == "multi-echo")
         type = DjfxLayer::kMultiEchoType;
+    else if (beatEffectTypeOf (family, o.effect) >= 0)
+        type = beatEffectTypeOf (family, o.effect);
     else
     {
         try
@@ -170,7 +173,7 @@ int main (int argc, char** argv)
 
     std::vector<FxEvent> events;
     events.reserve (1 << 16);
-    FxRenderer renderer (family, DjfxLayer::positionOf (type), o.block, std::move (left), std::move (right), events);
+    FxRenderer renderer (family, DjfxLayer::positionOf (family, type), o.block, std::move (left), std::move (right), events);
     if (renderer.getError().isNotEmpty())
         return command.fail (renderer.getError().toStdString());
 

@@ -1,8 +1,23 @@
 #include "DjfxLayer.h"
 
+#include "DjfxBeatEffects.h"
+
 #include "Source/DJ/DjEffector/FxComponent/Echo/BeatFxEcho.h"
+#include "Source/DJ/DjEffector/FxComponent/Echo/MultiBeatFxDelay.h"
+#include "Source/DJ/DjEffector/FxComponent/Echo/MultiBeatFxDownEcho.h"
+#include "Source/DJ/DjEffector/FxComponent/Echo/MultiBeatFxReverseDelay.h"
+#include "Source/DJ/DjEffector/FxComponent/Echo/MultiBeatFxUpEcho.h"
+#include "Source/DJ/DjEffector/FxComponent/Echo/ReleaseEcho.h"
+#include "Source/DJ/DjEffector/FxComponent/MultiTapDelay/GroupMultiTapDelay.h"
+#include "Source/DJ/DjEffector/FxComponent/Roll/MultiBeatFxReverseRoll.h"
+#include "Source/DJ/DjEffector/FxComponent/Roll/MultiBeatFxRoll.h"
+#include "Source/DJ/DjEffector/FxComponent/Roll/MultiBeatFxSlipRoll.h"
+#include "Source/DJ/DjEffector/FxComponent/Spiral/BeatFxSpiral.h"
+#include "Source/DJ/DjEffector/FxComponent/Trans/MultiBeatFxPan.h"
+#include "Source/DJ/DjEffector/FxComponent/Trans/MultiBeatFxTrans.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace vqxfrm::djfx
 {
@@ -33,8 +48,9 @@ template <typename Effect>
 class Traced : public Effect
 {
 public:
-    Traced (int rate, int frames, RenderPosition& where, std::vector<FxEvent>& log)
-        : Effect (rate, frames), position (where), events (log)
+    template <typename... Extra>
+    Traced (int rate, int frames, RenderPosition& where, std::vector<FxEvent>& log, Extra... extra)
+        : Effect (rate, frames, extra...), position (where), events (log)
     {
     }
 
@@ -112,12 +128,19 @@ int DjfxLayer::getNumEffects() const
 
 bool DjfxLayer::builds (int type) const noexcept
 {
-    return (family == pad || family == multi) && type == kMultiEchoType;
+    return ((family == pad || family == multi) && type == kMultiEchoType) || beatEffectOf (family, type) != nullptr;
 }
 
 int DjfxLayer::positionOf (int type) noexcept
 {
     return type == kMultiEchoType ? kMultiEchoPosition : 0;
+}
+
+int DjfxLayer::positionOf (Family family, int type) noexcept
+{
+    if (const auto* entry = beatEffectOf (family, type))
+        return entry->position;
+    return positionOf (type);
 }
 
 juce::String DjfxLayer::getEffectName() const
@@ -131,7 +154,12 @@ int DjfxLayer::setParameterRatio (int index, float ratio)
     if (index == 0)
         levelKnob = ratio;
     if (auto* effect = getRunningEffect())
+    {
+        // SPIRAL keeps its level as parameter 1 (parameter 0 is its delay).
+        if (index == 0 && std::strcmp (effect->getName(), "SPIRAL") == 0)
+            index = BeatFxSpiral::levelDepth;
         effect->setParameter (index, ratio);
+    }
     return 0;
 }
 
@@ -169,12 +197,75 @@ int DjfxLayer::setBeat (BeatFraction beats)
     return 0;
 }
 
+EffectBase* DjfxLayer::createBeatEffect (const BeatEffectEntry& entry, int rate, int bufferSize, float beatMs)
+{
+    using K = BeatEffectEntry;
+    const float level = family == pad ? 0.5f : levelKnob;
+    EffectBase* e = nullptr;
+    switch (entry.kind)
+    {
+        case K::delay: e = new Traced<MultiBeatFxDelay> (rate, bufferSize, position, events); break;
+        case K::reverseDelay: e = new Traced<MultiBeatFxReverseDelay> (rate, bufferSize, position, events); break;
+        case K::upEcho: e = new Traced<MultiBeatFxUpEcho> (rate, bufferSize, position, events); break;
+        case K::downEcho: e = new Traced<MultiBeatFxDownEcho> (rate, bufferSize, position, events); break;
+        case K::spiral: e = new Traced<BeatFxSpiral> (rate, bufferSize, position, events); break;
+        case K::multiTapDelay: e = new Traced<GroupMultiTapDelay> (rate, bufferSize, position, events); break;
+        case K::roll: e = new Traced<MultiBeatFxRoll> (rate, bufferSize, position, events, getRingBuffer()); break;
+        case K::slipRoll:
+            e = new Traced<MultiBeatFxSlipRoll> (rate, bufferSize, position, events, getRingBuffer());
+            break;
+        case K::reverseRoll:
+            e = new Traced<MultiBeatFxReverseRoll> (rate, bufferSize, position, events, getRingBuffer());
+            break;
+        case K::trans: e = new Traced<MultiBeatFxTrans> (rate, bufferSize, position, events); break;
+        case K::pan: e = new Traced<MultiBeatFxPan> (rate, bufferSize, position, events); break;
+        case K::releaseEcho:
+        {
+            e = new Traced<ReleaseEcho> (rate, bufferSize, position, events);
+            e->setParameter (ReleaseEcho::echoTime, 500.0f);
+            return e; // the release layer leaves the output high-pass off
+        }
+    }
+    e->outputHighPassEnabled = true;
+    e->outputHighPassCutoffHz = 30.0f;
+    switch (entry.kind)
+    {
+        case K::spiral:
+            e->setParameter (BeatFxSpiral::levelDepth, level);
+            e->setParameter (BeatFxSpiral::delayTime, family == pad ? 500.0f : beatMs);
+            break;
+        case K::multiTapDelay:
+            e->setParameter (GroupMultiTapDelay::levelDepth, level);
+            e->setParameter (GroupMultiTapDelay::delayTime, 500.0f);
+            break;
+        case K::delay:
+        case K::reverseDelay:
+            e->setParameter (0, level);
+            // Not a quantise point: past the trace.
+            static_cast<MultiBeatFxDelayBase*> (e)->MultiBeatFxDelayBase::setBeatTime (family == pad ? 500.0f : beatMs,
+                                                                                        0.0f);
+            break;
+        default: e->setParameter (0, level); break;
+    }
+    return e;
+}
+
 void DjfxLayer::createEffect (int type, int slot, int bufferSize, double samplingRate)
 {
-    setSlotPosition (slot, positionOf (type));
+    setSlotPosition (slot, positionOf (family, type));
     if (! builds (type))
     {
         setEffect (slot, nullptr);
+        return;
+    }
+    if (const auto* entry = beatEffectOf (family, type))
+    {
+        const auto& q = getQuantizeManager();
+        const double r = q.getSamplingRate() > 0.0 ? q.getSamplingRate() : samplingRate;
+        float beatMs = 500.0f;
+        if (r > 0.0)
+            beatMs = (float) (q.framesOf (q.getCurrentBeats()) * 1000.0 / r) * (q.isReverse() ? -1.0f : 1.0f);
+        setEffect (slot, createBeatEffect (*entry, (int) samplingRate, bufferSize, beatMs));
         return;
     }
     auto* echo = new Traced<MultiBeatFxEcho> ((int) samplingRate, bufferSize, position, events);

@@ -9,6 +9,8 @@
 namespace vqxfrm::djfx
 {
 
+struct BeatEffectEntry;
+
 // What djfx reports: where the effect was turned on or off and where the
 // quantise manager handed it a beat time, in frames of the rendered file.
 struct FxEvent
@@ -57,6 +59,7 @@ public:
     bool builds (int type) const noexcept;
     // The insert position of `type` in this family's table.
     static int positionOf (int type) noexcept;
+    static int positionOf (Family family, int type) noexcept;
 
     int getNumEffects() const override;
     juce::String getEffectName() const override;
@@ -74,6 +77,8 @@ public:
     void createEffect (int type, int slot, int bufferSize, double samplingRate) override;
 
 private:
+    EffectBase* createBeatEffect (const BeatEffectEntry& entry, int rate, int bufferSize, float beatMs);
+
     const Family family;
     float levelKnob = 0.5f;
     RenderPosition& position;

@@ -75,3 +75,45 @@ TEST (DjFxTool, RefusesBadArgumentsAndEffectsNotBuilt)
     EXPECT_EQ (djfx ({ folder.file ("missing.wav").getFullPathName(), out.getFullPathName(), "--effect", "1" }).exitCode, 1);
     EXPECT_FALSE (out.existsAsFile());
 }
+
+TEST (DjFxTool, BeatDelayByNameRepeatsAnImpulseOnceOneBeatLater)
+{
+    testkit::TemporaryFolder folder;
+    const auto in = folder.file ("in.wav"), out = folder.file ("out.wav");
+    std::vector<float> input (44100 * 3, 0.0f);
+    input[44100] = 0.5f;
+    writeWav (in, input);
+
+    // The pad's DELAY at full level: no dry, one repeat a beat (500 ms) later.
+    const auto run = djfx ({ in.getFullPathName(), out.getFullPathName(), "--layer", "pad", "--effect", "DELAY",
+                             "--bpm", "120", "--beat", "1", "--level", "1" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    int bits = 0;
+    const auto result = readLeft (out, bits);
+    ASSERT_EQ (result.size(), input.size());
+    EXPECT_NEAR (result[44100], 0.0f, 1e-3f);
+    EXPECT_NEAR (result[44100 + 22050], 0.5f, 0.01f);
+    EXPECT_NEAR (result[44100 + 2 * 22050], 0.0f, 1e-3f);
+    EXPECT_EQ (run.output.find ("point 0 "), std::string::npos) << "building the effect is not a quantise point";
+}
+
+TEST (DjFxTool, RunsTheRollsTransAndPanOfThePadLayer)
+{
+    testkit::TemporaryFolder folder;
+    const auto in = folder.file ("in.wav"), out = folder.file ("out.wav");
+    std::vector<float> input (44100 * 2);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = (float) (0.3 * std::sin (2.0 * M_PI * 220.0 * (double) i / 44100.0));
+    writeWav (in, input);
+    for (const char* effect : { "ROLL", "SLIP ROLL", "REV ROLL", "TRANS", "PAN", "UP ECHO", "SPIRAL" })
+    {
+        const auto run = djfx ({ in.getFullPathName(), out.getFullPathName(), "--layer", "pad", "--effect", effect,
+                                 "--bpm", "120", "--beat", "1/2" });
+        ASSERT_EQ (run.exitCode, 0) << effect << ": " << run.output;
+        int bits = 0;
+        const auto result = readLeft (out, bits);
+        ASSERT_EQ (result.size(), input.size()) << effect;
+        for (float x : result)
+            ASSERT_TRUE (std::isfinite (x)) << effect;
+    }
+}

@@ -36,6 +36,10 @@ public:
     // [low, high] (inverted: from high to low).
     void setOutputRange (float low, float high) noexcept;
     void setInverted (bool on) noexcept { inverted = on; }
+    // Where a restart puts the phase, as a fraction of the cycle (0..1).
+    void setPhaseOffset (float fraction) noexcept { startOffset = fraction; }
+    float getPhaseOffset() const noexcept { return startOffset; }
+    float getRangeHigh() const noexcept { return rangeHigh; }
 
     SmoothFloat<float>& getDepth() noexcept { return depth; }
     SmoothFloat<float>& getOffset() noexcept { return offset; }

@@ -46,6 +46,25 @@ void PitchShifter::prepare (int size, double rate)
     outputFade.setValue (1.0f);
 }
 
+void PitchShifter::reset() noexcept
+{
+    crossFading = false;
+    warmingUp = true;
+    direction = 0;
+    speed = 0.0f;
+    spliceJump = 0;
+    sinceCrossing = 0;
+    readDelay = 0.0f;
+    fadeCounter = 0;
+    for (auto& w : work)
+        std::fill (w.begin(), w.end(), 0.0f);
+    std::fill (analysis.begin(), analysis.end(), 0.0f);
+    history->clear();
+    highPass.clearState();
+    lowPass.clearState();
+    outputFade.setValue (1.0f);
+}
+
 std::pair<float, float> PitchShifter::readHistory (float delay) const noexcept
 {
     const int whole = (int) delay;

@@ -26,6 +26,9 @@ public:
     PitchShifter (int blockSize = 512, double sampleRate = 44100.0);
 
     void prepare (int blockSize, double sampleRate);
+    // Clears the state as prepare does, keeping the buffers: safe on the
+    // audio thread.
+    void reset() noexcept;
     void process (float* left, float* right, int n) noexcept;
 
     float targetSpeed = 0.0f;

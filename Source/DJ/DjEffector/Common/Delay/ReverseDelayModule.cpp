@@ -161,6 +161,24 @@ void ReverseDelayModule::read (float* dst, int n) noexcept
     }
 }
 
+void ReverseDelayModule::clear() noexcept
+{
+    if (changePending)
+    {
+        delayMs = pendingDelayMs;
+        delaySamples = pendingDelaySamples;
+        changePending = false;
+    }
+    if (ring.getData() != nullptr)
+        std::fill (ring.getData(), ring.getData() + ring.getAllocated(), 0.0f);
+    restartRun();
+    gate.getGain().setTarget (0.0f);
+    gate.getGain().setValue (0.0f);
+    fillCounter = 0;
+    filledToDelay = false;
+    filledToMax = false;
+}
+
 void ReverseDelayModule::write (const float* src, int n) noexcept
 {
     if (src == nullptr || n <= 0)

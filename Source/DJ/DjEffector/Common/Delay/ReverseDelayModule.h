@@ -28,9 +28,26 @@ public:
 
     void setInterpolate (bool on) noexcept { interpolate = on; }
 
+    // Fades out and starts a new backwards run from the newest sample.
+    void requestRestart() noexcept
+    {
+        gate.close();
+        restartPending = true;
+    }
+
+    // Starts the backwards run at the newest written sample now (the owner
+    // calls it between its write and its next read while the gate is shut).
+    void restartFromNewest() noexcept { restartRun(); }
+
+    // Starts the line afresh: a pending length becomes current, the ring is
+    // zeroed, the run starts at the newest sample, the gate is closed
+    // without a ramp, the restart flag and fill counters are cleared.
+    void clear() noexcept;
+
     float getDelayMs() const noexcept { return delayMs; }
     int getDelaySamples() const noexcept { return delaySamples; }
     bool isChangePending() const noexcept { return changePending; }
+    int getPendingDelaySamples() const noexcept { return pendingDelaySamples; }
     int getSegmentCounter() const noexcept { return segmentCounter; }
     SignalGate& getGate() noexcept { return gate; }
     RingBuffer& getRing() noexcept { return ring; }
