@@ -170,7 +170,7 @@ int main (int argc, char** argv)
 
     std::vector<FxEvent> events;
     events.reserve (1 << 16);
-    FxRenderer renderer (family, DjfxLayer::positionOf (type), o.block, std::move (left), std::move (right), events);
+    FxRenderer renderer (family, DjfxLayer::positionOf (family, type), o.block, std::move (left), std::move (right), events);
     if (renderer.getError().isNotEmpty())
         return command.fail (renderer.getError().toStdString());
 

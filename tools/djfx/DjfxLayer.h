@@ -35,7 +35,9 @@ struct RenderPosition
 // The layers of the tables that exist today, in small: the pad and multi
 // layers build MULTI ECHO as their type 1 at insert position 3, with the
 // output high-pass at 30 Hz, LEVEL / DEPTH and the beat time of the tables;
-// every other type is not built yet (an empty slot).
+// the filter family (filters, crush, sweep, flanger, phaser, gate/comp) is
+// built at its table's types and positions; every other type is not built
+// yet (an empty slot).
 class DjfxLayer : public EffectLayerBase
 {
 public:
@@ -57,6 +59,10 @@ public:
     bool builds (int type) const noexcept;
     // The insert position of `type` in this family's table.
     static int positionOf (int type) noexcept;
+    static int positionOf (Family family, int type) noexcept;
+    // The colour layer switches its effects at once, without the quantise
+    // manager.
+    bool usesQuantizeManager() const override { return family != colour; }
 
     int getNumEffects() const override;
     juce::String getEffectName() const override;
@@ -74,6 +80,9 @@ public:
     void createEffect (int type, int slot, int bufferSize, double samplingRate) override;
 
 private:
+    // The filter family's effects of this layer's table; null for others.
+    EffectBase* makeFilterFamilyEffect (int type, int bufferSize, double samplingRate);
+
     const Family family;
     float levelKnob = 0.5f;
     RenderPosition& position;

@@ -36,6 +36,12 @@ public:
     // [low, high] (inverted: from high to low).
     void setOutputRange (float low, float high) noexcept;
     void setInverted (bool on) noexcept { inverted = on; }
+    bool isInverted() const noexcept { return inverted; }
+    // Where a restart puts the phase, as a fraction of the cycle.
+    void setPhaseOffset (float fraction) noexcept { startOffset = fraction; }
+    float getPhaseOffset() const noexcept { return startOffset; }
+    float getRangeLow() const noexcept { return rangeLow; }
+    float getRangeHigh() const noexcept { return rangeHigh; }
 
     SmoothFloat<float>& getDepth() noexcept { return depth; }
     SmoothFloat<float>& getOffset() noexcept { return offset; }
