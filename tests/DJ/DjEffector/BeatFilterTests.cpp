@@ -107,28 +107,32 @@ TEST (BeatFilter, TablesAreMonotoneSmoothAndPassTheListedEntries)
 
 TEST (BeatFilter, HeldAtTheBottomItIsAThreePoleLowPassAt485Hz)
 {
-    TriangleWave waves[4];
-    LFO sweep[2], modulation[2];
-    for (int c = 0; c < 2; ++c)
+    for (int rate : { 44100, 48000, 96000 })
     {
-        sweep[c].setWave (&waves[c]);
-        modulation[c].setWave (&waves[2 + c]);
-        sweep[c].setOutputRange (1.0f, 1.0f);
-        modulation[c].setOutputRange (0.0f, 0.0f);
-        for (auto* lfo : { &sweep[c], &modulation[c] })
+        TriangleWave waves[4];
+        LFO sweep[2], modulation[2];
+        for (int c = 0; c < 2; ++c)
         {
-            lfo->setBufferSize (512);
-            lfo->getDepth().setValue (lfo->getDepth().getTarget());
-            lfo->getOffset().setValue (lfo->getOffset().getTarget());
+            sweep[c].setWave (&waves[c]);
+            modulation[c].setWave (&waves[2 + c]);
+            sweep[c].setOutputRange (1.0f, 1.0f);
+            modulation[c].setOutputRange (0.0f, 0.0f);
+            for (auto* lfo : { &sweep[c], &modulation[c] })
+            {
+                lfo->setSampleRate ((float) rate, 1.0f / (float) rate);
+                lfo->setBufferSize (512);
+                lfo->getDepth().setValue (lfo->getDepth().getTarget());
+                lfo->getOffset().setValue (lfo->getOffset().getTarget());
+            }
         }
+        LFOConnector left (sweep[0], modulation[0]), right (sweep[1], modulation[1]);
+        left.setBufferSize (512);
+        right.setBufferSize (512);
+        LFOFilterCore core (rate, 512, left, right);
+        const auto process = [&core] (float* l, float* r, int n) { core.process (l, r, n); };
+        EXPECT_NEAR (testkit::stereoGainDb (process, 485.0, rate), -9.03, 0.1) << rate;
+        EXPECT_NEAR (testkit::stereoGainDb (process, 100.0, rate), -0.4, 0.2) << rate;
     }
-    LFOConnector left (sweep[0], modulation[0]), right (sweep[1], modulation[1]);
-    left.setBufferSize (512);
-    right.setBufferSize (512);
-    LFOFilterCore core (kRate, 512, left, right);
-    const auto process = [&core] (float* l, float* r, int n) { core.process (l, r, n); };
-    EXPECT_NEAR (testkit::stereoGainDb (process, 485.0), -9.03, 0.1);
-    EXPECT_NEAR (testkit::stereoGainDb (process, 100.0), -0.4, 0.2);
 }
 
 TEST (BeatFilter, LevelLaw)

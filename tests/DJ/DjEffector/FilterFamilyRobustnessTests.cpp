@@ -56,7 +56,8 @@ std::vector<Kind> kinds()
 }
 
 // Peak of what lies above 4 kHz (two second-order 4 kHz high-passes)
-// against the peak of the input tone, in dB.
+// against the peak of the input tone, in dB; the tone's own onset (its first
+// 4096 frames) is left out.
 double highBandDb (const std::vector<float>& x, double tonePeak)
 {
     IirHpf2ndOrder a (kRate, 4000.0f), b (kRate, 4000.0f);
@@ -64,8 +65,8 @@ double highBandDb (const std::vector<float>& x, double tonePeak)
     a.processInPlace (l.data(), r.data(), (int) l.size());
     b.processInPlace (l.data(), r.data(), (int) l.size());
     float peak = 0.0f;
-    for (float v : l)
-        peak = std::max (peak, std::abs (v));
+    for (size_t i = 4096; i < l.size(); ++i)
+        peak = std::max (peak, std::abs (l[i]));
     return 20.0 * std::log10 (std::max ((double) peak, 1e-12) / tonePeak);
 }
 } // namespace

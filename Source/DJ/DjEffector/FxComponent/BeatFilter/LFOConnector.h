@@ -20,6 +20,7 @@ public:
     void setBufferSize (int frames);
     // Renders n control values (n at most the buffer size) and answers them.
     const float* process (int n) noexcept;
+    int capacity() const noexcept { return (int) values.size(); }
 
 private:
     LFO& sweep;

@@ -73,8 +73,15 @@ void LFOFilterCore::process (float* left, float* right, int n) noexcept
     for (auto& g : resonanceGain)
         if (std::abs (rg - g.getTarget()) >= 1.1920929e-7f)
             g.setTarget (rg);
-    processChannel (left, n, 0);
-    processChannel (right, n, 1);
+    // In pieces the connectors' buffers hold.
+    const int most = std::max (1, std::min (connectors[0]->capacity(), connectors[1]->capacity()));
+    for (int done = 0; done < n;)
+    {
+        const int piece = std::min (most, n - done);
+        processChannel (left + done, piece, 0);
+        processChannel (right + done, piece, 1);
+        done += piece;
+    }
 }
 
 void LFOFilterCore::processChannel (float* io, int n, int channel) noexcept

@@ -61,6 +61,13 @@ ColorFxGateComp::ColorFxGateComp (int rate, int frames, const EnvelopeGenerator*
         if (frames > 0)
             c->setBufferSize (frames);
     }
+    // The knob steps are built for 44100 Hz: at another rate they take it
+    // now, as the cores do, so a step lasts 0.67 ms whatever the rate.
+    if (rate > 0 && rate != 44100)
+    {
+        colorSteps.setSampleRate ((float) rate, 1.0f / (float) rate);
+        paramSteps.setSampleRate ((float) rate, 1.0f / (float) rate);
+    }
     colorSteps.reset (127);
     paramSteps.reset (127);
     color.initialiseReal (0.0f, 1.0f, 0.5f, 0.5f);
