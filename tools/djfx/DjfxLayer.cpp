@@ -2,22 +2,33 @@
 
 #include "DjfxBeatEffects.h"
 
+#include "Source/DJ/DjEffector/FxComponent/BeatFilter/BeatFxFilter.h"
+#include "Source/DJ/DjEffector/FxComponent/Crush/ColorFxCrush.h"
 #include "Source/DJ/DjEffector/FxComponent/Echo/BeatFxEcho.h"
 #include "Source/DJ/DjEffector/FxComponent/Echo/MultiBeatFxDelay.h"
 #include "Source/DJ/DjEffector/FxComponent/Echo/MultiBeatFxDownEcho.h"
 #include "Source/DJ/DjEffector/FxComponent/Echo/MultiBeatFxReverseDelay.h"
 #include "Source/DJ/DjEffector/FxComponent/Echo/MultiBeatFxUpEcho.h"
 #include "Source/DJ/DjEffector/FxComponent/Echo/ReleaseEcho.h"
+#include "Source/DJ/DjEffector/FxComponent/Filter/ColorFxFilterZqm730QRB2.h"
+#include "Source/DJ/DjEffector/FxComponent/Filter/InstFxHPF.h"
+#include "Source/DJ/DjEffector/FxComponent/Filter/InstFxLPF.h"
+#include "Source/DJ/DjEffector/FxComponent/Flanger/BeatFxFlanger.h"
+#include "Source/DJ/DjEffector/FxComponent/GateComp/ColorFxGateComp.h"
 #include "Source/DJ/DjEffector/FxComponent/MultiTapDelay/GroupMultiTapDelay.h"
+#include "Source/DJ/DjEffector/FxComponent/Phaser/BeatFxPhaser.h"
 #include "Source/DJ/DjEffector/FxComponent/Roll/MultiBeatFxReverseRoll.h"
 #include "Source/DJ/DjEffector/FxComponent/Roll/MultiBeatFxRoll.h"
 #include "Source/DJ/DjEffector/FxComponent/Roll/MultiBeatFxSlipRoll.h"
 #include "Source/DJ/DjEffector/FxComponent/Spiral/BeatFxSpiral.h"
+#include "Source/DJ/DjEffector/FxComponent/Sweep/ColorFxSweep.h"
 #include "Source/DJ/DjEffector/FxComponent/Trans/MultiBeatFxPan.h"
 #include "Source/DJ/DjEffector/FxComponent/Trans/MultiBeatFxTrans.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace vqxfrm::djfx
 {
@@ -128,7 +139,118 @@ int DjfxLayer::getNumEffects() const
 
 bool DjfxLayer::builds (int type) const noexcept
 {
-    return ((family == pad || family == multi) && type == kMultiEchoType) || beatEffectOf (family, type) != nullptr;
+    static constexpr int padFilters[] = { 5, 6, 7, 17, 21, 22, 23, 25 };
+    static constexpr int multiFilters[] = { 6, 7, 8 };
+    static constexpr int colourFilters[] = { 0, 2, 7, 8 };
+    const auto in = [type] (const auto& list) { return std::find (std::begin (list), std::end (list), type) != std::end (list); };
+    if (beatEffectOf (family, type) != nullptr)
+        return true;
+    switch (family)
+    {
+        case pad: return type == kMultiEchoType || in (padFilters);
+        case multi: return type == kMultiEchoType || in (multiFilters);
+        case colour: return in (colourFilters);
+        default: return false;
+    }
+}
+
+int DjfxLayer::positionOf (Family family, int type) noexcept
+{
+    static constexpr int padPositions[] = { 6, 3, 3, 3, 6, 6, 6, 6, 6, 2, 2, 2, 3, 3, 3, 3, 6, 6, 3, 3, 6, 6, 6, 6, 1, 6 };
+    static constexpr int multiPositions[] = { 6, 3, 3, 3, 3, 6, 6, 6, 6, 2, 2, 6, 2, 3, 3, 3, 6, 6 };
+    static constexpr int colourPositions[] = { 6, 6, 6, 1, 6, 3, 3, 6, 6, 3, 3, 6 };
+    const auto at = [type] (const auto& list) { return type >= 0 && type < (int) std::size (list) ? list[type] : 0; };
+    switch (family)
+    {
+        case pad: return at (padPositions);
+        case multi: return at (multiPositions);
+        case colour: return at (colourPositions);
+        default: break;
+    }
+    if (const auto* entry = beatEffectOf (family, type))
+        return entry->position;
+    return positionOf (type);
+}
+
+EffectBase* DjfxLayer::makeFilterFamilyEffect (int type, int bufferSize, double samplingRate)
+{
+    const int rate = (int) samplingRate;
+    EffectBase* effect = nullptr;
+    float knob = levelKnob;
+    bool paramHalf = true;
+    const auto beatEffect = [&] (auto* e) {
+        e->setParameter (0, family == pad ? 0.5f : levelKnob);
+        return e;
+    };
+    if (family == pad)
+    {
+        switch (type)
+        {
+            case 5: effect = beatEffect (new Traced<MultiBeatFxFilter> (rate, bufferSize, position, events)); break;
+            case 6: effect = beatEffect (new Traced<MultiBeatFxFlanger> (rate, bufferSize, position, events)); break;
+            case 7: effect = beatEffect (new Traced<MultiBeatFxPhaser> (rate, bufferSize, position, events)); break;
+            case 17: effect = new Traced<ColorFxCrush> (rate, bufferSize, position, events); break;
+            case 21:
+            {
+                auto* hpf = new Traced<InstFxHPF> (rate, bufferSize, position, events);
+                hpf->setCore (std::make_unique<FilterCore> (rate, bufferSize, FilterCore::highPass));
+                effect = hpf;
+                paramHalf = false;
+                break;
+            }
+            case 22:
+            {
+                auto* lpf = new Traced<InstFxLPF> (rate, bufferSize, position, events);
+                lpf->setCore (std::make_unique<FilterCore> (rate, bufferSize, FilterCore::lowPass));
+                effect = lpf;
+                paramHalf = false;
+                break;
+            }
+            case 23: effect = new Traced<ColorFxSweep> (rate, bufferSize, position, events); break;
+            case 25: effect = new Traced<ColorFxGateComp> (rate, bufferSize, position, events); break;
+            default: return nullptr;
+        }
+        // The colour effects of the pad table: PARAM (or RESONANCE) at its
+        // table setting, the knob on COLOR (CUTOFF).
+        if (type >= 17)
+        {
+            effect->setParameter (1, paramHalf ? 0.5f : 1.0f);
+            effect->setParameter (0, knob);
+        }
+    }
+    else if (family == multi)
+    {
+        switch (type)
+        {
+            case 6: effect = beatEffect (new Traced<MultiBeatFxFilter> (rate, bufferSize, position, events)); break;
+            case 7: effect = beatEffect (new Traced<MultiBeatFxFlanger> (rate, bufferSize, position, events)); break;
+            case 8: effect = beatEffect (new Traced<MultiBeatFxPhaser> (rate, bufferSize, position, events)); break;
+            default: return nullptr;
+        }
+    }
+    else if (family == colour)
+    {
+        switch (type)
+        {
+            case 0: effect = new Traced<ColorFxFilterZqm730QRB2> (rate, bufferSize, position, events); break;
+            case 2: effect = new Traced<ColorFxCrush> (rate, bufferSize, position, events); break;
+            case 7: effect = new Traced<ColorFxSweep> (rate, bufferSize, position, events); break;
+            case 8: effect = new Traced<ColorFxGateComp> (rate, bufferSize, position, events); break;
+            default: return nullptr;
+        }
+        effect->setParameter (0, knob);
+    }
+    if (effect == nullptr)
+        return nullptr;
+    // The output high-pass at 30 Hz, except for the colour filter and the
+    // two pad filters.
+    const bool plainFilter = (family == colour && type == 0) || (family == pad && (type == 21 || type == 22));
+    if (! plainFilter)
+    {
+        effect->outputHighPassCutoffHz = 30.0f;
+        effect->outputHighPassEnabled = true;
+    }
+    return effect;
 }
 
 int DjfxLayer::positionOf (int type) noexcept
@@ -136,12 +258,6 @@ int DjfxLayer::positionOf (int type) noexcept
     return type == kMultiEchoType ? kMultiEchoPosition : 0;
 }
 
-int DjfxLayer::positionOf (Family family, int type) noexcept
-{
-    if (const auto* entry = beatEffectOf (family, type))
-        return entry->position;
-    return positionOf (type);
-}
 
 juce::String DjfxLayer::getEffectName() const
 {
@@ -266,6 +382,11 @@ void DjfxLayer::createEffect (int type, int slot, int bufferSize, double samplin
         if (r > 0.0)
             beatMs = (float) (q.framesOf (q.getCurrentBeats()) * 1000.0 / r) * (q.isReverse() ? -1.0f : 1.0f);
         setEffect (slot, createBeatEffect (*entry, (int) samplingRate, bufferSize, beatMs));
+        return;
+    }
+    if (auto* effect = makeFilterFamilyEffect (type, bufferSize, samplingRate))
+    {
+        setEffect (slot, effect);
         return;
     }
     auto* echo = new Traced<MultiBeatFxEcho> ((int) samplingRate, bufferSize, position, events);

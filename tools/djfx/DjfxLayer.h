@@ -37,7 +37,9 @@ struct RenderPosition
 // The layers of the tables that exist today, in small: the pad and multi
 // layers build MULTI ECHO as their type 1 at insert position 3, with the
 // output high-pass at 30 Hz, LEVEL / DEPTH and the beat time of the tables;
-// every other type is not built yet (an empty slot).
+// the filter family (filters, crush, sweep, flanger, phaser, gate/comp) is
+// built at its table's types and positions; every other type is not built
+// yet (an empty slot).
 class DjfxLayer : public EffectLayerBase
 {
 public:
@@ -60,6 +62,9 @@ public:
     // The insert position of `type` in this family's table.
     static int positionOf (int type) noexcept;
     static int positionOf (Family family, int type) noexcept;
+    // The colour layer switches its effects at once, without the quantise
+    // manager.
+    bool usesQuantizeManager() const override { return family != colour; }
 
     int getNumEffects() const override;
     juce::String getEffectName() const override;
@@ -78,6 +83,8 @@ public:
 
 private:
     EffectBase* createBeatEffect (const BeatEffectEntry& entry, int rate, int bufferSize, float beatMs);
+    // The filter family's effects of this layer's table; null for others.
+    EffectBase* makeFilterFamilyEffect (int type, int bufferSize, double samplingRate);
 
     const Family family;
     float levelKnob = 0.5f;

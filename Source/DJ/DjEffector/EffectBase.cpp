@@ -409,4 +409,33 @@ int EffectBase::processPiece (float* left, float* right, int n)
     return 0;
 }
 
+ColorFx::ColorFx (int rate, int frames, const char* name0, const char* name1)
+    : EffectBase (rate > 0 ? rate : 44100, frames, cutTail),
+      knob0 (name0, "Min", "Max", 0, Parameter::realKind),
+      knob1 (name1, "Min", "Max", 1, Parameter::realKind)
+{
+    knob0.initialiseReal (0.0f, 1.0f, 0.0f, 0.0f);
+    knob1.initialiseReal (0.0f, 1.0f, 0.0f, 0.0f);
+    addParameter (&knob0);
+    addParameter (&knob1);
+    gain.levelRampMs = kLevelRampMs;
+    gain.dry.setRampTime (kLevelRampMs);
+    gain.wet.setRampTime (kLevelRampMs);
+}
+
+int ColorFx::setBufferSize (int maxFrames)
+{
+    const int old = bufferSize;
+    const int result = EffectBase::setBufferSize (maxFrames);
+    if (result == 0 && old != bufferSize)
+        for (auto& channel : scratch)
+            channel.assign ((size_t) bufferSize, 0.0f);
+    return result;
+}
+
+void ColorFx::setScratchChannels (int channels)
+{
+    scratch.assign ((size_t) std::max (channels, 0), std::vector<float> ((size_t) std::max (bufferSize, 0), 0.0f));
+}
+
 } // namespace vqxfrm

@@ -4,6 +4,7 @@
 #include "EffectTypes.h"
 
 #include "Source/Audio/DSP/FloatModule/IIR/IirFilter.h"
+#include "Source/Audio/DSP/FloatModule/Parameter/LinearParameter.h"
 #include "Source/Audio/DSP/FloatModule/Parameter/Parameter.h"
 #include "Source/Common/Tools/Smoother/SignalGate.h"
 
@@ -182,6 +183,36 @@ protected:
     }
     virtual int processCoreWithOffset (float* left, float* right, int numFrames, int offset) = 0;
     virtual void refreshCore() = 0;
+};
+
+// Base of the two-knob colour effects: parameters 0 and 1 (continuous,
+// 0..1, default 0) under the names given, dry and wet gains that follow
+// knob-driven level changes over 0.6666667 ms (transitions keep 3.3333 ms),
+// and a second stereo scratch buffer whose channel count the subclass sets
+// and which follows the buffer size.
+class ColorFx : public EffectBase
+{
+public:
+    static constexpr float kLevelRampMs = 0.6666667f;
+
+    ColorFx (int samplingRate, int bufferSize, const char* name0, const char* name1);
+
+    int setBufferSize (int maxFrames) override;
+
+protected:
+    // Sets the scratch buffer's channel count (allocates: construction or
+    // prepare step only).
+    void setScratchChannels (int channels);
+    float* getScratch (int channel) noexcept
+    {
+        return channel < (int) scratch.size() ? scratch[(size_t) channel].data() : nullptr;
+    }
+
+    LinearParameter knob0;
+    LinearParameter knob1;
+
+private:
+    std::vector<std::vector<float>> scratch;
 };
 
 } // namespace vqxfrm

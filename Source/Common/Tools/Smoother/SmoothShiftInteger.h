@@ -21,6 +21,10 @@ public:
     int getValue() const noexcept { return current; }
     int getTarget() const noexcept { return target; }
     int getInterval() const noexcept { return interval; }
+    bool isMoving() const noexcept { return current != target; }
+    // Samples until the next unit step while moving (0 at rest): owners cut
+    // their blocks there so that each piece has one value.
+    int getSamplesToNextStep() const noexcept { return current != target ? countdown : 0; }
 
     bool onSampleRateChanged (int oldRate) override;
 

@@ -36,9 +36,11 @@ public:
     // [low, high] (inverted: from high to low).
     void setOutputRange (float low, float high) noexcept;
     void setInverted (bool on) noexcept { inverted = on; }
-    // Where a restart puts the phase, as a fraction of the cycle (0..1).
+    bool isInverted() const noexcept { return inverted; }
+    // Where a restart puts the phase, as a fraction of the cycle.
     void setPhaseOffset (float fraction) noexcept { startOffset = fraction; }
     float getPhaseOffset() const noexcept { return startOffset; }
+    float getRangeLow() const noexcept { return rangeLow; }
     float getRangeHigh() const noexcept { return rangeHigh; }
 
     SmoothFloat<float>& getDepth() noexcept { return depth; }

@@ -1,0 +1,69 @@
+#include "CompCore.h"
+
+#include <algorithm>
+
+namespace vqxfrm
+{
+
+namespace
+{
+constexpr float kFloor = 1.1920929e-7f;
+
+struct Spec
+{
+    float minimum, maximum, value;
+};
+constexpr Spec kSpecs[5] = { { 0.0f, 1.0f, 0.24f },
+                             { 0.0f, 1.0f, 1.0f },
+                             { 0.0f, 1.0f, 0.99919206f },
+                             { 0.0f, 3.6f, 1.0f },
+                             { 0.15f, 1.0f, 0.99981916f } };
+constexpr const char* kNames[5] = { "THRESH", "ATTACK", "RELEASE", "COMP_TRIM", "COMP_RATIO" };
+constexpr const char* kMaxLabels[5] = { "1.0", "1.0", "1.0", "3.6", "1.0" };
+} // namespace
+
+CompCore::CompCore (const EnvelopeGenerator* given) : SideChainCore (given, 0.0f, 0.6666667f, kNames, kMaxLabels)
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        knobs[i].initialiseReal (kSpecs[i].minimum, kSpecs[i].maximum, kSpecs[i].value, kSpecs[i].value);
+        addParameter (&knobs[i]);
+    }
+}
+
+int CompCore::processCore (float* left, float* right, int n)
+{
+    int available = 0;
+    const float* env = prepareEnvelope (left, right, n, available);
+    const float threshold = readParameter (0);
+    const float attack = readParameter (1);
+    const float release = readParameter (2);
+    const float trim = readParameter (3);
+    const float ratio = readParameter (4);
+    if (envelope != nullptr && envelope->getLevel() != thresholdScale.getTarget())
+        thresholdScale.setTarget (envelope->getLevel());
+
+    for (int i = 0; i < n; ++i)
+    {
+        thresholdScale.advance (1);
+        const float thr = std::max (threshold * thresholdScale.getCurrent(), kFloor);
+        const float e = i < available ? env[i] : 0.0f;
+        if (follower >= e)
+            follower *= release;
+        else
+            follower += (e - follower) * attack;
+        if (follower > thr)
+            gainValue = trim / std::max (1.0f - ratio + follower * ratio / thr, kFloor);
+        else
+            gainValue = trim;
+        left[i] *= gainValue;
+        right[i] *= gainValue;
+    }
+    if (follower < kFloor)
+        follower = 0.0f;
+    if (gainValue < kFloor)
+        gainValue = 0.0f;
+    return 0;
+}
+
+} // namespace vqxfrm
