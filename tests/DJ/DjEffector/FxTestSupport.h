@@ -201,6 +201,12 @@ public:
     }
 };
 
+// The (always empty) MIDI buffer of the blocks runBlock renders. Built when
+// the program starts: the first MidiBuffer a process constructs registers
+// JUCE's leak counter for the class, which allocates, and that must not
+// happen inside a guarded block.
+inline juce::MidiBuffer blockMidi;
+
 // Runs the unit's BPM manager and then the unit on one stereo block.
 inline void runBlock (vqxfrm::AbstractFxUnit& unit, float* left, float* right, int n, int position = 1)
 {
@@ -208,8 +214,8 @@ inline void runBlock (vqxfrm::AbstractFxUnit& unit, float* left, float* right, i
     // on the audio thread.
     float* none[1] = { nullptr };
     juce::AudioBuffer<float> tick (none, 0, n);
-    juce::MidiBuffer midi;
-    unit.getBpmManager()->processBlock (tick, midi);
+    blockMidi.clear();
+    unit.getBpmManager()->processBlock (tick, blockMidi);
     float* channels[2] = { left, right };
     vqxfrm::ChannelSet set { channels, 2, n };
     unit.process (position, set);
