@@ -30,6 +30,7 @@ enum class MixArguments
     path,      // one path (the rest of the line)
     number,    // one number
     twoNumbers,
+    threeNumbers,
     onOff,     // on | off
     onOffToggle,
     direction,          // fwd | back
@@ -240,6 +241,66 @@ bool autoCueLevel (const MixCommand& command, DjPlayerUnit& deck, std::string& e
     return answered (deck.setAutoCueLevel (static_cast<int> (level)), command, error);
 }
 
+// Hot cues, numbered from 0 as the deck numbers them.
+bool hotCueNumber (const MixCommand& command, DjPlayerUnit& deck, int& number, std::string& error)
+{
+    const double value = command.values[0];
+    if (value != std::floor (value) || value < 0.0 || value >= deck.getConfig().hotCueCount)
+    {
+        error = std::string (command.entry->name) + " takes a hot cue number from 0 to "
+                + std::to_string (deck.getConfig().hotCueCount - 1);
+        return false;
+    }
+    number = static_cast<int> (value);
+    return true;
+}
+
+bool hotCue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    int number = 0;
+    return hotCueNumber (command, deck, number, error)
+           && answered (deck.launchHotCue (nullptr, number, false, IDjPlayerControl::kNoKeyChange), command, error);
+}
+
+bool stopHotCue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    int number = 0;
+    return hotCueNumber (command, deck, number, error) && answered (deck.stopHotCue (nullptr, number), command, error);
+}
+
+bool recHotCue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    int number = 0;
+    return hotCueNumber (command, deck, number, error) && answered (deck.recHotCue (nullptr, number), command, error);
+}
+
+bool deleteHotCue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    int number = 0;
+    return hotCueNumber (command, deck, number, error)
+           && answered (deck.deleteHotCue (nullptr, number), command, error);
+}
+
+bool hotCueAt (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    int number = 0;
+    if (! hotCueNumber (command, deck, number, error))
+        return false;
+    const double inMs = command.values[1];
+    const double outMs = command.values[2];
+    if (inMs != std::floor (inMs) || outMs != std::floor (outMs) || inMs < 0.0 || inMs > 2147483647.0 / 44.1
+        || outMs > 2147483647.0 / 44.1)
+    {
+        error = "hotcueat takes whole milliseconds from 0 (OUT_MS < 0: no loop)";
+        return false;
+    }
+    // The hot cue keeps the audio round its point resident once it is read.
+    waitUntilBuffered (deck, UnitOfTime::msToSamples (inMs));
+    return answered (deck.recPointsAsHotCue (nullptr, number, static_cast<int> (inMs),
+                                             outMs < 0.0 ? -1 : static_cast<int> (outMs), IDjPlayerControl::Beats (0, 1)),
+                     command, error);
+}
+
 // The one table: parsing, --help and carrying out all come from it.
 const MixCommandEntry kCommands[] = {
     { "load", MixArguments::path, "PATH", "load a track (the deck stops)", load },
@@ -256,6 +317,13 @@ const MixCommandEntry kCommands[] = {
     { "mssearch", MixArguments::direction, "fwd|back", "move the play position 1/150 s", msSearch },
     { "autocue", MixArguments::onOff, "on|off", "cue the next loaded track at its first sound", autoCue },
     { "autocuelevel", MixArguments::number, "DB", "the level auto cue takes as sound (default -60)", autoCueLevel },
+    { "hotcue", MixArguments::number, "N", "launch hot cue N (0..7)", hotCue },
+    { "stophotcue", MixArguments::number, "N", "release hot cue N held in hot-cue-sampler mode", stopHotCue },
+    { "rechotcue", MixArguments::number, "N", "record hot cue N at the play position (or the running loop)",
+      recHotCue },
+    { "delhotcue", MixArguments::number, "N", "delete hot cue N", deleteHotCue },
+    { "hotcueat", MixArguments::threeNumbers, "N IN_MS OUT_MS", "record hot cue N at given points (OUT_MS < 0: no loop)",
+      hotCueAt },
     { "play", MixArguments::none, "", "play (with the vinyl start ramp)", play },
     { "pause", MixArguments::none, "", "pause (with the vinyl stop ramp)", pause },
     { "tempo", MixArguments::number, "RATIO", "tempo as a ratio difference, -1..1 (0.06 is +6 %)", tempo },
@@ -348,6 +416,11 @@ std::string parseLine (const std::string& line, MixCommand& command)
             break;
         case MixArguments::twoNumbers:
             if (rest.size() != 2 || ! parseNumber (rest[0], command.values[0]) || ! parseNumber (rest[1], command.values[1]))
+                return usage();
+            break;
+        case MixArguments::threeNumbers:
+            if (rest.size() != 3 || ! parseNumber (rest[0], command.values[0])
+                || ! parseNumber (rest[1], command.values[1]) || ! parseNumber (rest[2], command.values[2]))
                 return usage();
             break;
         case MixArguments::direction:

@@ -98,6 +98,21 @@ public:
     // Moves the play head 1/150 s when no scan runs.
     virtual int msSearch (IControlClient* client, bool forward) = 0;
 
+    // Hot cues, numbered 0 to the hot-cue count - 1; other numbers are
+    // refused (launch answers 0, the others 1 without effect). A launch
+    // answers 1 when queued: an empty slot or audio not yet resident at the
+    // point is refused later, unseen. key: semitones, kNoKeyChange keeps it.
+    static constexpr int kNoKeyChange = 2147483647;
+    virtual int launchHotCue (IControlClient* client, int number, bool flag, int key) = 0;
+    // Ends a hot cue held in hot-cue-sampler mode: back to its point, stopped.
+    virtual int stopHotCue (IControlClient* client, int number) = 0;
+    // Records at the play position (or the running loop).
+    virtual int recHotCue (IControlClient* client, int number) = 0;
+    // Records given points in ms (out < 0 or out <= in: a hot cue, else a
+    // hot loop of `beats`).
+    virtual int recPointsAsHotCue (IControlClient* client, int number, int inMs, int outMs, Beats beats) = 0;
+    virtual int deleteHotCue (IControlClient* client, int number) = 0;
+
     // The deck's published state, read without locks.
     virtual IDjPlayerState* refDjPlayerState() = 0;
     // Listeners hear every change on the message thread; each is added once.

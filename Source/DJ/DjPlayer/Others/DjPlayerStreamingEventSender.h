@@ -81,6 +81,17 @@ public:
     }
     int stopScan (IControlClient* client) override { return target.stopScan (client); }
     int msSearch (IControlClient* client, bool forward) override { return target.msSearch (client, forward); }
+    int launchHotCue (IControlClient* client, int number, bool flag, int key) override
+    {
+        return target.launchHotCue (client, number, flag, key);
+    }
+    int stopHotCue (IControlClient* client, int number) override { return target.stopHotCue (client, number); }
+    int recHotCue (IControlClient* client, int number) override { return target.recHotCue (client, number); }
+    int recPointsAsHotCue (IControlClient* client, int number, int inMs, int outMs, Beats beats) override
+    {
+        return target.recPointsAsHotCue (client, number, inMs, outMs, beats);
+    }
+    int deleteHotCue (IControlClient* client, int number) override { return target.deleteHotCue (client, number); }
     IDjPlayerState* refDjPlayerState() override { return target.refDjPlayerState(); }
     void addDjPlayerStatListener (IDjPlayerStatListener* listener) override { target.addDjPlayerStatListener (listener); }
     void removeDjPlayerStatListener (IDjPlayerStatListener* listener) override

@@ -115,6 +115,11 @@ public:
     int startScan (IControlClient* client, bool forward, const ScanParam* param) override;
     int stopScan (IControlClient* client) override;
     int msSearch (IControlClient* client, bool forward) override;
+    int launchHotCue (IControlClient* client, int number, bool flag, int key) override;
+    int stopHotCue (IControlClient* client, int number) override;
+    int recHotCue (IControlClient* client, int number) override;
+    int recPointsAsHotCue (IControlClient* client, int number, int inMs, int outMs, Beats beats) override;
+    int deleteHotCue (IControlClient* client, int number) override;
     IDjPlayerState* refDjPlayerState() override;
     void addDjPlayerStatListener (IDjPlayerStatListener* listener) override;
     void removeDjPlayerStatListener (IDjPlayerStatListener* listener) override;
@@ -131,6 +136,8 @@ private:
     int moveTo (IControlClient* client, int target, bool play);
     int backToCue (IControlClient* client, bool keepPlaying);
     int afterQuantizeSetting (bool apply);
+    bool isHotCueNumber (int number) const noexcept { return number >= 0 && number < config.hotCueCount; }
+    int editHotCue (IControlClient* client, int number, bool erase, const char* command);
 
     DjPlayerConfig config;
     std::unique_ptr<DjPlayerCore> core;

@@ -445,6 +445,78 @@ int DjPlayerUnit::backToCurrentCueAndKeepPlaying (IControlClient* client)
     return backToCue (client, true);
 }
 
+//==============================================================================
+// Hot cues. A number outside the deck's hot cues is refused here, so that no
+// request reaches the hot-cue list with it.
+int DjPlayerUnit::launchHotCue (IControlClient* client, int number, bool, int key)
+{
+    if (! ExistenceConfirmable::confirm (playState) || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get())
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("launchHotCue");
+    // No timecode control and no slicer exist yet: neither refuses a launch.
+    if (! playState->hasAudioSource() || ! isHotCueNumber (number))
+        return 0;
+    if (! outputWaitState->acceptsHotCueLaunch (true))
+        return 0;
+    // With sync and slip off the launch goes straight to the cue behaviour.
+    cueBehaveDispatcher->reqHotCueLaunch (client, number, key);
+    return 1;
+}
+
+int DjPlayerUnit::stopHotCue (IControlClient* client, int number)
+{
+    if (! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()))
+        return refuse ("stopHotCue");
+    if (! hasTrack())
+        return 1;
+    // A negative number stops whichever hot cue is held.
+    if (number >= config.hotCueCount)
+        return 1;
+    cueBehaveDispatcher->reqHotCueSamplerStop (client, number, true);
+    return 1;
+}
+
+int DjPlayerUnit::editHotCue (IControlClient* client, int number, bool erase, const char* command)
+{
+    if (! ExistenceConfirmable::confirm (playState) || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get())
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse (command);
+    if (! playState->hasAudioSource() || ! isHotCueNumber (number))
+        return 1;
+    if (auto* scan = scanBehavior.get(); ExistenceConfirmable::confirm (scan) && scan->isScanning())
+        return 1;
+    if (outputWaitState->acceptsHotCueEdit (true))
+        cueBehaveDispatcher->reqHotCueRec (client, number, erase);
+    return 1;
+}
+
+int DjPlayerUnit::recHotCue (IControlClient* client, int number)
+{
+    return editHotCue (client, number, false, "recHotCue");
+}
+
+int DjPlayerUnit::deleteHotCue (IControlClient* client, int number)
+{
+    return editHotCue (client, number, true, "deleteHotCue");
+}
+
+int DjPlayerUnit::recPointsAsHotCue (IControlClient* client, int number, int inMs, int outMs, Beats beats)
+{
+    if (! ExistenceConfirmable::confirm (playState) || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get())
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("recPointsAsHotCue");
+    if (! playState->hasAudioSource() || ! isHotCueNumber (number))
+        return 1;
+    if (auto* scan = scanBehavior.get(); ExistenceConfirmable::confirm (scan) && scan->isScanning())
+        return 1;
+    if (! outputWaitState->acceptsHotCueEdit (true))
+        return 1;
+    const int in = inMs < 0 ? -1 : UnitOfTime::msToSamples (inMs);
+    const int out = outMs < 0 ? -1 : UnitOfTime::msToSamples (outMs);
+    cueBehaveDispatcher->reqHotCueRecAt (client, number, in, out, beats);
+    return 1;
+}
+
 IDjPlayerState* DjPlayerUnit::refDjPlayerState()
 {
     return publishedState.get();

@@ -248,6 +248,100 @@ void CueBehaveDispatcher::doResetCueInfo (IControlClient* client, const CuePoint
     core.notifyHotCueChanged (client, -1);
 }
 
+namespace
+{
+class doHotCueRecTask : public RecievableAudioRenderer::TaskOnAudioThread
+{
+public:
+    doHotCueRecTask (CueBehaveDispatcher& d, IControlClient* c, int n, bool e, int i, int o,
+                     Fraction<unsigned short> b) noexcept
+        : dispatcher (d), client (c), number (n), erase (e), in (i), out (o), beats (b)
+    {
+    }
+    void execute (const Float2*, Float2*, int) override
+    {
+        dispatcher.doHotCueRec (client, number, erase, in, out, beats);
+    }
+
+private:
+    CueBehaveDispatcher& dispatcher;
+    IControlClient* client;
+    int number;
+    bool erase;
+    int in, out;
+    Fraction<unsigned short> beats;
+};
+} // namespace
+
+void CueBehaveDispatcher::reqHotCueRec (IControlClient* client, int number, bool erase)
+{
+    const Beats none (0, 1);
+    core.queueRequest<doHotCueRecTask> ([&] { doHotCueRec (client, number, erase, -1, -1, none); }, *this, client,
+                                        number, erase, -1, -1, none);
+}
+
+void CueBehaveDispatcher::reqHotCueRecAt (IControlClient* client, int number, int in, int out, Beats beats)
+{
+    core.queueRequest<doHotCueRecTask> ([&] { doHotCueRec (client, number, false, in, out, beats); }, *this, client,
+                                        number, false, in, out, beats);
+}
+
+void CueBehaveDispatcher::doHotCueRec (IControlClient* client, int number, bool erase, int in, int out, Beats beats)
+{
+    if (cueState->hotCueSamplerNo >= 0)
+        return;
+    refBehavior().doHotCueRec (client, number, erase, in, out, beats);
+}
+
+void CueBehaveDispatcher::reqHotCueLaunch (IControlClient* client, int number, int key)
+{
+    class doHotCueLaunchTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doHotCueLaunchTask (CueBehaveDispatcher& d, IControlClient* c, int n, int k) noexcept
+            : dispatcher (d), client (c), number (n), key (k)
+        {
+        }
+        void execute (const Float2*, Float2*, int) override
+        {
+            dispatcher.refBehavior().doHotCueLaunch (client, number, key, true, 0);
+        }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        int number, key;
+    };
+
+    core.queueRequest<doHotCueLaunchTask> ([&] { refBehavior().doHotCueLaunch (client, number, key, true, 0); },
+                                           *this, client, number, key);
+}
+
+void CueBehaveDispatcher::reqHotCueSamplerStop (IControlClient* client, int number, bool returnToCue)
+{
+    class doHotCueSamplerStopTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doHotCueSamplerStopTask (CueBehaveDispatcher& d, IControlClient* c, int n, bool r) noexcept
+            : dispatcher (d), client (c), number (n), returnToCue (r)
+        {
+        }
+        void execute (const Float2*, Float2*, int) override
+        {
+            dispatcher.refBehavior().doHotCueSamplerStop (client, number, returnToCue);
+        }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        int number;
+        bool returnToCue;
+    };
+
+    core.queueRequest<doHotCueSamplerStopTask> (
+        [&] { refBehavior().doHotCueSamplerStop (client, number, returnToCue); }, *this, client, number, returnToCue);
+}
+
 void CueBehaveDispatcher::onCueBufferStatusChanged (const CuePoint& point)
 {
     reqCueBufferEnsured (point);

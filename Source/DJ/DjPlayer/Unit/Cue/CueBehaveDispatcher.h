@@ -69,6 +69,15 @@ public:
     void reqResetCueInfo (IControlClient* client, const CuePointInfoList* list, bool resetAll, bool ensureBuffers);
     void doResetCueInfo (IControlClient* client, const CuePointInfoList* list, bool resetAll, bool ensureBuffers,
                          IStereoAudioSource* source);
+    // Hot cues. A record request (erase: delete) is dropped while a hot cue
+    // is held in hot-cue-sampler mode. With slip and sync off a launch goes
+    // straight to the behaviour (loop true, offset 0) and a stop returns the
+    // held sampler hot cue to its point.
+    void reqHotCueRec (IControlClient* client, int number, bool erase);
+    void reqHotCueRecAt (IControlClient* client, int number, int in, int out, Beats beats);
+    void doHotCueRec (IControlClient* client, int number, bool erase, int in, int out, Beats beats);
+    void reqHotCueLaunch (IControlClient* client, int number, int key);
+    void reqHotCueSamplerStop (IControlClient* client, int number, bool returnToCue);
     void reqCueBufferEnsured (const CuePoint& point);
     void doCueBufferEnsured (int pointNumber);
 
