@@ -241,6 +241,44 @@ bool autoCueLevel (const MixCommand& command, DjPlayerUnit& deck, std::string& e
     return answered (deck.setAutoCueLevel (static_cast<int> (level)), command, error);
 }
 
+// Loops.
+bool loop (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    const double inMs = command.values[0];
+    const double outMs = command.values[1];
+    if (inMs != std::floor (inMs) || outMs != std::floor (outMs) || inMs < 0.0 || outMs <= inMs
+        || outMs > 2147483647.0 / 44.1)
+    {
+        error = "loop takes whole milliseconds IN_MS < OUT_MS";
+        return false;
+    }
+    waitUntilBuffered (deck, UnitOfTime::msToSamples (inMs));
+    // The play head jumps into the new loop at its in point.
+    return answered (deck.setPointsAsCurrentLoop (nullptr, static_cast<int> (inMs), static_cast<int> (outMs), false,
+                                                  IDjPlayerControl::Beats (0, 1)),
+                     command, error);
+}
+
+bool reloop (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.reloop (nullptr), command, error);
+}
+
+bool exitLoop (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.exitLoop (nullptr, true), command, error);
+}
+
+bool loopCut (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.loopCut (nullptr, false), command, error);
+}
+
+bool loopDouble (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.loopDouble (nullptr, false), command, error);
+}
+
 // Hot cues, numbered from 0 as the deck numbers them.
 bool hotCueNumber (const MixCommand& command, DjPlayerUnit& deck, int& number, std::string& error)
 {
@@ -317,6 +355,11 @@ const MixCommandEntry kCommands[] = {
     { "mssearch", MixArguments::direction, "fwd|back", "move the play position 1/150 s", msSearch },
     { "autocue", MixArguments::onOff, "on|off", "cue the next loaded track at its first sound", autoCue },
     { "autocuelevel", MixArguments::number, "DB", "the level auto cue takes as sound (default -60)", autoCueLevel },
+    { "loop", MixArguments::twoNumbers, "IN_MS OUT_MS", "set the memory cue with a loop and run it", loop },
+    { "reloop", MixArguments::none, "", "run the memory cue's loop again", reloop },
+    { "exitloop", MixArguments::none, "", "leave the running loop", exitLoop },
+    { "loopcut", MixArguments::none, "", "halve the running loop (its in point stays)", loopCut },
+    { "loopdouble", MixArguments::none, "", "double the running loop (up to the track's end)", loopDouble },
     { "hotcue", MixArguments::number, "N", "launch hot cue N (0..7)", hotCue },
     { "stophotcue", MixArguments::number, "N", "release hot cue N held in hot-cue-sampler mode", stopHotCue },
     { "rechotcue", MixArguments::number, "N", "record hot cue N at the play position (or the running loop)",

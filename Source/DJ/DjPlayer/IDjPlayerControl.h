@@ -98,6 +98,17 @@ public:
     // Moves the play head 1/150 s when no scan runs.
     virtual int msSearch (IControlClient* client, bool forward) = 0;
 
+    // Loops. Points in ms; setPointsAsCurrentLoop sets the memory cue with
+    // its loop (outMs < 0: no loop) and answers 0 for in < 0 or in >= out.
+    virtual int setPointsAsCurrentLoop (IControlClient* client, int inMs, int outMs, bool moveToCue, Beats beats) = 0;
+    // Re-enters the memory cue's loop; leaves the running loop.
+    virtual int reloop (IControlClient* client) = 0;
+    virtual int exitLoop (IControlClient* client, bool flag) = 0;
+    // Halves or doubles the running loop (the in point stays); jump: the
+    // play head moves to the new in point.
+    virtual int loopCut (IControlClient* client, bool jump) = 0;
+    virtual int loopDouble (IControlClient* client, bool jump) = 0;
+
     // Hot cues, numbered 0 to the hot-cue count - 1; other numbers are
     // refused (launch answers 0, the others 1 without effect). A launch
     // answers 1 when queued: an empty slot or audio not yet resident at the

@@ -81,6 +81,14 @@ public:
     }
     int stopScan (IControlClient* client) override { return target.stopScan (client); }
     int msSearch (IControlClient* client, bool forward) override { return target.msSearch (client, forward); }
+    int setPointsAsCurrentLoop (IControlClient* client, int inMs, int outMs, bool moveToCue, Beats beats) override
+    {
+        return target.setPointsAsCurrentLoop (client, inMs, outMs, moveToCue, beats);
+    }
+    int reloop (IControlClient* client) override { return target.reloop (client); }
+    int exitLoop (IControlClient* client, bool flag) override { return target.exitLoop (client, flag); }
+    int loopCut (IControlClient* client, bool jump) override { return target.loopCut (client, jump); }
+    int loopDouble (IControlClient* client, bool jump) override { return target.loopDouble (client, jump); }
     int launchHotCue (IControlClient* client, int number, bool flag, int key) override
     {
         return target.launchHotCue (client, number, flag, key);

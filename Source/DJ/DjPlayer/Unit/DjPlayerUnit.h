@@ -115,6 +115,11 @@ public:
     int startScan (IControlClient* client, bool forward, const ScanParam* param) override;
     int stopScan (IControlClient* client) override;
     int msSearch (IControlClient* client, bool forward) override;
+    int setPointsAsCurrentLoop (IControlClient* client, int inMs, int outMs, bool moveToCue, Beats beats) override;
+    int reloop (IControlClient* client) override;
+    int exitLoop (IControlClient* client, bool flag) override;
+    int loopCut (IControlClient* client, bool jump) override;
+    int loopDouble (IControlClient* client, bool jump) override;
     int launchHotCue (IControlClient* client, int number, bool flag, int key) override;
     int stopHotCue (IControlClient* client, int number) override;
     int recHotCue (IControlClient* client, int number) override;
@@ -137,6 +142,8 @@ private:
     int backToCue (IControlClient* client, bool keepPlaying);
     int afterQuantizeSetting (bool apply);
     bool isHotCueNumber (int number) const noexcept { return number >= 0 && number < config.hotCueCount; }
+    int enableCurrentLoop (IControlClient* client, int mode, bool flag);
+    int resizeLoop (IControlClient* client, Beats ratio, bool jump, const char* command);
     int editHotCue (IControlClient* client, int number, bool erase, const char* command);
 
     DjPlayerConfig config;

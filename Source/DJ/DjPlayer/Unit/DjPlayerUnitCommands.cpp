@@ -446,6 +446,99 @@ int DjPlayerUnit::backToCurrentCueAndKeepPlaying (IControlClient* client)
 }
 
 //==============================================================================
+// Loops.
+int DjPlayerUnit::setPointsAsCurrentLoop (IControlClient* client, int inMs, int outMs, bool moveToCue, Beats beats)
+{
+    if (! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()) || ! ExistenceConfirmable::confirm (playState)
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("setPointsAsCurrentLoop");
+    if (inMs < 0 || (outMs >= 0 && inMs >= outMs))
+        return refuse ("setPointsAsCurrentLoop");
+    if (! playState->hasAudioSource())
+        return 1;
+    if (! outputWaitState->acceptsCuePointChange (true) || ! outputWaitState->acceptsLoopOutChange (true))
+        return 1;
+    const int in = UnitOfTime::msToSamples (inMs);
+    const int out = outMs < 0 ? -1 : UnitOfTime::msToSamples (outMs);
+    cueBehaveDispatcher->reqSetCurrentCue (client, in, out, moveToCue, true, { true, beats });
+    if (moveToCue)
+    {
+        if (! ExistenceConfirmable::confirm (stretchBehavior.get()))
+            return refuse ("setPointsAsCurrentLoop");
+        stretchBehavior->reqStopScratch (client, true);
+    }
+    return 1;
+}
+
+int DjPlayerUnit::enableCurrentLoop (IControlClient* client, int mode, bool flag)
+{
+    if (! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()) || ! ExistenceConfirmable::confirm (playState)
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("enableCurrentLoop");
+    if (! playState->hasAudioSource())
+        return 0;
+    // No slicer exists yet: it never holds a reloop off.
+    const auto& loop = cueBehaveDispatcher->getCueState().currentLoop;
+    const bool running = loop.isValidLoop();
+    if (loop.getInPoint() >= 0)
+    {
+        if ((mode == 1) == running)
+            return 1;
+        if (mode != 1)
+        {
+            // With slip off the exit goes straight to the cue behaviour.
+            cueBehaveDispatcher->reqExitLoop (client, flag);
+            return 1;
+        }
+    }
+    else if (mode != 1 && mode != 2)
+    {
+        return 1;
+    }
+    // With sync off the reloop goes straight to the cue behaviour.
+    cueBehaveDispatcher->reqReloop (client, 0);
+    return 1;
+}
+
+int DjPlayerUnit::reloop (IControlClient* client)
+{
+    return enableCurrentLoop (client, 1, false);
+}
+
+int DjPlayerUnit::exitLoop (IControlClient* client, bool flag)
+{
+    return enableCurrentLoop (client, 0, flag);
+}
+
+int DjPlayerUnit::resizeLoop (IControlClient* client, Beats ratio, bool jump, const char* command)
+{
+    if (! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()) || ! ExistenceConfirmable::confirm (playState)
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse (command);
+    if (! playState->hasAudioSource())
+        return 1;
+    const auto& loop = cueBehaveDispatcher->getCueState().currentLoop;
+    if (! loop.isValidLoop())
+        return 1;
+    // The query may cancel a pending wait: the loop is read again after it.
+    if (! outputWaitState->acceptsLoopResize (true) || ! loop.isValidLoop())
+        return 1;
+    // With sync off the cut goes straight to the cue behaviour.
+    cueBehaveDispatcher->reqLoopCut (client, ratio, jump, 0);
+    return 1;
+}
+
+int DjPlayerUnit::loopCut (IControlClient* client, bool jump)
+{
+    return resizeLoop (client, Beats (1, 2), jump, "loopCut");
+}
+
+int DjPlayerUnit::loopDouble (IControlClient* client, bool jump)
+{
+    return resizeLoop (client, Beats (2, 1), jump, "loopDouble");
+}
+
+//==============================================================================
 // Hot cues. A number outside the deck's hot cues is refused here, so that no
 // request reaches the hot-cue list with it.
 int DjPlayerUnit::launchHotCue (IControlClient* client, int number, bool, int key)

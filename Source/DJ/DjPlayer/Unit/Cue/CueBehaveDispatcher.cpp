@@ -342,6 +342,69 @@ void CueBehaveDispatcher::reqHotCueSamplerStop (IControlClient* client, int numb
         [&] { refBehavior().doHotCueSamplerStop (client, number, returnToCue); }, *this, client, number, returnToCue);
 }
 
+void CueBehaveDispatcher::reqReloop (IControlClient* client, int offset)
+{
+    class doReloopTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doReloopTask (CueBehaveDispatcher& d, IControlClient* c, int o) noexcept : dispatcher (d), client (c), offset (o) {}
+        void execute (const Float2*, Float2*, int) override { dispatcher.refBehavior().doReloop (client, offset); }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        int offset;
+    };
+
+    core.queueRequest<doReloopTask> ([&] { refBehavior().doReloop (client, offset); }, *this, client, offset);
+}
+
+void CueBehaveDispatcher::reqExitLoop (IControlClient* client, bool notify)
+{
+    class doExitLoopTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doExitLoopTask (CueBehaveDispatcher& d, IControlClient* c, bool n) noexcept : dispatcher (d), client (c), notify (n) {}
+        void execute (const Float2*, Float2*, int) override { dispatcher.refBehavior().doExitLoop (client, notify); }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        bool notify;
+    };
+
+    core.queueRequest<doExitLoopTask> ([&] { refBehavior().doExitLoop (client, notify); }, *this, client, notify);
+}
+
+void CueBehaveDispatcher::reqLoopCut (IControlClient* client, Beats ratio, bool jump, int offset)
+{
+    class doLoopCutTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doLoopCutTask (CueBehaveDispatcher& d, IControlClient* c, Beats r, bool j, int o) noexcept
+            : dispatcher (d), client (c), ratio (r), jump (j), offset (o)
+        {
+        }
+        void execute (const Float2*, Float2*, int) override
+        {
+            dispatcher.refBehavior().doLoopCut (client, ratio, jump, offset);
+        }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        Beats ratio;
+        bool jump;
+        int offset;
+    };
+
+    auto* source = playerState.source.get();
+    if (source == nullptr || ! ExistenceConfirmable::confirm (source) || ! cueState->currentLoop.isValidLoop())
+        return;
+    core.queueRequest<doLoopCutTask> ([&] { refBehavior().doLoopCut (client, ratio, jump, offset); }, *this, client,
+                                      ratio, jump, offset);
+}
+
 void CueBehaveDispatcher::onCueBufferStatusChanged (const CuePoint& point)
 {
     reqCueBufferEnsured (point);

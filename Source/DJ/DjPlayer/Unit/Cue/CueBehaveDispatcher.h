@@ -78,6 +78,12 @@ public:
     void doHotCueRec (IControlClient* client, int number, bool erase, int in, int out, Beats beats);
     void reqHotCueLaunch (IControlClient* client, int number, int key);
     void reqHotCueSamplerStop (IControlClient* client, int number, bool returnToCue);
+    // Manual loops. With slip and sync off reloop and loop cut go straight to
+    // the behaviour (offset 0) and the exit leaves the loop at once.
+    void reqReloop (IControlClient* client, int offset);
+    void reqExitLoop (IControlClient* client, bool notify);
+    // Nothing without a live source and a running loop.
+    void reqLoopCut (IControlClient* client, Beats ratio, bool jump, int offset);
     void reqCueBufferEnsured (const CuePoint& point);
     void doCueBufferEnsured (int pointNumber);
 

@@ -226,16 +226,9 @@ void CueBehavior::exitAutoBeatLoop (bool)
 }
 
 //==============================================================================
-// Loops and hot cues: not present yet; they answer as the do-nothing variant.
+// Auto beat loops and slip beat loops: not present yet; they answer as the
+// do-nothing variant.
 void CueBehavior::doJumpToLoopIn (IControlClient*, bool) {}
-void CueBehavior::doReloop (IControlClient*, int) {}
-
-void CueBehavior::doLoop (IControlClient*, const CuePoint&, bool, int, bool, bool, bool, Beats)
-{
-    VQX_CHECK_FAILED ("doLoop");
-}
-
-void CueBehavior::doLoopCut (IControlClient*, Beats, bool, int) { VQX_CHECK_FAILED ("doLoopCut"); }
 
 void CueBehavior::doAutoBeatLoop (IControlClient*, Beats, bool, int, bool) { VQX_CHECK_FAILED ("doAutoBeatLoop"); }
 void CueBehavior::doSlipBeatLoop (IControlClient*, Beats, bool, int) { VQX_CHECK_FAILED ("doSlipBeatLoop"); }

@@ -107,7 +107,25 @@ public:
     virtual void doSlipBeatLoop (IControlClient* client, Beats beats, bool jump, int offset);
     // Samples of the shortest loop at the core's output rate.
     virtual int getMinimumLoopLength() const;
-    virtual void setWarpPointsIfLooping() {}
+    // Keeps the running loop's warp pair in place (after a jump).
+    virtual void setWarpPointsIfLooping();
+    // Whether `ratio` applied to `loop` gives a loop longer than the minimum
+    // (a cut) or one that still fits the track (a double).
+    virtual bool isValidLoopCutRatio (const CuePoint& loop, Beats ratio) const;
+    // (in, out) of `loop` scaled by `ratio`; the in point stays.
+    struct LoopPoints
+    {
+        int in = -1;
+        int out = -1;
+    };
+    virtual LoopPoints applyLoopCut (const CuePoint& loop, Beats ratio) const;
+    // Leaves the running loop (notify: the cue-behave listeners hear it).
+    void doExitLoop (IControlClient* client, bool notify);
+    void setReloopTaskOnWarped();
+
+    // a x b of two beat lengths or ratios, multiplied in 32 bits and
+    // reduced; false when the reduced result does not fit 16 bits.
+    static bool multiplyBeats (Beats a, Beats b, Beats& result) noexcept;
 
     // Parks the deck on its memory cue (keepPlaying: plays on from it).
     void doBackToCurrentCue (IControlClient* client, bool keepPlaying, bool keepLoop);
@@ -126,6 +144,11 @@ protected:
     // The loaded source when it is live, else null.
     IStereoAudioSource* liveSource() const;
     void notifyDeckLoopStateChanged (IControlClient* client);
+    // A fade move: true when the core placed the jump as a warp from the
+    // play head (the loop's own warp pair must wait for that warp).
+    bool fadeMove (IControlClient* client, int position, bool play);
+    // Source samples the play head advances in one block at the present speed.
+    int blockInputCount() const;
 
     CueState* cueState = nullptr;
     CueBehaveDispatcher* dispatcher = nullptr;
