@@ -279,6 +279,17 @@ bool loopDouble (const MixCommand& command, DjPlayerUnit& deck, std::string& err
     return answered (deck.loopDouble (nullptr, false), command, error);
 }
 
+bool loopMove (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    const double count = command.values[0];
+    if (count != std::floor (count) || std::abs (count) > 1000000.0)
+    {
+        error = "loopmove takes a whole number of loop lengths";
+        return false;
+    }
+    return answered (deck.loopMove (nullptr, static_cast<int> (count), 0), command, error);
+}
+
 // Hot cues, numbered from 0 as the deck numbers them.
 bool hotCueNumber (const MixCommand& command, DjPlayerUnit& deck, int& number, std::string& error)
 {
@@ -360,6 +371,7 @@ const MixCommandEntry kCommands[] = {
     { "exitloop", MixArguments::none, "", "leave the running loop", exitLoop },
     { "loopcut", MixArguments::none, "", "halve the running loop (its in point stays)", loopCut },
     { "loopdouble", MixArguments::none, "", "double the running loop (up to the track's end)", loopDouble },
+    { "loopmove", MixArguments::number, "N", "move the running loop by N of its lengths (N < 0: backwards)", loopMove },
     { "hotcue", MixArguments::number, "N", "launch hot cue N (0..7)", hotCue },
     { "stophotcue", MixArguments::number, "N", "release hot cue N held in hot-cue-sampler mode", stopHotCue },
     { "rechotcue", MixArguments::number, "N", "record hot cue N at the play position (or the running loop)",

@@ -109,6 +109,15 @@ public:
     virtual int loopCut (IControlClient* client, bool jump) = 0;
     virtual int loopDouble (IControlClient* client, bool jump) = 0;
 
+    // Moves the running loop by `count` loop lengths (negative: backwards);
+    // `extra` has no effect.
+    virtual int loopMove (IControlClient* client, int count, int extra) = 0;
+    // Shifts the running loop's in point (inPoint) or out point by ms;
+    // adjustments made before the next block add up.
+    virtual int adjustLoopPoint (IControlClient* client, bool inPoint, int ms) = 0;
+    // Makes the running loop `beats` long at the grid's tempo (<= 0: no change).
+    virtual int adjustLoopLength (IControlClient* client, double beats) = 0;
+
     // Hot cues, numbered 0 to the hot-cue count - 1; other numbers are
     // refused (launch answers 0, the others 1 without effect). A launch
     // answers 1 when queued: an empty slot or audio not yet resident at the

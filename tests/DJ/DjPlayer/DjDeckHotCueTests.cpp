@@ -75,7 +75,7 @@ TEST (DeckHotCue, RecordedPointsAreStoredInSamplesWithTheirAudioResident)
     held.takeFrom (deck.getPlayState()->source.slot());
     ASSERT_NE (held.get(), nullptr);
     const int half = 44096; // 1.0 s at 44.1 kHz in whole 16-sample steps
-    EXPECT_TRUE (pagingtest::waitUntil ([&] { return pagingtest::isBuffered (*held, 544414 - half, 544414 + half); }));
+    EXPECT_TRUE (pagingtest::waitUntil ([&] { return pagingtest::isBuffered (*held.get(), 544414 - half, 544414 + half); }));
 
     // Recording the same point again changes nothing; a hot loop replaces it.
     EXPECT_EQ (deck.recPointsAsHotCue (nullptr, 3, 12345, -1, Beats (0, 1)), 1);

@@ -4,6 +4,9 @@
 // a cut and a double, and exit and reloop.
 #include "DeckTestRig.h"
 
+#include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
+#include "Source/Audio/AudioSource/PagingAudioSource.h"
+#include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
@@ -176,6 +179,77 @@ TEST (DeckLoop, ExitLeavesTheLoopAndReloopReturnsToIt)
     EXPECT_EQ (runningLoop (deck).getInPoint(), 44100);
     EXPECT_GE (position (deck), 44100);
     EXPECT_LT (position (deck), 66150);
+}
+
+// Loads `path` with a steady grid at `bpm` from sample 0.
+void loadWithGrid (DjPlayerUnit& deck, const std::string& path, double bpm, int beats)
+{
+    static decktest::SteadyBeatGrid* grid = nullptr;
+    delete grid;
+    grid = new decktest::SteadyBeatGrid (bpm, beats);
+    const auto& config = deck.getConfig();
+    vqxfrm::StereoAudioSourcePtr<vqxfrm::PagingAudioSource> source (
+        config.createAudioSource (deck.getCore().getOutputSampleRate(), -1));
+    ASSERT_NE (source.get(), nullptr);
+    ASSERT_TRUE (source->load (juce::String::fromUTF8 (path.c_str()), &vqxfrm::AudioReaderFactory::getInstance(), nullptr));
+    vqxfrm::DjPlayerAudioSourceInfo info;
+    info.location = juce::String::fromUTF8 (path.c_str());
+    info.tempo = static_cast<float> (bpm);
+    info.beatGridData = grid;
+    deck.getCore().reqSetAudioSource (nullptr, source.get(), info, true, nullptr);
+}
+
+TEST (DeckLoop, AMoveShiftsByWholeLengthsInsideTheTrack)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    rig.command ("0 deck1 load " + rig.writeSine ("a.wav", 440.0, 20.0));
+    rig.render (2);
+    setLoop (rig, 44100, 132300);
+
+    const int length = deck.getPlayState()->getTotalLengthInSample();
+    const struct
+    {
+        int count, in, out;
+    } moves[] = { { 1, 132300, 220500 }, { -5, 0, 88200 }, { 1000, length - 2 - 88200, length - 2 }, { -1, length - 2 - 176400, length - 2 - 88200 } };
+    for (const auto& move : moves)
+    {
+        rig.command ("0 deck1 loopmove " + std::to_string (move.count));
+        rig.render (1);
+        EXPECT_EQ (runningLoop (deck).getInPoint(), move.in) << move.count;
+        EXPECT_EQ (runningLoop (deck).getOutPoint(), move.out) << move.count;
+    }
+}
+
+TEST (DeckLoop, AdjustmentsBeforeABlockAddUpAndALengthFollowsTheGrid)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    loadWithGrid (deck, rig.writeSamples ("clicks.wav", clickTrack (22050, 20.0)), 120.0, 40);
+    rig.render (2);
+    setLoop (rig, 44100, 44100 + 50000);
+
+    // Two +10 ms shifts of the in point before the audio thread runs: one
+    // move of 2 x 441 samples.
+    EXPECT_EQ (deck.adjustLoopPoint (nullptr, true, 10), 1);
+    EXPECT_EQ (deck.adjustLoopPoint (nullptr, true, 10), 1);
+    rig.render (1);
+    EXPECT_EQ (runningLoop (deck).getInPoint(), 44100 + 882);
+    EXPECT_EQ (runningLoop (deck).getOutPoint(), 94100);
+
+    // The out point stops at the minimum length above the in point.
+    deck.adjustLoopPoint (nullptr, false, -100000);
+    rig.render (1);
+    EXPECT_EQ (runningLoop (deck).getOutPoint(), 44982 + 294);
+
+    // Four beats at 120 BPM: out = in + 44.1 x 4 x 500.
+    EXPECT_EQ (deck.adjustLoopLength (nullptr, 4.0), 1);
+    rig.render (1);
+    EXPECT_EQ (runningLoop (deck).getOutPoint(), runningLoop (deck).getInPoint() + 88200);
+    // 0 beats change no length.
+    deck.adjustLoopLength (nullptr, 0.0);
+    rig.render (1);
+    EXPECT_EQ (runningLoop (deck).getOutPoint(), runningLoop (deck).getInPoint() + 88200);
 }
 
 } // namespace

@@ -89,6 +89,18 @@ public:
     int exitLoop (IControlClient* client, bool flag) override { return target.exitLoop (client, flag); }
     int loopCut (IControlClient* client, bool jump) override { return target.loopCut (client, jump); }
     int loopDouble (IControlClient* client, bool jump) override { return target.loopDouble (client, jump); }
+    int loopMove (IControlClient* client, int count, int extra) override
+    {
+        return target.loopMove (client, count, extra);
+    }
+    int adjustLoopPoint (IControlClient* client, bool inPoint, int ms) override
+    {
+        return target.adjustLoopPoint (client, inPoint, ms);
+    }
+    int adjustLoopLength (IControlClient* client, double beats) override
+    {
+        return target.adjustLoopLength (client, beats);
+    }
     int launchHotCue (IControlClient* client, int number, bool flag, int key) override
     {
         return target.launchHotCue (client, number, flag, key);

@@ -120,6 +120,9 @@ public:
     int exitLoop (IControlClient* client, bool flag) override;
     int loopCut (IControlClient* client, bool jump) override;
     int loopDouble (IControlClient* client, bool jump) override;
+    int loopMove (IControlClient* client, int count, int extra) override;
+    int adjustLoopPoint (IControlClient* client, bool inPoint, int ms) override;
+    int adjustLoopLength (IControlClient* client, double beats) override;
     int launchHotCue (IControlClient* client, int number, bool flag, int key) override;
     int stopHotCue (IControlClient* client, int number) override;
     int recHotCue (IControlClient* client, int number) override;

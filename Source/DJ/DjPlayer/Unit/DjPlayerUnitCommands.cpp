@@ -20,6 +20,7 @@
 #include "Source/Common/Tools/CheckMessage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 
 namespace vqxfrm
@@ -536,6 +537,53 @@ int DjPlayerUnit::loopCut (IControlClient* client, bool jump)
 int DjPlayerUnit::loopDouble (IControlClient* client, bool jump)
 {
     return resizeLoop (client, Beats (2, 1), jump, "loopDouble");
+}
+
+int DjPlayerUnit::loopMove (IControlClient* client, int count, int extra)
+{
+    if (! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()) || ! ExistenceConfirmable::confirm (playState)
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("loopMove");
+    if (! playState->hasAudioSource())
+        return 1;
+    if (! outputWaitState->acceptsCuePointChange (true) || ! outputWaitState->acceptsLoopOutChange (true))
+        return 1;
+    // A loop off the beat grid moves by whole lengths, unsnapped: quantise is
+    // off for the move (the behaviour swaps run in the same queue, in order).
+    const bool quantize = refDjPlayerState()->doesQuantizeEnabled();
+    const auto grid = playState->getFormattedBeatGrid();
+    const bool onGrid = cueBehaveDispatcher->getCueState().currentLoop.isOnBeatGrid (grid.get());
+    enableQuantize (onGrid && quantize ? 1 : 0);
+    cueBehaveDispatcher->reqLoopMove (client, count, extra);
+    enableQuantize (quantize ? 1 : 0);
+    return 1;
+}
+
+int DjPlayerUnit::adjustLoopPoint (IControlClient* client, bool inPoint, int ms)
+{
+    if (! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()) || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("adjustLoopPoint");
+    if (! hasTrack())
+        return 1;
+    if (! outputWaitState->acceptsCuePointChange (true) || ! outputWaitState->acceptsLoopOutChange (true))
+        return 1;
+    const auto samples = static_cast<int> (std::floor (UnitOfTime::getSamplesPerMs() * ms));
+    cueBehaveDispatcher->addPendingLoopShift (inPoint, samples);
+    cueBehaveDispatcher->reqAdjustLoopPoint (client, inPoint);
+    return 1;
+}
+
+int DjPlayerUnit::adjustLoopLength (IControlClient* client, double beats)
+{
+    if (! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()) || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("adjustLoopLength");
+    if (! hasTrack())
+        return 1;
+    if (! outputWaitState->acceptsLoopOutChange (true))
+        return 1;
+    cueBehaveDispatcher->setPendingLoopLength (static_cast<float> (beats));
+    cueBehaveDispatcher->reqAdjustLoopLength (client);
+    return 1;
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 
 #include "Source/DJ/DjPlayer/Unit/BehaveDispatcher.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -84,6 +85,18 @@ public:
     void reqExitLoop (IControlClient* client, bool notify);
     // Nothing without a live source and a running loop.
     void reqLoopCut (IControlClient* client, Beats ratio, bool jump, int offset);
+    // Moves the running loop by `count` loop lengths, kept inside the track,
+    // and restarts it at its new in point.
+    void reqLoopMove (IControlClient* client, int count, int extra);
+    void doLoopMove (IControlClient* client, int count);
+    // Loop adjustment: the shifts and the length travel through the pending
+    // members, so adjustments made before the audio thread takes them are
+    // applied as one.
+    void addPendingLoopShift (bool inPoint, int samples) noexcept;
+    void setPendingLoopLength (float beats) noexcept;
+    void reqAdjustLoopPoint (IControlClient* client, bool inPoint);
+    void reqAdjustLoopLength (IControlClient* client);
+    void doAdjustLoopPoint (IControlClient* client, bool inPoint);
     void reqCueBufferEnsured (const CuePoint& point);
     void doCueBufferEnsured (int pointNumber);
 
@@ -93,6 +106,11 @@ private:
     std::unique_ptr<CueState> cueState;
     std::vector<ICueBehaveListener*> listeners;
     std::unique_ptr<ReloopTaskOnWarped> reloopTask;
+    // Written by the commands (atomic add, exchange), taken on the audio
+    // thread by an exchange with 0; relaxed: each value stands alone.
+    std::atomic<int> pendingLoopInShift { 0 };  // samples
+    std::atomic<int> pendingLoopOutShift { 0 }; // samples
+    std::atomic<float> pendingLoopLength { 0.0f }; // beats
 };
 
 } // namespace vqxfrm

@@ -217,12 +217,14 @@ void CueBehavior::cancelHotCueStartIfOutputWaiting()
         source->clearWarpPoint();
 }
 
-void CueBehavior::exitAutoBeatLoop (bool)
+bool CueBehavior::exitAutoBeatLoop (bool)
 {
     if (! ExistenceConfirmable::confirm (cueState))
-        return;
+        return false;
+    const bool was = cueState->autoBeatLoop;
     cueState->autoBeatLoop = false;
     cueState->loopBeatsOfLoop = Beats (0, 1);
+    return was;
 }
 
 //==============================================================================

@@ -122,6 +122,8 @@ public:
     // Leaves the running loop (notify: the cue-behave listeners hear it).
     void doExitLoop (IControlClient* client, bool notify);
     void setReloopTaskOnWarped();
+    // Gives the running hot loop (or a loop of beats) new points.
+    void adjustHotLoopPoint (IControlClient* client, int in, int out);
 
     // a x b of two beat lengths or ratios, multiplied in 32 bits and
     // reduced; false when the reduced result does not fit 16 bits.
@@ -131,7 +133,8 @@ public:
     void doBackToCurrentCue (IControlClient* client, bool keepPlaying, bool keepLoop);
     void setBackCueState (bool on);
     void cancelHotCueStartIfOutputWaiting();
-    void exitAutoBeatLoop (bool notify);
+    // True when an auto beat loop was running.
+    bool exitAutoBeatLoop (bool notify);
 
     // Set by the dispatcher when it installs this behaviour.
     void attach (CueState* state, CueBehaveDispatcher* dispatcherIn) noexcept

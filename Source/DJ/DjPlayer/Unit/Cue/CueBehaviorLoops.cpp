@@ -254,6 +254,62 @@ void CueBehavior::doLoopCut (IControlClient* client, Beats ratio, bool jump, int
     notifyDeckLoopStateChanged (client);
 }
 
+void CueBehavior::adjustHotLoopPoint (IControlClient* client, int in, int out)
+{
+    if (! ExistenceConfirmable::confirm (cueState))
+        return;
+    auto& cs = *cueState;
+    const int n = cs.hotLoopingNo;
+    const bool exited = exitAutoBeatLoop (false);
+    cs.loopCutRatio = Beats (1, 1);
+    bool report = exited;
+    if (cs.hotLoopBeats.numerator != 0)
+    {
+        cs.hotLoopBeats = Beats (0, 1);
+        report = true;
+    }
+    if (n >= 0 && n < cs.hotCues.size())
+        cs.hotCues.setLoopBeat (n, Beats (0, 1));
+
+    const int p = playerState.playingPos.load (std::memory_order_relaxed);
+    const bool reverse = playerState.isReverse();
+    const int b = blockInputCount();
+    const bool leaving = reverse ? p - b < in : p + b > out;
+    if (playerState.isOutputingAudio() && leaving)
+    {
+        if (fadeMove (client, reverse ? out - 1 : in, true))
+        {
+            loopTaskOnWarped->load (client, in, out, n, true);
+            core.setTaskOnWarped (loopTaskOnWarped.get());
+        }
+        else
+        {
+            core.doSetWarpPointPair (this, out, in, false, true);
+        }
+    }
+    else
+    {
+        core.doSetWarpPointPair (this, out, in, false, true);
+    }
+
+    cs.currentLoop.moveInPointBuffer (in);
+    cs.currentLoop.moveOutPointBuffer (out);
+    cs.loopOrigin.moveInPointBuffer (in);
+    cs.loopOrigin.moveOutPointBuffer (out);
+    if (const int last = cs.lastHotLoopNo; last >= 0 && last < cs.hotCues.size())
+    {
+        auto& hot = cs.hotCues.getCuePoint (last);
+        if (hot.isValidLoop())
+        {
+            hot.moveInPointBuffer (in);
+            hot.moveOutPointBuffer (out);
+        }
+    }
+    core.notifyHotCueChanged (client, n);
+    if (report)
+        notifyDeckLoopStateChanged (client);
+}
+
 void CueBehavior::setReloopTaskOnWarped()
 {
     if (! ExistenceConfirmable::confirm (dispatcher))
