@@ -34,7 +34,8 @@ enum class MixArguments
     onOff,     // on | off
     onOffToggle,
     direction,          // fwd | back
-    numberAndDirection  // a number, then fwd | back
+    numberAndDirection, // a number, then fwd | back
+    directionAndNumber  // fwd | back, then a number
 };
 
 struct MixCommandEntry
@@ -290,6 +291,34 @@ bool loopMove (const MixCommand& command, DjPlayerUnit& deck, std::string& error
     return answered (deck.loopMove (nullptr, static_cast<int> (count), 0), command, error);
 }
 
+// Beat lengths as the deck takes them: whole beats or fractions 1/2^k.
+bool toBeats (double value, IDjPlayerControl::Beats& beats)
+{
+    for (int denominator = 1; denominator <= 64; denominator *= 2)
+    {
+        const double numerator = value * denominator;
+        if (numerator == std::floor (numerator) && numerator >= 0.0 && numerator <= 65535.0)
+        {
+            beats = IDjPlayerControl::Beats (static_cast<unsigned short> (numerator),
+                                             static_cast<unsigned short> (denominator));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool beatSearch (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    IDjPlayerControl::Beats beats;
+    if (! toBeats (command.values[0], beats))
+    {
+        error = "beatsearch takes beats from 0 (0: 5 ms) in steps of 1/64";
+        return false;
+    }
+    const bool playing = deck.getPlayState() != nullptr && deck.getPlayState()->playing.load();
+    return answered (deck.beatSearch (nullptr, command.switchValue == 1, beats, playing, false), command, error);
+}
+
 // Hot cues, numbered from 0 as the deck numbers them.
 bool hotCueNumber (const MixCommand& command, DjPlayerUnit& deck, int& number, std::string& error)
 {
@@ -372,6 +401,8 @@ const MixCommandEntry kCommands[] = {
     { "loopcut", MixArguments::none, "", "halve the running loop (its in point stays)", loopCut },
     { "loopdouble", MixArguments::none, "", "double the running loop (up to the track's end)", loopDouble },
     { "loopmove", MixArguments::number, "N", "move the running loop by N of its lengths (N < 0: backwards)", loopMove },
+    { "beatsearch", MixArguments::directionAndNumber, "fwd|back BEATS",
+      "move the play head (and a running loop) by beats at the present beat's tempo (0: 5 ms)", beatSearch },
     { "hotcue", MixArguments::number, "N", "launch hot cue N (0..7)", hotCue },
     { "stophotcue", MixArguments::number, "N", "release hot cue N held in hot-cue-sampler mode", stopHotCue },
     { "rechotcue", MixArguments::number, "N", "record hot cue N at the play position (or the running loop)",
@@ -477,6 +508,11 @@ std::string parseLine (const std::string& line, MixCommand& command)
             if (rest.size() != 3 || ! parseNumber (rest[0], command.values[0])
                 || ! parseNumber (rest[1], command.values[1]) || ! parseNumber (rest[2], command.values[2]))
                 return usage();
+            break;
+        case MixArguments::directionAndNumber:
+            if (rest.size() != 2 || (rest[0] != "fwd" && rest[0] != "back") || ! parseNumber (rest[1], command.values[0]))
+                return usage();
+            command.switchValue = rest[0] == "fwd" ? 1 : 0;
             break;
         case MixArguments::direction:
         case MixArguments::numberAndDirection:

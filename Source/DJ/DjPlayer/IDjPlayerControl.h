@@ -97,6 +97,10 @@ public:
     virtual int stopScan (IControlClient* client) = 0;
     // Moves the play head 1/150 s when no scan runs.
     virtual int msSearch (IControlClient* client, bool forward) = 0;
+    // Moves the play head by `beats` at the tempo of the beat it stands on
+    // (0 beats: 5 ms); a running loop moves with it. `withdraw` has no
+    // effect while no sync master exists.
+    virtual int beatSearch (IControlClient* client, bool forward, Beats beats, bool play, bool withdraw) = 0;
 
     // Loops. Points in ms; setPointsAsCurrentLoop sets the memory cue with
     // its loop (outMs < 0: no loop) and answers 0 for in < 0 or in >= out.

@@ -181,12 +181,9 @@ TEST (DeckLoop, ExitLeavesTheLoopAndReloopReturnsToIt)
     EXPECT_LT (position (deck), 66150);
 }
 
-// Loads `path` with a steady grid at `bpm` from sample 0.
-void loadWithGrid (DjPlayerUnit& deck, const std::string& path, double bpm, int beats)
+// Loads `path` with `grid` (which outlives the deck) at `bpm`.
+void loadWithGrid (DjPlayerUnit& deck, const std::string& path, double bpm, vqxfrm::IBeatGrid* grid)
 {
-    static decktest::SteadyBeatGrid* grid = nullptr;
-    delete grid;
-    grid = new decktest::SteadyBeatGrid (bpm, beats);
     const auto& config = deck.getConfig();
     vqxfrm::StereoAudioSourcePtr<vqxfrm::PagingAudioSource> source (
         config.createAudioSource (deck.getCore().getOutputSampleRate(), -1));
@@ -223,9 +220,10 @@ TEST (DeckLoop, AMoveShiftsByWholeLengthsInsideTheTrack)
 
 TEST (DeckLoop, AdjustmentsBeforeABlockAddUpAndALengthFollowsTheGrid)
 {
+    decktest::SteadyBeatGrid grid (120.0, 40);
     DeckRig rig;
     auto& deck = rig.deck (0);
-    loadWithGrid (deck, rig.writeSamples ("clicks.wav", clickTrack (22050, 20.0)), 120.0, 40);
+    loadWithGrid (deck, rig.writeSamples ("clicks.wav", clickTrack (22050, 20.0)), 120.0, &grid);
     rig.render (2);
     setLoop (rig, 44100, 44100 + 50000);
 

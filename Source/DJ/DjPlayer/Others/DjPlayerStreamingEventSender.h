@@ -81,6 +81,10 @@ public:
     }
     int stopScan (IControlClient* client) override { return target.stopScan (client); }
     int msSearch (IControlClient* client, bool forward) override { return target.msSearch (client, forward); }
+    int beatSearch (IControlClient* client, bool forward, Beats beats, bool play, bool withdraw) override
+    {
+        return target.beatSearch (client, forward, beats, play, withdraw);
+    }
     int setPointsAsCurrentLoop (IControlClient* client, int inMs, int outMs, bool moveToCue, Beats beats) override
     {
         return target.setPointsAsCurrentLoop (client, inMs, outMs, moveToCue, beats);

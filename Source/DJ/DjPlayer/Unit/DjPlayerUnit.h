@@ -28,6 +28,7 @@ class OutputWaitState;
 class IPlayHistoryRegistry;
 class PlayHistoryRegisterer;
 class ScanBehavior;
+class BeatSearchBehavior;
 class StretchBehavior;
 
 // One DJ deck as a node of the engine's audio graph: the deck core with its
@@ -115,6 +116,7 @@ public:
     int startScan (IControlClient* client, bool forward, const ScanParam* param) override;
     int stopScan (IControlClient* client) override;
     int msSearch (IControlClient* client, bool forward) override;
+    int beatSearch (IControlClient* client, bool forward, Beats beats, bool play, bool withdraw) override;
     int setPointsAsCurrentLoop (IControlClient* client, int inMs, int outMs, bool moveToCue, Beats beats) override;
     int reloop (IControlClient* client) override;
     int exitLoop (IControlClient* client, bool flag) override;
@@ -158,6 +160,7 @@ private:
     std::unique_ptr<StretchBehavior> stretchBehavior;
     std::unique_ptr<SlipOffTransport> transport;
     std::unique_ptr<ScanBehavior> scanBehavior;
+    std::unique_ptr<BeatSearchBehavior> beatSearchBehavior;
     std::unique_ptr<AutoCueBehavior> autoCueBehavior;
     std::unique_ptr<DjPlayerQuantizePolicy> quantizePolicy;
     std::unique_ptr<AutoGainAdjuster> autoGainAdjuster;

@@ -5,6 +5,7 @@
 #include "Core/DjPlayerCore.h"
 #include "Core/DjPlayerQuantizePolicy.h"
 #include "Core/OutputWaitState.h"
+#include "Core/BeatSearchBehavior.h"
 #include "Core/ScanBehavior.h"
 #include "Cue/AutoCueBehavior.h"
 #include "Cue/CueBehaveDispatcher.h"
@@ -444,6 +445,16 @@ int DjPlayerUnit::backToCurrentCue (IControlClient* client)
 int DjPlayerUnit::backToCurrentCueAndKeepPlaying (IControlClient* client)
 {
     return backToCue (client, true);
+}
+
+int DjPlayerUnit::beatSearch (IControlClient* client, bool forward, Beats beats, bool play, bool)
+{
+    if (! ExistenceConfirmable::confirm (beatSearchBehavior.get()))
+        return refuse ("beatSearch");
+    // No slicer, timecode control or sync master exists yet; the plain cue
+    // behaviour never snaps, so no quantise bypass is needed.
+    beatSearchBehavior->reqBeatSearch (client, forward, beats, play);
+    return 1;
 }
 
 //==============================================================================
