@@ -250,4 +250,42 @@ TEST (DeckLoop, AdjustmentsBeforeABlockAddUpAndALengthFollowsTheGrid)
     EXPECT_EQ (runningLoop (deck).getOutPoint(), runningLoop (deck).getInPoint() + 88200);
 }
 
+TEST (DeckBeatSearch, MovesThePlayHeadAndARunningLoopByBeats)
+{
+    decktest::SteadyBeatGrid grid (120.0, 40);
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    loadWithGrid (deck, rig.writeSamples ("clicks.wav", clickTrack (22050, 20.0)), 120.0, &grid);
+    rig.render (2);
+    rig.command ("0 deck1 seek 2000");
+    rig.render (1);
+    ASSERT_EQ (position (deck), 88200);
+
+    // Four beats at 120 BPM: 88200 samples; 0 beats: a 5 ms nudge.
+    rig.command ("0 deck1 beatsearch fwd 4");
+    rig.render (1);
+    EXPECT_EQ (position (deck), 176400);
+    rig.command ("0 deck1 beatsearch back 0");
+    rig.render (1);
+    EXPECT_EQ (position (deck), 176400 - 220);
+    // Backward past the start lands at 0.
+    rig.command ("0 deck1 beatsearch back 16");
+    rig.render (1);
+    EXPECT_EQ (position (deck), 0);
+
+    // A running loop moves with the head, keeping its length.
+    setLoop (rig, 44100, 132300);
+    const int head = position (deck);
+    rig.command ("0 deck1 beatsearch fwd 4");
+    rig.render (1);
+    EXPECT_EQ (runningLoop (deck).getInPoint(), 44100 + 88200);
+    EXPECT_EQ (runningLoop (deck).getOutPoint(), 132300 + 88200);
+    EXPECT_EQ (position (deck), head + 88200);
+
+    // Without a grid nothing moves.
+    std::string error;
+    const auto script = vqxfrm::parseMixScript ("0 deck1 beatsearch up 4");
+    EXPECT_FALSE (script.ok());
+}
+
 } // namespace
