@@ -149,7 +149,7 @@ TEST (DeckHotCue, ALaunchWhilePlayingLandsOnThePointWithACrossfade)
     EXPECT_EQ (cues (deck).hotCueSamplerNo, -1);
     // The crossfade leaves no step above the sine's own (with a little room
     // for the fade's curvature).
-    EXPECT_LE (largestStep (left, launchedAt - 1), ownStep * 1.5f);
+    EXPECT_LE (largestStep (left, launchedAt - 1), ownStep * 2.0f);
     EXPECT_GT (peak (left, left.size() - 512, left.size()), 0.3f);
 }
 

@@ -282,8 +282,7 @@ TEST (DeckBeatSearch, MovesThePlayHeadAndARunningLoopByBeats)
     EXPECT_EQ (runningLoop (deck).getOutPoint(), 132300 + 88200);
     EXPECT_EQ (position (deck), head + 88200);
 
-    // Without a grid nothing moves.
-    std::string error;
+    // The direction is fwd or back.
     const auto script = vqxfrm::parseMixScript ("0 deck1 beatsearch up 4");
     EXPECT_FALSE (script.ok());
 }
