@@ -7,6 +7,10 @@
 #include "Audio/AudioSource/paging/PagingTestSupport.h"
 #include "support/RealtimeGuard.h"
 
+#include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
+#include "Source/Audio/AudioSource/PagingAudioSource.h"
+#include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
@@ -262,6 +266,40 @@ TEST (DeckHotCue, RecordingAtThePlayPositionAndEditsOnTheAudioThreadAreRealtimeS
     block();
     EXPECT_EQ (cues (deck).hotCues.getCuePoint (5).getInPoint(), -1);
     EXPECT_EQ (RealtimeGuard::violationCount(), 0u) << RealtimeGuard::describeViolations();
+}
+
+TEST (DeckHotCue, EightHotCuesLoadedWithATrackEachLaunchWithinABlock)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    const auto path = rig.writeSine ("a.wav", 440.0, 20.0);
+    vqxfrm::StereoAudioSourcePtr<vqxfrm::PagingAudioSource> source (deck.getConfig().createAudioSource (44100, -1));
+    ASSERT_TRUE (source->load (juce::String (path), &vqxfrm::AudioReaderFactory::getInstance(), nullptr));
+    vqxfrm::DjPlayerAudioSourceInfo info;
+    info.hotCueList = std::make_unique<vqxfrm::CuePointInfoList> (8);
+    for (int i = 0; i < 8; ++i)
+        info.hotCueList->getRecord (i)->setPointsMs (i * 2000, -1); // the first at 0 ms
+    deck.getCore().reqSetAudioSource (nullptr, source.get(), info, true, nullptr);
+    rig.render (2);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ (cues (deck).hotCues.getCuePoint (i).getInPoint(), i * 88200) << i;
+    ASSERT_TRUE (pagingtest::waitUntil ([&] {
+        for (int i = 0; i < 8; ++i)
+            if (! source->isReadyToRead (i * 88200, false))
+                return false;
+        return true;
+    }));
+
+    rig.command ("0 deck1 play");
+    rig.render (10);
+    for (int i : { 7, 0, 3, 5, 1, 6, 2, 4 })
+    {
+        ASSERT_EQ (deck.launchHotCue (nullptr, i, false, kNoKey), 1);
+        rig.render (1);
+        EXPECT_GE (position (deck), i * 88200) << i;
+        EXPECT_LT (position (deck), i * 88200 + 2 * rig.blockFrames()) << i;
+        rig.render (3);
+    }
 }
 
 } // namespace
