@@ -30,10 +30,12 @@ enum class MixArguments
     path,      // one path (the rest of the line)
     number,    // one number
     twoNumbers,
+    threeNumbers,
     onOff,     // on | off
     onOffToggle,
     direction,          // fwd | back
-    numberAndDirection  // a number, then fwd | back
+    numberAndDirection, // a number, then fwd | back
+    directionAndNumber  // fwd | back, then a number
 };
 
 struct MixCommandEntry
@@ -240,6 +242,143 @@ bool autoCueLevel (const MixCommand& command, DjPlayerUnit& deck, std::string& e
     return answered (deck.setAutoCueLevel (static_cast<int> (level)), command, error);
 }
 
+// Loops.
+bool loop (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    const double inMs = command.values[0];
+    const double outMs = command.values[1];
+    if (inMs != std::floor (inMs) || outMs != std::floor (outMs) || inMs < 0.0 || outMs <= inMs
+        || outMs > 2147483647.0 / 44.1)
+    {
+        error = "loop takes whole milliseconds IN_MS < OUT_MS";
+        return false;
+    }
+    waitUntilBuffered (deck, UnitOfTime::msToSamples (inMs));
+    // The play head jumps into the new loop at its in point.
+    return answered (deck.setPointsAsCurrentLoop (nullptr, static_cast<int> (inMs), static_cast<int> (outMs), false,
+                                                  IDjPlayerControl::Beats (0, 1)),
+                     command, error);
+}
+
+bool reloop (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.reloop (nullptr), command, error);
+}
+
+bool exitLoop (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.exitLoop (nullptr, true), command, error);
+}
+
+bool loopCut (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.loopCut (nullptr, false), command, error);
+}
+
+bool loopDouble (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.loopDouble (nullptr, false), command, error);
+}
+
+bool loopMove (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    const double count = command.values[0];
+    if (count != std::floor (count) || std::abs (count) > 1000000.0)
+    {
+        error = "loopmove takes a whole number of loop lengths";
+        return false;
+    }
+    return answered (deck.loopMove (nullptr, static_cast<int> (count), 0), command, error);
+}
+
+// Beat lengths as the deck takes them: whole beats or fractions 1/2^k.
+bool toBeats (double value, IDjPlayerControl::Beats& beats)
+{
+    for (int denominator = 1; denominator <= 64; denominator *= 2)
+    {
+        const double numerator = value * denominator;
+        if (numerator == std::floor (numerator) && numerator >= 0.0 && numerator <= 65535.0)
+        {
+            beats = IDjPlayerControl::Beats (static_cast<unsigned short> (numerator),
+                                             static_cast<unsigned short> (denominator));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool beatSearch (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    IDjPlayerControl::Beats beats;
+    if (! toBeats (command.values[0], beats))
+    {
+        error = "beatsearch takes beats from 0 (0: 5 ms) in steps of 1/64";
+        return false;
+    }
+    const bool playing = deck.getPlayState() != nullptr && deck.getPlayState()->playing.load();
+    return answered (deck.beatSearch (nullptr, command.switchValue == 1, beats, playing, false), command, error);
+}
+
+// Hot cues, numbered from 0 as the deck numbers them.
+bool hotCueNumber (const MixCommand& command, DjPlayerUnit& deck, int& number, std::string& error)
+{
+    const double value = command.values[0];
+    if (value != std::floor (value) || value < 0.0 || value >= deck.getConfig().hotCueCount)
+    {
+        error = std::string (command.entry->name) + " takes a hot cue number from 0 to "
+                + std::to_string (deck.getConfig().hotCueCount - 1);
+        return false;
+    }
+    number = static_cast<int> (value);
+    return true;
+}
+
+bool hotCue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    int number = 0;
+    return hotCueNumber (command, deck, number, error)
+           && answered (deck.launchHotCue (nullptr, number, false, IDjPlayerControl::kNoKeyChange), command, error);
+}
+
+bool stopHotCue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    int number = 0;
+    return hotCueNumber (command, deck, number, error) && answered (deck.stopHotCue (nullptr, number), command, error);
+}
+
+bool recHotCue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    int number = 0;
+    return hotCueNumber (command, deck, number, error) && answered (deck.recHotCue (nullptr, number), command, error);
+}
+
+bool deleteHotCue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    int number = 0;
+    return hotCueNumber (command, deck, number, error)
+           && answered (deck.deleteHotCue (nullptr, number), command, error);
+}
+
+bool hotCueAt (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    int number = 0;
+    if (! hotCueNumber (command, deck, number, error))
+        return false;
+    const double inMs = command.values[1];
+    const double outMs = command.values[2];
+    if (inMs != std::floor (inMs) || outMs != std::floor (outMs) || inMs < 0.0 || inMs > 2147483647.0 / 44.1
+        || outMs > 2147483647.0 / 44.1)
+    {
+        error = "hotcueat takes whole milliseconds from 0 (OUT_MS < 0: no loop)";
+        return false;
+    }
+    // The hot cue keeps the audio round its point resident once it is read.
+    waitUntilBuffered (deck, UnitOfTime::msToSamples (inMs));
+    return answered (deck.recPointsAsHotCue (nullptr, number, static_cast<int> (inMs),
+                                             outMs < 0.0 ? -1 : static_cast<int> (outMs), IDjPlayerControl::Beats (0, 1)),
+                     command, error);
+}
+
 // The one table: parsing, --help and carrying out all come from it.
 const MixCommandEntry kCommands[] = {
     { "load", MixArguments::path, "PATH", "load a track (the deck stops)", load },
@@ -256,6 +395,21 @@ const MixCommandEntry kCommands[] = {
     { "mssearch", MixArguments::direction, "fwd|back", "move the play position 1/150 s", msSearch },
     { "autocue", MixArguments::onOff, "on|off", "cue the next loaded track at its first sound", autoCue },
     { "autocuelevel", MixArguments::number, "DB", "the level auto cue takes as sound (default -60)", autoCueLevel },
+    { "loop", MixArguments::twoNumbers, "IN_MS OUT_MS", "set the memory cue with a loop and run it", loop },
+    { "reloop", MixArguments::none, "", "run the memory cue's loop again", reloop },
+    { "exitloop", MixArguments::none, "", "leave the running loop", exitLoop },
+    { "loopcut", MixArguments::none, "", "halve the running loop (its in point stays)", loopCut },
+    { "loopdouble", MixArguments::none, "", "double the running loop (up to the track's end)", loopDouble },
+    { "loopmove", MixArguments::number, "N", "move the running loop by N of its lengths (N < 0: backwards)", loopMove },
+    { "beatsearch", MixArguments::directionAndNumber, "fwd|back BEATS",
+      "move the play head (and a running loop) by beats at the present beat's tempo (0: 5 ms)", beatSearch },
+    { "hotcue", MixArguments::number, "N", "launch hot cue N (0..7)", hotCue },
+    { "stophotcue", MixArguments::number, "N", "release hot cue N held in hot-cue-sampler mode", stopHotCue },
+    { "rechotcue", MixArguments::number, "N", "record hot cue N at the play position (or the running loop)",
+      recHotCue },
+    { "delhotcue", MixArguments::number, "N", "delete hot cue N", deleteHotCue },
+    { "hotcueat", MixArguments::threeNumbers, "N IN_MS OUT_MS", "record hot cue N at given points (OUT_MS < 0: no loop)",
+      hotCueAt },
     { "play", MixArguments::none, "", "play (with the vinyl start ramp)", play },
     { "pause", MixArguments::none, "", "pause (with the vinyl stop ramp)", pause },
     { "tempo", MixArguments::number, "RATIO", "tempo as a ratio difference, -1..1 (0.06 is +6 %)", tempo },
@@ -349,6 +503,16 @@ std::string parseLine (const std::string& line, MixCommand& command)
         case MixArguments::twoNumbers:
             if (rest.size() != 2 || ! parseNumber (rest[0], command.values[0]) || ! parseNumber (rest[1], command.values[1]))
                 return usage();
+            break;
+        case MixArguments::threeNumbers:
+            if (rest.size() != 3 || ! parseNumber (rest[0], command.values[0])
+                || ! parseNumber (rest[1], command.values[1]) || ! parseNumber (rest[2], command.values[2]))
+                return usage();
+            break;
+        case MixArguments::directionAndNumber:
+            if (rest.size() != 2 || (rest[0] != "fwd" && rest[0] != "back") || ! parseNumber (rest[1], command.values[0]))
+                return usage();
+            command.switchValue = rest[0] == "fwd" ? 1 : 0;
             break;
         case MixArguments::direction:
         case MixArguments::numberAndDirection:

@@ -20,7 +20,7 @@ struct MixCommand
     const MixCommandEntry* entry = nullptr;
     const MixerCommandEntry* mixerEntry = nullptr;
     std::string text;            // a path argument
-    double values[2] = { 0, 0 }; // numeric arguments
+    double values[3] = { 0, 0, 0 }; // numeric arguments
     int switchValue = 0;         // on|off (1|0), toggle 2
 };
 

@@ -3,6 +3,7 @@
 #include "Others/DjPlayerStreamingEventSender.h"
 #include "Unit/Core/DjPlayerQuantizePolicy.h"
 #include "Unit/Core/OutputWaitState.h"
+#include "Unit/Core/BeatSearchBehavior.h"
 #include "Unit/Core/ScanBehavior.h"
 #include "Unit/Cue/AutoCueBehavior.h"
 #include "Unit/Cue/CueBehavior.h"
@@ -41,6 +42,11 @@ StretchBehavior* DjPlayerConfig::createStretchBehavior (DjPlayerCore& core) cons
 ScanBehavior* DjPlayerConfig::createScanBehavior (DjPlayerCore& core) const
 {
     return new ScanBehavior (core);
+}
+
+BeatSearchBehavior* DjPlayerConfig::createBeatSearchBehavior (DjPlayerCore& core) const
+{
+    return new BeatSearchBehavior (core);
 }
 
 AutoCueBehavior* DjPlayerConfig::createAutoCueBehavior (DjPlayerCore& core) const

@@ -18,6 +18,7 @@ class DjPlayerQuantizePolicy;
 class OutputWaitState;
 class PagingAudioSource;
 class ScanBehavior;
+class BeatSearchBehavior;
 class StretchBehavior;
 
 // A deck's configuration record and the factory of its replaceable parts.
@@ -47,6 +48,7 @@ public:
     virtual StretchBehavior* createStretchBehavior (DjPlayerCore& core) const;
     // Registers its trigger task (disabled) with the core.
     virtual ScanBehavior* createScanBehavior (DjPlayerCore& core) const;
+    virtual BeatSearchBehavior* createBeatSearchBehavior (DjPlayerCore& core) const;
     virtual AutoCueBehavior* createAutoCueBehavior (DjPlayerCore& core) const;
     virtual BufferingStrategy* createBufferingStrategy() const;
 

@@ -97,6 +97,45 @@ public:
     virtual int stopScan (IControlClient* client) = 0;
     // Moves the play head 1/150 s when no scan runs.
     virtual int msSearch (IControlClient* client, bool forward) = 0;
+    // Moves the play head by `beats` at the tempo of the beat it stands on
+    // (0 beats: 5 ms); a running loop moves with it. `withdraw` has no
+    // effect while no sync master exists.
+    virtual int beatSearch (IControlClient* client, bool forward, Beats beats, bool play, bool withdraw) = 0;
+
+    // Loops. Points in ms; setPointsAsCurrentLoop sets the memory cue with
+    // its loop (outMs < 0: no loop) and answers 0 for in < 0 or in >= out.
+    virtual int setPointsAsCurrentLoop (IControlClient* client, int inMs, int outMs, bool moveToCue, Beats beats) = 0;
+    // Re-enters the memory cue's loop; leaves the running loop.
+    virtual int reloop (IControlClient* client) = 0;
+    virtual int exitLoop (IControlClient* client, bool flag) = 0;
+    // Halves or doubles the running loop (the in point stays); jump: the
+    // play head moves to the new in point.
+    virtual int loopCut (IControlClient* client, bool jump) = 0;
+    virtual int loopDouble (IControlClient* client, bool jump) = 0;
+
+    // Moves the running loop by `count` loop lengths (negative: backwards);
+    // `extra` has no effect.
+    virtual int loopMove (IControlClient* client, int count, int extra) = 0;
+    // Shifts the running loop's in point (inPoint) or out point by ms;
+    // adjustments made before the next block add up.
+    virtual int adjustLoopPoint (IControlClient* client, bool inPoint, int ms) = 0;
+    // Makes the running loop `beats` long at the grid's tempo (<= 0: no change).
+    virtual int adjustLoopLength (IControlClient* client, double beats) = 0;
+
+    // Hot cues, numbered 0 to the hot-cue count - 1; other numbers are
+    // refused (launch answers 0, the others 1 without effect). A launch
+    // answers 1 when queued: an empty slot or audio not yet resident at the
+    // point is refused later, unseen. key: semitones, kNoKeyChange keeps it.
+    static constexpr int kNoKeyChange = 2147483647;
+    virtual int launchHotCue (IControlClient* client, int number, bool flag, int key) = 0;
+    // Ends a hot cue held in hot-cue-sampler mode: back to its point, stopped.
+    virtual int stopHotCue (IControlClient* client, int number) = 0;
+    // Records at the play position (or the running loop).
+    virtual int recHotCue (IControlClient* client, int number) = 0;
+    // Records given points in ms (out < 0 or out <= in: a hot cue, else a
+    // hot loop of `beats`).
+    virtual int recPointsAsHotCue (IControlClient* client, int number, int inMs, int outMs, Beats beats) = 0;
+    virtual int deleteHotCue (IControlClient* client, int number) = 0;
 
     // The deck's published state, read without locks.
     virtual IDjPlayerState* refDjPlayerState() = 0;

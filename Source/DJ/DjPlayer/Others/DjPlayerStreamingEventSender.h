@@ -81,6 +81,41 @@ public:
     }
     int stopScan (IControlClient* client) override { return target.stopScan (client); }
     int msSearch (IControlClient* client, bool forward) override { return target.msSearch (client, forward); }
+    int beatSearch (IControlClient* client, bool forward, Beats beats, bool play, bool withdraw) override
+    {
+        return target.beatSearch (client, forward, beats, play, withdraw);
+    }
+    int setPointsAsCurrentLoop (IControlClient* client, int inMs, int outMs, bool moveToCue, Beats beats) override
+    {
+        return target.setPointsAsCurrentLoop (client, inMs, outMs, moveToCue, beats);
+    }
+    int reloop (IControlClient* client) override { return target.reloop (client); }
+    int exitLoop (IControlClient* client, bool flag) override { return target.exitLoop (client, flag); }
+    int loopCut (IControlClient* client, bool jump) override { return target.loopCut (client, jump); }
+    int loopDouble (IControlClient* client, bool jump) override { return target.loopDouble (client, jump); }
+    int loopMove (IControlClient* client, int count, int extra) override
+    {
+        return target.loopMove (client, count, extra);
+    }
+    int adjustLoopPoint (IControlClient* client, bool inPoint, int ms) override
+    {
+        return target.adjustLoopPoint (client, inPoint, ms);
+    }
+    int adjustLoopLength (IControlClient* client, double beats) override
+    {
+        return target.adjustLoopLength (client, beats);
+    }
+    int launchHotCue (IControlClient* client, int number, bool flag, int key) override
+    {
+        return target.launchHotCue (client, number, flag, key);
+    }
+    int stopHotCue (IControlClient* client, int number) override { return target.stopHotCue (client, number); }
+    int recHotCue (IControlClient* client, int number) override { return target.recHotCue (client, number); }
+    int recPointsAsHotCue (IControlClient* client, int number, int inMs, int outMs, Beats beats) override
+    {
+        return target.recPointsAsHotCue (client, number, inMs, outMs, beats);
+    }
+    int deleteHotCue (IControlClient* client, int number) override { return target.deleteHotCue (client, number); }
     IDjPlayerState* refDjPlayerState() override { return target.refDjPlayerState(); }
     void addDjPlayerStatListener (IDjPlayerStatListener* listener) override { target.addDjPlayerStatListener (listener); }
     void removeDjPlayerStatListener (IDjPlayerStatListener* listener) override

@@ -2,6 +2,7 @@
 
 #include "Core/DjPlayerCore.h"
 #include "Core/DjPlayerQuantizePolicy.h"
+#include "Core/BeatSearchBehavior.h"
 #include "Core/ScanBehavior.h"
 #include "Cue/AutoCueBehavior.h"
 #include "DjPlayerUnitSourceLoader.h"
@@ -69,6 +70,7 @@ void DjPlayerUnit::build()
 
     scanBehavior.reset (config.createScanBehavior (*core));
     core->setScanBehavior (scanBehavior.get());
+    beatSearchBehavior.reset (config.createBeatSearchBehavior (*core));
     autoCueBehavior.reset (config.createAutoCueBehavior (*core));
     publishedState->setAutoCueBehavior (autoCueBehavior.get());
 
@@ -114,6 +116,7 @@ DjPlayerUnit::~DjPlayerUnit()
         statBroadcaster->setSourceLoader (nullptr);
     autoCueBehavior.reset();
     scanBehavior.reset();
+    beatSearchBehavior.reset();
     stretchBehavior.reset();
     cueBehavior.reset();
     cueBehaveDispatcher.reset();

@@ -28,6 +28,7 @@ class OutputWaitState;
 class IPlayHistoryRegistry;
 class PlayHistoryRegisterer;
 class ScanBehavior;
+class BeatSearchBehavior;
 class StretchBehavior;
 
 // One DJ deck as a node of the engine's audio graph: the deck core with its
@@ -115,6 +116,20 @@ public:
     int startScan (IControlClient* client, bool forward, const ScanParam* param) override;
     int stopScan (IControlClient* client) override;
     int msSearch (IControlClient* client, bool forward) override;
+    int beatSearch (IControlClient* client, bool forward, Beats beats, bool play, bool withdraw) override;
+    int setPointsAsCurrentLoop (IControlClient* client, int inMs, int outMs, bool moveToCue, Beats beats) override;
+    int reloop (IControlClient* client) override;
+    int exitLoop (IControlClient* client, bool flag) override;
+    int loopCut (IControlClient* client, bool jump) override;
+    int loopDouble (IControlClient* client, bool jump) override;
+    int loopMove (IControlClient* client, int count, int extra) override;
+    int adjustLoopPoint (IControlClient* client, bool inPoint, int ms) override;
+    int adjustLoopLength (IControlClient* client, double beats) override;
+    int launchHotCue (IControlClient* client, int number, bool flag, int key) override;
+    int stopHotCue (IControlClient* client, int number) override;
+    int recHotCue (IControlClient* client, int number) override;
+    int recPointsAsHotCue (IControlClient* client, int number, int inMs, int outMs, Beats beats) override;
+    int deleteHotCue (IControlClient* client, int number) override;
     IDjPlayerState* refDjPlayerState() override;
     void addDjPlayerStatListener (IDjPlayerStatListener* listener) override;
     void removeDjPlayerStatListener (IDjPlayerStatListener* listener) override;
@@ -131,6 +146,10 @@ private:
     int moveTo (IControlClient* client, int target, bool play);
     int backToCue (IControlClient* client, bool keepPlaying);
     int afterQuantizeSetting (bool apply);
+    bool isHotCueNumber (int number) const noexcept { return number >= 0 && number < config.hotCueCount; }
+    int enableCurrentLoop (IControlClient* client, int mode, bool flag);
+    int resizeLoop (IControlClient* client, Beats ratio, bool jump, const char* command);
+    int editHotCue (IControlClient* client, int number, bool erase, const char* command);
 
     DjPlayerConfig config;
     std::unique_ptr<DjPlayerCore> core;
@@ -141,6 +160,7 @@ private:
     std::unique_ptr<StretchBehavior> stretchBehavior;
     std::unique_ptr<SlipOffTransport> transport;
     std::unique_ptr<ScanBehavior> scanBehavior;
+    std::unique_ptr<BeatSearchBehavior> beatSearchBehavior;
     std::unique_ptr<AutoCueBehavior> autoCueBehavior;
     std::unique_ptr<DjPlayerQuantizePolicy> quantizePolicy;
     std::unique_ptr<AutoGainAdjuster> autoGainAdjuster;

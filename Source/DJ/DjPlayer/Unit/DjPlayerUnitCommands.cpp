@@ -5,6 +5,7 @@
 #include "Core/DjPlayerCore.h"
 #include "Core/DjPlayerQuantizePolicy.h"
 #include "Core/OutputWaitState.h"
+#include "Core/BeatSearchBehavior.h"
 #include "Core/ScanBehavior.h"
 #include "Cue/AutoCueBehavior.h"
 #include "Cue/CueBehaveDispatcher.h"
@@ -20,6 +21,7 @@
 #include "Source/Common/Tools/CheckMessage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 
 namespace vqxfrm
@@ -443,6 +445,228 @@ int DjPlayerUnit::backToCurrentCue (IControlClient* client)
 int DjPlayerUnit::backToCurrentCueAndKeepPlaying (IControlClient* client)
 {
     return backToCue (client, true);
+}
+
+int DjPlayerUnit::beatSearch (IControlClient* client, bool forward, Beats beats, bool play, bool)
+{
+    if (! ExistenceConfirmable::confirm (beatSearchBehavior.get()))
+        return refuse ("beatSearch");
+    // No slicer, timecode control or sync master exists yet; the plain cue
+    // behaviour never snaps, so no quantise bypass is needed.
+    beatSearchBehavior->reqBeatSearch (client, forward, beats, play);
+    return 1;
+}
+
+//==============================================================================
+// Loops.
+int DjPlayerUnit::setPointsAsCurrentLoop (IControlClient* client, int inMs, int outMs, bool moveToCue, Beats beats)
+{
+    if (! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()) || ! ExistenceConfirmable::confirm (playState)
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("setPointsAsCurrentLoop");
+    if (inMs < 0 || (outMs >= 0 && inMs >= outMs))
+        return refuse ("setPointsAsCurrentLoop");
+    if (! playState->hasAudioSource())
+        return 1;
+    if (! outputWaitState->acceptsCuePointChange (true) || ! outputWaitState->acceptsLoopOutChange (true))
+        return 1;
+    const int in = UnitOfTime::msToSamples (inMs);
+    const int out = outMs < 0 ? -1 : UnitOfTime::msToSamples (outMs);
+    cueBehaveDispatcher->reqSetCurrentCue (client, in, out, moveToCue, true, { true, beats });
+    if (moveToCue)
+    {
+        if (! ExistenceConfirmable::confirm (stretchBehavior.get()))
+            return refuse ("setPointsAsCurrentLoop");
+        stretchBehavior->reqStopScratch (client, true);
+    }
+    return 1;
+}
+
+int DjPlayerUnit::enableCurrentLoop (IControlClient* client, int mode, bool flag)
+{
+    if (! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()) || ! ExistenceConfirmable::confirm (playState)
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("enableCurrentLoop");
+    if (! playState->hasAudioSource())
+        return 0;
+    // No slicer exists yet: it never holds a reloop off.
+    const auto& loop = cueBehaveDispatcher->getCueState().currentLoop;
+    const bool running = loop.isValidLoop();
+    if (loop.getInPoint() >= 0)
+    {
+        if ((mode == 1) == running)
+            return 1;
+        if (mode != 1)
+        {
+            // With slip off the exit goes straight to the cue behaviour.
+            cueBehaveDispatcher->reqExitLoop (client, flag);
+            return 1;
+        }
+    }
+    else if (mode != 1 && mode != 2)
+    {
+        return 1;
+    }
+    // With sync off the reloop goes straight to the cue behaviour.
+    cueBehaveDispatcher->reqReloop (client, 0);
+    return 1;
+}
+
+int DjPlayerUnit::reloop (IControlClient* client)
+{
+    return enableCurrentLoop (client, 1, false);
+}
+
+int DjPlayerUnit::exitLoop (IControlClient* client, bool flag)
+{
+    return enableCurrentLoop (client, 0, flag);
+}
+
+int DjPlayerUnit::resizeLoop (IControlClient* client, Beats ratio, bool jump, const char* command)
+{
+    if (! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()) || ! ExistenceConfirmable::confirm (playState)
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse (command);
+    if (! playState->hasAudioSource())
+        return 1;
+    const auto& loop = cueBehaveDispatcher->getCueState().currentLoop;
+    if (! loop.isValidLoop())
+        return 1;
+    // The query may cancel a pending wait: the loop is read again after it.
+    if (! outputWaitState->acceptsLoopResize (true) || ! loop.isValidLoop())
+        return 1;
+    // With sync off the cut goes straight to the cue behaviour.
+    cueBehaveDispatcher->reqLoopCut (client, ratio, jump, 0);
+    return 1;
+}
+
+int DjPlayerUnit::loopCut (IControlClient* client, bool jump)
+{
+    return resizeLoop (client, Beats (1, 2), jump, "loopCut");
+}
+
+int DjPlayerUnit::loopDouble (IControlClient* client, bool jump)
+{
+    return resizeLoop (client, Beats (2, 1), jump, "loopDouble");
+}
+
+int DjPlayerUnit::loopMove (IControlClient* client, int count, int extra)
+{
+    if (! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()) || ! ExistenceConfirmable::confirm (playState)
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("loopMove");
+    if (! playState->hasAudioSource())
+        return 1;
+    if (! outputWaitState->acceptsCuePointChange (true) || ! outputWaitState->acceptsLoopOutChange (true))
+        return 1;
+    // A loop off the beat grid moves by whole lengths, unsnapped: quantise is
+    // off for the move (the behaviour swaps run in the same queue, in order).
+    const bool quantize = refDjPlayerState()->doesQuantizeEnabled();
+    const auto grid = playState->getFormattedBeatGrid();
+    const bool onGrid = cueBehaveDispatcher->getCueState().currentLoop.isOnBeatGrid (grid.get());
+    enableQuantize (onGrid && quantize ? 1 : 0);
+    cueBehaveDispatcher->reqLoopMove (client, count, extra);
+    enableQuantize (quantize ? 1 : 0);
+    return 1;
+}
+
+int DjPlayerUnit::adjustLoopPoint (IControlClient* client, bool inPoint, int ms)
+{
+    if (! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()) || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("adjustLoopPoint");
+    if (! hasTrack())
+        return 1;
+    if (! outputWaitState->acceptsCuePointChange (true) || ! outputWaitState->acceptsLoopOutChange (true))
+        return 1;
+    const auto samples = static_cast<int> (std::floor (UnitOfTime::getSamplesPerMs() * ms));
+    cueBehaveDispatcher->addPendingLoopShift (inPoint, samples);
+    cueBehaveDispatcher->reqAdjustLoopPoint (client, inPoint);
+    return 1;
+}
+
+int DjPlayerUnit::adjustLoopLength (IControlClient* client, double beats)
+{
+    if (! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()) || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("adjustLoopLength");
+    if (! hasTrack())
+        return 1;
+    if (! outputWaitState->acceptsLoopOutChange (true))
+        return 1;
+    cueBehaveDispatcher->setPendingLoopLength (static_cast<float> (beats));
+    cueBehaveDispatcher->reqAdjustLoopLength (client);
+    return 1;
+}
+
+//==============================================================================
+// Hot cues. A number outside the deck's hot cues is refused here, so that no
+// request reaches the hot-cue list with it.
+int DjPlayerUnit::launchHotCue (IControlClient* client, int number, bool, int key)
+{
+    if (! ExistenceConfirmable::confirm (playState) || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get())
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("launchHotCue");
+    // No timecode control and no slicer exist yet: neither refuses a launch.
+    if (! playState->hasAudioSource() || ! isHotCueNumber (number))
+        return 0;
+    if (! outputWaitState->acceptsHotCueLaunch (true))
+        return 0;
+    // With sync and slip off the launch goes straight to the cue behaviour.
+    cueBehaveDispatcher->reqHotCueLaunch (client, number, key);
+    return 1;
+}
+
+int DjPlayerUnit::stopHotCue (IControlClient* client, int number)
+{
+    if (! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()))
+        return refuse ("stopHotCue");
+    if (! hasTrack())
+        return 1;
+    // A negative number stops whichever hot cue is held.
+    if (number >= config.hotCueCount)
+        return 1;
+    cueBehaveDispatcher->reqHotCueSamplerStop (client, number, true);
+    return 1;
+}
+
+int DjPlayerUnit::editHotCue (IControlClient* client, int number, bool erase, const char* command)
+{
+    if (! ExistenceConfirmable::confirm (playState) || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get())
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse (command);
+    if (! playState->hasAudioSource() || ! isHotCueNumber (number))
+        return 1;
+    if (auto* scan = scanBehavior.get(); ExistenceConfirmable::confirm (scan) && scan->isScanning())
+        return 1;
+    if (outputWaitState->acceptsHotCueEdit (true))
+        cueBehaveDispatcher->reqHotCueRec (client, number, erase);
+    return 1;
+}
+
+int DjPlayerUnit::recHotCue (IControlClient* client, int number)
+{
+    return editHotCue (client, number, false, "recHotCue");
+}
+
+int DjPlayerUnit::deleteHotCue (IControlClient* client, int number)
+{
+    return editHotCue (client, number, true, "deleteHotCue");
+}
+
+int DjPlayerUnit::recPointsAsHotCue (IControlClient* client, int number, int inMs, int outMs, Beats beats)
+{
+    if (! ExistenceConfirmable::confirm (playState) || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get())
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("recPointsAsHotCue");
+    if (! playState->hasAudioSource() || ! isHotCueNumber (number))
+        return 1;
+    if (auto* scan = scanBehavior.get(); ExistenceConfirmable::confirm (scan) && scan->isScanning())
+        return 1;
+    if (! outputWaitState->acceptsHotCueEdit (true))
+        return 1;
+    const int in = inMs < 0 ? -1 : UnitOfTime::msToSamples (inMs);
+    const int out = outMs < 0 ? -1 : UnitOfTime::msToSamples (outMs);
+    cueBehaveDispatcher->reqHotCueRecAt (client, number, in, out, beats);
+    return 1;
 }
 
 IDjPlayerState* DjPlayerUnit::refDjPlayerState()

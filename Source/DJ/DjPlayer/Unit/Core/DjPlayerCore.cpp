@@ -546,6 +546,37 @@ void DjPlayerCore::notifyHotCueChanged (IControlClient* client, int hotCue)
             callbacker, [&] { listener->onHotCueChanged (client, hotCue); }, listener, client, hotCue);
 }
 
+void DjPlayerCore::notifyHotCueLaunched (IControlClient* client, int hotCue, int keyChanged)
+{
+    class onHotCueLaunchedTask : public AudioThreadCallbackTask
+    {
+    public:
+        onHotCueLaunchedTask (IDjPlayerCoreListener* l, IControlClient* c, int h, int k) noexcept
+            : listener (l), eventClient (c), hotCue (h), keyChanged (k)
+        {
+        }
+        void execute() override
+        {
+            if (ExistenceConfirmable::confirm (listener))
+                listener->onHotCueLaunched (eventClient, hotCue, keyChanged);
+        }
+
+    private:
+        IDjPlayerCoreListener* listener;
+        IControlClient* eventClient;
+        int hotCue, keyChanged;
+    };
+
+    if (ExistenceConfirmable::confirm (syncStatListener))
+        syncStatListener->onHotCueLaunched (client, hotCue, keyChanged);
+    auto* callbacker = getAudioThreadCallbacker();
+    auto* listener = statListener;
+    if (ExistenceConfirmable::confirm (callbacker) && ExistenceConfirmable::confirm (listener))
+        AudioThreadCallbacker::notifyOrPost<onHotCueLaunchedTask> (
+            callbacker, [&] { listener->onHotCueLaunched (client, hotCue, keyChanged); }, listener, client, hotCue,
+            keyChanged);
+}
+
 void DjPlayerCore::notifyCueBufferEnsured (int hotCue)
 {
     class onCueBufferEnsuredTask : public AudioThreadCallbackTask

@@ -136,6 +136,8 @@ public:
     template <DjClientEvent Event>
     void notifyDeck (IControlClient* client);
     void notifyHotCueChanged (IControlClient* client, int hotCue);
+    // keyChanged: 1 when the launch shifted the key, else 0.
+    void notifyHotCueLaunched (IControlClient* client, int hotCue, int keyChanged);
     void notifyCueBufferEnsured (int hotCue);
 
 private:

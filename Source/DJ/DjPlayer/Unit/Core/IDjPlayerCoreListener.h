@@ -24,6 +24,7 @@ public:
     virtual void onLoopStateChanged (IControlClient* /*client*/) {}
     virtual void onCurrentCueChanged (IControlClient* /*client*/) {}
     virtual void onHotCueChanged (IControlClient* /*client*/, int /*hotCue*/) {}
+    virtual void onHotCueLaunched (IControlClient* /*client*/, int /*hotCue*/, int /*keyChanged*/) {}
     virtual void onCueBufferEnsured (int /*hotCue*/) {}
     virtual void onQuantizeSettingChanged (IControlClient* /*client*/) {}
     virtual void onVinylModeChanged (IControlClient* /*client*/) {}

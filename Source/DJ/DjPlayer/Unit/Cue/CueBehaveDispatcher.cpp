@@ -2,7 +2,11 @@
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
 #include "Source/Common/Tools/CheckMessage.h"
+#include "Source/Audio/Common/UnitOfTime.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
+
+#include <cmath>
+#include <cstdint>
 
 #include <algorithm>
 
@@ -246,6 +250,322 @@ void CueBehaveDispatcher::doResetCueInfo (IControlClient* client, const CuePoint
     for (int i = 0; i < count; ++i)
         cs.hotCues.setCueInfo (i, list->getRecord (i), ensureBuffers, nullptr);
     core.notifyHotCueChanged (client, -1);
+}
+
+namespace
+{
+class doHotCueRecTask : public RecievableAudioRenderer::TaskOnAudioThread
+{
+public:
+    doHotCueRecTask (CueBehaveDispatcher& d, IControlClient* c, int n, bool e, int i, int o,
+                     Fraction<unsigned short> b) noexcept
+        : dispatcher (d), client (c), number (n), erase (e), in (i), out (o), beats (b)
+    {
+    }
+    void execute (const Float2*, Float2*, int) override
+    {
+        dispatcher.doHotCueRec (client, number, erase, in, out, beats);
+    }
+
+private:
+    CueBehaveDispatcher& dispatcher;
+    IControlClient* client;
+    int number;
+    bool erase;
+    int in, out;
+    Fraction<unsigned short> beats;
+};
+} // namespace
+
+void CueBehaveDispatcher::reqHotCueRec (IControlClient* client, int number, bool erase)
+{
+    const Beats none (0, 1);
+    core.queueRequest<doHotCueRecTask> ([&] { doHotCueRec (client, number, erase, -1, -1, none); }, *this, client,
+                                        number, erase, -1, -1, none);
+}
+
+void CueBehaveDispatcher::reqHotCueRecAt (IControlClient* client, int number, int in, int out, Beats beats)
+{
+    core.queueRequest<doHotCueRecTask> ([&] { doHotCueRec (client, number, false, in, out, beats); }, *this, client,
+                                        number, false, in, out, beats);
+}
+
+void CueBehaveDispatcher::doHotCueRec (IControlClient* client, int number, bool erase, int in, int out, Beats beats)
+{
+    if (cueState->hotCueSamplerNo >= 0)
+        return;
+    refBehavior().doHotCueRec (client, number, erase, in, out, beats);
+}
+
+void CueBehaveDispatcher::reqHotCueLaunch (IControlClient* client, int number, int key)
+{
+    class doHotCueLaunchTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doHotCueLaunchTask (CueBehaveDispatcher& d, IControlClient* c, int n, int k) noexcept
+            : dispatcher (d), client (c), number (n), key (k)
+        {
+        }
+        void execute (const Float2*, Float2*, int) override
+        {
+            dispatcher.refBehavior().doHotCueLaunch (client, number, key, true, 0);
+        }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        int number, key;
+    };
+
+    core.queueRequest<doHotCueLaunchTask> ([&] { refBehavior().doHotCueLaunch (client, number, key, true, 0); },
+                                           *this, client, number, key);
+}
+
+void CueBehaveDispatcher::reqHotCueSamplerStop (IControlClient* client, int number, bool returnToCue)
+{
+    class doHotCueSamplerStopTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doHotCueSamplerStopTask (CueBehaveDispatcher& d, IControlClient* c, int n, bool r) noexcept
+            : dispatcher (d), client (c), number (n), returnToCue (r)
+        {
+        }
+        void execute (const Float2*, Float2*, int) override
+        {
+            dispatcher.refBehavior().doHotCueSamplerStop (client, number, returnToCue);
+        }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        int number;
+        bool returnToCue;
+    };
+
+    core.queueRequest<doHotCueSamplerStopTask> (
+        [&] { refBehavior().doHotCueSamplerStop (client, number, returnToCue); }, *this, client, number, returnToCue);
+}
+
+void CueBehaveDispatcher::reqReloop (IControlClient* client, int offset)
+{
+    class doReloopTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doReloopTask (CueBehaveDispatcher& d, IControlClient* c, int o) noexcept : dispatcher (d), client (c), offset (o) {}
+        void execute (const Float2*, Float2*, int) override { dispatcher.refBehavior().doReloop (client, offset); }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        int offset;
+    };
+
+    core.queueRequest<doReloopTask> ([&] { refBehavior().doReloop (client, offset); }, *this, client, offset);
+}
+
+void CueBehaveDispatcher::reqExitLoop (IControlClient* client, bool notify)
+{
+    class doExitLoopTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doExitLoopTask (CueBehaveDispatcher& d, IControlClient* c, bool n) noexcept : dispatcher (d), client (c), notify (n) {}
+        void execute (const Float2*, Float2*, int) override { dispatcher.refBehavior().doExitLoop (client, notify); }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        bool notify;
+    };
+
+    core.queueRequest<doExitLoopTask> ([&] { refBehavior().doExitLoop (client, notify); }, *this, client, notify);
+}
+
+void CueBehaveDispatcher::reqLoopCut (IControlClient* client, Beats ratio, bool jump, int offset)
+{
+    class doLoopCutTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doLoopCutTask (CueBehaveDispatcher& d, IControlClient* c, Beats r, bool j, int o) noexcept
+            : dispatcher (d), client (c), ratio (r), jump (j), offset (o)
+        {
+        }
+        void execute (const Float2*, Float2*, int) override
+        {
+            dispatcher.refBehavior().doLoopCut (client, ratio, jump, offset);
+        }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        Beats ratio;
+        bool jump;
+        int offset;
+    };
+
+    auto* source = playerState.source.get();
+    if (source == nullptr || ! ExistenceConfirmable::confirm (source) || ! cueState->currentLoop.isValidLoop())
+        return;
+    core.queueRequest<doLoopCutTask> ([&] { refBehavior().doLoopCut (client, ratio, jump, offset); }, *this, client,
+                                      ratio, jump, offset);
+}
+
+void CueBehaveDispatcher::reqLoopMove (IControlClient* client, int count, int extra)
+{
+    class doLoopMoveTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doLoopMoveTask (CueBehaveDispatcher& d, IControlClient* c, int n, int e) noexcept
+            : dispatcher (d), client (c), count (n), extra (e)
+        {
+        }
+        void execute (const Float2*, Float2*, int) override { dispatcher.doLoopMove (client, count); }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        int count;
+        [[maybe_unused]] int extra; // carried, without effect
+    };
+
+    core.queueRequest<doLoopMoveTask> ([&] { doLoopMove (client, count); }, *this, client, count, extra);
+}
+
+void CueBehaveDispatcher::doLoopMove (IControlClient* client, int count)
+{
+    if (! ExistenceConfirmable::confirm (&playerState))
+    {
+        VQX_CHECK_FAILED ("doLoopMove");
+        return;
+    }
+    const auto& loop = cueState->currentLoop;
+    const std::int64_t in = loop.getInPoint();
+    const std::int64_t out = loop.getOutPoint();
+    const std::int64_t length = out - in;
+    const std::int64_t shift = static_cast<std::int64_t> (count) * length;
+    const std::int64_t end = static_cast<std::int64_t> (playerState.getTotalLengthInSample()) - 2;
+    std::int64_t newIn = in + shift;
+    std::int64_t newOut = out + shift;
+    if (newIn < 0)
+    {
+        newIn = 0;
+        newOut = length;
+    }
+    if (newOut > end)
+    {
+        newOut = end;
+        newIn = end - length;
+    }
+    if (end < 0)
+    {
+        newIn = 0;
+        newOut = length;
+    }
+    refBehavior().doSetCurrentCue (client, static_cast<int> (newIn), static_cast<int> (newOut), false, true, true,
+                                   true);
+}
+
+void CueBehaveDispatcher::addPendingLoopShift (bool inPoint, int samples) noexcept
+{
+    (inPoint ? pendingLoopInShift : pendingLoopOutShift).fetch_add (samples, std::memory_order_relaxed);
+}
+
+void CueBehaveDispatcher::setPendingLoopLength (float beats) noexcept
+{
+    pendingLoopLength.exchange (beats, std::memory_order_relaxed);
+}
+
+namespace
+{
+class doAdjustLoopPointTask : public RecievableAudioRenderer::TaskOnAudioThread
+{
+public:
+    doAdjustLoopPointTask (CueBehaveDispatcher& d, IControlClient* c, bool i) noexcept
+        : dispatcher (d), client (c), inPoint (i)
+    {
+    }
+    void execute (const Float2*, Float2*, int) override { dispatcher.doAdjustLoopPoint (client, inPoint); }
+
+private:
+    CueBehaveDispatcher& dispatcher;
+    IControlClient* client;
+    bool inPoint;
+};
+} // namespace
+
+void CueBehaveDispatcher::reqAdjustLoopPoint (IControlClient* client, bool inPoint)
+{
+    core.queueRequest<doAdjustLoopPointTask> ([&] { doAdjustLoopPoint (client, inPoint); }, *this, client, inPoint);
+}
+
+void CueBehaveDispatcher::reqAdjustLoopLength (IControlClient* client)
+{
+    reqAdjustLoopPoint (client, false);
+}
+
+void CueBehaveDispatcher::doAdjustLoopPoint (IControlClient* client, bool inPoint)
+{
+    auto& cs = *cueState;
+    int shift = 0;
+    const float length = pendingLoopLength.exchange (0.0f, std::memory_order_relaxed);
+    if (length > 0.0f)
+    {
+        if (! cs.currentLoop.isValidLoop())
+            return;
+        const auto grid = playerState.getFormattedBeatGrid();
+        if (! ExistenceConfirmable::confirm (grid.get()) || ! grid->hasBeats())
+        {
+            VQX_CHECK_FAILED ("doAdjustLoopPoint");
+            return;
+        }
+        const int k = grid->getBeatIndexAtSample (cs.currentLoop.getInPoint(), 1.0);
+        const double bpm = grid->getSectionBpm (k, 1);
+        if (! (bpm > 0.0))
+        {
+            VQX_CHECK_FAILED ("doAdjustLoopPoint");
+            return;
+        }
+        const double samples = std::floor (UnitOfTime::getSamplesPerMs() * static_cast<double> (length)
+                                           / (bpm * 0.000016666666666666667));
+        shift = static_cast<int> (cs.currentLoop.getInPoint() + samples - cs.currentLoop.getOutPoint());
+        inPoint = false;
+    }
+    else
+    {
+        shift = (inPoint ? pendingLoopInShift : pendingLoopOutShift).exchange (0, std::memory_order_relaxed);
+    }
+
+    if (shift == 0)
+        return;
+    auto& behavior = refBehavior();
+    if (! cs.currentLoop.isValidLoop())
+        return;
+    int in = cs.currentLoop.getInPoint();
+    int out = cs.currentLoop.getOutPoint();
+    const int minimum = behavior.getMinimumLoopLength();
+    if (inPoint)
+    {
+        std::int64_t moved = std::int64_t (in) + shift;
+        moved = std::min<std::int64_t> (std::max<std::int64_t> (moved, 0), out - minimum);
+        const auto newIn = static_cast<int> (moved);
+        if (newIn == in)
+            return;
+        in = newIn;
+    }
+    else
+    {
+        auto* source = playerState.source.get();
+        const std::int64_t sourceLength = source != nullptr ? source->getLength() : playerState.getTotalLengthInSample();
+        const auto newOut = static_cast<int> (
+            std::min<std::int64_t> (std::max<std::int64_t> (std::int64_t (out) + shift, in + minimum), sourceLength));
+        if (newOut == out)
+            return;
+        out = newOut;
+    }
+
+    if (cs.hotLoopingNo < 0 && cs.lastHotLoopNo < 0)
+        behavior.CueBehavior::doSetCurrentCue (client, in, out, false, true, false, true);
+    else
+        behavior.adjustHotLoopPoint (client, in, out);
 }
 
 void CueBehaveDispatcher::onCueBufferStatusChanged (const CuePoint& point)

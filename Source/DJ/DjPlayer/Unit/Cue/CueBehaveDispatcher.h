@@ -6,6 +6,7 @@
 
 #include "Source/DJ/DjPlayer/Unit/BehaveDispatcher.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -69,6 +70,33 @@ public:
     void reqResetCueInfo (IControlClient* client, const CuePointInfoList* list, bool resetAll, bool ensureBuffers);
     void doResetCueInfo (IControlClient* client, const CuePointInfoList* list, bool resetAll, bool ensureBuffers,
                          IStereoAudioSource* source);
+    // Hot cues. A record request (erase: delete) is dropped while a hot cue
+    // is held in hot-cue-sampler mode. With slip and sync off a launch goes
+    // straight to the behaviour (loop true, offset 0) and a stop returns the
+    // held sampler hot cue to its point.
+    void reqHotCueRec (IControlClient* client, int number, bool erase);
+    void reqHotCueRecAt (IControlClient* client, int number, int in, int out, Beats beats);
+    void doHotCueRec (IControlClient* client, int number, bool erase, int in, int out, Beats beats);
+    void reqHotCueLaunch (IControlClient* client, int number, int key);
+    void reqHotCueSamplerStop (IControlClient* client, int number, bool returnToCue);
+    // Manual loops. With slip and sync off reloop and loop cut go straight to
+    // the behaviour (offset 0) and the exit leaves the loop at once.
+    void reqReloop (IControlClient* client, int offset);
+    void reqExitLoop (IControlClient* client, bool notify);
+    // Nothing without a live source and a running loop.
+    void reqLoopCut (IControlClient* client, Beats ratio, bool jump, int offset);
+    // Moves the running loop by `count` loop lengths, kept inside the track,
+    // and restarts it at its new in point.
+    void reqLoopMove (IControlClient* client, int count, int extra);
+    void doLoopMove (IControlClient* client, int count);
+    // Loop adjustment: the shifts and the length travel through the pending
+    // members, so adjustments made before the audio thread takes them are
+    // applied as one.
+    void addPendingLoopShift (bool inPoint, int samples) noexcept;
+    void setPendingLoopLength (float beats) noexcept;
+    void reqAdjustLoopPoint (IControlClient* client, bool inPoint);
+    void reqAdjustLoopLength (IControlClient* client);
+    void doAdjustLoopPoint (IControlClient* client, bool inPoint);
     void reqCueBufferEnsured (const CuePoint& point);
     void doCueBufferEnsured (int pointNumber);
 
@@ -78,6 +106,11 @@ private:
     std::unique_ptr<CueState> cueState;
     std::vector<ICueBehaveListener*> listeners;
     std::unique_ptr<ReloopTaskOnWarped> reloopTask;
+    // Written by the commands (atomic add, exchange), taken on the audio
+    // thread by an exchange with 0; relaxed: each value stands alone.
+    std::atomic<int> pendingLoopInShift { 0 };  // samples
+    std::atomic<int> pendingLoopOutShift { 0 }; // samples
+    std::atomic<float> pendingLoopLength { 0.0f }; // beats
 };
 
 } // namespace vqxfrm

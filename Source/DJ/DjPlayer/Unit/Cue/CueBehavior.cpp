@@ -12,7 +12,14 @@
 namespace vqxfrm
 {
 
-CueBehavior::CueBehavior (DjPlayerCore& coreIn) : DjPlayerCore::Behavior (coreIn) {}
+CueBehavior::CueBehavior (DjPlayerCore& coreIn)
+    : DjPlayerCore::Behavior (coreIn),
+      loopTaskOnWarped (std::make_unique<LoopTaskOnWarped> (coreIn, *this)),
+      hotCueStandbyTask (std::make_unique<HotCueStandbyTaskOnPlayPositionJumped> (coreIn, *this))
+{
+}
+
+CueBehavior::~CueBehavior() = default;
 
 IStereoAudioSource* CueBehavior::liveSource() const
 {
@@ -194,43 +201,37 @@ void CueBehavior::setBackCueState (bool on)
 
 void CueBehavior::cancelHotCueStartIfOutputWaiting()
 {
-    // No hot-cue start can be pending before hot cues exist; a start wait of
-    // kind 1 or 2 still ends here.
-    if (auto* waitState = playerState.getOutputWaitState(); waitState != nullptr)
+    auto* waitState = playerState.getOutputWaitState();
+    if (! ExistenceConfirmable::confirm (&playerState) || ! ExistenceConfirmable::confirm (waitState))
     {
-        const int kind = waitState->getPendingKind();
-        if (kind == 1 || kind == 2)
-            waitState->setPendingKind (0);
+        VQX_CHECK_FAILED ("cancelHotCueStartIfOutputWaiting");
+        return;
     }
+    // Kinds 1 and 2: a hot-cue start waiting for output.
+    const int kind = waitState->getPendingKind();
+    if (kind != 1 && kind != 2)
+        return;
+    loopTaskOnWarped->disarm();
+    waitState->setPendingKind (0);
+    if (auto* source = liveSource())
+        source->clearWarpPoint();
 }
 
-void CueBehavior::exitAutoBeatLoop (bool)
+bool CueBehavior::exitAutoBeatLoop (bool)
 {
     if (! ExistenceConfirmable::confirm (cueState))
-        return;
+        return false;
+    const bool was = cueState->autoBeatLoop;
     cueState->autoBeatLoop = false;
     cueState->loopBeatsOfLoop = Beats (0, 1);
+    return was;
 }
 
 //==============================================================================
-// Loops and hot cues: not present yet; they answer as the do-nothing variant.
+// Auto beat loops and slip beat loops: not present yet; they answer as the
+// do-nothing variant.
 void CueBehavior::doJumpToLoopIn (IControlClient*, bool) {}
-void CueBehavior::doReloop (IControlClient*, int) {}
 
-void CueBehavior::doLoop (IControlClient*, const CuePoint&, bool, int, bool, bool, bool, Beats)
-{
-    VQX_CHECK_FAILED ("doLoop");
-}
-
-void CueBehavior::doLoopCut (IControlClient*, Beats, bool, int) { VQX_CHECK_FAILED ("doLoopCut"); }
-
-int CueBehavior::doHotCueLaunch (IControlClient*, int, int, bool, int)
-{
-    VQX_CHECK_FAILED ("doHotCueLaunch");
-    return 0;
-}
-
-void CueBehavior::doHotCueRec (IControlClient*, int, bool, int, int, Beats) { VQX_CHECK_FAILED ("doHotCueRec"); }
 void CueBehavior::doAutoBeatLoop (IControlClient*, Beats, bool, int, bool) { VQX_CHECK_FAILED ("doAutoBeatLoop"); }
 void CueBehavior::doSlipBeatLoop (IControlClient*, Beats, bool, int) { VQX_CHECK_FAILED ("doSlipBeatLoop"); }
 

@@ -2,6 +2,9 @@
 
 #include "CueState.h"
 
+#include <memory>
+#include <utility>
+
 #include "Source/DJ/DjPlayer/IControlClient.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 
@@ -10,10 +13,11 @@ namespace vqxfrm
 
 class CueBehaveDispatcher;
 
-// The deck's plain cue behaviour: the memory cue and the back cue state.
-// It holds no cue data of its own; it works on the dispatcher's CueState,
-// which the dispatcher hands it when it is installed. Hot cues and loops
-// are not part of this behaviour yet: their operations answer as the
+// The deck's plain cue behaviour: the memory cue, the back cue state and
+// the hot cues (launch, hot-cue sampler, record, delete). It holds no cue
+// data of its own; it works on the dispatcher's CueState, which the
+// dispatcher hands it when it is installed. Loops other than hot loops are
+// not part of this behaviour yet: their operations answer as the
 // do-nothing variant does (a check message and a neutral result).
 //
 // It issues core requests as its own client ("CueBehavior").
@@ -24,8 +28,58 @@ class CueBehavior : public DjPlayerCore::Behavior, public IControlClient
 public:
     using Beats = Fraction<unsigned short>;
 
+    // A key argument that leaves the key as it is.
+    static constexpr int kNoKeyChange = 2147483647;
+
+    // Starts a hot loop when the play head warps to it (a launch whose jump
+    // the core placed as a warp from the current position).
+    class LoopTaskOnWarped : public AudioPlayerCore::InternalAsyncTask
+    {
+    public:
+        LoopTaskOnWarped (DjPlayerCore& core, CueBehavior& b) noexcept : InternalAsyncTask (&core, true), behavior (b) {}
+        void load (IControlClient* c, int in, int out, int n, bool reset) noexcept
+        {
+            armed = true;
+            client = c;
+            inPoint = in;
+            outPoint = out;
+            number = n;
+            resetCutRatio = reset;
+        }
+        // A cancelled launch leaves the task installed but disarmed: the
+        // warp it waits for then starts nothing.
+        void disarm() noexcept { armed = false; }
+        void execute() override
+        {
+            if (std::exchange (armed, false))
+                behavior.startLoop (client, inPoint, outPoint, number, resetCutRatio, Beats (0, 1), Beats (0, 1));
+        }
+
+    private:
+        CueBehavior& behavior;
+        IControlClient* client = nullptr;
+        int inPoint = -1, outPoint = -1, number = -1;
+        bool resetCutRatio = true;
+        bool armed = false;
+    };
+
+    // Ends the hot-cue sampler hold when the play head has arrived back at
+    // the held point.
+    class HotCueStandbyTaskOnPlayPositionJumped : public AudioPlayerCore::InternalAsyncTask
+    {
+    public:
+        HotCueStandbyTaskOnPlayPositionJumped (DjPlayerCore& core, CueBehavior& b) noexcept
+            : InternalAsyncTask (&core, true), behavior (b)
+        {
+        }
+        void execute() override;
+
+    private:
+        CueBehavior& behavior;
+    };
+
     explicit CueBehavior (DjPlayerCore& core);
-    ~CueBehavior() override = default;
+    ~CueBehavior() override;
 
     const char* getClientName() const override { return "CueBehavior"; }
 
@@ -43,17 +97,44 @@ public:
     virtual void doLoopCut (IControlClient* client, Beats ratio, bool jump, int offset);
     virtual int doHotCueLaunch (IControlClient* client, int number, int key, bool flag, int offset);
     virtual void doHotCueRec (IControlClient* client, int number, bool erase, int in, int out, Beats beats);
+    // Ends a hot cue held in hot-cue-sampler mode (returnToCue: back to its
+    // point, stopped).
+    void doHotCueSamplerStop (IControlClient* client, int number, bool returnToCue);
+    // Makes (in, out) the running loop; n is the hot cue it comes from (-1:
+    // none).
+    void startLoop (IControlClient* client, int in, int out, int n, bool resetCutRatio, Beats beats, Beats cueBeats);
     virtual void doAutoBeatLoop (IControlClient* client, Beats beats, bool jump, int offset, bool flag);
     virtual void doSlipBeatLoop (IControlClient* client, Beats beats, bool jump, int offset);
     // Samples of the shortest loop at the core's output rate.
     virtual int getMinimumLoopLength() const;
-    virtual void setWarpPointsIfLooping() {}
+    // Keeps the running loop's warp pair in place (after a jump).
+    virtual void setWarpPointsIfLooping();
+    // Whether `ratio` applied to `loop` gives a loop longer than the minimum
+    // (a cut) or one that still fits the track (a double).
+    virtual bool isValidLoopCutRatio (const CuePoint& loop, Beats ratio) const;
+    // (in, out) of `loop` scaled by `ratio`; the in point stays.
+    struct LoopPoints
+    {
+        int in = -1;
+        int out = -1;
+    };
+    virtual LoopPoints applyLoopCut (const CuePoint& loop, Beats ratio) const;
+    // Leaves the running loop (notify: the cue-behave listeners hear it).
+    void doExitLoop (IControlClient* client, bool notify);
+    void setReloopTaskOnWarped();
+    // Gives the running hot loop (or a loop of beats) new points.
+    void adjustHotLoopPoint (IControlClient* client, int in, int out);
+
+    // a x b of two beat lengths or ratios, multiplied in 32 bits and
+    // reduced; false when the reduced result does not fit 16 bits.
+    static bool multiplyBeats (Beats a, Beats b, Beats& result) noexcept;
 
     // Parks the deck on its memory cue (keepPlaying: plays on from it).
     void doBackToCurrentCue (IControlClient* client, bool keepPlaying, bool keepLoop);
     void setBackCueState (bool on);
     void cancelHotCueStartIfOutputWaiting();
-    void exitAutoBeatLoop (bool notify);
+    // True when an auto beat loop was running.
+    bool exitAutoBeatLoop (bool notify);
 
     // Set by the dispatcher when it installs this behaviour.
     void attach (CueState* state, CueBehaveDispatcher* dispatcherIn) noexcept
@@ -66,9 +147,16 @@ protected:
     // The loaded source when it is live, else null.
     IStereoAudioSource* liveSource() const;
     void notifyDeckLoopStateChanged (IControlClient* client);
+    // A fade move: true when the core placed the jump as a warp from the
+    // play head (the loop's own warp pair must wait for that warp).
+    bool fadeMove (IControlClient* client, int position, bool play);
+    // Source samples the play head advances in one block at the present speed.
+    int blockInputCount() const;
 
     CueState* cueState = nullptr;
     CueBehaveDispatcher* dispatcher = nullptr;
+    std::unique_ptr<LoopTaskOnWarped> loopTaskOnWarped;
+    std::unique_ptr<HotCueStandbyTaskOnPlayPositionJumped> hotCueStandbyTask;
 };
 
 // What the dispatcher answers with while no live behaviour is installed:

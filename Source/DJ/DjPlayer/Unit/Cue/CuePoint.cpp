@@ -76,6 +76,19 @@ void CuePoint::clear()
     clearEnd (*this, bufferController, outPoint, outBufferEnsured, true);
 }
 
+void CuePoint::ensureBuffers (IStereoAudioSource* source)
+{
+    if (bufferController == nullptr)
+        return;
+    if (inPoint >= 0 && ! inBufferEnsured && bufferController->ensureCueBuffer (inPoint, false, source))
+    {
+        inBufferEnsured = true;
+        notifyCueBufferEnsured();
+    }
+    if (outPoint >= 0 && ! outBufferEnsured && bufferController->ensureCueBuffer (outPoint, true, source))
+        outBufferEnsured = true;
+}
+
 void CuePoint::setCueBufferController (ICueBufferController* controller)
 {
     bufferController = controller;

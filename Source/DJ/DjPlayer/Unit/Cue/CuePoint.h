@@ -54,6 +54,10 @@ public:
     // Releases both buffers and sets both ends to -1.
     void clear();
 
+    // Asks again for the buffer of each end that is set and not yet
+    // resident (a request is refused while the audio there is not read).
+    void ensureBuffers (IStereoAudioSource* source = nullptr);
+
     // Sets the controller and asks it for the buffers of the ends already set.
     void setCueBufferController (ICueBufferController* controller);
 

@@ -93,6 +93,11 @@ void DjPlayerUnitStatBroadcaster::onHotCueChanged (IControlClient* client, int h
     notifyToListeners (&Listener::onHotCueChanged, client, hotCue);
 }
 
+void DjPlayerUnitStatBroadcaster::onHotCueLaunched (IControlClient* client, int hotCue, int keyChanged)
+{
+    notifyToListeners (&Listener::onHotCueLaunched, client, hotCue, keyChanged);
+}
+
 void DjPlayerUnitStatBroadcaster::onCueBufferEnsured (int hotCue)
 {
     if (hotCue >= 0)

@@ -46,6 +46,7 @@ public:
     void onLoopStateChanged (IControlClient* client) override;
     void onCurrentCueChanged (IControlClient* client) override;
     void onHotCueChanged (IControlClient* client, int hotCue) override;
+    void onHotCueLaunched (IControlClient* client, int hotCue, int keyChanged) override;
     void onCueBufferEnsured (int hotCue) override;
     void onQuantizeSettingChanged (IControlClient* client) override;
     void onVinylModeChanged (IControlClient* client) override;

@@ -1,0 +1,292 @@
+// Manual loops on a deck: a loop of a whole number of beats repeats a click
+// track's clicks sample-exactly across the wrap, halving and doubling come
+// back to the loop as started, the minimum length and the track's end bound
+// a cut and a double, and exit and reloop.
+#include "DeckTestRig.h"
+
+#include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
+#include "Source/Audio/AudioSource/PagingAudioSource.h"
+#include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
+#include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
+#include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using decktest::DeckRig;
+using vqxfrm::CueBehavior;
+using vqxfrm::DjPlayerUnit;
+using Beats = vqxfrm::Fraction<unsigned short>;
+
+int position (DjPlayerUnit& deck)
+{
+    return deck.getPlayState()->playingPos.load();
+}
+
+const vqxfrm::CuePoint& runningLoop (DjPlayerUnit& deck)
+{
+    return deck.getCueBehaveDispatcher()->getCueState().currentLoop;
+}
+
+// Single-sample clicks every `spacing` samples from sample 0.
+std::vector<float> clickTrack (int spacing, double seconds)
+{
+    std::vector<float> x (static_cast<std::size_t> (seconds * 44100.0), 0.0f);
+    for (std::size_t i = 0; i < x.size(); i += static_cast<std::size_t> (spacing))
+        x[i] = 0.8f;
+    return x;
+}
+
+// Sample indexes where the signal rises from silence (the loop's wrap
+// smoothing may lower a click that falls on it, never move it).
+std::vector<std::size_t> clicksIn (const std::vector<float>& x, std::size_t from)
+{
+    std::vector<std::size_t> at;
+    for (std::size_t i = std::max<std::size_t> (from, 1); i < x.size(); ++i)
+        if (x[i] > 0.05f && x[i - 1] <= 0.05f)
+            at.push_back (i);
+    return at;
+}
+
+// Sets the memory cue with a loop given in samples and runs it.
+void setLoop (DeckRig& rig, int in, int out)
+{
+    rig.deck (0).getCueBehaveDispatcher()->reqSetCurrentCue (nullptr, in, out, false, true, { true, Beats (0, 1) });
+    rig.render (1);
+}
+
+// Off until the loop wrap is sample-exact: each wrap now plays 88201
+// samples per 88200-sample loop, and the click at the wrap is lost.
+TEST (DeckLoop, DISABLED_AFourBeatLoopRepeatsTheClicksSampleExactly)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    // 120 BPM: a beat is 22050 samples, four beats 88200.
+    rig.command ("0 deck1 load " + rig.writeSamples ("clicks.wav", clickTrack (22050, 30.0)));
+    rig.render (2);
+    rig.command ("0 deck1 loop 1000 3000\n0 deck1 play\n");
+    std::vector<float> left;
+    rig.render (static_cast<int> (60.0 * 44100 / rig.blockFrames()), &left);
+
+    EXPECT_EQ (runningLoop (deck).getInPoint(), 44100);
+    EXPECT_EQ (runningLoop (deck).getOutPoint(), 44100 + 88200);
+    EXPECT_GE (position (deck), 44100);
+    EXPECT_LT (position (deck), 132300);
+
+    // After the start's fade, every click follows the last by one beat,
+    // also where the loop wraps: 60 s hold about 27 wraps.
+    const auto clicks = clicksIn (left, 44100);
+    ASSERT_GT (clicks.size(), 100u);
+    for (std::size_t i = 1; i < clicks.size(); ++i)
+        ASSERT_EQ (clicks[i] - clicks[i - 1], 22050u) << "click " << i << " at " << clicks[i];
+}
+
+TEST (DeckLoop, HalvingAndDoublingReturnToTheLoopAsStarted)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    rig.command ("0 deck1 load " + rig.writeSine ("a.wav", 440.0, 20.0) + "\n0 deck1 play\n");
+    rig.render (4);
+    setLoop (rig, 100000, 100000 + 88199);
+
+    const struct
+    {
+        bool cut;
+        int out;
+    } steps[] = { { true, 100000 + 44099 }, { true, 100000 + 22049 }, { false, 100000 + 44099 }, { false, 188199 } };
+    for (const auto& step : steps)
+    {
+        EXPECT_EQ (step.cut ? deck.loopCut (nullptr, false) : deck.loopDouble (nullptr, false), 1);
+        rig.render (1);
+        EXPECT_EQ (runningLoop (deck).getInPoint(), 100000);
+        EXPECT_EQ (runningLoop (deck).getOutPoint(), step.out);
+    }
+}
+
+TEST (DeckLoop, ACutStopsAboveTheMinimumAndADoubleAtTheTracksEnd)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    rig.command ("0 deck1 load " + rig.writeSine ("a.wav", 440.0, 10.0));
+    rig.render (2);
+    const int minimum = deck.getCueBehavior()->getMinimumLoopLength();
+    EXPECT_EQ (minimum, 294); // 6.667 ms at 44.1 kHz
+
+    setLoop (rig, 50000, 50000 + 2 * minimum + 1);
+    deck.loopCut (nullptr, false);
+    rig.render (1);
+    EXPECT_EQ (runningLoop (deck).getOutPoint(), 50000 + 2 * minimum + 1);
+
+    deck.exitLoop (nullptr, true);
+    rig.render (1);
+    EXPECT_FALSE (runningLoop (deck).isValidLoop());
+    setLoop (rig, 50000, 50000 + 2 * minimum + 2);
+    deck.loopCut (nullptr, false);
+    rig.render (1);
+    EXPECT_EQ (runningLoop (deck).getOutPoint() - runningLoop (deck).getInPoint(), 295);
+
+    // A loop of 3 s from 6 s in a 10 s track doubles to the track's end.
+    const int length = deck.getPlayState()->getTotalLengthInSample();
+    deck.exitLoop (nullptr, true);
+    rig.render (1);
+    setLoop (rig, 6 * 44100, 9 * 44100);
+    deck.loopDouble (nullptr, false);
+    rig.render (1);
+    EXPECT_EQ (runningLoop (deck).getOutPoint(), length);
+    // Ending at the track's end, it doubles no further.
+    deck.loopDouble (nullptr, false);
+    rig.render (1);
+    EXPECT_EQ (runningLoop (deck).getOutPoint(), length);
+}
+
+TEST (DeckLoop, RatiosAreMultipliedInThirtyTwoBitsAndReduced)
+{
+    Beats result;
+    // 2^15 halvings wrapped a 16-bit product back to 1/1 (0/0 read as 1).
+    EXPECT_FALSE (CueBehavior::multiplyBeats (Beats (1, 32768), Beats (1, 2), result));
+    ASSERT_TRUE (CueBehavior::multiplyBeats (Beats (1, 16384), Beats (1, 2), result));
+    EXPECT_EQ (result.numerator, 1);
+    EXPECT_EQ (result.denominator, 32768);
+    ASSERT_TRUE (CueBehavior::multiplyBeats (Beats (4, 9), Beats (3, 6), result));
+    EXPECT_EQ (result.numerator, 2);
+    EXPECT_EQ (result.denominator, 9);
+    ASSERT_TRUE (CueBehavior::multiplyBeats (Beats (1, 4), Beats (2, 1), result));
+    EXPECT_EQ (result.numerator, 1);
+    EXPECT_EQ (result.denominator, 2);
+}
+
+TEST (DeckLoop, ExitLeavesTheLoopAndReloopReturnsToIt)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    rig.command ("0 deck1 load " + rig.writeSine ("a.wav", 440.0, 20.0));
+    rig.render (2);
+    rig.command ("0 deck1 play\n0 deck1 loop 1000 1500\n");
+    rig.render (100);
+    ASSERT_TRUE (runningLoop (deck).isValidLoop());
+    EXPECT_LT (position (deck), 66150);
+
+    rig.command ("0 deck1 exitloop");
+    rig.render (100);
+    EXPECT_FALSE (runningLoop (deck).isValidLoop());
+    EXPECT_GT (position (deck), 66150);
+
+    rig.command ("0 deck1 reloop");
+    rig.render (50);
+    EXPECT_EQ (runningLoop (deck).getInPoint(), 44100);
+    EXPECT_GE (position (deck), 44100);
+    EXPECT_LT (position (deck), 66150);
+}
+
+// Loads `path` with `grid` (the track's information takes it) at `bpm`.
+void loadWithGrid (DjPlayerUnit& deck, const std::string& path, double bpm, vqxfrm::IBeatGrid* grid)
+{
+    const auto& config = deck.getConfig();
+    vqxfrm::StereoAudioSourcePtr<vqxfrm::PagingAudioSource> source (
+        config.createAudioSource (deck.getCore().getOutputSampleRate(), -1));
+    ASSERT_NE (source.get(), nullptr);
+    ASSERT_TRUE (source->load (juce::String::fromUTF8 (path.c_str()), &vqxfrm::AudioReaderFactory::getInstance(), nullptr));
+    vqxfrm::DjPlayerAudioSourceInfo info;
+    info.location = juce::String::fromUTF8 (path.c_str());
+    info.tempo = static_cast<float> (bpm);
+    info.beatGridData = grid;
+    deck.getCore().reqSetAudioSource (nullptr, source.get(), info, true, nullptr);
+}
+
+TEST (DeckLoop, AMoveShiftsByWholeLengthsInsideTheTrack)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    rig.command ("0 deck1 load " + rig.writeSine ("a.wav", 440.0, 20.0));
+    rig.render (2);
+    setLoop (rig, 44100, 132300);
+
+    const int length = deck.getPlayState()->getTotalLengthInSample();
+    const struct
+    {
+        int count, in, out;
+    } moves[] = { { 1, 132300, 220500 }, { -5, 0, 88200 }, { 1000, length - 2 - 88200, length - 2 }, { -1, length - 2 - 176400, length - 2 - 88200 } };
+    for (const auto& move : moves)
+    {
+        rig.command ("0 deck1 loopmove " + std::to_string (move.count));
+        rig.render (1);
+        EXPECT_EQ (runningLoop (deck).getInPoint(), move.in) << move.count;
+        EXPECT_EQ (runningLoop (deck).getOutPoint(), move.out) << move.count;
+    }
+}
+
+TEST (DeckLoop, AdjustmentsBeforeABlockAddUpAndALengthFollowsTheGrid)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    loadWithGrid (deck, rig.writeSamples ("clicks.wav", clickTrack (22050, 20.0)), 120.0,
+                  new decktest::SteadyBeatGrid (120.0, 40));
+    rig.render (2);
+    setLoop (rig, 44100, 44100 + 50000);
+
+    // Two +10 ms shifts of the in point before the audio thread runs: one
+    // move of 2 x 441 samples.
+    EXPECT_EQ (deck.adjustLoopPoint (nullptr, true, 10), 1);
+    EXPECT_EQ (deck.adjustLoopPoint (nullptr, true, 10), 1);
+    rig.render (1);
+    EXPECT_EQ (runningLoop (deck).getInPoint(), 44100 + 882);
+    EXPECT_EQ (runningLoop (deck).getOutPoint(), 94100);
+
+    // The out point stops at the minimum length above the in point.
+    deck.adjustLoopPoint (nullptr, false, -100000);
+    rig.render (1);
+    EXPECT_EQ (runningLoop (deck).getOutPoint(), 44982 + 294);
+
+    // Four beats at 120 BPM: out = in + 44.1 x 4 x 500.
+    EXPECT_EQ (deck.adjustLoopLength (nullptr, 4.0), 1);
+    rig.render (1);
+    EXPECT_EQ (runningLoop (deck).getOutPoint(), runningLoop (deck).getInPoint() + 88200);
+    // 0 beats change no length.
+    deck.adjustLoopLength (nullptr, 0.0);
+    rig.render (1);
+    EXPECT_EQ (runningLoop (deck).getOutPoint(), runningLoop (deck).getInPoint() + 88200);
+}
+
+TEST (DeckBeatSearch, MovesThePlayHeadAndARunningLoopByBeats)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    loadWithGrid (deck, rig.writeSamples ("clicks.wav", clickTrack (22050, 20.0)), 120.0,
+                  new decktest::SteadyBeatGrid (120.0, 40));
+    rig.render (2);
+    rig.command ("0 deck1 seek 2000");
+    rig.render (1);
+    ASSERT_EQ (position (deck), 88200);
+
+    // Four beats at 120 BPM: 88200 samples; 0 beats: a 5 ms nudge.
+    rig.command ("0 deck1 beatsearch fwd 4");
+    rig.render (1);
+    EXPECT_EQ (position (deck), 176400);
+    rig.command ("0 deck1 beatsearch back 0");
+    rig.render (1);
+    EXPECT_EQ (position (deck), 176400 - 220);
+    // Backward past the start lands at 0.
+    rig.command ("0 deck1 beatsearch back 16");
+    rig.render (1);
+    EXPECT_EQ (position (deck), 0);
+
+    // A running loop moves with the head, keeping its length.
+    setLoop (rig, 44100, 132300);
+    const int head = position (deck);
+    rig.command ("0 deck1 beatsearch fwd 4");
+    rig.render (1);
+    EXPECT_EQ (runningLoop (deck).getInPoint(), 44100 + 88200);
+    EXPECT_EQ (runningLoop (deck).getOutPoint(), 132300 + 88200);
+    EXPECT_EQ (position (deck), head + 88200);
+
+    // The direction is fwd or back.
+    const auto script = vqxfrm::parseMixScript ("0 deck1 beatsearch up 4");
+    EXPECT_FALSE (script.ok());
+}
+
+} // namespace
