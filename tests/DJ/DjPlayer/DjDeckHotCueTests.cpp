@@ -76,7 +76,7 @@ TEST (DeckHotCue, RecordedPointsAreStoredInSamplesWithTheirAudioResident)
     EXPECT_TRUE (point.isInBufferEnsured());
 
     auto held = vqxfrm::StereoAudioSourcePtr<>();
-    held.takeFrom (deck.getPlayState()->source.slot());
+    held.takeFrom (deck.getPlayState()->source);
     ASSERT_NE (held.get(), nullptr);
     const int half = 44096; // 1.0 s at 44.1 kHz in whole 16-sample steps
     EXPECT_TRUE (pagingtest::waitUntil ([&] { return pagingtest::isBuffered (*held.get(), 544414 - half, 544414 + half); }));
