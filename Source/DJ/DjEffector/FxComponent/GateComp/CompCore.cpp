@@ -9,15 +9,15 @@ namespace
 {
 constexpr float kFloor = 1.1920929e-7f;
 
-struct Spec
+struct KnobRange
 {
     float minimum, maximum, value;
 };
-constexpr Spec kSpecs[5] = { { 0.0f, 1.0f, 0.24f },
-                             { 0.0f, 1.0f, 1.0f },
-                             { 0.0f, 1.0f, 0.99919206f },
-                             { 0.0f, 3.6f, 1.0f },
-                             { 0.15f, 1.0f, 0.99981916f } };
+constexpr KnobRange kKnobRanges[5] = { { 0.0f, 1.0f, 0.24f },
+                                       { 0.0f, 1.0f, 1.0f },
+                                       { 0.0f, 1.0f, 0.99919206f },
+                                       { 0.0f, 3.6f, 1.0f },
+                                       { 0.15f, 1.0f, 0.99981916f } };
 constexpr const char* kNames[5] = { "THRESH", "ATTACK", "RELEASE", "COMP_TRIM", "COMP_RATIO" };
 constexpr const char* kMaxLabels[5] = { "1.0", "1.0", "1.0", "3.6", "1.0" };
 } // namespace
@@ -26,7 +26,7 @@ CompCore::CompCore (const EnvelopeGenerator* given) : SideChainCore (given, 0.0f
 {
     for (int i = 0; i < 5; ++i)
     {
-        knobs[i].initialiseReal (kSpecs[i].minimum, kSpecs[i].maximum, kSpecs[i].value, kSpecs[i].value);
+        knobs[i].initialiseReal (kKnobRanges[i].minimum, kKnobRanges[i].maximum, kKnobRanges[i].value, kKnobRanges[i].value);
         addParameter (&knobs[i]);
     }
 }
