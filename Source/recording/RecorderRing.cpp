@@ -8,6 +8,8 @@ namespace vqxfrm
 RecorderRing::RecorderRing (int numChannels, int len) : buffer (numChannels, len), length (len)
 {
     buffer.clear();
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        channelPointers.push_back (buffer.getWritePointer (c));
 }
 
 RecorderRing::WriteResult RecorderRing::write (const juce::AudioBuffer<float>& block, int n) noexcept
@@ -37,9 +39,9 @@ RecorderRing::WriteResult RecorderRing::write (const juce::AudioBuffer<float>& b
     const int first = std::min (n, length - writeAt);
     for (int c = 0; c < channels; ++c)
     {
-        buffer.copyFrom (c, writeAt, block, c, 0, first);
+        juce::FloatVectorOperations::copy (channel (c) + writeAt, block.getReadPointer (c), first);
         if (n > first)
-            buffer.copyFrom (c, 0, block, c, first, n - first);
+            juce::FloatVectorOperations::copy (channel (c), block.getReadPointer (c, first), n - first);
     }
 
     const int next = (writeAt + n) % length;
@@ -84,9 +86,9 @@ void RecorderRing::read (juce::AudioBuffer<float>& destination, int n) noexcept
     const int first = std::min (n, length - r);
     for (int c = 0; c < channels; ++c)
     {
-        destination.copyFrom (c, 0, buffer, c, r, first);
+        juce::FloatVectorOperations::copy (destination.getWritePointer (c), channel (c) + r, first);
         if (n > first)
-            destination.copyFrom (c, first, buffer, c, 0, n - first);
+            juce::FloatVectorOperations::copy (destination.getWritePointer (c, first), channel (c), n - first);
     }
     int expected = r;
     // Fails only when the control side moved the read position meanwhile
@@ -112,6 +114,9 @@ void RecorderRing::popGap() noexcept
 void RecorderRing::resize (int numChannels)
 {
     buffer.setSize (numChannels, length, false, true);
+    channelPointers.clear();
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        channelPointers.push_back (buffer.getWritePointer (c));
     readPosition.store (0);
     writePosition.store (0);
     clearGaps();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -80,7 +82,13 @@ public:
 private:
     void pushOpenGap() noexcept;
 
+    // The ring's samples are reached through channel pointers taken once
+    // when it is built: the buffer's own accessors also write its "clear"
+    // flag, which the writing and the reading thread would share.
+    float* channel (int c) const noexcept { return channelPointers[static_cast<std::size_t> (c)]; }
+
     juce::AudioBuffer<float> buffer;
+    std::vector<float*> channelPointers;
     int length;
     std::atomic<int> readPosition { 0 };
     std::atomic<int> writePosition { 0 };

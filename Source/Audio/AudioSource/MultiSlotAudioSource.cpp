@@ -72,13 +72,13 @@ void MultiSlotAudioSource::switchSlot (int incoming, int switchSample, int start
     }
     else
     {
-        warpPoint.entrance = { switchSample, selectedSlot };
+        warpPoint.entrance = { switchSample, selectedSlot.load() };
         warpPoint.exit = { startSample, incoming };
         warpPoint.userValue = 0;
         warpPoint.reverseEnabled = false;
         warpPoint.oneShot = true;
         warpPoint.owner = nullptr;
-        outgoingSlot = selectedSlot;
+        outgoingSlot = selectedSlot.load();
     }
 
     selectedSlot = incoming;

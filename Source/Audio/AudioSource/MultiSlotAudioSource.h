@@ -2,6 +2,7 @@
 
 #include "IStereoAudioSource.h"
 
+#include <atomic>
 #include <vector>
 
 namespace vqxfrm
@@ -76,8 +77,16 @@ public:
 
 private:
     // The slot an operation uses: outgoing first, or selected first.
-    int outgoingFirst() const noexcept { return outgoingSlot >= 0 ? outgoingSlot : selectedSlot; }
-    int selectedFirst() const noexcept { return selectedSlot >= 0 ? selectedSlot : outgoingSlot; }
+    int outgoingFirst() const noexcept
+    {
+        const int outgoing = outgoingSlot.load (std::memory_order_relaxed);
+        return outgoing >= 0 ? outgoing : selectedSlot.load (std::memory_order_relaxed);
+    }
+    int selectedFirst() const noexcept
+    {
+        const int selected = selectedSlot.load (std::memory_order_relaxed);
+        return selected >= 0 ? selected : outgoingSlot.load (std::memory_order_relaxed);
+    }
 
     // The source of `slot`, or null. Held through `holder` when a counted
     // reference is taken (always when `counted`, else only off the audio
@@ -88,8 +97,10 @@ private:
     IStereoAudioSource* directSource (int slot) const noexcept;
 
     std::vector<StereoAudioSourcePtr<>> slots;
-    int selectedSlot = 0;
-    int outgoingSlot = -1;
+    // Switched on the audio thread, read also by threads that read this
+    // source ahead of it (a time stretcher's worker).
+    std::atomic<int> selectedSlot { 0 };
+    std::atomic<int> outgoingSlot { -1 };
 };
 
 } // namespace vqxfrm
