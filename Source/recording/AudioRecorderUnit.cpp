@@ -2,6 +2,7 @@
 
 #include "AutoTrackSplitJudge.h"
 
+#include "Source/Common/CommonMessage/CallFunctionOnMessageThread.h"
 #include "Source/Common/CommonMessage/TaskOnThread.h"
 
 #include <algorithm>
@@ -589,8 +590,7 @@ int AudioRecorderUnit::useTimeSlice()
 //==============================================================================
 void AudioRecorderUnit::reqNotifyListenersOfResultOnMessageThread (const RecResult& result)
 {
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager != nullptr && manager->isThisTheMessageThread())
+    if (djplay::isMessageThread())
     {
         deliverHere (result);
         return;

@@ -1,14 +1,13 @@
 // Headers that nearly every translation unit of the project includes: the
-// JUCE modules the engine is written against and the standard library.
-// Precompiled once per configuration and reused by every target.
+// JUCE modules the whole engine is written against and the standard library.
+// Precompiled once per configuration and reused by every target. The larger
+// modules (formats, devices, processors) stay out: loading a header this size
+// costs every unit more than parsing them costs the units that use them.
 #pragma once
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_audio_devices/juce_audio_devices.h>
-#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <array>

@@ -15,7 +15,7 @@
 namespace
 {
 using namespace rectest;
-constexpr double kRate = 44100.0;
+constexpr double kAacRate = 44100.0;
 
 TEST (AacAudioFormat, WritesOnlyStereoSixteenBitsAtItsRates)
 {
@@ -57,7 +57,7 @@ TEST (AacAudioFormat, ATenSecondToneDecodesAsAacLcAtItsBitRateAndLevel)
     const auto file = folder.file ("tone.m4a");
     rig.recorder().startRecording (new vqxfrm::AacAudioFormat(), wavInfo (file));
     ASSERT_NE (results.waitFor (vqxfrm::kRecStarted), nullptr);
-    const auto tone = testkit::sine (1000.0, kRate, 10 * (std::size_t) kRate, 0.5);
+    const auto tone = testkit::sine (1000.0, kAacRate, 10 * (std::size_t) kAacRate, 0.5);
     rig.play (tone);
     rig.recorder().stopRecording();
     ASSERT_NE (results.waitFor (vqxfrm::kRecFinished), nullptr);
@@ -78,7 +78,7 @@ TEST (AacAudioFormat, ATenSecondToneDecodesAsAacLcAtItsBitRateAndLevel)
     const double bitRate = (double) file.getSize() * 8.0 / 10.0;
     EXPECT_NEAR (bitRate, 192000.0, 19200.0);
     EXPECT_NEAR (rmsDb (decoded.left, 44100, 352800), testkit::rmsDb (tone.data() + 44100, 352800), 0.2);
-    EXPECT_NEAR (testkit::peakFrequency (decoded.right.data() + 44100, 65536, kRate), 1000.0, 1.0);
+    EXPECT_NEAR (testkit::peakFrequency (decoded.right.data() + 44100, 65536, kAacRate), 1000.0, 1.0);
 }
 
 TEST (AacAudioFormat, AConversionDuringAnAacRecordingLeavesBothIntact)
@@ -90,20 +90,20 @@ TEST (AacAudioFormat, AConversionDuringAnAacRecordingLeavesBothIntact)
     const auto recorded = folder.file ("recorded.m4a");
     rig.recorder().startRecording (new vqxfrm::AacAudioFormat(), wavInfo (recorded));
     ASSERT_NE (results.waitFor (vqxfrm::kRecStarted), nullptr);
-    rig.play (testkit::sine (440.0, kRate, 2 * (std::size_t) kRate, 0.5));
+    rig.play (testkit::sine (440.0, kAacRate, 2 * (std::size_t) kAacRate, 0.5));
 
     // A conversion on this thread meanwhile, as an upload would make one.
     const auto converted = folder.file ("converted.m4a");
     {
         vqxfrm::AacAudioFormat format;
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (new juce::FileOutputStream (converted), kRate, 2, 16, {}, 0));
+            format.createWriterFor (new juce::FileOutputStream (converted), kAacRate, 2, 16, {}, 0));
         ASSERT_NE (writer, nullptr);
-        const auto tone = testkit::sine (1500.0, kRate, 3 * (std::size_t) kRate, 0.4);
+        const auto tone = testkit::sine (1500.0, kAacRate, 3 * (std::size_t) kAacRate, 0.4);
         const float* channels[] = { tone.data(), tone.data() };
         ASSERT_TRUE (writer->writeFromFloatArrays (channels, 2, (int) tone.size()));
     }
-    rig.play (testkit::sine (440.0, kRate, 2 * (std::size_t) kRate, 0.5));
+    rig.play (testkit::sine (440.0, kAacRate, 2 * (std::size_t) kAacRate, 0.5));
     rig.recorder().stopRecording();
     ASSERT_NE (results.waitFor (vqxfrm::kRecFinished), nullptr);
     rig.recorder().removeListener (&results);
@@ -112,8 +112,8 @@ TEST (AacAudioFormat, AConversionDuringAnAacRecordingLeavesBothIntact)
     const auto b = decodeAac (converted);
     ASSERT_GE (a.left.size(), 4u * 44100u);
     ASSERT_GE (b.left.size(), 3u * 44100u);
-    EXPECT_NEAR (testkit::peakFrequency (a.left.data() + 44100, 65536, kRate), 440.0, 1.0);
-    EXPECT_NEAR (testkit::peakFrequency (b.left.data() + 44100, 65536, kRate), 1500.0, 1.0);
+    EXPECT_NEAR (testkit::peakFrequency (a.left.data() + 44100, 65536, kAacRate), 440.0, 1.0);
+    EXPECT_NEAR (testkit::peakFrequency (b.left.data() + 44100, 65536, kAacRate), 1500.0, 1.0);
 }
 
 } // namespace

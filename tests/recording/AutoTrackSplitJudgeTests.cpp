@@ -13,11 +13,11 @@
 namespace
 {
 using namespace rectest;
-constexpr double kRate = 44100.0;
+constexpr double kJudgeRate = 44100.0;
 
 std::vector<float> music (double seconds)
 {
-    return testkit::sine (440.0, kRate, (std::size_t) (seconds * kRate), 0.5);
+    return testkit::sine (440.0, kJudgeRate, (std::size_t) (seconds * kJudgeRate), 0.5);
 }
 
 TEST (AutoTrackSplitJudge, AGapBetweenTwoPiecesGivesOneSplit)
@@ -33,7 +33,7 @@ TEST (AutoTrackSplitJudge, AGapBetweenTwoPiecesGivesOneSplit)
 
     // One stream in 512-frame blocks: music, 4 s of silence, music.
     auto set = music (10.0);
-    set.resize (set.size() + (std::size_t) (4.0 * kRate), 0.0f);
+    set.resize (set.size() + (std::size_t) (4.0 * kJudgeRate), 0.0f);
     const auto second = music (11.0);
     set.insert (set.end(), second.begin(), second.end());
     rig.play (set);
@@ -42,7 +42,7 @@ TEST (AutoTrackSplitJudge, AGapBetweenTwoPiecesGivesOneSplit)
     ASSERT_NE (done, nullptr);
     // Window 37 of 22,528 frames ends 5 s into the second piece.
     ASSERT_EQ (done->splitPositionsMs.size(), 1);
-    EXPECT_NEAR (done->splitPositionsMs[0], 833536.0 * 1000.0 / kRate - 5500.0, 1e-6);
+    EXPECT_NEAR (done->splitPositionsMs[0], 833536.0 * 1000.0 / kJudgeRate - 5500.0, 1e-6);
     EXPECT_NEAR (done->splitPositionsMs[0], 13401.0, 0.1);
     EXPECT_FALSE (done->stoppedBySilence);
     rig.recorder().removeListener (&results);
@@ -63,13 +63,13 @@ TEST (AutoTrackSplitJudge, LongSilenceEndsTheRecordingWhereTheJudgeDecides)
         rig.recorder().startRecording (new juce::WavAudioFormat(), info);
         ASSERT_NE (results.waitFor (vqxfrm::kRecStarted), nullptr);
 
-        rig.playSilence ((std::size_t) (25.0 * kRate));
+        rig.playSilence ((std::size_t) (25.0 * kJudgeRate));
         const auto* done = results.waitFor (vqxfrm::kRecFinished);
         ASSERT_NE (done, nullptr);
         EXPECT_TRUE (done->stoppedBySilence);
         EXPECT_TRUE (done->splitPositionsMs.isEmpty());
         ASSERT_EQ (done->files.size(), 1);
-        EXPECT_NEAR (done->files[0].lengthMs, 901120.0 * 1000.0 / kRate, 1e-6);
+        EXPECT_NEAR (done->files[0].lengthMs, 901120.0 * 1000.0 / kJudgeRate, 1e-6);
         EXPECT_EQ (readWav (folder.file ("quiet.wav")).getNumSamples(), 901120);
         EXPECT_FALSE (rig.recorder().isRecording());
         rig.recorder().removeListener (&results);

@@ -18,17 +18,17 @@
 namespace
 {
 using namespace rectest;
-constexpr int kRate = 44100;
-constexpr int kFadeIn = 146;
+constexpr int kCrashRate = 44100;
+constexpr int kCrashFadeIn = 146;
 
 juce::File writeTrack (const testkit::TemporaryFolder& folder)
 {
     const auto file = folder.file ("track.wav");
-    const auto left = testkit::sine (440.0, kRate, 30 * kRate, 0.5);
-    const auto right = testkit::sine (660.0, kRate, 30 * kRate, 0.4);
+    const auto left = testkit::sine (440.0, kCrashRate, 30 * kCrashRate, 0.5);
+    const auto right = testkit::sine (660.0, kCrashRate, 30 * kCrashRate, 0.4);
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), kRate, 2, 16, {}, 0));
+        wav.createWriterFor (new juce::FileOutputStream (file), kCrashRate, 2, 16, {}, 0));
     const float* channels[] = { left.data(), right.data() };
     writer->writeFromFloatArrays (channels, 2, (int) left.size());
     return file;
@@ -90,24 +90,24 @@ TEST (RecordingCrash, AKilledRecordingLeavesWhatWasFlushed)
                                                       "--length-ms", "8000" }, 120000);
     ASSERT_EQ (full.exitCode, 0) << full.output;
     const auto mix = readWav (reference);
-    ASSERT_EQ (mix.getNumSamples(), 8 * kRate);
+    ASSERT_EQ (mix.getNumSamples(), 8 * kCrashRate);
 
     const auto wav = folder.file ("killed.wav");
     ASSERT_TRUE (recordAndKill (script, folder.file ("never.wav"), wav));
 
     const auto viaSndfile = readWithSndfile (wav);
     ASSERT_TRUE (viaSndfile.opened);
-    EXPECT_EQ (viaSndfile.rate, kRate);
+    EXPECT_EQ (viaSndfile.rate, kCrashRate);
     ASSERT_EQ (viaSndfile.channels, 2);
     const int frames = (int) viaSndfile.interleaved.size() / 2;
-    EXPECT_GE (frames, 4 * kRate);
+    EXPECT_GE (frames, 4 * kCrashRate);
 
     const auto viaJuce = readWav (wav);
     EXPECT_EQ (viaJuce.getNumSamples(), frames);
 
     const int compared = std::min (frames, mix.getNumSamples());
     float largest = 0.0f;
-    for (int i = kFadeIn; i < compared; ++i)
+    for (int i = kCrashFadeIn; i < compared; ++i)
         for (int c = 0; c < 2; ++c)
             largest = std::max (largest, std::fabs (viaSndfile.interleaved[(std::size_t) (2 * i + c)] - mix.getSample (c, i)));
     EXPECT_LE (largest, 1.0f / 32768.0f);
@@ -116,8 +116,8 @@ TEST (RecordingCrash, AKilledRecordingLeavesWhatWasFlushed)
     ASSERT_TRUE (recordAndKill (script, folder.file ("never2.wav"), aac));
     const auto decoded = decodeAac (aac);
     ASSERT_TRUE (decoded.opened);
-    EXPECT_GE (decoded.left.size(), 4u * kRate);
-    EXPECT_NEAR (testkit::peakFrequency (decoded.left.data() + kRate, 65536, kRate), 440.0, 1.0);
+    EXPECT_GE (decoded.left.size(), 4u * kCrashRate);
+    EXPECT_NEAR (testkit::peakFrequency (decoded.left.data() + kCrashRate, 65536, kCrashRate), 440.0, 1.0);
 }
 
 } // namespace

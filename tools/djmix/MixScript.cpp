@@ -431,15 +431,6 @@ bool answered (int result, const MixCommand& command, std::string& error)
     return false;
 }
 
-bool parseNumber (const std::string& word, double& value)
-{
-    if (word.empty())
-        return false;
-    char* end = nullptr;
-    value = std::strtod (word.c_str(), &end);
-    return end == word.c_str() + word.size() && std::isfinite (value);
-}
-
 std::string trim (const std::string& text)
 {
     const auto first = text.find_first_not_of (" \t\r");
@@ -455,7 +446,7 @@ std::string parseLine (const std::string& line, MixCommand& command)
     std::string timeWord, target, name;
     words >> timeWord >> target >> name;
 
-    if (! parseNumber (timeWord, command.timeMs) || command.timeMs < 0.0)
+    if (! parseScriptNumber (timeWord, command.timeMs) || command.timeMs < 0.0)
         return "bad time \"" + timeWord + "\" (milliseconds from 0)";
     if (target == "mixer")
     {
@@ -497,20 +488,20 @@ std::string parseLine (const std::string& line, MixCommand& command)
                 return usage();
             break;
         case MixArguments::number:
-            if (rest.size() != 1 || ! parseNumber (rest[0], command.values[0]))
+            if (rest.size() != 1 || ! parseScriptNumber (rest[0], command.values[0]))
                 return usage();
             break;
         case MixArguments::twoNumbers:
-            if (rest.size() != 2 || ! parseNumber (rest[0], command.values[0]) || ! parseNumber (rest[1], command.values[1]))
+            if (rest.size() != 2 || ! parseScriptNumber (rest[0], command.values[0]) || ! parseScriptNumber (rest[1], command.values[1]))
                 return usage();
             break;
         case MixArguments::threeNumbers:
-            if (rest.size() != 3 || ! parseNumber (rest[0], command.values[0])
-                || ! parseNumber (rest[1], command.values[1]) || ! parseNumber (rest[2], command.values[2]))
+            if (rest.size() != 3 || ! parseScriptNumber (rest[0], command.values[0])
+                || ! parseScriptNumber (rest[1], command.values[1]) || ! parseScriptNumber (rest[2], command.values[2]))
                 return usage();
             break;
         case MixArguments::directionAndNumber:
-            if (rest.size() != 2 || (rest[0] != "fwd" && rest[0] != "back") || ! parseNumber (rest[1], command.values[0]))
+            if (rest.size() != 2 || (rest[0] != "fwd" && rest[0] != "back") || ! parseScriptNumber (rest[1], command.values[0]))
                 return usage();
             command.switchValue = rest[0] == "fwd" ? 1 : 0;
             break;
@@ -518,7 +509,7 @@ std::string parseLine (const std::string& line, MixCommand& command)
         case MixArguments::numberAndDirection:
         {
             const bool withNumber = found->arguments == MixArguments::numberAndDirection;
-            if (rest.size() != (withNumber ? 2u : 1u) || (withNumber && ! parseNumber (rest[0], command.values[0])))
+            if (rest.size() != (withNumber ? 2u : 1u) || (withNumber && ! parseScriptNumber (rest[0], command.values[0])))
                 return usage();
             const auto& word = rest.back();
             if (word != "fwd" && word != "back")
@@ -543,6 +534,15 @@ std::string parseLine (const std::string& line, MixCommand& command)
     return {};
 }
 } // namespace
+
+bool parseScriptNumber (const std::string& word, double& value)
+{
+    if (word.empty())
+        return false;
+    char* end = nullptr;
+    value = std::strtod (word.c_str(), &end);
+    return end == word.c_str() + word.size() && std::isfinite (value);
+}
 
 MixScript parseMixScript (const std::string& text)
 {

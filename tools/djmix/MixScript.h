@@ -31,6 +31,9 @@ struct MixScript
     bool ok() const { return error.empty(); }
 };
 
+// A whole word read as a finite number (no trailing characters).
+bool parseScriptNumber (const std::string& word, double& value);
+
 // Parses a whole script. Blank lines and lines starting with '#' (after
 // blanks) are skipped; the first bad line stops parsing with its number.
 MixScript parseMixScript (const std::string& text);

@@ -95,15 +95,6 @@ const MixerCommandEntry kMixerCommands[] = {
       [] (DjMixerUnit& m, const MixCommand& c) { return m.setSamplerCue (on (c)); } },
 };
 
-bool parseNumber (const std::string& word, double& number)
-{
-    if (word.empty())
-        return false;
-    char* end = nullptr;
-    number = std::strtod (word.c_str(), &end);
-    return end == word.c_str() + word.size() && std::isfinite (number);
-}
-
 int indexOf (const std::string& word, std::initializer_list<const char*> names)
 {
     int i = 0;
@@ -128,15 +119,15 @@ bool parseArgument (MixerArgument kind, const std::string& word, MixCommand& com
             command.deck = indexOf (word, { "deck1", "deck2" });
             return command.deck >= 0;
         case A::position:
-            if (! parseNumber (word, number) || number < 0.0 || number > 1.0)
+            if (! parseScriptNumber (word, number) || number < 0.0 || number > 1.0)
                 return false;
             break;
         case A::number:
-            if (! parseNumber (word, number))
+            if (! parseScriptNumber (word, number))
                 return false;
             break;
         case A::whole:
-            if (! parseNumber (word, number) || number != std::floor (number) || std::abs (number) > 1.0e6)
+            if (! parseScriptNumber (word, number) || number != std::floor (number) || std::abs (number) > 1.0e6)
                 return false;
             break;
         case A::band:

@@ -12,8 +12,6 @@ namespace vqxfrm
 {
 namespace
 {
-platform::AudioSession& session() { return platform::AudioSession::shared(); }
-
 constexpr int kDefaultBufferSize = 256;
 } // namespace
 
@@ -73,7 +71,7 @@ juce::String MultiRouteAudioIODevice::open (const juce::BigInteger&, const juce:
     const auto result = configureAudioSession (sampleRate);
     lastError = result == -1 ? juce::String ("Couldn't open the device") : juce::String();
 
-    session().setActive (true);
+    platform::AudioSession::shared().setActive (true);
     return lastError;
 }
 
@@ -86,7 +84,7 @@ void MultiRouteAudioIODevice::close()
     // The unit's stop returns after its last render call, so no lock is
     // needed against the render callback.
     disposeAudioUnit();
-    session().setActive (false);
+    platform::AudioSession::shared().setActive (false);
 }
 
 bool MultiRouteAudioIODevice::isOpen() { return isRunning; }
@@ -129,19 +127,19 @@ juce::BigInteger MultiRouteAudioIODevice::getActiveInputChannels() const { retur
 
 int MultiRouteAudioIODevice::getOutputLatencyInSamples()
 {
-    return juce::roundToInt (session().getOutputLatency() * getCurrentSampleRate());
+    return juce::roundToInt (platform::AudioSession::shared().getOutputLatency() * getCurrentSampleRate());
 }
 
 int MultiRouteAudioIODevice::getInputLatencyInSamples()
 {
-    return juce::roundToInt (session().getInputLatency() * getCurrentSampleRate());
+    return juce::roundToInt (platform::AudioSession::shared().getInputLatency() * getCurrentSampleRate());
 }
 
 bool MultiRouteAudioIODevice::setAudioPreprocessingEnabled (bool shouldBeEnabled)
 {
     const auto mode = shouldBeEnabled ? platform::AudioSessionMode::measurement : platform::AudioSessionMode::defaultMode;
-    session().setMode (mode);
-    return session().getMode() == mode;
+    platform::AudioSession::shared().setMode (mode);
+    return platform::AudioSession::shared().getMode() == mode;
 }
 
 //==============================================================================
@@ -187,16 +185,16 @@ void MultiRouteAudioIODevice::notifyListeners()
 //==============================================================================
 void MultiRouteAudioIODevice::readSessionState()
 {
-    hardwareSampleRate = session().getSampleRate();
-    audioInputIsAvailable = session().isInputAvailable();
-    actualBufferSize = juce::roundToInt (session().getIOBufferDuration() * hardwareSampleRate);
+    hardwareSampleRate = platform::AudioSession::shared().getSampleRate();
+    audioInputIsAvailable = platform::AudioSession::shared().isInputAvailable();
+    actualBufferSize = juce::roundToInt (platform::AudioSession::shared().getIOBufferDuration() * hardwareSampleRate);
 }
 
 void MultiRouteAudioIODevice::setPreferredBufferDuration()
 {
     // One frame more than wanted: hardware that rounds down to a power of two
     // then settles on the wanted size itself.
-    session().setPreferredIOBufferDuration (hardwareSampleRate > 0.0 ? (preferredBufferSize + 1) / hardwareSampleRate
+    platform::AudioSession::shared().setPreferredIOBufferDuration (hardwareSampleRate > 0.0 ? (preferredBufferSize + 1) / hardwareSampleRate
                                                                        : 0.0);
 }
 
@@ -214,12 +212,12 @@ void MultiRouteAudioIODevice::sizeFloatData()
 
 int MultiRouteAudioIODevice::configureAudioSession (double sampleRate)
 {
-    session().setActive (true);
-    session().setCategory (isMultiRoute ? platform::AudioSessionCategory::multiRoute
+    platform::AudioSession::shared().setActive (true);
+    platform::AudioSession::shared().setCategory (isMultiRoute ? platform::AudioSessionCategory::multiRoute
                                         : platform::AudioSessionCategory::playback,
                            0);
     overrideReceiverToSpeaker();
-    session().setPreferredSampleRate (sampleRate);
+    platform::AudioSession::shared().setPreferredSampleRate (sampleRate);
     readSessionState();
     setPreferredBufferDuration();
     readSessionState();
@@ -363,7 +361,7 @@ void MultiRouteAudioIODevice::buildAudioUnit()
         }
     }
 
-    session().setActive (true);
+    platform::AudioSession::shared().setActive (true);
 
     if (audioUnit != nullptr)
     {
@@ -382,7 +380,7 @@ void MultiRouteAudioIODevice::setAudioSessionActive (bool active, const juce::St
     if (active)
     {
         juce::String error;
-        const bool activated = session().setActive (true, &error);
+        const bool activated = platform::AudioSession::shared().setActive (true, &error);
 
         if (routeChangedWhileStopped)
         {
@@ -402,7 +400,7 @@ void MultiRouteAudioIODevice::setAudioSessionActive (bool active, const juce::St
         audioUnit->stop();
         unitStarted = false;
     }
-    session().setActive (false);
+    platform::AudioSession::shared().setActive (false);
 
     // Observers run here, under this device's lock.
     platform::NotificationCenter::defaultCenter().post (audioSessionStoppedNotification);

@@ -10,8 +10,6 @@ namespace vqxfrm
 {
 namespace
 {
-platform::AudioSession& session() { return platform::AudioSession::shared(); }
-
 int outputPortKind (const juce::String& portType)
 {
     if (portType == platform::AudioSessionPortType::headphones)
@@ -32,7 +30,7 @@ constexpr double kProbeStep = 1000.0;
 
 bool MultiRouteAudioIODevice::rebuildRoutePortLists (bool force)
 {
-    const auto route = session().getCurrentRoute();
+    const auto route = platform::AudioSession::shared().getCurrentRoute();
 
     inputChannelNames.clear();
     inputPortNames.clear();
@@ -104,12 +102,12 @@ bool MultiRouteAudioIODevice::rebuildRoutePortLists (bool force)
 
 void MultiRouteAudioIODevice::updateAvailableSampleRates()
 {
-    session().setActive (true);
+    platform::AudioSession::shared().setActive (true);
 
     const auto tryRate = [] (double rate)
     {
-        session().setPreferredSampleRate (rate);
-        return session().getSampleRate();
+        platform::AudioSession::shared().setPreferredSampleRate (rate);
+        return platform::AudioSession::shared().getSampleRate();
     };
 
     juce::Array<double> rates;
@@ -130,12 +128,12 @@ void MultiRouteAudioIODevice::updateAvailableSampleRates()
 
 void MultiRouteAudioIODevice::overrideReceiverToSpeaker()
 {
-    for (const auto& port : session().getCurrentRoute().outputs)
+    for (const auto& port : platform::AudioSession::shared().getCurrentRoute().outputs)
     {
         if (port.portType == platform::AudioSessionPortType::builtInReceiver)
         {
-            session().overrideOutputAudioPort (platform::AudioSessionPortOverride::speaker);
-            session().setActive (true);
+            platform::AudioSession::shared().overrideOutputAudioPort (platform::AudioSessionPortOverride::speaker);
+            platform::AudioSession::shared().setActive (true);
         }
     }
 }

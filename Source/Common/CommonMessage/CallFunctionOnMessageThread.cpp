@@ -33,4 +33,10 @@ void CallFunctionOnMessageThread (std::function<void()> function)
     (new AsyncFunctionMessage (std::move (function)))->post();
 }
 
+bool isMessageThread() noexcept
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->isThisTheMessageThread();
+}
+
 } // namespace djplay

@@ -12,4 +12,8 @@ namespace djplay
 // the audio thread (posting allocates).
 void CallFunctionOnMessageThread (std::function<void()> function);
 
+// Whether the caller is the message thread (false while no message manager
+// exists). Any thread.
+bool isMessageThread() noexcept;
+
 } // namespace djplay

@@ -1,5 +1,7 @@
 #include "EffectBase.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -9,7 +11,6 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kEpsilon = 1.1920929e-7f;
 
 int windowFrames (int rate) noexcept
 {
@@ -336,7 +337,7 @@ void EffectBase::applyHighPassStage (int n) noexcept
             gate->getGain().setTarget (wanted ? 1.0f : 0.0f);
     }
     const auto audible = [] (SignalGate& gate) {
-        return gate.getGain().isRamping() || std::abs (gate.getGain().getCurrent()) >= kEpsilon;
+        return gate.getGain().isRamping() || std::abs (gate.getGain().getCurrent()) >= kFloatEpsilon;
     };
     if (! highPassLatched && ! audible (preGate) && ! audible (postGate))
         return;

@@ -1,5 +1,7 @@
 #include "EffectInOutGain.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,6 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kEpsilon = 1.1920929e-7f;
 }
 
 EffectInOutGain::EffectInOutGain (int rate, int bufferSize)

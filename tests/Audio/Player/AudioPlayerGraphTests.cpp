@@ -25,13 +25,13 @@ using namespace pagingtest;
 
 namespace
 {
-constexpr int kRate = 44100;
-constexpr int kBlock = 256;
+constexpr int kGraphRate = 44100;
+constexpr int kGraphBlock = 256;
 using playertest::kFade;
 
 OfflinePlayerRender& rig()
 {
-    static OfflinePlayerRender instance (kRate, kBlock);
+    static OfflinePlayerRender instance (kGraphRate, kGraphBlock);
     return instance;
 }
 
@@ -57,7 +57,7 @@ struct Recording
 
     bool blockIsSilent (size_t block) const
     {
-        for (size_t i = block * kBlock; i < (block + 1) * kBlock && i < left.size(); ++i)
+        for (size_t i = block * kGraphBlock; i < (block + 1) * kGraphBlock && i < left.size(); ++i)
             if (left[i] != 0 || right[i] != 0)
                 return false;
         return true;
@@ -91,7 +91,7 @@ void loadAndPlay (const juce::File& file)
 // `first` on (checked over `span` frames after the fade-in), or -1.
 long findStart (const Recording& recording, const std::vector<std::int16_t>& expected, int first, int span = 64)
 {
-    for (size_t s = 0; s + kFade + span < recording.left.size(); s += kBlock)
+    for (size_t s = 0; s + kFade + span < recording.left.size(); s += kGraphBlock)
     {
         bool matches = true;
         for (int k = kFade; k < kFade + span && matches; ++k)
@@ -146,7 +146,7 @@ TEST_F (AudioPlayerGraphTest, DevicePlaysTheDecodedFileSampleForSample)
         SCOPED_TRACE (testing::Message() << (c.kind == FileKind::wav ? "WAV " : "FLAC ") << c.fileRate);
         const auto file = writeTrack (folder, c.kind == FileKind::wav ? "t.wav" : "t.flac", c.kind, c.fileRate,
                                       identifyingSamples (c.fileRate * 2, c.fileRate));
-        const auto reference = decodeReference (file, kRate);
+        const auto reference = decodeReference (file, kGraphRate);
         const auto left = expectedLeft (reference), right = expectedRight (reference);
         const int length = static_cast<int> (reference.size());
 
@@ -176,8 +176,8 @@ TEST_F (AudioPlayerGraphTest, DevicePlaysTheDecodedFileSampleForSample)
 
 TEST_F (AudioPlayerGraphTest, FarSeekIsSilentUntilItsPagesArriveThenPlaysTheTarget)
 {
-    const auto file = writeTrack (folder, "long.flac", FileKind::flac, kRate, identifyingSamples (20 * kRate, kRate));
-    const auto left = expectedLeft (decodeReference (file, kRate));
+    const auto file = writeTrack (folder, "long.flac", FileKind::flac, kGraphRate, identifyingSamples (20 * kGraphRate, kGraphRate));
+    const auto left = expectedLeft (decodeReference (file, kGraphRate));
 
     loadAndPlay (file);
     Recording before;
@@ -188,46 +188,46 @@ TEST_F (AudioPlayerGraphTest, FarSeekIsSilentUntilItsPagesArriveThenPlaysTheTarg
     // Blocks keep coming at the device's pace, buffered or not: the first
     // one fades out and jumps, then silence until the target's pages arrive.
     pullInto (after, 2, false);
-    for (int i = 0; i < 1000 && after.blockIsSilent (after.left.size() / kBlock - 1); ++i)
+    for (int i = 0; i < 1000 && after.blockIsSilent (after.left.size() / kGraphBlock - 1); ++i)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
         pullInto (after, 1, false);
     }
     pullInto (after, 8);
 
-    for (int k = kFade; k < kBlock; ++k)
+    for (int k = kFade; k < kGraphBlock; ++k)
         ASSERT_EQ (after.left[size_t (k)], 0) << "after the jump in the first block, at " << k;
 
-    const size_t blocks = after.left.size() / kBlock;
+    const size_t blocks = after.left.size() / kGraphBlock;
     size_t firstAudible = 1;
     while (firstAudible < blocks && after.blockIsSilent (firstAudible))
         ++firstAudible;
     ASSERT_LT (firstAudible, blocks);
 
     // The play head lands a fade length past the target and waits there.
-    const int landing = 15 * kRate + (kFade - 1);
-    const size_t s = firstAudible * kBlock;
-    for (int k = kFade; k < 4 * kBlock; ++k)
+    const int landing = 15 * kGraphRate + (kFade - 1);
+    const size_t s = firstAudible * kGraphBlock;
+    for (int k = kFade; k < 4 * kGraphBlock; ++k)
         ASSERT_EQ (after.left[s + size_t (k)], left[size_t (landing + k)]) << "frame " << k;
 }
 
 TEST_F (AudioPlayerGraphTest, OneBeatLoopOverAFullScaleSineHasNoClick)
 {
-    const auto file = writeTrack (folder, "sine.wav", FileKind::wav, kRate, sineSamples (20 * kRate, kRate, 1000.0, 1.0));
-    const auto left = expectedLeft (decodeReference (file, kRate));
+    const auto file = writeTrack (folder, "sine.wav", FileKind::wav, kGraphRate, sineSamples (20 * kGraphRate, kGraphRate, 1000.0, 1.0));
+    const auto left = expectedLeft (decodeReference (file, kGraphRate));
 
     loadAndPlay (file);
     Recording warmUp;
     pullInto (warmUp, 40);
 
     // One beat at the empty grid's 130 BPM.
-    const int beat = static_cast<int> (std::lround (60.0 / 130.0 * kRate));
+    const int beat = static_cast<int> (std::lround (60.0 / 130.0 * kGraphRate));
     const int entrance = playPosition() + 5000;
     // Pulling makes this thread the audio thread, where do-operations run.
     rig().getUnit().getCore().doSetWarpPointPair (nullptr, entrance, entrance - beat, false, true);
 
     Recording looped;
-    pullInto (looped, 10 * kRate / kBlock);
+    pullInto (looped, 10 * kGraphRate / kGraphBlock);
     const int position = playPosition();
     EXPECT_GE (position, entrance - beat);
     EXPECT_LT (position, entrance);
@@ -243,14 +243,14 @@ TEST_F (AudioPlayerGraphTest, OneBeatLoopOverAFullScaleSineHasNoClick)
 
 TEST_F (AudioPlayerGraphTest, StalledBufferingStillDeliversEveryBlockAtOnce)
 {
-    const auto file = writeTrack (folder, "t.wav", FileKind::wav, kRate, identifyingSamples (5 * kRate, kRate));
+    const auto file = writeTrack (folder, "t.wav", FileKind::wav, kGraphRate, identifyingSamples (5 * kGraphRate, kGraphRate));
     PagingAudioSource::BufferingThread::holdAll (true);
     loadAndPlay (file);
 
     // Every pull returns at once with a silent block. (The real-time guard
     // is asserted on the player's own side in the unit and source tests: the
     // framework's graph takes each node's uncontended callback lock.)
-    std::vector<std::int16_t> block (2 * kBlock, 7);
+    std::vector<std::int16_t> block (2 * kGraphBlock, 7);
     int silent = 0;
     for (int i = 0; i < 100; ++i)
     {

@@ -13,7 +13,7 @@ using namespace samplertest;
 
 namespace
 {
-constexpr int kBlock = 512;
+constexpr int kQuantizeBlock = 512;
 
 // A loop of 2 beats at 120 BPM whose first sample starts a loud burst; the
 // rest is silence, so the first audible output sample is the clip's start.
@@ -36,7 +36,7 @@ std::vector<float> identifyingLoop (int length)
     return signal;
 }
 
-constexpr double kBeatsPerBlock = kBlock * 120.0 / (60.0 * kRate);
+constexpr double kBeatsPerBlock = kQuantizeBlock * 120.0 / (60.0 * kRate);
 
 // Track 0 gets the clip under test; track 1 plays a silent synced loop,
 // launched first, which starts the sampler's clock so that the clock locks
@@ -53,7 +53,7 @@ protected:
         rig.track (0).loadClip (clip.get(), 0);
         rig.track (1).loadClip (keeper.get(), 0);
         rig.track (1).launchClip (1.0f, -1, false, 0);
-        rig.render (kBlock);
+        rig.render (kQuantizeBlock);
         blocks = 1;
     }
 
@@ -69,8 +69,8 @@ protected:
     {
         while (blocks < index)
         {
-            rig.render (kBlock);
-            ASSERT_EQ (firstAbove (rig.buffer.getReadPointer (2), kBlock, 1.0e-4f), -1) << "block " << blocks;
+            rig.render (kQuantizeBlock);
+            ASSERT_EQ (firstAbove (rig.buffer.getReadPointer (2), kQuantizeBlock, 1.0e-4f), -1) << "block " << blocks;
             ++blocks;
         }
     }
@@ -81,13 +81,13 @@ protected:
     const juce::AudioBuffer<float>& renderLaunching()
     {
         ++blocks;
-        return rig.render (kBlock, [this] { rig.track (0).launchClip (1.0f, -1, false, 0); });
+        return rig.render (kQuantizeBlock, [this] { rig.track (0).launchClip (1.0f, -1, false, 0); });
     }
 
     const juce::AudioBuffer<float>& renderBlock()
     {
         ++blocks;
-        return rig.render (kBlock);
+        return rig.render (kQuantizeBlock);
     }
 
     double clockPhase() const
@@ -117,7 +117,7 @@ TEST_F (SamplerQuantize, LaunchArmedBeforeThePointFiresAtItsOffsetInTheBlock)
     renderBlock();
     EXPECT_NEAR (clockPhase(), 0.99, 1.0e-6);
     // floor(0.01 beat x 44.1 / 0.002) = 220 samples in.
-    EXPECT_NEAR (firstAbove (rig.buffer.getReadPointer (2), kBlock, 1.0e-4f), 220, 1);
+    EXPECT_NEAR (firstAbove (rig.buffer.getReadPointer (2), kQuantizeBlock, 1.0e-4f), 220, 1);
     EXPECT_FALSE (rig.track (0).getSynchronizer().launchTrigger.isArmed());
     EXPECT_NEAR (rig.track (0).getSynchronizer().phaseOffset, 0.0, 1.0e-6);
 }
@@ -162,7 +162,7 @@ TEST_F (SamplerQuantize, HalfBeatQuantizeStartsOnTheHalfBeatWithItsPhase)
     for (int i = 0; i < 12 && onsetBlock < 0; ++i)
     {
         renderBlock();
-        if (const int at = firstAbove (rig.buffer.getReadPointer (2), kBlock, 1.0e-4f); at >= 0)
+        if (const int at = firstAbove (rig.buffer.getReadPointer (2), kQuantizeBlock, 1.0e-4f); at >= 0)
         {
             onsetBlock = i + 1;
             onset = at;
@@ -170,7 +170,7 @@ TEST_F (SamplerQuantize, HalfBeatQuantizeStartsOnTheHalfBeatWithItsPhase)
     }
     // 4410 samples after the arming block's start: block 8 (4096), 314 in.
     EXPECT_EQ (onsetBlock, 8);
-    EXPECT_NEAR (onset, 4410 - 8 * kBlock, 1);
+    EXPECT_NEAR (onset, 4410 - 8 * kQuantizeBlock, 1);
     EXPECT_NEAR (rig.track (0).getSynchronizer().phaseOffset, 0.5, 1.0e-6);
 }
 
@@ -258,7 +258,7 @@ TEST_F (SamplerQuantize, ClipWithoutBeatsKeepsItsOwnSpeed)
     rig.track (0).loadClip (clip.get(), 0);
     rig.track (0).launchClip (1.0f, -1, false, 0);
     for (int i = 0; i < 10; ++i)
-        rig.render (kBlock);
+        rig.render (kQuantizeBlock);
     EXPECT_TRUE (rig.track (0).getClipPlayer().getState().playing.load());
     const float speed = rig.track (0).getClipPlayer().getStretchableState().getXSpeed();
     EXPECT_FLOAT_EQ (speed, 1.0f);

@@ -18,14 +18,14 @@ using namespace common;
 namespace
 {
 // A CommonMessage that counts its destructions.
-class CountedMessage : public CommonMessage
+class DestroyCountedMessage : public CommonMessage
 {
 public:
-    CountedMessage (std::atomic<int>& destroyedIn, std::int32_t kind, std::int64_t code = 0)
+    DestroyCountedMessage (std::atomic<int>& destroyedIn, std::int32_t kind, std::int64_t code = 0)
         : CommonMessage (kind, code), destroyed (destroyedIn)
     {
     }
-    ~CountedMessage() override { ++destroyed; }
+    ~DestroyCountedMessage() override { ++destroyed; }
 
     std::atomic<int>& destroyed;
 };
@@ -62,7 +62,7 @@ TEST (CommonMessage, PostedMessageReachesItsReceiverOnTheMessageThreadAndIsFreed
 {
     std::atomic<int> destroyed { 0 };
     RecordingReceiver receiver;
-    EXPECT_TRUE (MessageListener::postMessage (&receiver, new CountedMessage (destroyed, 2, 17)));
+    EXPECT_TRUE (MessageListener::postMessage (&receiver, new DestroyCountedMessage (destroyed, 2, 17)));
     EXPECT_TRUE (receiver.codes.empty()); // delivered later, never inside the post
 
     ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return destroyed == 1; }));
@@ -75,7 +75,7 @@ TEST (CommonMessage, MessageForAListenerDestroyedBeforeDeliveryIsDroppedAndFreed
 {
     std::atomic<int> destroyed { 0 };
     auto receiver = std::make_unique<RecordingReceiver>();
-    EXPECT_TRUE (MessageListener::postMessage (receiver.get(), new CountedMessage (destroyed, 2, 1)));
+    EXPECT_TRUE (MessageListener::postMessage (receiver.get(), new DestroyCountedMessage (destroyed, 2, 1)));
     receiver.reset();
 
     EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return destroyed == 1; }));
@@ -84,7 +84,7 @@ TEST (CommonMessage, MessageForAListenerDestroyedBeforeDeliveryIsDroppedAndFreed
 TEST (CommonMessage, MessageWithoutListenerIsQueuedDeliveredToNobodyAndFreed)
 {
     std::atomic<int> destroyed { 0 };
-    EXPECT_TRUE (MessageListener::postMessage (nullptr, new CountedMessage (destroyed, 2)));
+    EXPECT_TRUE (MessageListener::postMessage (nullptr, new DestroyCountedMessage (destroyed, 2)));
     EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return destroyed == 1; }));
 }
 
@@ -107,7 +107,7 @@ TEST (CommonMessage, ReceiverHandlesOnlyCommonMessagesOfTheFamily)
     {
         std::atomic<int> destroyed { 0 };
         RecordingReceiver receiver;
-        Message* message = c.isCommonMessage ? static_cast<Message*> (new CountedMessage (destroyed, 3, 5))
+        Message* message = c.isCommonMessage ? static_cast<Message*> (new DestroyCountedMessage (destroyed, 3, 5))
                                              : new PlainMessage (destroyed);
         message->tag = c.tag;
         MessageListener::postMessage (&receiver, message);
@@ -126,10 +126,10 @@ TEST (CommonMessage, HandlersRunInPostingOrderWhateverThreadPosted)
     // Codes carry the posting thread in the thousands and a sequence below.
     std::thread poster ([&] {
         for (int i = 0; i < kPerThread; ++i)
-            MessageListener::postMessage (&receiver, new CountedMessage (destroyed, 2, 1000 + i));
+            MessageListener::postMessage (&receiver, new DestroyCountedMessage (destroyed, 2, 1000 + i));
     });
     for (int i = 0; i < kPerThread; ++i)
-        MessageListener::postMessage (&receiver, new CountedMessage (destroyed, 2, 2000 + i));
+        MessageListener::postMessage (&receiver, new DestroyCountedMessage (destroyed, 2, 2000 + i));
     poster.join();
 
     ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return destroyed == 2 * kPerThread; }));
@@ -155,7 +155,7 @@ TEST (CommonMessageQueue, PopWaitsForTheNextPush)
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
     EXPECT_EQ (popped.load(), nullptr); // nothing to take yet
 
-    auto* message = new CountedMessage (destroyed, 2, 9);
+    auto* message = new DestroyCountedMessage (destroyed, 2, 9);
     queue.push (message);
     consumer.join();
     EXPECT_EQ (popped.load(), message);
@@ -167,8 +167,8 @@ TEST (CommonMessageQueue, TwoPushesBeforeAPopAreTakenOldestFirst)
 {
     std::atomic<int> destroyed { 0 };
     CommonMessageQueue queue;
-    auto* first = new CountedMessage (destroyed, 2, 1);
-    auto* second = new CountedMessage (destroyed, 2, 2);
+    auto* first = new DestroyCountedMessage (destroyed, 2, 1);
+    auto* second = new DestroyCountedMessage (destroyed, 2, 2);
     queue.push (first);
     queue.push (second);
 
@@ -181,7 +181,7 @@ TEST (CommonMessageQueue, NullPushedBeforeARealMessageIsSkipped)
 {
     std::atomic<int> destroyed { 0 };
     CommonMessageQueue queue;
-    auto* real = new CountedMessage (destroyed, 2, 1);
+    auto* real = new DestroyCountedMessage (destroyed, 2, 1);
 
     std::thread pusher ([&] {
         queue.push (nullptr);
@@ -199,7 +199,7 @@ TEST (CommonMessageQueue, DestroyingTheQueueDeletesEachQueuedMessageOnce)
     {
         CommonMessageQueue queue;
         for (int i = 0; i < 3; ++i)
-            queue.push (new CountedMessage (destroyed, 2, i));
+            queue.push (new DestroyCountedMessage (destroyed, 2, i));
         delete queue.pop();
         EXPECT_EQ (destroyed, 1);
     }
@@ -216,7 +216,7 @@ TEST (CommonMessageQueue, ManyProducersOneConsumerKeepEachProducersOrder)
     for (int p = 0; p < kProducers; ++p)
         producers.emplace_back ([&, p] {
             for (int i = 0; i < kPerProducer; ++i)
-                queue.push (new CountedMessage (destroyed, 2, p * 100000 + i));
+                queue.push (new DestroyCountedMessage (destroyed, 2, p * 100000 + i));
         });
 
     std::vector<int> lastSeen (kProducers, -1);

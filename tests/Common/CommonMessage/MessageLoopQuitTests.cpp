@@ -13,11 +13,11 @@
 
 namespace
 {
-class CountedMessage : public common::CommonMessage
+class QuitCountedMessage : public common::CommonMessage
 {
 public:
-    explicit CountedMessage (std::atomic<int>& destroyedIn) : CommonMessage (2), destroyed (destroyedIn) {}
-    ~CountedMessage() override { ++destroyed; }
+    explicit QuitCountedMessage (std::atomic<int>& destroyedIn) : CommonMessage (2), destroyed (destroyedIn) {}
+    ~QuitCountedMessage() override { ++destroyed; }
     std::atomic<int>& destroyed;
 };
 
@@ -35,7 +35,7 @@ TEST (MessageLoopQuit, PostsAfterTheLoopWasAskedToQuitAreRefusedAndFreed)
 
     std::atomic<int> destroyed { 0 };
     NeverCalled listener;
-    EXPECT_FALSE (common::MessageListener::postMessage (&listener, new CountedMessage (destroyed)));
+    EXPECT_FALSE (common::MessageListener::postMessage (&listener, new QuitCountedMessage (destroyed)));
     EXPECT_EQ (destroyed, 1);
 
     // A function sent from another thread is dropped unrun (and its copy

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DirectFxSupport.h"
 #include "FxTestSupport.h"
 
 #include "tests/support/Signals.h"
@@ -117,11 +118,6 @@ inline std::vector<float> noise (size_t n, float amplitude = 0.5f, unsigned seed
         x = amplitude * ((float) (seed >> 8) / 8388608.0f - 1.0f);
     }
     return out;
-}
-
-inline double db (double ratio)
-{
-    return 20.0 * std::log10 (std::abs (ratio));
 }
 
 } // namespace fxtest

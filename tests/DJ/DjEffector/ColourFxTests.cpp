@@ -15,7 +15,7 @@ using namespace vqxfrm;
 
 namespace
 {
-constexpr int kRate = 44100;
+constexpr int kColourRate = 44100;
 using cplx = std::complex<double>;
 
 // The knob value that lands on step s.
@@ -46,7 +46,7 @@ double colourFilterDb (int c, int p, double f)
     const double h = std::max (h0, floor);
     const double d = (c <= 127 ? std::abs (c - 64) : std::abs (c - 192)) * 0.0078125;
     const double l = (d + 0.5) * (h < 0.5 ? 2.0 * h : 1.0) + (0.5 - d);
-    const cplx s = fxtest::bilinearS (f, kRate);
+    const cplx s = fxtest::bilinearS (f, kColourRate);
     const cplx low = l * wL * wL / (s * s + h * wL * s + wL * wL);
     const cplx high = l * s * s / (s * s + h * wH * s + wH * wH);
     const auto g = ColorFxFilterZqm730QRB2::gainTargets (c, true);
@@ -84,7 +84,7 @@ double sweepDb (int b, int a, double f)
         wL = 2.0 * M_PI * c * h;
         d = b <= 161 ? 1.41589156876828 + 0.01875 * (162 - b) : 1.41589156876828;
     }
-    const cplx s = fxtest::bilinearS (f, kRate);
+    const cplx s = fxtest::bilinearS (f, kColourRate);
     const cplx high = s * s / (s * s + 0.5 * d * wH * s + wH * wH);
     const cplx low = wL * wL / (s * s + 0.5 * d * wL * s + wL * wL);
     const bool parallel = b < 127;
@@ -103,7 +103,7 @@ TEST (ColourFilter, ResponsesFollowTheirFormulasAtThirdOctaves)
     for (const auto& k : { Case { 0, 127 }, Case { 60, 0 }, Case { 118, 200 }, Case { 140, 127 }, Case { 200, 255 },
                            Case { 255, 127 } })
     {
-        ColorFxFilterZqm730QRB2 effect (kRate, 512);
+        ColorFxFilterZqm730QRB2 effect (kColourRate, 512);
         effect.setParameter (0, knobAt (k.color));
         effect.setParameter (1, knobAt (k.param));
         fxtest::DirectRig rig (effect);
@@ -112,7 +112,7 @@ TEST (ColourFilter, ResponsesFollowTheirFormulasAtThirdOctaves)
             const double expected = colourFilterDb (k.color, k.param, f);
             if (expected < -70.0)
                 continue;
-            EXPECT_NEAR (testkit::stereoGainDb (rig.processor(), f, kRate, 512, 0.6), expected, 0.1)
+            EXPECT_NEAR (testkit::stereoGainDb (rig.processor(), f, kColourRate, 512, 0.6), expected, 0.1)
                 << "COLOR " << k.color << " PARAM " << k.param << " at " << f << " Hz";
         }
     }
@@ -123,10 +123,10 @@ TEST (ColourFilter, ResponsesFollowTheirFormulasAtThirdOctaves)
 
 TEST (ColourFilter, CentreStepsGiveTheInputExactly)
 {
-    const auto input = testkit::sine (1234.0, kRate, 4096, 0.7);
+    const auto input = testkit::sine (1234.0, kColourRate, 4096, 0.7);
     for (int step = 126; step <= 130; ++step)
     {
-        ColorFxFilterZqm730QRB2 effect (kRate, 512);
+        ColorFxFilterZqm730QRB2 effect (kColourRate, 512);
         effect.setParameter (0, knobAt (step));
         effect.setParameter (1, 1.0f);
         fxtest::DirectRig rig (effect);
@@ -137,7 +137,7 @@ TEST (ColourFilter, CentreStepsGiveTheInputExactly)
 
 TEST (ColourFilter, OnAndOffGlideOver441Frames)
 {
-    ColorFxFilterZqm730QRB2 effect (kRate, 1024);
+    ColorFxFilterZqm730QRB2 effect (kColourRate, 1024);
     effect.setParameter (0, 0.0f);
     fxtest::DirectRig rig (effect, false);
     std::vector<float> l (1024, 0.1f), r (1024, 0.1f);
@@ -159,10 +159,10 @@ TEST (ColourFilter, OnAndOffGlideOver441Frames)
 
 TEST (ColourFilter, DeactivatingWhileFilteringGlidesBackToDryBeforeItIsInactive)
 {
-    ColorFxFilterZqm730QRB2 effect (kRate, 128);
+    ColorFxFilterZqm730QRB2 effect (kColourRate, 128);
     effect.setParameter (0, 0.0f);
     fxtest::DirectRig rig (effect);
-    const auto input = testkit::sine (1000.0, kRate, 44100, 0.25);
+    const auto input = testkit::sine (1000.0, kColourRate, 44100, 0.25);
     std::vector<float> l (input), r (input);
     size_t pos = 0;
     for (; pos < 22050; pos += 128)
@@ -188,11 +188,11 @@ TEST (ColourFilter, DeactivatingWhileFilteringGlidesBackToDryBeforeItIsInactive)
 
 TEST (Crush, CentreColourGivesTheInput)
 {
-    ColorFxCrush effect (kRate, 512);
+    ColorFxCrush effect (kColourRate, 512);
     effect.setParameter (0, 0.5f);
     effect.setParameter (1, 0.0f);
     fxtest::DirectRig rig (effect);
-    const auto input = testkit::sine (440.0, kRate, 8192, 0.5);
+    const auto input = testkit::sine (440.0, kColourRate, 8192, 0.5);
     const auto output = rig.run (input);
     for (size_t i = 512; i < input.size(); ++i)
         ASSERT_EQ (output[i], input[i]) << i;
@@ -206,7 +206,7 @@ TEST (Crush, LeftColourHoldsOneFrameIn22point91)
     const auto knobs = ColorFxCrush::translate (0, 127);
     EXPECT_NEAR (knobs.holdMs, 0.4969, 0.0001);
     EXPECT_EQ (knobs.hpfKnob, 0.0f);
-    CrushCore core (kRate, 512);
+    CrushCore core (kColourRate, 512);
     core.setInOutGainEnabled (false);
     core.setStartStopDelayEnabled (false);
     core.setParameter (0, knobs.holdMs);
@@ -226,7 +226,7 @@ TEST (Crush, LeftColourHoldsOneFrameIn22point91)
     RecordProperty ("frames_per_take", std::to_string (framesPerTake));
 
     // In the effect, left of centre, the wet path alone is heard.
-    ColorFxCrush effect (kRate, 512);
+    ColorFxCrush effect (kColourRate, 512);
     effect.setParameter (0, 0.0f);
     effect.setParameter (1, 0.5f);
     effect.activate (false, 1.0f);
@@ -258,7 +258,7 @@ TEST (Sweep, ResponsesFollowTheirFormulasAtThirdOctaves)
     for (const auto& k : { Case { 255, 127 }, Case { 0, 127 }, Case { 60, 40 }, Case { 100, 200 }, Case { 126, 127 },
                            Case { 150, 90 }, Case { 200, 127 } })
     {
-        ColorFxSweep effect (kRate, 512);
+        ColorFxSweep effect (kColourRate, 512);
         effect.setParameter (0, knobAt (k.color));
         effect.setParameter (1, knobAt (k.param));
         fxtest::DirectRig rig (effect);
@@ -267,7 +267,7 @@ TEST (Sweep, ResponsesFollowTheirFormulasAtThirdOctaves)
             const double expected = sweepDb (k.color, k.param, f);
             if (expected < -70.0)
                 continue;
-            EXPECT_NEAR (testkit::stereoGainDb (rig.processor(), f, kRate, 512, 0.6), expected, 0.1)
+            EXPECT_NEAR (testkit::stereoGainDb (rig.processor(), f, kColourRate, 512, 0.6), expected, 0.1)
                 << "Color " << k.color << " Parameter " << k.param << " at " << f << " Hz";
         }
     }
@@ -279,7 +279,7 @@ TEST (Sweep, ResponsesFollowTheirFormulasAtThirdOctaves)
 
 TEST (Sweep, ModeSwitchesWhenTheColourLeavesTheCentre)
 {
-    ColorFxSweep effect (kRate, 512);
+    ColorFxSweep effect (kColourRate, 512);
     effect.setParameter (0, 0.5f);
     fxtest::DirectRig rig (effect);
     std::vector<float> l (512, 0.0f), r (512, 0.0f);

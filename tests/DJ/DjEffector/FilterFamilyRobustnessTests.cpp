@@ -22,7 +22,7 @@ using namespace vqxfrm;
 
 namespace
 {
-constexpr int kRate = 44100;
+constexpr int kRobustRate = 44100;
 constexpr int kBlock = 512;
 
 // The effects of this family as their layers build them (knob indexes: the
@@ -40,18 +40,18 @@ struct Kind
 std::vector<Kind> kinds()
 {
     return {
-        { "FILTER(OLD) HPF", [] { auto e = InstFxHPF::create (kRate, kBlock); e->setParameter (1, 1.0f); return std::unique_ptr<EffectBase> (std::move (e)); }, { 0 } },
-        { "FILTER(OLD) LPF", [] { auto e = InstFxLPF::create (kRate, kBlock); e->setParameter (1, 1.0f); return std::unique_ptr<EffectBase> (std::move (e)); }, { 0 } },
-        { "FILTER", [] { return std::unique_ptr<EffectBase> (new ColorFxFilterZqm730QRB2 (kRate, kBlock)); }, { 0, 1 } },
-        { "CRUSH", [] { return std::unique_ptr<EffectBase> (new ColorFxCrush (kRate, kBlock)); }, { 0, 1 }, true },
-        { "SWEEP", [] { return std::unique_ptr<EffectBase> (new ColorFxSweep (kRate, kBlock)); }, { 0, 1 } },
+        { "FILTER(OLD) HPF", [] { auto e = InstFxHPF::create (kRobustRate, kBlock); e->setParameter (1, 1.0f); return std::unique_ptr<EffectBase> (std::move (e)); }, { 0 } },
+        { "FILTER(OLD) LPF", [] { auto e = InstFxLPF::create (kRobustRate, kBlock); e->setParameter (1, 1.0f); return std::unique_ptr<EffectBase> (std::move (e)); }, { 0 } },
+        { "FILTER", [] { return std::unique_ptr<EffectBase> (new ColorFxFilterZqm730QRB2 (kRobustRate, kBlock)); }, { 0, 1 } },
+        { "CRUSH", [] { return std::unique_ptr<EffectBase> (new ColorFxCrush (kRobustRate, kBlock)); }, { 0, 1 }, true },
+        { "SWEEP", [] { return std::unique_ptr<EffectBase> (new ColorFxSweep (kRobustRate, kBlock)); }, { 0, 1 } },
         // The gate/compressor changes mode at the edges of the dead zone while
         // its wet level is still ramping out (3.3 ms ramps against 0.67 ms
         // knob steps): the mode switch leaves a small step, about -29 dB.
-        { "GATE COMP", [] { return std::unique_ptr<EffectBase> (new ColorFxGateComp (kRate, kBlock)); }, { 0, 1 }, false, -25.0 },
-        { "BEAT FILTER", [] { return std::unique_ptr<EffectBase> (new MultiBeatFxFilter (kRate, kBlock)); }, { 0 } },
-        { "FLANGER", [] { return std::unique_ptr<EffectBase> (new MultiBeatFxFlanger (kRate, kBlock)); }, { 0 } },
-        { "PHASER", [] { return std::unique_ptr<EffectBase> (new MultiBeatFxPhaser (kRate, kBlock)); }, { 0 } },
+        { "GATE COMP", [] { return std::unique_ptr<EffectBase> (new ColorFxGateComp (kRobustRate, kBlock)); }, { 0, 1 }, false, -25.0 },
+        { "BEAT FILTER", [] { return std::unique_ptr<EffectBase> (new MultiBeatFxFilter (kRobustRate, kBlock)); }, { 0 } },
+        { "FLANGER", [] { return std::unique_ptr<EffectBase> (new MultiBeatFxFlanger (kRobustRate, kBlock)); }, { 0 } },
+        { "PHASER", [] { return std::unique_ptr<EffectBase> (new MultiBeatFxPhaser (kRobustRate, kBlock)); }, { 0 } },
     };
 }
 
@@ -60,7 +60,7 @@ std::vector<Kind> kinds()
 // 4096 frames) is left out.
 double highBandDb (const std::vector<float>& x, double tonePeak)
 {
-    IirHpf2ndOrder a (kRate, 4000.0f), b (kRate, 4000.0f);
+    IirHpf2ndOrder a (kRobustRate, 4000.0f), b (kRobustRate, 4000.0f);
     std::vector<float> l (x), r (x);
     a.processInPlace (l.data(), r.data(), (int) l.size());
     b.processInPlace (l.data(), r.data(), (int) l.size());
@@ -73,7 +73,7 @@ double highBandDb (const std::vector<float>& x, double tonePeak)
 
 TEST (FilterFamily, KnobJumpsAndSwitchingAddNothingAbove4kHz)
 {
-    const auto tone = testkit::sine (100.0, kRate, 4 * kRate, 0.5);
+    const auto tone = testkit::sine (100.0, kRobustRate, 4 * kRobustRate, 0.5);
     for (const auto& kind : kinds())
     {
         auto effect = kind.make();
@@ -129,7 +129,7 @@ TEST (FilterFamily, SwitchingAmongTheEffectsInALayerAddsNothingAbove4kHz)
                            },
                            true, 0, 6);
     unit.getBpmManager()->setBpm (120.0);
-    const auto tone = testkit::sine (100.0, kRate, 20 * kRate, 0.5);
+    const auto tone = testkit::sine (100.0, kRobustRate, 20 * kRobustRate, 0.5);
     std::vector<float> l (tone), r (tone);
     int type = 0;
     for (int pos = 0, b = 0; pos < (int) l.size(); pos += kBlock, ++b)
@@ -154,11 +154,11 @@ TEST (FilterFamily, SwitchingAmongTheEffectsInALayerAddsNothingAbove4kHz)
 
 TEST (FilterFamily, FiniteAfterMusicAndSilenceAndRealtimeClean)
 {
-    auto music = testkit::chordPad (3, false, kRate, 30.0, 440.0, 2.0, 0.5);
-    const auto drums = testkit::drumClickTrack (128.0, kRate, music.size());
+    auto music = testkit::chordPad (3, false, kRobustRate, 30.0, 440.0, 2.0, 0.5);
+    const auto drums = testkit::drumClickTrack (128.0, kRobustRate, music.size());
     for (size_t i = 0; i < music.size(); ++i)
         music[i] += 0.5f * drums[i];
-    const size_t silence = (size_t) 120 * kRate;
+    const size_t silence = (size_t) 120 * kRobustRate;
     for (const auto& kind : kinds())
     {
         auto effect = kind.make();

@@ -14,7 +14,7 @@ using namespace vqxfrm;
 
 namespace
 {
-constexpr int kRate = 44100;
+constexpr int kFlangerRate = 44100;
 
 std::vector<float> whiteNoise (size_t n, unsigned seed)
 {
@@ -29,7 +29,7 @@ std::vector<float> whiteNoise (size_t n, unsigned seed)
 
 TEST (Flanger, WetPathIsSilentFor100MsAfterActivationThenFadesIn)
 {
-    MultiBeatFxFlanger effect (kRate, 256);
+    MultiBeatFxFlanger effect (kFlangerRate, 256);
     effect.setParameter (0, 0.25f / 1.0282259f); // LEVEL / DEPTH reads 0.25: dry = wet = 0.75
     effect.setBeatTime (500.0f, 0.0f);
     fxtest::DirectRig rig (effect);
@@ -55,7 +55,7 @@ TEST (Flanger, WetPathIsSilentFor100MsAfterActivationThenFadesIn)
 
 TEST (Flanger, CombDelayIsOneFrameAtTheRestartAndFullHalfABeatLater)
 {
-    MultiBeatFxFlanger effect (kRate, 147);
+    MultiBeatFxFlanger effect (kFlangerRate, 147);
     effect.setParameter (0, 0.25f / 1.0282259f);
     effect.setBeatTime (500.0f, 0.0f);
     fxtest::DirectRig rig (effect);
@@ -106,7 +106,7 @@ TEST (Flanger, CombDelayIsOneFrameAtTheRestartAndFullHalfABeatLater)
 
 TEST (Flanger, ZeroLevelPassesTheInput)
 {
-    MultiBeatFxFlanger effect (kRate, 512);
+    MultiBeatFxFlanger effect (kFlangerRate, 512);
     effect.setParameter (0, 0.0f);
     fxtest::DirectRig rig (effect);
     const auto input = whiteNoise (22050, 5);
@@ -132,7 +132,7 @@ double notchNear (float held, double guess)
         lfos[c].getOffset().setValue (lfos[c].getOffset().getTarget());
     }
     const auto levelAt = [&lfos] (double f) {
-        PhaserCore core (kRate, 512);
+        PhaserCore core (kFlangerRate, 512);
         core.setLfos (&lfos[0], &lfos[1]);
         core.parameter (PhaserCore::fcPeak).setValue (8058.9214f);
         core.parameter (PhaserCore::fcBottom).setValue (299.96146f);
@@ -147,7 +147,7 @@ double notchNear (float held, double guess)
             for (int i = 0; i < n; ++i)
                 l[i] = 0.75f * l[i] + 0.75f * dry[(size_t) i];
         };
-        return testkit::stereoGainDb (process, f, kRate, 512, 0.8);
+        return testkit::stereoGainDb (process, f, kFlangerRate, 512, 0.8);
     };
     // Coarse, then fine around the best coarse point.
     double best = guess, bestLevel = 1e9;
@@ -178,7 +178,7 @@ TEST (Phaser, NotchesAtTheTopAndBottomOfTheSweep)
 
 TEST (Phaser, StageChangeWaitsForTheFadeBottomAndLevelZeroPassesTheInput)
 {
-    MultiBeatFxPhaser effect (kRate, 512);
+    MultiBeatFxPhaser effect (kFlangerRate, 512);
     effect.setParameter (0, 0.0f);
     fxtest::DirectRig rig (effect);
     EXPECT_EQ (effect.getCore().getStages (0), 2);
@@ -191,7 +191,7 @@ TEST (Phaser, StageChangeWaitsForTheFadeBottomAndLevelZeroPassesTheInput)
 
 TEST (Phaser, BeatTimesAreClamped)
 {
-    MultiBeatFxPhaser effect (kRate, 512);
+    MultiBeatFxPhaser effect (kFlangerRate, 512);
     fxtest::DirectRig rig (effect);
     std::vector<float> l (512, 0.0f), r (512, 0.0f);
     for (auto c : { std::pair { 5.0f, 10.0f }, std::pair { 40000.0f, 32000.0f }, std::pair { 500.0f, 500.0f } })

@@ -13,21 +13,21 @@ using namespace vqxfrm;
 
 namespace
 {
-constexpr int kRate = 44100;
+constexpr int kGateRate = 44100;
 
 double toneDb (const std::vector<float>& x, size_t from, size_t n, double f)
 {
-    return 20.0 * std::log10 (testkit::toneAmplitude (x.data() + from, n, f, kRate));
+    return 20.0 * std::log10 (testkit::toneAmplitude (x.data() + from, n, f, kGateRate));
 }
 } // namespace
 
 TEST (GateComp, CentreColourGivesTheInputExactly)
 {
-    ColorFxGateComp effect (kRate, 512);
+    ColorFxGateComp effect (kGateRate, 512);
     effect.setParameter (0, 0.5f);
     effect.setParameter (1, 0.7f);
     fxtest::DirectRig rig (effect);
-    const auto input = testkit::sine (150.0, kRate, 8192, 0.5);
+    const auto input = testkit::sine (150.0, kGateRate, 8192, 0.5);
     const auto output = rig.run (input);
     EXPECT_EQ (effect.getMode(), ColorFxGateComp::off);
     EXPECT_EQ (0, std::memcmp (output.data() + 512, input.data() + 512, (input.size() - 512) * sizeof (float)));
@@ -37,14 +37,14 @@ TEST (GateComp, FullRightCompressesASteadyToneBySixDecibels)
 {
     for (double levelDb : { -30.0, -18.0, -6.0 })
     {
-        ColorFxGateComp effect (kRate, 512);
+        ColorFxGateComp effect (kGateRate, 512);
         effect.setParameter (0, 1.0f);
         effect.setParameter (1, 0.0f);
         fxtest::DirectRig rig (effect);
         const double amplitude = std::pow (10.0, levelDb / 20.0);
         // The side chain's peak level starts high and settles on the tone
         // within about 2.2 s: measure after that.
-        const auto input = testkit::sine (1000.0, kRate, 4 * 44100, amplitude);
+        const auto input = testkit::sine (1000.0, kGateRate, 4 * 44100, amplitude);
         const auto output = rig.run (input);
         const size_t from = 3 * 44100;
         const double change = toneDb (output, from, 44100, 1000.0) - toneDb (input, from, 44100, 1000.0);
@@ -55,12 +55,12 @@ TEST (GateComp, FullRightCompressesASteadyToneBySixDecibels)
 
 TEST (GateComp, FullLeftGatesADropAndReopensWhenTheReferenceFollows)
 {
-    ColorFxGateComp effect (kRate, 512);
+    ColorFxGateComp effect (kGateRate, 512);
     effect.setParameter (0, 0.0f);
     effect.setParameter (1, 0.0f);
     fxtest::DirectRig rig (effect);
     // Three seconds of tone, then the same tone 12 dB lower for two seconds.
-    auto input = testkit::sine (1000.0, kRate, 5 * 44100, 0.5);
+    auto input = testkit::sine (1000.0, kGateRate, 5 * 44100, 0.5);
     for (size_t i = 3 * 44100; i < input.size(); ++i)
         input[i] *= 0.25f;
     const auto output = rig.run (input);
@@ -79,9 +79,9 @@ TEST (GateComp, FullLeftGatesADropAndReopensWhenTheReferenceFollows)
             back = pos - drop;
             break;
         }
-    EXPECT_GT (back, (size_t) (0.6 * kRate));
-    EXPECT_LT (back, (size_t) (1.0 * kRate));
-    RecordProperty ("reopen_ms", std::to_string (back * 1000.0 / kRate));
+    EXPECT_GT (back, (size_t) (0.6 * kGateRate));
+    EXPECT_LT (back, (size_t) (1.0 * kGateRate));
+    RecordProperty ("reopen_ms", std::to_string (back * 1000.0 / kGateRate));
 }
 
 // With the mixer's side chain the envelope covers the whole block: a core
@@ -90,10 +90,10 @@ TEST (GateComp, ASideChainIsReadAtTheSubBlockOffset)
 {
     // A side chain without band filters: its envelope is the rectified
     // block itself.
-    EnvelopeGenerator sideChain (512, 9, kRate);
+    EnvelopeGenerator sideChain (512, 9, kGateRate);
     std::vector<float> envelopeInput (512, 0.0f);
     for (size_t i = 256; i < 512; ++i)
-        envelopeInput[i] = 0.8f * (float) std::sin (2.0 * M_PI * 100.0 * (double) i / kRate);
+        envelopeInput[i] = 0.8f * (float) std::sin (2.0 * M_PI * 100.0 * (double) i / kGateRate);
     for (int warm = 0; warm < 40; ++warm)
         sideChain.createEnvelope (envelopeInput.data(), envelopeInput.data(), 512);
 
@@ -134,7 +134,7 @@ TEST (GateComp, SettingsOfTheKnobEnds)
                            Case { 148.5f / 255.0f, 1.0f, ColorFxGateComp::compressor, true, 0.95795274f,
                                   0.75965059f } })
     {
-        ColorFxGateComp effect (kRate, 512);
+        ColorFxGateComp effect (kGateRate, 512);
         effect.setParameter (0, c.color);
         effect.setParameter (1, c.param);
         effect.activate (false, 1.0f);

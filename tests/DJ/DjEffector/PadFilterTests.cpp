@@ -13,15 +13,15 @@ using namespace vqxfrm;
 
 namespace
 {
-constexpr int kRate = 44100;
+constexpr int kPadRate = 44100;
 
 std::unique_ptr<ColorFxFilterBase> make (bool highPass, float cutoff, float resonance, int frames = 512)
 {
     std::unique_ptr<ColorFxFilterBase> effect;
     if (highPass)
-        effect = InstFxHPF::create (kRate, frames);
+        effect = InstFxHPF::create (kPadRate, frames);
     else
-        effect = InstFxLPF::create (kRate, frames);
+        effect = InstFxLPF::create (kPadRate, frames);
     effect->setParameter (0, cutoff);
     effect->setParameter (1, resonance);
     return effect;
@@ -53,7 +53,7 @@ TEST (PadFilter, CutoffBelowFourStepsPassesTheInput)
     {
         auto effect = make (highPass, 3.9f / 255.0f, 1.0f);
         fxtest::DirectRig rig (*effect);
-        const auto input = testkit::sine (440.0, kRate, 8192, 0.5);
+        const auto input = testkit::sine (440.0, kPadRate, 8192, 0.5);
         const auto output = rig.run (input);
         // Past the turn-on ramp the dry signal is untouched.
         for (size_t i = 1024; i < input.size(); ++i)
@@ -72,7 +72,7 @@ TEST (PadFilter, CrossfadeAndTableEnds)
             calculateFilterSettings (a, b, &s);
             return s;
         }
-    } probe (kRate, 512);
+    } probe (kPadRate, 512);
     EXPECT_EQ (probe.at (4, 0).wetLevel, 0.0f);
     EXPECT_NEAR (probe.at (5, 0).wetLevel, 1.0f / 34.0f, 1e-6);
     EXPECT_EQ (probe.at (38, 0).wetLevel, 1.0f);
@@ -105,7 +105,7 @@ TEST (PadFilter, FullResonanceStaysFiniteAtEveryStepOnWhiteNoise)
         fxtest::DirectRig rig (*effect);
         std::vector<float> left (512), right (512);
         // 60 s: the knob visits every step, about 0.23 s each.
-        const int blocks = 60 * kRate / 512;
+        const int blocks = 60 * kPadRate / 512;
         float peak = 0.0f;
         for (int b = 0; b < blocks; ++b)
         {

@@ -9,7 +9,7 @@ using fxtest::ProbeRig;
 
 namespace
 {
-constexpr double kRate = 44100.0;
+constexpr double kQuantizeRate = 44100.0;
 
 // Selects the probe on layer 0 with a length and switches it in.
 void startProbe (ProbeRig& rig, BeatFraction beats, double bpm, int block)
@@ -49,7 +49,7 @@ TEST_P (HalfBeatGrid, PointsStayExactlyOnTheGridForTenMinutes)
     ProbeRig rig;
     startProbe (rig, { 1, 2 }, 120.0, block);
     rig.unit.turnOn (0);
-    const long long tenMinutes = (long long) kRate * 600;
+    const long long tenMinutes = (long long) kQuantizeRate * 600;
     rig.render (tenMinutes - rig.frame, block);
 
     const auto points = gridPoints (*rig.probe(), true);
@@ -77,9 +77,9 @@ TEST (FxQuantizeManager, ThreeQuarterBeatsAt128BpmStayWithinHalfAFrame)
     rig.render (4096, 512);
     ASSERT_TRUE (rig.unit.getLayer (0)->getQuantizeManager().isOnApplied());
     const double anchor = rig.unit.getLayer (0)->getQuantizeManager().getLastPoint();
-    rig.render ((long long) kRate * 600 - rig.frame, 512);
+    rig.render ((long long) kQuantizeRate * 600 - rig.frame, 512);
 
-    const double framesPerBeat = kRate * 60.0 / 128.0;
+    const double framesPerBeat = kQuantizeRate * 60.0 / 128.0;
     const auto points = gridPoints (*rig.probe(), true);
     ASSERT_GT (points.size(), 1700u);
     for (size_t k = 0; k < points.size(); ++k)
@@ -119,7 +119,7 @@ TEST_P (OnRequestWindow, TurnOnWaitsForTheFirstOrThirdQuarterOfABeat)
         return;
     }
     ASSERT_EQ (probe.turnOns.size(), 1u);
-    EXPECT_EQ (std::llround (probe.turnOns[0].offsetMs * kRate / 1000.0), c.offsetFrames);
+    EXPECT_EQ (std::llround (probe.turnOns[0].offsetMs * kQuantizeRate / 1000.0), c.offsetFrames);
     EXPECT_DOUBLE_EQ (rig.unit.getLayer (0)->getQuantizeManager().getLastPoint(), c.anchor);
 }
 

@@ -16,7 +16,7 @@ using fxtest::BeatFxRig;
 
 namespace
 {
-constexpr long long kBeat = 22050;
+constexpr long long kRollBeat = 22050;
 constexpr int kRamp = 147;
 constexpr int kPadRingMs = 9000;
 
@@ -44,15 +44,15 @@ std::vector<float> clickMusic (size_t n)
 struct RollRun
 {
     RollRun (const BeatFxRig::Make& make, BeatFraction beats, int blockIn)
-        : rig (make, kPadRingMs, false), block (blockIn), input (clickMusic ((size_t) (40 * kBeat)))
+        : rig (make, kPadRingMs, false), block (blockIn), input (clickMusic ((size_t) (40 * kRollBeat)))
     {
         rig.select (beats, 120.0, block);
-        feed (2 * kBeat + 3000);
+        feed (2 * kRollBeat + 3000);
 
         const long long before = rig.frame;
         auto on = rig.turnOn (block, [this] (long long f) { return at (f); });
         append (on, before);
-        anchor = std::llround (rig.quantizer().getLastPoint() * (double) kBeat);
+        anchor = std::llround (rig.quantizer().getLastPoint() * (double) kRollBeat);
     }
 
     float at (long long f) const { return f >= 0 && f < (long long) input.size() ? input[(size_t) f] : 0.0f; }
@@ -110,14 +110,14 @@ TEST_P (RollBlocks, DryUntilTheFirstPointThenEachRepeatStarts147FramesLaterFromT
 {
     const int block = GetParam();
     RollRun run (roll<MultiBeatFxRoll> (1.0f), { 1, 2 }, block);
-    const long long length = kBeat / 2;
+    const long long length = kRollBeat / 2;
     run.feed (run.anchor + 6 * length + 4096 - run.rig.frame);
-    ASSERT_GE (run.anchor, run.rig.onBlockStart - kBeat);
+    ASSERT_GE (run.anchor, run.rig.onBlockStart - kRollBeat);
 
     // Dry up to the first point.
     for (long long t = run.rig.onBlockStart; t < run.anchor + length; ++t)
         ASSERT_EQ (run.output[(size_t) t], run.at (t)) << "frame " << t << " before the first point; anchor " << run.anchor
-            << " on at " << run.rig.onBlockStart << " clock " << run.rig.unit.getBpmManager()->getBeatPosition() * kBeat
+            << " on at " << run.rig.onBlockStart << " clock " << run.rig.unit.getBpmManager()->getBeatPosition() * kRollBeat
             << " frame " << run.rig.frame;
 
     for (int k = 1; k <= 5; ++k)
@@ -140,7 +140,7 @@ TEST (MultiBeatFxReverseRoll, PlaysBackwardsFromTheAnchorFromItsFirstBlock)
     for (int block : { 64, 512, 1024 })
     {
         RollRun run (roll<MultiBeatFxReverseRoll> (1.0f), { 1, 2 }, block);
-        const long long length = kBeat / 2;
+        const long long length = kRollBeat / 2;
         run.feed (run.anchor + 3 * length + 4096 - run.rig.frame);
         const long long start = run.rig.onBlockStart;
         ASSERT_GE (start, 0);
@@ -161,7 +161,7 @@ TEST (MultiBeatFxReverseRoll, PlaysBackwardsFromTheAnchorFromItsFirstBlock)
 TEST (MultiBeatFxSlipRoll, OnTheBeatGridEachRepeatStarts147FramesLaterFromTheAnchor)
 {
     RollRun run (roll<MultiBeatFxSlipRoll> (1.0f), { 1, 2 }, 512);
-    const long long length = kBeat / 2;
+    const long long length = kRollBeat / 2;
     run.feed (run.anchor + 4 * length + 2048 - run.rig.frame);
     for (int k = 1; k <= 3; ++k)
     {

@@ -12,7 +12,7 @@ using fxtest::BeatFxRig;
 
 namespace
 {
-constexpr long long kBeat = 22050;
+constexpr long long kTransBeat = 22050;
 
 template <typename Fx>
 BeatFxRig::Make gainEffect (float level)
@@ -30,9 +30,9 @@ struct GainRun
     GainRun (const BeatFxRig::Make& make, BeatFraction beats) : rig (make, 0, false)
     {
         rig.select (beats);
-        rig.render (kBeat);
+        rig.render (kTransBeat);
         rig.turnOn (512, [] (long long) { return 1.0f; });
-        anchor = std::llround (rig.quantizer().getLastPoint() * (double) kBeat);
+        anchor = std::llround (rig.quantizer().getLastPoint() * (double) kTransBeat);
         startFrame = rig.frame;
     }
 
@@ -77,7 +77,7 @@ TEST (MultiBeatFxTrans, OpensFor1378FramesPerBeatOnTheGridWithoutDriftOverTenMin
         ASSERT_GT (up.size(), 100u);
         for (size_t i = 1; i + 1 < up.size(); ++i)
         {
-            const long long point = run.anchor + ((up[i] - run.anchor + kBeat / 2) / kBeat) * kBeat;
+            const long long point = run.anchor + ((up[i] - run.anchor + kTransBeat / 2) / kTransBeat) * kTransBeat;
             EXPECT_LE (std::abs (up[i] - point), 74) << "rising edge at " << up[i];
             auto fall = std::lower_bound (down.begin(), down.end(), up[i]);
             ASSERT_NE (fall, down.end());
@@ -144,19 +144,19 @@ TEST (MultiBeatFxPan, SidesAlternateEachPointAndTheGainsSumToTheSideLevel)
 {
     GainRun run (gainEffect<MultiBeatFxPan> (1.0f), { 1, 1 });
     const long long from = run.rig.frame;
-    const auto out = run.run (8 * kBeat);
+    const auto out = run.run (8 * kTransBeat);
     auto at = [&] (const std::vector<float>& g, long long frame) { return g[(size_t) (frame - from)]; };
     int points = 0;
     // From the second point on: the turn-on restarts the movement at its
     // block, not at the anchor, and the first point glides it into step.
-    for (long long point = run.anchor + 2 * kBeat; point + kBeat < from + 8 * kBeat; point += kBeat)
+    for (long long point = run.anchor + 2 * kTransBeat; point + kTransBeat < from + 8 * kTransBeat; point += kTransBeat)
     {
         if (point - 200 < from)
             continue;
-        const bool leftUp = ((point - run.anchor) / kBeat) % 2 == 0;
+        const bool leftUp = ((point - run.anchor) / kTransBeat) % 2 == 0;
         EXPECT_NEAR (at (out.left, point), leftUp ? 1.4125f : 0.0f, 2e-3f) << "point " << point;
         EXPECT_NEAR (at (out.right, point), leftUp ? 0.0f : 1.4125f, 2e-3f) << "point " << point;
-        for (long long t = point; t < point + kBeat; t += 97)
+        for (long long t = point; t < point + kTransBeat; t += 97)
             ASSERT_NEAR (at (out.left, t) + at (out.right, t), 1.4125f, 2e-3f) << "frame " << t;
         ++points;
     }

@@ -6,6 +6,8 @@
 #include "tools/djmix/MixRunner.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/IBeatGrid.h"
+#include "Source/DJ/DjPlayer/Unit/Core/DjPlayerState.h"
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
 
 #include <functional>
 #include <string>
@@ -82,5 +84,16 @@ private:
     vqxfrm::DirectMixRenderer renderer;
     vqxfrm::MixRunner runner;
 };
+
+// The deck's play position and play state as the audio thread left them.
+inline int position (vqxfrm::DjPlayerUnit& deck)
+{
+    return deck.getPlayState()->playingPos.load();
+}
+
+inline bool playing (vqxfrm::DjPlayerUnit& deck)
+{
+    return deck.getPlayState()->playing.load();
+}
 
 } // namespace decktest

@@ -28,6 +28,7 @@
 namespace
 {
 using vqxfrm::DjPlayerUnit;
+using decktest::position;
 using Beats = vqxfrm::Fraction<unsigned short>;
 
 // Loads `path` onto `deck` with an empty grid at `bpm` (or with `grid`).
@@ -43,11 +44,6 @@ void loadTrack (DjPlayerUnit& deck, const std::string& path, float bpm, vqxfrm::
     info.tempo = bpm;
     info.beatGridData = grid;
     deck.getCore().reqSetAudioSource (nullptr, source.get(), info, true, nullptr);
-}
-
-int position (DjPlayerUnit& deck)
-{
-    return deck.getPlayState()->playingPos.load();
 }
 
 TEST (DeckCommands, PositionsFromMillisecondsAndRatios)

@@ -23,21 +23,13 @@
 namespace
 {
 using decktest::DeckRig;
+using decktest::position;
+using decktest::playing;
 using testkit::RealtimeGuard;
 using vqxfrm::DjPlayerUnit;
 using Beats = vqxfrm::Fraction<unsigned short>;
 
 constexpr int kNoKey = vqxfrm::IDjPlayerControl::kNoKeyChange;
-
-int position (DjPlayerUnit& deck)
-{
-    return deck.getPlayState()->playingPos.load();
-}
-
-bool playing (DjPlayerUnit& deck)
-{
-    return deck.getPlayState()->playing.load();
-}
 
 vqxfrm::CueState& cues (DjPlayerUnit& deck)
 {
@@ -140,6 +132,13 @@ TEST (DeckHotCue, ALaunchWhilePlayingLandsOnThePointWithACrossfade)
     rig.render (40, &left);
     ASSERT_TRUE (playing (deck));
     const auto ownStep = largestStep (left, left.size() / 2);
+
+    // The point's audio is paged in behind the request; a launch before it is
+    // resident would cross into pages still loading (on a slow machine).
+    auto held = vqxfrm::StereoAudioSourcePtr<>();
+    held.takeFrom (deck.getPlayState()->source);
+    ASSERT_NE (held.get(), nullptr);
+    ASSERT_TRUE (pagingtest::waitUntil ([&] { return pagingtest::isBuffered (*held.get(), 544414, 544414 + 44096); }));
 
     ASSERT_EQ (deck.launchHotCue (nullptr, 3, false, kNoKey), 1);
     const std::size_t launchedAt = left.size();

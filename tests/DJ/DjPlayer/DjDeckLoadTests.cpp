@@ -35,10 +35,11 @@
 namespace
 {
 using decktest::DeckRig;
+using decktest::position;
 using vqxfrm::DjPlayerUnit;
 
-constexpr double kRate = 44100.0;
-constexpr int kFade = 44;
+constexpr double kLoadRate = 44100.0;
+constexpr int kLoadFade = 44;
 
 int loadThroughLoader (DjPlayerUnit& deck, const std::string& path, const vqxfrm::LoadOption* options = nullptr,
                        std::int64_t libraryKey = 0)
@@ -51,11 +52,6 @@ int loadThroughLoader (DjPlayerUnit& deck, const std::string& path, const vqxfrm
     return static_cast<vqxfrm::IDjPlayerControl&> (deck).load (nullptr, info.get(), options);
 }
 
-int position (DjPlayerUnit& deck)
-{
-    return deck.getPlayState()->playingPos.load();
-}
-
 int memoryCue (DjPlayerUnit& deck)
 {
     return deck.getCueBehaveDispatcher()->getCueState().currentCue.getInPoint();
@@ -63,15 +59,15 @@ int memoryCue (DjPlayerUnit& deck)
 
 double fadeGain (int k)
 {
-    return 0.5 - 0.5 * std::cos (k * M_PI / kFade);
+    return 0.5 - 0.5 * std::cos (k * M_PI / kLoadFade);
 }
 
 // Silence up to the first sound at `onset`, then a full-scale-ish tone.
 std::vector<float> trackWithOnset (int onset, float before, double seconds)
 {
-    std::vector<float> mono (static_cast<std::size_t> (seconds * kRate), before);
+    std::vector<float> mono (static_cast<std::size_t> (seconds * kLoadRate), before);
     for (std::size_t i = static_cast<std::size_t> (onset); i < mono.size(); ++i)
-        mono[i] = static_cast<float> (0.5 * std::cos (2.0 * M_PI * 440.0 * static_cast<double> (i - onset) / kRate));
+        mono[i] = static_cast<float> (0.5 * std::cos (2.0 * M_PI * 440.0 * static_cast<double> (i - onset) / kLoadRate));
     return mono;
 }
 
@@ -112,7 +108,7 @@ TEST (DeckLoad, AutoCueParksOnTheCueStepBeforeTheFirstSound)
     std::vector<float> out;
     rig.render (2, &out);
     EXPECT_GT (out[1], 0.0f);
-    for (int k = 1; k < kFade; ++k)
+    for (int k = 1; k < kLoadFade; ++k)
         EXPECT_GE (out[static_cast<std::size_t> (k)], out[static_cast<std::size_t> (k - 1)]) << k;
     const auto loud = std::find_if (out.begin(), out.end(), [] (float x) { return std::abs (x) > 0.05f; });
     ASSERT_NE (loud, out.end());
@@ -250,11 +246,11 @@ TEST (DeckLoad, LoadingOntoAPlayingDeckFadesTheOldTrackOutThenSwaps)
     rig.render (4, &after);
 
     const float last = before.back();
-    EXPECT_LE (std::abs (after[0] - last), 2.0f * 0.5f * std::sin (M_PI * 440.0 / kRate) + 0.002f); // no jump
-    for (int k = 0; k < kFade; ++k)
+    EXPECT_LE (std::abs (after[0] - last), 2.0f * 0.5f * std::sin (M_PI * 440.0 / kLoadRate) + 0.002f); // no jump
+    for (int k = 0; k < kLoadFade; ++k)
         EXPECT_LE (std::abs (after[static_cast<std::size_t> (k)]), 0.5 * (1.0 - fadeGain (k)) + 0.02) << k;
     EXPECT_GT (std::abs (after[0]) + std::abs (after[1]) + std::abs (after[2]), 0.01f);
-    EXPECT_EQ (*std::max_element (after.begin() + kFade, after.end(),
+    EXPECT_EQ (*std::max_element (after.begin() + kLoadFade, after.end(),
                                   [] (float a, float b) { return std::abs (a) < std::abs (b); }),
                0.0f);
 
@@ -308,9 +304,9 @@ TEST (DeckScan, TwentyTimesForwardJumpsThenPlaysTheInterval)
 
     // 200 Hz for the first two seconds, 800 Hz after: the first jump lands
     // in the 800 Hz part.
-    std::vector<float> mono (static_cast<std::size_t> (30.0 * kRate));
+    std::vector<float> mono (static_cast<std::size_t> (30.0 * kLoadRate));
     for (std::size_t i = 0; i < mono.size(); ++i)
-        mono[i] = static_cast<float> (0.5 * std::sin (2.0 * M_PI * (i < 88200 ? 200.0 : 800.0) * i / kRate));
+        mono[i] = static_cast<float> (0.5 * std::sin (2.0 * M_PI * (i < 88200 ? 200.0 : 800.0) * i / kLoadRate));
     ASSERT_EQ (loadThroughLoader (deck, rig.writeSamples ("steps.wav", mono)), 1);
     rig.command ("0 deck1 vinylrates 1000 1000\n0 deck1 play");
     log.clear();
@@ -353,7 +349,7 @@ TEST (DeckScan, TwentyTimesForwardJumpsThenPlaysTheInterval)
         EXPECT_LE (jumps[j] - jumps[j - 1], 13);
         std::printf ("scan x20: %d blocks between jumps\n", jumps[j] - jumps[j - 1]);
     }
-    EXPECT_NEAR (testkit::peakFrequency (out.data() + 1024, 4096, kRate), 800.0, 15.0);
+    EXPECT_NEAR (testkit::peakFrequency (out.data() + 1024, 4096, kLoadRate), 800.0, 15.0);
 
     // The same scan again changes nothing; stopping is heard.
     ASSERT_EQ (deck.startScan (nullptr, true, &vqxfrm::kScanParamX20), 1);

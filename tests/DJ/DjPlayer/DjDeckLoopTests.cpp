@@ -19,14 +19,10 @@
 namespace
 {
 using decktest::DeckRig;
+using decktest::position;
 using vqxfrm::CueBehavior;
 using vqxfrm::DjPlayerUnit;
 using Beats = vqxfrm::Fraction<unsigned short>;
-
-int position (DjPlayerUnit& deck)
-{
-    return deck.getPlayState()->playingPos.load();
-}
 
 const vqxfrm::CuePoint& runningLoop (DjPlayerUnit& deck)
 {

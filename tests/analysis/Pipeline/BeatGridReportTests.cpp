@@ -6,14 +6,14 @@
 
 namespace
 {
-constexpr std::int32_t kRate = 44100;
+constexpr std::int32_t kReportRate = 44100;
 
 // A regular grid of `count` beats at `bpm` from frame `first`, numbered
 // from `firstNumber`.
 std::vector<BeatInfoEntry> gridOf (double bpm, std::int32_t count, std::int32_t first = 0, std::int32_t firstNumber = 1)
 {
     std::vector<BeatInfoEntry> beats;
-    const double period = 60.0 / bpm * kRate;
+    const double period = 60.0 / bpm * kReportRate;
     for (std::int32_t i = 0; i < count; ++i)
     {
         BeatInfoEntry e;
@@ -32,13 +32,13 @@ struct Report
 };
 
 Report report (float tempo, const std::vector<BeatInfoEntry>& beats, std::int32_t range, bool quick = false,
-               std::int32_t length = 60 * kRate)
+               std::int32_t length = 60 * kReportRate)
 {
     Report r;
     r.state.wantBeatGrid = true;
     r.state.requestQuick = quick;
     r.state.tempoRangeIndex = range;
-    r.state.analysisRate = kRate;
+    r.state.analysisRate = kReportRate;
     r.state.trackLength = length;
     analyzer::AnalyzeRequestRecord request;
     analyzer::reportBeatGrid (tempo, &beats, r.state, &r.recorder, &request);
@@ -95,7 +95,7 @@ TEST (BeatGridReport, HalvingKeepsTheFirstBeat)
     const auto beats = gridOf (190.0, 100, 300);
     const auto r = report (190.0f, beats, 1);
     EXPECT_EQ (r.state.bpmTimes100, 9500u);
-    const auto firstMs = (std::uint32_t) ((std::int64_t) 300 * 1000 / kRate);
+    const auto firstMs = (std::uint32_t) ((std::int64_t) 300 * 1000 / kReportRate);
     EXPECT_EQ (r.recorder.beats.front().timeMs, firstMs);
 }
 

@@ -16,7 +16,7 @@ using namespace pagingtest;
 
 namespace
 {
-constexpr int kRate = 44100;
+constexpr int kRenderRate = 44100;
 using playertest::kFade;
 
 testkit::ToolRun runDjrender (const juce::StringArray& arguments)
@@ -56,8 +56,8 @@ int deviceSample (float value)
 TEST (DjRenderTool, WritesWhatTheDevicePlayed)
 {
     testfiles::TempFolder folder;
-    const auto input = writeTrack (folder, "in.flac", FileKind::flac, kRate, identifyingSamples (2 * kRate, kRate));
-    const auto reference = decodeReference (input, kRate);
+    const auto input = writeTrack (folder, "in.flac", FileKind::flac, kRenderRate, identifyingSamples (2 * kRenderRate, kRenderRate));
+    const auto reference = decodeReference (input, kRenderRate);
     const auto output = folder.file ("out.wav");
 
     const auto result = runDjrender ({ input.getFullPathName(), output.getFullPathName() });
@@ -67,7 +67,7 @@ TEST (DjRenderTool, WritesWhatTheDevicePlayed)
     EXPECT_EQ (wav.rate, 44100.0);
     EXPECT_EQ (wav.channels, 2);
     EXPECT_EQ (wav.bits, 16);
-    ASSERT_GE (wav.audio.getNumSamples(), 2 * kRate);
+    ASSERT_GE (wav.audio.getNumSamples(), 2 * kRenderRate);
 
     // The track starts after the first pages arrived (block-aligned) with a
     // fade-in, then follows the file exactly.
@@ -94,7 +94,7 @@ TEST (DjRenderTool, WritesWhatTheDevicePlayed)
 TEST (DjRenderTool, DeviceRateBlockAndRangeAreHonoured)
 {
     testfiles::TempFolder folder;
-    const auto input = writeTrack (folder, "in.wav", FileKind::wav, kRate, sineSamples (3 * kRate, kRate, 1000.0, 0.5));
+    const auto input = writeTrack (folder, "in.wav", FileKind::wav, kRenderRate, sineSamples (3 * kRenderRate, kRenderRate, 1000.0, 0.5));
     const auto output = folder.file ("out.wav");
 
     const auto result = runDjrender ({ input.getFullPathName(), output.getFullPathName(), "--device-rate", "48000",
@@ -161,7 +161,7 @@ TEST (DjRenderTool, FailsWithOneLineOnBadInput)
 TEST (DjRenderTool, ArgumentsAreCheckedBeforeAnythingIsRead)
 {
     testfiles::TempFolder folder;
-    const auto input = writeTrack (folder, "in.wav", FileKind::wav, kRate, sineSamples (kRate / 2, kRate, 1000.0, 0.5)).getFullPathName();
+    const auto input = writeTrack (folder, "in.wav", FileKind::wav, kRenderRate, sineSamples (kRenderRate / 2, kRenderRate, 1000.0, 0.5)).getFullPathName();
     const auto output = folder.file ("out.wav").getFullPathName();
 
     struct Case
@@ -208,7 +208,7 @@ TEST (DjRenderTool, ArgumentsAreCheckedBeforeAnythingIsRead)
 TEST (DjRenderTool, EveryBlockSizeGivesTheSameOutput)
 {
     testfiles::TempFolder folder;
-    const auto input = writeTrack (folder, "in.flac", FileKind::flac, kRate, sineSamples (6 * kRate, kRate, 440.0, 0.5));
+    const auto input = writeTrack (folder, "in.flac", FileKind::flac, kRenderRate, sineSamples (6 * kRenderRate, kRenderRate, 440.0, 0.5));
 
     const auto render = [&] (int block, bool stretched) {
         const auto output = folder.file ("out-" + juce::String (block) + (stretched ? "-s" : "") + ".wav");
@@ -222,8 +222,8 @@ TEST (DjRenderTool, EveryBlockSizeGivesTheSameOutput)
 
     const auto normalReference = render (512, false);
     const auto stretchReference = render (512, true);
-    ASSERT_GE (normalReference.audio.getNumSamples(), 6 * kRate);
-    ASSERT_EQ (stretchReference.audio.getNumSamples(), 3 * kRate);
+    ASSERT_GE (normalReference.audio.getNumSamples(), 6 * kRenderRate);
+    ASSERT_EQ (stretchReference.audio.getNumSamples(), 3 * kRenderRate);
 
     for (const int block : { 16, 441, 2048, 4096, 10000, 16384 })
     {
@@ -236,12 +236,12 @@ TEST (DjRenderTool, EveryBlockSizeGivesTheSameOutput)
 
         const auto stretched = render (block, true);
         ASSERT_EQ (stretched.audio.getNumSamples(), stretchReference.audio.getNumSamples());
-        std::vector<float> left (stretched.audio.getReadPointer (0) + kRate / 2, stretched.audio.getReadPointer (0) + 3 * kRate);
-        EXPECT_NEAR (testkit::peakFrequency (left, kRate), 440.0, 0.5);
-        EXPECT_LT (testkit::outOfBandDb (left, kRate, 440.0, 20.0), -50.0);
+        std::vector<float> left (stretched.audio.getReadPointer (0) + kRenderRate / 2, stretched.audio.getReadPointer (0) + 3 * kRenderRate);
+        EXPECT_NEAR (testkit::peakFrequency (left, kRenderRate), 440.0, 0.5);
+        EXPECT_LT (testkit::outOfBandDb (left, kRenderRate, 440.0, 20.0), -50.0);
         std::vector<float> difference (left.size());
         for (size_t i = 0; i < left.size(); ++i)
-            difference[i] = left[i] - stretchReference.audio.getSample (0, (int) i + kRate / 2);
+            difference[i] = left[i] - stretchReference.audio.getSample (0, (int) i + kRenderRate / 2);
         EXPECT_LT (testkit::rmsDb (difference) - testkit::rmsDb (left), -50.0);
     }
 }

@@ -16,12 +16,6 @@ namespace
 {
 using TaskOnAudioThread = RecievableAudioRenderer::TaskOnAudioThread;
 
-bool isMessageThread()
-{
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager != nullptr && manager->isThisTheMessageThread();
-}
-
 // The message-thread side of one track notification raised on the audio
 // thread: the broadcaster and the slot argument, when there is one.
 template <auto Method>
@@ -134,7 +128,7 @@ void ClipTrackPlayerUnit::notify (Args... args)
         return;
     }
 
-    if (isMessageThread())
+    if (djplay::isMessageThread())
     {
         TrackNotificationTask<Method> (target, slot).execute();
         return;
@@ -597,7 +591,7 @@ void ClipTrackPlayerUnit::doLoadClip (ClipInfo* clip, int slot, IStereoAudioSour
     else
     {
         auto* clipPlayer = player.get();
-        if (isMessageThread())
+        if (djplay::isMessageThread())
             onLoadedAudioClipChangedTask (target2, clipPlayer, slot).execute();
         else
             djplay::CallFunctionOnMessageThread ([target2, clipPlayer, slot, token = alive] {

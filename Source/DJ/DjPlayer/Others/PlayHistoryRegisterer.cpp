@@ -11,7 +11,7 @@ namespace vqxfrm
 
 namespace
 {
-constexpr const char* kPath = "Source/DJ/DjPlayer/Others/PlayHistoryRegisterer";
+constexpr const char* kHistoryPath = "Source/DJ/DjPlayer/Others/PlayHistoryRegisterer";
 } // namespace
 
 PlayHistoryRegisterer::PlayHistoryRegisterer (std::int32_t deckNumber, std::int32_t delaySeconds)
@@ -66,7 +66,7 @@ void PlayHistoryRegisterer::timerCallback()
     stopTimer();
     if (registered || track.sourceKind == 0)
     {
-        CheckMessage::report (kPath, "timerCallback");
+        CheckMessage::report (kHistoryPath, "timerCallback");
         return;
     }
     if (target == nullptr)
@@ -76,7 +76,7 @@ void PlayHistoryRegisterer::timerCallback()
     }
     if (! ExistenceConfirmable::confirm (target))
     {
-        CheckMessage::report (kPath, "timerCallback");
+        CheckMessage::report (kHistoryPath, "timerCallback");
         return;
     }
     target->registerPlayedTrack (track, deck);

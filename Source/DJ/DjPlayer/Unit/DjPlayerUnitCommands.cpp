@@ -29,12 +29,12 @@ namespace vqxfrm
 
 namespace
 {
-constexpr const char* kPath = "Source/DJ/DjPlayer/Unit/DjPlayerUnit";
+constexpr const char* kUnitPath = "Source/DJ/DjPlayer/Unit/DjPlayerUnit";
 
 // A failed liveness test: reported, and the command refuses.
 int refuse (const char* command) noexcept
 {
-    CheckMessage::report (kPath, command);
+    CheckMessage::report (kUnitPath, command);
     return 0;
 }
 
@@ -117,7 +117,7 @@ int DjPlayerUnit::load (IControlClient* client, DjPlayerAudioSourceInfo* track, 
 
     const int result = publishedState->getSourceLoader().setSourceInfo (track, core.get(), &request);
     if ((result & 1) == 0)
-        CheckMessage::report (kPath, "load");
+        CheckMessage::report (kUnitPath, "load");
     return result;
 }
 

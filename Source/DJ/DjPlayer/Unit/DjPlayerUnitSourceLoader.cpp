@@ -19,11 +19,11 @@ namespace vqxfrm
 
 namespace
 {
-constexpr const char* kPath = "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader";
+constexpr const char* kLoaderPath = "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader";
 
 void fail (const char* method) noexcept
 {
-    CheckMessage::report (kPath, method);
+    CheckMessage::report (kLoaderPath, method);
 }
 
 bool onMessageThread()

@@ -13,7 +13,7 @@ using pagingtest::MemoryAudioSource;
 
 namespace
 {
-struct CountingListener : public IStereoAudioSource::IWarpListener
+struct SlotCountingListener : public IStereoAudioSource::IWarpListener
 {
     void onWarped (IStereoAudioSource*) override { ++calls; }
     int calls = 0;
@@ -42,7 +42,7 @@ struct FourSlots
 
     StereoAudioSourcePtr<MultiSlotAudioSource> multi { new MultiSlotAudioSource() };
     std::array<MemoryAudioSource*, 4> clips {};
-    CountingListener listener;
+    SlotCountingListener listener;
 };
 } // namespace
 

@@ -11,7 +11,7 @@ using namespace testfiles;
 
 namespace
 {
-bool openCapturing (AbstractReader& reader, const juce::String& location, std::string& printed)
+bool openFlacCapturing (AbstractReader& reader, const juce::String& location, std::string& printed)
 {
     testing::internal::CaptureStdout();
     const bool opened = reader.open (location);
@@ -169,7 +169,7 @@ TEST (FlacReader, MalformedFilesAreRefusedWithTheAnalyzeLine)
         writeBytes (file, c.bytes);
         FileReadFlac reader;
         std::string printed;
-        EXPECT_FALSE (openCapturing (reader, file.getFullPathName(), printed));
+        EXPECT_FALSE (openFlacCapturing (reader, file.getFullPathName(), printed));
         EXPECT_EQ (printed, analyzeFailureLine (file.getFullPathName()));
         Float2 frame (1.0f);
         reader.read (0, &frame, 1);

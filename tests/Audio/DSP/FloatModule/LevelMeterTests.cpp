@@ -13,14 +13,14 @@ using namespace vqxfrm;
 
 namespace
 {
-constexpr int kBlock = 2205;   // 50 ms at 44100 Hz
+constexpr int kMeterBlock = 2205;   // 50 ms at 44100 Hz
 
 // One detector fed stereo blocks on a simulated audio thread.
 struct MeterRig
 {
     MeterRig()
     {
-        detector.prepareToPlay (44100.0, kBlock);
+        detector.prepareToPlay (44100.0, kMeterBlock);
         source = std::make_unique<LevelMeterSourceUnit> (&detector, false);
         index = source->addLevelMeter ({ 0, 1 });
         meter = source->getLevelMeter (index);
@@ -28,14 +28,14 @@ struct MeterRig
 
     void feed (float left, float right, bool clickOnly = false)
     {
-        std::vector<float> l ((size_t) kBlock, clickOnly ? 0.0f : left), r ((size_t) kBlock, clickOnly ? 0.0f : right);
+        std::vector<float> l ((size_t) kMeterBlock, clickOnly ? 0.0f : left), r ((size_t) kMeterBlock, clickOnly ? 0.0f : right);
         if (clickOnly)
         {
             l[0] = left;
             r[0] = right;
         }
         const float* channels[] = { l.data(), r.data() };
-        audio.renderBlock ([&] (int) { detector.analyse (channels, 2, kBlock); });
+        audio.renderBlock ([&] (int) { detector.analyse (channels, 2, kMeterBlock); });
     }
 
     std::pair<int, int> level (int channel)

@@ -16,7 +16,7 @@ using vqxfrm::IAutoGainControl;
 
 namespace
 {
-constexpr int kBlock = 128;
+constexpr int kGainBlock = 128;
 
 // The analysed level of a track, as the track loader hands it over.
 class TrackGainInfo : public IAudioSourceGainInfo
@@ -62,8 +62,8 @@ std::vector<float> leftOf (const std::vector<Float2>& frames)
 // Runs `frames` through the adjuster in deck-sized blocks.
 void processInBlocks (AutoGainAdjuster& adjuster, std::vector<Float2>& frames)
 {
-    for (std::size_t start = 0; start < frames.size(); start += kBlock)
-        adjuster.process (frames.data() + start, int (std::min<std::size_t> (kBlock, frames.size() - start)));
+    for (std::size_t start = 0; start < frames.size(); start += kGainBlock)
+        adjuster.process (frames.data() + start, int (std::min<std::size_t> (kGainBlock, frames.size() - start)));
 }
 } // namespace
 
@@ -189,7 +189,7 @@ TEST (AutoGainAdjusterTests, RampsToTrackGainWithoutAStepAndGlidesBackToUnityWhe
     auto frames = stereo (signal);
 
     EnabledAdjuster deck;
-    deck.adjuster.prepare (44100.0, kBlock);
+    deck.adjuster.prepare (44100.0, kGainBlock);
 
     testkit::SimulatedAudioThread audio;
     testkit::RealtimeGuard::resetViolations();
@@ -197,13 +197,13 @@ TEST (AutoGainAdjusterTests, RampsToTrackGainWithoutAStepAndGlidesBackToUnityWhe
     // The track loader installs a gain of -6 dB while the deck plays; the
     // user switches auto gain off half-way through.
     int block = 0;
-    for (std::size_t start = 0; start < kLength; start += kBlock, ++block)
+    for (std::size_t start = 0; start < kLength; start += kGainBlock, ++block)
     {
         if (block == 40)
             deck.adjuster.setGainInfo (trackGain (0.5f, 0.9f));
         if (block == 200)
             deck.adjuster.disable();
-        const int count = int (std::min<std::size_t> (kBlock, kLength - start));
+        const int count = int (std::min<std::size_t> (kGainBlock, kLength - start));
         audio.renderBlock ([&] (int) { deck.adjuster.process (frames.data() + start, count); });
     }
     EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();

@@ -22,8 +22,8 @@ using stretchtest::SignalSource;
 
 namespace
 {
-constexpr int kBlock = 512;
-constexpr double kRate = 44100.0;
+constexpr int kTempoBlock = 512;
+constexpr double kTempoRate = 44100.0;
 constexpr int kFirstClick = 2000;
 
 // Milliseconds between each click heard and the position reported for its
@@ -38,10 +38,10 @@ struct ClickDeck
 {
     explicit ClickDeck (bool keyShiftStretcher = false)
         : core (nullptr, nullptr, 4096, 80, keyShiftStretcher),
-          source (SignalSource::fromMono (testkit::clickTrack (600.0, kRate, 60 * 44100, kFirstClick, 0.9, 64))),
+          source (SignalSource::fromMono (testkit::clickTrack (600.0, kTempoRate, 60 * 44100, kFirstClick, 0.9, 64))),
           holder (source)
     {
-        core.setOutputSampleRateAndBlockSize ((int) kRate, kBlock);
+        core.setOutputSampleRateAndBlockSize ((int) kTempoRate, kTempoBlock);
         fgpr()->setWorkerPacing (false);
     }
 
@@ -67,7 +67,7 @@ struct ClickDeck
     // each, with the block's index in the whole output.
     void render (int blocks, const std::function<void (int)>& beforeBlock = {})
     {
-        std::vector<Float2> frames ((std::size_t) kBlock);
+        std::vector<Float2> frames ((std::size_t) kTempoBlock);
         for (int b = 0; b < blocks; ++b)
         {
             const int index = (int) positions.size() - 1;
@@ -75,7 +75,7 @@ struct ClickDeck
                 if (beforeBlock)
                     beforeBlock (index);
                 std::fill (frames.begin(), frames.end(), Float2());
-                core.render (nullptr, frames.data(), kBlock);
+                core.render (nullptr, frames.data(), kTempoBlock);
             });
             fgpr()->waitUntilWorkerIdle (5000);
             for (auto& f : frames)
@@ -88,8 +88,8 @@ struct ClickDeck
     // reported before and after its block.
     double reportedAt (std::size_t frame) const
     {
-        const std::size_t block = frame / kBlock;
-        const double t = double (frame % kBlock) / kBlock;
+        const std::size_t block = frame / kTempoBlock;
+        const double t = double (frame % kTempoBlock) / kTempoBlock;
         return positions[block] + t * (positions[block + 1] - positions[block]);
     }
 
@@ -125,7 +125,7 @@ struct ClickDeck
                 nearest = *next - heard;
             if (next != clicks.begin())
                 nearest = std::min (nearest, heard - *(next - 1));
-            errors.push_back (nearest * 1000.0 / kRate);
+            errors.push_back (nearest * 1000.0 / kTempoRate);
         }
         PositionErrors e;
         e.clicks = errors.size();

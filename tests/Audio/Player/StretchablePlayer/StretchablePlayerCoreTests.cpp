@@ -19,7 +19,7 @@ using stretchtest::SignalSource;
 
 namespace
 {
-constexpr int kBlock = 512;
+constexpr int kCoreBlock = 512;
 
 // Counts events as a synchronous listener (audio thread, no allocation).
 struct EventCounter : public IAudioPlayerCoreListener
@@ -34,7 +34,7 @@ struct PlayerFixture
     explicit PlayerFixture (bool keyShiftStretcher, std::vector<float> signal = testkit::sine (440.0, 44100.0, 441000, 0.5))
         : core (nullptr, nullptr, 4096, 80, keyShiftStretcher), source (SignalSource::fromMono (signal)), holder (source)
     {
-        core.setOutputSampleRateAndBlockSize (44100, kBlock);
+        core.setOutputSampleRateAndBlockSize (44100, kCoreBlock);
         core.addSyncStatListener (&events);
         fgpr()->setWorkerPacing (false);
     }
@@ -58,10 +58,10 @@ struct PlayerFixture
     std::vector<float> render (int blocks)
     {
         std::vector<float> left;
-        std::vector<Float2> out ((std::size_t) kBlock);
+        std::vector<Float2> out ((std::size_t) kCoreBlock);
         for (int b = 0; b < blocks; ++b)
         {
-            audio.renderBlock ([&] (int) { core.render (nullptr, out.data(), kBlock); });
+            audio.renderBlock ([&] (int) { core.render (nullptr, out.data(), kCoreBlock); });
             fgpr()->waitUntilWorkerIdle (5000);
             for (auto& f : out)
                 left.push_back (f.left);
@@ -185,7 +185,7 @@ TEST (StretchablePlayerCore, MasterTempoKeepsThePitchAtAFasterTempo)
     EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
     const std::vector<float> steady (out.begin() + 12288, out.end());
     EXPECT_NEAR (testkit::cents (testkit::peakFrequency (steady, 44100.0), 440.0), 0.0, 1.0);
-    EXPECT_NEAR (f.core.getState().playingPos.load(), 1000 + 1.08 * 120 * kBlock, 64.0);
+    EXPECT_NEAR (f.core.getState().playingPos.load(), 1000 + 1.08 * 120 * kCoreBlock, 64.0);
 }
 
 TEST (StretchablePlayerCore, KeyShiftIsHeardOnlyWithTheKeyShiftStretcher)
@@ -253,6 +253,6 @@ TEST (StretchablePlayerCore, LoopJumpInsideTheChunkThatSwitchesEnginesIsSmooth)
         });
         const auto out = f.render (2);
         EXPECT_EQ (f.set().getCurrentMode(), 1);
-        EXPECT_LE (testkit::largestJump (std::vector<float> (out.begin(), out.begin() + kBlock)), 1.1f * 1.08f * step);
+        EXPECT_LE (testkit::largestJump (std::vector<float> (out.begin(), out.begin() + kCoreBlock)), 1.1f * 1.08f * step);
     }
 }

@@ -21,7 +21,7 @@ using namespace vqxfrm;
 namespace
 {
 constexpr int kRate = 44100;
-constexpr int kBlock = 256;
+constexpr int kSyncBlock = 256;
 
 // A track of clicks held in memory, with the beat grid its clicks lie on.
 class ClickTrack : public pagingtest::MemoryAudioSource
@@ -131,7 +131,7 @@ public:
         const ClickGrid stored (*track);
         grid = new FormattedBeatGrid (&stored);
         gridHolder = BeatGridHolderPtr (grid);
-        core.setOutputSampleRateAndBlockSize (kRate, kBlock);
+        core.setOutputSampleRateAndBlockSize (kRate, kSyncBlock);
     }
 
     ~Deck() override
@@ -204,7 +204,7 @@ public:
     int pendingStart = 0;
     int starts = 0;
     int corrections = 0;
-    std::vector<Float2> frames = std::vector<Float2> (kBlock);
+    std::vector<Float2> frames = std::vector<Float2> (kSyncBlock);
 };
 
 // Two decks in the engine's order of one block: the sync manager, then the
@@ -224,19 +224,19 @@ struct TwoDecks
     template <typename Follow>
     void run (double seconds, Follow&& follow)
     {
-        const auto blocks = int (seconds * kRate / kBlock);
+        const auto blocks = int (seconds * kRate / kSyncBlock);
         const std::size_t start = outMaster.size();
-        outMaster.resize (start + std::size_t (blocks) * kBlock);
+        outMaster.resize (start + std::size_t (blocks) * kSyncBlock);
         outSlave.resize (outMaster.size());
 
         std::size_t offset = start;
         const auto block = [&] (int) {
             manager.processBlock (emptyBuffer, midi);
-            master.render (outMaster.data() + offset, kBlock);
+            master.render (outMaster.data() + offset, kSyncBlock);
             if (const PlayHeadInfo* head = slave.slaveSide.masterPlayHead)
                 follow (*head);
-            slave.render (outSlave.data() + offset, kBlock);
-            offset += kBlock;
+            slave.render (outSlave.data() + offset, kSyncBlock);
+            offset += kSyncBlock;
         };
         if (! masterTempo)
         {
@@ -271,7 +271,7 @@ struct TwoDecks
     Deck master { 120.0, 40, 1000 };
     Deck slave { 126.0, 45, 3000 };
     SlavePlayerFunctions functions;
-    juce::AudioBuffer<float> emptyBuffer { 0, kBlock };
+    juce::AudioBuffer<float> emptyBuffer { 0, kSyncBlock };
     juce::MidiBuffer midi;
     std::vector<float> outMaster, outSlave;
     testkit::SimulatedAudioThread audio;
@@ -369,7 +369,7 @@ TEST (TwoDeckSyncTests, QuantisedStartLandsOnTheMastersBeat)
             requested = true;
         }
         if (trigger.requestedAt >= 0.0
-            && decks.functions.triggerAtQuantizedPos (&decks.slave, &head, &trigger, kBlock, 0, 1.0))
+            && decks.functions.triggerAtQuantizedPos (&decks.slave, &head, &trigger, kSyncBlock, 0, 1.0))
             trigger.reset();
     });
     EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();

@@ -10,16 +10,6 @@ using namespace platform;
 namespace vqxfrm
 {
 
-namespace
-{
-
-std::uint32_t bigEndian32 (const std::uint8_t* b) noexcept
-{
-    return (std::uint32_t (b[0]) << 24) | (std::uint32_t (b[1]) << 16) | (std::uint32_t (b[2]) << 8) | std::uint32_t (b[3]);
-}
-
-} // namespace
-
 FileReadAlac::FileReadAlac()
 {
     primingFlag = false;
@@ -59,7 +49,7 @@ bool FileReadAlac::analyze()
     cookie.clear();
     const std::int64_t end = alac->contentOffset + alac->contentSize;
     std::uint8_t header[8];
-    if (alac->contentSize <= 35 || ! Mp4AtomWalker::readAt (s, end - 36, header, 8) || bigEndian32 (header) != 36
+    if (alac->contentSize <= 35 || ! Mp4AtomWalker::readAt (s, end - 36, header, 8) || Mp4AtomWalker::bigEndian32 (header) != 36
         || std::memcmp (header + 4, "alac", 4) != 0)
         return false;
     std::uint8_t config[kConfigBytes];
@@ -73,11 +63,11 @@ bool FileReadAlac::analyze()
     samplingRate = 0;
     numChannels = 0;
     bitsPerSample = 0;
-    const std::uint32_t frameLength = bigEndian32 (config);
+    const std::uint32_t frameLength = Mp4AtomWalker::bigEndian32 (config);
     const int bitDepth = config[5];
     const int channels = config[9];
-    bitRate = std::int32_t (std::min<std::uint32_t> (bigEndian32 (config + 16), std::numeric_limits<std::int32_t>::max()));
-    const std::uint32_t rate = bigEndian32 (config + 20);
+    bitRate = std::int32_t (std::min<std::uint32_t> (Mp4AtomWalker::bigEndian32 (config + 16), std::numeric_limits<std::int32_t>::max()));
+    const std::uint32_t rate = Mp4AtomWalker::bigEndian32 (config + 20);
 
     if (channels < 1 || channels > 2 || (bitDepth != 16 && bitDepth != 24) || frameLength < 1
         || frameLength > std::uint32_t (kMaxFrameLength) || rate == 0 || rate > std::uint32_t (std::numeric_limits<std::int32_t>::max()))

@@ -57,16 +57,11 @@ const KnownAtom* findKnown (std::uint32_t type) noexcept
     return nullptr;
 }
 
-std::uint32_t bigEndian32 (const std::uint8_t* b) noexcept
-{
-    return (std::uint32_t (b[0]) << 24) | (std::uint32_t (b[1]) << 16) | (std::uint32_t (b[2]) << 8) | std::uint32_t (b[3]);
-}
-
 // 32-bit value at `offset`, 0 on a short read.
 std::uint32_t read32 (juce::InputStream& stream, std::int64_t offset)
 {
     std::uint8_t b[4];
-    return Mp4AtomWalker::readAt (stream, offset, b, 4) ? bigEndian32 (b) : 0;
+    return Mp4AtomWalker::readAt (stream, offset, b, 4) ? Mp4AtomWalker::bigEndian32 (b) : 0;
 }
 
 // Reads fixed-size entries of a table that begins at `first` and ends at the
@@ -156,7 +151,7 @@ void Mp4AtomWalker::collectAtoms (juce::InputStream& stream, std::int64_t region
                 std::uint8_t large[8];
                 if (! readAt (stream, at + 8, large, 8))
                     return;
-                size = std::int32_t (bigEndian32 (large + 4)); // the low 32 bits
+                size = std::int32_t (Mp4AtomWalker::bigEndian32 (large + 4)); // the low 32 bits
                 if (size <= 0)
                     return;
                 header = 16;
@@ -206,14 +201,14 @@ std::vector<Mp4AtomWalker::TimeToSample> Mp4AtomWalker::readTimeToSample (juce::
                                                                           const AtomRecord& atom)
 {
     return readEntries<TimeToSample> (stream, atom, atom.contentOffset + 8, readEntryCount (stream, atom), 8,
-                                      [] (const std::uint8_t* b) { return TimeToSample { bigEndian32 (b), bigEndian32 (b + 4) }; });
+                                      [] (const std::uint8_t* b) { return TimeToSample { Mp4AtomWalker::bigEndian32 (b), Mp4AtomWalker::bigEndian32 (b + 4) }; });
 }
 
 std::vector<std::uint32_t> Mp4AtomWalker::readChunkOffsets (juce::InputStream& stream, const AtomRecord& atom)
 {
     const bool wide = atom.type == atomType ("co64");
     return readEntries<std::uint32_t> (stream, atom, atom.contentOffset + 8, readEntryCount (stream, atom), wide ? 8 : 4,
-                                       [wide] (const std::uint8_t* b) { return bigEndian32 (wide ? b + 4 : b); });
+                                       [wide] (const std::uint8_t* b) { return Mp4AtomWalker::bigEndian32 (wide ? b + 4 : b); });
 }
 
 std::vector<Mp4AtomWalker::SampleToChunk> Mp4AtomWalker::readSampleToChunk (juce::InputStream& stream,
@@ -222,7 +217,7 @@ std::vector<Mp4AtomWalker::SampleToChunk> Mp4AtomWalker::readSampleToChunk (juce
 {
     auto entries = readEntries<SampleToChunk> (stream, atom, atom.contentOffset + 8, readEntryCount (stream, atom), 12,
                                                [] (const std::uint8_t* b) {
-                                                   return SampleToChunk { bigEndian32 (b), bigEndian32 (b + 4), bigEndian32 (b + 8) };
+                                                   return SampleToChunk { Mp4AtomWalker::bigEndian32 (b), Mp4AtomWalker::bigEndian32 (b + 4), Mp4AtomWalker::bigEndian32 (b + 8) };
                                                });
     if (! entries.empty())
         entries.push_back ({ std::uint32_t (std::min<std::size_t> (chunkCount, UINT32_MAX - 1) + 1), 0, 0 });
@@ -239,7 +234,7 @@ Mp4AtomWalker::SampleSizes Mp4AtomWalker::readSampleSizes (juce::InputStream& st
     s.hasTable = atom.contentSize > 12;
     if (s.hasTable)
         s.sizes = readEntries<std::uint32_t> (stream, atom, atom.contentOffset + 12, s.sampleCount, 4,
-                                              [] (const std::uint8_t* b) { return bigEndian32 (b); });
+                                              [] (const std::uint8_t* b) { return Mp4AtomWalker::bigEndian32 (b); });
     return s;
 }
 

@@ -42,6 +42,12 @@ public:
         aac
     };
 
+    // The big-endian 32-bit value at `b`.
+    static constexpr std::uint32_t bigEndian32 (const std::uint8_t* b) noexcept
+    {
+        return (std::uint32_t (b[0]) << 24) | (std::uint32_t (b[1]) << 16) | (std::uint32_t (b[2]) << 8) | std::uint32_t (b[3]);
+    }
+
     static constexpr std::uint32_t atomType (const char (&t)[5]) noexcept
     {
         return (std::uint32_t (std::uint8_t (t[0])) << 24) | (std::uint32_t (std::uint8_t (t[1])) << 16)

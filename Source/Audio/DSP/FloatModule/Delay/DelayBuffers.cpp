@@ -1,5 +1,7 @@
 #include "DelayBuffers.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,6 @@ namespace vqxfrm
 {
 namespace
 {
-constexpr float kEpsilon = 1.1920929e-7f;
 double rateOr44100 (double rate) { return rate > 0.0 ? rate : 44100.0; }
 } // namespace
 
@@ -42,7 +43,7 @@ void DelayBufferBase::retimeFade (bool) noexcept
 
 void DelayBufferBase::checkFadeTime() noexcept
 {
-    if (std::abs (fadeTimeMs - fade.getRampTimeMs()) >= kEpsilon)
+    if (std::abs (fadeTimeMs - fade.getRampTimeMs()) >= kFloatEpsilon)
         retimeFade (true);
 }
 
@@ -211,7 +212,7 @@ void TapeDelayBuffer::applyDelay (bool jump)
 
 void TapeDelayBuffer::read (float* left, float* right, int n)
 {
-    if (changing == 0 && std::abs (fadeTimeMs - glide.getRampTimeMs()) >= kEpsilon)
+    if (changing == 0 && std::abs (fadeTimeMs - glide.getRampTimeMs()) >= kFloatEpsilon)
     {
         glide.setRampTime (fadeTimeMs);
         fadeTimeInForceMs = fadeTimeMs;
@@ -376,7 +377,7 @@ void SpiralBuffer::runSpeedLaw() noexcept
 
 int SpiralBuffer::prepareRead (int n)
 {
-    if (std::abs (targetDelay - currentDelay) > kEpsilon)
+    if (std::abs (targetDelay - currentDelay) > kFloatEpsilon)
     {
         changing = 1;
         runSpeedLaw();
@@ -386,7 +387,7 @@ int SpiralBuffer::prepareRead (int n)
 
 void SpiralBuffer::read (float* left, float* right, int n)
 {
-    if (std::abs (targetDelay - currentDelay) > kEpsilon)
+    if (std::abs (targetDelay - currentDelay) > kFloatEpsilon)
         runSpeedLaw();
 
     double p = currentDelay;

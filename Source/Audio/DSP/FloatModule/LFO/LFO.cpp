@@ -1,5 +1,7 @@
 #include "LFO.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,6 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kEpsilon = 1.1920929e-7f;
 
 void jumpTo (SmoothFloat<float>& s, float value) noexcept
 {
@@ -64,13 +65,13 @@ void LFO::startGlide (float from) noexcept
     const float to = wave->getValue (ahead);
     jumpTo (glide, from);
     glideHold = glide.getLength();
-    if (std::abs (to - from) >= kEpsilon)
+    if (std::abs (to - from) >= kFloatEpsilon)
         glide.setTarget (to);
 }
 
 void LFO::setCycleTime (float ms, bool resync) noexcept
 {
-    if (std::abs (ms - cycleMs) < kEpsilon)
+    if (std::abs (ms - cycleMs) < kFloatEpsilon)
         return;
     const float from = presentValue();
     const int oldPeriod = std::max (1, periodSamples());
@@ -104,7 +105,7 @@ void LFO::setCycleTimeKeepingPhase (float remainingMs) noexcept
 
 void LFO::setWaveParameter (float x) noexcept
 {
-    if (wave == nullptr || ! wave->hasShapeParameter() || std::abs (x - wave->getShapeParameter()) < kEpsilon)
+    if (wave == nullptr || ! wave->hasShapeParameter() || std::abs (x - wave->getShapeParameter()) < kFloatEpsilon)
         return;
     const float from = presentValue();
     wave->setShapeParameter (x);

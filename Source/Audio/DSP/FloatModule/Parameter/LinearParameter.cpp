@@ -1,5 +1,7 @@
 #include "LinearParameter.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,6 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kEpsilon = 1.1920929e-7f;
 }
 
 bool LinearParameter::hasChanged() noexcept
@@ -16,7 +17,7 @@ bool LinearParameter::hasChanged() noexcept
     bool changed = false;
     if (kind == realKind)
     {
-        changed = std::abs (real.value.load() - real.previous) > kEpsilon;
+        changed = std::abs (real.value.load() - real.previous) > kFloatEpsilon;
         if (changed)
             real.previous = real.value;
     }
@@ -176,9 +177,9 @@ float CenterRecommendParameter::getDetentedValue() const noexcept
 {
     float v = 0.0f;
     getValue (&v);
-    if (std::abs (v) < kEpsilon)
+    if (std::abs (v) < kFloatEpsilon)
         return 0.0f;
-    if (std::abs (v - 1.0f) < kEpsilon)
+    if (std::abs (v - 1.0f) < kFloatEpsilon)
         return 1.0f;
     if (v >= 0.48627451f && v <= 0.5137255f)
         return 0.5f;

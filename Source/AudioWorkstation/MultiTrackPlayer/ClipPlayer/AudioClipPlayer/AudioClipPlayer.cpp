@@ -74,12 +74,6 @@ using onPlayModeChangedTask = SlotEventTask<&IAudioClipPlayerListener::onPlayMod
 using onMasterTempoChangedTask = SlotEventTask<&IAudioClipPlayerListener::onMasterTempoChanged>;
 using onStartPositionChangedTask = SlotEventTask<&IAudioClipPlayerListener::onStartPositionChanged>;
 
-bool isMessageThread()
-{
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager != nullptr && manager->isThisTheMessageThread();
-}
-
 // Reports go to the listener on the message thread only: posted through the
 // callback ring from the audio thread, called at once on the message thread
 // and posted as a message from any other thread.
@@ -96,7 +90,7 @@ void deliver (AudioThreadCallbacker* callbacker, IAudioClipPlayerListener* liste
         return;
     }
 
-    if (isMessageThread())
+    if (djplay::isMessageThread())
     {
         Task (listener, args...).execute();
         return;

@@ -1,22 +1,13 @@
 #include "DelayModule.h"
 
 #include "Source/Common/Tools/CheckMessage.h"
+#include "Source/Common/Tools/NumericDefaults.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace vqxfrm
 {
-
-namespace
-{
-constexpr float kEpsilon = 1.1920929e-7f;
-
-float rateOrDefault (int rate) noexcept
-{
-    return rate > 0 ? (float) rate : 44100.0f;
-}
-} // namespace
 
 int DelayModule::ringFloats (float maxMs, float rate) noexcept
 {
@@ -51,7 +42,7 @@ void DelayModule::setUpGate()
 
 void DelayModule::setDelayTime (float ms) noexcept
 {
-    const bool inRange = ms > 0.0f && (ms <= maxDelayMs || std::abs (ms - maxDelayMs) < kEpsilon);
+    const bool inRange = ms > 0.0f && (ms <= maxDelayMs || std::abs (ms - maxDelayMs) < kFloatEpsilon);
     if (! inRange)
     {
         VQX_CHECK_FAILED ("setDelayTime");
@@ -59,7 +50,7 @@ void DelayModule::setDelayTime (float ms) noexcept
     }
     ms = std::clamp (ms, 0.0f, maxDelayMs);
     const float reference = changePending ? pendingDelayMs : delayMs;
-    if (std::abs (ms - reference) < kEpsilon)
+    if (std::abs (ms - reference) < kFloatEpsilon)
         return;
     changePending = true;
     pendingDelayMs = ms;

@@ -1,22 +1,13 @@
 #include "ReverseDelayModule.h"
 
 #include "Source/Common/Tools/CheckMessage.h"
+#include "Source/Common/Tools/NumericDefaults.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace vqxfrm
 {
-
-namespace
-{
-constexpr float kEpsilon = 1.1920929e-7f;
-
-float rateOrDefault (int rate) noexcept
-{
-    return rate > 0 ? (float) rate : 44100.0f;
-}
-} // namespace
 
 int ReverseDelayModule::ringFloats (float maxMs, float rate) noexcept
 {
@@ -65,7 +56,7 @@ void ReverseDelayModule::restartRun() noexcept
 
 void ReverseDelayModule::setDelayTime (float ms) noexcept
 {
-    const bool inRange = ms > 0.0f && (ms <= maxDelayMs || std::abs (ms - maxDelayMs) < kEpsilon) && ms > 2.0f * gateRampMs();
+    const bool inRange = ms > 0.0f && (ms <= maxDelayMs || std::abs (ms - maxDelayMs) < kFloatEpsilon) && ms > 2.0f * gateRampMs();
     if (! inRange)
     {
         VQX_CHECK_FAILED ("setDelayTime");
@@ -73,7 +64,7 @@ void ReverseDelayModule::setDelayTime (float ms) noexcept
     }
     ms = std::clamp (ms, 0.0f, maxDelayMs);
     const float reference = changePending ? pendingDelayMs : delayMs;
-    if (std::abs (ms - reference) < kEpsilon)
+    if (std::abs (ms - reference) < kFloatEpsilon)
         return;
     changePending = true;
     restartPending = true;

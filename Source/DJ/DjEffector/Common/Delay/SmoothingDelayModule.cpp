@@ -1,21 +1,12 @@
 #include "SmoothingDelayModule.h"
 
 #include "Source/Common/Tools/CheckMessage.h"
+#include "Source/Common/Tools/NumericDefaults.h"
 
 #include <cmath>
 
 namespace vqxfrm
 {
-
-namespace
-{
-constexpr float kEpsilon = 1.1920929e-7f;
-
-float rateOrDefault (int rate) noexcept
-{
-    return rate > 0 ? (float) rate : 44100.0f;
-}
-} // namespace
 
 SmoothingDelayModule::SmoothingDelayModule (int sampleRateIn, int blockSizeIn)
     : SamplingRateAndBufferSizeVariable<float, float> (rateOrDefault (sampleRateIn), 1.0f / rateOrDefault (sampleRateIn)),
@@ -72,9 +63,9 @@ void SmoothingDelayModule::readCore (float* out, const float* delayMs) noexcept
     else
     {
         const float g = gain.getCurrent();
-        if (std::abs (g) < kEpsilon)
+        if (std::abs (g) < kFloatEpsilon)
             value = 0.0f;
-        else if (std::abs (g - 1.0f) >= kEpsilon)
+        else if (std::abs (g - 1.0f) >= kFloatEpsilon)
             value *= g;
     }
     *out = value;

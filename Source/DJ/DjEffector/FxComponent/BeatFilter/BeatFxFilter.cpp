@@ -1,5 +1,7 @@
 #include "BeatFxFilter.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,15 +10,9 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kEpsilon = 1.1920929e-7f;
-constexpr float kRampMs = 3.333333f;
+constexpr float kLfoRampMs = 3.333333f;
 
-int rateOrDefault (int rate) noexcept
-{
-    return rate < 1 ? 44100 : rate;
-}
-
-float clampCycle (float ms) noexcept
+float clampFilterCycle (float ms) noexcept
 {
     if (! (ms >= BeatFxFilter::kMinCycleMs))
         return BeatFxFilter::kMinCycleMs;
@@ -46,7 +42,7 @@ BeatFxFilter::BeatFxFilter (int rate, int frames)
         {
             lfo->setSampleRate (r, 1.0f / r);
             lfo->setBufferSize (block);
-            lfo->setRampTime (kRampMs);
+            lfo->setRampTime (kLfoRampMs);
             lfo->setWave (&waves[lfo == &sweep[c] ? c : 2 + c]);
             lfo->setCycleTime (10.0f, false);
         }
@@ -76,7 +72,7 @@ int BeatFxFilter::resetBeatTime (float)
 
 int BeatFxFilter::setBeatTime (float timeMs, float)
 {
-    pendingCycleMs = clampCycle (timeMs);
+    pendingCycleMs = clampFilterCycle (timeMs);
     pendingPhaseReset = true;
     pendingCycle = true;
     if (! fading && ! changeRequested && ! pendingInversion && ! pendingOrder && sweepUnmovedByRestart())
@@ -109,7 +105,7 @@ bool BeatFxFilter::sweepUnmovedByRestart() noexcept
     const int gateRamp = gate.getGain().getLength();
     for (const auto& lfo : sweep)
     {
-        if (std::abs (lfo.getCycleMs() - pendingCycleMs) >= kEpsilon)
+        if (std::abs (lfo.getCycleMs() - pendingCycleMs) >= kFloatEpsilon)
             return false;
         const auto* wave = lfo.getWave();
         const int period = std::max (1, wave->getPeriod());
@@ -182,12 +178,12 @@ void BeatFxFilter::applySettings() noexcept
     for (int c = 0; c < 2; ++c)
     {
         auto& lfo = sweep[c];
-        if (std::abs (lfo.getRangeLow() - settings.sweepMin[c]) >= kEpsilon
-            || std::abs (lfo.getRangeHigh() - settings.sweepMax[c]) >= kEpsilon)
+        if (std::abs (lfo.getRangeLow() - settings.sweepMin[c]) >= kFloatEpsilon
+            || std::abs (lfo.getRangeHigh() - settings.sweepMax[c]) >= kFloatEpsilon)
             lfo.setOutputRange (settings.sweepMin[c], settings.sweepMax[c]);
     }
-    if (std::abs (sweep[0].getPhaseOffset() - settings.phaseOffset[0]) >= kEpsilon
-        || std::abs (sweep[1].getPhaseOffset() - settings.phaseOffset[1]) >= kEpsilon)
+    if (std::abs (sweep[0].getPhaseOffset() - settings.phaseOffset[0]) >= kFloatEpsilon
+        || std::abs (sweep[1].getPhaseOffset() - settings.phaseOffset[1]) >= kFloatEpsilon)
     {
         sweep[0].setPhaseOffset (settings.phaseOffset[0]);
         sweep[1].setPhaseOffset (settings.phaseOffset[1]);
@@ -195,10 +191,10 @@ void BeatFxFilter::applySettings() noexcept
     for (int c = 0; c < 2; ++c)
     {
         auto& lfo = modulation[c];
-        if (std::abs (lfo.getCycleMs() - settings.modulationCycleMs[c]) >= kEpsilon)
+        if (std::abs (lfo.getCycleMs() - settings.modulationCycleMs[c]) >= kFloatEpsilon)
             lfo.setCycleTime (settings.modulationCycleMs[c], true);
         const float d = settings.modulationDepth[c];
-        if (std::abs (lfo.getRangeLow() + d) >= kEpsilon || std::abs (lfo.getRangeHigh() - d) >= kEpsilon)
+        if (std::abs (lfo.getRangeLow() + d) >= kFloatEpsilon || std::abs (lfo.getRangeHigh() - d) >= kFloatEpsilon)
             lfo.setOutputRange (-d, d);
     }
     if (settings.invert != sweep[0].isInverted())
@@ -321,7 +317,7 @@ int BeatFxFilter::processCore (float* left, float* right, int n)
         left += chunk;
         right += chunk;
         n -= chunk;
-        if (! g.isRamping() && std::abs (g.getCurrent()) < kEpsilon)
+        if (! g.isRamping() && std::abs (g.getCurrent()) < kFloatEpsilon)
         {
             fading = false;
             g.setTarget (1.0f);

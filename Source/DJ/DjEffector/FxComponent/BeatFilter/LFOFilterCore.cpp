@@ -10,12 +10,12 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kRampMs = 3.333333f;
+constexpr float kResonanceRampMs = 3.333333f;
 }
 
 LFOFilterCore::LFOFilterCore (int rate, int, LFOConnector& left, LFOConnector& right)
     : samplingRate (rate > 0 ? rate : 44100), connectors { &left, &right },
-      resonanceGain { SmoothFloat<float> (kRampMs, (float) samplingRate), SmoothFloat<float> (kRampMs, (float) samplingRate) }
+      resonanceGain { SmoothFloat<float> (kResonanceRampMs, (float) samplingRate), SmoothFloat<float> (kResonanceRampMs, (float) samplingRate) }
 {
     resonance.initialiseReal (-2.0f, 2.0f, 0.0f, 0.0f);
     selectTables();

@@ -1,5 +1,6 @@
 #include "ColorFxCrush.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
 #include "Source/DJ/DjEffector/FxComponent/KnobStepBlocks.h"
 
 #include <algorithm>
@@ -21,11 +22,6 @@ constexpr float kHighPassTable[124] = {
     988,  1032, 1078, 1125, 1175, 1227, 1281, 1338, 1398, 1459, 1524, 1592, 1662, 1736, 1812, 1893, 1977, 2064,
     2156, 2251, 2351, 2455, 2563, 2677, 2796, 2919, 3049, 3184, 3325, 3472, 3626, 3786, 3954, 4129
 };
-
-int rateOrDefault (int rate) noexcept
-{
-    return rate < 1 ? 44100 : rate;
-}
 
 void maskSamples (float* samples, int n, std::uint32_t mask) noexcept
 {

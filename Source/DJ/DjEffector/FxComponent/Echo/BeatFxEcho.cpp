@@ -1,18 +1,12 @@
 #include "BeatFxEcho.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace vqxfrm
 {
-
-namespace
-{
-int rateOrDefault (int rate) noexcept
-{
-    return rate > 0 ? rate : 44100;
-}
-} // namespace
 
 BeatFxEcho::BeatFxEcho (int rate, int frames)
     : EffectBase (rateOrDefault (rate), frames, keepTail),

@@ -1,5 +1,7 @@
 #include "BeatFxPitchEcho.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 
 namespace vqxfrm
@@ -7,11 +9,6 @@ namespace vqxfrm
 
 namespace
 {
-int rateOrDefault (int rate) noexcept
-{
-    return rate > 0 ? rate : 44100;
-}
-
 constexpr float kFeedback = 0.85f;
 } // namespace
 

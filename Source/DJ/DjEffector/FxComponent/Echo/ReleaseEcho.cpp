@@ -1,18 +1,12 @@
 #include "ReleaseEcho.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace vqxfrm
 {
-
-namespace
-{
-int rateOrDefault (int rate) noexcept
-{
-    return rate > 0 ? rate : 44100;
-}
-} // namespace
 
 ReleaseEcho::ReleaseEcho (int rate, int frames)
     : EffectBase (rateOrDefault (rate), frames, kTransitionKind),

@@ -1,5 +1,7 @@
 #include "ColorFxFilterZqm730QRB2.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include "ColorFxFilterBase.h"
 
 #include <algorithm>
@@ -10,11 +12,6 @@ namespace vqxfrm
 
 namespace
 {
-int rateOrDefault (int rate) noexcept
-{
-    return rate < 1 ? 44100 : rate;
-}
-
 constexpr double kTwoPi = 6.283185307179586;
 
 // Moves a gain towards its target by `step` per sample, multiplying each

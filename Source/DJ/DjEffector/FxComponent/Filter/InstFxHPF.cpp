@@ -8,7 +8,7 @@ namespace vqxfrm
 namespace
 {
 // Cutoff in Hz per pair of steps.
-constexpr float kCutoffTable[124] = {
+constexpr float kHighPassCutoffs[124] = {
     61,   67,   73,   79,   85,   92,   98,   104,  111,  116,  122,  128,  135,  141,  147,  154,  160,  167,
     174,  182,  189,  196,  205,  213,  222,  230,  240,  249,  259,  267,  278,  292,  305,  319,  332,  346,
     360,  373,  387,  400,  418,  436,  453,  471,  488,  506,  523,  541,  559,  576,  606,  636,  666,  696,
@@ -45,7 +45,7 @@ void InstFxHPF::calculateFilterSettings (int a, int b, FilterSettings* out)
         out->wetLevel = 1.0f;
     }
     const int index = a <= 247 ? a / 2 : (a <= 255 ? 123 : 0);
-    out->cutoffHz = kCutoffTable[index];
+    out->cutoffHz = kHighPassCutoffs[index];
 
     const float u = (float) (255 - b);
     const float v = u * 0.003921569f;

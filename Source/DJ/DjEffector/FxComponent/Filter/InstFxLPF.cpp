@@ -8,7 +8,7 @@ namespace vqxfrm
 namespace
 {
 // Cutoff in Hz per pair of steps.
-constexpr float kCutoffTable[124] = {
+constexpr float kLowPassCutoffs[124] = {
     12000.0f,  11535.093f, 11088.197f, 10658.615f, 10245.677f, 9848.736f,  9467.174f,  9100.395f,  8747.824f,
     8408.914f, 8083.134f,  7769.9746f, 7468.948f,  7179.5845f, 6901.431f,  6634.054f,  6377.036f,  6129.975f,
     5992.4863f, 5754.1978f, 5494.754f, 5353.812f,  5131.0425f, 4936.1284f, 4768.766f,  4598.662f,  4425.536f,
@@ -52,7 +52,7 @@ void InstFxLPF::calculateFilterSettings (int a, int b, FilterSettings* out)
         out->wetLevel = 1.0f;
     }
     const int index = a <= 247 ? a / 2 : (a <= 255 ? 123 : 0);
-    out->cutoffHz = kCutoffTable[index];
+    out->cutoffHz = kLowPassCutoffs[index];
 
     const float u = (float) (255 - b);
     const float v = u * 0.003921569f;

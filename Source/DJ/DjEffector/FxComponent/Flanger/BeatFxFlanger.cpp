@@ -1,5 +1,7 @@
 #include "BeatFxFlanger.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,14 +10,8 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kEpsilon = 1.1920929e-7f;
 
-int rateOrDefault (int rate) noexcept
-{
-    return rate < 1 ? 44100 : rate;
-}
-
-float clampCycle (float ms) noexcept
+float clampFlangerCycle (float ms) noexcept
 {
     if (! (ms >= BeatFxFlanger::kMinCycleMs))
         return BeatFxFlanger::kMinCycleMs;
@@ -66,7 +62,7 @@ int BeatFxFlanger::resetBeatTime (float)
 
 int BeatFxFlanger::setBeatTime (float timeMs, float)
 {
-    cycleMs = clampCycle (timeMs);
+    cycleMs = clampFlangerCycle (timeMs);
     cycleChangePending = true;
     restartRequested = true;
     return 0;
@@ -135,8 +131,8 @@ void BeatFxFlanger::applySettings() noexcept
     updateCoreSettings (settings);
     updateDryWetLevels();
     core.feedback.setValue (settings.feedback);
-    if (std::abs (lfos[0].getPhaseOffset() - settings.phaseOffset[0]) >= kEpsilon
-        || std::abs (lfos[1].getPhaseOffset() - settings.phaseOffset[1]) >= kEpsilon)
+    if (std::abs (lfos[0].getPhaseOffset() - settings.phaseOffset[0]) >= kFloatEpsilon
+        || std::abs (lfos[1].getPhaseOffset() - settings.phaseOffset[1]) >= kFloatEpsilon)
     {
         lfos[0].setPhaseOffset (settings.phaseOffset[0]);
         lfos[1].setPhaseOffset (settings.phaseOffset[1]);
@@ -149,8 +145,8 @@ void BeatFxFlanger::applySettings() noexcept
             lfo.setInverted (settings.invert);
             lfo.setOutputRange (settings.minDelayMs[c], settings.maxDelayMs[c]);
         }
-        else if (std::abs (lfo.getRangeLow() - settings.minDelayMs[c]) >= kEpsilon
-                 || std::abs (lfo.getRangeHigh() - settings.maxDelayMs[c]) >= kEpsilon)
+        else if (std::abs (lfo.getRangeLow() - settings.minDelayMs[c]) >= kFloatEpsilon
+                 || std::abs (lfo.getRangeHigh() - settings.maxDelayMs[c]) >= kFloatEpsilon)
         {
             lfo.setOutputRange (settings.minDelayMs[c], settings.maxDelayMs[c]);
         }
@@ -190,7 +186,7 @@ int BeatFxFlanger::processCore (float* left, float* right, int n)
         left += chunk;
         right += chunk;
         n -= chunk;
-        if (! g.isRamping() && std::abs (g.getCurrent()) < kEpsilon)
+        if (! g.isRamping() && std::abs (g.getCurrent()) < kFloatEpsilon)
         {
             restartRunning = false;
             g.setTarget (1.0f);

@@ -1,5 +1,7 @@
 #include "FlangerCore.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,16 +10,15 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kEpsilon = 1.1920929e-7f;
-constexpr float kRampMs = 10.0f / 3.0f;
+constexpr float kFlangerRampMs = 10.0f / 3.0f;
 constexpr float kFillMs = 100.0f;
 } // namespace
 
 FlangerCore::FlangerCore (int rate, int frames)
     : samplingRate (rate > 0 ? rate : 44100), blockSize (frames > 0 ? frames : 128),
       msPerSample (1000.0f / (float) samplingRate),
-      feedbackGain { SmoothFloat<float> (kRampMs, (float) samplingRate), SmoothFloat<float> (kRampMs, (float) samplingRate) },
-      compensation { SmoothFloat<float> (kRampMs, (float) samplingRate), SmoothFloat<float> (kRampMs, (float) samplingRate) },
+      feedbackGain { SmoothFloat<float> (kFlangerRampMs, (float) samplingRate), SmoothFloat<float> (kFlangerRampMs, (float) samplingRate) },
+      compensation { SmoothFloat<float> (kFlangerRampMs, (float) samplingRate), SmoothFloat<float> (kFlangerRampMs, (float) samplingRate) },
       lfoValues ((size_t) blockSize, 0.0f)
 {
     feedback.initialiseReal (-0.9999f, 0.9999f, -0.9999f, -0.9999f);
@@ -85,7 +86,7 @@ void FlangerCore::process (float* left, float* right, int n) noexcept
     float fb = 0.0f;
     feedback.getValue (&fb);
     for (auto& g : feedbackGain)
-        if (std::abs (fb - g.getTarget()) >= kEpsilon)
+        if (std::abs (fb - g.getTarget()) >= kFloatEpsilon)
             g.setTarget (fb);
     // Pieces of at most the block size the LFO scratch holds.
     for (int done = 0; done < n;)
@@ -116,7 +117,7 @@ void FlangerCore::processChannel (float* io, int n, int c) noexcept
 
         const float k = d >= 0.5f ? 1.0f : d * 1.2628f + 0.3686f;
         auto& comp = compensation[c];
-        if (std::abs (k - comp.getTarget()) >= kEpsilon)
+        if (std::abs (k - comp.getTarget()) >= kFloatEpsilon)
             comp.setTarget (k);
         float gain = 0.0f;
         comp.process (&gain, 1);

@@ -1,5 +1,7 @@
 #include "CompCore.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 
 namespace vqxfrm
@@ -7,7 +9,6 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kFloor = 1.1920929e-7f;
 
 struct KnobRange
 {
@@ -18,11 +19,11 @@ constexpr KnobRange kKnobRanges[5] = { { 0.0f, 1.0f, 0.24f },
                                        { 0.0f, 1.0f, 0.99919206f },
                                        { 0.0f, 3.6f, 1.0f },
                                        { 0.15f, 1.0f, 0.99981916f } };
-constexpr const char* kNames[5] = { "THRESH", "ATTACK", "RELEASE", "COMP_TRIM", "COMP_RATIO" };
-constexpr const char* kMaxLabels[5] = { "1.0", "1.0", "1.0", "3.6", "1.0" };
+constexpr const char* kCompNames[5] = { "THRESH", "ATTACK", "RELEASE", "COMP_TRIM", "COMP_RATIO" };
+constexpr const char* kCompMaxLabels[5] = { "1.0", "1.0", "1.0", "3.6", "1.0" };
 } // namespace
 
-CompCore::CompCore (const EnvelopeGenerator* given) : SideChainCore (given, 0.0f, 0.6666667f, kNames, kMaxLabels)
+CompCore::CompCore (const EnvelopeGenerator* given) : SideChainCore (given, 0.0f, 0.6666667f, kCompNames, kCompMaxLabels)
 {
     for (int i = 0; i < 5; ++i)
     {
@@ -46,22 +47,22 @@ int CompCore::processCore (float* left, float* right, int n)
     for (int i = 0; i < n; ++i)
     {
         thresholdScale.advance (1);
-        const float thr = std::max (threshold * thresholdScale.getCurrent(), kFloor);
+        const float thr = std::max (threshold * thresholdScale.getCurrent(), kFloatEpsilon);
         const float e = i < available ? env[i] : 0.0f;
         if (follower >= e)
             follower *= release;
         else
             follower += (e - follower) * attack;
         if (follower > thr)
-            gainValue = trim / std::max (1.0f - ratio + follower * ratio / thr, kFloor);
+            gainValue = trim / std::max (1.0f - ratio + follower * ratio / thr, kFloatEpsilon);
         else
             gainValue = trim;
         left[i] *= gainValue;
         right[i] *= gainValue;
     }
-    if (follower < kFloor)
+    if (follower < kFloatEpsilon)
         follower = 0.0f;
-    if (gainValue < kFloor)
+    if (gainValue < kFloatEpsilon)
         gainValue = 0.0f;
     return 0;
 }

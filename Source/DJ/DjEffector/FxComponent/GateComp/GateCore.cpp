@@ -1,5 +1,7 @@
 #include "GateCore.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 
 namespace vqxfrm
@@ -7,19 +9,18 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kFloor = 1.1920929e-7f;
 constexpr float kSilence = 1.0e-10f;
 
-constexpr float kDefaults[5] = { 0.24f, 1.0f, 0.99963522f, 0.0026571453f, 0.99981916f };
-constexpr const char* kNames[5] = { "THRESH", "ATTACK", "RELEASE", "GATE_ATTACK", "GATE_RELEASE" };
-constexpr const char* kMaxLabels[5] = { "1.0", "1.0", "1.0", "1.0", "1.0" };
+constexpr float kGateDefaults[5] = { 0.24f, 1.0f, 0.99963522f, 0.0026571453f, 0.99981916f };
+constexpr const char* kGateNames[5] = { "THRESH", "ATTACK", "RELEASE", "GATE_ATTACK", "GATE_RELEASE" };
+constexpr const char* kGateMaxLabels[5] = { "1.0", "1.0", "1.0", "1.0", "1.0" };
 } // namespace
 
-GateCore::GateCore (const EnvelopeGenerator* given) : SideChainCore (given, 0.05f, 3.3f, kNames, kMaxLabels)
+GateCore::GateCore (const EnvelopeGenerator* given) : SideChainCore (given, 0.05f, 3.3f, kGateNames, kGateMaxLabels)
 {
     for (int i = 0; i < 5; ++i)
     {
-        knobs[i].initialiseReal (0.0f, 1.0f, kDefaults[i], kDefaults[i]);
+        knobs[i].initialiseReal (0.0f, 1.0f, kGateDefaults[i], kGateDefaults[i]);
         addParameter (&knobs[i]);
     }
 }
@@ -39,7 +40,7 @@ int GateCore::processCore (float* left, float* right, int n)
     for (int i = 0; i < n; ++i)
     {
         thresholdScale.advance (1);
-        const float thr = std::max (threshold * thresholdScale.getCurrent(), kFloor);
+        const float thr = std::max (threshold * thresholdScale.getCurrent(), kFloatEpsilon);
         const float e = i < available ? env[i] : 0.0f;
         if (follower >= e)
             follower *= release;

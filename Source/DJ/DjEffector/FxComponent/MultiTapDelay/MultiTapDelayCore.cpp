@@ -1,5 +1,7 @@
 #include "MultiTapDelayCore.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,11 +10,6 @@ namespace vqxfrm
 
 namespace
 {
-int rateOrDefault (int rate) noexcept
-{
-    return rate > 0 ? rate : 44100;
-}
-
 const char* const kTapNames[8] = { "1ST DELAY GAIN", "2ND DELAY GAIN", "3RD DELAY GAIN", "4TH DELAY GAIN",
                                    "5TH DELAY GAIN", "6TH DELAY GAIN", "7TH DELAY GAIN", "8TH DELAY GAIN" };
 } // namespace

@@ -1,5 +1,7 @@
 #include "BeatFxPhaser.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,12 +10,6 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kEpsilon = 1.1920929e-7f;
-
-int rateOrDefault (int rate) noexcept
-{
-    return rate < 1 ? 44100 : rate;
-}
 
 void settle (LFO& lfo) noexcept
 {
@@ -64,7 +60,7 @@ int BeatFxPhaser::setBeatTime (float timeMs, float)
     if (! (t >= kMinCycleMs))
         t = kMinCycleMs;
     t = std::min (t, kMaxCycleMs);
-    if (std::abs (t - lfos[0].getCycleMs()) >= kEpsilon)
+    if (std::abs (t - lfos[0].getCycleMs()) >= kFloatEpsilon)
     {
         cyclePending = true;
         cycleMs = t;
@@ -155,10 +151,10 @@ void BeatFxPhaser::applySettings() noexcept
     for (int c = 0; c < 2; ++c)
     {
         const float o = settings.phaseOffset[c];
-        offsets[c] = (o + 0.5f <= 1.0f && std::abs (o - 0.5f) >= kEpsilon) ? o + 0.5f : o - 0.5f;
+        offsets[c] = (o + 0.5f <= 1.0f && std::abs (o - 0.5f) >= kFloatEpsilon) ? o + 0.5f : o - 0.5f;
     }
-    if (std::abs (offsets[0] - lfos[0].getPhaseOffset()) >= kEpsilon
-        || std::abs (offsets[1] - lfos[1].getPhaseOffset()) >= kEpsilon)
+    if (std::abs (offsets[0] - lfos[0].getPhaseOffset()) >= kFloatEpsilon
+        || std::abs (offsets[1] - lfos[1].getPhaseOffset()) >= kFloatEpsilon)
     {
         lfos[0].setPhaseOffset (offsets[0]);
         lfos[1].setPhaseOffset (offsets[1]);
@@ -238,7 +234,7 @@ int BeatFxPhaser::processCore (float* left, float* right, int n)
         left += chunk;
         right += chunk;
         n -= chunk;
-        if (! g.isRamping() && std::abs (g.getCurrent()) < kEpsilon)
+        if (! g.isRamping() && std::abs (g.getCurrent()) < kFloatEpsilon)
             applyAtFadeBottom();
     }
     if (n > 0)

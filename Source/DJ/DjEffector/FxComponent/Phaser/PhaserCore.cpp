@@ -1,5 +1,7 @@
 #include "PhaserCore.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,6 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kEpsilon = 1.1920929e-7f;
 constexpr float kFeedbackRampMs = 3.3333332f;
 constexpr float kSweepRampMs = 50.0f;
 } // namespace
@@ -82,11 +83,11 @@ void PhaserCore::process (float* left, float* right, int n) noexcept
     parameters[fcPeak].getValue (&peak);
     parameters[fcBottom].getValue (&bottom);
     const auto follow = [this] (float value, float& last, SmoothFloat<float>& smoother) {
-        if (std::abs (value - last) < kEpsilon)
+        if (std::abs (value - last) < kFloatEpsilon)
             return;
         last = value;
         const float fw = (float) prewarp (value, samplingRate);
-        if (std::abs (fw - smoother.getTarget()) >= kEpsilon)
+        if (std::abs (fw - smoother.getTarget()) >= kFloatEpsilon)
             smoother.setTarget (fw);
     };
     follow (peak, lastPeak, peakSmoother);
@@ -96,7 +97,7 @@ void PhaserCore::process (float* left, float* right, int n) noexcept
     {
         float fb = 0.0f;
         parameters[c == 0 ? feedbackLeft : feedbackRight].getValue (&fb);
-        if (std::abs (fb - feedbackGain[c].getTarget()) >= kEpsilon)
+        if (std::abs (fb - feedbackGain[c].getTarget()) >= kFloatEpsilon)
             feedbackGain[c].setTarget (fb);
         float stagesValue = 2.0f;
         parameters[c == 0 ? stagesLeft : stagesRight].getValue (&stagesValue);

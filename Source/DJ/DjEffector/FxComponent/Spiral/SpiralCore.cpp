@@ -1,18 +1,12 @@
 #include "SpiralCore.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace vqxfrm
 {
-
-namespace
-{
-int rateOrDefault (int r) noexcept
-{
-    return r > 0 ? r : 44100;
-}
-} // namespace
 
 SpiralCore::SpiralCore (int samplingRateIn, int bufferSizeIn)
     : FxCore (rateOrDefault (samplingRateIn), bufferSizeIn > 0 ? bufferSizeIn : 512, keepTail),

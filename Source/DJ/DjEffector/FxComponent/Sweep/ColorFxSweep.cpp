@@ -1,5 +1,6 @@
 #include "ColorFxSweep.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
 #include "Source/DJ/DjEffector/FxComponent/KnobStepBlocks.h"
 
 #include <algorithm>
@@ -10,11 +11,6 @@ namespace vqxfrm
 
 namespace
 {
-int rateOrDefault (int rate) noexcept
-{
-    return rate < 1 ? 44100 : rate;
-}
-
 int stepOf (float value) noexcept
 {
     if (! (value > 0.0f))

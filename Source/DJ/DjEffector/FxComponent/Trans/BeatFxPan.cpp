@@ -1,5 +1,7 @@
 #include "BeatFxPan.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <cmath>
 
 namespace vqxfrm
@@ -7,18 +9,12 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kEpsilon = 1.1920929e-7f;
-
-int rateOrDefault (int rate) noexcept
-{
-    return rate > 0 ? rate : 44100;
-}
 
 float wrapPhase (float phase) noexcept
 {
     if (phase < 0.0f)
         phase += 1.0f;
-    if (phase >= 1.0f || std::abs (phase - 1.0f) < kEpsilon)
+    if (phase >= 1.0f || std::abs (phase - 1.0f) < kFloatEpsilon)
         phase -= 1.0f;
     return phase;
 }
@@ -72,7 +68,7 @@ int BeatFxPan::setRemainingBeatTime (float timeMs)
         if (current < 0.0f || current >= 1.0f)
             current = 0.0f;
         float d = targets[c] - current;
-        if (d <= 0.0f || std::abs (d) < kEpsilon)
+        if (d <= 0.0f || std::abs (d) < kFloatEpsilon)
             d += 1.0f;
         lfo.setCycleTime (timeMs / d, true);
     }

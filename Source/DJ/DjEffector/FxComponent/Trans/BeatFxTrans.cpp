@@ -1,5 +1,7 @@
 #include "BeatFxTrans.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,12 +10,6 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kEpsilon = 1.1920929e-7f;
-
-int rateOrDefault (int rate) noexcept
-{
-    return rate > 0 ? rate : 44100;
-}
 
 void settle (LFO& lfo) noexcept
 {
@@ -100,13 +96,13 @@ void BeatFxTrans::applyWidth (LFO& lfo, float& width) noexcept
     if (settings.minimumWidth && width * cycle < kMinimumOpenMs && cycle > 0.0f)
         width = kMinimumOpenMs / cycle;
     if (auto* wave = lfo.getWave(); wave != nullptr && wave->hasShapeParameter()
-                                     && std::abs (wave->getShapeParameter() - width) >= kEpsilon)
+                                     && std::abs (wave->getShapeParameter() - width) >= kFloatEpsilon)
         lfo.setWaveParameter (width);
 }
 
 void BeatFxTrans::applyLevelAndPhase (LFO& lfo, float level, float phase) noexcept
 {
-    if (std::abs (level - lfo.getRangeHigh()) >= kEpsilon)
+    if (std::abs (level - lfo.getRangeHigh()) >= kFloatEpsilon)
         lfo.setOutputRange (0.0f, level);
     if (lfo.getPhaseOffset() != phase)
         lfo.setPhaseOffset (phase);

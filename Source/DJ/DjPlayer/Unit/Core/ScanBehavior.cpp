@@ -9,7 +9,7 @@ namespace vqxfrm
 
 namespace
 {
-constexpr const char* kPath = "Source/DJ/DjPlayer/Unit/Core/ScanBehavior";
+constexpr const char* kScanPath = "Source/DJ/DjPlayer/Unit/Core/ScanBehavior";
 } // namespace
 
 const ScanParam kScanParamZero { 0.0f, 0.0f, 0.0f };
@@ -142,7 +142,7 @@ void ScanBehavior::doStartScan (IControlClient* client, bool forwardIn, const Sc
 {
     if (! ExistenceConfirmable::confirm (paramIn))
     {
-        CheckMessage::report (kPath, "doStartScan");
+        CheckMessage::report (kScanPath, "doStartScan");
         return;
     }
     if (! canScan())
@@ -214,7 +214,7 @@ void ScanBehavior::doMsSearch (IControlClient* client, bool forwardIn)
 {
     if (! ExistenceConfirmable::confirm (&playerState))
     {
-        CheckMessage::report (kPath, "doMsSearch");
+        CheckMessage::report (kScanPath, "doMsSearch");
         return;
     }
     if (isScanning())

@@ -13,7 +13,7 @@ namespace vqxfrm
 
 namespace
 {
-constexpr const char* kPath = "Source/DJ/DjPlayer/Unit/Cue/AutoCueBehavior";
+constexpr const char* kAutoCuePath = "Source/DJ/DjPlayer/Unit/Cue/AutoCueBehavior";
 
 void waitOneMillisecond()
 {
@@ -59,12 +59,12 @@ void AutoCueBehavior::execSearchAutoCuePoint (IStereoAudioSource* source)
 {
     if (! ExistenceConfirmable::confirm (source) || searchLimit < 0)
     {
-        CheckMessage::report (kPath, "execSearchAutoCuePoint");
+        CheckMessage::report (kAutoCuePath, "execSearchAutoCuePoint");
         return;
     }
     if (searchLimit == 0)
     {
-        CheckMessage::report (kPath, "execSearchAutoCuePoint");
+        CheckMessage::report (kAutoCuePath, "execSearchAutoCuePoint");
         return;
     }
 
@@ -85,7 +85,7 @@ void AutoCueBehavior::execSearchAutoCuePoint (IStereoAudioSource* source)
             waitOneMillisecond();
             if (waitAvailable > kMaximumWaits - 1)
             {
-                CheckMessage::report (kPath, "execSearchAutoCuePoint");
+                CheckMessage::report (kAutoCuePath, "execSearchAutoCuePoint");
                 return;
             }
             ++waitAvailable;
@@ -99,7 +99,7 @@ void AutoCueBehavior::execSearchAutoCuePoint (IStereoAudioSource* source)
                 waitOneMillisecond();
                 if (++waitReady >= limit)
                 {
-                    CheckMessage::report (kPath, "execSearchAutoCuePoint");
+                    CheckMessage::report (kAutoCuePath, "execSearchAutoCuePoint");
                     break; // the read still happens
                 }
             }
@@ -109,7 +109,7 @@ void AutoCueBehavior::execSearchAutoCuePoint (IStereoAudioSource* source)
             const int n = end - pos;
             if (n < 0)
             {
-                CheckMessage::report (kPath, "execSearchAutoCuePoint");
+                CheckMessage::report (kAutoCuePath, "execSearchAutoCuePoint");
                 return;
             }
 
@@ -131,14 +131,14 @@ void AutoCueBehavior::execSearchAutoCuePoint (IStereoAudioSource* source)
 
             if (pos + kSearchBlockFrames >= last)
             {
-                CheckMessage::report (kPath, "execSearchAutoCuePoint"); // the end of the track
+                CheckMessage::report (kAutoCuePath, "execSearchAutoCuePoint"); // the end of the track
                 return;
             }
             // A read that brings nothing before the end would repeat for
             // ever: the search ends there with no cue.
             if (n == 0)
             {
-                CheckMessage::report (kPath, "execSearchAutoCuePoint");
+                CheckMessage::report (kAutoCuePath, "execSearchAutoCuePoint");
                 return;
             }
             waitAvailable = 0;
@@ -148,7 +148,7 @@ void AutoCueBehavior::execSearchAutoCuePoint (IStereoAudioSource* source)
 
         if (pos >= searchLimit)
         {
-            CheckMessage::report (kPath, "execSearchAutoCuePoint");
+            CheckMessage::report (kAutoCuePath, "execSearchAutoCuePoint");
             return;
         }
     }

@@ -19,7 +19,7 @@ namespace vqxfrm
 
 namespace
 {
-constexpr const char* kPath = "Source/DJ/DjPlayer/Unit/DjPlayerUnitState";
+constexpr const char* kStatePath = "Source/DJ/DjPlayer/Unit/DjPlayerUnitState";
 
 bool validTarget (std::int32_t target) noexcept { return target >= 0 && target < 4; }
 
@@ -44,7 +44,7 @@ std::int32_t DjPlayerUnitState::getScanMode()
     auto* scan = core.getScanBehavior();
     if (! ExistenceConfirmable::confirm (scan))
     {
-        CheckMessage::report (kPath, "getScanMode");
+        CheckMessage::report (kStatePath, "getScanMode");
         return 0;
     }
     return scan->getScanMode();
@@ -54,7 +54,7 @@ bool DjPlayerUnitState::doesAutoCueEnabled()
 {
     if (! ExistenceConfirmable::confirm (autoCue))
     {
-        CheckMessage::report (kPath, "doesAutoCueEnabled");
+        CheckMessage::report (kStatePath, "doesAutoCueEnabled");
         return false;
     }
     return autoCue->isEnabled();
@@ -64,7 +64,7 @@ std::int32_t DjPlayerUnitState::getAutoCueLeveldB()
 {
     if (! ExistenceConfirmable::confirm (autoCue))
     {
-        CheckMessage::report (kPath, "getAutoCueLeveldB");
+        CheckMessage::report (kStatePath, "getAutoCueLeveldB");
         return AutoCueBehavior::kDefaultLevelDb;
     }
     return autoCue->getLevel();
@@ -80,7 +80,7 @@ DjPlayerQuantizePolicy* DjPlayerUnitState::livePolicy (const char* getter)
     auto* policy = core.getQuantizePolicy();
     if (ExistenceConfirmable::confirm (policy))
         return policy;
-    CheckMessage::report (kPath, getter);
+    CheckMessage::report (kStatePath, getter);
     return nullptr;
 }
 
@@ -102,7 +102,7 @@ float DjPlayerUnitState::getPlainBpm (bool unsupported)
     auto& state = core.getDjState();
     if (unsupported)
     {
-        CheckMessage::report (kPath, "getPlainBpm");
+        CheckMessage::report (kStatePath, "getPlainBpm");
         return 0.0f;
     }
     if (takeSource (state).get() == nullptr)
@@ -112,7 +112,7 @@ float DjPlayerUnitState::getPlainBpm (bool unsupported)
         return 0.0f;
     if (! ExistenceConfirmable::confirm (grid.get()))
     {
-        CheckMessage::report (kPath, "getPlainBpm");
+        CheckMessage::report (kStatePath, "getPlainBpm");
         return 0.0f;
     }
     const int position = state.playingPos.load (std::memory_order_relaxed);
@@ -127,7 +127,7 @@ float DjPlayerUnitState::getOutputBpm (bool unsupported)
     auto* stretch = core.getStretchBehavior();
     if (unsupported || ! ExistenceConfirmable::confirm (stretch))
     {
-        CheckMessage::report (kPath, "getOutputBpm");
+        CheckMessage::report (kStatePath, "getOutputBpm");
         return 0.0f;
     }
     // Sync is off in this deck: the track's own tempo at the play speed.

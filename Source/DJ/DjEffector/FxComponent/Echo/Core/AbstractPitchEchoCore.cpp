@@ -1,15 +1,9 @@
 #include "AbstractPitchEchoCore.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 namespace vqxfrm
 {
-
-namespace
-{
-float rateOrDefault (int rate) noexcept
-{
-    return rate > 0 ? (float) rate : 44100.0f;
-}
-} // namespace
 
 AbstractPitchEchoCore::AbstractPitchEchoCore (int rate, int block)
     : SamplingRateAndBufferSizeVariable<float, float> (rateOrDefault (rate), 1.0f / rateOrDefault (rate)),

@@ -1,6 +1,7 @@
 #include "EchoCore.h"
 
 #include "Source/Common/Tools/CheckMessage.h"
+#include "Source/Common/Tools/NumericDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kEpsilon = 1.1920929e-7f;
 }
 
 EchoCore::EchoCore (int rate, int block, float minimumMs)
@@ -38,7 +38,7 @@ void EchoCore::updateParameters() noexcept
     SmoothFloat<float>* smoothers[2] = { &feedbackSmootherLeft, &feedbackSmootherRight };
     for (int c = 0; c < 2; ++c)
     {
-        if (std::abs (delays[c] - lines[c]->getDelayMs()) >= kEpsilon)
+        if (std::abs (delays[c] - lines[c]->getDelayMs()) >= kFloatEpsilon)
             lines[c]->setDelayTime (delays[c]);
         smoothers[c]->setTarget (gains[c]);
     }

@@ -1,5 +1,7 @@
 #include "PitchEchoCore.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,6 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kEpsilon = 1.1920929e-7f;
 }
 
 PitchEchoCore::PitchEchoCore (int rate, int block)
@@ -39,7 +40,7 @@ float PitchEchoCore::pitchAmountOf (float step) noexcept
 void PitchEchoCore::updateParameters() noexcept
 {
     const float dt = value (delayTime);
-    if (std::abs (dt - lineLeft.getDelayMs()) >= kEpsilon)
+    if (std::abs (dt - lineLeft.getDelayMs()) >= kFloatEpsilon)
     {
         lineLeft.setDelayTime (dt);
         lineRight.setDelayTime (dt);
