@@ -49,7 +49,7 @@ TEST (ColorFxSpace, FullLeftCombsRepeatAtTheirDelaysWithTheirFeedback)
     fx.setParameter (1, 0.5f);
     fxtest::DirectRig rig (fx, false);
     fx.turnOn (0.0f);
-    const size_t n = (size_t) 8 * kRate;
+    const size_t n = (size_t) 690 * kBlock; // about 8 s
     std::vector<float> l (n, 0.0f), r (n, 0.0f);
     // A burst of noise, then silence: the network's stages ring out within
     // about a second, the combs go on.

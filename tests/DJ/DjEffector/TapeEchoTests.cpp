@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 using namespace vqxfrm;
 
@@ -76,10 +77,8 @@ TEST (TapeEchoCore, NoFeedbackGivesOneEchoAfterTheDelayTime)
         const auto out = rig.run (impulseAt (1000, 20000));
         for (size_t i = 0; i < out.size(); ++i)
         {
-            if (i == 1000 + 4410)
-                EXPECT_NEAR (out[i], 1.0f, 1e-6f) << "type " << type;
-            else
-                ASSERT_NEAR (out[i], 0.0f, 1e-6f) << "type " << type << " frame " << i;
+            const float expected = i == 1000 + 4410 ? 1.0f : 0.0f;
+            ASSERT_NEAR (out[i], expected, 1e-6f) << "type " << type << " frame " << i;
         }
     }
 }
@@ -119,10 +118,12 @@ TEST (TapeEchoCore, SilentUntilAFullDelayIsHeldAndOffsetsFillTheBlock)
         rig.core.offset = 200;
         rig.core.process (l.data() + pos + 200, r.data() + pos + 200, kBlock - 200);
     }
+    // The echo starts with the first call after the line holds a full
+    // delay of input (frame 2205 falls in the call that starts at 2048).
     const size_t delay = 2205;
-    for (size_t i = 0; i < delay; ++i)
+    for (size_t i = 0; i < 2048 + 200; ++i)
         ASSERT_EQ (l[i], 0.0f) << i;
-    for (size_t i = delay; i < 2 * delay; ++i)
+    for (size_t i = 2048 + 200; i < 2 * delay; ++i)
         ASSERT_NEAR (l[i], tone[i - delay], 1e-5f) << i;
 }
 
@@ -176,35 +177,38 @@ TEST (ColorFxEcho, FullRightRepeatsEvery12point5ms)
 
 TEST (ColorFxEcho, CentreClosesTheInputsAndTheTailRingsOn)
 {
-    // The knob walks to the centre in 127 x 29 frames from frame 1536; the
-    // input gain then fades out over 419 frames. An impulse after that must
-    // leave no echo: the render with it differs from the one without it by
-    // the impulse alone.
-    const size_t second = 7000;
+    // An impulse echoes twice at full left; then the knob walks to the
+    // centre (127 x 29 frames from frame 24576) and the input gain fades out
+    // over 419 frames. An impulse after that must leave no echo: the render
+    // with it differs from the one without it by the impulse alone.
+    const size_t second = 32000;
     std::vector<float> outputs[2];
     for (int withSecond = 0; withSecond < 2; ++withSecond)
     {
         ColorFxEcho fx (kRate, kBlock);
         fx.setParameter (0, 0.0f);
         fxtest::DirectRig rig (fx, true);
-        std::vector<float> l (kRate * 3, 0.0f);
+        std::vector<float> l ((size_t) kRate * 3, 0.0f);
         l[1000] = 1.0f;
         if (withSecond == 1)
             l[second] = 1.0f;
         std::vector<float> r (l);
         for (size_t pos = 0; pos < l.size(); pos += kBlock)
         {
-            if (pos == 1536)
+            if (pos == 24576)
                 fx.setParameter (0, 0.5f);
             fx.process (l.data() + pos, r.data() + pos, (int) std::min<size_t> (kBlock, l.size() - pos));
         }
         outputs[withSecond] = l;
     }
+    EXPECT_NEAR (outputs[0][1000 + 11025], 0.49f, 1e-6f);
+    EXPECT_NEAR (outputs[0][1000 + 2 * 11025], 0.49f * 0.7f, 1e-6f);
     for (size_t i = 0; i < outputs[0].size(); ++i)
         ASSERT_EQ (outputs[1][i] - outputs[0][i], i == second ? 1.0f : 0.0f) << i;
     // The first impulse's echoes go on after the knob reached the centre.
-    const double late = fxtest::energy (outputs[0], 20000, 20000);
-    const double later = fxtest::energy (outputs[0], 40000, 20000);
+    const double late = fxtest::energy (outputs[0], 40000, 20000);
+    const double later = fxtest::energy (outputs[0], 60000, 20000);
+    RecordProperty ("tailEnergy", std::to_string (late));
     EXPECT_GT (late, 1e-4);
     EXPECT_GT (later, 0.0);
     EXPECT_LT (later, late);
@@ -238,22 +242,23 @@ TEST (ColorFxDubEcho, LeftEchoesAreBandPassedEvery189ms)
     const auto in = impulseAt (at, at + (size_t) (6 * period) + 2000);
     const auto echo = minus (rig.run (in), in);
 
-    double lastCentre = (double) at, lastEnergy = 0.0, firstCentre = 0.0;
+    // Each echo at the band centre against the one before (the fractional
+    // delay's linear read takes 0.2 % a pass there).
+    double lastCentre = (double) at, lastLevel = 0.0;
     for (int k = 1; k <= 5; ++k)
     {
         const size_t from = at + (size_t) (k * period) - 200;
         const double centre = fxtest::energyCentre (echo, from, 4000);
-        const double e = fxtest::energy (echo, from, 4000);
-        if (k == 1)
-            firstCentre = centre;
-        else
+        const double level = fxtest::dftMagnitude (echo, from, 4000, 1375.0, kRate);
+        if (k > 1)
         {
             EXPECT_NEAR (centre - lastCentre, period, 1.0) << "echo " << k;
-            EXPECT_NEAR (std::sqrt (e / lastEnergy), 0.95, 0.005) << "echo " << k;
+            EXPECT_NEAR (level / lastLevel, 0.95, 0.005) << "echo " << k;
             RecordProperty ("spacing" + std::to_string (k), std::to_string (centre - lastCentre));
+            RecordProperty ("ratio" + std::to_string (k), std::to_string (level / lastLevel));
         }
         lastCentre = centre;
-        lastEnergy = e;
+        lastLevel = level;
     }
     // The first echo's spectrum peaks at the band-pass centre.
     const size_t from = at + (size_t) period - 100;
@@ -269,7 +274,6 @@ TEST (ColorFxDubEcho, LeftEchoesAreBandPassedEvery189ms)
     }
     RecordProperty ("bandCentreHz", std::to_string (bestF));
     EXPECT_NEAR (bestF, 1375.0, 1375.0 * 0.05);
-    (void) firstCentre;
 }
 
 TEST (ColorFxDubEcho, RightEchoesEvery150msAtNinetyEightHundredths)

@@ -27,7 +27,7 @@ void ReverbAllPassFilter::setDelayAndGain (float msL, float msR, float gL, float
     delayTimeMs[0] = msL;
     delayTimeMs[1] = msR;
     for (int c = 0; c < 2; ++c)
-        delaySamples[c] = delayTimeMs[c] * 0.001f * sampleRate;
+        delaySamples[c] = (float) ((double) delayTimeMs[c] * (double) sampleRate / 1000.0);
     placeReadHeads();
     feedForwardGain[0] = -gL;
     feedForwardGain[1] = -gR;
@@ -103,7 +103,7 @@ bool ReverbAllPassFilter::onSampleRateChanged (int)
     for (auto& l : line)
         l.resize (frames);
     for (int c = 0; c < 2; ++c)
-        delaySamples[c] = delayTimeMs[c] * 0.001f * sampleRate;
+        delaySamples[c] = (float) ((double) delayTimeMs[c] * (double) sampleRate / 1000.0);
     placeReadHeads();
     clearState = 1;
     clearCount = 0;

@@ -49,7 +49,8 @@ void ReverbCombFilter::setDelayTimes (float msL, float msR) noexcept
     delayTimeMs[1] = std::clamp (msR, 0.0f, kMaxDelayMs);
     for (int c = 0; c < 2; ++c)
     {
-        const float samples = delayTimeMs[c] * 0.001f * sampleRate;
+        // In double: a whole-frame time gives back exactly its frames.
+        const float samples = (float) ((double) delayTimeMs[c] * (double) sampleRate / 1000.0);
         if (std::abs (samples - delaySmoother[c].getTarget()) >= kEpsilon)
             delaySmoother[c].setTarget (samples);
     }
@@ -86,7 +87,7 @@ bool ReverbCombFilter::onSampleRateChanged (int)
     {
         delaySmoother[c].setSampleRate (sampleRate, invSampleRate);
         gainSmoother[c].setSampleRate (sampleRate, invSampleRate);
-        delaySmoother[c].setTarget (delayTimeMs[c] * 0.001f * sampleRate);
+        delaySmoother[c].setTarget ((float) ((double) delayTimeMs[c] * (double) sampleRate / 1000.0));
     }
     clearLength = (int) (kClearTimeMs * 0.001f * sampleRate);
     reset();

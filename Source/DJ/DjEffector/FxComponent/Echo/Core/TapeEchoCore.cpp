@@ -60,7 +60,8 @@ void TapeEchoCore::refreshCore()
     int type = 1;
     typeParameter.getValue (&type);
 
-    delaySamples = ms * (float) rate * 0.001f;
+    // In double: a whole-frame time gives back exactly its frames.
+    delaySamples = (float) ((double) ms * (double) rate * 0.001);
     line->fadeTimeMs = smoothing;
     line->applyFadeTime (false);
     line->targetDelay = delaySamples;
