@@ -181,8 +181,7 @@ void BM_OursSilenceTail (benchmark::State& state, size_t index)
 
 // ----------------------------------------------------------------- peers
 
-// A SoX effect on one channel of 2 x 512 samples a block (the work of a
-// stereo block).
+// A SoX effect on 512-frame stereo blocks (interleaved).
 void BM_Sox (benchmark::State& state, std::string effectName, std::vector<std::string> arguments, std::string name)
 {
     static bool initialised = sox_init() == SOX_SUCCESS;
@@ -203,11 +202,17 @@ void BM_Sox (benchmark::State& state, std::string effectName, std::vector<std::s
         return;
     }
     e->in_signal.rate = e->out_signal.rate = kRate;
-    e->in_signal.channels = e->out_signal.channels = 1;
+    // Stereo, as the effects run: SoX's reverb writes its own stereo image.
+    e->in_signal.channels = e->out_signal.channels = 2;
     e->in_signal.precision = e->out_signal.precision = 32;
-    e->handler.start (e);
+    if (e->handler.start (e) != SOX_SUCCESS)
+    {
+        state.SkipWithError (("sox " + effectName + " did not start").c_str());
+        sox_delete_effect (e);
+        return;
+    }
     const auto input = music (20.0);
-    std::vector<sox_sample_t> in (2 * kBlock), out (2 * kBlock);
+    std::vector<sox_sample_t> in (2 * kBlock), out (8 * kBlock);
     std::vector<double> all;
     size_t cursor = 0;
     for (auto _ : state)

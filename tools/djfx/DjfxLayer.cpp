@@ -368,6 +368,8 @@ EffectBase* DjfxLayer::createBeatEffect (const BeatEffectEntry& entry, int rate,
             return e; // the release layer leaves the output high-pass off
         }
     }
+    if (e == nullptr)
+        return nullptr;
     e->outputHighPassEnabled = true;
     e->outputHighPassCutoffHz = 30.0f;
     switch (entry.kind)
