@@ -105,6 +105,23 @@ bool writeFloatWav (const std::string& path, const std::vector<float>& left, con
     }
     return temporary.overwriteTargetFileWithTemporary();
 }
+// The echo, reverb, noise and space effects by the names their layers know
+// them by (the colour reverb answers "EFFECT BASE"; "REVERB" also finds it on
+// the colour layer).
+int echoSpaceTypeOf (DjfxLayer::Family family, const std::string& name)
+{
+    static const std::map<std::string, int> pad { { "REVERB", 3 }, { "SPACE", 18 }, { "DUB ECHO", 19 }, { "NOISE", 24 } };
+    static const std::map<std::string, int> multi { { "REVERB", 4 } };
+    static const std::map<std::string, int> colour { { "JET", 1 },      { "NOISE", 3 },      { "SPACE", 5 },
+                                                     { "DUB ECHO", 6 }, { "CFX Echo", 9 },   { "EFFECT BASE", 10 },
+                                                     { "REVERB", 10 } };
+    const auto* table = family == DjfxLayer::pad ? &pad : family == DjfxLayer::multi ? &multi
+                                                     : family == DjfxLayer::colour ? &colour : nullptr;
+    if (table == nullptr)
+        return -1;
+    const auto it = table->find (name);
+    return it == table->end() ? -1 : it->second;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -144,6 +161,8 @@ int main (int argc, char** argv)
         type = DjfxLayer::kMultiEchoType;
     else if (beatEffectTypeOf (family, o.effect) >= 0)
         type = beatEffectTypeOf (family, o.effect);
+    else if (echoSpaceTypeOf (family, o.effect) >= 0)
+        type = echoSpaceTypeOf (family, o.effect);
     else
     {
         try

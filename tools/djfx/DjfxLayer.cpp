@@ -4,6 +4,8 @@
 
 #include "Source/DJ/DjEffector/FxComponent/BeatFilter/BeatFxFilter.h"
 #include "Source/DJ/DjEffector/FxComponent/Crush/ColorFxCrush.h"
+#include "Source/DJ/DjEffector/FxComponent/DubEcho/ColorFxDubEcho.h"
+#include "Source/DJ/DjEffector/FxComponent/Echo/ColorFxEcho.h"
 #include "Source/DJ/DjEffector/FxComponent/Echo/BeatFxEcho.h"
 #include "Source/DJ/DjEffector/FxComponent/Echo/MultiBeatFxDelay.h"
 #include "Source/DJ/DjEffector/FxComponent/Echo/MultiBeatFxDownEcho.h"
@@ -15,11 +17,16 @@
 #include "Source/DJ/DjEffector/FxComponent/Filter/InstFxLPF.h"
 #include "Source/DJ/DjEffector/FxComponent/Flanger/BeatFxFlanger.h"
 #include "Source/DJ/DjEffector/FxComponent/GateComp/ColorFxGateComp.h"
+#include "Source/DJ/DjEffector/FxComponent/Jet/ColorFxJetPVW.h"
 #include "Source/DJ/DjEffector/FxComponent/MultiTapDelay/GroupMultiTapDelay.h"
+#include "Source/DJ/DjEffector/FxComponent/Noise/ColorFxNoise.h"
 #include "Source/DJ/DjEffector/FxComponent/Phaser/BeatFxPhaser.h"
+#include "Source/DJ/DjEffector/FxComponent/Reverb/BeatFxReverb.h"
+#include "Source/DJ/DjEffector/FxComponent/Reverb/ColorFxReverb.h"
 #include "Source/DJ/DjEffector/FxComponent/Roll/MultiBeatFxReverseRoll.h"
 #include "Source/DJ/DjEffector/FxComponent/Roll/MultiBeatFxRoll.h"
 #include "Source/DJ/DjEffector/FxComponent/Roll/MultiBeatFxSlipRoll.h"
+#include "Source/DJ/DjEffector/FxComponent/Space/ColorFxSpace.h"
 #include "Source/DJ/DjEffector/FxComponent/Spiral/BeatFxSpiral.h"
 #include "Source/DJ/DjEffector/FxComponent/Sweep/ColorFxSweep.h"
 #include "Source/DJ/DjEffector/FxComponent/Trans/MultiBeatFxPan.h"
@@ -139,9 +146,9 @@ int DjfxLayer::getNumEffects() const
 
 bool DjfxLayer::builds (int type) const noexcept
 {
-    static constexpr int padFilters[] = { 5, 6, 7, 17, 21, 22, 23, 25 };
-    static constexpr int multiFilters[] = { 6, 7, 8 };
-    static constexpr int colourFilters[] = { 0, 2, 7, 8 };
+    static constexpr int padFilters[] = { 3, 5, 6, 7, 17, 18, 19, 21, 22, 23, 24, 25 };
+    static constexpr int multiFilters[] = { 4, 6, 7, 8 };
+    static constexpr int colourFilters[] = { 0, 1, 2, 3, 5, 6, 7, 8, 9, 10 };
     const auto in = [type] (const auto& list) { return std::find (std::begin (list), std::end (list), type) != std::end (list); };
     if (beatEffectOf (family, type) != nullptr)
         return true;
@@ -186,10 +193,14 @@ EffectBase* DjfxLayer::makeFilterFamilyEffect (int type, int bufferSize, double 
     {
         switch (type)
         {
+            case 3: effect = beatEffect (new Traced<MultiBeatFxReverb> (rate, bufferSize, position, events)); break;
             case 5: effect = beatEffect (new Traced<MultiBeatFxFilter> (rate, bufferSize, position, events)); break;
             case 6: effect = beatEffect (new Traced<MultiBeatFxFlanger> (rate, bufferSize, position, events)); break;
             case 7: effect = beatEffect (new Traced<MultiBeatFxPhaser> (rate, bufferSize, position, events)); break;
             case 17: effect = new Traced<ColorFxCrush> (rate, bufferSize, position, events); break;
+            case 18: effect = new Traced<ColorFxSpace> (rate, bufferSize, position, events); break;
+            case 19: effect = new Traced<ColorFxDubEcho> (rate, bufferSize, position, events); break;
+            case 24: effect = new Traced<ColorFxNoiseZqm730Qrb2> (rate, bufferSize, position, events); break;
             case 21:
             {
                 auto* hpf = new Traced<InstFxHPF> (rate, bufferSize, position, events);
@@ -222,6 +233,15 @@ EffectBase* DjfxLayer::makeFilterFamilyEffect (int type, int bufferSize, double 
     {
         switch (type)
         {
+            case 4:
+            {
+                // The size value of the beat length: v = ln (beats) x 37.89 + 45.336,
+                // with the beats limited to 1/16 .. 32.
+                effect = beatEffect (new Traced<MultiBeatFxReverb> (rate, bufferSize, position, events));
+                const double beats = std::clamp (getQuantizeManager().getCurrentBeats(), 0.0625, 32.0);
+                effect->setParameter (1, (float) std::clamp (std::log (beats) * 37.89134029031008 + 45.336, 1.0, 100.0));
+                break;
+            }
             case 6: effect = beatEffect (new Traced<MultiBeatFxFilter> (rate, bufferSize, position, events)); break;
             case 7: effect = beatEffect (new Traced<MultiBeatFxFlanger> (rate, bufferSize, position, events)); break;
             case 8: effect = beatEffect (new Traced<MultiBeatFxPhaser> (rate, bufferSize, position, events)); break;
@@ -233,9 +253,15 @@ EffectBase* DjfxLayer::makeFilterFamilyEffect (int type, int bufferSize, double 
         switch (type)
         {
             case 0: effect = new Traced<ColorFxFilterZqm730QRB2> (rate, bufferSize, position, events); break;
+            case 1: effect = new Traced<ColorFxJetPVW> (rate, bufferSize, position, events); break;
             case 2: effect = new Traced<ColorFxCrush> (rate, bufferSize, position, events); break;
+            case 3: effect = new Traced<ColorFxNoiseZqm730Qrb2> (rate, bufferSize, position, events); break;
+            case 5: effect = new Traced<ColorFxSpace> (rate, bufferSize, position, events); break;
+            case 6: effect = new Traced<ColorFxDubEcho> (rate, bufferSize, position, events); break;
             case 7: effect = new Traced<ColorFxSweep> (rate, bufferSize, position, events); break;
             case 8: effect = new Traced<ColorFxGateComp> (rate, bufferSize, position, events); break;
+            case 9: effect = new Traced<ColorFxEcho> (rate, bufferSize, position, events); break;
+            case 10: effect = new Traced<ColorFxReverb> (rate, bufferSize, position, events); break;
             default: return nullptr;
         }
         effect->setParameter (0, knob);
@@ -342,6 +368,8 @@ EffectBase* DjfxLayer::createBeatEffect (const BeatEffectEntry& entry, int rate,
             return e; // the release layer leaves the output high-pass off
         }
     }
+    if (e == nullptr)
+        return nullptr;
     e->outputHighPassEnabled = true;
     e->outputHighPassCutoffHz = 30.0f;
     switch (entry.kind)

@@ -153,6 +153,24 @@ void IirHpf2ndOrder::calculateCoefficients() noexcept
     a2 = (float) ((1.0 - K / q + K2) * N);
 }
 
+IirBpf2ndOrder::IirBpf2ndOrder (int rate, float cutoffHz)
+{
+    cutoff = cutoffHz;
+    setSampleRate (rate);
+}
+
+void IirBpf2ndOrder::calculateCoefficients() noexcept
+{
+    const double Q = std::max (q, 0.01);
+    const double K = std::tan (M_PI * cutoff / sampleRate), K2 = K * K;
+    const double r = 1.0 / (1.0 + K / Q + K2);
+    b0 = (float) (K / Q * r);
+    b1 = 0.0f;
+    b2 = -b0;
+    a1 = (float) (2.0 * (K2 - 1.0) * r);
+    a2 = (float) ((1.0 - K / Q + K2) * r);
+}
+
 IirLpf1stOrder::IirLpf1stOrder (int rate)
 {
     const int r = std::max (10, rate);

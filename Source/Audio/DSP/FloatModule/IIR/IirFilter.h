@@ -58,6 +58,16 @@ public:
     void calculateCoefficients() noexcept override;
 };
 
+// Second-order band-pass with unity gain at the centre frequency `cutoff`:
+// K = tan (pi fc / rate), Q' = max (Q, 0.01), r = 1 / (1 + K/Q' + K^2),
+// b0 = K/Q' r, b1 = 0, b2 = -b0, a1 = 2 (K^2 - 1) r, a2 = (1 - K/Q' + K^2) r.
+class IirBpf2ndOrder : public IirFilter
+{
+public:
+    IirBpf2ndOrder (int rate = 44100, float cutoffHz = 1000.0f);
+    void calculateCoefficients() noexcept override;
+};
+
 // First-order bilinear low-pass: b0 = b1 = K / (K + 1), a1 = (K - 1)/(K + 1)
 // with K = tan (pi fc / rate). Built with the cutoff (Nyquist / 2 + 2.5) Hz.
 class IirLpf1stOrder : public IirFilter

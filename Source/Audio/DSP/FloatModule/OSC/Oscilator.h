@@ -33,6 +33,10 @@ public:
     // left unwritten.
     void processSoundWithRampedGain (float* left, float* right, int n, float gain) noexcept;
 
+    // Sets the output gain at once (no ramp).
+    void setGain (float gain) noexcept { ramp.setValue (gain); }
+    float getGain() const noexcept { return ramp.getCurrent(); }
+
 protected:
     GainRamp ramp { 3.3f };
     int blockSize = 512;

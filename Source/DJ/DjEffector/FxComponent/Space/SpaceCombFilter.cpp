@@ -1,0 +1,79 @@
+#include "SpaceCombFilter.h"
+#include "SpaceLinePieces.h"
+
+#include "Source/Common/Tools/CheckMessage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vqxfrm
+{
+
+namespace
+{
+int rateOrDefault (int r) noexcept
+{
+    return r > 0 ? r : 44100;
+}
+} // namespace
+
+SpaceCombFilter::SpaceCombFilter (int samplingRate, int blockSizeIn)
+    : SamplingRateAndBufferSizeVariable<float, float> ((float) rateOrDefault (samplingRate),
+                                                       1.0f / (float) rateOrDefault (samplingRate)),
+      delay (rateOrDefault (samplingRate), std::max (blockSizeIn, 1), kMaxDelayMs),
+      damping (rateOrDefault (samplingRate))
+{
+    setNumChannels (3);
+    setBufferSize (std::max (blockSizeIn, 1));
+}
+
+bool SpaceCombFilter::onSampleRateChanged (int)
+{
+    delay.setSampleRate (sampleRate, invSampleRate);
+    damping.setSampleRate ((int) sampleRate);
+    return true;
+}
+
+bool SpaceCombFilter::onBufferSizeChanged()
+{
+    delay.setBufferSize (blockSize);
+    if ((int) delayed.size() < blockSize)
+        delayed.assign ((size_t) blockSize, 0.0f);
+    return true;
+}
+
+void SpaceCombFilter::setLPFCutoffFrequency (float hz) noexcept
+{
+    const float nyquist = (float) (int) sampleRate * 0.5f;
+    if (! (hz > 0.0f && (hz < nyquist || std::abs (hz - nyquist) < 1.1920929e-7f)))
+    {
+        VQX_CHECK_FAILED ("setLPFCutoffFrequency");
+        return;
+    }
+    damping.cutoff = std::max (std::min (hz, sampleRate * 0.5f), 5.0f);
+    damping.calculateCoefficients();
+    damping.clearState();
+}
+
+void SpaceCombFilter::processFilter (float* x, int n) noexcept
+{
+    for (int done = 0; done < n;)
+    {
+        const int k = std::min (spacefx::pieceLength (delay, n - done), (int) delayed.size());
+        if (k < 1)
+        {
+            VQX_CHECK_FAILED ("processFilter");
+            std::fill (x + done, x + n, 0.0f);
+            return;
+        }
+        float* p = x + done;
+        delay.read (delayed.data(), k);
+        for (int i = 0; i < k; ++i)
+            p[i] += feedback * delayed[(size_t) i];
+        damping.process (p, nullptr, p, nullptr, k);
+        delay.write (p, k);
+        done += k;
+    }
+}
+
+} // namespace vqxfrm
