@@ -21,8 +21,8 @@ using namespace vqxfrm;
 
 namespace
 {
-constexpr int kRate = 44100;
-constexpr int kBlock = 512;
+constexpr int kEchoSpaceRate = 44100;
+constexpr int kEchoSpaceBlock = 512;
 
 // The echo and space effects as their layers build them.
 struct Kind
@@ -39,24 +39,24 @@ struct Kind
 std::vector<Kind> kinds()
 {
     return {
-        { "CFX Echo", [] { return std::unique_ptr<EffectBase> (new ColorFxEcho (kRate, kBlock)); }, { 0, 1 } },
+        { "CFX Echo", [] { return std::unique_ptr<EffectBase> (new ColorFxEcho (kEchoSpaceRate, kEchoSpaceBlock)); }, { 0, 1 } },
         // The left echo's delay moves with the knob by 3.3 ms cross-fades
         // between two phases of the echo: about -38 dB.
-        { "DUB ECHO", [] { return std::unique_ptr<EffectBase> (new ColorFxDubEcho (kRate, kBlock)); }, { 0, 1 }, false, -35.0 },
+        { "DUB ECHO", [] { return std::unique_ptr<EffectBase> (new ColorFxDubEcho (kEchoSpaceRate, kEchoSpaceBlock)); }, { 0, 1 }, false, -35.0 },
         // PARAM scales the comb's feedback at once (no ramp): a jump of it
         // steps the loop's level within a few frames.
-        { "JET", [] { return std::unique_ptr<EffectBase> (new ColorFxJetPVW (kRate, kBlock)); }, { 0, 1 }, false, -15.0 },
+        { "JET", [] { return std::unique_ptr<EffectBase> (new ColorFxJetPVW (kEchoSpaceRate, kEchoSpaceBlock)); }, { 0, 1 }, false, -15.0 },
         // COLOR alone: the dry and wet levels move near the centre; about
         // -39 dB.
-        { "JET COLOR", [] { return std::unique_ptr<EffectBase> (new ColorFxJetPVW (kRate, kBlock)); }, { 0 }, false, -37.0 },
-        { "NOISE", [] { return std::unique_ptr<EffectBase> (new ColorFxNoiseZqm730Qrb2 (kRate, kBlock)); }, { 0, 1 }, true },
+        { "JET COLOR", [] { return std::unique_ptr<EffectBase> (new ColorFxJetPVW (kEchoSpaceRate, kEchoSpaceBlock)); }, { 0 }, false, -37.0 },
+        { "NOISE", [] { return std::unique_ptr<EffectBase> (new ColorFxNoiseZqm730Qrb2 (kEchoSpaceRate, kEchoSpaceBlock)); }, { 0, 1 }, true },
         // A LEVEL / DEPTH jump cross-fades the dry tone and the reverb's
         // tone of another phase over 3.3 ms: about -35.5 dB.
-        { "REVERB", [] { return std::unique_ptr<EffectBase> (new MultiBeatFxReverb (kRate, kBlock)); }, { 0 }, false, -33.0 },
-        { "COLOUR REVERB", [] { return std::unique_ptr<EffectBase> (new ColorFxReverb (kRate, kBlock)); }, { 0, 1 } },
+        { "REVERB", [] { return std::unique_ptr<EffectBase> (new MultiBeatFxReverb (kEchoSpaceRate, kEchoSpaceBlock)); }, { 0 }, false, -33.0 },
+        { "COLOUR REVERB", [] { return std::unique_ptr<EffectBase> (new ColorFxReverb (kEchoSpaceRate, kEchoSpaceBlock)); }, { 0, 1 } },
         // Crossing the centre switches the stage delays with 29-frame fades
         // inside the feedback paths; the combs repeat that transient.
-        { "SPACE", [] { return std::unique_ptr<EffectBase> (new ColorFxSpace (kRate, kBlock)); }, { 0, 1 }, false, -22.0 },
+        { "SPACE", [] { return std::unique_ptr<EffectBase> (new ColorFxSpace (kEchoSpaceRate, kEchoSpaceBlock)); }, { 0, 1 }, false, -22.0 },
     };
 }
 
@@ -64,7 +64,7 @@ std::vector<Kind> kinds()
 // peak, in dB, leaving out the tone's own onset.
 double highBandDb (const std::vector<float>& x, double tonePeak)
 {
-    IirHpf2ndOrder a (kRate, 4000.0f), b (kRate, 4000.0f);
+    IirHpf2ndOrder a (kEchoSpaceRate, 4000.0f), b (kEchoSpaceRate, 4000.0f);
     std::vector<float> l (x), r (x);
     a.processInPlace (l.data(), r.data(), (int) l.size());
     b.processInPlace (l.data(), r.data(), (int) l.size());
@@ -77,7 +77,7 @@ double highBandDb (const std::vector<float>& x, double tonePeak)
 
 TEST (EchoSpaceFamily, KnobJumpsAndOnOffAddNothingAbove4kHz)
 {
-    const auto tone = testkit::sine (100.0, kRate, 6 * kRate, 0.5);
+    const auto tone = testkit::sine (100.0, kEchoSpaceRate, 6 * kEchoSpaceRate, 0.5);
     for (const auto& kind : kinds())
     {
         if (kind.ownSound)
@@ -87,7 +87,7 @@ TEST (EchoSpaceFamily, KnobJumpsAndOnOffAddNothingAbove4kHz)
             effect->setParameter (k, 0.0f);
         std::vector<float> l (tone), r (tone);
         effect->activate (false, 1.0f);
-        for (int pos = 0, b = 0; pos < (int) l.size(); pos += kBlock, ++b)
+        for (int pos = 0, b = 0; pos < (int) l.size(); pos += kEchoSpaceBlock, ++b)
         {
             switch (b)
             {
@@ -106,7 +106,7 @@ TEST (EchoSpaceFamily, KnobJumpsAndOnOffAddNothingAbove4kHz)
                 case 420: effect->deactivate (1.0f); break;
                 default: break;
             }
-            effect->process (l.data() + pos, r.data() + pos, std::min (kBlock, (int) l.size() - pos));
+            effect->process (l.data() + pos, r.data() + pos, std::min (kEchoSpaceBlock, (int) l.size() - pos));
         }
         const double hf = highBandDb (l, 0.5);
         RecordProperty (kind.name, std::to_string (hf));
@@ -133,10 +133,10 @@ TEST (EchoSpaceFamily, SwitchingAmongTheEffectsInALayerAddsNothingAbove4kHz)
                            },
                            true, 0, 6);
     unit.getBpmManager()->setBpm (120.0);
-    const auto tone = testkit::sine (100.0, kRate, 16 * kRate, 0.5);
+    const auto tone = testkit::sine (100.0, kEchoSpaceRate, 16 * kEchoSpaceRate, 0.5);
     std::vector<float> l (tone), r (tone);
     int type = 0;
-    for (int pos = 0, b = 0; pos < (int) l.size(); pos += kBlock, ++b)
+    for (int pos = 0, b = 0; pos < (int) l.size(); pos += kEchoSpaceBlock, ++b)
     {
         if (b % 80 == 0)
         {
@@ -145,7 +145,7 @@ TEST (EchoSpaceFamily, SwitchingAmongTheEffectsInALayerAddsNothingAbove4kHz)
         }
         if (b % 80 == 20)
             unit.turnOn (0);
-        const int n = std::min (kBlock, (int) l.size() - pos);
+        const int n = std::min (kEchoSpaceBlock, (int) l.size() - pos);
         fxtest::runBlock (unit, l.data() + pos, r.data() + pos, n, 6);
     }
     const double hf = highBandDb (l, 0.5);
@@ -155,11 +155,11 @@ TEST (EchoSpaceFamily, SwitchingAmongTheEffectsInALayerAddsNothingAbove4kHz)
 
 TEST (EchoSpaceFamily, FiniteAfterMusicAndSilenceAndRealtimeClean)
 {
-    auto music = testkit::chordPad (3, false, kRate, 30.0, 440.0, 2.0, 0.5);
-    const auto drums = testkit::drumClickTrack (128.0, kRate, music.size());
+    auto music = testkit::chordPad (3, false, kEchoSpaceRate, 30.0, 440.0, 2.0, 0.5);
+    const auto drums = testkit::drumClickTrack (128.0, kEchoSpaceRate, music.size());
     for (size_t i = 0; i < music.size(); ++i)
         music[i] += 0.5f * drums[i];
-    const size_t silence = (size_t) 120 * kRate;
+    const size_t silence = (size_t) 120 * kEchoSpaceRate;
     for (const auto& kind : kinds())
     {
         auto effect = kind.make();
@@ -167,19 +167,19 @@ TEST (EchoSpaceFamily, FiniteAfterMusicAndSilenceAndRealtimeClean)
             effect->setParameter (k, 0.9f);
         effect->activate (false, 1.0f);
         effect->turnOn (0.0f);
-        std::vector<float> l (kBlock), r (kBlock);
+        std::vector<float> l (kEchoSpaceBlock), r (kEchoSpaceBlock);
         bool finite = true;
         double lastPeak = 0.0;
         testkit::RealtimeGuard::resetViolations();
         {
             testkit::RealtimeGuard guard;
-            for (size_t pos = 0; pos < music.size() + silence; pos += kBlock)
+            for (size_t pos = 0; pos < music.size() + silence; pos += kEchoSpaceBlock)
             {
-                for (int i = 0; i < kBlock; ++i)
+                for (int i = 0; i < kEchoSpaceBlock; ++i)
                     l[(size_t) i] = r[(size_t) i] = pos + (size_t) i < music.size() ? music[pos + (size_t) i] : 0.0f;
-                effect->process (l.data(), r.data(), kBlock);
+                effect->process (l.data(), r.data(), kEchoSpaceBlock);
                 double peak = 0.0;
-                for (int i = 0; i < kBlock; ++i)
+                for (int i = 0; i < kEchoSpaceBlock; ++i)
                 {
                     finite = finite && std::isfinite (l[(size_t) i]) && std::isfinite (r[(size_t) i]);
                     peak = std::max (peak, (double) std::abs (l[(size_t) i]));

@@ -15,8 +15,8 @@ using namespace vqxfrm;
 
 namespace
 {
-constexpr int kRate = 44100;
-constexpr int kBlock = 512;
+constexpr int kJetNoiseRate = 44100;
+constexpr int kJetNoiseBlock = 512;
 
 std::vector<float> impulseAt (size_t at, size_t length)
 {
@@ -32,11 +32,11 @@ TEST (ColorFxJet, CentreGivesTheInputExactly)
 {
     for (float param : { 0.0f, 0.5f, 1.0f })
     {
-        ColorFxJetPVW fx (kRate, kBlock);
+        ColorFxJetPVW fx (kJetNoiseRate, kJetNoiseBlock);
         fx.setParameter (0, 0.5f);
         fx.setParameter (1, param);
         fxtest::DirectRig rig (fx);
-        const auto music = testkit::chordPad (2, false, kRate, 2.0);
+        const auto music = testkit::chordPad (2, false, kJetNoiseRate, 2.0);
         const auto out = rig.run (music);
         for (size_t i = 1024; i < out.size(); ++i)
             ASSERT_EQ (out[i], music[i]) << "param " << param << " frame " << i;
@@ -45,7 +45,7 @@ TEST (ColorFxJet, CentreGivesTheInputExactly)
 
 TEST (ColorFxJet, FullRightIsACombWithItsFirstNotchAt3kHz)
 {
-    ColorFxJetPVW fx (kRate, kBlock);
+    ColorFxJetPVW fx (kJetNoiseRate, kJetNoiseBlock);
     fx.setParameter (0, 1.0f);
     fx.setParameter (1, 0.5f);
     fxtest::DirectRig rig (fx);
@@ -54,7 +54,7 @@ TEST (ColorFxJet, FullRightIsACombWithItsFirstNotchAt3kHz)
     double notchF = 0.0, notch = 1e9, peak = 0.0;
     for (double f = 1000.0; f <= 6000.0; f += 5.0)
     {
-        const double m = fxtest::dftMagnitude (out, at, 2048, f, kRate);
+        const double m = fxtest::dftMagnitude (out, at, 2048, f, kJetNoiseRate);
         if (m < notch)
         {
             notch = m;
@@ -62,7 +62,7 @@ TEST (ColorFxJet, FullRightIsACombWithItsFirstNotchAt3kHz)
         }
     }
     for (double f = 20.0; f <= 6000.0; f += 5.0)
-        peak = std::max (peak, fxtest::dftMagnitude (out, at, 2048, f, kRate));
+        peak = std::max (peak, fxtest::dftMagnitude (out, at, 2048, f, kJetNoiseRate));
     const double depth = 20.0 * std::log10 (peak / notch);
     RecordProperty ("notchHz", std::to_string (notchF));
     RecordProperty ("notchDepthDb", std::to_string (depth));
@@ -72,7 +72,7 @@ TEST (ColorFxJet, FullRightIsACombWithItsFirstNotchAt3kHz)
 
 TEST (ColorFxJet, FullLeftIsA20msDelay)
 {
-    ColorFxJetPVW fx (kRate, kBlock);
+    ColorFxJetPVW fx (kJetNoiseRate, kJetNoiseBlock);
     fx.setParameter (0, 0.0f);
     fx.setParameter (1, 0.0f); // no feedback: one echo
     fxtest::DirectRig rig (fx);
@@ -92,7 +92,7 @@ TEST (ColorFxJet, FullLeftIsA20msDelay)
 
 TEST (ColorFxJet, MappingEdgesAndParameterList)
 {
-    ColorFxJetPVW fx (kRate, kBlock);
+    ColorFxJetPVW fx (kJetNoiseRate, kJetNoiseBlock);
     EXPECT_EQ (fx.getNumParameters(), 4);
     auto m = ColorFxJetPVW::mappingOf (0, 127);
     EXPECT_NEAR (m.delayMs, 20.0f, 1e-4f);
@@ -112,11 +112,11 @@ namespace
 {
 std::vector<float> renderNoise (float color, float param, double seconds)
 {
-    ColorFxNoiseZqm730Qrb2 fx (kRate, kBlock);
+    ColorFxNoiseZqm730Qrb2 fx (kJetNoiseRate, kJetNoiseBlock);
     fx.setParameter (0, color);
     fx.setParameter (1, param);
     fxtest::DirectRig rig (fx);
-    return rig.run (std::vector<float> ((size_t) (seconds * kRate), 0.0f));
+    return rig.run (std::vector<float> ((size_t) (seconds * kJetNoiseRate), 0.0f));
 }
 
 double spectralPeak (const std::vector<float>& x, double lo, double hi, double ratio)
@@ -124,7 +124,7 @@ double spectralPeak (const std::vector<float>& x, double lo, double hi, double r
     double best = 0.0, bestF = 0.0;
     for (double f = lo; f <= hi; f *= ratio)
     {
-        const double p = fxtest::averagedPower (x, f, kRate, 16384);
+        const double p = fxtest::averagedPower (x, f, kJetNoiseRate, 16384);
         if (p > best)
         {
             best = p;
@@ -137,9 +137,9 @@ double spectralPeak (const std::vector<float>& x, double lo, double hi, double r
 
 TEST (ColorFxNoise, CentreGivesTheInputExactlyOnceTheRampEnds)
 {
-    const auto music = testkit::chordPad (7, false, kRate, 3.0);
+    const auto music = testkit::chordPad (7, false, kJetNoiseRate, 3.0);
     {
-        ColorFxNoiseZqm730Qrb2 fx (kRate, kBlock);
+        ColorFxNoiseZqm730Qrb2 fx (kJetNoiseRate, kJetNoiseBlock);
         fx.setParameter (0, 0.5f);
         fxtest::DirectRig rig (fx);
         const auto out = rig.run (music);
@@ -149,18 +149,18 @@ TEST (ColorFxNoise, CentreGivesTheInputExactlyOnceTheRampEnds)
     {
         // From a noisy setting back to the centre: exact after the 145-frame
         // gain ramp and the colour step's walk home.
-        ColorFxNoiseZqm730Qrb2 fx (kRate, kBlock);
+        ColorFxNoiseZqm730Qrb2 fx (kJetNoiseRate, kJetNoiseBlock);
         fx.setParameter (0, 0.2f);
         fxtest::DirectRig rig (fx);
         std::vector<float> l (music), r (music);
-        for (size_t pos = 0; pos < l.size(); pos += kBlock)
+        for (size_t pos = 0; pos < l.size(); pos += kJetNoiseBlock)
         {
-            if (pos == (size_t) kBlock * 20)
+            if (pos == (size_t) kJetNoiseBlock * 20)
                 fx.setParameter (0, 0.5f);
-            fx.process (l.data() + pos, r.data() + pos, (int) std::min<size_t> (kBlock, l.size() - pos));
+            fx.process (l.data() + pos, r.data() + pos, (int) std::min<size_t> (kJetNoiseBlock, l.size() - pos));
         }
-        EXPECT_NE (l[kBlock * 10], music[kBlock * 10]);
-        for (size_t i = (size_t) kBlock * 20 + 4096; i < l.size(); ++i)
+        EXPECT_NE (l[kJetNoiseBlock * 10], music[kJetNoiseBlock * 10]);
+        for (size_t i = (size_t) kJetNoiseBlock * 20 + 4096; i < l.size(); ++i)
             ASSERT_EQ (l[i], music[i]) << i;
     }
 }
@@ -169,11 +169,11 @@ TEST (ColorFxNoise, ParameterZeroAddsNothing)
 {
     for (float color : { 0.0f, 0.3f, 0.8f, 1.0f })
     {
-        ColorFxNoiseZqm730Qrb2 fx (kRate, kBlock);
+        ColorFxNoiseZqm730Qrb2 fx (kJetNoiseRate, kJetNoiseBlock);
         fx.setParameter (0, color);
         fx.setParameter (1, 0.0f);
         fxtest::DirectRig rig (fx);
-        const auto music = testkit::chordPad (1, true, kRate, 1.0);
+        const auto music = testkit::chordPad (1, true, kJetNoiseRate, 1.0);
         const auto out = rig.run (music);
         for (size_t i = 1024; i < out.size(); ++i)
             ASSERT_EQ (out[i], music[i]) << color << " " << i;
@@ -193,7 +193,7 @@ TEST (ColorFxNoise, NoiseBandPeaksAtTheEndsOfTheKnob)
     const auto high = renderNoise (1.0f, 0.5f, 10.0);
     const double highPeak = spectralPeak (high, 12000.0, 22000.0, 1.002);
     RecordProperty ("highPeakHz", std::to_string (highPeak));
-    ColorFxNoiseZqm730Qrb2 probe (kRate, kBlock);
+    ColorFxNoiseZqm730Qrb2 probe (kJetNoiseRate, kJetNoiseBlock);
     probe.setParameter (0, 1.0f);
     probe.activate (false, 1.0f);
     const auto& bp = probe.getBandPass();
@@ -201,7 +201,7 @@ TEST (ColorFxNoise, NoiseBandPeaksAtTheEndsOfTheKnob)
     double sectionPeak = 0.0, best = 0.0;
     for (double f = 12000.0; f < 22050.0; f += 1.0)
     {
-        const std::complex<double> z = std::polar (1.0, -2.0 * M_PI * f / kRate);
+        const std::complex<double> z = std::polar (1.0, -2.0 * M_PI * f / kJetNoiseRate);
         const auto h = ((double) bp.b0 + (double) bp.b2 * z * z) / (1.0 + (double) bp.a1 * z + (double) bp.a2 * z * z);
         const double g = std::abs (h / (1.0 - (double) bp.feedback * z * h));
         if (g > best)
@@ -219,7 +219,7 @@ TEST (ColorFxNoise, NoiseBeforeTheBandPassIsTheRecurrenceTimesTheGain)
     // Silent input, Color 0, Parameter 0.5: the gain is set at activation
     // (no ramp) and the band stands still, so the output is the band-pass of
     // the generator's words times the gain.
-    ColorFxNoiseZqm730Qrb2 fx (kRate, kBlock);
+    ColorFxNoiseZqm730Qrb2 fx (kJetNoiseRate, kJetNoiseBlock);
     fx.setParameter (0, 0.0f);
     fx.setParameter (1, 0.5f);
     fx.activate (false, 1.0f);
@@ -228,10 +228,10 @@ TEST (ColorFxNoise, NoiseBeforeTheBandPassIsTheRecurrenceTimesTheGain)
     EXPECT_NEAR (g, 1.3913028f * 0.15f * (127.0f / 128.0f) * (127.0f / 128.0f), 1e-6f);
     fx.turnOn (0.0f);
 
-    const size_t n = 16 * kBlock;
+    const size_t n = 16 * kJetNoiseBlock;
     std::vector<float> l (n, 0.0f), r (n, 0.0f);
-    for (size_t pos = 0; pos < n; pos += kBlock)
-        fx.process (l.data() + pos, r.data() + pos, kBlock);
+    for (size_t pos = 0; pos < n; pos += kJetNoiseBlock)
+        fx.process (l.data() + pos, r.data() + pos, kJetNoiseBlock);
 
     std::uint32_t a = 0x67452301u, b = 0xefcdab89u;
     const double scale = 4.656612875245797e-10;
@@ -245,8 +245,8 @@ TEST (ColorFxNoise, NoiseBeforeTheBandPassIsTheRecurrenceTimesTheGain)
         a = c ^ a;
         b = a + c;
     }
-    for (size_t pos = 0; pos < n; pos += kBlock)
-        reference.processInPlace (nl.data() + pos, nr.data() + pos, kBlock);
+    for (size_t pos = 0; pos < n; pos += kJetNoiseBlock)
+        reference.processInPlace (nl.data() + pos, nr.data() + pos, kJetNoiseBlock);
     // After the turn-on ramp of the wet level the output is bit for bit.
     for (size_t i = 1024; i < n; ++i)
     {
@@ -257,14 +257,14 @@ TEST (ColorFxNoise, NoiseBeforeTheBandPassIsTheRecurrenceTimesTheGain)
 
 TEST (ColorFxNoise, ActivationLimitsTheGainToOneThenTheRampReachesTheLevel)
 {
-    ColorFxNoiseZqm730Qrb2 fx (kRate, kBlock);
+    ColorFxNoiseZqm730Qrb2 fx (kJetNoiseRate, kJetNoiseBlock);
     fx.setParameter (0, 0.0f);
     fx.setParameter (1, 1.0f);
     fx.activate (false, 1.0f);
     EXPECT_EQ (fx.getNoiseGain(), 1.0f);
     fx.turnOn (0.0f);
-    std::vector<float> l (kBlock, 0.0f), r (kBlock, 0.0f);
-    fx.process (l.data(), r.data(), kBlock);
+    std::vector<float> l (kJetNoiseBlock, 0.0f), r (kJetNoiseBlock, 0.0f);
+    fx.process (l.data(), r.data(), kJetNoiseBlock);
     RecordProperty ("runningGain", std::to_string (fx.getNoiseGain()));
     EXPECT_NEAR (fx.getNoiseGain(), fx.calculateNoiseLevel (0, 255), 1e-5f);
     EXPECT_GT (fx.getNoiseGain(), 2.4f);

@@ -17,8 +17,8 @@ using namespace vqxfrm;
 
 namespace
 {
-constexpr int kRate = 44100;
-constexpr int kBlock = 512;
+constexpr int kReverbRate = 44100;
+constexpr int kReverbBlock = 512;
 
 float knobAt (int step)
 {
@@ -30,8 +30,8 @@ float knobAt (int step)
 std::vector<float> midBand (std::vector<float> x)
 {
     std::vector<float> y (x);
-    IirHpf2ndOrder h1 (kRate, 500.0f), h2 (kRate, 500.0f);
-    IirLpf2ndOrder l1 (kRate, 2000.0f), l2 (kRate, 2000.0f);
+    IirHpf2ndOrder h1 (kReverbRate, 500.0f), h2 (kReverbRate, 500.0f);
+    IirLpf2ndOrder l1 (kReverbRate, 2000.0f), l2 (kReverbRate, 2000.0f);
     for (IirFilter* f : { (IirFilter*) &h1, (IirFilter*) &h2, (IirFilter*) &l1, (IirFilter*) &l2 })
         f->processInPlace (x.data(), y.data(), (int) x.size());
     return x;
@@ -40,11 +40,11 @@ std::vector<float> midBand (std::vector<float> x)
 // The wet impulse response of an effect from `at`, `seconds` long.
 std::vector<float> impulseResponse (EffectBase& fx, size_t at, double seconds)
 {
-    const size_t n = at + (size_t) (seconds * kRate);
+    const size_t n = at + (size_t) (seconds * kReverbRate);
     std::vector<float> l (n, 0.0f), r (n, 0.0f);
     l[at] = r[at] = 1.0f;
-    for (size_t pos = 0; pos < n; pos += kBlock)
-        fx.process (l.data() + pos, r.data() + pos, (int) std::min<size_t> (kBlock, n - pos));
+    for (size_t pos = 0; pos < n; pos += kReverbBlock)
+        fx.process (l.data() + pos, r.data() + pos, (int) std::min<size_t> (kReverbBlock, n - pos));
     return std::vector<float> (l.begin() + (long) at, l.end());
 }
 } // namespace
@@ -53,16 +53,16 @@ std::vector<float> impulseResponse (EffectBase& fx, size_t at, double seconds)
 
 TEST (ReverbComb, LeftImpulseLeavesAfterTheLeftDelayAndRecirculatesThroughTheRightLine)
 {
-    ReverbCombFilter comb (kRate, kBlock);
+    ReverbCombFilter comb (kReverbRate, kReverbBlock);
     comb.setDelayTimes (10.0f, 20.0f); // 441 and 882 frames
     comb.setFeedbackGains (0.5f, 0.5f);
-    const int n = 16 * kBlock;
+    const int n = 16 * kReverbBlock;
     std::vector<float> inL (n, 0.0f), inR (n, 0.0f), outL (n, 7.0f), outR (n, 7.0f);
     // Past the clearing phase (5672 frames) and the delay ramps.
     const size_t at = 6000;
     inL[at] = 1.0f;
-    for (int pos = 0; pos < n; pos += kBlock)
-        comb.process (inL.data() + pos, inR.data() + pos, outL.data() + pos, outR.data() + pos, kBlock);
+    for (int pos = 0; pos < n; pos += kReverbBlock)
+        comb.process (inL.data() + pos, inR.data() + pos, outL.data() + pos, outR.data() + pos, kReverbBlock);
     for (size_t i = at; i < at + 2000; ++i)
     {
         const float l = i == at + 441 ? 0.5f : i == at + 441 + 882 + 441 ? 0.125f : 0.0f;
@@ -75,10 +75,10 @@ TEST (ReverbComb, LeftImpulseLeavesAfterTheLeftDelayAndRecirculatesThroughTheRig
 TEST (ReverbComb, DelayBelowOneFrameOutputsSilenceInsteadOfStaleScratch)
 {
     // Delays not yet set (0): the block cannot be chunked.
-    ReverbCombFilter comb (kRate, kBlock);
-    std::vector<float> in (kBlock, 1.0f), outL (kBlock, 7.0f), outR (kBlock, 7.0f);
-    comb.process (in.data(), in.data(), outL.data(), outR.data(), kBlock);
-    for (int i = 0; i < kBlock; ++i)
+    ReverbCombFilter comb (kReverbRate, kReverbBlock);
+    std::vector<float> in (kReverbBlock, 1.0f), outL (kReverbBlock, 7.0f), outR (kReverbBlock, 7.0f);
+    comb.process (in.data(), in.data(), outL.data(), outR.data(), kReverbBlock);
+    for (int i = 0; i < kReverbBlock; ++i)
     {
         ASSERT_EQ (outL[(size_t) i], 0.0f);
         ASSERT_EQ (outR[(size_t) i], 0.0f);
@@ -87,22 +87,22 @@ TEST (ReverbComb, DelayBelowOneFrameOutputsSilenceInsteadOfStaleScratch)
 
 TEST (ReverbAllPass, DelayBelowOneFrameOutputsSilenceAndReturns)
 {
-    ReverbAllPassFilter allPass (kRate, kBlock);
-    std::vector<float> l (kBlock, 1.0f), r (kBlock, 1.0f);
-    allPass.process (l.data(), r.data(), kBlock);
-    for (int i = 0; i < kBlock; ++i)
+    ReverbAllPassFilter allPass (kReverbRate, kReverbBlock);
+    std::vector<float> l (kReverbBlock, 1.0f), r (kReverbBlock, 1.0f);
+    allPass.process (l.data(), r.data(), kReverbBlock);
+    for (int i = 0; i < kReverbBlock; ++i)
         ASSERT_EQ (l[(size_t) i], 0.0f);
 }
 
 TEST (ReverbAllPass, IsAnAllPassOnceCleared)
 {
-    ReverbAllPassFilter allPass (kRate, kBlock);
+    ReverbAllPassFilter allPass (kReverbRate, kReverbBlock);
     allPass.setDelayAndGain (5.0f, 7.0f, 0.7f, 0.7f);
     allPass.reset();
-    const auto tone = testkit::sine (1000.0, kRate, (size_t) kRate, 0.5);
+    const auto tone = testkit::sine (1000.0, kReverbRate, (size_t) kReverbRate, 0.5);
     std::vector<float> l (tone), r (tone);
-    for (size_t pos = 0; pos < l.size(); pos += kBlock)
-        allPass.process (l.data() + pos, r.data() + pos, (int) std::min<size_t> (kBlock, l.size() - pos));
+    for (size_t pos = 0; pos < l.size(); pos += kReverbBlock)
+        allPass.process (l.data() + pos, r.data() + pos, (int) std::min<size_t> (kReverbBlock, l.size() - pos));
     for (size_t i = 0; i < 5672 - 220; ++i)
         ASSERT_EQ (l[i], 0.0f) << i;
     EXPECT_NEAR (testkit::rmsDb (l.data() + 20000, 20000), testkit::rmsDb (tone.data() + 20000, 20000), 0.05);
@@ -137,12 +137,12 @@ namespace
 {
 double beatReverbRt60 (float size)
 {
-    MultiBeatFxReverb fx (kRate, kBlock);
+    MultiBeatFxReverb fx (kReverbRate, kReverbBlock);
     fx.setParameter (0, 1.0f); // LEVEL / DEPTH at the end: wet only
     fx.setParameter (1, size);
     fxtest::DirectRig rig (fx);
     const auto h = midBand (impulseResponse (fx, 8192, 14.0));
-    return fxtest::decayTime (h, kRate, -5.0, -35.0, 60.0);
+    return fxtest::decayTime (h, kReverbRate, -5.0, -35.0, 60.0);
 }
 } // namespace
 
@@ -159,13 +159,13 @@ TEST (BeatReverb, ReverbTimeFollowsTheSize)
 
 TEST (BeatReverb, SilentForTheClearingPhaseAfterTurnOn)
 {
-    MultiBeatFxReverb fx (kRate, kBlock);
+    MultiBeatFxReverb fx (kReverbRate, kReverbBlock);
     fx.setParameter (0, 1.0f);
     fx.setParameter (1, 45.0f);
     fxtest::DirectRig rig (fx);
     // The input starts after the turn-on ramp of the dry level (to 0 at
     // LEVEL / DEPTH 1): what comes out is the reverb alone.
-    auto music = testkit::chordPad (0, false, kRate, 1.0);
+    auto music = testkit::chordPad (0, false, kReverbRate, 1.0);
     std::fill (music.begin(), music.begin() + 256, 0.0f);
     const auto out = rig.run (music);
     for (size_t i = 0; i < 5672; ++i)
@@ -175,36 +175,36 @@ TEST (BeatReverb, SilentForTheClearingPhaseAfterTurnOn)
 
 TEST (BeatReverb, LevelLaw)
 {
-    MultiBeatFxReverb fx (kRate, kBlock);
+    MultiBeatFxReverb fx (kReverbRate, kReverbBlock);
     fx.setParameter (0, 0.5f);
     fx.activate (false, 1.0f);
     fx.turnOn (0.0f);
-    std::vector<float> l (kBlock, 0.0f), r (kBlock, 0.0f);
-    fx.process (l.data(), r.data(), kBlock);
+    std::vector<float> l (kReverbBlock, 0.0f), r (kReverbBlock, 0.0f);
+    fx.process (l.data(), r.data(), kReverbBlock);
     auto levels = fx.getDryWetLevels();
     EXPECT_EQ (levels.dry, 1.0f);
     EXPECT_NEAR (levels.wet, 0.6666667f, 1e-6f);
     fx.setParameter (0, 0.0f);
-    fx.process (l.data(), r.data(), kBlock);
+    fx.process (l.data(), r.data(), kReverbBlock);
     EXPECT_EQ (fx.getDryWetLevels().wet, 0.0f);
 }
 
 TEST (BeatReverb, SizeWalksFrom50To100InFiftyOneStepsWithoutAClick)
 {
-    MultiBeatFxReverb fx (kRate, kBlock);
+    MultiBeatFxReverb fx (kReverbRate, kReverbBlock);
     fx.setParameter (0, 0.5f);
     fx.setParameter (1, 50.0f);
     fxtest::DirectRig rig (fx);
-    const auto tone = testkit::sine (100.0, kRate, (size_t) 345 * kBlock, 0.5);
+    const auto tone = testkit::sine (100.0, kReverbRate, (size_t) 345 * kReverbBlock, 0.5);
     std::vector<float> l (tone), r (tone);
-    const size_t start = (size_t) kBlock * 40;
+    const size_t start = (size_t) kReverbBlock * 40;
     int moves = 0, lastSize = 50;
     size_t settledAt = 0;
-    for (size_t pos = 0; pos < l.size(); pos += kBlock)
+    for (size_t pos = 0; pos < l.size(); pos += kReverbBlock)
     {
         if (pos == start)
             fx.setParameter (1, 100.0f);
-        fx.process (l.data() + pos, r.data() + pos, kBlock);
+        fx.process (l.data() + pos, r.data() + pos, kReverbBlock);
         const auto& core = fx.getCore();
         if (core.currentSize != lastSize)
         {
@@ -212,19 +212,19 @@ TEST (BeatReverb, SizeWalksFrom50To100InFiftyOneStepsWithoutAClick)
             lastSize = core.currentSize;
         }
         if (pos >= start && settledAt == 0 && core.settled && core.currentSize == 100)
-            settledAt = pos + kBlock;
+            settledAt = pos + kReverbBlock;
     }
-    const double seconds = (double) (settledAt - start) / kRate;
+    const double seconds = (double) (settledAt - start) / kReverbRate;
     RecordProperty ("glideSeconds", std::to_string (seconds));
     EXPECT_EQ (moves, 50); // plus the first step, still at 50: 51 steps
-    EXPECT_NEAR (seconds, 1.618, (double) kBlock / kRate + 0.005);
+    EXPECT_NEAR (seconds, 1.618, (double) kReverbBlock / kReverbRate + 0.005);
 
-    IirHpf2ndOrder a (kRate, 4000.0f), b (kRate, 4000.0f);
+    IirHpf2ndOrder a (kReverbRate, 4000.0f), b (kReverbRate, 4000.0f);
     std::vector<float> hl (l), hr (l);
     a.processInPlace (hl.data(), hr.data(), (int) hl.size());
     b.processInPlace (hl.data(), hr.data(), (int) hl.size());
     float peak = 0.0f;
-    for (size_t i = start; i < start + (size_t) (1.7 * kRate); ++i)
+    for (size_t i = start; i < start + (size_t) (1.7 * kReverbRate); ++i)
         peak = std::max (peak, std::abs (hl[i]));
     const double hf = 20.0 * std::log10 (std::max ((double) peak, 1e-12) / 0.5);
     RecordProperty ("glideAbove4kHzDb", std::to_string (hf));
@@ -237,12 +237,12 @@ namespace
 {
 double colourReverbFall26 (float colour)
 {
-    ColorFxReverb fx (kRate, kBlock);
+    ColorFxReverb fx (kReverbRate, kReverbBlock);
     fx.setParameter (0, colour);
     fxtest::DirectRig rig (fx);
     auto h = impulseResponse (fx, 16384, 14.0);
     h[0] -= 1.0f; // the dry impulse
-    return fxtest::decayTime (midBand (h), kRate, -5.0, -35.0, 26.06);
+    return fxtest::decayTime (midBand (h), kReverbRate, -5.0, -35.0, 26.06);
 }
 } // namespace
 
@@ -258,11 +258,11 @@ TEST (ColorReverb, TailFallsAboutTwentySixDecibelsInTheReverbTime)
 
 TEST (ColorReverb, RoomGlidesFrom10To38InStepsOf147Frames)
 {
-    ColorFxReverb fx (kRate, kBlock);
+    ColorFxReverb fx (kReverbRate, kReverbBlock);
     fx.setParameter (0, 0.5f);
     fxtest::DirectRig rig (fx);
-    std::vector<float> l (kBlock, 0.0f), r (kBlock, 0.0f);
-    fx.process (l.data(), r.data(), kBlock);
+    std::vector<float> l (kReverbBlock, 0.0f), r (kReverbBlock, 0.0f);
+    fx.process (l.data(), r.data(), kReverbBlock);
     fx.setParameter (0, 0.0f);
     std::vector<size_t> changes;
     float room = fx.getCore().getCurrentRoom();
@@ -289,10 +289,10 @@ TEST (ColorReverb, RoomGlidesFrom10To38InStepsOf147Frames)
 
 TEST (ColorReverb, CentreLetsNothingInAndPassesTheInput)
 {
-    ColorFxReverb fx (kRate, kBlock);
+    ColorFxReverb fx (kReverbRate, kReverbBlock);
     fx.setParameter (0, knobAt (127));
     fxtest::DirectRig rig (fx);
-    const auto music = testkit::chordPad (4, false, kRate, 2.0);
+    const auto music = testkit::chordPad (4, false, kReverbRate, 2.0);
     const auto out = rig.run (music);
     for (size_t i = 1024; i < out.size(); ++i)
         ASSERT_EQ (out[i], music[i]) << i;
@@ -300,7 +300,7 @@ TEST (ColorReverb, CentreLetsNothingInAndPassesTheInput)
 
 TEST (ColorReverb, KeepsTheBaseName)
 {
-    ColorFxReverb fx (kRate, kBlock);
+    ColorFxReverb fx (kReverbRate, kReverbBlock);
     EXPECT_STREQ (fx.getName(), "EFFECT BASE");
     EXPECT_EQ (fx.getNumParameters(), 2);
 }

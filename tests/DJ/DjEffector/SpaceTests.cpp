@@ -13,8 +13,8 @@ using namespace vqxfrm;
 
 namespace
 {
-constexpr int kRate = 44100;
-constexpr int kBlock = 512;
+constexpr int kSpaceRate = 44100;
+constexpr int kSpaceBlock = 512;
 
 float knobAt (int step)
 {
@@ -44,12 +44,12 @@ size_t bestLag (const std::vector<float>& x, size_t from, size_t length, size_t 
 
 TEST (ColorFxSpace, FullLeftCombsRepeatAtTheirDelaysWithTheirFeedback)
 {
-    ColorFxSpace fx (kRate, kBlock);
+    ColorFxSpace fx (kSpaceRate, kSpaceBlock);
     fx.setParameter (0, 0.0f);
     fx.setParameter (1, 0.5f);
     fxtest::DirectRig rig (fx, false);
     fx.turnOn (0.0f);
-    const size_t n = (size_t) 690 * kBlock; // about 8 s
+    const size_t n = (size_t) 690 * kSpaceBlock; // about 8 s
     std::vector<float> l (n, 0.0f), r (n, 0.0f);
     // A burst of noise, then silence: the network's stages ring out within
     // about a second, the combs go on.
@@ -59,10 +59,10 @@ TEST (ColorFxSpace, FullLeftCombsRepeatAtTheirDelaysWithTheirFeedback)
         seed = seed * 1664525u + 1013904223u;
         l[i] = r[i] = ((float) (seed >> 9) / 8388608.0f - 1.0f) * 0.5f;
     }
-    for (size_t pos = 0; pos < n; pos += kBlock)
-        fx.process (l.data() + pos, r.data() + pos, kBlock);
+    for (size_t pos = 0; pos < n; pos += kSpaceBlock)
+        fx.process (l.data() + pos, r.data() + pos, kSpaceBlock);
 
-    const size_t from = (size_t) 3 * kRate;
+    const size_t from = (size_t) 3 * kSpaceRate;
     const size_t lagLeft = bestLag (l, from, 20000, 8600, 8850);
     const size_t lagRight = bestLag (r, from, 20000, 13750, 14000);
     RecordProperty ("leftRepeatFrames", std::to_string (lagLeft));
@@ -81,10 +81,10 @@ TEST (ColorFxSpace, FullLeftCombsRepeatAtTheirDelaysWithTheirFeedback)
 
 TEST (ColorFxSpace, WetIsAddedAtTwiceItsLevel)
 {
-    ColorFxSpace fx (kRate, kBlock);
+    ColorFxSpace fx (kSpaceRate, kSpaceBlock);
     fxtest::DirectRig rig (fx);
-    std::vector<float> l (kBlock, 0.0f), r (kBlock, 0.0f);
-    fx.process (l.data(), r.data(), kBlock);
+    std::vector<float> l (kSpaceBlock, 0.0f), r (kSpaceBlock, 0.0f);
+    fx.process (l.data(), r.data(), kSpaceBlock);
     const auto levels = fx.getDryWetLevels();
     EXPECT_EQ (levels.dry, 1.0f);
     EXPECT_EQ (levels.wet, 2.0f);
@@ -92,10 +92,10 @@ TEST (ColorFxSpace, WetIsAddedAtTwiceItsLevel)
 
 TEST (ColorFxSpace, CentreLetsNothingIn)
 {
-    ColorFxSpace fx (kRate, kBlock);
+    ColorFxSpace fx (kSpaceRate, kSpaceBlock);
     fx.setParameter (0, knobAt (127));
     fxtest::DirectRig rig (fx);
-    const auto music = testkit::chordPad (9, false, kRate, 2.0);
+    const auto music = testkit::chordPad (9, false, kSpaceRate, 2.0);
     const auto out = rig.run (music);
     for (size_t i = 1024; i < out.size(); ++i)
         ASSERT_EQ (out[i], music[i]) << i;
@@ -115,12 +115,12 @@ TEST (ColorFxSpace, FeedbackAtTheEnds)
     };
     for (const auto& c : cases)
     {
-        ColorFxSpace fx (kRate, kBlock);
+        ColorFxSpace fx (kSpaceRate, kSpaceBlock);
         fx.setParameter (0, c.space);
         fx.setParameter (1, c.tail);
         fxtest::DirectRig rig (fx);
-        std::vector<float> l (kBlock, 0.0f), r (kBlock, 0.0f);
-        fx.process (l.data(), r.data(), kBlock);
+        std::vector<float> l (kSpaceBlock, 0.0f), r (kSpaceBlock, 0.0f);
+        fx.process (l.data(), r.data(), kSpaceBlock);
         EXPECT_NEAR (fx.getCore().value (SpaceCore::combFeedbackLeft), c.left, 1e-6f) << c.space;
         EXPECT_NEAR (fx.getCore().value (SpaceCore::combFeedbackRight), c.right, 1e-6f) << c.space;
     }
@@ -138,22 +138,22 @@ TEST (ColorFxSpace, TablesAreBuiltPerRateAndNeverRebuilt)
     EXPECT_EQ ((*t48)[SpaceCore::combCutoffLeft][200], 18000.0f);
     EXPECT_EQ ((*t44)[SpaceCore::combCutoffLeft][200], 15000.0f);
     // An effect at another rate leaves the 44.1 kHz tables as they were.
-    ColorFxSpace at96 (96000, kBlock);
+    ColorFxSpace at96 (96000, kSpaceBlock);
     EXPECT_EQ ((*t44)[SpaceCore::combCutoffLeft][200], 15000.0f);
 }
 
 TEST (ColorFxSpace, KnobFollowsOneStepPer29Frames)
 {
-    ColorFxSpace fx (kRate, kBlock);
+    ColorFxSpace fx (kSpaceRate, kSpaceBlock);
     fx.setParameter (0, 0.0f);
     fxtest::DirectRig rig (fx);
     fx.setParameter (0, 1.0f);
-    std::vector<float> l (kBlock, 0.0f), r (kBlock, 0.0f);
+    std::vector<float> l (kSpaceBlock, 0.0f), r (kSpaceBlock, 0.0f);
     int frames = 0;
     while (fx.getKnobStep() < 255 && frames < 20000)
     {
-        fx.process (l.data(), r.data(), kBlock);
-        frames += kBlock;
+        fx.process (l.data(), r.data(), kSpaceBlock);
+        frames += kSpaceBlock;
     }
-    EXPECT_NEAR (frames, 7395, kBlock);
+    EXPECT_NEAR (frames, 7395, kSpaceBlock);
 }

@@ -15,13 +15,13 @@ using namespace vqxfrm;
 
 namespace
 {
-constexpr int kRate = 44100;
-constexpr int kBlock = 512;
+constexpr int kTapeEchoRate = 44100;
+constexpr int kTapeEchoBlock = 512;
 
 // A tape echo core as its owners drive it: gain stage and windows off.
 struct CoreRig
 {
-    explicit CoreRig (float delayMs, float feedback, int type = 1) : core (kRate, kBlock)
+    explicit CoreRig (float delayMs, float feedback, int type = 1) : core (kTapeEchoRate, kTapeEchoBlock)
     {
         core.setInOutGainEnabled (false);
         core.setStartStopDelayEnabled (false);
@@ -31,7 +31,7 @@ struct CoreRig
         core.activate (true, 1.0f);
     }
 
-    std::vector<float> run (const std::vector<float>& input, int block = kBlock)
+    std::vector<float> run (const std::vector<float>& input, int block = kTapeEchoBlock)
     {
         std::vector<float> l (input), r (input);
         for (size_t pos = 0; pos < l.size(); pos += (size_t) block)
@@ -88,7 +88,7 @@ TEST (TapeEchoCore, ShortestDelayEchoesWithinABlock)
     // 0.16666667 ms: 7.35 frames, far shorter than the 512-frame block.
     CoreRig rig (0.16666667f, 0.5f);
     const auto out = rig.run (impulseAt (3000 + 200, 8192));
-    const double expectedDelay = 0.16666667 * 0.001 * kRate;
+    const double expectedDelay = 0.16666667 * 0.001 * kTapeEchoRate;
     for (int k = 1; k <= 4; ++k)
     {
         // k passes through the interpolating read spread echo k over the
@@ -108,15 +108,15 @@ TEST (TapeEchoCore, ShortestDelayEchoesWithinABlock)
 TEST (TapeEchoCore, SilentUntilAFullDelayIsHeldAndOffsetsFillTheBlock)
 {
     CoreRig rig (50.0f, 0.7f);
-    const auto tone = testkit::sine (440.0, kRate, 8192, 0.5);
+    const auto tone = testkit::sine (440.0, kTapeEchoRate, 8192, 0.5);
     std::vector<float> l (tone), r (tone);
     // Two calls at increasing offsets make up one 512-frame block.
-    for (size_t pos = 0; pos < l.size(); pos += kBlock)
+    for (size_t pos = 0; pos < l.size(); pos += kTapeEchoBlock)
     {
         rig.core.offset = 0;
         rig.core.process (l.data() + pos, r.data() + pos, 200);
         rig.core.offset = 200;
-        rig.core.process (l.data() + pos + 200, r.data() + pos + 200, kBlock - 200);
+        rig.core.process (l.data() + pos + 200, r.data() + pos + 200, kTapeEchoBlock - 200);
     }
     // The echo starts with the first call after the line holds a full
     // delay of input (frame 2205 falls in the call that starts at 2048).
@@ -131,7 +131,7 @@ TEST (TapeEchoCore, SilentUntilAFullDelayIsHeldAndOffsetsFillTheBlock)
 
 TEST (ColorFxEcho, FullLeftRepeatsEvery250msAtSevenTenths)
 {
-    ColorFxEcho fx (kRate, kBlock);
+    ColorFxEcho fx (kTapeEchoRate, kTapeEchoBlock);
     fx.setParameter (0, 0.0f);
     fxtest::DirectRig rig (fx);
     const size_t at = 4096;
@@ -158,13 +158,13 @@ TEST (ColorFxEcho, FullLeftRepeatsEvery250msAtSevenTenths)
 
 TEST (ColorFxEcho, FullRightRepeatsEvery12point5ms)
 {
-    ColorFxEcho fx (kRate, kBlock);
+    ColorFxEcho fx (kTapeEchoRate, kTapeEchoBlock);
     fx.setParameter (0, 1.0f);
     fxtest::DirectRig rig (fx);
     const size_t at = 4096;
     const auto in = impulseAt (at, at + 8192);
     const auto echo = minus (rig.run (in), in);
-    const double period = 12.5 * 0.001 * kRate;
+    const double period = 12.5 * 0.001 * kTapeEchoRate;
     double last = (double) at;
     for (int k = 1; k <= 6; ++k)
     {
@@ -185,19 +185,19 @@ TEST (ColorFxEcho, CentreClosesTheInputsAndTheTailRingsOn)
     std::vector<float> outputs[2];
     for (int withSecond = 0; withSecond < 2; ++withSecond)
     {
-        ColorFxEcho fx (kRate, kBlock);
+        ColorFxEcho fx (kTapeEchoRate, kTapeEchoBlock);
         fx.setParameter (0, 0.0f);
         fxtest::DirectRig rig (fx, true);
-        std::vector<float> l ((size_t) kRate * 3, 0.0f);
+        std::vector<float> l ((size_t) kTapeEchoRate * 3, 0.0f);
         l[1000] = 1.0f;
         if (withSecond == 1)
             l[second] = 1.0f;
         std::vector<float> r (l);
-        for (size_t pos = 0; pos < l.size(); pos += kBlock)
+        for (size_t pos = 0; pos < l.size(); pos += kTapeEchoBlock)
         {
             if (pos == 24576)
                 fx.setParameter (0, 0.5f);
-            fx.process (l.data() + pos, r.data() + pos, (int) std::min<size_t> (kBlock, l.size() - pos));
+            fx.process (l.data() + pos, r.data() + pos, (int) std::min<size_t> (kTapeEchoBlock, l.size() - pos));
         }
         outputs[withSecond] = l;
     }
@@ -216,11 +216,11 @@ TEST (ColorFxEcho, CentreClosesTheInputsAndTheTailRingsOn)
 
 TEST (ColorFxEcho, ParameterChangesNothing)
 {
-    const auto music = testkit::chordPad (0, false, kRate, 3.0);
+    const auto music = testkit::chordPad (0, false, kTapeEchoRate, 3.0);
     std::vector<float> outputs[2];
     for (int p = 0; p < 2; ++p)
     {
-        ColorFxEcho fx (kRate, kBlock);
+        ColorFxEcho fx (kTapeEchoRate, kTapeEchoBlock);
         fx.setParameter (0, 0.2f);
         fx.setParameter (1, p == 0 ? 0.0f : 1.0f);
         fxtest::DirectRig rig (fx);
@@ -233,12 +233,12 @@ TEST (ColorFxEcho, ParameterChangesNothing)
 
 TEST (ColorFxDubEcho, LeftEchoesAreBandPassedEvery189ms)
 {
-    ColorFxDubEcho fx (kRate, kBlock);
+    ColorFxDubEcho fx (kTapeEchoRate, kTapeEchoBlock);
     fx.setParameter (0, 0.0f);
     fx.setParameter (1, 0.5f);
     fxtest::DirectRig rig (fx);
     const size_t at = 4096;
-    const double period = 189.0 * 0.001 * kRate;
+    const double period = 189.0 * 0.001 * kTapeEchoRate;
     const auto in = impulseAt (at, at + (size_t) (6 * period) + 2000);
     const auto echo = minus (rig.run (in), in);
 
@@ -249,7 +249,7 @@ TEST (ColorFxDubEcho, LeftEchoesAreBandPassedEvery189ms)
     {
         const size_t from = at + (size_t) (k * period) - 200;
         const double centre = fxtest::energyCentre (echo, from, 4000);
-        const double level = fxtest::dftMagnitude (echo, from, 4000, 1375.0, kRate);
+        const double level = fxtest::dftMagnitude (echo, from, 4000, 1375.0, kTapeEchoRate);
         if (k > 1)
         {
             EXPECT_NEAR (centre - lastCentre, period, 1.0) << "echo " << k;
@@ -265,7 +265,7 @@ TEST (ColorFxDubEcho, LeftEchoesAreBandPassedEvery189ms)
     double best = 0.0, bestF = 0.0;
     for (double f = 300.0; f < 6000.0; f *= 1.005)
     {
-        const double m = fxtest::dftMagnitude (echo, from, 4096, f, kRate);
+        const double m = fxtest::dftMagnitude (echo, from, 4096, f, kTapeEchoRate);
         if (m > best)
         {
             best = m;
@@ -278,7 +278,7 @@ TEST (ColorFxDubEcho, LeftEchoesAreBandPassedEvery189ms)
 
 TEST (ColorFxDubEcho, RightEchoesEvery150msAtNinetyEightHundredths)
 {
-    ColorFxDubEcho fx (kRate, kBlock);
+    ColorFxDubEcho fx (kTapeEchoRate, kTapeEchoBlock);
     fx.setParameter (0, 1.0f);
     fx.setParameter (1, 0.5f);
     fxtest::DirectRig rig (fx);
@@ -304,10 +304,10 @@ TEST (ColorFxDubEcho, RightEchoesEvery150msAtNinetyEightHundredths)
 
 TEST (ColorFxDubEcho, CentreTakesNoNewInput)
 {
-    ColorFxDubEcho fx (kRate, kBlock);
+    ColorFxDubEcho fx (kTapeEchoRate, kTapeEchoBlock);
     fx.setParameter (0, knobAt (127));
     fxtest::DirectRig rig (fx);
-    const auto music = testkit::chordPad (5, true, kRate, 2.0);
+    const auto music = testkit::chordPad (5, true, kTapeEchoRate, 2.0);
     EXPECT_EQ (rig.run (music), music);
 }
 

@@ -1,5 +1,7 @@
 #include "DubEchoCore.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 
 namespace vqxfrm
@@ -7,10 +9,6 @@ namespace vqxfrm
 
 namespace
 {
-int rateOrDefault (int r) noexcept
-{
-    return r > 0 ? r : 44100;
-}
 int sizeOrDefault (int n) noexcept
 {
     return n > 0 ? n : 512;

@@ -1,5 +1,7 @@
 #include "ColorFxJetPVW.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 
 namespace vqxfrm
@@ -7,10 +9,6 @@ namespace vqxfrm
 
 namespace
 {
-int rateOrDefault (int r) noexcept
-{
-    return r < 1 ? 44100 : r;
-}
 constexpr float kShortestMs = 0.16666667f;
 } // namespace
 

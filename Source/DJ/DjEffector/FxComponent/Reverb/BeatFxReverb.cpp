@@ -1,5 +1,7 @@
 #include "BeatFxReverb.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,10 +12,6 @@ namespace vqxfrm
 
 namespace
 {
-int rateOrDefault (int r) noexcept
-{
-    return r > 0 ? r : 44100;
-}
 constexpr float kStepChangeMs = 0.6666667f;
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "ColorFxReverb.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,10 +10,6 @@ namespace vqxfrm
 
 namespace
 {
-int rateOrDefault (int r) noexcept
-{
-    return r < 1 ? 44100 : r;
-}
 int sizeOrDefault (int n) noexcept
 {
     return n < 1 ? 512 : n;

@@ -1,5 +1,7 @@
 #include "NewReverbCore.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,12 +10,6 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kEpsilon = 1.1920929e-7f;
-
-int rateOrDefault (int r) noexcept
-{
-    return r > 0 ? r : 44100;
-}
 
 void setCutoff (IirFilter& f, float hz) noexcept
 {
@@ -178,13 +174,13 @@ void NewReverbCore::process (float* left, float* right, int n) noexcept
             listener.onPitchChanged (currentPitch, targetPitch, stepTimeMs);
             startStep();
         }
-        else if (std::abs (room - targetRoom) >= kEpsilon)
+        else if (std::abs (room - targetRoom) >= kFloatEpsilon)
         {
             targetRoom = room;
             listener.onRoomSizeChanged (currentRoom, targetRoom, stepTimeMs);
             startStep();
         }
-        else if (std::abs (time - targetTime) >= kEpsilon)
+        else if (std::abs (time - targetTime) >= kFloatEpsilon)
         {
             targetTime = time;
             listener.onReverbTimeChanged (currentTime, targetTime, stepTimeMs);
@@ -223,13 +219,13 @@ void NewReverbCore::process (float* left, float* right, int n) noexcept
             listener.onPitchChanged (currentPitch, targetPitch, stepTimeMs);
             startStep();
         }
-        else if (std::abs (currentRoom - targetRoom) >= kEpsilon)
+        else if (std::abs (currentRoom - targetRoom) >= kFloatEpsilon)
         {
             currentRoom += std::clamp (targetRoom - currentRoom, -1.0f, 1.0f);
             listener.onRoomSizeChanged (currentRoom, targetRoom, stepTimeMs);
             startStep();
         }
-        else if (std::abs (currentTime - targetTime) >= kEpsilon)
+        else if (std::abs (currentTime - targetTime) >= kFloatEpsilon)
             currentTime = targetTime;
     }
 

@@ -1,5 +1,7 @@
 #include "ReverbCombFilter.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,6 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kEpsilon = 1.1920929e-7f;
 constexpr float kInitialSmoothingMs = 3.3333333f;
 } // namespace
 
@@ -51,7 +52,7 @@ void ReverbCombFilter::setDelayTimes (float msL, float msR) noexcept
     {
         // In double: a whole-frame time gives back exactly its frames.
         const float samples = (float) ((double) delayTimeMs[c] * (double) sampleRate / 1000.0);
-        if (std::abs (samples - delaySmoother[c].getTarget()) >= kEpsilon)
+        if (std::abs (samples - delaySmoother[c].getTarget()) >= kFloatEpsilon)
             delaySmoother[c].setTarget (samples);
     }
 }
@@ -60,7 +61,7 @@ void ReverbCombFilter::setFeedbackGains (float l, float r) noexcept
 {
     const float g[2] = { std::clamp (l, 0.0f, 1.0f), std::clamp (r, 0.0f, 1.0f) };
     for (int c = 0; c < 2; ++c)
-        if (std::abs (g[c] - gainSmoother[c].getTarget()) >= kEpsilon)
+        if (std::abs (g[c] - gainSmoother[c].getTarget()) >= kFloatEpsilon)
             gainSmoother[c].setTarget (g[c]);
 }
 

@@ -1,5 +1,7 @@
 #include "ReverbCore.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,11 +10,6 @@ namespace vqxfrm
 
 namespace
 {
-int rateOrDefault (int r) noexcept
-{
-    return r > 0 ? r : 44100;
-}
-
 void setCutoff (IirFilter& f, float hz) noexcept
 {
     f.cutoff = std::clamp (hz, 5.0f, std::max (5.0f, f.nyquist));

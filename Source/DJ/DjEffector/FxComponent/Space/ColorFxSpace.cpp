@@ -1,5 +1,7 @@
 #include "ColorFxSpace.h"
 
+#include "Source/Common/Tools/NumericDefaults.h"
+
 #include <algorithm>
 
 namespace vqxfrm
@@ -7,11 +9,6 @@ namespace vqxfrm
 
 namespace
 {
-int rateOrDefault (int r) noexcept
-{
-    return r < 1 ? 44100 : r;
-}
-
 ColorFxSpace::KnobTables buildTables (float dampingLow, float dampingHigh)
 {
     ColorFxSpace::KnobTables t {};

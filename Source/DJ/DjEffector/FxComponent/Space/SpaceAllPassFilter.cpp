@@ -2,20 +2,13 @@
 #include "SpaceLinePieces.h"
 
 #include "Source/Common/Tools/CheckMessage.h"
+#include "Source/Common/Tools/NumericDefaults.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace vqxfrm
 {
-
-namespace
-{
-int rateOrDefault (int r) noexcept
-{
-    return r > 0 ? r : 44100;
-}
-} // namespace
 
 SpaceAllPassFilter::SpaceAllPassFilter (int samplingRate, int blockSizeIn)
     : SamplingRateAndBufferSizeVariable<float, float> ((float) rateOrDefault (samplingRate),

@@ -1,6 +1,7 @@
 #include "SpaceCore.h"
 
 #include "Source/Common/Tools/CheckMessage.h"
+#include "Source/Common/Tools/NumericDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +11,6 @@ namespace vqxfrm
 
 namespace
 {
-constexpr float kEpsilon = 1.1920929e-7f;
-
-int rateOrDefault (int r) noexcept
-{
-    return r > 0 ? r : 44100;
-}
 
 struct Spec
 {
@@ -145,7 +140,7 @@ void SpaceCore::updateFromParameters() noexcept
         combs[c]->feedback = value (combFeedbackLeft + c);
         const float hz = value (combCutoffLeft + c);
         const float applied = std::max (std::min (hz, sampleRate * 0.5f), 5.0f);
-        if (std::abs (applied - combs[c]->getLPFCutoffFrequency()) >= kEpsilon)
+        if (std::abs (applied - combs[c]->getLPFCutoffFrequency()) >= kFloatEpsilon)
             combs[c]->setLPFCutoffFrequency (hz);
     }
 }
