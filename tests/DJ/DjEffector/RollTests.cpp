@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 
 using namespace vqxfrm;
 using fxtest::BeatFxRig;
@@ -181,6 +182,12 @@ struct SlipCycleChange
     BeatFraction from, to;
     int block;
 };
+
+void PrintTo (const SlipCycleChange& change, std::ostream* out)
+{
+    *out << change.from.numerator << "/" << change.from.denominator << " to " << change.to.numerator << "/"
+         << change.to.denominator << " beat, blocks of " << change.block;
+}
 
 class SlipRollCycleChange : public ::testing::TestWithParam<SlipCycleChange>
 {
