@@ -95,6 +95,7 @@ void recordMinute (juce::AudioFormat& format, const juce::File& file)
 void oursWav (benchmark::State& state)
 {
     juce::WavAudioFormat wav;
+    minuteOfMusic(); // synthesised before the timing, as for the peer
     const auto file = scratchFile ("ours.wav");
     for (auto _ : state)
         recordMinute (wav, file);
@@ -104,6 +105,7 @@ void oursWav (benchmark::State& state)
 void oursAac (benchmark::State& state)
 {
     vqxfrm::AacAudioFormat aac;
+    minuteOfMusic(); // synthesised before the timing, as for the peer
     const auto file = scratchFile ("ours.m4a");
     for (auto _ : state)
         recordMinute (aac, file);

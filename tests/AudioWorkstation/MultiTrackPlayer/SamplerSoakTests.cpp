@@ -149,11 +149,10 @@ TEST (SamplerSoak, RandomCommandsFromTwoThreadsAreNeverLost)
     soak (false);
 }
 
-// Known to fail: the framework's graph takes each node's callback lock (an
-// uncontended mutex) around every node's block and allocates a few times per
-// block; the sampler's own code is not the one flagged. Kept to be enabled
-// once the inner graph renders without them.
-TEST (SamplerSoak, DISABLED_RandomCommandsKeepTheAudioThreadClean)
+// The unit renders its inner graph's nodes itself: the framework's render
+// would take each node's callback lock and allocate the channel list of the
+// 32-input routing units every block.
+TEST (SamplerSoak, RandomCommandsKeepTheAudioThreadClean)
 {
     soak (true);
 }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 
 using namespace vqxfrm;
 using fxtest::BeatFxRig;
@@ -170,6 +171,64 @@ TEST (MultiBeatFxSlipRoll, OnTheBeatGridEachRepeatStarts147FramesLaterFromTheAnc
             ASSERT_NEAR (run.output[(size_t) t], run.at (run.anchor + t - point - kRamp), 1e-6f) << "repeat " << k;
     }
 }
+
+// A cycle change made through the layer while a SLIP ROLL runs: at the
+// window that takes the change the roll is handed the new cycle, captures a
+// fresh loop from the new grid's anchor, and from the next restart each
+// repeat is the input from that anchor, 147 frames after its point, in phase
+// with the live clicks.
+struct SlipCycleChange
+{
+    BeatFraction from, to;
+    int block;
+};
+
+void PrintTo (const SlipCycleChange& change, std::ostream* out)
+{
+    *out << change.from.numerator << "/" << change.from.denominator << " to " << change.to.numerator << "/"
+         << change.to.denominator << " beat, blocks of " << change.block;
+}
+
+class SlipRollCycleChange : public ::testing::TestWithParam<SlipCycleChange>
+{
+};
+
+TEST_P (SlipRollCycleChange, ReCapturesAtTheNewAnchorAndStaysInPhase)
+{
+    const auto change = GetParam();
+    RollRun run (roll<MultiBeatFxSlipRoll> (1.0f), change.from, change.block);
+    const long long oldLength = kBeat * change.from.numerator / change.from.denominator;
+    run.feed (run.anchor + 2 * oldLength + 3000 - run.rig.frame);
+
+    run.rig.unit.setBeat (0, change.to);
+    const double beats = double (change.to.numerator) / change.to.denominator;
+    for (int i = 0; i < 1000 && std::abs (run.rig.quantizer().getCurrentBeats() - beats) > 1e-9; ++i)
+        run.feed (change.block);
+    ASSERT_NEAR (run.rig.quantizer().getCurrentBeats(), beats, 1e-9);
+
+    const long long anchor = std::llround (run.rig.quantizer().getLastPoint() * (double) kBeat);
+    const long long length = std::llround (beats * (double) kBeat);
+    ASSERT_LE (anchor, run.rig.frame);
+    ASSERT_GT (anchor + length, run.rig.frame) << "the new grid's first point lies ahead";
+    run.feed (anchor + 4 * length + 4096 - run.rig.frame);
+
+    for (int k = 1; k <= 3; ++k)
+    {
+        const long long point = anchor + k * length;
+        for (long long t = point + 2 * kRamp; t < point + length; t += 3)
+            ASSERT_NEAR (run.output[(size_t) t], run.at (anchor + t - point - kRamp), 1e-6f)
+                << "repeat " << k << " after the change, frame " << t - point << " after its point, blocks of "
+                << change.block;
+        EXPECT_EQ (run.sourceOf (point + 2 * kRamp, anchor + kRamp, 200) - (anchor + kRamp), 0)
+            << "lag of repeat " << k << " after the change";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (LongerAndShorter, SlipRollCycleChange,
+                          ::testing::Values (SlipCycleChange { { 1, 2 }, { 1, 1 }, 512 },
+                                             SlipCycleChange { { 1, 1 }, { 1, 2 }, 441 },
+                                             SlipCycleChange { { 1, 2 }, { 1, 1 }, 64 },
+                                             SlipCycleChange { { 1, 1 }, { 1, 2 }, 1024 }));
 
 TEST (MultiBeatFxSlipRoll, ReCapturesOnlyOnACycleChangeAboveFourFramesAndPlaysDryUntilTheNextRestart)
 {

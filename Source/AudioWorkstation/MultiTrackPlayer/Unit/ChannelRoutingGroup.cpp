@@ -102,7 +102,12 @@ void ChannelRoutingGroup::prepareToPlay (double sampleRate, int blockSize)
 
 void ChannelRoutingGroup::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (buffer.getNumChannels() < 2)
+    mixChannels (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+}
+
+void ChannelRoutingGroup::mixChannels (float* const* channels, int numChannels, int numSamples)
+{
+    if (numChannels < 2)
     {
         VQX_CHECK_FAILED ("processBlock");
         return;
@@ -113,20 +118,19 @@ void ChannelRoutingGroup::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     // Routing is read once per block: every piece of the block mixes the
     // same inputs.
-    const int inputs = std::min (int (entries.size()), buffer.getNumChannels());
+    const int inputs = std::min (int (entries.size()), numChannels);
     for (int k = 0; k < inputs; ++k)
     {
         auto& entry = entries[std::size_t (k)];
         entry.ramp.target = (entry.input != nullptr && isValidInputChannel (entry.input)) ? 1.0f : 0.0f;
     }
 
-    const int numSamples = buffer.getNumSamples();
     const int capacity = mix.getNumSamples();
     for (int done = 0; done < numSamples; done += capacity)
-        mixRange (buffer, done, std::min (capacity, numSamples - done));
+        mixRange (channels, numChannels, done, std::min (capacity, numSamples - done));
 }
 
-void ChannelRoutingGroup::mixRange (juce::AudioBuffer<float>& buffer, int offset, int count)
+void ChannelRoutingGroup::mixRange (float* const* channels, int numChannels, int offset, int count)
 {
     if (! mixIsClear)
     {
@@ -134,7 +138,7 @@ void ChannelRoutingGroup::mixRange (juce::AudioBuffer<float>& buffer, int offset
         mixIsClear = true;
     }
 
-    const int inputs = std::min (int (entries.size()), buffer.getNumChannels());
+    const int inputs = std::min (int (entries.size()), numChannels);
     for (int k = 0; k < inputs; ++k)
     {
         auto& entry = entries[std::size_t (k)];
@@ -152,13 +156,13 @@ void ChannelRoutingGroup::mixRange (juce::AudioBuffer<float>& buffer, int offset
         f2dsp::ChannelPointers out;
         out.left = mix.getWritePointer (entry.mixChannel);
         f2dsp::ChannelPointers in;
-        in.left = buffer.getWritePointer (k) + offset;
+        in.left = channels[k] + offset;
         f2dsp::applyGainRamp (entry.ramp, out, in, count, f2dsp::kGainRampAccumulate);
     }
 
     for (int channel = 0; channel < 2; ++channel)
     {
-        float* const destination = buffer.getWritePointer (channel) + offset;
+        float* const destination = channels[channel] + offset;
         if (masterGain == nullptr)
         {
             if (mixIsClear)
@@ -171,8 +175,8 @@ void ChannelRoutingGroup::mixRange (juce::AudioBuffer<float>& buffer, int offset
     if (masterGain != nullptr)
     {
         f2dsp::ChannelPointers out;
-        out.left = buffer.getWritePointer (0) + offset;
-        out.right = buffer.getWritePointer (1) + offset;
+        out.left = channels[0] + offset;
+        out.right = channels[1] + offset;
         f2dsp::ChannelPointers in;
         in.left = mix.getWritePointer (0);
         in.right = mix.getWritePointer (1);

@@ -41,6 +41,12 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
+    // The block itself, on raw channels: input k in channels[k], the mixed
+    // pair written over channels 0 and 1 (after every input was read).
+    // processBlock calls it; the sampler's render calls it directly, since a
+    // framework buffer over 32 or more channels allocates its channel list.
+    void mixChannels (float* const* channels, int numChannels, int numSamples);
+
     bool hasMasterGain() const noexcept { return masterGain != nullptr; }
     void setMasterGainTarget (float gain) noexcept { masterTarget.store (gain, std::memory_order_relaxed); }
     float getMasterGainTarget() const noexcept { return masterTarget.load (std::memory_order_relaxed); }
@@ -55,7 +61,7 @@ private:
         f2dsp::SlewedGain ramp;
     };
 
-    void mixRange (juce::AudioBuffer<float>& buffer, int offset, int count);
+    void mixRange (float* const* channels, int numChannels, int offset, int count);
 
     const int pairIndex;
     juce::AudioBuffer<float> mix;

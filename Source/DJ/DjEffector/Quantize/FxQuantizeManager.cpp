@@ -261,16 +261,21 @@ void FxQuantizeManager::requantize (bool halfBeat)
 
     if (std::abs (current - requested) >= kBeatsEpsilon || lengthDirty)
     {
+        // The new length is in force before the effect is told: the grid
+        // runs on it from this window, so the cycle handed over must be it
+        // too (a slip roll compares it with its loop to decide whether to
+        // capture a fresh one in phase with the input).
+        bool apply = false;
         if (current <= requested)
         {
             if (slip)
             {
                 resync = true;
-                applyBeatTime();
+                apply = true;
             }
             else if (forceApply || (current > 1.0 && p - lastPoint >= 1.0))
             {
-                applyBeatTime();
+                apply = true;
             }
             else if (effect != nullptr && sampleRate > 0.0)
             {
@@ -283,14 +288,16 @@ void FxQuantizeManager::requantize (bool halfBeat)
             if (slip)
             {
                 resync = true;
-                applyBeatTime();
+                apply = true;
             }
             else if (forceApply || p - lastPoint > current)
             {
-                applyBeatTime();
+                apply = true;
             }
         }
         setCurrentBeats (requested);
+        if (apply)
+            applyBeatTime();
     }
 
     const double h = halfBeat ? 0.5 : 0.0;
