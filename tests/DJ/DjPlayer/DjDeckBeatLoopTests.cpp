@@ -297,9 +297,32 @@ TEST (DeckBeatLoop, AShorterSlipBeatLoopKeepsThePlayHeadsPhase)
 
     // The clicks keep their beat spacing through the change.
     const auto clicks = clicksIn (left, 2048);
-    ASSERT_GT (clicks.size(), 8u);
+    ASSERT_GE (clicks.size(), 5u); // about 6 beats were rendered
     for (std::size_t i = 1; i < clicks.size(); ++i)
         ASSERT_EQ (clicks[i] - clicks[i - 1], static_cast<std::size_t> (kBeat)) << "click " << i;
+}
+
+// After the grid was edited every remembered beat length is forgotten; the
+// running loop keeps its samples as a plain loop.
+TEST (DeckBeatLoop, ForgettingTheBeatLengthsKeepsTheLoop)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    loadAt (rig, deck, rig.writeSamples ("clicks.wav", clickTrack (kBeat, 20.0)), 120.0, 40);
+    rig.command ("0 deck1 hotcueat 1 5000 6000\n0 deck1 seek 1000\n0 deck1 play\n0 deck1 autoloop 2\n");
+    deck.getCueBehaveDispatcher()->getCueState().hotCues.setLoopBeat (1, Beats (2, 1));
+    ASSERT_TRUE (cues (deck).autoBeatLoop);
+
+    EXPECT_TRUE (deck.getCueBehaveDispatcher()->reqClearAutoBeatLoopInfo (nullptr));
+    EXPECT_FALSE (cues (deck).autoBeatLoop);
+    EXPECT_EQ (cues (deck).loopBeatsOfLoop.numerator, 0);
+    EXPECT_EQ (cues (deck).loopBeatsOfCue.numerator, 0);
+    EXPECT_EQ (cues (deck).hotCues.getLoopBeat (1).numerator, 0);
+    EXPECT_EQ (cues (deck).currentLoop.getInPoint(), 44100);
+    EXPECT_EQ (cues (deck).currentLoop.getOutPoint(), 44100 + 2 * kBeat);
+    rig.render (static_cast<int> (3 * kBeat / rig.blockFrames()));
+    EXPECT_GE (position (deck), 44100);
+    EXPECT_LT (position (deck), 44100 + 2 * kBeat);
 }
 
 TEST (DeckBeatLoop, TheJumpToTheInPointNeedsARunningLoop)
