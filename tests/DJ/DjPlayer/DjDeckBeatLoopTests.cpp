@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace
@@ -408,6 +409,32 @@ TEST (DeckBeatLoop, TheCommandsPassTheRealtimeGuard)
     for (const char* step : steps)
     {
         std::thread commander ([&] { rig.command (std::string ("0 deck1 ") + step); });
+        commander.join();
+        for (int b = 0; b < 30; ++b)
+        {
+            std::string error;
+            ASSERT_TRUE (rig.getRunner().waitForBuffering (error)) << error;
+            {
+                testkit::RealtimeGuard guard;
+                rig.getRenderer().renderBlock (left.data(), right.data());
+            }
+            rig.getRunner().waitForStretchWorkers();
+            rig.getRunner().deliverNotifications();
+        }
+    }
+    // The deck's own commands without a djmix word.
+    const std::function<void()> calls[] = {
+        [&] { deck.setCurrentCue (nullptr, false); },
+        [&] { deck.setLoopOutPoint (nullptr, false, true, false); },
+        [&] { deck.jumpToLoopInPoint (nullptr); },
+        [&] { deck.autoBeatLoop (nullptr, 2, Beats (1, 2), true, false); },
+        [&] { deck.instantSlipLoop (nullptr, Beats (1, 4), false); },
+        [&] { deck.enableActiveLoop (nullptr, 2); },
+        [&] { deck.autoBeatLoop (nullptr, 0, Beats (1, 1), false, false); },
+    };
+    for (const auto& call : calls)
+    {
+        std::thread commander (call);
         commander.join();
         for (int b = 0; b < 30; ++b)
         {
