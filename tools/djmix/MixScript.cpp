@@ -3,6 +3,7 @@
 #include "MixerCommands.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
 #include "Source/Audio/AudioSource/PagingAudioSource.h"
 #include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
 #include "Source/DJ/DjPlayer/LoadParam.h"
@@ -35,7 +36,9 @@ enum class MixArguments
     onOffToggle,
     direction,          // fwd | back
     numberAndDirection, // a number, then fwd | back
-    directionAndNumber  // fwd | back, then a number
+    directionAndNumber, // fwd | back, then a number
+    spans,              // IN-OUT words in whole milliseconds (none: an empty list)
+    beatList            // one or more beat lengths
 };
 
 struct MixCommandEntry
@@ -307,6 +310,108 @@ bool toBeats (double value, IDjPlayerControl::Beats& beats)
     return false;
 }
 
+// "IN-OUT" in whole milliseconds, 0 <= IN < OUT.
+bool parseSpan (const std::string& word, int& inMs, int& outMs)
+{
+    const auto dash = word.find ('-', 1);
+    if (dash == std::string::npos)
+        return false;
+    double in = 0.0, out = 0.0;
+    char* end = nullptr;
+    const auto inText = word.substr (0, dash);
+    const auto outText = word.substr (dash + 1);
+    in = std::strtod (inText.c_str(), &end);
+    if (inText.empty() || end != inText.c_str() + inText.size())
+        return false;
+    out = std::strtod (outText.c_str(), &end);
+    if (outText.empty() || end != outText.c_str() + outText.size())
+        return false;
+    if (in != std::floor (in) || out != std::floor (out) || in < 0.0 || out <= in || out > 2147483647.0 / 44.1)
+        return false;
+    inMs = static_cast<int> (in);
+    outMs = static_cast<int> (out);
+    return true;
+}
+
+std::vector<std::string> wordsOf (const std::string& text)
+{
+    std::vector<std::string> words;
+    std::istringstream stream (text);
+    for (std::string word; stream >> word;)
+        words.push_back (word);
+    return words;
+}
+
+// A beat length above 0 (whole beats or fractions 1/2^k).
+bool parseBeatLength (const std::string& word, IDjPlayerControl::Beats& beats)
+{
+    double value = 0.0;
+    char* end = nullptr;
+    value = std::strtod (word.c_str(), &end);
+    return ! word.empty() && end == word.c_str() + word.size() && std::isfinite (value) && value > 0.0
+           && toBeats (value, beats);
+}
+
+bool beatLoopLength (const MixCommand& command, IDjPlayerControl::Beats& beats, std::string& error)
+{
+    if (command.values[0] > 0.0 && toBeats (command.values[0], beats))
+        return true;
+    error = std::string (command.entry->name) + " takes beats above 0 in steps of 1/64";
+    return false;
+}
+
+bool autoLoop (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    IDjPlayerControl::Beats beats;
+    return beatLoopLength (command, beats, error)
+           && answered (static_cast<IDjPlayerControl&> (deck).autoBeatLoop (nullptr, 1, beats, false, false), command,
+                        error);
+}
+
+bool slipBeatLoop (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    IDjPlayerControl::Beats beats;
+    return beatLoopLength (command, beats, error)
+           && answered (static_cast<IDjPlayerControl&> (deck).instantSlipLoop (nullptr, beats, false), command, error);
+}
+
+bool loopBeats (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    std::vector<IDjPlayerControl::Beats> lengths;
+    for (const auto& word : wordsOf (command.text))
+    {
+        IDjPlayerControl::Beats beats;
+        if (! parseBeatLength (word, beats))
+        {
+            error = "loopbeats takes beat lengths above 0 in steps of 1/64";
+            return false;
+        }
+        lengths.push_back (beats);
+    }
+    return answered (static_cast<IDjPlayerControl&> (deck).registValidAutoLoopBeats (nullptr, lengths), command, error);
+}
+
+bool activeLoops (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    const auto words = wordsOf (command.text);
+    const RefCountedObjExPtr<CuePointInfoList> list (new CuePointInfoList (static_cast<std::int32_t> (words.size())));
+    for (std::size_t i = 0; i < words.size(); ++i)
+    {
+        int inMs = 0, outMs = 0;
+        if (! parseSpan (words[i], inMs, outMs))
+        {
+            error = "activeloops takes IN-OUT spans in whole milliseconds";
+            return false;
+        }
+        // Stand-alone loops, not hot cues.
+        list->getRecord (static_cast<int> (i))->setInfo (-1, inMs, outMs);
+    }
+    auto& control = static_cast<IDjPlayerControl&> (deck);
+    if (! answered (control.setPointsAsActiveLoop (nullptr, *list), command, error))
+        return false;
+    return words.empty() || answered (control.enableActiveLoop (nullptr, 1), command, error);
+}
+
 bool beatSearch (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     IDjPlayerControl::Beats beats;
@@ -403,6 +508,14 @@ const MixCommandEntry kCommands[] = {
     { "loopmove", MixArguments::number, "N", "move the running loop by N of its lengths (N < 0: backwards)", loopMove },
     { "beatsearch", MixArguments::directionAndNumber, "fwd|back BEATS",
       "move the play head (and a running loop) by beats at the present beat's tempo (0: 5 ms)", beatSearch },
+    { "autoloop", MixArguments::number, "BEATS", "a loop of BEATS from the play head, or the running beat loop resized",
+      autoLoop },
+    { "slipbeatloop", MixArguments::number, "BEATS",
+      "a loop of BEATS from the quarter beat next to the play head (slip is off: a plain beat loop)", slipBeatLoop },
+    { "loopbeats", MixArguments::beatList, "LIST", "the beat lengths a beat loop reports as its length (kept over loads)",
+      loopBeats },
+    { "activeloops", MixArguments::spans, "IN-OUT...",
+      "loops (ms) the deck enters when playing across their in point; switches that on (none: stops it)", activeLoops },
     { "hotcue", MixArguments::number, "N", "launch hot cue N (0..7)", hotCue },
     { "stophotcue", MixArguments::number, "N", "release hot cue N held in hot-cue-sampler mode", stopHotCue },
     { "rechotcue", MixArguments::number, "N", "record hot cue N at the play position (or the running loop)",
@@ -517,6 +630,26 @@ std::string parseLine (const std::string& line, MixCommand& command)
             command.switchValue = word == "fwd" ? 1 : 0;
             break;
         }
+        case MixArguments::spans:
+            for (const auto& word : rest)
+            {
+                int inMs = 0, outMs = 0;
+                if (! parseSpan (word, inMs, outMs))
+                    return usage() + " (IN-OUT in whole milliseconds, IN < OUT)";
+            }
+            command.text = trim (remainder);
+            break;
+        case MixArguments::beatList:
+            if (rest.empty())
+                return usage();
+            for (const auto& word : rest)
+            {
+                IDjPlayerControl::Beats beats;
+                if (! parseBeatLength (word, beats))
+                    return usage() + " (beat lengths above 0 in steps of 1/64)";
+            }
+            command.text = trim (remainder);
+            break;
         case MixArguments::onOff:
         case MixArguments::onOffToggle:
             if (rest.size() != 1)

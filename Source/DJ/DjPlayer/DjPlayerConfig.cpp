@@ -5,6 +5,7 @@
 #include "Unit/Core/OutputWaitState.h"
 #include "Unit/Core/BeatSearchBehavior.h"
 #include "Unit/Core/ScanBehavior.h"
+#include "Unit/Cue/ActiveLoopBehavior.h"
 #include "Unit/Cue/AutoCueBehavior.h"
 #include "Unit/Cue/CueBehavior.h"
 #include "Unit/Stretch/StretchBehavior.h"
@@ -52,6 +53,11 @@ BeatSearchBehavior* DjPlayerConfig::createBeatSearchBehavior (DjPlayerCore& core
 AutoCueBehavior* DjPlayerConfig::createAutoCueBehavior (DjPlayerCore& core) const
 {
     return new AutoCueBehavior (core);
+}
+
+ActiveLoopBehavior* DjPlayerConfig::createActiveLoopBehavior (DjPlayerCore& core) const
+{
+    return new ActiveLoopBehavior (core);
 }
 
 IDjPlayerControl* DjPlayerConfig::createDecorator (IDjPlayerControl& deck) const

@@ -8,6 +8,7 @@ namespace vqxfrm
 {
 
 class AudioThreadCallbacker;
+class ActiveLoopBehavior;
 class AutoCueBehavior;
 class AutoGainAdjuster;
 class BufferingStrategy;
@@ -50,6 +51,7 @@ public:
     virtual ScanBehavior* createScanBehavior (DjPlayerCore& core) const;
     virtual BeatSearchBehavior* createBeatSearchBehavior (DjPlayerCore& core) const;
     virtual AutoCueBehavior* createAutoCueBehavior (DjPlayerCore& core) const;
+    virtual ActiveLoopBehavior* createActiveLoopBehavior (DjPlayerCore& core) const;
     virtual BufferingStrategy* createBufferingStrategy() const;
 
     // The paged source of one track at `sampleRate` (below 1: 44100), sized

@@ -4,10 +4,12 @@
 #include "Source/Common/Tools/ExistenceConfirmable.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vqxfrm
 {
 
+class CuePointInfoList;
 class DjPlayerAudioSourceInfo;
 class IAudioProcessUnit;
 class IControlClient;
@@ -136,6 +138,36 @@ public:
     // hot loop of `beats`).
     virtual int recPointsAsHotCue (IControlClient* client, int number, int inMs, int outMs, Beats beats) = 0;
     virtual int deleteHotCue (IControlClient* client, int number) = 0;
+
+    // Active loops: loops the deck enters by itself when the play head
+    // crosses their in point playing forward. enable: 1 on, 2 toggle, else
+    // off. setPointsAsActiveLoop answers 0 for more records than the deck's
+    // limit (nothing changes); records without both points stay empty.
+    virtual int enableActiveLoop (IControlClient* client, EnableOrNot enable) = 0;
+    virtual int setPointsAsActiveLoop (IControlClient* client, const CuePointInfoList& list) = 0;
+
+    // The memory cue at the play position (moveToCue: the deck parks there);
+    // setLoopOutPoint gives the memory cue a loop ending at the play
+    // position (stopScratch: lets go of the record too). The two flags of
+    // setLoopOutPoint have no effect.
+    virtual int setCurrentCue (IControlClient* client, bool moveToCue) = 0;
+    virtual int setLoopOutPoint (IControlClient* client, bool flag, bool stopScratch, bool flag2) = 0;
+
+    // Beat loops. The lengths an auto beat loop reports as its length
+    // (kept over track loads; an empty list changes nothing).
+    virtual int registValidAutoLoopBeats (IControlClient* client, const std::vector<Beats>& lengths) = 0;
+    // mode 1 starts a loop of `beats` (or gives the running auto beat loop
+    // that length), 2 toggles, else leaves the running loop. fromCue: from
+    // the memory cue (only while no loop runs).
+    virtual int autoBeatLoop (IControlClient* client, EnableOrNot mode, Beats beats, bool jump, bool fromCue) = 0;
+    // A beat loop from the quarter beat next to the play head; with slip off
+    // it runs as a plain beat loop.
+    virtual int instantSlipLoop (IControlClient* client, Beats beats, bool jump) = 0;
+    virtual int exitInstantSlipLoop (IControlClient* client, bool exitLoop) = 0;
+    virtual int jumpToLoopInPoint (IControlClient* client) = 0;
+    // `ms` snapped as the installed cue behaviour snaps (unchanged while
+    // quantise is off); 0.0 when the deck is dead.
+    virtual double getQuantizedPosMs (double ms) = 0;
 
     // The deck's published state, read without locks.
     virtual IDjPlayerState* refDjPlayerState() = 0;

@@ -116,6 +116,37 @@ public:
         return target.recPointsAsHotCue (client, number, inMs, outMs, beats);
     }
     int deleteHotCue (IControlClient* client, int number) override { return target.deleteHotCue (client, number); }
+    int enableActiveLoop (IControlClient* client, EnableOrNot enable) override
+    {
+        return target.enableActiveLoop (client, enable);
+    }
+    int setPointsAsActiveLoop (IControlClient* client, const CuePointInfoList& list) override
+    {
+        return target.setPointsAsActiveLoop (client, list);
+    }
+    int setCurrentCue (IControlClient* client, bool moveToCue) override { return target.setCurrentCue (client, moveToCue); }
+    int setLoopOutPoint (IControlClient* client, bool flag, bool stopScratch, bool flag2) override
+    {
+        return target.setLoopOutPoint (client, flag, stopScratch, flag2);
+    }
+    int registValidAutoLoopBeats (IControlClient* client, const std::vector<Beats>& lengths) override
+    {
+        return target.registValidAutoLoopBeats (client, lengths);
+    }
+    int autoBeatLoop (IControlClient* client, EnableOrNot mode, Beats beats, bool jump, bool fromCue) override
+    {
+        return target.autoBeatLoop (client, mode, beats, jump, fromCue);
+    }
+    int instantSlipLoop (IControlClient* client, Beats beats, bool jump) override
+    {
+        return target.instantSlipLoop (client, beats, jump);
+    }
+    int exitInstantSlipLoop (IControlClient* client, bool exitLoop) override
+    {
+        return target.exitInstantSlipLoop (client, exitLoop);
+    }
+    int jumpToLoopInPoint (IControlClient* client) override { return target.jumpToLoopInPoint (client); }
+    double getQuantizedPosMs (double ms) override { return target.getQuantizedPosMs (ms); }
     IDjPlayerState* refDjPlayerState() override { return target.refDjPlayerState(); }
     void addDjPlayerStatListener (IDjPlayerStatListener* listener) override { target.addDjPlayerStatListener (listener); }
     void removeDjPlayerStatListener (IDjPlayerStatListener* listener) override

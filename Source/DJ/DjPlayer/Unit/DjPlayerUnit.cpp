@@ -4,6 +4,7 @@
 #include "Core/DjPlayerQuantizePolicy.h"
 #include "Core/BeatSearchBehavior.h"
 #include "Core/ScanBehavior.h"
+#include "Cue/ActiveLoopBehavior.h"
 #include "Cue/AutoCueBehavior.h"
 #include "DjPlayerUnitSourceLoader.h"
 #include "Cue/CueBehaveDispatcher.h"
@@ -73,6 +74,7 @@ void DjPlayerUnit::build()
     beatSearchBehavior.reset (config.createBeatSearchBehavior (*core));
     autoCueBehavior.reset (config.createAutoCueBehavior (*core));
     publishedState->setAutoCueBehavior (autoCueBehavior.get());
+    activeLoopBehavior.reset (config.createActiveLoopBehavior (*core));
 
     // The loader and its collaborators; the broadcaster lets a load waiting
     // for the deck to empty go on.
@@ -115,6 +117,7 @@ DjPlayerUnit::~DjPlayerUnit()
     if (statBroadcaster != nullptr)
         statBroadcaster->setSourceLoader (nullptr);
     autoCueBehavior.reset();
+    activeLoopBehavior.reset();
     scanBehavior.reset();
     beatSearchBehavior.reset();
     stretchBehavior.reset();

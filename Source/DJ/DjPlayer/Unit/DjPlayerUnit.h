@@ -14,6 +14,7 @@
 namespace vqxfrm
 {
 
+class ActiveLoopBehavior;
 class AutoCueBehavior;
 class AutoGainAdjuster;
 class CueBehaveDispatcher;
@@ -72,6 +73,7 @@ public:
     SlipOffTransport* getTransport() const noexcept { return transport.get(); }
     ScanBehavior* getScanBehavior() const noexcept { return scanBehavior.get(); }
     AutoCueBehavior* getAutoCueBehavior() const noexcept { return autoCueBehavior.get(); }
+    ActiveLoopBehavior* getActiveLoopBehavior() const noexcept { return activeLoopBehavior.get(); }
     DjPlayerUnitSourceLoader* getSourceLoader() const noexcept;
     PlayHistoryRegisterer* getPlayHistoryRegisterer() const noexcept { return playHistoryRegisterer.get(); }
 
@@ -130,6 +132,16 @@ public:
     int recHotCue (IControlClient* client, int number) override;
     int recPointsAsHotCue (IControlClient* client, int number, int inMs, int outMs, Beats beats) override;
     int deleteHotCue (IControlClient* client, int number) override;
+    int enableActiveLoop (IControlClient* client, EnableOrNot enable) override;
+    int setCurrentCue (IControlClient* client, bool moveToCue) override;
+    int setLoopOutPoint (IControlClient* client, bool flag, bool stopScratch, bool flag2) override;
+    int registValidAutoLoopBeats (IControlClient* client, const std::vector<Beats>& lengths) override;
+    int autoBeatLoop (IControlClient* client, EnableOrNot mode, Beats beats, bool jump, bool fromCue) override;
+    int instantSlipLoop (IControlClient* client, Beats beats, bool jump) override;
+    int exitInstantSlipLoop (IControlClient* client, bool exitLoop) override;
+    int jumpToLoopInPoint (IControlClient* client) override;
+    int setPointsAsActiveLoop (IControlClient* client, const CuePointInfoList& list) override;
+    double getQuantizedPosMs (double ms) override;
     IDjPlayerState* refDjPlayerState() override;
     void addDjPlayerStatListener (IDjPlayerStatListener* listener) override;
     void removeDjPlayerStatListener (IDjPlayerStatListener* listener) override;
@@ -162,6 +174,7 @@ private:
     std::unique_ptr<ScanBehavior> scanBehavior;
     std::unique_ptr<BeatSearchBehavior> beatSearchBehavior;
     std::unique_ptr<AutoCueBehavior> autoCueBehavior;
+    std::unique_ptr<ActiveLoopBehavior> activeLoopBehavior;
     std::unique_ptr<DjPlayerQuantizePolicy> quantizePolicy;
     std::unique_ptr<AutoGainAdjuster> autoGainAdjuster;
     std::unique_ptr<PlayHistoryRegisterer> playHistoryRegisterer;

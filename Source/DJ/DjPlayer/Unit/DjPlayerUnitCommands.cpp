@@ -7,6 +7,7 @@
 #include "Core/OutputWaitState.h"
 #include "Core/BeatSearchBehavior.h"
 #include "Core/ScanBehavior.h"
+#include "Cue/ActiveLoopBehavior.h"
 #include "Cue/AutoCueBehavior.h"
 #include "Cue/CueBehaveDispatcher.h"
 #include "DjPlayerUnitSourceLoader.h"
@@ -722,6 +723,149 @@ int DjPlayerUnit::msSearch (IControlClient* client, bool forward)
     if (! ExistenceConfirmable::confirm (scan))
         return refuse ("msSearch");
     return scan->reqMsSearch (client, forward) ? 1 : 0;
+}
+
+} // namespace vqxfrm
+
+//==============================================================================
+// Memory cue, beat loops, the jump to the loop and active loops. No slicer,
+// timecode control, slip behaviour or sync master exists yet: their guards
+// never decline, the slip modes are never on, and the requests go straight
+// to the cue behaviour as they do with slip and sync off.
+namespace vqxfrm
+{
+
+int DjPlayerUnit::setCurrentCue (IControlClient* client, bool moveToCue)
+{
+    auto* dispatcher = cueBehaveDispatcher.get();
+    if (! ExistenceConfirmable::confirm (dispatcher) || ! ExistenceConfirmable::confirm (playState)
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("setCurrentCue");
+    if (! playState->hasAudioSource())
+        return 1;
+    if (playState->isOnCueStandby() || dispatcher->getCueState().hotCueSamplerNo >= 0)
+        return 1;
+    if (! outputWaitState->acceptsCuePointChange (true))
+        return 1;
+    const int position = playState->playingPos.load (std::memory_order_relaxed);
+    return dispatcher->reqSetCurrentCue (client, position, -1, moveToCue, true, { false, Beats (0, 1) }) ? 1 : 0;
+}
+
+int DjPlayerUnit::setLoopOutPoint (IControlClient* client, bool, bool stopScratch, bool)
+{
+    auto* dispatcher = cueBehaveDispatcher.get();
+    if (! ExistenceConfirmable::confirm (dispatcher) || ! ExistenceConfirmable::confirm (playState)
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("setLoopOutPoint");
+    if (! playState->hasAudioSource())
+        return 1;
+    if (playState->isOnCueStandby() || dispatcher->getCueState().hotCueSamplerNo >= 0)
+        return 1;
+    if (! outputWaitState->acceptsLoopOutChange (true))
+        return 1;
+    const int position = playState->playingPos.load (std::memory_order_relaxed);
+    if (! dispatcher->reqSetCurrentCue (client, -1, position, false, true, { false, Beats (0, 1) }))
+        return 0;
+    if (stopScratch)
+    {
+        if (! ExistenceConfirmable::confirm (stretchBehavior.get()))
+            return refuse ("setLoopOutPoint");
+        stretchBehavior->reqStopScratch (client, true);
+    }
+    return 1;
+}
+
+int DjPlayerUnit::registValidAutoLoopBeats (IControlClient* client, const std::vector<Beats>& lengths)
+{
+    auto* dispatcher = cueBehaveDispatcher.get();
+    if (! ExistenceConfirmable::confirm (dispatcher))
+        return refuse ("registValidAutoLoopBeats");
+    // No track guard: the registry is kept over track loads.
+    return dispatcher->reqRegistValidAutoLoopBeats (client, lengths) ? 1 : 0;
+}
+
+int DjPlayerUnit::autoBeatLoop (IControlClient* client, EnableOrNot mode, Beats beats, bool jump, bool fromCue)
+{
+    auto* dispatcher = cueBehaveDispatcher.get();
+    if (! ExistenceConfirmable::confirm (playState) || ! ExistenceConfirmable::confirm (dispatcher)
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("autoBeatLoop");
+    if (! playState->hasAudioSource())
+        return 1;
+    if (! outputWaitState->acceptsAutoBeatLoop (true))
+        return 1;
+    const auto& cs = dispatcher->getCueState();
+    if (fromCue
+        && (cs.currentLoop.isValidLoop() || cs.currentCue.getInPoint() < 0
+            || (cs.backCueState && ! playState->playing.load (std::memory_order_relaxed))))
+        return 1;
+
+    const bool start = mode == 2 ? ! cs.autoBeatLoop : mode == 1;
+    if (start)
+        return dispatcher->reqAutoBeatLoop (client, beats, jump, 0, fromCue) ? 1 : 0;
+    if (cs.currentLoop.isValidLoop())
+        return dispatcher->reqExitLoop (client, true) ? 1 : 0;
+    return 1;
+}
+
+int DjPlayerUnit::instantSlipLoop (IControlClient* client, Beats beats, bool jump)
+{
+    auto* dispatcher = cueBehaveDispatcher.get();
+    if (! ExistenceConfirmable::confirm (playState) || ! ExistenceConfirmable::confirm (dispatcher)
+        || ! ExistenceConfirmable::confirm (outputWaitState))
+        return refuse ("instantSlipLoop");
+    if (! playState->hasAudioSource() || dispatcher->getCueState().backCueState)
+        return 1;
+    // The slip mode of the instant slip loop would go on here, before the
+    // loop request; with slip off the loop runs as a plain beat loop.
+    return dispatcher->reqSlipBeatLoop (client, beats, jump, 0) ? 1 : 0;
+}
+
+int DjPlayerUnit::exitInstantSlipLoop (IControlClient*, bool)
+{
+    if (! (transport != nullptr))
+        return refuse ("exitInstantSlipLoop");
+    // With slip off the instant slip loop's slip mode is never on, so there
+    // is no slip loop to leave and no mode to switch off (exitLoop leaves
+    // the loop itself).
+    return 1;
+}
+
+int DjPlayerUnit::jumpToLoopInPoint (IControlClient* client)
+{
+    auto* dispatcher = cueBehaveDispatcher.get();
+    if (! ExistenceConfirmable::confirm (dispatcher))
+        return refuse ("jumpToLoopInPoint");
+    if (! hasTrack())
+        return 1;
+    return dispatcher->reqJumpToLoopIn (client, true) ? 1 : 0;
+}
+
+int DjPlayerUnit::enableActiveLoop (IControlClient* client, EnableOrNot enable)
+{
+    auto* activeLoop = activeLoopBehavior.get();
+    if (! ExistenceConfirmable::confirm (activeLoop))
+        return refuse ("enableActiveLoop");
+    return activeLoop->reqEnableActiveLoop (client, enable) ? 1 : 0;
+}
+
+int DjPlayerUnit::setPointsAsActiveLoop (IControlClient* client, const CuePointInfoList& list)
+{
+    auto* activeLoop = activeLoopBehavior.get();
+    if (! ExistenceConfirmable::confirm (activeLoop))
+        return refuse ("setPointsAsActiveLoop");
+    return activeLoop->reqSetPointsAsActiveLoop (client, list, config.activeLoopLimit);
+}
+
+double DjPlayerUnit::getQuantizedPosMs (double ms)
+{
+    auto* dispatcher = cueBehaveDispatcher.get();
+    if (! ExistenceConfirmable::confirm (dispatcher))
+    {
+        refuse ("getQuantizedPosMs");
+        return 0.0;
+    }
+    return dispatcher->refBehavior().quantizePositionMs (ms);
 }
 
 } // namespace vqxfrm

@@ -161,7 +161,11 @@ bool TimeStretchScratch::fillHistory (IStereoAudioSource& src, int& position, in
             if (k <= 0)
                 k = cacheCapacity;
         }
-        const int m = std::min (cacheCapacity - 26, k);
+        // The frame at a forward entrance is never produced: the cache ends
+        // before it, so the position that reaches it warps (a window of
+        // k frames here would read the entrance itself and each loop pass
+        // would play one frame too many).
+        const int m = std::min (cacheCapacity - 26, backwards ? k : k - 1);
         const int length = m + 26;
         const int start = backwards ? position - 13 - m : position - 13;
         refillCache (src, start, length);

@@ -30,6 +30,7 @@ public:
     virtual void onVinylModeChanged (IControlClient* /*client*/) {}
     virtual void onScanModeChanged (IControlClient* /*client*/) {}
     virtual void onAutoCueEnabled (IControlClient* /*client*/) {}
+    virtual void onActiveLoopChanged (IControlClient* /*client*/) {}
 };
 
 } // namespace vqxfrm

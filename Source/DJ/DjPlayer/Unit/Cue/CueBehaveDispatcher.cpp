@@ -76,7 +76,7 @@ void CueBehaveDispatcher::notifyToCueBehaveListeners (void (ICueBehaveListener::
 }
 
 //==============================================================================
-void CueBehaveDispatcher::reqSetCurrentCue (IControlClient* client, int in, int out, bool moveToCue, bool startLoop,
+bool CueBehaveDispatcher::reqSetCurrentCue (IControlClient* client, int in, int out, bool moveToCue, bool startLoop,
                                             CueExInfo info)
 {
     class doSetCurrentCueTask : public RecievableAudioRenderer::TaskOnAudioThread
@@ -99,7 +99,7 @@ void CueBehaveDispatcher::reqSetCurrentCue (IControlClient* client, int in, int 
         CueExInfo info;
     };
 
-    core.queueRequest<doSetCurrentCueTask> ([&] { doSetCurrentCue (client, in, out, moveToCue, startLoop, info); },
+    return core.queueRequest<doSetCurrentCueTask> ([&] { doSetCurrentCue (client, in, out, moveToCue, startLoop, info); },
                                             *this, client, in, out, moveToCue, startLoop, info);
 }
 
@@ -363,7 +363,7 @@ void CueBehaveDispatcher::reqReloop (IControlClient* client, int offset)
     core.queueRequest<doReloopTask> ([&] { refBehavior().doReloop (client, offset); }, *this, client, offset);
 }
 
-void CueBehaveDispatcher::reqExitLoop (IControlClient* client, bool notify)
+bool CueBehaveDispatcher::reqExitLoop (IControlClient* client, bool notify)
 {
     class doExitLoopTask : public RecievableAudioRenderer::TaskOnAudioThread
     {
@@ -377,7 +377,7 @@ void CueBehaveDispatcher::reqExitLoop (IControlClient* client, bool notify)
         bool notify;
     };
 
-    core.queueRequest<doExitLoopTask> ([&] { refBehavior().doExitLoop (client, notify); }, *this, client, notify);
+    return core.queueRequest<doExitLoopTask> ([&] { refBehavior().doExitLoop (client, notify); }, *this, client, notify);
 }
 
 void CueBehaveDispatcher::reqLoopCut (IControlClient* client, Beats ratio, bool jump, int offset)
@@ -593,6 +593,205 @@ void CueBehaveDispatcher::reqCueBufferEnsured (const CuePoint& point)
 void CueBehaveDispatcher::doCueBufferEnsured (int pointNumber)
 {
     core.notifyCueBufferEnsured (pointNumber);
+}
+
+} // namespace vqxfrm
+
+//==============================================================================
+// Beat loops.
+namespace vqxfrm
+{
+
+bool CueBehaveDispatcher::reqAutoBeatLoop (IControlClient* client, Beats beats, bool jump, int offset, bool fromCue)
+{
+    class doAutoBeatLoopTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doAutoBeatLoopTask (CueBehaveDispatcher& d, IControlClient* c, Beats b, bool j, int o, bool f) noexcept
+            : dispatcher (d), client (c), beats (b), jump (j), offset (o), fromCue (f)
+        {
+        }
+        void execute (const Float2*, Float2*, int) override
+        {
+            dispatcher.refBehavior().doAutoBeatLoop (client, beats, jump, offset, fromCue);
+        }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        Beats beats;
+        bool jump;
+        int offset;
+        bool fromCue;
+    };
+
+    return core.queueRequest<doAutoBeatLoopTask> (
+        [&] { refBehavior().doAutoBeatLoop (client, beats, jump, offset, fromCue); }, *this, client, beats, jump,
+        offset, fromCue);
+}
+
+bool CueBehaveDispatcher::reqSlipBeatLoop (IControlClient* client, Beats beats, bool jump, int offset)
+{
+    class doSlipBeatLoopTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doSlipBeatLoopTask (CueBehaveDispatcher& d, IControlClient* c, Beats b, bool j, int o) noexcept
+            : dispatcher (d), client (c), beats (b), jump (j), offset (o)
+        {
+        }
+        void execute (const Float2*, Float2*, int) override
+        {
+            dispatcher.refBehavior().doSlipBeatLoop (client, beats, jump, offset);
+        }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        Beats beats;
+        bool jump;
+        int offset;
+    };
+
+    return core.queueRequest<doSlipBeatLoopTask> ([&] { refBehavior().doSlipBeatLoop (client, beats, jump, offset); },
+                                                  *this, client, beats, jump, offset);
+}
+
+bool CueBehaveDispatcher::reqRegistValidAutoLoopBeats (IControlClient* client, const std::vector<Beats>& lengths)
+{
+    class doRegistValidAutoLoopBeatsTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doRegistValidAutoLoopBeatsTask (CueBehaveDispatcher& d, IControlClient* c,
+                                        const AutoLoopBeatsRegistryPtr& r) noexcept
+            : dispatcher (d), client (c), registry (r)
+        {
+        }
+        void execute (const Float2*, Float2*, int) override
+        {
+            dispatcher.doRegistValidAutoLoopBeats (client, registry);
+        }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        AutoLoopBeatsRegistryPtr registry; // the task's count: never the last one
+    };
+
+    if (lengths.empty())
+    {
+        VQX_CHECK_FAILED ("doRegistValidAutoLoopBeats");
+        return true;
+    }
+    const AutoLoopBeatsRegistryPtr registry (new AutoLoopBeatsRegistry (lengths));
+    return core.queueRequest<doRegistValidAutoLoopBeatsTask> (
+        [&] { doRegistValidAutoLoopBeats (client, registry); }, *this, client, registry);
+}
+
+void CueBehaveDispatcher::doRegistValidAutoLoopBeats (IControlClient*, const AutoLoopBeatsRegistryPtr& registry)
+{
+    if (! ExistenceConfirmable::confirm (registry.get()) || registry->getLengths().empty())
+    {
+        VQX_CHECK_FAILED ("doRegistValidAutoLoopBeats");
+        return;
+    }
+    // The registry replaced goes to the engine's deleter when this was its
+    // last count.
+    cueState->validAutoLoopBeats = registry;
+}
+
+bool CueBehaveDispatcher::reqClearAutoBeatLoopInfo (IControlClient* client)
+{
+    class doClearAutoBeatLoopInfoTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doClearAutoBeatLoopInfoTask (CueBehaveDispatcher& d, IControlClient* c) noexcept : dispatcher (d), client (c) {}
+        void execute (const Float2*, Float2*, int) override { dispatcher.doClearAutoBeatLoopInfo (client); }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+    };
+
+    return core.queueRequest<doClearAutoBeatLoopInfoTask> ([&] { doClearAutoBeatLoopInfo (client); }, *this, client);
+}
+
+void CueBehaveDispatcher::doClearAutoBeatLoopInfo (IControlClient* client)
+{
+    auto& cs = *cueState;
+    const bool reportLoop = cs.autoBeatLoop && cs.currentLoop.isValidLoop();
+    const bool reportHot = cs.autoBeatLoop && cs.hotLoopingNo >= 0;
+    for (int i = 0; i < cs.hotCues.size(); ++i)
+        cs.hotCues.setLoopBeat (i, Beats (0, 1));
+    cs.hotLoopBeats = cs.loopBeatsOfLoop = cs.loopBeatsOfCue = cs.pendingLoopBeats = Beats (0, 1);
+    cs.autoBeatLoop = false;
+    if (reportLoop)
+        core.notifyDeck<&IDjPlayerCoreListener::onLoopStateChanged> (client);
+    if (reportHot)
+        core.notifyHotCueChanged (client, cs.hotLoopingNo);
+}
+
+bool CueBehaveDispatcher::reqJumpToLoopIn (IControlClient* client, bool useBehavior)
+{
+    class doJumpToLoopInTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doJumpToLoopInTask (CueBehaveDispatcher& d, IControlClient* c, bool u) noexcept
+            : dispatcher (d), client (c), useBehavior (u)
+        {
+        }
+        void execute (const Float2*, Float2*, int) override { dispatcher.doJumpToLoopIn (client, useBehavior); }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        bool useBehavior;
+    };
+
+    return core.queueRequest<doJumpToLoopInTask> ([&] { doJumpToLoopIn (client, useBehavior); }, *this, client,
+                                                  useBehavior);
+}
+
+void CueBehaveDispatcher::doJumpToLoopIn (IControlClient* client, bool useBehavior)
+{
+    auto& behavior = refBehavior();
+    const auto& cs = *cueState;
+    if (! cs.currentLoop.isValidLoop())
+        return;
+    if (cs.backCueState && ! playerState.playing.load (std::memory_order_relaxed))
+        return;
+    if (useBehavior)
+        behavior.doJumpToLoopIn (client, true);
+    else
+        behavior.CueBehavior::doJumpToLoopIn (client, true);
+}
+
+bool CueBehaveDispatcher::reqStartLoop (IControlClient* client, int in, int out, int number, bool resetCutRatio,
+                                        Beats beats, Beats cueBeats)
+{
+    class doStartLoopTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doStartLoopTask (CueBehaveDispatcher& d, IControlClient* c, int i, int o, int n, bool r, Beats b,
+                         Beats cb) noexcept
+            : dispatcher (d), client (c), in (i), out (o), number (n), resetCutRatio (r), beats (b), cueBeats (cb)
+        {
+        }
+        void execute (const Float2*, Float2*, int) override
+        {
+            dispatcher.refBehavior().startLoop (client, in, out, number, resetCutRatio, beats, cueBeats);
+        }
+
+    private:
+        CueBehaveDispatcher& dispatcher;
+        IControlClient* client;
+        int in, out, number;
+        bool resetCutRatio;
+        Beats beats, cueBeats;
+    };
+
+    return core.queueRequest<doStartLoopTask> (
+        [&] { refBehavior().startLoop (client, in, out, number, resetCutRatio, beats, cueBeats); }, *this, client, in,
+        out, number, resetCutRatio, beats, cueBeats);
 }
 
 } // namespace vqxfrm

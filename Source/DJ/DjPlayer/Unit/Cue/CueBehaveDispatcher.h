@@ -62,7 +62,8 @@ public:
     void notifyToCueBehaveListeners (void (ICueBehaveListener::*operation)());
 
     // Requests (any thread) and their audio-thread work.
-    void reqSetCurrentCue (IControlClient* client, int in, int out, bool moveToCue, bool startLoop, CueExInfo info);
+    // False when the request buffer was full.
+    bool reqSetCurrentCue (IControlClient* client, int in, int out, bool moveToCue, bool startLoop, CueExInfo info);
     void doSetCurrentCue (IControlClient* client, int in, int out, bool moveToCue, bool startLoop, CueExInfo info);
     bool reqBackToCurrentCue (IControlClient* client, bool keepPlaying, bool keepLoop);
     void reqExitBackCueState (IControlClient* client, bool notify, bool clearSamplerNo);
@@ -82,7 +83,7 @@ public:
     // Manual loops. With slip and sync off reloop and loop cut go straight to
     // the behaviour (offset 0) and the exit leaves the loop at once.
     void reqReloop (IControlClient* client, int offset);
-    void reqExitLoop (IControlClient* client, bool notify);
+    bool reqExitLoop (IControlClient* client, bool notify);
     // Nothing without a live source and a running loop.
     void reqLoopCut (IControlClient* client, Beats ratio, bool jump, int offset);
     // Moves the running loop by `count` loop lengths, kept inside the track,
@@ -97,6 +98,27 @@ public:
     void reqAdjustLoopPoint (IControlClient* client, bool inPoint);
     void reqAdjustLoopLength (IControlClient* client);
     void doAdjustLoopPoint (IControlClient* client, bool inPoint);
+    // Beat loops. With slip and sync off they go straight to the behaviour.
+    // False when the request buffer was full.
+    bool reqAutoBeatLoop (IControlClient* client, Beats beats, bool jump, int offset, bool fromCue);
+    bool reqSlipBeatLoop (IControlClient* client, Beats beats, bool jump, int offset);
+    // The registry is built here, on the calling thread; the audio thread
+    // only swaps it in (the one it replaces is destroyed away from it). An
+    // empty list is refused (check message) and leaves the registry as it is.
+    bool reqRegistValidAutoLoopBeats (IControlClient* client, const std::vector<Beats>& lengths);
+    void doRegistValidAutoLoopBeats (IControlClient* client, const AutoLoopBeatsRegistryPtr& registry);
+    // Forgets every remembered beat length (the grid they were measured on
+    // was edited); a running loop goes on as a plain loop.
+    bool reqClearAutoBeatLoopInfo (IControlClient* client);
+    void doClearAutoBeatLoopInfo (IControlClient* client);
+    // Jumps to the running loop's in point; never while the deck stands in
+    // the back cue state.
+    bool reqJumpToLoopIn (IControlClient* client, bool useBehavior);
+    void doJumpToLoopIn (IControlClient* client, bool useBehavior);
+    // Makes (in, out) the running loop (number: the hot cue it stands for,
+    // -1 none).
+    bool reqStartLoop (IControlClient* client, int in, int out, int number, bool resetCutRatio, Beats beats,
+                       Beats cueBeats);
     void reqCueBufferEnsured (const CuePoint& point);
     void doCueBufferEnsured (int pointNumber);
 

@@ -217,23 +217,28 @@ void CueBehavior::cancelHotCueStartIfOutputWaiting()
         source->clearWarpPoint();
 }
 
-bool CueBehavior::exitAutoBeatLoop (bool)
+bool CueBehavior::exitAutoBeatLoop (bool clearHotLoopInfo)
 {
-    if (! ExistenceConfirmable::confirm (cueState))
+    if (! ExistenceConfirmable::confirm (cueState) || ! ExistenceConfirmable::confirm (&playerState))
+    {
+        VQX_CHECK_FAILED ("exitAutoBeatLoop");
+        return true;
+    }
+    auto& cs = *cueState;
+    if (! cs.autoBeatLoop)
         return false;
-    const bool was = cueState->autoBeatLoop;
-    cueState->autoBeatLoop = false;
-    cueState->loopBeatsOfLoop = Beats (0, 1);
-    return was;
+    cs.currentLoop.clear();
+    cs.loopOrigin.clear();
+    cs.loopBeatsOfLoop = Beats (0, 1);
+    cs.pendingLoopBeats = Beats (0, 1);
+    cs.autoBeatLoop = false;
+    if (clearHotLoopInfo)
+    {
+        cs.lastHotLoopNo = -1;
+        cs.hotLoopBeats = Beats (0, 1);
+    }
+    return true;
 }
-
-//==============================================================================
-// Auto beat loops and slip beat loops: not present yet; they answer as the
-// do-nothing variant.
-void CueBehavior::doJumpToLoopIn (IControlClient*, bool) {}
-
-void CueBehavior::doAutoBeatLoop (IControlClient*, Beats, bool, int, bool) { VQX_CHECK_FAILED ("doAutoBeatLoop"); }
-void CueBehavior::doSlipBeatLoop (IControlClient*, Beats, bool, int) { VQX_CHECK_FAILED ("doSlipBeatLoop"); }
 
 //==============================================================================
 void DummyCueBehavior::doSetCurrentCue (IControlClient*, int, int, bool, bool, bool, bool)

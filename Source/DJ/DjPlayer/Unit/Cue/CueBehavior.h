@@ -16,9 +16,11 @@ class CueBehaveDispatcher;
 // The deck's plain cue behaviour: the memory cue, the back cue state and
 // the hot cues (launch, hot-cue sampler, record, delete). It holds no cue
 // data of its own; it works on the dispatcher's CueState, which the
-// dispatcher hands it when it is installed. Loops other than hot loops are
-// not part of this behaviour yet: their operations answer as the
-// do-nothing variant does (a check message and a neutral result).
+// dispatcher hands it when it is installed. It also runs the manual loops,
+// the auto beat loops (a loop whose length is a number of beats measured
+// from its in point) and the slip beat loops (a beat loop started on the
+// quarter-beat grid next to the play head; with slip off it is a plain beat
+// loop).
 //
 // It issues core requests as its own client ("CueBehavior").
 //
@@ -90,6 +92,7 @@ public:
     // Sets the memory cue (in point, out point or both).
     virtual void doSetCurrentCue (IControlClient* client, int in, int out, bool moveToCue, bool startLoop,
                                   bool keepLoopBeats, bool fadeJump);
+    // Jumps to the running loop's in point (reverse: its last sample).
     virtual void doJumpToLoopIn (IControlClient* client, bool flag);
     virtual void doReloop (IControlClient* client, int offset);
     virtual void doLoop (IControlClient* client, const CuePoint& point, bool playIfStandby, int offset, bool jumpNow,
@@ -103,8 +106,17 @@ public:
     // Makes (in, out) the running loop; n is the hot cue it comes from (-1:
     // none).
     void startLoop (IControlClient* client, int in, int out, int n, bool resetCutRatio, Beats beats, Beats cueBeats);
-    virtual void doAutoBeatLoop (IControlClient* client, Beats beats, bool jump, int offset, bool flag);
+    // Starts a loop of `beats` (at the play position, or at the memory cue
+    // when fromCue), or gives the running loop that length (its in point
+    // stays); jump: the play head goes to the in point + offset.
+    virtual void doAutoBeatLoop (IControlClient* client, Beats beats, bool jump, int offset, bool fromCue);
+    // A beat loop from the quarter beat next to the play head (or the running
+    // loop with a new length); a new end behind the play head keeps the play
+    // head's phase. A length not registered runs as a plain loop.
     virtual void doSlipBeatLoop (IControlClient* client, Beats beats, bool jump, int offset);
+    // The sample `beats` beats after `sample` at the tempo of the beat that
+    // holds it, at most the track's last sample; -1 on failure.
+    virtual int getSamplePosBeyondBeats (const IFormattedBeatGrid* grid, int sample, Beats beats) const;
     // Samples of the shortest loop at the core's output rate.
     virtual int getMinimumLoopLength() const;
     // Keeps the running loop's warp pair in place (after a jump).
@@ -133,8 +145,10 @@ public:
     void doBackToCurrentCue (IControlClient* client, bool keepPlaying, bool keepLoop);
     void setBackCueState (bool on);
     void cancelHotCueStartIfOutputWaiting();
-    // True when an auto beat loop was running.
-    bool exitAutoBeatLoop (bool notify);
+    // Leaves a running auto beat loop (its points and beat lengths;
+    // clearHotLoopInfo also forgets the last hot loop). The warp pair is the
+    // caller's. True when an auto beat loop was running.
+    bool exitAutoBeatLoop (bool clearHotLoopInfo);
 
     // Set by the dispatcher when it installs this behaviour.
     void attach (CueState* state, CueBehaveDispatcher* dispatcherIn) noexcept
@@ -152,6 +166,9 @@ protected:
     bool fadeMove (IControlClient* client, int position, bool play);
     // Source samples the play head advances in one block at the present speed.
     int blockInputCount() const;
+    // The jump of a resized auto beat loop: the warp pair follows the jump
+    // when the core made it through a warp, else it is set here.
+    void jumpIntoResizedLoop (IControlClient* client, int target, bool play, bool standby);
 
     CueState* cueState = nullptr;
     CueBehaveDispatcher* dispatcher = nullptr;

@@ -2,10 +2,41 @@
 
 #include "CuePoint.h"
 
+#include "Source/Audio/AudioSource/AudioSourceInfo/EngineObjectDeleter.h"
+
+#include <utility>
 #include <vector>
 
 namespace vqxfrm
 {
+
+// The beat lengths an auto beat loop may report as its length, in the order
+// registered (duplicates kept). Built whole on the commanding thread and
+// never changed afterwards: the audio thread only swaps one registry for
+// another, and the one it drops is destroyed away from it.
+class AutoLoopBeatsRegistry : public virtual ExistenceConfirmable, public RefCountedObjEx
+{
+public:
+    using Beats = Fraction<unsigned short>;
+
+    explicit AutoLoopBeatsRegistry (std::vector<Beats> lengthsIn) : lengths (std::move (lengthsIn)) {}
+
+    // Numerator and denominator both equal (2/4 is not 1/2).
+    bool contains (Beats beats) const noexcept
+    {
+        for (const auto& entry : lengths)
+            if (entry.numerator == beats.numerator && entry.denominator == beats.denominator)
+                return true;
+        return false;
+    }
+
+    const std::vector<Beats>& getLengths() const noexcept { return lengths; }
+
+private:
+    const std::vector<Beats> lengths;
+};
+
+using AutoLoopBeatsRegistryPtr = RefCountedObjExPtr<AutoLoopBeatsRegistry, EngineObjectDeleter>;
 
 // Every piece of a deck's cue data, owned by the cue dispatcher so that a
 // change of cue behaviour loses nothing. Positions are samples (-1: none);
@@ -36,7 +67,8 @@ public:
     bool backCueState = false;
     bool hotCueSamplerEnabled = true;
     bool autoBeatLoopStartMode = false;
-    std::vector<Beats> validAutoLoopBeats;
+    // Empty (null) until the first registration; kept over track loads.
+    AutoLoopBeatsRegistryPtr validAutoLoopBeats;
 };
 
 // Told by the cue behaviours about cue jumps, the back cue state and loops

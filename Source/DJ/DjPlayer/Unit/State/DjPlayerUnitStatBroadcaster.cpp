@@ -124,4 +124,9 @@ void DjPlayerUnitStatBroadcaster::onAutoCueEnabled (IControlClient* client)
     notifyToListeners (&Listener::onAutoCueEnabled, client);
 }
 
+void DjPlayerUnitStatBroadcaster::onActiveLoopChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onActiveLoopChanged, client);
+}
+
 } // namespace vqxfrm

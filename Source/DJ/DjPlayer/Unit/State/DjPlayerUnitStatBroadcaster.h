@@ -52,6 +52,7 @@ public:
     void onVinylModeChanged (IControlClient* client) override;
     void onScanModeChanged (IControlClient* client) override;
     void onAutoCueEnabled (IControlClient* client) override;
+    void onActiveLoopChanged (IControlClient* client) override;
 
 private:
     DjPlayerUnitSourceLoader* sourceLoader = nullptr;
