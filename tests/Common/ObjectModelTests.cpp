@@ -156,7 +156,9 @@ TEST (ObjectModel, TakeFromAHolderThatDeletesItsObjectNeverTouchesFreedMemory)
         releaser.join();
 
         if (thief)
+        {
             EXPECT_EQ (thief->getReferenceCount(), 1);
+        }
         thief.reset();
     }
     EXPECT_EQ (destroyed.load(), kRounds);

@@ -16,7 +16,7 @@ using namespace samplertest;
 
 namespace
 {
-constexpr int kBlock = 256;
+constexpr int kSoakBlock = 256;
 
 // Seconds of audio the soak renders: one minute by default (about three
 // minutes of a sanitizer build); DJ_SAMPLER_SOAK_SECONDS=600 runs the ten
@@ -60,13 +60,13 @@ void soak (bool checkRealtime)
     for (int t = 0; t < 16; ++t)
         rig.track (t).launchClip (1.0f, -1, false, 0);
     for (int i = 0; i < 400; ++i)
-        rig.render (kBlock);
+        rig.render (kSoakBlock);
     testkit::pumpMessages (20);
 
     const std::uint64_t lostBefore = AudioClipPlayer::getLostCommandCount();
     testkit::RealtimeGuard::resetViolations();
 
-    const int totalBlocks = int (soakSeconds() * kRate / kBlock);
+    const int totalBlocks = int (soakSeconds() * kRate / kSoakBlock);
     std::atomic<int> blocksDone { 0 };
     std::atomic<bool> stop { false };
     std::atomic<int> commandsSent { 0 };
@@ -125,7 +125,7 @@ void soak (bool checkRealtime)
     std::thread second (control, 2u);
     for (int done = 0; done < totalBlocks; ++done)
     {
-        rig.render (kBlock);
+        rig.render (kSoakBlock);
         blocksDone.store (done + 1);
         if (done % 64 == 0)
             testkit::pumpMessages (0);
@@ -133,7 +133,7 @@ void soak (bool checkRealtime)
     stop.store (true);
     first.join();
     second.join();
-    rig.render (kBlock);
+    rig.render (kSoakBlock);
     testkit::pumpMessages (20);
 
     if (checkRealtime)

@@ -12,6 +12,7 @@
 #include <random>
 
 using namespace vqxfrm;
+using fxtest::knobAt;
 
 namespace
 {
@@ -19,11 +20,6 @@ constexpr int kColourRate = 44100;
 using cplx = std::complex<double>;
 
 // The knob value that lands on step s.
-float knobAt (int step)
-{
-    return ((float) step + 0.5f) / 255.0f;
-}
-
 // The colour filter's response by its own formulas: analogue prototypes
 // s^2 + h w s + w^2, bilinear without prewarping, mixed by the gain table.
 double colourFilterDb (int c, int p, double f)

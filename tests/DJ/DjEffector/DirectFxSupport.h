@@ -50,6 +50,20 @@ inline std::complex<double> bilinearS (double f, double rate)
     return 2.0 * rate * (z - 1.0) / (z + 1.0);
 }
 
+// The knob value in the middle of step `step` of 0..255.
+inline float knobAt (int step)
+{
+    return ((float) step + 0.5f) / 255.0f;
+}
+
+// `length` samples of silence with one sample of `value` at `at`.
+inline std::vector<float> impulseAt (std::size_t at, std::size_t length, float value = 1.0f)
+{
+    std::vector<float> x (length, 0.0f);
+    x[at] = value;
+    return x;
+}
+
 inline double db (double ratio)
 {
     return 20.0 * std::log10 (std::abs (ratio));

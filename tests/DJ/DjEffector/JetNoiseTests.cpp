@@ -12,18 +12,13 @@
 #include <cstdint>
 
 using namespace vqxfrm;
+using fxtest::impulseAt;
 
 namespace
 {
 constexpr int kJetNoiseRate = 44100;
 constexpr int kJetNoiseBlock = 512;
 
-std::vector<float> impulseAt (size_t at, size_t length)
-{
-    std::vector<float> x (length, 0.0f);
-    x[at] = 1.0f;
-    return x;
-}
 } // namespace
 
 // ------------------------------------------------------------------ jet

@@ -14,16 +14,12 @@
 #include <cstdio>
 
 using namespace vqxfrm;
+using fxtest::knobAt;
 
 namespace
 {
 constexpr int kReverbRate = 44100;
 constexpr int kReverbBlock = 512;
-
-float knobAt (int step)
-{
-    return ((float) step + 0.5f) / 255.0f;
-}
 
 // The 500 Hz .. 2 kHz band of a signal (two second-order sections each
 // side).

@@ -10,16 +10,12 @@
 #include <cmath>
 
 using namespace vqxfrm;
+using fxtest::knobAt;
 
 namespace
 {
 constexpr int kSpaceRate = 44100;
 constexpr int kSpaceBlock = 512;
-
-float knobAt (int step)
-{
-    return ((float) step + 0.5f) / 255.0f;
-}
 
 // The lag in [lo, hi] at which x correlates best with itself over
 // [from, from + length).

@@ -12,6 +12,8 @@
 #include <cstdio>
 
 using namespace vqxfrm;
+using fxtest::knobAt;
+using fxtest::impulseAt;
 
 namespace
 {
@@ -46,13 +48,6 @@ struct CoreRig
     TapeEchoCore core;
 };
 
-std::vector<float> impulseAt (size_t at, size_t length, float value = 1.0f)
-{
-    std::vector<float> x (length, 0.0f);
-    x[at] = value;
-    return x;
-}
-
 std::vector<float> minus (const std::vector<float>& a, const std::vector<float>& b)
 {
     std::vector<float> d (a.size());
@@ -61,10 +56,6 @@ std::vector<float> minus (const std::vector<float>& a, const std::vector<float>&
     return d;
 }
 
-float knobAt (int step)
-{
-    return ((float) step + 0.5f) / 255.0f;
-}
 } // namespace
 
 // ------------------------------------------------------------------ tape echo core

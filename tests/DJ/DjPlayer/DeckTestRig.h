@@ -7,8 +7,10 @@
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/IBeatGrid.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerState.h"
+#include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -94,6 +96,37 @@ inline int position (vqxfrm::DjPlayerUnit& deck)
 inline bool playing (vqxfrm::DjPlayerUnit& deck)
 {
     return deck.getPlayState()->playing.load();
+}
+
+// The deck's cue state and its running loop.
+inline vqxfrm::CueState& cues (vqxfrm::DjPlayerUnit& deck)
+{
+    return deck.getCueBehaveDispatcher()->getCueState();
+}
+
+inline const vqxfrm::CuePoint& runningLoop (vqxfrm::DjPlayerUnit& deck)
+{
+    return cues (deck).currentLoop;
+}
+
+// Single-sample clicks every `spacing` samples from sample `first`.
+inline std::vector<float> clickTrack (int spacing, double seconds, int first = 0)
+{
+    std::vector<float> x (static_cast<std::size_t> (seconds * 44100.0), 0.0f);
+    for (auto i = static_cast<std::size_t> (first); i < x.size(); i += static_cast<std::size_t> (spacing))
+        x[i] = 0.8f;
+    return x;
+}
+
+// Sample indexes where the signal rises from silence. A click that falls
+// exactly on a loop's wrap is silenced by the wrap's crossfade, never moved.
+inline std::vector<std::size_t> clicksIn (const std::vector<float>& x, std::size_t from)
+{
+    std::vector<std::size_t> at;
+    for (std::size_t i = std::max<std::size_t> (from, 1); i < x.size(); ++i)
+        if (x[i] > 0.05f && x[i - 1] <= 0.05f)
+            at.push_back (i);
+    return at;
 }
 
 } // namespace decktest

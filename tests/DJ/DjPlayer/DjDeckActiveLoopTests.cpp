@@ -16,17 +16,9 @@
 namespace
 {
 using decktest::DeckRig;
+using decktest::position;
+using decktest::runningLoop;
 using vqxfrm::DjPlayerUnit;
-
-int position (DjPlayerUnit& deck)
-{
-    return deck.getPlayState()->playingPos.load();
-}
-
-const vqxfrm::CuePoint& runningLoop (DjPlayerUnit& deck)
-{
-    return deck.getCueBehaveDispatcher()->getCueState().currentLoop;
-}
 
 int blocksFor (DeckRig& rig, double seconds)
 {

@@ -25,41 +25,14 @@
 namespace
 {
 using decktest::DeckRig;
+using decktest::clickTrack;
+using decktest::clicksIn;
+using decktest::position;
+using decktest::cues;
 using vqxfrm::DjPlayerUnit;
 using Beats = vqxfrm::Fraction<unsigned short>;
 
 constexpr int kBeat = 22050; // one beat at 120 BPM
-
-int position (DjPlayerUnit& deck)
-{
-    return deck.getPlayState()->playingPos.load();
-}
-
-const vqxfrm::CueState& cues (DjPlayerUnit& deck)
-{
-    return deck.getCueBehaveDispatcher()->getCueState();
-}
-
-// Single-sample clicks every `spacing` samples from sample `first`.
-std::vector<float> clickTrack (int spacing, double seconds, int first = 0)
-{
-    std::vector<float> x (static_cast<std::size_t> (seconds * 44100.0), 0.0f);
-    for (auto i = static_cast<std::size_t> (first); i < x.size(); i += static_cast<std::size_t> (spacing))
-        x[i] = 0.8f;
-    return x;
-}
-
-// Where the signal rises from silence. A click that falls exactly on a
-// loop's wrap is silenced by the wrap's crossfade: the tests keep clicks
-// away from the in points.
-std::vector<std::size_t> clicksIn (const std::vector<float>& x, std::size_t from)
-{
-    std::vector<std::size_t> at;
-    for (std::size_t i = std::max<std::size_t> (from, 1); i < x.size(); ++i)
-        if (x[i] > 0.05f && x[i - 1] <= 0.05f)
-            at.push_back (i);
-    return at;
-}
 
 // Loads `path` at `bpm`, with a steady grid of `beats` beats (0: a track
 // without beats, measured at `bpm`).

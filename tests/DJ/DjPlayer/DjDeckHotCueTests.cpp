@@ -24,17 +24,13 @@ namespace
 {
 using decktest::DeckRig;
 using decktest::position;
+using decktest::cues;
 using decktest::playing;
 using testkit::RealtimeGuard;
 using vqxfrm::DjPlayerUnit;
 using Beats = vqxfrm::Fraction<unsigned short>;
 
 constexpr int kNoKey = vqxfrm::IDjPlayerControl::kNoKeyChange;
-
-vqxfrm::CueState& cues (DjPlayerUnit& deck)
-{
-    return deck.getCueBehaveDispatcher()->getCueState();
-}
 
 // The largest step between neighbouring samples.
 float largestStep (const std::vector<float>& x, std::size_t from = 1)

@@ -19,35 +19,13 @@
 namespace
 {
 using decktest::DeckRig;
+using decktest::clickTrack;
+using decktest::clicksIn;
 using decktest::position;
+using decktest::runningLoop;
 using vqxfrm::CueBehavior;
 using vqxfrm::DjPlayerUnit;
 using Beats = vqxfrm::Fraction<unsigned short>;
-
-const vqxfrm::CuePoint& runningLoop (DjPlayerUnit& deck)
-{
-    return deck.getCueBehaveDispatcher()->getCueState().currentLoop;
-}
-
-// Single-sample clicks every `spacing` samples from sample 0.
-std::vector<float> clickTrack (int spacing, double seconds)
-{
-    std::vector<float> x (static_cast<std::size_t> (seconds * 44100.0), 0.0f);
-    for (std::size_t i = 0; i < x.size(); i += static_cast<std::size_t> (spacing))
-        x[i] = 0.8f;
-    return x;
-}
-
-// Sample indexes where the signal rises from silence (a click on a loop's
-// wrap is silenced by the wrap's crossfade, never moved).
-std::vector<std::size_t> clicksIn (const std::vector<float>& x, std::size_t from)
-{
-    std::vector<std::size_t> at;
-    for (std::size_t i = std::max<std::size_t> (from, 1); i < x.size(); ++i)
-        if (x[i] > 0.05f && x[i - 1] <= 0.05f)
-            at.push_back (i);
-    return at;
-}
 
 // Sets the memory cue with a loop given in samples and runs it.
 void setLoop (DeckRig& rig, int in, int out)

@@ -7,18 +7,10 @@
 namespace vqxfrm
 {
 
-namespace
-{
-int sizeOrDefault (int n) noexcept
-{
-    return n > 0 ? n : 512;
-}
-} // namespace
-
 ColorFxDubEcho::ColorFxDubEcho (int samplingRate, int bufferSizeIn)
-    : EffectBase (rateOrDefault (samplingRate), sizeOrDefault (bufferSizeIn), keepTail),
-      coreA (rateOrDefault (samplingRate), sizeOrDefault (bufferSizeIn)),
-      coreB (rateOrDefault (samplingRate), sizeOrDefault (bufferSizeIn)),
+    : EffectBase (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn), keepTail),
+      coreA (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn)),
+      coreB (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn)),
       colorStep (0, 255, kStepMs, (float) rateOrDefault (samplingRate)),
       paramStep (0, 255, kStepMs, (float) rateOrDefault (samplingRate))
 {
@@ -38,7 +30,7 @@ ColorFxDubEcho::ColorFxDubEcho (int samplingRate, int bufferSizeIn)
     coreB.setParameter (DubEchoCore::postFilterType, 1.0f);
     coreB.setParameter (DubEchoCore::preFilterCutoff, 2500.0f);
     coreB.setParameter (DubEchoCore::postFilterCutoff, 12000.0f);
-    const size_t n = (size_t) sizeOrDefault (bufferSizeIn);
+    const size_t n = (size_t) blockSizeOrDefault (bufferSizeIn);
     for (auto* v : { &aLeft, &aRight, &bLeft, &bRight })
         v->assign (n, 0.0f);
 }

@@ -7,17 +7,9 @@
 namespace vqxfrm
 {
 
-namespace
-{
-int sizeOrDefault (int n) noexcept
-{
-    return n > 0 ? n : 512;
-}
-} // namespace
-
 DubEchoCore::DubEchoCore (int samplingRate, int bufferSizeIn)
-    : OffsetSettableEffectBase (rateOrDefault (samplingRate), sizeOrDefault (bufferSizeIn), keepTail),
-      tape (rateOrDefault (samplingRate), sizeOrDefault (bufferSizeIn))
+    : OffsetSettableEffectBase (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn), keepTail),
+      tape (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn))
 {
     inputVolumeParameter.initialiseReal (0.0f, 1.0f, 0.0f, 0.0f);
     delayTimeParameter.initialiseReal (1.0f, 500.0f, 55.0f, 55.0f);

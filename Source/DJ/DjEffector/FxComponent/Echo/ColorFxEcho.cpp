@@ -9,20 +9,16 @@ namespace vqxfrm
 
 namespace
 {
-int sizeOrDefault (int n) noexcept
-{
-    return n < 1 ? 512 : n;
-}
-int stepOf (float v) noexcept
+int echoKnobStep (float v) noexcept
 {
     return v > 0.0f ? (int) (std::min (v, 1.0f) * 255.0f) : 0;
 }
 } // namespace
 
 ColorFxEcho::ColorFxEcho (int samplingRate, int bufferSizeIn)
-    : EffectBase (rateOrDefault (samplingRate), sizeOrDefault (bufferSizeIn), keepTail),
-      coreA (rateOrDefault (samplingRate), sizeOrDefault (bufferSizeIn)),
-      coreB (rateOrDefault (samplingRate), sizeOrDefault (bufferSizeIn)),
+    : EffectBase (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn), keepTail),
+      coreA (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn)),
+      coreB (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn)),
       colorStep (0, 255, kStepMs, (float) rateOrDefault (samplingRate))
 {
     color.initialiseReal (0.0f, 1.0f, 0.5f, 0.5f);
@@ -38,7 +34,7 @@ ColorFxEcho::ColorFxEcho (int samplingRate, int bufferSizeIn)
         core->setParameter (TapeEchoCore::feedbackGain, 0.7f);
         core->setParameter (TapeEchoCore::delayType, 1.0f);
     }
-    const size_t n = (size_t) sizeOrDefault (bufferSizeIn);
+    const size_t n = (size_t) blockSizeOrDefault (bufferSizeIn);
     for (auto* v : { &aLeft, &aRight, &bLeft, &bRight })
         v->assign (n, 0.0f);
     for (auto* ramp : { &inputA, &inputB })
@@ -54,7 +50,7 @@ int ColorFxEcho::knobStep() const noexcept
 {
     float c = 0.5f;
     color.getValue (&c);
-    return stepOf (c);
+    return echoKnobStep (c);
 }
 
 void ColorFxEcho::updateCores() noexcept

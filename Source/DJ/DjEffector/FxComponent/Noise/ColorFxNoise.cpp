@@ -10,10 +10,6 @@ namespace vqxfrm
 
 namespace
 {
-int sizeOrDefault (int n) noexcept
-{
-    return n < 1 ? 512 : n;
-}
 float eighth (float x) noexcept
 {
     x *= x;
@@ -33,7 +29,7 @@ ColorFxNoise::ColorFxNoise (int samplingRate, int bufferSizeIn)
       maxCentreHz (0.45 * rateOrDefault (samplingRate))
 {
     const int r = rateOrDefault (samplingRate);
-    const int n = sizeOrDefault (bufferSizeIn);
+    const int n = blockSizeOrDefault (bufferSizeIn);
     color.initialiseReal (0.0f, 1.0f, 0.5f, 0.5f);
     parameter.initialiseReal (0.0f, 1.0f, 0.5f, 0.5f);
     addParameter (&color);

@@ -8,18 +8,10 @@
 namespace vqxfrm
 {
 
-namespace
-{
-int sizeOrDefault (int n) noexcept
-{
-    return n < 1 ? 512 : n;
-}
-} // namespace
-
 ColorFxReverb::ColorFxReverb (int samplingRate, int bufferSizeIn)
     : EffectBase (rateOrDefault (samplingRate), bufferSizeIn, keepTail),
       colorSteps (0, 255, kStepMs, (float) rateOrDefault (samplingRate)),
-      core (rateOrDefault (samplingRate), sizeOrDefault (bufferSizeIn), *this)
+      core (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn), *this)
 {
     colorKnob.initialiseReal (0.0f, 1.0f, 0.5f, 0.5f);
     paramKnob.initialiseReal (0.0f, 1.0f, 0.5f, 0.5f);
@@ -31,8 +23,8 @@ ColorFxReverb::ColorFxReverb (int samplingRate, int bufferSizeIn)
     colorSteps.reset (127);
     wetInputGain.setSampleRate ((double) rateOrDefault (samplingRate));
     wetInputGain.setValue (0.0f);
-    dryLeft.assign ((size_t) sizeOrDefault (bufferSizeIn), 0.0f);
-    dryRight.assign ((size_t) sizeOrDefault (bufferSizeIn), 0.0f);
+    dryLeft.assign ((size_t) blockSizeOrDefault (bufferSizeIn), 0.0f);
+    dryRight.assign ((size_t) blockSizeOrDefault (bufferSizeIn), 0.0f);
 
     // Room size 10, reverb time 500 ms.
     fillFixedParameters();

@@ -11,7 +11,7 @@ namespace vqxfrm
 namespace
 {
 
-void setCutoff (IirFilter& f, float hz) noexcept
+void setReverbCutoff (IirFilter& f, float hz) noexcept
 {
     f.cutoff = std::clamp (hz, 5.0f, std::max (5.0f, f.nyquist));
     f.calculateCoefficients();
@@ -93,10 +93,10 @@ void NewReverbCore::updateCombParameters() noexcept
 void NewReverbCore::updateFixedParameters() noexcept
 {
     fixed = listener.fixed;
-    setCutoff (inputLowPass, fixed.inputLowPassHz);
-    setCutoff (inputHighPass, fixed.inputHighPassHz);
+    setReverbCutoff (inputLowPass, fixed.inputLowPassHz);
+    setReverbCutoff (inputHighPass, fixed.inputHighPassHz);
     for (auto& f : dampingFilters)
-        setCutoff (f, fixed.dampingHz);
+        setReverbCutoff (f, fixed.dampingHz);
     allPasses[0]->setDelayAndGain (fixed.allPass1DelayMs[0], fixed.allPass1DelayMs[1], fixed.allPass1Gain[0],
                                    fixed.allPass1Gain[1]);
     allPasses[1]->setDelayAndGain (fixed.allPass2DelayMs[0], fixed.allPass2DelayMs[1], fixed.allPass2Gain[0],

@@ -10,7 +10,7 @@ namespace vqxfrm
 
 namespace
 {
-constexpr const char* kPath = "Source/DJ/DjPlayer/Unit/Cue/ActiveLoopBehavior";
+constexpr const char* kActiveLoopPath = "Source/DJ/DjPlayer/Unit/Cue/ActiveLoopBehavior";
 } // namespace
 
 //==============================================================================
@@ -129,11 +129,11 @@ int ActiveLoopBehavior::reqSetPointsAsActiveLoop (IControlClient* clientIn, cons
             && record->getOutPointMs() >= 0)
             list->points.setCueInfo (i, record, false, nullptr);
         else
-            CheckMessage::report (kPath, "reqSetPointsAsActiveLoop");
+            CheckMessage::report (kActiveLoopPath, "reqSetPointsAsActiveLoop");
     }
     if (count > limit)
     {
-        CheckMessage::report (kPath, "reqSetPointsAsActiveLoop");
+        CheckMessage::report (kActiveLoopPath, "reqSetPointsAsActiveLoop");
         return 0;
     }
 
@@ -149,7 +149,7 @@ void ActiveLoopBehavior::doSetPointsAsActiveLoop (IControlClient* clientIn, cons
 {
     if (! ExistenceConfirmable::confirm (list.get()))
     {
-        CheckMessage::report (kPath, "doSetPointsAsActiveLoop");
+        CheckMessage::report (kActiveLoopPath, "doSetPointsAsActiveLoop");
         return;
     }
     const int size = list->points.size();
@@ -163,7 +163,7 @@ void ActiveLoopBehavior::doSetPointsAsActiveLoop (IControlClient* clientIn, cons
     }
     if (! ExistenceConfirmable::confirm (preRenderTask))
     {
-        CheckMessage::report (kPath, "doSetPointsAsActiveLoop");
+        CheckMessage::report (kActiveLoopPath, "doSetPointsAsActiveLoop");
         return;
     }
     preRenderTask->enabled = size > 0;
@@ -179,7 +179,7 @@ void ActiveLoopBehavior::doActiveLoopIfNeeded()
     auto* dispatcher = core.getCueBehaveDispatcher();
     if (! ExistenceConfirmable::confirm (dispatcher))
     {
-        CheckMessage::report (kPath, "doActiveLoopIfNeeded");
+        CheckMessage::report (kActiveLoopPath, "doActiveLoopIfNeeded");
         return;
     }
     auto& cs = dispatcher->getCueState();
@@ -205,7 +205,7 @@ void ActiveLoopBehavior::doActiveLoopIfNeeded()
         auto* list = activeLoops.get();
         if (! ExistenceConfirmable::confirm (list))
         {
-            CheckMessage::report (kPath, "doActiveLoopIfNeeded");
+            CheckMessage::report (kActiveLoopPath, "doActiveLoopIfNeeded");
         }
         else
         {
@@ -256,7 +256,7 @@ void ActiveLoopBehavior::onJumpedOrWarped()
     auto* dispatcher = core.getCueBehaveDispatcher();
     if (! ExistenceConfirmable::confirm (&playerState) || ! ExistenceConfirmable::confirm (dispatcher))
     {
-        CheckMessage::report (kPath, "execute");
+        CheckMessage::report (kActiveLoopPath, "execute");
         return;
     }
     // A jump never counts as a crossing.

@@ -7,18 +7,10 @@
 namespace vqxfrm
 {
 
-namespace
-{
-int sizeOrDefault (int n) noexcept
-{
-    return n > 0 ? n : 512;
-}
-} // namespace
-
 TapeEchoCore::TapeEchoCore (int samplingRate, int bufferSizeIn)
-    : OffsetSettableEffectBase (rateOrDefault (samplingRate), sizeOrDefault (bufferSizeIn), keepTail),
+    : OffsetSettableEffectBase (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn), keepTail),
       rate (rateOrDefault (samplingRate)),
-      maxBlock (sizeOrDefault (bufferSizeIn)), delaySamples (500.0f * (float) rate * 0.001f)
+      maxBlock (blockSizeOrDefault (bufferSizeIn)), delaySamples (500.0f * (float) rate * 0.001f)
 {
     delayTimeParameter.initialiseReal (0.16666667f, kMaxDelayMs, 500.0f, 500.0f);
     smoothingParameter.initialiseReal (0.1f, 3000.0f, 3.3f, 3.3f);
@@ -126,7 +118,7 @@ int TapeEchoCore::onSamplingRateChanged (int newRate, int)
 
 int TapeEchoCore::onBufferSizeChanged (int maxFrames)
 {
-    maxBlock = sizeOrDefault (maxFrames);
+    maxBlock = blockSizeOrDefault (maxFrames);
     rebuildLine();
     line->reset();
     refreshCore();
