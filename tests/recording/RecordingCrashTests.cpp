@@ -34,9 +34,10 @@ juce::File writeTrack (const testkit::TemporaryFolder& folder)
     return file;
 }
 
-// Starts djmix recording `record` in real time and kills it five seconds
-// after the recording file appeared.
-bool recordAndKill (const juce::File& script, const juce::File& out, const juce::File& record)
+// Starts djmix recording `record` in real time and kills it once the
+// recording file has grown to `bytes` (on a loaded machine the render can
+// fall behind real time, so the test waits for the data rather than a time).
+bool recordAndKill (const juce::File& script, const juce::File& out, const juce::File& record, juce::int64 bytes)
 {
     juce::ChildProcess child;
     if (! child.start (juce::StringArray { DJMIX_PATH, script.getFullPathName(), out.getFullPathName(), "--length-ms",
@@ -47,7 +48,8 @@ bool recordAndKill (const juce::File& script, const juce::File& out, const juce:
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     if (! record.exists())
         return false;
-    std::this_thread::sleep_for (std::chrono::seconds (5));
+    for (int i = 0; i < 12000 && record.getSize() < bytes && child.isRunning(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
     const bool killed = child.isRunning() && child.kill();
     child.waitForProcessToFinish (10000);
     return killed;
@@ -93,7 +95,8 @@ TEST (RecordingCrash, AKilledRecordingLeavesWhatWasFlushed)
     ASSERT_EQ (mix.getNumSamples(), 8 * kCrashRate);
 
     const auto wav = folder.file ("killed.wav");
-    ASSERT_TRUE (recordAndKill (script, folder.file ("never.wav"), wav));
+    // 16-bit stereo: 4.5 s of flushed frames.
+    ASSERT_TRUE (recordAndKill (script, folder.file ("never.wav"), wav, 44 + (juce::int64) (4.5 * kCrashRate) * 4));
 
     const auto viaSndfile = readWithSndfile (wav);
     ASSERT_TRUE (viaSndfile.opened);
@@ -113,7 +116,8 @@ TEST (RecordingCrash, AKilledRecordingLeavesWhatWasFlushed)
     EXPECT_LE (largest, 1.0f / 32768.0f);
 
     const auto aac = folder.file ("killed.m4a");
-    ASSERT_TRUE (recordAndKill (script, folder.file ("never2.wav"), aac));
+    // 192 kb/s: about 4.8 s of flushed fragments.
+    ASSERT_TRUE (recordAndKill (script, folder.file ("never2.wav"), aac, (juce::int64) (4.8 * 24000)));
     const auto decoded = decodeAac (aac);
     ASSERT_TRUE (decoded.opened);
     EXPECT_GE (decoded.left.size(), 4u * kCrashRate);

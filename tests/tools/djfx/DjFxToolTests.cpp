@@ -71,7 +71,7 @@ TEST (DjFxTool, RefusesBadArgumentsAndEffectsNotBuilt)
     writeWav (in, std::vector<float> (4410, 0.0f));
     EXPECT_EQ (djfx ({ in.getFullPathName(), out.getFullPathName(), "--effect", "1", "--beat", "0/4" }).exitCode, 2);
     EXPECT_EQ (djfx ({ in.getFullPathName(), out.getFullPathName(), "--effect", "99" }).exitCode, 2);
-    EXPECT_EQ (djfx ({ in.getFullPathName(), out.getFullPathName(), "--effect", "1", "--layer", "colour" }).exitCode, 1);
+    EXPECT_EQ (djfx ({ in.getFullPathName(), out.getFullPathName(), "--effect", "4", "--layer", "colour" }).exitCode, 1);
     EXPECT_EQ (djfx ({ folder.file ("missing.wav").getFullPathName(), out.getFullPathName(), "--effect", "1" }).exitCode, 1);
     EXPECT_FALSE (out.existsAsFile());
 }
