@@ -12,13 +12,13 @@ namespace vqxfrm
 namespace
 {
 
-struct Spec
+struct KnobLaw
 {
     const char* name;
     float value, minimum, maximum;
 };
 
-const Spec kSpecs[SpaceCore::numParameters] = {
+const KnobLaw kKnobLaws[SpaceCore::numParameters] = {
     { "Input Gain", 0.0f, 0.0f, 1.0f },
     { "Monoral Gain", 0.0f, 0.0f, 1.0f },
     { "Input LPF Cutoff", 50.0f, 50.0f, 10000.0f },
@@ -59,8 +59,8 @@ SpaceCore::SpaceCore (int samplingRate, int blockSizeIn)
     const int block = std::max (blockSizeIn, 1);
     for (int i = 0; i < numParameters; ++i)
     {
-        auto p = std::make_unique<LinearParameter> (kSpecs[i].name, "", "", i, Parameter::realKind);
-        p->initialiseReal (kSpecs[i].minimum, kSpecs[i].maximum, kSpecs[i].value, kSpecs[i].value);
+        auto p = std::make_unique<LinearParameter> (kKnobLaws[i].name, "", "", i, Parameter::realKind);
+        p->initialiseReal (kKnobLaws[i].minimum, kKnobLaws[i].maximum, kKnobLaws[i].value, kKnobLaws[i].value);
         parameterList.push_back (p.get());
         owned.push_back (std::move (p));
     }
