@@ -1,6 +1,7 @@
 #include "MixRenderer.h"
 
 #include "Source/Audio/AudioGraph/AudioGraphConnectedToDevice.h"
+#include "Source/AudioWorkstation/MultiTrackPlayer/Unit/MultiTrackPlayerUnit.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/mixer/DjMixerUnit.h"
 #include "Source/Platform/AudioSession/ScriptedAudioSession.h"
@@ -46,8 +47,8 @@ bool DirectMixRenderer::renderBlock (float* left, float* right)
 }
 
 //==============================================================================
-// The decks into the mixer's deck inputs, one mixer output pair to the
-// device.
+// The decks into the mixer's deck inputs, the sampler into its sampler
+// input, one mixer output pair to the device.
 class OfflineMixRenderer::DeckGraph : public AudioGraphConnectedToDevice
 {
 public:
@@ -60,6 +61,14 @@ public:
             deckNodes[i] = addNode (std::make_unique<DjPlayerUnit> (config));
             decks[i] = static_cast<DjPlayerUnit*> (deckNodes[i]->getProcessor());
         }
+        // The DJ system's sampler, with room for a few clips per track so
+        // that scripts can switch slots.
+        MultiTrackPlayerConfig samplerConfig;
+        samplerConfig.numSlots = kSamplerSlots;
+        auto samplerUnit = std::make_unique<MultiTrackPlayerUnit> (samplerConfig, nullptr);
+        samplerUnit->initialize();
+        sampler = samplerUnit.get();
+        samplerNode = addNode (std::move (samplerUnit));
         auto unit = createDjMixerUnit();
         mixer = unit.get();
         mixerNode = addNode (std::move (unit));
@@ -77,17 +86,31 @@ public:
         for (int i = 0; i < kDecks; ++i)
             for (int channel = 0; channel < 2; ++channel)
                 addConnection ({ { deckNodes[i]->nodeID, channel }, { mixerNode->nodeID, 2 * i + channel } });
+        // The mixer takes the sampler's master-out pairs 1 and 2, then its
+        // cue pair.
+        const IMultiTrackPlayer::ChannelPair samplerPairs[] = { sampler->getMasterOutChannelIndex (0),
+                                                                 sampler->getMasterOutChannelIndex (1),
+                                                                 sampler->getMonitorCueChannelIndex() };
+        for (int pair = 0; pair < 3; ++pair)
+        {
+            const int input = 2 * kDecks + 2 * pair;
+            addConnection ({ { samplerNode->nodeID, samplerPairs[pair].first }, { mixerNode->nodeID, input } });
+            addConnection ({ { samplerNode->nodeID, samplerPairs[pair].second }, { mixerNode->nodeID, input + 1 } });
+        }
         for (int channel = 0; channel < 2; ++channel)
             addConnection ({ { mixerNode->nodeID, 2 * outputPair + channel }, { outputNode->nodeID, channel } });
     }
 
     DjPlayerUnit* decks[kDecks] = { nullptr, nullptr };
     DjMixerUnit* mixer = nullptr;
+    MultiTrackPlayerUnit* sampler = nullptr;
+    static constexpr int kSamplerSlots = 8;
 
 private:
     const int outputPair;
     Node::Ptr outputNode;
     Node::Ptr deckNodes[kDecks];
+    Node::Ptr samplerNode;
     Node::Ptr mixerNode;
 };
 
@@ -105,6 +128,7 @@ OfflineMixRenderer::OfflineMixRenderer (const DjPlayerConfig& config, int frames
     for (int i = 0; i < kDecks; ++i)
         decks[i] = graph->decks[i];
     mixer = graph->mixer;
+    sampler = graph->sampler;
     graph->connectToDevice();
 
     if (graph->getDeviceManager() == nullptr || graph->getDeviceManager()->getCurrentAudioDevice() == nullptr)
@@ -113,6 +137,18 @@ OfflineMixRenderer::OfflineMixRenderer (const DjPlayerConfig& config, int frames
         error = graph->getFixedRateWrapper()->getLastError();
     else if ((output = units->getCurrentUnit()) == nullptr)
         error = "the output unit was not created";
+    else if (! preRoll())
+        error = "the device does not render";
+}
+
+// A running engine has rendered blocks before any command reaches it: the
+// sampler's tracks, for one, install their clip sources in their first
+// block. One silent block is rendered and dropped so that commands at time
+// 0 meet the engine in that state.
+bool OfflineMixRenderer::preRoll()
+{
+    std::vector<float> left (static_cast<std::size_t> (blockFrames)), right (static_cast<std::size_t> (blockFrames));
+    return renderBlock (left.data(), right.data());
 }
 
 OfflineMixRenderer::~OfflineMixRenderer()

@@ -20,6 +20,7 @@ namespace vqxfrm
 {
 
 class DjMixerUnit;
+class MultiTrackPlayerUnit;
 
 // The mixer output pair a renderer plays: the master (mixer outputs 0/1),
 // the headphones (2/3) or the recorder feed, the master before its volume
@@ -48,6 +49,8 @@ public:
     virtual DjPlayerUnit& getDeck (int index) = 0;
     // The mixer the decks play through; null when they are summed directly.
     virtual DjMixerUnit* getMixer() { return nullptr; }
+    // The sampler on the mixer's sampler input; null without a mixer.
+    virtual MultiTrackPlayerUnit* getSampler() { return nullptr; }
     // One block, getBlockFrames() samples per channel. False when the
     // renderer cannot render.
     virtual bool renderBlock (float* left, float* right) = 0;
@@ -73,8 +76,9 @@ private:
 
 // The decks and the DJ mixer as nodes of the engine's audio graph on the
 // offline output device at 44,100 Hz, wired as the DJ system wires them:
-// deck d into mixer inputs 2d/2d+1; one mixer output pair (`out`) goes to the
-// device's 16-bit frames. One may exist in a process, once (the device
+// deck d into mixer inputs 2d/2d+1, the sampler's two master-out pairs and
+// its cue pair into the six inputs after the decks'; one mixer output pair
+// (`out`) goes to the device's 16-bit frames. One may exist in a process, once (the device
 // manager is process-wide).
 class OfflineMixRenderer : public MixRenderer
 {
@@ -88,10 +92,13 @@ public:
     int getBlockFrames() const override { return blockFrames; }
     DjPlayerUnit& getDeck (int index) override { return *decks[static_cast<std::size_t> (index)]; }
     DjMixerUnit* getMixer() override { return mixer; }
+    MultiTrackPlayerUnit* getSampler() override { return sampler; }
     bool renderBlock (float* left, float* right) override;
 
 private:
     class DeckGraph;
+
+    bool preRoll();
 
     const int blockFrames;
     juce::String error;
@@ -100,6 +107,7 @@ private:
     std::unique_ptr<DeckGraph> graph;
     DjPlayerUnit* decks[kDecks] = { nullptr, nullptr };
     DjMixerUnit* mixer = nullptr;
+    MultiTrackPlayerUnit* sampler = nullptr;
     platform::OfflineAudioUnit* output = nullptr;
     std::vector<std::int16_t> frames;
 };

@@ -1,9 +1,11 @@
 #include "MixRunner.h"
 
 #include "MixerCommands.h"
+#include "SamplerCommands.h"
 
 #include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_TimeStretchFGPR.h"
 #include "Source/Audio/Messaging/AudioThreadCallbacker.h"
+#include "Source/AudioWorkstation/MultiTrackPlayer/Unit/MultiTrackPlayerUnit.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 
@@ -35,6 +37,22 @@ bool deckSounds (DjPlayerUnit& deck)
     return state.playing.load() && length > 0 && state.playingPos.load() < length - 1;
 }
 
+// The sampler tracks that play, one status each.
+template <typename Visit>
+void forEachPlayingClipTrack (MultiTrackPlayerUnit* sampler, Visit&& visit)
+{
+    if (sampler == nullptr)
+        return;
+    for (int i = 0; i < sampler->getNumClipTracks(); ++i)
+    {
+        ClipTrackStatus status;
+        auto* track = sampler->getTrack (i);
+        track->getTrackStatus (status);
+        if (status.playing)
+            visit (*track, status);
+    }
+}
+
 dsp::TimeStretchFGPR* stretchWorker (DjPlayerUnit& deck)
 {
     auto* engines = deck.getCore().getStretchableSource().getEngineSet();
@@ -54,7 +72,9 @@ bool MixRunner::anyDeckSounds()
     for (int i = 0; i < MixRenderer::kDecks; ++i)
         if (deckSounds (renderer.getDeck (i)))
             return true;
-    return false;
+    bool clipPlays = false;
+    forEachPlayingClipTrack (renderer.getSampler(), [&] (ClipTrackPlayerUnit&, const ClipTrackStatus&) { clipPlays = true; });
+    return clipPlays;
 }
 
 bool MixRunner::waitForBuffering (std::string& error)
@@ -90,7 +110,33 @@ bool MixRunner::waitForBuffering (std::string& error)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     }
-    return true;
+    return waitForClipBuffering (error);
+}
+
+bool MixRunner::waitForClipBuffering (std::string& error)
+{
+    bool ready = true;
+    forEachPlayingClipTrack (renderer.getSampler(), [&] (ClipTrackPlayerUnit& track, const ClipTrackStatus& status) {
+        auto* source = track.getClipPlayer().getMultiSlotSource();
+        if (! ready || source == nullptr || status.length <= 0)
+            return;
+        const int last = status.length - 1;
+        const int position = std::clamp (status.position, 0, last);
+        const int ahead = std::min (position + 2 * renderer.getBlockFrames(), last);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (kBufferingTimeoutMs);
+        while (! source->isReady (position, false) || ! source->isReady (ahead, false))
+        {
+            source->prepareSpecifiedPos (position, false, 0, 0);
+            if (std::chrono::steady_clock::now() > until)
+            {
+                error = "buffering a clip did not keep up";
+                ready = false;
+                return;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+    return ready;
 }
 
 void MixRunner::waitForStretchWorkers()
@@ -116,6 +162,10 @@ void MixRunner::deliverNotifications()
         delivered[i] = callbacker;
         callbacker->timerCallback();
     }
+    if (auto* sampler = renderer.getSampler())
+        if (auto* callbacker = sampler->getAudioThreadCallbacker();
+            callbacker != nullptr && std::find (std::begin (delivered), std::end (delivered), callbacker) == std::end (delivered))
+            callbacker->timerCallback();
 }
 
 bool MixRunner::run (const MixScript& script, double lengthMs, const Sink& sink, std::string& error)
@@ -146,9 +196,9 @@ bool MixRunner::run (const MixScript& script, double lengthMs, const Sink& sink,
         while (next < script.commands.size() && script.commands[next].timeMs * samplesPerMs <= static_cast<double> (start) + 1e-9)
         {
             const auto& command = script.commands[next++];
-            const bool applied = command.mixerEntry != nullptr
-                                   ? applyMixerCommand (command, renderer.getMixer(), error)
-                                   : applyMixCommand (command, renderer.getDeck (command.deck), error);
+            const bool applied = command.mixerEntry != nullptr     ? applyMixerCommand (command, renderer.getMixer(), error)
+                               : command.samplerEntry != nullptr ? applySamplerCommand (command, renderer.getSampler(), error)
+                                                                 : applyMixCommand (command, renderer.getDeck (command.deck), error);
             if (! applied)
                 return false;
         }

@@ -31,7 +31,8 @@ public:
     // Called after each block (for tests that watch the decks).
     std::function<void (std::int64_t block)> afterBlock;
 
-    // Waits until every deck that sounds can read what its next block needs.
+    // Waits until every deck that sounds, and every playing sampler track,
+    // can read what its next block needs.
     bool waitForBuffering (std::string& error);
     // Waits until the decks' master-tempo workers have caught up.
     void waitForStretchWorkers();
@@ -45,7 +46,10 @@ public:
     static constexpr double kLongestMixMs = 3600000.0;
 
 private:
+    // A deck or a sampler track still sounds.
     bool anyDeckSounds();
+    // Waits until every playing sampler track can read its next blocks.
+    bool waitForClipBuffering (std::string& error);
 
     MixRenderer& renderer;
 };

@@ -1,6 +1,7 @@
 #include "MixScript.h"
 
 #include "MixerCommands.h"
+#include "SamplerCommands.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
@@ -568,12 +569,18 @@ std::string parseLine (const std::string& line, MixCommand& command)
             mixerWords.push_back (word);
         return parseMixerCommand (mixerWords, command);
     }
+    if (target == "sampler")
+    {
+        std::string remainder;
+        std::getline (words, remainder);
+        return parseSamplerCommand (name + remainder, command);
+    }
     if (target == "deck1")
         command.deck = 0;
     else if (target == "deck2")
         command.deck = 1;
     else
-        return "bad target \"" + target + "\" (deck1, deck2 or mixer)";
+        return "bad target \"" + target + "\" (deck1, deck2, mixer or sampler)";
 
     const auto found = std::find_if (std::begin (kCommands), std::end (kCommands),
                                      [&] (const MixCommandEntry& entry) { return name == entry.name; });
@@ -707,7 +714,7 @@ MixScript parseMixScript (const std::string& text)
 
 std::string mixScriptHelp()
 {
-    std::string help = "Script lines: TIME_MS TARGET COMMAND ARGS (TARGET deck1, deck2 or mixer; '#' starts a comment line).\n"
+    std::string help = "Script lines: TIME_MS TARGET COMMAND ARGS (TARGET deck1, deck2, mixer or sampler; '#' starts a comment line).\n"
                        "A command runs before the first block that starts at or after its time.\nDeck commands:\n";
     for (const auto& entry : kCommands)
     {
@@ -715,7 +722,7 @@ std::string mixScriptHelp()
         head.resize (std::max<std::size_t> (head.size() + 2, 34), ' ');
         help += head + entry.help + "\n";
     }
-    return help + mixerScriptHelp();
+    return help + mixerScriptHelp() + samplerScriptHelp();
 }
 
 bool applyMixCommand (const MixCommand& command, DjPlayerUnit& deck, std::string& error)

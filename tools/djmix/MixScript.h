@@ -9,9 +9,10 @@ namespace vqxfrm
 class DjPlayerUnit;
 struct MixCommandEntry;
 struct MixerCommandEntry;
+struct SamplerCommandEntry;
 
 // One line of a mix script: `TIME_MS TARGET COMMAND ARGS`, TARGET a deck
-// (entry set) or the mixer (mixerEntry set).
+// (entry set), the mixer (mixerEntry set) or the sampler (samplerEntry set).
 struct MixCommand
 {
     int line = 0;
@@ -19,6 +20,7 @@ struct MixCommand
     int deck = 0; // 0 for deck1, 1 for deck2 (also the mixer channel)
     const MixCommandEntry* entry = nullptr;
     const MixerCommandEntry* mixerEntry = nullptr;
+    const SamplerCommandEntry* samplerEntry = nullptr;
     std::string text;            // a path argument
     double values[3] = { 0, 0, 0 }; // numeric arguments
     int switchValue = 0;         // on|off (1|0), toggle 2

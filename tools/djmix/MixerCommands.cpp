@@ -89,7 +89,7 @@ const MixerCommandEntry kMixerCommands[] = {
     { "mastervolume", { A::onOff }, "on|off", "the master volume stage (off: unity gain)", masterVolumeStage },
     { "outputmute", { A::onOff }, "on|off", "mute the master and headphone outputs",
       [] (DjMixerUnit& m, const MixCommand& c) { return m.setOutputMute (on (c)); } },
-    { "samplervolume", { A::position }, "X", "sampler volume 0..1 (djmix has no sampler: silent either way)",
+    { "samplervolume", { A::position }, "X", "the mixer's sampler channel volume 0..1",
       [] (DjMixerUnit& m, const MixCommand& c) { return m.setSamplerVolume (value (c, 0)); } },
     { "samplercue", { A::onOff }, "on|off", "the sampler on the headphones",
       [] (DjMixerUnit& m, const MixCommand& c) { return m.setSamplerCue (on (c)); } },

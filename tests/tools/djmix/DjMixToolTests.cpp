@@ -53,7 +53,8 @@ TEST (DjMixTool, HelpListsEveryCommand)
         EXPECT_NE (result.output.find (std::string ("  ") + command), std::string::npos) << command;
     for (const char* command : { "mixer", "trim", "digitaltrim", "trimgain", "eq", "eqmode", "fader", "fadercurve",
                                  "xfader", "xfadercurve", "assign", "mute", "cue", "mastercue", "hpmix", "hplevel",
-                                 "master", "mastervolume", "outputmute", "samplervolume", "samplercue" })
+                                 "master", "mastervolume", "outputmute", "samplervolume", "samplercue", "launch",
+                                 "forcestop", "switch", "route" })
         EXPECT_NE (result.output.find (std::string ("  ") + command + " "), std::string::npos) << command;
     EXPECT_NE (result.output.find ("--out"), std::string::npos);
 }
@@ -92,6 +93,13 @@ TEST (DjMixTool, ABadLineFailsWithItsNumber)
         { "0 mixer trim deck1\n", "line 1" },
         { "0 mixer eqmode 1.5\n", "line 1" },
         { "0 mixer wobble 1\n", "line 1" },
+        { "0 sampler launch\n", "line 1: usage" },
+        { "0 sampler route 1 3\n", "line 1: usage" },
+        { "0 sampler mode 1 1 forever\n", "line 1: usage" },
+        { "0 sampler spin 1\n", "line 1: unknown sampler command" },
+        { "0 sampler launch 17\n", "line 1: the sampler has no track 17" },
+        { "0 sampler switch 1 9\n", "line 1: the sampler's tracks have no slot 9" },
+        { "0 sampler load 1 1 missing.wav\n", "line 1: no reader opens missing.wav" },
         // A fresh mixer is already on: the mixer refuses, and says so.
         { "0 deck1 play\n0 mixer mixer on\n", "line 2: the mixer refused mixer" },
     };
@@ -330,4 +338,82 @@ TEST (DjMixTool, MixerOffPutsDeckTwoOnTheHeadphonePairAndOnRestores)
     ASSERT_EQ (master.run.exitCode, 0) << master.run.output;
     EXPECT_LT (toneDb (master.audio, 900, 1500, 440.0), -90.0);
     EXPECT_NEAR (toneDb (master.audio, 900, 1500, 1000.0), toneDb (master.audio, 150, 300, 1000.0), 0.05);
+}
+
+// The sampler's clips through the mixer's sampler channel: launched, switched
+// to another slot, routed between its master-out pairs, heard on the
+// headphones through the channel's cue.
+class DjMixSampler : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        low = pagingtest::writeTrack (folder, "low.wav", pagingtest::FileKind::wav, kRate,
+                                      pagingtest::sineSamples (kRate / 2, kRate, 440.0, 0.3));
+        high = pagingtest::writeTrack (folder, "high.wav", pagingtest::FileKind::wav, kRate,
+                                       pagingtest::sineSamples (kRate / 2, kRate, 1000.0, 0.3));
+    }
+
+    juce::AudioBuffer<float> mix (const juce::String& script, const juce::StringArray& options = {})
+    {
+        const auto out = folder.file ("mix.wav");
+        juce::StringArray arguments { writeScript (folder, script).getFullPathName(), out.getFullPathName() };
+        arguments.addArray (options);
+        const auto result = runDjmix (arguments);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        double rate = 0;
+        return readWav (out, rate);
+    }
+
+    testfiles::TempFolder folder;
+    juce::File low, high;
+};
+
+TEST_F (DjMixSampler, ALaunchedClipPlaysAndASwitchPlaysTheOtherSlot)
+{
+    const auto audio = mix ("0 sampler load 1 1 " + low.getFullPathName() + "\n"
+                            "0 sampler load 1 2 " + high.getFullPathName() + "\n"
+                            "100 sampler launch 1\n"
+                            "1000 sampler switch 1 2\n");
+    // Without a length the mix ends when the second clip has played out.
+    EXPECT_GE (audio.getNumSamples(), kRate + kRate / 2);
+    EXPECT_LE (audio.getNumSamples(), kRate + kRate / 2 + 4 * 512);
+    ASSERT_GT (audio.getNumSamples(), kRate + 8192);
+    const float* left = audio.getReadPointer (0);
+    EXPECT_LT (testkit::rmsDb (left, 4410), -90.0);
+    EXPECT_NEAR (testkit::peakFrequency (left + 6000, 8192, kRate), 440.0, 5.0);
+    // The one-shot has ended before the switch: silence between.
+    EXPECT_LT (testkit::rmsDb (left + 28000, 8192), -90.0);
+    EXPECT_NEAR (testkit::peakFrequency (left + kRate + 1024, 8192, kRate), 1000.0, 5.0);
+}
+
+TEST_F (DjMixSampler, RoutingCueAndVolumeReachTheirOutputs)
+{
+    const auto clip = "0 sampler load 1 1 " + low.getFullPathName() + "\n0 sampler launch 1\n";
+    const struct
+    {
+        const char* lines;
+        const char* out;
+        bool heard;
+    } cases[] = {
+        { "", "master", true },
+        // The mixer's sampler channel mixes the sampler's first pair.
+        { "0 sampler route 1 2\n", "master", false },
+        { "0 sampler route 1 2\n10 sampler route 1 1\n", "master", true },
+        { "0 sampler volume 0\n", "master", false },
+        { "0 mixer samplervolume 0\n", "master", false },
+        { "", "headphones", false },
+        // The mixer's sampler cue sends its channel to the headphones.
+        { "0 mixer samplercue on\n", "headphones", true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto audio = mix (juce::String (c.lines) + clip, { "--out", c.out, "--length-ms", "400" });
+        ASSERT_EQ (audio.getNumSamples(), 17640) << c.lines << c.out;
+        const double level = testkit::rmsDb (audio.getReadPointer (0) + 4096, 8192);
+        if (c.heard)
+            EXPECT_GT (level, -40.0) << c.lines << c.out;
+        else
+            EXPECT_LT (level, -90.0) << c.lines << c.out;
+    }
 }
