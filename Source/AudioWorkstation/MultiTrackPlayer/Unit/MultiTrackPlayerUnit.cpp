@@ -105,11 +105,13 @@ void MultiTrackPlayerUnit::initialize()
     std::vector<juce::AudioProcessorGraph::NodeID> groupNodes;
     for (int pair = 0; pair < config.numMasterOutPairs; ++pair)
     {
+        // Kept only once the graph owns it: a refused node is deleted.
         auto group = std::make_unique<ChannelRoutingGroup> (pair, config.masterOutGain);
-        groups.push_back (group.get());
+        auto* groupPointer = group.get();
         const auto node = graph.addNode (std::move (group), {}, Update::async);
         if (node == nullptr)
             return refused();
+        groups.push_back (groupPointer);
         groupNodes.push_back (node->nodeID);
         if (! connect (node->nodeID, 0, output->nodeID, 2 * pair + 2)
             || ! connect (node->nodeID, 1, output->nodeID, 2 * pair + 3))
@@ -120,10 +122,12 @@ void MultiTrackPlayerUnit::initialize()
     {
         auto track = std::make_unique<ClipTrackPlayerUnit> (config, &clock, &quantizePolicy);
         auto* trackPointer = track.get();
+        const auto node = graph.addNode (std::move (track), {}, Update::async);
+        if (node == nullptr)
+            return refused();
         tracks.push_back (trackPointer);
         monitorCue->addInputChannel (trackPointer, 2 * t, 2 * t + 1);
-        const auto node = graph.addNode (std::move (track), {}, Update::async);
-        if (node == nullptr || ! connect (node->nodeID, 0, cueNode->nodeID, 2 * t)
+        if (! connect (node->nodeID, 0, cueNode->nodeID, 2 * t)
             || ! connect (node->nodeID, 1, cueNode->nodeID, 2 * t + 1))
             return refused();
         for (std::size_t g = 0; g < groups.size(); ++g)
