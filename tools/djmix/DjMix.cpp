@@ -1,12 +1,12 @@
 // djmix SCRIPT OUT.wav [--block FRAMES] [--length-ms MS] [--out PAIR]
 //       [--record FILE] [--realtime]
 //
-// Plays a script of timed deck and mixer commands on the two decks and the
-// DJ mixer in the engine's audio graph on the offline output device at
+// Plays a script of timed deck, mixer and sampler commands on the two decks,
+// the sampler and the DJ mixer in the engine's audio graph on the offline output device at
 // 44,100 Hz and writes what the device played as a 16-bit stereo WAV file:
 // the mixer's master output, its headphone output or its recorder feed
 // (--out master|headphones|recorder). Without --length-ms it renders until
-// every command has run and no deck sounds. With --record FILE the written
+// every command has run and no deck or sampler track sounds. With --record FILE the written
 // pair also goes through the recorder node, as the engine records it (gain
 // 1.0, limiter, REC thread), into FILE: AAC in MPEG-4 for ".m4a" and ".mp4",
 // 16-bit WAV otherwise. With --realtime the blocks are rendered no faster
@@ -195,8 +195,8 @@ int mix (const std::string& scriptPath, const std::string& outputPath, int block
 
 int main (int argc, char* argv[])
 {
-    CLI::App app ("Plays a script of timed deck and mixer commands on two decks and the DJ mixer and writes the mix as "
-                  "a WAV file.",
+    CLI::App app ("Plays a script of timed deck, mixer and sampler commands on two decks, the sampler and the DJ mixer "
+                  "and writes the mix as a WAV file.",
                   "djmix");
     std::string scriptPath, outputPath;
     int block = 512;

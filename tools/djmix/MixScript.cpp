@@ -714,15 +714,11 @@ MixScript parseMixScript (const std::string& text)
 
 std::string mixScriptHelp()
 {
-    std::string help = "Script lines: TIME_MS TARGET COMMAND ARGS (TARGET deck1, deck2, mixer or sampler; '#' starts a comment line).\n"
-                       "A command runs before the first block that starts at or after its time.\nDeck commands:\n";
-    for (const auto& entry : kCommands)
-    {
-        std::string head = std::string ("  ") + entry.name + (entry.usage[0] != '\0' ? " " : "") + entry.usage;
-        head.resize (std::max<std::size_t> (head.size() + 2, 34), ' ');
-        help += head + entry.help + "\n";
-    }
-    return help + mixerScriptHelp() + samplerScriptHelp();
+    return commandTableHelp ("Script lines: TIME_MS TARGET COMMAND ARGS (TARGET deck1, deck2, mixer or sampler; '#' starts "
+                             "a comment line).\nA command runs before the first block that starts at or after its time.\n"
+                             "Deck commands:\n",
+                             kCommands)
+         + mixerScriptHelp() + samplerScriptHelp();
 }
 
 bool applyMixCommand (const MixCommand& command, DjPlayerUnit& deck, std::string& error)

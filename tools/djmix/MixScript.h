@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,21 @@ MixScript parseMixScript (const std::string& text);
 
 // The commands and their arguments, one per line, for --help.
 std::string mixScriptHelp();
+
+// --help's lines for one command table: the heading, then each entry's name
+// and usage in a column, followed by its help text.
+template <typename Entries>
+std::string commandTableHelp (const std::string& heading, const Entries& entries)
+{
+    std::string help = heading;
+    for (const auto& entry : entries)
+    {
+        std::string head = std::string ("  ") + entry.name + (entry.usage[0] != '\0' ? " " : "") + entry.usage;
+        head.resize (std::max<std::size_t> (head.size() + 2, 34), ' ');
+        help += head + entry.help + "\n";
+    }
+    return help;
+}
 
 // Carries out one command on its deck, between blocks, on the rendering
 // thread. False with a reason when it cannot (a track that does not open).

@@ -184,14 +184,8 @@ std::string parseMixerCommand (const std::vector<std::string>& words, MixCommand
 
 std::string mixerScriptHelp()
 {
-    std::string help = "Mixer commands (TARGET mixer; deck1 and deck2 are the mixer's channels 1 and 2):\n";
-    for (const auto& entry : kMixerCommands)
-    {
-        std::string head = std::string ("  ") + entry.name + " " + entry.usage;
-        head.resize (std::max<std::size_t> (head.size() + 2, 34), ' ');
-        help += head + entry.help + "\n";
-    }
-    return help;
+    return commandTableHelp ("Mixer commands (TARGET mixer; deck1 and deck2 are the mixer's channels 1 and 2):\n",
+                             kMixerCommands);
 }
 
 bool applyMixerCommand (const MixCommand& command, DjMixerUnit* mixer, std::string& error)

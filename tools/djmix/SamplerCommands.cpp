@@ -98,32 +98,21 @@ bool setMode (MultiTrackPlayerUnit& sampler, const MixCommand& c, std::string& e
     return false;
 }
 
-bool launch (MultiTrackPlayerUnit& sampler, const MixCommand& c, std::string& error)
+// A command that only tells its track something.
+template <void (*tell) (IClipTrackPlayer&, const MixCommand&)>
+bool onTrack (MultiTrackPlayerUnit& sampler, const MixCommand& c, std::string& error)
 {
     auto* track = trackFor (sampler, c, error);
     if (track == nullptr)
         return false;
-    track->launchClip (1.0f, -1, false, 0);
+    tell (*track, c);
     return true;
 }
 
-bool stop (MultiTrackPlayerUnit& sampler, const MixCommand& c, std::string& error)
-{
-    auto* track = trackFor (sampler, c, error);
-    if (track == nullptr)
-        return false;
-    track->stopClip (false, false);
-    return true;
-}
-
-bool forceStop (MultiTrackPlayerUnit& sampler, const MixCommand& c, std::string& error)
-{
-    auto* track = trackFor (sampler, c, error);
-    if (track == nullptr)
-        return false;
-    track->stopClip (true, false);
-    return true;
-}
+void launch (IClipTrackPlayer& track, const MixCommand&) { track.launchClip (1.0f, -1, false, 0); }
+void stop (IClipTrackPlayer& track, const MixCommand&) { track.stopClip (false, false); }
+void forceStop (IClipTrackPlayer& track, const MixCommand&) { track.stopClip (true, false); }
+void cue (IClipTrackPlayer& track, const MixCommand& c) { track.enableCueMonitor (c.switchValue != 0); }
 
 bool switchSlot (MultiTrackPlayerUnit& sampler, const MixCommand& c, std::string& error)
 {
@@ -147,15 +136,6 @@ bool route (MultiTrackPlayerUnit& sampler, const MixCommand& c, std::string& err
     return false;
 }
 
-bool cue (MultiTrackPlayerUnit& sampler, const MixCommand& c, std::string& error)
-{
-    auto* track = trackFor (sampler, c, error);
-    if (track == nullptr)
-        return false;
-    track->enableCueMonitor (c.switchValue != 0);
-    return true;
-}
-
 bool volume (MultiTrackPlayerUnit& sampler, const MixCommand& c, std::string&)
 {
     sampler.setMasterVolume (static_cast<float> (c.values[2]));
@@ -168,12 +148,12 @@ const SamplerCommandEntry kSamplerCommands[] = {
       "load a clip file into a slot as a one-shot (a clip playing in it fades out first)", loadClip },
     { "mode", { S::track, S::slot, S::mode }, "TRACK SLOT oneshot|loop|hold",
       "how the slot's clip plays (hold: a one-shot that plays until stopped)", setMode },
-    { "launch", { S::track }, "TRACK", "play the active slot's clip from its start position", launch },
-    { "stop", { S::track }, "TRACK", "stop the track (a held clip and a loop; a one-shot plays on)", stop },
-    { "forcestop", { S::track }, "TRACK", "stop the track whatever its clip's mode", forceStop },
+    { "launch", { S::track }, "TRACK", "play the active slot's clip from its start position", onTrack<launch> },
+    { "stop", { S::track }, "TRACK", "stop the track (a held clip and a loop; a one-shot plays on)", onTrack<stop> },
+    { "forcestop", { S::track }, "TRACK", "stop the track whatever its clip's mode", onTrack<forceStop> },
     { "switch", { S::track, S::slot }, "TRACK SLOT", "make a slot the active one and launch it", switchSlot },
     { "route", { S::track, S::pair }, "TRACK 1|2", "the master-out pair the track plays on (the mixer's sampler channel takes pair 1)", route },
-    { "cue", { S::track, S::onOff }, "TRACK on|off", "the track on the sampler's cue pair too", cue },
+    { "cue", { S::track, S::onOff }, "TRACK on|off", "the track on the sampler's cue pair too", onTrack<cue> },
     { "volume", { S::level }, "X", "the sampler's master volume 0..10 (1 is unity)", volume },
 };
 
@@ -279,14 +259,9 @@ std::string parseSamplerCommand (const std::string& text, MixCommand& command)
 
 std::string samplerScriptHelp()
 {
-    std::string help = "Sampler commands (TARGET sampler; tracks 1..16, slots 1..8, its pairs on the mixer's sampler input):\n";
-    for (const auto& entry : kSamplerCommands)
-    {
-        std::string head = std::string ("  ") + entry.name + " " + entry.usage;
-        head.resize (std::max<std::size_t> (head.size() + 2, 34), ' ');
-        help += head + entry.help + "\n";
-    }
-    return help;
+    return commandTableHelp (
+        "Sampler commands (TARGET sampler; tracks 1..16, slots 1..8, its pairs on the mixer's sampler input):\n",
+        kSamplerCommands);
 }
 
 bool applySamplerCommand (const MixCommand& command, MultiTrackPlayerUnit* sampler, std::string& error)
