@@ -52,16 +52,13 @@ TEST (AacAudioFormat, ATenSecondToneDecodesAsAacLcAtItsBitRateAndLevel)
 {
     testkit::TemporaryFolder folder;
     RecorderRig rig;
-    ResultCollector results;
-    rig.recorder().addListener (&results);
+    auto& results = rig.results;
     const auto file = folder.file ("tone.m4a");
-    rig.recorder().startRecording (new vqxfrm::AacAudioFormat(), wavInfo (file));
-    ASSERT_NE (results.waitFor (vqxfrm::kRecStarted), nullptr);
+    ASSERT_TRUE (rig.start (new vqxfrm::AacAudioFormat(), wavInfo (file)));
     const auto tone = testkit::sine (1000.0, kAacRate, 10 * (std::size_t) kAacRate, 0.5);
     rig.play (tone);
     rig.recorder().stopRecording();
     ASSERT_NE (results.waitFor (vqxfrm::kRecFinished), nullptr);
-    rig.recorder().removeListener (&results);
 
     const auto decoded = decodeAac (file);
     ASSERT_TRUE (decoded.opened);
@@ -85,11 +82,9 @@ TEST (AacAudioFormat, AConversionDuringAnAacRecordingLeavesBothIntact)
 {
     testkit::TemporaryFolder folder;
     RecorderRig rig;
-    ResultCollector results;
-    rig.recorder().addListener (&results);
+    auto& results = rig.results;
     const auto recorded = folder.file ("recorded.m4a");
-    rig.recorder().startRecording (new vqxfrm::AacAudioFormat(), wavInfo (recorded));
-    ASSERT_NE (results.waitFor (vqxfrm::kRecStarted), nullptr);
+    ASSERT_TRUE (rig.start (new vqxfrm::AacAudioFormat(), wavInfo (recorded)));
     rig.play (testkit::sine (440.0, kAacRate, 2 * (std::size_t) kAacRate, 0.5));
 
     // A conversion on this thread meanwhile, as an upload would make one.
@@ -106,7 +101,6 @@ TEST (AacAudioFormat, AConversionDuringAnAacRecordingLeavesBothIntact)
     rig.play (testkit::sine (440.0, kAacRate, 2 * (std::size_t) kAacRate, 0.5));
     rig.recorder().stopRecording();
     ASSERT_NE (results.waitFor (vqxfrm::kRecFinished), nullptr);
-    rig.recorder().removeListener (&results);
 
     const auto a = decodeAac (recorded);
     const auto b = decodeAac (converted);

@@ -47,11 +47,9 @@ TEST (AudioRecorderUnit, SixtySecondsAreWrittenAsTheyArrived)
 {
     testkit::TemporaryFolder folder;
     RecorderRig rig;
-    ResultCollector results;
-    rig.recorder().addListener (&results);
+    auto& results = rig.results;
     const auto file = folder.file ("sixty.wav");
-    rig.recorder().startRecording (new juce::WavAudioFormat(), wavInfo (file));
-    ASSERT_NE (results.waitFor (vqxfrm::kRecStarted), nullptr);
+    ASSERT_TRUE (rig.start (new juce::WavAudioFormat(), wavInfo (file)));
 
     const auto left = testSignal ((std::size_t) (60 * kRate) + 123, 1);
     const auto right = testSignal (left.size(), 2, 0.3f);
@@ -76,15 +74,13 @@ TEST (AudioRecorderUnit, SixtySecondsAreWrittenAsTheyArrived)
     EXPECT_LE (largestDifference (audio, 0, left, 0, kFadeIn), kStep);
     EXPECT_LE (largestDifference (audio, 1, right, 0, kFadeIn), kStep);
     EXPECT_TRUE (rig.recorder().isReadyToRecord());
-    rig.recorder().removeListener (&results);
 }
 
 TEST (AudioRecorderUnit, RefusedStartsGiveTheirResultsAndDeleteTheFormat)
 {
     testkit::TemporaryFolder folder;
     RecorderRig rig;
-    ResultCollector results;
-    rig.recorder().addListener (&results);
+    auto& results = rig.results;
     auto shared = std::make_shared<ProbeFormat::Shared>();
 
     const auto existing = folder.file ("exists.wav");
@@ -145,7 +141,6 @@ TEST (AudioRecorderUnit, RefusedStartsGiveTheirResultsAndDeleteTheFormat)
     ASSERT_NE (results.waitFor (vqxfrm::kRecFinished), nullptr);
     EXPECT_EQ (shared->deleted.load(), formatsMade + 2);
     EXPECT_FALSE (folder.file ("second.wav").exists());
-    rig.recorder().removeListener (&results);
 }
 
 TEST (AudioRecorderUnit, StorageShortageAndAVanishedFileEndWithThePartialFile)
@@ -155,12 +150,10 @@ TEST (AudioRecorderUnit, StorageShortageAndAVanishedFileEndWithThePartialFile)
         SCOPED_TRACE (cause);
         testkit::TemporaryFolder folder;
         RecorderRig rig;
-        ResultCollector results;
-        rig.recorder().addListener (&results);
+        auto& results = rig.results;
         auto shared = std::make_shared<ProbeFormat::Shared>();
         const auto file = folder.file ("partial.wav");
-        rig.recorder().startRecording (new ProbeFormat (shared), wavInfo (file));
-        ASSERT_NE (results.waitFor (vqxfrm::kRecStarted), nullptr);
+        ASSERT_TRUE (rig.start (new ProbeFormat (shared), wavInfo (file)));
         rig.play (testSignal (2 * (std::size_t) kRate, 3));
         rig.waitForWriter();
 
@@ -183,7 +176,6 @@ TEST (AudioRecorderUnit, StorageShortageAndAVanishedFileEndWithThePartialFile)
             EXPECT_NEAR (end->files[0].lengthMs, audio.getNumSamples() * 1000.0 / kRate, 1e-6);
         }
         rig.recorder().setMinimumFreeStorage (1000000);
-        rig.recorder().removeListener (&results);
     }
 }
 
@@ -200,8 +192,7 @@ TEST (AudioRecorderUnit, PreRecordingStartsWithTheAudioHeardBefore)
         SCOPED_TRACE (c.ms);
         testkit::TemporaryFolder folder;
         RecorderRig rig;
-        ResultCollector results;
-        rig.recorder().addListener (&results);
+        auto& results = rig.results;
         rig.recorder().setPreRecording (true, c.ms);
 
         // A sawtooth whose neighbouring values lie 1.6 steps apart.
@@ -212,8 +203,7 @@ TEST (AudioRecorderUnit, PreRecordingStartsWithTheAudioHeardBefore)
         rig.play (std::vector<float> (saw.begin(), saw.begin() + (long) before));
 
         const auto file = folder.file ("pre.wav");
-        rig.recorder().startRecording (new juce::WavAudioFormat(), wavInfo (file));
-        ASSERT_NE (results.waitFor (vqxfrm::kRecStarted), nullptr);
+        ASSERT_TRUE (rig.start (new juce::WavAudioFormat(), wavInfo (file)));
         rig.play (std::vector<float> (saw.begin() + (long) before, saw.end()));
         rig.recorder().stopRecording();
         ASSERT_NE (results.waitFor (vqxfrm::kRecFinished), nullptr);
@@ -224,7 +214,6 @@ TEST (AudioRecorderUnit, PreRecordingStartsWithTheAudioHeardBefore)
 
         // Pre-recording goes on: the next recording starts the same way.
         EXPECT_TRUE (rig.recorder().isReadyToRecord());
-        rig.recorder().removeListener (&results);
     }
 }
 
@@ -232,26 +221,22 @@ TEST (AudioRecorderUnit, AStopWhileStartingIsKept)
 {
     testkit::TemporaryFolder folder;
     RecorderRig rig;
-    ResultCollector results;
-    rig.recorder().addListener (&results);
+    auto& results = rig.results;
     rig.recorder().startRecording (new juce::WavAudioFormat(), wavInfo (folder.file ("short.wav")));
     rig.recorder().stopRecording(); // before the REC thread has created the writer
     ASSERT_NE (results.waitFor (vqxfrm::kRecFinished), nullptr);
     EXPECT_TRUE (results.has (vqxfrm::kRecStarted));
     EXPECT_FALSE (rig.recorder().isRecording());
     EXPECT_TRUE (folder.file ("short.wav").existsAsFile());
-    rig.recorder().removeListener (&results);
 }
 
 TEST (AudioRecorderUnit, StopRecordingNowFinishesOnTheCallersThread)
 {
     testkit::TemporaryFolder folder;
     RecorderRig rig;
-    ResultCollector results;
-    rig.recorder().addListener (&results);
+    auto& results = rig.results;
     const auto file = folder.file ("now.wav");
-    rig.recorder().startRecording (new juce::WavAudioFormat(), wavInfo (file));
-    ASSERT_NE (results.waitFor (vqxfrm::kRecStarted), nullptr);
+    ASSERT_TRUE (rig.start (new juce::WavAudioFormat(), wavInfo (file)));
     const auto signal = testSignal (3 * (std::size_t) kRate + 7, 5);
     rig.play (signal);
     rig.recorder().stopRecordingNow();
@@ -259,19 +244,16 @@ TEST (AudioRecorderUnit, StopRecordingNowFinishesOnTheCallersThread)
     const auto audio = readWav (file);
     ASSERT_EQ (audio.getNumSamples(), (int) signal.size());
     EXPECT_LE (largestDifference (audio, 0, signal, 0, kFadeIn), kStep);
-    rig.recorder().removeListener (&results);
 }
 
 TEST (AudioRecorderUnit, AudioTheWriterCouldNotTakeIsCountedAndKeptAsSilence)
 {
     testkit::TemporaryFolder folder;
     RecorderRig rig;
-    ResultCollector results;
-    rig.recorder().addListener (&results);
+    auto& results = rig.results;
     auto shared = std::make_shared<ProbeFormat::Shared>();
     const auto file = folder.file ("stalled.wav");
-    rig.recorder().startRecording (new ProbeFormat (shared), wavInfo (file));
-    ASSERT_NE (results.waitFor (vqxfrm::kRecStarted), nullptr);
+    ASSERT_TRUE (rig.start (new ProbeFormat (shared), wavInfo (file)));
 
     rig.play (testSignal ((std::size_t) kRate, 6), false);
     rig.waitForWriter();
@@ -294,7 +276,6 @@ TEST (AudioRecorderUnit, AudioTheWriterCouldNotTakeIsCountedAndKeptAsSilence)
     for (int i = 0; i < audio.getNumSamples(); ++i)
         silentFrames += audio.getSample (0, i) == 0.0f && audio.getSample (1, i) == 0.0f ? 1 : 0;
     EXPECT_GE (silentFrames, done->droppedFrames);
-    rig.recorder().removeListener (&results);
 }
 
 TEST (AudioRecorderUnit, ProcessBlockWithTheJudgeKeepsTheRealtimeContract)
@@ -303,16 +284,14 @@ TEST (AudioRecorderUnit, ProcessBlockWithTheJudgeKeepsTheRealtimeContract)
         GTEST_SKIP() << "no real-time guard in this build";
     testkit::TemporaryFolder folder;
     RecorderRig rig;
-    ResultCollector results;
-    rig.recorder().addListener (&results);
+    auto& results = rig.results;
     rig.recorder().setPreRecording (true, 1000.0);
     rig.playSilence (22050);
     auto info = wavInfo (folder.file ("guarded.wav"));
     info.trackSplitMode = 2;
     info.stopOnSilence = true;
     rig.recorder().setAutoStopSilenceMs (4000.0);
-    rig.recorder().startRecording (new juce::WavAudioFormat(), info);
-    ASSERT_NE (results.waitFor (vqxfrm::kRecStarted), nullptr);
+    ASSERT_TRUE (rig.start (new juce::WavAudioFormat(), info));
 
     testkit::RealtimeGuard::resetViolations();
     rig.play (testkit::sine (440.0, kRate, 7 * (std::size_t) kRate, 0.5));
@@ -322,7 +301,6 @@ TEST (AudioRecorderUnit, ProcessBlockWithTheJudgeKeepsTheRealtimeContract)
     const RecResult* done = results.waitFor (vqxfrm::kRecFinished);
     ASSERT_NE (done, nullptr);
     EXPECT_TRUE (done->stoppedBySilence);
-    rig.recorder().removeListener (&results);
 }
 
 TEST (AudioRecorderUnit, DeletingTheRecorderMidRecordingFinishesTheFile)
@@ -332,12 +310,8 @@ TEST (AudioRecorderUnit, DeletingTheRecorderMidRecordingFinishesTheFile)
     const auto signal = testSignal (2 * (std::size_t) kRate, 9);
     {
         RecorderRig rig;
-        ResultCollector results;
-        rig.recorder().addListener (&results);
-        rig.recorder().startRecording (new juce::WavAudioFormat(), wavInfo (file));
-        ASSERT_NE (results.waitFor (vqxfrm::kRecStarted), nullptr);
+        ASSERT_TRUE (rig.start (new juce::WavAudioFormat(), wavInfo (file)));
         rig.play (signal);
-        rig.recorder().removeListener (&results);
     }
     const auto audio = readWav (file);
     ASSERT_EQ (audio.getNumSamples(), (int) signal.size());

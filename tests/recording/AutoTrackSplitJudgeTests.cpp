@@ -24,12 +24,10 @@ TEST (AutoTrackSplitJudge, AGapBetweenTwoPiecesGivesOneSplit)
 {
     testkit::TemporaryFolder folder;
     RecorderRig rig;
-    ResultCollector results;
-    rig.recorder().addListener (&results);
+    auto& results = rig.results;
     auto info = wavInfo (folder.file ("set.wav"));
     info.trackSplitMode = 2;
-    rig.recorder().startRecording (new juce::WavAudioFormat(), info);
-    ASSERT_NE (results.waitFor (vqxfrm::kRecStarted), nullptr);
+    ASSERT_TRUE (rig.start (new juce::WavAudioFormat(), info));
 
     // One stream in 512-frame blocks: music, 4 s of silence, music.
     auto set = music (10.0);
@@ -45,7 +43,6 @@ TEST (AutoTrackSplitJudge, AGapBetweenTwoPiecesGivesOneSplit)
     EXPECT_NEAR (done->splitPositionsMs[0], 833536.0 * 1000.0 / kJudgeRate - 5500.0, 1e-6);
     EXPECT_NEAR (done->splitPositionsMs[0], 13401.0, 0.1);
     EXPECT_FALSE (done->stoppedBySilence);
-    rig.recorder().removeListener (&results);
 }
 
 TEST (AutoTrackSplitJudge, LongSilenceEndsTheRecordingWhereTheJudgeDecides)
@@ -55,13 +52,11 @@ TEST (AutoTrackSplitJudge, LongSilenceEndsTheRecordingWhereTheJudgeDecides)
         SCOPED_TRACE (splitMode);
         testkit::TemporaryFolder folder;
         RecorderRig rig;
-        ResultCollector results;
-        rig.recorder().addListener (&results);
+        auto& results = rig.results;
         auto info = wavInfo (folder.file ("quiet.wav"));
         info.stopOnSilence = true;
         info.trackSplitMode = splitMode;
-        rig.recorder().startRecording (new juce::WavAudioFormat(), info);
-        ASSERT_NE (results.waitFor (vqxfrm::kRecStarted), nullptr);
+        ASSERT_TRUE (rig.start (new juce::WavAudioFormat(), info));
 
         rig.playSilence ((std::size_t) (25.0 * kJudgeRate));
         const auto* done = results.waitFor (vqxfrm::kRecFinished);
@@ -72,7 +67,6 @@ TEST (AutoTrackSplitJudge, LongSilenceEndsTheRecordingWhereTheJudgeDecides)
         EXPECT_NEAR (done->files[0].lengthMs, 901120.0 * 1000.0 / kJudgeRate, 1e-6);
         EXPECT_EQ (readWav (folder.file ("quiet.wav")).getNumSamples(), 901120);
         EXPECT_FALSE (rig.recorder().isRecording());
-        rig.recorder().removeListener (&results);
     }
 }
 

@@ -72,12 +72,20 @@ RecorderRig::RecorderRig (double r, int b, bool guardRealtime)
       audio (std::make_unique<testkit::SimulatedAudioThread> (guardRealtime)),
       buffer (2, b)
 {
+    recorder().addListener (&results);
 }
 
 RecorderRig::~RecorderRig()
 {
+    recorder().removeListener (&results);
     audio.reset();
     unit.reset();
+}
+
+bool RecorderRig::start (juce::AudioFormat* format, const vqxfrm::RecInfo& info)
+{
+    recorder().startRecording (format, info);
+    return results.waitFor (vqxfrm::kRecStarted) != nullptr;
 }
 
 void RecorderRig::play (const std::vector<float>& left, const std::vector<float>& right, bool pace)

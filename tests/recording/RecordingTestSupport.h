@@ -48,13 +48,18 @@ struct ProbeFormat : juce::WavAudioFormat
 };
 
 // The recorder node as the DJ system builds it, driven by a simulated
-// audio thread.
+// audio thread; `results` listens to the recorder from construction to
+// destruction.
 struct RecorderRig
 {
     explicit RecorderRig (double rate = 44100.0, int block = 512, bool guardRealtime = true);
     ~RecorderRig();
 
     vqxfrm::AudioRecorderUnit& recorder() { return *unit->getRecorder(); }
+
+    // Starts recording `info` in `format` (which the recorder takes) and
+    // waits for the started result; false when it does not come.
+    bool start (juce::AudioFormat* format, const vqxfrm::RecInfo& info);
 
     // Plays a stereo signal through the node in blocks; waits for the
     // writer whenever the ring holds more than a second (unless `pace` is
@@ -72,6 +77,7 @@ struct RecorderRig
     std::unique_ptr<testkit::SimulatedAudioThread> audio;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
+    ResultCollector results;
 };
 
 vqxfrm::RecInfo wavInfo (const juce::File& file, int rate = 44100);
