@@ -129,4 +129,36 @@ int ColorFxFilterBase::processCore (float* left, float* right, int n)
     return 0;
 }
 
+void ColorFxFilterBase::applyPadFilterLaw (const PadFilterLaw& law, int a, int b, FilterSettings* out) noexcept
+{
+    if (a < 4)
+    {
+        *out = law.resting;
+        return;
+    }
+    if (a <= 37)
+    {
+        const float e = std::min ((float) (a - 4) * 0.029411765f, 1.0f);
+        out->dryLevel = 1.0f - e;
+        out->wetLevel = e;
+    }
+    else
+    {
+        out->dryLevel = 0.0f;
+        out->wetLevel = 1.0f;
+    }
+    const int index = a <= 247 ? a / 2 : (a <= 255 ? 123 : 0);
+    out->cutoffHz = law.cutoffs[index];
+
+    const float u = (float) (255 - b);
+    const float v = u * 0.003921569f;
+    const float g = law.resonanceTop - law.resonanceDepth * u * v * v;
+    float w = 1.0f - (float) (law.resonanceFadesAtTop ? 255 - a : a - 3) * 0.003968254f;
+    w *= w;
+    w *= w;
+    w *= w;
+    w *= w;
+    out->resonanceGain = g * (1.0f - w);
+}
+
 } // namespace vqxfrm

@@ -56,6 +56,23 @@ protected:
 
     virtual void calculateFilterSettings (int cutoffStepValue, int resonanceStepValue, FilterSettings* out) = 0;
 
+    // The single-knob pad filters' law: below step 4 the effect rests (dry,
+    // `resting`); steps 4..37 cross-fade from dry to wet; the cutoff is read
+    // from a table of 124 values, one per pair of steps; the resonance gain
+    // is `resonanceTop` minus `resonanceDepth` times the cube of the
+    // RESONANCE knob's distance from its top, faded out (by the 16th power of
+    // the distance) towards the top of the cutoff sweep or its bottom.
+    struct PadFilterLaw
+    {
+        const float* cutoffs; // 124 values
+        FilterSettings resting;
+        float resonanceTop;
+        float resonanceDepth;
+        bool resonanceFadesAtTop;
+    };
+    static void applyPadFilterLaw (const PadFilterLaw& law, int cutoffStepValue, int resonanceStepValue,
+                                   FilterSettings* out) noexcept;
+
 private:
     void applySteps() noexcept;
     void followKnobs() noexcept;

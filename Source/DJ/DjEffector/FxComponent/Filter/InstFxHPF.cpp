@@ -1,7 +1,5 @@
 #include "InstFxHPF.h"
 
-#include <algorithm>
-
 namespace vqxfrm
 {
 
@@ -28,34 +26,8 @@ std::unique_ptr<InstFxHPF> InstFxHPF::create (int rate, int frames)
 
 void InstFxHPF::calculateFilterSettings (int a, int b, FilterSettings* out)
 {
-    if (a < 4)
-    {
-        *out = { 1.0f, 0.0f, 61.0f, 0.0f };
-        return;
-    }
-    if (a <= 37)
-    {
-        const float e = std::min ((float) (a - 4) * 0.029411765f, 1.0f);
-        out->dryLevel = 1.0f - e;
-        out->wetLevel = e;
-    }
-    else
-    {
-        out->dryLevel = 0.0f;
-        out->wetLevel = 1.0f;
-    }
-    const int index = a <= 247 ? a / 2 : (a <= 255 ? 123 : 0);
-    out->cutoffHz = kHighPassCutoffs[index];
-
-    const float u = (float) (255 - b);
-    const float v = u * 0.003921569f;
-    const float g = 1.299829f - 0.0050973687f * u * v * v;
-    float w = 1.0f - (float) (a - 3) * 0.003968254f;
-    w *= w;
-    w *= w;
-    w *= w;
-    w *= w;
-    out->resonanceGain = g * (1.0f - w);
+    static constexpr PadFilterLaw law { kHighPassCutoffs, { 1.0f, 0.0f, 61.0f, 0.0f }, 1.299829f, 0.0050973687f, false };
+    applyPadFilterLaw (law, a, b, out);
 }
 
 } // namespace vqxfrm

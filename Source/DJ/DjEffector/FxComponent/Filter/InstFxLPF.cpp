@@ -1,7 +1,5 @@
 #include "InstFxLPF.h"
 
-#include <algorithm>
-
 namespace vqxfrm
 {
 
@@ -35,34 +33,8 @@ std::unique_ptr<InstFxLPF> InstFxLPF::create (int rate, int frames)
 
 void InstFxLPF::calculateFilterSettings (int a, int b, FilterSettings* out)
 {
-    if (a < 4)
-    {
-        *out = { 1.0f, 0.0f, 12000.0f, 1.44f };
-        return;
-    }
-    if (a <= 37)
-    {
-        const float e = std::min ((float) (a - 4) * 0.029411765f, 1.0f);
-        out->dryLevel = 1.0f - e;
-        out->wetLevel = e;
-    }
-    else
-    {
-        out->dryLevel = 0.0f;
-        out->wetLevel = 1.0f;
-    }
-    const int index = a <= 247 ? a / 2 : (a <= 255 ? 123 : 0);
-    out->cutoffHz = kLowPassCutoffs[index];
-
-    const float u = (float) (255 - b);
-    const float v = u * 0.003921569f;
-    const float g = 1.44f - 0.0056470595f * u * v * v;
-    float w = 1.0f - (float) (255 - a) * 0.003968254f;
-    w *= w;
-    w *= w;
-    w *= w;
-    w *= w;
-    out->resonanceGain = g * (1.0f - w);
+    static constexpr PadFilterLaw law { kLowPassCutoffs, { 1.0f, 0.0f, 12000.0f, 1.44f }, 1.44f, 0.0056470595f, true };
+    applyPadFilterLaw (law, a, b, out);
 }
 
 } // namespace vqxfrm
