@@ -346,6 +346,65 @@ TEST (DeckCensor, EditsAnswerAtOnceAndTakeEffectInTheNextBlock)
     censor.removeListener (&recorder);
 }
 
+TEST (DeckCensor, MixScriptsMarkRangesAndSwitchCensoring)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    const auto track = rig.writeSamples ("clicks.wav", decktest::clickTrack (kCensorBeatSpacing, 5.0));
+
+    // Censoring from 1000 ms to 2000 ms (samples 44100 to 88200), seen
+    // block by block as the script plays.
+    std::vector<std::pair<int, bool>> seen; // block start, censoring
+    rig.runScript ("0 deck1 load " + track + "\n0 deck1 censor 1000 2000\n0 deck1 censoring on\n0 deck1 play\n",
+                   3000.0, [&] (std::int64_t) {
+                       auto* censor = deck.getActiveCensor();
+                       if (censor != nullptr && decktest::playing (deck))
+                           seen.emplace_back (position (deck) - rig.blockFrames(), censor->isCensoring());
+                   });
+    int inside = 0;
+    for (const auto& [start, on] : seen)
+    {
+        SCOPED_TRACE (start);
+        if (start >= 44100 + 512 && start + 512 <= 88200)
+        {
+            EXPECT_TRUE (on);
+            ++inside;
+        }
+        else if (start + 512 < 44100 || start > 88200 + 512)
+        {
+            EXPECT_FALSE (on);
+        }
+    }
+    EXPECT_GT (inside, 80);
+
+    // Bad arguments and refused ranges are errors; off switches it off.
+    const struct
+    {
+        const char* line;
+        bool applies;
+    } lines[] = {
+        { "0 deck1 censor 2500 2000", false },
+        { "0 deck1 censor 2500.5 3000", false },
+        { "0 deck1 censor 1500 2500", false }, // overlaps 1000..2000
+        { "0 deck1 censor 3000 3005", false }, // 220 samples
+        { "0 deck1 censor 3000 4000", true },
+        { "0 deck1 censoring off", true },
+    };
+    for (const auto& l : lines)
+    {
+        SCOPED_TRACE (l.line);
+        const auto script = vqxfrm::parseMixScript (l.line);
+        ASSERT_TRUE (script.ok()) << script.error;
+        std::string error;
+        EXPECT_EQ (vqxfrm::applyMixCommand (script.commands.front(), deck, error), l.applies);
+        EXPECT_EQ (error.empty(), l.applies);
+    }
+    rig.render (1);
+    EXPECT_FALSE (deck.getActiveCensor()->isEnabled());
+    EXPECT_FALSE (vqxfrm::parseMixScript ("0 deck1 censoring maybe").ok());
+    EXPECT_FALSE (vqxfrm::parseMixScript ("0 deck1 censor 1000").ok());
+}
+
 TEST (DeckCensor, RangesEditedFromAnotherThreadWhileTheDeckPlaysStayConsistent)
 {
     using testkit::RealtimeGuard;

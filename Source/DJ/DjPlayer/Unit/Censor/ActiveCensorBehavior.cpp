@@ -517,9 +517,10 @@ int ActiveCensorBehavior::getAdjustAnchorPoint()
 void ActiveCensorBehavior::doInsertRange (const Range& range)
 {
     // Tested again: an adjustment on this thread may have moved a range
-    // since the editor decided.
-    if (! canInsert (ranges, range) || ! insertSorted (ranges, range))
-        return;
+    // since the editor decided. Refused or not, the mirror is brought back
+    // to what this thread holds.
+    if (canInsert (ranges, range))
+        insertSorted (ranges, range);
     rangesChanged();
 }
 
@@ -546,21 +547,19 @@ void ActiveCensorBehavior::doDeleteAll()
 void ActiveCensorBehavior::doSetRangeTag (int sample, int tag)
 {
     if (const int index = indexAt (ranges, sample); index >= 0)
-    {
         ranges[static_cast<std::size_t> (index)].tag = tag;
-        rangesChanged();
-    }
+    rangesChanged();
 }
 
 void ActiveCensorBehavior::doSetRangeEffectParam (int sample, EffectType type, Beats value)
 {
-    const int index = indexAt (ranges, sample);
-    if (index < 0)
-        return;
-    auto& range = ranges[static_cast<std::size_t> (index)];
-    range.params[static_cast<std::size_t> (type)] = value;
-    if (range.contains (playerState.playingPos.load (std::memory_order_relaxed)))
-        refresh();
+    if (const int index = indexAt (ranges, sample); index >= 0)
+    {
+        auto& range = ranges[static_cast<std::size_t> (index)];
+        range.params[static_cast<std::size_t> (type)] = value;
+        if (range.contains (playerState.playingPos.load (std::memory_order_relaxed)))
+            refresh();
+    }
     rangesChanged();
 }
 
