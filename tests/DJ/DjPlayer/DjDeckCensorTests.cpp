@@ -82,8 +82,8 @@ void renderUntil (DeckRig& rig, CensorRecorder& recorder, Done done, int limit =
 // A click track gridded at 120 BPM, loaded, buffered and paused at 0.
 void loadClicks (DeckRig& rig, double seconds = 30.0)
 {
-    rig.command ("0 deck1 load " + rig.writeSamples ("clicks.wav", decktest::clickTrack (kCensorBeatSpacing, seconds)));
-    rig.render (2);
+    const auto path = rig.writeSamples ("clicks.wav", decktest::clickTrack (kCensorBeatSpacing, seconds));
+    decktest::loadGridded (rig, rig.deck (0), path, 120.0, static_cast<int> (seconds * 2.0));
 }
 
 TEST (DeckCensor, CensoringIsOnFromTheBlockEnteringARangeToTheBlockLeavingItPlayingForwardOnly)
@@ -252,6 +252,43 @@ TEST (DeckCensor, RangesShorterThanTheMinimumOrSharingASampleAreRefused)
     EXPECT_EQ (censor.getRangeInPoint (11000), -1);
     censor.adjustInPoint (false);
     rig.render (1);
+}
+
+TEST (DeckCensor, QuantisedPointsLandOnTheGridAndTheOutPointOneSampleBeforeABeat)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    loadClicks (rig);
+    auto& censor = censorOf (deck);
+    ASSERT_EQ (deck.enableQuantize (1), 1); // one-beat unit, wait mode: the nearest beat, half a beat goes later
+
+    // in ms, out ms, quantise; the stored range in ms, with the first ms
+    // past its out point, which lies one sample before a beat.
+    const struct
+    {
+        int inMs, outMs;
+        bool quantise;
+        int storedIn, lastMs, pastMs;
+    } cases[] = {
+        { 1100, 2900, true, 1000, 2999, 3000 },  // 44100 .. 132299
+        { 4000, 4100, true, 4000, 4499, 4500 },  // out met the in point: one beat on, 176400 .. 198449
+        { 6100, 7000, false, 6100, 6999, 7001 }, // quantise not asked: 269010 .. 308700
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.inMs);
+        int stored = -1;
+        ASSERT_TRUE (censor.addRange (c.inMs, c.outMs, &stored, c.quantise));
+        EXPECT_EQ (stored, c.storedIn);
+        EXPECT_EQ (censor.getRangeInPoint (c.lastMs), c.storedIn);
+        EXPECT_EQ (censor.getRangeInPoint (c.pastMs), -1);
+    }
+
+    // Marked points are quantised the same way.
+    EXPECT_EQ (censor.markInPoint (10100), 10000);
+    ASSERT_TRUE (censor.markOutPoint (11400));
+    EXPECT_EQ (censor.getRangeInPoint (11499), 10000);
+    EXPECT_EQ (censor.getRangeInPoint (11500), -1);
 }
 
 TEST (DeckCensor, EditsAnswerAtOnceAndTakeEffectInTheNextBlock)
