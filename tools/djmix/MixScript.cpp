@@ -7,6 +7,7 @@
 #include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
 #include "Source/Audio/AudioSource/PagingAudioSource.h"
 #include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
+#include "Source/DJ/DjPlayer/IDjPlayerActiveCensor.h"
 #include "Source/DJ/DjPlayer/LoadParam.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 #include "Source/DJ/DjPlayer/Unit/Core/ScanBehavior.h"
@@ -485,6 +486,38 @@ bool hotCueAt (const MixCommand& command, DjPlayerUnit& deck, std::string& error
                      command, error);
 }
 
+// Censor ranges: marked stretches that the deck reports (censoring) while it
+// plays forward through them with censoring on.
+bool censorRange (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    const double inMs = command.values[0];
+    const double outMs = command.values[1];
+    if (inMs != std::floor (inMs) || outMs != std::floor (outMs) || inMs < 0.0 || outMs <= inMs
+        || outMs > 2147483647.0 / 44.1)
+    {
+        error = "censor takes whole milliseconds IN_MS < OUT_MS from 0";
+        return false;
+    }
+    auto* censor = deck.getActiveCensor();
+    if (censor == nullptr)
+        return answered (0, command, error);
+    if (! censor->addRange (static_cast<int> (inMs), static_cast<int> (outMs), nullptr, false))
+    {
+        error = "censor refused the range (shorter than the minimum span, overlapping another, or too many)";
+        return false;
+    }
+    return true;
+}
+
+bool censoring (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    auto* censor = deck.getActiveCensor();
+    if (censor == nullptr)
+        return answered (0, command, error);
+    censor->setEnable (command.switchValue == 1);
+    return true;
+}
+
 // The one table: parsing, --help and carrying out all come from it.
 const MixCommandEntry kCommands[] = {
     { "load", MixArguments::path, "PATH", "load a track (the deck stops)", load },
@@ -517,6 +550,9 @@ const MixCommandEntry kCommands[] = {
       loopBeats },
     { "activeloops", MixArguments::spans, "IN-OUT...",
       "loops (ms) the deck enters when playing across their in point; switches that on (none: stops it)", activeLoops },
+    { "censor", MixArguments::twoNumbers, "IN_MS OUT_MS", "mark a censor range (both ends inclusive)", censorRange },
+    { "censoring", MixArguments::onOff, "on|off", "report censoring while playing forward through censor ranges",
+      censoring },
     { "hotcue", MixArguments::number, "N", "launch hot cue N (0..7)", hotCue },
     { "stophotcue", MixArguments::number, "N", "release hot cue N held in hot-cue-sampler mode", stopHotCue },
     { "rechotcue", MixArguments::number, "N", "record hot cue N at the play position (or the running loop)",

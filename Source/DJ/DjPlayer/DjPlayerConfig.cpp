@@ -1,6 +1,7 @@
 #include "DjPlayerConfig.h"
 
 #include "Others/DjPlayerStreamingEventSender.h"
+#include "Unit/Censor/ActiveCensorBehavior.h"
 #include "Unit/Core/DjPlayerQuantizePolicy.h"
 #include "Unit/Core/OutputWaitState.h"
 #include "Unit/Core/BeatSearchBehavior.h"
@@ -58,6 +59,11 @@ AutoCueBehavior* DjPlayerConfig::createAutoCueBehavior (DjPlayerCore& core) cons
 ActiveLoopBehavior* DjPlayerConfig::createActiveLoopBehavior (DjPlayerCore& core) const
 {
     return new ActiveLoopBehavior (core);
+}
+
+ActiveCensorBehavior* DjPlayerConfig::createActiveCensorBehavior (DjPlayerCore& core) const
+{
+    return new ActiveCensorBehavior (core);
 }
 
 IDjPlayerControl* DjPlayerConfig::createDecorator (IDjPlayerControl& deck) const

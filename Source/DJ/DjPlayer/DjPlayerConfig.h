@@ -8,6 +8,7 @@ namespace vqxfrm
 {
 
 class AudioThreadCallbacker;
+class ActiveCensorBehavior;
 class ActiveLoopBehavior;
 class AutoCueBehavior;
 class AutoGainAdjuster;
@@ -52,6 +53,8 @@ public:
     virtual BeatSearchBehavior* createBeatSearchBehavior (DjPlayerCore& core) const;
     virtual AutoCueBehavior* createAutoCueBehavior (DjPlayerCore& core) const;
     virtual ActiveLoopBehavior* createActiveLoopBehavior (DjPlayerCore& core) const;
+    // No ranges, disabled; registers its (disabled) trigger task.
+    virtual ActiveCensorBehavior* createActiveCensorBehavior (DjPlayerCore& core) const;
     virtual BufferingStrategy* createBufferingStrategy() const;
 
     // The paged source of one track at `sampleRate` (below 1: 44100), sized

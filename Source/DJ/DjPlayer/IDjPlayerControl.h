@@ -12,6 +12,8 @@ namespace vqxfrm
 class CuePointInfoList;
 class DjPlayerAudioSourceInfo;
 class IAudioProcessUnit;
+class IControllerPerformance;
+class IDjPlayerActiveCensor;
 class IControlClient;
 struct LoadOption;
 struct ScanParam;
@@ -176,6 +178,11 @@ public:
     virtual void addDjPlayerStatListener (IDjPlayerStatListener* listener) = 0;
     virtual void removeDjPlayerStatListener (IDjPlayerStatListener* listener) = 0;
     virtual IAudioProcessUnit* getAudioProcessUnit() = 0;
+
+    // The deck's censor ranges (null when the deck has none working).
+    virtual IDjPlayerActiveCensor* getActiveCensor() = 0;
+    // Where controller processors register for the deck's block timing.
+    virtual IControllerPerformance* getControllerPerformance() = 0;
 };
 
 } // namespace vqxfrm

@@ -2,7 +2,11 @@
 
 #include "Audio/AudioSource/paging/PagingTestSupport.h"
 
+#include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
+#include "Source/Audio/AudioSource/PagingAudioSource.h"
+#include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
+#include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +81,22 @@ void DeckRig::render (int count, std::vector<float>* left, const std::function<v
         if (afterBlock)
             afterBlock (i);
     }
+}
+
+void loadGridded (DeckRig& rig, vqxfrm::DjPlayerUnit& deck, const std::string& path, double bpm, int beats)
+{
+    const auto& config = deck.getConfig();
+    vqxfrm::StereoAudioSourcePtr<vqxfrm::PagingAudioSource> source (
+        config.createAudioSource (deck.getCore().getOutputSampleRate(), -1));
+    ASSERT_NE (source.get(), nullptr);
+    ASSERT_TRUE (source->load (juce::String::fromUTF8 (path.c_str()), &vqxfrm::AudioReaderFactory::getInstance(), nullptr));
+    vqxfrm::DjPlayerAudioSourceInfo info;
+    info.location = juce::String::fromUTF8 (path.c_str());
+    info.tempo = static_cast<float> (bpm);
+    if (beats > 0)
+        info.beatGridData = new SteadyBeatGrid (bpm, beats);
+    deck.getCore().reqSetAudioSource (nullptr, source.get(), info, true, nullptr);
+    rig.render (2);
 }
 
 std::vector<float> DeckRig::runScript (const std::string& text, double lengthMs,

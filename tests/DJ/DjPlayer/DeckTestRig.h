@@ -87,6 +87,10 @@ private:
     vqxfrm::MixRunner runner;
 };
 
+// Loads `path` on `deck` at `bpm` with a steady grid of `beats` beats from
+// sample 0 (0: no beats), as an analysed track, and renders until it is in.
+void loadGridded (DeckRig& rig, vqxfrm::DjPlayerUnit& deck, const std::string& path, double bpm, int beats);
+
 // The deck's play position and play state as the audio thread left them.
 inline int position (vqxfrm::DjPlayerUnit& deck)
 {

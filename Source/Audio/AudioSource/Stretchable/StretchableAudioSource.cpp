@@ -208,6 +208,11 @@ int StretchableAudioSource::read (Float2* dest, int position, int count, bool, R
                 }
             }
         }
+        // At most one of the chunk's engines is the scratch reader: the
+        // current one, or the outgoing one of a switch.
+        if (set.current == set.scratchEngine.get() || (set.currentMode != modeBefore && modeBefore == 0))
+            set.scratchInputFrames += set.scratchEngine->getMovedFrames();
+
         if (recording)
         {
             // During a switch the outgoing engine's jumps are heard too (it

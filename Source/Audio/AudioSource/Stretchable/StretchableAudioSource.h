@@ -49,6 +49,11 @@ public:
         f2dsp::TimeStretchScratch* getScratchEngine() const noexcept { return scratchEngine.get(); }
         f2dsp::TimeStretchScan* getScanEngine() const noexcept { return scanEngine.get(); }
 
+        // Signed source frames the scratch reader stepped since the last
+        // clear (audio thread; the player core clears it every block).
+        int getScratchInputFrames() const noexcept { return scratchInputFrames; }
+        void clearScratchInputFrames() noexcept { scratchInputFrames = 0; }
+
     private:
         friend class StretchableAudioSource;
 
@@ -60,6 +65,7 @@ public:
         f2dsp::TimeStretch* current = nullptr;
         int currentMode = 0;
         int requestedMode = 0;
+        int scratchInputFrames = 0;
         std::atomic<double> xSpeed { 1.0 }; // written on the audio thread, read anywhere (relaxed)
         std::vector<Float2> fadeBuffer;
     };

@@ -154,6 +154,8 @@ public:
         target.removeDjPlayerStatListener (listener);
     }
     IAudioProcessUnit* getAudioProcessUnit() override { return target.getAudioProcessUnit(); }
+    IDjPlayerActiveCensor* getActiveCensor() override { return target.getActiveCensor(); }
+    IControllerPerformance* getControllerPerformance() override { return target.getControllerPerformance(); }
 
 private:
     // The service that owns the loaded track while its user is logged in,

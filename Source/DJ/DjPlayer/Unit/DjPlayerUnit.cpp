@@ -4,6 +4,8 @@
 #include "Core/DjPlayerQuantizePolicy.h"
 #include "Core/BeatSearchBehavior.h"
 #include "Core/ScanBehavior.h"
+#include "Censor/ActiveCensorBehavior.h"
+#include "Controller/ControllerPerformanceBehavior.h"
 #include "Cue/ActiveLoopBehavior.h"
 #include "Cue/AutoCueBehavior.h"
 #include "DjPlayerUnitSourceLoader.h"
@@ -55,6 +57,10 @@ void DjPlayerUnit::build()
     quantizePolicy.reset (config.createQuantizePolicy());
     core->setQuantizePolicyObject (quantizePolicy.get());
 
+    // The controller hooks first: their start-of-block hook runs before
+    // every other behaviour's routine task.
+    controllerPerformance = std::make_unique<ControllerPerformanceBehavior> (*core);
+
     cueBehaveDispatcher = std::make_unique<CueBehaveDispatcher> (*core);
     core->setCueBehaveDispatcher (cueBehaveDispatcher.get());
     cueBehavior.reset (config.createCueBehavior (*core));
@@ -75,6 +81,7 @@ void DjPlayerUnit::build()
     autoCueBehavior.reset (config.createAutoCueBehavior (*core));
     publishedState->setAutoCueBehavior (autoCueBehavior.get());
     activeLoopBehavior.reset (config.createActiveLoopBehavior (*core));
+    activeCensorBehavior.reset (config.createActiveCensorBehavior (*core));
 
     // The loader and its collaborators; the broadcaster lets a load waiting
     // for the deck to empty go on.
@@ -116,8 +123,10 @@ DjPlayerUnit::~DjPlayerUnit()
     // No source change may reach the loader while the deck goes.
     if (statBroadcaster != nullptr)
         statBroadcaster->setSourceLoader (nullptr);
+    activeCensorBehavior.reset();
     autoCueBehavior.reset();
     activeLoopBehavior.reset();
+    controllerPerformance.reset();
     scanBehavior.reset();
     beatSearchBehavior.reset();
     stretchBehavior.reset();

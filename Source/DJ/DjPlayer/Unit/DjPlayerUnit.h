@@ -14,7 +14,9 @@
 namespace vqxfrm
 {
 
+class ActiveCensorBehavior;
 class ActiveLoopBehavior;
+class ControllerPerformanceBehavior;
 class AutoCueBehavior;
 class AutoGainAdjuster;
 class CueBehaveDispatcher;
@@ -74,6 +76,11 @@ public:
     ScanBehavior* getScanBehavior() const noexcept { return scanBehavior.get(); }
     AutoCueBehavior* getAutoCueBehavior() const noexcept { return autoCueBehavior.get(); }
     ActiveLoopBehavior* getActiveLoopBehavior() const noexcept { return activeLoopBehavior.get(); }
+    ActiveCensorBehavior* getActiveCensorBehavior() const noexcept { return activeCensorBehavior.get(); }
+    ControllerPerformanceBehavior* getControllerPerformanceBehavior() const noexcept
+    {
+        return controllerPerformance.get();
+    }
     DjPlayerUnitSourceLoader* getSourceLoader() const noexcept;
     PlayHistoryRegisterer* getPlayHistoryRegisterer() const noexcept { return playHistoryRegisterer.get(); }
 
@@ -146,6 +153,8 @@ public:
     void addDjPlayerStatListener (IDjPlayerStatListener* listener) override;
     void removeDjPlayerStatListener (IDjPlayerStatListener* listener) override;
     IAudioProcessUnit* getAudioProcessUnit() override;
+    IDjPlayerActiveCensor* getActiveCensor() override;
+    IControllerPerformance* getControllerPerformance() override;
 
     // The rate (speed per ms) of entry `index` (clamped to 0..255) of the
     // default vinyl ramp table.
@@ -175,6 +184,8 @@ private:
     std::unique_ptr<BeatSearchBehavior> beatSearchBehavior;
     std::unique_ptr<AutoCueBehavior> autoCueBehavior;
     std::unique_ptr<ActiveLoopBehavior> activeLoopBehavior;
+    std::unique_ptr<ActiveCensorBehavior> activeCensorBehavior;
+    std::unique_ptr<ControllerPerformanceBehavior> controllerPerformance;
     std::unique_ptr<DjPlayerQuantizePolicy> quantizePolicy;
     std::unique_ptr<AutoGainAdjuster> autoGainAdjuster;
     std::unique_ptr<PlayHistoryRegisterer> playHistoryRegisterer;

@@ -7,6 +7,8 @@
 #include "Core/OutputWaitState.h"
 #include "Core/BeatSearchBehavior.h"
 #include "Core/ScanBehavior.h"
+#include "Censor/ActiveCensorBehavior.h"
+#include "Controller/ControllerPerformanceBehavior.h"
 #include "Cue/ActiveLoopBehavior.h"
 #include "Cue/AutoCueBehavior.h"
 #include "Cue/CueBehaveDispatcher.h"
@@ -668,6 +670,22 @@ int DjPlayerUnit::recPointsAsHotCue (IControlClient* client, int number, int inM
     const int out = outMs < 0 ? -1 : UnitOfTime::msToSamples (outMs);
     cueBehaveDispatcher->reqHotCueRecAt (client, number, in, out, beats);
     return 1;
+}
+
+IDjPlayerActiveCensor* DjPlayerUnit::getActiveCensor()
+{
+    // A dead censor is reported but kept: the deck does not forget it.
+    if (! ExistenceConfirmable::confirm (activeCensorBehavior.get()))
+    {
+        VQX_CHECK_FAILED ("getActiveCensor");
+        return nullptr;
+    }
+    return activeCensorBehavior.get();
+}
+
+IControllerPerformance* DjPlayerUnit::getControllerPerformance()
+{
+    return controllerPerformance.get();
 }
 
 IDjPlayerState* DjPlayerUnit::refDjPlayerState()

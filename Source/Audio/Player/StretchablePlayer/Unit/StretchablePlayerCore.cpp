@@ -167,6 +167,14 @@ void StretchablePlayerCore::setExternalSpeedBuffer (bool enable, const double* s
         set->getTimeStretchEngine()->setExternalSpeedBuffer (enable, speeds);
 }
 
+void StretchablePlayerCore::doRenderOutputAudio (const Float2* input, Float2* output, int numSamples)
+{
+    // A block that reads nothing (paused, not buffered) consumed nothing.
+    if (auto* engines = stretchable != nullptr ? stretchable->getEngineSet() : nullptr)
+        engines->clearScratchInputFrames();
+    AudioPlayerCore::doRenderOutputAudio (input, output, numSamples);
+}
+
 int StretchablePlayerCore::toOutputSampleCount (int sourceSamples)
 {
     const float speed = std::abs (getStretchableState().getXSpeed());

@@ -51,6 +51,10 @@ public:
     StretchablePlayerState& getStretchableState() noexcept { return static_cast<StretchablePlayerState&> (*state); }
     StretchableAudioSource& getStretchableSource() noexcept { return *stretchable; }
 
+protected:
+    // Clears the scratch reader's frame count, then renders the block.
+    void doRenderOutputAudio (const Float2* input, Float2* output, int numSamples) override;
+
 private:
     StretchableAudioSource* stretchable = nullptr; // the wrapper; held by `stretchableHolder`
     StereoAudioSourcePtr<StretchableAudioSource> stretchableHolder;

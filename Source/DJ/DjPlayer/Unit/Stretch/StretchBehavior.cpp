@@ -935,4 +935,15 @@ float StretchBehavior::calculateBlockInputSamples (float* startSpeed, int n, flo
     return static_cast<float> (input);
 }
 
+int StretchBehavior::getLastScratchInputSamples()
+{
+    auto* engines = core.getStretchableSource().getEngineSet();
+    if (engines == nullptr || engines->getScratchEngine() == nullptr)
+    {
+        CheckMessage::report ("Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior", "getLastScratchInputSamples");
+        return 0;
+    }
+    return engines->getScratchInputFrames();
+}
+
 } // namespace vqxfrm

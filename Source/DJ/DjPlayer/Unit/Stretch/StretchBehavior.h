@@ -82,6 +82,10 @@ public:
     void updatePlayingSpeed (bool immediate);
     void updateTimeStretchMode();
 
+    // Signed source frames the scratch reader consumed in the block last
+    // rendered; 0 when the deck has no working scratch reader (audio thread).
+    int getLastScratchInputSamples();
+
     // The semitone band of a tempo ratio difference: -13 below the lowest
     // band, +13 at or above the highest.
     int convertSemitoneDiff (float ratioDifference) const;
