@@ -141,7 +141,7 @@ int ColorFxAutoTune::process (float* left, float* right, int n)
         return EffectBase::process (left, right, n);
     float c = 0.5f;
     color.getValue (&c);
-    colorStep.setValue (knobStepOf (c));
+    colorStep.setValue (ColorFxPitch::stepOf (c));
     return processAtKnobSteps (left, right, n, { &colorStep },
                                [this] (float* l, float* r, int k) { return EffectBase::process (l, r, k); });
 }
@@ -255,7 +255,7 @@ int ColorFxAutoTune::processCore (float* left, float* right, int n)
 {
     float c = 0.5f;
     color.getValue (&c);
-    colorStep.setValue (knobStepOf (c));
+    colorStep.setValue (ColorFxPitch::stepOf (c));
 
     const int m = std::min (n, (int) analysisLeft.size());
     std::copy (left, left + m, analysisLeft.begin());

@@ -53,8 +53,8 @@ void ColorFxPitch::setTargets() noexcept
     float c = 0.5f, p = 0.5f;
     color.getValue (&c);
     parameter.getValue (&p);
-    colorStep.setValue (knobStepOf (c));
-    paramStep.setValue (knobStepOf (p));
+    colorStep.setValue (ColorFxPitch::stepOf (c));
+    paramStep.setValue (ColorFxPitch::stepOf (p));
 }
 
 int ColorFxPitch::process (float* left, float* right, int n)

@@ -30,6 +30,13 @@ public:
     // band lands on the step that crosses it.
     int process (float* left, float* right, int numFrames) override;
 
+    // A knob value 0..1 as its step 0..255.
+    static int stepOf (float value) noexcept
+    {
+        if (! (value > 0.0f))
+            return 0;
+        return (int) ((value < 1.0f ? value : 1.0f) * 255.0f);
+    }
     // The range in semitones of a Parameter step (2 .. 24).
     static float rangeOf (int paramStep) noexcept;
     // The pitch amount (playback speed - 1) of a Color step at a range, or
@@ -54,13 +61,5 @@ private:
     SmoothShiftInteger paramStep { 0, 255, kStepMs, 44100.0f };
     PitchShifter shifter;
 };
-
-// A knob value 0..1 as its step 0..255.
-inline int knobStepOf (float value) noexcept
-{
-    if (! (value > 0.0f))
-        return 0;
-    return (int) ((value < 1.0f ? value : 1.0f) * 255.0f);
-}
 
 } // namespace vqxfrm

@@ -25,7 +25,6 @@ void MultiFxPitch::applyParameters() noexcept
     int n = 0;
     shift.getValue (&n);
     corePitch.setValue ((float) n * 2.0f * x);
-    bypassed = std::abs (x) < kFloatEpsilon || n == 0;
     updateDryWetLevels();
     corePitchGain.setValue (1.0f);
     RobotCore::applyParameters();
@@ -33,6 +32,13 @@ void MultiFxPitch::applyParameters() noexcept
 
 void MultiFxPitch::updateDryWetLevels()
 {
+    // Read from the parameters themselves, so that a turn-on before the
+    // first block already ramps to the right levels.
+    float x = 0.5f;
+    level.getValue (&x);
+    int n = 0;
+    shift.getValue (&n);
+    const bool bypassed = std::abs (x) < kFloatEpsilon || n == 0;
     dryLevel = bypassed ? 1.0f : 0.0f;
     wetLevel = bypassed ? 0.0f : 1.0f;
 }

@@ -32,7 +32,6 @@ protected:
 private:
     LinearParameter level { "LEVEL/DEPTH", "MIN", "MAX", 0, Parameter::realKind };
     LinearParameter shift { "PITCH", "-1OCT", "1OCT", 1, Parameter::integerKind };
-    bool bypassed = true;
 };
 
 } // namespace vqxfrm
