@@ -17,7 +17,7 @@
 #include "Source/DJ/DjEffector/FxComponent/GateComp/ColorFxGateComp.h"
 #include "Source/DJ/DjEffector/FxComponent/Phaser/BeatFxPhaser.h"
 #include "Source/DJ/DjEffector/FxComponent/Sweep/ColorFxSweep.h"
-#include "support/Signals.h"
+#include "EffectBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <ladspa.h>
@@ -34,49 +34,13 @@
 
 namespace
 {
-constexpr int kBlock = 512;
-constexpr double kRate = 44100.0;
-constexpr double kBlockSeconds = kBlock / kRate;
+using namespace fxbench;
+
 constexpr int kPosition = 6;
-
-double now()
-{
-    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-struct Cost
-{
-    double mean = 0.0, p999 = 0.0, worst = 0.0; // percent of real time
-};
 
 std::map<std::string, Cost> costs;
 std::map<std::string, double> tailRatios;
 bool sawNaN = false;
-
-Cost summarise (std::vector<double> seconds)
-{
-    Cost c;
-    if (seconds.empty())
-        return c;
-    std::sort (seconds.begin(), seconds.end());
-    double sum = 0.0;
-    for (double s : seconds)
-        sum += s;
-    const auto pct = [] (double s) { return 100.0 * s / kBlockSeconds; };
-    c.mean = pct (sum / (double) seconds.size());
-    c.p999 = pct (seconds[std::min (seconds.size() - 1, (size_t) std::floor (0.999 * (double) seconds.size()))]);
-    c.worst = pct (seconds.back());
-    return c;
-}
-
-std::vector<float> music (double seconds)
-{
-    auto pad = testkit::chordPad (9, true, kRate, seconds);
-    const auto clicks = testkit::clickTrack (126.0, kRate, pad.size());
-    for (size_t i = 0; i < pad.size(); ++i)
-        pad[i] = 0.7f * pad[i] + 0.3f * clicks[i];
-    return pad;
-}
 
 // One effect of the family as its layer builds it: knob 0 (COLOR, CUTOFF or
 // LEVEL / DEPTH) at 0.8, the second colour knob at its table setting.
@@ -195,160 +159,14 @@ void BM_OursSilenceTail (benchmark::State& state, size_t index)
 // stereo block).
 void BM_Sox (benchmark::State& state, std::string effectName, std::vector<std::string> arguments, std::string name)
 {
-    static bool initialised = sox_init() == SOX_SUCCESS;
-    const sox_effect_handler_t* handler = initialised ? sox_find_effect (effectName.c_str()) : nullptr;
-    if (handler == nullptr)
-    {
-        state.SkipWithError (("sox effect " + effectName + " not available").c_str());
-        return;
-    }
-    auto* e = sox_create_effect (handler);
-    std::vector<char*> args;
-    for (auto& a : arguments)
-        args.push_back (a.data());
-    if (sox_effect_options (e, (int) args.size(), args.data()) != SOX_SUCCESS)
-    {
-        state.SkipWithError (("sox " + effectName + " refused its options").c_str());
-        sox_delete_effect (e);
-        return;
-    }
-    e->in_signal.rate = e->out_signal.rate = kRate;
-    e->in_signal.channels = e->out_signal.channels = 1;
-    e->in_signal.precision = e->out_signal.precision = 32;
-    e->handler.start (e);
-    const auto input = music (20.0);
-    std::vector<sox_sample_t> in (2 * kBlock), out (2 * kBlock);
-    std::vector<double> all;
-    size_t cursor = 0;
-    for (auto _ : state)
-    {
-        double sum = 0.0;
-        for (int b = 0; b < 2000; ++b)
-        {
-            for (int i = 0; i < 2 * kBlock; ++i)
-                in[(size_t) i] = (sox_sample_t) std::lround (input[(cursor + (size_t) i / 2) % input.size()] * 1.0e9);
-            cursor += kBlock;
-            size_t isamp = in.size(), osamp = out.size();
-            const double t0 = now();
-            e->handler.flow (e, in.data(), out.data(), &isamp, &osamp);
-            const double t = now() - t0;
-            sum += t;
-            all.push_back (t);
-        }
-        state.SetIterationTime (sum);
-    }
-    costs[name] = summarise (all);
-    if (e->handler.stop != nullptr)
-        e->handler.stop (e);
-    sox_delete_effect (e);
-}
-
-float defaultOf (const LADSPA_PortRangeHint& hint)
-{
-    const auto h = hint.HintDescriptor;
-    const float lo = hint.LowerBound, hi = hint.UpperBound;
-    if (LADSPA_IS_HINT_DEFAULT_MINIMUM (h))
-        return lo;
-    if (LADSPA_IS_HINT_DEFAULT_MAXIMUM (h))
-        return hi;
-    if (LADSPA_IS_HINT_DEFAULT_LOW (h))
-        return lo * 0.75f + hi * 0.25f;
-    if (LADSPA_IS_HINT_DEFAULT_MIDDLE (h))
-        return (lo + hi) * 0.5f;
-    if (LADSPA_IS_HINT_DEFAULT_HIGH (h))
-        return lo * 0.25f + hi * 0.75f;
-    if (LADSPA_IS_HINT_DEFAULT_0 (h))
-        return 0.0f;
-    if (LADSPA_IS_HINT_DEFAULT_1 (h))
-        return 1.0f;
-    if (LADSPA_IS_HINT_DEFAULT_100 (h))
-        return 100.0f;
-    if (LADSPA_IS_HINT_DEFAULT_440 (h))
-        return 440.0f;
-    return LADSPA_IS_HINT_BOUNDED_BELOW (h) ? lo : 0.0f;
+    fxbench::runSox (state, costs, effectName, std::move (arguments), name, 1);
 }
 
 // A LADSPA plug-in by file and label in 512-frame blocks (mono plug-ins
 // twice, once per channel), controls at their default hints.
 void BM_Ladspa (benchmark::State& state, std::string file, std::string label, std::string name)
 {
-    const std::string path = "/usr/lib/ladspa/" + file;
-    void* library = dlopen (path.c_str(), RTLD_NOW);
-    if (library == nullptr)
-    {
-        state.SkipWithError ((path + " is not installed").c_str());
-        return;
-    }
-    auto descriptorOf = (LADSPA_Descriptor_Function) dlsym (library, "ladspa_descriptor");
-    const LADSPA_Descriptor* d = nullptr;
-    for (unsigned long i = 0; descriptorOf != nullptr && (d = descriptorOf (i)) != nullptr; ++i)
-        if (label == d->Label)
-            break;
-    if (d == nullptr)
-    {
-        state.SkipWithError ("plug-in label not found");
-        dlclose (library);
-        return;
-    }
-    int audioIns = 0;
-    for (unsigned long p = 0; p < d->PortCount; ++p)
-        if (LADSPA_IS_PORT_AUDIO (d->PortDescriptors[p]) && LADSPA_IS_PORT_INPUT (d->PortDescriptors[p]))
-            ++audioIns;
-    const int instances = audioIns >= 2 ? 1 : 2;
-    std::vector<float> controls (d->PortCount * 2, 0.0f);
-    std::vector<std::vector<float>> audio (4, std::vector<float> (kBlock, 0.0f));
-    std::vector<LADSPA_Handle> handles;
-    for (int k = 0; k < instances; ++k)
-    {
-        auto handle = d->instantiate (d, (unsigned long) kRate);
-        int inIndex = 0, outIndex = 0;
-        for (unsigned long p = 0; p < d->PortCount; ++p)
-        {
-            const auto pd = d->PortDescriptors[p];
-            if (LADSPA_IS_PORT_CONTROL (pd))
-            {
-                auto& c = controls[(size_t) k * d->PortCount + p];
-                c = defaultOf (d->PortRangeHints[p]);
-                d->connect_port (handle, p, &c);
-            }
-            else if (LADSPA_IS_PORT_INPUT (pd))
-                d->connect_port (handle, p, audio[(size_t) std::min (1, k + inIndex++)].data());
-            else
-                d->connect_port (handle, p, audio[(size_t) (2 + std::min (1, k + outIndex++))].data());
-        }
-        if (d->activate != nullptr)
-            d->activate (handle);
-        handles.push_back (handle);
-    }
-    const auto input = music (20.0);
-    std::vector<double> all;
-    size_t cursor = 0;
-    const juce::ScopedNoDenormals noDenormals;
-    for (auto _ : state)
-    {
-        double sum = 0.0;
-        for (int b = 0; b < 2000; ++b)
-        {
-            for (int i = 0; i < kBlock; ++i)
-                audio[0][(size_t) i] = audio[1][(size_t) i] = input[(cursor + (size_t) i) % input.size()];
-            cursor += kBlock;
-            const double t0 = now();
-            for (auto h : handles)
-                d->run (h, kBlock);
-            const double t = now() - t0;
-            sum += t;
-            all.push_back (t);
-        }
-        state.SetIterationTime (sum);
-    }
-    costs[name] = summarise (all);
-    for (auto h : handles)
-    {
-        if (d->deactivate != nullptr)
-            d->deactivate (h);
-        d->cleanup (h);
-    }
-    dlclose (library);
+    fxbench::runLadspa (state, costs, file, label, name);
 }
 
 void printTable()

@@ -178,6 +178,22 @@ double peakFrequency (const std::vector<float>& signal, double sampleRate)
     return peakFrequency (signal.data(), signal.size(), sampleRate);
 }
 
+double medianCrossingFrequency (const float* samples, std::size_t length, double sampleRate)
+{
+    std::vector<double> crossings;
+    for (std::size_t i = 1; i < length; ++i)
+        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
+            crossings.push_back ((double) i - 1.0 + samples[i - 1] / ((double) samples[i - 1] - samples[i]));
+    if (crossings.size() < 2)
+        return 0.0;
+    std::vector<double> periods;
+    for (std::size_t k = 1; k < crossings.size(); ++k)
+        periods.push_back (crossings[k] - crossings[k - 1]);
+    const auto middle = periods.begin() + (std::ptrdiff_t) (periods.size() / 2);
+    std::nth_element (periods.begin(), middle, periods.end());
+    return sampleRate / *middle;
+}
+
 double rmsDb (const float* samples, std::size_t length)
 {
     double sum = 0.0;

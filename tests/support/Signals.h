@@ -43,6 +43,14 @@ std::vector<std::size_t> onsets (const std::vector<float>& signal, float thresho
 double peakFrequency (const float* samples, std::size_t length, double sampleRate);
 double peakFrequency (const std::vector<float>& signal, double sampleRate);
 
+// The local frequency of a tone: the median of the intervals between its
+// rising zero crossings (each placed by linear interpolation). A splice,
+// click or fade moves the few intervals around it and leaves the median
+// where the tone runs, where an FFT peak would be pulled by the phase jumps
+// of a spliced signal. Pass a tone without strong harmonics; 0 when it has
+// fewer than two crossings.
+double medianCrossingFrequency (const float* samples, std::size_t length, double sampleRate);
+
 // RMS level in dB full scale (a full-scale sine reads -3.01 dB).
 double rmsDb (const float* samples, std::size_t length);
 double rmsDb (const std::vector<float>& signal);

@@ -105,20 +105,22 @@ bool writeFloatWav (const std::string& path, const std::vector<float>& left, con
     }
     return temporary.overwriteTargetFileWithTemporary();
 }
-// The echo, reverb, noise and space effects by the names their layers know
-// them by (the colour reverb answers "EFFECT BASE"; "REVERB" also finds it on
-// the colour layer).
-int echoSpaceTypeOf (DjfxLayer::Family family, const std::string& name)
+// The effects of the layers' tables outside the beat-effect table, by the
+// names their layers know them by (the colour reverb answers "EFFECT BASE";
+// "REVERB" also finds it on the colour layer).
+int namedTypeOf (DjfxLayer::Family family, const std::string& name)
 {
-    static const std::map<std::string, int> pad { { "REVERB", 3 }, { "SPACE", 18 }, { "DUB ECHO", 19 }, { "NOISE", 24 } };
-    static const std::map<std::string, int> multi { { "REVERB", 4 } };
-    static const std::map<std::string, int> colour { { "JET", 1 },      { "NOISE", 3 },      { "SPACE", 5 },
-                                                     { "DUB ECHO", 6 }, { "CFX Echo", 9 },   { "EFFECT BASE", 10 },
-                                                     { "REVERB", 10 } };
-    const auto* table = family == DjfxLayer::pad ? &pad : family == DjfxLayer::multi ? &multi
-                                                     : family == DjfxLayer::colour ? &colour : nullptr;
-    if (table == nullptr)
-        return -1;
+    static const std::map<std::string, int> pad { { "REVERB", 3 }, { "ROBOT", 8 },  { "SPACE", 18 },
+                                                  { "DUB ECHO", 19 }, { "PITCH", 20 }, { "NOISE", 24 } };
+    static const std::map<std::string, int> multi { { "REVERB", 4 }, { "ROBOT", 11 }, { "PITCH", 17 } };
+    static const std::map<std::string, int> colour { { "JET", 1 },      { "NOISE", 3 },         { "PITCH", 4 },
+                                                     { "SPACE", 5 },    { "DUB ECHO", 6 },      { "CFX Echo", 9 },
+                                                     { "EFFECT BASE", 10 }, { "REVERB", 10 }, { "CFX AUTO TUNE", 11 } };
+    static const std::map<std::string, int> release { { "VINYLBRAKE", 0 }, { "BACKSPIN", 2 } };
+    const auto* table = family == DjfxLayer::pad      ? &pad
+                        : family == DjfxLayer::multi  ? &multi
+                        : family == DjfxLayer::colour ? &colour
+                                                      : &release;
     const auto it = table->find (name);
     return it == table->end() ? -1 : it->second;
 }
@@ -161,8 +163,8 @@ int main (int argc, char** argv)
         type = DjfxLayer::kMultiEchoType;
     else if (beatEffectTypeOf (family, o.effect) >= 0)
         type = beatEffectTypeOf (family, o.effect);
-    else if (echoSpaceTypeOf (family, o.effect) >= 0)
-        type = echoSpaceTypeOf (family, o.effect);
+    else if (namedTypeOf (family, o.effect) >= 0)
+        type = namedTypeOf (family, o.effect);
     else
     {
         try

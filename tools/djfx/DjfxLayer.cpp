@@ -31,6 +31,12 @@
 #include "Source/DJ/DjEffector/FxComponent/Sweep/ColorFxSweep.h"
 #include "Source/DJ/DjEffector/FxComponent/Trans/MultiBeatFxPan.h"
 #include "Source/DJ/DjEffector/FxComponent/Trans/MultiBeatFxTrans.h"
+#include "Source/DJ/DjEffector/FxComponent/BackSpin/ReleaseFxBackSpin.h"
+#include "Source/DJ/DjEffector/FxComponent/Pitch/ColorFxAutoTune.h"
+#include "Source/DJ/DjEffector/FxComponent/Pitch/ColorFxPitch.h"
+#include "Source/DJ/DjEffector/FxComponent/Robot/MultiFxPitch.h"
+#include "Source/DJ/DjEffector/FxComponent/Robot/MultiFxRobot.h"
+#include "Source/DJ/DjEffector/FxComponent/VinylBrake/VinylBrakeCore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +63,22 @@ const char* nameOf (DjfxLayer::Family family)
         case DjfxLayer::colour: return "COLOR FX";
         default: return "RELEASE FX";
     }
+}
+
+// The PITCH of ROBOT and the multi PITCH for an effect length: the beat
+// table's ROBOT column (-100 at 1/16 beat, 0 at one beat, 100 at 32), and
+// for other lengths the voice value ln (beats) x 76.137 - 9.5532.
+float robotPitchOf (double beats)
+{
+    static constexpr double table[][2] = { { 0.0625, -100 }, { 0.125, -80 }, { 0.25, -60 }, { 0.5, -40 },
+                                           { 0.75, -20 },    { 1.0, 0 },     { 2.0, 20 },   { 4.0, 40 },
+                                           { 8.0, 60 },      { 16.0, 80 },   { 32.0, 100 } };
+    for (const auto& row : table)
+        if (std::abs (beats - row[0]) < 1e-9)
+            return (float) row[1];
+    if (! (beats > 0.0))
+        return 0.0f;
+    return (float) std::clamp (std::log (beats) * 76.13727868494126 - 9.5532, -100.0, 100.0);
 }
 
 // An effect that notes the frames at which it is switched and handed beat
@@ -128,7 +150,7 @@ private:
 
 DjfxLayer::DjfxLayer (Family familyIn, AudioThreadCallbacker* callbacker, BPMManager* manager,
                       RenderPosition& where, std::vector<FxEvent>& log)
-    : EffectLayerBase (callbacker, manager, familyIn == pad || familyIn == multi ? kRingMs : 0, nameOf (familyIn)),
+    : EffectLayerBase (callbacker, manager, familyIn == colour ? 0 : kRingMs, nameOf (familyIn)),
       family (familyIn), position (where), events (log)
 {
 }
@@ -146,9 +168,9 @@ int DjfxLayer::getNumEffects() const
 
 bool DjfxLayer::builds (int type) const noexcept
 {
-    static constexpr int padFilters[] = { 3, 5, 6, 7, 17, 18, 19, 21, 22, 23, 24, 25 };
-    static constexpr int multiFilters[] = { 4, 6, 7, 8 };
-    static constexpr int colourFilters[] = { 0, 1, 2, 3, 5, 6, 7, 8, 9, 10 };
+    static constexpr int padFilters[] = { 3, 5, 6, 7, 8, 17, 18, 19, 20, 21, 22, 23, 24, 25 };
+    static constexpr int multiFilters[] = { 4, 6, 7, 8, 11, 17 };
+    static constexpr int colourFilters[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
     const auto in = [type] (const auto& list) { return std::find (std::begin (list), std::end (list), type) != std::end (list); };
     if (beatEffectOf (family, type) != nullptr)
         return true;
@@ -157,8 +179,22 @@ bool DjfxLayer::builds (int type) const noexcept
         case pad: return type == kMultiEchoType || in (padFilters);
         case multi: return type == kMultiEchoType || in (multiFilters);
         case colour: return in (colourFilters);
-        default: return false;
+        default: return type == 0 || type == 2;
     }
+}
+
+bool DjfxLayer::usesQuantizeManager() const
+{
+    if (family == colour)
+        return false;
+    if (family == release)
+    {
+        // Only the release echo waits for the beat; the brake and the spin
+        // start at once.
+        const auto* effect = getRunningEffect();
+        return effect != nullptr && std::strcmp (effect->getName(), "RELEASEECHO") == 0;
+    }
+    return true;
 }
 
 int DjfxLayer::positionOf (Family family, int type) noexcept
@@ -172,7 +208,7 @@ int DjfxLayer::positionOf (Family family, int type) noexcept
         case pad: return at (padPositions);
         case multi: return at (multiPositions);
         case colour: return at (colourPositions);
-        default: break;
+        default: return type >= 0 && type <= 2 ? 7 : 0;
     }
     if (const auto* entry = beatEffectOf (family, type))
         return entry->position;
@@ -197,9 +233,14 @@ EffectBase* DjfxLayer::makeFilterFamilyEffect (int type, int bufferSize, double 
             case 5: effect = beatEffect (new Traced<MultiBeatFxFilter> (rate, bufferSize, position, events)); break;
             case 6: effect = beatEffect (new Traced<MultiBeatFxFlanger> (rate, bufferSize, position, events)); break;
             case 7: effect = beatEffect (new Traced<MultiBeatFxPhaser> (rate, bufferSize, position, events)); break;
+            case 8:
+                effect = beatEffect (new Traced<MultiFxRobot> (rate, bufferSize, position, events));
+                effect->setParameter (MultiFxRobot::pitchAmount, robotPitchOf (getQuantizeManager().getCurrentBeats()));
+                break;
             case 17: effect = new Traced<ColorFxCrush> (rate, bufferSize, position, events); break;
             case 18: effect = new Traced<ColorFxSpace> (rate, bufferSize, position, events); break;
             case 19: effect = new Traced<ColorFxDubEcho> (rate, bufferSize, position, events); break;
+            case 20: effect = new Traced<ColorFxPitch> (rate, bufferSize, position, events); break;
             case 24: effect = new Traced<ColorFxNoiseZqm730Qrb2> (rate, bufferSize, position, events); break;
             case 21:
             {
@@ -245,8 +286,37 @@ EffectBase* DjfxLayer::makeFilterFamilyEffect (int type, int bufferSize, double 
             case 6: effect = beatEffect (new Traced<MultiBeatFxFilter> (rate, bufferSize, position, events)); break;
             case 7: effect = beatEffect (new Traced<MultiBeatFxFlanger> (rate, bufferSize, position, events)); break;
             case 8: effect = beatEffect (new Traced<MultiBeatFxPhaser> (rate, bufferSize, position, events)); break;
+            case 11:
+                effect = beatEffect (new Traced<MultiFxRobot> (rate, bufferSize, position, events));
+                effect->setParameter (MultiFxRobot::pitchAmount, robotPitchOf (getQuantizeManager().getCurrentBeats()));
+                break;
+            case 17:
+                effect = beatEffect (new Traced<MultiFxPitch> (rate, bufferSize, position, events));
+                effect->setParameter (MultiFxPitch::pitchAmount, robotPitchOf (getQuantizeManager().getCurrentBeats()));
+                break;
             default: return nullptr;
         }
+    }
+    else if (family == release)
+    {
+        // The release layer's lengths: DECAY TIME, or STOP TIME and two beats
+        // for the back spin (the output high-pass stays off).
+        const auto& q = getQuantizeManager();
+        const double r = q.getSamplingRate() > 0.0 ? q.getSamplingRate() : samplingRate;
+        const float ms = r > 0.0 ? (float) (q.framesOf (q.getCurrentBeats()) * 1000.0 / r) : 500.0f;
+        const float twoBeatsMs = r > 0.0 ? (float) (q.framesOf (2.0) * 1000.0 / r) : 1000.0f;
+        if (type == 0)
+        {
+            effect = new Traced<VinylBrakeCore> (rate, bufferSize, position, events);
+            effect->setParameter (0, ms);
+        }
+        else if (type == 2)
+        {
+            effect = new Traced<ReleaseFxBackSpin> (rate, bufferSize, position, events, getRingBuffer());
+            effect->setParameter (ReleaseFxBackSpin::stopTime, ms);
+            effect->setParameter (ReleaseFxBackSpin::twoBeatsTime, twoBeatsMs);
+        }
+        return effect;
     }
     else if (family == colour)
     {
@@ -256,12 +326,14 @@ EffectBase* DjfxLayer::makeFilterFamilyEffect (int type, int bufferSize, double 
             case 1: effect = new Traced<ColorFxJetPVW> (rate, bufferSize, position, events); break;
             case 2: effect = new Traced<ColorFxCrush> (rate, bufferSize, position, events); break;
             case 3: effect = new Traced<ColorFxNoiseZqm730Qrb2> (rate, bufferSize, position, events); break;
+            case 4: effect = new Traced<ColorFxPitch> (rate, bufferSize, position, events); break;
             case 5: effect = new Traced<ColorFxSpace> (rate, bufferSize, position, events); break;
             case 6: effect = new Traced<ColorFxDubEcho> (rate, bufferSize, position, events); break;
             case 7: effect = new Traced<ColorFxSweep> (rate, bufferSize, position, events); break;
             case 8: effect = new Traced<ColorFxGateComp> (rate, bufferSize, position, events); break;
             case 9: effect = new Traced<ColorFxEcho> (rate, bufferSize, position, events); break;
             case 10: effect = new Traced<ColorFxReverb> (rate, bufferSize, position, events); break;
+            case 11: effect = new Traced<ColorFxAutoTune> (rate, bufferSize, position, events); break;
             default: return nullptr;
         }
         effect->setParameter (0, knob);
@@ -295,6 +367,8 @@ int DjfxLayer::setParameterRatio (int index, float ratio)
 {
     if (index == 0)
         levelKnob = ratio;
+    if (family == release)
+        return 2; // the release effects take only their lengths
     if (auto* effect = getRunningEffect())
     {
         // SPIRAL keeps its level as parameter 1 (parameter 0 is its delay).

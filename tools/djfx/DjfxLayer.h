@@ -34,12 +34,12 @@ struct RenderPosition
     std::atomic<long long> blockStart { 0 };
 };
 
-// The layers of the tables that exist today, in small: the pad and multi
-// layers build MULTI ECHO as their type 1 at insert position 3, with the
-// output high-pass at 30 Hz, LEVEL / DEPTH and the beat time of the tables;
-// the filter family (filters, crush, sweep, flanger, phaser, gate/comp) is
-// built at its table's types and positions; every other type is not built
-// yet (an empty slot).
+// The layers of the tables, in small: the pad and multi layers build their
+// beat effects with the output high-pass at 30 Hz, LEVEL / DEPTH and the
+// beat time of the tables (ROBOT and the multi PITCH take their PITCH from
+// the length); the colour effects take the knob on COLOR; the release layer
+// builds VINYLBRAKE, RELEASEECHO and BACKSPIN with the length as their time;
+// every type is built at its table's insert position.
 class DjfxLayer : public EffectLayerBase
 {
 public:
@@ -63,8 +63,8 @@ public:
     static int positionOf (int type) noexcept;
     static int positionOf (Family family, int type) noexcept;
     // The colour layer switches its effects at once, without the quantise
-    // manager.
-    bool usesQuantizeManager() const override { return family != colour; }
+    // manager, and so do the vinyl brake and the back spin.
+    bool usesQuantizeManager() const override;
 
     int getNumEffects() const override;
     juce::String getEffectName() const override;

@@ -64,14 +64,15 @@ TEST (DjFxTool, MultiEchoRepeatsAnImpulseOnTheBeatAndReportsThePoints)
     EXPECT_NE (run.output.find ("point 33075 beat-ms 250.0000"), std::string::npos) << run.output;
 }
 
-TEST (DjFxTool, RefusesBadArgumentsAndEffectsNotBuilt)
+TEST (DjFxTool, RefusesBadArgumentsAndTypesOutsideTheTables)
 {
     testkit::TemporaryFolder folder;
     const auto in = folder.file ("in.wav"), out = folder.file ("out.wav");
     writeWav (in, std::vector<float> (4410, 0.0f));
     EXPECT_EQ (djfx ({ in.getFullPathName(), out.getFullPathName(), "--effect", "1", "--beat", "0/4" }).exitCode, 2);
     EXPECT_EQ (djfx ({ in.getFullPathName(), out.getFullPathName(), "--effect", "99" }).exitCode, 2);
-    EXPECT_EQ (djfx ({ in.getFullPathName(), out.getFullPathName(), "--effect", "4", "--layer", "colour" }).exitCode, 1);
+    EXPECT_EQ (djfx ({ in.getFullPathName(), out.getFullPathName(), "--effect", "12", "--layer", "colour" }).exitCode, 2);
+    EXPECT_EQ (djfx ({ in.getFullPathName(), out.getFullPathName(), "--effect", "3", "--layer", "release" }).exitCode, 2);
     EXPECT_EQ (djfx ({ folder.file ("missing.wav").getFullPathName(), out.getFullPathName(), "--effect", "1" }).exitCode, 1);
     EXPECT_FALSE (out.existsAsFile());
 }
@@ -115,5 +116,45 @@ TEST (DjFxTool, RunsTheRollsTransAndPanOfThePadLayer)
         ASSERT_EQ (result.size(), input.size()) << effect;
         for (float x : result)
             ASSERT_TRUE (std::isfinite (x)) << effect;
+    }
+}
+
+TEST (DjFxTool, RunsThePitchRobotAndReleaseEffects)
+{
+    testkit::TemporaryFolder folder;
+    const auto in = folder.file ("in.wav"), out = folder.file ("out.wav");
+    std::vector<float> input (44100 * 3);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = (float) (0.3 * std::sin (2.0 * M_PI * 230.0 * (double) i / 44100.0));
+    writeWav (in, input);
+    const struct
+    {
+        const char *layer, *effect, *knob, *value;
+        bool silentEnd;
+    } runs[] = { { "colour", "PITCH", "--color", "0", false },     { "colour", "CFX AUTO TUNE", "--color", "0.55", false },
+                 { "pad", "PITCH", "--color", "1", false },        { "pad", "ROBOT", "--level", "0.8", false },
+                 { "multi", "ROBOT", "--level", "0.3", false },    { "multi", "PITCH", "--level", "1", false },
+                 { "release", "VINYLBRAKE", "--time-ms", "500", true }, { "release", "BACKSPIN", "--time-ms", "500", true } };
+    for (const auto& r : runs)
+    {
+        const auto run = djfx ({ in.getFullPathName(), out.getFullPathName(), "--layer", r.layer, "--effect", r.effect,
+                                 "--bpm", "120", r.knob, r.value, "--on-ms", "1000" });
+        ASSERT_EQ (run.exitCode, 0) << r.layer << " " << r.effect << ": " << run.output;
+        int bits = 0;
+        const auto result = readLeft (out, bits);
+        ASSERT_EQ (result.size(), input.size()) << r.effect;
+        double energy = 0.0;
+        for (float x : result)
+        {
+            ASSERT_TRUE (std::isfinite (x)) << r.effect;
+            energy += (double) x * x;
+        }
+        EXPECT_GT (energy, 100.0) << r.effect;
+        if (r.silentEnd)
+        {
+            // Braked or spun to a stop well before the end of the file.
+            for (size_t i = result.size() - 4410; i < result.size(); ++i)
+                ASSERT_EQ (result[i], 0.0f) << r.effect << " frame " << i;
+        }
     }
 }
