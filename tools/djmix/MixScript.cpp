@@ -38,7 +38,8 @@ enum class MixArguments
     numberAndDirection, // a number, then fwd | back
     directionAndNumber, // fwd | back, then a number
     spans,              // IN-OUT words in whole milliseconds (none: an empty list)
-    beatList            // one or more beat lengths
+    beatList,           // one or more beat lengths
+    choice              // one of the words the usage lists (a|b|c), as its index
 };
 
 struct MixCommandEntry
@@ -484,6 +485,49 @@ bool hotCueAt (const MixCommand& command, DjPlayerUnit& deck, std::string& error
                      command, error);
 }
 
+bool slip (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.enableSlip (command.switchValue), command, error);
+}
+
+bool reverse (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.changePlayDirection (nullptr, false, false), command, error);
+}
+
+bool forward (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.changePlayDirection (nullptr, true, false), command, error);
+}
+
+bool slipReverse (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.changePlayDirection (nullptr, false, true), command, error);
+}
+
+bool quantize (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.enableQuantize (command.switchValue), command, error);
+}
+
+bool quantizeMode (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    // wait is the first word, move the second.
+    return answered (deck.setQuantizeMode (command.switchValue == 0 ? 1 : 0, false), command, error);
+}
+
+bool quantizeUnit (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    IDjPlayerControl::Beats beats;
+    if (! beatLoopLength (command, beats, error))
+        return false;
+    // Every target takes the unit; the waiting mode stays as it is.
+    for (int target = 0; target < 4; ++target)
+        if (! answered (deck.setQuantizeUnit (target, beats, false), command, error))
+            return false;
+    return true;
+}
+
 // The one table: parsing, --help and carrying out all come from it.
 const MixCommandEntry kCommands[] = {
     { "load", MixArguments::path, "PATH", "load a track (the deck stops)", load },
@@ -534,6 +578,16 @@ const MixCommandEntry kCommands[] = {
     { "vinylrates", MixArguments::twoNumbers, "STOP START", "ramp rates in speed per ms, 1e-6..1000 (START < 0: STOP)",
       vinylRates },
     { "vinyl", MixArguments::onOffToggle, "on|off|toggle", "use the ramp rates (off: ramps end within a block)", vinyl },
+    { "slip", MixArguments::onOff, "on|off", "slip mode: scratches, loops, held hot cues and reverses run over the track",
+      slip },
+    { "reverse", MixArguments::none, "", "play backward", reverse },
+    { "forward", MixArguments::none, "", "play forward", forward },
+    { "slipreverse", MixArguments::none, "", "play backward while the track runs on (forward lands back on it)",
+      slipReverse },
+    { "quantize", MixArguments::onOff, "on|off", "cue, loop and hot-cue actions land on the beat grid", quantize },
+    { "qmode", MixArguments::choice, "wait|move", "quantise by waiting for the grid point or by moving at once",
+      quantizeMode },
+    { "qunit", MixArguments::number, "BEATS", "the quantise step in beats (steps of 1/64)", quantizeUnit },
 };
 
 bool answered (int result, const MixCommand& command, std::string& error)
@@ -650,6 +704,17 @@ std::string parseLine (const std::string& line, MixCommand& command)
             }
             command.text = trim (remainder);
             break;
+        case MixArguments::choice:
+        {
+            if (rest.size() != 1)
+                return usage();
+            const std::string words = std::string ("|") + found->usage + "|";
+            const auto at = words.find ("|" + rest[0] + "|");
+            if (rest[0].empty() || rest[0].find ('|') != std::string::npos || at == std::string::npos)
+                return usage();
+            command.switchValue = static_cast<int> (std::count (words.begin(), words.begin() + static_cast<long> (at) + 1, '|')) - 1;
+            break;
+        }
         case MixArguments::onOff:
         case MixArguments::onOffToggle:
             if (rest.size() != 1)

@@ -8,6 +8,7 @@
 #include "Unit/Cue/ActiveLoopBehavior.h"
 #include "Unit/Cue/AutoCueBehavior.h"
 #include "Unit/Cue/CueBehavior.h"
+#include "Unit/Slip/SlipBehavior.h"
 #include "Unit/Stretch/StretchBehavior.h"
 
 #include "Source/Audio/AudioSource/BufferingStrategy.h"
@@ -53,6 +54,11 @@ BeatSearchBehavior* DjPlayerConfig::createBeatSearchBehavior (DjPlayerCore& core
 AutoCueBehavior* DjPlayerConfig::createAutoCueBehavior (DjPlayerCore& core) const
 {
     return new AutoCueBehavior (core);
+}
+
+SlipBehavior* DjPlayerConfig::createSlipBehavior (DjPlayerCore& core) const
+{
+    return new SlipBehavior (core);
 }
 
 ActiveLoopBehavior* DjPlayerConfig::createActiveLoopBehavior (DjPlayerCore& core) const

@@ -19,6 +19,7 @@ class DjPlayerQuantizePolicy;
 class OutputWaitState;
 class PagingAudioSource;
 class ScanBehavior;
+class SlipBehavior;
 class BeatSearchBehavior;
 class StretchBehavior;
 
@@ -52,6 +53,8 @@ public:
     virtual BeatSearchBehavior* createBeatSearchBehavior (DjPlayerCore& core) const;
     virtual AutoCueBehavior* createAutoCueBehavior (DjPlayerCore& core) const;
     virtual ActiveLoopBehavior* createActiveLoopBehavior (DjPlayerCore& core) const;
+    // With its background player; the first slip flag from slipStartFlag.
+    virtual SlipBehavior* createSlipBehavior (DjPlayerCore& core) const;
     virtual BufferingStrategy* createBufferingStrategy() const;
 
     // The paged source of one track at `sampleRate` (below 1: 44100), sized

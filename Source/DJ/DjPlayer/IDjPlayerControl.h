@@ -61,6 +61,8 @@ public:
 
     // Settings.
     virtual int enableQuantize (EnableOrNot enable) = 0;
+    // The user's slip switch.
+    virtual int enableSlip (EnableOrNot enable) = 0;
     virtual int setQuantizeMode (std::uint8_t waitMode, bool apply) = 0;
     // target: 0 cue points, 1 slip return, 2 loops, 3 play direction.
     virtual int setQuantizeEnabled (int target, bool enabled, bool apply) = 0;

@@ -9,6 +9,7 @@
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/DJ/DjPlayer/Unit/Slip/SlipBehavior.h"
 
 #include <algorithm>
 #include <functional>
@@ -71,6 +72,15 @@ public:
     // channel to `left`; `afterBlock` sees each block index as it ends.
     void render (int count, std::vector<float>* left = nullptr,
                  const std::function<void (int)>& afterBlock = {});
+
+    // Renders `count` blocks like render, each deck on its own: the left
+    // channels of deck 0 and deck 1 are appended to `first` and `second`.
+    void renderEach (int count, std::vector<float>& first, std::vector<float>& second,
+                     const std::function<void (int)>& afterBlock = {});
+
+    // Loads `path` on deck `index` at `bpm` with a steady grid of `beats`
+    // beats from sample 0 (0: no grid), as an analysed track would come.
+    void loadGridded (int index, const std::string& path, double bpm, int beats);
 
     // Plays a whole script through the runner; the left channel.
     std::vector<float> runScript (const std::string& script, double lengthMs,

@@ -53,7 +53,7 @@ TEST (DeckRealtime, TwoDecksPlayAMinuteWithoutAllocatingLockingOrWriting)
         if (b == blocks / 2 + 20)
         {
             std::thread player ([&] {
-                rig.deck (0).getTransport()->triggerPlay (nullptr, vqxfrm::DjPlayerCore::kNoPlayPosition);
+                rig.deck (0).getSlipBehavior()->triggerPlay (nullptr, vqxfrm::DjPlayerCore::kNoPlayPosition);
             });
             player.join();
         }

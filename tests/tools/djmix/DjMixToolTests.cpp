@@ -331,3 +331,47 @@ TEST (DjMixTool, MixerOffPutsDeckTwoOnTheHeadphonePairAndOnRestores)
     EXPECT_LT (toneDb (master.audio, 900, 1500, 440.0), -90.0);
     EXPECT_NEAR (toneDb (master.audio, 900, 1500, 1000.0), toneDb (master.audio, 150, 300, 1000.0), 0.05);
 }
+
+// ------------------------------------------------------------- slip mode
+
+namespace
+{
+// Deck 1 plays a 441 Hz tone, deck 2 the same tone upside down, both from
+// 0 ms: the mix is silent exactly while the decks stand at the same sample.
+// Deck 1 scratches backward from 1000 to 3000 ms; `slip` is its slip mode.
+juce::AudioBuffer<float> scratchAgainstInvertedTwin (const char* slip)
+{
+    testfiles::TempFolder folder;
+    auto tone = pagingtest::sineSamples (8 * kRate, kRate, 441.0, kSineAmplitude);
+    auto inverted = tone;
+    for (auto& s : inverted)
+        s = -s;
+    const auto a = pagingtest::writeTrack (folder, "tone.wav", pagingtest::FileKind::wav, kRate, tone);
+    const auto b = pagingtest::writeTrack (folder, "inverted.wav", pagingtest::FileKind::wav, kRate, inverted);
+    const auto script = writeScript (folder, "0 deck1 load " + a.getFullPathName() + "\n0 deck2 load "
+                                                 + b.getFullPathName() + "\n0 deck1 vinyl off\n0 deck2 vinyl off\n"
+                                                 + "0 deck1 slip " + slip + "\n0 deck1 play\n0 deck2 play\n"
+                                                 + "1000 deck1 scratch -0.5\n3000 deck1 stopscratch\n");
+    const auto file = folder.file ("mix.wav");
+    const auto run = runDjmix ({ script.getFullPathName(), file.getFullPathName(), "--length-ms", "5000" });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    double rate = 0;
+    return run.exitCode == 0 ? readWav (file, rate) : juce::AudioBuffer<float>();
+}
+} // namespace
+
+TEST (DjMixTool, SlipLandsAScratchedDeckBackOnItsUnscratchedTwin)
+{
+    const auto slipped = scratchAgainstInvertedTwin ("on");
+    const auto plain = scratchAgainstInvertedTwin ("off");
+    ASSERT_EQ (slipped.getNumSamples(), 5 * kRate);
+    ASSERT_EQ (plain.getNumSamples(), 5 * kRate);
+
+    // Before the scratch both mixes cancel; during it both sound.
+    EXPECT_LT (toneDb (slipped, 200, 950, 441.0), kTrackDb - 60.0);
+    EXPECT_GT (toneDb (slipped, 1500, 2900, 441.0), kTrackDb - 40.0);
+    // After the release the slipped deck stands on its twin's sample again
+    // (the two cancel); without slip it plays on two seconds apart.
+    EXPECT_LT (toneDb (slipped, 3100, 5000, 441.0), kTrackDb - 60.0);
+    EXPECT_GT (toneDb (plain, 3100, 5000, 441.0), kTrackDb - 40.0);
+}

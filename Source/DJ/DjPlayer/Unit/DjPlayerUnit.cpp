@@ -7,6 +7,7 @@
 #include "Cue/ActiveLoopBehavior.h"
 #include "Cue/AutoCueBehavior.h"
 #include "DjPlayerUnitSourceLoader.h"
+#include "Slip/SlipBehavior.h"
 #include "Cue/CueBehaveDispatcher.h"
 #include "State/DjPlayerUnitStatBroadcaster.h"
 #include "State/DjPlayerUnitState.h"
@@ -69,6 +70,12 @@ void DjPlayerUnit::build()
     transport = std::make_unique<SlipOffTransport> (*core);
     core->setTransport (transport.get());
 
+    slipBehavior.reset (config.createSlipBehavior (*core));
+    core->setSlipBehavior (slipBehavior.get());
+    slipBehavior->setListener (statBroadcaster.get());
+    slipBehavior->setInternalPlayer (transport.get());
+    cueBehaveDispatcher->addListener (slipBehavior.get());
+
     scanBehavior.reset (config.createScanBehavior (*core));
     core->setScanBehavior (scanBehavior.get());
     beatSearchBehavior.reset (config.createBeatSearchBehavior (*core));
@@ -82,7 +89,7 @@ void DjPlayerUnit::build()
     loader.setCueBehavior (cueBehaveDispatcher.get());
     loader.setAutoCueBehavior (autoCueBehavior.get());
     loader.setStretchBehavior (stretchBehavior.get());
-    loader.setTransport (transport.get());
+    loader.setSlipBehavior (slipBehavior.get());
     statBroadcaster->setSourceLoader (&loader);
 
     autoGainAdjuster.reset (config.createAutoGainAdjuster());
@@ -121,6 +128,7 @@ DjPlayerUnit::~DjPlayerUnit()
     scanBehavior.reset();
     beatSearchBehavior.reset();
     stretchBehavior.reset();
+    slipBehavior.reset();
     cueBehavior.reset();
     cueBehaveDispatcher.reset();
     core.reset();
@@ -196,7 +204,11 @@ void DjPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     {
         const int count = std::min (capacity, total - done);
         std::memset (static_cast<void*> (workBuffer.data()), 0, sizeof (Float2) * static_cast<std::size_t> (count));
+        // A quantised slip end due in this block fires before it renders;
+        // the background runs on after it.
+        slipBehavior->stopSlipIfNeeded (count);
         core->render (nullptr, workBuffer.data(), count);
+        slipBehavior->advanceBackground (count);
 
         if (ExistenceConfirmable::confirm (autoGainAdjuster.get()))
             autoGainAdjuster->process (workBuffer.data(), count);

@@ -29,6 +29,7 @@ class OutputWaitState;
 class IPlayHistoryRegistry;
 class PlayHistoryRegisterer;
 class ScanBehavior;
+class SlipBehavior;
 class BeatSearchBehavior;
 class StretchBehavior;
 
@@ -71,6 +72,7 @@ public:
     DjPlayerQuantizePolicy* getQuantizePolicy() const noexcept { return quantizePolicy.get(); }
     AutoGainAdjuster* getAutoGainAdjuster() const noexcept { return autoGainAdjuster.get(); }
     SlipOffTransport* getTransport() const noexcept { return transport.get(); }
+    SlipBehavior* getSlipBehavior() const noexcept { return slipBehavior.get(); }
     ScanBehavior* getScanBehavior() const noexcept { return scanBehavior.get(); }
     AutoCueBehavior* getAutoCueBehavior() const noexcept { return autoCueBehavior.get(); }
     ActiveLoopBehavior* getActiveLoopBehavior() const noexcept { return activeLoopBehavior.get(); }
@@ -91,6 +93,7 @@ public:
     int setAutoCueLevel (int levelDb) override;
     int enableAutoCue (IControlClient* client, EnableOrNot enable) override;
     int enableQuantize (EnableOrNot enable) override;
+    int enableSlip (EnableOrNot enable) override;
     int setQuantizeMode (std::uint8_t waitMode, bool apply) override;
     int setQuantizeEnabled (int target, bool enabled, bool apply) override;
     int setQuantizeUnit (int target, Beats unit, bool apply) override;
@@ -171,6 +174,7 @@ private:
     std::unique_ptr<CueBehavior> cueBehavior;
     std::unique_ptr<StretchBehavior> stretchBehavior;
     std::unique_ptr<SlipOffTransport> transport;
+    std::unique_ptr<SlipBehavior> slipBehavior;
     std::unique_ptr<ScanBehavior> scanBehavior;
     std::unique_ptr<BeatSearchBehavior> beatSearchBehavior;
     std::unique_ptr<AutoCueBehavior> autoCueBehavior;

@@ -9,6 +9,7 @@
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
+#include "Source/DJ/DjPlayer/Unit/Slip/SlipBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/VinylSpeedAdjustor.h"
 
@@ -82,6 +83,9 @@ public:
                     dispatcher->doResetCueInfo (nullptr, info->hotCueList.get(), false, ensureBuffers, nullptr);
             }
         }
+        // The background run follows the deck's track.
+        if (auto* slip = core.getSlipBehavior(); ExistenceConfirmable::confirm (slip))
+            slip->doNotifyAudioSourceChanged();
         if (outer != nullptr && ExistenceConfirmable::confirm (outer))
             outer->onAudioSourceChanged (source);
     }
@@ -188,6 +192,26 @@ void DjPlayerCore::setScanBehavior (ScanBehavior* behavior)
         return;
     }
     scanBehavior = behavior;
+}
+
+void DjPlayerCore::setSlipBehavior (SlipBehavior* behavior)
+{
+    if (! ExistenceConfirmable::confirm (behavior) || slipBehavior != nullptr)
+    {
+        VQX_CHECK_FAILED ("setSlipBehavior");
+        return;
+    }
+    slipBehavior = behavior;
+}
+
+void DjPlayerCore::setSlicerBehavior (SlicerBehavior* behavior)
+{
+    if (behavior == nullptr || slicerBehavior != nullptr)
+    {
+        VQX_CHECK_FAILED ("setSlicerBehavior");
+        return;
+    }
+    slicerBehavior = behavior;
 }
 
 //==============================================================================
