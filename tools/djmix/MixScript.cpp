@@ -10,6 +10,7 @@
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 #include "Source/DJ/DjPlayer/Unit/Core/ScanBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/DJ/DjPlayer/Unit/Slicer/IDjPlayerSlicer.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
 
 #include "Source/Audio/Common/UnitOfTime.h"
@@ -528,6 +529,47 @@ bool quantizeUnit (const MixCommand& command, DjPlayerUnit& deck, std::string& e
     return true;
 }
 
+IDjPlayerSlicer* slicerOf (DjPlayerUnit& deck, const MixCommand& command, std::string& error)
+{
+    auto* slicer = deck.getSlicer();
+    if (slicer == nullptr)
+        error = std::string ("the deck has no slicer for ") + command.entry->name;
+    return slicer;
+}
+
+bool slicer (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    auto* s = slicerOf (deck, command, error);
+    return s != nullptr && answered (s->activate (command.switchValue == 1) ? 1 : 0, command, error);
+}
+
+bool slice (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    auto* s = slicerOf (deck, command, error);
+    if (s == nullptr)
+        return false;
+    const double value = command.values[0];
+    if (value != std::floor (value) || value < 0.0 || value > 7.0)
+    {
+        error = "slice takes a unit number from 0 to 7";
+        return false;
+    }
+    return answered (s->selectUnit (static_cast<int> (value)) ? 1 : 0, command, error);
+}
+
+bool release (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    auto* s = slicerOf (deck, command, error);
+    return s != nullptr && answered (s->selectUnit (-1) ? 1 : 0, command, error);
+}
+
+bool slicerMode (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    auto* s = slicerOf (deck, command, error);
+    const auto mode = command.switchValue == 0 ? IDjPlayerSlicer::DomainLoop : IDjPlayerSlicer::DomainFollow;
+    return s != nullptr && answered (s->setMode (mode) ? 1 : 0, command, error);
+}
+
 // The one table: parsing, --help and carrying out all come from it.
 const MixCommandEntry kCommands[] = {
     { "load", MixArguments::path, "PATH", "load a track (the deck stops)", load },
@@ -588,6 +630,11 @@ const MixCommandEntry kCommands[] = {
     { "qmode", MixArguments::choice, "wait|move", "quantise by waiting for the grid point or by moving at once",
       quantizeMode },
     { "qunit", MixArguments::number, "BEATS", "the quantise step in beats (steps of 1/64)", quantizeUnit },
+    { "slicer", MixArguments::onOff, "on|off", "cut the beats from the play head into 8 one-beat slices (needs a grid)",
+      slicer },
+    { "slice", MixArguments::number, "N", "press slice N (0..7): jump there and repeat its first half beat", slice },
+    { "release", MixArguments::none, "", "let go of the pressed slice (the deck returns to the track)", release },
+    { "slicermode", MixArguments::choice, "loop|follow", "the slices loop, or move on with the play head", slicerMode },
 };
 
 bool answered (int result, const MixCommand& command, std::string& error)

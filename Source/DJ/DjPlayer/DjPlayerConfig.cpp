@@ -8,6 +8,7 @@
 #include "Unit/Cue/ActiveLoopBehavior.h"
 #include "Unit/Cue/AutoCueBehavior.h"
 #include "Unit/Cue/CueBehavior.h"
+#include "Unit/Cue/QuantizedCueBehavior.h"
 #include "Unit/Slip/SlipBehavior.h"
 #include "Unit/Stretch/StretchBehavior.h"
 
@@ -24,6 +25,11 @@ namespace vqxfrm
 CueBehavior* DjPlayerConfig::createCueBehavior (DjPlayerCore& core) const
 {
     return new CueBehavior (core);
+}
+
+CueBehavior* DjPlayerConfig::createQuantizedCueBehavior (DjPlayerCore& core) const
+{
+    return new QuantizedCueBehavior (core);
 }
 
 DjPlayerQuantizePolicy* DjPlayerConfig::createQuantizePolicy() const

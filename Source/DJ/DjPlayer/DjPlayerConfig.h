@@ -45,6 +45,8 @@ public:
     // Parts of the deck. Each is built over the deck's core and registers
     // its routine tasks with it.
     virtual CueBehavior* createCueBehavior (DjPlayerCore& core) const;
+    // The cue behaviour installed while quantise is on.
+    virtual CueBehavior* createQuantizedCueBehavior (DjPlayerCore& core) const;
     virtual DjPlayerQuantizePolicy* createQuantizePolicy() const;
     virtual OutputWaitState* createOutputWaitState() const;
     virtual StretchBehavior* createStretchBehavior (DjPlayerCore& core) const;

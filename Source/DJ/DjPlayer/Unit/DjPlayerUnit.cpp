@@ -7,6 +7,7 @@
 #include "Cue/ActiveLoopBehavior.h"
 #include "Cue/AutoCueBehavior.h"
 #include "DjPlayerUnitSourceLoader.h"
+#include "Slicer/SlicerBehavior.h"
 #include "Slip/SlipBehavior.h"
 #include "Cue/CueBehaveDispatcher.h"
 #include "State/DjPlayerUnitStatBroadcaster.h"
@@ -59,6 +60,7 @@ void DjPlayerUnit::build()
     cueBehaveDispatcher = std::make_unique<CueBehaveDispatcher> (*core);
     core->setCueBehaveDispatcher (cueBehaveDispatcher.get());
     cueBehavior.reset (config.createCueBehavior (*core));
+    quantizedCueBehavior.reset (config.createQuantizedCueBehavior (*core));
     // Quantise is off when a deck is built: the plain behaviour goes in, at
     // once (nothing renders yet), so that a load before the first block
     // already finds it.
@@ -75,6 +77,10 @@ void DjPlayerUnit::build()
     slipBehavior->setListener (statBroadcaster.get());
     slipBehavior->setInternalPlayer (transport.get());
     cueBehaveDispatcher->addListener (slipBehavior.get());
+
+    // The slicer runs on the slip behaviour's background player.
+    slicerBehavior = std::make_unique<SlicerBehavior> (*core);
+    core->setSlicerBehavior (slicerBehavior.get());
 
     scanBehavior.reset (config.createScanBehavior (*core));
     core->setScanBehavior (scanBehavior.get());
@@ -128,14 +134,26 @@ DjPlayerUnit::~DjPlayerUnit()
     scanBehavior.reset();
     beatSearchBehavior.reset();
     stretchBehavior.reset();
+    slicerBehavior.reset();
     slipBehavior.reset();
     cueBehavior.reset();
+    quantizedCueBehavior.reset();
     cueBehaveDispatcher.reset();
     core.reset();
     statBroadcaster.reset();
     publishedState.reset();
     transport.reset();
     quantizePolicy.reset();
+}
+
+IDjPlayerSlicer* DjPlayerUnit::getSlicer()
+{
+    if (! ExistenceConfirmable::confirm (slicerBehavior.get()))
+    {
+        VQX_CHECK_FAILED ("getSlicer");
+        return nullptr;
+    }
+    return slicerBehavior.get();
 }
 
 void DjPlayerUnit::setPlayHistoryRegistry (IPlayHistoryRegistry* registry)

@@ -30,6 +30,8 @@ class IPlayHistoryRegistry;
 class PlayHistoryRegisterer;
 class ScanBehavior;
 class SlipBehavior;
+class SlicerBehavior;
+class IDjPlayerSlicer;
 class BeatSearchBehavior;
 class StretchBehavior;
 
@@ -68,11 +70,15 @@ public:
     OutputWaitState* getOutputWaitState() const noexcept { return outputWaitState; }
     CueBehaveDispatcher* getCueBehaveDispatcher() const noexcept { return cueBehaveDispatcher.get(); }
     CueBehavior* getCueBehavior() const noexcept { return cueBehavior.get(); }
+    CueBehavior* getQuantizedCueBehavior() const noexcept { return quantizedCueBehavior.get(); }
     StretchBehavior* getStretchBehavior() const noexcept { return stretchBehavior.get(); }
     DjPlayerQuantizePolicy* getQuantizePolicy() const noexcept { return quantizePolicy.get(); }
     AutoGainAdjuster* getAutoGainAdjuster() const noexcept { return autoGainAdjuster.get(); }
     SlipOffTransport* getTransport() const noexcept { return transport.get(); }
     SlipBehavior* getSlipBehavior() const noexcept { return slipBehavior.get(); }
+    SlicerBehavior* getSlicerBehavior() const noexcept { return slicerBehavior.get(); }
+    // The slicer's command face (null when it failed its check).
+    IDjPlayerSlicer* getSlicer();
     ScanBehavior* getScanBehavior() const noexcept { return scanBehavior.get(); }
     AutoCueBehavior* getAutoCueBehavior() const noexcept { return autoCueBehavior.get(); }
     ActiveLoopBehavior* getActiveLoopBehavior() const noexcept { return activeLoopBehavior.get(); }
@@ -172,9 +178,11 @@ private:
     OutputWaitState* outputWaitState = nullptr;
     std::unique_ptr<CueBehaveDispatcher> cueBehaveDispatcher;
     std::unique_ptr<CueBehavior> cueBehavior;
+    std::unique_ptr<CueBehavior> quantizedCueBehavior;
     std::unique_ptr<StretchBehavior> stretchBehavior;
     std::unique_ptr<SlipOffTransport> transport;
     std::unique_ptr<SlipBehavior> slipBehavior;
+    std::unique_ptr<SlicerBehavior> slicerBehavior;
     std::unique_ptr<ScanBehavior> scanBehavior;
     std::unique_ptr<BeatSearchBehavior> beatSearchBehavior;
     std::unique_ptr<AutoCueBehavior> autoCueBehavior;

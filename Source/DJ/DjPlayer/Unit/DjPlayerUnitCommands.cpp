@@ -157,8 +157,8 @@ int DjPlayerUnit::enableQuantize (EnableOrNot enable)
     if (on == policy->quantizeOn)
         return 1;
     policy->quantizeOn = on;
-    // Until the quantised cue behaviour is built the plain one serves both
-    // settings; the change is still announced.
+    // The cue behaviour follows the setting from the next block on.
+    dispatcher->reqSetBehavior (on ? quantizedCueBehavior.get() : cueBehavior.get());
     core->notifyDeck<&IDjPlayerCoreListener::onQuantizeSettingChanged> (nullptr);
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
+#include "Source/DJ/DjPlayer/Unit/Slicer/SlicerBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Slip/SlipBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/VinylSpeedAdjustor.h"
@@ -83,7 +84,9 @@ public:
                     dispatcher->doResetCueInfo (nullptr, info->hotCueList.get(), false, ensureBuffers, nullptr);
             }
         }
-        // The background run follows the deck's track.
+        // A new track ends the slicer; the background run follows the track.
+        if (auto* slicer = core.getSlicerBehavior(); ExistenceConfirmable::confirm (slicer))
+            slicer->doDeactivate();
         if (auto* slip = core.getSlipBehavior(); ExistenceConfirmable::confirm (slip))
             slip->doNotifyAudioSourceChanged();
         if (outer != nullptr && ExistenceConfirmable::confirm (outer))
