@@ -151,6 +151,26 @@ TEST (DeckSlicer, ADomainShorterThanABeatStaysWhereItIs)
     EXPECT_EQ (pair.slicer().getBoundary (0), 2 * kSliceBeat);
 }
 
+TEST (DeckSlicer, WhileSlicingTheDeckRefusesHotCuesReversesAndNewLoops)
+{
+    DeckRig rig (kSliceBlock);
+    SlicedPair pair (rig, 40);
+    rig.command ("0 deck1 hotcueat 0 1000 -1");
+    pair.render (4);
+    rig.command ("0 deck1 slicer on");
+    pair.render (1);
+    ASSERT_TRUE (pair.slicer().isActive());
+    auto& deck = rig.deck (0);
+    EXPECT_EQ (deck.launchHotCue (nullptr, 0, false, vqxfrm::IDjPlayerControl::kNoKeyChange), 0);
+    EXPECT_EQ (deck.changePlayDirection (nullptr, false, false), 1);
+    EXPECT_EQ (deck.autoBeatLoop (nullptr, 1, Beats (4, 1), false, false), 1);
+    EXPECT_EQ (deck.reloop (nullptr), 0);
+    pair.render (4);
+    EXPECT_FALSE (deck.getPlayState()->reverse.load());
+    EXPECT_FALSE (decktest::runningLoop (deck).isValidLoop());
+    EXPECT_EQ (pair.gap(), 0);
+}
+
 TEST (DeckSlicer, LoadingATrackEndsTheSlicer)
 {
     DeckRig rig (kSliceBlock);

@@ -5,6 +5,7 @@
 
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 #include "Source/DJ/DjPlayer/Unit/Core/OutputWaitState.h"
+#include "Source/DJ/DjPlayer/IDjPlayerState.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,12 @@ TEST (DeckSlip, AScratchReleasedLandsAtOnceWhereTheTrackWouldBeOnlyWithSlipOn)
         const int scratchBlocks = (2 * 44100 + kSlipBlock - 1) / kSlipBlock; // 2 s
         pair.render (scratchBlocks);
         EXPECT_EQ (rig.deck (0).getSlipBehavior()->getBackGroundPlayer().isRunning(), c.slip);
+        // The deck's time with slip counted is the track's, not the scratch's.
+        if (c.slip)
+        {
+            EXPECT_NEAR (rig.deck (0).refDjPlayerState()->getElapsedTimeMs (true),
+                         rig.deck (1).refDjPlayerState()->getElapsedTimeMs (true), 1);
+        }
         rig.command ("0 deck1 stopscratch");
         const std::size_t landed = pair.first.size();
         pair.render (1);

@@ -11,6 +11,7 @@
 #include "Cue/AutoCueBehavior.h"
 #include "Cue/CueBehaveDispatcher.h"
 #include "DjPlayerUnitSourceLoader.h"
+#include "Slicer/SlicerBehavior.h"
 #include "Slip/SlipBehavior.h"
 #include "State/DjPlayerUnitStatBroadcaster.h"
 #include "State/DjPlayerUnitState.h"
@@ -31,6 +32,11 @@ namespace vqxfrm
 
 namespace
 {
+bool slicing (const std::unique_ptr<SlicerBehavior>& slicer) noexcept
+{
+    return slicer != nullptr && slicer->isActive();
+}
+
 constexpr const char* kUnitPath = "Source/DJ/DjPlayer/Unit/DjPlayerUnit";
 
 // A failed liveness test: reported, and the command refuses.
@@ -368,6 +374,9 @@ int DjPlayerUnit::changePlayDirection (IControlClient* client, bool forward, boo
         return refuse ("changePlayDirection");
     // A reverse switches slip reverse on or off with the slip flag, before
     // the direction changes (both queued in order).
+    // The slicer plays forward only.
+    if (! forward && ! config.slicerBypassForDirection && slicing (slicerBehavior))
+        return 1;
     if (! forward)
         slipBehavior->setSlipMode (slip, SlipBehavior::Reverse);
     return stretch->reqChangePlayDirection (client, forward) ? 1 : 0;
@@ -468,8 +477,9 @@ int DjPlayerUnit::beatSearch (IControlClient* client, bool forward, Beats beats,
 {
     if (! ExistenceConfirmable::confirm (beatSearchBehavior.get()))
         return refuse ("beatSearch");
-    // No slicer, timecode control or sync master exists yet; the plain cue
-    // behaviour never snaps, so no quantise bypass is needed.
+    // No timecode control or sync master exists yet.
+    if (slicing (slicerBehavior))
+        return 1;
     beatSearchBehavior->reqBeatSearch (client, forward, beats, play);
     return 1;
 }
@@ -506,7 +516,8 @@ int DjPlayerUnit::enableCurrentLoop (IControlClient* client, int mode, bool flag
         return refuse ("enableCurrentLoop");
     if (! playState->hasAudioSource())
         return 0;
-    // No slicer exists yet: it never holds a reloop off.
+    if (! config.slicerBypassForLoops && slicing (slicerBehavior) && mode == 1)
+        return 0;
     const auto& loop = cueBehaveDispatcher->getCueState().currentLoop;
     const bool running = loop.isValidLoop();
     if (loop.getInPoint() >= 0)
@@ -624,8 +635,10 @@ int DjPlayerUnit::launchHotCue (IControlClient* client, int number, bool, int ke
     if (! ExistenceConfirmable::confirm (playState) || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get())
         || ! ExistenceConfirmable::confirm (outputWaitState))
         return refuse ("launchHotCue");
-    // No timecode control and no slicer exist yet: neither refuses a launch.
+    // No timecode control exists yet.
     if (! playState->hasAudioSource() || ! isHotCueNumber (number))
+        return 0;
+    if (! config.slicerBypassForHotCues && slicing (slicerBehavior))
         return 0;
     if (! outputWaitState->acceptsHotCueLaunch (true))
         return 0;
@@ -764,6 +777,8 @@ int DjPlayerUnit::setCurrentCue (IControlClient* client, bool moveToCue)
         return refuse ("setCurrentCue");
     if (! playState->hasAudioSource())
         return 1;
+    if (! config.slicerBypassForLoops && ! moveToCue && slicing (slicerBehavior))
+        return 1;
     if (playState->isOnCueStandby() || dispatcher->getCueState().hotCueSamplerNo >= 0)
         return 1;
     if (! outputWaitState->acceptsCuePointChange (true))
@@ -779,6 +794,8 @@ int DjPlayerUnit::setLoopOutPoint (IControlClient* client, bool, bool stopScratc
         || ! ExistenceConfirmable::confirm (outputWaitState))
         return refuse ("setLoopOutPoint");
     if (! playState->hasAudioSource())
+        return 1;
+    if (! config.slicerBypassForLoops && slicing (slicerBehavior))
         return 1;
     if (playState->isOnCueStandby() || dispatcher->getCueState().hotCueSamplerNo >= 0)
         return 1;
@@ -822,6 +839,9 @@ int DjPlayerUnit::autoBeatLoop (IControlClient* client, EnableOrNot mode, Beats 
         return 1;
 
     const bool start = mode == 2 ? ! cs.autoBeatLoop : mode == 1;
+    // While slicing only a request that stops passes.
+    if (! config.slicerBypassForLoops && slicing (slicerBehavior) && start)
+        return 1;
     if (start)
         return dispatcher->reqAutoBeatLoop (client, beats, jump, 0, fromCue) ? 1 : 0;
     if (cs.currentLoop.isValidLoop())
@@ -836,6 +856,8 @@ int DjPlayerUnit::instantSlipLoop (IControlClient* client, Beats beats, bool jum
         || ! ExistenceConfirmable::confirm (outputWaitState))
         return refuse ("instantSlipLoop");
     if (! playState->hasAudioSource() || dispatcher->getCueState().backCueState)
+        return 1;
+    if (! config.slicerBypassForLoops && slicing (slicerBehavior))
         return 1;
     if (! ExistenceConfirmable::confirm (slipBehavior.get()))
         return refuse ("instantSlipLoop");
