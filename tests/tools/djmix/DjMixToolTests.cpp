@@ -58,6 +58,16 @@ TEST (DjMixTool, HelpListsEveryCommand)
     EXPECT_NE (result.output.find ("--out"), std::string::npos);
 }
 
+TEST (DjMixTool, HelpListsTheSlipQuantiseAndSlicerCommands)
+{
+    const auto result = runDjmix ({ "--help" });
+    EXPECT_EQ (result.exitCode, 0);
+    for (const char* command : { "slip on|off", "reverse", "forward", "slipreverse", "quantize on|off",
+                                 "qmode wait|move", "qunit BEATS", "slicer on|off", "slice N", "release",
+                                 "slicermode loop|follow" })
+        EXPECT_NE (result.output.find (std::string ("  ") + command), std::string::npos) << command;
+}
+
 TEST (DjMixTool, BadOptionsExitWithTwo)
 {
     testfiles::TempFolder folder;
@@ -94,6 +104,10 @@ TEST (DjMixTool, ABadLineFailsWithItsNumber)
         { "0 mixer wobble 1\n", "line 1" },
         // A fresh mixer is already on: the mixer refuses, and says so.
         { "0 deck1 play\n0 mixer mixer on\n", "line 2: the mixer refused mixer" },
+        { "0 deck1 qmode later\n", "line 1" },
+        { "0 deck1 slicermode loop\n0 deck1 slicermode loop|follow\n", "line 2" },
+        { "0 deck1 slip maybe\n", "line 1" },
+        { "0 deck1 slice 9\n", "line 1: slice takes a unit number from 0 to 7" },
     };
     for (const auto& c : cases)
     {
