@@ -112,6 +112,57 @@ TEST (DeckSlicer, APressedUnitRollsAtOnceAndTheReleaseRejoinsTheTrackWhenTheBack
         EXPECT_LE (std::abs (static_cast<long> (own[i]) - static_cast<long> (reference[i])), 44) << i;
 }
 
+TEST (DeckSlicer, WithQuantiseAPressedUnitWaitsForTheNextHalfBeat)
+{
+    DeckRig rig (kSliceBlock);
+    SlicedPair pair (rig, 40);
+    rig.command ("0 deck1 quantize on");
+    while (position (rig.deck (0)) < 2 * kSliceBeat + 3000)
+        pair.render (1);
+    rig.command ("0 deck1 slicer on");
+    pair.render (1);
+    ASSERT_TRUE (pair.slicer().isActive());
+    const int unit = pair.slicer().getBoundary (5);
+
+    rig.command ("0 deck1 slice 5");
+    const int pressedAt = position (rig.deck (0));
+    const int halfBeat = ((pressedAt / (kSliceBeat / 2)) + 1) * (kSliceBeat / 2);
+    int landedBlock = -1;
+    for (int i = 0; i < 40 && landedBlock < 0; ++i)
+    {
+        pair.render (1);
+        if (position (rig.deck (0)) >= unit && position (rig.deck (0)) < unit + kSliceBeat)
+            landedBlock = i;
+        else
+            ASSERT_LT (position (rig.deck (0)), halfBeat + kSliceBlock);
+    }
+    ASSERT_GE (landedBlock, 0);
+    // It jumped exactly at the half beat: the unit plays as far in as the
+    // reference has gone past that half beat.
+    EXPECT_NEAR (position (rig.deck (0)) - unit, position (rig.deck (1)) - halfBeat, 1);
+}
+
+TEST (DeckSlicer, InLoopModeThePlayHeadWrapsInsideTheDomain)
+{
+    DeckRig rig (kSliceBlock);
+    SlicedPair pair (rig, 40);
+    while (position (rig.deck (0)) < 2 * kSliceBeat + 3000)
+        pair.render (1);
+    rig.command ("0 deck1 slicer on\n0 deck1 slicermode loop");
+    pair.render (1);
+    const int start = pair.slicer().getBoundary (0);
+    const int end = pair.slicer().getBoundary (8);
+    ASSERT_EQ (end - start, 8 * kSliceBeat);
+    for (int i = 0; i < 12 * kSliceBeat / kSliceBlock; ++i)
+    {
+        pair.render (1);
+        ASSERT_GE (position (rig.deck (0)), start);
+        ASSERT_LT (position (rig.deck (0)), end);
+    }
+    EXPECT_GT (position (rig.deck (1)), end); // the reference went on
+    EXPECT_EQ (pair.slicer().getBoundary (0), start);
+}
+
 TEST (DeckSlicer, BoundariesPastBeat8192WithEighthUnitsStayInOrder)
 {
     // A beat every millisecond: beat 8,500 lies 8.5 s in.
