@@ -16,6 +16,7 @@ class IControlClient;
 struct LoadOption;
 struct ScanParam;
 class IDjPlayerState;
+class IDjPlayerSlicer;
 class IDjPlayerStatListener;
 
 // A switch word: 1 switches on, 2 toggles, anything else switches off.
@@ -178,6 +179,8 @@ public:
     virtual void addDjPlayerStatListener (IDjPlayerStatListener* listener) = 0;
     virtual void removeDjPlayerStatListener (IDjPlayerStatListener* listener) = 0;
     virtual IAudioProcessUnit* getAudioProcessUnit() = 0;
+    // The deck's slicer (null when it failed its check).
+    virtual IDjPlayerSlicer* getSlicer() = 0;
 };
 
 } // namespace vqxfrm

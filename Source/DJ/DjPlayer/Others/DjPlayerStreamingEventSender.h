@@ -155,6 +155,7 @@ public:
         target.removeDjPlayerStatListener (listener);
     }
     IAudioProcessUnit* getAudioProcessUnit() override { return target.getAudioProcessUnit(); }
+    IDjPlayerSlicer* getSlicer() override { return target.getSlicer(); }
 
 private:
     // The service that owns the loaded track while its user is logged in,

@@ -77,8 +77,7 @@ public:
     SlipOffTransport* getTransport() const noexcept { return transport.get(); }
     SlipBehavior* getSlipBehavior() const noexcept { return slipBehavior.get(); }
     SlicerBehavior* getSlicerBehavior() const noexcept { return slicerBehavior.get(); }
-    // The slicer's command face (null when it failed its check).
-    IDjPlayerSlicer* getSlicer();
+    IDjPlayerSlicer* getSlicer() override;
     ScanBehavior* getScanBehavior() const noexcept { return scanBehavior.get(); }
     AutoCueBehavior* getAutoCueBehavior() const noexcept { return autoCueBehavior.get(); }
     ActiveLoopBehavior* getActiveLoopBehavior() const noexcept { return activeLoopBehavior.get(); }

@@ -113,9 +113,9 @@ CueBehavior* SlipBehavior::cueBehavior() const
 
 bool SlipBehavior::isSlipApplicable (Kind kind) const noexcept
 {
-    if (slicing)
+    if (isSlicing())
         return config.slipSwitches[static_cast<int> (kind)];
-    return manualSlip || loopSlip || reverseSlip;
+    return isManualSlip() || isLoopSlip() || isReverseSlip();
 }
 
 void SlipBehavior::notify (bool modeChanged)
@@ -228,8 +228,8 @@ bool SlipBehavior::setSlipMode (bool on, ModeType type)
 
 void SlipBehavior::doSetSlipMode (bool on, ModeType type)
 {
-    bool* flag = type == Manual ? &manualSlip : type == Loop ? &loopSlip : type == Reverse ? &reverseSlip : nullptr;
-    if (flag == nullptr || *flag == on)
+    auto* flag = type == Manual ? &manualSlip : type == Loop ? &loopSlip : type == Reverse ? &reverseSlip : nullptr;
+    if (flag == nullptr || flag->load (std::memory_order_relaxed) == on)
         return;
 
     if (on)
@@ -239,13 +239,13 @@ void SlipBehavior::doSetSlipMode (bool on, ModeType type)
         if (auto* dispatcher = core.getCueBehaveDispatcher(); ExistenceConfirmable::confirm (dispatcher))
             dispatcher->reqHotCueSamplerStop (nullptr, -1, false);
         const bool wasEngaged = isSlipEngaged();
-        *flag = true;
+        flag->store (true, std::memory_order_relaxed);
         if (! wasEngaged)
             enterSlip();
     }
     else
     {
-        *flag = false;
+        flag->store (false, std::memory_order_relaxed);
         if (! isSlipEngaged())
             leaveSlip();
     }
@@ -660,7 +660,7 @@ void SlipBehavior::doTriggerExitLoop (IControlClient* client, bool force)
     const int position = playerState.playingPos.load (std::memory_order_relaxed);
 
     const bool atOnce = ! isSlipApplicable (Kind::loop) || ! ExistenceConfirmable::confirm (policy) || ! policy->waitMode
-                        || force || loopSlip || grid.get() == nullptr || ! grid->hasBeats()
+                        || force || isLoopSlip() || grid.get() == nullptr || ! grid->hasBeats()
                         || grid->getBeatAtSample (position, 0.03125) == nullptr || ! behavior->isQuantizeTarget (2)
                         || ! playerState.isPlayingNormaly();
     if (atOnce)
@@ -733,7 +733,7 @@ void SlipBehavior::doTriggerExitInstantSlipLoop (IControlClient* client, bool ex
         VQX_CHECK_FAILED ("doTriggerExitInstantSlipLoop");
         return;
     }
-    if (loopRuns() && loopSlip)
+    if (loopRuns() && isLoopSlip())
         doTriggerExitLoop (client, false);
 }
 
@@ -805,7 +805,7 @@ void SlipBehavior::doTriggerReverse (IControlClient* client)
     if (isSlipApplicable (Kind::reverse) && ! backGroundPlayer->isRunning() && ! scratching())
     {
         // No timecode control exists to hand a temporary internal mode to.
-        if (reverseSlip)
+        if (isReverseSlip())
             VQX_CHECK_FAILED ("doTriggerReverse");
         if (playing())
             startBgRunning (core.getDestinationPos());
@@ -818,7 +818,7 @@ void SlipBehavior::doTriggerExitReverse (IControlClient* client)
 {
     if (! reversing())
         return;
-    const bool wasReverseSlip = reverseSlip;
+    const bool wasReverseSlip = isReverseSlip();
     core.doSetPlayDirection (client, true);
     if (playing() && ! scratching() && ! loopRuns() && launchedHotCue < 0)
     {

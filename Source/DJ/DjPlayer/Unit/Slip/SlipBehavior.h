@@ -6,6 +6,7 @@
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueState.h"
 
+#include <atomic>
 #include <memory>
 
 namespace vqxfrm
@@ -106,15 +107,15 @@ public:
     void onExitedFromLoop() override;
     void onBeatLoopChanged() override;
 
-    bool isSlipEngaged() const noexcept { return slicing || manualSlip || loopSlip || reverseSlip; }
+    bool isSlipEngaged() const noexcept { return isSlicing() || isManualSlip() || isLoopSlip() || isReverseSlip(); }
     bool isSlipApplicable (Kind kind) const noexcept;
     bool canEnterSlip() const noexcept { return ! slicing; }
-    bool isManualSlip() const noexcept { return manualSlip; }
-    bool isLoopSlip() const noexcept { return loopSlip; }
-    bool isReverseSlip() const noexcept { return reverseSlip; }
-    bool isSlicing() const noexcept { return slicing; }
+    bool isManualSlip() const noexcept { return manualSlip.load (std::memory_order_relaxed); }
+    bool isLoopSlip() const noexcept { return loopSlip.load (std::memory_order_relaxed); }
+    bool isReverseSlip() const noexcept { return reverseSlip.load (std::memory_order_relaxed); }
+    bool isSlicing() const noexcept { return slicing.load (std::memory_order_relaxed); }
     // Set and cleared by the slicer (audio thread).
-    void setSlicing (bool on) noexcept { slicing = on; }
+    void setSlicing (bool on) noexcept { slicing.store (on, std::memory_order_relaxed); }
     int getLaunchedHotCue() const noexcept { return launchedHotCue; }
     int getReverseLimit() const noexcept { return reverseLimit; }
     int getPendingKind() const noexcept { return pendingKind; }
@@ -141,10 +142,11 @@ private:
     // Plays on from `position` (immediate: no fade).
     void landAt (IControlClient* client, int position, bool immediate, bool restartVinyl);
 
-    bool manualSlip;
-    bool slicing = false;
-    bool loopSlip = false;
-    bool reverseSlip = false;
+    // Written on the audio thread; the commands read them (single words).
+    std::atomic<bool> manualSlip;
+    std::atomic<bool> slicing { false };
+    std::atomic<bool> loopSlip { false };
+    std::atomic<bool> reverseSlip { false };
     int launchedHotCue = -1;
     int reverseLimit = -1;
     int pendingKind = kPendingNone;
