@@ -231,3 +231,26 @@ TEST (DeckSlip, SlipModeSwitchesAreRefusedWhileSlicingAndLeavingStopsTheRunWitho
 }
 
 } // namespace
+
+namespace
+{
+TEST (DeckSlip, TheHotCueSamplerIsHeldOffWhileSlipIsOn)
+{
+    for (const bool slipOn : { false, true })
+    {
+        SCOPED_TRACE (slipOn ? "slip on" : "slip off");
+        DeckRig rig (kSlipBlock);
+        auto& deck = rig.deck (0);
+        rig.command ("0 deck1 load " + rig.writeSine ("tone.wav", 441.0, 10.0));
+        rig.render (2);
+        rig.command (std::string ("0 deck1 hotcueat 0 1000 -1\n0 deck1 slip ") + (slipOn ? "on" : "off"));
+        rig.render (2);
+        rig.command ("0 deck1 hotcue 0");
+        rig.render (4);
+        // A stopped deck plays a launched hot cue while it is held, unless
+        // slip mode holds the position for itself.
+        EXPECT_EQ (decktest::cues (deck).hotCueSamplerNo, slipOn ? -1 : 0);
+        EXPECT_EQ (playing (deck), ! slipOn);
+    }
+}
+} // namespace
