@@ -12,6 +12,7 @@
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 #include "Source/DJ/DjPlayer/Unit/Core/ScanBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/DJ/DjPlayer/Unit/Slicer/IDjPlayerSlicer.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
 
 #include "Source/Audio/Common/UnitOfTime.h"
@@ -40,7 +41,8 @@ enum class MixArguments
     numberAndDirection, // a number, then fwd | back
     directionAndNumber, // fwd | back, then a number
     spans,              // IN-OUT words in whole milliseconds (none: an empty list)
-    beatList            // one or more beat lengths
+    beatList,           // one or more beat lengths
+    choice              // one of the words the usage lists (a|b|c), as its index
 };
 
 struct MixCommandEntry
@@ -518,6 +520,90 @@ bool censoring (const MixCommand& command, DjPlayerUnit& deck, std::string& erro
     return true;
 }
 
+bool slip (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.enableSlip (command.switchValue), command, error);
+}
+
+bool reverse (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.changePlayDirection (nullptr, false, false), command, error);
+}
+
+bool forward (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.changePlayDirection (nullptr, true, false), command, error);
+}
+
+bool slipReverse (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.changePlayDirection (nullptr, false, true), command, error);
+}
+
+bool quantize (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.enableQuantize (command.switchValue), command, error);
+}
+
+bool quantizeMode (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    // wait is the first word, move the second.
+    return answered (deck.setQuantizeMode (command.switchValue == 0 ? 1 : 0, false), command, error);
+}
+
+bool quantizeUnit (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    IDjPlayerControl::Beats beats;
+    if (! beatLoopLength (command, beats, error))
+        return false;
+    // Every target takes the unit; the waiting mode stays as it is.
+    for (int target = 0; target < 4; ++target)
+        if (! answered (deck.setQuantizeUnit (target, beats, false), command, error))
+            return false;
+    return true;
+}
+
+IDjPlayerSlicer* slicerOf (DjPlayerUnit& deck, const MixCommand& command, std::string& error)
+{
+    auto* slicer = deck.getSlicer();
+    if (slicer == nullptr)
+        error = std::string ("the deck has no slicer for ") + command.entry->name;
+    return slicer;
+}
+
+bool slicer (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    auto* s = slicerOf (deck, command, error);
+    return s != nullptr && answered (s->activate (command.switchValue == 1) ? 1 : 0, command, error);
+}
+
+bool slice (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    auto* s = slicerOf (deck, command, error);
+    if (s == nullptr)
+        return false;
+    const double value = command.values[0];
+    if (value != std::floor (value) || value < 0.0 || value > 7.0)
+    {
+        error = "slice takes a unit number from 0 to 7";
+        return false;
+    }
+    return answered (s->selectUnit (static_cast<int> (value)) ? 1 : 0, command, error);
+}
+
+bool release (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    auto* s = slicerOf (deck, command, error);
+    return s != nullptr && answered (s->selectUnit (-1) ? 1 : 0, command, error);
+}
+
+bool slicerMode (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    auto* s = slicerOf (deck, command, error);
+    const auto mode = command.switchValue == 0 ? IDjPlayerSlicer::DomainLoop : IDjPlayerSlicer::DomainFollow;
+    return s != nullptr && answered (s->setMode (mode) ? 1 : 0, command, error);
+}
+
 // The one table: parsing, --help and carrying out all come from it.
 const MixCommandEntry kCommands[] = {
     { "load", MixArguments::path, "PATH", "load a track (the deck stops)", load },
@@ -571,6 +657,21 @@ const MixCommandEntry kCommands[] = {
     { "vinylrates", MixArguments::twoNumbers, "STOP START", "ramp rates in speed per ms, 1e-6..1000 (START < 0: STOP)",
       vinylRates },
     { "vinyl", MixArguments::onOffToggle, "on|off|toggle", "use the ramp rates (off: ramps end within a block)", vinyl },
+    { "slip", MixArguments::onOff, "on|off", "slip mode: scratches, loops, held hot cues and reverses run over the track",
+      slip },
+    { "reverse", MixArguments::none, "", "play backward", reverse },
+    { "forward", MixArguments::none, "", "play forward", forward },
+    { "slipreverse", MixArguments::none, "", "play backward while the track runs on (forward lands back on it)",
+      slipReverse },
+    { "quantize", MixArguments::onOff, "on|off", "cue, loop and hot-cue actions land on the beat grid", quantize },
+    { "qmode", MixArguments::choice, "wait|move", "quantise by waiting for the grid point or by moving at once",
+      quantizeMode },
+    { "qunit", MixArguments::number, "BEATS", "the quantise step in beats (steps of 1/64)", quantizeUnit },
+    { "slicer", MixArguments::onOff, "on|off", "cut the beats from the play head into 8 one-beat slices (needs a grid)",
+      slicer },
+    { "slice", MixArguments::number, "N", "press slice N (0..7): jump there and repeat its first half beat", slice },
+    { "release", MixArguments::none, "", "let go of the pressed slice (the deck returns to the track)", release },
+    { "slicermode", MixArguments::choice, "loop|follow", "the slices loop, or move on with the play head", slicerMode },
 };
 
 bool answered (int result, const MixCommand& command, std::string& error)
@@ -693,6 +794,17 @@ std::string parseLine (const std::string& line, MixCommand& command)
             }
             command.text = trim (remainder);
             break;
+        case MixArguments::choice:
+        {
+            if (rest.size() != 1)
+                return usage();
+            const std::string words = std::string ("|") + found->usage + "|";
+            const auto at = words.find ("|" + rest[0] + "|");
+            if (rest[0].empty() || rest[0].find ('|') != std::string::npos || at == std::string::npos)
+                return usage();
+            command.switchValue = static_cast<int> (std::count (words.begin(), words.begin() + static_cast<long> (at) + 1, '|')) - 1;
+            break;
+        }
         case MixArguments::onOff:
         case MixArguments::onOffToggle:
             if (rest.size() != 1)

@@ -24,7 +24,7 @@ struct MixCommand
     const SamplerCommandEntry* samplerEntry = nullptr;
     std::string text;            // a path argument
     double values[3] = { 0, 0, 0 }; // numeric arguments
-    int switchValue = 0;         // on|off (1|0), toggle 2
+    int switchValue = 0;         // on|off (1|0), toggle 2; a choice: its index
 };
 
 struct MixScript

@@ -9,6 +9,8 @@
 #include "Unit/Cue/ActiveLoopBehavior.h"
 #include "Unit/Cue/AutoCueBehavior.h"
 #include "Unit/Cue/CueBehavior.h"
+#include "Unit/Cue/QuantizedCueBehavior.h"
+#include "Unit/Slip/SlipBehavior.h"
 #include "Unit/Stretch/StretchBehavior.h"
 
 #include "Source/Audio/AudioSource/BufferingStrategy.h"
@@ -24,6 +26,11 @@ namespace vqxfrm
 CueBehavior* DjPlayerConfig::createCueBehavior (DjPlayerCore& core) const
 {
     return new CueBehavior (core);
+}
+
+CueBehavior* DjPlayerConfig::createQuantizedCueBehavior (DjPlayerCore& core) const
+{
+    return new QuantizedCueBehavior (core);
 }
 
 DjPlayerQuantizePolicy* DjPlayerConfig::createQuantizePolicy() const
@@ -54,6 +61,11 @@ BeatSearchBehavior* DjPlayerConfig::createBeatSearchBehavior (DjPlayerCore& core
 AutoCueBehavior* DjPlayerConfig::createAutoCueBehavior (DjPlayerCore& core) const
 {
     return new AutoCueBehavior (core);
+}
+
+SlipBehavior* DjPlayerConfig::createSlipBehavior (DjPlayerCore& core) const
+{
+    return new SlipBehavior (core);
 }
 
 ActiveLoopBehavior* DjPlayerConfig::createActiveLoopBehavior (DjPlayerCore& core) const

@@ -20,6 +20,7 @@ class DjPlayerQuantizePolicy;
 class OutputWaitState;
 class PagingAudioSource;
 class ScanBehavior;
+class SlipBehavior;
 class BeatSearchBehavior;
 class StretchBehavior;
 
@@ -45,6 +46,8 @@ public:
     // Parts of the deck. Each is built over the deck's core and registers
     // its routine tasks with it.
     virtual CueBehavior* createCueBehavior (DjPlayerCore& core) const;
+    // The cue behaviour installed while quantise is on.
+    virtual CueBehavior* createQuantizedCueBehavior (DjPlayerCore& core) const;
     virtual DjPlayerQuantizePolicy* createQuantizePolicy() const;
     virtual OutputWaitState* createOutputWaitState() const;
     virtual StretchBehavior* createStretchBehavior (DjPlayerCore& core) const;
@@ -55,6 +58,8 @@ public:
     virtual ActiveLoopBehavior* createActiveLoopBehavior (DjPlayerCore& core) const;
     // No ranges, disabled; registers its (disabled) trigger task.
     virtual ActiveCensorBehavior* createActiveCensorBehavior (DjPlayerCore& core) const;
+    // With its background player; the first slip flag from slipStartFlag.
+    virtual SlipBehavior* createSlipBehavior (DjPlayerCore& core) const;
     virtual BufferingStrategy* createBufferingStrategy() const;
 
     // The paged source of one track at `sampleRate` (below 1: 44100), sized

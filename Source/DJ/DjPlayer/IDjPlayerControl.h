@@ -18,6 +18,7 @@ class IControlClient;
 struct LoadOption;
 struct ScanParam;
 class IDjPlayerState;
+class IDjPlayerSlicer;
 class IDjPlayerStatListener;
 
 // A switch word: 1 switches on, 2 toggles, anything else switches off.
@@ -63,6 +64,8 @@ public:
 
     // Settings.
     virtual int enableQuantize (EnableOrNot enable) = 0;
+    // The user's slip switch.
+    virtual int enableSlip (EnableOrNot enable) = 0;
     virtual int setQuantizeMode (std::uint8_t waitMode, bool apply) = 0;
     // target: 0 cue points, 1 slip return, 2 loops, 3 play direction.
     virtual int setQuantizeEnabled (int target, bool enabled, bool apply) = 0;
@@ -183,6 +186,8 @@ public:
     virtual IDjPlayerActiveCensor* getActiveCensor() = 0;
     // Where controller processors register for the deck's block timing.
     virtual IControllerPerformance* getControllerPerformance() = 0;
+    // The deck's slicer (null when it failed its check).
+    virtual IDjPlayerSlicer* getSlicer() = 0;
 };
 
 } // namespace vqxfrm

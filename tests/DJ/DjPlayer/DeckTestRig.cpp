@@ -5,8 +5,9 @@
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/Audio/AudioSource/PagingAudioSource.h"
 #include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
-#include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
+
+#include "Source/Common/Tools/SystemThreadIdentifier.h"
 
 #include <gtest/gtest.h>
 
@@ -83,11 +84,33 @@ void DeckRig::render (int count, std::vector<float>* left, const std::function<v
     }
 }
 
-void loadGridded (DeckRig& rig, vqxfrm::DjPlayerUnit& deck, const std::string& path, double bpm, int beats)
+void DeckRig::renderEach (int count, std::vector<float>& first, std::vector<float>& second,
+                          const std::function<void (int)>& afterBlock)
 {
-    const auto& config = deck.getConfig();
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < count; ++i)
+    {
+        std::string error;
+        ASSERT_TRUE (runner.waitForBuffering (error)) << error;
+        for (int d = 0; d < 2; ++d)
+        {
+            renderer.getDeck (d).processBlock (buffer, midi);
+            auto& out = d == 0 ? first : second;
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+        }
+        runner.waitForStretchWorkers();
+        runner.deliverNotifications();
+        if (afterBlock)
+            afterBlock (i);
+    }
+}
+
+void DeckRig::loadGridded (int index, const std::string& path, double bpm, int beats)
+{
+    auto& deck = renderer.getDeck (index);
     vqxfrm::StereoAudioSourcePtr<vqxfrm::PagingAudioSource> source (
-        config.createAudioSource (deck.getCore().getOutputSampleRate(), -1));
+        deck.getConfig().createAudioSource (deck.getCore().getOutputSampleRate(), -1));
     ASSERT_NE (source.get(), nullptr);
     ASSERT_TRUE (source->load (juce::String::fromUTF8 (path.c_str()), &vqxfrm::AudioReaderFactory::getInstance(), nullptr));
     vqxfrm::DjPlayerAudioSourceInfo info;
@@ -96,7 +119,7 @@ void loadGridded (DeckRig& rig, vqxfrm::DjPlayerUnit& deck, const std::string& p
     if (beats > 0)
         info.beatGridData = new SteadyBeatGrid (bpm, beats);
     deck.getCore().reqSetAudioSource (nullptr, source.get(), info, true, nullptr);
-    rig.render (2);
+    render (2);
 }
 
 std::vector<float> DeckRig::runScript (const std::string& text, double lengthMs,

@@ -9,6 +9,7 @@
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/DJ/DjPlayer/Unit/Slip/SlipBehavior.h"
 
 #include <algorithm>
 #include <functional>
@@ -72,6 +73,15 @@ public:
     void render (int count, std::vector<float>* left = nullptr,
                  const std::function<void (int)>& afterBlock = {});
 
+    // Renders `count` blocks like render, each deck on its own: the left
+    // channels of deck 0 and deck 1 are appended to `first` and `second`.
+    void renderEach (int count, std::vector<float>& first, std::vector<float>& second,
+                     const std::function<void (int)>& afterBlock = {});
+
+    // Loads `path` on deck `index` at `bpm` with a steady grid of `beats`
+    // beats from sample 0 (0: no grid), as an analysed track would come.
+    void loadGridded (int index, const std::string& path, double bpm, int beats);
+
     // Plays a whole script through the runner; the left channel.
     std::vector<float> runScript (const std::string& script, double lengthMs,
                                   const std::function<void (std::int64_t)>& afterBlock = {});
@@ -86,10 +96,6 @@ private:
     vqxfrm::DirectMixRenderer renderer;
     vqxfrm::MixRunner runner;
 };
-
-// Loads `path` on `deck` at `bpm` with a steady grid of `beats` beats from
-// sample 0 (0: no beats), as an analysed track, and renders until it is in.
-void loadGridded (DeckRig& rig, vqxfrm::DjPlayerUnit& deck, const std::string& path, double bpm, int beats);
 
 // The deck's play position and play state as the audio thread left them.
 inline int position (vqxfrm::DjPlayerUnit& deck)

@@ -83,7 +83,7 @@ void renderUntil (DeckRig& rig, CensorRecorder& recorder, Done done, int limit =
 void loadClicks (DeckRig& rig, double seconds = 30.0)
 {
     const auto path = rig.writeSamples ("clicks.wav", decktest::clickTrack (kCensorBeatSpacing, seconds));
-    decktest::loadGridded (rig, rig.deck (0), path, 120.0, static_cast<int> (seconds * 2.0));
+    rig.loadGridded (0, path, 120.0, static_cast<int> (seconds * 2.0));
 }
 
 TEST (DeckCensor, CensoringIsOnFromTheBlockEnteringARangeToTheBlockLeavingItPlayingForwardOnly)

@@ -91,7 +91,7 @@ TEST (DeckCue, BackCueParksTheDeckOnItsCueAndPlayLeavesIt)
     auto& deck = rig.deck (0);
     auto* dispatcher = deck.getCueBehaveDispatcher();
     dispatcher->reqSetCurrentCue (nullptr, 22050, -1, false, true, {});
-    deck.getTransport()->triggerBackToCurrentCue (nullptr, false);
+    deck.getSlipBehavior()->triggerBackToCurrentCue (nullptr, false);
     rig.render (4);
 
     auto& state = *deck.getPlayState();

@@ -7,6 +7,7 @@
 
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
+#include "Source/DJ/DjPlayer/Unit/Slicer/SlicerBehavior.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST (DeckRealtime, TwoDecksPlayAMinuteWithoutAllocatingLockingOrWriting)
         if (b == blocks / 2 + 20)
         {
             std::thread player ([&] {
-                rig.deck (0).getTransport()->triggerPlay (nullptr, vqxfrm::DjPlayerCore::kNoPlayPosition);
+                rig.deck (0).getSlipBehavior()->triggerPlay (nullptr, vqxfrm::DjPlayerCore::kNoPlayPosition);
             });
             player.join();
         }
@@ -81,6 +82,60 @@ TEST (DeckRealtime, TwoDecksPlayAMinuteWithoutAllocatingLockingOrWriting)
     EXPECT_TRUE (rig.deck (0).getPlayState()->playing.load());
     EXPECT_FALSE (rig.deck (1).getPlayState()->playing.load());
     EXPECT_EQ (rig.deck (1).getCore().getFaderLevel(), 0);
+}
+
+TEST (DeckRealtime, SlipQuantiseAndSlicerCommandsFromAnotherThreadRunWithoutAllocatingLockingOrWriting)
+{
+    if (! RealtimeGuard::isAvailable())
+        GTEST_SKIP() << "the real-time guard is not available in this build";
+
+    DeckRig rig;
+    rig.loadGridded (0, rig.writeSamples ("clicks.wav", decktest::clickTrack (22050, 40.0)), 120.0, 80);
+    rig.command ("0 deck1 vinyl off\n0 deck1 hotcueat 0 10000 -1\n0 deck1 play");
+    rig.render (4);
+
+    // Each line is given from a thread of its own while the deck plays.
+    const std::vector<std::pair<int, std::string>> lines {
+        { 10, "0 deck1 slip on" },         { 20, "0 deck1 scratch -1" },      { 60, "0 deck1 stopscratch" },
+        { 80, "0 deck1 quantize on" },     { 90, "0 deck1 hotcue 0" },        { 150, "0 deck1 stophotcue 0" },
+        { 200, "0 deck1 qmode move" },     { 210, "0 deck1 loop 20000 22000" }, { 260, "0 deck1 loopcut" },
+        { 300, "0 deck1 exitloop" },       { 320, "0 deck1 slipreverse" },    { 360, "0 deck1 forward" },
+        { 400, "0 deck1 slicer on" },      { 410, "0 deck1 slice 3" },        { 470, "0 deck1 release" },
+        { 520, "0 deck1 slicermode loop" }, { 530, "0 deck1 slice 5" },      { 560, "0 deck1 slicer off" },
+    };
+    auto& renderer = rig.getRenderer();
+    auto& runner = rig.getRunner();
+    std::vector<float> left (512), right (512);
+    RealtimeGuard::resetViolations();
+    std::size_t next = 0;
+    vqxfrm::IDjPlayerSlicer::Stat seen;
+    for (int b = 0; b < 640; ++b)
+    {
+        if (next < lines.size() && lines[next].first == b)
+        {
+            std::thread commander ([&] {
+                const auto script = vqxfrm::parseMixScript (lines[next].second);
+                ASSERT_TRUE (script.ok()) << script.error;
+                std::string error;
+                EXPECT_TRUE (vqxfrm::applyMixCommand (script.commands.front(), rig.deck (0), error)) << error;
+                seen = rig.deck (0).getSlicer()->getStat();
+            });
+            commander.join();
+            ++next;
+        }
+        std::string error;
+        ASSERT_TRUE (runner.waitForBuffering (error)) << error;
+        {
+            RealtimeGuard guard;
+            renderer.renderBlock (left.data(), right.data());
+        }
+        runner.waitForStretchWorkers();
+        runner.deliverNotifications();
+    }
+    EXPECT_EQ (next, lines.size());
+    EXPECT_EQ (RealtimeGuard::violationCount(), 0u) << RealtimeGuard::describeViolations();
+    EXPECT_FALSE (rig.deck (0).getSlicerBehavior()->isActive());
+    EXPECT_EQ (seen.unitNum, 8);
 }
 
 TEST (DeckRealtime, ABlockLargerThanPreparedRendersInPiecesWithoutAllocating)

@@ -59,6 +59,16 @@ TEST (DjMixTool, HelpListsEveryCommand)
     EXPECT_NE (result.output.find ("--out"), std::string::npos);
 }
 
+TEST (DjMixTool, HelpListsTheSlipQuantiseAndSlicerCommands)
+{
+    const auto result = runDjmix ({ "--help" });
+    EXPECT_EQ (result.exitCode, 0);
+    for (const char* command : { "slip on|off", "reverse", "forward", "slipreverse", "quantize on|off",
+                                 "qmode wait|move", "qunit BEATS", "slicer on|off", "slice N", "release",
+                                 "slicermode loop|follow" })
+        EXPECT_NE (result.output.find (std::string ("  ") + command), std::string::npos) << command;
+}
+
 TEST (DjMixTool, BadOptionsExitWithTwo)
 {
     testfiles::TempFolder folder;
@@ -102,6 +112,10 @@ TEST (DjMixTool, ABadLineFailsWithItsNumber)
         { "0 sampler load 1 1 missing.wav\n", "line 1: no reader opens missing.wav" },
         // A fresh mixer is already on: the mixer refuses, and says so.
         { "0 deck1 play\n0 mixer mixer on\n", "line 2: the mixer refused mixer" },
+        { "0 deck1 qmode later\n", "line 1" },
+        { "0 deck1 slicermode loop\n0 deck1 slicermode loop|follow\n", "line 2" },
+        { "0 deck1 slip maybe\n", "line 1" },
+        { "0 deck1 slice 9\n", "line 1: slice takes a unit number from 0 to 7" },
     };
     for (const auto& c : cases)
     {
@@ -416,4 +430,48 @@ TEST_F (DjMixSampler, RoutingCueAndVolumeReachTheirOutputs)
         else
             EXPECT_LT (level, -90.0) << c.lines << c.out;
     }
+}
+
+// ------------------------------------------------------------- slip mode
+
+namespace
+{
+// Deck 1 plays a 441 Hz tone, deck 2 the same tone upside down, both from
+// 0 ms: the mix is silent exactly while the decks stand at the same sample.
+// Deck 1 scratches backward from 1000 to 3000 ms; `slip` is its slip mode.
+juce::AudioBuffer<float> scratchAgainstInvertedTwin (const char* slip)
+{
+    testfiles::TempFolder folder;
+    auto tone = pagingtest::sineSamples (8 * kRate, kRate, 441.0, kSineAmplitude);
+    auto inverted = tone;
+    for (auto& s : inverted)
+        s = -s;
+    const auto a = pagingtest::writeTrack (folder, "tone.wav", pagingtest::FileKind::wav, kRate, tone);
+    const auto b = pagingtest::writeTrack (folder, "inverted.wav", pagingtest::FileKind::wav, kRate, inverted);
+    const auto script = writeScript (folder, "0 deck1 load " + a.getFullPathName() + "\n0 deck2 load "
+                                                 + b.getFullPathName() + "\n0 deck1 vinyl off\n0 deck2 vinyl off\n"
+                                                 + "0 deck1 slip " + slip + "\n0 deck1 play\n0 deck2 play\n"
+                                                 + "1000 deck1 scratch -0.5\n3000 deck1 stopscratch\n");
+    const auto file = folder.file ("mix.wav");
+    const auto run = runDjmix ({ script.getFullPathName(), file.getFullPathName(), "--length-ms", "5000" });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    double rate = 0;
+    return run.exitCode == 0 ? readWav (file, rate) : juce::AudioBuffer<float>();
+}
+} // namespace
+
+TEST (DjMixTool, SlipLandsAScratchedDeckBackOnItsUnscratchedTwin)
+{
+    const auto slipped = scratchAgainstInvertedTwin ("on");
+    const auto plain = scratchAgainstInvertedTwin ("off");
+    ASSERT_EQ (slipped.getNumSamples(), 5 * kRate);
+    ASSERT_EQ (plain.getNumSamples(), 5 * kRate);
+
+    // Before the scratch both mixes cancel; during it both sound.
+    EXPECT_LT (toneDb (slipped, 200, 950, 441.0), kTrackDb - 60.0);
+    EXPECT_GT (toneDb (slipped, 1500, 2900, 441.0), kTrackDb - 40.0);
+    // After the release the slipped deck stands on its twin's sample again
+    // (the two cancel); without slip it plays on two seconds apart.
+    EXPECT_LT (toneDb (slipped, 3100, 5000, 441.0), kTrackDb - 60.0);
+    EXPECT_GT (toneDb (plain, 3100, 5000, 441.0), kTrackDb - 40.0);
 }

@@ -33,6 +33,7 @@ public:
     int setAutoCueLevel (int levelDb) override { return target.setAutoCueLevel (levelDb); }
     int enableAutoCue (IControlClient* client, EnableOrNot enable) override { return target.enableAutoCue (client, enable); }
     int enableQuantize (EnableOrNot enable) override { return target.enableQuantize (enable); }
+    int enableSlip (EnableOrNot enable) override { return target.enableSlip (enable); }
     int setQuantizeMode (std::uint8_t waitMode, bool apply) override { return target.setQuantizeMode (waitMode, apply); }
     int setQuantizeEnabled (int t, bool enabled, bool apply) override { return target.setQuantizeEnabled (t, enabled, apply); }
     int setQuantizeUnit (int t, Beats unit, bool apply) override { return target.setQuantizeUnit (t, unit, apply); }
@@ -156,6 +157,7 @@ public:
     IAudioProcessUnit* getAudioProcessUnit() override { return target.getAudioProcessUnit(); }
     IDjPlayerActiveCensor* getActiveCensor() override { return target.getActiveCensor(); }
     IControllerPerformance* getControllerPerformance() override { return target.getControllerPerformance(); }
+    IDjPlayerSlicer* getSlicer() override { return target.getSlicer(); }
 
 private:
     // The service that owns the loaded track while its user is logged in,

@@ -9,6 +9,8 @@
 #include "Cue/ActiveLoopBehavior.h"
 #include "Cue/AutoCueBehavior.h"
 #include "DjPlayerUnitSourceLoader.h"
+#include "Slicer/SlicerBehavior.h"
+#include "Slip/SlipBehavior.h"
 #include "Cue/CueBehaveDispatcher.h"
 #include "State/DjPlayerUnitStatBroadcaster.h"
 #include "State/DjPlayerUnitState.h"
@@ -64,6 +66,7 @@ void DjPlayerUnit::build()
     cueBehaveDispatcher = std::make_unique<CueBehaveDispatcher> (*core);
     core->setCueBehaveDispatcher (cueBehaveDispatcher.get());
     cueBehavior.reset (config.createCueBehavior (*core));
+    quantizedCueBehavior.reset (config.createQuantizedCueBehavior (*core));
     // Quantise is off when a deck is built: the plain behaviour goes in, at
     // once (nothing renders yet), so that a load before the first block
     // already finds it.
@@ -74,6 +77,16 @@ void DjPlayerUnit::build()
 
     transport = std::make_unique<SlipOffTransport> (*core);
     core->setTransport (transport.get());
+
+    slipBehavior.reset (config.createSlipBehavior (*core));
+    core->setSlipBehavior (slipBehavior.get());
+    slipBehavior->setListener (statBroadcaster.get());
+    slipBehavior->setInternalPlayer (transport.get());
+    cueBehaveDispatcher->addListener (slipBehavior.get());
+
+    // The slicer runs on the slip behaviour's background player.
+    slicerBehavior = std::make_unique<SlicerBehavior> (*core);
+    core->setSlicerBehavior (slicerBehavior.get());
 
     scanBehavior.reset (config.createScanBehavior (*core));
     core->setScanBehavior (scanBehavior.get());
@@ -89,7 +102,7 @@ void DjPlayerUnit::build()
     loader.setCueBehavior (cueBehaveDispatcher.get());
     loader.setAutoCueBehavior (autoCueBehavior.get());
     loader.setStretchBehavior (stretchBehavior.get());
-    loader.setTransport (transport.get());
+    loader.setSlipBehavior (slipBehavior.get());
     statBroadcaster->setSourceLoader (&loader);
 
     autoGainAdjuster.reset (config.createAutoGainAdjuster());
@@ -130,13 +143,26 @@ DjPlayerUnit::~DjPlayerUnit()
     scanBehavior.reset();
     beatSearchBehavior.reset();
     stretchBehavior.reset();
+    slicerBehavior.reset();
+    slipBehavior.reset();
     cueBehavior.reset();
+    quantizedCueBehavior.reset();
     cueBehaveDispatcher.reset();
     core.reset();
     statBroadcaster.reset();
     publishedState.reset();
     transport.reset();
     quantizePolicy.reset();
+}
+
+IDjPlayerSlicer* DjPlayerUnit::getSlicer()
+{
+    if (! ExistenceConfirmable::confirm (slicerBehavior.get()))
+    {
+        VQX_CHECK_FAILED ("getSlicer");
+        return nullptr;
+    }
+    return slicerBehavior.get();
 }
 
 void DjPlayerUnit::setPlayHistoryRegistry (IPlayHistoryRegistry* registry)
@@ -205,7 +231,11 @@ void DjPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     {
         const int count = std::min (capacity, total - done);
         std::memset (static_cast<void*> (workBuffer.data()), 0, sizeof (Float2) * static_cast<std::size_t> (count));
+        // A quantised slip end due in this block fires before it renders;
+        // the background runs on after it.
+        slipBehavior->stopSlipIfNeeded (count);
         core->render (nullptr, workBuffer.data(), count);
+        slipBehavior->advanceBackground (count);
 
         if (ExistenceConfirmable::confirm (autoGainAdjuster.get()))
             autoGainAdjuster->process (workBuffer.data(), count);

@@ -31,6 +31,9 @@ class OutputWaitState;
 class IPlayHistoryRegistry;
 class PlayHistoryRegisterer;
 class ScanBehavior;
+class SlipBehavior;
+class SlicerBehavior;
+class IDjPlayerSlicer;
 class BeatSearchBehavior;
 class StretchBehavior;
 
@@ -69,10 +72,14 @@ public:
     OutputWaitState* getOutputWaitState() const noexcept { return outputWaitState; }
     CueBehaveDispatcher* getCueBehaveDispatcher() const noexcept { return cueBehaveDispatcher.get(); }
     CueBehavior* getCueBehavior() const noexcept { return cueBehavior.get(); }
+    CueBehavior* getQuantizedCueBehavior() const noexcept { return quantizedCueBehavior.get(); }
     StretchBehavior* getStretchBehavior() const noexcept { return stretchBehavior.get(); }
     DjPlayerQuantizePolicy* getQuantizePolicy() const noexcept { return quantizePolicy.get(); }
     AutoGainAdjuster* getAutoGainAdjuster() const noexcept { return autoGainAdjuster.get(); }
     SlipOffTransport* getTransport() const noexcept { return transport.get(); }
+    SlipBehavior* getSlipBehavior() const noexcept { return slipBehavior.get(); }
+    SlicerBehavior* getSlicerBehavior() const noexcept { return slicerBehavior.get(); }
+    IDjPlayerSlicer* getSlicer() override;
     ScanBehavior* getScanBehavior() const noexcept { return scanBehavior.get(); }
     AutoCueBehavior* getAutoCueBehavior() const noexcept { return autoCueBehavior.get(); }
     ActiveLoopBehavior* getActiveLoopBehavior() const noexcept { return activeLoopBehavior.get(); }
@@ -98,6 +105,7 @@ public:
     int setAutoCueLevel (int levelDb) override;
     int enableAutoCue (IControlClient* client, EnableOrNot enable) override;
     int enableQuantize (EnableOrNot enable) override;
+    int enableSlip (EnableOrNot enable) override;
     int setQuantizeMode (std::uint8_t waitMode, bool apply) override;
     int setQuantizeEnabled (int target, bool enabled, bool apply) override;
     int setQuantizeUnit (int target, Beats unit, bool apply) override;
@@ -178,8 +186,11 @@ private:
     OutputWaitState* outputWaitState = nullptr;
     std::unique_ptr<CueBehaveDispatcher> cueBehaveDispatcher;
     std::unique_ptr<CueBehavior> cueBehavior;
+    std::unique_ptr<CueBehavior> quantizedCueBehavior;
     std::unique_ptr<StretchBehavior> stretchBehavior;
     std::unique_ptr<SlipOffTransport> transport;
+    std::unique_ptr<SlipBehavior> slipBehavior;
+    std::unique_ptr<SlicerBehavior> slicerBehavior;
     std::unique_ptr<ScanBehavior> scanBehavior;
     std::unique_ptr<BeatSearchBehavior> beatSearchBehavior;
     std::unique_ptr<AutoCueBehavior> autoCueBehavior;

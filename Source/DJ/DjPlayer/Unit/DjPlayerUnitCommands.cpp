@@ -13,6 +13,8 @@
 #include "Cue/AutoCueBehavior.h"
 #include "Cue/CueBehaveDispatcher.h"
 #include "DjPlayerUnitSourceLoader.h"
+#include "Slicer/SlicerBehavior.h"
+#include "Slip/SlipBehavior.h"
 #include "State/DjPlayerUnitStatBroadcaster.h"
 #include "State/DjPlayerUnitState.h"
 #include "Stretch/StretchBehavior.h"
@@ -32,6 +34,11 @@ namespace vqxfrm
 
 namespace
 {
+bool slicing (const std::unique_ptr<SlicerBehavior>& slicer) noexcept
+{
+    return slicer != nullptr && slicer->isActive();
+}
+
 constexpr const char* kUnitPath = "Source/DJ/DjPlayer/Unit/DjPlayerUnit";
 
 // A failed liveness test: reported, and the command refuses.
@@ -158,10 +165,18 @@ int DjPlayerUnit::enableQuantize (EnableOrNot enable)
     if (on == policy->quantizeOn)
         return 1;
     policy->quantizeOn = on;
-    // Until the quantised cue behaviour is built the plain one serves both
-    // settings; the change is still announced.
+    // The cue behaviour follows the setting from the next block on.
+    dispatcher->reqSetBehavior (on ? quantizedCueBehavior.get() : cueBehavior.get());
     core->notifyDeck<&IDjPlayerCoreListener::onQuantizeSettingChanged> (nullptr);
     return 1;
+}
+
+int DjPlayerUnit::enableSlip (EnableOrNot enable)
+{
+    auto* slip = slipBehavior.get();
+    if (! ExistenceConfirmable::confirm (slip))
+        return refuse ("enableSlip");
+    return slip->setSlipMode (convertEnableOrNot (enable, slip->isManualSlip()), SlipBehavior::Manual) ? 1 : 0;
 }
 
 int DjPlayerUnit::afterQuantizeSetting (bool apply)
@@ -289,38 +304,40 @@ int DjPlayerUnit::play (IControlClient* client)
 {
     if (! hasTrack())
         return 1;
-    if (! (transport != nullptr))
+    if (! ExistenceConfirmable::confirm (slipBehavior.get()))
         return refuse ("play");
-    return transport->triggerPlay (client, DjPlayerCore::kNoPlayPosition) ? 1 : 0;
+    return slipBehavior->triggerPlay (client, DjPlayerCore::kNoPlayPosition) ? 1 : 0;
 }
 
 int DjPlayerUnit::pause (IControlClient* client)
 {
-    if (! ExistenceConfirmable::confirm (core.get()) || ! ExistenceConfirmable::confirm (outputWaitState))
+    if (! ExistenceConfirmable::confirm (core.get()) || ! ExistenceConfirmable::confirm (outputWaitState)
+        || ! ExistenceConfirmable::confirm (slipBehavior.get()))
         return refuse ("pause");
     if (! hasTrack())
         return 1;
     if (! outputWaitState->acceptsPause (true))
         return 1;
-    return transport->triggerPause (client) ? 1 : 0;
+    return slipBehavior->triggerPause (client) ? 1 : 0;
 }
 
 int DjPlayerUnit::scratch (IControlClient* client, bool touching, float speed, bool exitBackCue)
 {
-    if (! ExistenceConfirmable::confirm (stretchBehavior.get()) || ! ExistenceConfirmable::confirm (outputWaitState))
+    if (! ExistenceConfirmable::confirm (stretchBehavior.get()) || ! ExistenceConfirmable::confirm (outputWaitState)
+        || ! ExistenceConfirmable::confirm (slipBehavior.get()))
         return refuse ("scratch");
     if (! hasTrack())
         return 1;
     if (! outputWaitState->acceptsScratch (true))
         return 1;
-    return transport->triggerScratch (client, touching, speed, exitBackCue) ? 1 : 0;
+    return slipBehavior->triggerScratch (client, touching, speed, exitBackCue) ? 1 : 0;
 }
 
 int DjPlayerUnit::stopScratch (IControlClient* client, bool flag)
 {
-    if (! ExistenceConfirmable::confirm (stretchBehavior.get()))
+    if (! ExistenceConfirmable::confirm (stretchBehavior.get()) || ! ExistenceConfirmable::confirm (slipBehavior.get()))
         return refuse ("stopScratch");
-    return transport->triggerStopScratch (client, flag) ? 1 : 0;
+    return slipBehavior->triggerStopScratch (client, flag) ? 1 : 0;
 }
 
 int DjPlayerUnit::setBendDiff (IControlClient* client, float bendRatioDiff)
@@ -351,13 +368,19 @@ int DjPlayerUnit::setBaseTempoRatio (IControlClient* client, float tempoRatio)
     return transport->reqSetBaseTempoRatio (client, tempoRatio) ? 1 : 0;
 }
 
-int DjPlayerUnit::changePlayDirection (IControlClient* client, bool forward, bool)
+int DjPlayerUnit::changePlayDirection (IControlClient* client, bool forward, bool slip)
 {
     auto* stretch = stretchBehavior.get();
-    if (! ExistenceConfirmable::confirm (stretch) || ! (transport != nullptr)
+    if (! ExistenceConfirmable::confirm (stretch) || ! ExistenceConfirmable::confirm (slipBehavior.get())
         || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()))
         return refuse ("changePlayDirection");
-    // Slip is off: a slip reverse is a plain reverse.
+    // A reverse switches slip reverse on or off with the slip flag, before
+    // the direction changes (both queued in order).
+    // The slicer plays forward only.
+    if (! forward && ! config.slicerBypassForDirection && slicing (slicerBehavior))
+        return 1;
+    if (! forward)
+        slipBehavior->setSlipMode (slip, SlipBehavior::Reverse);
     return stretch->reqChangePlayDirection (client, forward) ? 1 : 0;
 }
 
@@ -429,19 +452,21 @@ int DjPlayerUnit::resetPlayKey (IControlClient* client)
 
 int DjPlayerUnit::backToCue (IControlClient* client, bool keepPlaying)
 {
-    if (! (transport != nullptr) || ! ExistenceConfirmable::confirm (outputWaitState)
+    if (! ExistenceConfirmable::confirm (slipBehavior.get()) || ! ExistenceConfirmable::confirm (outputWaitState)
         || ! ExistenceConfirmable::confirm (playState))
         return refuse ("backToCurrentCue");
     if (! hasTrack() || ! outputWaitState->acceptsBackCue (true))
         return 0;
-    return transport->triggerBackToCurrentCue (client, keepPlaying) ? 1 : 0;
+    return slipBehavior->triggerBackToCurrentCue (client, keepPlaying) ? 1 : 0;
 }
 
 int DjPlayerUnit::backToCurrentCue (IControlClient* client)
 {
-    if (! (transport != nullptr))
+    if (! ExistenceConfirmable::confirm (slipBehavior.get()))
         return refuse ("backToCurrentCue");
-    // No instant slip loop runs with slip off.
+    // Not during an instant slip loop.
+    if (slipBehavior->isLoopSlip())
+        return 0;
     return backToCue (client, false);
 }
 
@@ -454,8 +479,9 @@ int DjPlayerUnit::beatSearch (IControlClient* client, bool forward, Beats beats,
 {
     if (! ExistenceConfirmable::confirm (beatSearchBehavior.get()))
         return refuse ("beatSearch");
-    // No slicer, timecode control or sync master exists yet; the plain cue
-    // behaviour never snaps, so no quantise bypass is needed.
+    // No timecode control or sync master exists yet.
+    if (slicing (slicerBehavior))
+        return 1;
     beatSearchBehavior->reqBeatSearch (client, forward, beats, play);
     return 1;
 }
@@ -492,7 +518,8 @@ int DjPlayerUnit::enableCurrentLoop (IControlClient* client, int mode, bool flag
         return refuse ("enableCurrentLoop");
     if (! playState->hasAudioSource())
         return 0;
-    // No slicer exists yet: it never holds a reloop off.
+    if (! config.slicerBypassForLoops && slicing (slicerBehavior) && mode == 1)
+        return 0;
     const auto& loop = cueBehaveDispatcher->getCueState().currentLoop;
     const bool running = loop.isValidLoop();
     if (loop.getInPoint() >= 0)
@@ -501,8 +528,10 @@ int DjPlayerUnit::enableCurrentLoop (IControlClient* client, int mode, bool flag
             return 1;
         if (mode != 1)
         {
-            // With slip off the exit goes straight to the cue behaviour.
-            cueBehaveDispatcher->reqExitLoop (client, flag);
+            // The slip behaviour decides whether the exit waits for the grid.
+            if (! ExistenceConfirmable::confirm (slipBehavior.get()))
+                return refuse ("enableCurrentLoop");
+            slipBehavior->triggerExitLoop (client, flag);
             return 1;
         }
     }
@@ -608,14 +637,17 @@ int DjPlayerUnit::launchHotCue (IControlClient* client, int number, bool, int ke
     if (! ExistenceConfirmable::confirm (playState) || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get())
         || ! ExistenceConfirmable::confirm (outputWaitState))
         return refuse ("launchHotCue");
-    // No timecode control and no slicer exist yet: neither refuses a launch.
+    // No timecode control exists yet.
     if (! playState->hasAudioSource() || ! isHotCueNumber (number))
+        return 0;
+    if (! config.slicerBypassForHotCues && slicing (slicerBehavior))
         return 0;
     if (! outputWaitState->acceptsHotCueLaunch (true))
         return 0;
-    // With sync and slip off the launch goes straight to the cue behaviour.
-    cueBehaveDispatcher->reqHotCueLaunch (client, number, key);
-    return 1;
+    if (! ExistenceConfirmable::confirm (slipBehavior.get()))
+        return refuse ("launchHotCue");
+    // With sync off the launch goes straight to the slip behaviour.
+    return slipBehavior->triggerLaunchHotCue (client, number, key, true, 0) ? 1 : 0;
 }
 
 int DjPlayerUnit::stopHotCue (IControlClient* client, int number)
@@ -627,7 +659,9 @@ int DjPlayerUnit::stopHotCue (IControlClient* client, int number)
     // A negative number stops whichever hot cue is held.
     if (number >= config.hotCueCount)
         return 1;
-    cueBehaveDispatcher->reqHotCueSamplerStop (client, number, true);
+    if (! ExistenceConfirmable::confirm (slipBehavior.get()))
+        return refuse ("stopHotCue");
+    slipBehavior->triggerStopHotCue (client, number);
     return 1;
 }
 
@@ -761,6 +795,8 @@ int DjPlayerUnit::setCurrentCue (IControlClient* client, bool moveToCue)
         return refuse ("setCurrentCue");
     if (! playState->hasAudioSource())
         return 1;
+    if (! config.slicerBypassForLoops && ! moveToCue && slicing (slicerBehavior))
+        return 1;
     if (playState->isOnCueStandby() || dispatcher->getCueState().hotCueSamplerNo >= 0)
         return 1;
     if (! outputWaitState->acceptsCuePointChange (true))
@@ -776,6 +812,8 @@ int DjPlayerUnit::setLoopOutPoint (IControlClient* client, bool, bool stopScratc
         || ! ExistenceConfirmable::confirm (outputWaitState))
         return refuse ("setLoopOutPoint");
     if (! playState->hasAudioSource())
+        return 1;
+    if (! config.slicerBypassForLoops && slicing (slicerBehavior))
         return 1;
     if (playState->isOnCueStandby() || dispatcher->getCueState().hotCueSamplerNo >= 0)
         return 1;
@@ -819,6 +857,9 @@ int DjPlayerUnit::autoBeatLoop (IControlClient* client, EnableOrNot mode, Beats 
         return 1;
 
     const bool start = mode == 2 ? ! cs.autoBeatLoop : mode == 1;
+    // While slicing only a request that stops passes.
+    if (! config.slicerBypassForLoops && slicing (slicerBehavior) && start)
+        return 1;
     if (start)
         return dispatcher->reqAutoBeatLoop (client, beats, jump, 0, fromCue) ? 1 : 0;
     if (cs.currentLoop.isValidLoop())
@@ -834,18 +875,21 @@ int DjPlayerUnit::instantSlipLoop (IControlClient* client, Beats beats, bool jum
         return refuse ("instantSlipLoop");
     if (! playState->hasAudioSource() || dispatcher->getCueState().backCueState)
         return 1;
-    // The slip mode of the instant slip loop would go on here, before the
-    // loop request; with slip off the loop runs as a plain beat loop.
+    if (! config.slicerBypassForLoops && slicing (slicerBehavior))
+        return 1;
+    if (! ExistenceConfirmable::confirm (slipBehavior.get()))
+        return refuse ("instantSlipLoop");
+    // The slip mode goes on first (queued in order), so that the loop's
+    // start finds it on and starts the background run.
+    slipBehavior->setSlipMode (true, SlipBehavior::Loop);
     return dispatcher->reqSlipBeatLoop (client, beats, jump, 0) ? 1 : 0;
 }
 
-int DjPlayerUnit::exitInstantSlipLoop (IControlClient*, bool)
+int DjPlayerUnit::exitInstantSlipLoop (IControlClient* client, bool exitLoop)
 {
-    if (! (transport != nullptr))
+    if (! ExistenceConfirmable::confirm (slipBehavior.get()))
         return refuse ("exitInstantSlipLoop");
-    // With slip off the instant slip loop's slip mode is never on, so there
-    // is no slip loop to leave and no mode to switch off (exitLoop leaves
-    // the loop itself).
+    slipBehavior->triggerExitInstantSlipLoop (client, exitLoop);
     return 1;
 }
 

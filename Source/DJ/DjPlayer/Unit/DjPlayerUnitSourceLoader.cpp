@@ -3,7 +3,7 @@
 #include "Core/DjPlayerState.h"
 #include "Cue/AutoCueBehavior.h"
 #include "Cue/CueBehaveDispatcher.h"
-#include "SlipOffTransport.h"
+#include "Slip/SlipBehavior.h"
 #include "Stretch/StretchBehavior.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/EngineObjectDeleter.h"
@@ -41,8 +41,8 @@ bool onMessageThread()
 class DjPlayerUnitSourceLoader::TaskBatch : public virtual ExistenceConfirmable, public RefCountedObjEx
 {
 public:
-    TaskBatch (const LoadParam& request, CueBehaveDispatcher* d, SlipOffTransport* t, bool cueAtStart)
-        : param (request), dispatcher (d), transport (t), cueAtTrackStart (cueAtStart)
+    TaskBatch (const LoadParam& request, CueBehaveDispatcher* d, SlipBehavior* s, bool cueAtStart)
+        : param (request), dispatcher (d), slip (s), cueAtTrackStart (cueAtStart)
     {
     }
 
@@ -63,7 +63,7 @@ public:
 private:
     void executeCueSetting()
     {
-        if (! ExistenceConfirmable::confirm (dispatcher) || transport == nullptr)
+        if (! ExistenceConfirmable::confirm (dispatcher) || ! ExistenceConfirmable::confirm (slip))
         {
             fail ("execute");
             return;
@@ -87,12 +87,12 @@ private:
         }
 
         if (param.playAfterLoad && ! param.syncToMaster)
-            transport->triggerPlay (param.client, DjPlayerCore::kNoPlayPosition);
+            slip->triggerPlay (param.client, DjPlayerCore::kNoPlayPosition);
     }
 
     LoadParam param;
     CueBehaveDispatcher* dispatcher;
-    SlipOffTransport* transport;
+    SlipBehavior* slip;
     bool cueAtTrackStart;
 };
 
@@ -134,11 +134,11 @@ void DjPlayerUnitSourceLoader::setStretchBehavior (StretchBehavior* behavior)
     stretch = behavior;
 }
 
-void DjPlayerUnitSourceLoader::setTransport (SlipOffTransport* transportIn)
+void DjPlayerUnitSourceLoader::setSlipBehavior (SlipBehavior* behavior)
 {
-    if (transportIn == nullptr)
-        return fail ("setTransport");
-    transport = transportIn;
+    if (! ExistenceConfirmable::confirm (behavior))
+        return fail ("setSlipBehavior");
+    slip = behavior;
 }
 
 DjPlayerAudioSourceInfoPtr DjPlayerUnitSourceLoader::refSourceInfo() const
@@ -338,7 +338,7 @@ void DjPlayerUnitSourceLoader::onBufferingStarted (IStereoAudioSource* startedSo
 
     // Key sync and key shift come with the key-sync faces; the cue setting
     // is prepared here and runs when the core installs the source.
-    auto* batch = new TaskBatch (request, cueDispatcher, transport, deckConfig->cueAtTrackStart);
+    auto* batch = new TaskBatch (request, cueDispatcher, slip, deckConfig->cueAtTrackStart);
     batch->incReferenceCount();
     TaskBatch* waiting = preparedTasks.load (std::memory_order_acquire);
     do

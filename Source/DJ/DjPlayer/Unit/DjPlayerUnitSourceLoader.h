@@ -15,7 +15,7 @@ class AutoCueBehavior;
 class CueBehaveDispatcher;
 class DjPlayerConfig;
 class DjPlayerState;
-class SlipOffTransport;
+class SlipBehavior;
 class StretchBehavior;
 
 // Turns a deck's load command into a playable, cued track: empties the deck
@@ -43,7 +43,7 @@ public:
     void setCueBehavior (CueBehaveDispatcher* dispatcher);
     void setAutoCueBehavior (AutoCueBehavior* behavior);
     void setStretchBehavior (StretchBehavior* behavior);
-    void setTransport (SlipOffTransport* transport);
+    void setSlipBehavior (SlipBehavior* behavior);
 
     // Starts a load of `track` (null empties the deck) with `request` (may be
     // null). 1 when the old source was sent out of the core (the load goes on
@@ -85,7 +85,7 @@ private:
     CueBehaveDispatcher* cueDispatcher = nullptr;
     AutoCueBehavior* autoCue = nullptr;
     StretchBehavior* stretch = nullptr;
-    SlipOffTransport* transport = nullptr;
+    SlipBehavior* slip = nullptr;
     DjPlayerCore* core = nullptr;
     bool changePending = false;
     bool sourceOpened = false;

@@ -6,26 +6,19 @@ namespace vqxfrm
 class DjPlayerCore;
 class IControlClient;
 
-// What the deck's slip behaviour and sync-slave dispatcher do with slip and
-// sync off: hand play, pause, scratch, reverse, back cue and tempo straight
-// on to the stretch and cue behaviours. Those behaviours call back here
-// where they would call the slip behaviour.
+// What the deck's sync-slave dispatcher does with sync off: play and tempo
+// go straight on to the stretch behaviour. The slip behaviour starts play
+// through it, as it would through the dispatcher.
 //
-// Threads: the trigger... operations from any thread (they pass on through
-// the behaviours' requests); the do... operations on the audio thread.
+// Threads: any (the stretch behaviour's requests run at once on the audio
+// thread and are queued elsewhere).
 class SlipOffTransport
 {
 public:
     explicit SlipOffTransport (DjPlayerCore& core) noexcept : core (core) {}
 
-    bool triggerPlay (IControlClient* client, int position);
-    bool triggerPause (IControlClient* client);
-    bool triggerScratch (IControlClient* client, bool touching, float speed, bool exitBackCue);
-    bool triggerStopScratch (IControlClient* client, bool flag);
-    bool triggerBackToCurrentCue (IControlClient* client, bool keepPlaying);
-    // Changes the play direction (reverse with slip off).
-    bool triggerReverse (IControlClient* client, bool forward);
-    void setSlipModeForReverse (bool) {}
+    // Play from where the deck stands.
+    bool onPlayWithSyncReq (IControlClient* client);
     // The sync-slave side of a tempo change with sync off.
     bool reqSetBaseTempoRatio (IControlClient* client, float ratioDifference);
 

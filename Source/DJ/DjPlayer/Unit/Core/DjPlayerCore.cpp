@@ -9,6 +9,8 @@
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
+#include "Source/DJ/DjPlayer/Unit/Slicer/SlicerBehavior.h"
+#include "Source/DJ/DjPlayer/Unit/Slip/SlipBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/VinylSpeedAdjustor.h"
 
@@ -82,6 +84,11 @@ public:
                     dispatcher->doResetCueInfo (nullptr, info->hotCueList.get(), false, ensureBuffers, nullptr);
             }
         }
+        // A new track ends the slicer; the background run follows the track.
+        if (auto* slicer = core.getSlicerBehavior(); ExistenceConfirmable::confirm (slicer))
+            slicer->doDeactivate();
+        if (auto* slip = core.getSlipBehavior(); ExistenceConfirmable::confirm (slip))
+            slip->doNotifyAudioSourceChanged();
         if (outer != nullptr && ExistenceConfirmable::confirm (outer))
             outer->onAudioSourceChanged (source);
     }
@@ -188,6 +195,26 @@ void DjPlayerCore::setScanBehavior (ScanBehavior* behavior)
         return;
     }
     scanBehavior = behavior;
+}
+
+void DjPlayerCore::setSlipBehavior (SlipBehavior* behavior)
+{
+    if (! ExistenceConfirmable::confirm (behavior) || slipBehavior != nullptr)
+    {
+        VQX_CHECK_FAILED ("setSlipBehavior");
+        return;
+    }
+    slipBehavior = behavior;
+}
+
+void DjPlayerCore::setSlicerBehavior (SlicerBehavior* behavior)
+{
+    if (behavior == nullptr || slicerBehavior != nullptr)
+    {
+        VQX_CHECK_FAILED ("setSlicerBehavior");
+        return;
+    }
+    slicerBehavior = behavior;
 }
 
 //==============================================================================

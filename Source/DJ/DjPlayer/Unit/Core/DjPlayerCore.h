@@ -17,6 +17,8 @@ class DjPlayerConfig;
 class DjPlayerQuantizePolicy;
 class ScanBehavior;
 class IAudioSourceListener;
+class SlicerBehavior;
+class SlipBehavior;
 class SlipOffTransport;
 class StretchBehavior;
 
@@ -70,6 +72,8 @@ public:
     void setQuantizePolicyObject (DjPlayerQuantizePolicy* policy);
     void setTransport (SlipOffTransport* transport);
     void setScanBehavior (ScanBehavior* behavior);
+    void setSlipBehavior (SlipBehavior* behavior);
+    void setSlicerBehavior (SlicerBehavior* behavior);
 
     DjPlayerState& getDjState() noexcept { return static_cast<DjPlayerState&> (*state); }
     const DjPlayerConfig& getConfig() const noexcept { return *config; }
@@ -78,6 +82,8 @@ public:
     DjPlayerQuantizePolicy* getQuantizePolicy() const noexcept { return quantizePolicy; }
     SlipOffTransport* getTransport() const noexcept { return transport; }
     ScanBehavior* getScanBehavior() const noexcept { return scanBehavior; }
+    SlipBehavior* getSlipBehavior() const noexcept { return slipBehavior; }
+    SlicerBehavior* getSlicerBehavior() const noexcept { return slicerBehavior; }
 
     // Play control (audio thread).
     void setPlayStatus (IControlClient* client, bool play, bool fromMove) override;
@@ -152,6 +158,8 @@ private:
     DjPlayerQuantizePolicy* quantizePolicy = nullptr;
     SlipOffTransport* transport = nullptr;
     ScanBehavior* scanBehavior = nullptr;
+    SlipBehavior* slipBehavior = nullptr;
+    SlicerBehavior* slicerBehavior = nullptr;
     std::unique_ptr<PauseOnFadeoutTask> pauseOnFadeoutTask;
     std::unique_ptr<SourceChangeListener> sourceChangeListener;
 };

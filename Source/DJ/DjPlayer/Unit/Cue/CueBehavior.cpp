@@ -15,11 +15,31 @@ namespace vqxfrm
 CueBehavior::CueBehavior (DjPlayerCore& coreIn)
     : DjPlayerCore::Behavior (coreIn),
       loopTaskOnWarped (std::make_unique<LoopTaskOnWarped> (coreIn, *this)),
+      loopWithKeyShiftTask (std::make_unique<LoopWithKeyShiftTaskOnWarped> (coreIn, *this)),
+      cueWithKeyShiftTask (std::make_unique<CueWithKeyShiftTaskOnWarped> (coreIn, *this)),
       hotCueStandbyTask (std::make_unique<HotCueStandbyTaskOnPlayPositionJumped> (coreIn, *this))
 {
 }
 
 CueBehavior::~CueBehavior() = default;
+
+void CueBehavior::CueWithKeyShiftTaskOnWarped::execute()
+{
+    if (! std::exchange (armed, false))
+        return;
+    onLanded();
+    auto& state = behavior.getCore().getDjState();
+    int keyChanged = 0;
+    if (keyShift != kNoKeyChange && keyShift != state.keyShift.load (std::memory_order_relaxed))
+        if (auto* stretch = behavior.getCore().getStretchBehavior(); ExistenceConfirmable::confirm (stretch))
+            keyChanged = stretch->reqShiftPlayKeySemitone (client, keyShift, true) ? 1 : 0;
+    behavior.getCore().notifyHotCueLaunched (client, number, keyChanged);
+}
+
+void CueBehavior::LoopWithKeyShiftTaskOnWarped::onLanded()
+{
+    behavior.startLoop (client, inPoint, outPoint, number, true, Beats (0, 1), Beats (0, 1));
+}
 
 IStereoAudioSource* CueBehavior::liveSource() const
 {

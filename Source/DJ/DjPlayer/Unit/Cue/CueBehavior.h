@@ -65,6 +65,52 @@ public:
         bool armed = false;
     };
 
+    // Applies a quantised hot-cue launch when the play head warps onto the
+    // hot cue: shifts the key when asked and reports the launch.
+    class CueWithKeyShiftTaskOnWarped : public AudioPlayerCore::InternalAsyncTask
+    {
+    public:
+        CueWithKeyShiftTaskOnWarped (DjPlayerCore& core, CueBehavior& b) noexcept : InternalAsyncTask (&core, true), behavior (b) {}
+        void load (IControlClient* c, int n, int key) noexcept
+        {
+            armed = true;
+            client = c;
+            number = n;
+            keyShift = key;
+        }
+        void disarm() noexcept { armed = false; }
+        void execute() override;
+
+    protected:
+        // The launch's own work before the key shift (a hot loop starts).
+        virtual void onLanded() {}
+
+        CueBehavior& behavior;
+        IControlClient* client = nullptr;
+        int number = -1;
+        int keyShift = kNoKeyChange;
+        bool armed = false;
+    };
+
+    // The same for a hot loop: the loop starts when the play head lands.
+    class LoopWithKeyShiftTaskOnWarped : public CueWithKeyShiftTaskOnWarped
+    {
+    public:
+        using CueWithKeyShiftTaskOnWarped::CueWithKeyShiftTaskOnWarped;
+        void loadLoop (IControlClient* c, int in, int out, int n, int key) noexcept
+        {
+            load (c, n, key);
+            inPoint = in;
+            outPoint = out;
+        }
+
+    protected:
+        void onLanded() override;
+
+    private:
+        int inPoint = -1, outPoint = -1;
+    };
+
     // Ends the hot-cue sampler hold when the play head has arrived back at
     // the held point.
     class HotCueStandbyTaskOnPlayPositionJumped : public AudioPlayerCore::InternalAsyncTask
@@ -173,6 +219,8 @@ protected:
     CueState* cueState = nullptr;
     CueBehaveDispatcher* dispatcher = nullptr;
     std::unique_ptr<LoopTaskOnWarped> loopTaskOnWarped;
+    std::unique_ptr<LoopWithKeyShiftTaskOnWarped> loopWithKeyShiftTask;
+    std::unique_ptr<CueWithKeyShiftTaskOnWarped> cueWithKeyShiftTask;
     std::unique_ptr<HotCueStandbyTaskOnPlayPositionJumped> hotCueStandbyTask;
 };
 

@@ -6,6 +6,8 @@
 #include "CueBehaveDispatcher.h"
 
 #include "Source/Common/Tools/CheckMessage.h"
+#include "Source/DJ/DjPlayer/Unit/Slicer/SlicerBehavior.h"
+#include "Source/DJ/DjPlayer/Unit/Slip/SlipBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/VinylSpeedAdjustor.h"
 
@@ -28,6 +30,20 @@ void CueBehavior::HotCueStandbyTaskOnPlayPositionJumped::execute()
         behavior.cueState->hotCueSamplerNo = -1;
     behavior.cancelHotCueStartIfOutputWaiting();
 }
+
+namespace
+{
+// The hot-cue sampler plays only while no slip state and no slicer hold the
+// deck's position for themselves.
+bool hotCueSamplerFree (DjPlayerCore& core)
+{
+    auto* slip = core.getSlipBehavior();
+    if (ExistenceConfirmable::confirm (slip) && (slip->isManualSlip() || slip->isLoopSlip() || slip->isReverseSlip()))
+        return false;
+    auto* slicer = core.getSlicerBehavior();
+    return ! (slicer != nullptr && slicer->isActive());
+}
+} // namespace
 
 int CueBehavior::doHotCueLaunch (IControlClient* client, int n, int key, bool loop, int offset)
 {
@@ -54,8 +70,7 @@ int CueBehavior::doHotCueLaunch (IControlClient* client, int n, int key, bool lo
         return 0;
 
     const bool playing = playerState.playing.load (std::memory_order_relaxed);
-    // No slip behaviour and no slicer exist yet: neither can hold the sampler off.
-    cs.hotCueSamplerNo = cs.hotCueSamplerEnabled && (! playing || cs.hotCueSamplerNo >= 0) ? n : -1;
+    cs.hotCueSamplerNo = cs.hotCueSamplerEnabled && (! playing || cs.hotCueSamplerNo >= 0) && hotCueSamplerFree (core) ? n : -1;
 
     const bool notifyJump = playing && ! cs.backCueState && cs.hotCueSamplerNo < 0;
     const bool wasLooping = cs.currentLoop.isValidLoop();
@@ -219,8 +234,7 @@ void CueBehavior::doHotCueSamplerStop (IControlClient* client, int n, bool retur
     if (! ExistenceConfirmable::confirm (cueState))
         return;
     auto& cs = *cueState;
-    // No slip behaviour and no slicer exist yet: neither holds the stop off.
-    if (! cs.hotCueSamplerEnabled)
+    if (! cs.hotCueSamplerEnabled || ! hotCueSamplerFree (core))
         return;
     const int held = cs.hotCueSamplerNo;
     const int target = returnToCue && n < 0 ? held : n;

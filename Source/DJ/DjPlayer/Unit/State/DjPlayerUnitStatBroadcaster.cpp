@@ -109,6 +109,16 @@ void DjPlayerUnitStatBroadcaster::onQuantizeSettingChanged (IControlClient* clie
     notifyToListeners (&Listener::onQuantizeSettingChanged, client);
 }
 
+void DjPlayerUnitStatBroadcaster::onSlipModeChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onSlipModeChanged, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onSlipBgStatChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onSlipBgStatChanged, client);
+}
+
 void DjPlayerUnitStatBroadcaster::onVinylModeChanged (IControlClient* client)
 {
     notifyToListeners (&Listener::onVinylModeChanged, client);

@@ -4,6 +4,7 @@
 #include "Source/DJ/DjPlayer/IDjPlayerStatListener.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/Core/IDjPlayerCoreListener.h"
+#include "Source/DJ/DjPlayer/Unit/Slip/ISlipStatListener.h"
 
 namespace vqxfrm
 {
@@ -20,6 +21,7 @@ class DjPlayerUnitSourceLoader;
 // arrive on their own thread. Listeners are added and removed on the message
 // thread.
 class DjPlayerUnitStatBroadcaster : public IDjPlayerCoreListener,
+                                    public ISlipStatListener,
                                     public StatBroadcaster<IDjPlayerStatListener, IDjPlayerState, IDjPlayerState>
 {
 public:
@@ -53,6 +55,8 @@ public:
     void onScanModeChanged (IControlClient* client) override;
     void onAutoCueEnabled (IControlClient* client) override;
     void onActiveLoopChanged (IControlClient* client) override;
+    void onSlipModeChanged (IControlClient* client) override;
+    void onSlipBgStatChanged (IControlClient* client) override;
 
 private:
     DjPlayerUnitSourceLoader* sourceLoader = nullptr;

@@ -1,5 +1,7 @@
 #include "DjPlayerUnitState.h"
 
+#include "Source/DJ/DjPlayer/Unit/Slip/SlipBehavior.h"
+
 #include "Source/Audio/AudioSource/AudioSourceInfo/FormattedBeat.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/IFormattedBeatGrid.h"
 #include "Source/Audio/Common/UnitOfTime.h"
@@ -152,22 +154,34 @@ std::uint32_t DjPlayerUnitState::getPlayMode()
     return kTrackLoaded;
 }
 
-float DjPlayerUnitState::getElapsedTimeFloatMs (bool)
+namespace
 {
-    // With slip off the deck's one position is the play position.
+// The position the deck's time is read at: the slip background position
+// while it runs and slip is asked for, else the play position.
+int elapsedPosition (DjPlayerCore& core, bool considerSlip)
+{
+    auto& state = core.getDjState();
+    if (auto* slip = core.getSlipBehavior(); considerSlip && ExistenceConfirmable::confirm (slip))
+        if (const auto& bg = slip->getBackGroundPlayer(); bg.isRunning())
+            return static_cast<int> (bg.getPosition());
+    return state.playingPos.load (std::memory_order_relaxed);
+}
+} // namespace
+
+float DjPlayerUnitState::getElapsedTimeFloatMs (bool considerSlip)
+{
     auto& state = core.getDjState();
     if (takeSource (state).get() == nullptr)
         return 0.0f;
-    return static_cast<float> (UnitOfTime::samplesToMs (state.playingPos.load (std::memory_order_relaxed)));
+    return static_cast<float> (UnitOfTime::samplesToMs (elapsedPosition (core, considerSlip)));
 }
 
-std::int32_t DjPlayerUnitState::getElapsedTimeMs (bool)
+std::int32_t DjPlayerUnitState::getElapsedTimeMs (bool considerSlip)
 {
     auto& state = core.getDjState();
     if (takeSource (state).get() == nullptr)
         return 0;
-    return static_cast<std::int32_t> (
-        std::ceil (UnitOfTime::samplesToMs (state.playingPos.load (std::memory_order_relaxed))));
+    return static_cast<std::int32_t> (std::ceil (UnitOfTime::samplesToMs (elapsedPosition (core, considerSlip))));
 }
 
 bool DjPlayerUnitState::isOnTrackEnd (bool unsupported)

@@ -7,7 +7,7 @@
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerQuantizePolicy.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
-#include "Source/DJ/DjPlayer/Unit/SlipOffTransport.h"
+#include "Source/DJ/DjPlayer/Unit/Slip/SlipBehavior.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -411,8 +411,8 @@ void StretchBehavior::doScratch (IControlClient* client, bool touching, float sp
     {
         // Slower than play in the play direction: the deck plays on at its
         // own speed.
-        if (auto* transport = core.getTransport())
-            transport->triggerStopScratch (nullptr, false);
+        if (auto* slip = core.getSlipBehavior(); ExistenceConfirmable::confirm (slip))
+            slip->triggerStopScratch (nullptr, false);
         scratchDeferred = true;
         return;
     }
@@ -634,7 +634,9 @@ void StretchBehavior::doChangePlayDirection (IControlClient* client, bool forwar
 
     auto* waitState = playerState.getOutputWaitState();
     auto* policy = core.getQuantizePolicy();
-    auto* transport = core.getTransport();
+    auto* slip = core.getSlipBehavior();
+    if (! ExistenceConfirmable::confirm (slip))
+        slip = nullptr;
     const bool reversing = playerState.reverse.load (std::memory_order_relaxed);
     const int position = playerState.playingPos.load (std::memory_order_relaxed);
     const bool quantizeReverse = ExistenceConfirmable::confirm (policy) && policy->quantizeOn && policy->targetEnables[3];
@@ -648,8 +650,8 @@ void StretchBehavior::doChangePlayDirection (IControlClient* client, bool forwar
             core.startFadeIn();
         reverseQuantizeTask->step = 0;
         reverseQuantizeTask->enabled = false;
-        if (forward && transport != nullptr)
-            transport->setSlipModeForReverse (false);
+        if (forward && slip != nullptr)
+            slip->setSlipMode (false, SlipBehavior::Reverse);
         if (forward && waitState != nullptr && waitState->getPendingKind() == 8)
             waitState->setPendingKind (0);
         return;
@@ -700,12 +702,16 @@ void StretchBehavior::doChangePlayDirection (IControlClient* client, bool forwar
             p = grid->adjustToBeContainedInLoopRange (p, unit, loop.getInPoint(), loop.getOutPoint());
     }
 
-    if (! forward && transport != nullptr)
-        transport->setSlipModeForReverse (true);
-    if (transport != nullptr)
-        transport->triggerReverse (client, forward);
+    // A slip reverse that ended returns the deck to the background position:
+    // the reflected jump must not move it away again.
+    const bool wasRunning = slip != nullptr && slip->getBackGroundPlayer().isRunning();
+    if (slip != nullptr)
+        slip->triggerReverse (client, forward);
+    else
+        core.doSetPlayDirection (client, forward);
+    const bool landed = wasRunning && ! slip->getBackGroundPlayer().isRunning();
     core.startFadeIn();
-    if (p >= 0 && p != position)
+    if (p >= 0 && p != position && ! landed)
         core.doMovePlayingPos (client, p, playerState.playing.load (std::memory_order_relaxed));
 
     if (waitState != nullptr && waitState->getPendingKind() == 8)

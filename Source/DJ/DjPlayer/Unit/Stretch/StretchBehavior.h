@@ -92,6 +92,8 @@ public:
 
     // State (audio thread; single words read elsewhere for display).
     bool isScratching() const noexcept { return scratching; }
+    // A scratch is under way (also while a brake scratch's ramp runs).
+    bool isScratchEngaged() const noexcept { return scratchEngaged; }
     float getBaseTempoRatioDiff() const noexcept { return baseRatio; }
     float getBendRatioDiff() const noexcept { return bendRatio; }
     // The largest bend a command may ask for, either way.
