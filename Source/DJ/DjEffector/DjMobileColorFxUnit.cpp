@@ -2,8 +2,7 @@
 
 #include "TessaloomDjColorFxLayer.h"
 
-// The mixer is reached through its state interface only (a virtual call);
-// the envelope array stays opaque here.
+#include "Source/mixer/EnvelopeGeneratorArray.h"
 #include "Source/mixer/IDjMixerControl.h"
 
 namespace vqxfrm
@@ -15,7 +14,11 @@ DjMobileColorFxUnit::DjMobileColorFxUnit (AudioThreadCallbacker* callbacker, Cli
 {
     auto layer = std::make_unique<TessaloomDjColorFxLayer> (getCallbacker(), getBpmManager());
     if (mixer != nullptr && (unitId == 0 || unitId == 1))
-        layer->sideChainSource = mixer->getChannelEnvelope (unitId);
+    {
+        // Held as the side-chain interface the layer hands to its gates.
+        ISideChainEnvelopes* envelopes = mixer->getChannelEnvelope (unitId);
+        layer->sideChainSource = envelopes;
+    }
     addLayer (std::move (layer));
 }
 

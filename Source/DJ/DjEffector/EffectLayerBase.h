@@ -132,6 +132,8 @@ public:
     const juce::String layerName;
     // The slot the unit fills at the next selection (message thread).
     int freeSlot = 0;
+    // The side chain the layer's gate/compressor follows: an
+    // ISideChainEnvelopes (a deck channel's envelope array), or null.
     void* sideChainSource = nullptr;
 
 protected:

@@ -2,10 +2,8 @@
 
 #include "FxComponent/GateComp/ColorFxGateComp.h"
 
+#include "Source/Audio/DSP/FloatModule/SideChain/ISideChainEnvelopes.h"
 #include "Source/Common/Tools/LogSink.h"
-// Only the array's inline accessors are used: the mixer fills the array,
-// the gate reads its two envelopes.
-#include "Source/mixer/EnvelopeGeneratorArray.h"
 
 namespace vqxfrm::layerfactory
 {
@@ -18,10 +16,18 @@ EffectBase* reportUnbuilt (const juce::String& layerName, int type, const char* 
 
 EffectBase* makeGateComp (int rate, int bufferSize, void* sideChainSource)
 {
-    const auto* envelopes = static_cast<const EnvelopeGeneratorArray*> (sideChainSource);
-    if (envelopes == nullptr || envelopes->size() < 2)
+    const auto* envelopes = static_cast<const ISideChainEnvelopes*> (sideChainSource);
+    const EnvelopeGenerator* low = nullptr;
+    const EnvelopeGenerator* high = nullptr;
+    if (envelopes != nullptr)
+    {
+        low = envelopes->getBandEnvelope (ISideChainEnvelopes::kLowBand);
+        high = envelopes->getBandEnvelope (ISideChainEnvelopes::kHighBand);
+    }
+    // Both bands or neither.
+    if (low == nullptr || high == nullptr)
         return new ColorFxGateComp (rate, bufferSize);
-    return new ColorFxGateComp (rate, bufferSize, &envelopes->element (0), &envelopes->element (1));
+    return new ColorFxGateComp (rate, bufferSize, low, high);
 }
 
 } // namespace vqxfrm::layerfactory

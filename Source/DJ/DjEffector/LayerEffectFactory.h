@@ -16,9 +16,9 @@ namespace layerfactory
 // answers null, so the layer leaves the slot empty (no effect runs there).
 EffectBase* reportUnbuilt (const juce::String& layerName, int type, const char* effectName);
 
-// A "GATE COMP" keyed by a side-chain source: the mixer's envelope array of
-// a deck channel (its low and high band), or none (null) for envelopes of
-// its own.
+// A "GATE COMP" keyed by a side-chain source (an ISideChainEnvelopes: the
+// mixer's envelope array of a deck channel, with its low and high band), or
+// none (null) for envelopes of its own.
 EffectBase* makeGateComp (int rate, int bufferSize, void* sideChainSource);
 } // namespace layerfactory
 
