@@ -10,6 +10,12 @@
 namespace fxtest
 {
 
+// Both channels of what a rig rendered.
+struct RenderedStereo
+{
+    std::vector<float> left, right;
+};
+
 // One of the system's effect units (pad, transition, multi, colour) driven
 // block by block on the test thread, its BPM manager run before each block.
 // Blocks go in at the master insert position by default, where every effect
@@ -24,10 +30,7 @@ struct FxUnitRig
         unit = std::make_unique<Unit> (&callbacker, nullptr, extra...);
     }
 
-    struct Stereo
-    {
-        std::vector<float> left, right;
-    };
+    using Stereo = RenderedStereo;
 
     // Renders n frames of the input (silence past its end; the right channel
     // as the left) in blocks of `block` at insert position `position`.
