@@ -1,4 +1,4 @@
-#include "FxTestSupport.h"
+#include "FxStripRunner.h"
 
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
@@ -27,7 +27,6 @@ namespace
 {
 constexpr int kSoakBlock = 512;
 constexpr double kSoakRate = 44100.0;
-constexpr int kStripPositions[] = { 1, 2, 6, 3, 7 };
 
 // Seconds of audio the soak renders: 25 by default; DJ_FX_SOAK_SECONDS=600
 // runs the ten minutes.
@@ -55,30 +54,6 @@ struct SoakLayer
     int layer;
     int lastSlot = EffectLayerBase::kNoSlot;
 };
-
-// Runs every unit's BPM manager once, then a strip's units at each of its
-// insert positions, in place on the block.
-void runStrip (const std::vector<AbstractFxUnit*>& units, const int* positions, int count, float* left, float* right)
-{
-    float* channels[2] = { left, right };
-    for (int p = 0; p < count; ++p)
-        for (auto* unit : units)
-        {
-            ChannelSet set { channels, 2, kSoakBlock };
-            unit->process (positions[p], set);
-        }
-}
-
-void tickClocks (const std::vector<AbstractFxUnit*>& units)
-{
-    float* none[1] = { nullptr };
-    juce::AudioBuffer<float> tick (none, 0, kSoakBlock);
-    for (auto* unit : units)
-    {
-        fxtest::blockMidi.clear();
-        unit->getBpmManager()->processBlock (tick, fxtest::blockMidi);
-    }
-}
 
 float largestJumpIn (const std::vector<float>& x, long long from, long long to)
 {
@@ -169,16 +144,16 @@ TEST (EffectorSoak, TwoDecksPadsAndTransitionSwitchingTypesStayCleanAndClickFree
                     aL[(size_t) i] = aR[(size_t) i] = signalA[(size_t) ((frame + i) % (long long) signalA.size())];
                     bL[(size_t) i] = bR[(size_t) i] = signalB[(size_t) ((frame + i) % (long long) signalB.size())];
                 }
-                tickClocks (all);
-                runStrip (deckA, kStripPositions, 5, aL.data(), aR.data());
-                runStrip (deckB, kStripPositions, 5, bL.data(), bR.data());
+                fxtest::tickUnitClocks (all, kSoakBlock);
+                fxtest::runUnitStrip (deckA, fxtest::kDeckStripPositions, aL.data(), aR.data(), kSoakBlock);
+                fxtest::runUnitStrip (deckB, fxtest::kDeckStripPositions, bL.data(), bR.data(), kSoakBlock);
                 for (int i = 0; i < kSoakBlock; ++i)
                 {
                     aL[(size_t) i] = 0.5f * (aL[(size_t) i] + bL[(size_t) i]);
                     aR[(size_t) i] = 0.5f * (aR[(size_t) i] + bR[(size_t) i]);
                 }
-                const int masterPosition = kMasterInsertPosition;
-                runStrip (master, &masterPosition, 1, aL.data(), aR.data());
+                const int masterPosition[] = { kMasterInsertPosition };
+                fxtest::runUnitStrip (master, masterPosition, aL.data(), aR.data(), kSoakBlock);
                 for (int i = 0; i < kSoakBlock; ++i)
                 {
                     if (! std::isfinite (aL[(size_t) i]) || ! std::isfinite (aR[(size_t) i]))
