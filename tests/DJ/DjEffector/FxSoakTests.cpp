@@ -104,6 +104,8 @@ TEST (EffectorSoak, TwoDecksPadsAndTransitionSwitchingTypesStayCleanAndClickFree
     std::vector<float> out ((size_t) totalFrames);
     constexpr int kMaxSwitches = 1 << 16;
     std::array<long long, kMaxSwitches> switches {};
+    // Which layer switched, and to which type (-1: none).
+    std::array<std::pair<int, int>, kMaxSwitches> switchedTo {};
     int switchCount = 0;
     bool sawNaN = false;
 
@@ -160,11 +162,16 @@ TEST (EffectorSoak, TwoDecksPadsAndTransitionSwitchingTypesStayCleanAndClickFree
                         sawNaN = true;
                     out[(size_t) (frame + i)] = aL[(size_t) i];
                 }
-                for (auto& l : layers)
+                for (size_t k = 0; k < layers.size(); ++k)
                 {
-                    const int slot = l.unit->getLayer (l.layer)->getRunningSlot();
+                    auto& l = layers[k];
+                    auto* layer = l.unit->getLayer (l.layer);
+                    const int slot = layer->getRunningSlot();
                     if (slot != l.lastSlot && switchCount < kMaxSwitches)
+                    {
+                        switchedTo[(size_t) switchCount] = { (int) k, layer->getRunningType() };
                         switches[(size_t) switchCount++] = frame + kSoakBlock;
+                    }
                     l.lastSlot = slot;
                 }
             });
@@ -187,21 +194,26 @@ TEST (EffectorSoak, TwoDecksPadsAndTransitionSwitchingTypesStayCleanAndClickFree
     ASSERT_GT (switchCount, 20);
 
     // A switch fades the old effect out and the new one in: around it the
-    // output moves no faster than the music just before and after it does.
+    // output moves no faster than the music of the second before and after
+    // it does (a second holds a click of both decks' click tracks).
+    constexpr long long kReferenceFrames = 44100;
     int clicks = 0;
     for (int s = 0; s < switchCount; ++s)
     {
         const long long at = switches[(size_t) s];
-        if (at < 8192 || at + 8192 > totalFrames)
+        if (at < kReferenceFrames + 2 * kSoakBlock || at + kReferenceFrames + kSoakBlock > totalFrames)
             continue;
         const float around = largestJumpIn (out, at - 2 * kSoakBlock, at + kSoakBlock);
-        const float reference = std::max (largestJumpIn (out, at - 8192, at - 2 * kSoakBlock),
-                                          largestJumpIn (out, at + kSoakBlock, at + 8192));
+        const float reference
+            = std::max (largestJumpIn (out, at - 2 * kSoakBlock - kReferenceFrames, at - 2 * kSoakBlock),
+                        largestJumpIn (out, at + kSoakBlock, at + kSoakBlock + kReferenceFrames));
         if (around > 2.0f * reference + 1.0e-3f)
         {
             ++clicks;
+            const auto [which, type] = switchedTo[(size_t) s];
             ADD_FAILURE() << "a jump of " << around << " at the switch near frame " << at << " (music around it: "
-                          << reference << ")";
+                          << reference << "), soak layer " << which << " to type " << type << ", one of "
+                          << switchCount << " switches";
             if (clicks > 5)
                 break;
         }
