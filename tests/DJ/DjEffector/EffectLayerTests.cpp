@@ -252,6 +252,22 @@ TEST (PadFxLayer, LengthsBecomeTimesReverbSizesAndVoiceValues)
     EXPECT_EQ (layer.setLevel (0.2f), 2);
 }
 
+TEST (PadFxLayer, ABeatEffectSwitchedInAfterAColourEffectIsQuantised)
+{
+    // Whether the quantise manager takes the effect is decided for the
+    // effect being switched in, not for the one fading out.
+    PadRig rig (0);
+    rig.setTempo (120.0);
+    auto& layer = rig.layer<TessaloomDjPadFxLayer> (0);
+    rig.select (0, 17);   // CRUSH
+    EXPECT_EQ (layer.getQuantizeManager().getEffect(), nullptr);
+    auto* delay = rig.select (0, 0);
+    ASSERT_NE (delay, nullptr);
+    EXPECT_EQ (layer.getQuantizeManager().getEffect(), delay);
+    rig.select (0, 23);   // SWEEP
+    EXPECT_EQ (layer.getQuantizeManager().getEffect(), nullptr);
+}
+
 TEST (PadFxLayer, GetBeatSnapsTheLengthUpToTheTableAndNeverPast16)
 {
     struct SnapCase
@@ -399,6 +415,9 @@ TEST (MultiFxLayer, AtOneBeatAnd120BpmEchoesGet500MsAndTheReverbItsLogSize)
 
     rig.select (0, 4);
     EXPECT_NEAR (rig.parameter (0, 1), 45.336f, 1e-4f);
+    // The layer answers 2 to a length; the unit, which sets it, answers 0.
+    EXPECT_EQ (layer.setBeatTimeMs (500), 2);
+    EXPECT_EQ (rig.unit->setBeatTimeMs (0, 500), 0);
     // Lengths: by the log law in ms, by the table in beats, raw as sub-parameter.
     layer.setBeatTimeMs (1000);
     EXPECT_NEAR (rig.parameter (0, 1), 45.336 + std::log (2.0) * 37.89134029031008, 1e-3);
