@@ -3,6 +3,7 @@
 #include "AbstractMixerComponent.h"
 
 #include "Source/Audio/DSP/FloatModule/SideChain/EnvelopeGenerator.h"
+#include "Source/Audio/DSP/FloatModule/SideChain/ISideChainEnvelopes.h"
 
 #include <memory>
 #include <vector>
@@ -12,7 +13,9 @@ namespace vqxfrm
 
 // The envelope of a strip's signal for the screens: one envelope of the band
 // below 284 Hz and one of the band above it, measured on channels 0 and 1.
-class EnvelopeGeneratorArray : public AbstractMixerComponent
+// The deck channels' arrays also key the colour gate/compressor (its side
+// chain: element 0 the low band, element 1 the high band).
+class EnvelopeGeneratorArray : public AbstractMixerComponent, public ISideChainEnvelopes
 {
 public:
     EnvelopeGeneratorArray (double sampleRate, int blockSize, int identity);
@@ -28,6 +31,11 @@ public:
 
     int size() const noexcept { return (int) elements.size(); }
     const EnvelopeGenerator& element (int i) const { return *elements[(size_t) i]; }
+
+    const EnvelopeGenerator* getBandEnvelope (int band) const override
+    {
+        return band >= 0 && band < size() ? elements[(size_t) band].get() : nullptr;
+    }
 
 private:
     std::vector<std::unique_ptr<EnvelopeGenerator>> elements;

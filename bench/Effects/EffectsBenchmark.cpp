@@ -1,10 +1,16 @@
 // Effect cost per 512-frame block, as a share of the block's real time
 // (11.6 ms at 44,100 Hz): MULTI ECHO on, standing by, and at the end of a
-// 120 s silence after 30 s of music; an idle nine-layer unit; beside SoX's
-// echo, the LADSPA delay line (swh) and TAP Stereo Echo in the same run.
+// 120 s silence after 30 s of music; an idle nine-layer unit; the whole set
+// of units a two-deck mix runs at once; beside SoX's echo, the LADSPA delay
+// line (swh) and TAP Stereo Echo in the same run.
 // Processing runs with denormals flushed, as the mixer's audio callback does.
+#include "DJ/DjEffector/FxStripRunner.h"
 #include "DJ/DjEffector/FxTestSupport.h"
 
+#include "Source/DJ/DjEffector/DjMobileColorFxUnit.h"
+#include "Source/DJ/DjEffector/DjMobileMultiFxUnit.h"
+#include "Source/DJ/DjEffector/DjMobilePadFxUnit.h"
+#include "Source/DJ/DjEffector/DjMobileTransitionFxUnit.h"
 #include "Source/DJ/DjEffector/FxComponent/Echo/BeatFxEcho.h"
 #include "Source/DJ/DjEffector/FxComponent/Echo/MultiBeatFxDelay.h"
 #include "Source/DJ/DjEffector/FxComponent/Echo/MultiBeatFxDownEcho.h"
@@ -99,9 +105,11 @@ std::unique_ptr<fxtest::TestUnit> echoUnit (int layers)
     }, true, 0, 3);
 }
 
-// Runs `blocks` blocks of `input` (looped; silence when empty) through the
-// unit at insert position 3 and answers each block's time.
-std::vector<double> runUnit (vqxfrm::AbstractFxUnit& unit, const std::vector<float>& input, int blocks)
+// The timing loop: feeds `blocks` blocks of `input` (looped; silence when
+// empty) to `processBlock` (left, right, in place) and answers each block's
+// time.
+std::vector<double> timeBlocks (const std::function<void (float*, float*)>& processBlock,
+                                const std::vector<float>& input, int blocks)
 {
     const juce::ScopedNoDenormals noDenormals;
     std::vector<double> times;
@@ -118,11 +126,18 @@ std::vector<double> runUnit (vqxfrm::AbstractFxUnit& unit, const std::vector<flo
         }
         cursor += kBlock;
         const double t0 = now();
-        fxtest::runBlock (unit, left.data(), right.data(), kBlock, 3);
+        processBlock (left.data(), right.data());
         times.push_back (now() - t0);
         checkFinite (left.data(), kBlock);
     }
     return times;
+}
+
+// The same for one unit at insert position 3.
+std::vector<double> runUnit (vqxfrm::AbstractFxUnit& unit, const std::vector<float>& input, int blocks)
+{
+    return timeBlocks ([&unit] (float* left, float* right) { fxtest::runBlock (unit, left, right, kBlock, 3); },
+                       input, blocks);
 }
 
 void BM_MultiEcho (benchmark::State& state, bool on)
@@ -187,6 +202,93 @@ void BM_IdleNineLayerUnit (benchmark::State& state)
         all.insert (all.end(), t.begin(), t.end());
     }
     costs["idle nine-layer unit"] = summarise (all);
+}
+
+// ------------------------------------------------ the whole set at once
+
+// Two decks, each with a colour and a multi unit on its strip (run at its
+// five insert positions), and on the master a pad unit with four pads on
+// and a transition unit with its three layers on: the heavier types of each
+// table (reverbs, echoes, spirals, the space and dub echo colour effects).
+void BM_WholeEffectSet (benchmark::State& state)
+{
+    using namespace vqxfrm;
+    auto colourA = std::make_unique<DjMobileColorFxUnit> (nullptr, nullptr, 0);
+    auto colourB = std::make_unique<DjMobileColorFxUnit> (nullptr, nullptr, 1);
+    auto multiA = std::make_unique<DjMobileMultiFxUnit> (nullptr, nullptr, 0);
+    auto multiB = std::make_unique<DjMobileMultiFxUnit> (nullptr, nullptr, 1);
+    auto pad = std::make_unique<DjMobilePadFxUnit> (nullptr, nullptr, 0);
+    auto transition = std::make_unique<DjMobileTransitionFxUnit> (nullptr, nullptr, 0);
+    const std::vector<AbstractFxUnit*> deckA { colourA.get(), multiA.get() }, deckB { colourB.get(), multiB.get() },
+        master { pad.get(), transition.get() },
+        all { colourA.get(), multiA.get(), colourB.get(), multiB.get(), pad.get(), transition.get() };
+    struct On
+    {
+        AbstractFxUnit* unit;
+        int layer, type;
+    };
+    const On selections[] = {
+        { colourA.get(), 0, 5 },   // SPACE
+        { colourB.get(), 0, 6 },   // DUB ECHO
+        { multiA.get(), 0, 4 },    // REVERB
+        { multiB.get(), 0, 3 },    // SPIRAL
+        { pad.get(), 0, 3 },       // REVERB
+        { pad.get(), 1, 12 },      // MULTI TAP DELAY
+        { pad.get(), 2, 6 },       // FLANGER
+        { pad.get(), 3, 18 },      // SPACE
+        { transition.get(), 0, 9 },   // CFX Echo
+        { transition.get(), 1, 1 },   // MULTI ECHO
+        { transition.get(), 2, 1 },   // RELEASEECHO
+    };
+    for (auto* unit : all)
+        unit->getBpmManager()->setBpm (126.0);
+    for (const auto& on : selections)
+    {
+        on.unit->setBeat (on.layer, { 1, 2 });
+        on.unit->selectEffect (on.type, on.layer);
+        on.unit->setParameterRatio (on.layer, 0, 0.7f);
+    }
+    std::vector<float> deckLeft (kBlock), deckRight (kBlock);
+    const auto deckInput = music (10.0);
+    size_t deckCursor = 0;
+    const auto wholeBlock = [&] (float* left, float* right) {
+        for (int i = 0; i < kBlock; ++i)
+            deckLeft[(size_t) i] = deckRight[(size_t) i] = deckInput[(deckCursor + (size_t) i) % deckInput.size()];
+        deckCursor += kBlock;
+        fxtest::tickUnitClocks (all, kBlock);
+        fxtest::runUnitStrip (deckA, fxtest::kDeckStripPositions, left, right, kBlock);
+        fxtest::runUnitStrip (deckB, fxtest::kDeckStripPositions, deckLeft.data(), deckRight.data(), kBlock);
+        for (int i = 0; i < kBlock; ++i)
+        {
+            left[i] = 0.5f * (left[i] + deckLeft[(size_t) i]);
+            right[i] = 0.5f * (right[i] + deckRight[(size_t) i]);
+        }
+        const int masterPosition[] = { kMasterInsertPosition };
+        fxtest::runUnitStrip (master, masterPosition, left, right, kBlock);
+    };
+    const auto input = music (30.0);
+    timeBlocks (wholeBlock, input, 8);
+    for (const auto& on : selections)
+        on.unit->turnOn (on.layer);
+    timeBlocks (wholeBlock, input, 400);
+    std::vector<double> times;
+    for (auto _ : state)
+    {
+        auto t = timeBlocks (wholeBlock, input, 2000);
+        double sum = 0.0;
+        for (double x : t)
+            sum += x;
+        state.SetIterationTime (sum);
+        times.insert (times.end(), t.begin(), t.end());
+    }
+    int running = 0, onCount = 0;
+    for (const auto& on : selections)
+    {
+        running += on.unit->getLayer (on.layer)->getRunningEffect() != nullptr ? 1 : 0;
+        onCount += on.unit->isOn (on.layer) ? 1 : 0;
+    }
+    costs["whole set (" + std::to_string (running) + " effects, " + std::to_string (onCount) + " on)"]
+        = summarise (times);
 }
 
 // ------------------------------------------------ the other beat effects
@@ -527,7 +629,9 @@ void printTable()
             std::printf ("%-38s %10s\n", (std::string (ours2) + " / " + peer).c_str(), "not run");
     std::printf ("NaN or infinity in any output: %s\n", sawNaN ? "YES" : "no");
     std::printf ("Targets for the beat effects: 1 %% (pitch echoes and SPIRAL 2 %%), silence tail 1.2x.\n");
-    std::printf ("Targets: 1 %% per effect, idle nine-layer unit 0.2 %%, silence tail 1.2x, no NaN.\n");
+    std::printf ("Targets: 1 %% per effect, idle nine-layer unit 0.2 %%, silence tail 1.2x, no NaN;\n"
+                 "the whole set (two decks with a colour and a multi effect, four pads, the transition\n"
+                 "unit's three layers) under 15 %% of one core.\n");
 }
 } // namespace
 
@@ -538,6 +642,7 @@ int main (int argc, char** argv)
     benchmark::RegisterBenchmark ("MultiEcho/standby", BM_MultiEcho, false)->UseManualTime()->Iterations (3);
     benchmark::RegisterBenchmark ("MultiEcho/silenceTail", BM_MultiEchoSilenceTail)->UseManualTime()->Iterations (1);
     benchmark::RegisterBenchmark ("Unit/idleNineLayers", BM_IdleNineLayerUnit)->UseManualTime()->Iterations (3);
+    benchmark::RegisterBenchmark ("Units/wholeEffectSet", BM_WholeEffectSet)->UseManualTime()->Iterations (3);
     benchmark::RegisterBenchmark ("Peer/soxEcho", BM_SoxEcho)->UseManualTime()->Iterations (3);
     benchmark::RegisterBenchmark ("Peer/swhDelay", BM_Ladspa,
                                   LadspaPeer { "delay_1898.so", "delay_l", { { "Delay Time", 0.25f }, { "Max Delay", 4.0f } } },

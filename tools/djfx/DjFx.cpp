@@ -1,18 +1,21 @@
 // djfx IN OUT --layer pad|multi|colour|release --effect TYPE --bpm B
-//      [--beat N/D | --time-ms MS] [--level X | --color X | --param X]
+//      [--beat N/D | --time-ms MS] [--level X | [--color X] [--param X]]
 //      [--on-ms T] [--off-ms T] [--block N]
 //
-// Runs one effect of a layer over a WAV file: an effect unit with that layer
-// at the insert point of the effect's position in the engine's audio graph on
-// the offline output device at 44,100 Hz, its BPM manager running as an
-// engine client at B BPM. The effect is selected before the first block,
+// Runs one effect type of a layer over a WAV file: the effect unit the
+// system builds that layer in (a pad unit for the pad and release layers, a
+// multi unit, a colour unit) at the insert point of the effect's position in
+// the engine's audio graph on the offline output device at 44,100 Hz, its
+// BPM manager running as an engine client at B BPM. TYPE is the number of
+// the layer's table or the effect's name. The effect is selected after the
+// clock's first block and given the length and knobs through the unit,
 // turned on at --on-ms (default 0) and off at --off-ms (default: never); the
 // insert point's output is written as a 32-bit float stereo WAV file. Prints
 // the frame of each turn-on, quantise point and turn-off.
 //
 // Exits with 0 on success, 1 when reading, rendering or writing fails, 2 for
 // bad options.
-#include "DjfxBeatEffects.h"
+#include "DjfxUnits.h"
 #include "FxRenderer.h"
 
 #include "tools/common/ToolCommandLine.h"
@@ -30,10 +33,10 @@ namespace
 {
 struct Options
 {
-    std::string input, output, layer = "pad", effect, beat, knob = "level";
+    std::string input, output, layer = "pad", effect, beat;
     double bpm = 120.0;
     double timeMs = 0.0;
-    double value = -1.0;
+    double level = -1.0, color = -1.0, param = -1.0;
     double onMs = 0.0;
     double offMs = -1.0;
     int block = 512;
@@ -105,25 +108,6 @@ bool writeFloatWav (const std::string& path, const std::vector<float>& left, con
     }
     return temporary.overwriteTargetFileWithTemporary();
 }
-// The effects of the layers' tables outside the beat-effect table, by the
-// names their layers know them by (the colour reverb answers "EFFECT BASE";
-// "REVERB" also finds it on the colour layer).
-int namedTypeOf (DjfxLayer::Family family, const std::string& name)
-{
-    static const std::map<std::string, int> pad { { "REVERB", 3 }, { "ROBOT", 8 },  { "SPACE", 18 },
-                                                  { "DUB ECHO", 19 }, { "PITCH", 20 }, { "NOISE", 24 } };
-    static const std::map<std::string, int> multi { { "REVERB", 4 }, { "ROBOT", 11 }, { "PITCH", 17 } };
-    static const std::map<std::string, int> colour { { "JET", 1 },      { "NOISE", 3 },         { "PITCH", 4 },
-                                                     { "SPACE", 5 },    { "DUB ECHO", 6 },      { "CFX Echo", 9 },
-                                                     { "EFFECT BASE", 10 }, { "REVERB", 10 }, { "CFX AUTO TUNE", 11 } };
-    static const std::map<std::string, int> release { { "VINYLBRAKE", 0 }, { "BACKSPIN", 2 } };
-    const auto* table = family == DjfxLayer::pad      ? &pad
-                        : family == DjfxLayer::multi  ? &multi
-                        : family == DjfxLayer::colour ? &colour
-                                                      : &release;
-    const auto it = table->find (name);
-    return it == table->end() ? -1 : it->second;
-}
 } // namespace
 
 int main (int argc, char** argv)
@@ -141,31 +125,23 @@ int main (int argc, char** argv)
     auto* beat = app.add_option ("--beat", o.beat, "effect length N/D in beats (negative: backwards)");
     auto* time = app.add_option ("--time-ms", o.timeMs, "effect length in ms")->check (CLI::Range (1.0, 4000.0));
     beat->excludes (time);
-    auto* level = app.add_option ("--level", o.value, "LEVEL / DEPTH, 0..1")->check (CLI::Range (0.0, 1.0));
-    auto* color = app.add_option ("--color", o.value, "colour knob, 0..1")->check (CLI::Range (0.0, 1.0));
-    auto* param = app.add_option ("--param", o.value, "the layer's parameter 0, 0..1")->check (CLI::Range (0.0, 1.0));
+    auto* level = app.add_option ("--level", o.level, "LEVEL / DEPTH of a beat effect, 0..1")->check (CLI::Range (0.0, 1.0));
+    auto* color = app.add_option ("--color", o.color, "COLOR knob of a colour effect, 0..1")->check (CLI::Range (0.0, 1.0));
+    auto* param = app.add_option ("--param", o.param, "PARAM knob of a colour effect, 0..1")->check (CLI::Range (0.0, 1.0));
     level->excludes (color)->excludes (param);
-    color->excludes (param);
     app.add_option ("--on-ms", o.onMs, "turn-on request time")->check (CLI::Range (0.0, 1.0e7));
     app.add_option ("--off-ms", o.offMs, "turn-off request time")->check (CLI::Range (0.0, 1.0e7));
     app.add_option ("--block", o.block, "frames per block")->check (CLI::Range (16, 4096));
     if (auto stop = command.parse (argc, argv))
         return *stop;
 
-    const std::map<std::string, DjfxLayer::Family> families { { "pad", DjfxLayer::pad },
-                                                               { "multi", DjfxLayer::multi },
-                                                               { "colour", DjfxLayer::colour },
-                                                               { "release", DjfxLayer::release } };
+    const std::map<std::string, Family> families {
+        { "pad", Family::pad }, { "multi", Family::multi }, { "colour", Family::colour }, { "release", Family::release }
+    };
     const auto family = families.at (o.layer);
 
-    int type = -1;
-    if (o.effect == "MULTI ECHO" || o.effect == "multi-echo")
-        type = DjfxLayer::kMultiEchoType;
-    else if (beatEffectTypeOf (family, o.effect) >= 0)
-        type = beatEffectTypeOf (family, o.effect);
-    else if (namedTypeOf (family, o.effect) >= 0)
-        type = namedTypeOf (family, o.effect);
-    else
+    int type = typeNamed (family, o.effect == "multi-echo" ? "MULTI ECHO" : o.effect);
+    if (type < 0)
     {
         try
         {
@@ -181,6 +157,11 @@ int main (int argc, char** argv)
     }
     if (type < 0)
         return command.fail ("unknown effect \"" + o.effect + "\"", tools::kExitUsage);
+    if (type >= numTypesOf (family))
+        return command.fail ("the " + o.layer + " layer has no effect type " + std::to_string (type), tools::kExitUsage);
+    if ((o.level >= 0.0 && levelIndexOf (family) < 0) || (o.color >= 0.0 && colourIndexOf (family) < 0)
+        || (o.param >= 0.0 && paramIndexOf (family) < 0))
+        return command.fail ("the " + o.layer + " layer has no such knob", tools::kExitUsage);
 
     BeatFraction beats { 1, 1 };
     if (! o.beat.empty() && ! parseFraction (o.beat, beats))
@@ -194,27 +175,38 @@ int main (int argc, char** argv)
 
     std::vector<FxEvent> events;
     events.reserve (1 << 16);
-    FxRenderer renderer (family, DjfxLayer::positionOf (family, type), o.block, std::move (left), std::move (right), events);
+    FxRenderer renderer (family, positionOf (family, type), o.block, std::move (left), std::move (right), events);
     if (renderer.getError().isNotEmpty())
         return command.fail (renderer.getError().toStdString());
 
     auto& unit = renderer.getUnit();
-    if (type >= unit.getNumEffects (0))
-        return command.fail ("the " + o.layer + " layer has no effect type " + std::to_string (type), tools::kExitUsage);
-    if (! unit.layer().builds (type))
-        return command.fail ("effect type " + std::to_string (type) + " of the " + o.layer + " layer is not built yet");
-
+    const int layer = renderer.getLayerIndex();
+    const auto setLength = [&] {
+        if (o.timeMs > 0.0)
+            unit.setBeatTimeMs (layer, (int) std::lround (o.timeMs));
+        else
+            unit.setBeat (layer, beats);
+    };
+    // One block brings the clock to the tempo; the new effect is built at
+    // the length the quantise manager then holds.
     unit.getBpmManager()->setBpm (o.bpm);
-    if (o.timeMs > 0.0)
-        unit.setBeatTimeMs (0, (int) std::lround (o.timeMs));
-    else
-        unit.setBeat (0, beats);
-    unit.selectEffect (type, 0);
-    // One block takes the selection over; the knob goes to the running effect.
     if (! renderer.renderBlock())
         return command.fail ("the output device did not render");
-    if (o.value >= 0.0)
-        unit.setParameterRatio (0, 0, (float) o.value);
+    setLength();
+    unit.selectEffect (type, layer);
+    if (! renderer.traceSelectedEffect())
+        return command.fail ("effect type " + std::to_string (type) + " of the " + o.layer + " layer is not built yet");
+    // One block takes the selection over; the length (for effects that take
+    // it as a parameter) and the knobs go to the running effect.
+    if (! renderer.renderBlock())
+        return command.fail ("the output device did not render");
+    setLength();
+    const std::pair<int, double> knobs[] = { { levelIndexOf (family), o.level },
+                                             { colourIndexOf (family), o.color },
+                                             { paramIndexOf (family), o.param } };
+    for (const auto& [index, value] : knobs)
+        if (value >= 0.0)
+            unit.setParameterRatio (layer, index, (float) value);
 
     const long long onFrame = std::llround (o.onMs * FxRenderer::kRate / 1000.0);
     const long long offFrame = o.offMs >= 0.0 ? std::llround (o.offMs * FxRenderer::kRate / 1000.0) : -1;
@@ -224,12 +216,12 @@ int main (int argc, char** argv)
         const long long at = renderer.getRenderedFrames();
         if (! onSent && at >= onFrame)
         {
-            unit.turnOn (0);
+            unit.turnOn (layer);
             onSent = true;
         }
         if (! offSent && offFrame >= 0 && at >= offFrame)
         {
-            unit.turnOff (0);
+            unit.turnOff (layer);
             offSent = true;
         }
         if (! renderer.renderBlock())

@@ -109,12 +109,12 @@ private:
     Node::Ptr outputNode, sourceNode, insertNode, captureNode;
 };
 
-FxRenderer::FxRenderer (DjfxLayer::Family family, int insertPosition, int block, std::vector<float> left,
-                        std::vector<float> right, std::vector<FxEvent>& events)
+FxRenderer::FxRenderer (Family family, int insertPosition, int block, std::vector<float> left,
+                        std::vector<float> right, std::vector<FxEvent>& log)
     : blockFrames (block),
       session (std::make_shared<platform::ScriptedAudioSession>()),
       units (std::make_shared<platform::OfflineAudioUnitBackend>()),
-      frames ((size_t) block * 2)
+      layerIndex (layerIndexOf (family)), events (log), frames ((size_t) block * 2)
 {
     session->setHardwareSampleRates ({ kRate });
     session->setFixedIOBufferFrames (blockFrames);
@@ -122,8 +122,7 @@ FxRenderer::FxRenderer (DjfxLayer::Family family, int insertPosition, int block,
 
     const size_t capacity = left.size() + (size_t) block;
     graph = std::make_unique<Graph> (insertPosition, std::move (left), std::move (right), capacity, block);
-    unit = std::make_unique<DjfxUnit> (family, graph->getCallbacker(), graph->getPreRenderCaller(), position,
-                                       events);
+    unit = makeUnit (family, graph->getCallbacker(), graph->getPreRenderCaller());
     graph->insert->attachEffectUnit (unit.get(), 0);
     graph->connectToDevice();
 
@@ -142,6 +141,18 @@ FxRenderer::~FxRenderer()
     graph->disconnectFromDevice();
     unit.reset();
     graph.reset();
+}
+
+bool FxRenderer::traceSelectedEffect()
+{
+    auto& layer = getLayer();
+    const int slot = layer.getRequestedSlot();
+    auto* effect = layer.getEffect (slot);
+    if (effect == nullptr)
+        return false;
+    // Rendering and selecting share this thread: the slot is not running.
+    layer.setEffect (slot, new TracedEffect (effect, position, events));
+    return true;
 }
 
 bool FxRenderer::renderBlock()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "DjfxLayer.h"
+#include "DjfxUnits.h"
+#include "TracedEffect.h"
 
 #include "Source/Audio/AudioGraph/AudioGraphConnectedToDevice.h"
 #include "Source/mixer/MixerProcessors.h"
@@ -21,8 +22,9 @@ namespace vqxfrm::djfx
 
 // The engine's audio graph on the offline output device at 44,100 Hz with
 // one effect insert point: the input file plays into the insert point of
-// the effect's position, whose unit runs the effect; its BPM manager is a
-// client of the engine's pre-render hook. The insert point's float output is
+// the effect's position, whose unit (the one the family's layer lives in)
+// runs the effect; its BPM manager is a client of the engine's pre-render
+// hook. The insert point's float output is
 // captured for the tool; the device plays it too.
 //
 // Threads: one thread builds it and renders; rendering makes it the engine's
@@ -33,14 +35,21 @@ class FxRenderer
 public:
     static constexpr double kRate = 44100.0;
 
-    FxRenderer (DjfxLayer::Family family, int position, int blockFrames, std::vector<float> left,
-                std::vector<float> right, std::vector<FxEvent>& events);
+    FxRenderer (Family family, int position, int blockFrames, std::vector<float> left, std::vector<float> right,
+                std::vector<FxEvent>& events);
     ~FxRenderer();
 
     // Empty when the device renders; otherwise why not.
     juce::String getError() const { return error; }
 
-    DjfxUnit& getUnit() noexcept { return *unit; }
+    AbstractFxUnit& getUnit() noexcept { return *unit; }
+    int getLayerIndex() const noexcept { return layerIndex; }
+    EffectLayerBase& getLayer() const noexcept { return *unit->getLayer (layerIndex); }
+
+    // Wraps the effect the last selection built (not yet switched in) so
+    // that its switches and beat times are reported. False when the layer
+    // built none: the type is not built.
+    bool traceSelectedEffect();
     int getBlockFrames() const noexcept { return blockFrames; }
 
     // Renders one block; false when the device could not.
@@ -59,7 +68,9 @@ private:
     std::shared_ptr<platform::ScriptedAudioSession> session;
     std::shared_ptr<platform::OfflineAudioUnitBackend> units;
     std::unique_ptr<Graph> graph;
-    std::unique_ptr<DjfxUnit> unit;
+    std::unique_ptr<AbstractFxUnit> unit;
+    const int layerIndex;
+    std::vector<FxEvent>& events;
     platform::OfflineAudioUnit* output = nullptr;
     std::vector<std::int16_t> frames;
 };

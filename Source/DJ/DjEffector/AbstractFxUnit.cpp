@@ -257,7 +257,10 @@ int AbstractFxUnit::setBeatTimeMs (int layer, int ms)
     // A zero length could never move the quantise grid on.
     if (l == nullptr || ms == 0)
         return fxresult::kBadArgument;
-    return l->setBeatTimeMs (ms);
+    // The layer's own answer is not passed on (the multi layer always
+    // answers 2, a colour effect on a pad 2 for "no length").
+    l->setBeatTimeMs (ms);
+    return 0;
 }
 
 float AbstractFxUnit::getBeatTimeMs (int layer) const
@@ -280,7 +283,8 @@ int AbstractFxUnit::setBeat (int layer, BeatFraction beats)
     auto* l = getLayer (layer);
     if (l == nullptr || beats.numerator == 0)
         return fxresult::kBadArgument;
-    return l->setBeat (beats);
+    l->setBeat (beats);
+    return 0;
 }
 
 BeatFraction AbstractFxUnit::getBeat (int layer) const

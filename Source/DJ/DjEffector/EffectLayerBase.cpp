@@ -246,7 +246,7 @@ bool EffectLayerBase::prepareNextEffect() noexcept
         }
         else
         {
-            const bool quantised = usesQuantizeManager();
+            const bool quantised = usesQuantizeManagerForSlot (applied);
             quantizeManager->install (quantised ? next : nullptr,
                                       quantised && std::strcmp (next->getName(), "SLIP ROLL") == 0);
             next->activate (false, 1.0f);

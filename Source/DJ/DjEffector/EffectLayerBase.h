@@ -82,6 +82,10 @@ public:
     // configures it and sets the slot's position. Message thread.
     virtual void createEffect (int type, int slot, int bufferSize, double samplingRate) = 0;
     virtual bool usesQuantizeManager() const { return true; }
+    // The same for the effect in `slot`: asked for the slot being switched
+    // in before it becomes the running one. Layers whose answer depends on
+    // the effect override this one.
+    virtual bool usesQuantizeManagerForSlot (int /*slot*/) const { return usesQuantizeManager(); }
 
     // Listener registration (message thread).
     bool addListener (Listener* listener) noexcept { return listeners.add (listener); }
@@ -128,6 +132,8 @@ public:
     const juce::String layerName;
     // The slot the unit fills at the next selection (message thread).
     int freeSlot = 0;
+    // The side chain the layer's gate/compressor follows: an
+    // ISideChainEnvelopes (a deck channel's envelope array), or null.
     void* sideChainSource = nullptr;
 
 protected:

@@ -158,3 +158,56 @@ TEST (DjFxTool, RunsThePitchRobotAndReleaseEffects)
         }
     }
 }
+
+TEST (DjFxTool, DrivesEachLayerOfTheUnitsByTypeOrName)
+{
+    testkit::TemporaryFolder folder;
+    const auto in = folder.file ("in.wav"), out = folder.file ("out.wav");
+    // A second of a 330 Hz tone in bursts, then a second of silence for tails.
+    std::vector<float> input (44100 * 2, 0.0f);
+    for (size_t i = 0; i < 44100; ++i)
+        input[i] = (i / 4410) % 2 == 0 ? (float) (0.4 * std::sin (2.0 * M_PI * 330.0 * (double) i / 44100.0)) : 0.0f;
+    writeWav (in, input);
+
+    struct Case
+    {
+        juce::StringArray arguments;
+    };
+    const Case cases[] = {
+        { { "--layer", "colour", "--effect", "CRUSH", "--color", "1", "--param", "1" } },
+        { { "--layer", "colour", "--effect", "REVERB", "--color", "0.9" } },
+        { { "--layer", "colour", "--effect", "7", "--color", "0.1" } },
+        { { "--layer", "multi", "--effect", "REVERB", "--beat", "2", "--level", "0.9" } },
+        { { "--layer", "multi", "--effect", "SPIRAL", "--beat", "1/4" } },
+        { { "--layer", "pad", "--effect", "FILTER(OLD)", "--color", "0.3" } },
+        { { "--layer", "pad", "--effect", "GATE COMP", "--color", "1" } },
+        { { "--layer", "release", "--effect", "RELEASEECHO", "--beat", "1/4", "--off-ms", "800" } },
+    };
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        arguments.insert (0, out.getFullPathName());
+        arguments.insert (0, in.getFullPathName());
+        arguments.addArray ({ "--bpm", "120" });
+        const auto run = djfx (arguments);
+        ASSERT_EQ (run.exitCode, 0) << c.arguments.joinIntoString (" ") << ": " << run.output;
+        int bits = 0;
+        const auto result = readLeft (out, bits);
+        ASSERT_EQ (result.size(), input.size()) << c.arguments.joinIntoString (" ");
+        double difference = 0.0;
+        for (size_t i = 0; i < result.size(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (result[i])) << c.arguments.joinIntoString (" ");
+            difference += (result[i] - input[i]) * (result[i] - input[i]);
+        }
+        // Every case changes the sound audibly.
+        EXPECT_GT (10.0 * std::log10 (difference / (double) result.size() + 1e-20), -50.0)
+            << c.arguments.joinIntoString (" ");
+    }
+    // Knobs a layer does not have, and names it does not know, are refused.
+    EXPECT_EQ (djfx ({ in.getFullPathName(), out.getFullPathName(), "--layer", "colour", "--effect", "JET", "--level",
+                       "0.5" })
+                   .exitCode,
+               2);
+    EXPECT_EQ (djfx ({ in.getFullPathName(), out.getFullPathName(), "--layer", "release", "--effect", "JET" }).exitCode, 2);
+}

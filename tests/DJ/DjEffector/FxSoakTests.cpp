@@ -1,0 +1,222 @@
+#include "FxStripRunner.h"
+
+#include "Source/Common/Tools/LogSink.h"
+#include "Source/Common/Tools/SystemThreadIdentifier.h"
+#include "Source/DJ/DjEffector/DjMobileColorFxUnit.h"
+#include "Source/DJ/DjEffector/DjMobileMultiFxUnit.h"
+#include "Source/DJ/DjEffector/DjMobilePadFxUnit.h"
+#include "Source/DJ/DjEffector/DjMobileTransitionFxUnit.h"
+#include "tests/support/RealtimeGuard.h"
+#include "tests/support/Signals.h"
+#include "tests/support/SimulatedAudioThread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+using namespace vqxfrm;
+
+namespace
+{
+constexpr int kSoakBlock = 512;
+constexpr double kSoakRate = 44100.0;
+
+// Seconds of audio the soak renders: 25 by default; DJ_FX_SOAK_SECONDS=600
+// runs the ten minutes.
+double fxSoakSeconds()
+{
+    if (const char* text = std::getenv ("DJ_FX_SOAK_SECONDS"))
+        return std::max (1.0, std::atof (text));
+    return 25.0;
+}
+
+// Eight seconds of a chord pad with clicks, looped by the deck.
+std::vector<float> deckSignal (int keyRoot, double bpm)
+{
+    auto pad = testkit::chordPad (keyRoot, keyRoot % 2 == 0, kSoakRate, 8.0);
+    const auto clicks = testkit::clickTrack (bpm, kSoakRate, pad.size(), 0, 0.5);
+    for (size_t i = 0; i < pad.size(); ++i)
+        pad[i] = 0.6f * pad[i] + 0.3f * clicks[i];
+    return pad;
+}
+
+// One layer the soak keeps on, and whether the audio thread saw it switch.
+struct SoakLayer
+{
+    AbstractFxUnit* unit;
+    int layer;
+    int lastSlot = EffectLayerBase::kNoSlot;
+};
+
+float largestJumpIn (const std::vector<float>& x, long long from, long long to)
+{
+    from = std::max (1LL, from);
+    to = std::min ((long long) x.size(), to);
+    float jump = 0.0f;
+    for (long long i = from; i < to; ++i)
+        jump = std::max (jump, std::abs (x[(size_t) i] - x[(size_t) i - 1]));
+    return jump;
+}
+} // namespace
+
+// Two decks, each with a colour and a multi unit on its strip, and a pad unit
+// (four pads on) and a transition unit (all three layers on) on the master,
+// while a control thread switches types, knobs and lengths: the audio thread
+// allocates, frees and locks nothing, nothing turns into NaN, and no switch
+// clicks.
+TEST (EffectorSoak, TwoDecksPadsAndTransitionSwitchingTypesStayCleanAndClickFree)
+{
+    AudioThreadCallbacker callbacker (1 << 16);
+    callbacker.stopTimer();
+    DjMobileColorFxUnit colourA (&callbacker, nullptr, 0), colourB (&callbacker, nullptr, 1);
+    DjMobileMultiFxUnit multiA (&callbacker, nullptr, 0), multiB (&callbacker, nullptr, 1);
+    DjMobilePadFxUnit pad (&callbacker, nullptr, 0);
+    DjMobileTransitionFxUnit transition (&callbacker, nullptr, 0);
+    const std::vector<AbstractFxUnit*> deckA { &colourA, &multiA }, deckB { &colourB, &multiB },
+        master { &pad, &transition }, all { &colourA, &multiA, &colourB, &multiB, &pad, &transition };
+    std::vector<SoakLayer> layers { { &colourA, 0 }, { &multiA, 0 }, { &colourB, 0 }, { &multiB, 0 },
+                                    { &pad, 0 },     { &pad, 1 },    { &pad, 2 },     { &pad, 3 },
+                                    { &transition, 0 }, { &transition, 1 }, { &transition, 2 } };
+    for (AbstractFxUnit* unit : { (AbstractFxUnit*) &multiA, (AbstractFxUnit*) &pad, (AbstractFxUnit*) &transition })
+        unit->getBpmManager()->setBpm (126.0);
+    multiB.getBpmManager()->setBpm (120.0);
+    colourB.getBpmManager()->setBpm (120.0);
+
+    // Unbuilt types are selected too (an empty slot); their log lines stay out
+    // of the test's output.
+    LogSink::setEnabled (false);
+    std::mt19937 seed (2611);
+    for (auto& l : layers)
+    {
+        l.unit->selectEffect ((int) (seed() % (unsigned) l.unit->getNumEffects (l.layer)), l.layer);
+        l.unit->setParameterRatio (l.layer, 0, 0.6f);
+    }
+
+    const auto signalA = deckSignal (9, 126.0), signalB = deckSignal (4, 120.0);
+    const long long totalFrames = (long long) (fxSoakSeconds() * kSoakRate) / kSoakBlock * kSoakBlock;
+    std::vector<float> out ((size_t) totalFrames);
+    constexpr int kMaxSwitches = 1 << 16;
+    std::array<long long, kMaxSwitches> switches {};
+    // Which layer switched, and to which type (-1: none).
+    std::array<std::pair<int, int>, kMaxSwitches> switchedTo {};
+    int switchCount = 0;
+    bool sawNaN = false;
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> selections { 0 };
+    std::thread control ([&] {
+        std::mt19937 random (26);
+        const BeatFraction lengths[] = { { 1, 4 }, { 1, 2 }, { 3, 4 }, { 1, 1 }, { 2, 1 } };
+        while (! stop.load())
+        {
+            auto& l = layers[random() % layers.size()];
+            switch (random() % 4)
+            {
+                case 0:
+                    l.unit->selectEffect ((int) (random() % (unsigned) l.unit->getNumEffects (l.layer)), l.layer);
+                    ++selections;
+                    break;
+                case 1: l.unit->setParameterRatio (l.layer, (int) (random() % 2), (float) (random() % 256) / 255.0f); break;
+                case 2: l.unit->setBeat (l.layer, lengths[random() % std::size (lengths)]); break;
+                default: break;
+            }
+            // A new effect starts off: every layer is asked on again.
+            for (auto& each : layers)
+                each.unit->turnOn (each.layer);
+            std::this_thread::sleep_for (std::chrono::milliseconds (15));
+        }
+    });
+
+    testkit::RealtimeGuard::resetViolations();
+    {
+        testkit::SimulatedAudioThread audio;
+        std::vector<float> aL (kSoakBlock), aR (kSoakBlock), bL (kSoakBlock), bR (kSoakBlock);
+        for (long long frame = 0; frame < totalFrames; frame += kSoakBlock)
+        {
+            audio.renderBlock ([&] (int) {
+                for (int i = 0; i < kSoakBlock; ++i)
+                {
+                    aL[(size_t) i] = aR[(size_t) i] = signalA[(size_t) ((frame + i) % (long long) signalA.size())];
+                    bL[(size_t) i] = bR[(size_t) i] = signalB[(size_t) ((frame + i) % (long long) signalB.size())];
+                }
+                fxtest::tickUnitClocks (all, kSoakBlock);
+                fxtest::runUnitStrip (deckA, fxtest::kDeckStripPositions, aL.data(), aR.data(), kSoakBlock);
+                fxtest::runUnitStrip (deckB, fxtest::kDeckStripPositions, bL.data(), bR.data(), kSoakBlock);
+                for (int i = 0; i < kSoakBlock; ++i)
+                {
+                    aL[(size_t) i] = 0.5f * (aL[(size_t) i] + bL[(size_t) i]);
+                    aR[(size_t) i] = 0.5f * (aR[(size_t) i] + bR[(size_t) i]);
+                }
+                const int masterPosition[] = { kMasterInsertPosition };
+                fxtest::runUnitStrip (master, masterPosition, aL.data(), aR.data(), kSoakBlock);
+                for (int i = 0; i < kSoakBlock; ++i)
+                {
+                    if (! std::isfinite (aL[(size_t) i]) || ! std::isfinite (aR[(size_t) i]))
+                        sawNaN = true;
+                    out[(size_t) (frame + i)] = aL[(size_t) i];
+                }
+                for (size_t k = 0; k < layers.size(); ++k)
+                {
+                    auto& l = layers[k];
+                    auto* layer = l.unit->getLayer (l.layer);
+                    const int slot = layer->getRunningSlot();
+                    if (slot != l.lastSlot && switchCount < kMaxSwitches)
+                    {
+                        switchedTo[(size_t) switchCount] = { (int) k, layer->getRunningType() };
+                        switches[(size_t) switchCount++] = frame + kSoakBlock;
+                    }
+                    l.lastSlot = slot;
+                }
+            });
+            if ((frame / kSoakBlock) % 4 == 0)
+                callbacker.timerCallback();
+        }
+    }
+    stop = true;
+    control.join();
+    callbacker.timerCallback();
+    SystemThreadIdentifier::clearAudioThreadId();
+    LogSink::setEnabled (true);
+
+    EXPECT_FALSE (sawNaN);
+    if (testkit::RealtimeGuard::isAvailable())
+    {
+        EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+    }
+    ASSERT_GT (selections.load(), 20);
+    ASSERT_GT (switchCount, 20);
+
+    // A switch fades the old effect out and the new one in: around it the
+    // output moves no faster than the music of the second before and after
+    // it does (a second holds a click of both decks' click tracks).
+    constexpr long long kReferenceFrames = 44100;
+    int clicks = 0;
+    for (int s = 0; s < switchCount; ++s)
+    {
+        const long long at = switches[(size_t) s];
+        if (at < kReferenceFrames + 2 * kSoakBlock || at + kReferenceFrames + kSoakBlock > totalFrames)
+            continue;
+        const float around = largestJumpIn (out, at - 2 * kSoakBlock, at + kSoakBlock);
+        const float reference
+            = std::max (largestJumpIn (out, at - 2 * kSoakBlock - kReferenceFrames, at - 2 * kSoakBlock),
+                        largestJumpIn (out, at + kSoakBlock, at + kSoakBlock + kReferenceFrames));
+        if (around > 2.0f * reference + 1.0e-3f)
+        {
+            ++clicks;
+            const auto [which, type] = switchedTo[(size_t) s];
+            ADD_FAILURE() << "a jump of " << around << " at the switch near frame " << at << " (music around it: "
+                          << reference << "), soak layer " << which << " to type " << type << ", one of "
+                          << switchCount << " switches";
+            if (clicks > 5)
+                break;
+        }
+    }
+    RecordProperty ("switches", switchCount);
+}
