@@ -4,6 +4,8 @@
 // of units a two-deck mix runs at once; beside SoX's echo, the LADSPA delay
 // line (swh) and TAP Stereo Echo in the same run.
 // Processing runs with denormals flushed, as the mixer's audio callback does.
+#include "EffectBenchSupport.h"
+
 #include "DJ/DjEffector/FxStripRunner.h"
 #include "DJ/DjEffector/FxTestSupport.h"
 
@@ -41,48 +43,17 @@
 
 namespace
 {
-constexpr int kBlock = 512;
-constexpr double kRate = 44100.0;
-constexpr double kBlockSeconds = kBlock / kRate;
-
-double now()
-{
-    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-struct Cost
-{
-    double mean = 0.0, p999 = 0.0, worst = 0.0; // percent of real time
-};
+using fxbench::Cost;
+using fxbench::kBlock;
+using fxbench::kBlockSeconds;
+using fxbench::kRate;
+using fxbench::music;
+using fxbench::now;
+using fxbench::summarise;
 
 std::map<std::string, Cost> costs;
 std::map<std::string, double> ratios;
 bool sawNaN = false;
-
-Cost summarise (std::vector<double> seconds)
-{
-    Cost c;
-    if (seconds.empty())
-        return c;
-    std::sort (seconds.begin(), seconds.end());
-    double sum = 0.0;
-    for (double s : seconds)
-        sum += s;
-    const auto pct = [] (double s) { return 100.0 * s / kBlockSeconds; };
-    c.mean = pct (sum / (double) seconds.size());
-    c.p999 = pct (seconds[std::min (seconds.size() - 1, (size_t) std::floor (0.999 * (double) seconds.size()))]);
-    c.worst = pct (seconds.back());
-    return c;
-}
-
-std::vector<float> music (double seconds)
-{
-    auto pad = testkit::chordPad (9, true, kRate, seconds);
-    const auto clicks = testkit::clickTrack (126.0, kRate, pad.size());
-    for (size_t i = 0; i < pad.size(); ++i)
-        pad[i] = 0.7f * pad[i] + 0.3f * clicks[i];
-    return pad;
-}
 
 void checkFinite (const float* x, int n)
 {
@@ -111,13 +82,13 @@ std::unique_ptr<fxtest::TestUnit> echoUnit (int layers)
 std::vector<double> timeBlocks (const std::function<void (float*, float*)>& processBlock,
                                 const std::vector<float>& input, int blocks)
 {
-    const juce::ScopedNoDenormals noDenormals;
-    std::vector<double> times;
-    times.reserve ((size_t) blocks);
     std::vector<float> left (kBlock), right (kBlock);
     static size_t cursor = 0;
-    for (int b = 0; b < blocks; ++b)
-    {
+    bool processed = false;
+    // Each output is checked, untimed, before the next input overwrites it.
+    const auto fill = [&] {
+        if (processed)
+            checkFinite (left.data(), kBlock);
         for (int i = 0; i < kBlock; ++i)
         {
             const float x = input.empty() ? 0.0f : input[(cursor + (size_t) i) % input.size()];
@@ -125,11 +96,11 @@ std::vector<double> timeBlocks (const std::function<void (float*, float*)>& proc
             right[(size_t) i] = x;
         }
         cursor += kBlock;
-        const double t0 = now();
-        processBlock (left.data(), right.data());
-        times.push_back (now() - t0);
+        processed = true;
+    };
+    auto times = fxbench::timeBlocks (blocks, fill, [&] { processBlock (left.data(), right.data()); });
+    if (processed)
         checkFinite (left.data(), kBlock);
-    }
     return times;
 }
 
@@ -488,31 +459,6 @@ struct LadspaPeer
     std::map<std::string, float> controls;
 };
 
-float defaultOf (const LADSPA_PortRangeHint& hint)
-{
-    const auto h = hint.HintDescriptor;
-    const float lo = hint.LowerBound, hi = hint.UpperBound;
-    if (LADSPA_IS_HINT_DEFAULT_MINIMUM (h))
-        return lo;
-    if (LADSPA_IS_HINT_DEFAULT_MAXIMUM (h))
-        return hi;
-    if (LADSPA_IS_HINT_DEFAULT_LOW (h))
-        return lo * 0.75f + hi * 0.25f;
-    if (LADSPA_IS_HINT_DEFAULT_MIDDLE (h))
-        return (lo + hi) * 0.5f;
-    if (LADSPA_IS_HINT_DEFAULT_HIGH (h))
-        return lo * 0.25f + hi * 0.75f;
-    if (LADSPA_IS_HINT_DEFAULT_0 (h))
-        return 0.0f;
-    if (LADSPA_IS_HINT_DEFAULT_1 (h))
-        return 1.0f;
-    if (LADSPA_IS_HINT_DEFAULT_100 (h))
-        return 100.0f;
-    if (LADSPA_IS_HINT_DEFAULT_440 (h))
-        return 440.0f;
-    return LADSPA_IS_HINT_BOUNDED_BELOW (h) ? lo : 0.0f;
-}
-
 void BM_Ladspa (benchmark::State& state, LadspaPeer peer, std::string name)
 {
     const std::string path = std::string ("/usr/lib/ladspa/") + peer.file;
@@ -551,7 +497,7 @@ void BM_Ladspa (benchmark::State& state, LadspaPeer peer, std::string name)
             const auto pd = d->PortDescriptors[p];
             if (LADSPA_IS_PORT_CONTROL (pd))
             {
-                controls[p] = defaultOf (d->PortRangeHints[p]);
+                controls[p] = fxbench::ladspaDefaultOf (d->PortRangeHints[p]);
                 for (const auto& [fragment, value] : peer.controls)
                     if (std::string (d->PortNames[p]).find (fragment) != std::string::npos)
                         controls[p] = value;
