@@ -60,7 +60,7 @@ bool isVoiceEffect (const EffectBase& effect)
 } // namespace
 
 TessaloomDJMultiFxLayer::TessaloomDJMultiFxLayer (AudioThreadCallbacker* callbacker, BPMManager* bpmManager)
-    : EffectLayerBase (callbacker, bpmManager, kRingMs, "MULTI FX")
+    : MappedEffectLayer (callbacker, bpmManager, kRingMs, "MULTI FX", "")
 {
     for (auto& record : parameterMap)
         for (auto& entry : record)
@@ -168,53 +168,6 @@ int TessaloomDJMultiFxLayer::setParameterRatio (int index, float ratio)
     if (effect != nullptr && m != kMultiNoEntry)
         effect->setParameter (m, ratio);
     return 0;
-}
-
-float TessaloomDJMultiFxLayer::getParameter (int index) const
-{
-    auto* effect = getRunningEffect();
-    if (effect == nullptr)
-        return -1.0f;
-    float value = 0.0f;
-    return effect->getParameter (mappedIndex (index), &value) == 0 ? value : -1.0f;
-}
-
-ParameterRange TessaloomDJMultiFxLayer::getParameterRange (int index) const
-{
-    auto* effect = getRunningEffect();
-    if (effect == nullptr)
-        return { 1.0f, 0.0f, 2147483647, 0.5f, ParameterRange::continuousKind };
-    return effect->getParameterRange (mappedIndex (index));
-}
-
-int TessaloomDJMultiFxLayer::getParameterNumValues (int index) const
-{
-    return getRunningEffect() == nullptr ? 256 : getParameterRange (index).numValues;
-}
-
-float TessaloomDJMultiFxLayer::getParameterDefault (int index) const
-{
-    return getRunningEffect() == nullptr ? 0.5f : getParameterRange (index).defaultValue;
-}
-
-juce::String TessaloomDJMultiFxLayer::getParameterName (int index) const
-{
-    auto* effect = getRunningEffect();
-    if (effect == nullptr)
-        return {};
-    const char* name = effect->getParameterName (mappedIndex (index));
-    return name == nullptr ? juce::String() : juce::String (name);
-}
-
-juce::String TessaloomDJMultiFxLayer::getParameterText (int index) const
-{
-    auto* effect = getRunningEffect();
-    if (effect == nullptr)
-        return {};
-    float value = 0.0f;
-    if (effect->getParameter (mappedIndex (index), &value) != 0)
-        value = 0.0f;
-    return juce::String (value);
 }
 
 int TessaloomDJMultiFxLayer::setBeatTimeMs (int ms)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EffectLayerBase.h"
+#include "MappedEffectLayer.h"
 
 #include <array>
 
@@ -17,7 +17,7 @@ namespace vqxfrm
 //
 // Threads: as EffectLayerBase; the knob memory is written and read on the
 // message thread.
-class TessaloomDJMultiFxLayer : public EffectLayerBase
+class TessaloomDJMultiFxLayer : public MappedEffectLayer
 {
 public:
     static constexpr int kNumEffectTypes = 18;
@@ -42,12 +42,6 @@ public:
     juce::String getEffectName() const override { return "DONT USE THIS METHOD"; }
     int getNumParameters() const override { return 1; }
     int setParameterRatio (int index, float ratio) override;
-    float getParameter (int index) const override;
-    ParameterRange getParameterRange (int index) const override;
-    int getParameterNumValues (int index) const override;
-    float getParameterDefault (int index) const override;
-    juce::String getParameterName (int index) const override;
-    juce::String getParameterText (int index) const override;
     int setBeatTimeMs (int ms) override;
     int setBeat (BeatFraction beats) override;
     BeatFraction getBeat() const override;
@@ -62,7 +56,7 @@ protected:
     virtual EffectBase* makeEffect (int type, int rate, int bufferSize);
 
 private:
-    int mappedIndex (int logical) const noexcept;
+    int mappedIndex (int logical) const noexcept override;
 
     std::array<std::array<std::atomic<int>, kNumLogicalParameters>, kNumSlots> parameterMap {};
     // Relaxed: one word, written and read on the message thread.

@@ -34,7 +34,7 @@ constexpr TessaloomDjColorFxLayer::Record kColourUnmapped { -1, -1 };
 } // namespace
 
 TessaloomDjColorFxLayer::TessaloomDjColorFxLayer (AudioThreadCallbacker* callbacker, BPMManager* bpmManager)
-    : EffectLayerBase (callbacker, bpmManager, 0, "COLOR FX")
+    : MappedEffectLayer (callbacker, bpmManager, 0, "COLOR FX", "FX NOT SELECTED")
 {
     for (auto& record : parameterMap)
         for (auto& entry : record)
@@ -129,53 +129,6 @@ int TessaloomDjColorFxLayer::setParameterRatio (int index, float ratio)
         effect->setParameter (m, range.rangeMin + ratio * (range.rangeMax - range.rangeMin));
     }
     return 0;
-}
-
-float TessaloomDjColorFxLayer::getParameter (int index) const
-{
-    auto* effect = getRunningEffect();
-    if (effect == nullptr)
-        return -1.0f;
-    float value = 0.0f;
-    return effect->getParameter (mappedIndex (index), &value) == 0 ? value : -1.0f;
-}
-
-ParameterRange TessaloomDjColorFxLayer::getParameterRange (int index) const
-{
-    auto* effect = getRunningEffect();
-    if (effect == nullptr)
-        return { 1.0f, 0.0f, 2147483647, 0.5f, ParameterRange::continuousKind };
-    return effect->getParameterRange (mappedIndex (index));
-}
-
-int TessaloomDjColorFxLayer::getParameterNumValues (int index) const
-{
-    return getRunningEffect() == nullptr ? 256 : getParameterRange (index).numValues;
-}
-
-float TessaloomDjColorFxLayer::getParameterDefault (int index) const
-{
-    return getRunningEffect() == nullptr ? 0.5f : getParameterRange (index).defaultValue;
-}
-
-juce::String TessaloomDjColorFxLayer::getParameterName (int index) const
-{
-    auto* effect = getRunningEffect();
-    if (effect == nullptr)
-        return "FX NOT SELECTED";
-    const char* name = effect->getParameterName (mappedIndex (index));
-    return name == nullptr ? juce::String() : juce::String (name);
-}
-
-juce::String TessaloomDjColorFxLayer::getParameterText (int index) const
-{
-    auto* effect = getRunningEffect();
-    if (effect == nullptr)
-        return "FX NOT SELECTED";
-    float value = 0.0f;
-    if (effect->getParameter (mappedIndex (index), &value) != 0)
-        value = 0.0f;
-    return juce::String (value);
 }
 
 BeatFraction TessaloomDjColorFxLayer::getBeat() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EffectLayerBase.h"
+#include "MappedEffectLayer.h"
 
 #include <array>
 
@@ -17,7 +17,7 @@ namespace vqxfrm
 //
 // Threads: as EffectLayerBase; the knob memory is written and read on the
 // message thread.
-class TessaloomDjColorFxLayer : public EffectLayerBase
+class TessaloomDjColorFxLayer : public MappedEffectLayer
 {
 public:
     static constexpr int kNumEffectTypes = 12;
@@ -41,12 +41,6 @@ public:
     juce::String getEffectName() const override;
     int getNumParameters() const override { return 2; }
     int setParameterRatio (int index, float ratio) override;
-    float getParameter (int index) const override;
-    ParameterRange getParameterRange (int index) const override;
-    int getParameterNumValues (int index) const override;
-    float getParameterDefault (int index) const override;
-    juce::String getParameterName (int index) const override;
-    juce::String getParameterText (int index) const override;
     int setBeatTimeMs (int) override { return fxresult::kNotSupported; }
     int setBeat (BeatFraction) override { return fxresult::kNotSupported; }
     BeatFraction getBeat() const override;
@@ -62,7 +56,7 @@ protected:
     virtual EffectBase* makeEffect (int type, int rate, int bufferSize);
 
 private:
-    int mappedIndex (int logical) const noexcept;
+    int mappedIndex (int logical) const noexcept override;
 
     std::array<std::array<std::atomic<int>, kNumLogicalParameters>, kNumSlots> parameterMap {};
     // Relaxed: single words, written and read on the message thread.

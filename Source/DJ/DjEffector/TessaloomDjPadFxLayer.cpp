@@ -117,7 +117,7 @@ void configurePadEffect (int type, EffectBase& effect)
 } // namespace
 
 TessaloomDjPadFxLayer::TessaloomDjPadFxLayer (AudioThreadCallbacker* callbacker, BPMManager* bpmManager)
-    : EffectLayerBase (callbacker, bpmManager, kRingMs, "PAD FX")
+    : MappedEffectLayer (callbacker, bpmManager, kRingMs, "PAD FX", "FX NOT SELECTED")
 {
     for (auto& record : parameterMap)
         for (auto& entry : record)
@@ -231,53 +231,6 @@ int TessaloomDjPadFxLayer::setParameterRatio (int index, float ratio)
     const auto range = effect->getParameterRange (m);
     effect->setParameter (m, range.rangeMin + ratio * (range.rangeMax - range.rangeMin));
     return 0;
-}
-
-float TessaloomDjPadFxLayer::getParameter (int index) const
-{
-    auto* effect = getRunningEffect();
-    if (effect == nullptr)
-        return -1.0f;
-    float value = 0.0f;
-    return effect->getParameter (mappedIndex (index), &value) == 0 ? value : -1.0f;
-}
-
-ParameterRange TessaloomDjPadFxLayer::getParameterRange (int index) const
-{
-    auto* effect = getRunningEffect();
-    if (effect == nullptr)
-        return { 1.0f, 0.0f, 2147483647, 0.5f, ParameterRange::continuousKind };
-    return effect->getParameterRange (mappedIndex (index));
-}
-
-int TessaloomDjPadFxLayer::getParameterNumValues (int index) const
-{
-    return getRunningEffect() == nullptr ? 256 : getParameterRange (index).numValues;
-}
-
-float TessaloomDjPadFxLayer::getParameterDefault (int index) const
-{
-    return getRunningEffect() == nullptr ? 0.5f : getParameterRange (index).defaultValue;
-}
-
-juce::String TessaloomDjPadFxLayer::getParameterName (int index) const
-{
-    auto* effect = getRunningEffect();
-    if (effect == nullptr)
-        return "FX NOT SELECTED";
-    const char* name = effect->getParameterName (mappedIndex (index));
-    return name == nullptr ? juce::String() : juce::String (name);
-}
-
-juce::String TessaloomDjPadFxLayer::getParameterText (int index) const
-{
-    auto* effect = getRunningEffect();
-    if (effect == nullptr)
-        return "FX NOT SELECTED";
-    float value = 0.0f;
-    if (effect->getParameter (mappedIndex (index), &value) != 0)
-        value = 0.0f;
-    return juce::String (value);
 }
 
 int TessaloomDjPadFxLayer::setBeatTimeMs (int ms)

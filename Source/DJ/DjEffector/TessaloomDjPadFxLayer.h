@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EffectLayerBase.h"
+#include "MappedEffectLayer.h"
 
 #include <array>
 
@@ -18,7 +18,7 @@ namespace vqxfrm
 // operations on the message thread; createEffect writes only the slot that
 // is not running, so the running slot's record is stable under the audio
 // thread.
-class TessaloomDjPadFxLayer : public EffectLayerBase
+class TessaloomDjPadFxLayer : public MappedEffectLayer
 {
 public:
     static constexpr int kNumEffectTypes = 26;
@@ -45,12 +45,6 @@ public:
     juce::String getEffectName() const override { return "DONT USE THIS METHOD"; }
     int getNumParameters() const override;
     int setParameterRatio (int index, float ratio) override;
-    float getParameter (int index) const override;
-    ParameterRange getParameterRange (int index) const override;
-    int getParameterNumValues (int index) const override;
-    float getParameterDefault (int index) const override;
-    juce::String getParameterName (int index) const override;
-    juce::String getParameterText (int index) const override;
     int setBeatTimeMs (int ms) override;
     int setBeat (BeatFraction beats) override;
     BeatFraction getBeat() const override;
@@ -70,7 +64,7 @@ protected:
 private:
     // The running slot's entry for a logical parameter; -1 (unmapped) for
     // an index outside 0..3.
-    int mappedIndex (int logical) const noexcept;
+    int mappedIndex (int logical) const noexcept override;
 
     std::array<std::array<std::atomic<int>, kNumLogicalParameters>, kNumSlots> parameterMap {};
 };
