@@ -582,37 +582,27 @@ void ActiveCensorBehavior::doSetEnable (bool on)
 
 void ActiveCensorBehavior::doAdjustInPoint (bool on)
 {
-    const int index = indexAt (ranges, playerState.playingPos.load (std::memory_order_relaxed));
-    if (on && index >= 0 && ranges[static_cast<std::size_t> (index)].isValid())
-    {
-        const auto range = ranges[static_cast<std::size_t> (index)];
-        core.doMovePlayingPosAndExitCueStandby (this, range.in, playerState.playing.load (std::memory_order_relaxed),
-                                                false, false, false);
-        adjustAnchor.store (range.out, std::memory_order_relaxed);
-        adjustingIn.store (true, std::memory_order_relaxed);
-        adjustingOut.store (false, std::memory_order_relaxed);
-    }
-    else
-    {
-        adjustingIn.store (false, std::memory_order_relaxed);
-        adjustingOut.store (false, std::memory_order_relaxed);
-        adjustAnchor.store (-1, std::memory_order_relaxed);
-        refresh();
-    }
-    notify<&IActiveCensorStatListener::onActiveCensorAdjustStatChanged>();
+    doAdjustPoint (on, true);
 }
 
 void ActiveCensorBehavior::doAdjustOutPoint (bool on)
 {
+    doAdjustPoint (on, false);
+}
+
+void ActiveCensorBehavior::doAdjustPoint (bool on, bool inPoint)
+{
     const int index = indexAt (ranges, playerState.playingPos.load (std::memory_order_relaxed));
     if (on && index >= 0 && ranges[static_cast<std::size_t> (index)].isValid())
     {
+        // The play head goes to the end being adjusted; the other end stays
+        // as the anchor.
         const auto range = ranges[static_cast<std::size_t> (index)];
-        core.doMovePlayingPosAndExitCueStandby (this, range.out, playerState.playing.load (std::memory_order_relaxed),
-                                                false, false, false);
-        adjustAnchor.store (range.in, std::memory_order_relaxed);
-        adjustingOut.store (true, std::memory_order_relaxed);
-        adjustingIn.store (false, std::memory_order_relaxed);
+        core.doMovePlayingPosAndExitCueStandby (this, inPoint ? range.in : range.out,
+                                                playerState.playing.load (std::memory_order_relaxed), false, false, false);
+        adjustAnchor.store (inPoint ? range.out : range.in, std::memory_order_relaxed);
+        adjustingIn.store (inPoint, std::memory_order_relaxed);
+        adjustingOut.store (! inPoint, std::memory_order_relaxed);
     }
     else
     {

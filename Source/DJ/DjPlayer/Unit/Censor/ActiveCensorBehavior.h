@@ -122,6 +122,9 @@ public:
     int getNumRanges() const noexcept { return static_cast<int> (ranges.size()); }
 
 private:
+    // Starts (on) or ends adjusting the in or the out point of the range under
+    // the play head.
+    void doAdjustPoint (bool on, bool inPoint);
     using Ranges = std::vector<Range>;
     class ActiveCensorTaskOnPreRender;
     template <typename Fn>
