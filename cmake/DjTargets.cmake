@@ -48,6 +48,18 @@ function (dj_library name)
     dj_use_pch (${name} common)
 endfunction()
 
+# dj_optimize_in_debug (TARGET)
+# Signal-processing kernels run sample loops that are many times slower
+# unoptimised, and every deck, sampler and analysis test runs through them;
+# the sanitizer build compiles them with -O1 (which keeps ASan's and UBSan's
+# checks and the debug lines) so the test suite stays quick on small
+# machines. The shared precompiled header is built without optimisation,
+# which GCC refuses to mix, so these targets parse their headers themselves.
+function (dj_optimize_in_debug target)
+    target_compile_options (${target} PRIVATE $<$<CONFIG:Debug>:-O1>)
+    set_target_properties (${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # dj_test (NAME SOURCES ... [DEPENDS target ...] [LABELS label ...])
 # One GoogleTest executable registered with CTest, linked with the test kit.
 function (dj_test name)

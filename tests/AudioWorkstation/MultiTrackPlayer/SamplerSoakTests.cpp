@@ -79,13 +79,13 @@ void soak (bool checkRealtime)
         int lastBlock = -1;
         while (! stop.load())
         {
-            // About one command per rendered block from each thread.
+            // About one command per rendered block from each thread. The
+            // thread sleeps until the next block: spinning here would take the
+            // cores the audio thread needs on a small machine.
+            blocksDone.wait (lastBlock);
             const int block = blocksDone.load();
-            if (block == lastBlock)
-            {
-                std::this_thread::yield();
-                continue;
-            }
+            if (stop.load())
+                break;
             lastBlock = block;
 
             const int t = trackPick (random);
@@ -127,10 +127,13 @@ void soak (bool checkRealtime)
     {
         rig.render (kSoakBlock);
         blocksDone.store (done + 1);
+        blocksDone.notify_all();
         if (done % 64 == 0)
             testkit::pumpMessages (0);
     }
     stop.store (true);
+    blocksDone.fetch_add (1);
+    blocksDone.notify_all();
     first.join();
     second.join();
     rig.render (kSoakBlock);
