@@ -402,3 +402,31 @@ TEST (DeckKeySync, TheLoadersKeyTasksNominateAndShiftFromTheAudioThreadWithoutAl
     EXPECT_GT (manager.statChanges, 0); // the load and the key shifts were forwarded
     deck.removeDjPlayerStatListener (&listener);
 }
+
+TEST (DeckKeySync, TheKeyWheelNamesAndOrdersTheTwentyFourKeys)
+{
+    std::vector<int> seen (KeyWheel::kPositions, 0);
+    for (int number = 1; number <= 12; ++number)
+        for (int mode = 0; mode <= 1; ++mode)
+        {
+            const auto code = KeyWheel::code (number, mode);
+            const int position = KeyWheel::chromaticPosition (code);
+            ASSERT_GE (position, 0);
+            ++seen[static_cast<std::size_t> (position)];
+            EXPECT_EQ (position % 2, mode);
+            std::uint16_t parsed = 0;
+            ASSERT_TRUE (KeyWheel::parse (KeyWheel::name (code), parsed)) << KeyWheel::name (code);
+            EXPECT_EQ (parsed, code);
+            // One semitone up is the next pitch on the wheel.
+            const auto up = KeyWheel::code (KeyWheel::shiftedNumber (number, 1), mode);
+            EXPECT_EQ (KeyWheel::chromaticPosition (up), (position + 2) % KeyWheel::kPositions);
+        }
+    EXPECT_EQ (seen, std::vector<int> (KeyWheel::kPositions, 1));
+
+    EXPECT_EQ (KeyWheel::chromaticPosition (KeyWheel::kNoKey), -1);
+    EXPECT_STREQ (KeyWheel::name (KeyWheel::kNoKey), "");
+    EXPECT_EQ (KeyWheel::shiftedNumber (0, 5), 0);
+    std::uint16_t code = 0;
+    for (const char* bad : { "", "0A", "13B", "8C", "08A", "A", "12", "1AB" })
+        EXPECT_FALSE (KeyWheel::parse (bad, code)) << bad;
+}

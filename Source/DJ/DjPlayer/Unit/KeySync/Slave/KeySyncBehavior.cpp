@@ -50,7 +50,7 @@ int KeySyncBehavior::shiftTowards (std::uint16_t own, std::uint16_t target) noex
 
 std::uint16_t KeySyncBehavior::doKeySync (const KeyHeadInfo* masterHead, KeySyncTargetKeyList targets)
 {
-    if (! ExistenceConfirmable::confirm (&playerState) || playerState.source.get() == nullptr)
+    if (! ExistenceConfirmable::confirm (&playerState) || ! ExistenceConfirmable::confirm (playerState.source.get()))
     {
         VQX_CHECK_FAILED ("doKeySync");
         return KeyWheel::kNoKey;
