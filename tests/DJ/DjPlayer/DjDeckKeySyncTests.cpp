@@ -335,9 +335,6 @@ TEST (DeckKeySync, TheMasterPublishesItsKeyAndPriority)
 
 TEST (DeckKeySync, TheLoadersKeyTasksNominateAndShiftFromTheAudioThreadWithoutAllocating)
 {
-    if (! testkit::RealtimeGuard::isAvailable())
-        GTEST_SKIP() << "the real-time guard is not available in this build";
-
     // A listener hears the key sync state change on the message thread.
     struct StateListener : public vqxfrm::IDjPlayerStatListener
     {
@@ -389,7 +386,10 @@ TEST (DeckKeySync, TheLoadersKeyTasksNominateAndShiftFromTheAudioThreadWithoutAl
         runner.waitForStretchWorkers();
         runner.deliverNotifications();
     }
-    EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+    if (testkit::RealtimeGuard::isAvailable()) // not under ThreadSanitizer
+    {
+        EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+    }
 
     // Nominated by the key sync task, then synced: 11A aims at 9A; the key
     // sync's shift (-2) came after the load's own (+3).
