@@ -1,5 +1,5 @@
 // djmix SCRIPT OUT.wav [--block FRAMES] [--length-ms MS] [--out PAIR]
-//       [--record FILE] [--realtime]
+//       [--record FILE] [--realtime] [--keyshift]
 //
 // Plays a script of timed deck, mixer and sampler commands on the two decks,
 // the sampler and the DJ mixer in the engine's audio graph on the offline output device at
@@ -10,7 +10,9 @@
 // pair also goes through the recorder node, as the engine records it (gain
 // 1.0, limiter, REC thread), into FILE: AAC in MPEG-4 for ".m4a" and ".mp4",
 // 16-bit WAV otherwise. With --realtime the blocks are rendered no faster
-// than they would play.
+// than they would play. With --keyshift the decks are built with the pitch
+// shifter, so that they take key shifts (keyshift, keysync); the engine's
+// decks are built without it.
 // Exits with 0 on success, 1 when the script or the rendering fails (one
 // line on standard error, naming the script line), 2 for bad options.
 #include "MixRenderer.h"
@@ -139,7 +141,7 @@ private:
 };
 
 int mix (const std::string& scriptPath, const std::string& outputPath, int block, double lengthMs,
-         vqxfrm::MixOutput out, const std::string& recordPath, bool realtime)
+         vqxfrm::MixOutput out, const std::string& recordPath, bool realtime, bool keyShift)
 {
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto scriptFile = cwd.getChildFile (juce::String::fromUTF8 (scriptPath.c_str()));
@@ -150,7 +152,8 @@ int mix (const std::string& scriptPath, const std::string& outputPath, int block
     if (! script.ok())
         return fail (kFailure, scriptPath + ": " + script.error);
 
-    const vqxfrm::DjPlayerConfig config;
+    vqxfrm::DjPlayerConfig config;
+    config.pitchShiftStretcher = keyShift;
     vqxfrm::OfflineMixRenderer renderer (config, block, out);
     if (renderer.getError().isNotEmpty())
         return fail (kFailure, "the offline device does not render: " + renderer.getError().toStdString());
@@ -218,6 +221,8 @@ int main (int argc, char* argv[])
     app.add_option ("--record", recordPath,
                     "also record the written pair through the recorder node (.m4a/.mp4: AAC, else WAV)");
     app.add_flag ("--realtime", realtime, "render no faster than real time");
+    bool keyShift = false;
+    app.add_flag ("--keyshift", keyShift, "build the decks with the pitch shifter, so that they take key shifts");
     app.footer (vqxfrm::mixScriptHelp());
 
     try
@@ -235,5 +240,5 @@ int main (int argc, char* argv[])
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    return mix (scriptPath, outputPath, block, lengthMs, out, recordPath, realtime);
+    return mix (scriptPath, outputPath, block, lengthMs, out, recordPath, realtime, keyShift);
 }

@@ -1,5 +1,7 @@
 #include "MixRenderer.h"
 
+#include "MixKeySyncManager.h"
+
 #include "Source/Audio/AudioGraph/AudioGraphConnectedToDevice.h"
 #include "Source/AudioWorkstation/MultiTrackPlayer/Unit/MultiTrackPlayerUnit.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
@@ -12,12 +14,13 @@ namespace vqxfrm
 {
 
 DirectMixRenderer::DirectMixRenderer (const DjPlayerConfig& config, int frames)
-    : blockFrames (frames), buffer (2, frames)
+    : blockFrames (frames), keySync (std::make_unique<MixKeySyncManager>()), buffer (2, frames)
 {
     for (int i = 0; i < kDecks; ++i)
     {
         decks.push_back (std::make_unique<DjPlayerUnit> (config));
         decks.back()->prepareToPlay (kRate, blockFrames);
+        keySync->addDeck (*decks.back());
     }
 }
 
@@ -32,6 +35,8 @@ bool DirectMixRenderer::renderBlock (float* left, float* right)
 {
     std::fill (left, left + blockFrames, 0.0f);
     std::fill (right, right + blockFrames, 0.0f);
+    // What the engine's pre-render hook does before the decks render.
+    keySync->step();
     for (auto& deck : decks)
     {
         deck->processBlock (buffer, midi);
@@ -73,6 +78,14 @@ public:
         mixer = unit.get();
         mixerNode = addNode (std::move (unit));
         connectNodes();
+
+        // Key sync before every block, as a client of the pre-render hook
+        // (which owns it).
+        auto manager = std::make_unique<MixKeySyncManager>();
+        for (auto* deck : decks)
+            manager->addDeck (*deck);
+        keySync = manager.get();
+        getPreRenderCaller()->addClient (manager.release(), -1);
     }
 
     ~DeckGraph() override
@@ -104,6 +117,7 @@ public:
     DjPlayerUnit* decks[kDecks] = { nullptr, nullptr };
     DjMixerUnit* mixer = nullptr;
     MultiTrackPlayerUnit* sampler = nullptr;
+    MixKeySyncManager* keySync = nullptr;
     static constexpr int kSamplerSlots = 8;
 
 private:
@@ -129,6 +143,7 @@ OfflineMixRenderer::OfflineMixRenderer (const DjPlayerConfig& config, int frames
         decks[i] = graph->decks[i];
     mixer = graph->mixer;
     sampler = graph->sampler;
+    keySync = graph->keySync;
     graph->connectToDevice();
 
     if (graph->getDeviceManager() == nullptr || graph->getDeviceManager()->getCurrentAudioDevice() == nullptr)

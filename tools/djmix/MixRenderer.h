@@ -20,6 +20,7 @@ namespace vqxfrm
 {
 
 class DjMixerUnit;
+class MixKeySyncManager;
 class MultiTrackPlayerUnit;
 
 // The mixer output pair a renderer plays: the master (mixer outputs 0/1),
@@ -51,6 +52,9 @@ public:
     virtual DjMixerUnit* getMixer() { return nullptr; }
     // The sampler on the mixer's sampler input; null without a mixer.
     virtual MultiTrackPlayerUnit* getSampler() { return nullptr; }
+    // The key sync manager that runs before every block, wired to both
+    // decks (key sync follows only decks switched to it).
+    virtual MixKeySyncManager* getKeySyncManager() = 0;
     // One block, getBlockFrames() samples per channel. False when the
     // renderer cannot render.
     virtual bool renderBlock (float* left, float* right) = 0;
@@ -65,10 +69,12 @@ public:
 
     int getBlockFrames() const override { return blockFrames; }
     DjPlayerUnit& getDeck (int index) override { return *decks[static_cast<std::size_t> (index)]; }
+    MixKeySyncManager* getKeySyncManager() override { return keySync.get(); }
     bool renderBlock (float* left, float* right) override;
 
 private:
     const int blockFrames;
+    std::unique_ptr<MixKeySyncManager> keySync; // outlives the decks
     std::vector<std::unique_ptr<DjPlayerUnit>> decks;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
@@ -93,6 +99,7 @@ public:
     DjPlayerUnit& getDeck (int index) override { return *decks[static_cast<std::size_t> (index)]; }
     DjMixerUnit* getMixer() override { return mixer; }
     MultiTrackPlayerUnit* getSampler() override { return sampler; }
+    MixKeySyncManager* getKeySyncManager() override { return keySync; }
     bool renderBlock (float* left, float* right) override;
 
 private:
@@ -108,6 +115,7 @@ private:
     DjPlayerUnit* decks[kDecks] = { nullptr, nullptr };
     DjMixerUnit* mixer = nullptr;
     MultiTrackPlayerUnit* sampler = nullptr;
+    MixKeySyncManager* keySync = nullptr; // a client of the graph's pre-render hook
     platform::OfflineAudioUnit* output = nullptr;
     std::vector<std::int16_t> frames;
 };

@@ -1,5 +1,6 @@
 #include "MixScript.h"
 
+#include "MixKeySyncManager.h"
 #include "MixerCommands.h"
 #include "SamplerCommands.h"
 
@@ -11,6 +12,8 @@
 #include "Source/DJ/DjPlayer/LoadParam.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 #include "Source/DJ/DjPlayer/Unit/Core/ScanBehavior.h"
+#include "Source/DJ/DjPlayer/Unit/KeySync/KeyWheel.h"
+#include "Source/DJ/DjPlayer/Unit/KeySync/Slave/DjKeySyncSlaveBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
 #include "Source/DJ/DjPlayer/Unit/Slicer/IDjPlayerSlicer.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
@@ -42,7 +45,8 @@ enum class MixArguments
     directionAndNumber, // fwd | back, then a number
     spans,              // IN-OUT words in whole milliseconds (none: an empty list)
     beatList,           // one or more beat lengths
-    choice              // one of the words the usage lists (a|b|c), as its index
+    choice,             // one of the words the usage lists (a|b|c), as its index
+    key                 // a key name, 1A..12B or none
 };
 
 struct MixCommandEntry
@@ -194,6 +198,25 @@ bool keyShift (const MixCommand& command, DjPlayerUnit& deck, std::string& error
         return false;
     }
     return answered (deck.shiftPlayKeySemitone (nullptr, static_cast<int> (semitones)), command, error);
+}
+
+// Key sync.
+bool trackKey (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.setOrientedKeyCode (nullptr, KeyWheel::toKeyCode (static_cast<std::uint16_t> (command.values[0]))),
+                     command, error);
+}
+
+bool keySync (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    auto* slave = deck.getKeySyncSlaveBehavior();
+    auto* manager = slave != nullptr ? dynamic_cast<MixKeySyncManager*> (slave->getKeySyncSlaveManager()) : nullptr;
+    if (manager == nullptr || ! manager->setKeySyncOn (deck, command.switchValue == 1))
+    {
+        error = "the deck has no key sync manager";
+        return false;
+    }
+    return true;
 }
 
 // Scan, millisecond search and auto cue.
@@ -614,6 +637,9 @@ const MixCommandEntry kCommands[] = {
     { "seekratio", MixArguments::number, "R", "move the play position to a fraction 0..1 of the track", seekRatio },
     { "keyshift", MixArguments::number, "SEMITONES", "shift the key (refused by decks without a pitch shifter)",
       keyShift },
+    { "key", MixArguments::key, "1A..12B|none", "the key the loaded track is in (what key sync reads)", trackKey },
+    { "keysync", MixArguments::onOff, "on|off",
+      "follow the key of the other deck (shifted to it, its neighbour or relative key; needs --keyshift)", keySync },
     { "scan", MixArguments::numberAndDirection, "SPEED fwd|back",
       "scan at 0, 5, 10, 20, 40, 60, 80, 120 or 160 times (0 holds the deck)", scan },
     { "stopscan", MixArguments::none, "", "stop scanning", stopScan },
@@ -794,6 +820,14 @@ std::string parseLine (const std::string& line, MixCommand& command)
             }
             command.text = trim (remainder);
             break;
+        case MixArguments::key:
+        {
+            std::uint16_t code = 0;
+            if (rest.size() != 1 || ! KeyWheel::parse (rest[0], code))
+                return usage();
+            command.values[0] = code;
+            break;
+        }
         case MixArguments::choice:
         {
             if (rest.size() != 1)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/Fraction.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/IKeyInfo.h"
 #include "Source/Common/Tools/ExistenceConfirmable.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@ struct ScanParam;
 class IDjPlayerState;
 class IDjPlayerSlicer;
 class IDjPlayerStatListener;
+class IKeySyncMaster;
+class IKeySyncSlave;
 
 // A switch word: 1 switches on, 2 toggles, anything else switches off.
 using EnableOrNot = std::int32_t;
@@ -95,6 +98,13 @@ public:
     virtual int movePlayPositionRatio (IControlClient* client, float ratio, bool play) = 0;
     virtual int shiftPlayKeySemitone (IControlClient* client, int semitones) = 0;
     virtual int resetPlayKey (IControlClient* client) = 0;
+    // The key the loaded track is taken to be in (what key sync reads); 0
+    // without a track.
+    virtual int setOrientedKeyCode (IControlClient* client, IKeyInfo::KeyCode key) = 0;
+    // The deck's key sync faces, for a key sync manager; null when the
+    // behaviour behind one failed its check (the deck then forgets it).
+    virtual operator IKeySyncMaster*() = 0;
+    virtual operator IKeySyncSlave*() = 0;
     virtual int backToCurrentCue (IControlClient* client) = 0;
     virtual int backToCurrentCueAndKeepPlaying (IControlClient* client) = 0;
     // Scan at one of the fixed speeds (kScanParamX20, ...; kScanParamZero

@@ -60,6 +60,9 @@ public:
     virtual float getBendRatioDiff() = 0;
     virtual float getCurrentXSpeed() = 0;
     virtual std::int32_t getShiftedPlayKeySemitone() = 0;
+    // Key sync: 1 synced, 3 off (also without a key sync slave), 0 on but
+    // not possible, 2 on and waiting.
+    virtual std::int32_t getKeySyncState() = 0;
     virtual bool isNeedToBackCue() = 0;
     // 0 not scanning; while scanning 1 held at speed 0, 2 forward, 3 backward.
     virtual std::int32_t getScanMode() = 0;

@@ -32,6 +32,12 @@ DeckRig::DeckRig (int blockFrames, vqxfrm::AudioThreadCallbacker* carrier)
     vqxfrm::SystemThreadIdentifier::setAudioThreadId();
 }
 
+DeckRig::DeckRig (const vqxfrm::DjPlayerConfig& deckConfig, int blockFrames)
+    : config (deckConfig), block (blockFrames), renderer (config, blockFrames), runner (renderer)
+{
+    vqxfrm::SystemThreadIdentifier::setAudioThreadId();
+}
+
 DeckRig::~DeckRig() = default;
 
 std::string DeckRig::writeSamples (const std::string& name, const std::vector<float>& mono)

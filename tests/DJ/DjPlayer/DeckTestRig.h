@@ -56,6 +56,8 @@ public:
     // `carrier` takes the decks' notifications from the audio thread (null:
     // the engine's own, which tests never drain).
     explicit DeckRig (int blockFrames = 512, vqxfrm::AudioThreadCallbacker* carrier = nullptr);
+    // Decks built from `deckConfig` (for instance with the pitch shifter).
+    explicit DeckRig (const vqxfrm::DjPlayerConfig& deckConfig, int blockFrames = 512);
     ~DeckRig();
 
     // Writes a 16-bit stereo WAV track and returns its path.

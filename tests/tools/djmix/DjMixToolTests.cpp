@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -474,4 +475,50 @@ TEST (DjMixTool, SlipLandsAScratchedDeckBackOnItsUnscratchedTwin)
     // (the two cancel); without slip it plays on two seconds apart.
     EXPECT_LT (toneDb (slipped, 3100, 5000, 441.0), kTrackDb - 60.0);
     EXPECT_GT (toneDb (plain, 3100, 5000, 441.0), kTrackDb - 40.0);
+}
+
+TEST (DjMixTool, KeySyncShiftsTheFollowingDeckOnlyWithThePitchShifter)
+{
+    testfiles::TempFolder folder;
+    const auto leader = pagingtest::writeTrack (folder, "leader.wav", pagingtest::FileKind::wav, kRate,
+                                                pagingtest::sineSamples (4 * kRate, kRate, 440.0, 0.3));
+    const auto follower = pagingtest::writeTrack (folder, "follower.wav", pagingtest::FileKind::wav, kRate,
+                                                  pagingtest::sineSamples (4 * kRate, kRate, 440.0, 0.3));
+    // The leader in 8A stays paused (a paused deck may lead); the follower
+    // in 11A aims at 9A, two semitones down.
+    const auto script = writeScript (folder, "0 deck1 load " + leader.getFullPathName() + "\n"
+                                             "0 deck2 load " + follower.getFullPathName() + "\n"
+                                             "50 deck1 key 8A\n"
+                                             "50 deck2 key 11A\n"
+                                             "100 deck2 keysync on\n"
+                                             "100 deck2 play\n");
+    // (options, expected tone): the engine's decks refuse key shifts.
+    const std::pair<juce::StringArray, double> runs[] = {
+        { { "--keyshift" }, 440.0 * std::pow (2.0, -2.0 / 12.0) },
+        { {}, 440.0 },
+    };
+    for (const auto& [options, expected] : runs)
+    {
+        SCOPED_TRACE (options.joinIntoString (" "));
+        const auto out = folder.file ("keysync.wav");
+        juce::StringArray arguments { script.getFullPathName(), out.getFullPathName(), "--length-ms", "2500" };
+        arguments.addArray (options);
+        const auto result = runDjmix (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        double rate = 0;
+        const auto audio = readWav (out, rate);
+        ASSERT_EQ (audio.getNumSamples(), 2500 * kRate / 1000);
+        const float* left = audio.getReadPointer (0);
+        const double heard = testkit::medianCrossingFrequency (left + kRate, static_cast<std::size_t> (kRate), kRate);
+        EXPECT_NEAR (testkit::cents (heard, expected), 0.0, 1.0) << heard;
+    }
+
+    const auto help = runDjmix ({ "--help" });
+    for (const char* line : { "  key 1A..12B|none", "  keysync on|off", "--keyshift" })
+        EXPECT_NE (help.output.find (line), std::string::npos) << line;
+    const auto bad = writeScript (folder, "0 deck1 key 13A\n");
+    const auto refused = runDjmix ({ bad.getFullPathName(), folder.file ("bad.wav").getFullPathName() });
+    EXPECT_EQ (refused.exitCode, 1);
+    EXPECT_NE (refused.output.find ("line 1: usage"), std::string::npos) << refused.output;
 }

@@ -71,6 +71,12 @@ public:
         return target.shiftPlayKeySemitone (client, semitones);
     }
     int resetPlayKey (IControlClient* client) override { return target.resetPlayKey (client); }
+    int setOrientedKeyCode (IControlClient* client, IKeyInfo::KeyCode key) override
+    {
+        return target.setOrientedKeyCode (client, key);
+    }
+    operator IKeySyncMaster*() override { return static_cast<IKeySyncMaster*> (target); }
+    operator IKeySyncSlave*() override { return static_cast<IKeySyncSlave*> (target); }
     int backToCurrentCue (IControlClient* client) override { return target.backToCurrentCue (client); }
     int backToCurrentCueAndKeepPlaying (IControlClient* client) override
     {

@@ -9,6 +9,8 @@
 #include "Cue/ActiveLoopBehavior.h"
 #include "Cue/AutoCueBehavior.h"
 #include "DjPlayerUnitSourceLoader.h"
+#include "KeySync/Master/DjKeySyncMasterBehavior.h"
+#include "KeySync/Slave/DjKeySyncSlaveBehaveDispatcher.h"
 #include "Slicer/SlicerBehavior.h"
 #include "Slip/SlipBehavior.h"
 #include "Cue/CueBehaveDispatcher.h"
@@ -105,6 +107,17 @@ void DjPlayerUnit::build()
     loader.setSlipBehavior (slipBehavior.get());
     statBroadcaster->setSourceLoader (&loader);
 
+    // Key sync: the slave face hears the deck's notifications; the master
+    // face's key head copies the preference flag and whether the slave face
+    // is nominated. A key sync manager is wired in from outside.
+    keySyncSlave = std::make_unique<DjKeySyncSlaveBehaveDispatcher> (*core);
+    publishedState->setKeySyncSlaveBehavior (keySyncSlave.get());
+    statBroadcaster->addListener (keySyncSlave.get());
+    keySyncMaster = std::make_unique<DjKeySyncMasterBehavior> (*core, &loader);
+    publishedState->setKeySyncMasterBehavior (keySyncMaster.get());
+    preferredKeyMaster = new PreferredKeyMasterFlag();
+    keySyncMaster->setFlagSources (preferredKeyMaster.get(), new NominatedKeySlaveFlag (keySyncSlave.get()));
+
     autoGainAdjuster.reset (config.createAutoGainAdjuster());
     playHistoryRegisterer = std::make_unique<PlayHistoryRegisterer> (static_cast<std::int32_t> (getSerialNumber()),
                                                                     config.playHistoryDelaySeconds);
@@ -131,6 +144,11 @@ DjPlayerUnit::~DjPlayerUnit()
     decorator.reset();
     if (statBroadcaster != nullptr && playHistoryRegisterer != nullptr)
         statBroadcaster->removeListener (playHistoryRegisterer.get());
+    if (statBroadcaster != nullptr && keySyncSlave != nullptr)
+        statBroadcaster->removeListener (keySyncSlave.get());
+    keySyncMaster.reset();
+    preferredKeyMaster.reset();
+    keySyncSlave.reset();
     playHistoryRegisterer.reset();
     autoGainAdjuster.reset();
     // No source change may reach the loader while the deck goes.
@@ -174,6 +192,12 @@ void DjPlayerUnit::setPlayHistoryRegistry (IPlayHistoryRegistry* registry)
     }
     playHistoryRegisterer->setRegistry (registry);
     statBroadcaster->addListener (playHistoryRegisterer.get());
+}
+
+void DjPlayerUnit::setPreferredAsKeySyncMaster (bool preferred)
+{
+    if (auto* flag = preferredKeyMaster.get(); ExistenceConfirmable::confirm (flag))
+        flag->set (preferred);
 }
 
 DjPlayerUnitSourceLoader* DjPlayerUnit::getSourceLoader() const noexcept

@@ -7,6 +7,7 @@
 #include "Source/Common/Tools/SerialNumbered.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
+#include "Source/DJ/DjPlayer/Unit/KeySync/KeyHeadFlags.h"
 
 #include <memory>
 #include <vector>
@@ -21,6 +22,8 @@ class AutoCueBehavior;
 class AutoGainAdjuster;
 class CueBehaveDispatcher;
 class CueBehavior;
+class DjKeySyncMasterBehavior;
+class DjKeySyncSlaveBehaveDispatcher;
 class DjPlayerCore;
 class DjPlayerQuantizePolicy;
 class DjPlayerState;
@@ -90,6 +93,10 @@ public:
     }
     DjPlayerUnitSourceLoader* getSourceLoader() const noexcept;
     PlayHistoryRegisterer* getPlayHistoryRegisterer() const noexcept { return playHistoryRegisterer.get(); }
+    DjKeySyncSlaveBehaveDispatcher* getKeySyncSlaveBehavior() const noexcept { return keySyncSlave.get(); }
+    DjKeySyncMasterBehavior* getKeySyncMasterBehavior() const noexcept { return keySyncMaster.get(); }
+    // Prefers this deck as key sync master (its key head's first flag).
+    void setPreferredAsKeySyncMaster (bool preferred);
 
     // Hands the deck's play-history registerer its registry and makes it a
     // listener of the deck (message thread).
@@ -128,6 +135,9 @@ public:
     int movePlayPositionRatio (IControlClient* client, float ratio, bool play) override;
     int shiftPlayKeySemitone (IControlClient* client, int semitones) override;
     int resetPlayKey (IControlClient* client) override;
+    int setOrientedKeyCode (IControlClient* client, IKeyInfo::KeyCode key) override;
+    operator IKeySyncMaster*() override;
+    operator IKeySyncSlave*() override;
     int backToCurrentCue (IControlClient* client) override;
     int backToCurrentCueAndKeepPlaying (IControlClient* client) override;
     int startScan (IControlClient* client, bool forward, const ScanParam* param) override;
@@ -200,6 +210,10 @@ private:
     std::unique_ptr<DjPlayerQuantizePolicy> quantizePolicy;
     std::unique_ptr<AutoGainAdjuster> autoGainAdjuster;
     std::unique_ptr<PlayHistoryRegisterer> playHistoryRegisterer;
+    std::unique_ptr<DjKeySyncSlaveBehaveDispatcher> keySyncSlave;
+    std::unique_ptr<DjKeySyncMasterBehavior> keySyncMaster;
+    // The key head's first flag (the master holds it counted too).
+    RefCountedObjExPtr<PreferredKeyMasterFlag> preferredKeyMaster;
     std::unique_ptr<IDjPlayerControl> decorator;
     std::unique_ptr<DjPlayerUnitState> publishedState;
     std::unique_ptr<DjPlayerUnitStatBroadcaster> statBroadcaster;

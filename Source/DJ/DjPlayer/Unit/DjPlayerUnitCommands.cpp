@@ -13,6 +13,8 @@
 #include "Cue/AutoCueBehavior.h"
 #include "Cue/CueBehaveDispatcher.h"
 #include "DjPlayerUnitSourceLoader.h"
+#include "KeySync/Master/DjKeySyncMasterBehavior.h"
+#include "KeySync/Slave/DjKeySyncSlaveBehaveDispatcher.h"
 #include "Slicer/SlicerBehavior.h"
 #include "Slip/SlipBehavior.h"
 #include "State/DjPlayerUnitStatBroadcaster.h"
@@ -448,6 +450,45 @@ int DjPlayerUnit::resetPlayKey (IControlClient* client)
     if (! config.pitchShiftStretcher)
         return 0;
     return stretch->reqResetPlayKey (client) ? 1 : 0;
+}
+
+int DjPlayerUnit::setOrientedKeyCode (IControlClient* client, IKeyInfo::KeyCode key)
+{
+    if (! ExistenceConfirmable::confirm (core.get()))
+        return refuse ("setOrientedKeyCode");
+    if (! hasTrack())
+        return 0;
+    core->reqSetOrientedKeyCode (client, key);
+    return 1;
+}
+
+DjPlayerUnit::operator IKeySyncMaster*()
+{
+    if (! ExistenceConfirmable::confirm (keySyncMaster.get()))
+    {
+        if (keySyncMaster != nullptr)
+        {
+            // Damaged: forgotten, never deleted through a dead pointer.
+            VQX_CHECK_FAILED ("operator vqxfrm::IKeySyncMaster *");
+            [[maybe_unused]] auto* forgotten = keySyncMaster.release();
+        }
+        return nullptr;
+    }
+    return keySyncMaster.get();
+}
+
+DjPlayerUnit::operator IKeySyncSlave*()
+{
+    if (! ExistenceConfirmable::confirm (keySyncSlave.get()))
+    {
+        if (keySyncSlave != nullptr)
+        {
+            VQX_CHECK_FAILED ("operator vqxfrm::IKeySyncSlave *");
+            [[maybe_unused]] auto* forgotten = keySyncSlave.release();
+        }
+        return nullptr;
+    }
+    return keySyncSlave.get();
 }
 
 int DjPlayerUnit::backToCue (IControlClient* client, bool keepPlaying)

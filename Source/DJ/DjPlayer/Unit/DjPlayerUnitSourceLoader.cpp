@@ -3,6 +3,8 @@
 #include "Core/DjPlayerState.h"
 #include "Cue/AutoCueBehavior.h"
 #include "Cue/CueBehaveDispatcher.h"
+#include "KeySync/Master/DjKeySyncMasterBehavior.h"
+#include "KeySync/Slave/DjKeySyncSlaveBehaveDispatcher.h"
 #include "Slip/SlipBehavior.h"
 #include "Stretch/StretchBehavior.h"
 
@@ -34,15 +36,20 @@ bool onMessageThread()
 
 //==============================================================================
 // The work prepared on the message thread for the moment the core installs
-// the new source: the cue setting of one load, with a copy of its request.
+// the new source, in this order: the key sync nomination (a request with
+// key sync), the key shift (a request with a key shift) and the cue setting
+// of one load, with a copy of its request. The first two hand their work to
+// the message thread through the deck's callback buffer, so nothing is
+// allocated on the audio thread.
 // A batch published while an earlier one still waits keeps that one and runs
 // it first. Counted so that the audio thread, which runs it, hands it to the
 // deleter thread instead of freeing it.
 class DjPlayerUnitSourceLoader::TaskBatch : public virtual ExistenceConfirmable, public RefCountedObjEx
 {
 public:
-    TaskBatch (const LoadParam& request, CueBehaveDispatcher* d, SlipBehavior* s, bool cueAtStart)
-        : param (request), dispatcher (d), slip (s), cueAtTrackStart (cueAtStart)
+    TaskBatch (const LoadParam& request, CueBehaveDispatcher* d, SlipBehavior* s, bool cueAtStart,
+               DjKeySyncSlaveBehaveDispatcher* slave, DjKeySyncMasterBehavior* master)
+        : param (request), dispatcher (d), slip (s), cueAtTrackStart (cueAtStart), keySlave (slave), keyMaster (master)
     {
     }
 
@@ -53,7 +60,13 @@ public:
         if (previous != nullptr)
             previous->run();
         if (ExistenceConfirmable::confirm (this))
+        {
+            if (param.keySync)
+                executeKeySync();
+            if (param.keyCode != LoadParam::kNoKey)
+                executeKeyShift();
             executeCueSetting();
+        }
         else
             fail ("onAudioSourceChanged");
     }
@@ -61,6 +74,26 @@ public:
     TaskBatch* previous = nullptr;
 
 private:
+    void executeKeySync()
+    {
+        if (! ExistenceConfirmable::confirm (keySlave))
+        {
+            fail ("execute");
+            return;
+        }
+        keySlave->nominateAsKeySyncSlave (true);
+    }
+
+    void executeKeyShift()
+    {
+        if (! ExistenceConfirmable::confirm (keyMaster))
+        {
+            fail ("execute");
+            return;
+        }
+        keyMaster->reqShiftPlayKeySemitone (param.keyCode);
+    }
+
     void executeCueSetting()
     {
         if (! ExistenceConfirmable::confirm (dispatcher) || ! ExistenceConfirmable::confirm (slip))
@@ -94,6 +127,8 @@ private:
     CueBehaveDispatcher* dispatcher;
     SlipBehavior* slip;
     bool cueAtTrackStart;
+    DjKeySyncSlaveBehaveDispatcher* keySlave;
+    DjKeySyncMasterBehavior* keyMaster;
 };
 
 //==============================================================================
@@ -141,6 +176,20 @@ void DjPlayerUnitSourceLoader::setSlipBehavior (SlipBehavior* behavior)
     slip = behavior;
 }
 
+void DjPlayerUnitSourceLoader::setKeySyncMasterBehavior (DjKeySyncMasterBehavior* behavior)
+{
+    if (! ExistenceConfirmable::confirm (behavior))
+        return fail ("setKeySyncMasterBehavior");
+    keyMaster = behavior;
+}
+
+void DjPlayerUnitSourceLoader::setKeySyncSlaveBehavior (DjKeySyncSlaveBehaveDispatcher* behavior)
+{
+    if (! ExistenceConfirmable::confirm (behavior))
+        return fail ("setKeySyncSlaveBehavior");
+    keySlave = behavior;
+}
+
 DjPlayerAudioSourceInfoPtr DjPlayerUnitSourceLoader::refSourceInfo() const
 {
     DjPlayerAudioSourceInfoPtr held;
@@ -180,6 +229,8 @@ int DjPlayerUnitSourceLoader::setSourceInfo (DjPlayerAudioSourceInfo* track, DjP
         source.reset();
 
     pendingLoad = request != nullptr ? std::make_unique<LoadParam> (*request) : nullptr;
+    reservedKeyShift.store (request != nullptr && request->keyCode != LoadParam::kNoKey ? request->keyCode : 0,
+                            std::memory_order_relaxed);
 
     core = coreIn;
     loadMode.store (request != nullptr ? request->mode : 0, std::memory_order_relaxed);
@@ -336,9 +387,8 @@ void DjPlayerUnitSourceLoader::onBufferingStarted (IStereoAudioSource* startedSo
         }
     }
 
-    // Key sync and key shift come with the key-sync faces; the cue setting
-    // is prepared here and runs when the core installs the source.
-    auto* batch = new TaskBatch (request, cueDispatcher, slip, deckConfig->cueAtTrackStart);
+    // Prepared here; run when the core installs the source.
+    auto* batch = new TaskBatch (request, cueDispatcher, slip, deckConfig->cueAtTrackStart, keySlave, keyMaster);
     batch->incReferenceCount();
     TaskBatch* waiting = preparedTasks.load (std::memory_order_acquire);
     do

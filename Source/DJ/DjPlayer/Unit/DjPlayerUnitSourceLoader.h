@@ -14,6 +14,8 @@ namespace vqxfrm
 class AutoCueBehavior;
 class CueBehaveDispatcher;
 class DjPlayerConfig;
+class DjKeySyncMasterBehavior;
+class DjKeySyncSlaveBehaveDispatcher;
 class DjPlayerState;
 class SlipBehavior;
 class StretchBehavior;
@@ -21,9 +23,9 @@ class StretchBehavior;
 // Turns a deck's load command into a playable, cued track: empties the deck
 // first when it holds a track, opens the deck's paged source on the track's
 // location, places the buffering window where play will start, searches the
-// first audible frame (auto cue), prepares the cue setting that runs when
-// the core installs the new source, and hands source and track record to the
-// core.
+// first audible frame (auto cue), prepares the key sync nomination, the key
+// shift and the cue setting that run when the core installs the new source,
+// and hands source and track record to the core.
 //
 // Threads: setSourceInfo and the routine onAudioSourceChanged() on the
 // message thread; the source callbacks of a load on the thread that loads
@@ -44,6 +46,13 @@ public:
     void setAutoCueBehavior (AutoCueBehavior* behavior);
     void setStretchBehavior (StretchBehavior* behavior);
     void setSlipBehavior (SlipBehavior* behavior);
+    void setKeySyncMasterBehavior (DjKeySyncMasterBehavior* behavior);
+    void setKeySyncSlaveBehavior (DjKeySyncSlaveBehaveDispatcher* behavior);
+
+    // The key shift (semitones) the load under way asks for, 0 when none:
+    // what the deck's key sync master publishes until the track is in. Any
+    // thread.
+    int getReservedKeyShift() const noexcept { return reservedKeyShift.load (std::memory_order_relaxed); }
 
     // Starts a load of `track` (null empties the deck) with `request` (may be
     // null). 1 when the old source was sent out of the core (the load goes on
@@ -86,6 +95,9 @@ private:
     AutoCueBehavior* autoCue = nullptr;
     StretchBehavior* stretch = nullptr;
     SlipBehavior* slip = nullptr;
+    DjKeySyncMasterBehavior* keyMaster = nullptr;
+    DjKeySyncSlaveBehaveDispatcher* keySlave = nullptr;
+    std::atomic<int> reservedKeyShift { 0 };
     DjPlayerCore* core = nullptr;
     bool changePending = false;
     bool sourceOpened = false;

@@ -755,9 +755,9 @@ void AudioPlayerCore::doSetBeatGridPointer (const BeatGridHolder& holder)
 
 void AudioPlayerCore::doSetOrientedKeyCode (IControlClient* client, KeyCode key)
 {
-    if (key == state->orientedKeyCode)
+    if (key == state->orientedKeyCode.load (std::memory_order_relaxed))
         return;
-    state->orientedKeyCode = key;
+    state->orientedKeyCode.store (key, std::memory_order_relaxed);
     notify<&IAudioPlayerCoreListener::onOrientedKeyCodeChanged> (client);
 }
 

@@ -61,7 +61,9 @@ public:
     StereoAudioSourcePtr<> source;
     BeatGridHolderPtr beatGridHolder;
     std::atomic<IControlClient*> sourceClient { nullptr }; // who installed the source
-    IKeyInfo::KeyCode orientedKeyCode;                      // audio thread only
+    // Written on the audio thread; read anywhere (key sync reads it on the
+    // message thread).
+    std::atomic<IKeyInfo::KeyCode> orientedKeyCode {};
 };
 
 } // namespace vqxfrm

@@ -20,6 +20,7 @@ public:
     ~IDjPlayerCoreListener() override = default;
 
     virtual void onPlayModeChanged (IControlClient* /*client*/) {}
+    virtual void onKeySyncStateChanged (IControlClient* /*client*/) {}
     virtual void onDiffSemitoneOnTempoRatioChanged (IControlClient* /*client*/) {}
     virtual void onLoopStateChanged (IControlClient* /*client*/) {}
     virtual void onCurrentCueChanged (IControlClient* /*client*/) {}

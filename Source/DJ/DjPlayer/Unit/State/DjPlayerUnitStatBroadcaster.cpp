@@ -78,6 +78,11 @@ void DjPlayerUnitStatBroadcaster::onDiffSemitoneOnTempoRatioChanged (IControlCli
     notifyToListeners (&Listener::onDiffSemitoneOnTempoRatioChanged, client);
 }
 
+void DjPlayerUnitStatBroadcaster::onKeySyncStateChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onKeySyncStateChanged, client);
+}
+
 void DjPlayerUnitStatBroadcaster::onLoopStateChanged (IControlClient* client)
 {
     notifyToListeners (&Listener::onLoopStateChanged, client);

@@ -45,6 +45,7 @@ public:
     void onMasterTempoEnabled (IControlClient* client) override;
     void onPlayModeChanged (IControlClient* client) override;
     void onDiffSemitoneOnTempoRatioChanged (IControlClient* client) override;
+    void onKeySyncStateChanged (IControlClient* client) override;
     void onLoopStateChanged (IControlClient* client) override;
     void onCurrentCueChanged (IControlClient* client) override;
     void onHotCueChanged (IControlClient* client, int hotCue) override;

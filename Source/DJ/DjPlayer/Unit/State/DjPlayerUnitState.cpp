@@ -10,6 +10,8 @@
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerQuantizePolicy.h"
 #include "Source/DJ/DjPlayer/Unit/Core/ScanBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/AutoCueBehavior.h"
+#include "Source/DJ/DjPlayer/Unit/KeySync/Master/DjKeySyncMasterBehavior.h"
+#include "Source/DJ/DjPlayer/Unit/KeySync/Slave/DjKeySyncSlaveBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
@@ -299,6 +301,33 @@ std::int32_t DjPlayerUnitState::getShiftedPlayKeySemitone()
     if (takeSource (core.getDjState()).get() == nullptr)
         return 0;
     return core.getStretchableState().keyShift.load (std::memory_order_relaxed);
+}
+
+std::int32_t DjPlayerUnitState::getKeySyncState()
+{
+    auto* slave = keySyncSlave;
+    return ExistenceConfirmable::confirm (slave) ? slave->getKeySyncState() : IKeySyncSlave::kStateOff;
+}
+
+void DjPlayerUnitState::setKeySyncSlaveBehavior (DjKeySyncSlaveBehaveDispatcher* behavior)
+{
+    if (! ExistenceConfirmable::confirm (behavior))
+    {
+        CheckMessage::report (kStatePath, "setKeySyncSlaveBehavior");
+        return;
+    }
+    keySyncSlave = behavior;
+    sourceLoader->setKeySyncSlaveBehavior (behavior);
+}
+
+void DjPlayerUnitState::setKeySyncMasterBehavior (DjKeySyncMasterBehavior* behavior)
+{
+    if (! ExistenceConfirmable::confirm (behavior))
+    {
+        CheckMessage::report (kStatePath, "setKeySyncMasterBehavior");
+        return;
+    }
+    sourceLoader->setKeySyncMasterBehavior (behavior);
 }
 
 bool DjPlayerUnitState::isNeedToBackCue()

@@ -8,6 +8,8 @@ namespace vqxfrm
 {
 
 class AutoCueBehavior;
+class DjKeySyncMasterBehavior;
+class DjKeySyncSlaveBehaveDispatcher;
 class DjPlayerCore;
 class DjPlayerQuantizePolicy;
 class DjPlayerUnitSourceLoader;
@@ -30,6 +32,9 @@ public:
     DjPlayerUnitSourceLoader& getSourceLoader() noexcept { return *sourceLoader; }
     // Set while the deck is built.
     void setAutoCueBehavior (AutoCueBehavior* behavior) noexcept { autoCue = behavior; }
+    // Both are passed on to the track loader; a dead one is refused.
+    void setKeySyncSlaveBehavior (DjKeySyncSlaveBehaveDispatcher* behavior);
+    void setKeySyncMasterBehavior (DjKeySyncMasterBehavior* behavior);
 
     std::int32_t getAudioSourceLengthMs() override;
     float getPlainBpm (bool unsupported) override;
@@ -56,6 +61,7 @@ public:
     float getBendRatioDiff() override;
     float getCurrentXSpeed() override;
     std::int32_t getShiftedPlayKeySemitone() override;
+    std::int32_t getKeySyncState() override;
     bool isNeedToBackCue() override;
     std::int32_t getScanMode() override;
     bool doesAutoCueEnabled() override;
@@ -68,6 +74,7 @@ private:
     DjPlayerCore& core;
     std::unique_ptr<DjPlayerUnitSourceLoader> sourceLoader;
     AutoCueBehavior* autoCue = nullptr;
+    DjKeySyncSlaveBehaveDispatcher* keySyncSlave = nullptr;
 };
 
 } // namespace vqxfrm
