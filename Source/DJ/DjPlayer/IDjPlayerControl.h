@@ -19,6 +19,7 @@ struct LoadOption;
 struct ScanParam;
 class IDjPlayerState;
 class IDjPlayerSlicer;
+class IDjPlayerDVS;
 class IDjPlayerStatListener;
 
 // A switch word: 1 switches on, 2 toggles, anything else switches off.
@@ -188,6 +189,8 @@ public:
     virtual IControllerPerformance* getControllerPerformance() = 0;
     // The deck's slicer (null when it failed its check).
     virtual IDjPlayerSlicer* getSlicer() = 0;
+    // The deck's timecode control; null on decks built without it.
+    virtual IDjPlayerDVS* getDVS() { return nullptr; }
 };
 
 } // namespace vqxfrm
