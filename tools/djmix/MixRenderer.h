@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,14 @@ public:
     // One block, getBlockFrames() samples per channel. False when the
     // renderer cannot render.
     virtual bool renderBlock (float* left, float* right) = 0;
+
+    // What arrives on a deck's input (the turntable of a timecode deck):
+    // writes `frames` samples of each channel, called on the rendering
+    // thread once per block. The device of this system records nothing, so
+    // renderers feed decks' inputs from these.
+    using InputFeed = std::function<void (float* left, float* right, int frames)>;
+    // False when the renderer cannot feed that deck (set before rendering).
+    virtual bool setDeckInput (int deck, InputFeed feed) = 0;
 };
 
 // The decks called directly, one block each, summed (float precision).
@@ -66,10 +75,12 @@ public:
     int getBlockFrames() const override { return blockFrames; }
     DjPlayerUnit& getDeck (int index) override { return *decks[static_cast<std::size_t> (index)]; }
     bool renderBlock (float* left, float* right) override;
+    bool setDeckInput (int deck, InputFeed feed) override;
 
 private:
     const int blockFrames;
     std::vector<std::unique_ptr<DjPlayerUnit>> decks;
+    InputFeed inputs[kDecks];
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
 };
@@ -94,9 +105,12 @@ public:
     DjMixerUnit* getMixer() override { return mixer; }
     MultiTrackPlayerUnit* getSampler() override { return sampler; }
     bool renderBlock (float* left, float* right) override;
+    // Only for decks built with timecode control, which take an input.
+    bool setDeckInput (int deck, InputFeed feed) override;
 
 private:
     class DeckGraph;
+    class InputFeedUnit;
 
     bool preRoll();
 

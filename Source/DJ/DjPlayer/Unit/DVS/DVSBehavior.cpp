@@ -55,7 +55,7 @@ public:
     void execute() override
     {
         if (ExistenceConfirmable::confirm (behavior))
-            behavior->notifyToDVSStatListeners (member);
+            behavior->deliverToDVSStatListeners (member);
     }
 
 private:
@@ -110,13 +110,15 @@ void DVSBehavior::PeakDetecting::timerCallback()
 //==============================================================================
 DVSBehavior::DVSBehavior (IDjPlayerControl& deckIn, DjPlayerCore& coreIn)
     : DjPlayerCore::Behavior (coreIn),
-      IAudioProcessUnit (BusesProperties().withInput ("Timecode", juce::AudioChannelSet::stereo(), true)),
+      IAudioProcessUnit (BusesProperties()
+                             .withInput ("Timecode", juce::AudioChannelSet::stereo(), true)
+                             .withOutput ("Timecode", juce::AudioChannelSet::stereo(), true)),
       decoder (std::make_unique<DVSSignalDecoder>()),
       deck (deckIn),
       inputAdjuster (std::make_unique<InputAdjusterUnit>()),
       signalFifo (std::make_unique<StereoSampleFifo> (512, true))
 {
-    setPlayConfigDetails (2, 0, kDefaultSamplingRate, 128);
+    setRateAndBufferSizeDetails (kDefaultSamplingRate, 128);
     decoder->setThreshold (static_cast<float> (std::pow (10.0, kInitialThresholdDb / 20.0)));
     inputAdjuster->addListener (this);
     resetAll();
@@ -741,6 +743,11 @@ void DVSBehavior::notifyToDVSStatListeners (ListenerMember member) noexcept
             callbacker->post<NotifyTask> (this, member);
         return;
     }
+    deliverToDVSStatListeners (member);
+}
+
+void DVSBehavior::deliverToDVSStatListeners (ListenerMember member)
+{
     for (std::size_t i = 0; i < statListeners.size();)
     {
         auto* listener = statListeners[i];

@@ -146,6 +146,7 @@ private:
     void processBlockPiece (float* left, float* right, int n) noexcept;
     void prepareDjPlayer (bool external) noexcept;
     void notifyToDVSStatListeners (ListenerMember member) noexcept;
+    void deliverToDVSStatListeners (ListenerMember member);
     void updateNoiseCalibration (const float* left, const float* right, int n) noexcept;
     void resetAll() noexcept;
     void clearReference() noexcept { reference = RelativeReference { 0.0, -1.0, reference.lastRead, reference.current }; }
