@@ -86,13 +86,14 @@ public:
 class OfflineMixRenderer::DeckGraph : public AudioGraphConnectedToDevice
 {
 public:
-    DeckGraph (const DjPlayerConfig& config, MixOutput out) : outputPair (static_cast<int> (out))
+    DeckGraph (const DjPlayerConfig& first, const DjPlayerConfig& second, MixOutput out)
+        : outputPair (static_cast<int> (out))
     {
         setPlayConfigDetails (0, 2, kRate, 512);
         outputNode = addNode (std::make_unique<AudioGraphIOProcessor> (AudioGraphIOProcessor::audioOutputNode));
         for (int i = 0; i < kDecks; ++i)
         {
-            deckNodes[i] = addNode (std::make_unique<DjPlayerUnit> (config));
+            deckNodes[i] = addNode (std::make_unique<DjPlayerUnit> (i == 0 ? first : second));
             decks[i] = static_cast<DjPlayerUnit*> (deckNodes[i]->getProcessor());
             // Timecode decks hear their turntable through a feed node.
             if (decks[i]->getTotalNumInputChannels() >= 2)
@@ -162,6 +163,12 @@ private:
 };
 
 OfflineMixRenderer::OfflineMixRenderer (const DjPlayerConfig& config, int frames, MixOutput out)
+    : OfflineMixRenderer (config, config, frames, out)
+{
+}
+
+OfflineMixRenderer::OfflineMixRenderer (const DjPlayerConfig& first, const DjPlayerConfig& second, int frames,
+                                        MixOutput out)
     : blockFrames (frames),
       session (std::make_shared<platform::ScriptedAudioSession>()),
       units (std::make_shared<platform::OfflineAudioUnitBackend>()),
@@ -171,7 +178,7 @@ OfflineMixRenderer::OfflineMixRenderer (const DjPlayerConfig& config, int frames
     session->setFixedIOBufferFrames (blockFrames);
     platform::AudioPlatform::useOffline (session, units);
 
-    graph = std::make_unique<DeckGraph> (config, out);
+    graph = std::make_unique<DeckGraph> (first, second, out);
     for (int i = 0; i < kDecks; ++i)
         decks[i] = graph->decks[i];
     mixer = graph->mixer;

@@ -95,6 +95,9 @@ class OfflineMixRenderer : public MixRenderer
 {
 public:
     OfflineMixRenderer (const DjPlayerConfig& config, int blockFrames, MixOutput out = MixOutput::master);
+    // Each deck from its own configuration (e.g. one with timecode control).
+    OfflineMixRenderer (const DjPlayerConfig& first, const DjPlayerConfig& second, int blockFrames,
+                        MixOutput out = MixOutput::master);
     ~OfflineMixRenderer() override;
 
     // Empty when the device renders; otherwise why not.

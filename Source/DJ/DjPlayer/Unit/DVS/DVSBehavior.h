@@ -107,6 +107,8 @@ public:
     bool isStrictScratching() const noexcept { return scratchJudgement.isStrictScratching(); }
     const ScratchJudgement& getScratchJudgement() const noexcept { return scratchJudgement; }
     InputAdjusterUnit& getInputAdjuster() noexcept { return *inputAdjuster; }
+    // The noise measurement's timer (for hosts that run timers on their own clock).
+    juce::Timer& getNoiseCalibrationTimer() noexcept { return noisePeak; }
     double getLastDecodedSpeed() const noexcept { return lastDecodedSpeed.load (std::memory_order_relaxed); }
 
     // The process-wide DVS-used listeners (message thread).
