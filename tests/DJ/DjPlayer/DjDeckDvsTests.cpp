@@ -360,4 +360,73 @@ TEST (DvsDeck, ATimecodeDecksWholeBlockPassesTheRealtimeGuard)
     EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
 }
 
+struct ModeChanges : vqxfrm::DVSStatListener
+{
+    void onControlModeChanged() override { ++count; }
+    int count = 0;
+};
+
+TEST (DvsDeck, ASlipReverseHandsARelativeDeckBackUntilItEnds)
+{
+    DvsDeckRun run;
+    ModeChanges changes;
+    run.dvs->addDVSStatListener (&changes);
+    run.turntable.position = 20000.0;
+    run.rig.deck (0).movePlayPositionMs (nullptr, 20000, false);
+    run.start (DVSControlMode::Relative);
+    run.run (1.0);
+    ASSERT_TRUE (run.dvs->isRelativeMode());
+    EXPECT_EQ (changes.count, 1);
+
+    // Internal while the slip reverse lasts, without a mode-change notice.
+    run.rig.command ("0 deck1 slipreverse\n");
+    run.run (0.2);
+    EXPECT_TRUE (run.dvs->isInternalMode());
+    EXPECT_TRUE (run.state().isReversePlayMode());
+    EXPECT_EQ (changes.count, 1);
+
+    run.rig.command ("0 deck1 forward\n");
+    run.run (0.2);
+    EXPECT_TRUE (run.dvs->isRelativeMode());
+    EXPECT_FALSE (run.state().isReversePlayMode());
+    EXPECT_EQ (changes.count, 2);
+    run.dvs->removeDVSStatListener (&changes);
+}
+
+TEST (DvsDeck, InAbsoluteModeTheDeckRefusesDirectionSlipAndCueCommandsFromOthers)
+{
+    DvsDeckRun run;
+    run.turntable.position = 20000.0;
+    run.start (DVSControlMode::Absolute);
+    run.run (0.5);
+    auto& deck = run.rig.deck (0);
+    deck.changePlayDirection (nullptr, false, false);
+    deck.enableSlip (1);
+    run.run (0.1);
+    EXPECT_FALSE (run.state().isReversePlayMode());
+    EXPECT_FALSE (deck.getSlipBehavior()->isManualSlip());
+    EXPECT_EQ (deck.backToCurrentCue (nullptr), 0);
+}
+
+TEST (DvsDeck, ANeedleDroppedIntoTheHeadZoneAfterALiftSendsARelativeDeckThere)
+{
+    DvsDeckRun run;
+    run.turntable.position = 100000.0;
+    run.rig.deck (0).movePlayPositionMs (nullptr, 20000, false);
+    run.dvs->enableNeedleDrop (true);
+    run.start (DVSControlMode::Relative);
+    run.run (1.0);
+    ASSERT_GT (run.deckMs(), 20500.0);
+
+    // Lifted: the record stops; dropped at 2 s from the start.
+    run.turntable.speed = 0.0;
+    run.run (0.5);
+    EXPECT_FALSE (decktest::playing (run.rig.deck (0)));
+    run.turntable.speed = 1.0;
+    run.turntable.position = 2000.0;
+    run.run (0.3);
+    EXPECT_TRUE (decktest::playing (run.rig.deck (0)));
+    EXPECT_NEAR (run.deckMs(), run.recordMs(), 60.0);
+}
+
 } // namespace
