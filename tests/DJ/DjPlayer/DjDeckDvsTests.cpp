@@ -429,4 +429,57 @@ TEST (DvsDeck, ANeedleDroppedIntoTheHeadZoneAfterALiftSendsARelativeDeckThere)
     EXPECT_NEAR (run.deckMs(), run.recordMs(), 60.0);
 }
 
+TEST (DvsDeck, InputBalanceRaisesOneChannelBySixDecibelsAtFullScale)
+{
+    DvsDeckRun run;
+    struct Case
+    {
+        float balance;
+        float left, right;
+    } cases[] = { { 1.0f, 1.0f, 1.0f + 0.9952622652053833f },
+                  { -1.0f, 1.0f + 0.9952622652053833f, 1.0f },
+                  { 0.25f, 1.0f, 1.0f + 0.25f * 0.9952622652053833f },
+                  { 3.0f, 1.0f, 1.0f + 0.9952622652053833f } };
+    for (const auto& c : cases)
+    {
+        run.dvs->setInputBalance (c.balance);
+        EXPECT_FLOAT_EQ (run.dvs->getInputAdjuster().getGainTargetLeft(), c.left) << c.balance;
+        EXPECT_FLOAT_EQ (run.dvs->getInputAdjuster().getGainTargetRight(), c.right) << c.balance;
+        EXPECT_NEAR (run.dvs->getInputBalance(), std::clamp (c.balance, -1.0f, 1.0f), 1e-6f) << c.balance;
+    }
+}
+
+TEST (DvsDeck, NoiseCalibrationSetsTheThresholdThreeDecibelsAboveThePeak)
+{
+    struct Case
+    {
+        double amplitude;
+        float position;
+    } cases[] = { { 0.0, 0.0f }, { 0.5, 1.0f }, { 0.004, -1.0f } };
+    for (const auto& c : cases)
+    {
+        DvsDeckRun run;
+        run.turntable.amplitude = c.amplitude;
+        run.start (DVSControlMode::Internal);
+        run.run (0.1);
+        run.dvs->startNoiseCalibration();
+        run.run (0.5);
+        // The three seconds are up (the message thread's timer).
+        run.dvs->getNoiseCalibrationTimer().timerCallback();
+        run.run (0.05);
+        if (c.position >= 0.0f)
+            EXPECT_FLOAT_EQ (run.dvs->getNoiseThreshold(), c.position) << c.amplitude;
+        else
+        {
+            // A quiet carrier: the threshold lands between the ends, above the
+            // filtered peak.
+            const float position = run.dvs->getNoiseThreshold();
+            EXPECT_GT (position, 0.0f);
+            EXPECT_LT (position, 1.0f);
+            const double thresholdDb = -80.0 + 48.0 * position;
+            EXPECT_GT (thresholdDb, 20.0 * std::log10 (0.004 * 0.75));
+        }
+    }
+}
+
 } // namespace
