@@ -1,5 +1,5 @@
 // djmix SCRIPT OUT.wav [--block FRAMES] [--length-ms MS] [--out PAIR]
-//       [--record FILE] [--realtime] [--keyshift]
+//       [--record FILE] [--realtime] [--keyshift] [--dvs deckN]... [--input deckN FILE.wav]...
 //
 // Plays a script of timed deck, mixer and sampler commands on the two decks,
 // the sampler and the DJ mixer in the engine's audio graph on the offline output device at
@@ -13,22 +13,30 @@
 // than they would play. With --keyshift the decks are built with the pitch
 // shifter, so that they take key shifts (keyshift, keysync); the engine's
 // decks are built without it.
+// With --dvs deckN that deck is built with timecode
+// (DVS) control; --input deckN FILE.wav plays FILE into its input, as a
+// turntable would (the offline device records nothing). The timecode
+// calibrations' timers run on the rendered time.
 // Exits with 0 on success, 1 when the script or the rendering fails (one
 // line on standard error, naming the script line), 2 for bad options.
 #include "MixRenderer.h"
 #include "MixRunner.h"
 #include "MixScript.h"
+#include "Source/DJ/DjPlayer/Unit/DVS/DVSBehavior.h"
 #include "Source/recording/AacAudioFormat.h"
 #include "Source/recording/GainAdjustableRecorderUnit.h"
 
 #include <CLI/CLI.hpp>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace
@@ -140,8 +148,114 @@ private:
     juce::MidiBuffer midi;
 };
 
+// A WAV file played into a deck's input, then silence.
+class InputFile
+{
+public:
+    bool open (const juce::File& file, std::string& error)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        if (reader == nullptr)
+        {
+            error = "cannot read " + file.getFullPathName().toStdString();
+            return false;
+        }
+        if (static_cast<int> (reader->sampleRate) != static_cast<int> (vqxfrm::MixRenderer::kRate))
+        {
+            error = file.getFileName().toStdString() + " is not at 44100 Hz";
+            return false;
+        }
+        audio.setSize (2, static_cast<int> (reader->lengthInSamples));
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        if (reader->numChannels == 1)
+            audio.copyFrom (1, 0, audio, 0, 0, audio.getNumSamples());
+        return true;
+    }
+
+    void fill (float* left, float* right, int frames)
+    {
+        for (int i = 0; i < frames; ++i, ++position)
+        {
+            const bool inside = position < audio.getNumSamples();
+            left[i] = inside ? audio.getSample (0, position) : 0.0f;
+            right[i] = inside ? audio.getSample (1, position) : 0.0f;
+        }
+    }
+
+private:
+    juce::AudioBuffer<float> audio;
+    int position = 0;
+};
+
+// djmix renders faster than real time and runs no message loop: the timers
+// of the timecode calibrations run on the rendered time instead. A timer
+// found running for the first time is due one interval after the block it
+// was started in.
+class TimecodeTimers
+{
+public:
+    void add (vqxfrm::DVSBehavior& dvs)
+    {
+        auto& adjuster = dvs.getInputAdjuster();
+        for (int id : { vqxfrm::InputAdjusterUnit::kLevelTimer, vqxfrm::InputAdjusterUnit::kPhaseTimer,
+                        vqxfrm::InputAdjusterUnit::kTimeoutTimer })
+            entries.push_back ({ [&adjuster, id] { return adjuster.isTimerRunning (id); },
+                                 [&adjuster, id] { return adjuster.getTimerInterval (id); },
+                                 [&adjuster, id] { adjuster.timerCallback (id); } });
+        auto& noise = dvs.getNoiseCalibrationTimer();
+        entries.push_back ({ [&noise] { return noise.isTimerRunning(); }, [&noise] { return noise.getTimerInterval(); },
+                             [&noise] { noise.timerCallback(); } });
+    }
+
+    void advanceTo (double nowMs)
+    {
+        for (auto& e : entries)
+            if (! e.running())
+                e.due = -1.0;
+            else if (e.due < 0.0)
+                e.due = lastMs + e.interval();
+        for (;;)
+        {
+            Entry* next = nullptr;
+            for (auto& e : entries)
+                if (e.due >= 0.0 && e.due <= nowMs && (next == nullptr || e.due < next->due))
+                    next = &e;
+            if (next == nullptr)
+                break;
+            const double at = next->due;
+            next->due = -1.0;
+            next->fire();
+            for (auto& e : entries)
+                if (! e.running())
+                    e.due = -1.0;
+                else if (e.due < 0.0)
+                    e.due = at + e.interval();
+        }
+        lastMs = nowMs;
+    }
+
+private:
+    struct Entry
+    {
+        std::function<bool()> running;
+        std::function<int()> interval;
+        std::function<void()> fire;
+        double due = -1.0;
+    };
+    std::vector<Entry> entries;
+    double lastMs = 0.0;
+};
+
+int deckIndexOf (const std::string& word)
+{
+    return word == "deck1" ? 0 : (word == "deck2" ? 1 : -1);
+}
+
 int mix (const std::string& scriptPath, const std::string& outputPath, int block, double lengthMs,
-         vqxfrm::MixOutput out, const std::string& recordPath, bool realtime, bool keyShift)
+         vqxfrm::MixOutput out, const std::string& recordPath, bool realtime, const std::vector<std::string>& dvsDecks,
+         const std::vector<std::string>& inputs, bool keyShift)
 {
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto scriptFile = cwd.getChildFile (juce::String::fromUTF8 (scriptPath.c_str()));
@@ -152,11 +266,42 @@ int mix (const std::string& scriptPath, const std::string& outputPath, int block
     if (! script.ok())
         return fail (kFailure, scriptPath + ": " + script.error);
 
-    vqxfrm::DjPlayerConfig config;
-    config.pitchShiftStretcher = keyShift;
-    vqxfrm::OfflineMixRenderer renderer (config, block, out);
+    vqxfrm::DjPlayerConfig configs[vqxfrm::MixRenderer::kDecks];
+    for (auto& config : configs)
+        config.pitchShiftStretcher = keyShift;
+    for (const auto& word : dvsDecks)
+    {
+        const int d = deckIndexOf (word);
+        if (d < 0)
+            return fail (kUsage, "--dvs takes deck1 or deck2, not " + word);
+        configs[d].dvsSwitch = true;
+    }
+    InputFile inputFiles[vqxfrm::MixRenderer::kDecks];
+    bool inputGiven[vqxfrm::MixRenderer::kDecks] = { false, false };
+    for (std::size_t k = 0; k + 1 < inputs.size(); k += 2)
+    {
+        const int d = deckIndexOf (inputs[k]);
+        if (d < 0)
+            return fail (kUsage, "--input takes deck1 or deck2, not " + inputs[k]);
+        if (! configs[d].dvsSwitch)
+            return fail (kUsage, "--input " + inputs[k] + " needs --dvs " + inputs[k]);
+        std::string error;
+        if (! inputFiles[d].open (cwd.getChildFile (juce::String::fromUTF8 (inputs[k + 1].c_str())), error))
+            return fail (kFailure, error);
+        inputGiven[d] = true;
+    }
+
+    vqxfrm::OfflineMixRenderer renderer (configs[0], configs[1], block, out);
     if (renderer.getError().isNotEmpty())
         return fail (kFailure, "the offline device does not render: " + renderer.getError().toStdString());
+    TimecodeTimers timecodeTimers;
+    for (int d = 0; d < vqxfrm::MixRenderer::kDecks; ++d)
+    {
+        if (inputGiven[d])
+            renderer.setDeckInput (d, [&file = inputFiles[d]] (float* l, float* r, int n) { file.fill (l, r, n); });
+        if (auto* dvs = renderer.getDeck (d).getDVSBehavior())
+            timecodeTimers.add (*dvs);
+    }
 
     MixWavFile output (cwd.getChildFile (juce::String::fromUTF8 (outputPath.c_str())));
     if (! output.open())
@@ -180,6 +325,7 @@ int mix (const std::string& scriptPath, const std::string& outputPath, int block
             if (recording != nullptr)
                 recording->process (l, r, frames);
             framesRendered += frames;
+            timecodeTimers.advanceTo (static_cast<double> (framesRendered) * 1000.0 / vqxfrm::MixRenderer::kRate);
             if (realtime)
                 std::this_thread::sleep_until (startTime + std::chrono::duration<double> ((double) framesRendered / vqxfrm::MixRenderer::kRate));
             return output.write (l, r, frames);
@@ -223,6 +369,13 @@ int main (int argc, char* argv[])
     app.add_flag ("--realtime", realtime, "render no faster than real time");
     bool keyShift = false;
     app.add_flag ("--keyshift", keyShift, "build the decks with the pitch shifter, so that they take key shifts");
+    std::vector<std::string> dvsDecks, inputs;
+    app.add_option ("--dvs", dvsDecks, "build deck1 or deck2 with timecode (DVS) control (repeatable)")
+        ->expected (1)
+        ->multi_option_policy (CLI::MultiOptionPolicy::TakeAll);
+    app.add_option ("--input", inputs, "deckN FILE.wav: play the WAV file (44100 Hz) into that deck's input")
+        ->expected (2)
+        ->multi_option_policy (CLI::MultiOptionPolicy::TakeAll);
     app.footer (vqxfrm::mixScriptHelp());
 
     try
@@ -240,5 +393,5 @@ int main (int argc, char* argv[])
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    return mix (scriptPath, outputPath, block, lengthMs, out, recordPath, realtime, keyShift);
+    return mix (scriptPath, outputPath, block, lengthMs, out, recordPath, realtime, dvsDecks, inputs, keyShift);
 }

@@ -37,8 +37,13 @@ bool DirectMixRenderer::renderBlock (float* left, float* right)
     std::fill (right, right + blockFrames, 0.0f);
     // What the engine's pre-render hook does before the decks render.
     keySync->step();
-    for (auto& deck : decks)
+    for (std::size_t d = 0; d < decks.size(); ++d)
     {
+        auto& deck = decks[d];
+        if (inputs[d])
+            inputs[d] (buffer.getWritePointer (0), buffer.getWritePointer (1), blockFrames);
+        else
+            buffer.clear();
         deck->processBlock (buffer, midi);
         const float* l = buffer.getReadPointer (0);
         const float* r = buffer.getReadPointer (1);
@@ -51,20 +56,57 @@ bool DirectMixRenderer::renderBlock (float* left, float* right)
     return true;
 }
 
+bool DirectMixRenderer::setDeckInput (int deck, InputFeed feed)
+{
+    if (deck < 0 || deck >= kDecks)
+        return false;
+    inputs[deck] = std::move (feed);
+    return true;
+}
+
+//==============================================================================
+// A graph node standing in for a capture device: plays what its feed writes.
+class OfflineMixRenderer::InputFeedUnit : public IAudioProcessUnit
+{
+public:
+    InputFeedUnit() : IAudioProcessUnit (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    {
+        setPlayConfigDetails (0, 2, kRate, 512);
+    }
+    void prepareToPlay (double, int) override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+    {
+        if (feed && buffer.getNumChannels() >= 2)
+            feed (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples());
+        else
+            buffer.clear();
+    }
+
+    MixRenderer::InputFeed feed;
+};
+
 //==============================================================================
 // The decks into the mixer's deck inputs, the sampler into its sampler
 // input, one mixer output pair to the device.
 class OfflineMixRenderer::DeckGraph : public AudioGraphConnectedToDevice
 {
 public:
-    DeckGraph (const DjPlayerConfig& config, MixOutput out) : outputPair (static_cast<int> (out))
+    DeckGraph (const DjPlayerConfig& first, const DjPlayerConfig& second, MixOutput out)
+        : outputPair (static_cast<int> (out))
     {
         setPlayConfigDetails (0, 2, kRate, 512);
         outputNode = addNode (std::make_unique<AudioGraphIOProcessor> (AudioGraphIOProcessor::audioOutputNode));
         for (int i = 0; i < kDecks; ++i)
         {
-            deckNodes[i] = addNode (std::make_unique<DjPlayerUnit> (config));
+            deckNodes[i] = addNode (std::make_unique<DjPlayerUnit> (i == 0 ? first : second));
             decks[i] = static_cast<DjPlayerUnit*> (deckNodes[i]->getProcessor());
+            // Timecode decks hear their turntable through a feed node.
+            if (decks[i]->getTotalNumInputChannels() >= 2)
+            {
+                auto unit = std::make_unique<InputFeedUnit>();
+                inputs[i] = unit.get();
+                inputNodes[i] = addNode (std::move (unit));
+            }
         }
         // The DJ system's sampler, with room for a few clips per track so
         // that scripts can switch slots.
@@ -98,7 +140,11 @@ public:
     {
         for (int i = 0; i < kDecks; ++i)
             for (int channel = 0; channel < 2; ++channel)
+            {
                 addConnection ({ { deckNodes[i]->nodeID, channel }, { mixerNode->nodeID, 2 * i + channel } });
+                if (inputNodes[i] != nullptr)
+                    addConnection ({ { inputNodes[i]->nodeID, channel }, { deckNodes[i]->nodeID, channel } });
+            }
         // The mixer takes the sampler's master-out pairs 1 and 2, then its
         // cue pair.
         const IMultiTrackPlayer::ChannelPair samplerPairs[] = { sampler->getMasterOutChannelIndex (0),
@@ -115,12 +161,14 @@ public:
     }
 
     DjPlayerUnit* decks[kDecks] = { nullptr, nullptr };
+    InputFeedUnit* inputs[kDecks] = { nullptr, nullptr };
     DjMixerUnit* mixer = nullptr;
     MultiTrackPlayerUnit* sampler = nullptr;
     MixKeySyncManager* keySync = nullptr;
     static constexpr int kSamplerSlots = 8;
 
 private:
+    Node::Ptr inputNodes[kDecks];
     const int outputPair;
     Node::Ptr outputNode;
     Node::Ptr deckNodes[kDecks];
@@ -129,6 +177,12 @@ private:
 };
 
 OfflineMixRenderer::OfflineMixRenderer (const DjPlayerConfig& config, int frames, MixOutput out)
+    : OfflineMixRenderer (config, config, frames, out)
+{
+}
+
+OfflineMixRenderer::OfflineMixRenderer (const DjPlayerConfig& first, const DjPlayerConfig& second, int frames,
+                                        MixOutput out)
     : blockFrames (frames),
       session (std::make_shared<platform::ScriptedAudioSession>()),
       units (std::make_shared<platform::OfflineAudioUnitBackend>()),
@@ -138,7 +192,7 @@ OfflineMixRenderer::OfflineMixRenderer (const DjPlayerConfig& config, int frames
     session->setFixedIOBufferFrames (blockFrames);
     platform::AudioPlatform::useOffline (session, units);
 
-    graph = std::make_unique<DeckGraph> (config, out);
+    graph = std::make_unique<DeckGraph> (first, second, out);
     for (int i = 0; i < kDecks; ++i)
         decks[i] = graph->decks[i];
     mixer = graph->mixer;
@@ -164,6 +218,14 @@ bool OfflineMixRenderer::preRoll()
 {
     std::vector<float> left (static_cast<std::size_t> (blockFrames)), right (static_cast<std::size_t> (blockFrames));
     return renderBlock (left.data(), right.data());
+}
+
+bool OfflineMixRenderer::setDeckInput (int deck, InputFeed feed)
+{
+    if (graph == nullptr || deck < 0 || deck >= kDecks || graph->inputs[deck] == nullptr)
+        return false;
+    graph->inputs[deck]->feed = std::move (feed);
+    return true;
 }
 
 OfflineMixRenderer::~OfflineMixRenderer()

@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,14 @@ public:
     // One block, getBlockFrames() samples per channel. False when the
     // renderer cannot render.
     virtual bool renderBlock (float* left, float* right) = 0;
+
+    // What arrives on a deck's input (the turntable of a timecode deck):
+    // writes `frames` samples of each channel, called on the rendering
+    // thread once per block. The device of this system records nothing, so
+    // renderers feed decks' inputs from these.
+    using InputFeed = std::function<void (float* left, float* right, int frames)>;
+    // False when the renderer cannot feed that deck (set before rendering).
+    virtual bool setDeckInput (int deck, InputFeed feed) = 0;
 };
 
 // The decks called directly, one block each, summed (float precision).
@@ -71,11 +80,13 @@ public:
     DjPlayerUnit& getDeck (int index) override { return *decks[static_cast<std::size_t> (index)]; }
     MixKeySyncManager* getKeySyncManager() override { return keySync.get(); }
     bool renderBlock (float* left, float* right) override;
+    bool setDeckInput (int deck, InputFeed feed) override;
 
 private:
     const int blockFrames;
     std::unique_ptr<MixKeySyncManager> keySync; // outlives the decks
     std::vector<std::unique_ptr<DjPlayerUnit>> decks;
+    InputFeed inputs[kDecks];
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
 };
@@ -90,6 +101,9 @@ class OfflineMixRenderer : public MixRenderer
 {
 public:
     OfflineMixRenderer (const DjPlayerConfig& config, int blockFrames, MixOutput out = MixOutput::master);
+    // Each deck from its own configuration (e.g. one with timecode control).
+    OfflineMixRenderer (const DjPlayerConfig& first, const DjPlayerConfig& second, int blockFrames,
+                        MixOutput out = MixOutput::master);
     ~OfflineMixRenderer() override;
 
     // Empty when the device renders; otherwise why not.
@@ -101,9 +115,12 @@ public:
     MultiTrackPlayerUnit* getSampler() override { return sampler; }
     MixKeySyncManager* getKeySyncManager() override { return keySync; }
     bool renderBlock (float* left, float* right) override;
+    // Only for decks built with timecode control, which take an input.
+    bool setDeckInput (int deck, InputFeed feed) override;
 
 private:
     class DeckGraph;
+    class InputFeedUnit;
 
     bool preRoll();
 

@@ -15,6 +15,7 @@
 #include "Source/DJ/DjPlayer/Unit/KeySync/KeyWheel.h"
 #include "Source/DJ/DjPlayer/Unit/KeySync/Slave/DjKeySyncSlaveBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/DJ/DjPlayer/Unit/DVS/DVSBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Slicer/IDjPlayerSlicer.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
 
@@ -620,6 +621,58 @@ bool release (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
     return s != nullptr && answered (s->selectUnit (-1) ? 1 : 0, command, error);
 }
 
+// The deck's timecode control; an error naming the option when the deck
+// was built without it.
+DVSBehavior* timecodeOf (DjPlayerUnit& deck, const MixCommand& command, std::string& error)
+{
+    auto* dvs = deck.getDVSBehavior();
+    if (dvs == nullptr)
+        error = std::string ("deck") + std::to_string (command.deck + 1) + " has no timecode control (run with --dvs deck"
+              + std::to_string (command.deck + 1) + ")";
+    return dvs;
+}
+
+bool dvs (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    auto* t = timecodeOf (deck, command, error);
+    if (t != nullptr)
+        t->enableDVS (command.switchValue == 1);
+    return t != nullptr;
+}
+
+bool dvsMode (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    // internal, relative, absolute: the modes 0, 1 and 2.
+    auto* t = timecodeOf (deck, command, error);
+    if (t != nullptr)
+        t->setControlMode (static_cast<DVSControlMode> (command.switchValue));
+    return t != nullptr;
+}
+
+bool needleDrop (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    auto* t = timecodeOf (deck, command, error);
+    if (t != nullptr)
+        t->enableNeedleDrop (command.switchValue == 1);
+    return t != nullptr;
+}
+
+bool calibrate (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    auto* t = timecodeOf (deck, command, error);
+    if (t != nullptr)
+        t->startCalibration();
+    return t != nullptr;
+}
+
+bool noiseCalibrate (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    auto* t = timecodeOf (deck, command, error);
+    if (t != nullptr)
+        t->startNoiseCalibration();
+    return t != nullptr;
+}
+
 bool slicerMode (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     auto* s = slicerOf (deck, command, error);
@@ -698,6 +751,14 @@ const MixCommandEntry kCommands[] = {
     { "slice", MixArguments::number, "N", "press slice N (0..7): jump there and repeat its first half beat", slice },
     { "release", MixArguments::none, "", "let go of the pressed slice (the deck returns to the track)", release },
     { "slicermode", MixArguments::choice, "loop|follow", "the slices loop, or move on with the play head", slicerMode },
+    { "dvs", MixArguments::onOff, "on|off", "timecode control of a --dvs deck from its --input (off: handed back)", dvs },
+    { "dvsmode", MixArguments::choice, "internal|relative|absolute",
+      "the deck plays by itself, follows the record's speed, or its speed and position", dvsMode },
+    { "needledrop", MixArguments::onOff, "on|off", "a needle dropped into the record's head zone moves the deck there",
+      needleDrop },
+    { "calibrate", MixArguments::none, "", "balance the timecode input's level and phase (up to 10 s)", calibrate },
+    { "noisecal", MixArguments::none, "", "measure the input's noise for 3 s and set the decoder's threshold above it",
+      noiseCalibrate },
 };
 
 bool answered (int result, const MixCommand& command, std::string& error)

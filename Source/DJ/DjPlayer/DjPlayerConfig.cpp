@@ -10,6 +10,7 @@
 #include "Unit/Cue/AutoCueBehavior.h"
 #include "Unit/Cue/CueBehavior.h"
 #include "Unit/Cue/QuantizedCueBehavior.h"
+#include "Unit/DVS/DVSBehavior.h"
 #include "Unit/Slip/SlipBehavior.h"
 #include "Unit/Stretch/StretchBehavior.h"
 
@@ -76,6 +77,11 @@ ActiveLoopBehavior* DjPlayerConfig::createActiveLoopBehavior (DjPlayerCore& core
 ActiveCensorBehavior* DjPlayerConfig::createActiveCensorBehavior (DjPlayerCore& core) const
 {
     return new ActiveCensorBehavior (core);
+}
+
+DVSBehavior* DjPlayerConfig::createDVSBehavior (IDjPlayerControl& deck, DjPlayerCore& core) const
+{
+    return dvsSwitch ? new DVSBehavior (deck, core) : nullptr;
 }
 
 IDjPlayerControl* DjPlayerConfig::createDecorator (IDjPlayerControl& deck) const

@@ -14,6 +14,7 @@ class AutoCueBehavior;
 class AutoGainAdjuster;
 class BufferingStrategy;
 class CueBehavior;
+class DVSBehavior;
 class DjPlayerCore;
 class IDjPlayerControl;
 class DjPlayerQuantizePolicy;
@@ -58,6 +59,8 @@ public:
     virtual ActiveLoopBehavior* createActiveLoopBehavior (DjPlayerCore& core) const;
     // No ranges, disabled; registers its (disabled) trigger task.
     virtual ActiveCensorBehavior* createActiveCensorBehavior (DjPlayerCore& core) const;
+    // The timecode control of a deck built with dvsSwitch set; null otherwise.
+    virtual DVSBehavior* createDVSBehavior (IDjPlayerControl& deck, DjPlayerCore& core) const;
     // With its background player; the first slip flag from slipStartFlag.
     virtual SlipBehavior* createSlipBehavior (DjPlayerCore& core) const;
     virtual BufferingStrategy* createBufferingStrategy() const;

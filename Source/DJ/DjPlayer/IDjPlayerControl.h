@@ -20,6 +20,7 @@ struct LoadOption;
 struct ScanParam;
 class IDjPlayerState;
 class IDjPlayerSlicer;
+class IDjPlayerDVS;
 class IDjPlayerStatListener;
 class IKeySyncMaster;
 class IKeySyncSlave;
@@ -198,6 +199,8 @@ public:
     virtual IControllerPerformance* getControllerPerformance() = 0;
     // The deck's slicer (null when it failed its check).
     virtual IDjPlayerSlicer* getSlicer() = 0;
+    // The deck's timecode control; null on decks built without it.
+    virtual IDjPlayerDVS* getDVS() { return nullptr; }
 };
 
 } // namespace vqxfrm

@@ -18,16 +18,17 @@ namespace decktest
 
 namespace
 {
-vqxfrm::DjPlayerConfig configWith (vqxfrm::AudioThreadCallbacker* carrier)
+vqxfrm::DjPlayerConfig configWith (vqxfrm::AudioThreadCallbacker* carrier, bool timecode)
 {
     vqxfrm::DjPlayerConfig config;
     config.notificationCarrier = carrier;
+    config.dvsSwitch = timecode;
     return config;
 }
 } // namespace
 
-DeckRig::DeckRig (int blockFrames, vqxfrm::AudioThreadCallbacker* carrier)
-    : config (configWith (carrier)), block (blockFrames), renderer (config, blockFrames), runner (renderer)
+DeckRig::DeckRig (int blockFrames, vqxfrm::AudioThreadCallbacker* carrier, bool timecode)
+    : config (configWith (carrier, timecode)), block (blockFrames), renderer (config, blockFrames), runner (renderer)
 {
     vqxfrm::SystemThreadIdentifier::setAudioThreadId();
 }

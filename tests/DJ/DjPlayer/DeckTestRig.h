@@ -55,7 +55,8 @@ class DeckRig
 public:
     // `carrier` takes the decks' notifications from the audio thread (null:
     // the engine's own, which tests never drain).
-    explicit DeckRig (int blockFrames = 512, vqxfrm::AudioThreadCallbacker* carrier = nullptr);
+    // `timecode`: both decks are built with timecode (DVS) control.
+    explicit DeckRig (int blockFrames = 512, vqxfrm::AudioThreadCallbacker* carrier = nullptr, bool timecode = false);
     // Decks built from `deckConfig` (for instance with the pitch shifter).
     explicit DeckRig (const vqxfrm::DjPlayerConfig& deckConfig, int blockFrames = 512);
     ~DeckRig();

@@ -5,6 +5,7 @@
 #include "Audio/AudioSource/paging/PagingTestSupport.h"
 
 #include "support/Signals.h"
+#include "support/TimecodeSignal.h"
 #include "support/ToneMeasure.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -64,7 +65,8 @@ TEST (DjMixTool, HelpListsTheSlipQuantiseAndSlicerCommands)
 {
     const auto result = runDjmix ({ "--help" });
     EXPECT_EQ (result.exitCode, 0);
-    for (const char* command : { "slip on|off", "reverse", "forward", "slipreverse", "quantize on|off",
+    for (const char* command : { "slip on|off", "reverse", "forward", "slipreverse", "quantize on|off", "dvs on|off",
+                                 "dvsmode internal|relative|absolute", "needledrop on|off", "calibrate", "noisecal",
                                  "qmode wait|move", "qunit BEATS", "slicer on|off", "slice N", "release",
                                  "slicermode loop|follow" })
         EXPECT_NE (result.output.find (std::string ("  ") + command), std::string::npos) << command;
@@ -521,4 +523,71 @@ TEST (DjMixTool, KeySyncShiftsTheFollowingDeckOnlyWithThePitchShifter)
     const auto refused = runDjmix ({ bad.getFullPathName(), folder.file ("bad.wav").getFullPathName() });
     EXPECT_EQ (refused.exitCode, 1);
     EXPECT_NE (refused.output.find ("line 1: usage"), std::string::npos) << refused.output;
+}
+
+namespace
+{
+// A timecode record (the system's own format) as a 16-bit stereo WAV file.
+juce::File writeTimecode (const testfiles::TempFolder& folder, double startCycles, double speed, double seconds)
+{
+    testkit::TimecodeSignal turntable;
+    turntable.position = startCycles;
+    turntable.speed = speed;
+    const int frames = static_cast<int> (seconds * kRate);
+    std::vector<float> l (static_cast<std::size_t> (frames)), r (static_cast<std::size_t> (frames));
+    turntable.fill (l.data(), r.data(), frames);
+    std::vector<std::int32_t> samples;
+    samples.reserve (static_cast<std::size_t> (frames) * 2);
+    for (int i = 0; i < frames; ++i)
+    {
+        samples.push_back (static_cast<std::int32_t> (std::lround (l[static_cast<std::size_t> (i)] * 32767.0f)));
+        samples.push_back (static_cast<std::int32_t> (std::lround (r[static_cast<std::size_t> (i)] * 32767.0f)));
+    }
+    return pagingtest::writeTrack (folder, "timecode.wav", pagingtest::FileKind::wav, kRate, samples);
+}
+} // namespace
+
+TEST (DjMixTool, ATimecodeDeckFollowsTheRecordOnItsInput)
+{
+    testfiles::TempFolder folder;
+    const auto track = pagingtest::writeTrack (folder, "tone.wav", pagingtest::FileKind::wav, kRate,
+                                               pagingtest::sineSamples (40 * kRate, kRate, 441.0, 0.3));
+    // The record runs 6 % fast from 20 s on.
+    const auto timecode = writeTimecode (folder, 20000.0, 1.06, 3.0);
+    const auto script = writeScript (folder, "0 deck1 load " + track.getFullPathName() + "\n"
+                                             "0 deck1 dvs on\n"
+                                             "0 deck1 dvsmode absolute\n"
+                                             "0 deck1 needledrop on\n");
+    const auto out = folder.file ("mix.wav");
+    const auto result = runDjmix ({ script.getFullPathName(), out.getFullPathName(), "--length-ms", "3000", "--dvs",
+                                    "deck1", "--input", "deck1", timecode.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    double rate = 0;
+    const auto audio = readWav (out, rate);
+    ASSERT_EQ (audio.getNumSamples(), 3 * kRate);
+    // The deck plays the tone at the record's speed once it follows it.
+    const float* left = audio.getReadPointer (0);
+    EXPECT_NEAR (testkit::peakFrequency (left + kRate, 65536, kRate), 441.0 * 1.06, 1.0);
+}
+
+TEST (DjMixTool, TimecodeCommandsNeedATimecodeDeck)
+{
+    testfiles::TempFolder folder;
+    const auto timecode = writeTimecode (folder, 20000.0, 1.0, 0.5);
+    const auto out = folder.file ("mix.wav").getFullPathName();
+    for (const char* line : { "0 deck1 dvs on\n", "0 deck1 dvsmode relative\n", "0 deck1 calibrate\n" })
+    {
+        const auto script = writeScript (folder, line);
+        const auto result = runDjmix ({ script.getFullPathName(), out, "--length-ms", "100" });
+        EXPECT_EQ (result.exitCode, 1) << line;
+        EXPECT_NE (result.output.find ("deck1 has no timecode control"), std::string::npos) << result.output;
+    }
+    const auto script = writeScript (folder, "0 deck1 dvs on\n");
+    EXPECT_EQ (runDjmix ({ script.getFullPathName(), out, "--input", "deck1", timecode.getFullPathName() }).exitCode, 2);
+    EXPECT_EQ (runDjmix ({ script.getFullPathName(), out, "--dvs", "deck3" }).exitCode, 2);
+    EXPECT_EQ (runDjmix ({ script.getFullPathName(), out, "--dvs", "deck1", "--length-ms", "100", "--input", "deck1",
+                           folder.file ("missing.wav").getFullPathName() })
+                   .exitCode,
+               1);
 }

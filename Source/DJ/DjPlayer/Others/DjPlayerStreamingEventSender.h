@@ -164,6 +164,7 @@ public:
     IDjPlayerActiveCensor* getActiveCensor() override { return target.getActiveCensor(); }
     IControllerPerformance* getControllerPerformance() override { return target.getControllerPerformance(); }
     IDjPlayerSlicer* getSlicer() override { return target.getSlicer(); }
+    IDjPlayerDVS* getDVS() override { return target.getDVS(); }
 
 private:
     // The service that owns the loaded track while its user is logged in,

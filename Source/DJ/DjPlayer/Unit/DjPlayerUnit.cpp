@@ -8,6 +8,7 @@
 #include "Controller/ControllerPerformanceBehavior.h"
 #include "Cue/ActiveLoopBehavior.h"
 #include "Cue/AutoCueBehavior.h"
+#include "DVS/DVSBehavior.h"
 #include "DjPlayerUnitSourceLoader.h"
 #include "KeySync/Master/DjKeySyncMasterBehavior.h"
 #include "KeySync/Slave/DjKeySyncSlaveBehaveDispatcher.h"
@@ -31,7 +32,12 @@ namespace vqxfrm
 {
 
 DjPlayerUnit::DjPlayerUnit (const DjPlayerConfig& configIn)
-    : IAudioProcessUnit (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    // A timecode deck takes the turntable's two channels on its input.
+    : IAudioProcessUnit (configIn.dvsSwitch
+                             ? BusesProperties()
+                                   .withInput ("Timecode", juce::AudioChannelSet::stereo(), true)
+                                   .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                             : BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       config (configIn)
 {
     build();
@@ -98,6 +104,17 @@ void DjPlayerUnit::build()
     activeLoopBehavior.reset (config.createActiveLoopBehavior (*core));
     activeCensorBehavior.reset (config.createActiveCensorBehavior (*core));
 
+    // Timecode control, only on decks configured for it; it follows the
+    // jumps the core reports at once on the audio thread.
+    dvsBehavior.reset (config.createDVSBehavior (*this, *core));
+    if (dvsBehavior != nullptr)
+    {
+        core->setDVSBehavior (dvsBehavior.get());
+        syncStatBroadcaster = std::make_unique<DjPlayerUnitStatBroadcaster> (publishedState.get());
+        core->setSyncStatListener (syncStatBroadcaster.get());
+        syncStatBroadcaster->addListener (dvsBehavior.get());
+    }
+
     // The loader and its collaborators; the broadcaster lets a load waiting
     // for the deck to empty go on.
     auto& loader = publishedState->getSourceLoader();
@@ -123,8 +140,9 @@ void DjPlayerUnit::build()
                                                                     config.playHistoryDelaySeconds);
 
     setRateAndBufferSizeDetails (kInitialSampleRate, kInitialBlockSize);
-    if (getTotalNumInputChannels() != 0 || getTotalNumOutputChannels() != 2)
-        setPlayConfigDetails (0, 2, kInitialSampleRate, kInitialBlockSize);
+    const int inputs = dvsBehavior != nullptr ? 2 : 0;
+    if (getTotalNumInputChannels() != inputs || getTotalNumOutputChannels() != 2)
+        setPlayConfigDetails (inputs, 2, kInitialSampleRate, kInitialBlockSize);
 
     decorator.reset (config.createDecorator (*this));
     if (auto* listener = dynamic_cast<IDjPlayerStatListener*> (decorator.get()))
@@ -155,6 +173,9 @@ DjPlayerUnit::~DjPlayerUnit()
     if (statBroadcaster != nullptr)
         statBroadcaster->setSourceLoader (nullptr);
     activeCensorBehavior.reset();
+    if (syncStatBroadcaster != nullptr && dvsBehavior != nullptr)
+        syncStatBroadcaster->removeListener (dvsBehavior.get());
+    dvsBehavior.reset();
     autoCueBehavior.reset();
     activeLoopBehavior.reset();
     controllerPerformance.reset();
@@ -167,6 +188,7 @@ DjPlayerUnit::~DjPlayerUnit()
     quantizedCueBehavior.reset();
     cueBehaveDispatcher.reset();
     core.reset();
+    syncStatBroadcaster.reset();
     statBroadcaster.reset();
     publishedState.reset();
     transport.reset();
@@ -200,6 +222,16 @@ void DjPlayerUnit::setPreferredAsKeySyncMaster (bool preferred)
         flag->set (preferred);
 }
 
+IDjPlayerDVS* DjPlayerUnit::getDVS()
+{
+    return dvsBehavior.get();
+}
+
+bool DjPlayerUnit::dvsHolds (int mode) const noexcept
+{
+    return dvsBehavior != nullptr && static_cast<int> (dvsBehavior->getControlMode()) == mode;
+}
+
 DjPlayerUnitSourceLoader* DjPlayerUnit::getSourceLoader() const noexcept
 {
     return publishedState != nullptr ? &publishedState->getSourceLoader() : nullptr;
@@ -219,14 +251,18 @@ void DjPlayerUnit::prepareToPlay (double sampleRate, int maximumBlockSize)
         workBuffer.assign (static_cast<std::size_t> (maximumBlockSize), Float2());
 
     setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
-    if (getTotalNumInputChannels() != 0 || getTotalNumOutputChannels() != 2)
-        setPlayConfigDetails (0, 2, sampleRate, maximumBlockSize);
+    const int inputs = dvsBehavior != nullptr ? 2 : 0;
+    if (getTotalNumInputChannels() != inputs || getTotalNumOutputChannels() != 2)
+        setPlayConfigDetails (inputs, 2, sampleRate, maximumBlockSize);
 
     if (ExistenceConfirmable::confirm (autoGainAdjuster.get()))
         autoGainAdjuster->prepare (sampleRate, maximumBlockSize);
+
+    if (dvsBehavior != nullptr)
+        dvsBehavior->prepareToPlay (sampleRate, maximumBlockSize);
 }
 
-void DjPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void DjPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int total = buffer.getNumSamples();
     if (total < 1)
@@ -258,6 +294,14 @@ void DjPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         // A quantised slip end due in this block fires before it renders;
         // the background runs on after it.
         slipBehavior->stopSlipIfNeeded (count);
+        if (dvsBehavior != nullptr && left != nullptr && right != nullptr)
+        {
+            // The timecode arrives in the block's first two channels, which
+            // the output overwrites only after this piece has rendered.
+            float* input[] = { left + done, right + done };
+            juce::AudioBuffer<float> view (input, 2, count); // refers to the block: no storage
+            dvsBehavior->processBlock (view, midi);
+        }
         core->render (nullptr, workBuffer.data(), count);
         slipBehavior->advanceBackground (count);
 

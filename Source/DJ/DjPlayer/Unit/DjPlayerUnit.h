@@ -24,6 +24,7 @@ class CueBehaveDispatcher;
 class CueBehavior;
 class DjKeySyncMasterBehavior;
 class DjKeySyncSlaveBehaveDispatcher;
+class DVSBehavior;
 class DjPlayerCore;
 class DjPlayerQuantizePolicy;
 class DjPlayerState;
@@ -83,6 +84,9 @@ public:
     SlipBehavior* getSlipBehavior() const noexcept { return slipBehavior.get(); }
     SlicerBehavior* getSlicerBehavior() const noexcept { return slicerBehavior.get(); }
     IDjPlayerSlicer* getSlicer() override;
+    IDjPlayerDVS* getDVS() override;
+    // The timecode control; null on decks built without it.
+    DVSBehavior* getDVSBehavior() const noexcept { return dvsBehavior.get(); }
     ScanBehavior* getScanBehavior() const noexcept { return scanBehavior.get(); }
     AutoCueBehavior* getAutoCueBehavior() const noexcept { return autoCueBehavior.get(); }
     ActiveLoopBehavior* getActiveLoopBehavior() const noexcept { return activeLoopBehavior.get(); }
@@ -182,6 +186,8 @@ private:
     void build();
     bool hasTrack();
     bool moveIgnored();
+    // The timecode control when it holds the deck in mode `mode` (1 relative, 2 absolute).
+    bool dvsHolds (int mode) const noexcept;
     int moveTo (IControlClient* client, int target, bool play);
     int backToCue (IControlClient* client, bool keepPlaying);
     int afterQuantizeSetting (bool apply);
@@ -206,6 +212,9 @@ private:
     std::unique_ptr<AutoCueBehavior> autoCueBehavior;
     std::unique_ptr<ActiveLoopBehavior> activeLoopBehavior;
     std::unique_ptr<ActiveCensorBehavior> activeCensorBehavior;
+    std::unique_ptr<DVSBehavior> dvsBehavior;
+    // Hears the core's events at once on the audio thread (timecode decks only).
+    std::unique_ptr<DjPlayerUnitStatBroadcaster> syncStatBroadcaster;
     std::unique_ptr<ControllerPerformanceBehavior> controllerPerformance;
     std::unique_ptr<DjPlayerQuantizePolicy> quantizePolicy;
     std::unique_ptr<AutoGainAdjuster> autoGainAdjuster;

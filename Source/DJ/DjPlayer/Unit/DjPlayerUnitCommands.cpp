@@ -12,6 +12,7 @@
 #include "Cue/ActiveLoopBehavior.h"
 #include "Cue/AutoCueBehavior.h"
 #include "Cue/CueBehaveDispatcher.h"
+#include "DVS/DVSBehavior.h"
 #include "DjPlayerUnitSourceLoader.h"
 #include "KeySync/Master/DjKeySyncMasterBehavior.h"
 #include "KeySync/Slave/DjKeySyncSlaveBehaveDispatcher.h"
@@ -178,6 +179,9 @@ int DjPlayerUnit::enableSlip (EnableOrNot enable)
     auto* slip = slipBehavior.get();
     if (! ExistenceConfirmable::confirm (slip))
         return refuse ("enableSlip");
+    // The timecode owns the position in absolute mode.
+    if (dvsHolds (2))
+        return 1;
     return slip->setSlipMode (convertEnableOrNot (enable, slip->isManualSlip()), SlipBehavior::Manual) ? 1 : 0;
 }
 
@@ -376,6 +380,11 @@ int DjPlayerUnit::changePlayDirection (IControlClient* client, bool forward, boo
     if (! ExistenceConfirmable::confirm (stretch) || ! ExistenceConfirmable::confirm (slipBehavior.get())
         || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get()))
         return refuse ("changePlayDirection");
+    // The record sets the direction under timecode control; in relative
+    // mode a slip reverse (which hands the deck back for a while) passes.
+    if (dvsBehavior != nullptr && client != static_cast<IControlClient*> (dvsBehavior.get())
+        && (dvsHolds (2) || (dvsHolds (1) && ! (! forward && slip))))
+        return 1;
     // A reverse switches slip reverse on or off with the slip flag, before
     // the direction changes (both queued in order).
     // The slicer plays forward only.
@@ -496,7 +505,7 @@ int DjPlayerUnit::backToCue (IControlClient* client, bool keepPlaying)
     if (! ExistenceConfirmable::confirm (slipBehavior.get()) || ! ExistenceConfirmable::confirm (outputWaitState)
         || ! ExistenceConfirmable::confirm (playState))
         return refuse ("backToCurrentCue");
-    if (! hasTrack() || ! outputWaitState->acceptsBackCue (true))
+    if (! hasTrack() || ! outputWaitState->acceptsBackCue (true) || dvsHolds (2))
         return 0;
     return slipBehavior->triggerBackToCurrentCue (client, keepPlaying) ? 1 : 0;
 }
@@ -678,9 +687,10 @@ int DjPlayerUnit::launchHotCue (IControlClient* client, int number, bool, int ke
     if (! ExistenceConfirmable::confirm (playState) || ! ExistenceConfirmable::confirm (cueBehaveDispatcher.get())
         || ! ExistenceConfirmable::confirm (outputWaitState))
         return refuse ("launchHotCue");
-    // No timecode control exists yet.
     if (! playState->hasAudioSource() || ! isHotCueNumber (number))
         return 0;
+    if (dvsHolds (2))
+        return 1;
     if (! config.slicerBypassForHotCues && slicing (slicerBehavior))
         return 0;
     if (! outputWaitState->acceptsHotCueLaunch (true))
@@ -852,7 +862,7 @@ int DjPlayerUnit::setLoopOutPoint (IControlClient* client, bool, bool stopScratc
     if (! ExistenceConfirmable::confirm (dispatcher) || ! ExistenceConfirmable::confirm (playState)
         || ! ExistenceConfirmable::confirm (outputWaitState))
         return refuse ("setLoopOutPoint");
-    if (! playState->hasAudioSource())
+    if (! playState->hasAudioSource() || dvsHolds (2))
         return 1;
     if (! config.slicerBypassForLoops && slicing (slicerBehavior))
         return 1;

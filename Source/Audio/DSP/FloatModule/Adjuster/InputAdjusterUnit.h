@@ -7,6 +7,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -82,6 +83,17 @@ public:
     // while no block renders.
     void setTap (std::unique_ptr<StereoSampleFifo> fifo) noexcept { tap = std::move (fifo); }
     StereoSampleFifo* getTap() const noexcept { return tap.get(); }
+
+    // Manual targets (any thread): the channel gains (0 to kMaxGain) and the
+    // cross-feed; the next block ramps to them.
+    void setGainTargets (float left, float right) noexcept
+    {
+        gainLeft.store (std::clamp (left, 0.0f, kMaxGain), std::memory_order_relaxed);
+        gainRight.store (std::clamp (right, 0.0f, kMaxGain), std::memory_order_relaxed);
+    }
+    void setCrossFeedTarget (float amount) noexcept { crossFeedTarget.store (amount, std::memory_order_relaxed); }
+    float getGainTargetLeft() const noexcept { return gainLeft.load (std::memory_order_relaxed); }
+    float getGainTargetRight() const noexcept { return gainRight.load (std::memory_order_relaxed); }
 
     // Read-backs, as of the last block.
     float getGainLeft() const noexcept { return gainInForceLeft.load (std::memory_order_relaxed); }

@@ -38,6 +38,8 @@ public:
     int getNumReady() const noexcept;
     int getFreeSpace() const noexcept;
     bool isKeepingNewest() const noexcept { return keepNewest; }
+    // Drops everything not yet read (the writer's thread).
+    void discardUnread() noexcept { readPosition.store (writePosition.load (std::memory_order_acquire), std::memory_order_release); }
     // Slot indexes 0..size-1.
     int getReadIndex() const noexcept { return slotOf (readPosition.load (std::memory_order_acquire)); }
     int getWriteIndex() const noexcept { return slotOf (writePosition.load (std::memory_order_acquire)); }

@@ -144,6 +144,16 @@ void DjPlayerCore::setSyncStatListener (IDjPlayerCoreListener* listener)
     addSyncStatListener (listener);
 }
 
+void DjPlayerCore::setDVSBehavior (DVSBehavior* behavior)
+{
+    if (behavior == nullptr)
+    {
+        VQX_CHECK_FAILED ("setDVSBehavior");
+        return;
+    }
+    dvsBehavior = behavior;
+}
+
 void DjPlayerCore::setCueBehaveDispatcher (CueBehaveDispatcher* dispatcher)
 {
     if (! ExistenceConfirmable::confirm (dispatcher) || cueBehaveDispatcher != nullptr)

@@ -13,6 +13,7 @@ namespace vqxfrm
 {
 
 class CueBehaveDispatcher;
+class DVSBehavior;
 class DjPlayerConfig;
 class DjPlayerQuantizePolicy;
 class ScanBehavior;
@@ -74,6 +75,8 @@ public:
     void setScanBehavior (ScanBehavior* behavior);
     void setSlipBehavior (SlipBehavior* behavior);
     void setSlicerBehavior (SlicerBehavior* behavior);
+    // Replaces an installed one (decks built with timecode control only).
+    void setDVSBehavior (DVSBehavior* behavior);
 
     DjPlayerState& getDjState() noexcept { return static_cast<DjPlayerState&> (*state); }
     const DjPlayerConfig& getConfig() const noexcept { return *config; }
@@ -84,6 +87,7 @@ public:
     ScanBehavior* getScanBehavior() const noexcept { return scanBehavior; }
     SlipBehavior* getSlipBehavior() const noexcept { return slipBehavior; }
     SlicerBehavior* getSlicerBehavior() const noexcept { return slicerBehavior; }
+    DVSBehavior* getDVSBehavior() const noexcept { return dvsBehavior; }
 
     // Play control (audio thread).
     void setPlayStatus (IControlClient* client, bool play, bool fromMove) override;
@@ -160,6 +164,7 @@ private:
     ScanBehavior* scanBehavior = nullptr;
     SlipBehavior* slipBehavior = nullptr;
     SlicerBehavior* slicerBehavior = nullptr;
+    DVSBehavior* dvsBehavior = nullptr;
     std::unique_ptr<PauseOnFadeoutTask> pauseOnFadeoutTask;
     std::unique_ptr<SourceChangeListener> sourceChangeListener;
 };

@@ -5,6 +5,7 @@
 #include "Source/Audio/Messaging/AudioThreadCallbackTask.h"
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
+#include "Source/DJ/DjPlayer/Unit/DVS/DVSBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerQuantizePolicy.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/SlipOffTransport.h"
@@ -804,9 +805,15 @@ void SlipBehavior::doTriggerReverse (IControlClient* client)
         return;
     if (isSlipApplicable (Kind::reverse) && ! backGroundPlayer->isRunning() && ! scratching())
     {
-        // No timecode control exists to hand a temporary internal mode to.
-        if (isReverseSlip())
-            VQX_CHECK_FAILED ("doTriggerReverse");
+        // A slip reverse hands a relative timecode deck back for a while.
+        auto* dvs = core.getDVSBehavior();
+        if (dvs == nullptr)
+        {
+            if (isReverseSlip())
+                VQX_CHECK_FAILED ("doTriggerReverse");
+        }
+        else if (client != static_cast<IControlClient*> (dvs) && isReverseSlip())
+            dvs->setTemporaryInternalMode (true, DVSBehavior::SlipReverse);
         if (playing())
             startBgRunning (core.getDestinationPos());
         updateReverseLimit();
@@ -827,9 +834,14 @@ void SlipBehavior::doTriggerExitReverse (IControlClient* client)
             core.doMovePlayingPos (nullptr, r, playing());
     }
     doSetSlipMode (false, Reverse);
-    // No timecode control exists to leave its temporary internal mode.
-    if (wasReverseSlip)
-        VQX_CHECK_FAILED ("doTriggerExitReverse");
+    auto* dvs = core.getDVSBehavior();
+    if (dvs == nullptr)
+    {
+        if (wasReverseSlip)
+            VQX_CHECK_FAILED ("doTriggerExitReverse");
+    }
+    else if (client != static_cast<IControlClient*> (dvs) && ! isReverseSlip())
+        dvs->setTemporaryInternalMode (false, DVSBehavior::SlipReverse);
 }
 
 //==============================================================================
