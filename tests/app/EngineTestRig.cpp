@@ -7,6 +7,7 @@
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/mixer/DjMixerUnit.h"
 #include "Source/Platform/AudioSession/ScriptedAudioSession.h"
 #include "Source/Platform/AudioUnit/AudioPlatform.h"
 #include "Source/Platform/AudioUnit/OfflineAudioUnit.h"
@@ -40,15 +41,15 @@ EngineRig::EngineRig (int blockFrames, bool routeMaster, bool throughFacade, boo
         engine = ownedEngine.get();
     }
     if (routeMaster)
-    {
         engine->setMasterChannels (0, 1);
-        engine->reConnect();
-    }
     if (connectDevice)
     {
         engine->connectToDevice();
         unit = units->getCurrentUnit();
     }
+    // The device gave the graph its channels: the routing follows them.
+    if (routeMaster)
+        engine->reConnect();
     mixRunner = std::make_unique<vqxfrm::MixRunner> (*this);
 }
 
@@ -83,6 +84,9 @@ bool EngineRig::render (int blocks, std::vector<float>* left, std::vector<float>
             return false;
         mixRunner->waitForStretchWorkers();
         mixRunner->deliverNotifications();
+        // The mixer's meter timer, as the message loop would run it.
+        if (auto* mixer = engine->getMixer(); mixer != nullptr && (++blocksRendered % 6) == 0)
+            mixer->timerCallback (vqxfrm::DjMixerUnit::kMeterTimer);
         if (left != nullptr)
             left->insert (left->end(), l.begin(), l.end());
         if (right != nullptr)

@@ -71,6 +71,7 @@ private:
     platform::OfflineAudioUnit* unit = nullptr;
     std::vector<std::int16_t> frames;
     std::unique_ptr<vqxfrm::MixRunner> mixRunner;
+    std::int64_t blocksRendered = 0;
 };
 
 } // namespace enginetest
