@@ -100,12 +100,15 @@ TessaloomDjMobileSystem::~TessaloomDjMobileSystem()
 
 void TessaloomDjMobileSystem::connectNodes()
 {
+    // Every change is made first and the rendering sequence rebuilt once at
+    // the end, so a running device never plays a half-wired graph.
+    using Update = juce::AudioProcessorGraph::UpdateKind;
     while (! getConnections().empty())
-        removeConnection (getConnections().front());
+        removeConnection (getConnections().front(), Update::async);
 
     const auto connect = [this] (Node::Ptr from, int out, Node::Ptr to, int in) {
         if (from != nullptr && to != nullptr)
-            addConnection ({ { from->nodeID, out }, { to->nodeID, in } });
+            addConnection ({ { from->nodeID, out }, { to->nodeID, in } }, Update::async);
     };
     // The graph has the channels the device gave it (32 each way before it
     // is prepared); a channel beyond them is not routed.
@@ -199,6 +202,8 @@ void TessaloomDjMobileSystem::connectNodes()
                 connect (audioInputNode, routing.recordInputRight, recorder, 1);
         }
     }
+    // The one rebuild (at once on the message thread).
+    removeIllegalConnections (Update::sync);
 }
 
 } // namespace vqxfrm

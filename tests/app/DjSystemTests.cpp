@@ -198,11 +198,14 @@ TEST (DjSystem, TheMasterIsSilentUntilItsChannelsAreRouted)
 
     rig.system().setMasterChannels (0, 1);
     rig.system().reConnect();
-    std::vector<float> left;
-    ASSERT_TRUE (rig.render (80, &left));
-    const std::vector<float> tail (left.end() - 8192, left.end());
-    EXPECT_NEAR (testkit::peakFrequency (tail, 44100.0), 1000.0, 10.0);
-    EXPECT_GT (testkit::rmsDb (tail), -30.0);
+    std::vector<float> left, right;
+    ASSERT_TRUE (rig.render (80, &left, &right));
+    for (const auto* channel : { &left, &right })
+    {
+        const std::vector<float> tail (channel->end() - 8192, channel->end());
+        EXPECT_NEAR (testkit::peakFrequency (tail, 44100.0), 1000.0, 10.0);
+        EXPECT_GT (testkit::rmsDb (tail), -30.0);
+    }
 }
 
 TEST (DeckNode, ThruPassesTheInputAndMuteSilencesEverything)

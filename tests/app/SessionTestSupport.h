@@ -20,8 +20,7 @@ namespace sessiontest
 
 inline juce::File dataFile (const char* name)
 {
-    const char* root = std::getenv ("DJ_TEST_DATA");
-    return juce::File (juce::String (root != nullptr ? root : "")).getChildFile ("session").getChildFile (name);
+    return juce::File (DJ_SESSION_DATA).getChildFile (name);
 }
 
 // The session: A on side A, B on side B (curve type 1, number 0), the
