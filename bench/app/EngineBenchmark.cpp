@@ -141,10 +141,10 @@ void BM_EngineTwoDecksLoopsEffectsRecording (benchmark::State& state)
     measured.p999Us = sorted[(size_t) ((double) (sorted.size() - 1) * 0.999)];
     measured.worstUs = sorted.back();
 
+    vqxfrm::SystemThreadIdentifier::clearAudioThreadId();
     engine->getSystem()->releaseRendering();
     commands.reset();
     djengine::DjEngineIF::deleteInstance();
-    vqxfrm::SystemThreadIdentifier::clearAudioThreadId();
 }
 BENCHMARK (BM_EngineTwoDecksLoopsEffectsRecording)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -15,6 +15,8 @@
 
 #include "support/Signals.h"
 
+#include "Source/Common/Tools/SystemThreadIdentifier.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,6 +106,7 @@ TEST (DjSystem, PreRenderHooksRunSyncManagerCheckerDecksThenEffectUnits)
 
     // Teardown: the nodes go before the effect units, the units before the
     // hooks that own their BPM managers.
+    vqxfrm::SystemThreadIdentifier::clearAudioThreadId(); // released here, at once
     system.releaseRendering();
     colour.reset();
     beat.reset();

@@ -56,10 +56,12 @@ EngineRig::EngineRig (int blockFrames, bool routeMaster, bool throughFacade, boo
 EngineRig::~EngineRig()
 {
     mixRunner.reset();
+    // The rig's thread rendered as the audio thread: from here on what is
+    // released is deleted at once, not handed to the audio thread's deleter.
+    vqxfrm::SystemThreadIdentifier::clearAudioThreadId();
     ownedEngine.reset();
     if (facade)
         djengine::DjEngineIF::deleteInstance();
-    vqxfrm::SystemThreadIdentifier::clearAudioThreadId();
 }
 
 bool EngineRig::renderBlock (float* left, float* right)

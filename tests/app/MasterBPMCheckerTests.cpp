@@ -8,6 +8,8 @@
 
 #include "support/Signals.h"
 
+#include "Source/Common/Tools/SystemThreadIdentifier.h"
+
 #include <gtest/gtest.h>
 
 // The checker on the DJ system's own decks and mixer: the deck heard first
@@ -69,5 +71,6 @@ TEST (MasterBPMChecker, TheDeckHeardFirstLeadsUntilItIsSilentForFourSeconds)
     EXPECT_EQ (checker.getMasterDeck(), 0);
 
     // Followers must not outlive the rendering that writes them.
+    vqxfrm::SystemThreadIdentifier::clearAudioThreadId(); // released here, at once
     system.releaseRendering();
 }
