@@ -1,12 +1,25 @@
 #include "DjApplication.h"
 
+#include "DjEngineIF.h"
+#include "EngineSession.h"
+#include "TessaloomDjMobileSystem.h"
+
+#include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
 #include "Source/Platform/AudioUnit/AudioPlatform.h"
 #include "Source/Platform/Foundation/ApplicationNotifications.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/recording/GainAdjustableRecorderUnit.h"
 
 #include <atomic>
+#include <cfenv>
+#include <chrono>
 #include <csignal>
 #include <iostream>
+#include <mutex>
+#include <poll.h>
+#include <sstream>
+#include <unistd.h>
 
 namespace
 {
@@ -18,6 +31,26 @@ DjApplication::Options& chosenOptions()
 {
     static DjApplication::Options options;
     return options;
+}
+
+std::mutex& outputLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+void say (const std::string& line)
+{
+    const std::lock_guard<std::mutex> guard (outputLock());
+    std::cout << line << std::endl;
+}
+
+std::string trimmed (const std::string& text)
+{
+    const auto first = text.find_first_not_of (" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr (first, text.find_last_not_of (" \t\r\n") - first + 1);
 }
 } // namespace
 
@@ -46,6 +79,180 @@ private:
     }
 };
 
+//==============================================================================
+class DjApplication::CommandReader : public juce::Thread
+{
+public:
+    CommandReader (vqxfrm::EngineSession& s, const Options& options)
+        : juce::Thread ("Commands"), session (s), fromStdin (options.commandsFromStdin)
+    {
+        if (! fromStdin)
+            scriptLines.addLines (options.script.loadFileAsString());
+    }
+
+    ~CommandReader() override { stopThread (5000); }
+
+    void run() override
+    {
+        for (std::string line; ! threadShouldExit() && nextLine (line);)
+        {
+            line = trimmed (line);
+            if (line.empty() || line[0] == '#')
+                continue;
+            if (line == "quit")
+                break;
+            if (line.rfind ("wait", 0) == 0 && (line.size() == 4 || line[4] == ' ' || line[4] == '\t'))
+            {
+                say (waitFor (trimmed (line.substr (4))));
+                continue;
+            }
+            std::string reply;
+            if (! onMessageThread ([&] { reply = session.execute (line); }))
+                return; // the application is closing
+            if (reply.rfind ("ok", 0) == 0)
+                reply = settle (line, reply);
+            say (reply);
+        }
+        if (threadShouldExit())
+            return;
+        // The end of the commands: finish a recording, then the application.
+        onMessageThread ([this] {
+            if (const auto reply = session.finishRecording(); ! reply.empty())
+                say (reply);
+            finished = true;
+            juce::JUCEApplicationBase::quit();
+        });
+    }
+
+    // Whether the reader already finished the recording and asked to quit.
+    bool hasFinished() const noexcept { return finished.load(); }
+
+private:
+    static constexpr double kFramesPerMs = 44.1;
+
+    bool nextLine (std::string& line)
+    {
+        if (! fromStdin)
+        {
+            if (next >= scriptLines.size())
+                return false;
+            line = scriptLines[next++].toStdString();
+            return true;
+        }
+        // Standard input, polled so that a quit is never kept waiting.
+        line.clear();
+        for (;;)
+        {
+            if (const auto end = pending.find ('\n'); end != std::string::npos)
+            {
+                line = pending.substr (0, end);
+                pending.erase (0, end + 1);
+                return true;
+            }
+            if (inputEnded)
+            {
+                if (pending.empty())
+                    return false;
+                line.swap (pending);
+                return true;
+            }
+            if (threadShouldExit())
+                return false;
+            pollfd input { STDIN_FILENO, POLLIN, 0 };
+            if (::poll (&input, 1, 100) <= 0)
+                continue;
+            char buffer[4096];
+            const auto count = ::read (STDIN_FILENO, buffer, sizeof (buffer));
+            if (count <= 0)
+                inputEnded = true;
+            else
+                pending.append (buffer, (size_t) count);
+        }
+    }
+
+    // Runs `call` on the message thread and waits for it; false when the
+    // application closes first.
+    template <typename Call>
+    bool onMessageThread (Call&& call)
+    {
+        auto done = std::make_shared<juce::WaitableEvent>();
+        auto callable = std::make_shared<std::function<void()>> (std::forward<Call> (call));
+        juce::MessageManager::callAsync ([done, callable] {
+            (*callable)();
+            done->signal();
+        });
+        while (! done->wait (50))
+            if (threadShouldExit())
+                return false;
+        return true;
+    }
+
+    // Waits for `ms` of rendered audio (the device renders at its own pace).
+    std::string waitFor (const std::string& argument)
+    {
+        double ms = 0.0;
+        char* end = nullptr;
+        ms = std::strtod (argument.c_str(), &end);
+        if (argument.empty() || end != argument.c_str() + argument.size() || ! (ms >= 0.0) || ms > 3.6e6)
+            return "error: usage: wait MS";
+        const auto target = session.getRenderedFrames() + (std::int64_t) std::llround (ms * kFramesPerMs);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds ((std::int64_t) ms + 10000);
+        while (session.getRenderedFrames() < target)
+        {
+            if (threadShouldExit())
+                return "error: the application is closing";
+            if (std::chrono::steady_clock::now() > giveUp)
+                return "error: the device rendered too little in time";
+            juce::Thread::sleep (2);
+        }
+        return "ok waited " + argument + " ms";
+    }
+
+    // A load is answered once the deck holds the track, a recording once
+    // its file is open.
+    std::string settle (const std::string& line, const std::string& reply)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+        std::function<bool()> ready;
+        if (line.rfind ("load ", 0) == 0)
+        {
+            std::istringstream words (line);
+            std::string verb, deckWord;
+            words >> verb >> deckWord;
+            const bool second = deckWord == "2" || deckWord == "deck2";
+            auto* deck = djengine::DjEngineIF::getInstance()->getSystem()->getDeck (second ? 1 : 0);
+            ready = [deck] {
+                return (deck->getControl().refDjPlayerState()->getPlayMode() & vqxfrm::IDjPlayerState::kTrackLoaded) != 0;
+            };
+        }
+        else if (line.rfind ("record start", 0) == 0)
+        {
+            auto* control = djengine::DjEngineIF::getInstance()->getSystem()->getRecorder()->getRecorderControl();
+            ready = [control] { return ! control->isRecording() || ! control->isWriterIdle(); };
+        }
+        else
+            return reply;
+        while (! ready())
+        {
+            if (threadShouldExit())
+                return "error: the application is closing";
+            if (std::chrono::steady_clock::now() > giveUp)
+                return "error: timed out: " + line;
+            juce::Thread::sleep (2);
+        }
+        return reply;
+    }
+
+    vqxfrm::EngineSession& session;
+    const bool fromStdin;
+    juce::StringArray scriptLines;
+    int next = 0;
+    std::string pending;
+    bool inputEnded = false;
+    std::atomic<bool> finished { false };
+};
+
+//==============================================================================
 DjApplication::DjApplication() = default;
 DjApplication::~DjApplication() = default;
 
@@ -60,16 +267,21 @@ void DjApplication::chooseAudioOutput()
     if (options.audioOut != juce::File())
     {
         platform::AudioPlatform::useWavFile (options.audioOut);
-        std::cout << "Audio goes to " << options.audioOut.getFullPathName() << std::endl;
+        say ("Audio goes to " + options.audioOut.getFullPathName().toStdString());
+        return;
+    }
+    if (options.audioDevice == "null")
+    {
+        platform::AudioPlatform::useNullOutput();
+        say ("Audio goes to the null output.");
         return;
     }
 
     juce::String whyNot;
-    if (! platform::AudioPlatform::useAlsa (&whyNot))
+    if (! platform::AudioPlatform::useAlsa (options.audioDevice, &whyNot))
     {
         platform::AudioPlatform::useNullOutput();
-        std::cout << "No sound card (" << whyNot << "): audio goes to the null output; --audio-out FILE.wav records it."
-                  << std::endl;
+        say (whyNot.toStdString() + "; audio goes to the null output (--audio-out FILE.wav records it).");
     }
 }
 
@@ -78,16 +290,53 @@ void DjApplication::initialise (const juce::String&)
     signalWatcher = std::make_unique<SignalWatcher>();
     chooseAudioOutput();
 
-    engineGraph = std::make_unique<EngineGraph>();
-    std::cout << "Audio device: " << engineGraph->describeDevice() << std::endl;
-    std::cout << getApplicationName() << " " << getApplicationVersion() << " running; Ctrl-C quits." << std::endl;
+    auto* engine = djengine::DjEngineIF::getInstance();
+    auto* system = engine != nullptr ? engine->getSystem() : nullptr;
+    auto* manager = system != nullptr ? system->getDeviceManager() : nullptr;
+    auto* device = manager != nullptr ? manager->getCurrentAudioDevice() : nullptr;
+    if (device == nullptr)
+    {
+        std::cerr << "brenmardj: no audio device opened; the engine cannot run." << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+    session = std::make_unique<vqxfrm::EngineSession> (*engine);
+    std::fesetround (FE_TONEAREST);
+
+    say ("Audio device: " + device->getName().toStdString() + " at " + juce::String (device->getCurrentSampleRate(), 0).toStdString()
+         + " Hz, " + std::to_string (device->getCurrentBufferSizeSamples()) + "-frame blocks");
+    const auto& options = chosenOptions();
+    if (options.commandsFromStdin || options.script != juce::File())
+    {
+        commandReader = std::make_unique<CommandReader> (*session, options);
+        commandReader->startThread();
+    }
+    say ((getApplicationName() + " " + getApplicationVersion() + " running; Ctrl-C quits.").toStdString());
 }
 
 void DjApplication::shutdown()
 {
-    engineGraph.reset();
+    if (commandReader != nullptr)
+        commandReader->signalThreadShouldExit();
+    commandReader.reset();
+    if (session != nullptr)
+    {
+        // A recording is finished before the device stops.
+        if (const auto reply = session->finishRecording(); ! reply.empty())
+            say (reply);
+    }
+    if (session != nullptr)
+    {
+        auto* engine = djengine::DjEngineIF::getInstance();
+        // The device closes and the nodes go before the effect units; the
+        // facade's hooks (which own the units' BPM managers) after them.
+        engine->getSystem()->releaseRendering();
+        session.reset();
+    }
+    djengine::DjEngineIF::deleteInstance();
     signalWatcher.reset();
-    std::cout << getApplicationName() << " stopped." << std::endl;
+    say ((getApplicationName() + " stopped.").toStdString());
 }
 
 void DjApplication::suspended()

@@ -1,20 +1,30 @@
 #pragma once
 
-#include "EngineGraph.h"
-
 #include <juce_events/juce_events.h>
 
 #include <memory>
 
-// The application object: runs JUCE's message loop, builds the engine and
-// tears it down in order when asked to quit (SIGINT and SIGTERM included).
+namespace vqxfrm
+{
+class EngineSession;
+}
+
+// The application object: runs JUCE's message loop, builds the engine
+// through its facade, makes the engine calls the screens will make (the
+// master route, the recorder set-up, the effect units) and, with a command
+// script or standard input, carries out one command per line. It tears
+// everything down in order when asked to quit (the quit command, the end of
+// the input, SIGINT and SIGTERM), finishing a running recording first.
 class DjApplication : public juce::JUCEApplicationBase
 {
 public:
     // What the command line chose, parsed before the application starts.
     struct Options
     {
-        juce::File audioOut; // record the device output here instead of the sound card
+        juce::File audioOut;                   // record the device output here instead of the sound card
+        juce::String audioDevice { "default" }; // the ALSA PCM to play on; "null": the null output
+        juce::File script;                     // commands from this file
+        bool commandsFromStdin = false;        // commands from standard input
         bool verbose = false;
     };
     static void setOptions (const Options& options);
@@ -36,12 +46,18 @@ public:
 
 private:
     // Chooses the audio back-end once: the WAV file named by "--audio-out",
-    // else ALSA, else (no sound card) the null output.
+    // else the ALSA device named by "--audio-device" (default "default"),
+    // else (it does not open, or "null") the null output.
     static void chooseAudioOutput();
 
     // Polls the flag that the signal handler sets; signal handlers may not
     // touch the message loop themselves.
     class SignalWatcher;
+    // Reads the command lines on its own thread and hands each to the
+    // message thread.
+    class CommandReader;
+
     std::unique_ptr<SignalWatcher> signalWatcher;
-    std::unique_ptr<EngineGraph> engineGraph;
+    std::unique_ptr<vqxfrm::EngineSession> session;
+    std::unique_ptr<CommandReader> commandReader;
 };

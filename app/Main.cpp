@@ -1,4 +1,5 @@
 #include "DjApplication.h"
+#include "EngineSession.h"
 
 #include "tools/common/ToolCommandLine.h"
 
@@ -10,8 +11,11 @@ JUCE_CREATE_APPLICATION_DEFINE (DjApplication)
 // application starts anything.
 int main (int argc, char* argv[])
 {
-    vqxfrm::tools::ToolCommandLine command ("brenmardj", "BrenmarDJ: the two-deck DJ system. Ctrl-C or SIGTERM quits.");
-    std::string audioOut;
+    vqxfrm::tools::ToolCommandLine command ("brenmardj",
+                                            "BrenmarDJ: the two-deck DJ system. Ctrl-C or SIGTERM quits.\n"
+                                            "With --script FILE or --stdin it carries out one command per line.");
+    std::string audioOut, audioDevice = "default", script;
+    bool fromStdin = false;
     command.app()
         .add_option ("--audio-out", audioOut, "Record the device output to this WAV file instead of the sound card")
         ->type_name ("FILE.wav")
@@ -22,13 +26,29 @@ int main (int argc, char* argv[])
             const auto problem = platform::WavFileWriter::checkTarget (file);
             return problem.isEmpty() ? std::string() : (file.getFullPathName() + ": " + problem).toStdString();
         });
+    command.app()
+        .add_option ("--audio-device", audioDevice,
+                     "The ALSA device to play on (default \"default\"; \"null\": no device, the engine runs at real-time "
+                     "pace on the null output). One that does not open falls back to the null output.")
+        ->type_name ("NAME");
+    auto* scriptOption = command.app()
+                             .add_option ("--script", script, "Carry out the commands of this file, then quit")
+                             ->type_name ("FILE")
+                             ->check (CLI::ExistingFile);
+    command.app().add_flag ("--stdin", fromStdin, "Carry out the commands read from standard input until its end")->excludes (scriptOption);
+    command.app().footer (vqxfrm::EngineSession::help());
     if (const auto code = command.parse (argc, argv))
         return *code;
 
     DjApplication::Options options;
     options.verbose = command.isVerbose();
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
     if (! audioOut.empty())
-        options.audioOut = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (audioOut.c_str()));
+        options.audioOut = cwd.getChildFile (juce::String::fromUTF8 (audioOut.c_str()));
+    options.audioDevice = juce::String::fromUTF8 (audioDevice.c_str());
+    if (! script.empty())
+        options.script = cwd.getChildFile (juce::String::fromUTF8 (script.c_str()));
+    options.commandsFromStdin = fromStdin;
     DjApplication::setOptions (options);
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;

@@ -927,6 +927,12 @@ bool parseScriptNumber (const std::string& word, double& value)
     return end == word.c_str() + word.size() && std::isfinite (value);
 }
 
+std::string parseMixCommand (const std::string& line, MixCommand& command)
+{
+    // A script line whose time is 0.
+    return parseLine ("0 " + trim (line), command);
+}
+
 MixScript parseMixScript (const std::string& text)
 {
     MixScript script;

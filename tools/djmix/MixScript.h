@@ -41,6 +41,11 @@ bool parseScriptNumber (const std::string& word, double& value);
 // blanks) are skipped; the first bad line stops parsing with its number.
 MixScript parseMixScript (const std::string& text);
 
+// Parses one command without a time, `TARGET COMMAND ARGS`, as the
+// engine's command line takes it; an empty answer when it is good,
+// otherwise what is wrong.
+std::string parseMixCommand (const std::string& line, MixCommand& command);
+
 // The commands and their arguments, one per line, for --help.
 std::string mixScriptHelp();
 

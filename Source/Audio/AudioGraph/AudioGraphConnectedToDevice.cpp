@@ -34,7 +34,6 @@ AudioGraphConnectedToDevice::~AudioGraphConnectedToDevice()
 
     delete deviceManager; // closes the device
     deviceManager = nullptr;
-    callbacker.reset();
 
     for (size_t i = players.size(); i-- > 0;)
     {
@@ -54,6 +53,9 @@ AudioGraphConnectedToDevice::~AudioGraphConnectedToDevice()
     postRenderCaller.reset();
     selector.reset();
     players.clear();
+    // Last: the hooks' clients (sync manager, BPM managers) and the selector
+    // post to it until they are gone.
+    callbacker.reset();
 }
 
 FixedFsAudioProcessor<Float4>* AudioGraphConnectedToDevice::getFixedRateWrapper() const noexcept

@@ -41,6 +41,12 @@ int ClientProcessorCaller::getNumClients()
     return (int) clients.size();
 }
 
+IAudioProcessUnit* ClientProcessorCaller::getClient (int index)
+{
+    const std::lock_guard<PriorityInheritanceMutex> guard (lock);
+    return index >= 0 && index < (int) clients.size() ? clients[(size_t) index].unit : nullptr;
+}
+
 void ClientProcessorCaller::dropDeadClients (const char* method) noexcept
 {
     for (size_t i = 0; i < clients.size();)

@@ -29,6 +29,8 @@ public:
     void addClient (IAudioProcessUnit* unit, int index);
 
     int getNumClients();
+    // The client at `index` in calling order, null outside the list.
+    IAudioProcessUnit* getClient (int index);
 
     void prepareToPlay (double sampleRate, int blockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;

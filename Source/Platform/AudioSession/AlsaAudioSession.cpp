@@ -64,27 +64,41 @@ private:
 
 std::shared_ptr<AlsaAudioSession> AlsaAudioSession::create (juce::String* whyNot)
 {
-    auto devices = scanDevices();
-    if (devices.empty())
-    {
+    return create ("default", whyNot);
+}
+
+std::shared_ptr<AlsaAudioSession> AlsaAudioSession::create (const juce::String& pcmName, juce::String* whyNot)
+{
+    const auto refuse = [&] (const juce::String& reason) -> std::shared_ptr<AlsaAudioSession> {
         if (whyNot != nullptr)
-            *whyNot = "no sound card found";
+            *whyNot = reason;
         return nullptr;
-    }
+    };
+    if (pcmName.isEmpty())
+        return refuse ("no ALSA device named");
+
+    // The named PCM must open; "default" reaches PipeWire or PulseAudio
+    // where they run, or the first card.
+    snd_pcm_t* pcm = nullptr;
+    if (const int error = snd_pcm_open (&pcm, pcmName.toRawUTF8(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK); error < 0)
+        return refuse ("ALSA device \"" + pcmName + "\" does not open: " + juce::String (snd_strerror (error)));
+    snd_pcm_close (pcm);
 
     std::shared_ptr<AlsaAudioSession> session (new AlsaAudioSession());
-    session->outputs = std::move (devices);
+    session->outputs = scanDevices();
 
-    Device fallback;
-    fallback.port = session->outputs.front().port;
-    nameChannels (fallback.port, 2);
-    session->defaultDevice = probeDevice ("default", fallback);
-    if (session->defaultDevice.rates.empty())
-    {
-        // No usable "default": play through the first card's plug device.
-        session->defaultDevice = session->outputs.front();
-        session->defaultDevice.pcmName = session->outputs.front().pcmName.replace ("hw:", "plughw:");
-    }
+    Device named;
+    named.port.portName = pcmName;
+    named.port.portType = AudioSessionPortType::lineOut;
+    nameChannels (named.port, 2);
+    named = probeDevice (pcmName, named);
+    if (named.rates.empty())
+        return refuse ("ALSA device \"" + pcmName + "\" plays none of the standard sample rates");
+    session->defaultDevice = named;
+    // Without a card of its own (a sound server, a plug-in device) the
+    // route is the named device.
+    if (session->outputs.empty())
+        session->outputs.push_back (named);
 
     session->watcher = std::make_unique<HotPlugWatcher> (*session);
     return session;

@@ -19,7 +19,8 @@ namespace platform
 //
 // The device that plays: with the multi-route category, the last USB audio or
 // HDMI port of the route (all of its channels, through ALSA's plug layer for
-// the sample format); otherwise ALSA's "default" device, in stereo.
+// the sample format); otherwise the named PCM (ALSA's "default" unless the
+// user names another), in stereo.
 //
 // Threads: any control thread; state is guarded by one lock. The rescan timer
 // runs on the message thread.
@@ -40,6 +41,10 @@ public:
     // Null, with the reason in `whyNot`, when the machine has no playback
     // device at all.
     static std::shared_ptr<AlsaAudioSession> create (juce::String* whyNot);
+    // Plays on the PCM `pcmName` ("default", a card's "plughw:1", a device of
+    // the user's asoundrc). Null, with the device and the reason in `whyNot`,
+    // when it does not open or plays no standard rate.
+    static std::shared_ptr<AlsaAudioSession> create (const juce::String& pcmName, juce::String* whyNot);
 
     ~AlsaAudioSession() override;
 

@@ -29,7 +29,12 @@ std::shared_ptr<ScriptedAudioSession> stereoLineOutSession (const juce::String& 
 
 bool AudioPlatform::useAlsa (juce::String* whyNot)
 {
-    auto session = AlsaAudioSession::create (whyNot);
+    return useAlsa ("default", whyNot);
+}
+
+bool AudioPlatform::useAlsa (const juce::String& pcmName, juce::String* whyNot)
+{
+    auto session = AlsaAudioSession::create (pcmName, whyNot);
     if (session == nullptr)
         return false;
 

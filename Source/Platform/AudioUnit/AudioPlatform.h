@@ -26,9 +26,12 @@ public:
         offline
     };
 
-    // The machine's ALSA playback devices. False, with the reason in `whyNot`,
-    // when there is no sound card; nothing is installed then.
+    // ALSA's "default" device (and the machine's cards as the route). False,
+    // with the reason in `whyNot`, when it does not open.
     static bool useAlsa (juce::String* whyNot = nullptr);
+    // Plays on the ALSA PCM `pcmName`. False, with the device and the reason
+    // in `whyNot`, when it does not open; nothing is installed then.
+    static bool useAlsa (const juce::String& pcmName, juce::String* whyNot);
 
     // Real-time rendering into a WAV file, on a stereo route "WAV File".
     static void useWavFile (const juce::File& file);

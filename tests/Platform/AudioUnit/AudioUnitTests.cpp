@@ -225,7 +225,7 @@ TEST (AudioPlatform, NullOutputRendersWithoutAFile)
     AudioPlatform::useOffline (nullptr, nullptr);
 }
 
-TEST (AudioPlatform, AlsaIsChosenOnlyWithASoundCard)
+TEST (AudioPlatform, AlsaIsChosenOnlyWhenItsDeviceOpens)
 {
     juce::String whyNot;
     if (AudioPlatform::useAlsa (&whyNot))
@@ -235,7 +235,8 @@ TEST (AudioPlatform, AlsaIsChosenOnlyWithASoundCard)
     }
     else
     {
-        EXPECT_EQ (whyNot, "no sound card found");
+        // Which device, and why it did not open.
+        EXPECT_TRUE (whyNot.contains ("ALSA device \"default\"")) << whyNot;
     }
     AudioPlatform::useOffline (nullptr, nullptr);
 }

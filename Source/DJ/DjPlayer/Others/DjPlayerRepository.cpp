@@ -52,4 +52,25 @@ std::vector<DjPlayerUnit*> DjPlayerRepository::getUnits() const
     return units;
 }
 
+void DjPlayerRepository::regSyncManager (SyncManager* manager)
+{
+    if (manager == nullptr)
+        return;
+    const SpinLock lock (lockWord);
+    if (std::find (syncManagers.begin(), syncManagers.end(), manager) == syncManagers.end())
+        syncManagers.push_back (manager);
+}
+
+void DjPlayerRepository::unregisterSyncManager (SyncManager* manager)
+{
+    const SpinLock lock (lockWord);
+    syncManagers.erase (std::remove (syncManagers.begin(), syncManagers.end(), manager), syncManagers.end());
+}
+
+std::vector<SyncManager*> DjPlayerRepository::getSyncManagers() const
+{
+    const SpinLock lock (lockWord);
+    return syncManagers;
+}
+
 } // namespace vqxfrm

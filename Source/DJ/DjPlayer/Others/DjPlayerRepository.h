@@ -10,6 +10,7 @@ namespace vqxfrm
 {
 
 class DjPlayerUnit;
+class SyncManager;
 
 // The process-wide list of the decks that exist, for the look-ups that need
 // every deck (the masters an instant double may copy from). A deck registers
@@ -31,6 +32,14 @@ public:
     // A copy of the list (allocates).
     std::vector<DjPlayerUnit*> getUnits() const;
 
+    // The process-wide list of sync managers: the engine's own and every
+    // nested one (the sampler's). Each is appended once, by whoever builds
+    // it, and removed before it is destroyed.
+    void regSyncManager (SyncManager* manager);
+    void unregisterSyncManager (SyncManager* manager);
+    // A copy of the list (allocates).
+    std::vector<SyncManager*> getSyncManagers() const;
+
 private:
     DjPlayerRepository() = default;
 
@@ -47,6 +56,7 @@ private:
     // Acquire on take, release on give: the list's writes happen inside.
     mutable std::atomic<std::uint32_t> lockWord { 0 };
     std::vector<DjPlayerUnit*> units;
+    std::vector<SyncManager*> syncManagers;
 };
 
 } // namespace vqxfrm

@@ -1,0 +1,288 @@
+#include "DjEngineIF.h"
+
+#include "TessaloomDjMobileSystem.h"
+
+#include "Source/Audio/Common/UnitOfTime.h"
+#include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
+#include "Source/DJ/DjPlayer/Unit/Cue/CueState.h"
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/mixer/DjMixerUnit.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace djengine
+{
+
+namespace
+{
+std::atomic<DjEngineIF*> engineInstance { nullptr };
+bool engineUnderConstruction = false;
+
+std::recursive_mutex& engineMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+int msOf (int samples) { return samples < 0 ? -1 : (int) std::lround (vqxfrm::UnitOfTime::samplesToMs (samples)); }
+
+// The deck's hot cue `index` in milliseconds; false when it is not set.
+bool hotCueOf (vqxfrm::DjPlayerUnit& deck, int index, int& inMs, int& outMs)
+{
+    auto* dispatcher = deck.getCueBehaveDispatcher();
+    if (dispatcher == nullptr)
+        return false;
+    auto& hotCues = dispatcher->getCueState().hotCues;
+    if (index < 0 || index >= hotCues.size())
+        return false;
+    const auto& point = hotCues.getCuePoint (index);
+    if (point.getInPoint() < 0)
+        return false;
+    inMs = msOf (point.getInPoint());
+    outMs = point.getOutPoint() < 0 ? -1 : msOf (point.getOutPoint());
+    return true;
+}
+} // namespace
+
+DjEngineIF* DjEngineIF::getInstance()
+{
+    if (auto* existing = engineInstance.load (std::memory_order_acquire))
+        return existing;
+
+    const std::lock_guard<std::recursive_mutex> lock (engineMutex());
+    if (engineInstance.load (std::memory_order_acquire) == nullptr && ! engineUnderConstruction)
+    {
+        engineUnderConstruction = true;
+        auto* facade = new DjEngineIF();
+        facade->system = std::make_unique<vqxfrm::TessaloomDjMobileSystem>();
+        facade->system->connectToDevice();
+        engineUnderConstruction = false;
+        engineInstance.store (facade, std::memory_order_release);
+    }
+    return engineInstance.load (std::memory_order_acquire);
+}
+
+void DjEngineIF::deleteInstance()
+{
+    const std::lock_guard<std::recursive_mutex> lock (engineMutex());
+    delete engineInstance.load (std::memory_order_acquire);
+    engineInstance.store (nullptr, std::memory_order_release);
+}
+
+DjEngineIF::DjEngineIF() : cueButtons ((size_t) kNumCueButtons, -1)
+{
+    cueButtons.reserve (32);
+}
+
+DjEngineIF::DjEngineIF (std::unique_ptr<vqxfrm::TessaloomDjMobileSystem> s) : DjEngineIF()
+{
+    system = std::move (s);
+}
+
+DjEngineIF::~DjEngineIF()
+{
+    if (system != nullptr)
+    {
+        system->disconnectFromDevice();
+        system.reset();
+    }
+    auto* self = this;
+    engineInstance.compare_exchange_strong (self, nullptr);
+}
+
+//==============================================================================
+int DjEngineIF::mixerResult (const char* operation, int result) const
+{
+    if (result == 0)
+        return 0;
+    // The text is formed for a debugger's eyes only; callers see -1.
+    const juce::String text = juce::String (operation) + ": "
+                            + (result == 3 ? "MIXER_ERROR_PARAMETER" : result == 2 ? "MIXER_NOT_SUPPORT" : "MIXER_NG");
+    juce::ignoreUnused (text);
+    return -1;
+}
+
+int DjEngineIF::setDigitalTrim (int channel, double value)
+{
+    auto* mixer = system != nullptr ? system->getMixer() : nullptr;
+    if (system == nullptr || channel < 0 || channel >= system->getNumDecks())
+        return -1;
+    return mixerResult ("setDigitalTrim", mixer != nullptr ? mixer->setDigitalTrim (channel, (float) value) : 1);
+}
+
+int DjEngineIF::setEqualizer (int channel, int band, double value)
+{
+    auto* mixer = system != nullptr ? system->getMixer() : nullptr;
+    if (system == nullptr || channel < 0 || channel >= system->getNumDecks())
+        return -1;
+    const int sent = band < 0 || band > 2 ? 1 : band;
+    return mixerResult ("setEqualizer", mixer != nullptr ? mixer->setEqualizer (channel, sent, (float) value) : 1);
+}
+
+int DjEngineIF::setChannelFader (int channel, double value)
+{
+    auto* mixer = system != nullptr ? system->getMixer() : nullptr;
+    if (system == nullptr || channel < 0 || channel >= system->getNumDecks())
+        return -1;
+    return mixerResult ("setChannelFader", mixer != nullptr ? mixer->setChannelFader (channel, (float) value) : 1);
+}
+
+int DjEngineIF::setCrossFader (double value)
+{
+    auto* mixer = system != nullptr ? system->getMixer() : nullptr;
+    return mixerResult ("setCrossFader", mixer != nullptr ? mixer->setCrossFader ((float) value) : 1);
+}
+
+int DjEngineIF::setCrossFaderAssign (int channel, int assign)
+{
+    auto* mixer = system != nullptr ? system->getMixer() : nullptr;
+    if (system == nullptr || channel < 0 || channel >= system->getNumDecks())
+        return -1;
+    const int sent = assign == 1 ? 0 : assign == 2 ? 1 : 2;
+    return mixerResult ("setCrossFaderAssign", mixer != nullptr ? mixer->setCrossFaderAssign (channel, sent) : 1);
+}
+
+int DjEngineIF::setHeadphoneCueLevel (double value)
+{
+    auto* mixer = system != nullptr ? system->getMixer() : nullptr;
+    return mixerResult ("setHeadphoneCueLevel", mixer != nullptr ? mixer->setHeadphoneCueLevel ((float) value) : 1);
+}
+
+//==============================================================================
+vqxfrm::DjPlayerUnit* DjEngineIF::deckAt (int deck) const
+{
+    if (system == nullptr || deck < 0 || deck >= system->getNumDecks())
+        return nullptr;
+    return system->getDeck (deck);
+}
+
+std::int64_t DjEngineIF::pack (int inMs, int outMs) noexcept
+{
+    return (std::int64_t) ((std::uint64_t) (std::uint32_t) outMs << 32 | (std::uint32_t) inMs);
+}
+
+void DjEngineIF::recordEntry (int number, int inMs, int outMs)
+{
+    if (number < (int) cueButtons.size())
+        cueButtons[(size_t) number] = pack (inMs, outMs);
+    else
+        cueButtons.push_back (pack (inMs, outMs));
+}
+
+std::pair<int, int> DjEngineIF::getCueButtonEntry (int number) const
+{
+    if (number < 0 || number >= (int) cueButtons.size())
+        return { -1, -1 };
+    const auto packed = (std::uint64_t) cueButtons[(size_t) number];
+    return { (int) (std::uint32_t) packed, (int) (std::uint32_t) (packed >> 32) };
+}
+
+int DjEngineIF::deleteHotCue (int deck, int number)
+{
+    if (number < 0 || number >= kNumCueButtons)
+        return -1;
+    // A deck outside 0..1 is answered -1 (not dereferenced).
+    auto* unit = deckAt (deck);
+    recordEntry (number, -1, -1);
+    if (number == 0)
+        return -1;
+    if (number < 2 || number > 9)
+        return 0;
+    if (unit == nullptr)
+        return -1;
+    return unit->getControl().deleteHotCue (nullptr, number - 2) - 1;
+}
+
+int DjEngineIF::recCuePoint (int deck, int number)
+{
+    if (number < 0 || number > 19)
+        return -1;
+    auto* unit = deckAt (deck);
+    if (unit == nullptr)
+        return -1;
+    auto* state = unit->getControl().refDjPlayerState();
+    const int elapsed = state != nullptr ? std::max (state->getElapsedTimeMs (false), 0) : 0;
+    recordEntry (number, elapsed, -1);
+    if (number == 0)
+        return unit->getControl().setCurrentCue (nullptr, true) - 1;
+    if (number == 1 || number >= 10)
+        return 0;
+    int inMs = -1, outMs = -1;
+    if (hotCueOf (*unit, number - 2, inMs, outMs) && inMs == elapsed && outMs < 0)
+        return 0; // already there
+    return unit->getControl().recHotCue (nullptr, number - 2) - 1;
+}
+
+std::int64_t DjEngineIF::getCuePointState (int deck, int number)
+{
+    auto* unit = deckAt (deck);
+    if (unit == nullptr || number < 0 || number > 19)
+        return -1;
+    auto entry = getCueButtonEntry (number);
+    if (number == 0)
+    {
+        auto* dispatcher = unit->getCueBehaveDispatcher();
+        if (dispatcher != nullptr)
+        {
+            auto& cues = dispatcher->getCueState();
+            if (cues.currentLoop.isValidLoop() && cues.hotLoopingNo < 0)
+                return pack (msOf (cues.currentLoop.getInPoint()), msOf (cues.currentLoop.getOutPoint()));
+            if (cues.currentCue.getInPoint() >= 0)
+                return pack (msOf (cues.currentCue.getInPoint()), msOf (cues.currentCue.getOutPoint()));
+        }
+        return pack (entry.first, entry.second);
+    }
+    if (number >= 2 && number <= 9)
+    {
+        int inMs = -1, outMs = -1;
+        if (hotCueOf (*unit, number - 2, inMs, outMs))
+            return pack (inMs, outMs);
+        return pack (entry.first, entry.second);
+    }
+    return pack (entry.first, entry.second);
+}
+
+int DjEngineIF::launchCuePoint (int deck, int number, bool on)
+{
+    auto* unit = deckAt (deck);
+    if (unit == nullptr)
+        return -1;
+    auto& control = unit->getControl();
+    auto* state = control.refDjPlayerState();
+    if (state == nullptr)
+        return -1;
+    const auto mode = state->getPlayMode();
+    if ((mode & vqxfrm::IDjPlayerState::kTrackLoaded) == 0 || state->getScanMode() != 0)
+        return -1;
+    if (number >= 2 && number <= 9)
+    {
+        control.launchHotCue (nullptr, number - 2, on, vqxfrm::IDjPlayerControl::kNoKeyChange);
+        return 0;
+    }
+    if (number != 0 && (number < 10 || number > 19))
+        return 0;
+    const bool touching = state->isScratching();
+    if (mode == 16 || touching)
+        control.setCurrentCue (nullptr, true);
+    if (mode == 4112)
+    {
+        if (touching)
+            control.backToCurrentCue (nullptr);
+        else
+            control.backToCurrentCueAndKeepPlaying (nullptr);
+        return 0;
+    }
+    if (mode == 272)
+    {
+        auto* dispatcher = unit->getCueBehaveDispatcher();
+        if (dispatcher == nullptr || dispatcher->getCueState().currentCue.getInPoint() < 0)
+            return -1;
+        control.backToCurrentCue (nullptr);
+        return 0;
+    }
+    return 0;
+}
+
+} // namespace djengine

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vqxfrm
+{
+class DjPlayerUnit;
+class TessaloomDjMobileSystem;
+} // namespace vqxfrm
+
+namespace djengine
+{
+
+// The process-wide entry to the engine. The first getInstance builds the DJ
+// system and connects it to the audio device; afterwards the program
+// reaches decks, mixer, sampler and recorder through getSystem. Besides, six
+// mixer setters (0 or -1) and a cue-button layer mapping buttons 0 to 19 onto
+// a deck's memory cue (0), hot cues 0 to 7 (2 to 9) and the remaining
+// buttons, with a table of what each button last recorded.
+//
+// Threads: getInstance from any thread (the instance pointer is atomic; the
+// global recursive mutex guards creation and deletion); the setters and cue
+// operations on the message thread.
+class DjEngineIF : public juce::AudioIODeviceCallback, public juce::ChangeBroadcaster
+{
+public:
+    static constexpr int kNumCueButtons = 20;
+
+    // The facade, built on first use; null when called from inside its own
+    // construction.
+    static DjEngineIF* getInstance();
+    // Deletes the facade under the global mutex (application shut-down).
+    static void deleteInstance();
+
+    ~DjEngineIF() override;
+
+    vqxfrm::TessaloomDjMobileSystem* getSystem() const noexcept { return system.get(); }
+
+    // Mixer setters: 0, or -1 for a channel beyond the decks or a mixer
+    // error.
+    int setDigitalTrim (int channel, double value);
+    int setEqualizer (int channel, int band, double value);
+    int setChannelFader (int channel, double value);
+    int setCrossFader (double value);
+    int setCrossFaderAssign (int channel, int assign);
+    int setHeadphoneCueLevel (double value);
+
+    // Cue buttons (deck 0 or 1, number 0 to 19); -1 for a deck or number out
+    // of range.
+    int deleteHotCue (int deck, int number);
+    int recCuePoint (int deck, int number);
+    // Packed positions: out in the high 32 bits, in in the low; -1 for none.
+    std::int64_t getCuePointState (int deck, int number);
+    int launchCuePoint (int deck, int number, bool on);
+
+    // The cue-button table entry (in, out) in milliseconds.
+    std::pair<int, int> getCueButtonEntry (int number) const;
+
+    // juce::AudioIODeviceCallback: never registered, nothing to do.
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int,
+                                           const juce::AudioIODeviceCallbackContext&) override {}
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+    // Builds a facade around an existing system (tests that need more than
+    // one engine in a process).
+    explicit DjEngineIF (std::unique_ptr<vqxfrm::TessaloomDjMobileSystem> system);
+
+private:
+    DjEngineIF();
+
+    vqxfrm::DjPlayerUnit* deckAt (int deck) const;
+    int mixerResult (const char* operation, int result) const;
+    void recordEntry (int number, int inMs, int outMs);
+    static std::int64_t pack (int inMs, int outMs) noexcept;
+
+    std::unique_ptr<vqxfrm::TessaloomDjMobileSystem> system;
+    std::vector<std::int64_t> cueButtons;
+};
+
+} // namespace djengine
