@@ -54,8 +54,9 @@ public:
     // The sampler on the mixer's sampler input; null without a mixer.
     virtual MultiTrackPlayerUnit* getSampler() { return nullptr; }
     // The key sync manager that runs before every block, wired to both
-    // decks (key sync follows only decks switched to it).
-    virtual MixKeySyncManager* getKeySyncManager() = 0;
+    // decks (key sync follows only decks switched to it); null where the
+    // system supplies none.
+    virtual MixKeySyncManager* getKeySyncManager() { return nullptr; }
     // One block, getBlockFrames() samples per channel. False when the
     // renderer cannot render.
     virtual bool renderBlock (float* left, float* right) = 0;
@@ -66,7 +67,7 @@ public:
     // renderers feed decks' inputs from these.
     using InputFeed = std::function<void (float* left, float* right, int frames)>;
     // False when the renderer cannot feed that deck (set before rendering).
-    virtual bool setDeckInput (int deck, InputFeed feed) = 0;
+    virtual bool setDeckInput (int, InputFeed) { return false; }
 };
 
 // The decks called directly, one block each, summed (float precision).
