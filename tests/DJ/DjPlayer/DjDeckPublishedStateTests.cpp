@@ -7,7 +7,9 @@
 
 #include "support/RealtimeGuard.h"
 
+#include "Source/Audio/AudioSource/AudioSourceInfo/BeatGridHolder.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/FormattedBeatGrid.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader.h"
 
@@ -34,6 +36,7 @@ vqxfrm::DjPlayerAudioSourceInfoPtr loadWithHotCues (DeckRig& rig, DjPlayerUnit& 
     vqxfrm::DjPlayerAudioSourceInfoPtr info (new vqxfrm::DjPlayerAudioSourceInfo());
     info->location = juce::String::fromUTF8 (path.c_str());
     info->tempo = 120.0f;
+    info->beatGridData = new decktest::SteadyBeatGrid (120.0, 40);
     if (! hotCuesMs.empty())
     {
         info->hotCueList = std::make_unique<vqxfrm::CuePointInfoList> (static_cast<int> (hotCuesMs.size()));
@@ -239,6 +242,47 @@ TEST (DeckPublishedState, OtherThreadsReadWholeCuesWhileTheDeckChangesThem)
     if (testkit::RealtimeGuard::isAvailable())
     {
         EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+    }
+}
+
+TEST (DeckPublishedState, AGridEditReachesTheDeckAndForgetsBeatLengthsMeasuredOnTheOldGrid)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    auto* state = deck.refDjPlayerState();
+    const auto record = loadWithHotCues (rig, deck, rig.writeSine ("a.wav", 440.0, 20.0), {});
+    auto& loader = *deck.getSourceLoader();
+    rig.command ("0 deck1 play\n0 deck1 autoloop 4");
+    rig.render (2);
+    auto& cueState = decktest::cues (deck);
+    ASSERT_TRUE (cueState.autoBeatLoop);
+    const auto loop = state->getRunningLoop (false);
+
+    struct Edit
+    {
+        int kind;
+        double bpm;
+        bool beatLoopAfter, storesData;
+    };
+    // Kind 3 forgets the beat lengths: the loop runs on as a plain loop.
+    for (const auto& e : { Edit { 1, 100.0, true, false }, Edit { 3, 110.0, false, false },
+                           Edit { 0, 125.0, false, true } })
+    {
+        SCOPED_TRACE (e.kind);
+        vqxfrm::RefCountedObjExPtr<vqxfrm::IBeatGrid, vqxfrm::EngineObjectDeleter> data (
+            new decktest::SteadyBeatGrid (e.bpm, 40));
+        vqxfrm::FormattedBeatGridPtr grid (new vqxfrm::FormattedBeatGrid (data.get()));
+        const vqxfrm::BeatGridHolderPtr holder (grid.get());
+        // The grid editor works on its own thread.
+        std::thread editor ([&] { loader.notifyOfGridEdited (*holder, e.kind, data.get()); });
+        editor.join();
+        rig.render (2);
+        // The deck plays on the edited grid.
+        EXPECT_NEAR (state->getPlainBpm (false), e.bpm, 0.01);
+        EXPECT_EQ (cueState.autoBeatLoop, e.beatLoopAfter);
+        EXPECT_EQ (record->beatGridData.get() == data.get(), e.storesData);
+        // The loop keeps its samples either way.
+        expectLoop (state->getRunningLoop (false), loop.getInPointMs(), loop.getOutPointMs());
     }
 }
 
