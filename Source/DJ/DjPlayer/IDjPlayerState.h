@@ -4,6 +4,7 @@
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/EngineObjectDeleter.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/Fraction.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
 #include "Source/Common/Tools/ExistenceConfirmable.h"
 
 #include <cstdint>
@@ -71,6 +72,23 @@ public:
     // The record of the loaded (or loading) track, held while the caller
     // keeps it; null when none.
     virtual DjPlayerAudioSourceInfoPtr refAudioSourceInfo() = 0;
+
+    // Cue points, in ms rounded up (-1: unset), as the deck had them at the
+    // end of its last block or when it sent its last notification.
+    // The memory cue written into `out` (id, in, out); true when it is set.
+    virtual bool getCurrentCueInfo (ICuePointInfo& out) = 0;
+    // The running loop {-1, in, out} (fromOrigin: as it was started, before
+    // loop cuts); {-1, -1, -1} when none runs or no track is loaded.
+    virtual BasicCueInfo getRunningLoop (bool fromOrigin) = 0;
+    // A copy of the loaded track's hot-cue list, which follows the deck's
+    // hot cues; empty without one.
+    virtual CuePointInfoList getHotCueInfoList() = 0;
+    // The user's slip switch; whether the slip background position runs, and
+    // that position in ms rounded up (the play position when it does not
+    // run, 0 without a track).
+    virtual bool isSlipMode() = 0;
+    virtual bool isBackGroundRunning() = 0;
+    virtual std::int32_t getBackGroundPosMs() = 0;
 };
 
 } // namespace vqxfrm

@@ -558,4 +558,75 @@ TEST (DeckStreamingEvents, StreamedTracksAreReportedWhileLoggedIn)
     service->loggedIn = false;
 }
 
+TEST (DeckStreamingEvents, CueLoopAndHotCueJumpsAndTheEndOfSlipPlayAreReportedAtTheirTargets)
+{
+    auto& manager = streaming::StreamingManager::getInstance();
+    auto* service = dynamic_cast<ServiceDouble*> (manager.getService (streaming::StreamingManager::beatportService));
+    if (service == nullptr)
+    {
+        ASSERT_TRUE (manager.installService (streaming::StreamingManager::beatportService, std::make_unique<ServiceDouble>()));
+        service = dynamic_cast<ServiceDouble*> (manager.getService (streaming::StreamingManager::beatportService));
+    }
+    ASSERT_NE (service, nullptr);
+
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    auto& control = deck.getControl();
+    auto* state = deck.refDjPlayerState();
+    // Hot cue 0 at 1000 ms, hot cue 1 a loop 2000-2500 ms.
+    vqxfrm::DjPlayerAudioSourceInfoPtr info (new vqxfrm::DjPlayerAudioSourceInfo());
+    info->location = juce::String::fromUTF8 (rig.writeSine ("streamed-cues.wav", 440.0, 10.0).c_str());
+    info->tempo = 120.0f;
+    info->hotCueList = std::make_unique<vqxfrm::CuePointInfoList> (8);
+    info->hotCueList->getRecord (0)->setPointsMs (1000, -1);
+    info->hotCueList->getRecord (1)->setPointsMs (2000, 2500);
+    ASSERT_EQ (control.load (nullptr, info.get(), nullptr), 1);
+    rig.command ("0 deck1 vinyl off");
+    rig.render (4);
+    deck.getCueBehaveDispatcher()->reqSetCurrentCue (nullptr, 22050, -1, false, true, {});
+    ASSERT_EQ (control.play (nullptr), 1);
+    rig.render (20);
+    service->loggedIn = true;
+
+    const auto step = [&] (const std::function<int()>& command) {
+        service->events.clear();
+        const int before = state->getElapsedTimeMs (false);
+        EXPECT_EQ (command(), 1);
+        rig.render (4);
+        return std::to_string (before);
+    };
+    const auto none = vqxfrm::IDjPlayerControl::kNoKeyChange;
+
+    auto before = step ([&] { return control.backToCurrentCue (nullptr); });
+    EXPECT_EQ (service->events, (std::vector<std::string> { "seek " + before + " 500", "pause 500" }));
+    before = step ([&] { return control.backToCurrentCueAndKeepPlaying (nullptr); });
+    EXPECT_EQ (service->events, (std::vector<std::string> { "seek " + before + " 500", "play 500" }));
+    rig.render (10);
+    before = step ([&] { return control.launchHotCue (nullptr, 0, false, none); });
+    EXPECT_EQ (service->events, (std::vector<std::string> { "seek " + before + " 1000", "play 1000" }));
+    // A hot loop is not reported.
+    step ([&] { return control.launchHotCue (nullptr, 1, false, none); });
+    EXPECT_TRUE (service->events.empty());
+    rig.render (10);
+    before = step ([&] { return control.jumpToLoopInPoint (nullptr); });
+    EXPECT_EQ (service->events, (std::vector<std::string> { "seek " + before + " 2000" }));
+    step ([&] { return control.exitLoop (nullptr, true); });
+
+    // Slip play ends: the deck lands on its background position, which is
+    // reported as the seek target.
+    step ([&] { return control.enableSlip (1); });
+    step ([&] { return control.scratch (nullptr, false, -0.5f, false); });
+    rig.render (40);
+    EXPECT_TRUE (state->isBackGroundRunning());
+    step ([&] { return control.stopScratch (nullptr, false); });
+    EXPECT_FALSE (state->isBackGroundRunning());
+    ASSERT_EQ (service->events.size(), 1u);
+    const int landed = state->getElapsedTimeMs (false);
+    int from = 0, to = 0;
+    ASSERT_EQ (std::sscanf (service->events.front().c_str(), "seek %d %d", &from, &to), 2);
+    EXPECT_NEAR (to, landed, 50);
+    EXPECT_EQ (from, to);
+    service->loggedIn = false;
+}
+
 } // namespace

@@ -5,17 +5,21 @@
 #include "DeckTestRig.h"
 
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
+#include "Source/DJ/DjPlayer/Unit/Core/DjPlayerQuantizePolicy.h"
 #include "Source/DJ/DjPlayer/Unit/Core/OutputWaitState.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
 using decktest::DeckRig;
 using decktest::cues;
 using decktest::position;
+using decktest::runningLoop;
 using Beats = vqxfrm::Fraction<unsigned short>;
 
 constexpr int kQuantBeat = 22050;
@@ -156,6 +160,199 @@ TEST (DeckQuantize, QuantiseOffPutsThePlainBehaviourBack)
     deck.getCueBehaveDispatcher()->reqSetCurrentCue (nullptr, 10000, -1, false, true, { false, Beats (0, 1) });
     rig.render (1);
     EXPECT_EQ (cues (deck).currentCue.getInPoint(), 10000);
+}
+
+//==============================================================================
+// Quantised auto beat loops. The track clicks every tenth of a beat (2,205
+// samples) from sample 300, so a loop of a whole number of tenths that keeps
+// the play head's phase keeps the clicks on one lattice.
+constexpr int kLoopClickSpacing = 2205;
+
+void expectClicksOnLattice (const std::vector<float>& out, std::size_t anchor)
+{
+    const auto clicks = decktest::clicksIn (out, 1);
+    ASSERT_GE (clicks.size(), 20u);
+    for (auto at : clicks)
+    {
+        const long offset = (static_cast<long> (at) - static_cast<long> (anchor)) % kLoopClickSpacing;
+        const long off = (offset + kLoopClickSpacing) % kLoopClickSpacing;
+        EXPECT_LE (std::min (off, kLoopClickSpacing - off), 2) << "click at output sample " << at;
+    }
+}
+
+// Renders single blocks until the play head reaches `sample` (within half a
+// block), appending the output.
+void playUntil (DeckRig& rig, int sample, std::vector<float>& out)
+{
+    auto& deck = rig.deck (0);
+    while (position (deck) < sample - 256)
+        rig.render (1, &out);
+}
+
+struct AutoLoopCase
+{
+    const char* name;
+    const char* setup;     // a loop command given at beat 4 (empty: none)
+    double atBeats;        // where the play head stands when `command` comes
+    const char* command;   // the loop command under test
+    bool wait;             // wait mode, else move mode
+    double inBeats, outBeats;
+    double jumpAtBeats;    // where the play head leaves the straight run (-1: the end of the next block)
+    double stepBeats;      // the lattice the landing keeps the phase on
+    // How far the landing may miss that phase: a loop entered by moving
+    // finds the play head's place in its beat by the grid's whole
+    // milliseconds, up to 1 ms off; every other entry is sample-exact.
+    double tolerance = 2.0;
+};
+
+void runAutoLoopCase (const AutoLoopCase& c)
+{
+    SCOPED_TRACE (std::string (c.name) + (c.wait ? ", wait mode" : ", move mode"));
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    rig.loadGridded (0, rig.writeSamples ("clicks.wav", decktest::clickTrack (kLoopClickSpacing, 30.0, 300)), 120.0,
+                     60);
+    rig.command (std::string ("0 deck1 vinyl off\n0 deck1 quantize on\n0 deck1 qmode ") + (c.wait ? "wait" : "move")
+                 + "\n0 deck1 play");
+    std::vector<float> out;
+    const auto beat = [] (double beats) { return static_cast<int> (std::floor (beats * kQuantBeat)); };
+    if (*c.setup != '\0')
+    {
+        playUntil (rig, beat (4.05), out);
+        rig.command (std::string ("0 deck1 ") + c.setup);
+        rig.render (1, &out);
+        ASSERT_EQ (runningLoop (deck).getInPoint(), beat (4.0));
+    }
+    playUntil (rig, beat (c.atBeats), out);
+    const int commandedAt = position (deck);
+    rig.command (std::string ("0 deck1 ") + c.command);
+    EXPECT_EQ (runningLoop (deck).getInPoint(), beat (c.inBeats));
+    EXPECT_EQ (runningLoop (deck).getOutPoint(), beat (c.outBeats));
+
+    // The play head runs straight on until the jump point, then lands at
+    // the same phase on the step lattice counted from the loop's in point.
+    const int jumpAt = c.jumpAtBeats < 0.0 ? commandedAt + rig.blockFrames() : beat (c.jumpAtBeats);
+    const double step = c.stepBeats * kQuantBeat;
+    const int in = runningLoop (deck).getInPoint();
+    int straight = commandedAt;
+    bool landed = false;
+    for (int block = 0; block < 400 && ! landed; ++block)
+    {
+        rig.render (1, &out);
+        straight += rig.blockFrames();
+        if (position (deck) == straight)
+        {
+            ASSERT_LT (straight, jumpAt + rig.blockFrames()) << "no jump by the jump point";
+            continue;
+        }
+        landed = true;
+        EXPECT_GE (straight, jumpAt) << "jumped before the jump point";
+        EXPECT_LT (straight - rig.blockFrames(), jumpAt) << "jumped after the jump point";
+        const double landedPhase = std::fmod (position (deck) - in, step);
+        const double straightPhase = std::fmod (straight - in, step);
+        const double miss = std::abs (landedPhase - straightPhase);
+        EXPECT_LE (std::min (miss, step - miss), c.tolerance)
+            << "landed at " << position (deck) << " for " << straight;
+    }
+    EXPECT_TRUE (landed);
+    EXPECT_EQ (deck.getOutputWaitState()->getPendingKind(), 0);
+
+    rig.render (300, &out);
+    EXPECT_GE (position (deck), runningLoop (deck).getInPoint());
+    EXPECT_LT (position (deck), runningLoop (deck).getOutPoint());
+    if (std::fmod (c.outBeats - c.inBeats, 0.1) < 1e-9 || std::fmod (c.outBeats - c.inBeats, 0.1) > 0.1 - 1e-9)
+        expectClicksOnLattice (out, decktest::clicksIn (out, 1).front());
+}
+
+TEST (DeckQuantize, ANewBeatLoopStartsOnTheNearestBeatAndIsEnteredOnItsOwnLattice)
+{
+    for (const bool wait : { true, false })
+        for (const auto& c : {
+                 // The play head inside the new loop: it runs on into the loop's own wrap.
+                 AutoLoopCase { "half a beat at 4.3 beats", "", 4.3, "autoloop 0.5", wait, 4.0, 4.5, 4.5, 0.5 },
+                 // The nearest beat lies ahead: the play head plays into the loop.
+                 AutoLoopCase { "half a beat at 4.6 beats", "", 4.6, "autoloop 0.5", wait, 5.0, 5.5, 5.5, 0.5 },
+                 // Two beats from the nearest beat.
+                 AutoLoopCase { "two beats at 4.3 beats", "", 4.3, "autoloop 2", wait, 4.0, 6.0, 6.0, 1.0 },
+                 // Already past the loop's end: entered at the next quarter
+                 // beat (wait) or within the next block (move).
+                 AutoLoopCase { "a quarter beat at 4.4 beats", "", 4.4, "autoloop 0.25", wait, 4.0, 4.25,
+                                wait ? 4.5 : -1.0, 0.25, wait ? 2.0 : 44.1 },
+             })
+            runAutoLoopCase (c);
+}
+
+TEST (DeckQuantize, AShortenedBeatLoopWhoseEndIsBehindThePlayHeadIsEnteredAtThePlayHeadsPhase)
+{
+    for (const bool wait : { true, false })
+        for (const auto& c : {
+                 // Two beats of four, 2.3 beats in: the next beat (wait) or the
+                 // next block (move), on the beat lattice.
+                 AutoLoopCase { "four to two beats", "autoloop 4", 6.3, "autoloop 2", wait, 4.0, 6.0,
+                                wait ? 7.0 : -1.0, 1.0 },
+                 // Halving by a loop cut takes the same way.
+                 AutoLoopCase { "a loop cut of four beats", "autoloop 4", 6.3, "loopcut", wait, 4.0, 6.0,
+                                wait ? 7.0 : -1.0, 1.0 },
+                 // Half a beat: on the half-beat lattice.
+                 AutoLoopCase { "four beats to half a beat", "autoloop 4", 6.3, "autoloop 0.5", wait, 4.0, 4.5,
+                                wait ? 6.5 : -1.0, 0.5 },
+                 // A longer loop keeps the play head where it is.
+                 AutoLoopCase { "four to eight beats", "autoloop 4", 6.3, "autoloop 8", wait, 4.0, 12.0, 12.0, 1.0 },
+             })
+            runAutoLoopCase (c);
+}
+
+TEST (DeckQuantize, AWaitedLoopChangeHoldsTheOutputWaitStateUntilTheGridPoint)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    rig.loadGridded (0, rig.writeSamples ("clicks.wav", decktest::clickTrack (kLoopClickSpacing, 30.0, 300)), 120.0,
+                     60);
+    rig.command ("0 deck1 vinyl off\n0 deck1 quantize on\n0 deck1 play");
+    std::vector<float> out;
+    playUntil (rig, 4 * kQuantBeat + 1000, out);
+    rig.command ("0 deck1 autoloop 4");
+    playUntil (rig, 6 * kQuantBeat + 6615, out);
+    rig.command ("0 deck1 autoloop 2");
+    EXPECT_EQ (deck.getOutputWaitState()->getPendingKind(), 3);
+    // With quantise's loop entry off the same change is the plain one: it
+    // jumps at once to the in point.
+    DeckRig plain;
+    auto& other = plain.deck (0);
+    plain.loadGridded (0, plain.writeSamples ("clicks.wav", decktest::clickTrack (kLoopClickSpacing, 30.0, 300)),
+                       120.0, 60);
+    plain.command ("0 deck1 vinyl off\n0 deck1 play");
+    std::vector<float> ignored;
+    while (position (other) < 4 * kQuantBeat + 1000 - 256)
+        plain.render (1, &ignored);
+    plain.command ("0 deck1 autoloop 4");
+    while (position (other) < 6 * kQuantBeat + 6615 - 256)
+        plain.render (1, &ignored);
+    other.getQuantizePolicy()->quantizeOn = true;
+    other.getQuantizePolicy()->targetEnables[2] = false;
+    plain.command ("0 deck1 autoloop 2");
+    EXPECT_EQ (other.getOutputWaitState()->getPendingKind(), 0);
+    plain.render (3, &ignored);
+    EXPECT_GE (position (other), 4 * kQuantBeat);
+    EXPECT_LT (position (other), 4 * kQuantBeat + 8 * 512);
+}
+
+TEST (DeckQuantize, TheLaunchBlockingFlagMakesAQuantisedHotCueLaunchThePlainOne)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    rig.loadGridded (0, rig.writeSamples ("clicks.wav", decktest::clickTrack (kQuantBeat, 30.0)), 120.0, 60);
+    const int hot = 20 * kQuantBeat;
+    rig.command ("0 deck1 hotcueat 0 10000 -1\n0 deck1 vinyl off\n0 deck1 quantize on\n0 deck1 play");
+    std::vector<float> out;
+    playUntil (rig, 2 * kQuantBeat + kQuantBeat / 4, out);
+    cues (deck).hotCueLaunchBlocked = true;
+    ASSERT_EQ (deck.launchHotCue (nullptr, 0, false, vqxfrm::IDjPlayerControl::kNoKeyChange), 1);
+    EXPECT_EQ (deck.getOutputWaitState()->getPendingKind(), 0);
+    rig.render (3, &out);
+    // Straight onto the hot cue, not to the next beat or at the head's phase.
+    EXPECT_GE (position (deck), hot);
+    EXPECT_LT (position (deck), hot + 3 * 512 + 100);
 }
 
 } // namespace

@@ -102,6 +102,11 @@ TEST (DeckRealtime, SlipQuantiseAndSlicerCommandsFromAnotherThreadRunWithoutAllo
         { 300, "0 deck1 exitloop" },       { 320, "0 deck1 slipreverse" },    { 360, "0 deck1 forward" },
         { 400, "0 deck1 slicer on" },      { 410, "0 deck1 slice 3" },        { 470, "0 deck1 release" },
         { 520, "0 deck1 slicermode loop" }, { 530, "0 deck1 slice 5" },      { 560, "0 deck1 slicer off" },
+        // Quantised beat loops: placed, shortened behind the play head by
+        // moving and by waiting, and left.
+        { 580, "0 deck1 autoloop 4" },     { 640, "0 deck1 autoloop 0.5" },   { 650, "0 deck1 qmode wait" },
+        { 655, "0 deck1 exitloop" },       { 660, "0 deck1 autoloop 4" },     { 710, "0 deck1 autoloop 1" },
+        { 740, "0 deck1 exitloop" },
     };
     auto& renderer = rig.getRenderer();
     auto& runner = rig.getRunner();
@@ -109,7 +114,7 @@ TEST (DeckRealtime, SlipQuantiseAndSlicerCommandsFromAnotherThreadRunWithoutAllo
     RealtimeGuard::resetViolations();
     std::size_t next = 0;
     vqxfrm::IDjPlayerSlicer::Stat seen;
-    for (int b = 0; b < 640; ++b)
+    for (int b = 0; b < 760; ++b)
     {
         if (next < lines.size() && lines[next].first == b)
         {

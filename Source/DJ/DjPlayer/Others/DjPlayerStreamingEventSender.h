@@ -13,9 +13,11 @@ namespace vqxfrm
 
 // The face through which callers command a deck: forwards every command to
 // the deck unchanged and answers the deck's result; after a successful play,
-// pause or position move (and before an eject) it reports the event to the
+// pause, position move, return to the memory cue, jump to the loop's in
+// point or hot-cue launch (and before an eject) it reports the event to the
 // streaming service that owns the loaded track, when one does and its user
-// is logged in. Local files are never reported.
+// is logged in; the end of slip play (the deck back on its background
+// position) is reported as a seek. Local files are never reported.
 //
 // Threads: as the deck's commands (any thread); reports go out on the
 // calling thread.
@@ -77,11 +79,8 @@ public:
     }
     operator IKeySyncMaster*() override { return static_cast<IKeySyncMaster*> (target); }
     operator IKeySyncSlave*() override { return static_cast<IKeySyncSlave*> (target); }
-    int backToCurrentCue (IControlClient* client) override { return target.backToCurrentCue (client); }
-    int backToCurrentCueAndKeepPlaying (IControlClient* client) override
-    {
-        return target.backToCurrentCueAndKeepPlaying (client);
-    }
+    int backToCurrentCue (IControlClient* client) override;
+    int backToCurrentCueAndKeepPlaying (IControlClient* client) override;
     int startScan (IControlClient* client, bool forward, const ScanParam* param) override
     {
         return target.startScan (client, forward, param);
@@ -112,10 +111,7 @@ public:
     {
         return target.adjustLoopLength (client, beats);
     }
-    int launchHotCue (IControlClient* client, int number, bool flag, int key) override
-    {
-        return target.launchHotCue (client, number, flag, key);
-    }
+    int launchHotCue (IControlClient* client, int number, bool flag, int key) override;
     int stopHotCue (IControlClient* client, int number) override { return target.stopHotCue (client, number); }
     int recHotCue (IControlClient* client, int number) override { return target.recHotCue (client, number); }
     int recPointsAsHotCue (IControlClient* client, int number, int inMs, int outMs, Beats beats) override
@@ -152,7 +148,7 @@ public:
     {
         return target.exitInstantSlipLoop (client, exitLoop);
     }
-    int jumpToLoopInPoint (IControlClient* client) override { return target.jumpToLoopInPoint (client); }
+    int jumpToLoopInPoint (IControlClient* client) override;
     double getQuantizedPosMs (double ms) override { return target.getQuantizedPosMs (ms); }
     IDjPlayerState* refDjPlayerState() override { return target.refDjPlayerState(); }
     void addDjPlayerStatListener (IDjPlayerStatListener* listener) override { target.addDjPlayerStatListener (listener); }
@@ -166,7 +162,12 @@ public:
     IDjPlayerSlicer* getSlicer() override { return target.getSlicer(); }
     IDjPlayerDVS* getDVS() override { return target.getDVS(); }
 
+    // IDjPlayerStatListener: the end of slip play.
+    void onSlipBgStatChanged (IControlClient* client, IDjPlayerState* state) override;
+
 private:
+    // The return to the memory cue: a seek to it, then a play or pause there.
+    int reportBackToCue (IControlClient* client, bool keepPlaying);
     // The service that owns the loaded track while its user is logged in,
     // with the track's location; null otherwise.
     streaming::StreamingService* serviceOfLoadedTrack (juce::String& location);

@@ -8,9 +8,11 @@
 #include "Slip/SlipBehavior.h"
 #include "Stretch/StretchBehavior.h"
 
+#include "Source/Audio/AudioSource/AudioSourceInfo/BeatGridHolder.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/EngineObjectDeleter.h"
 #include "Source/Audio/AudioSource/PagingAudioSource.h"
 #include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
+#include "Source/Audio/Common/UnitOfTime.h"
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
 
@@ -221,7 +223,11 @@ int DjPlayerUnitSourceLoader::setSourceInfo (DjPlayerAudioSourceInfo* track, DjP
                           || (ExistenceConfirmable::confirm (deckState) && deckState->hasAudioSource());
 
     if (track != sourceInfo.get())
+    {
+        const std::lock_guard<std::mutex> lock (hotCueListLock);
         sourceInfo = track;
+    }
+    cueResetOfTrack.store (0, std::memory_order_relaxed);
 
     if (track != nullptr && deckConfig != nullptr)
         source = deckConfig->createAudioSource (coreIn->getOutputSampleRate(), -1);
@@ -398,6 +404,9 @@ void DjPlayerUnitSourceLoader::onBufferingStarted (IStereoAudioSource* startedSo
 
 void DjPlayerUnitSourceLoader::onAudioSourceChanged (IStereoAudioSource*)
 {
+    // The core has just installed the new record's cues.
+    if (ExistenceConfirmable::confirm (cueDispatcher))
+        cueResetOfTrack.store (cueDispatcher->getCueResetCount(), std::memory_order_release);
     runPreparedTasks();
 }
 
@@ -443,6 +452,128 @@ void DjPlayerUnitSourceLoader::onBufferingCompleted (IStereoAudioSource*)
     // sync and loop behaviours.
     fail ("onBufferingCompleted");
     dropPendingLoad();
+}
+
+//==============================================================================
+namespace
+{
+std::int32_t mirrorMsOf (std::int32_t sample) noexcept
+{
+    return sample < 0 ? -1 : static_cast<std::int32_t> (UnitOfTime::samplesToMsRoundedUp (sample));
+}
+} // namespace
+
+bool DjPlayerUnitSourceLoader::readDeckCuesOfThisTrack (PublishedCueState::Snapshot& cues, const char* method) const
+{
+    if (! ExistenceConfirmable::confirm (deckState) || ! ExistenceConfirmable::confirm (cueDispatcher))
+    {
+        fail (method);
+        return false;
+    }
+    cueDispatcher->getPublishedCues().read (cues);
+    // A copy from before the deck installed this track's cues would carry
+    // the previous track's hot cues.
+    const auto ofTrack = cueResetOfTrack.load (std::memory_order_acquire);
+    return ofTrack != 0 && cues.resets == ofTrack;
+}
+
+void DjPlayerUnitSourceLoader::onHotCueUpdated()
+{
+    auto info = refSourceInfo();
+    if (! ExistenceConfirmable::confirm (info.get()))
+    {
+        fail ("onHotCueUpdated");
+        return;
+    }
+    PublishedCueState::Snapshot cues;
+    if (! readDeckCuesOfThisTrack (cues, "onHotCueUpdated"))
+        return;
+
+    const int count = static_cast<int> (cues.hotCues.size());
+    const std::lock_guard<std::mutex> lock (hotCueListLock);
+    if (info->hotCueList == nullptr)
+        info->hotCueList = std::make_unique<CuePointInfoList> (count);
+    auto& list = *info->hotCueList;
+    for (int i = 0; i < count; ++i)
+    {
+        auto* entry = list.getRecord (i);
+        if (! ExistenceConfirmable::confirm (entry))
+        {
+            fail ("onHotCueUpdated");
+            continue;
+        }
+        const auto& hot = cues.hotCues[static_cast<std::size_t> (i)];
+        const auto in = mirrorMsOf (hot.in);
+        const auto out = mirrorMsOf (hot.out);
+        if (entry->getInPointMs() != in || entry->getOutPointMs() != out)
+            entry->setPointsMs (in, out);
+    }
+}
+
+void DjPlayerUnitSourceLoader::onCueBufferStatusUpdated (int number)
+{
+    auto info = refSourceInfo();
+    if (info.get() == nullptr)
+        return;
+    if (! ExistenceConfirmable::confirm (info.get()))
+    {
+        fail ("onCueBufferStatusUpdated");
+        return;
+    }
+    PublishedCueState::Snapshot cues;
+    if (! readDeckCuesOfThisTrack (cues, "onCueBufferStatusUpdated"))
+        return;
+    if (number < 0 || number >= static_cast<int> (cues.hotCues.size()))
+    {
+        fail ("onCueBufferStatusUpdated");
+        return;
+    }
+    const std::lock_guard<std::mutex> lock (hotCueListLock);
+    auto* entry = info->hotCueList != nullptr ? info->hotCueList->getRecord (number) : nullptr;
+    if (! ExistenceConfirmable::confirm (entry))
+    {
+        fail ("onCueBufferStatusUpdated");
+        return;
+    }
+    entry->setExtendedInteger (0, cues.hotCues[static_cast<std::size_t> (number)].bufferReady ? 1 : 0);
+}
+
+CuePointInfoList DjPlayerUnitSourceLoader::copyHotCueList() const
+{
+    const std::lock_guard<std::mutex> lock (hotCueListLock);
+    auto info = refSourceInfo();
+    if (! ExistenceConfirmable::confirm (info.get()) || ! ExistenceConfirmable::confirm (info->hotCueList.get()))
+        return CuePointInfoList (0);
+    return CuePointInfoList (*info->hotCueList);
+}
+
+void DjPlayerUnitSourceLoader::notifyOfGridEdited (const BeatGridHolder& editedGrid, int kind, IBeatGrid* gridData)
+{
+    if (! ExistenceConfirmable::confirm (core))
+    {
+        fail ("notifyOfGridEdited");
+        return;
+    }
+    core->reqSetBeatGridPointer (editedGrid);
+    if (kind == 3)
+    {
+        if (! ExistenceConfirmable::confirm (cueDispatcher))
+            fail ("notifyOfGridEdited");
+        else
+            cueDispatcher->reqClearAutoBeatLoopInfo (nullptr);
+        return;
+    }
+    if (kind == 0 && gridData != nullptr)
+    {
+        auto info = refSourceInfo();
+        if (ExistenceConfirmable::confirm (info.get()) && info->beatGridData.get() != gridData)
+            info->beatGridData = gridData;
+    }
+}
+
+void DjPlayerUnitSourceLoader::notifyOfGridDetermined()
+{
+    fail ("notifyOfGridDetermined");
 }
 
 } // namespace vqxfrm

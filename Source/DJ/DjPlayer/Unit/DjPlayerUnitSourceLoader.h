@@ -2,17 +2,22 @@
 
 #include "Source/Audio/AudioSource/IAudioSourceListener.h"
 #include "Source/Audio/AudioSource/IStereoAudioSource.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
+#include "Source/DJ/DjPlayer/Unit/Cue/PublishedCueState.h"
 #include "Source/DJ/DjPlayer/LoadParam.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace vqxfrm
 {
 
 class AutoCueBehavior;
+class BeatGridHolder;
 class CueBehaveDispatcher;
+class IBeatGrid;
 class DjPlayerConfig;
 class DjKeySyncMasterBehavior;
 class DjKeySyncSlaveBehaveDispatcher;
@@ -68,6 +73,26 @@ public:
     // The current track record (counted), or null.
     DjPlayerAudioSourceInfoPtr refSourceInfo() const;
 
+    // The hot-cue mirror (message thread, called by the deck's broadcaster
+    // before it tells the listeners): the track record's hot-cue list takes
+    // the deck's hot cues (a list sized to the deck's hot-cue slots is made
+    // when the record has none), and an entry's extended integer 0 the state
+    // of its cue buffer (1: the audio at its in point is resident). Nothing
+    // happens until the deck has installed this track's cues.
+    void onHotCueUpdated();
+    void onCueBufferStatusUpdated (int number);
+    // A copy of the track record's hot-cue list (empty without one); any
+    // thread but the audio thread.
+    CuePointInfoList copyHotCueList() const;
+
+    // Grid edits of the loaded track: the deck plays on the edited grid;
+    // kind 3 forgets every beat length measured on the old grid; kind 0 with
+    // grid data stores that data in the track record. Other kinds change
+    // nothing more.
+    void notifyOfGridEdited (const BeatGridHolder& editedGrid, int kind, IBeatGrid* gridData);
+    // Not used by this deck: a check message only.
+    void notifyOfGridDetermined();
+
     // The mode of the last load request (0 plain, 1 instant double, 2 sequence).
     int getLoadMode() const noexcept { return loadMode.load (std::memory_order_relaxed); }
 
@@ -82,6 +107,9 @@ private:
     class TaskBatch;
 
     bool handOver (const char* method);
+    // The deck's published cues, when they are this track's; false
+    // otherwise.
+    bool readDeckCuesOfThisTrack (PublishedCueState::Snapshot& cues, const char* method) const;
     void dropPendingLoad() noexcept { pendingLoad.reset(); }
     bool pendingLoadIsLive (const char* method);
     void runPreparedTasks();
@@ -102,6 +130,12 @@ private:
     bool changePending = false;
     bool sourceOpened = false;
     std::atomic<int> loadMode { 0 };
+    // The cue reset that installed the current record's cues (set on the
+    // audio thread when the core swaps the record's source in; 0 until then):
+    // the deck's published cues belong to the record while they carry it.
+    std::atomic<std::uint32_t> cueResetOfTrack { 0 };
+    // Guards the record's hot-cue list between the mirror and the copies.
+    mutable std::mutex hotCueListLock;
 
     // The tasks prepared for the next source change: published by the
     // message thread, taken whole by the audio thread.

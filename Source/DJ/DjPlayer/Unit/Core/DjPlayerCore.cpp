@@ -7,6 +7,7 @@
 #include "Source/Audio/AudioSource/IAudioSourceListener.h"
 #include "Source/Audio/Common/UnitOfTime.h"
 #include "Source/Common/Tools/CheckMessage.h"
+#include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/Slicer/SlicerBehavior.h"
@@ -553,6 +554,12 @@ void DjPlayerCore::doMovePlayingPosAndExitCueStandby (IControlClient* client, in
 }
 
 //==============================================================================
+void DjPlayerCore::publishCuesBeforeNotifying() noexcept
+{
+    if (SystemThreadIdentifier::isAudioThread() && ExistenceConfirmable::confirm (cueBehaveDispatcher))
+        cueBehaveDispatcher->publishCues();
+}
+
 void DjPlayerCore::notifyHotCueChanged (IControlClient* client, int hotCue)
 {
     class onHotCueChangedTask : public AudioThreadCallbackTask
@@ -576,6 +583,7 @@ void DjPlayerCore::notifyHotCueChanged (IControlClient* client, int hotCue)
 
     if (ExistenceConfirmable::confirm (syncStatListener))
         syncStatListener->onHotCueChanged (client, hotCue);
+    publishCuesBeforeNotifying();
     auto* callbacker = getAudioThreadCallbacker();
     auto* listener = statListener;
     if (ExistenceConfirmable::confirm (callbacker) && ExistenceConfirmable::confirm (listener))
@@ -606,6 +614,7 @@ void DjPlayerCore::notifyHotCueLaunched (IControlClient* client, int hotCue, int
 
     if (ExistenceConfirmable::confirm (syncStatListener))
         syncStatListener->onHotCueLaunched (client, hotCue, keyChanged);
+    publishCuesBeforeNotifying();
     auto* callbacker = getAudioThreadCallbacker();
     auto* listener = statListener;
     if (ExistenceConfirmable::confirm (callbacker) && ExistenceConfirmable::confirm (listener))
@@ -633,6 +642,7 @@ void DjPlayerCore::notifyCueBufferEnsured (int hotCue)
 
     if (ExistenceConfirmable::confirm (syncStatListener))
         syncStatListener->onCueBufferEnsured (hotCue);
+    publishCuesBeforeNotifying();
     auto* callbacker = getAudioThreadCallbacker();
     auto* listener = statListener;
     if (ExistenceConfirmable::confirm (callbacker) && ExistenceConfirmable::confirm (listener))

@@ -154,6 +154,10 @@ private:
     class PauseOnFadeoutTask;
     class SourceChangeListener;
 
+    // On the audio thread, before a notification leaves for the message
+    // thread: the published cue points catch up with the change announced.
+    void publishCuesBeforeNotifying() noexcept;
+
     const DjPlayerConfig* config;
     IDjPlayerCoreListener* statListener = nullptr;
     IDjPlayerCoreListener* syncStatListener = nullptr;
@@ -190,6 +194,7 @@ void DjPlayerCore::notifyDeck (IControlClient* client)
     if (ExistenceConfirmable::confirm (syncStatListener))
         (syncStatListener->*Event) (client);
 
+    publishCuesBeforeNotifying();
     auto* callbacker = getAudioThreadCallbacker();
     auto* listener = statListener;
     if (ExistenceConfirmable::confirm (callbacker) && ExistenceConfirmable::confirm (listener))

@@ -18,14 +18,31 @@ namespace
 constexpr std::size_t kListenerRoom = 8;
 }
 
+namespace
+{
+// After every block: the copy of the cue points follows the block's changes.
+class PublishCuesTask : public RecievableAudioRenderer::TaskOnAudioThread
+{
+public:
+    explicit PublishCuesTask (CueBehaveDispatcher& d) noexcept : dispatcher (d) {}
+    void execute (const Float2*, Float2*, int) override { dispatcher.publishCues(); }
+
+private:
+    CueBehaveDispatcher& dispatcher;
+};
+} // namespace
+
 CueBehaveDispatcher::CueBehaveDispatcher (DjPlayerCore& coreIn)
     : BehaveDispatcher (coreIn),
       controllerA (coreIn.getConfig(), coreIn, coreIn.getDjState()),
       controllerB (coreIn.getConfig(), coreIn, coreIn.getDjState()),
       cueState (std::make_unique<CueState> (coreIn.getConfig().hotCueCount)),
-      reloopTask (std::make_unique<ReloopTaskOnWarped> (coreIn, *this))
+      reloopTask (std::make_unique<ReloopTaskOnWarped> (coreIn, *this)),
+      publishedCues (coreIn.getConfig().hotCueCount)
 {
     listeners.reserve (kListenerRoom);
+    // The renderer owns the task.
+    coreIn.addPostRenderRoutineTask (new PublishCuesTask (*this));
 
     auto& cs = *cueState;
     cs.currentCue.setCueBufferController (&controllerA);
@@ -222,12 +239,23 @@ void CueBehaveDispatcher::reqResetCueInfo (IControlClient* client, const CuePoin
                                            *this, client, list, resetAll, ensureBuffers);
 }
 
+void CueBehaveDispatcher::publishCues() noexcept
+{
+    if (publishingHeld || ! ExistenceConfirmable::confirm (cueState.get()))
+        return;
+    publishedCues.publish (*cueState, cueResets);
+}
+
 void CueBehaveDispatcher::doResetCueInfo (IControlClient* client, const CuePointInfoList* list, bool resetAll,
                                           bool ensureBuffers, IStereoAudioSource*)
 {
     auto& cs = *cueState;
+    // Half-reset cues are never published: a reader would take the old
+    // track's hot cues for the new track's.
+    publishingHeld = true;
     if (resetAll)
     {
+        ++cueResets;
         cs.currentCue.clear();
         cs.currentLoop.clear();
         cs.loopOrigin.clear();
@@ -240,15 +268,22 @@ void CueBehaveDispatcher::doResetCueInfo (IControlClient* client, const CuePoint
     }
 
     if (list == nullptr)
+    {
+        publishingHeld = false;
         return;
+    }
     if (! ExistenceConfirmable::confirm (list))
     {
+        publishingHeld = false;
         VQX_CHECK_FAILED ("doResetCueInfo");
         return;
     }
     const int count = std::min (list->size(), cs.hotCues.size());
     for (int i = 0; i < count; ++i)
         cs.hotCues.setCueInfo (i, list->getRecord (i), ensureBuffers, nullptr);
+    if (! resetAll)
+        ++cueResets;
+    publishingHeld = false;
     core.notifyHotCueChanged (client, -1);
 }
 

@@ -3,6 +3,7 @@
 #include "CueBehavior.h"
 #include "CueBufferController.h"
 #include "CueState.h"
+#include "PublishedCueState.h"
 
 #include "Source/DJ/DjPlayer/Unit/BehaveDispatcher.h"
 
@@ -56,6 +57,15 @@ public:
     void onCueBufferStatusChanged (const CuePoint& point) override;
 
     CueState& getCueState() noexcept { return *cueState; }
+    // The copy of the cue points other threads read.
+    const PublishedCueState& getPublishedCues() const noexcept { return publishedCues; }
+    // Brings that copy in step (audio thread: after every block, and before
+    // each deck notification leaves for the message thread, so a listener
+    // reads what it was told about). Held back while a track's cues are
+    // being reset.
+    void publishCues() noexcept;
+    // How many times a track's cues were installed or cleared (audio thread).
+    std::uint32_t getCueResetCount() const noexcept { return cueResets; }
     ReloopTaskOnWarped* getReloopTaskOnWarped() noexcept { return reloopTask.get(); }
 
     void addListener (ICueBehaveListener* listener);
@@ -128,6 +138,10 @@ private:
     std::unique_ptr<CueState> cueState;
     std::vector<ICueBehaveListener*> listeners;
     std::unique_ptr<ReloopTaskOnWarped> reloopTask;
+    PublishedCueState publishedCues;
+    // Audio thread: the resets so far, and whether one is under way.
+    std::uint32_t cueResets = 0;
+    bool publishingHeld = false;
     // Written by the commands (atomic add, exchange), taken on the audio
     // thread by an exchange with 0; relaxed: each value stands alone.
     std::atomic<int> pendingLoopInShift { 0 };  // samples

@@ -67,6 +67,9 @@ public:
     bool backCueState = false;
     bool hotCueSamplerEnabled = true;
     bool autoBeatLoopStartMode = false;
+    // While set, hot-cue launches go unquantised even with quantise on: the
+    // caller has timed the launch itself. Not touched by resets.
+    bool hotCueLaunchBlocked = false;
     // Empty (null) until the first registration; kept over track loads.
     AutoLoopBeatsRegistryPtr validAutoLoopBeats;
 };

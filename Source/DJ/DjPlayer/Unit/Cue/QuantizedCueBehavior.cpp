@@ -5,6 +5,7 @@
 #include "Source/Audio/Common/UnitOfTime.h"
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerQuantizePolicy.h"
+#include "Source/DJ/DjPlayer/Unit/Slip/SlipBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
 
 #include <algorithm>
@@ -321,7 +322,8 @@ int QuantizedCueBehavior::doHotCueLaunch (IControlClient* client, int number, in
     const int length = playerState.getTotalLengthInSample();
     const bool reverse = playerState.isReverse();
     const bool atEnd = reverse ? position < 1 : position >= length - 1;
-    const bool held = ExistenceConfirmable::confirm (cueState) && cueState->hotCueSamplerNo >= 0;
+    const bool held = ExistenceConfirmable::confirm (cueState)
+                      && (cueState->hotCueSamplerNo >= 0 || cueState->hotCueLaunchBlocked);
     if (grid.get() == nullptr || ! grid->hasBeats() || ! playerState.isPlayingNormaly() || atEnd || held)
         return CueBehavior::doHotCueLaunch (client, number, key, withLoopLength, offset);
 
@@ -582,6 +584,222 @@ void QuantizedCueBehavior::doLoopCut (IControlClient* client, Beats ratio, bool 
     setReloopTaskOnWarped();
     waitState->setPendingKind (3);
     notifyDeckLoopStateChanged (client);
+}
+
+//==============================================================================
+void QuantizedCueBehavior::doAutoBeatLoop (IControlClient* client, Beats beats, bool jump, int offset, bool fromCue)
+{
+    if (! ExistenceConfirmable::confirm (cueState) || ! ExistenceConfirmable::confirm (&playerState)
+        || ! ExistenceConfirmable::confirm (dispatcher) || beats.numerator == 0 || beats.denominator == 0)
+    {
+        VQX_CHECK_FAILED ("doAutoBeatLoop");
+        return;
+    }
+    const auto grid = playerState.getFormattedBeatGrid();
+    if (! isQuantizeTarget (kEntryLoop) || grid.get() == nullptr || ! grid->hasBeats())
+    {
+        CueBehavior::doAutoBeatLoop (client, beats, jump, offset, fromCue);
+        return;
+    }
+    if (liveSource() == nullptr)
+        return;
+
+    auto& cs = *cueState;
+    const bool loopRunning = cs.currentLoop.isValidLoop();
+    if (beats.numerator >= beats.denominator)
+    {
+        doLongAutoBeatLoop (client, beats, jump, offset, fromCue, loopRunning);
+        if (! loopRunning && cs.currentLoop.isValidLoop())
+            dispatcher->notifyToCueBehaveListeners (&ICueBehaveListener::onEnteredLoop);
+    }
+    else
+    {
+        doShortAutoBeatLoop (client, beats, jump, offset, fromCue, loopRunning);
+    }
+
+    // A request that ends without a loop leaves no instant slip loop behind.
+    if (! cs.currentLoop.isValidLoop())
+        if (auto* slip = core.getSlipBehavior(); ExistenceConfirmable::confirm (slip))
+            slip->setSlipMode (false, SlipBehavior::Loop);
+    if (! loopRunning)
+        core.notifyDeck<&IDjPlayerCoreListener::onCurrentCueChanged> (client);
+    dispatcher->notifyToCueBehaveListeners (&ICueBehaveListener::onBeatLoopChanged);
+    notifyDeckLoopStateChanged (client);
+}
+
+void QuantizedCueBehavior::doShortAutoBeatLoop (IControlClient* client, Beats beats, bool jump, int offset,
+                                                bool fromCue, bool loopRunning)
+{
+    const auto grid = playerState.getFormattedBeatGrid();
+    if (! ExistenceConfirmable::confirm (playerState.getOutputWaitState()) || grid.get() == nullptr
+        || ! grid->hasBeats())
+    {
+        VQX_CHECK_FAILED ("doShortAutoBeatLoop");
+        return;
+    }
+    if (! placeAutoBeatLoop (beats, *grid, fromCue))
+        return;
+
+    auto& cs = *cueState;
+    const auto& loop = cs.currentLoop;
+    const int position = playerState.playingPos.load (std::memory_order_relaxed);
+    const bool reverse = playerState.isReverse();
+    if (loopRunning)
+    {
+        const auto entryStep = livePolicy()->targetUnits[kEntryLoop];
+        const Beats step = quantizeBeatsOf (beats) < quantizeBeatsOf (entryStep) ? beats : entryStep;
+        if (playerState.isPlayingNormaly() && ! reverse && loop.getOutPoint() < position + blockInputCount())
+            enterShortenedLoop (client, step, 3, *grid);
+        else
+            keepPlayHeadInLoop (client, offset);
+        return;
+    }
+
+    // A new loop: entered as it comes when the play head has not passed it
+    // yet, else on the lattice of its own length.
+    const bool notPassed = reverse ? position >= loop.getInPoint() : loop.getOutPoint() >= position;
+    doLoop (client, loop, cs.autoBeatLoopStartMode, offset, true, livePolicy()->waitMode, jump,
+            notPassed ? Beats (0, 1) : beats);
+}
+
+void QuantizedCueBehavior::doLongAutoBeatLoop (IControlClient* client, Beats beats, bool, int offset, bool fromCue,
+                                               bool loopRunning)
+{
+    const auto grid = playerState.getFormattedBeatGrid();
+    if (! ExistenceConfirmable::confirm (playerState.getOutputWaitState()) || grid.get() == nullptr
+        || ! grid->hasBeats())
+    {
+        VQX_CHECK_FAILED ("doLongAutoBeatLoop");
+        return;
+    }
+    if (! placeAutoBeatLoop (beats, *grid, fromCue))
+        return;
+
+    const auto& loop = cueState->currentLoop;
+    const int position = playerState.playingPos.load (std::memory_order_relaxed);
+    if (playerState.isPlayingNormaly() && ! playerState.isReverse()
+        && loop.getOutPoint() < position + blockInputCount())
+        enterShortenedLoop (client, livePolicy()->targetUnits[kEntryLoop], loopRunning ? 3 : 2, *grid);
+    else
+        keepPlayHeadInLoop (client, offset);
+}
+
+bool QuantizedCueBehavior::placeAutoBeatLoop (Beats beats, const IFormattedBeatGrid& grid, bool fromCue)
+{
+    auto& cs = *cueState;
+    auto& loop = cs.currentLoop;
+    const bool hotLoop = cs.hotLoopingNo >= 0;
+
+    if (cs.autoBeatLoop && loop.isValidLoop())
+    {
+        // Only the end moves; the memory cue keeps its stored loop.
+        const int out = getSamplePosBeyondBeats (&grid, loop.getInPoint(), beats);
+        if (out <= loop.getInPoint())
+            return false;
+        loop.moveOutPointBuffer (out);
+    }
+    else if (! loop.isValidLoop())
+    {
+        const int position = playerState.playingPos.load (std::memory_order_relaxed);
+        const int length = playerState.getTotalLengthInSample();
+        if (playerState.isReverse() ? position < 1 : position >= length - 1)
+            return false;
+        const int cueIn = cs.currentCue.getInPoint();
+        const int start = fromCue && cueIn >= 0
+                              ? cueIn
+                              : (isQuantizeTarget (kEntryCue) ? quantizeSample (position, grid) : position);
+        const int in = std::max (start, 0);
+        const int out = getSamplePosBeyondBeats (&grid, in, beats);
+        if (out <= in)
+            return false;
+        loop.moveInPointBuffer (in);
+        loop.moveOutPointBuffer (out);
+        cs.currentCue.moveInPointBuffer (in);
+        cs.currentCue.moveOutPointBuffer (out);
+        cs.autoBeatLoop = true;
+        if (! hotLoop)
+            cs.loopBeatsOfCue = beats;
+    }
+    else
+    {
+        // A manual or hot loop takes the length from its in point.
+        const int out = getSamplePosBeyondBeats (&grid, loop.getInPoint(), beats);
+        if (out <= loop.getInPoint())
+            return false;
+        loop.moveOutPointBuffer (out);
+        if (! hotLoop)
+            cs.currentCue.moveOutPointBuffer (out);
+        cs.autoBeatLoop = true;
+        if (! hotLoop)
+            cs.loopBeatsOfCue = beats;
+    }
+
+    // The loop as it now stands is the one later loop cuts start from.
+    cs.loopOrigin.moveInPointBuffer (loop.getInPoint());
+    cs.loopOrigin.moveOutPointBuffer (loop.getOutPoint());
+    cs.pendingLoopBeats = cs.loopBeatsOfLoop;
+    cs.loopBeatsOfLoop = beats;
+    if (hotLoop)
+        cs.hotLoopBeats = beats;
+    cs.loopCutRatio = Beats (1, 1);
+    return true;
+}
+
+void QuantizedCueBehavior::enterShortenedLoop (IControlClient* client, Beats step, int waitKind,
+                                               const IFormattedBeatGrid& grid)
+{
+    auto& cs = *cueState;
+    auto* policy = livePolicy();
+    const int in = cs.currentLoop.getInPoint();
+    const int out = cs.currentLoop.getOutPoint();
+    const int ahead = playerState.playingPos.load (std::memory_order_relaxed) + blockInputCount();
+    const double margin = policy->waitMode ? policy->margins[kEntryLoop] : policy->getMarginBeats (step, 0.5);
+    const int nearest = grid.goodPlaceSample (ahead, step, true, margin, grid.positionSampleToPpq (in, -1));
+
+    // A step longer than the loop could reach past its ends: the target is
+    // folded back into the loop by whole loop lengths.
+    const auto intoLoop = [in, out] (int sample) {
+        const int length = out - in;
+        const int from = ((sample - in) % length + length) % length;
+        return in + from;
+    };
+    disarmOwnTasks();
+    if (nearest < ahead)
+    {
+        core.doSetWarpPointPair (client, ahead, intoLoop (in + (ahead - nearest)), true, true);
+    }
+    else if (policy->waitMode)
+    {
+        core.doSetWarpPointPair (client, nearest, in, true, true);
+        playerState.getOutputWaitState()->setPendingKind (waitKind);
+    }
+    else
+    {
+        core.doSetWarpPointPair (client, ahead, intoLoop (out - (nearest - ahead)), true, true);
+    }
+    loopTaskOnWarped->load (client, in, out, cs.hotLoopingNo, true);
+    core.setTaskOnWarped (loopTaskOnWarped.get());
+}
+
+void QuantizedCueBehavior::keepPlayHeadInLoop (IControlClient* client, int offset)
+{
+    auto& cs = *cueState;
+    disarmOwnTasks();
+    setWarpPointsIfLooping();
+    if (! playerState.isOnCueStandby() || ! cs.autoBeatLoopStartMode)
+        return;
+    if (offset != 0)
+    {
+        const int in = cs.currentLoop.getInPoint();
+        const int out = cs.currentLoop.getOutPoint();
+        int target = playerState.playingPos.load (std::memory_order_relaxed) + offset;
+        if (! playerState.isReverse() && target > out)
+            target = target - out + in;
+        else if (playerState.isReverse() && target < in)
+            target = out - (in - target) - 1;
+        core.doMovePlayingPos (nullptr, target, false);
+    }
+    core.doPlayAndExitCueSampler (client);
 }
 
 } // namespace vqxfrm

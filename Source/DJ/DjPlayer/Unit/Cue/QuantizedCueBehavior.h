@@ -37,6 +37,12 @@ public:
     void doLoopCut (IControlClient* client, Beats ratio, bool jump, int offset) override;
     int doHotCueLaunch (IControlClient* client, int number, int key, bool withLoopLength, int offset) override;
     void doHotCueRec (IControlClient* client, int number, bool erase, int in, int out, Beats beats) override;
+    // A beat loop placed on the grid: a new loop starts at the memory cue
+    // (fromCue) or at the play position quantised by the memory cue's entry;
+    // a running loop keeps its in point and gets the new length. A new end
+    // behind the play head is entered at the play head's phase, at the next
+    // grid point in wait mode or within the next block in move mode.
+    void doAutoBeatLoop (IControlClient* client, Beats beats, bool jump, int offset, bool fromCue) override;
     int getSamplePosBeyondBeats (const IFormattedBeatGrid* grid, int sample, Beats beats) const override;
 
     // The jump onto `cue` (its in and out points) that keeps the deck on the
@@ -46,6 +52,23 @@ public:
                            bool asLoop, int keyShift);
 
 private:
+    // The two halves of doAutoBeatLoop: lengths below one beat and the rest.
+    void doShortAutoBeatLoop (IControlClient* client, Beats beats, bool jump, int offset, bool fromCue,
+                              bool loopRunning);
+    void doLongAutoBeatLoop (IControlClient* client, Beats beats, bool jump, int offset, bool fromCue,
+                             bool loopRunning);
+    // Gives the running loop (or a new loop) the length `beats` and keeps the
+    // beat lengths in step; false when the play head stands at the track's
+    // end in its direction and no loop runs (nothing changed).
+    bool placeAutoBeatLoop (Beats beats, const IFormattedBeatGrid& grid, bool fromCue);
+    // The running loop's new end lies behind the look-ahead position: the
+    // play head enters the loop at its phase on the lattice of `step` beats
+    // counted from the loop's in point (waitKind: the output-wait kind a
+    // waited wrap sets).
+    void enterShortenedLoop (IControlClient* client, Beats step, int waitKind, const IFormattedBeatGrid& grid);
+    // The loop keeps the play head where it is: its own warp pair, and play
+    // from cue standby when the start mode asks for it.
+    void keepPlayHeadInLoop (IControlClient* client, int offset);
     void moveToCueAndPlayWithWait (IControlClient* client, int in, int out, int limit, Beats step, int hotCue,
                                    bool asLoop, int keyShift, const IFormattedBeatGrid& grid);
     void moveToCueAndPlayWithMove (IControlClient* client, int in, int out, Beats step, int hotCue, bool asLoop,

@@ -95,6 +95,10 @@ void DjPlayerUnitStatBroadcaster::onCurrentCueChanged (IControlClient* client)
 
 void DjPlayerUnitStatBroadcaster::onHotCueChanged (IControlClient* client, int hotCue)
 {
+    // The track record follows the deck's hot cues before anyone hears of
+    // the change.
+    if (ExistenceConfirmable::confirm (sourceLoader))
+        sourceLoader->onHotCueUpdated();
     notifyToListeners (&Listener::onHotCueChanged, client, hotCue);
 }
 
@@ -105,6 +109,8 @@ void DjPlayerUnitStatBroadcaster::onHotCueLaunched (IControlClient* client, int 
 
 void DjPlayerUnitStatBroadcaster::onCueBufferEnsured (int hotCue)
 {
+    if (hotCue >= 0 && ExistenceConfirmable::confirm (sourceLoader))
+        sourceLoader->onCueBufferStatusUpdated (hotCue);
     if (hotCue >= 0)
         notifyToListeners (&Listener::onCueBufferEnsured, static_cast<IControlClient*> (nullptr));
 }

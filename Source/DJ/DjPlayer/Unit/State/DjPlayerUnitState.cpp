@@ -336,4 +336,92 @@ bool DjPlayerUnitState::isNeedToBackCue()
     return ExistenceConfirmable::confirm (dispatcher) && dispatcher->getCueState().backCueState;
 }
 
+//==============================================================================
+namespace
+{
+std::int32_t publishedMsOf (std::int32_t sample) noexcept
+{
+    return sample < 0 ? -1 : static_cast<std::int32_t> (UnitOfTime::samplesToMsRoundedUp (sample));
+}
+} // namespace
+
+bool DjPlayerUnitState::getCurrentCueInfo (ICuePointInfo& out)
+{
+    auto* dispatcher = core.getCueBehaveDispatcher();
+    if (! ExistenceConfirmable::confirm (dispatcher) || ! ExistenceConfirmable::confirm (&out))
+    {
+        CheckMessage::report (kStatePath, "getCurrentCueInfo");
+        return false;
+    }
+    PublishedCueState::Snapshot cues;
+    dispatcher->getPublishedCues().read (cues);
+    out.setInfo (cues.currentCue.id, publishedMsOf (cues.currentCue.in), publishedMsOf (cues.currentCue.out));
+    return out.getInPointMs() >= 0;
+}
+
+BasicCueInfo DjPlayerUnitState::getRunningLoop (bool fromOrigin)
+{
+    const BasicCueInfo none (-1, -1, -1);
+    auto* dispatcher = core.getCueBehaveDispatcher();
+    if (! ExistenceConfirmable::confirm (dispatcher))
+    {
+        CheckMessage::report (kStatePath, "getRunningLoop");
+        return none;
+    }
+    if (sourceLoader->refSourceInfo().get() == nullptr)
+        return none;
+    PublishedCueState::Snapshot cues;
+    dispatcher->getPublishedCues().read (cues);
+    const auto& running = cues.runningLoop;
+    if (running.in < 0 || running.in >= running.out)
+        return none;
+    const auto& loop = fromOrigin ? cues.loopOrigin : running;
+    if (loop.in < 0 || loop.in >= loop.out)
+    {
+        CheckMessage::report ("Source/DJ/DjPlayer/Unit/Cue/CueBehavior", "getRunningLoop");
+        return none;
+    }
+    return BasicCueInfo (-1, publishedMsOf (loop.in), publishedMsOf (loop.out));
+}
+
+CuePointInfoList DjPlayerUnitState::getHotCueInfoList()
+{
+    return sourceLoader->copyHotCueList();
+}
+
+bool DjPlayerUnitState::isSlipMode()
+{
+    auto* slip = core.getSlipBehavior();
+    if (! ExistenceConfirmable::confirm (slip))
+    {
+        CheckMessage::report (kStatePath, "isSlipMode");
+        return false;
+    }
+    return slip->isManualSlip();
+}
+
+bool DjPlayerUnitState::isBackGroundRunning()
+{
+    auto* slip = core.getSlipBehavior();
+    if (! ExistenceConfirmable::confirm (slip))
+    {
+        CheckMessage::report (kStatePath, "isBackGroundRunning");
+        return false;
+    }
+    return slip->getBackGroundPlayer().isRunning();
+}
+
+std::int32_t DjPlayerUnitState::getBackGroundPosMs()
+{
+    auto* slip = core.getSlipBehavior();
+    if (! ExistenceConfirmable::confirm (slip))
+    {
+        CheckMessage::report (kStatePath, "getBackGroundPosMs");
+        return 0;
+    }
+    if (takeSource (core.getDjState()).get() == nullptr)
+        return 0;
+    return static_cast<std::int32_t> (std::ceil (UnitOfTime::samplesToMs (elapsedPosition (core, true))));
+}
+
 } // namespace vqxfrm

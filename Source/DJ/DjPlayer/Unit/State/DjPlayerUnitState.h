@@ -67,6 +67,12 @@ public:
     bool doesAutoCueEnabled() override;
     std::int32_t getAutoCueLeveldB() override;
     DjPlayerAudioSourceInfoPtr refAudioSourceInfo() override;
+    bool getCurrentCueInfo (ICuePointInfo& out) override;
+    BasicCueInfo getRunningLoop (bool fromOrigin) override;
+    CuePointInfoList getHotCueInfoList() override;
+    bool isSlipMode() override;
+    bool isBackGroundRunning() override;
+    std::int32_t getBackGroundPosMs() override;
 
 private:
     DjPlayerQuantizePolicy* livePolicy (const char* getter);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vqxfrm
+{
+
+class CueState;
+
+// A copy of the deck's cue points for readers on other threads: the memory
+// cue, the running loop, the loop as it was started and every hot cue with
+// whether the audio at its in point is resident. The audio thread writes it
+// (the only writer) after the cue state changed; readers always get one
+// whole copy, never a mix of two writes.
+//
+// The copy also carries the number of the last reset of the cues (a track
+// change), so that a reader can tell a copy made before a track's cues were
+// installed from one made after.
+//
+// Threads: publish on the audio thread (no allocation, no lock); read on any
+// other thread (retries while a write is in progress).
+class PublishedCueState
+{
+public:
+    struct Point
+    {
+        std::int32_t id = -1;
+        std::int32_t in = -1;
+        std::int32_t out = -1;
+    };
+
+    struct HotCue
+    {
+        std::int32_t in = -1;
+        std::int32_t out = -1;
+        bool bufferReady = false;
+    };
+
+    struct Snapshot
+    {
+        std::uint32_t resets = 0;
+        Point currentCue;
+        Point runningLoop;
+        Point loopOrigin;
+        std::vector<HotCue> hotCues;
+    };
+
+    explicit PublishedCueState (int hotCueCount);
+
+    // Writes the state when it differs from the copy.
+    void publish (const CueState& state, std::uint32_t resets) noexcept;
+    // Fills `out` (sizing its hot-cue list to the deck's hot-cue count).
+    void read (Snapshot& out) const;
+
+private:
+    static constexpr int kPointWords = 9;
+    static constexpr int kWordsPerHotCue = 3;
+
+    const int hotCueCount;
+    std::atomic<std::uint32_t> sequence { 0 };
+    std::atomic<std::uint32_t> resetCount { 0 };
+    std::array<std::atomic<std::int32_t>, kPointWords> points;
+    std::unique_ptr<std::atomic<std::int32_t>[]> hotCueWords;
+};
+
+} // namespace vqxfrm

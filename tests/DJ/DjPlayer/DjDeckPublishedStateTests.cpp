@@ -1,0 +1,289 @@
+// The deck's published cue state: the memory cue, the running loop and the
+// slip background read from the published state in milliseconds; the track
+// record's hot-cue list following the deck's hot cues (never taking the
+// previous track's); and other threads reading all of it while the deck
+// plays, changes loops and records hot cues.
+#include "DeckTestRig.h"
+
+#include "support/RealtimeGuard.h"
+
+#include "Source/Audio/AudioSource/AudioSourceInfo/BeatGridHolder.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/FormattedBeatGrid.h"
+#include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using decktest::DeckRig;
+using decktest::position;
+using vqxfrm::BasicCueInfo;
+using vqxfrm::DjPlayerUnit;
+
+// Loads `path` through the deck's loader with a record whose hot cues (ms,
+// -1 none) are `hotCuesMs`; an empty list gives a record without one.
+vqxfrm::DjPlayerAudioSourceInfoPtr loadWithHotCues (DeckRig& rig, DjPlayerUnit& deck, const std::string& path,
+                                                    const std::vector<int>& hotCuesMs)
+{
+    vqxfrm::DjPlayerAudioSourceInfoPtr info (new vqxfrm::DjPlayerAudioSourceInfo());
+    info->location = juce::String::fromUTF8 (path.c_str());
+    info->tempo = 120.0f;
+    info->beatGridData = new decktest::SteadyBeatGrid (120.0, 40);
+    if (! hotCuesMs.empty())
+    {
+        info->hotCueList = std::make_unique<vqxfrm::CuePointInfoList> (static_cast<int> (hotCuesMs.size()));
+        for (std::size_t i = 0; i < hotCuesMs.size(); ++i)
+            info->hotCueList->getRecord (static_cast<int> (i))->setPointsMs (hotCuesMs[i], -1);
+    }
+    EXPECT_EQ (static_cast<vqxfrm::IDjPlayerControl&> (deck).load (nullptr, info.get(), nullptr), 1);
+    rig.render (4);
+    return info;
+}
+
+void expectLoop (const BasicCueInfo& loop, int inMs, int outMs)
+{
+    EXPECT_EQ (loop.getID(), -1);
+    EXPECT_EQ (loop.getInPointMs(), inMs);
+    EXPECT_EQ (loop.getOutPointMs(), outMs);
+}
+
+TEST (DeckPublishedState, TheMemoryCueAndTheRunningLoopReadInMillisecondsRoundedUp)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    auto* state = deck.refDjPlayerState();
+    // Nothing loaded: no loop, and an empty record is written for the cue.
+    expectLoop (state->getRunningLoop (false), -1, -1);
+    BasicCueInfo cue;
+    EXPECT_FALSE (state->getCurrentCueInfo (cue));
+
+    loadWithHotCues (rig, deck, rig.writeSine ("a.wav", 440.0, 10.0), {});
+    deck.getCueBehaveDispatcher()->reqSetCurrentCue (nullptr, 66150, -1, false, true, {});
+    rig.render (1);
+    ASSERT_TRUE (state->getCurrentCueInfo (cue));
+    EXPECT_EQ (cue.getInPointMs(), 1500);
+    EXPECT_EQ (cue.getOutPointMs(), -1);
+
+    // 44,101 samples read 1001 ms (rounded up).
+    deck.getCueBehaveDispatcher()->reqSetCurrentCue (nullptr, 44101, -1, false, true, {});
+    rig.render (1);
+    ASSERT_TRUE (state->getCurrentCueInfo (cue));
+    EXPECT_EQ (cue.getInPointMs(), 1001);
+
+    rig.command ("0 deck1 play\n0 deck1 loop 2000 4000");
+    rig.render (2);
+    expectLoop (state->getRunningLoop (false), 2000, 4000);
+    expectLoop (state->getRunningLoop (true), 2000, 4000);
+    rig.command ("0 deck1 loopcut");
+    rig.render (2);
+    // The cut loop, and the loop as it was started.
+    expectLoop (state->getRunningLoop (false), 2000, 3000);
+    expectLoop (state->getRunningLoop (true), 2000, 4000);
+    rig.command ("0 deck1 exitloop");
+    rig.render (2);
+    expectLoop (state->getRunningLoop (false), -1, -1);
+    expectLoop (state->getRunningLoop (true), -1, -1);
+}
+
+TEST (DeckPublishedState, TheSlipBackgroundIsReadWhileItRuns)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    auto* state = deck.refDjPlayerState();
+    EXPECT_EQ (state->getBackGroundPosMs(), 0);
+    loadWithHotCues (rig, deck, rig.writeSine ("a.wav", 440.0, 20.0), {});
+    rig.command ("0 deck1 vinyl off\n0 deck1 slip on\n0 deck1 play");
+    rig.render (40);
+    EXPECT_TRUE (state->isSlipMode());
+    EXPECT_FALSE (state->isBackGroundRunning());
+    EXPECT_EQ (state->getBackGroundPosMs(), state->getElapsedTimeMs (false));
+
+    // Scratched backward at half speed: the background runs on at 1.0.
+    rig.command ("0 deck1 scratch -0.5");
+    const int heldAt = position (deck);
+    rig.render (86); // 44,032 samples
+    EXPECT_TRUE (state->isBackGroundRunning());
+    EXPECT_LT (position (deck), heldAt);
+    const int background = state->getBackGroundPosMs();
+    EXPECT_NEAR (background, std::ceil ((heldAt + 86 * 512) / 44.1), 30);
+    EXPECT_EQ (background, state->getElapsedTimeMs (true));
+
+    rig.command ("0 deck1 stopscratch");
+    rig.render (2);
+    EXPECT_FALSE (state->isBackGroundRunning());
+    EXPECT_EQ (state->getBackGroundPosMs(), state->getElapsedTimeMs (false));
+    rig.command ("0 deck1 slip off");
+    rig.render (1);
+    EXPECT_FALSE (state->isSlipMode());
+}
+
+TEST (DeckPublishedState, TheTrackRecordsHotCueListFollowsTheDecksHotCues)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    auto* state = deck.refDjPlayerState();
+    EXPECT_EQ (state->getHotCueInfoList().size(), 0);
+
+    const auto first = loadWithHotCues (rig, deck, rig.writeSine ("a.wav", 440.0, 10.0),
+                                        { 1000, -1, -1, -1, -1, -1, -1, -1 });
+    const auto list = state->getHotCueInfoList();
+    ASSERT_EQ (list.size(), 8);
+    EXPECT_EQ (list.getRecord (0)->getInPointMs(), 1000);
+
+    struct Edit
+    {
+        const char* line;
+        int number, inMs, outMs;
+    };
+    for (const auto& e : { Edit { "0 deck1 hotcueat 1 5000 -1", 1, 5000, -1 },
+                           Edit { "0 deck1 hotcueat 2 6000 7000", 2, 6000, 7000 },
+                           Edit { "0 deck1 hotcueat 1 5001 -1", 1, 5001, -1 },
+                           Edit { "0 deck1 delhotcue 0", 0, -1, -1 } })
+    {
+        SCOPED_TRACE (e.line);
+        rig.command (e.line);
+        rig.render (2);
+        // The record itself, and the copy the published state hands out.
+        EXPECT_EQ (first->hotCueList->getRecord (e.number)->getInPointMs(), e.inMs);
+        EXPECT_EQ (first->hotCueList->getRecord (e.number)->getOutPointMs(), e.outMs);
+        const auto copy = state->getHotCueInfoList();
+        EXPECT_EQ (copy.getRecord (e.number)->getInPointMs(), e.inMs);
+        EXPECT_EQ (copy.getRecord (e.number)->getOutPointMs(), e.outMs);
+    }
+    // A set hot cue holds the audio round its in point: the record says so.
+    EXPECT_EQ (first->hotCueList->getRecord (1)->getExtendedIntInfo (0, -1), 1);
+    EXPECT_EQ (first->hotCueList->getRecord (0)->getExtendedIntInfo (0, -1), 0);
+
+    // A track loaded over it keeps its own hot cues; the old record no longer
+    // follows the deck.
+    const auto second = loadWithHotCues (rig, deck, rig.writeSine ("b.wav", 330.0, 10.0),
+                                         { -1, 2000, -1, -1, -1, -1, -1, -1 });
+    rig.render (4);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (second->hotCueList->getRecord (i)->getInPointMs(), i == 1 ? 2000 : -1) << i;
+    rig.command ("0 deck1 hotcueat 3 3000 -1");
+    rig.render (2);
+    EXPECT_EQ (second->hotCueList->getRecord (3)->getInPointMs(), 3000);
+    EXPECT_EQ (first->hotCueList->getRecord (3)->getInPointMs(), -1);
+    EXPECT_EQ (first->hotCueList->getRecord (1)->getInPointMs(), 5001);
+
+    // A record that came without a list gets one sized to the deck's slots.
+    const auto third = loadWithHotCues (rig, deck, rig.writeSine ("c.wav", 550.0, 10.0), {});
+    rig.command ("0 deck1 hotcueat 4 4000 -1");
+    rig.render (2);
+    ASSERT_NE (third->hotCueList, nullptr);
+    EXPECT_EQ (third->hotCueList->size(), 8);
+    EXPECT_EQ (third->hotCueList->getRecord (4)->getInPointMs(), 4000);
+    EXPECT_EQ (third->hotCueList->getRecord (1)->getInPointMs(), -1);
+}
+
+TEST (DeckPublishedState, OtherThreadsReadWholeCuesWhileTheDeckChangesThem)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    auto* state = deck.refDjPlayerState();
+    loadWithHotCues (rig, deck, rig.writeSine ("a.wav", 440.0, 30.0), { 1000, -1, -1, -1, -1, -1, -1, -1 });
+    rig.command ("0 deck1 vinyl off\n0 deck1 slip on\n0 deck1 play");
+    rig.render (4);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> reads { 0 }, torn { 0 };
+    std::thread reader ([&] {
+        BasicCueInfo cue;
+        while (! done.load())
+        {
+            // Only the two loops the deck is given, whole, or none.
+            const auto loop = state->getRunningLoop (false);
+            const int in = loop.getInPointMs(), out = loop.getOutPointMs();
+            if (! ((in == -1 && out == -1) || (in == 2000 && out == 4000) || (in == 8000 && out == 9000)))
+                torn.fetch_add (1);
+            state->getCurrentCueInfo (cue);
+            const auto list = state->getHotCueInfoList();
+            if (list.size() != 8)
+                torn.fetch_add (1);
+            state->isBackGroundRunning();
+            state->getBackGroundPosMs();
+            reads.fetch_add (1);
+        }
+    });
+
+    auto& renderer = rig.getRenderer();
+    auto& runner = rig.getRunner();
+    std::vector<float> left (512), right (512);
+    testkit::RealtimeGuard::resetViolations();
+    const char* lines[] = { "0 deck1 loop 2000 4000", "0 deck1 hotcueat 1 3000 -1", "0 deck1 exitloop",
+                            "0 deck1 loop 8000 9000", "0 deck1 scratch 0",         "0 deck1 stopscratch",
+                            "0 deck1 exitloop",       "0 deck1 delhotcue 1" };
+    for (int b = 0; b < 400; ++b)
+    {
+        if (b % 25 == 0)
+            rig.command (lines[(b / 25) % std::size (lines)]);
+        std::string error;
+        ASSERT_TRUE (runner.waitForBuffering (error)) << error;
+        {
+            testkit::RealtimeGuard guard;
+            renderer.renderBlock (left.data(), right.data());
+        }
+        runner.waitForStretchWorkers();
+        runner.deliverNotifications();
+    }
+    done.store (true);
+    reader.join();
+    EXPECT_GT (reads.load(), 0);
+    EXPECT_EQ (torn.load(), 0);
+    if (testkit::RealtimeGuard::isAvailable())
+    {
+        EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+    }
+}
+
+TEST (DeckPublishedState, AGridEditReachesTheDeckAndForgetsBeatLengthsMeasuredOnTheOldGrid)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    auto* state = deck.refDjPlayerState();
+    const auto record = loadWithHotCues (rig, deck, rig.writeSine ("a.wav", 440.0, 20.0), {});
+    auto& loader = *deck.getSourceLoader();
+    rig.command ("0 deck1 play\n0 deck1 autoloop 4");
+    rig.render (2);
+    auto& cueState = decktest::cues (deck);
+    ASSERT_TRUE (cueState.autoBeatLoop);
+    const auto loop = state->getRunningLoop (false);
+
+    struct Edit
+    {
+        int kind;
+        double bpm;
+        bool beatLoopAfter, storesData;
+    };
+    // Kind 3 forgets the beat lengths: the loop runs on as a plain loop.
+    for (const auto& e : { Edit { 1, 100.0, true, false }, Edit { 3, 110.0, false, false },
+                           Edit { 0, 125.0, false, true } })
+    {
+        SCOPED_TRACE (e.kind);
+        vqxfrm::RefCountedObjExPtr<vqxfrm::IBeatGrid, vqxfrm::EngineObjectDeleter> data (
+            new decktest::SteadyBeatGrid (e.bpm, 40));
+        vqxfrm::FormattedBeatGridPtr grid (new vqxfrm::FormattedBeatGrid (data.get()));
+        const vqxfrm::BeatGridHolderPtr holder (grid.get());
+        // The grid editor works on its own thread.
+        std::thread editor ([&] { loader.notifyOfGridEdited (*holder, e.kind, data.get()); });
+        editor.join();
+        rig.render (2);
+        // The deck plays on the edited grid.
+        EXPECT_NEAR (state->getPlainBpm (false), e.bpm, 0.01);
+        EXPECT_EQ (cueState.autoBeatLoop, e.beatLoopAfter);
+        EXPECT_EQ (record->beatGridData.get() == data.get(), e.storesData);
+        // The loop keeps its samples either way.
+        expectLoop (state->getRunningLoop (false), loop.getInPointMs(), loop.getOutPointMs());
+    }
+}
+
+} // namespace
