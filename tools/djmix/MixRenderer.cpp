@@ -2,7 +2,9 @@
 
 #include "Source/Audio/AudioGraph/AudioGraphConnectedToDevice.h"
 #include "Source/AudioWorkstation/MultiTrackPlayer/Unit/MultiTrackPlayerUnit.h"
+#include "Source/Audio/Sync/SyncManager.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
+#include "Source/DJ/DjPlayer/Others/DjPlayerRepository.h"
 #include "Source/mixer/DjMixerUnit.h"
 #include "Source/Platform/AudioSession/ScriptedAudioSession.h"
 #include "Source/Platform/AudioUnit/AudioPlatform.h"
@@ -10,6 +12,20 @@
 
 namespace vqxfrm
 {
+
+namespace
+{
+// Both decks lead and follow through the manager.
+void registerDecks (SyncManager& manager, DjPlayerUnit* const* decks, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        manager.addSyncMaster (static_cast<ISyncMaster*> (*decks[i]));
+        manager.addSyncSlave (static_cast<ISyncSlave*> (*decks[i]));
+    }
+    DjPlayerRepository::getInstance().regSyncManager (&manager);
+}
+} // namespace
 
 DirectMixRenderer::DirectMixRenderer (const DjPlayerConfig& config, int frames)
     : blockFrames (frames), buffer (2, frames)
@@ -19,12 +35,23 @@ DirectMixRenderer::DirectMixRenderer (const DjPlayerConfig& config, int frames)
         decks.push_back (std::make_unique<DjPlayerUnit> (config));
         decks.back()->prepareToPlay (kRate, blockFrames);
     }
+    syncManager = std::make_unique<SyncManager> (decks.front()->getCore().getAudioThreadCallbacker());
+    syncManager->prepareToPlay (kRate, blockFrames);
+    DjPlayerUnit* const units[] = { decks[0].get(), decks[1].get() };
+    registerDecks (*syncManager, units, kDecks);
+}
+
+void DirectMixRenderer::runSyncManager()
+{
+    syncManager->processBlock (buffer, midi);
 }
 
 DirectMixRenderer::~DirectMixRenderer()
 {
     // Objects released from here on are deleted at once.
     SystemThreadIdentifier::clearAudioThreadId();
+    DjPlayerRepository::getInstance().unregisterSyncManager (syncManager.get());
+    syncManager.reset();
     decks.clear();
 }
 
@@ -32,6 +59,7 @@ bool DirectMixRenderer::renderBlock (float* left, float* right)
 {
     std::fill (left, left + blockFrames, 0.0f);
     std::fill (right, right + blockFrames, 0.0f);
+    runSyncManager();
     for (auto& deck : decks)
     {
         deck->processBlock (buffer, midi);
@@ -129,6 +157,14 @@ OfflineMixRenderer::OfflineMixRenderer (const DjPlayerConfig& config, int frames
         decks[i] = graph->decks[i];
     mixer = graph->mixer;
     sampler = graph->sampler;
+
+    // The sync manager runs first in the graph's pre-render hook, as the DJ
+    // system runs it.
+    auto manager = std::make_unique<SyncManager> (graph->getCallbacker());
+    syncManager = manager.get();
+    registerDecks (*syncManager, decks, kDecks);
+    graph->getPreRenderCaller()->addClient (manager.release(), 0);
+
     graph->connectToDevice();
 
     if (graph->getDeviceManager() == nullptr || graph->getDeviceManager()->getCurrentAudioDevice() == nullptr)
@@ -153,6 +189,7 @@ bool OfflineMixRenderer::preRoll()
 
 OfflineMixRenderer::~OfflineMixRenderer()
 {
+    DjPlayerRepository::getInstance().unregisterSyncManager (syncManager);
     graph.reset();
 }
 

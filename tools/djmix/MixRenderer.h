@@ -21,6 +21,7 @@ namespace vqxfrm
 
 class DjMixerUnit;
 class MultiTrackPlayerUnit;
+class SyncManager;
 
 // The mixer output pair a renderer plays: the master (mixer outputs 0/1),
 // the headphones (2/3) or the recorder feed, the master before its volume
@@ -51,6 +52,10 @@ public:
     virtual DjMixerUnit* getMixer() { return nullptr; }
     // The sampler on the mixer's sampler input; null without a mixer.
     virtual MultiTrackPlayerUnit* getSampler() { return nullptr; }
+    // The engine's sync manager: it runs first in every block, elects the
+    // tempo master among the decks and hands its play head to both; it is
+    // in the deck repository's list of sync managers while it lives.
+    virtual SyncManager* getSyncManager() = 0;
     // One block, getBlockFrames() samples per channel. False when the
     // renderer cannot render.
     virtual bool renderBlock (float* left, float* right) = 0;
@@ -65,11 +70,16 @@ public:
 
     int getBlockFrames() const override { return blockFrames; }
     DjPlayerUnit& getDeck (int index) override { return *decks[static_cast<std::size_t> (index)]; }
+    SyncManager* getSyncManager() override { return syncManager.get(); }
     bool renderBlock (float* left, float* right) override;
+    // The sync manager's step of one block alone (renderBlock runs it
+    // first); for callers that render the decks one by one.
+    void runSyncManager();
 
 private:
     const int blockFrames;
     std::vector<std::unique_ptr<DjPlayerUnit>> decks;
+    std::unique_ptr<SyncManager> syncManager;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
 };
@@ -93,6 +103,7 @@ public:
     DjPlayerUnit& getDeck (int index) override { return *decks[static_cast<std::size_t> (index)]; }
     DjMixerUnit* getMixer() override { return mixer; }
     MultiTrackPlayerUnit* getSampler() override { return sampler; }
+    SyncManager* getSyncManager() override { return syncManager; }
     bool renderBlock (float* left, float* right) override;
 
 private:
@@ -109,6 +120,7 @@ private:
     DjMixerUnit* mixer = nullptr;
     MultiTrackPlayerUnit* sampler = nullptr;
     platform::OfflineAudioUnit* output = nullptr;
+    SyncManager* syncManager = nullptr; // a client of the graph's pre-render hook, which owns it
     std::vector<std::int16_t> frames;
 };
 

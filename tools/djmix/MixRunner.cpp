@@ -148,6 +148,12 @@ void MixRunner::waitForStretchWorkers()
 
 void MixRunner::deliverNotifications()
 {
+    // An instant double waiting for a master tries again once a block has
+    // run, as the deck's one-block timer would.
+    for (int i = 0; i < MixRenderer::kDecks; ++i)
+        if (auto& deck = renderer.getDeck (i); deck.isComplete() && deck.hasPendingInstantDouble())
+            deck.timerCallback();
+
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
     AudioThreadCallbacker* delivered[MixRenderer::kDecks] = {};

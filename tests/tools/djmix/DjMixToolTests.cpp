@@ -475,3 +475,88 @@ TEST (DjMixTool, SlipLandsAScratchedDeckBackOnItsUnscratchedTwin)
     EXPECT_LT (toneDb (slipped, 3100, 5000, 441.0), kTrackDb - 60.0);
     EXPECT_GT (toneDb (plain, 3100, 5000, 441.0), kTrackDb - 40.0);
 }
+
+// ---------------------------------------------------------------- sync
+
+namespace
+{
+// Single-sample clicks on every beat of a steady `bpm` from frame 0.
+std::vector<std::int32_t> clickTrackSamples (double bpm, double seconds)
+{
+    std::vector<std::int32_t> samples (static_cast<std::size_t> (seconds * kRate) * 2, 0);
+    const double spacing = kRate * 60.0 / bpm;
+    for (int beat = 0;; ++beat)
+    {
+        const auto frame = static_cast<std::size_t> (std::floor (beat * spacing));
+        if (2 * frame + 1 >= samples.size())
+            break;
+        samples[2 * frame] = samples[2 * frame + 1] = 26000;
+    }
+    return samples;
+}
+
+// Onsets of clicks in the left channel, relative to its loudest click.
+std::vector<int> clickOnsets (const juce::AudioBuffer<float>& audio, int from)
+{
+    const float peak = audio.getMagnitude (0, 0, audio.getNumSamples());
+    const float* left = audio.getReadPointer (0);
+    std::vector<int> at;
+    for (int i = std::max (from, 1); i < audio.getNumSamples(); ++i)
+        if (std::abs (left[i]) > 0.2f * peak && std::abs (left[i - 1]) <= 0.2f * peak
+            && (at.empty() || i - at.back() > 2000))
+            at.push_back (i);
+    return at;
+}
+} // namespace
+
+TEST (DjMixTool, HelpListsTheSyncCommands)
+{
+    const auto result = runDjmix ({ "--help" });
+    EXPECT_EQ (result.exitCode, 0);
+    for (const char* command : { "sync on|off", "syncpolicy N", "multibpm on|off", "instantdouble",
+                                 "syncpos MS MASTER_MS", "loadgrid BPM PATH" })
+        EXPECT_NE (result.output.find (std::string ("  ") + command), std::string::npos) << command;
+}
+
+// A 124 BPM click track synced to a 120 BPM one: in the mix every click of
+// both decks falls on one 120 BPM lattice, within 0.01 beat.
+TEST (DjMixTool, ASyncedDeckPlaysItsClicksOnTheLeadersBeats)
+{
+    testfiles::TempFolder folder;
+    const auto lead = pagingtest::writeTrack (folder, "lead.wav", pagingtest::FileKind::wav, kRate,
+                                              clickTrackSamples (120.0, 14.0));
+    const auto follow = pagingtest::writeTrack (folder, "follow.wav", pagingtest::FileKind::wav, kRate,
+                                                clickTrackSamples (124.0, 14.0));
+    const auto script = writeScript (folder, "0 deck1 loadgrid 120 " + lead.getFullPathName() + "\n"
+                                             "0 deck2 loadgrid 124 " + follow.getFullPathName() + "\n"
+                                             "0 deck2 seek 1700\n"
+                                             "0 deck1 play\n"
+                                             "100 deck2 sync on\n"
+                                             "2100 deck2 play\n");
+    const auto out = folder.file ("mix.wav");
+    const auto result = runDjmix ({ script.getFullPathName(), out.getFullPathName(), "--length-ms", "10000" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    double rate = 0;
+    const auto audio = readWav (out, rate);
+    ASSERT_EQ (audio.getNumSamples(), 10 * kRate);
+
+    // Deck 2 sounds from 2.1 s: its clicks add to deck 1's.
+    const float alone = audio.getMagnitude (0, 0, 2 * kRate);
+    const float together = audio.getMagnitude (0, 3 * kRate, 7 * kRate);
+    EXPECT_GT (together, 1.6f * alone);
+
+    const auto onsets = clickOnsets (audio, 0);
+    ASSERT_GT (onsets.size(), 18u);
+    // Deck 2 joins at 2.1 s: from then on each beat has one onset (the two
+    // clicks coincide), 22050 frames apart.
+    const int origin = onsets.front();
+    int worst = 0;
+    for (int t : onsets)
+    {
+        const int offset = (t - origin) % 22050;
+        worst = std::max (worst, std::min (offset, 22050 - offset));
+    }
+    EXPECT_LE (worst, 220) << "an onset " << worst << " frames off the leader's beats";
+    // Deck 2 adds beats only on the leader's: no more onsets than beats.
+    EXPECT_LE (onsets.size(), static_cast<std::size_t> ((audio.getNumSamples() - origin) / 22050 + 1));
+}

@@ -17,6 +17,7 @@ class DjPlayerConfig;
 class DjPlayerState;
 class SlipBehavior;
 class StretchBehavior;
+class DjSyncSlaveBehaveDispatcher;
 
 // Turns a deck's load command into a playable, cued track: empties the deck
 // first when it holds a track, opens the deck's paged source on the track's
@@ -44,6 +45,7 @@ public:
     void setAutoCueBehavior (AutoCueBehavior* behavior);
     void setStretchBehavior (StretchBehavior* behavior);
     void setSlipBehavior (SlipBehavior* behavior);
+    void setSyncSlaveBehavior (DjSyncSlaveBehaveDispatcher* dispatcher);
 
     // Starts a load of `track` (null empties the deck) with `request` (may be
     // null). 1 when the old source was sent out of the core (the load goes on
@@ -72,6 +74,24 @@ public:
 private:
     class TaskBatch;
 
+    // The hand-over of an instant double: once the new source is installed
+    // and buffered, the deck takes the master's position, tempo and play
+    // state. Message thread.
+    struct InstantDoubleSync
+    {
+        bool armed = false;
+        bool sourceChangedSeen = true;
+        bool bufferingCompletedSeen = true;
+        DjSyncSlaveBehaveDispatcher* dispatcher = nullptr;
+        const PlayHeadInfo* masterPlayHead = nullptr;
+        bool playing = false;
+        bool positionJumped = false;
+    };
+
+    // Runs once both events were seen; answers whether the play position
+    // jumped meanwhile.
+    bool runInstantDoubleStep();
+
     bool handOver (const char* method);
     void dropPendingLoad() noexcept { pendingLoad.reset(); }
     bool pendingLoadIsLive (const char* method);
@@ -86,6 +106,8 @@ private:
     AutoCueBehavior* autoCue = nullptr;
     StretchBehavior* stretch = nullptr;
     SlipBehavior* slip = nullptr;
+    DjSyncSlaveBehaveDispatcher* syncDispatcher = nullptr;
+    InstantDoubleSync instantDoubleSync;
     DjPlayerCore* core = nullptr;
     bool changePending = false;
     bool sourceOpened = false;
