@@ -148,8 +148,9 @@ TEST (DeckSync, FollowerOfADifferentTempoKeepsEveryClickOnTheMastersBeatForAMinu
                DjSyncSlaveBehaveDispatcher::kStateSwitchOn + DjSyncSlaveBehaveDispatcher::kStateBeatSync);
 }
 
-// A play with sync from a paused deck standing off the beat starts silent
-// and sounds its next beat on the master's beat.
+// A play with sync from a paused deck standing off the beat sounds its next
+// beat on the master's beat (it starts at an offset into the track that
+// allows for its vinyl start, and beat sync holds the phase from there).
 TEST (DeckSync, PlayWithSyncFromAnOffBeatPauseLandsOnTheMastersBeat)
 {
     struct Case
@@ -166,7 +167,17 @@ TEST (DeckSync, PlayWithSyncFromAnOffBeatPauseLandsOnTheMastersBeat)
         pair.render (3);
         pair.rig.command ("0 deck2 play\n");
         const std::size_t from = pair.slave.size();
-        pair.render (200);
+        // The phase the start lands at, measured at the start of the first
+        // whole block of play, before any correction.
+        double startPhase = 1.0;
+        int playingBlocks = 0;
+        pair.rig.renderEach (4, pair.master, pair.slave, [&] (int) {
+            if (decktest::playing (pair.rig.deck (1)) && ++playingBlocks == 2)
+                startPhase = follower (pair.rig.deck (1)).getSyncPhase();
+        });
+        std::cout << "[ measured ] phase error in the first whole block of the synced play: " << startPhase
+                  << " beat\n";
+        pair.render (196);
 
         EXPECT_TRUE (decktest::playing (pair.rig.deck (1)));
         std::vector<float> followed (pair.slave.begin() + static_cast<long> (from), pair.slave.end());

@@ -306,7 +306,9 @@ int DjPlayerUnit::play (IControlClient* client)
 {
     if (! hasTrack())
         return 1;
-    if (! ExistenceConfirmable::confirm (slipBehavior.get()))
+    // Play starts through the sync-slave dispatcher (it may wait for the
+    // master's beat).
+    if (! ExistenceConfirmable::confirm (slipBehavior.get()) || ! ExistenceConfirmable::confirm (syncSlaveDispatcher.get()))
         return refuse ("play");
     return slipBehavior->triggerPlay (client, DjPlayerCore::kNoPlayPosition) ? 1 : 0;
 }

@@ -559,11 +559,6 @@ void DjSyncSlaveBehaveDispatcher::guessAccelCompletion (int& accelSamples, int& 
     const float current = stretch->getCurrentXSpeed();
     const float target = stretch->getTargetXSpeed();
     const double change = std::fabs (static_cast<double> (target) - current);
-    // A start that reaches its speed within the first block leaves nothing
-    // to allow for: the deck is in phase from its first sample.
-    if (change <= step)
-        return;
-
     accelSamples = block * static_cast<int> (std::ceil (change / step + 1.0));
     const bool reverse = stretch->isReverse();
     float startSpeed = FLT_MAX;

@@ -134,8 +134,7 @@ public:
     const SyncPlayStartTrigger& getPlayReservation() const noexcept { return playTrigger; }
 
     // The output samples and track samples a vinyl start of the deck takes
-    // from where its speed stands (0, 0 when the start is done within one
-    // block).
+    // from where its speed stands (0, 0 with an unusable start rate).
     void guessAccelCompletion (int& accelSamples, int& accelDistance);
 
 protected:
