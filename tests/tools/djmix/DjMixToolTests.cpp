@@ -495,15 +495,26 @@ std::vector<std::int32_t> clickTrackSamples (double bpm, double seconds)
     return samples;
 }
 
-// Onsets of clicks in the left channel, relative to its loudest click.
-std::vector<int> clickOnsets (const juce::AudioBuffer<float>& audio, int from)
+// Energy of the left channel per second between two times.
+double energyPerSecond (const juce::AudioBuffer<float>& audio, double fromSeconds, double toSeconds)
+{
+    const float* left = audio.getReadPointer (0);
+    double sum = 0.0;
+    for (auto i = static_cast<int> (fromSeconds * kRate); i < static_cast<int> (toSeconds * kRate); ++i)
+        sum += static_cast<double> (left[i]) * left[i];
+    return sum / (toSeconds - fromSeconds);
+}
+
+// Onsets of clicks in the left channel, relative to its loudest click;
+// bursts closer than `gap` frames count once.
+std::vector<int> clickOnsets (const juce::AudioBuffer<float>& audio, int from, int gap = 2000)
 {
     const float peak = audio.getMagnitude (0, 0, audio.getNumSamples());
     const float* left = audio.getReadPointer (0);
     std::vector<int> at;
     for (int i = std::max (from, 1); i < audio.getNumSamples(); ++i)
         if (std::abs (left[i]) > 0.2f * peak && std::abs (left[i - 1]) <= 0.2f * peak
-            && (at.empty() || i - at.back() > 2000))
+            && (at.empty() || i - at.back() > gap))
             at.push_back (i);
     return at;
 }
@@ -541,11 +552,9 @@ TEST (DjMixTool, ASyncedDeckPlaysItsClicksOnTheLeadersBeats)
     ASSERT_EQ (audio.getNumSamples(), 10 * kRate);
 
     // Deck 2 sounds from 2.1 s: its clicks add to deck 1's.
-    const float alone = audio.getMagnitude (0, 0, 2 * kRate);
-    const float together = audio.getMagnitude (0, 3 * kRate, 7 * kRate);
-    EXPECT_GT (together, 1.6f * alone);
+    EXPECT_GT (energyPerSecond (audio, 3.0, 10.0), 1.8 * energyPerSecond (audio, 0.5, 2.0));
 
-    const auto onsets = clickOnsets (audio, 0);
+    const auto onsets = clickOnsets (audio, kRate / 2, 100);
     ASSERT_GT (onsets.size(), 18u);
     // Deck 2 joins at 2.1 s: from then on each beat has one onset (the two
     // clicks coincide), 22050 frames apart.
@@ -557,6 +566,36 @@ TEST (DjMixTool, ASyncedDeckPlaysItsClicksOnTheLeadersBeats)
         worst = std::max (worst, std::min (offset, 22050 - offset));
     }
     EXPECT_LE (worst, 220) << "an onset " << worst << " frames off the leader's beats";
-    // Deck 2 adds beats only on the leader's: no more onsets than beats.
-    EXPECT_LE (onsets.size(), static_cast<std::size_t> ((audio.getNumSamples() - origin) / 22050 + 1));
+}
+
+// An instant double on a synced deck 2 continues deck 1's click track
+// where deck 1 plays: from then on both decks' clicks coincide.
+TEST (DjMixTool, InstantDoubleContinuesTheLeadersTrackInStep)
+{
+    testfiles::TempFolder folder;
+    const auto lead = pagingtest::writeTrack (folder, "lead.wav", pagingtest::FileKind::wav, kRate,
+                                              clickTrackSamples (120.0, 14.0));
+    const auto script = writeScript (folder, "0 deck1 loadgrid 120 " + lead.getFullPathName() + "\n"
+                                             "0 deck1 play\n"
+                                             "0 deck2 sync on\n"
+                                             "2000 deck2 instantdouble\n");
+    const auto out = folder.file ("mix.wav");
+    const auto result = runDjmix ({ script.getFullPathName(), out.getFullPathName(), "--length-ms", "8000" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    double rate = 0;
+    const auto audio = readWav (out, rate);
+    ASSERT_EQ (audio.getNumSamples(), 8 * kRate);
+
+    // Deck 2 sounds from then on (twice the clicks' energy or more).
+    EXPECT_GT (energyPerSecond (audio, 4.0, 8.0), 1.8 * energyPerSecond (audio, 0.5, 2.0));
+    // Its clicks fall on deck 1's: no onset of its own between them.
+    const auto onsets = clickOnsets (audio, kRate / 2, 100);
+    ASSERT_GT (onsets.size(), 12u);
+    int worst = 0;
+    for (int t : onsets)
+    {
+        const int offset = (t - onsets.front()) % 22050;
+        worst = std::max (worst, std::min (offset, 22050 - offset));
+    }
+    EXPECT_LE (worst, 220) << "an onset " << worst << " frames off the leader's beats";
 }

@@ -61,6 +61,10 @@ public:
     // The current track record (counted), or null.
     DjPlayerAudioSourceInfoPtr refSourceInfo() const;
 
+    // A load waits for its buffering to complete before it places the track
+    // against a master (instant double, sequence load). Message thread.
+    bool awaitsPlacement() const noexcept { return pendingLoad != nullptr && pendingLoad->syncToMaster; }
+
     // The mode of the last load request (0 plain, 1 instant double, 2 sequence).
     int getLoadMode() const noexcept { return loadMode.load (std::memory_order_relaxed); }
 
