@@ -4,7 +4,9 @@
 
 #include "Source/Audio/AudioGraph/AudioGraphConnectedToDevice.h"
 #include "Source/AudioWorkstation/MultiTrackPlayer/Unit/MultiTrackPlayerUnit.h"
+#include "Source/Audio/Sync/SyncManager.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
+#include "Source/DJ/DjPlayer/Others/DjPlayerRepository.h"
 #include "Source/mixer/DjMixerUnit.h"
 #include "Source/Platform/AudioSession/ScriptedAudioSession.h"
 #include "Source/Platform/AudioUnit/AudioPlatform.h"
@@ -12,6 +14,20 @@
 
 namespace vqxfrm
 {
+
+namespace
+{
+// Both decks lead and follow through the manager.
+void registerDecks (SyncManager& manager, DjPlayerUnit* const* decks, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        manager.addSyncMaster (static_cast<ISyncMaster*> (*decks[i]));
+        manager.addSyncSlave (static_cast<ISyncSlave*> (*decks[i]));
+    }
+    DjPlayerRepository::getInstance().regSyncManager (&manager);
+}
+} // namespace
 
 DirectMixRenderer::DirectMixRenderer (const DjPlayerConfig& config, int frames)
     : blockFrames (frames), keySync (std::make_unique<MixKeySyncManager>()), buffer (2, frames)
@@ -22,12 +38,23 @@ DirectMixRenderer::DirectMixRenderer (const DjPlayerConfig& config, int frames)
         decks.back()->prepareToPlay (kRate, blockFrames);
         keySync->addDeck (*decks.back());
     }
+    syncManager = std::make_unique<SyncManager> (decks.front()->getCore().getAudioThreadCallbacker());
+    syncManager->prepareToPlay (kRate, blockFrames);
+    DjPlayerUnit* const units[] = { decks[0].get(), decks[1].get() };
+    registerDecks (*syncManager, units, kDecks);
+}
+
+void DirectMixRenderer::runSyncManager()
+{
+    syncManager->processBlock (buffer, midi);
 }
 
 DirectMixRenderer::~DirectMixRenderer()
 {
     // Objects released from here on are deleted at once.
     SystemThreadIdentifier::clearAudioThreadId();
+    DjPlayerRepository::getInstance().unregisterSyncManager (syncManager.get());
+    syncManager.reset();
     decks.clear();
 }
 
@@ -35,7 +62,9 @@ bool DirectMixRenderer::renderBlock (float* left, float* right)
 {
     std::fill (left, left + blockFrames, 0.0f);
     std::fill (right, right + blockFrames, 0.0f);
-    // What the engine's pre-render hook does before the decks render.
+    // What the engine's pre-render hooks do before the decks render: the
+    // sync manager first, then key sync.
+    runSyncManager();
     keySync->step();
     for (std::size_t d = 0; d < decks.size(); ++d)
     {
@@ -198,6 +227,14 @@ OfflineMixRenderer::OfflineMixRenderer (const DjPlayerConfig& first, const DjPla
     mixer = graph->mixer;
     sampler = graph->sampler;
     keySync = graph->keySync;
+
+    // The sync manager runs first in the graph's pre-render hook, as the DJ
+    // system runs it.
+    auto manager = std::make_unique<SyncManager> (graph->getCallbacker());
+    syncManager = manager.get();
+    registerDecks (*syncManager, decks, kDecks);
+    graph->getPreRenderCaller()->addClient (manager.release(), 0);
+
     graph->connectToDevice();
 
     if (graph->getDeviceManager() == nullptr || graph->getDeviceManager()->getCurrentAudioDevice() == nullptr)
@@ -230,6 +267,7 @@ bool OfflineMixRenderer::setDeckInput (int deck, InputFeed feed)
 
 OfflineMixRenderer::~OfflineMixRenderer()
 {
+    DjPlayerRepository::getInstance().unregisterSyncManager (syncManager);
     graph.reset();
 }
 

@@ -23,6 +23,7 @@ namespace vqxfrm
 class DjMixerUnit;
 class MixKeySyncManager;
 class MultiTrackPlayerUnit;
+class SyncManager;
 
 // The mixer output pair a renderer plays: the master (mixer outputs 0/1),
 // the headphones (2/3) or the recorder feed, the master before its volume
@@ -57,6 +58,10 @@ public:
     // decks (key sync follows only decks switched to it); null where the
     // system supplies none.
     virtual MixKeySyncManager* getKeySyncManager() { return nullptr; }
+    // The engine's sync manager: it runs first in every block, elects the
+    // tempo master among the decks and hands its play head to both; it is
+    // in the deck repository's list of sync managers while it lives.
+    virtual SyncManager* getSyncManager() { return nullptr; }
     // One block, getBlockFrames() samples per channel. False when the
     // renderer cannot render.
     virtual bool renderBlock (float* left, float* right) = 0;
@@ -80,14 +85,19 @@ public:
     int getBlockFrames() const override { return blockFrames; }
     DjPlayerUnit& getDeck (int index) override { return *decks[static_cast<std::size_t> (index)]; }
     MixKeySyncManager* getKeySyncManager() override { return keySync.get(); }
+    SyncManager* getSyncManager() override { return syncManager.get(); }
     bool renderBlock (float* left, float* right) override;
     bool setDeckInput (int deck, InputFeed feed) override;
+    // The sync manager's step of one block alone (renderBlock runs it
+    // first); for callers that render the decks one by one.
+    void runSyncManager();
 
 private:
     const int blockFrames;
     std::unique_ptr<MixKeySyncManager> keySync; // outlives the decks
     std::vector<std::unique_ptr<DjPlayerUnit>> decks;
     InputFeed inputs[kDecks];
+    std::unique_ptr<SyncManager> syncManager;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
 };
@@ -115,6 +125,7 @@ public:
     DjMixerUnit* getMixer() override { return mixer; }
     MultiTrackPlayerUnit* getSampler() override { return sampler; }
     MixKeySyncManager* getKeySyncManager() override { return keySync; }
+    SyncManager* getSyncManager() override { return syncManager; }
     bool renderBlock (float* left, float* right) override;
     // Only for decks built with timecode control, which take an input.
     bool setDeckInput (int deck, InputFeed feed) override;
@@ -135,6 +146,7 @@ private:
     MultiTrackPlayerUnit* sampler = nullptr;
     MixKeySyncManager* keySync = nullptr; // a client of the graph's pre-render hook
     platform::OfflineAudioUnit* output = nullptr;
+    SyncManager* syncManager = nullptr; // a client of the graph's pre-render hook, which owns it
     std::vector<std::int16_t> frames;
 };
 

@@ -5,6 +5,7 @@
 
 #include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_TimeStretchFGPR.h"
 #include "Source/Audio/Messaging/AudioThreadCallbacker.h"
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader.h"
 #include "Source/AudioWorkstation/MultiTrackPlayer/Unit/MultiTrackPlayerUnit.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
@@ -148,8 +149,24 @@ void MixRunner::waitForStretchWorkers()
 
 void MixRunner::deliverNotifications()
 {
+    // An instant double waiting for a master tries again once a block has
+    // run, as the deck's one-block timer would.
+    for (int i = 0; i < MixRenderer::kDecks; ++i)
+        if (auto& deck = renderer.getDeck (i); deck.isComplete() && deck.hasPendingInstantDouble())
+            deck.timerCallback();
+
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
+
+    // A track placed against a master goes on when its buffering completes,
+    // which the loader hears of through the message loop.
+    for (int i = 0; i < MixRenderer::kDecks; ++i)
+        if (auto* loader = renderer.getDeck (i).getSourceLoader(); loader != nullptr && loader->awaitsPlacement())
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            break;
+        }
+
     AudioThreadCallbacker* delivered[MixRenderer::kDecks] = {};
     for (int i = 0; i < MixRenderer::kDecks; ++i)
     {

@@ -40,7 +40,8 @@ public:
     // Delivers the decks' notifications raised on the audio thread, as the
     // engine's 16 ms timer would (the runner's thread is the message thread
     // too, and its message loop does not run while it renders). A load onto
-    // a deck that holds a track goes on from one of them.
+    // a deck that holds a track goes on from one of them. An instant double
+    // waiting for a master is retried here too.
     void deliverNotifications();
 
     static constexpr double kLongestMixMs = 3600000.0;

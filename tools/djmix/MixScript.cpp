@@ -10,6 +10,8 @@
 #include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
 #include "Source/DJ/DjPlayer/IDjPlayerActiveCensor.h"
 #include "Source/DJ/DjPlayer/LoadParam.h"
+#include "Source/DJ/DjPlayer/Others/DjPlayerRepository.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/IBeatGrid.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 #include "Source/DJ/DjPlayer/Unit/Core/ScanBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/KeySync/KeyWheel.h"
@@ -36,6 +38,7 @@ enum class MixArguments
 {
     none,      // no argument
     path,      // one path (the rest of the line)
+    numberAndPath, // a number, then a path (the rest of the line)
     number,    // one number
     twoNumbers,
     threeNumbers,
@@ -79,6 +82,111 @@ bool load (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 // A deck's answer: 0 means it refused (a dead part, a value out of range,
 // a full request buffer).
 bool answered (int result, const MixCommand& command, std::string& error);
+
+void waitUntilBuffered (DjPlayerUnit& deck, int target);
+
+constexpr double kLongestGridMinutes = 60.0;
+
+// Evenly spaced beats from sample 0 at one tempo, four to the bar: what the
+// analysis gives a click track.
+class SteadyMixBeatGrid : public IBeatGrid
+{
+public:
+    SteadyMixBeatGrid (double bpmIn, int beatsIn) : bpm (bpmIn), count (beatsIn) {}
+
+    int getNumBeats (int* completePercent) const override
+    {
+        if (completePercent != nullptr)
+            *completePercent = 100;
+        return count;
+    }
+    int getCompletePercent() const override { return 100; }
+    int getBeats (int first, FormattedBeat* destination, int maximum) const override
+    {
+        int written = 0;
+        for (int i = std::max (first, 0); i < count && written < maximum; ++i, ++written)
+            destination[written] = { static_cast<float> (bpm), static_cast<std::uint16_t> (i / 4),
+                                     static_cast<std::uint8_t> (i % 4), i * 60000.0 / bpm };
+        return written;
+    }
+
+private:
+    double bpm;
+    int count;
+};
+
+// Loads a track with a steady beat grid at BPM over the whole file (as an
+// analysed click track would come), so that it can lead or follow sync.
+bool loadGrid (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    const double bpm = command.values[0];
+    if (! (bpm >= 20.0 && bpm <= 999.0))
+    {
+        error = "loadgrid takes a tempo from 20 to 999 BPM";
+        return false;
+    }
+    DjPlayerAudioSourceInfoPtr info (new DjPlayerAudioSourceInfo());
+    info->location = juce::String::fromUTF8 (command.text.c_str());
+    info->tempo = static_cast<float> (bpm);
+    // Beats for the longest mix the tool renders.
+    info->beatGridData = new SteadyMixBeatGrid (bpm, static_cast<int> (std::ceil (kLongestGridMinutes * bpm)) + 1);
+    if (static_cast<IDjPlayerControl&> (deck).load (nullptr, info.get(), nullptr) == 0)
+    {
+        error = "no reader opens " + command.text;
+        return false;
+    }
+    return true;
+}
+
+// Sync.
+bool sync (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.getControl().setAsSyncSlave (command.switchValue), command, error);
+}
+
+bool syncPolicy (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    const double policy = command.values[0];
+    if (policy != std::floor (policy) || policy < 0.0 || policy > 2.0)
+    {
+        error = "syncpolicy takes 0 (beat sync), 1 (tempo only) or 2 (tempo, starts in phase)";
+        return false;
+    }
+    return answered (deck.getControl().setBeatSyncPolicy (static_cast<int> (policy)), command, error);
+}
+
+bool multiBpm (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.getControl().enableMultiBpmSync (command.switchValue), command, error);
+}
+
+bool instantDouble (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    return answered (deck.getControl().instantDouble (nullptr, nullptr), command, error);
+}
+
+bool syncPosition (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    const double ms = command.values[0];
+    const double masterMs = command.values[1];
+    if (ms != std::floor (ms) || masterMs != std::floor (masterMs) || ms < 0.0 || masterMs < 0.0
+        || ms > 2147483647.0 / 44.1 || masterMs > 2147483647.0 / 44.1)
+    {
+        error = "syncpos takes whole milliseconds MS MASTER_MS";
+        return false;
+    }
+    auto* slave = static_cast<ISyncSlave*> (deck);
+    DjPlayerUnit* master = slave != nullptr ? DjPlayerRepository::getInstance().getSyncMasterUnit (slave) : nullptr;
+    if (master == nullptr || master == &deck)
+    {
+        error = "syncpos needs another deck leading sync";
+        return false;
+    }
+    waitUntilBuffered (deck, UnitOfTime::msToSamples (ms));
+    return answered (deck.getControl().syncPlayPositionMsAt (nullptr, static_cast<int> (ms), &master->getControl(),
+                                                             static_cast<int> (masterMs)),
+                     command, error);
+}
 
 bool eject (const MixCommand&, DjPlayerUnit& deck, std::string&)
 {
@@ -683,7 +791,15 @@ bool slicerMode (const MixCommand& command, DjPlayerUnit& deck, std::string& err
 // The one table: parsing, --help and carrying out all come from it.
 const MixCommandEntry kCommands[] = {
     { "load", MixArguments::path, "PATH", "load a track (the deck stops)", load },
+    { "loadgrid", MixArguments::numberAndPath, "BPM PATH", "load a track with a steady beat grid at BPM from its start",
+      loadGrid },
     { "eject", MixArguments::none, "", "empty the deck", eject },
+    { "sync", MixArguments::onOff, "on|off", "follow the tempo master (the deck leads when it plays first)", sync },
+    { "syncpolicy", MixArguments::number, "N", "0 beat sync, 1 tempo only, 2 tempo with starts in phase", syncPolicy },
+    { "multibpm", MixArguments::onOff, "on|off", "follow half or double a far master tempo", multiBpm },
+    { "instantdouble", MixArguments::none, "", "load and continue the track the tempo master plays", instantDouble },
+    { "syncpos", MixArguments::twoNumbers, "MS MASTER_MS", "land the deck's MS on the master deck's MASTER_MS",
+      syncPosition },
     { "cue", MixArguments::none, "", "back to the memory cue and stop there", cue },
     { "cueplay", MixArguments::none, "", "back to the memory cue and keep playing", cuePlay },
     { "seek", MixArguments::number, "MS", "move the play position to a time (waits for buffering)", seek },
@@ -831,6 +947,16 @@ std::string parseLine (const std::string& line, MixCommand& command)
             if (command.text.empty())
                 return usage();
             break;
+        case MixArguments::numberAndPath:
+        {
+            if (rest.size() < 2 || ! parseScriptNumber (rest[0], command.values[0]))
+                return usage();
+            const auto pathStart = remainder.find (rest[0]) + rest[0].size();
+            command.text = trim (remainder.substr (pathStart));
+            if (command.text.empty())
+                return usage();
+            break;
+        }
         case MixArguments::number:
             if (rest.size() != 1 || ! parseScriptNumber (rest[0], command.values[0]))
                 return usage();

@@ -131,6 +131,12 @@ ISyncMaster* SyncManager::getCurrentSyncMaster() const
     return master;
 }
 
+bool SyncManager::hasSyncSlave (const ISyncSlave* slave) const
+{
+    const juce::SpinLock::ScopedLockType lock (listLock);
+    return std::find (slaves.begin(), slaves.end(), slave) != slaves.end();
+}
+
 bool SyncManager::isCurrentSyncMaster (const ISyncMaster* master) const
 {
     return master == currentMaster.load();

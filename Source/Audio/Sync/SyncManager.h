@@ -98,6 +98,10 @@ public:
     // The elected master when it is live, else null.
     ISyncMaster* getCurrentSyncMaster() const;
 
+    // Whether `slave` is registered as a slave here (takes the list lock;
+    // not for the audio thread).
+    bool hasSyncSlave (const ISyncSlave* slave) const;
+
     void addListener (ISyncManagerListener* listener);
     void removeListener (ISyncManagerListener* listener);
 
@@ -139,7 +143,7 @@ protected:
     class notifyMasterChangeTask;
     class onMasterChangedTask;
 
-    juce::SpinLock listLock; // masters, slaves and currentMaster changes
+    mutable juce::SpinLock listLock; // masters, slaves and currentMaster changes
     int lastBlockSamples = 0;
 
     // Sequentially consistent: written on the audio thread (and by

@@ -9,6 +9,7 @@
 #include "Unit/Cue/ActiveLoopBehavior.h"
 #include "Unit/Cue/AutoCueBehavior.h"
 #include "Unit/Cue/CueBehavior.h"
+#include "Unit/Sync/Slave/DjSyncSlaveBehaveDispatcher.h"
 #include "Unit/Cue/QuantizedCueBehavior.h"
 #include "Unit/DVS/DVSBehavior.h"
 #include "Unit/Slip/SlipBehavior.h"
@@ -67,6 +68,24 @@ AutoCueBehavior* DjPlayerConfig::createAutoCueBehavior (DjPlayerCore& core) cons
 SlipBehavior* DjPlayerConfig::createSlipBehavior (DjPlayerCore& core) const
 {
     return new SlipBehavior (core);
+}
+
+SlaveDjPlayerStateReqirements* DjPlayerConfig::createSlaveDjPlayerStateRequirements() const
+{
+    return new SlaveDjPlayerStateReqirements (syncThreshold, SlaveDjPlayerStateReqirements::kDefaultMaxSyncRatio,
+                                              SlaveDjPlayerStateReqirements::kDefaultHalfRateRatio,
+                                              SlaveDjPlayerStateReqirements::kDefaultDoubleRateRatio);
+}
+
+SlavePlayerFunctions* DjPlayerConfig::createSlavePlayerFunctions() const
+{
+    return new SlavePlayerFunctions (true);
+}
+
+DjSyncSlaveBehaveDispatcher* DjPlayerConfig::createSyncSlaveDispatcher (DjPlayerCore& core) const
+{
+    return new DjSyncSlaveBehaveDispatcher (core, createSlaveDjPlayerStateRequirements(), createSlavePlayerFunctions(),
+                                            dvsSwitch);
 }
 
 ActiveLoopBehavior* DjPlayerConfig::createActiveLoopBehavior (DjPlayerCore& core) const

@@ -15,6 +15,9 @@ class AutoGainAdjuster;
 class BufferingStrategy;
 class CueBehavior;
 class DVSBehavior;
+class DjSyncSlaveBehaveDispatcher;
+class SlaveDjPlayerStateReqirements;
+class SlavePlayerFunctions;
 class DjPlayerCore;
 class IDjPlayerControl;
 class DjPlayerQuantizePolicy;
@@ -64,6 +67,12 @@ public:
     // With its background player; the first slip flag from slipStartFlag.
     virtual SlipBehavior* createSlipBehavior (DjPlayerCore& core) const;
     virtual BufferingStrategy* createBufferingStrategy() const;
+    // The sync-slave dispatcher with the two objects below (the timecode
+    // BPM sync behaviour only with dvsSwitch). The requirements and the
+    // functions are counted objects with no count yet.
+    virtual DjSyncSlaveBehaveDispatcher* createSyncSlaveDispatcher (DjPlayerCore& core) const;
+    virtual SlaveDjPlayerStateReqirements* createSlaveDjPlayerStateRequirements() const;
+    virtual SlavePlayerFunctions* createSlavePlayerFunctions() const;
 
     // The paged source of one track at `sampleRate` (below 1: 44100), sized
     // to keep the buffering window and the audio round every cue point

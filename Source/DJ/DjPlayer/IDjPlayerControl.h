@@ -24,6 +24,8 @@ class IDjPlayerDVS;
 class IDjPlayerStatListener;
 class IKeySyncMaster;
 class IKeySyncSlave;
+class ISyncMaster;
+class ISyncSlave;
 
 // A switch word: 1 switches on, 2 toggles, anything else switches off.
 using EnableOrNot = std::int32_t;
@@ -61,6 +63,19 @@ public:
     // Empties the deck.
     virtual int load (IControlClient* client) = 0;
 
+    // Loads the track another deck plays (`source`, given as the deck's
+    // command face; null or not a deck: the sync master of this deck's
+    // group) with its cue, loop, hot loop, key and master tempo, at that
+    // deck's play position and tempo. Without a master it nominates the
+    // first deck that may lead and tries again one audio block later. 1
+    // when a load was started or a retry arranged, else 0.
+    virtual int instantDouble (IControlClient* client, IDjPlayerControl* source) = 0;
+    // Loads `track` to start in step with `master` (may be null): once
+    // buffered the track is placed at the master's beat count. 1, or 0 when
+    // the master has no play head.
+    virtual int sequenceLoad (IControlClient* client, DjPlayerAudioSourceInfo* track, const LoadOption* options,
+                              ISyncMaster* master) = 0;
+
     // Auto cue: the level in dB above which a frame counts as sound, and the
     // switch. Written directly; the next load uses them.
     virtual int setAutoCueLevel (int levelDb) = 0;
@@ -85,6 +100,23 @@ public:
     // Ramp rates from the default table, indices 0..255 (start < 0: the stop
     // index).
     virtual int adjustVinylSpeedByDefaultTable (int stopIndex, int startIndex) = 0;
+
+    // Sync. The deck follows the tempo master while its sync switch is on
+    // (1 on, 2 toggle, else off). Policy 0 holds the beat phase, 1 only the
+    // tempo (no phase-aligned starts), other values the tempo with
+    // phase-aligned starts. Multi-BPM sync follows half or double the
+    // master's tempo when the deck's own is far from it.
+    virtual int setAsSyncSlave (EnableOrNot enable) = 0;
+    virtual int setBeatSyncPolicy (int policy) = 0;
+    virtual int enableMultiBpmSync (EnableOrNot enable) = 0;
+    // Places the deck so that its position `positionMs` coincides with the
+    // master deck's position `masterPositionMs` (both ahead of where the
+    // decks stand). `master` must be a deck's command face.
+    virtual int syncPlayPositionMsAt (IControlClient* client, int positionMs, IDjPlayerControl* master,
+                                      int masterPositionMs) = 0;
+    // The deck's master and follower faces (null once they failed a check).
+    virtual operator ISyncMaster*() = 0;
+    virtual operator ISyncSlave*() = 0;
 
     // Transport.
     virtual int play (IControlClient* client) = 0;

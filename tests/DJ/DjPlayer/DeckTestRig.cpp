@@ -100,6 +100,7 @@ void DeckRig::renderEach (int count, std::vector<float>& first, std::vector<floa
     {
         std::string error;
         ASSERT_TRUE (runner.waitForBuffering (error)) << error;
+        renderer.runSyncManager();
         for (int d = 0; d < 2; ++d)
         {
             renderer.getDeck (d).processBlock (buffer, midi);

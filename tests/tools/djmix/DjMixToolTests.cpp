@@ -591,3 +591,127 @@ TEST (DjMixTool, TimecodeCommandsNeedATimecodeDeck)
                    .exitCode,
                1);
 }
+
+// ---------------------------------------------------------------- sync
+
+namespace
+{
+// Single-sample clicks on every beat of a steady `bpm` from frame 0.
+std::vector<std::int32_t> clickTrackSamples (double bpm, double seconds)
+{
+    std::vector<std::int32_t> samples (static_cast<std::size_t> (seconds * kRate) * 2, 0);
+    const double spacing = kRate * 60.0 / bpm;
+    for (int beat = 0;; ++beat)
+    {
+        const auto frame = static_cast<std::size_t> (std::floor (beat * spacing));
+        if (2 * frame + 1 >= samples.size())
+            break;
+        samples[2 * frame] = samples[2 * frame + 1] = 26000;
+    }
+    return samples;
+}
+
+// Energy of the left channel per second between two times.
+double energyPerSecond (const juce::AudioBuffer<float>& audio, double fromSeconds, double toSeconds)
+{
+    const float* left = audio.getReadPointer (0);
+    double sum = 0.0;
+    for (auto i = static_cast<int> (fromSeconds * kRate); i < static_cast<int> (toSeconds * kRate); ++i)
+        sum += static_cast<double> (left[i]) * left[i];
+    return sum / (toSeconds - fromSeconds);
+}
+
+// Onsets of clicks in the left channel, relative to its loudest click;
+// bursts closer than `gap` frames count once.
+std::vector<int> clickOnsets (const juce::AudioBuffer<float>& audio, int from, int gap = 2000)
+{
+    const float peak = audio.getMagnitude (0, 0, audio.getNumSamples());
+    const float* left = audio.getReadPointer (0);
+    std::vector<int> at;
+    for (int i = std::max (from, 1); i < audio.getNumSamples(); ++i)
+        if (std::abs (left[i]) > 0.2f * peak && std::abs (left[i - 1]) <= 0.2f * peak
+            && (at.empty() || i - at.back() > gap))
+            at.push_back (i);
+    return at;
+}
+} // namespace
+
+TEST (DjMixTool, HelpListsTheSyncCommands)
+{
+    const auto result = runDjmix ({ "--help" });
+    EXPECT_EQ (result.exitCode, 0);
+    for (const char* command : { "sync on|off", "syncpolicy N", "multibpm on|off", "instantdouble",
+                                 "syncpos MS MASTER_MS", "loadgrid BPM PATH" })
+        EXPECT_NE (result.output.find (std::string ("  ") + command), std::string::npos) << command;
+}
+
+// A 124 BPM click track synced to a 120 BPM one: in the mix every click of
+// both decks falls on one 120 BPM lattice, within 0.01 beat.
+TEST (DjMixTool, ASyncedDeckPlaysItsClicksOnTheLeadersBeats)
+{
+    testfiles::TempFolder folder;
+    const auto lead = pagingtest::writeTrack (folder, "lead.wav", pagingtest::FileKind::wav, kRate,
+                                              clickTrackSamples (120.0, 14.0));
+    const auto follow = pagingtest::writeTrack (folder, "follow.wav", pagingtest::FileKind::wav, kRate,
+                                                clickTrackSamples (124.0, 14.0));
+    const auto script = writeScript (folder, "0 deck1 loadgrid 120 " + lead.getFullPathName() + "\n"
+                                             "0 deck2 loadgrid 124 " + follow.getFullPathName() + "\n"
+                                             "0 deck2 seek 1700\n"
+                                             "0 deck1 play\n"
+                                             "100 deck2 sync on\n"
+                                             "2100 deck2 play\n");
+    const auto out = folder.file ("mix.wav");
+    const auto result = runDjmix ({ script.getFullPathName(), out.getFullPathName(), "--length-ms", "10000" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    double rate = 0;
+    const auto audio = readWav (out, rate);
+    ASSERT_EQ (audio.getNumSamples(), 10 * kRate);
+
+    // Deck 2 sounds from 2.1 s: its clicks add to deck 1's.
+    EXPECT_GT (energyPerSecond (audio, 3.0, 10.0), 1.8 * energyPerSecond (audio, 0.5, 2.0));
+
+    const auto onsets = clickOnsets (audio, kRate / 2, 100);
+    ASSERT_GT (onsets.size(), 18u);
+    // Deck 2 joins at 2.1 s: from then on each beat has one onset (the two
+    // clicks coincide), 22050 frames apart.
+    const int origin = onsets.front();
+    int worst = 0;
+    for (int t : onsets)
+    {
+        const int offset = (t - origin) % 22050;
+        worst = std::max (worst, std::min (offset, 22050 - offset));
+    }
+    EXPECT_LE (worst, 220) << "an onset " << worst << " frames off the leader's beats";
+}
+
+// An instant double on a synced deck 2 continues deck 1's click track
+// where deck 1 plays: from then on both decks' clicks coincide.
+TEST (DjMixTool, InstantDoubleContinuesTheLeadersTrackInStep)
+{
+    testfiles::TempFolder folder;
+    const auto lead = pagingtest::writeTrack (folder, "lead.wav", pagingtest::FileKind::wav, kRate,
+                                              clickTrackSamples (120.0, 14.0));
+    const auto script = writeScript (folder, "0 deck1 loadgrid 120 " + lead.getFullPathName() + "\n"
+                                             "0 deck1 play\n"
+                                             "0 deck2 sync on\n"
+                                             "2000 deck2 instantdouble\n");
+    const auto out = folder.file ("mix.wav");
+    const auto result = runDjmix ({ script.getFullPathName(), out.getFullPathName(), "--length-ms", "8000" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    double rate = 0;
+    const auto audio = readWav (out, rate);
+    ASSERT_EQ (audio.getNumSamples(), 8 * kRate);
+
+    // Deck 2 sounds from then on (twice the clicks' energy or more).
+    EXPECT_GT (energyPerSecond (audio, 4.0, 8.0), 1.8 * energyPerSecond (audio, 0.5, 2.0));
+    // Its clicks fall on deck 1's: no onset of its own between them.
+    const auto onsets = clickOnsets (audio, kRate / 2, 100);
+    ASSERT_GT (onsets.size(), 12u);
+    int worst = 0;
+    for (int t : onsets)
+    {
+        const int offset = (t - onsets.front()) % 22050;
+        worst = std::max (worst, std::min (offset, 22050 - offset));
+    }
+    EXPECT_LE (worst, 220) << "an onset " << worst << " frames off the leader's beats";
+}

@@ -1,5 +1,9 @@
 #include "DjPlayerRepository.h"
 
+#include "Source/Audio/Sync/SyncManager.h"
+#include "Source/Common/Tools/CheckMessage.h"
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -54,8 +58,11 @@ std::vector<DjPlayerUnit*> DjPlayerRepository::getUnits() const
 
 void DjPlayerRepository::regSyncManager (SyncManager* manager)
 {
-    if (manager == nullptr)
+    if (! ExistenceConfirmable::confirm (manager))
+    {
+        VQX_CHECK_FAILED ("regSyncManager");
         return;
+    }
     const SpinLock lock (lockWord);
     if (std::find (syncManagers.begin(), syncManagers.end(), manager) == syncManagers.end())
         syncManagers.push_back (manager);
@@ -71,6 +78,74 @@ std::vector<SyncManager*> DjPlayerRepository::getSyncManagers() const
 {
     const SpinLock lock (lockWord);
     return syncManagers;
+}
+
+DjPlayerUnit* DjPlayerRepository::getSyncMasterUnit (ISyncSlave* slave) const
+{
+    if (! ExistenceConfirmable::confirm (slave))
+    {
+        VQX_CHECK_FAILED ("getSyncMasterUnit");
+        return nullptr;
+    }
+    const SpinLock lock (lockWord);
+    for (auto* manager : syncManagers)
+    {
+        if (! ExistenceConfirmable::confirm (manager))
+        {
+            VQX_CHECK_FAILED ("doGetSyncMasterUnit");
+            continue;
+        }
+        ISyncMaster* const master = manager->getCurrentSyncMaster();
+        if (master == nullptr || ! manager->hasSyncSlave (slave))
+            continue;
+        for (auto* unit : units)
+        {
+            if (! ExistenceConfirmable::confirm (unit))
+            {
+                VQX_CHECK_FAILED ("doGetSyncMasterUnit");
+                continue;
+            }
+            if (static_cast<ISyncMaster*> (*unit) == master)
+                return unit;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<DjPlayerUnit*> DjPlayerRepository::listupMasterQualifiedUnit (ISyncSlave* slave) const
+{
+    std::vector<DjPlayerUnit*> qualified;
+    if (! ExistenceConfirmable::confirm (slave))
+    {
+        VQX_CHECK_FAILED ("listupMasterQualifiedUnit");
+        return qualified;
+    }
+    const SpinLock lock (lockWord);
+    for (auto* manager : syncManagers)
+    {
+        if (! ExistenceConfirmable::confirm (manager))
+        {
+            VQX_CHECK_FAILED ("doListupMasterQualifiedUnit");
+            continue;
+        }
+        if (! manager->hasSyncSlave (slave))
+            continue;
+        for (auto* unit : units)
+        {
+            if (! ExistenceConfirmable::confirm (unit))
+            {
+                VQX_CHECK_FAILED ("doListupMasterQualifiedUnit");
+                continue;
+            }
+            ISyncMaster* const master = static_cast<ISyncMaster*> (*unit);
+            if (master == nullptr)
+                continue;
+            if (master->getSubPriorityAsSyncMaster (0, master->isCurrentSyncMaster(), false, false) >= 0
+                && static_cast<ISyncSlave*> (*unit) != slave)
+                qualified.push_back (unit);
+        }
+    }
+    return qualified;
 }
 
 } // namespace vqxfrm

@@ -10,12 +10,15 @@ namespace vqxfrm
 {
 
 class DjPlayerUnit;
+class ISyncSlave;
 class SyncManager;
 
 // The process-wide list of the decks that exist, for the look-ups that need
-// every deck (the masters an instant double may copy from). A deck registers
-// when its construction completes and unregisters in its destructor, so the
-// list never holds a destroyed deck.
+// every deck (the masters an instant double may copy from), and beside it
+// the list of the engine's sync managers. A deck registers when its
+// construction completes and unregisters in its destructor, so the list
+// never holds a destroyed deck; a sync manager is added by whoever builds it
+// and removed before it goes.
 //
 // Threads: any thread; the list is guarded by a spin lock (a word taken by
 // compare-and-swap), held only for a copy or an append, never on the audio
@@ -39,6 +42,13 @@ public:
     void unregisterSyncManager (SyncManager* manager);
     // A copy of the list (allocates).
     std::vector<SyncManager*> getSyncManagers() const;
+
+    // The deck whose master side leads a sync manager that lists `slave`
+    // among its slaves (the first found), or null.
+    DjPlayerUnit* getSyncMasterUnit (ISyncSlave* slave) const;
+    // The decks that may lead now in a manager listing `slave`, other than
+    // the deck of `slave` itself, in registration order (allocates).
+    std::vector<DjPlayerUnit*> listupMasterQualifiedUnit (ISyncSlave* slave) const;
 
 private:
     DjPlayerRepository() = default;

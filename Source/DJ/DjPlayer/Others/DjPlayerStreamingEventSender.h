@@ -49,6 +49,25 @@ public:
     {
         return target.adjustVinylSpeedByDefaultTable (stopIndex, startIndex);
     }
+    int instantDouble (IControlClient* client, IDjPlayerControl* source) override
+    {
+        return target.instantDouble (client, source);
+    }
+    int sequenceLoad (IControlClient* client, DjPlayerAudioSourceInfo* track, const LoadOption* options,
+                      ISyncMaster* master) override
+    {
+        return target.sequenceLoad (client, track, options, master);
+    }
+    int setAsSyncSlave (EnableOrNot enable) override { return target.setAsSyncSlave (enable); }
+    int setBeatSyncPolicy (int policy) override { return target.setBeatSyncPolicy (policy); }
+    int enableMultiBpmSync (EnableOrNot enable) override { return target.enableMultiBpmSync (enable); }
+    int syncPlayPositionMsAt (IControlClient* client, int positionMs, IDjPlayerControl* master,
+                              int masterPositionMs) override
+    {
+        return target.syncPlayPositionMsAt (client, positionMs, master, masterPositionMs);
+    }
+    operator ISyncMaster*() override { return static_cast<ISyncMaster*> (target); }
+    operator ISyncSlave*() override { return static_cast<ISyncSlave*> (target); }
     int play (IControlClient* client) override;
     int pause (IControlClient* client) override;
     int scratch (IControlClient* client, bool touching, float speed, bool exitBackCue) override

@@ -18,6 +18,8 @@
 #include "State/DjPlayerUnitStatBroadcaster.h"
 #include "State/DjPlayerUnitState.h"
 #include "Stretch/StretchBehavior.h"
+#include "Sync/Master/DjSyncMasterBehavior.h"
+#include "Sync/Slave/DjSyncSlaveBehaveDispatcher.h"
 
 #include "Source/Audio/Player/AutoGain/AutoGainAdjuster.h"
 #include "Source/Common/Tools/CheckMessage.h"
@@ -83,14 +85,38 @@ void DjPlayerUnit::build()
     stretchBehavior.reset (config.createStretchBehavior (*core));
     core->setStretchBehavior (stretchBehavior.get());
 
-    transport = std::make_unique<SlipOffTransport> (*core);
-    core->setTransport (transport.get());
+    // The follower side of sync, with its per-block step as a pre-render
+    // task: after the commands and the vinyl ramp, before the slicer and the
+    // rendering.
+    syncSlaveDispatcher.reset (config.createSyncSlaveDispatcher (*core));
+    core->setSyncSlaveDispatcher (syncSlaveDispatcher.get());
+    {
+        class SyncSlaveTask : public RecievableAudioRenderer::TaskOnAudioThread
+        {
+        public:
+            explicit SyncSlaveTask (DjSyncSlaveBehaveDispatcher& d) noexcept : dispatcher (d) {}
+            void execute (const Float2*, Float2*, int numSamples) override { dispatcher.doSyncStep (numSamples); }
+
+        private:
+            DjSyncSlaveBehaveDispatcher& dispatcher;
+        };
+        core->addPreRenderRoutineTask (new SyncSlaveTask (*syncSlaveDispatcher));
+    }
 
     slipBehavior.reset (config.createSlipBehavior (*core));
     core->setSlipBehavior (slipBehavior.get());
     slipBehavior->setListener (statBroadcaster.get());
-    slipBehavior->setInternalPlayer (transport.get());
+    slipBehavior->setInternalPlayer (syncSlaveDispatcher.get());
     cueBehaveDispatcher->addListener (slipBehavior.get());
+
+    // The master side of sync publishes the follower side as its own; both
+    // hear of cue jumps after the slip behaviour.
+    syncMasterBehavior = std::make_unique<DjSyncMasterBehavior> (*core);
+    syncMasterBehavior->setOwnerSlave (syncSlaveDispatcher.get());
+    syncMasterBehavior->priority = ISyncMaster::kDefaultPriority;
+    core->setSyncMasterBehavior (syncMasterBehavior.get());
+    cueBehaveDispatcher->addListener (syncMasterBehavior.get());
+    cueBehaveDispatcher->addListener (syncSlaveDispatcher.get());
 
     // The slicer runs on the slip behaviour's background player.
     slicerBehavior = std::make_unique<SlicerBehavior> (*core);
@@ -122,6 +148,7 @@ void DjPlayerUnit::build()
     loader.setAutoCueBehavior (autoCueBehavior.get());
     loader.setStretchBehavior (stretchBehavior.get());
     loader.setSlipBehavior (slipBehavior.get());
+    loader.setSyncSlaveBehavior (syncSlaveDispatcher.get());
     statBroadcaster->setSourceLoader (&loader);
 
     // Key sync: the slave face hears the deck's notifications; the master
@@ -148,6 +175,8 @@ void DjPlayerUnit::build()
     if (auto* listener = dynamic_cast<IDjPlayerStatListener*> (decorator.get()))
         statBroadcaster->addListener (listener);
 
+    syncSlaveDispatcher->setSyncSW (config.initialSyncSwitch);
+
     complete = true;
     DjPlayerRepository::getInstance().regNewUnit (this);
 }
@@ -156,6 +185,13 @@ DjPlayerUnit::~DjPlayerUnit()
 {
     // Leave the list first: nobody may find this deck while it goes.
     DjPlayerRepository::getInstance().unregisterUnit (this);
+    stopTimer();
+    pendingInstantDouble.reset();
+    // Out of the sync managers before any part they call goes.
+    if (syncMasterBehavior != nullptr)
+        syncMasterBehavior->unregisterFromSyncManager();
+    if (syncSlaveDispatcher != nullptr)
+        syncSlaveDispatcher->unregisterFromSyncManagers();
 
     if (auto* listener = dynamic_cast<IDjPlayerStatListener*> (decorator.get()); listener != nullptr && statBroadcaster != nullptr)
         statBroadcaster->removeListener (listener);
@@ -183,15 +219,16 @@ DjPlayerUnit::~DjPlayerUnit()
     beatSearchBehavior.reset();
     stretchBehavior.reset();
     slicerBehavior.reset();
+    syncMasterBehavior.reset();
     slipBehavior.reset();
     cueBehavior.reset();
     quantizedCueBehavior.reset();
     cueBehaveDispatcher.reset();
+    syncSlaveDispatcher.reset();
     core.reset();
     syncStatBroadcaster.reset();
     statBroadcaster.reset();
     publishedState.reset();
-    transport.reset();
     quantizePolicy.reset();
 }
 
@@ -247,6 +284,7 @@ void DjPlayerUnit::prepareToPlay (double sampleRate, int maximumBlockSize)
     if (ExistenceConfirmable::confirm (autoCueBehavior.get()))
         autoCueBehavior->prepare (static_cast<int> (sampleRate));
 
+    preparedBlockSize = maximumBlockSize;
     if (maximumBlockSize > static_cast<int> (workBuffer.size()))
         workBuffer.assign (static_cast<std::size_t> (maximumBlockSize), Float2());
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "SlipOffTransport.h"
-
 #include "Source/Audio/AudioGraph/IAudioProcessUnit.h"
 #include "Source/Common/SIMD/Float2.h"
 #include "Source/Common/Tools/SerialNumbered.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
 #include "Source/DJ/DjPlayer/Unit/KeySync/KeyHeadFlags.h"
+
+#include <juce_events/juce_events.h>
 
 #include <memory>
 #include <vector>
@@ -40,6 +40,8 @@ class SlicerBehavior;
 class IDjPlayerSlicer;
 class BeatSearchBehavior;
 class StretchBehavior;
+class DjSyncMasterBehavior;
+class DjSyncSlaveBehaveDispatcher;
 
 // One DJ deck as a node of the engine's audio graph: the deck core with its
 // play state and behaviours, built and wired in a fixed order from a copy of
@@ -54,7 +56,8 @@ class StretchBehavior;
 // prepared are rendered in pieces). The behaviours' requests from any thread.
 class DjPlayerUnit : public IAudioProcessUnit,
                      public IDjPlayerControl,
-                     public SerialNumbered<fourCharCode ("DjPU")>
+                     public SerialNumbered<fourCharCode ("DjPU")>,
+                     private juce::Timer
 {
 public:
     static constexpr double kInitialSampleRate = 44100.0;
@@ -80,7 +83,8 @@ public:
     StretchBehavior* getStretchBehavior() const noexcept { return stretchBehavior.get(); }
     DjPlayerQuantizePolicy* getQuantizePolicy() const noexcept { return quantizePolicy.get(); }
     AutoGainAdjuster* getAutoGainAdjuster() const noexcept { return autoGainAdjuster.get(); }
-    SlipOffTransport* getTransport() const noexcept { return transport.get(); }
+    DjSyncSlaveBehaveDispatcher* getSyncSlaveDispatcher() const noexcept { return syncSlaveDispatcher.get(); }
+    DjSyncMasterBehavior* getSyncMasterBehavior() const noexcept { return syncMasterBehavior.get(); }
     SlipBehavior* getSlipBehavior() const noexcept { return slipBehavior.get(); }
     SlicerBehavior* getSlicerBehavior() const noexcept { return slicerBehavior.get(); }
     IDjPlayerSlicer* getSlicer() override;
@@ -127,6 +131,16 @@ public:
     int enableAutoBeatLoopStartMode (EnableOrNot enable) override;
     int adjustVinylSpeed (float stopRate, float startRate) override;
     int adjustVinylSpeedByDefaultTable (int stopIndex, int startIndex) override;
+    int instantDouble (IControlClient* client, IDjPlayerControl* source) override;
+    int sequenceLoad (IControlClient* client, DjPlayerAudioSourceInfo* track, const LoadOption* options,
+                      ISyncMaster* master) override;
+    int setAsSyncSlave (EnableOrNot enable) override;
+    int setBeatSyncPolicy (int policy) override;
+    int enableMultiBpmSync (EnableOrNot enable) override;
+    int syncPlayPositionMsAt (IControlClient* client, int positionMs, IDjPlayerControl* master,
+                              int masterPositionMs) override;
+    operator ISyncMaster*() override;
+    operator ISyncSlave*() override;
     int play (IControlClient* client) override;
     int pause (IControlClient* client) override;
     int scratch (IControlClient* client, bool touching, float speed, bool exitBackCue) override;
@@ -182,8 +196,29 @@ public:
     // default vinyl ramp table.
     static float getDefaultVinylRate (int index) noexcept;
 
+    // The deck a command face stands for: a streaming decorator forwarding
+    // to a deck, else null.
+    static DjPlayerUnit* deckBehind (IDjPlayerControl* face) noexcept;
+
+    // The retry of an instant double waiting for a master (message thread;
+    // the deck's timer calls it one audio block after the nomination).
+    void timerCallback() override;
+    bool hasPendingInstantDouble() const noexcept { return pendingInstantDouble != nullptr; }
+    // The retry interval in ms: one block rounded up, plus 1.
+    int getInstantDoubleRetryMs() const noexcept;
+
 private:
+    struct PendingInstantDouble : public ExistenceConfirmable
+    {
+        IControlClient* client = nullptr;
+    };
+
     void build();
+    // Withdraws this deck's master nomination of `kind`, when the face lives.
+    void withdrawNomination (int kind);
+    // Keeps the retry record and starts the one-block timer.
+    int arrangeInstantDoubleRetry (IControlClient* client);
+    int copyFromDeck (IControlClient* client, DjPlayerUnit& source);
     bool hasTrack();
     bool moveIgnored();
     // The timecode control when it holds the deck in mode `mode` (1 relative, 2 absolute).
@@ -204,7 +239,10 @@ private:
     std::unique_ptr<CueBehavior> cueBehavior;
     std::unique_ptr<CueBehavior> quantizedCueBehavior;
     std::unique_ptr<StretchBehavior> stretchBehavior;
-    std::unique_ptr<SlipOffTransport> transport;
+    std::unique_ptr<DjSyncSlaveBehaveDispatcher> syncSlaveDispatcher;
+    std::unique_ptr<DjSyncMasterBehavior> syncMasterBehavior;
+    std::unique_ptr<PendingInstantDouble> pendingInstantDouble;
+    int preparedBlockSize = kInitialBlockSize;
     std::unique_ptr<SlipBehavior> slipBehavior;
     std::unique_ptr<SlicerBehavior> slicerBehavior;
     std::unique_ptr<ScanBehavior> scanBehavior;

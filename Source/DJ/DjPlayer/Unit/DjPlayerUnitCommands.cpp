@@ -21,6 +21,8 @@
 #include "State/DjPlayerUnitStatBroadcaster.h"
 #include "State/DjPlayerUnitState.h"
 #include "Stretch/StretchBehavior.h"
+#include "Sync/Master/DjSyncMasterBehavior.h"
+#include "Sync/Slave/DjSyncSlaveBehaveDispatcher.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
@@ -310,7 +312,9 @@ int DjPlayerUnit::play (IControlClient* client)
 {
     if (! hasTrack())
         return 1;
-    if (! ExistenceConfirmable::confirm (slipBehavior.get()))
+    // Play starts through the sync-slave dispatcher (it may wait for the
+    // master's beat).
+    if (! ExistenceConfirmable::confirm (slipBehavior.get()) || ! ExistenceConfirmable::confirm (syncSlaveDispatcher.get()))
         return refuse ("play");
     return slipBehavior->triggerPlay (client, DjPlayerCore::kNoPlayPosition) ? 1 : 0;
 }
@@ -369,9 +373,11 @@ int DjPlayerUnit::setBendSlope (IControlClient* client, float slope, bool resetB
 
 int DjPlayerUnit::setBaseTempoRatio (IControlClient* client, float tempoRatio)
 {
-    if (! ExistenceConfirmable::confirm (stretchBehavior.get()) || ! (transport != nullptr))
+    if (! ExistenceConfirmable::confirm (stretchBehavior.get())
+        || ! ExistenceConfirmable::confirm (syncSlaveDispatcher.get()))
         return refuse ("setBaseTempoRatio");
-    return transport->reqSetBaseTempoRatio (client, tempoRatio) ? 1 : 0;
+    // A synced deck ignores the user's tempo (its behaviour decides).
+    return syncSlaveDispatcher->reqSetBaseTempoRatio (client, tempoRatio) ? 1 : 0;
 }
 
 int DjPlayerUnit::changePlayDirection (IControlClient* client, bool forward, bool slip)
@@ -402,8 +408,8 @@ int DjPlayerUnit::moveTo (IControlClient* client, int target, bool play)
     held.takeFrom (playState->source);
     if (held.get() != nullptr && ! held->isReadyToRead (target, false))
         return 1;
-    // The master nomination is withdrawn through the sync face, which comes
-    // with the sync behaviours; without one nothing is written.
+    // A deck that jumps gives up leading until it is elected again.
+    withdrawNomination (ISyncMaster::kNominationRestricted);
     return core->reqMovePlayingPosAndExitCueStandby (client, target, play) ? 1 : 0;
 }
 
@@ -525,13 +531,15 @@ int DjPlayerUnit::backToCurrentCueAndKeepPlaying (IControlClient* client)
     return backToCue (client, true);
 }
 
-int DjPlayerUnit::beatSearch (IControlClient* client, bool forward, Beats beats, bool play, bool)
+int DjPlayerUnit::beatSearch (IControlClient* client, bool forward, Beats beats, bool play, bool withdraw)
 {
     if (! ExistenceConfirmable::confirm (beatSearchBehavior.get()))
         return refuse ("beatSearch");
-    // No timecode control or sync master exists yet.
+    // No timecode control exists.
     if (slicing (slicerBehavior))
         return 1;
+    if (withdraw)
+        withdrawNomination (ISyncMaster::kNominationRestricted);
     beatSearchBehavior->reqBeatSearch (client, forward, beats, play);
     return 1;
 }
@@ -589,9 +597,9 @@ int DjPlayerUnit::enableCurrentLoop (IControlClient* client, int mode, bool flag
     {
         return 1;
     }
-    // With sync off the reloop goes straight to the cue behaviour.
-    cueBehaveDispatcher->reqReloop (client, 0);
-    return 1;
+    if (! ExistenceConfirmable::confirm (syncSlaveDispatcher.get()))
+        return refuse ("enableCurrentLoop");
+    return syncSlaveDispatcher->reqReloopWithSync (client) ? 1 : 0;
 }
 
 int DjPlayerUnit::reloop (IControlClient* client)
@@ -617,9 +625,10 @@ int DjPlayerUnit::resizeLoop (IControlClient* client, Beats ratio, bool jump, co
     // The query may cancel a pending wait: the loop is read again after it.
     if (! outputWaitState->acceptsLoopResize (true) || ! loop.isValidLoop())
         return 1;
-    // With sync off the cut goes straight to the cue behaviour.
-    cueBehaveDispatcher->reqLoopCut (client, ratio, jump, 0);
-    return 1;
+    if (! ExistenceConfirmable::confirm (syncSlaveDispatcher.get()))
+        return refuse (command);
+    // With sync on and another deck leading the cut waits for its beat.
+    return syncSlaveDispatcher->reqLoopCutWithSync (client, ratio, jump) ? 1 : 0;
 }
 
 int DjPlayerUnit::loopCut (IControlClient* client, bool jump)
@@ -695,10 +704,10 @@ int DjPlayerUnit::launchHotCue (IControlClient* client, int number, bool, int ke
         return 0;
     if (! outputWaitState->acceptsHotCueLaunch (true))
         return 0;
-    if (! ExistenceConfirmable::confirm (slipBehavior.get()))
+    if (! ExistenceConfirmable::confirm (slipBehavior.get()) || ! ExistenceConfirmable::confirm (syncSlaveDispatcher.get()))
         return refuse ("launchHotCue");
-    // With sync off the launch goes straight to the slip behaviour.
-    return slipBehavior->triggerLaunchHotCue (client, number, key, true, 0) ? 1 : 0;
+    // With sync on and another deck leading the launch waits for its beat.
+    return syncSlaveDispatcher->reqHotCueLaunchWithSync (client, number, key) ? 1 : 0;
 }
 
 int DjPlayerUnit::stopHotCue (IControlClient* client, int number)
@@ -710,10 +719,10 @@ int DjPlayerUnit::stopHotCue (IControlClient* client, int number)
     // A negative number stops whichever hot cue is held.
     if (number >= config.hotCueCount)
         return 1;
-    if (! ExistenceConfirmable::confirm (slipBehavior.get()))
+    if (! ExistenceConfirmable::confirm (slipBehavior.get()) || ! ExistenceConfirmable::confirm (syncSlaveDispatcher.get()))
         return refuse ("stopHotCue");
-    slipBehavior->triggerStopHotCue (client, number);
-    return 1;
+    // A launch still waiting for the master's beat is cancelled instead.
+    return syncSlaveDispatcher->reqStopHotCue (client, number) ? 1 : 0;
 }
 
 int DjPlayerUnit::editHotCue (IControlClient* client, int number, bool erase, const char* command)
@@ -911,6 +920,12 @@ int DjPlayerUnit::autoBeatLoop (IControlClient* client, EnableOrNot mode, Beats 
     // While slicing only a request that stops passes.
     if (! config.slicerBypassForLoops && slicing (slicerBehavior) && start)
         return 1;
+    if (start && ! fromCue)
+    {
+        if (! ExistenceConfirmable::confirm (syncSlaveDispatcher.get()))
+            return refuse ("autoBeatLoop");
+        return syncSlaveDispatcher->reqAutoBeatLoopWithSync (client, beats, jump) ? 1 : 0;
+    }
     if (start)
         return dispatcher->reqAutoBeatLoop (client, beats, jump, 0, fromCue) ? 1 : 0;
     if (cs.currentLoop.isValidLoop())
@@ -928,12 +943,13 @@ int DjPlayerUnit::instantSlipLoop (IControlClient* client, Beats beats, bool jum
         return 1;
     if (! config.slicerBypassForLoops && slicing (slicerBehavior))
         return 1;
-    if (! ExistenceConfirmable::confirm (slipBehavior.get()))
+    if (! ExistenceConfirmable::confirm (slipBehavior.get()) || ! ExistenceConfirmable::confirm (syncSlaveDispatcher.get()))
         return refuse ("instantSlipLoop");
     // The slip mode goes on first (queued in order), so that the loop's
     // start finds it on and starts the background run.
-    slipBehavior->setSlipMode (true, SlipBehavior::Loop);
-    return dispatcher->reqSlipBeatLoop (client, beats, jump, 0) ? 1 : 0;
+    if (! slipBehavior->setSlipMode (true, SlipBehavior::Loop))
+        return 0;
+    return syncSlaveDispatcher->reqSlipBeatLoopWithSync (client, beats, jump) ? 1 : 0;
 }
 
 int DjPlayerUnit::exitInstantSlipLoop (IControlClient* client, bool exitLoop)

@@ -7,6 +7,7 @@
 #include "KeySync/Slave/DjKeySyncSlaveBehaveDispatcher.h"
 #include "Slip/SlipBehavior.h"
 #include "Stretch/StretchBehavior.h"
+#include "Sync/Slave/DjSyncSlaveBehaveDispatcher.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/BeatGridHolder.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/EngineObjectDeleter.h"
@@ -17,6 +18,8 @@
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
 
 #include <juce_events/juce_events.h>
+
+#include <cmath>
 
 namespace vqxfrm
 {
@@ -192,6 +195,13 @@ void DjPlayerUnitSourceLoader::setKeySyncSlaveBehavior (DjKeySyncSlaveBehaveDisp
     keySlave = behavior;
 }
 
+void DjPlayerUnitSourceLoader::setSyncSlaveBehavior (DjSyncSlaveBehaveDispatcher* dispatcher)
+{
+    if (! ExistenceConfirmable::confirm (dispatcher))
+        return fail ("setSyncSlaveBehavior");
+    syncDispatcher = dispatcher;
+}
+
 DjPlayerAudioSourceInfoPtr DjPlayerUnitSourceLoader::refSourceInfo() const
 {
     DjPlayerAudioSourceInfoPtr held;
@@ -241,6 +251,16 @@ int DjPlayerUnitSourceLoader::setSourceInfo (DjPlayerAudioSourceInfo* track, DjP
     core = coreIn;
     loadMode.store (request != nullptr ? request->mode : 0, std::memory_order_relaxed);
     changePending = true;
+    instantDoubleSync = InstantDoubleSync();
+    if (request != nullptr && request->mode == 1)
+    {
+        instantDoubleSync.dispatcher = syncDispatcher;
+        instantDoubleSync.masterPlayHead = request->masterPlayHead;
+        instantDoubleSync.playing = ExistenceConfirmable::confirm (deckState) && deckState->playing.load();
+        instantDoubleSync.sourceChangedSeen = false;
+        instantDoubleSync.bufferingCompletedSeen = false;
+        instantDoubleSync.armed = true;
+    }
 
     if (unloadFirst)
     {
@@ -258,6 +278,12 @@ int DjPlayerUnitSourceLoader::onAudioSourceChanged()
     {
         fail ("onAudioSourceChanged");
         return 0;
+    }
+    if (ExistenceConfirmable::confirm (deckState) && deckState->hasAudioSource()
+        && instantDoubleSync.dispatcher != nullptr)
+    {
+        instantDoubleSync.sourceChangedSeen = true;
+        runInstantDoubleStep();
     }
     if (! changePending)
         return 1;
@@ -345,9 +371,38 @@ void DjPlayerUnitSourceLoader::onAudioSourcePrepared (IStereoAudioSource* prepar
         else if (! autoCue->isEnabled())
             start = std::max (request.cuePoint.in, 0);
     }
+    else if (request.mode == 1 || request.mode == 2)
+    {
+        // The new track starts where the master's play head stands (its
+        // beat count at its tempo, for a sequence load), at its tempo.
+        const PlayHeadInfo* master = request.masterPlayHead;
+        if (master != nullptr && ! ExistenceConfirmable::confirm (master))
+        {
+            fail ("onAudioSourcePrepared");
+            dropPendingLoad();
+            return;
+        }
+        if (master == nullptr && request.mode == 1)
+        {
+            fail ("onAudioSourcePrepared");
+            dropPendingLoad();
+            return;
+        }
+        if (master != nullptr)
+        {
+            if (request.mode == 1)
+                start = master->deckPosition;
+            else if (master->bpm > 0.0)
+                start = static_cast<int> (std::floor (UnitOfTime::getSamplesPerMs() * master->ppqPosition
+                                                      / (master->bpm * (1.0 / 60000.0))));
+            if (ExistenceConfirmable::confirm (syncDispatcher))
+                syncDispatcher->reqSetBaseTempoRatio (request.client, master->tempoRatio);
+            if (ExistenceConfirmable::confirm (core))
+                core->reservePlayingPos (start);
+        }
+    }
     else
     {
-        // Placing a track against another deck's play head comes with sync.
         fail ("onAudioSourcePrepared");
     }
     preparedSource->prepareSpecifiedPos (start, false, 0, 0);
@@ -448,13 +503,40 @@ void DjPlayerUnitSourceLoader::onBufferingCompleted (IStereoAudioSource*)
         dropPendingLoad();
         return;
     }
-    // Placing against a master play head and the carried loop come with the
-    // sync and loop behaviours.
-    fail ("onBufferingCompleted");
+    auto& request = *pendingLoad;
+    if (request.mode == 2)
+    {
+        if (ExistenceConfirmable::confirm (syncDispatcher))
+            syncDispatcher->reqSequenceLoadPlayingPosition (request.masterPlayHead, 1, request.playAfterLoad);
+        else
+            fail ("onBufferingCompleted");
+    }
+    else if (request.mode == 1)
+    {
+        if (instantDoubleSync.dispatcher != nullptr)
+        {
+            instantDoubleSync.bufferingCompletedSeen = true;
+            if (runInstantDoubleStep())
+            {
+                dropPendingLoad();
+                return;
+            }
+        }
+    }
+    else
+    {
+        fail ("onBufferingCompleted");
+    }
+
+    // The loop the request carries.
+    if (request.loopPoint.in >= 0 && request.loopPoint.in < request.loopPoint.out)
+        cueDispatcher->reqStartLoop (request.client, request.loopPoint.in, request.loopPoint.out, request.hotLoopNo, true,
+                                     request.loopBeats, request.loopBeatsOfCue);
     dropPendingLoad();
 }
 
-//==============================================================================
+//=======================================================================}
+
 namespace
 {
 std::int32_t mirrorMsOf (std::int32_t sample) noexcept
@@ -574,6 +656,24 @@ void DjPlayerUnitSourceLoader::notifyOfGridEdited (const BeatGridHolder& editedG
 void DjPlayerUnitSourceLoader::notifyOfGridDetermined()
 {
     fail ("notifyOfGridDetermined");
+=======
+bool DjPlayerUnitSourceLoader::runInstantDoubleStep()
+{
+    auto& step = instantDoubleSync;
+    if (! step.sourceChangedSeen || ! step.bufferingCompletedSeen || step.dispatcher == nullptr)
+        return false;
+
+    auto* dispatcher = step.dispatcher;
+    const PlayHeadInfo* master = step.masterPlayHead;
+    if (! ExistenceConfirmable::confirm (master))
+        master = ExistenceConfirmable::confirm (dispatcher) ? dispatcher->masterPlayHead : nullptr;
+    const bool jumped = step.positionJumped;
+    if (ExistenceConfirmable::confirm (dispatcher))
+        dispatcher->reqInstantDoubles (master, 1, step.playing, jumped);
+    else
+        fail ("onBufferingCompleted");
+    step = InstantDoubleSync();
+    return jumped;
 }
 
 } // namespace vqxfrm

@@ -24,6 +24,7 @@ class DjKeySyncSlaveBehaveDispatcher;
 class DjPlayerState;
 class SlipBehavior;
 class StretchBehavior;
+class DjSyncSlaveBehaveDispatcher;
 
 // Turns a deck's load command into a playable, cued track: empties the deck
 // first when it holds a track, opens the deck's paged source on the track's
@@ -59,6 +60,8 @@ public:
     // thread.
     int getReservedKeyShift() const noexcept { return reservedKeyShift.load (std::memory_order_relaxed); }
 
+    void setSyncSlaveBehavior (DjSyncSlaveBehaveDispatcher* dispatcher);
+
     // Starts a load of `track` (null empties the deck) with `request` (may be
     // null). 1 when the old source was sent out of the core (the load goes on
     // when the core reports the empty deck), else the routine's result; 0 on
@@ -93,6 +96,10 @@ public:
     // Not used by this deck: a check message only.
     void notifyOfGridDetermined();
 
+    // A load waits for its buffering to complete before it places the track
+    // against a master (instant double, sequence load). Message thread.
+    bool awaitsPlacement() const noexcept { return pendingLoad != nullptr && pendingLoad->syncToMaster; }
+
     // The mode of the last load request (0 plain, 1 instant double, 2 sequence).
     int getLoadMode() const noexcept { return loadMode.load (std::memory_order_relaxed); }
 
@@ -105,6 +112,24 @@ public:
 
 private:
     class TaskBatch;
+
+    // The hand-over of an instant double: once the new source is installed
+    // and buffered, the deck takes the master's position, tempo and play
+    // state. Message thread.
+    struct InstantDoubleSync
+    {
+        bool armed = false;
+        bool sourceChangedSeen = true;
+        bool bufferingCompletedSeen = true;
+        DjSyncSlaveBehaveDispatcher* dispatcher = nullptr;
+        const PlayHeadInfo* masterPlayHead = nullptr;
+        bool playing = false;
+        bool positionJumped = false;
+    };
+
+    // Runs once both events were seen; answers whether the play position
+    // jumped meanwhile.
+    bool runInstantDoubleStep();
 
     bool handOver (const char* method);
     // The deck's published cues, when they are this track's; false
@@ -126,6 +151,9 @@ private:
     DjKeySyncMasterBehavior* keyMaster = nullptr;
     DjKeySyncSlaveBehaveDispatcher* keySlave = nullptr;
     std::atomic<int> reservedKeyShift { 0 };
+
+    DjSyncSlaveBehaveDispatcher* syncDispatcher = nullptr;
+    InstantDoubleSync instantDoubleSync;
     DjPlayerCore* core = nullptr;
     bool changePending = false;
     bool sourceOpened = false;

@@ -188,14 +188,24 @@ void DjPlayerCore::setQuantizePolicyObject (DjPlayerQuantizePolicy* policy)
     getDjState().quantizePolicy = policy;
 }
 
-void DjPlayerCore::setTransport (SlipOffTransport* transportIn)
+void DjPlayerCore::setSyncSlaveDispatcher (DjSyncSlaveBehaveDispatcher* dispatcher)
 {
-    if (transportIn == nullptr || transport != nullptr)
+    if (dispatcher == nullptr || syncSlaveDispatcher != nullptr)
     {
-        VQX_CHECK_FAILED ("setTransport");
+        VQX_CHECK_FAILED ("setSyncSlaveDispatcher");
         return;
     }
-    transport = transportIn;
+    syncSlaveDispatcher = dispatcher;
+}
+
+void DjPlayerCore::setSyncMasterBehavior (DjSyncMasterBehavior* behavior)
+{
+    if (behavior == nullptr || syncMasterBehavior != nullptr)
+    {
+        VQX_CHECK_FAILED ("setSyncMasterBehavior");
+        return;
+    }
+    syncMasterBehavior = behavior;
 }
 
 void DjPlayerCore::setScanBehavior (ScanBehavior* behavior)

@@ -20,7 +20,8 @@ class ScanBehavior;
 class IAudioSourceListener;
 class SlicerBehavior;
 class SlipBehavior;
-class SlipOffTransport;
+class DjSyncMasterBehavior;
+class DjSyncSlaveBehaveDispatcher;
 class StretchBehavior;
 
 using DjPlayerAudioSourceInfoPtr = RefCountedObjExPtr<DjPlayerAudioSourceInfo, EngineObjectDeleter>;
@@ -71,7 +72,8 @@ public:
     void setCueBehaveDispatcher (CueBehaveDispatcher* dispatcher);
     void setStretchBehavior (StretchBehavior* behavior);
     void setQuantizePolicyObject (DjPlayerQuantizePolicy* policy);
-    void setTransport (SlipOffTransport* transport);
+    void setSyncSlaveDispatcher (DjSyncSlaveBehaveDispatcher* dispatcher);
+    void setSyncMasterBehavior (DjSyncMasterBehavior* behavior);
     void setScanBehavior (ScanBehavior* behavior);
     void setSlipBehavior (SlipBehavior* behavior);
     void setSlicerBehavior (SlicerBehavior* behavior);
@@ -83,7 +85,8 @@ public:
     CueBehaveDispatcher* getCueBehaveDispatcher() const noexcept { return cueBehaveDispatcher; }
     StretchBehavior* getStretchBehavior() const noexcept { return stretchBehavior; }
     DjPlayerQuantizePolicy* getQuantizePolicy() const noexcept { return quantizePolicy; }
-    SlipOffTransport* getTransport() const noexcept { return transport; }
+    DjSyncSlaveBehaveDispatcher* getSyncSlaveDispatcher() const noexcept { return syncSlaveDispatcher; }
+    DjSyncMasterBehavior* getSyncMasterBehavior() const noexcept { return syncMasterBehavior; }
     ScanBehavior* getScanBehavior() const noexcept { return scanBehavior; }
     SlipBehavior* getSlipBehavior() const noexcept { return slipBehavior; }
     SlicerBehavior* getSlicerBehavior() const noexcept { return slicerBehavior; }
@@ -164,7 +167,8 @@ private:
     CueBehaveDispatcher* cueBehaveDispatcher = nullptr;
     StretchBehavior* stretchBehavior = nullptr;
     DjPlayerQuantizePolicy* quantizePolicy = nullptr;
-    SlipOffTransport* transport = nullptr;
+    DjSyncSlaveBehaveDispatcher* syncSlaveDispatcher = nullptr;
+    DjSyncMasterBehavior* syncMasterBehavior = nullptr;
     ScanBehavior* scanBehavior = nullptr;
     SlipBehavior* slipBehavior = nullptr;
     SlicerBehavior* slicerBehavior = nullptr;

@@ -32,6 +32,8 @@ public:
     virtual void onScanModeChanged (IControlClient* /*client*/) {}
     virtual void onAutoCueEnabled (IControlClient* /*client*/) {}
     virtual void onActiveLoopChanged (IControlClient* /*client*/) {}
+    virtual void onSyncStateChanged (IControlClient* /*client*/) {}
+    virtual void onBeatSyncPolicyChanged (IControlClient* /*client*/) {}
 };
 
 } // namespace vqxfrm

@@ -8,7 +8,7 @@
 #include "Source/DJ/DjPlayer/Unit/DVS/DVSBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerQuantizePolicy.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
-#include "Source/DJ/DjPlayer/Unit/SlipOffTransport.h"
+#include "Source/DJ/DjPlayer/Unit/Sync/Slave/IInternalDjPlayerController.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
 
 #include <algorithm>
@@ -64,9 +64,9 @@ void SlipBehavior::setListener (ISlipStatListener* l)
     listener = l;
 }
 
-void SlipBehavior::setInternalPlayer (SlipOffTransport* player)
+void SlipBehavior::setInternalPlayer (IInternalDjPlayerController* player)
 {
-    if (player == nullptr)
+    if (! ExistenceConfirmable::confirm (player))
     {
         VQX_CHECK_FAILED ("setInternalPlayer");
         return;
@@ -306,7 +306,7 @@ void SlipBehavior::doTriggerPlay (IControlClient* client, int position)
     const int now = playerState.playingPos.load (std::memory_order_relaxed);
     if (target == DjPlayerCore::kNoPlayPosition || target == now)
     {
-        if (internalPlayer != nullptr)
+        if (ExistenceConfirmable::confirm (internalPlayer))
         {
             internalPlayer->onPlayWithSyncReq (client);
         }

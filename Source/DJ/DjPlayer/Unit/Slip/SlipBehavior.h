@@ -13,7 +13,7 @@ namespace vqxfrm
 {
 
 class CueBehavior;
-class SlipOffTransport;
+class IInternalDjPlayerController;
 
 // Slip mode: a throw-away action (scratch, loop, held hot cue, reverse,
 // instant slip loop) is heard while the track runs on silently underneath
@@ -56,8 +56,8 @@ public:
 
     // Wiring while the deck is built.
     void setListener (ISlipStatListener* listener);
-    // The sync side that starts play (the stand-in while sync is off).
-    void setInternalPlayer (SlipOffTransport* player);
+    // The sync side that starts play (the deck's sync-slave dispatcher).
+    void setInternalPlayer (IInternalDjPlayerController* player);
 
     // Requests (any thread).
     bool setSlipMode (bool on, ModeType type);
@@ -154,7 +154,7 @@ private:
     IControlClient* pendingClient = nullptr;
     std::unique_ptr<SlipBackGroundPlayer> backGroundPlayer;
     ISlipStatListener* listener = nullptr;
-    SlipOffTransport* internalPlayer = nullptr;
+    IInternalDjPlayerController* internalPlayer = nullptr;
 };
 
 } // namespace vqxfrm

@@ -135,6 +135,16 @@ void DjPlayerUnitStatBroadcaster::onVinylModeChanged (IControlClient* client)
     notifyToListeners (&Listener::onVinylModeChanged, client);
 }
 
+void DjPlayerUnitStatBroadcaster::onSyncStateChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onSyncStateChanged, client);
+}
+
+void DjPlayerUnitStatBroadcaster::onBeatSyncPolicyChanged (IControlClient* client)
+{
+    notifyToListeners (&Listener::onBeatSyncPolicyChanged, client);
+}
+
 void DjPlayerUnitStatBroadcaster::onScanModeChanged (IControlClient* client)
 {
     notifyToListeners (&Listener::onScanModeChanged, client);

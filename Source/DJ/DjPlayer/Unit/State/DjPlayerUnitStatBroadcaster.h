@@ -56,6 +56,8 @@ public:
     void onScanModeChanged (IControlClient* client) override;
     void onAutoCueEnabled (IControlClient* client) override;
     void onActiveLoopChanged (IControlClient* client) override;
+    void onSyncStateChanged (IControlClient* client) override;
+    void onBeatSyncPolicyChanged (IControlClient* client) override;
     void onSlipModeChanged (IControlClient* client) override;
     void onSlipBgStatChanged (IControlClient* client) override;
 
