@@ -535,7 +535,7 @@ void DjPlayerUnitSourceLoader::onBufferingCompleted (IStereoAudioSource*)
     dropPendingLoad();
 }
 
-//=======================================================================}
+//==============================================================================
 
 namespace
 {
@@ -656,7 +656,8 @@ void DjPlayerUnitSourceLoader::notifyOfGridEdited (const BeatGridHolder& editedG
 void DjPlayerUnitSourceLoader::notifyOfGridDetermined()
 {
     fail ("notifyOfGridDetermined");
-=======
+}
+
 bool DjPlayerUnitSourceLoader::runInstantDoubleStep()
 {
     auto& step = instantDoubleSync;
