@@ -70,12 +70,11 @@ TessaloomDjMobileSystem::TessaloomDjMobileSystem()
         disconnectFromDevice();
     for (auto* control : deckControls)
     {
-        auto* unit = control->getAudioProcessUnit();
-        if (unit == nullptr)
+        if (control == nullptr)
             continue;
-        if (auto* master = static_cast<ISyncMaster*> (*unit))
+        if (auto* master = static_cast<ISyncMaster*> (*control))
             syncManager->addSyncMaster (master);
-        if (auto* slave = dynamic_cast<ISyncSlave*> (unit))
+        if (auto* slave = static_cast<ISyncSlave*> (*control))
             syncManager->addSyncSlave (slave);
     }
     for (auto* sampler : samplers)

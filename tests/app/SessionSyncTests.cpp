@@ -7,8 +7,8 @@
 #include <numeric>
 
 // The session with beat sync: B synced to A (master tempo off) and played.
-// Needs the decks' sync command (`deck2 sync on`, djmix's word, reached by
-// the engine's `sync 2 on`); labelled manual until the decks have it.
+// The engine's `sync 2 on` reaches the deck's sync command through djmix's
+// `deck2 sync on`.
 TEST (SessionSync, ASyncedDeckClicksWithTheMasterAtTheCrossfadersMiddle)
 {
     testkit::TemporaryFolder folder;
