@@ -458,6 +458,43 @@ TEST (DeckSync, InstantDoubleContinuesTheLeadersTrackAtItsPositionTempoAndLoop)
     std::cout << "[ measured ] instant double lands " << apart << " samples from the leader\n";
 }
 
+// On decks built with the pitch shifter, the copy takes the leader's key
+// shift: both sound the same shifted tone.
+TEST (DeckSync, InstantDoubleCarriesTheLeadersKeyShift)
+{
+    vqxfrm::DjPlayerConfig config;
+    config.pitchShiftStretcher = true;
+    DeckRig rig (config);
+    std::vector<float> first, second;
+    const auto settle = [&] (int blocks) {
+        for (int i = 0; i < blocks; ++i)
+        {
+            rig.renderEach (1, first, second);
+            testkit::pumpMessages (2);
+        }
+    };
+    const auto path = rig.writeSine ("tone.wav", 440.0, 30.0, 0.3);
+    rig.command ("0 deck1 loadgrid 120 " + path + "\n");
+    settle (4);
+    rig.command ("0 deck1 keyshift 2\n0 deck1 play\n");
+    settle (100);
+    auto& copy = rig.deck (1);
+    ASSERT_EQ (copy.getControl().instantDouble (nullptr, nullptr), 1);
+    for (int i = 0; i < 400 && ! decktest::playing (copy); ++i)
+        settle (1);
+    ASSERT_TRUE (decktest::playing (copy));
+
+    first.clear();
+    second.clear();
+    settle (80);
+    const double expected = 440.0 * std::pow (2.0, 2.0 / 12.0);
+    const std::size_t tail = 22050;
+    const double leader = testkit::medianCrossingFrequency (first.data() + first.size() - tail, tail, 44100.0);
+    const double copied = testkit::medianCrossingFrequency (second.data() + second.size() - tail, tail, 44100.0);
+    EXPECT_NEAR (testkit::cents (leader, expected), 0.0, 2.0) << leader;
+    EXPECT_NEAR (testkit::cents (copied, expected), 0.0, 2.0) << copied;
+}
+
 TEST (DeckSync, InstantDoubleWithoutAMasterNominatesTheDeckThatMayLeadAndTriesAgainOneBlockLater)
 {
     LoadedLeader lead;
