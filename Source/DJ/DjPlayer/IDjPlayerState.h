@@ -5,7 +5,10 @@
 #include "Source/Audio/AudioSource/AudioSourceInfo/EngineObjectDeleter.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/Fraction.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/IKeyInfo.h"
 #include "Source/Common/Tools/ExistenceConfirmable.h"
+
+#include <juce_core/juce_core.h>
 
 #include <cstdint>
 
@@ -13,6 +16,16 @@ namespace vqxfrm
 {
 
 using DjPlayerAudioSourceInfoPtr = RefCountedObjExPtr<DjPlayerAudioSourceInfo, EngineObjectDeleter>;
+
+// The auto beat loop as the screens show it: the loop's length in beats, the
+// length it had before a change that is still waiting (0/1 otherwise), and
+// whether an auto beat loop (or a hot loop with a length) runs.
+struct AutoBeatLoopState
+{
+    Fraction<unsigned short> beats { 0, 1 };
+    Fraction<unsigned short> previousBeats { 0, 1 };
+    bool active = false;
+};
 
 // What screens read of a deck: each getter takes no lock, tolerates a value
 // one block old, and answers a neutral value (0, false, -1 for times) when
@@ -34,8 +47,9 @@ public:
 
     virtual std::int32_t getAudioSourceLengthMs() = 0;
     // The tempo of the track's grid at the play position, and that tempo as
-    // it sounds (times 1 + the tempo difference). The argument true is not
-    // supported: 0.
+    // it sounds: while the deck follows a sync master's tempo, the master's
+    // BPM times the sync rate; otherwise the grid's times 1 + the tempo
+    // difference. The argument true is not supported: 0.
     virtual float getPlainBpm (bool unsupported) = 0;
     virtual float getOutputBpm (bool unsupported) = 0;
     virtual FormattedBeatGridPtr getFormattedBeatGrid() = 0;
@@ -89,6 +103,43 @@ public:
     virtual bool isSlipMode() = 0;
     virtual bool isBackGroundRunning() = 0;
     virtual std::int32_t getBackGroundPosMs() = 0;
+
+    // Tempo sync. The follower's state word in the upper 32 bits (0: sync
+    // off or not yet stepped); the beat phase against the master in
+    // (-0.5, 0.5] (0 without a master of another deck); the beat-sync policy.
+    virtual std::uint64_t getSyncState() = 0;
+    virtual double getSyncPhase() = 0;
+    virtual std::int32_t getBeatSyncPolicy() = 0;
+
+    // The jog is held during a scratch / the scratch runs on after release.
+    virtual bool isScratchingByInertia() = 0;
+    virtual bool isScratchingWithTouching() = 0;
+
+    // The loaded track's key (the empty key without a track) and the
+    // semitones the tempo change moves the pitch by (0 without a track).
+    virtual IKeyInfo::KeyCode getOrientedKeyCode() = 0;
+    virtual std::int32_t getDiffSemitoneOnTempoRatio() = 0;
+
+    // Loops: a loop runs; the hot cue whose loop runs (-1 none); that hot
+    // cue's record in the track's list (empty record when none); the auto
+    // beat loop's lengths.
+    virtual bool isLooping() = 0;
+    virtual std::int32_t getHotLoopingNo() = 0;
+    virtual BasicCueInfo getActiveHotLoop() = 0;
+    virtual AutoBeatLoopState getAutoBeatLoopState() = 0;
+    // The points last given as the deck's active loops (empty without a
+    // track or when none were given); the track's second cue list (empty:
+    // nothing fills it); the point the auto cue found ({0, in, -1}; in -1
+    // when none).
+    virtual CuePointInfoList getActiveLoopInfoList() = 0;
+    virtual CuePointInfoList getSecondCueInfoList() = 0;
+    virtual BasicCueInfo getAutoCueInfo() = 0;
+
+    // The resident stretch of the track around the read position, in ms
+    // ({0, 0} when none), and every resident stretch (merged; empty without
+    // a track).
+    virtual juce::Range<std::int32_t> getBufferedRangeMs() = 0;
+    virtual void getBufferedRangesMs (juce::SparseSet<std::int32_t>& out) = 0;
 };
 
 } // namespace vqxfrm

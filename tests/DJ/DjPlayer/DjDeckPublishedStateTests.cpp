@@ -2,7 +2,10 @@
 // slip background read from the published state in milliseconds; the track
 // record's hot-cue list following the deck's hot cues (never taking the
 // previous track's); and other threads reading all of it while the deck
-// plays, changes loops and records hot cues.
+// plays, changes loops and records hot cues. Then the rest of the read side
+// on a gridded click track: neutral values without a track, loops and hot
+// loops, sync with a master playing (state, phase, policy, the output BPM
+// heard in the follower's clicks) and scratching.
 #include "DeckTestRig.h"
 
 #include "support/RealtimeGuard.h"
@@ -12,6 +15,8 @@
 #include "Source/Audio/AudioSource/AudioSourceInfo/FormattedBeatGrid.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader.h"
+#include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
+#include "Source/DJ/DjPlayer/Unit/Sync/Slave/DjSyncSlaveBehaveDispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +288,239 @@ TEST (DeckPublishedState, AGridEditReachesTheDeckAndForgetsBeatLengthsMeasuredOn
         EXPECT_EQ (record->beatGridData.get() == data.get(), e.storesData);
         // The loop keeps its samples either way.
         expectLoop (state->getRunningLoop (false), loop.getInPointMs(), loop.getOutPointMs());
+    }
+}
+
+//==============================================================================
+// Loads a click track with a click on every beat at `bpm` (offset by
+// `firstClick` samples) through deck `index`'s loader, with a steady grid.
+vqxfrm::DjPlayerAudioSourceInfoPtr loadPublishedClicks (DeckRig& rig, int index, const std::string& name, double bpm,
+                                                        double seconds, int firstClick = 0)
+{
+    auto& deck = rig.deck (index);
+    const auto path = rig.writeSamples (
+        name, decktest::clickTrack (static_cast<int> (std::lround (44100.0 * 60.0 / bpm)), seconds, firstClick));
+    vqxfrm::DjPlayerAudioSourceInfoPtr info (new vqxfrm::DjPlayerAudioSourceInfo());
+    info->location = juce::String::fromUTF8 (path.c_str());
+    info->tempo = static_cast<float> (bpm);
+    info->beatGridData = new decktest::SteadyBeatGrid (bpm, static_cast<int> (seconds * bpm / 60.0));
+    EXPECT_EQ (static_cast<vqxfrm::IDjPlayerControl&> (deck).load (nullptr, info.get(), nullptr), 1);
+    rig.render (4);
+    return info;
+}
+
+void expectRecord (const BasicCueInfo& record, int id, int inMs, int outMs)
+{
+    EXPECT_EQ (record.getID(), id);
+    EXPECT_EQ (record.getInPointMs(), inMs);
+    EXPECT_EQ (record.getOutPointMs(), outMs);
+}
+
+bool sameBeats (vqxfrm::Fraction<unsigned short> a, int numerator, int denominator)
+{
+    return a.numerator == numerator && a.denominator == denominator;
+}
+
+TEST (DeckPublishedState, WithoutATrackEveryLoopSyncAndScratchGetterIsNeutralAndALoadedTrackAnswers)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    auto* state = deck.refDjPlayerState();
+    const auto expectNeutralLoops = [&] {
+        EXPECT_FALSE (state->isLooping());
+        EXPECT_EQ (state->getHotLoopingNo(), -1);
+        expectRecord (state->getActiveHotLoop(), -1, -1, -1);
+        const auto beats = state->getAutoBeatLoopState();
+        EXPECT_TRUE (sameBeats (beats.beats, 0, 1));
+        EXPECT_TRUE (sameBeats (beats.previousBeats, 0, 1));
+        EXPECT_FALSE (beats.active);
+        EXPECT_EQ (state->getSecondCueInfoList().size(), 0);
+    };
+
+    // Nothing loaded.
+    expectNeutralLoops();
+    EXPECT_EQ (state->getSyncState(), 0u);
+    EXPECT_EQ (state->getSyncPhase(), 0.0);
+    EXPECT_EQ (state->getBeatSyncPolicy(), 0);
+    EXPECT_FALSE (state->isScratchingByInertia());
+    EXPECT_FALSE (state->isScratchingWithTouching());
+    EXPECT_TRUE (state->getOrientedKeyCode() == vqxfrm::IKeyInfo::KeyCode {});
+    EXPECT_EQ (state->getDiffSemitoneOnTempoRatio(), 0);
+    EXPECT_EQ (state->getActiveLoopInfoList().size(), 0);
+    expectRecord (state->getAutoCueInfo(), 0, -1, -1);
+    EXPECT_EQ (state->getBufferedRangeMs(), juce::Range<std::int32_t>());
+    juce::SparseSet<std::int32_t> ranges;
+    ranges.addRange ({ 5, 9 }); // cleared by the call
+    state->getBufferedRangesMs (ranges);
+    EXPECT_TRUE (ranges.isEmpty());
+    EXPECT_EQ (state->getOutputBpm (false), 0.0f);
+
+    // Loaded with auto cue on: the first click is at sample 1000, the cue
+    // lands on the 294-sample step below it (882 samples: 20 ms).
+    ASSERT_EQ (deck.enableAutoCue (nullptr, 1), 1);
+    loadPublishedClicks (rig, 0, "clicks.wav", 120.0, 20.0, 1000);
+    rig.command ("0 deck1 key 8A\n0 deck1 tempo 0.06");
+    rig.render (2);
+    expectNeutralLoops();
+    expectRecord (state->getAutoCueInfo(), 0, 20, -1);
+    EXPECT_TRUE (state->getOrientedKeyCode() == (vqxfrm::IKeyInfo::KeyCode { 8, 0 }));
+    // +6 % raises the pitch by one semitone.
+    EXPECT_EQ (state->getDiffSemitoneOnTempoRatio(), deck.getStretchBehavior()->convertSemitoneDiff (0.06f));
+    EXPECT_EQ (state->getDiffSemitoneOnTempoRatio(), 1);
+    EXPECT_NEAR (state->getOutputBpm (false), 127.2f, 1.0e-3f);
+    // The resident audio round the play head is one of the resident ranges.
+    const auto around = state->getBufferedRangeMs();
+    EXPECT_EQ (around.getStart(), 0);
+    EXPECT_GT (around.getEnd(), 0);
+    state->getBufferedRangesMs (ranges);
+    EXPECT_TRUE (ranges.containsRange (around));
+    EXPECT_LE (ranges.getTotalRange().getEnd(), state->getAudioSourceLengthMs());
+}
+
+TEST (DeckPublishedState, LoopsAndHotLoopsAreReadAsTheyRunAndTheAudioLoops)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    auto* state = deck.refDjPlayerState();
+    loadPublishedClicks (rig, 0, "clicks.wav", 120.0, 20.0);
+
+    struct Case
+    {
+        const char* lines;
+        bool looping;
+        int hotLoopingNo;
+        int beatsNum, beatsDen;
+        bool beatLoopActive;
+        int inMs, outMs; // the running loop; the audio repeats with its length
+    };
+    const Case cases[] = {
+        { "0 deck1 play\n0 deck1 loop 2000 4000", true, -1, 0, 1, false, 2000, 4000 },
+        { "0 deck1 exitloop", false, -1, 0, 1, false, -1, -1 },
+        { "0 deck1 autoloop 2", true, -1, 2, 1, true, -2, -2 },
+        { "0 deck1 exitloop\n0 deck1 hotcueat 2 6000 7000\n0 deck1 hotcue 2", true, 2, 0, 1, false, 6000, 7000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.lines);
+        rig.command (c.lines);
+        rig.render (4 * 44100 / 512); // 4 s
+        EXPECT_EQ (state->isLooping(), c.looping);
+        EXPECT_EQ (state->getHotLoopingNo(), c.hotLoopingNo);
+        const auto beats = state->getAutoBeatLoopState();
+        EXPECT_TRUE (sameBeats (beats.beats, c.beatsNum, c.beatsDen))
+            << beats.beats.numerator << "/" << beats.beats.denominator;
+        EXPECT_EQ (beats.active, c.beatLoopActive);
+
+        const auto loop = state->getRunningLoop (false);
+        if (c.inMs != -2)
+            expectLoop (loop, c.inMs, c.outMs);
+        if (c.hotLoopingNo >= 0)
+            expectRecord (state->getActiveHotLoop(), c.hotLoopingNo, c.inMs, c.outMs);
+        else
+            expectRecord (state->getActiveHotLoop(), -1, -1, -1);
+
+        // Four seconds on, the play head is still inside a running loop.
+        const int at = position (deck);
+        if (c.looping)
+        {
+            EXPECT_GE (at, static_cast<int> (loop.getInPointMs() * 44.1) - 1);
+            EXPECT_LE (at, static_cast<int> (loop.getOutPointMs() * 44.1) + 1);
+        }
+    }
+}
+
+TEST (DeckPublishedState, AFollowerReadsItsSyncStatePhasePolicyAndTheMastersTempoAsItsOwn)
+{
+    struct Case
+    {
+        double masterBpm, followerBpm;
+        bool multiBpm;
+        float outputBpm;
+        double phaseTolerance; // the phase is measured in master beats
+    };
+    for (const auto& c : { Case { 120.0, 124.0, false, 120.0f, 0.01 }, Case { 140.0, 70.0, true, 70.0f, 0.5 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.masterBpm << " / " << c.followerBpm);
+        DeckRig rig;
+        auto* state = rig.deck (1).refDjPlayerState();
+        loadPublishedClicks (rig, 0, "master.wav", c.masterBpm, 30.0);
+        loadPublishedClicks (rig, 1, "follower.wav", c.followerBpm, 30.0);
+        rig.command ("0 deck1 play");
+        std::vector<float> master, follower;
+        rig.renderEach (8, master, follower);
+        // Sync off: the track's own tempo.
+        EXPECT_EQ (state->getSyncState(), 0u);
+        EXPECT_NEAR (state->getOutputBpm (false), c.followerBpm, 1.0e-3);
+
+        rig.command (std::string (c.multiBpm ? "0 deck2 multibpm on\n" : "") + "0 deck2 sync on\n0 deck2 play");
+        const std::size_t from = follower.size();
+        rig.renderEach (10 * 44100 / 512, master, follower);
+
+        const auto word = static_cast<std::uint64_t> (vqxfrm::DjSyncSlaveBehaveDispatcher::kStateSwitchOn
+                                                      + vqxfrm::DjSyncSlaveBehaveDispatcher::kStateBeatSync);
+        EXPECT_EQ (state->getSyncState(), word << 32);
+        EXPECT_NEAR (state->getSyncPhase(), 0.0, c.phaseTolerance);
+        EXPECT_GT (state->getSyncPhase(), -0.5);
+        EXPECT_NEAR (state->getOutputBpm (false), c.outputBpm, 1.0e-3);
+        // The plain BPM stays the track's.
+        EXPECT_NEAR (state->getPlainBpm (false), c.followerBpm, 1.0e-3);
+
+        // Heard: the follower's clicks come at the published output tempo.
+        std::vector<std::size_t> clicks;
+        for (const auto at : decktest::clicksIn (follower, from + 44100 * 4))
+            if (clicks.empty() || at - clicks.back() > 2000) // a click rings for a few samples
+                clicks.push_back (at);
+        ASSERT_GE (clicks.size(), 4u);
+        const double spacing = static_cast<double> (clicks.back() - clicks.front()) / (clicks.size() - 1);
+        EXPECT_NEAR (60.0 * 44100.0 / spacing, state->getOutputBpm (false), 0.05);
+
+        // The policy reads back as set; sync off leaves the track's tempo.
+        rig.command ("0 deck2 syncpolicy 1");
+        rig.renderEach (2, master, follower);
+        EXPECT_EQ (state->getBeatSyncPolicy(), 1);
+        rig.command ("0 deck2 sync off");
+        rig.renderEach (2, master, follower);
+        EXPECT_EQ (state->getSyncState(), 0u);
+        rig.command ("0 deck2 tempo 0");
+        rig.renderEach (2, master, follower);
+        EXPECT_NEAR (state->getOutputBpm (false), c.followerBpm, 1.0e-3);
+    }
+}
+
+TEST (DeckPublishedState, AScratchReadsAsTouchedWhileHeldAndAsInertiaWhenItRunsOnAfterRelease)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    auto* state = deck.refDjPlayerState();
+    loadPublishedClicks (rig, 0, "clicks.wav", 120.0, 20.0);
+    rig.command ("0 deck1 vinyl off\n0 deck1 seek 5000\n0 deck1 play");
+    rig.render (8);
+
+    struct Step
+    {
+        bool stop, touching;
+        float speed;
+        bool scratching, withTouching, byInertia;
+        int direction; // of the play head over the next blocks
+    };
+    for (const auto& s : { Step { false, true, -0.5f, true, true, false, -1 },
+                           Step { false, false, 0.5f, true, false, true, 1 },
+                           Step { false, true, 0.0f, true, true, false, 0 },
+                           Step { true, false, 0.0f, false, false, false, 1 } })
+    {
+        SCOPED_TRACE (testing::Message() << s.stop << " " << s.touching << " " << s.speed);
+        if (s.stop)
+            ASSERT_EQ (deck.stopScratch (nullptr, true), 1);
+        else
+            ASSERT_EQ (deck.scratch (nullptr, s.touching, s.speed, true), 1);
+        rig.render (2);
+        const int before = position (deck);
+        rig.render (8);
+        const int moved = position (deck) - before;
+        EXPECT_EQ (state->isScratching(), s.scratching);
+        EXPECT_EQ (state->isScratchingWithTouching(), s.withTouching);
+        EXPECT_EQ (state->isScratchingByInertia(), s.byInertia);
+        EXPECT_EQ ((moved > 100) - (moved < -100), s.direction) << moved;
     }
 }
 

@@ -128,6 +128,7 @@ void DjPlayerUnit::build()
     autoCueBehavior.reset (config.createAutoCueBehavior (*core));
     publishedState->setAutoCueBehavior (autoCueBehavior.get());
     activeLoopBehavior.reset (config.createActiveLoopBehavior (*core));
+    publishedState->setActiveLoopBehavior (activeLoopBehavior.get());
     activeCensorBehavior.reset (config.createActiveCensorBehavior (*core));
 
     // Timecode control, only on decks configured for it; it follows the

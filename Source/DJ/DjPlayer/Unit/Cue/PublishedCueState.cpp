@@ -10,9 +10,21 @@ namespace vqxfrm
 
 namespace
 {
+// A beat length as one word: numerator in the high half.
+std::int32_t packBeats (Fraction<unsigned short> beats) noexcept
+{
+    return static_cast<std::int32_t> ((static_cast<std::uint32_t> (beats.numerator) << 16) | beats.denominator);
+}
+
+Fraction<unsigned short> unpackBeats (std::int32_t word) noexcept
+{
+    const auto bits = static_cast<std::uint32_t> (word);
+    return { static_cast<unsigned short> (bits >> 16), static_cast<unsigned short> (bits & 0xffffu) };
+}
+
 // The words of the three points, in order: id, in, out of the memory cue,
-// the running loop and the loop as started.
-void pointWords (const CueState& state, std::array<std::int32_t, 9>& words) noexcept
+// the running loop and the loop as started; then the loop bookkeeping.
+void pointWords (const CueState& state, std::array<std::int32_t, 14>& words) noexcept
 {
     const CuePoint* sources[] = { &state.currentCue, &state.currentLoop, &state.loopOrigin };
     for (std::size_t i = 0; i < 3; ++i)
@@ -21,6 +33,11 @@ void pointWords (const CueState& state, std::array<std::int32_t, 9>& words) noex
         words[i * 3 + 1] = sources[i]->getInPoint();
         words[i * 3 + 2] = sources[i]->getOutPoint();
     }
+    words[9] = state.hotLoopingNo;
+    words[10] = state.autoBeatLoop ? 1 : 0;
+    words[11] = packBeats (state.loopBeatsOfLoop);
+    words[12] = packBeats (state.pendingLoopBeats);
+    words[13] = packBeats (state.hotLoopBeats);
 }
 } // namespace
 
@@ -31,6 +48,9 @@ PublishedCueState::PublishedCueState (int count)
 {
     for (auto& word : points)
         word.store (-1, std::memory_order_relaxed);
+    points[10].store (0, std::memory_order_relaxed);
+    for (std::size_t i = 11; i < points.size(); ++i)
+        points[i].store (packBeats ({ 0, 1 }), std::memory_order_relaxed);
     for (int i = 0; i < hotCueCount; ++i)
     {
         hotCueWords[static_cast<std::size_t> (i * kWordsPerHotCue)].store (-1, std::memory_order_relaxed);
@@ -94,6 +114,11 @@ void PublishedCueState::read (Snapshot& out) const
                 targets[i]->in = points[i * 3 + 1].load (std::memory_order_relaxed);
                 targets[i]->out = points[i * 3 + 2].load (std::memory_order_relaxed);
             }
+            out.hotLoopingNo = points[9].load (std::memory_order_relaxed);
+            out.autoBeatLoop = points[10].load (std::memory_order_relaxed) != 0;
+            out.loopBeatsOfLoop = unpackBeats (points[11].load (std::memory_order_relaxed));
+            out.pendingLoopBeats = unpackBeats (points[12].load (std::memory_order_relaxed));
+            out.hotLoopBeats = unpackBeats (points[13].load (std::memory_order_relaxed));
             for (int i = 0; i < hotCueCount; ++i)
             {
                 const auto at = static_cast<std::size_t> (i * kWordsPerHotCue);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Source/Audio/AudioSource/AudioSourceInfo/Fraction.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -47,6 +49,14 @@ public:
         Point runningLoop;
         Point loopOrigin;
         std::vector<HotCue> hotCues;
+        // Loop bookkeeping: the hot cue whose loop runs (-1 none), the auto
+        // beat loop switch and the beat lengths of the running loop, of a
+        // loop change waiting and of the hot loop (0/1: none).
+        std::int32_t hotLoopingNo = -1;
+        bool autoBeatLoop = false;
+        Fraction<unsigned short> loopBeatsOfLoop { 0, 1 };
+        Fraction<unsigned short> pendingLoopBeats { 0, 1 };
+        Fraction<unsigned short> hotLoopBeats { 0, 1 };
     };
 
     explicit PublishedCueState (int hotCueCount);
@@ -57,7 +67,8 @@ public:
     void read (Snapshot& out) const;
 
 private:
-    static constexpr int kPointWords = 9;
+    // Three points of three words, then the five loop words of Snapshot.
+    static constexpr int kPointWords = 14;
     static constexpr int kWordsPerHotCue = 3;
 
     const int hotCueCount;

@@ -9,7 +9,9 @@
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerQuantizePolicy.h"
 #include "Source/DJ/DjPlayer/Unit/Core/ScanBehavior.h"
+#include "Source/DJ/DjPlayer/Unit/Cue/ActiveLoopBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/AutoCueBehavior.h"
+#include "Source/DJ/DjPlayer/Unit/Sync/Slave/DjSyncSlaveBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/KeySync/Master/DjKeySyncMasterBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/KeySync/Slave/DjKeySyncSlaveBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader.h"
@@ -134,7 +136,11 @@ float DjPlayerUnitState::getOutputBpm (bool unsupported)
         CheckMessage::report (kStatePath, "getOutputBpm");
         return 0.0f;
     }
-    // Sync is off in this deck: the track's own tempo at the play speed.
+    // Following a sync master's tempo, the deck sounds at the master's.
+    if (auto* sync = core.getSyncSlaveDispatcher(); ExistenceConfirmable::confirm (sync))
+        if (const float followed = sync->getFollowedOutputBpm(); followed > 0.0f)
+            return followed;
+    // Otherwise the track's own tempo at the play speed.
     const float plain = getPlainBpm (false);
     if (plain == 0.0f)
         return 0.0f;
@@ -422,6 +428,213 @@ std::int32_t DjPlayerUnitState::getBackGroundPosMs()
     if (takeSource (core.getDjState()).get() == nullptr)
         return 0;
     return static_cast<std::int32_t> (std::ceil (UnitOfTime::samplesToMs (elapsedPosition (core, true))));
+}
+
+//==============================================================================
+std::uint64_t DjPlayerUnitState::getSyncState()
+{
+    auto* sync = core.getSyncSlaveDispatcher();
+    if (! ExistenceConfirmable::confirm (sync))
+    {
+        CheckMessage::report (kStatePath, "getSyncState");
+        return 0;
+    }
+    return static_cast<std::uint64_t> (sync->getCurrentState()) << 32;
+}
+
+double DjPlayerUnitState::getSyncPhase()
+{
+    auto* sync = core.getSyncSlaveDispatcher();
+    if (! ExistenceConfirmable::confirm (sync))
+    {
+        CheckMessage::report (kStatePath, "getSyncPhase");
+        return 0.0;
+    }
+    return sync->getSyncPhase();
+}
+
+std::int32_t DjPlayerUnitState::getBeatSyncPolicy()
+{
+    auto* sync = core.getSyncSlaveDispatcher();
+    if (! ExistenceConfirmable::confirm (sync))
+    {
+        CheckMessage::report (kStatePath, "getBeatSyncPolicy");
+        return 0;
+    }
+    return sync->getSyncPolicy();
+}
+
+bool DjPlayerUnitState::isScratchingByInertia()
+{
+    auto* stretch = core.getStretchBehavior();
+    if (! ExistenceConfirmable::confirm (stretch))
+    {
+        CheckMessage::report (kStatePath, "isScratchingByInertia");
+        return false;
+    }
+    return stretch->isScratchByInertia();
+}
+
+bool DjPlayerUnitState::isScratchingWithTouching()
+{
+    auto* stretch = core.getStretchBehavior();
+    if (! ExistenceConfirmable::confirm (stretch))
+    {
+        CheckMessage::report (kStatePath, "isScratchingWithTouching");
+        return false;
+    }
+    return stretch->isScratchTouching() && ! stretch->isScratchByInertia();
+}
+
+IKeyInfo::KeyCode DjPlayerUnitState::getOrientedKeyCode()
+{
+    if (sourceLoader->refSourceInfo().get() == nullptr)
+        return {};
+    return core.getStretchableState().orientedKeyCode.load (std::memory_order_relaxed);
+}
+
+std::int32_t DjPlayerUnitState::getDiffSemitoneOnTempoRatio()
+{
+    auto* stretch = core.getStretchBehavior();
+    if (! ExistenceConfirmable::confirm (stretch))
+    {
+        CheckMessage::report (kStatePath, "getDiffSemitoneOnTempoRatio");
+        return 0;
+    }
+    if (sourceLoader->refSourceInfo().get() == nullptr)
+        return 0;
+    return stretch->getSemitoneDiff();
+}
+
+bool DjPlayerUnitState::readCues (PublishedCueState::Snapshot& cues, const char* getter)
+{
+    auto* dispatcher = core.getCueBehaveDispatcher();
+    if (! ExistenceConfirmable::confirm (dispatcher))
+    {
+        CheckMessage::report (kStatePath, getter);
+        return false;
+    }
+    dispatcher->getPublishedCues().read (cues);
+    return true;
+}
+
+bool DjPlayerUnitState::isLooping()
+{
+    PublishedCueState::Snapshot cues;
+    if (! readCues (cues, "isLooping"))
+        return false;
+    return cues.runningLoop.in >= 0 && cues.runningLoop.in < cues.runningLoop.out;
+}
+
+std::int32_t DjPlayerUnitState::getHotLoopingNo()
+{
+    PublishedCueState::Snapshot cues;
+    if (! readCues (cues, "getHotLoopingNo"))
+        return 0;
+    return cues.hotLoopingNo;
+}
+
+BasicCueInfo DjPlayerUnitState::getActiveHotLoop()
+{
+    const BasicCueInfo none (-1, -1, -1);
+    if (sourceLoader->refSourceInfo().get() == nullptr)
+        return none;
+    PublishedCueState::Snapshot cues;
+    if (! readCues (cues, "getActiveHotLoop"))
+        return none;
+    auto list = sourceLoader->copyHotCueList();
+    if (cues.hotLoopingNo < 0 || cues.hotLoopingNo >= list.size())
+        return none;
+    const auto* record = list.getCuePointByIndex (static_cast<std::uint32_t> (cues.hotLoopingNo));
+    if (! ExistenceConfirmable::confirm (record))
+    {
+        CheckMessage::report (kStatePath, "getActiveHotLoop");
+        return none;
+    }
+    return record->toBasicCueInfo();
+}
+
+AutoBeatLoopState DjPlayerUnitState::getAutoBeatLoopState()
+{
+    PublishedCueState::Snapshot cues;
+    auto* wait = core.getDjState().getOutputWaitState();
+    if (! ExistenceConfirmable::confirm (wait) || ! readCues (cues, "getAutoBeatLoopState"))
+        return {};
+    // A loop change waiting for its beat: the new length and the old one.
+    if (cues.autoBeatLoop && cues.pendingLoopBeats.numerator != 0 && wait->getPendingKind() == 3)
+        return { cues.pendingLoopBeats, cues.loopBeatsOfLoop, true };
+    if (cues.hotLoopingNo < 0)
+        return { cues.loopBeatsOfLoop, { 0, 1 }, cues.autoBeatLoop };
+    return { cues.hotLoopBeats, { 0, 1 }, cues.hotLoopBeats.numerator != 0 };
+}
+
+CuePointInfoList DjPlayerUnitState::getActiveLoopInfoList()
+{
+    if (! ExistenceConfirmable::confirm (activeLoop))
+    {
+        CheckMessage::report (kStatePath, "getActiveLoopInfoList");
+        return CuePointInfoList (0);
+    }
+    if (sourceLoader->refSourceInfo().get() == nullptr)
+        return CuePointInfoList (0);
+    auto held = activeLoop->getPublishedList();
+    if (! ExistenceConfirmable::confirm (held.get()))
+        return CuePointInfoList (0);
+    return CuePointInfoList (*held);
+}
+
+CuePointInfoList DjPlayerUnitState::getSecondCueInfoList()
+{
+    // The track record's second list is never filled: always empty.
+    return CuePointInfoList (0);
+}
+
+BasicCueInfo DjPlayerUnitState::getAutoCueInfo()
+{
+    if (! ExistenceConfirmable::confirm (autoCue))
+    {
+        CheckMessage::report (kStatePath, "getAutoCueInfo");
+        return BasicCueInfo (0, -1, -1);
+    }
+    return BasicCueInfo (0, publishedMsOf (autoCue->getAutoCueIn()), -1);
+}
+
+namespace
+{
+std::int32_t bufferedMsOf (int sample) noexcept
+{
+    return static_cast<std::int32_t> (UnitOfTime::samplesToMsRoundedUp (sample));
+}
+} // namespace
+
+juce::Range<std::int32_t> DjPlayerUnitState::getBufferedRangeMs()
+{
+    auto held = takeSource (core.getDjState());
+    if (! ExistenceConfirmable::confirm (held.get()))
+        return {};
+    const auto range = held->getBufferedRange();
+    const auto start = bufferedMsOf (range.getStart());
+    return { start, std::max (start, bufferedMsOf (range.getEnd())) };
+}
+
+void DjPlayerUnitState::getBufferedRangesMs (juce::SparseSet<std::int32_t>& out)
+{
+    out.clear();
+    if (sourceLoader->refSourceInfo().get() == nullptr)
+        return;
+    auto held = takeSource (core.getDjState());
+    if (! ExistenceConfirmable::confirm (held.get()))
+        return;
+    juce::SparseSet<int> samples;
+    held->getBufferedRanges (samples);
+    for (int i = 0; i < samples.getNumRanges(); ++i)
+    {
+        const auto range = samples.getRange (i);
+        const auto start = bufferedMsOf (range.getStart());
+        const auto end = bufferedMsOf (std::max (range.getStart(), range.getEnd()));
+        if (start < end)
+            out.addRange ({ start, end });
+    }
 }
 
 } // namespace vqxfrm

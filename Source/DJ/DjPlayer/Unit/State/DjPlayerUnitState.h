@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJ/DjPlayer/Unit/Cue/PublishedCueState.h"
 
 #include <memory>
 
 namespace vqxfrm
 {
 
+class ActiveLoopBehavior;
 class AutoCueBehavior;
 class DjKeySyncMasterBehavior;
 class DjKeySyncSlaveBehaveDispatcher;
@@ -32,6 +34,7 @@ public:
     DjPlayerUnitSourceLoader& getSourceLoader() noexcept { return *sourceLoader; }
     // Set while the deck is built.
     void setAutoCueBehavior (AutoCueBehavior* behavior) noexcept { autoCue = behavior; }
+    void setActiveLoopBehavior (ActiveLoopBehavior* behavior) noexcept { activeLoop = behavior; }
     // Both are passed on to the track loader; a dead one is refused.
     void setKeySyncSlaveBehavior (DjKeySyncSlaveBehaveDispatcher* behavior);
     void setKeySyncMasterBehavior (DjKeySyncMasterBehavior* behavior);
@@ -73,13 +76,33 @@ public:
     bool isSlipMode() override;
     bool isBackGroundRunning() override;
     std::int32_t getBackGroundPosMs() override;
+    std::uint64_t getSyncState() override;
+    double getSyncPhase() override;
+    std::int32_t getBeatSyncPolicy() override;
+    bool isScratchingByInertia() override;
+    bool isScratchingWithTouching() override;
+    IKeyInfo::KeyCode getOrientedKeyCode() override;
+    std::int32_t getDiffSemitoneOnTempoRatio() override;
+    bool isLooping() override;
+    std::int32_t getHotLoopingNo() override;
+    BasicCueInfo getActiveHotLoop() override;
+    AutoBeatLoopState getAutoBeatLoopState() override;
+    CuePointInfoList getActiveLoopInfoList() override;
+    CuePointInfoList getSecondCueInfoList() override;
+    BasicCueInfo getAutoCueInfo() override;
+    juce::Range<std::int32_t> getBufferedRangeMs() override;
+    void getBufferedRangesMs (juce::SparseSet<std::int32_t>& out) override;
 
 private:
     DjPlayerQuantizePolicy* livePolicy (const char* getter);
+    // The cue copy the audio thread last published; false (and a log text
+    // for `getter`) without a live cue dispatcher.
+    bool readCues (PublishedCueState::Snapshot& cues, const char* getter);
 
     DjPlayerCore& core;
     std::unique_ptr<DjPlayerUnitSourceLoader> sourceLoader;
     AutoCueBehavior* autoCue = nullptr;
+    ActiveLoopBehavior* activeLoop = nullptr;
     DjKeySyncSlaveBehaveDispatcher* keySyncSlave = nullptr;
 };
 

@@ -406,6 +406,8 @@ void StretchBehavior::doScratch (IControlClient* client, bool touching, float sp
     scratching = true;
     scratchEngaged = true;
     scratchOwner = client;
+    scratchTouching.store (touching, std::memory_order_relaxed);
+    scratchInertia.store (! touching && scratchSpeed != 0.0f, std::memory_order_relaxed);
 
     if (playerState.playing.load (std::memory_order_relaxed) && moving && isSlowerInPlayDirection (scratchSpeed, v))
     {
@@ -457,6 +459,8 @@ void StretchBehavior::doStopScratch (IControlClient* client, bool)
     scratching = false;
     scratchEngaged = false;
     scratchMoving = false;
+    scratchTouching.store (false, std::memory_order_relaxed);
+    scratchInertia.store (false, std::memory_order_relaxed);
 
     const bool playing = playerState.playing.load (std::memory_order_relaxed);
     if (wasScratching)

@@ -5,6 +5,7 @@
 #include "Source/DJ/DjPlayer/IControlClient.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 
+#include <atomic>
 #include <vector>
 
 namespace vqxfrm
@@ -98,7 +99,12 @@ public:
     float getBendRatioDiff() const noexcept { return bendRatio; }
     // The largest bend a command may ask for, either way.
     float getBendRange() const noexcept { return bendRange; }
-    int getSemitoneDiff() const noexcept { return semitoneDiff; }
+    int getSemitoneDiff() const noexcept { return semitoneDiff.load (std::memory_order_relaxed); }
+    // The jog is held during the scratch; the scratch runs on after the jog
+    // was let go (the controller still sends its speed). Both clear when the
+    // scratch stops. Any thread.
+    bool isScratchTouching() const noexcept { return scratchTouching.load (std::memory_order_relaxed); }
+    bool isScratchByInertia() const noexcept { return scratchInertia.load (std::memory_order_relaxed); }
     bool isVinylSpeedAdjusting() const noexcept { return adjustor.isAdjusting(); }
     VinylSpeedAdjustor& getVinylSpeedAdjustor() noexcept { return adjustor; }
     const std::vector<SemitoneBand>& getSemitoneBands() const noexcept { return bands; }
@@ -127,7 +133,9 @@ private:
     float scratchSpeed = 0.0f;
     float baseRatio = 0.0f;
     float bendRatio = 0.0f;
-    int semitoneDiff = 0;
+    std::atomic<int> semitoneDiff { 0 };
+    std::atomic<bool> scratchTouching { false };
+    std::atomic<bool> scratchInertia { false };
     VinylSpeedAdjustor adjustor;
     IControlClient* scratchOwner = nullptr;
     BendTaskOnPreRender* bendTask = nullptr;        // owned by the core's renderer

@@ -286,6 +286,16 @@ void DjSyncSlaveBehaveDispatcher::publishState()
     if (shared.bpmMismatch)
         word |= kStateBpmMismatch;
     stateWord.store (stepStarted ? word : 0, std::memory_order_relaxed);
+
+    // Beat sync, BPM sync and out of range follow the master's tempo; only
+    // the first two carry the state bits that say so.
+    const bool follows = current == beatSync.get() || current == bpmSync.get() || current == outOfRange.get();
+    const PlayHeadInfo* master = masterHead();
+    float followed = 0.0f;
+    if (stepStarted && (word & 0x110u) == 0x100u && follows && master != nullptr
+        && ExistenceConfirmable::confirm (master))
+        followed = static_cast<float> (master->bpmFloat * shared.syncRate);
+    followedBpm.store (followed, std::memory_order_relaxed);
 }
 
 //==============================================================================

@@ -89,6 +89,10 @@ public:
     // a master of another deck).
     double getSyncPhase() const noexcept { return phase.load (std::memory_order_relaxed); }
     double getCurrentSyncRate() const noexcept { return shared.syncRate; }
+    // The tempo the deck sounds at while it follows the master's tempo (the
+    // master's BPM times the multi-BPM rate); 0 while it does not (sync off,
+    // no master, unsyncable or timecode BPM sync). As of the last step.
+    float getFollowedOutputBpm() const noexcept { return followedBpm.load (std::memory_order_relaxed); }
     bool isSyncing();
 
     // Requests (any thread). False when the request buffer was full.
@@ -181,6 +185,7 @@ private:
     // display values, one block old at most).
     std::atomic<std::uint32_t> stateWord { 0 };
     std::atomic<double> phase { 0.0 };
+    std::atomic<float> followedBpm { 0.0f };
 };
 
 } // namespace vqxfrm
