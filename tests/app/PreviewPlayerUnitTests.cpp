@@ -24,6 +24,24 @@ void waitForLoad (vqxfrm::AudioPlayerUnit& player)
     for (int i = 0; i < 5000 && ! player.isLoaded(); ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 }
+
+// Waits until the player's first `frames` frames are resident: two players
+// paging the same file each on their own thread only play alike where both
+// have the audio.
+void waitForFrames (vqxfrm::AudioPlayerUnit& player, int frames)
+{
+    for (int i = 0; i < 5000; ++i)
+    {
+        if (auto* source = player.getCore().getState().source.get())
+        {
+            juce::SparseSet<int> ranges;
+            source->getBufferedRanges (ranges);
+            if (ranges.containsRange ({ 0, frames }))
+                return;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+}
 } // namespace
 
 // The preview is the simple player's own output lowered 9 dB, from the
@@ -44,15 +62,17 @@ TEST (PreviewPlayer, IsTheSimplePlayerNineDecibelsDownFromTheFirstBlock)
     ASSERT_TRUE (plain.load (track));
     waitForLoad (preview);
     waitForLoad (plain);
+    constexpr int kComparedBlocks = 100;
+    waitForFrames (preview, kComparedBlocks * 256);
+    waitForFrames (plain, kComparedBlocks * 256);
     preview.play();
     plain.play();
 
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> a (2, 256), b (2, 256);
     double loudest = 0.0;
-    for (int block = 0; block < 100; ++block)
+    for (int block = 0; block < kComparedBlocks; ++block)
     {
-        std::this_thread::sleep_for (std::chrono::milliseconds (1)); // let the pages arrive
         preview.processBlock (a, midi);
         plain.processBlock (b, midi);
         for (int ch = 0; ch < 2; ++ch)
