@@ -26,6 +26,7 @@ class DjKeySyncMasterBehavior;
 class DjKeySyncSlaveBehaveDispatcher;
 class DVSBehavior;
 class DjPlayerCore;
+struct LoadParam;
 class DjPlayerQuantizePolicy;
 class DjPlayerState;
 class DjPlayerUnitState;
@@ -208,6 +209,8 @@ public:
     int getInstantDoubleRetryMs() const noexcept;
 
 private:
+    int handOverLoad (IControlClient* client, DjPlayerAudioSourceInfo* track, LoadParam& request);
+
     struct PendingInstantDouble : public ExistenceConfirmable
     {
         IControlClient* client = nullptr;

@@ -178,13 +178,7 @@ int DjPlayerUnit::sequenceLoad (IControlClient* client, DjPlayerAudioSourceInfo*
         request.ensureCueBuffers = options->ensureCueBuffers;
     }
 
-    if (auto* slicer = slicerBehavior.get(); ExistenceConfirmable::confirm (slicer))
-        slicer->activate (false);
-    if (ExistenceConfirmable::confirm (cueBehaveDispatcher.get()))
-        cueBehaveDispatcher->reqResetCueInfo (client, nullptr, true, true);
-    if (ExistenceConfirmable::confirm (publishedState.get()))
-        publishedState->getSourceLoader().setSourceInfo (copy.get(), core.get(), &request);
-    return 1;
+    return handOverLoad (client, copy.get(), request);
 }
 
 //==============================================================================
@@ -302,12 +296,21 @@ int DjPlayerUnit::copyFromDeck (IControlClient* client, DjPlayerUnit& source)
         request.keyCode = sourceState->keyShift.load (std::memory_order_relaxed);
     }
 
+    return handOverLoad (client, copy.get(), request);
+}
+
+//==============================================================================
+// The last steps of a load placed against another deck (instant double,
+// sequence load): the slicer stops, the cues are reset and the loader takes
+// the track with its placement request.
+int DjPlayerUnit::handOverLoad (IControlClient* client, DjPlayerAudioSourceInfo* track, LoadParam& request)
+{
     if (auto* slicer = slicerBehavior.get(); ExistenceConfirmable::confirm (slicer))
         slicer->activate (false);
     if (ExistenceConfirmable::confirm (cueBehaveDispatcher.get()))
         cueBehaveDispatcher->reqResetCueInfo (client, nullptr, true, true);
     if (ExistenceConfirmable::confirm (publishedState.get()))
-        publishedState->getSourceLoader().setSourceInfo (copy.get(), core.get(), &request);
+        publishedState->getSourceLoader().setSourceInfo (track, core.get(), &request);
     return 1;
 }
 
