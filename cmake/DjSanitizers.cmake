@@ -10,5 +10,12 @@ if (DJ_SANITIZE)
     endif()
     add_compile_options (${_dj_san_flags})
     add_link_options (${_dj_san_flags})
+    if ("address" IN_LIST DJ_SANITIZE)
+        # A position-independent ASan executable spends half of its start-up
+        # (about half a second for a test program) relocating itself, and
+        # every test case starts its program anew: these builds are never
+        # shipped, so their programs are linked at a fixed address.
+        add_link_options ($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+    endif()
     message (STATUS "Sanitizers: ${DJ_SANITIZE}")
 endif()

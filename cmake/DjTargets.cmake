@@ -71,9 +71,15 @@ function (dj_test name)
     if ("concurrency" IN_LIST ARG_LABELS)
         set_property (GLOBAL APPEND PROPERTY DJ_CONCURRENCY_TESTS ${name})
     endif()
+    # An empty LABELS value would take ENVIRONMENT as its label: name it only
+    # when there is one.
+    set (properties ENVIRONMENT "DJ_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    if (ARG_LABELS)
+        list (APPEND properties LABELS "${ARG_LABELS}")
+    endif()
     gtest_discover_tests (${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "DJ_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+        PROPERTIES ${properties})
 endfunction()
 
 # dj_benchmark (NAME SOURCES ... [DEPENDS target ...])
