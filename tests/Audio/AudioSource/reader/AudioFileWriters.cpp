@@ -44,17 +44,18 @@ void putChunk (std::vector<std::uint8_t>& out, const std::string& id, const std:
 
 std::vector<std::uint8_t> sampleBytes (const PcmFormat& format, const std::vector<std::int32_t>& samples, bool bigEndian)
 {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve (samples.size() * (size_t) (format.bits / 8));
+    // Written by index into a buffer sized once: test tracks run to minutes.
+    const auto width = (size_t) (format.bits / 8);
+    std::vector<std::uint8_t> bytes (samples.size() * width);
+    auto* out = bytes.data();
     for (auto s : samples)
     {
         const auto v = (std::uint32_t) s;
-        if (format.bits == 16)
-            put16 (bytes, v & 0xFFFFu, bigEndian);
-        else if (bigEndian)
-            bytes.insert (bytes.end(), { (std::uint8_t) (v >> 16), (std::uint8_t) (v >> 8), (std::uint8_t) v });
-        else
-            bytes.insert (bytes.end(), { (std::uint8_t) v, (std::uint8_t) (v >> 8), (std::uint8_t) (v >> 16) });
+        for (size_t i = 0; i < width; ++i)
+        {
+            const auto shift = 8 * (bigEndian ? width - 1 - i : i);
+            *out++ = (std::uint8_t) (v >> shift);
+        }
     }
     return bytes;
 }
