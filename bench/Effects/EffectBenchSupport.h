@@ -82,14 +82,34 @@ std::vector<double> timeBlocks (int blocks, Fill&& fill, Run&& run)
     return times;
 }
 
+// SoX's library, started on the first SoX peer's run; soxFinish() ends it
+// at exit only if it was started (sox_quit on a library never started
+// fails an assertion, e.g. when a filter runs no SoX peer).
+inline bool& soxStarted()
+{
+    static bool started = false;
+    return started;
+}
+
+inline bool soxStart()
+{
+    static const bool ok = (soxStarted() = sox_init() == SOX_SUCCESS);
+    return ok;
+}
+
+inline void soxFinish()
+{
+    if (soxStarted())
+        sox_quit();
+}
+
 // A SoX effect on the work of a stereo 512-frame block: 2 x 512 samples,
 // as one interleaved stereo stream (`channels` 2) or one channel twice as
 // long (1). Its block costs go to costs[name].
 inline void runSox (benchmark::State& state, std::map<std::string, Cost>& costs, const std::string& effectName,
                     std::vector<std::string> arguments, const std::string& name, int channels = 1)
 {
-    static bool initialised = sox_init() == SOX_SUCCESS;
-    const sox_effect_handler_t* handler = initialised ? sox_find_effect (effectName.c_str()) : nullptr;
+    const sox_effect_handler_t* handler = soxStart() ? sox_find_effect (effectName.c_str()) : nullptr;
     if (handler == nullptr)
     {
         state.SkipWithError (("sox effect " + effectName + " not available").c_str());
@@ -141,20 +161,30 @@ inline void runSox (benchmark::State& state, std::map<std::string, Cost>& costs,
     sox_delete_effect (e);
 }
 
+// A control port's default from its hints; low, middle and high lie a
+// quarter, half and three quarters of the way up the range, on a log scale
+// for logarithmic ports, and bounds given per hertz of sample rate scaled
+// by it (as the LADSPA header defines them).
 inline float ladspaDefaultOf (const LADSPA_PortRangeHint& hint)
 {
     const auto h = hint.HintDescriptor;
-    const float lo = hint.LowerBound, hi = hint.UpperBound;
+    const float scale = LADSPA_IS_HINT_SAMPLE_RATE (h) ? (float) kRate : 1.0f;
+    const float lo = hint.LowerBound * scale, hi = hint.UpperBound * scale;
+    const auto between = [&] (float upward) {
+        if (LADSPA_IS_HINT_LOGARITHMIC (h) && lo > 0.0f && hi > 0.0f)
+            return std::exp (std::log (lo) * (1.0f - upward) + std::log (hi) * upward);
+        return lo * (1.0f - upward) + hi * upward;
+    };
     if (LADSPA_IS_HINT_DEFAULT_MINIMUM (h))
         return lo;
     if (LADSPA_IS_HINT_DEFAULT_MAXIMUM (h))
         return hi;
     if (LADSPA_IS_HINT_DEFAULT_LOW (h))
-        return lo * 0.75f + hi * 0.25f;
+        return between (0.25f);
     if (LADSPA_IS_HINT_DEFAULT_MIDDLE (h))
-        return (lo + hi) * 0.5f;
+        return between (0.5f);
     if (LADSPA_IS_HINT_DEFAULT_HIGH (h))
-        return lo * 0.25f + hi * 0.75f;
+        return between (0.75f);
     if (LADSPA_IS_HINT_DEFAULT_0 (h))
         return 0.0f;
     if (LADSPA_IS_HINT_DEFAULT_1 (h))

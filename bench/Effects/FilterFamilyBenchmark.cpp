@@ -3,8 +3,9 @@
 // gate/compressor), as a share of the block's real time (11.6 ms at
 // 44,100 Hz): each effect on, in a one-layer unit at insert position 6, and
 // at the end of 120 s of silence after 30 s of music; beside SoX's lowpass,
-// highpass, bandreject, flanger, phaser and compand and the LADSPA decimator,
-// flanger and SC4 (swh) in the same run. Processing runs with denormals
+// highpass, bandreject, flanger, phaser and compand, the LADSPA decimator,
+// flanger and SC4 (swh), PhaserII and AutoFilter (caps), and the Calf Filter
+// (LV2, through lilv) in the same run. Processing runs with denormals
 // flushed, as the mixer's audio callback does.
 #include "DJ/DjEffector/FxTestSupport.h"
 
@@ -18,6 +19,7 @@
 #include "Source/DJ/DjEffector/FxComponent/Phaser/BeatFxPhaser.h"
 #include "Source/DJ/DjEffector/FxComponent/Sweep/ColorFxSweep.h"
 #include "EffectBenchSupport.h"
+#include "Lv2Peer.h"
 
 #include <benchmark/benchmark.h>
 #include <ladspa.h>
@@ -169,12 +171,22 @@ void BM_Ladspa (benchmark::State& state, std::string file, std::string label, st
     fxbench::runLadspa (state, costs, file, label, name);
 }
 
+// An LV2 plug-in by URI through lilv in 512-frame blocks, controls set by
+// symbol or at their defaults.
+void BM_Lv2 (benchmark::State& state, std::string uri, std::map<std::string, float> controls, std::string name)
+{
+    fxbench::runLv2 (state, costs, uri, name, controls);
+}
+
+constexpr double kRealTimeBudgetPercent = 1.0;
+
 void printTable()
 {
     std::printf ("\nCost per %d-frame block at 44100 Hz, %% of real time (%.2f ms):\n", kBlock, kBlockSeconds * 1e3);
-    std::printf ("%-38s %10s %10s %10s\n", "", "mean", "p99.9", "worst");
+    std::printf ("%-38s %10s %10s %10s %12s\n", "", "mean", "p99.9", "worst", "mean < 1 %");
     for (const auto& [name, c] : costs)
-        std::printf ("%-38s %10.4f %10.4f %10.4f\n", name.c_str(), c.mean, c.p999, c.worst);
+        std::printf ("%-38s %10.4f %10.4f %10.4f %12s\n", name.c_str(), c.mean, c.p999, c.worst,
+                     c.mean < kRealTimeBudgetPercent ? "yes" : "NO");
     const auto get = [] (const std::string& k) { return costs.count (k) ? costs[k].mean : 0.0; };
     std::printf ("\nours/peer (mean, below 1: ours is faster):\n");
     const std::pair<const char*, const char*> pairs[] = {
@@ -183,7 +195,11 @@ void printTable()
         { "SWEEP on", "sox bandreject 1000 1q" },           { "CRUSH on", "swh decimator (x2, mono)" },
         { "FLANGER on", "sox flanger" },                    { "FLANGER on", "swh flanger (x2, mono)" },
         { "PHASER on", "sox phaser" },                      { "GATE COMP on", "sox compand" },
-        { "GATE COMP on", "swh sc4 (stereo)" },
+        { "GATE COMP on", "swh sc4 (stereo)" },          { "PHASER on", "caps PhaserII (x2, mono)" },
+        { "FILTER(OLD) LPF on", "caps AutoFilter (x2, mono)" }, { "FILTER (beat) on", "caps AutoFilter (x2, mono)" },
+        { "SWEEP on", "caps AutoFilter (x2, mono)" },    { "FILTER(OLD) LPF on", "calf filter lowpass 1000" },
+        { "FILTER(OLD) HPF on", "calf filter highpass 1000" }, { "FILTER (colour) on", "calf filter lowpass 1000" },
+        { "FILTER (beat) on", "calf filter lowpass 1000" },
     };
     for (const auto& [mine, peer] : pairs)
     {
@@ -196,7 +212,6 @@ void printTable()
     std::printf ("\nafter 120 s of silence / playing (mean):\n");
     for (const auto& [name, r] : tailRatios)
         std::printf ("%-38s %10.3f\n", name.c_str(), r);
-    std::printf ("Not installed, not run: caps (PhaserII, AutoFilter), calf filter (lilv).\n");
     std::printf ("NaN or infinity in any output: %s\n", sawNaN ? "YES" : "no");
     std::printf ("Targets: 1 %% of real time per effect, silence tail 1.2x, no NaN.\n");
 }
@@ -234,10 +249,24 @@ int main (int argc, char** argv)
     ladspa ("decimator_1202.so", "decimator", "swh decimator (x2, mono)");
     ladspa ("flanger_1191.so", "flanger", "swh flanger (x2, mono)");
     ladspa ("sc4_1882.so", "sc4", "swh sc4 (stereo)");
+    ladspa ("caps.so", "PhaserII", "caps PhaserII (x2, mono)");
+    ladspa ("caps.so", "AutoFilter", "caps AutoFilter (x2, mono)");
+    // The Calf Filter's 12 dB/octave low- and high-pass (modes 0 and 3),
+    // the slope of our filters' sections, at sox's 1 kHz corner.
+    const auto lv2 = [] (const char* uri, std::map<std::string, float> controls, const char* name) {
+        benchmark::RegisterBenchmark ((std::string ("Peer/") + name).c_str(), BM_Lv2, std::string (uri), controls,
+                                      std::string (name))
+            ->UseManualTime()
+            ->Iterations (3);
+    };
+    lv2 ("http://calf.sourceforge.net/plugins/Filter", { { "freq", 1000.0f }, { "mode", 0.0f } },
+         "calf filter lowpass 1000");
+    lv2 ("http://calf.sourceforge.net/plugins/Filter", { { "freq", 1000.0f }, { "mode", 3.0f } },
+         "calf filter highpass 1000");
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printTable();
-    sox_quit();
+    fxbench::soxFinish();
     return 0;
 }

@@ -229,6 +229,6 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printTable();
-    sox_quit();
+    fxbench::soxFinish();
     return 0;
 }
