@@ -82,6 +82,25 @@ std::vector<double> timeBlocks (int blocks, Fill&& fill, Run&& run)
     return times;
 }
 
+// A benchmark's iterations: each times `blocks` blocks as timeBlocks does
+// and reports their sum; every block's cost goes to costs[name].
+template <typename Fill, typename Run>
+void timeIterations (benchmark::State& state, std::map<std::string, Cost>& costs, const std::string& name, Fill&& fill,
+                     Run&& run, int blocks = 2000)
+{
+    std::vector<double> all;
+    for (auto _ : state)
+    {
+        const auto times = timeBlocks (blocks, fill, run);
+        double sum = 0.0;
+        for (double t : times)
+            sum += t;
+        state.SetIterationTime (sum);
+        all.insert (all.end(), times.begin(), times.end());
+    }
+    costs[name] = summarise (all);
+}
+
 // SoX's library, started on the first SoX peer's run; soxFinish() ends it
 // at exit only if it was started (sox_quit on a library never started
 // fails an assertion, e.g. when a filter runs no SoX peer).
@@ -136,26 +155,18 @@ inline void runSox (benchmark::State& state, std::map<std::string, Cost>& costs,
     }
     const auto input = music (20.0);
     std::vector<sox_sample_t> in (2 * kBlock), out (8 * kBlock);
-    std::vector<double> all;
     size_t cursor = 0;
-    for (auto _ : state)
-    {
-        double sum = 0.0;
-        for (int b = 0; b < 2000; ++b)
-        {
+    timeIterations (
+        state, costs, name,
+        [&] {
             for (int i = 0; i < 2 * kBlock; ++i)
                 in[(size_t) i] = (sox_sample_t) std::lround (input[(cursor + (size_t) i / 2) % input.size()] * 1.0e9);
             cursor += kBlock;
+        },
+        [&] {
             size_t isamp = in.size(), osamp = out.size();
-            const double t0 = now();
             e->handler.flow (e, in.data(), out.data(), &isamp, &osamp);
-            const double t = now() - t0;
-            sum += t;
-            all.push_back (t);
-        }
-        state.SetIterationTime (sum);
-    }
-    costs[name] = summarise (all);
+        });
     if (e->handler.stop != nullptr)
         e->handler.stop (e);
     sox_delete_effect (e);
@@ -254,28 +265,18 @@ inline void runLadspa (benchmark::State& state, std::map<std::string, Cost>& cos
         handles.push_back (handle);
     }
     const auto input = music (20.0);
-    std::vector<double> all;
     size_t cursor = 0;
-    for (auto _ : state)
-    {
-        const auto times = timeBlocks (
-            2000,
-            [&] {
-                for (int i = 0; i < kBlock; ++i)
-                    audio[0][(size_t) i] = audio[1][(size_t) i] = input[(cursor + (size_t) i) % input.size()];
-                cursor += kBlock;
-            },
-            [&] {
-                for (auto h : handles)
-                    d->run (h, kBlock);
-            });
-        double sum = 0.0;
-        for (double t : times)
-            sum += t;
-        state.SetIterationTime (sum);
-        all.insert (all.end(), times.begin(), times.end());
-    }
-    costs[name] = summarise (all);
+    timeIterations (
+        state, costs, name,
+        [&] {
+            for (int i = 0; i < kBlock; ++i)
+                audio[0][(size_t) i] = audio[1][(size_t) i] = input[(cursor + (size_t) i) % input.size()];
+            cursor += kBlock;
+        },
+        [&] {
+            for (auto h : handles)
+                d->run (h, kBlock);
+        });
     for (auto h : handles)
     {
         if (d->deactivate != nullptr)

@@ -215,30 +215,20 @@ void runLv2 (benchmark::State& state, std::map<std::string, Cost>& costs, const 
         peers.push_back (std::make_unique<Lv2Peer> (uri, kRate, kBlock, controlValues));
 
     const auto input = music (20.0);
-    std::vector<double> all;
     size_t cursor = 0;
-    for (auto _ : state)
-    {
-        const auto times = timeBlocks (
-            2000,
-            [&] {
-                for (auto& peer : peers)
-                    for (int c = 0; c < std::min (2, peer->audioInputCount()); ++c)
-                        for (int i = 0; i < kBlock; ++i)
-                            peer->input (c)[i] = input[(cursor + (size_t) i) % input.size()];
-                cursor += kBlock;
-            },
-            [&] {
-                for (auto& peer : peers)
-                    peer->run();
-            });
-        double sum = 0.0;
-        for (double t : times)
-            sum += t;
-        state.SetIterationTime (sum);
-        all.insert (all.end(), times.begin(), times.end());
-    }
-    costs[name] = summarise (all);
+    timeIterations (
+        state, costs, name,
+        [&] {
+            for (auto& peer : peers)
+                for (int c = 0; c < std::min (2, peer->audioInputCount()); ++c)
+                    for (int i = 0; i < kBlock; ++i)
+                        peer->input (c)[i] = input[(cursor + (size_t) i) % input.size()];
+            cursor += kBlock;
+        },
+        [&] {
+            for (auto& peer : peers)
+                peer->run();
+        });
 }
 
 } // namespace fxbench

@@ -83,17 +83,7 @@ void BM_Knobbed (benchmark::State& state, size_t index)
     timeBlocks (4, fill, run);
     unit.turnOn (0);
     timeBlocks (200, fill, run);
-    std::vector<double> all;
-    for (auto _ : state)
-    {
-        const auto t = timeBlocks (2000, fill, run);
-        double sum = 0.0;
-        for (double s : t)
-            sum += s;
-        state.SetIterationTime (sum);
-        all.insert (all.end(), t.begin(), t.end());
-    }
-    costs[std::string (effect.name) + " on"] = summarise (all);
+    timeIterations (state, costs, std::string (effect.name) + " on", fill, run);
 }
 
 // A release effect as the release layer runs it, turned on again every
@@ -131,17 +121,7 @@ void BM_Release (benchmark::State& state, std::string name, int restartBlocks)
         checkFinite (left.data(), right.data());
     };
     timeBlocks (800, fill, run);
-    std::vector<double> all;
-    for (auto _ : state)
-    {
-        const auto t = timeBlocks (2000, fill, run);
-        double sum = 0.0;
-        for (double s : t)
-            sum += s;
-        state.SetIterationTime (sum);
-        all.insert (all.end(), t.begin(), t.end());
-    }
-    costs[name + " on"] = summarise (all);
+    timeIterations (state, costs, name + " on", fill, run);
 }
 
 // Rubber Band in real-time mode, stereo, an octave up: each block is
@@ -168,17 +148,7 @@ void BM_RubberBand (benchmark::State& state)
             stretcher.retrieve (out, (size_t) ready);
     };
     timeBlocks (200, fill, run);
-    std::vector<double> all;
-    for (auto _ : state)
-    {
-        const auto t = timeBlocks (2000, fill, run);
-        double sum = 0.0;
-        for (double s : t)
-            sum += s;
-        state.SetIterationTime (sum);
-        all.insert (all.end(), t.begin(), t.end());
-    }
-    costs["Rubber Band (real-time, +12)"] = summarise (all);
+    timeIterations (state, costs, "Rubber Band (real-time, +12)", fill, run);
 }
 
 void printTable()
