@@ -209,11 +209,11 @@ inline float ladspaDefaultOf (const LADSPA_PortRangeHint& hint)
 
 // A LADSPA plug-in by file and label in 512-frame blocks (a mono plug-in
 // twice, once per channel), its controls at their default hints unless
-// `controls` names a port index and value. Its block costs go to
+// `controlValues` gives a value for a part of the port's name. Its block costs go to
 // costs[name]; skipped when the plug-in is not installed.
 inline void runLadspa (benchmark::State& state, std::map<std::string, Cost>& costs, const std::string& file,
                        const std::string& label, const std::string& name,
-                       const std::map<unsigned long, float>& controlValues = {})
+                       const std::map<std::string, float>& controlValues = {})
 {
     const std::string path = "/usr/lib/ladspa/" + file;
     void* library = dlopen (path.c_str(), RTLD_NOW);
@@ -251,8 +251,10 @@ inline void runLadspa (benchmark::State& state, std::map<std::string, Cost>& cos
             if (LADSPA_IS_PORT_CONTROL (pd))
             {
                 auto& c = controls[(size_t) k * d->PortCount + p];
-                const auto set = controlValues.find (p);
-                c = set != controlValues.end() ? set->second : ladspaDefaultOf (d->PortRangeHints[p]);
+                c = ladspaDefaultOf (d->PortRangeHints[p]);
+                for (const auto& [fragment, value] : controlValues)
+                    if (std::string (d->PortNames[p]).find (fragment) != std::string::npos)
+                        c = value;
                 d->connect_port (handle, p, &c);
             }
             else if (LADSPA_IS_PORT_INPUT (pd))

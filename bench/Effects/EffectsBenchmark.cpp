@@ -29,14 +29,11 @@
 #include "support/Signals.h"
 
 #include <benchmark/benchmark.h>
-#include <ladspa.h>
-#include <sox.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <dlfcn.h>
 #include <functional>
 #include <map>
 #include <string>
@@ -345,113 +342,14 @@ MakeBeatEffect releaseEchoEffect()
 
 // ----------------------------------------------------------------- peers
 
-// libsox is initialised once per process.
-bool soxReady()
-{
-    static const bool initialised = sox_init() == SOX_SUCCESS;
-    return initialised;
-}
-
-// A SoX effect by name and arguments, run in 512-frame stereo blocks.
+// A SoX effect by name and arguments on the interleaved stereo stream.
 void BM_Sox (benchmark::State& state, std::string effect, std::vector<std::string> arguments, std::string name)
 {
-    const sox_effect_handler_t* handler = soxReady() ? sox_find_effect (effect.c_str()) : nullptr;
-    if (handler == nullptr)
-    {
-        state.SkipWithError (("sox has no " + effect).c_str());
-        return;
-    }
-    auto* e = sox_create_effect (handler);
-    std::vector<char*> args;
-    for (auto& a : arguments)
-        args.push_back (a.data());
-    e->in_signal.rate = e->out_signal.rate = kRate;
-    e->in_signal.channels = e->out_signal.channels = 2;
-    e->in_signal.precision = e->out_signal.precision = 32;
-    if (sox_effect_options (e, (int) args.size(), args.data()) != SOX_SUCCESS || e->handler.start (e) != SOX_SUCCESS)
-    {
-        state.SkipWithError (("sox " + effect + " did not start").c_str());
-        sox_delete_effect (e);
-        return;
-    }
-    const auto input = music (20.0);
-    std::vector<sox_sample_t> in (2 * kBlock), out (8 * kBlock);
-    std::vector<double> all;
-    size_t cursor = 0;
-    for (auto _ : state)
-    {
-        double sum = 0.0;
-        for (int b = 0; b < 2000; ++b)
-        {
-            for (int i = 0; i < kBlock; ++i)
-            {
-                const auto x = (sox_sample_t) std::lround (input[(cursor + (size_t) i) % input.size()] * 1.0e9);
-                in[(size_t) (2 * i)] = in[(size_t) (2 * i + 1)] = x;
-            }
-            cursor += kBlock;
-            size_t isamp = in.size(), osamp = out.size();
-            const double t0 = now();
-            e->handler.flow (e, in.data(), out.data(), &isamp, &osamp);
-            const double t = now() - t0;
-            sum += t;
-            all.push_back (t);
-        }
-        state.SetIterationTime (sum);
-    }
-    costs[name] = summarise (all);
-    if (e->handler.stop != nullptr)
-        e->handler.stop (e);
-    sox_delete_effect (e);
+    fxbench::runSox (state, costs, effect, std::move (arguments), name, 2);
 }
 
-void BM_SoxEcho (benchmark::State& state)
-{
-    const bool initialised = soxReady();
-    if (! initialised)
-    {
-        state.SkipWithError ("sox_init failed");
-        return;
-    }
-    auto* e = sox_create_effect (sox_find_effect ("echo"));
-    char* args[] = { const_cast<char*> ("1"), const_cast<char*> ("1"), const_cast<char*> ("250"),
-                     const_cast<char*> ("0.7") };
-    sox_effect_options (e, 4, args);
-    e->in_signal.rate = e->out_signal.rate = kRate;
-    e->in_signal.channels = e->out_signal.channels = 2;
-    e->in_signal.precision = e->out_signal.precision = 32;
-    e->handler.start (e);
-    const auto input = music (20.0);
-    std::vector<sox_sample_t> in (2 * kBlock), out (2 * kBlock);
-    std::vector<double> all;
-    size_t cursor = 0;
-    for (auto _ : state)
-    {
-        double sum = 0.0;
-        for (int b = 0; b < 2000; ++b)
-        {
-            for (int i = 0; i < kBlock; ++i)
-            {
-                const auto x = (sox_sample_t) std::lround (input[(cursor + (size_t) i) % input.size()] * 1.0e9);
-                in[(size_t) (2 * i)] = in[(size_t) (2 * i + 1)] = x;
-            }
-            cursor += kBlock;
-            size_t isamp = in.size(), osamp = out.size();
-            const double t0 = now();
-            e->handler.flow (e, in.data(), out.data(), &isamp, &osamp);
-            const double t = now() - t0;
-            sum += t;
-            all.push_back (t);
-        }
-        state.SetIterationTime (sum);
-    }
-    costs["sox echo (250 ms, 0.7)"] = summarise (all);
-    if (e->handler.stop != nullptr)
-        e->handler.stop (e);
-    sox_delete_effect (e);
-}
-
-// A LADSPA plug-in by file and label, run in 512-frame blocks; controls by
-// name fragment, the rest at their default hints.
+// A LADSPA plug-in by file and label (mono ones twice, once per channel);
+// controls by a part of their port name, the rest at their default hints.
 struct LadspaPeer
 {
     const char* file;
@@ -461,86 +359,7 @@ struct LadspaPeer
 
 void BM_Ladspa (benchmark::State& state, LadspaPeer peer, std::string name)
 {
-    const std::string path = std::string ("/usr/lib/ladspa/") + peer.file;
-    void* library = dlopen (path.c_str(), RTLD_NOW);
-    if (library == nullptr)
-    {
-        state.SkipWithError ((path + " is not installed").c_str());
-        return;
-    }
-    auto descriptorOf = (LADSPA_Descriptor_Function) dlsym (library, "ladspa_descriptor");
-    const LADSPA_Descriptor* d = nullptr;
-    for (unsigned long i = 0; descriptorOf != nullptr && (d = descriptorOf (i)) != nullptr; ++i)
-        if (std::string (d->Label) == peer.label)
-            break;
-    if (d == nullptr)
-    {
-        state.SkipWithError ("plug-in label not found");
-        dlclose (library);
-        return;
-    }
-    // Mono plug-ins run twice, once per channel.
-    int audioIns = 0;
-    for (unsigned long p = 0; p < d->PortCount; ++p)
-        if (LADSPA_IS_PORT_AUDIO (d->PortDescriptors[p]) && LADSPA_IS_PORT_INPUT (d->PortDescriptors[p]))
-            ++audioIns;
-    const int instances = audioIns >= 2 ? 1 : 2;
-    std::vector<float> controls (d->PortCount, 0.0f);
-    std::vector<std::vector<float>> audio (d->PortCount * 2, std::vector<float> (kBlock, 0.0f));
-    std::vector<LADSPA_Handle> handles;
-    for (int k = 0; k < instances; ++k)
-    {
-        auto handle = d->instantiate (d, (unsigned long) kRate);
-        int inIndex = 0, outIndex = 0;
-        for (unsigned long p = 0; p < d->PortCount; ++p)
-        {
-            const auto pd = d->PortDescriptors[p];
-            if (LADSPA_IS_PORT_CONTROL (pd))
-            {
-                controls[p] = fxbench::ladspaDefaultOf (d->PortRangeHints[p]);
-                for (const auto& [fragment, value] : peer.controls)
-                    if (std::string (d->PortNames[p]).find (fragment) != std::string::npos)
-                        controls[p] = value;
-                d->connect_port (handle, p, &controls[p]);
-            }
-            else if (LADSPA_IS_PORT_INPUT (pd))
-                d->connect_port (handle, p, audio[(size_t) (k + inIndex++)].data());
-            else
-                d->connect_port (handle, p, audio[(size_t) (2 + k + outIndex++)].data());
-        }
-        if (d->activate != nullptr)
-            d->activate (handle);
-        handles.push_back (handle);
-    }
-    const auto input = music (20.0);
-    std::vector<double> all;
-    size_t cursor = 0;
-    const juce::ScopedNoDenormals noDenormals;
-    for (auto _ : state)
-    {
-        double sum = 0.0;
-        for (int b = 0; b < 2000; ++b)
-        {
-            for (int i = 0; i < kBlock; ++i)
-                audio[0][(size_t) i] = audio[1][(size_t) i] = input[(cursor + (size_t) i) % input.size()];
-            cursor += kBlock;
-            const double t0 = now();
-            for (auto h : handles)
-                d->run (h, kBlock);
-            const double t = now() - t0;
-            sum += t;
-            all.push_back (t);
-        }
-        state.SetIterationTime (sum);
-    }
-    costs[name] = summarise (all);
-    for (auto h : handles)
-    {
-        if (d->deactivate != nullptr)
-            d->deactivate (h);
-        d->cleanup (h);
-    }
-    dlclose (library);
+    fxbench::runLadspa (state, costs, peer.file, peer.label, name, peer.controls);
 }
 
 void printTable()
@@ -589,7 +408,10 @@ int main (int argc, char** argv)
     benchmark::RegisterBenchmark ("MultiEcho/silenceTail", BM_MultiEchoSilenceTail)->UseManualTime()->Iterations (1);
     benchmark::RegisterBenchmark ("Unit/idleNineLayers", BM_IdleNineLayerUnit)->UseManualTime()->Iterations (3);
     benchmark::RegisterBenchmark ("Units/wholeEffectSet", BM_WholeEffectSet)->UseManualTime()->Iterations (3);
-    benchmark::RegisterBenchmark ("Peer/soxEcho", BM_SoxEcho)->UseManualTime()->Iterations (3);
+    benchmark::RegisterBenchmark ("Peer/soxEcho", BM_Sox, std::string ("echo"),
+                                  std::vector<std::string> { "1", "1", "250", "0.7" }, std::string ("sox echo (250 ms, 0.7)"))
+        ->UseManualTime()
+        ->Iterations (3);
     benchmark::RegisterBenchmark ("Peer/swhDelay", BM_Ladspa,
                                   LadspaPeer { "delay_1898.so", "delay_l", { { "Delay Time", 0.25f }, { "Max Delay", 4.0f } } },
                                   std::string ("swh delay line (x2, mono)"))
@@ -651,6 +473,6 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printTable();
-    sox_quit();
+    fxbench::soxFinish();
     return 0;
 }

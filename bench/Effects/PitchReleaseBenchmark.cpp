@@ -193,7 +193,7 @@ int main (int argc, char** argv)
         runSox (state, costs, "pitch", { "1200" }, "sox pitch 1200", 2);
     })->UseManualTime()->Iterations (3);
     benchmark::RegisterBenchmark ("Peer/TAP Pitch Shifter", [] (benchmark::State& state) {
-        runLadspa (state, costs, "tap_pitch.so", "tap_pitch", "TAP Pitch Shifter (x2, mono, +12)", { { 0ul, 12.0f } });
+        runLadspa (state, costs, "tap_pitch.so", "tap_pitch", "TAP Pitch Shifter (x2, mono, +12)", { { "Semitone Shift", 12.0f } });
     })->UseManualTime()->Iterations (3);
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
