@@ -31,4 +31,22 @@ int processAtKnobSteps (float* left, float* right, int n, std::initializer_list<
     return 0;
 }
 
+// The dry and wet levels of a colour knob step (0..255) whose effect fades
+// in towards both ends: fully dry over the centre detent (124..131), the
+// wet level rising with the square of the distance from it.
+inline void colourKnobDryWet (int step, float& dry, float& wet) noexcept
+{
+    float a;
+    if (step <= 123)
+        a = 1.0f - 0.0040650405f * (float) step;
+    else if (step <= 131)
+        a = 0.5f;
+    else
+        a = 0.5f + 0.0040650405f * (float) (step - 132);
+    const float b = 2.0f * a - 1.0f;
+    const float g = b < 0.25f ? 1.0f - 4.0f * b : 0.0f;
+    dry = g * g;
+    wet = 1.0f - g * g;
+}
+
 } // namespace vqxfrm

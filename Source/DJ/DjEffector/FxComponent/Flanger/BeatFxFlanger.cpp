@@ -1,6 +1,7 @@
 #include "BeatFxFlanger.h"
 
 #include "Source/Common/Tools/NumericDefaults.h"
+#include "Source/DJ/DjEffector/FxComponent/LfoRestart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,12 +19,6 @@ float clampFlangerCycle (float ms) noexcept
     return std::min (ms, BeatFxFlanger::kMaxCycleMs);
 }
 
-void settle (LFO& lfo) noexcept
-{
-    lfo.setOutputRange (lfo.getRangeLow(), lfo.getRangeHigh());
-    lfo.getDepth().setValue (lfo.getDepth().getTarget());
-    lfo.getOffset().setValue (lfo.getOffset().getTarget());
-}
 } // namespace
 
 BeatFxFlanger::BeatFxFlanger (int rate, int frames)
@@ -44,7 +39,7 @@ BeatFxFlanger::BeatFxFlanger (int rate, int frames)
         lfo.setBufferSize (block);
         lfo.setWave (&waves[c]);
         lfo.setOutputRange (core.getMsPerSample(), 2.666666f);
-        settle (lfo);
+        settleLfo (lfo);
         lfo.setRampTime (50.0f);
         lfo.setCycleTime (10.0f, true);
         lfo.setPhaseOffset (0.0f);
@@ -98,12 +93,7 @@ int BeatFxFlanger::onSamplingRateChanged (int newRate, int)
         lfo.setSampleRate (r, 1.0f / r);
         if (lfo.getRangeLow() < core.getMsPerSample() + 0.0000001f)
             lfo.setOutputRange (core.getMsPerSample(), lfo.getRangeHigh());
-        lfo.setInverted (false);
-        settle (lfo);
-        const float keep = lfo.getPhaseOffset();
-        lfo.setPhaseOffset (0.0f);
-        lfo.restart (false);
-        lfo.setPhaseOffset (keep);
+        restartLfoAtCycleStart (lfo);
     }
     return 0;
 }
@@ -219,12 +209,7 @@ int BeatFxFlanger::onActivate()
     }
     for (auto& lfo : lfos)
     {
-        lfo.setInverted (false);
-        settle (lfo);
-        const float keep = lfo.getPhaseOffset();
-        lfo.setPhaseOffset (0.0f);
-        lfo.restart (false);
-        lfo.setPhaseOffset (keep);
+        restartLfoAtCycleStart (lfo);
     }
     restartRequested = false;
     restartRunning = false;

@@ -118,17 +118,7 @@ int ColorFxGateComp::onBufferSizeChanged (int)
 
 void ColorFxGateComp::levelsOf (int x, float& dry, float& wet) noexcept
 {
-    float a;
-    if (x <= 123)
-        a = 1.0f - 0.0040650405f * (float) x;
-    else if (x <= 131)
-        a = 0.5f;
-    else
-        a = 0.5f + 0.0040650405f * (float) (x - 132);
-    const float b = 2.0f * a - 1.0f;
-    const float c = b < 0.25f ? 1.0f - 4.0f * b : 0.0f;
-    dry = c * c;
-    wet = 1.0f - c * c;
+    colourKnobDryWet (x, dry, wet);
 }
 
 void ColorFxGateComp::updateDryWetLevels()

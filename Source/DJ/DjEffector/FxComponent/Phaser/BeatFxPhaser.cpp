@@ -1,23 +1,13 @@
 #include "BeatFxPhaser.h"
 
 #include "Source/Common/Tools/NumericDefaults.h"
+#include "Source/DJ/DjEffector/FxComponent/LfoRestart.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace vqxfrm
 {
-
-namespace
-{
-
-void settle (LFO& lfo) noexcept
-{
-    lfo.setOutputRange (lfo.getRangeLow(), lfo.getRangeHigh());
-    lfo.getDepth().setValue (lfo.getDepth().getTarget());
-    lfo.getOffset().setValue (lfo.getOffset().getTarget());
-}
-} // namespace
 
 BeatFxPhaser::BeatFxPhaser (int rate, int frames)
     : EffectBase (rateOrDefault (rate), frames, cutTail),
@@ -37,7 +27,7 @@ BeatFxPhaser::BeatFxPhaser (int rate, int frames)
         lfo.setBufferSize (block);
         lfo.setWave (&waves[c]);
         lfo.setOutputRange (0.0f, 1.0f);
-        settle (lfo);
+        settleLfo (lfo);
         lfo.setCycleTime (10.0f, true);
         lfo.setRampTime (3.333333f);
         lfo.setPhaseOffset (0.5f);
@@ -256,12 +246,7 @@ int BeatFxPhaser::onActivate()
     }
     for (auto& lfo : lfos)
     {
-        lfo.setInverted (false);
-        settle (lfo);
-        const float keep = lfo.getPhaseOffset();
-        lfo.setPhaseOffset (0.0f);
-        lfo.restart (false);
-        lfo.setPhaseOffset (keep);
+        restartLfoAtCycleStart (lfo);
     }
     restartRequested = false;
     restartRunning = false;

@@ -45,17 +45,7 @@ ColorFxSweep::ColorFxSweep (int rate, int frames)
 
 void ColorFxSweep::levelsOf (int x, float& dry, float& wet) noexcept
 {
-    float a;
-    if (x <= 123)
-        a = 1.0f - 0.0040650405f * (float) x;
-    else if (x <= 131)
-        a = 0.5f;
-    else
-        a = 0.5f + 0.0040650405f * (float) (x - 132);
-    const float b = 2.0f * a - 1.0f;
-    const float g = b < 0.25f ? 1.0f - 4.0f * b : 0.0f;
-    dry = g * g;
-    wet = 1.0f - g * g;
+    colourKnobDryWet (x, dry, wet);
 }
 
 void ColorFxSweep::updateDryWetLevels()
