@@ -539,7 +539,8 @@ TEST (DeckPublishedState, AScratchReadsAsTouchedWhileHeldAndAsInertiaWhenItRunsO
 }
 
 // The back cue, the hot-cue sampler's number and switch, the auto beat
-// loop's start mode and the tempo and bend ratios, read on another thread
+// loop's start mode, the tempo and bend ratios, the scratch and the vinyl
+// ramp, read on another thread
 // while the deck plays and commands change them: every value read is one
 // the deck was given, and each reads back at once after its change.
 TEST (DeckPublishedState, AnotherThreadReadsTheDecksSwitchesAndRatiosWhileCommandsChangeThem)
@@ -577,6 +578,7 @@ TEST (DeckPublishedState, AnotherThreadReadsTheDecksSwitchesAndRatiosWhileComman
             state->doesHotCueSamplerEnabled();
             state->doesAutoBeatLoopStartModeEnabled();
             state->isScratching();
+            state->isVinylSpeedAdjusting();
             reads.fetch_add (1);
         }
     });
@@ -646,6 +648,9 @@ TEST (DeckPublishedState, AnotherThreadReadsTheDecksSwitchesAndRatiosWhileComman
             EXPECT_EQ (state->getPlayMode(), step.playMode);
             EXPECT_EQ (state->doesHotCueSamplerEnabled(), step.samplerEnabled);
             EXPECT_EQ (state->doesAutoBeatLoopStartModeEnabled(), step.beatLoopStartMode);
+            // Without the vinyl switch a ramp ends within its block.
+            EXPECT_FALSE (state->isVinylSpeedAdjusting());
+            EXPECT_FALSE (state->isScratching());
         }
     done.store (true);
     reader.join();
