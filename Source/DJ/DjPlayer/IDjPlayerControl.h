@@ -22,6 +22,7 @@ class IDjPlayerState;
 class IDjPlayerSlicer;
 class IDjPlayerDVS;
 class IDjPlayerStatListener;
+class IGridEditListener;
 class IKeySyncMaster;
 class IKeySyncSlave;
 class ISyncMaster;
@@ -75,6 +76,9 @@ public:
     // the master has no play head.
     virtual int sequenceLoad (IControlClient* client, DjPlayerAudioSourceInfo* track, const LoadOption* options,
                               ISyncMaster* master) = 0;
+    // Where a beat-grid editor reports its edits of the loaded track's grid:
+    // the deck's track loader.
+    virtual IGridEditListener* getGridEditListener() = 0;
 
     // Auto cue: the level in dB above which a frame counts as sound, and the
     // switch. Written directly; the next load uses them.

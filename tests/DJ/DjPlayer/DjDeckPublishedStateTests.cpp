@@ -8,12 +8,14 @@
 // heard in the follower's clicks) and scratching.
 #include "DeckTestRig.h"
 
+#include "support/CheckLog.h"
 #include "support/RealtimeGuard.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/BeatGridHolder.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/FormattedBeatGrid.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJ/DjPlayer/IGridEditListener.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Sync/Slave/DjSyncSlaveBehaveDispatcher.h"
@@ -22,6 +24,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,7 +260,10 @@ TEST (DeckPublishedState, AGridEditReachesTheDeckAndForgetsBeatLengthsMeasuredOn
     auto& deck = rig.deck (0);
     auto* state = deck.refDjPlayerState();
     const auto record = loadWithHotCues (rig, deck, rig.writeSine ("a.wav", 440.0, 20.0), {});
-    auto& loader = *deck.getSourceLoader();
+    // The grid editor reaches the deck through the face the deck hands out.
+    auto* gridEdits = deck.getControl().getGridEditListener();
+    ASSERT_TRUE (vqxfrm::ExistenceConfirmable::confirm (gridEdits));
+    EXPECT_EQ (gridEdits, static_cast<vqxfrm::IDjPlayerControl&> (deck).getGridEditListener());
     rig.command ("0 deck1 play\n0 deck1 autoloop 4");
     rig.render (2);
     auto& cueState = decktest::cues (deck);
@@ -279,7 +286,7 @@ TEST (DeckPublishedState, AGridEditReachesTheDeckAndForgetsBeatLengthsMeasuredOn
         vqxfrm::FormattedBeatGridPtr grid (new vqxfrm::FormattedBeatGrid (data.get()));
         const vqxfrm::BeatGridHolderPtr holder (grid.get());
         // The grid editor works on its own thread.
-        std::thread editor ([&] { loader.notifyOfGridEdited (*holder, e.kind, data.get()); });
+        std::thread editor ([&] { gridEdits->notifyOfGridEdited (*holder, e.kind, data.get()); });
         editor.join();
         rig.render (2);
         // The deck plays on the edited grid.
@@ -289,6 +296,13 @@ TEST (DeckPublishedState, AGridEditReachesTheDeckAndForgetsBeatLengthsMeasuredOn
         // The loop keeps its samples either way.
         expectLoop (state->getRunningLoop (false), loop.getInPointMs(), loop.getOutPointMs());
     }
+
+    // A grid settled on without an edit changes nothing.
+    testkit::CheckLog log;
+    gridEdits->notifyOfGridDetermined();
+    rig.render (2);
+    EXPECT_TRUE (log.contains ("DjPlayerUnitSourceLoader - notifyOfGridDetermined"));
+    EXPECT_NEAR (state->getPlainBpm (false), 125.0, 0.01);
 }
 
 //==============================================================================
@@ -521,6 +535,132 @@ TEST (DeckPublishedState, AScratchReadsAsTouchedWhileHeldAndAsInertiaWhenItRunsO
         EXPECT_EQ (state->isScratchingWithTouching(), s.withTouching);
         EXPECT_EQ (state->isScratchingByInertia(), s.byInertia);
         EXPECT_EQ ((moved > 100) - (moved < -100), s.direction) << moved;
+    }
+}
+
+// The back cue, the hot-cue sampler's number and switch, the auto beat
+// loop's start mode, the tempo and bend ratios, the scratch and the vinyl
+// ramp, read on another thread
+// while the deck plays and commands change them: every value read is one
+// the deck was given, and each reads back at once after its change.
+TEST (DeckPublishedState, AnotherThreadReadsTheDecksSwitchesAndRatiosWhileCommandsChangeThem)
+{
+    DeckRig rig;
+    auto& deck = rig.deck (0);
+    auto& control = static_cast<vqxfrm::IDjPlayerControl&> (deck);
+    auto* state = deck.refDjPlayerState();
+    loadPublishedClicks (rig, 0, "clicks.wav", 120.0, 30.0);
+    rig.command ("0 deck1 vinyl off");
+
+    constexpr std::uint32_t kStopped = 0x10, kPlaying = 0x110, kBackCueStopped = 0x1010, kBackCuePlaying = 0x1110,
+                            kSampler = 0x10110;
+    std::atomic<bool> done { false };
+    std::atomic<int> reads { 0 }, strange { 0 };
+    std::atomic<int> backCueSeen { 0 }, samplerSeen { 0 };
+    std::thread reader ([&] {
+        while (! done.load())
+        {
+            const float tempo = state->getTempoRatioDiffPercent();
+            const float bend = state->getBendRatioDiff();
+            const float bpm = state->getOutputBpm (false);
+            const auto mode = state->getPlayMode();
+            if (tempo != 0.0f && tempo != 0.05f)
+                strange.fetch_add (1);
+            if (bend != 0.0f && bend != 0.02f)
+                strange.fetch_add (1);
+            if (std::abs (bpm - 120.0f) > 1.0e-3f && std::abs (bpm - 126.0f) > 1.0e-3f)
+                strange.fetch_add (1);
+            if (mode != kStopped && mode != kPlaying && mode != kBackCueStopped && mode != kBackCuePlaying
+                && mode != kSampler)
+                strange.fetch_add (1);
+            backCueSeen.fetch_add (state->isNeedToBackCue() ? 1 : 0);
+            samplerSeen.fetch_add (mode == kSampler ? 1 : 0);
+            state->doesHotCueSamplerEnabled();
+            state->doesAutoBeatLoopStartModeEnabled();
+            state->isScratching();
+            state->isVinylSpeedAdjusting();
+            reads.fetch_add (1);
+        }
+    });
+
+    struct Step
+    {
+        std::function<void()> command;
+        float tempo, bend;
+        bool backCue;
+        std::uint32_t playMode;
+        bool samplerEnabled, beatLoopStartMode;
+    };
+    const auto lines = [&] (const char* text) { return [&rig, text] { rig.command (text); }; };
+    const Step steps[] = {
+        { lines ("0 deck1 tempo 0\n0 deck1 play"), 0.0f, 0.0f, false, kPlaying, true, false },
+        { lines ("0 deck1 tempo 0.05"), 0.05f, 0.0f, false, kPlaying, true, false },
+        { lines ("0 deck1 bend 0.02"), 0.05f, 0.02f, false, kPlaying, true, false },
+        { lines ("0 deck1 bend 0"), 0.05f, 0.0f, false, kPlaying, true, false },
+        // Back to a memory cue set while playing: the deck parks on it.
+        { [&] {
+             ASSERT_EQ (control.setCurrentCue (nullptr, false), 1);
+             rig.render (1);
+             rig.command ("0 deck1 cue");
+         },
+          0.05f, 0.0f, true, kBackCueStopped, true, false },
+        { lines ("0 deck1 play"), 0.05f, 0.0f, false, kPlaying, true, false },
+        // A hot cue launched while stopped plays as a sampler until released.
+        { [&] {
+             rig.command ("0 deck1 hotcueat 2 3000 -1\n0 deck1 pause");
+             for (int i = 0; i < 400 && ! decktest::cues (deck).hotCues.getCuePoint (2).isInBufferEnsured(); ++i)
+                 rig.render (1);
+         },
+          0.05f, 0.0f, false, kStopped, true, false },
+        { lines ("0 deck1 hotcue 2"), 0.05f, 0.0f, false, kSampler, true, false },
+        { lines ("0 deck1 stophotcue 2"), 0.05f, 0.0f, false, kStopped, true, false },
+        { [&] { ASSERT_EQ (control.enableHotCueSampler (0), 1); }, 0.05f, 0.0f, false, kStopped, false, false },
+        { [&] { ASSERT_EQ (control.enableHotCueSampler (2), 1); }, 0.05f, 0.0f, false, kStopped, true, false },
+        { [&] { ASSERT_EQ (control.enableAutoBeatLoopStartMode (1), 1); }, 0.05f, 0.0f, false, kStopped, true, true },
+        { [&] { ASSERT_EQ (control.enableAutoBeatLoopStartMode (2), 1); }, 0.05f, 0.0f, false, kStopped, true, false },
+    };
+
+    auto& renderer = rig.getRenderer();
+    auto& runner = rig.getRunner();
+    std::vector<float> left (512), right (512);
+    testkit::RealtimeGuard::resetViolations();
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < std::size (steps); ++i)
+        {
+            SCOPED_TRACE (testing::Message() << "round " << round << ", step " << i);
+            const auto& step = steps[i];
+            step.command();
+            for (int b = 0; b < 8; ++b)
+            {
+                std::string error;
+                ASSERT_TRUE (runner.waitForBuffering (error)) << error;
+                {
+                    testkit::RealtimeGuard guard;
+                    renderer.renderBlock (left.data(), right.data());
+                }
+                runner.waitForStretchWorkers();
+                runner.deliverNotifications();
+            }
+            EXPECT_EQ (state->getTempoRatioDiffPercent(), step.tempo);
+            EXPECT_EQ (state->getBendRatioDiff(), step.bend);
+            EXPECT_NEAR (state->getOutputBpm (false), 120.0f * (1.0f + step.tempo), 1.0e-3f);
+            EXPECT_EQ (state->isNeedToBackCue(), step.backCue);
+            EXPECT_EQ (state->getPlayMode(), step.playMode);
+            EXPECT_EQ (state->doesHotCueSamplerEnabled(), step.samplerEnabled);
+            EXPECT_EQ (state->doesAutoBeatLoopStartModeEnabled(), step.beatLoopStartMode);
+            // Without the vinyl switch a ramp ends within its block.
+            EXPECT_FALSE (state->isVinylSpeedAdjusting());
+            EXPECT_FALSE (state->isScratching());
+        }
+    done.store (true);
+    reader.join();
+    EXPECT_GT (reads.load(), 0);
+    EXPECT_EQ (strange.load(), 0);
+    std::cout << "[ measured ] " << reads.load() << " reads, " << backCueSeen.load() << " with the back cue held, "
+              << samplerSeen.load() << " with the sampler playing\n";
+    if (testkit::RealtimeGuard::isAvailable())
+    {
+        EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
     }
 }
 

@@ -5,16 +5,19 @@
 // election. Tested on click tracks whose clicks fall on their beat grids.
 #include "DeckTestRig.h"
 
+#include "Audio/AudioSource/paging/PagingTestSupport.h"
 #include "support/CheckLog.h"
 #include "support/LivenessDamage.h"
 #include "support/MessageThread.h"
 #include "support/RealtimeGuard.h"
+#include "support/Signals.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/Audio/Sync/SyncManager.h"
 #include "Source/DJ/DjPlayer/LoadParam.h"
 #include "Source/DJ/DjPlayer/IControlClient.h"
 #include "Source/DJ/DjPlayer/IDjPlayerStatListener.h"
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Sync/Master/DjSyncMasterBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Sync/Slave/DjSyncSlaveBehaveDispatcher.h"
@@ -398,9 +401,12 @@ namespace
 // Deck 1 holds a gridded click track loaded through its loader.
 struct LoadedLeader
 {
-    explicit LoadedLeader (double seconds = 40.0)
+    explicit LoadedLeader (double seconds = 40.0) : LoadedLeader (syncClicks (120.0, seconds)) {}
+
+    // The leader's track is `samples`, with a grid at 120 BPM.
+    explicit LoadedLeader (const std::vector<float>& samples)
     {
-        path = rig.writeSamples ("lead.wav", syncClicks (120.0, seconds));
+        path = rig.writeSamples ("lead.wav", samples);
         rig.command ("0 deck1 loadgrid 120 " + path + "\n");
         settle (4);
     }
@@ -493,6 +499,91 @@ TEST (DeckSync, InstantDoubleCarriesTheLeadersKeyShift)
     const double copied = testkit::medianCrossingFrequency (second.data() + second.size() - tail, tail, 44100.0);
     EXPECT_NEAR (testkit::cents (leader, expected), 0.0, 2.0) << leader;
     EXPECT_NEAR (testkit::cents (copied, expected), 0.0, 2.0) << copied;
+}
+
+// The copy's loader hears a jump of the copy's play position on the audio
+// thread while the copied track still buffers: the hand-over then keeps the
+// copy where it jumped to and starts it with the playing leader, instead of
+// moving it to the leader's position. A jump reported on another thread
+// counts for nothing (a check message): the copy lands on the leader.
+TEST (DeckSync, AJumpWhileAnInstantDoubleBuffersKeepsTheCopyWhereItJumped)
+{
+    // 440 Hz for the first 6 s, 880 Hz after: the copy's tone tells where it plays.
+    constexpr double kJumpRate = 44100.0;
+    std::vector<float> tone (static_cast<std::size_t> (40.0 * kJumpRate));
+    for (std::size_t i = 0; i < tone.size(); ++i)
+    {
+        const double hz = static_cast<double> (i) < 6.0 * kJumpRate ? 440.0 : 880.0;
+        tone[i] = static_cast<float> (0.3 * std::sin (2.0 * M_PI * hz * static_cast<double> (i) / kJumpRate));
+    }
+    constexpr int kJumpTargetMs = 10000;
+    constexpr int kJumpTarget = 441000;
+
+    struct Case
+    {
+        bool onAudioThread; // the jump is a real seek of the copy
+        double copyHz;
+    };
+    for (const auto& c : { Case { true, 880.0 }, Case { false, 440.0 } })
+    {
+        SCOPED_TRACE (c.onAudioThread ? "a seek on the audio thread" : "a jump told on another thread");
+        LoadedLeader lead (tone);
+        auto& source = lead.rig.deck (0);
+        auto& copy = lead.rig.deck (1);
+        auto& loader = *copy.getSourceLoader();
+        lead.rig.command ("0 deck1 play\n");
+        lead.settle (100);
+        ASSERT_TRUE (static_cast<vqxfrm::ISyncMaster*> (source)->isCurrentSyncMaster());
+
+        ASSERT_EQ (copy.getControl().instantDouble (nullptr, nullptr), 1);
+        // The copied track goes in; its buffering completion waits in the
+        // message queue until the messages are pumped.
+        lead.rig.renderEach (2, lead.first, lead.second);
+        ASSERT_TRUE (copy.getPlayState()->hasAudioSource());
+        ASSERT_TRUE (loader.isInstantDoubleArmed());
+
+        testkit::CheckLog log;
+        if (c.onAudioThread)
+        {
+            vqxfrm::StereoAudioSourcePtr<> held;
+            held.takeFrom (copy.getPlayState()->source);
+            ASSERT_NE (held.get(), nullptr);
+            ASSERT_TRUE (pagingtest::waitUntil ([&] { return held->isReadyToRead (kJumpTarget, false); }));
+            ASSERT_EQ (copy.getControl().movePlayPositionMs (nullptr, kJumpTargetMs, false), 1);
+            lead.rig.renderEach (1, lead.first, lead.second);
+            ASSERT_EQ (decktest::position (copy), kJumpTarget);
+            EXPECT_FALSE (log.contains ("DjPlayerUnitSourceLoader - onPlayPositionJumped"));
+        }
+        else
+        {
+            std::thread other ([&] { loader.getDeckListener().onPlayPositionJumped (nullptr, copy.refDjPlayerState()); });
+            other.join();
+            EXPECT_TRUE (log.contains ("DjPlayerUnitSourceLoader - onPlayPositionJumped"));
+        }
+
+        ASSERT_TRUE (lead.settleUntil ([&] { return decktest::playing (copy); }));
+        EXPECT_FALSE (loader.isInstantDoubleArmed());
+        lead.first.clear();
+        lead.second.clear();
+        lead.settle (60);
+
+        // The leader plays on in its first part; the copy where it was put.
+        const std::size_t tail = 22050;
+        const double leader = testkit::medianCrossingFrequency (lead.first.data() + lead.first.size() - tail, tail, kJumpRate);
+        const double copied = testkit::medianCrossingFrequency (lead.second.data() + lead.second.size() - tail, tail, kJumpRate);
+        EXPECT_NEAR (testkit::cents (leader, 440.0), 0.0, 5.0) << leader;
+        EXPECT_NEAR (testkit::cents (copied, c.copyHz), 0.0, 5.0) << copied;
+        const int at = decktest::position (copy);
+        if (c.onAudioThread)
+        {
+            EXPECT_GT (at, kJumpTarget);
+            EXPECT_LT (at, kJumpTarget + 70 * 512);
+        }
+        else
+        {
+            EXPECT_LE (std::abs (at - decktest::position (source)), 513);
+        }
+    }
 }
 
 TEST (DeckSync, InstantDoubleWithoutAMasterNominatesTheDeckThatMayLeadAndTriesAgainOneBlockLater)

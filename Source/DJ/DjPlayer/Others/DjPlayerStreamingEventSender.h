@@ -58,6 +58,7 @@ public:
     {
         return target.sequenceLoad (client, track, options, master);
     }
+    IGridEditListener* getGridEditListener() override { return target.getGridEditListener(); }
     int setAsSyncSlave (EnableOrNot enable) override { return target.setAsSyncSlave (enable); }
     int setBeatSyncPolicy (int policy) override { return target.setBeatSyncPolicy (policy); }
     int enableMultiBpmSync (EnableOrNot enable) override { return target.enableMultiBpmSync (enable); }

@@ -65,6 +65,9 @@ void DjPlayerUnit::build()
     publishedState = std::make_unique<DjPlayerUnitState> (*core);
     statBroadcaster = std::make_unique<DjPlayerUnitStatBroadcaster> (publishedState.get());
     core->setStatListener (statBroadcaster.get());
+    // The deck's own listeners hear the core's events at once, on the
+    // audio thread; they are registered once the deck is wired.
+    syncStatBroadcaster = std::make_unique<DjPlayerUnitStatBroadcaster> (publishedState.get());
 
     quantizePolicy.reset (config.createQuantizePolicy());
     core->setQuantizePolicyObject (quantizePolicy.get());
@@ -131,16 +134,10 @@ void DjPlayerUnit::build()
     publishedState->setActiveLoopBehavior (activeLoopBehavior.get());
     activeCensorBehavior.reset (config.createActiveCensorBehavior (*core));
 
-    // Timecode control, only on decks configured for it; it follows the
-    // jumps the core reports at once on the audio thread.
+    // Timecode control, only on decks configured for it.
     dvsBehavior.reset (config.createDVSBehavior (*this, *core));
     if (dvsBehavior != nullptr)
-    {
         core->setDVSBehavior (dvsBehavior.get());
-        syncStatBroadcaster = std::make_unique<DjPlayerUnitStatBroadcaster> (publishedState.get());
-        core->setSyncStatListener (syncStatBroadcaster.get());
-        syncStatBroadcaster->addListener (dvsBehavior.get());
-    }
 
     // The loader and its collaborators; the broadcaster lets a load waiting
     // for the deck to empty go on.
@@ -151,6 +148,13 @@ void DjPlayerUnit::build()
     loader.setSlipBehavior (slipBehavior.get());
     loader.setSyncSlaveBehavior (syncSlaveDispatcher.get());
     statBroadcaster->setSourceLoader (&loader);
+
+    // The core's events at once on the audio thread: the loader notes jumps
+    // during an instant double; the timecode control follows every jump.
+    core->setSyncStatListener (syncStatBroadcaster.get());
+    syncStatBroadcaster->addListener (&loader.getDeckListener());
+    if (dvsBehavior != nullptr)
+        syncStatBroadcaster->addListener (dvsBehavior.get());
 
     // Key sync: the slave face hears the deck's notifications; the master
     // face's key head copies the preference flag and whether the slave face
@@ -268,6 +272,11 @@ IDjPlayerDVS* DjPlayerUnit::getDVS()
 bool DjPlayerUnit::dvsHolds (int mode) const noexcept
 {
     return dvsBehavior != nullptr && static_cast<int> (dvsBehavior->getControlMode()) == mode;
+}
+
+IGridEditListener* DjPlayerUnit::getGridEditListener()
+{
+    return publishedState != nullptr ? &publishedState->getSourceLoader() : nullptr;
 }
 
 DjPlayerUnitSourceLoader* DjPlayerUnit::getSourceLoader() const noexcept

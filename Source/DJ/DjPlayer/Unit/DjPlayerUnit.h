@@ -135,6 +135,7 @@ public:
     int instantDouble (IControlClient* client, IDjPlayerControl* source) override;
     int sequenceLoad (IControlClient* client, DjPlayerAudioSourceInfo* track, const LoadOption* options,
                       ISyncMaster* master) override;
+    IGridEditListener* getGridEditListener() override;
     int setAsSyncSlave (EnableOrNot enable) override;
     int setBeatSyncPolicy (int policy) override;
     int enableMultiBpmSync (EnableOrNot enable) override;
@@ -254,7 +255,8 @@ private:
     std::unique_ptr<ActiveLoopBehavior> activeLoopBehavior;
     std::unique_ptr<ActiveCensorBehavior> activeCensorBehavior;
     std::unique_ptr<DVSBehavior> dvsBehavior;
-    // Hears the core's events at once on the audio thread (timecode decks only).
+    // Hears the core's events at once on the audio thread: the track loader
+    // (jumps during an instant double) and the timecode control listen here.
     std::unique_ptr<DjPlayerUnitStatBroadcaster> syncStatBroadcaster;
     std::unique_ptr<ControllerPerformanceBehavior> controllerPerformance;
     std::unique_ptr<DjPlayerQuantizePolicy> quantizePolicy;

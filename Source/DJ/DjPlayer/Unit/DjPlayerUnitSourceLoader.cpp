@@ -15,6 +15,7 @@
 #include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
 #include "Source/Audio/Common/UnitOfTime.h"
 #include "Source/Common/Tools/CheckMessage.h"
+#include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
 
 #include <juce_events/juce_events.h>
@@ -251,6 +252,8 @@ int DjPlayerUnitSourceLoader::setSourceInfo (DjPlayerAudioSourceInfo* track, DjP
     core = coreIn;
     loadMode.store (request != nullptr ? request->mode : 0, std::memory_order_relaxed);
     changePending = true;
+    instantDoubleArmed.store (false, std::memory_order_release);
+    instantDoubleJumped.store (false, std::memory_order_relaxed);
     instantDoubleSync = InstantDoubleSync();
     if (request != nullptr && request->mode == 1)
     {
@@ -259,7 +262,7 @@ int DjPlayerUnitSourceLoader::setSourceInfo (DjPlayerAudioSourceInfo* track, DjP
         instantDoubleSync.playing = ExistenceConfirmable::confirm (deckState) && deckState->playing.load();
         instantDoubleSync.sourceChangedSeen = false;
         instantDoubleSync.bufferingCompletedSeen = false;
-        instantDoubleSync.armed = true;
+        instantDoubleArmed.store (true, std::memory_order_release);
     }
 
     if (unloadFirst)
@@ -658,6 +661,17 @@ void DjPlayerUnitSourceLoader::notifyOfGridDetermined()
     fail ("notifyOfGridDetermined");
 }
 
+void DjPlayerUnitSourceLoader::onPlayPositionJumped (IControlClient*, IDjPlayerState*)
+{
+    if (! SystemThreadIdentifier::isAudioThread())
+    {
+        fail ("onPlayPositionJumped");
+        return;
+    }
+    if (instantDoubleArmed.load (std::memory_order_acquire))
+        instantDoubleJumped.store (true, std::memory_order_release);
+}
+
 bool DjPlayerUnitSourceLoader::runInstantDoubleStep()
 {
     auto& step = instantDoubleSync;
@@ -668,12 +682,14 @@ bool DjPlayerUnitSourceLoader::runInstantDoubleStep()
     const PlayHeadInfo* master = step.masterPlayHead;
     if (! ExistenceConfirmable::confirm (master))
         master = ExistenceConfirmable::confirm (dispatcher) ? dispatcher->masterPlayHead : nullptr;
-    const bool jumped = step.positionJumped;
+    const bool jumped = instantDoubleJumped.load (std::memory_order_acquire);
     if (ExistenceConfirmable::confirm (dispatcher))
         dispatcher->reqInstantDoubles (master, 1, step.playing, jumped);
     else
         fail ("onBufferingCompleted");
     step = InstantDoubleSync();
+    instantDoubleArmed.store (false, std::memory_order_release);
+    instantDoubleJumped.store (false, std::memory_order_relaxed);
     return jumped;
 }
 

@@ -3,6 +3,8 @@
 #include "Source/Audio/AudioSource/IAudioSourceListener.h"
 #include "Source/Audio/AudioSource/IStereoAudioSource.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
+#include "Source/DJ/DjPlayer/IDjPlayerStatListener.h"
+#include "Source/DJ/DjPlayer/IGridEditListener.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/PublishedCueState.h"
 #include "Source/DJ/DjPlayer/LoadParam.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
@@ -40,8 +42,11 @@ class DjSyncSlaveBehaveDispatcher;
 // onAudioSourceChanged (source) on the audio thread, where it runs the
 // prepared tasks and hands them to the deleter thread (nothing is freed on
 // the audio thread). The current track record is published through an
-// atomic counted slot for readers on any thread.
-class DjPlayerUnitSourceLoader : public IAudioSourceListener
+// atomic counted slot for readers on any thread. Its deck-notification face
+// hears the core's events at once on the audio thread (the deck registers it
+// on its sync-stat broadcaster): a play-position jump during an instant
+// double keeps the position the deck jumped to.
+class DjPlayerUnitSourceLoader : public IAudioSourceListener, public IGridEditListener
 {
 public:
     DjPlayerUnitSourceLoader (DjPlayerState* deckState, const DjPlayerConfig* deckConfig);
@@ -88,13 +93,23 @@ public:
     // thread but the audio thread.
     CuePointInfoList copyHotCueList() const;
 
-    // Grid edits of the loaded track: the deck plays on the edited grid;
-    // kind 3 forgets every beat length measured on the old grid; kind 0 with
-    // grid data stores that data in the track record. Other kinds change
-    // nothing more.
-    void notifyOfGridEdited (const BeatGridHolder& editedGrid, int kind, IBeatGrid* gridData);
+    // IGridEditListener (the face the deck hands out): the deck plays on
+    // the edited grid; kind 3 forgets every beat length measured on the old
+    // grid; kind 0 with grid data stores that data in the track record.
+    // Other kinds change nothing more.
+    void notifyOfGridEdited (const BeatGridHolder& editedGrid, int kind, IBeatGrid* gridData) override;
     // Not used by this deck: a check message only.
-    void notifyOfGridDetermined();
+    void notifyOfGridDetermined() override;
+
+    // The face the deck registers on its sync-stat broadcaster.
+    IDjPlayerStatListener& getDeckListener() noexcept { return deckListener; }
+    // The play position jumped (audio thread, from the sync-stat
+    // broadcaster): an instant double under way notes it, so that its
+    // hand-over keeps the deck where it jumped to. On any other thread only
+    // a check message.
+    void onPlayPositionJumped (IControlClient* client, IDjPlayerState* state);
+    // An instant double waits for its hand-over (any thread).
+    bool isInstantDoubleArmed() const noexcept { return instantDoubleArmed.load (std::memory_order_acquire); }
 
     // A load waits for its buffering to complete before it places the track
     // against a master (instant double, sequence load). Message thread.
@@ -113,18 +128,32 @@ public:
 private:
     class TaskBatch;
 
+    // The loader's deck-notification face; it follows position jumps only.
+    class DeckListener : public IDjPlayerStatListener
+    {
+    public:
+        explicit DeckListener (DjPlayerUnitSourceLoader& l) noexcept : loader (l) {}
+        void onPlayPositionJumped (IControlClient* client, IDjPlayerState* state) override
+        {
+            loader.onPlayPositionJumped (client, state);
+        }
+
+    private:
+        DjPlayerUnitSourceLoader& loader;
+    };
+
     // The hand-over of an instant double: once the new source is installed
     // and buffered, the deck takes the master's position, tempo and play
-    // state. Message thread.
+    // state. Message thread; whether it is armed and whether the position
+    // jumped meanwhile are the atomics beside it (the audio thread reads and
+    // sets them).
     struct InstantDoubleSync
     {
-        bool armed = false;
         bool sourceChangedSeen = true;
         bool bufferingCompletedSeen = true;
         DjSyncSlaveBehaveDispatcher* dispatcher = nullptr;
         const PlayHeadInfo* masterPlayHead = nullptr;
         bool playing = false;
-        bool positionJumped = false;
     };
 
     // Runs once both events were seen; answers whether the play position
@@ -154,6 +183,9 @@ private:
 
     DjSyncSlaveBehaveDispatcher* syncDispatcher = nullptr;
     InstantDoubleSync instantDoubleSync;
+    std::atomic<bool> instantDoubleArmed { false };
+    std::atomic<bool> instantDoubleJumped { false };
+    DeckListener deckListener { *this };
     DjPlayerCore* core = nullptr;
     bool changePending = false;
     bool sourceOpened = false;

@@ -4,6 +4,7 @@
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/EngineObjectDeleter.h"
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -43,7 +44,9 @@ using AutoLoopBeatsRegistryPtr = RefCountedObjExPtr<AutoLoopBeatsRegistry, Engin
 // beat lengths are fractions (0/1: none).
 //
 // Threads: the audio thread (the cue behaviours), except the two switches
-// the deck's commands write directly.
+// the deck's commands write directly. The back cue state, the hot-cue
+// sampler number and the two switches are atomic words: the deck's published
+// state and its commands read them on other threads while the deck plays.
 class CueState : public ExistenceConfirmable
 {
 public:
@@ -55,7 +58,7 @@ public:
     CuePoint currentLoop; // the running loop
     CuePoint loopOrigin;  // the loop as started; loop cuts apply to it
     CuePointList hotCues;
-    int hotCueSamplerNo = -1;
+    std::atomic<int> hotCueSamplerNo { -1 };
     int hotLoopingNo = -1;
     int lastHotLoopNo = -1;
     bool autoBeatLoop = false;
@@ -64,9 +67,9 @@ public:
     Beats pendingLoopBeats { 0, 1 };
     Beats loopCutRatio { 1, 1 };
     Beats hotLoopBeats { 0, 1 };
-    bool backCueState = false;
-    bool hotCueSamplerEnabled = true;
-    bool autoBeatLoopStartMode = false;
+    std::atomic<bool> backCueState { false };
+    std::atomic<bool> hotCueSamplerEnabled { true };
+    std::atomic<bool> autoBeatLoopStartMode { false };
     // While set, hot-cue launches go unquantised even with quantise on: the
     // caller has timed the launch itself. Not touched by resets.
     bool hotCueLaunchBlocked = false;

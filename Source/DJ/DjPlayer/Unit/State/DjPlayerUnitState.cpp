@@ -155,10 +155,12 @@ std::uint32_t DjPlayerUnitState::getPlayMode()
     const bool playing = state.playing.load (std::memory_order_relaxed);
     auto* dispatcher = core.getCueBehaveDispatcher();
     const bool live = ExistenceConfirmable::confirm (dispatcher);
-    if (live && dispatcher->getCueState().backCueState)
+    if (live && dispatcher->getCueState().backCueState.load (std::memory_order_relaxed))
         return kTrackLoaded | kBackCueHeld | (playing ? kPlaying : 0u);
     if (playing)
-        return kTrackLoaded | kPlaying | (live && dispatcher->getCueState().hotCueSamplerNo >= 0 ? kHotCueSampler : 0u);
+        return kTrackLoaded | kPlaying
+             | (live && dispatcher->getCueState().hotCueSamplerNo.load (std::memory_order_relaxed) >= 0 ? kHotCueSampler
+                                                                                                       : 0u);
     return kTrackLoaded;
 }
 
@@ -257,13 +259,15 @@ bool DjPlayerUnitState::doesVinylEnabled()
 bool DjPlayerUnitState::doesHotCueSamplerEnabled()
 {
     auto* dispatcher = core.getCueBehaveDispatcher();
-    return ExistenceConfirmable::confirm (dispatcher) && dispatcher->getCueState().hotCueSamplerEnabled;
+    return ExistenceConfirmable::confirm (dispatcher)
+        && dispatcher->getCueState().hotCueSamplerEnabled.load (std::memory_order_relaxed);
 }
 
 bool DjPlayerUnitState::doesAutoBeatLoopStartModeEnabled()
 {
     auto* dispatcher = core.getCueBehaveDispatcher();
-    return ExistenceConfirmable::confirm (dispatcher) && dispatcher->getCueState().autoBeatLoopStartMode;
+    return ExistenceConfirmable::confirm (dispatcher)
+        && dispatcher->getCueState().autoBeatLoopStartMode.load (std::memory_order_relaxed);
 }
 
 float DjPlayerUnitState::getVinylSpeedPerMs (bool second)
@@ -339,7 +343,7 @@ void DjPlayerUnitState::setKeySyncMasterBehavior (DjKeySyncMasterBehavior* behav
 bool DjPlayerUnitState::isNeedToBackCue()
 {
     auto* dispatcher = core.getCueBehaveDispatcher();
-    return ExistenceConfirmable::confirm (dispatcher) && dispatcher->getCueState().backCueState;
+    return ExistenceConfirmable::confirm (dispatcher) && dispatcher->getCueState().backCueState.load (std::memory_order_relaxed);
 }
 
 //==============================================================================

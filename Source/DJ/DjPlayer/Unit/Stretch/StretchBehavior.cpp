@@ -35,7 +35,7 @@ public:
 
     void execute (const Float2*, Float2*, int numSamples) override
     {
-        float bend = behavior.bendRatio + rate * kMsPerSample * static_cast<float> (numSamples);
+        float bend = behavior.getBendRatioDiff() + rate * kMsPerSample * static_cast<float> (numSamples);
         bend = std::clamp (bend, -behavior.bendLimit, behavior.bendLimit);
         behavior.doSetBendRatioDiff (client, bend);
     }
@@ -119,7 +119,7 @@ public:
     void onCompleted (int n) override
     {
         behavior.core.startFadeOutEndingAt (n);
-        behavior.scratching = true;
+        behavior.scratching.store (true, std::memory_order_relaxed);
         behavior.scratchOwner = client;
         behavior.setSourceSpeed (0.0f, false);
         behavior.updateTimeStretchMode();
@@ -187,8 +187,8 @@ int StretchBehavior::convertSemitoneDiff (float x) const
 
 float StretchBehavior::normalPlaySpeed() const
 {
-    return playerState.reverse.load (std::memory_order_relaxed) ? -(1.0f + baseRatio - bendRatio)
-                                                                 : 1.0f + baseRatio + bendRatio;
+    return playerState.reverse.load (std::memory_order_relaxed) ? -(1.0f + getBaseTempoRatioDiff() - getBendRatioDiff())
+                                                                 : 1.0f + getBaseTempoRatioDiff() + getBendRatioDiff();
 }
 
 bool StretchBehavior::isSlowerInPlayDirection (float speed, float v) const
@@ -242,7 +242,7 @@ void StretchBehavior::doSetBaseTempoRatio (float x, bool)
         semitoneDiff = semitone;
         core.notifyDeck<&IDjPlayerCoreListener::onDiffSemitoneOnTempoRatioChanged> (nullptr);
     }
-    baseRatio = x;
+    baseRatio.store (x, std::memory_order_relaxed);
 }
 
 bool StretchBehavior::reqSetBendRatioDiff (IControlClient* client, float bend)
@@ -265,7 +265,8 @@ void StretchBehavior::doSetBendRatioDiff (IControlClient*, float x)
 {
     if (adjustor.getMode() != VinylSpeedAdjustor::kIdle || adjustor.hasCompletionTask())
         x = 0.0f;
-    bendRatio = x < -1.0f - baseRatio ? -1.0f - baseRatio : std::min (x, 1.0f - baseRatio);
+    const float base = getBaseTempoRatioDiff();
+    bendRatio.store (x < -1.0f - base ? -1.0f - base : std::min (x, 1.0f - base), std::memory_order_relaxed);
 }
 
 bool StretchBehavior::reqSetBendSlope (IControlClient* client, float slope, bool resetBend)
@@ -347,7 +348,7 @@ void StretchBehavior::doScratch (IControlClient* client, bool touching, float sp
     const float v = normalPlaySpeed();
     if (touching)
     {
-        if (! scratching && isSlowerInPlayDirection (speed, v))
+        if (! isScratching() && isSlowerInPlayDirection (speed, v))
             return;
         if (scratchDeferred)
             return;
@@ -372,7 +373,7 @@ void StretchBehavior::doScratch (IControlClient* client, bool touching, float sp
         if (adjustor.getMode() != VinylSpeedAdjustor::kStopping)
         {
             core.startFadeOutEndingAt (0);
-            scratching = true;
+            scratching.store (true, std::memory_order_relaxed);
             scratchOwner = client;
             setSourceSpeed (0.0f, false);
             updateTimeStretchMode();
@@ -388,7 +389,7 @@ void StretchBehavior::doScratch (IControlClient* client, bool touching, float sp
     scratchMoving = moving;
     if (brake || speed == scratchSpeed)
     {
-        if (scratching && ! movingChanged)
+        if (isScratching() && ! movingChanged)
             return;
     }
     else
@@ -403,7 +404,7 @@ void StretchBehavior::doScratch (IControlClient* client, bool touching, float sp
         if (auto* dispatcher = core.getCueBehaveDispatcher(); ExistenceConfirmable::confirm (dispatcher))
             dispatcher->reqExitBackCueState (client, true, false);
 
-    scratching = true;
+    scratching.store (true, std::memory_order_relaxed);
     scratchEngaged = true;
     scratchOwner = client;
     scratchTouching.store (touching, std::memory_order_relaxed);
@@ -455,8 +456,8 @@ void StretchBehavior::doStopScratch (IControlClient* client, bool)
     if (adjustor.getMode() == VinylSpeedAdjustor::kStopping && scratchEngaged)
         adjustor.dropCompletionTask();
 
-    const bool wasScratching = scratching;
-    scratching = false;
+    const bool wasScratching = isScratching();
+    scratching.store (false, std::memory_order_relaxed);
     scratchEngaged = false;
     scratchMoving = false;
     scratchTouching.store (false, std::memory_order_relaxed);
@@ -469,7 +470,7 @@ void StretchBehavior::doStopScratch (IControlClient* client, bool)
         if (! backCue)
         {
             if (! playing)
-                bendRatio = 0.0f;
+                resetBendRatioDiff();
             else
                 core.startFadeIn();
         }
@@ -822,12 +823,12 @@ bool StretchBehavior::canAdjustVinylSpeed()
 {
     auto* dispatcher = core.getCueBehaveDispatcher();
     const bool backCue = dispatcher != nullptr && dispatcher->getCueState().backCueState;
-    return hasAudioSource() && ! scratching && ! backCue && ! externalSpeedControl;
+    return hasAudioSource() && ! isScratching() && ! backCue && ! externalSpeedControl;
 }
 
 float StretchBehavior::getTargetXSpeed()
 {
-    return isReverse() ? -(1.0f + baseRatio) : 1.0f + baseRatio;
+    return isReverse() ? -(1.0f + getBaseTempoRatioDiff()) : 1.0f + getBaseTempoRatioDiff();
 }
 
 float StretchBehavior::getCurrentXSpeed()
@@ -900,8 +901,8 @@ void StretchBehavior::updateTimeStretchMode()
     int mode = 0;
     if (hasAudioSource() && playerState.playing.load (std::memory_order_relaxed))
     {
-        const float bend = isReverse() ? -bendRatio : bendRatio;
-        if (! scratchEngaged && 1.0f + baseRatio + bend >= FLT_EPSILON)
+        const float bend = isReverse() ? -getBendRatioDiff() : getBendRatioDiff();
+        if (! scratchEngaged && 1.0f + getBaseTempoRatioDiff() + bend >= FLT_EPSILON)
             mode = 1;
     }
     // The stretcher engine plays only with master tempo on; without it the

@@ -91,12 +91,13 @@ public:
     // band, +13 at or above the highest.
     int convertSemitoneDiff (float ratioDifference) const;
 
-    // State (audio thread; single words read elsewhere for display).
-    bool isScratching() const noexcept { return scratching; }
+    // State (written on the audio thread; atomic words, read on other
+    // threads by the deck's published state).
+    bool isScratching() const noexcept { return scratching.load (std::memory_order_relaxed); }
     // A scratch is under way (also while a brake scratch's ramp runs).
     bool isScratchEngaged() const noexcept { return scratchEngaged; }
-    float getBaseTempoRatioDiff() const noexcept { return baseRatio; }
-    float getBendRatioDiff() const noexcept { return bendRatio; }
+    float getBaseTempoRatioDiff() const noexcept { return baseRatio.load (std::memory_order_relaxed); }
+    float getBendRatioDiff() const noexcept { return bendRatio.load (std::memory_order_relaxed); }
     // The largest bend a command may ask for, either way.
     float getBendRange() const noexcept { return bendRange; }
     int getSemitoneDiff() const noexcept { return semitoneDiff.load (std::memory_order_relaxed); }
@@ -108,7 +109,7 @@ public:
     bool isVinylSpeedAdjusting() const noexcept { return adjustor.isAdjusting(); }
     VinylSpeedAdjustor& getVinylSpeedAdjustor() noexcept { return adjustor; }
     const std::vector<SemitoneBand>& getSemitoneBands() const noexcept { return bands; }
-    void resetBendRatioDiff() noexcept { bendRatio = 0.0f; }
+    void resetBendRatioDiff() noexcept { bendRatio.store (0.0f, std::memory_order_relaxed); }
     void setExternalSpeedControl (bool on) noexcept { externalSpeedControl = on; }
 
 private:
@@ -125,14 +126,14 @@ private:
     void selectStretchMode (int mode);
 
     std::vector<SemitoneBand> bands;
-    bool scratching = false;
+    std::atomic<bool> scratching { false };
     bool scratchEngaged = false;
     bool scratchMoving = false;
     bool scratchDeferred = false;
     bool lastReverse = false;
     float scratchSpeed = 0.0f;
-    float baseRatio = 0.0f;
-    float bendRatio = 0.0f;
+    std::atomic<float> baseRatio { 0.0f };
+    std::atomic<float> bendRatio { 0.0f };
     std::atomic<int> semitoneDiff { 0 };
     std::atomic<bool> scratchTouching { false };
     std::atomic<bool> scratchInertia { false };

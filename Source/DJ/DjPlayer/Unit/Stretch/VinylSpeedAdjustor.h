@@ -36,7 +36,9 @@ public:
 // millisecond from 0 to normal speed).
 //
 // Threads: the mode, the immediate mode and the completion task are written
-// on the audio thread (the stretch behaviour's do operations and tasks);
+// on the audio thread (the stretch behaviour's do operations and tasks); the
+// mode and whether a ramp is completing are atomic words, read by the deck's
+// state getters on other threads;
 // the rates, indices and vinyl mode are written by the deck's commands on
 // their thread and read by the audio thread and the deck's state getters
 // (single words, relaxed).
@@ -79,8 +81,12 @@ public:
     void dropCompletionTask() noexcept { completionTask = nullptr; }
     bool hasCompletionTask() const noexcept { return completionTask != nullptr; }
 
-    Mode getMode() const noexcept { return mode; }
-    bool isAdjusting() const noexcept { return mode != kIdle || completing; }
+    Mode getMode() const noexcept { return mode.load (std::memory_order_relaxed); }
+    // Any thread.
+    bool isAdjusting() const noexcept
+    {
+        return mode.load (std::memory_order_relaxed) != kIdle || completing.load (std::memory_order_relaxed);
+    }
 
     // Commands (any thread).
     void setRates (float stopRate, float startRate, int stopIndex, int startIndex) noexcept;
@@ -97,8 +103,8 @@ private:
     std::atomic<float> stopRate { 1.0f };
     std::atomic<int> startTableIndex { -1 };
     std::atomic<int> stopTableIndex { -1 };
-    Mode mode = kIdle;
-    bool completing = false;
+    std::atomic<Mode> mode { kIdle };
+    std::atomic<bool> completing { false };
     std::atomic<bool> vinylMode { true };
     int immediateMode = 0; // 0 ramp; 1 end at speed 0; other: end at the target
     TaskOnCompleted* completionTask = nullptr;
