@@ -1,5 +1,6 @@
 #include "DVSBehavior.h"
 
+#include "Source/Audio/Common/UnitOfTime.h"
 #include "Source/Audio/Messaging/AudioThreadCallbacker.h"
 #include "Source/Audio/Sync/ISyncMaster.h"
 #include "Source/Common/Tools/CheckMessage.h"
@@ -538,6 +539,14 @@ bool DVSBehavior::deckIsLooping() const noexcept
     return ExistenceConfirmable::confirm (dispatcher) && dispatcher->getCueState().currentLoop.isValidLoop();
 }
 
+double DVSBehavior::clampToTrackMs (double ms) const noexcept
+{
+    const int length = core.getDjState().getTotalLengthInSample();
+    if (length < 1)
+        return ms;
+    return std::clamp (ms, 0.0, UnitOfTime::samplesToMs (length));
+}
+
 void DVSBehavior::rebuildReference() noexcept
 {
     if (reference.lastRead < 0.0 || reference.current < 0.0)
@@ -677,11 +686,17 @@ void DVSBehavior::followDeck (int n) noexcept
                         diff = 0.0;
                     }
                 }
+                // The deck cannot leave its track: a record before the
+                // track's start or past its end holds the deck at that end,
+                // where it stays instead of being sent there again every
+                // few milliseconds.
+                const double target = clampToTrackMs (elapsed + diff);
+                const double move = target - elapsed;
                 const double threshold = scratching ? 4.0 : 15.0;
-                if (std::abs (diff) > threshold
+                if (std::abs (move) > threshold
                     && samplesSinceLastJump >= static_cast<int> (minimumJumpSpacingMs * 0.001 * rate))
                 {
-                    deck.movePlayPositionMs (this, elapsed + static_cast<int> (std::lround (diff)), true);
+                    deck.movePlayPositionMs (this, elapsed + static_cast<int> (std::lround (move)), true);
                     dvsJumpCounter.fetch_add (1, std::memory_order_relaxed);
                     reference.deckMs += t;
                     reference.timecode = p0;

@@ -160,6 +160,8 @@ private:
     void resetAll() noexcept;
     void clearReference() noexcept { reference = RelativeReference { 0.0, -1.0, reference.lastRead, reference.current }; }
     void rebuildReference() noexcept;
+    // `ms` held within the loaded track (unchanged without one).
+    double clampToTrackMs (double ms) const noexcept;
     double cyclesOver (int from, int to) const noexcept;
     TimecodeSide* currentSide() const noexcept;
     int elapsedMs() noexcept;
