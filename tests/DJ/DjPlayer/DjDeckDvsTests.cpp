@@ -1,6 +1,7 @@
 // Decks under timecode (DVS) control, fed generated timecode of the
 // system's own format on their input: speed and direction, absolute
-// position following and its jumps, needle drops, pausing on a lost
+// position following and its jumps, a record beyond the track's end,
+// needle drops, a track loaded under a relative record, pausing on a lost
 // signal, the end zone's hand-over, and the real-time guard.
 #include "DeckTestRig.h"
 
