@@ -1,6 +1,7 @@
 // Decks under timecode (DVS) control, fed generated timecode of the
 // system's own format on their input: speed and direction, absolute
-// position following and its jumps, needle drops, pausing on a lost
+// position following and its jumps, a record beyond the track's end,
+// needle drops, a track loaded under a relative record, pausing on a lost
 // signal, the end zone's hand-over, and the real-time guard.
 #include "DeckTestRig.h"
 
@@ -10,6 +11,7 @@
 #include "support/TimecodeSignal.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJ/DjPlayer/IDjPlayerStatListener.h"
 #include "Source/DJ/DjPlayer/Unit/DVS/DVSBehavior.h"
 
 #include <gtest/gtest.h>
@@ -358,6 +360,90 @@ TEST (DvsDeck, ATimecodeDecksWholeBlockPassesTheRealtimeGuard)
         runner.deliverNotifications();
     }
     EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+}
+
+// Jumps of the deck's play position, as its listeners hear of them.
+struct DvsJumpNotices : vqxfrm::IDjPlayerStatListener
+{
+    void onPlayPositionJumped (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*) override { ++count; }
+    int count = 0;
+};
+
+TEST (DvsDeck, AnAbsoluteRecordPastTheTracksEndHoldsTheDeckAtTheEndUntilItComesBack)
+{
+    struct Case
+    {
+        const char* what;
+        double before, after; // record positions in ms
+    } cases[] = { { "needle dropped past the end", 5000.0, 20000.0 }, { "record running off the end", 9700.0, -1.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        DvsDeckRun run (512, 10.0);
+        DvsJumpNotices jumps;
+        run.rig.deck (0).addDjPlayerStatListener (&jumps);
+        run.turntable.position = c.before;
+        run.start (DVSControlMode::Absolute);
+        run.run (0.5);
+        if (c.after >= 0.0)
+            run.turntable.position = c.after;
+        run.run (0.8);
+        ASSERT_GT (run.recordMs(), 10100.0);
+
+        // Parked at the end, silent, and not sent there again and again.
+        const int before = jumps.count;
+        std::vector<float> out;
+        run.run (0.5, &out);
+        EXPECT_EQ (jumps.count, before);
+        EXPECT_NEAR (run.deckMs(), 10000.0, 1.0);
+        EXPECT_LT (testkit::peakDb (out), -40.0);
+        EXPECT_TRUE (run.dvs->isAbsoluteMode());
+
+        // The record back within the track: the deck follows it again.
+        run.turntable.position = 3000.0;
+        out.clear();
+        run.run (1.0, &out);
+        EXPECT_NEAR (run.deckMs(), run.recordMs(), 15.0);
+        const std::vector<float> lastHalf (out.end() - 22050, out.end());
+        EXPECT_NEAR (testkit::peakFrequency (lastHalf, kDvsRate), kDvsToneHz, kDvsToneHz * 0.005);
+        run.rig.deck (0).removeDjPlayerStatListener (&jumps);
+    }
+}
+
+TEST (DvsDeck, ATrackLoadedUnderARelativeRecordPlaysFromWhereTheLoaderPutsIt)
+{
+    DvsDeckRun run;
+    run.turntable.position = 10000.0;
+    run.start (DVSControlMode::Relative);
+    run.run (1.0);
+    // The record stops; the deck is cued 17 ms into its track, where the
+    // record's reference is taken again.
+    run.turntable.speed = 0.0;
+    run.run (0.5);
+    ASSERT_FALSE (decktest::playing (run.rig.deck (0)));
+    run.rig.command ("0 deck1 seek 17\n");
+    run.run (0.1);
+    ASSERT_NEAR (run.deckMs(), 17.0, 0.5);
+
+    // Another track, which the loader puts at its start: the deck plays it
+    // from there as the record turns, following the record, never ahead
+    // of it by the old track's 17 ms.
+    const auto other = run.rig.writeSine ("other.wav", 2.0 * kDvsToneHz, 30.0, 0.5);
+    run.rig.command ("0 deck1 load " + other + "\n");
+    run.run (0.1);
+    ASSERT_NEAR (run.deckMs(), 0.0, 0.5);
+    const double from = run.recordMs();
+    run.turntable.speed = 1.0;
+    double worstAhead = -1e9;
+    std::vector<float> out;
+    run.run (1.0, [&] (int) { worstAhead = std::max (worstAhead, run.deckMs() - (run.recordMs() - from)); }, &out);
+    std::printf ("relative load: the deck played %.2f ms of the new track while the record turned %.2f ms\n",
+                 run.deckMs(), run.recordMs() - from);
+    // It starts a few blocks after the record and keeps that distance.
+    EXPECT_LE (worstAhead, 1.0);
+    EXPECT_NEAR (run.deckMs(), run.recordMs() - from, 80.0);
+    const std::vector<float> lastHalf (out.end() - 22050, out.end());
+    EXPECT_NEAR (testkit::peakFrequency (lastHalf, kDvsRate), 2.0 * kDvsToneHz, kDvsToneHz * 0.01);
 }
 
 struct ModeChanges : vqxfrm::DVSStatListener

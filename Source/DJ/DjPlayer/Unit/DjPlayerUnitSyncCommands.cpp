@@ -83,6 +83,9 @@ int DjPlayerUnit::setAsSyncSlave (EnableOrNot enable)
     auto* dispatcher = syncSlaveDispatcher.get();
     if (! ExistenceConfirmable::confirm (dispatcher))
         return refuseSyncCommand ("setAsSyncSlave");
+    // The timecode owns position and tempo in absolute mode.
+    if (dvsHolds (2))
+        return 1;
     dispatcher->setSyncSW (convertEnableOrNot (enable, dispatcher->isSyncSwitchOn()));
     return 1;
 }

@@ -10,6 +10,7 @@
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
+#include "Source/DJ/DjPlayer/Unit/DVS/DVSBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Slicer/SlicerBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Slip/SlipBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
@@ -90,6 +91,9 @@ public:
             slicer->doDeactivate();
         if (auto* slip = core.getSlipBehavior(); ExistenceConfirmable::confirm (slip))
             slip->doNotifyAudioSourceChanged();
+        // A record following the deck takes the new track from where it starts.
+        if (auto* dvs = core.getDVSBehavior(); dvs != nullptr && ExistenceConfirmable::confirm (dvs))
+            dvs->onAudioSourceChanged();
         if (outer != nullptr && ExistenceConfirmable::confirm (outer))
             outer->onAudioSourceChanged (source);
     }
@@ -153,6 +157,7 @@ void DjPlayerCore::setDVSBehavior (DVSBehavior* behavior)
         return;
     }
     dvsBehavior = behavior;
+    getDjState().dvsBehavior = behavior;
 }
 
 void DjPlayerCore::setCueBehaveDispatcher (CueBehaveDispatcher* dispatcher)
@@ -216,6 +221,7 @@ void DjPlayerCore::setScanBehavior (ScanBehavior* behavior)
         return;
     }
     scanBehavior = behavior;
+    getDjState().scanBehavior = behavior;
 }
 
 void DjPlayerCore::setSlipBehavior (SlipBehavior* behavior)

@@ -3,7 +3,9 @@
 #include "Source/Audio/AudioSource/Stretchable/StretchableAudioSource.h"
 #include "Source/Audio/DSP/Float2Module/Attenuator/Attenuator.h"
 #include "Source/Common/Tools/CheckMessage.h"
+#include "Source/DJ/DjPlayer/Unit/Core/ScanBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
+#include "Source/DJ/DjPlayer/Unit/DVS/DVSBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
 
 #include <cfloat>
@@ -111,6 +113,22 @@ bool DjPlayerState::isPlayingNormaly()
         return false;
     }
     return playing.load (std::memory_order_relaxed) && ! stretch->isScratching() && ! stretch->isVinylSpeedAdjusting();
+}
+
+bool DjPlayerState::isPlayingNormalyWithDVSStrictScratchJudge()
+{
+    auto* stretch = stretchBehavior;
+    auto* scan = scanBehavior;
+    if (! ExistenceConfirmable::confirm (stretch) || ! ExistenceConfirmable::confirm (scan))
+    {
+        VQX_CHECK_FAILED ("isPlayingNormalyWithDVSStrictScratchJudge");
+        return false;
+    }
+    auto* dvs = dvsBehavior;
+    const bool timecode = dvs != nullptr && ExistenceConfirmable::confirm (dvs) && dvs->isExternalMode();
+    const bool scratching = timecode ? dvs->isStrictScratching() : stretch->isScratching();
+    return playing.load (std::memory_order_relaxed) && ! scratching && ! stretch->isVinylSpeedAdjusting()
+        && ! scan->isScanning();
 }
 
 bool DjPlayerState::backCueFlag (const char* method)

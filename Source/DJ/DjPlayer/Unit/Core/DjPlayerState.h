@@ -11,6 +11,8 @@ namespace vqxfrm
 
 class CueBehaveDispatcher;
 class DjPlayerQuantizePolicy;
+class DVSBehavior;
+class ScanBehavior;
 class StretchBehavior;
 
 namespace f2dsp
@@ -41,6 +43,12 @@ public:
     bool needsRendering() override;
     bool isOutputingAudio() override;
     bool isPlayingNormaly() override;
+    // As isPlayingNormaly, also not scanning; under timecode control (an
+    // external DVS mode) the timecode's strict scratch judgement stands in
+    // for the deck's own scratch flag, so a record that only wavers a
+    // little still counts as playing normally. For the tempo master
+    // election.
+    bool isPlayingNormalyWithDVSStrictScratchJudge();
 
     bool hasAudioSource();
     // The stretchable source plays backward (its speed is below 0).
@@ -59,6 +67,9 @@ public:
     CueBehaveDispatcher* cueBehaveDispatcher = nullptr;
     StretchBehavior* stretchBehavior = nullptr;
     DjPlayerQuantizePolicy* quantizePolicy = nullptr;
+    ScanBehavior* scanBehavior = nullptr;
+    // Only on decks built for timecode control.
+    DVSBehavior* dvsBehavior = nullptr;
     // The core's fader: a fade-out still running keeps the deck rendering.
     const f2dsp::Attenuator* fader = nullptr;
 

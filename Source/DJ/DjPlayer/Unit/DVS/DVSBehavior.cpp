@@ -1,6 +1,8 @@
 #include "DVSBehavior.h"
 
+#include "Source/Audio/Common/UnitOfTime.h"
 #include "Source/Audio/Messaging/AudioThreadCallbacker.h"
+#include "Source/Audio/Sync/ISyncMaster.h"
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/Common/Tools/NumericDefaults.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
@@ -201,7 +203,10 @@ void DVSBehavior::doSetTemporaryInternalMode (bool enter, int cause) noexcept
 void DVSBehavior::resetRelativePitch()
 {
     relativePitch.clearFollowing();
-    // The deck's sync switch goes off here once the deck has a sync slave face.
+    // Under timecode control the deck's sync goes off with it (the deck
+    // ignores this in absolute mode, where sync is already off).
+    if (isExternalMode())
+        deck.setAsSyncSlave (0);
 }
 
 bool DVSBehavior::isTimecodeFormatAngular() const
@@ -405,15 +410,20 @@ void DVSBehavior::updateControlMode() noexcept
     if (isExternal (requested))
     {
         prepareDjPlayer (true);
+        const bool absolute = requested == static_cast<int> (DVSControlMode::Absolute);
+        // The record owns position and tempo in absolute mode: sync goes
+        // off. The deck refuses sync switching while it is in absolute
+        // mode, so this is asked before the mode changes.
+        if (absolute)
+            deck.setAsSyncSlave (0);
         controlMode.store (requested, std::memory_order_release);
-        if (requested == static_cast<int> (DVSControlMode::Absolute))
+        if (absolute)
         {
             auto* side = currentSide();
             if (reference.lastRead >= 0.0 && reference.current >= 0.0 && side != nullptr)
                 deck.movePlayPositionMs (
                     this, static_cast<int> (carriedMs + 1000.0 * side->getSecondsAt (static_cast<int> (reference.current), 0)),
                     true);
-            // The deck's sync switch goes off here once the deck has a sync slave face.
         }
         else
             rebuildReference();
@@ -529,6 +539,14 @@ bool DVSBehavior::deckIsLooping() const noexcept
     return ExistenceConfirmable::confirm (dispatcher) && dispatcher->getCueState().currentLoop.isValidLoop();
 }
 
+double DVSBehavior::clampToTrackMs (double ms) const noexcept
+{
+    const int length = core.getDjState().getTotalLengthInSample();
+    if (length < 1)
+        return ms;
+    return std::clamp (ms, 0.0, UnitOfTime::samplesToMs (length));
+}
+
 void DVSBehavior::rebuildReference() noexcept
 {
     if (reference.lastRead < 0.0 || reference.current < 0.0)
@@ -536,6 +554,29 @@ void DVSBehavior::rebuildReference() noexcept
     const int elapsed = elapsedMs();
     reference.deckMs = std::trunc (elapsed * 0.001 * rate) * 1000.0 / rate + carriedMs;
     reference.timecode = reference.current;
+}
+
+DVSRelativePitch::SyncView DVSBehavior::readSync (IDjPlayerState& state) noexcept
+{
+    DVSRelativePitch::SyncView sync;
+    sync.trackBpm = state.getPlainBpm (false);
+    // Bit 0x100 of the follower's state word: the deck follows a master.
+    sync.syncOn = ((state.getSyncState() >> 32) & 0x100u) != 0;
+    auto* master = static_cast<ISyncMaster*> (deck);
+    sync.hasManager = master != nullptr && master->getSyncMasterManager() != nullptr;
+    sync.isMaster = sync.hasManager && master->isCurrentSyncMaster();
+    if (sync.isMaster)
+    {
+        sync.masterBpm = state.getOutputBpm (false);
+    }
+    else if (auto* slave = static_cast<ISyncSlave*> (deck); slave != nullptr)
+    {
+        // The master's record as the sync manager last handed it over.
+        const PlayHeadInfo* head = slave->masterPlayHead;
+        if (head != nullptr && ExistenceConfirmable::confirm (head))
+            sync.masterBpm = head->bpm * slave->getSlaveRate();
+    }
+    return sync;
 }
 
 void DVSBehavior::followDeck (int n) noexcept
@@ -577,8 +618,7 @@ void DVSBehavior::followDeck (int n) noexcept
     }
 
     // 2, 3. Relative pitch; the decoder's response.
-    DVSRelativePitch::SyncView sync;
-    sync.trackBpm = state->getPlainBpm (false);
+    const DVSRelativePitch::SyncView sync = readSync (*state);
     relativePitch.process (mode, speed, n, sync, scratchJudgement.getBaseTempoRatio().getRatio());
     decoder->setFastResponse (scratching);
 
@@ -646,11 +686,17 @@ void DVSBehavior::followDeck (int n) noexcept
                         diff = 0.0;
                     }
                 }
+                // The deck cannot leave its track: a record before the
+                // track's start or past its end holds the deck at that end,
+                // where it stays instead of being sent there again every
+                // few milliseconds.
+                const double target = clampToTrackMs (elapsed + diff);
+                const double move = target - elapsed;
                 const double threshold = scratching ? 4.0 : 15.0;
-                if (std::abs (diff) > threshold
+                if (std::abs (move) > threshold
                     && samplesSinceLastJump >= static_cast<int> (minimumJumpSpacingMs * 0.001 * rate))
                 {
-                    deck.movePlayPositionMs (this, elapsed + static_cast<int> (std::lround (diff)), true);
+                    deck.movePlayPositionMs (this, elapsed + static_cast<int> (std::lround (move)), true);
                     dvsJumpCounter.fetch_add (1, std::memory_order_relaxed);
                     reference.deckMs += t;
                     reference.timecode = p0;
@@ -729,6 +775,14 @@ void DVSBehavior::onPlayPositionJumped (IControlClient* client, IDjPlayerState*)
         return;
     }
     if (isRelativeMode() && client != static_cast<IControlClient*> (this))
+        jumped.store (true, std::memory_order_release);
+}
+
+void DVSBehavior::onAudioSourceChanged() noexcept
+{
+    // As for a jump by another client: the reference is rebuilt from the
+    // deck's new position before the next comparison.
+    if (isRelativeMode())
         jumped.store (true, std::memory_order_release);
 }
 

@@ -99,6 +99,11 @@ public:
     // IDjPlayerStatListener: follows jumps made by other clients.
     void onPlayPositionJumped (IControlClient* client, IDjPlayerState* state) override;
 
+    // The deck installed another track (or none): in relative mode the
+    // record's position is anchored again where the new track stands, at
+    // the next block (audio thread, the core's source change).
+    void onAudioSourceChanged() noexcept;
+
     // Called by the slip behaviour around a slip reverse (any thread).
     void setTemporaryInternalMode (bool enter, int cause);
 
@@ -145,6 +150,8 @@ private:
     void updateControlMode() noexcept;
     void processDVS (float* left, float* right, int n) noexcept;
     void followDeck (int n) noexcept;
+    // What the relative pitch needs to know of the deck's sync this block.
+    DVSRelativePitch::SyncView readSync (IDjPlayerState& state) noexcept;
     void processBlockPiece (float* left, float* right, int n) noexcept;
     void prepareDjPlayer (bool external) noexcept;
     void notifyToDVSStatListeners (ListenerMember member) noexcept;
@@ -153,6 +160,8 @@ private:
     void resetAll() noexcept;
     void clearReference() noexcept { reference = RelativeReference { 0.0, -1.0, reference.lastRead, reference.current }; }
     void rebuildReference() noexcept;
+    // `ms` held within the loaded track (unchanged without one).
+    double clampToTrackMs (double ms) const noexcept;
     double cyclesOver (int from, int to) const noexcept;
     TimecodeSide* currentSide() const noexcept;
     int elapsedMs() noexcept;

@@ -70,15 +70,9 @@ int DjSyncMasterBehavior::publishedPosition()
 
 bool DjSyncMasterBehavior::isPlayingNormalyForSync()
 {
-    auto* stretch = core.getStretchBehavior();
-    auto* scan = core.getScanBehavior();
-    if (! ExistenceConfirmable::confirm (stretch) || ! ExistenceConfirmable::confirm (scan))
-    {
-        CheckMessage::report ("Source/DJ/DjPlayer/Unit/Core/DjPlayerState", "isPlayingNormalyWithDVSStrictScratchJudge");
-        return false;
-    }
-    if (! playerState.playing.load (std::memory_order_relaxed) || stretch->isScratching()
-        || stretch->isVinylSpeedAdjusting() || scan->isScanning())
+    // Under timecode control the record's strict scratch judgement decides
+    // whether the deck scratches.
+    if (! playerState.isPlayingNormalyWithDVSStrictScratchJudge())
         return false;
     if (auto* dispatcher = core.getCueBehaveDispatcher();
         ExistenceConfirmable::confirm (dispatcher) && dispatcher->getCueState().backCueState)

@@ -5,6 +5,7 @@
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/DJ/DjPlayer/Unit/Core/IDjPlayerCoreListener.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
+#include "Source/DJ/DjPlayer/Unit/DVS/DVSBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Slicer/SlicerBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Slip/SlipBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
@@ -186,9 +187,15 @@ void DjSyncSlaveBehaveDispatcher::changeBehaviorIfNeeded()
 
     const PlayHeadInfo* master = masterHead();
     DjSyncSlaveBehavior* target = nullptr;
-    // No timecode control exists in this engine: the timecode BPM sync
-    // behaviour, when built, is never chosen.
-    if (! isSyncSwitchOn())
+    // Under timecode control the record sets the tempo: with sync on the
+    // deck only reports whether it agrees with the master.
+    auto* dvs = core.getDVSBehavior();
+    if (dvsBpmSync != nullptr && dvs != nullptr && ExistenceConfirmable::confirm (dvs) && dvs->isExternalMode())
+    {
+        target = isSyncSwitchOn() && required->isSyncableState (core, master, shared, this) ? dvsBpmSync.get()
+                                                                                            : unsyncable.get();
+    }
+    else if (! isSyncSwitchOn())
     {
         target = unsyncable.get();
     }

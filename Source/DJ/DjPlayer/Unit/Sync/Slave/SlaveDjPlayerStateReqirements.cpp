@@ -7,6 +7,7 @@
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 #include "Source/DJ/DjPlayer/Unit/Core/ScanBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
+#include "Source/DJ/DjPlayer/Unit/DVS/DVSBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Slicer/SlicerBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Slip/SlipBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
@@ -58,7 +59,9 @@ SlaveDjPlayerStateReqirements& SlaveDjPlayerStateReqirements::getDefault()
 bool SlaveDjPlayerStateReqirements::isSyncableState (DjPlayerCore& core, const PlayHeadInfo* master,
                                                      const SlaveDjPlayerSharedStatus&, const ISyncSlave* own)
 {
-    // No timecode control exists in this engine, so it is never absolute.
+    // A record in absolute mode owns the deck's position and tempo.
+    if (auto* dvs = core.getDVSBehavior(); dvs != nullptr && ExistenceConfirmable::confirm (dvs) && dvs->isAbsoluteMode())
+        return false;
     return master != nullptr && master->source != static_cast<const void*> (own)
         && requirementGrid (core).get() != nullptr;
 }
@@ -131,6 +134,9 @@ bool SlaveDjPlayerStateReqirements::isSyncableStart (DjPlayerCore& core, const P
     if (state.isPlayingReverse())
         return false;
     if (auto* slicer = core.getSlicerBehavior(); ExistenceConfirmable::confirm (slicer) && slicer->isUnitHeld())
+        return false;
+    // A record under timecode control starts the deck, not the master.
+    if (auto* dvs = core.getDVSBehavior(); dvs != nullptr && ExistenceConfirmable::confirm (dvs) && dvs->isExternalMode())
         return false;
 
     const FormattedBeatGridPtr grid = requirementGrid (core);
