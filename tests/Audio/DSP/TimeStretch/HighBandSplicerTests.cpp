@@ -209,3 +209,46 @@ TEST (HighBandSplicer, KeyShiftSplicerTakesItsLengthsFromTheStretchRatio)
             EXPECT_EQ (n, c.splice);
     }
 }
+
+// An attack marks a hold after it, and a splice that would drop, repeat or
+// fade through marked frames waits (the plain splicer defers its drift, the
+// key-shift splicer corrects just before the hold or keeps its candidate off
+// it): every click comes out whole, sample for sample.
+TEST (HighBandSplicer, SplicesLeaveEveryAttackWhole)
+{
+    constexpr std::size_t kClickFrames = 64;
+    for (const auto variant : { dsp::HighBandSplicer::Variant::A, dsp::HighBandSplicer::Variant::B })
+        for (const float ratio : { 0.8f, 1.1f, 1.25f })
+        {
+            SCOPED_TRACE (testing::Message() << "variant " << (int) variant << " ratio " << ratio);
+            // Clicks every 200 ms, 50 in all, over a quiet 6 kHz tone. (Closer
+            // than about 70 ms, the plain splicer's fast envelope, which falls
+            // over 50 ms, has not dropped below three times the slow one when
+            // the next click comes, so that click starts no hold.)
+            auto input = testkit::clickTrack (300.0, 44100.0, 441000, 3000);
+            const auto tone = testkit::sine (6000.0, 44100.0, input.size(), 0.02);
+            for (std::size_t i = 0; i < input.size(); ++i)
+                input[i] += tone[i];
+            const auto run = splice (variant, input, ratio);
+            const auto in = testkit::onsets (input, 0.5f, 1000);
+            const auto out = testkit::onsets (run.output, 0.5f, 1000);
+            ASSERT_GT (out.size(), 30u);
+            std::size_t cut = 0;
+            for (const auto o : out)
+            {
+                if (o + kClickFrames > run.output.size())
+                    continue;
+                // The click's source: the input click whose samples it starts with.
+                float best = 1.0e9f;
+                for (const auto i : in)
+                {
+                    float worst = 0.0f;
+                    for (std::size_t k = 0; k < kClickFrames; ++k)
+                        worst = std::max (worst, std::abs (run.output[o + k] - input[i + k]));
+                    best = std::min (best, worst);
+                }
+                cut += best > 1.0e-3f ? 1 : 0;
+            }
+            EXPECT_EQ (cut, 0u);
+        }
+}
