@@ -453,6 +453,10 @@ void HighBandSplicer::onFadeCompletedA() noexcept
         return;
     const float b = rate * (float) bestOffset;
     const float l = (float) fadeLength;
+    // When the deferred drift fits into the next splice it is given back at
+    // once. After ten partial re-applications the rest is given back too:
+    // otherwise drift that never fits would stay pending for good, and the
+    // high band would lag the reported position by it from then on.
     if ((accumulator + pendingTotal + b) * (float) sign <= l || reapplications >= 10)
     {
         accumulator += pendingTotal;
