@@ -114,3 +114,141 @@ TEST (HighBandSplicer, EveryClickAppearsOnceAndWhereThePositionSaysIt)
             }
         }
 }
+
+namespace
+{
+// Feeds a high band that rises by one unit per source frame (smooth, so no
+// transient hold after the first frames) at `ratio` input frames per output
+// frame, and returns the length of every splice in source frames: positive
+// for a drop, negative for a repeat. Outside a cross-fade the output rises by
+// one per frame; a fade from the old read position to one n frames away adds
+// n to the rise over the fade's frames.
+std::vector<int> spliceLengthsOnARamp (dsp::HighBandSplicer::Variant variant, float ratio, float speedFactor = 1.0f)
+{
+    constexpr float kRampStart = 2000.0f;
+    dsp::HighBandSplicer splicer (variant);
+    splicer.setSpeedFactors (speedFactor, speedFactor);
+    splicer.restart (ratio, 0.0, 0.0, 0.0);
+    std::vector<Float2> in, low (512), out (4096);
+    std::vector<float> heard;
+    double carry = 0.0;
+    int fed = 0;
+    for (int request = 0; request < 200; ++request)
+    {
+        splicer.chooseParameters (ratio);
+        carry += 512.0 * ratio;
+        const int n = (int) carry;
+        carry -= n;
+        in.clear();
+        for (int i = 0; i < n; ++i)
+            in.emplace_back (kRampStart + (float) (fed + i), 0.0f);
+        fed += n;
+        splicer.feed (in.data(), n);
+        const int produced = splicer.produce (low.data(), 512, (int) (64 * ratio), out.data(), (int) out.size());
+        for (int i = 0; i < produced; ++i)
+            heard.push_back (out[(std::size_t) i].left);
+    }
+
+    std::vector<int> lengths;
+    double excess = 0.0;
+    std::size_t quietFrames = 0;
+    for (std::size_t i = 1; i < heard.size(); ++i)
+    {
+        const double step = (double) heard[i] - (double) heard[i - 1] - 1.0;
+        if (std::abs (step) > 1.0e-3)
+        {
+            excess += step;
+            quietFrames = 0;
+        }
+        else if (++quietFrames == 2 && std::abs (excess) > 0.5)
+        {
+            lengths.push_back ((int) std::lround (excess));
+            excess = 0.0;
+        }
+    }
+    return lengths;
+}
+} // namespace
+
+// The plain stretcher's splices search up to 200 x g frames past one fade
+// length (160); above speed 1.2 the speed factor g shrinks (0.5 at speed 2).
+// A rising high band always correlates best at the far end of the search.
+TEST (HighBandSplicer, SpeedFactorsBoundThePlainSplicersSearch)
+{
+    struct Case
+    {
+        float speedFactor;
+        int longestSplice;
+    };
+    for (const auto c : { Case { 1.0f, 160 + 196 }, Case { 0.5f, 160 + 96 } })
+    {
+        SCOPED_TRACE (c.speedFactor);
+        const auto lengths = spliceLengthsOnARamp (dsp::HighBandSplicer::Variant::A, 1.25f, c.speedFactor);
+        ASSERT_GT (lengths.size(), 20u);
+        for (const int n : lengths)
+            EXPECT_EQ (n, c.longestSplice);
+    }
+}
+
+// The key-shift stretcher's splice lengths follow its stretch ratio: a drop
+// waits for the minimum splice M and searches the row's range further, a
+// repeat of a rising band keeps the nearest candidate (M frames back).
+TEST (HighBandSplicer, KeyShiftSplicerTakesItsLengthsFromTheStretchRatio)
+{
+    struct Case
+    {
+        float ratio;
+        int splice; // M + the far end of the search for drops, -M for repeats
+    };
+    for (const auto c : { Case { 1.35f, 160 + 596 }, Case { 1.1f, 240 + 196 }, Case { 0.75f, -400 }, Case { 0.6f, -160 } })
+    {
+        SCOPED_TRACE (c.ratio);
+        const auto lengths = spliceLengthsOnARamp (dsp::HighBandSplicer::Variant::B, c.ratio);
+        ASSERT_GT (lengths.size(), 10u);
+        for (const int n : lengths)
+            EXPECT_EQ (n, c.splice);
+    }
+}
+
+// An attack marks a hold after it, and a splice that would drop, repeat or
+// fade through marked frames waits (the plain splicer defers its drift, the
+// key-shift splicer corrects just before the hold or keeps its candidate off
+// it): every click comes out whole, sample for sample.
+TEST (HighBandSplicer, SplicesLeaveEveryAttackWhole)
+{
+    constexpr std::size_t kClickFrames = 64;
+    for (const auto variant : { dsp::HighBandSplicer::Variant::A, dsp::HighBandSplicer::Variant::B })
+        for (const float ratio : { 0.8f, 1.1f, 1.25f })
+        {
+            SCOPED_TRACE (testing::Message() << "variant " << (int) variant << " ratio " << ratio);
+            // Clicks every 200 ms, 50 in all, over a quiet 6 kHz tone. (Closer
+            // than about 70 ms, the plain splicer's fast envelope, which falls
+            // over 50 ms, has not dropped below three times the slow one when
+            // the next click comes, so that click starts no hold.)
+            auto input = testkit::clickTrack (300.0, 44100.0, 441000, 3000);
+            const auto tone = testkit::sine (6000.0, 44100.0, input.size(), 0.02);
+            for (std::size_t i = 0; i < input.size(); ++i)
+                input[i] += tone[i];
+            const auto run = splice (variant, input, ratio);
+            const auto in = testkit::onsets (input, 0.5f, 1000);
+            const auto out = testkit::onsets (run.output, 0.5f, 1000);
+            ASSERT_GT (out.size(), 30u);
+            std::size_t cut = 0;
+            for (const auto o : out)
+            {
+                if (o + kClickFrames > run.output.size())
+                    continue;
+                // The click's source: the input click whose samples it starts with.
+                float best = 1.0e9f;
+                for (const auto i : in)
+                {
+                    float worst = 0.0f;
+                    for (std::size_t k = 0; k < kClickFrames; ++k)
+                        worst = std::max (worst, std::abs (run.output[o + k] - input[i + k]));
+                    best = std::min (best, worst);
+                }
+                cut += best > 1.0e-3f ? 1 : 0;
+            }
+            EXPECT_EQ (cut, 0u);
+        }
+}

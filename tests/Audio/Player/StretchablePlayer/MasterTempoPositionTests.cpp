@@ -151,14 +151,18 @@ struct ClickDeck
 constexpr std::size_t framesOf (double ms) { return std::size_t (ms * 44.1); }
 
 // How far from the reported position each stretcher lets a click be heard.
-// The reported position advances at the nominal rate. The plain stretcher's
-// splicer lets the high band (where these clicks are) drift from it until a
-// cross-fade's worth (160 frames, 3.6 ms) has gathered, then corrects it with
-// a splice of up to 360 frames, and holds back splices that would cross an
-// attack: its clicks are heard up to about 4 ms off, 2 to 3 ms typically. The
-// key-shift stretcher's splicer corrects the drift a few hundred frames
-// before each attack; what gathers after that (speed - 1 times the distance)
-// is heard, up to about 2.3 ms at 1.25.
+// The aim is 1 ms median and 3 ms worst; the splicers' own rules set what is
+// reached, and these bounds sit just above it, far below the tens of
+// milliseconds a wrong position would give. The reported position advances
+// at the nominal rate. The plain stretcher's splicer lets the high band
+// (where these clicks are) drift from it until a cross-fade's worth (160
+// frames, 3.6 ms) has gathered, then corrects it with a splice of up to 360
+// frames, and holds back splices that would cross an attack; measured over
+// these tests: median 2.4 to 3.0 ms, worst 3.7 to 4.1 ms. The key-shift
+// stretcher's splicer corrects the drift just before a transient hold begins,
+// about two fades and the drift ahead of the attack; what gathers after that
+// is heard: median and worst 2.3 ms at 1.25, 1.8 ms at 0.8, 0.3 to 0.7 ms at
+// 1.04 and with a key shift.
 struct Tolerance
 {
     double medianMs, worstMs;

@@ -98,6 +98,8 @@ void HighBandSplicer::restart (float r, double firstInputPosition, double expect
 
 void HighBandSplicer::chooseParameters (float s) noexcept
 {
+    if (variant != Variant::B)
+        return;
     const int p = (int) (100.0f * s) - 100;
     if (p >= 30)
     {
@@ -285,10 +287,16 @@ int HighBandSplicer::produce (const vqxfrm::Float2* low, int lowCount, int consu
             }
             else if (lowStartDelay == 0 && advance != previousAdvance)
             {
-                // Over the next four segments the expected input position
-                // meets the segment base again, i.e. the input the vocoder
-                // consumed: the drift rate, and the position that follows it,
-                // then add up to the speed and do not fall behind.
+                // A new advance is reached over four segments that bring the
+                // expected input position back onto the segment base (the
+                // input the vocoder consumed). A target halfway between unit
+                // speed and the new advance would leave the position
+                // 2 x (advance - 512) frames behind the consumed input after
+                // every ramp; as the advance alternates between two values
+                // whenever 64 x ratio is not whole, ramps also run at a
+                // steady speed, and the reported position would drift away
+                // from the speed's integral there (a synced deck would be
+                // corrected again and again).
                 const double target = segmentBase + 4.0 * advance;
                 rampStep = (target - expectedInput) / 4.0;
                 rampSegmentsLeft = 4;
@@ -445,6 +453,10 @@ void HighBandSplicer::onFadeCompletedA() noexcept
         return;
     const float b = rate * (float) bestOffset;
     const float l = (float) fadeLength;
+    // When the deferred drift fits into the next splice it is given back at
+    // once. After ten partial re-applications the rest is given back too:
+    // otherwise drift that never fits would stay pending for good, and the
+    // high band would lag the reported position by it from then on.
     if ((accumulator + pendingTotal + b) * (float) sign <= l || reapplications >= 10)
     {
         accumulator += pendingTotal;

@@ -675,7 +675,6 @@ void TimeStretchFGPR::resetCore (double startPosition, bool backward) noexcept
     const double preRoll = std::min (primeInput, (double) kPreRollOutputCap * (double) workerRatio);
     workerReadPosition = std::floor (workerMarkerLocal - preRoll);
     splicer.restart ((float) stretch, workerReadPosition, workerReadPosition, workerReadPosition);
-    splicer.chooseParameters ((float) stretch);
     outputRing.clear();
     onWorkerRestart();
 }
@@ -701,6 +700,8 @@ int TimeStretchFGPR::runPass() noexcept
         room = analysisHop;
     const int n = std::clamp (8 * room, 8, kInputFrames);
 
+    // Variant B's splice lengths follow the stretch ratio of every pass.
+    splicer.chooseParameters ((float) workerStretchRatio());
     readInput (inputBuffer.data(), n);
     int lowCount = 0, highCount = 0;
     decimator.operate (n, inputBuffer.data(), lowCount, lowBuffer.data());
