@@ -31,7 +31,7 @@ public:
         kAnsweredFromStore = 2
     };
 
-    ~AnalysisRequest() override = default;
+    virtual ~AnalysisRequest() = default;
 
     // Answers the request through `manager`; `argument` is the manager's own
     // and handed back to it unchanged.
