@@ -199,6 +199,43 @@ TEST (DeckManagers, ALoadWaitsForTheTracksGainAndGoesOnWithTheAnsweredGainAndGri
     EXPECT_NEAR (playingPeak (rig, deck), 0.125f, 0.005f);
 }
 
+TEST (DeckManagers, ALoadOverAWaitingLoadGoesOnAndTheLateAnswerChangesNothing)
+{
+    AnalysisManagerDouble analysis;
+    DeckRig rig (askingConfig());
+    auto& deck = rig.deck (0);
+    rig.command ("0 deck1 vinyl off");
+    deck.getControl().setAudioAnalysisManager (&analysis);
+    auto* loader = deck.getSourceLoader();
+
+    const auto waiting = trackRecord (rig.writeSine ("waiting.wav", 440.0, 6.0), 61);
+    ASSERT_EQ (deck.getControl().load (nullptr, waiting.get(), nullptr), 1);
+    rig.render (2);
+    ASSERT_TRUE (loader->awaitsManagerData());
+
+    // The next track brings its gain and grid: it goes in at once.
+    const auto complete = trackRecord (rig.writeSine ("complete.wav", 440.0, 6.0), 62, 0.5f);
+    complete->beatGridData = new decktest::SteadyBeatGrid (120.0, 64);
+    ASSERT_EQ (deck.getControl().load (nullptr, complete.get(), nullptr), 1);
+    rig.render (4);
+    EXPECT_FALSE (loader->awaitsManagerData());
+    ASSERT_TRUE (deck.getPlayState()->hasAudioSource());
+    EXPECT_EQ (deck.refDjPlayerState()->refAudioSourceInfo()->libraryKey, 62);
+
+    // The first track's answer comes late: it is not this track's.
+    testkit::CheckLog log;
+    vqxfrm::AudioAnalyzedData data;
+    data.track = waiting->getTrackIdentity();
+    data.gainInfo = new TrackGain (0.1f);
+    data.gainPresent = true;
+    analysis.answer (data);
+    testkit::pumpMessages (20);
+    EXPECT_TRUE (log.contains ("DjPlayerUnitSourceLoader - onAnalyzedDataNotified"));
+    rig.render (2);
+    EXPECT_EQ (deck.refDjPlayerState()->refAudioSourceInfo()->libraryKey, 62);
+    EXPECT_NEAR (playingPeak (rig, deck), 0.25f, 0.01f);
+}
+
 TEST (DeckManagers, RefusedRequestsAndTracksWithTheirDataDoNotHoldTheLoad)
 {
     AnalysisManagerDouble analysis;

@@ -11,16 +11,16 @@
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/AnalyzedDataRequest.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/BeatGridHolder.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/EngineObjectDeleter.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/FormattedBeatGrid.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/IAudioAnalysisManager.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/IPreparedDataManager.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/PreparedDataRequest.h"
-#include "Source/Audio/Player/AutoGain/AutoGainAdjuster.h"
-#include "Source/Common/CommonMessage/TaskOnThread.h"
-#include "Source/Audio/AudioSource/AudioSourceInfo/EngineObjectDeleter.h"
 #include "Source/Audio/AudioSource/PagingAudioSource.h"
 #include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
 #include "Source/Audio/Common/UnitOfTime.h"
+#include "Source/Audio/Player/AutoGain/AutoGainAdjuster.h"
+#include "Source/Common/CommonMessage/TaskOnThread.h"
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
@@ -35,7 +35,7 @@ namespace vqxfrm
 namespace
 {
 constexpr const char* kLoaderPath = "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader";
-
+// Where the analysed grid's check reports, as the player core's grid step.
 constexpr const char* kLoaderGridPath = "Source/Audio/Player/AudioPlayer/Unit/AudioPlayerCore";
 
 void fail (const char* method) noexcept
