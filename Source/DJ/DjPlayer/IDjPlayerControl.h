@@ -12,6 +12,7 @@ namespace vqxfrm
 
 class CuePointInfoList;
 class DjPlayerAudioSourceInfo;
+class IAudioAnalysisManager;
 class IAudioProcessUnit;
 class IControllerPerformance;
 class IDjPlayerActiveCensor;
@@ -23,6 +24,9 @@ class IDjPlayerSlicer;
 class IDjPlayerDVS;
 class IDjPlayerStatListener;
 class IGridEditListener;
+class IPlayHistoryRegistry;
+class IPreparedDataListener;
+class IPreparedDataManager;
 class IKeySyncMaster;
 class IKeySyncSlave;
 class ISyncMaster;
@@ -237,6 +241,20 @@ public:
     virtual IDjPlayerSlicer* getSlicer() = 0;
     // The deck's timecode control; null on decks built without it.
     virtual IDjPlayerDVS* getDVS() { return nullptr; }
+
+    // Registries and data managers the deck can be given (nothing in the
+    // system gives them). Message thread. A play-history registry makes the
+    // deck register the tracks it played (null changes nothing); a dead
+    // registry or manager is refused with a check message and nothing stored.
+    virtual void setPlayHistoryRegistry (IPlayHistoryRegistry* registry) = 0;
+    // Where the track loader asks for missing analysed data (beat grid, gain).
+    virtual void setAudioAnalysisManager (IAudioAnalysisManager* manager) = 0;
+    // Where the track loader asks for a track's stored hot cues and stores
+    // the DJ's changes to them.
+    virtual void setPreparedDataManager (IPreparedDataManager* manager) = 0;
+    // The track loader's face for prepared data (null with a check message
+    // when the deck's published state is dead).
+    virtual IPreparedDataListener* getPreparedDataListener() = 0;
 };
 
 } // namespace vqxfrm

@@ -6,6 +6,7 @@
 #include "IBeatGrid.h"
 #include "IKeyInfo.h"
 
+#include "Source/ComLib/DB/main/AudioID.h"
 #include "Source/Common/Tools/ExistenceConfirmable.h"
 #include "Source/Common/Tools/RefCountedObjEx.h"
 
@@ -49,6 +50,9 @@ public:
 
     // The library's key of the track; with the source kind, the track identity.
     std::int64_t libraryKey = 0;
+
+    // The track identity the analysis and prepared-data managers use.
+    AudioID getTrackIdentity() const noexcept { return { sourceKind, libraryKey, 0 }; }
 
     // A file path, an "ipod-library://" asset address or a streaming location.
     juce::String location;

@@ -181,6 +181,10 @@ public:
     IControllerPerformance* getControllerPerformance() override { return target.getControllerPerformance(); }
     IDjPlayerSlicer* getSlicer() override { return target.getSlicer(); }
     IDjPlayerDVS* getDVS() override { return target.getDVS(); }
+    void setPlayHistoryRegistry (IPlayHistoryRegistry* registry) override { target.setPlayHistoryRegistry (registry); }
+    void setAudioAnalysisManager (IAudioAnalysisManager* manager) override { target.setAudioAnalysisManager (manager); }
+    void setPreparedDataManager (IPreparedDataManager* manager) override { target.setPreparedDataManager (manager); }
+    IPreparedDataListener* getPreparedDataListener() override { return target.getPreparedDataListener(); }
 
     // IDjPlayerStatListener: the end of slip play.
     void onSlipBgStatChanged (IControlClient* client, IDjPlayerState* state) override;

@@ -168,6 +168,7 @@ void DjPlayerUnit::build()
     keySyncMaster->setFlagSources (preferredKeyMaster.get(), new NominatedKeySlaveFlag (keySyncSlave.get()));
 
     autoGainAdjuster.reset (config.createAutoGainAdjuster());
+    loader.setAutoGainAdjuster (autoGainAdjuster.get());
     playHistoryRegisterer = std::make_unique<PlayHistoryRegisterer> (static_cast<std::int32_t> (getSerialNumber()),
                                                                     config.playHistoryDelaySeconds);
 
@@ -209,6 +210,8 @@ DjPlayerUnit::~DjPlayerUnit()
     preferredKeyMaster.reset();
     keySyncSlave.reset();
     playHistoryRegisterer.reset();
+    if (publishedState != nullptr)
+        publishedState->getSourceLoader().setAutoGainAdjuster (nullptr);
     autoGainAdjuster.reset();
     // No source change may reach the loader while the deck goes.
     if (statBroadcaster != nullptr)
@@ -249,13 +252,48 @@ IDjPlayerSlicer* DjPlayerUnit::getSlicer()
 
 void DjPlayerUnit::setPlayHistoryRegistry (IPlayHistoryRegistry* registry)
 {
-    if (playHistoryRegisterer == nullptr || statBroadcaster == nullptr)
+    if (playHistoryRegisterer == nullptr || registry == nullptr)
+        return;
+    if (! ExistenceConfirmable::confirm (playHistoryRegisterer.get()) || ! ExistenceConfirmable::confirm (registry)
+        || statBroadcaster == nullptr)
     {
         VQX_CHECK_FAILED ("setPlayHistoryRegistry");
         return;
     }
     playHistoryRegisterer->setRegistry (registry);
-    statBroadcaster->addListener (playHistoryRegisterer.get());
+    addDjPlayerStatListener (playHistoryRegisterer.get());
+}
+
+void DjPlayerUnit::setAudioAnalysisManager (IAudioAnalysisManager* manager)
+{
+    auto* loader = getSourceLoader();
+    if (! ExistenceConfirmable::confirm (manager) || loader == nullptr)
+    {
+        VQX_CHECK_FAILED ("setAudioAnalysisManager");
+        return;
+    }
+    loader->setAudioAnalysisManager (manager);
+}
+
+void DjPlayerUnit::setPreparedDataManager (IPreparedDataManager* manager)
+{
+    auto* loader = getSourceLoader();
+    if (! ExistenceConfirmable::confirm (manager) || loader == nullptr)
+    {
+        VQX_CHECK_FAILED ("setPreparedDataManager");
+        return;
+    }
+    loader->setPreparedDataManager (manager);
+}
+
+IPreparedDataListener* DjPlayerUnit::getPreparedDataListener()
+{
+    if (! ExistenceConfirmable::confirm (publishedState.get()))
+    {
+        VQX_CHECK_FAILED ("getPreparedDataListener");
+        return nullptr;
+    }
+    return &publishedState->getSourceLoader().getPreparedDataListener();
 }
 
 void DjPlayerUnit::setPreferredAsKeySyncMaster (bool preferred)

@@ -109,7 +109,10 @@ public:
 
     // Hands the deck's play-history registerer its registry and makes it a
     // listener of the deck (message thread).
-    void setPlayHistoryRegistry (IPlayHistoryRegistry* registry);
+    void setPlayHistoryRegistry (IPlayHistoryRegistry* registry) override;
+    void setAudioAnalysisManager (IAudioAnalysisManager* manager) override;
+    void setPreparedDataManager (IPreparedDataManager* manager) override;
+    IPreparedDataListener* getPreparedDataListener() override;
 
     // The face callers command the deck through: the configuration's
     // decorator (the streaming event sender), or the deck itself.

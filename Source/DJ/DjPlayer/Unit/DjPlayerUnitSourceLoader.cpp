@@ -9,11 +9,18 @@
 #include "Stretch/StretchBehavior.h"
 #include "Sync/Slave/DjSyncSlaveBehaveDispatcher.h"
 
+#include "Source/Audio/AudioSource/AudioSourceInfo/AnalyzedDataRequest.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/BeatGridHolder.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/EngineObjectDeleter.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/FormattedBeatGrid.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/IAudioAnalysisManager.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/IPreparedDataManager.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/PreparedDataRequest.h"
 #include "Source/Audio/AudioSource/PagingAudioSource.h"
 #include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
 #include "Source/Audio/Common/UnitOfTime.h"
+#include "Source/Audio/Player/AutoGain/AutoGainAdjuster.h"
+#include "Source/Common/CommonMessage/TaskOnThread.h"
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
@@ -28,6 +35,8 @@ namespace vqxfrm
 namespace
 {
 constexpr const char* kLoaderPath = "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader";
+// Where the analysed grid's check reports, as the player core's grid step.
+constexpr const char* kLoaderGridPath = "Source/Audio/Player/AudioPlayer/Unit/AudioPlayerCore";
 
 void fail (const char* method) noexcept
 {
@@ -148,6 +157,9 @@ DjPlayerUnitSourceLoader::DjPlayerUnitSourceLoader (DjPlayerState* state, const 
 DjPlayerUnitSourceLoader::~DjPlayerUnitSourceLoader()
 {
     *alive = false;
+    // Managers must not call a loader that is gone.
+    if (deckConfig != nullptr && deckConfig->registerWithManagers && sourceInfo.get() != nullptr)
+        followAtManagers (*sourceInfo, false);
     EngineObjectDeleter::dispose (preparedTasks.exchange (nullptr));
     pendingLoad.reset();
     source.reset();
@@ -230,6 +242,9 @@ int DjPlayerUnitSourceLoader::setSourceInfo (DjPlayerAudioSourceInfo* track, DjP
         return 0;
     }
 
+    if (deckConfig != nullptr && deckConfig->registerWithManagers && sourceInfo.get() != nullptr)
+        followAtManagers (*sourceInfo, false);
+
     const bool unloadFirst = sourceInfo.get() != nullptr
                           || (ExistenceConfirmable::confirm (deckState) && deckState->hasAudioSource());
 
@@ -250,6 +265,9 @@ int DjPlayerUnitSourceLoader::setSourceInfo (DjPlayerAudioSourceInfo* track, DjP
                             std::memory_order_relaxed);
 
     core = coreIn;
+    // A source opened for an earlier load that still waited for data is not
+    // handed over any more.
+    sourceOpened = false;
     loadMode.store (request != nullptr ? request->mode : 0, std::memory_order_relaxed);
     changePending = true;
     instantDoubleArmed.store (false, std::memory_order_release);
@@ -265,14 +283,40 @@ int DjPlayerUnitSourceLoader::setSourceInfo (DjPlayerAudioSourceInfo* track, DjP
         instantDoubleArmed.store (true, std::memory_order_release);
     }
 
+    int result = 1;
     if (unloadFirst)
     {
         // The rest follows when the core reports the empty deck.
         const DjPlayerAudioSourceInfo none;
         core->reqSetAudioSource (request != nullptr ? request->client : nullptr, nullptr, none, false, nullptr);
-        return 1;
     }
-    return onAudioSourceChanged();
+    else
+    {
+        result = onAudioSourceChanged();
+    }
+
+    if (deckConfig != nullptr && deckConfig->registerWithManagers && sourceInfo.get() != nullptr)
+        followAtManagers (*sourceInfo, true);
+    return result;
+}
+
+void DjPlayerUnitSourceLoader::followAtManagers (const DjPlayerAudioSourceInfo& info, bool follow)
+{
+    const auto track = info.getTrackIdentity();
+    if (preparedDataManager != nullptr && ExistenceConfirmable::confirm (preparedDataManager))
+    {
+        if (follow)
+            preparedDataManager->follow (this, track);
+        else
+            preparedDataManager->stopFollowing (this, track);
+    }
+    if (analysisManager != nullptr && ExistenceConfirmable::confirm (analysisManager))
+    {
+        if (follow)
+            analysisManager->follow (this, track);
+        else
+            analysisManager->stopFollowing (this, track);
+    }
 }
 
 int DjPlayerUnitSourceLoader::onAudioSourceChanged()
@@ -310,10 +354,117 @@ int DjPlayerUnitSourceLoader::onAudioSourceChanged()
     if (! paged->load (sourceInfo->location, &AudioReaderFactory::getInstance(), this))
         return 0;
 
-    // No analysis or prepared-data manager is installed: the source goes
-    // to the core at once.
+    // Without data to wait for, the source goes to the core at once;
+    // otherwise when the last awaited reply is in.
     sourceOpened = true;
-    return handOver ("onAudioSourceChanged") ? 1 : 0;
+    reqAnalysisData (*sourceInfo);
+    reqPreparedData (*sourceInfo);
+    if (sourceOpened && analysisReady && preparedReady)
+        return handOver ("onAudioSourceChanged") ? 1 : 0;
+    return 1;
+}
+
+void DjPlayerUnitSourceLoader::clearTrackGain()
+{
+    if (ExistenceConfirmable::confirm (autoGain))
+        autoGain->setGainInfo (AutoGainAdjuster::GainInfoHolder (new AutoGainAdjuster::SimpleGainInfo()));
+}
+
+void DjPlayerUnitSourceLoader::reqAnalysisData (const DjPlayerAudioSourceInfo& info)
+{
+    if (analysisManager != nullptr && ! ExistenceConfirmable::confirm (analysisManager))
+    {
+        fail ("reqAnalysisData");
+        analysisManager = nullptr;
+    }
+
+    // The track's own gain goes to the auto gain at once; without one the
+    // gain is needed before the track may sound.
+    bool gainNeeded = false;
+    if (ExistenceConfirmable::confirm (autoGain))
+    {
+        auto* gain = info.gainInfo.get();
+        if (! ExistenceConfirmable::confirm (gain))
+            gainNeeded = true;
+        else
+            autoGain->setGainInfo (AutoGainAdjuster::GainInfoHolder (gain));
+    }
+
+    const bool hasGrid = info.beatGridData.get() != nullptr;
+    if (! deckConfig->requestAnalysedData || analysisManager == nullptr || (! gainNeeded && hasGrid))
+    {
+        // No gain will come: the previous track's must not stay.
+        if (gainNeeded)
+            clearTrackGain();
+        analysisReady = true;
+        return;
+    }
+
+    auto request = std::make_unique<AnalyzedDataRequest>();
+    request->listener = this;
+    request->track = info.getTrackIdentity();
+    request->location = info.location;
+    if (hasGrid)
+        request->groups[AnalyzedDataRequest::kBeatGridGroup].wanted = false;
+    auto& gainGroup = request->groups[AnalyzedDataRequest::kGainGroup];
+    if (gainNeeded)
+    {
+        gainGroup.immediate = true;
+        gainGroup.level = 1;
+    }
+    else
+    {
+        gainGroup.wanted = false;
+    }
+
+    analysisRequestId = analysisManager->requestAnalysisData (request.get());
+    if (analysisRequestId < 0)
+    {
+        // Refused: counts as data at hand.
+        fail ("reqAnalysisData");
+        if (gainNeeded)
+            clearTrackGain();
+        analysisReady = true;
+        return;
+    }
+    request.release(); // the manager's now
+    // A request for the beat grid alone does not hold the load back.
+    analysisReady = ! gainNeeded;
+}
+
+void DjPlayerUnitSourceLoader::reqPreparedData (const DjPlayerAudioSourceInfo& info)
+{
+    if (preparedDataManager == nullptr)
+    {
+        preparedReady = true;
+        return;
+    }
+    if (! ExistenceConfirmable::confirm (preparedDataManager))
+    {
+        fail ("reqPreparedData");
+        preparedDataManager = nullptr;
+        preparedReady = true;
+        return;
+    }
+    if (! deckConfig->requestPreparedData || info.hotCueList != nullptr)
+    {
+        preparedReady = true;
+        return;
+    }
+
+    auto request = std::make_unique<PreparedDataRequest>();
+    request->track = info.getTrackIdentity();
+    request->location = info.location;
+    request->listener = this;
+    preparedRequestId = preparedDataManager->requestPreparedData (request.get());
+    if (preparedRequestId < 0)
+    {
+        fail ("reqPreparedData");
+        preparedReady = true;
+        return;
+    }
+    request.release(); // the manager's now
+    preparedReady = false;
 }
 
 bool DjPlayerUnitSourceLoader::handOver (const char* method)
@@ -575,7 +726,10 @@ void DjPlayerUnitSourceLoader::onHotCueUpdated()
         return;
 
     const int count = static_cast<int> (cues.hotCues.size());
-    const std::lock_guard<std::mutex> lock (hotCueListLock);
+    // Changes for the prepared-data store, handed over after the lock.
+    std::vector<std::unique_ptr<CueUpdateRecord>> updates;
+    auto* store = deckConfig != nullptr && deckConfig->sendHotCueChanges ? preparedDataManager : nullptr;
+    std::unique_lock<std::mutex> lock (hotCueListLock);
     if (info->hotCueList == nullptr)
         info->hotCueList = std::make_unique<CuePointInfoList> (count);
     auto& list = *info->hotCueList;
@@ -590,9 +744,30 @@ void DjPlayerUnitSourceLoader::onHotCueUpdated()
         const auto& hot = cues.hotCues[static_cast<std::size_t> (i)];
         const auto in = mirrorMsOf (hot.in);
         const auto out = mirrorMsOf (hot.out);
-        if (entry->getInPointMs() != in || entry->getOutPointMs() != out)
-            entry->setPointsMs (in, out);
+        if (entry->getInPointMs() == in && entry->getOutPointMs() == out)
+            continue;
+        entry->setPointsMs (in, out);
+        if (store != nullptr)
+        {
+            auto update = std::make_unique<CueUpdateRecord>();
+            update->updater = this;
+            update->track = info->getTrackIdentity();
+            update->location = info->location;
+            update->cue = entry->createCopy();
+            updates.push_back (std::move (update));
+        }
     }
+    lock.unlock();
+
+    if (updates.empty())
+        return;
+    if (! ExistenceConfirmable::confirm (store))
+    {
+        fail ("onHotCueUpdated");
+        return;
+    }
+    for (auto& update : updates)
+        store->storeCueUpdate (std::move (update));
 }
 
 void DjPlayerUnitSourceLoader::onCueBufferStatusUpdated (int number)
@@ -691,6 +866,266 @@ bool DjPlayerUnitSourceLoader::runInstantDoubleStep()
     instantDoubleArmed.store (false, std::memory_order_release);
     instantDoubleJumped.store (false, std::memory_order_relaxed);
     return jumped;
+}
+
+//==============================================================================
+// The managers' replies, carried to the message thread. A task that arrives
+// after the loader went does nothing.
+class DjPlayerUnitSourceLoader::AnalyzeDataNotifyTask : public TaskOnThread
+{
+public:
+    AnalyzeDataNotifyTask (DjPlayerUnitSourceLoader& l, std::int32_t id, AudioAnalyzedData d)
+        : loader (l), guard (l.alive), requestId (id), data (std::move (d))
+    {
+    }
+
+    bool run() override
+    {
+        if (auto flag = guard.lock(); flag != nullptr && *flag)
+            loader.onAnalyzedDataNotified (requestId, data);
+        return true;
+    }
+
+private:
+    DjPlayerUnitSourceLoader& loader;
+    std::weak_ptr<bool> guard;
+    std::int32_t requestId;
+    AudioAnalyzedData data;
+};
+
+class DjPlayerUnitSourceLoader::PreparedDataNotifyTask : public TaskOnThread
+{
+public:
+    PreparedDataNotifyTask (DjPlayerUnitSourceLoader& l, std::int32_t id, PreparedData&& d)
+        : loader (l), guard (l.alive), requestId (id), data (std::move (d))
+    {
+    }
+
+    bool run() override
+    {
+        if (auto flag = guard.lock(); flag != nullptr && *flag)
+            loader.onPreparedDataNotified (requestId, data);
+        return true;
+    }
+
+private:
+    DjPlayerUnitSourceLoader& loader;
+    std::weak_ptr<bool> guard;
+    std::int32_t requestId;
+    PreparedData data;
+};
+
+namespace
+{
+// The copy of a reply the loader keeps: a carried object found dead is left
+// out.
+AudioAnalyzedData keptCopyOf (const AudioAnalyzedData& data)
+{
+    AudioAnalyzedData copy (data);
+    const bool lost = (data.analysis.get() != nullptr && copy.analysis.get() == nullptr)
+                   || (data.beatGridData.get() != nullptr && copy.beatGridData.get() == nullptr)
+                   || (data.gainInfo.get() != nullptr && copy.gainInfo.get() == nullptr)
+                   || (data.extra.get() != nullptr && copy.extra.get() == nullptr);
+    if (lost)
+        fail ("notifyAnalyzedData");
+    return copy;
+}
+} // namespace
+
+void DjPlayerUnitSourceLoader::notifyAnalyzedData (std::int32_t requestId, const AudioAnalyzedData& data)
+{
+    auto copy = keptCopyOf (data);
+    if (onMessageThread())
+    {
+        onAnalyzedDataNotified (requestId, copy);
+        return;
+    }
+    // A task that cannot be posted deletes itself.
+    (new AnalyzeDataNotifyTask (*this, requestId, std::move (copy)))->post();
+}
+
+void DjPlayerUnitSourceLoader::notifyAnalyzedDataUpdated (const AudioAnalyzedData&)
+{
+    fail ("notifyAnalyzedDataUpdated");
+}
+
+void DjPlayerUnitSourceLoader::onAnalyzedDataNotified (std::int32_t requestId, const AudioAnalyzedData& data)
+{
+    if (requestId != analysisRequestId)
+        return;
+    auto info = refSourceInfo();
+    if (! ExistenceConfirmable::confirm (info.get()) || ! info->getTrackIdentity().sameTrack (data.track))
+    {
+        fail ("onAnalyzedDataNotified");
+        return;
+    }
+
+    if (auto* analysis = data.analysis.get(); analysis != nullptr && analysis != info->auxiliaryReference.get())
+        info->auxiliaryReference = analysis;
+
+    if (auto* grid = data.beatGridData.get(); grid != nullptr)
+    {
+        if (grid != info->beatGridData.get())
+            info->beatGridData = grid;
+        if (! ExistenceConfirmable::confirm (core))
+        {
+            fail ("onAnalyzedDataNotified");
+            return;
+        }
+        if (! ExistenceConfirmable::confirm (grid))
+        {
+            CheckMessage::report (kLoaderGridPath, "reqSetBeatGrid");
+        }
+        else
+        {
+            // Beats without a tempo of their own move at the deck's default.
+            auto* formatted = new FormattedBeatGrid (core->getDefaultBpm());
+            formatted->setBeatGrid (grid);
+            const BeatGridHolderPtr holder (formatted);
+            core->reqSetBeatGridPointer (*holder);
+        }
+    }
+
+    if (data.gainPresent)
+    {
+        if (! ExistenceConfirmable::confirm (autoGain))
+        {
+            fail ("onAnalyzedDataNotified");
+            return;
+        }
+        if (auto* gain = data.gainInfo.get(); ExistenceConfirmable::confirm (gain))
+            autoGain->setGainInfo (AutoGainAdjuster::GainInfoHolder (gain));
+        else
+            clearTrackGain();
+    }
+    else if (analysisReady)
+    {
+        return;
+    }
+    else
+    {
+        // The reply has no gain for a load that waits for it: the track
+        // plays at unity rather than never.
+        clearTrackGain();
+    }
+
+    if (sourceOpened && preparedReady && ! analysisReady)
+    {
+        analysisReady = true;
+        handOver ("onAnalyzedDataNotified");
+    }
+    analysisReady = true;
+}
+
+void DjPlayerUnitSourceLoader::notifyPreparedData (std::int32_t requestId, PreparedData& data)
+{
+    if (onMessageThread())
+    {
+        onPreparedDataNotified (requestId, data);
+        return;
+    }
+    (new PreparedDataNotifyTask (*this, requestId, std::move (data)))->post();
+}
+
+void DjPlayerUnitSourceLoader::onPreparedDataNotified (std::int32_t requestId, PreparedData& data)
+{
+    if (requestId != preparedRequestId)
+        return;
+    preparedRequestId = -1;
+    auto info = refSourceInfo();
+    if (! ExistenceConfirmable::confirm (info.get()) || ! info->getTrackIdentity().sameTrack (data.track))
+    {
+        fail ("onPreparedDataNotified");
+        return;
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (hotCueListLock);
+        const auto take = [] (std::unique_ptr<CuePointInfoList>& from, std::unique_ptr<CuePointInfoList>& into) {
+            if (from == nullptr)
+                return;
+            if (! ExistenceConfirmable::confirm (from.get()))
+            {
+                fail ("onPreparedDataNotified");
+                from.reset();
+            }
+            if (into != nullptr)
+                fail ("onPreparedDataNotified");
+            into = std::move (from);
+        };
+        take (data.cueList, info->hotCueList);
+        take (data.secondCueList, info->secondCueList);
+    }
+
+    if (sourceOpened && ! preparedReady && analysisReady)
+    {
+        preparedReady = true;
+        handOver ("onPreparedDataNotified");
+    }
+    preparedReady = true;
+}
+
+namespace
+{
+// The client of cue changes that come from the prepared-data store without a
+// client of their own.
+class VirtualPreparedDataClient : public IControlClient
+{
+public:
+    const char* getClientName() const override { return "VirtualPreparedDataDB"; }
+};
+
+// Hands a list of hot cues to the deck's cue dispatcher on the audio thread
+// and keeps it alive until then (released away from the audio thread).
+class ResetCueInfoTask : public RecievableAudioRenderer::TaskOnAudioThread
+{
+public:
+    ResetCueInfoTask (CueBehaveDispatcher& d, IControlClient* c, CuePointInfoList* l) noexcept
+        : dispatcher (d), client (c), list (l)
+    {
+    }
+    void execute (const Float2*, Float2*, int) override
+    {
+        dispatcher.doResetCueInfo (client, list.get(), false, true, nullptr);
+    }
+
+private:
+    CueBehaveDispatcher& dispatcher;
+    IControlClient* client;
+    RefCountedObjExPtr<CuePointInfoList, EngineObjectDeleter> list;
+};
+} // namespace
+
+void DjPlayerUnitSourceLoader::notifyPreparedDataUpdated (const IPreparedDataListener* updater, PreparedData& data)
+{
+    auto info = refSourceInfo();
+    if (info.get() == nullptr || ! info->getTrackIdentity().sameTrack (data.track) || updater == this)
+        return;
+    if (! ExistenceConfirmable::confirm (cueDispatcher) || ! ExistenceConfirmable::confirm (core))
+        return fail ("notifyPreparedDataUpdated");
+
+    static VirtualPreparedDataClient virtualClient;
+    IControlClient* client = nullptr;
+    if (auto* other = const_cast<IPreparedDataListener*> (updater); ExistenceConfirmable::confirm (other))
+        client = other->getControlClient();
+    if (client == nullptr)
+        client = &virtualClient;
+
+    RefCountedObjExPtr<CuePointInfoList, EngineObjectDeleter> list (data.cueList.release());
+    auto* dispatcher = cueDispatcher;
+    core->queueRequest<ResetCueInfoTask> (
+        [&] { dispatcher->doResetCueInfo (client, list.get(), false, true, nullptr); }, *dispatcher, client,
+        list.get());
+}
+
+std::int32_t DjPlayerUnitSourceLoader::getNmHotCueSlot()
+{
+    if (! ExistenceConfirmable::confirm (deckState) || deckConfig == nullptr)
+    {
+        fail ("getNmHotCueSlot");
+        return 0;
+    }
+    return deckConfig->hotCueCount;
 }
 
 } // namespace vqxfrm

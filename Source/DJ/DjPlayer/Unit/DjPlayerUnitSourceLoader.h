@@ -3,6 +3,8 @@
 #include "Source/Audio/AudioSource/IAudioSourceListener.h"
 #include "Source/Audio/AudioSource/IStereoAudioSource.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/IAudioAnalysisListener.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/IPreparedDataListener.h"
 #include "Source/DJ/DjPlayer/IDjPlayerStatListener.h"
 #include "Source/DJ/DjPlayer/IGridEditListener.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/PublishedCueState.h"
@@ -17,6 +19,9 @@ namespace vqxfrm
 {
 
 class AutoCueBehavior;
+class AutoGainAdjuster;
+class IAudioAnalysisManager;
+class IPreparedDataManager;
 class BeatGridHolder;
 class CueBehaveDispatcher;
 class IBeatGrid;
@@ -33,7 +38,11 @@ class DjSyncSlaveBehaveDispatcher;
 // location, places the buffering window where play will start, searches the
 // first audible frame (auto cue), prepares the key sync nomination, the key
 // shift and the cue setting that run when the core installs the new source,
-// and hands source and track record to the core.
+// and hands source and track record to the core. A deck given an analysis
+// manager or a prepared-data manager (and configured to ask them) asks for
+// the track's missing gain information and beat grid and for its stored hot
+// cues, and hands the source over once the answers it waits for are in;
+// hot-cue changes can go back to the prepared-data manager.
 //
 // Threads: setSourceInfo and the routine onAudioSourceChanged() on the
 // message thread; the source callbacks of a load on the thread that loads
@@ -45,8 +54,12 @@ class DjSyncSlaveBehaveDispatcher;
 // atomic counted slot for readers on any thread. Its deck-notification face
 // hears the core's events at once on the audio thread (the deck registers it
 // on its sync-stat broadcaster): a play-position jump during an instant
-// double keeps the position the deck jumped to.
-class DjPlayerUnitSourceLoader : public IAudioSourceListener, public IGridEditListener
+// double keeps the position the deck jumped to. The managers' replies come
+// on any thread and are handled on the message thread.
+class DjPlayerUnitSourceLoader : public IAudioAnalysisListener,
+                                 public IPreparedDataListener,
+                                 public IAudioSourceListener,
+                                 public IGridEditListener
 {
 public:
     DjPlayerUnitSourceLoader (DjPlayerState* deckState, const DjPlayerConfig* deckConfig);
@@ -66,6 +79,38 @@ public:
     int getReservedKeyShift() const noexcept { return reservedKeyShift.load (std::memory_order_relaxed); }
 
     void setSyncSlaveBehavior (DjSyncSlaveBehaveDispatcher* dispatcher);
+    // The deck's auto gain (stored as given; null forgets it).
+    void setAutoGainAdjuster (AutoGainAdjuster* adjuster) noexcept { autoGain = adjuster; }
+
+    // The optional data managers (the deck's commands test them). Message
+    // thread.
+    void setAudioAnalysisManager (IAudioAnalysisManager* manager) noexcept { analysisManager = manager; }
+    void setPreparedDataManager (IPreparedDataManager* manager) noexcept { preparedDataManager = manager; }
+    IAudioAnalysisManager* getAudioAnalysisManager() const noexcept { return analysisManager; }
+    IPreparedDataManager* getPreparedDataManager() const noexcept { return preparedDataManager; }
+    IPreparedDataListener& getPreparedDataListener() noexcept { return *this; }
+
+    // The load under way waits for analysed data (gain) or prepared data.
+    // Message thread.
+    bool awaitsManagerData() const noexcept { return sourceOpened && ! (analysisReady && preparedReady); }
+
+    // IAudioAnalysisListener (any thread; handled on the message thread):
+    // the reply to the outstanding request of the current track installs its
+    // beat grid and gain, and lets a load that waited for it go on.
+    void notifyAnalyzedData (std::int32_t requestId, const AudioAnalyzedData& data) override;
+    // Not used by this deck: a check message only.
+    void notifyAnalyzedDataUpdated (const AudioAnalyzedData& data) override;
+
+    // IPreparedDataListener (any thread; handled on the message thread): the
+    // reply to the outstanding request of the current track gives the track
+    // record its hot-cue lists (the deck installs them with the source), and
+    // lets a load that waited for them go on. An update made by another
+    // listener resets the deck's hot cues to the updated list.
+    void notifyPreparedData (std::int32_t requestId, PreparedData& data) override;
+    void notifyPreparedDataUpdated (const IPreparedDataListener* updater, PreparedData& data) override;
+    std::int32_t getNmHotCueSlot() override;
+    std::int32_t reservedQuery() override { return 0; }
+    IControlClient* getControlClient() override { return nullptr; }
 
     // Starts a load of `track` (null empties the deck) with `request` (may be
     // null). 1 when the old source was sent out of the core (the load goes on
@@ -127,6 +172,19 @@ public:
 
 private:
     class TaskBatch;
+    class AnalyzeDataNotifyTask;
+    class PreparedDataNotifyTask;
+
+    void onAnalyzedDataNotified (std::int32_t requestId, const AudioAnalyzedData& data);
+    void onPreparedDataNotified (std::int32_t requestId, PreparedData& data);
+    // Decide whether the load waits for analysed or prepared data, asking
+    // the managers when it does. Message thread.
+    void reqAnalysisData (const DjPlayerAudioSourceInfo& info);
+    void reqPreparedData (const DjPlayerAudioSourceInfo& info);
+    // The auto gain back at unity (the track's gain is not known).
+    void clearTrackGain();
+    // Tells the managers to follow (or stop following) `info`'s track.
+    void followAtManagers (const DjPlayerAudioSourceInfo& info, bool follow);
 
     // The loader's deck-notification face; it follows position jumps only.
     class DeckListener : public IDjPlayerStatListener
@@ -167,6 +225,14 @@ private:
     void dropPendingLoad() noexcept { pendingLoad.reset(); }
     bool pendingLoadIsLive (const char* method);
     void runPreparedTasks();
+
+    IAudioAnalysisManager* analysisManager = nullptr;
+    std::int32_t analysisRequestId = -1;
+    IPreparedDataManager* preparedDataManager = nullptr;
+    std::int32_t preparedRequestId = -1;
+    AutoGainAdjuster* autoGain = nullptr;
+    bool analysisReady = false;
+    bool preparedReady = false;
 
     DjPlayerState* deckState;
     const DjPlayerConfig* deckConfig;
