@@ -14,6 +14,7 @@ class CuePointInfoList;
 class DjPlayerAudioSourceInfo;
 class IAudioAnalysisManager;
 class IAudioProcessUnit;
+class IAutoGainControl;
 class IControllerPerformance;
 class IDjPlayerActiveCensor;
 class IControlClient;
@@ -255,6 +256,8 @@ public:
     // The track loader's face for prepared data (null with a check message
     // when the deck's published state is dead).
     virtual IPreparedDataListener* getPreparedDataListener() = 0;
+    // The deck's auto gain (its track gain switch and target level).
+    virtual IAutoGainControl* getAutoGainControl() = 0;
 };
 
 } // namespace vqxfrm

@@ -10,6 +10,7 @@
 #include "support/MessageThread.h"
 #include "support/Signals.h"
 
+#include "Source/Audio/Player/AutoGain/IAutoGainControl.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/AnalyzedDataRequest.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/IAudioAnalysisManager.h"
@@ -197,6 +198,15 @@ TEST (DeckManagers, ALoadWaitsForTheTracksGainAndGoesOnWithTheAnsweredGainAndGri
     ASSERT_TRUE (deck.getPlayState()->hasAudioSource());
     EXPECT_NEAR (deck.refDjPlayerState()->getPlainBpm (false), 120.0f, 0.01f);
     EXPECT_NEAR (playingPeak (rig, deck), 0.125f, 0.005f);
+
+    // The auto gain the deck hands out is the one that applies that gain:
+    // switched off there, the track plays at its own level.
+    auto* autoGain = deck.getControl().getAutoGainControl();
+    ASSERT_TRUE (vqxfrm::ExistenceConfirmable::confirm (autoGain));
+    EXPECT_EQ (autoGain, static_cast<vqxfrm::IDjPlayerControl&> (deck).getAutoGainControl());
+    autoGain->disable();
+    rig.render (8);
+    EXPECT_NEAR (playingPeak (rig, deck), 0.5f, 0.02f);
 }
 
 TEST (DeckManagers, ALoadOverAWaitingLoadGoesOnAndTheLateAnswerChangesNothing)

@@ -185,6 +185,7 @@ public:
     void setAudioAnalysisManager (IAudioAnalysisManager* manager) override { target.setAudioAnalysisManager (manager); }
     void setPreparedDataManager (IPreparedDataManager* manager) override { target.setPreparedDataManager (manager); }
     IPreparedDataListener* getPreparedDataListener() override { return target.getPreparedDataListener(); }
+    IAutoGainControl* getAutoGainControl() override { return target.getAutoGainControl(); }
 
     // IDjPlayerStatListener: the end of slip play.
     void onSlipBgStatChanged (IControlClient* client, IDjPlayerState* state) override;

@@ -296,6 +296,11 @@ IPreparedDataListener* DjPlayerUnit::getPreparedDataListener()
     return &publishedState->getSourceLoader().getPreparedDataListener();
 }
 
+IAutoGainControl* DjPlayerUnit::getAutoGainControl()
+{
+    return autoGainAdjuster.get();
+}
+
 void DjPlayerUnit::setPreferredAsKeySyncMaster (bool preferred)
 {
     if (auto* flag = preferredKeyMaster.get(); ExistenceConfirmable::confirm (flag))

@@ -113,6 +113,7 @@ public:
     void setAudioAnalysisManager (IAudioAnalysisManager* manager) override;
     void setPreparedDataManager (IPreparedDataManager* manager) override;
     IPreparedDataListener* getPreparedDataListener() override;
+    IAutoGainControl* getAutoGainControl() override;
 
     // The face callers command the deck through: the configuration's
     // decorator (the streaming event sender), or the deck itself.

@@ -28,8 +28,6 @@ std::uint32_t containerLength (const testkit::DemuxedStream& s)
     return std::uint32_t (frames);
 }
 
-constexpr float kInt16Tolerance = 1.0f / 32768.0f + 1.0e-6f;
-
 juce::File makeAac (const testkit::TemporaryFolder& folder, const juce::String& name, int rate, int channels,
                     double seconds = 2.0, const juce::StringArray& extra = {})
 {
@@ -96,7 +94,7 @@ TEST (AacReader, DecodesEveryPacketLikeTheDirectDecoderPrimingIncluded)
             EXPECT_EQ ((reader.getLength() + 1023) / 1024, demuxed.packets.size());
 
             const auto all = readAllFrames (reader, 3000);
-            expectMatchesReference (all, 0, testkit::decodeDirect (demuxed, demuxed.packets), demuxed.channels, kInt16Tolerance);
+            expectMatchesReference (all, 0, testkit::decodeDirect (demuxed, demuxed.packets), demuxed.channels, packettest::kInt16Tolerance);
             EXPECT_NEAR (testkit::peakFrequency (packettest::lane (all, false, all.size() / 2 - 8192, 8192), rate), 440.0, 2.0);
             if (channels == 1)
             {
@@ -175,7 +173,7 @@ TEST (AacReader, SbrSignallingDecidesTheRateOfLowRateFiles)
         EXPECT_EQ ((reader.getLength() + std::uint32_t (c.framesPerPacket) - 1) / std::uint32_t (c.framesPerPacket), demuxed.packets.size());
 
         const auto all = readAllFrames (reader, 3000);
-        expectMatchesReference (all, 0, testkit::decodeDirect (demuxed, demuxed.packets), 2, kInt16Tolerance);
+        expectMatchesReference (all, 0, testkit::decodeDirect (demuxed, demuxed.packets), 2, packettest::kInt16Tolerance);
         EXPECT_NEAR (testkit::peakFrequency (packettest::lane (all, false, all.size() / 2 - 8192, 8192), c.rate), 440.0, 3.0);
         packettest::expectRandomReadsMatch (reader, all, 20, 5000, 9);
     }

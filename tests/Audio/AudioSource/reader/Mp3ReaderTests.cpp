@@ -15,8 +15,6 @@ using packettest::readAllFrames;
 namespace
 {
 
-constexpr float kInt16Tolerance = 1.0f / 32768.0f + 1.0e-6f;
-
 struct Mp3Case
 {
     const char* name;
@@ -99,7 +97,7 @@ TEST (Mp3Reader, DecodesLikeTheDirectDecoderAfterTheLeadInForEveryKindOfFile)
 
         const auto all = readAllFrames (reader);
         EXPECT_TRUE (isSilent (all, 0, audioStart));
-        expectMatchesReference (all, audioStart, testkit::decodeDirect (demuxed, demuxed.packets), demuxed.channels, kInt16Tolerance);
+        expectMatchesReference (all, audioStart, testkit::decodeDirect (demuxed, demuxed.packets), demuxed.channels, packettest::kInt16Tolerance);
 
         const auto middle = packettest::lane (all, false, all.size() / 2 - 8192, 8192);
         EXPECT_NEAR (testkit::peakFrequency (middle, c.rate), 440.0, 2.0);
@@ -144,7 +142,7 @@ TEST (Mp3Reader, MpegTwoLayerTwoFramesHold1152Samples)
         ASSERT_TRUE (opened.reader) << opened.printed;
         EXPECT_EQ (opened.reader->getLength(), 576 + 1152 * demuxed.packets.size());
         const auto all = readAllFrames (*opened.reader);
-        expectMatchesReference (all, 576, testkit::decodeDirect (demuxed, demuxed.packets), 2, kInt16Tolerance);
+        expectMatchesReference (all, 576, testkit::decodeDirect (demuxed, demuxed.packets), 2, packettest::kInt16Tolerance);
         EXPECT_NEAR (testkit::peakFrequency (packettest::lane (all, false, all.size() / 2 - 8192, 8192), rate), 440.0, 2.0);
     }
 }

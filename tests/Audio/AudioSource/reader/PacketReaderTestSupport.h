@@ -29,6 +29,9 @@ std::vector<vqxfrm::Float2> readAllFrames (vqxfrm::AbstractReader& reader, int p
 void expectRandomReadsMatch (vqxfrm::AbstractReader& reader, const std::vector<vqxfrm::Float2>& sequential,
                              int count, int maxLength, unsigned seed);
 
+// A decoder's 16-bit output matches a float reference within one step.
+constexpr float kInt16Tolerance = 1.0f / 32768.0f + 1.0e-6f;
+
 // Checks `frames` from `offset` on against the interleaved float reference
 // (`channels` channels; the right lane takes the last channel) within
 // `tolerance`, as far as both go.
