@@ -123,7 +123,11 @@ void soak (bool checkRealtime)
 
     std::thread first (control, 1u);
     std::thread second (control, 2u);
-    for (int done = 0; done < totalBlocks; ++done)
+    // The control threads may miss blocks while the machine is busy: the
+    // soak renders on (up to four times as long) until they have sent at
+    // least one command per two blocks.
+    const auto enoughCommands = [&] { return commandsSent.load() > totalBlocks / 2; };
+    for (int done = 0; done < totalBlocks || (! enoughCommands() && done < 4 * totalBlocks); ++done)
     {
         rig.render (kSoakBlock);
         blocksDone.store (done + 1);
