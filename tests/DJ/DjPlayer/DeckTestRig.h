@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <cmath>
 #include <vector>
 
 namespace decktest
@@ -128,6 +129,23 @@ inline std::vector<float> clickTrack (int spacing, double seconds, int first = 0
     std::vector<float> x (static_cast<std::size_t> (seconds * 44100.0), 0.0f);
     for (auto i = static_cast<std::size_t> (first); i < x.size(); i += static_cast<std::size_t> (spacing))
         x[i] = 0.8f;
+    return x;
+}
+
+// Single-sample clicks on every beat of a steady grid at `bpm` from sample 0
+// (beat k at floor(k x spacing), so tempos whose beat is no whole number of
+// samples keep their mean spacing).
+inline std::vector<float> beatClicks (double bpm, double seconds)
+{
+    std::vector<float> x (static_cast<std::size_t> (seconds * 44100.0), 0.0f);
+    const double spacing = 44100.0 * 60.0 / bpm;
+    for (int beat = 0;; ++beat)
+    {
+        const auto at = static_cast<std::size_t> (std::floor (beat * spacing));
+        if (at >= x.size())
+            break;
+        x[at] = 0.8f;
+    }
     return x;
 }
 

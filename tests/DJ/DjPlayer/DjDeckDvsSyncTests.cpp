@@ -32,21 +32,6 @@ using vqxfrm::DVSControlMode;
 constexpr double kDvsSyncRate = 44100.0;
 constexpr int kDvsSyncBlock = 512;
 
-// Single-sample clicks on every beat of a steady grid at `bpm` from sample 0.
-std::vector<float> dvsSyncClicks (double bpm, double seconds)
-{
-    std::vector<float> x (static_cast<std::size_t> (seconds * kDvsSyncRate), 0.0f);
-    const double spacing = kDvsSyncRate * 60.0 / bpm;
-    for (int beat = 0;; ++beat)
-    {
-        const auto at = static_cast<std::size_t> (std::floor (beat * spacing));
-        if (at >= x.size())
-            break;
-        x[at] = 0.8f;
-    }
-    return x;
-}
-
 // The tempo the clicks of `x` from sample `from` on sound at: their mean
 // spacing (bursts closer than 2000 samples count once; a click through the
 // resampler rings for a few samples). 0 with fewer than three clicks.
@@ -68,8 +53,8 @@ struct DvsSyncRig
 {
     DvsSyncRig (double masterBpm, double trackBpm, double seconds = 60.0) : rig (kDvsSyncBlock, nullptr, true)
     {
-        const auto lead = rig.writeSamples ("lead.wav", dvsSyncClicks (masterBpm, seconds));
-        const auto track = rig.writeSamples ("track.wav", dvsSyncClicks (trackBpm, seconds));
+        const auto lead = rig.writeSamples ("lead.wav", decktest::beatClicks (masterBpm, seconds));
+        const auto track = rig.writeSamples ("track.wav", decktest::beatClicks (trackBpm, seconds));
         rig.loadGridded (0, lead, masterBpm, static_cast<int> (seconds * masterBpm / 60.0));
         rig.loadGridded (1, track, trackBpm, static_cast<int> (seconds * trackBpm / 60.0));
         rig.command ("0 deck1 play\n");

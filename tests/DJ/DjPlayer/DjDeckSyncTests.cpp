@@ -35,21 +35,6 @@ using vqxfrm::DjSyncSlaveBehaveDispatcher;
 
 constexpr double kSyncRate = 44100.0;
 
-// Single-sample clicks on every beat of a steady grid at `bpm` from sample 0.
-std::vector<float> syncClicks (double bpm, double seconds)
-{
-    std::vector<float> x (static_cast<std::size_t> (seconds * kSyncRate), 0.0f);
-    const double spacing = kSyncRate * 60.0 / bpm;
-    for (int beat = 0;; ++beat)
-    {
-        const auto at = static_cast<std::size_t> (std::floor (beat * spacing));
-        if (at >= x.size())
-            break;
-        x[at] = 0.8f;
-    }
-    return x;
-}
-
 // The onsets of clicks in a rendered channel: the first sample of each
 // burst above the threshold, bursts closer than `gap` samples counted once
 // (a click through the resampler rings for a few samples).
@@ -90,8 +75,8 @@ struct SyncPair
 {
     SyncPair (double masterBpm, double slaveBpm, double seconds = 80.0)
     {
-        const auto first = rig.writeSamples ("master.wav", syncClicks (masterBpm, seconds));
-        const auto second = rig.writeSamples ("slave.wav", syncClicks (slaveBpm, seconds));
+        const auto first = rig.writeSamples ("master.wav", decktest::beatClicks (masterBpm, seconds));
+        const auto second = rig.writeSamples ("slave.wav", decktest::beatClicks (slaveBpm, seconds));
         rig.loadGridded (0, first, masterBpm, static_cast<int> (seconds * masterBpm / 60.0));
         rig.loadGridded (1, second, slaveBpm, static_cast<int> (seconds * slaveBpm / 60.0));
         rig.command ("0 deck1 play\n");
@@ -264,7 +249,7 @@ TEST (DeckSync, ADeckThatJumpedSitsOutOneElectionAndAReversedOrGridlessDeckNever
     EXPECT_EQ (master->getSubPriorityAsSyncMaster (0, true, false, false), 0);
 
     // No grid: no play head, never a candidate.
-    const auto plain = pair.rig.writeSamples ("plain.wav", syncClicks (120.0, 10.0));
+    const auto plain = pair.rig.writeSamples ("plain.wav", decktest::beatClicks (120.0, 10.0));
     pair.rig.loadGridded (1, plain, 120.0, 0);
     pair.rig.command ("0 deck2 play\n");
     pair.render (4);
@@ -401,7 +386,7 @@ namespace
 // Deck 1 holds a gridded click track loaded through its loader.
 struct LoadedLeader
 {
-    explicit LoadedLeader (double seconds = 40.0) : LoadedLeader (syncClicks (120.0, seconds)) {}
+    explicit LoadedLeader (double seconds = 40.0) : LoadedLeader (decktest::beatClicks (120.0, seconds)) {}
 
     // The leader's track is `samples`, with a grid at 120 BPM.
     explicit LoadedLeader (const std::vector<float>& samples)
@@ -640,7 +625,7 @@ TEST (DeckSync, SequenceLoadPlacesTheTrackAtTheMastersBeatCount)
     EXPECT_LE (std::abs (decktest::position (loaded) - decktest::position (source)), 513);
 
     // A master without a play head refuses.
-    const auto plain = lead.rig.writeSamples ("plain.wav", syncClicks (120.0, 5.0));
+    const auto plain = lead.rig.writeSamples ("plain.wav", decktest::beatClicks (120.0, 5.0));
     lead.rig.loadGridded (1, plain, 120.0, 0);
     EXPECT_EQ (source.getControl().sequenceLoad (nullptr, track.get(), &options,
                                                  static_cast<vqxfrm::ISyncMaster*> (loaded)),
