@@ -1,8 +1,12 @@
 #include "AlsaAudioUnit.h"
 
+#include "LateBlockCounter.h"
+#include "Source/Platform/Foundation/RealtimeScheduling.h"
 #include "Source/Platform/AudioSession/AudioSession.h"
 
 #include <alsa/asoundlib.h>
+
+#include <chrono>
 
 namespace platform
 {
@@ -87,6 +91,14 @@ void AlsaAudioUnit::stopRendering()
 
 void AlsaAudioUnit::renderLoop (juce::Thread& thread)
 {
+    RealtimeScheduling::promoteAudioThread();
+
+    using Clock = std::chrono::steady_clock;
+    auto& lateBlocks = LateBlockCounter::device();
+    const auto period = std::chrono::duration_cast<Clock::duration> (
+        std::chrono::duration<double> (periodFrames / AudioSession::shared().getSampleRate()));
+    auto lastWritten = Clock::now();
+
     auto* handle = static_cast<snd_pcm_t*> (pcm);
     std::uint32_t sliceFrames = periodFrames;
     getMaximumFramesPerSlice (sliceFrames);
@@ -94,6 +106,7 @@ void AlsaAudioUnit::renderLoop (juce::Thread& thread)
 
     while (! thread.threadShouldExit())
     {
+        lateBlocks.noteBlockStart (Clock::duration::zero(), period);
         // The device may have settled on a period longer than the largest
         // block the render callback was prepared for: render it in slices.
         for (std::uint32_t done = 0; done < periodFrames;)
@@ -113,8 +126,12 @@ void AlsaAudioUnit::renderLoop (juce::Thread& thread)
             if (result >= 0)
             {
                 written += (snd_pcm_uframes_t) result;
+                lastWritten = Clock::now();
                 continue;
             }
+            // The device played its buffer dry (or was suspended): a dropout.
+            if (result == -EPIPE || result == -ESTRPIPE)
+                lateBlocks.noteUnderrun (Clock::now() - lastWritten);
             if (snd_pcm_recover (handle, (int) result, 1) < 0)
                 return; // the device is gone: the hot-plug scan reports the route change
         }

@@ -16,9 +16,11 @@ namespace platform
 // the session's rate with periods of the maximum frames per slice, and plays
 // on its own thread "AlsaOutputUnit": render a period, send it through the
 // channel map to the device's channels, write it (blocking on the device).
-// Under-runs are recovered; a device that disappears ends the thread.
+// Under-runs are counted (LateBlockCounter) and recovered; a device that
+// disappears ends the thread.
 //
-// Threads: control calls on one thread; rendering on the unit's thread.
+// Threads: control calls on one thread; rendering on the unit's thread
+// (real-time when RealtimeScheduling is on).
 class AlsaAudioUnit : public OutputAudioUnit
 {
 public:

@@ -1,5 +1,7 @@
 #include "FileAudioUnit.h"
 
+#include "LateBlockCounter.h"
+#include "Source/Platform/Foundation/RealtimeScheduling.h"
 #include "Source/Platform/AudioSession/AudioSession.h"
 #include "Source/Platform/Foundation/WavFileWriter.h"
 
@@ -110,13 +112,25 @@ void FileAudioUnit::stopRendering()
 
 void FileAudioUnit::renderLoop (juce::Thread& thread)
 {
+    RealtimeScheduling::promoteAudioThread();
+
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockFrames / sampleRate));
     const int channels = getStreamChannels();
+    auto& lateBlocks = LateBlockCounter::device();
     auto deadline = Clock::now();
 
     while (! thread.threadShouldExit())
     {
+        std::this_thread::sleep_until (deadline);
+        const auto started = Clock::now();
+        lateBlocks.noteBlockStart (started - deadline, period);
+        // A block later than a whole period would have run a device dry: the
+        // device starts again from now, as after an under-run, rather than
+        // rushing out the blocks it missed.
+        if (started - deadline > period)
+            deadline = started;
+
         renderBlock (streamBlock.data(), blockFrames);
 
         if (writer != nullptr)
@@ -131,7 +145,6 @@ void FileAudioUnit::renderLoop (juce::Thread& thread)
         }
 
         deadline += period;
-        std::this_thread::sleep_until (deadline);
     }
 }
 

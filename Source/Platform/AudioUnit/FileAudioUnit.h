@@ -20,8 +20,12 @@ namespace platform
 // a second while it is written (a killed run leaves a playable file) and
 // when the unit is destroyed.
 //
+// Blocks are paced by the clock, one per period: a block that starts after
+// its deadline is counted (LateBlockCounter); one later than a whole period
+// restarts the pace from then, as a device does after an under-run.
+//
 // Threads: control calls on one thread; rendering on the unit's thread
-// "FileOutputUnit".
+// "FileOutputUnit" (real-time when RealtimeScheduling is on).
 class FileAudioUnit : public OutputAudioUnit
 {
 public:

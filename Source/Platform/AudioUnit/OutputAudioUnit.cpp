@@ -1,6 +1,9 @@
 #include "OutputAudioUnit.h"
 
+#include "LateBlockCounter.h"
+
 #include <chrono>
+#include <thread>
 
 namespace platform
 {
@@ -168,6 +171,9 @@ AudioStatus OutputAudioUnit::renderBlock (std::int16_t* destination, std::uint32
                          std::chrono::steady_clock::now().time_since_epoch())
                          .count();
     sampleTime += frames;
+
+    if (const int stall = LateBlockCounter::device().takeTestStall(); stall > 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (stall));
 
     AudioUnitRenderActionFlags flags = 0;
     if (callback == nullptr)

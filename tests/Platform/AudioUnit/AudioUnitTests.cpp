@@ -1,11 +1,17 @@
 #include "Source/Platform/AudioSession/AudioSession.h"
 #include "Source/Platform/AudioUnit/AudioPlatform.h"
 #include "Source/Platform/AudioUnit/FileAudioUnit.h"
+#include "Source/Platform/AudioUnit/LateBlockCounter.h"
+#include "Source/Platform/Foundation/RealtimeScheduling.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <functional>
 #include <thread>
+
+#include <sched.h>
 
 using namespace platform;
 
@@ -36,13 +42,23 @@ struct RampSource
         for (std::uint32_t f = 0; f < frames; ++f, ++self.next)
             for (std::uint32_t c = 0; c < channels; ++c)
                 out[f * channels + c] = (std::int16_t) (self.next % 32768);
+        self.policy.store (sched_getscheduler (0), std::memory_order_relaxed);
         self.framesRendered += frames;
         return kAudioNoError;
     }
 
     std::int64_t next = 0;
     std::atomic<std::int64_t> framesRendered { 0 };
+    std::atomic<int> policy { -1 }; // of the rendering thread
 };
+
+// Waits (10 s at most, however busy the machine) until `done` holds.
+bool eventually (const std::function<bool()>& done)
+{
+    for (int i = 0; i < 10000 && ! done(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    return done();
+}
 
 std::unique_ptr<OutputAudioUnit> newUnit()
 {
@@ -238,5 +254,67 @@ TEST (AudioPlatform, AlsaIsChosenOnlyWhenItsDeviceOpens)
         // Which device, and why it did not open.
         EXPECT_TRUE (whyNot.contains ("ALSA device \"default\"")) << whyNot;
     }
+    AudioPlatform::useOffline (nullptr, nullptr);
+}
+
+TEST (AudioPlatform, NullOutputRendersAtRealtimePriorityOrSaysWhyNot)
+{
+    AudioPlatform::useNullOutput();
+    for (const bool refused : { false, true })
+    {
+        SCOPED_TRACE (refused ? "refused" : "allowed");
+        RealtimeScheduling::refuseForTesting (refused);
+        const auto report = RealtimeScheduling::enable();
+        EXPECT_EQ (RealtimeScheduling::audioPriority(), report.granted ? report.priority : 0);
+
+        RampSource source;
+        auto unit = newUnit();
+        prepare (*unit, source, 2, 256);
+        ASSERT_EQ (unit->start(), kAudioNoError);
+        // The engine renders either way.
+        EXPECT_TRUE (eventually ([&] { return source.framesRendered.load() >= 2 * 256; }));
+        unit->stop();
+        EXPECT_EQ (RealtimeScheduling::audioThreadPolicy(), source.policy.load());
+
+        if (refused)
+        {
+            EXPECT_FALSE (report.granted);
+            EXPECT_NE (report.line.find ("refused"), std::string::npos) << report.line;
+            EXPECT_NE (report.line.find ("/etc/security/limits.d/"), std::string::npos) << report.line;
+            EXPECT_EQ (source.policy.load(), SCHED_OTHER);
+        }
+        else if (report.granted)
+            EXPECT_EQ (source.policy.load(), SCHED_FIFO) << report.line;
+        else
+            std::printf ("real-time scheduling is not allowed here: %s\n", report.line.c_str());
+    }
+    RealtimeScheduling::refuseForTesting (false);
+    RealtimeScheduling::disable();
+    AudioPlatform::useOffline (nullptr, nullptr);
+}
+
+TEST (AudioPlatform, NullOutputCountsABlockStalledPastItsDeadline)
+{
+    AudioPlatform::useNullOutput();
+    RampSource source;
+    auto unit = newUnit();
+    prepare (*unit, source, 2, 256);
+    ASSERT_EQ (unit->start(), kAudioNoError);
+    ASSERT_TRUE (eventually ([&] { return source.framesRendered.load() > 0; }));
+
+    auto& counter = LateBlockCounter::device();
+    const auto before = counter.read();
+    // Ten periods of 256 frames at 44.1 kHz.
+    counter.stallNextBlockForTesting (58);
+    EXPECT_TRUE (eventually ([&] { return counter.read().overruns > before.overruns; }));
+    unit->stop();
+
+    const auto after = LateBlockCounter::since (before, counter.read());
+    EXPECT_GE (after.late, 1u);
+    EXPECT_GE (after.overruns, 1u);
+    // The block after the stall started at least the stall minus its own
+    // period late.
+    EXPECT_GE (after.longestStallMs, 58.0 - 5.9);
+    EXPECT_NE (LateBlockCounter::describe (after).find ("longer than a block"), std::string::npos);
     AudioPlatform::useOffline (nullptr, nullptr);
 }

@@ -3,6 +3,7 @@
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/Common/Tools/ThreadPriority.h"
+#include "Source/Platform/Foundation/RealtimeScheduling.h"
 
 #include <algorithm>
 #include <chrono>
@@ -583,6 +584,9 @@ void TimeStretchFGPR::recycle (common::CommonMessage* message) noexcept
 
 void TimeStretchFGPR::run()
 {
+    // The audio thread counts on this output arriving in time: where the
+    // audio path runs real-time, so does the worker, one step below it.
+    platform::RealtimeScheduling::promoteWorkerThread();
     for (;;)
     {
         workerWaiting.store (true, std::memory_order_release);

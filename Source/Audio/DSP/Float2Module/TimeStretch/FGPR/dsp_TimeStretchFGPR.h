@@ -38,7 +38,8 @@ namespace dsp
 // Threads:
 // - operate, reset, setSpeed, setPitch: the audio thread (or whoever owns
 //   rendering); setAudioSource: any thread.
-// - run: the worker.
+// - run: the worker, at a real-time priority below the audio thread's where
+//   the audio path runs real-time (RealtimeScheduling).
 // - Construct and destroy off the audio thread; the constructor starts the
 //   worker and the destructor stops it.
 class TimeStretchFGPR : public common::PoolMessageQueue, public vqxfrm::f2dsp::TimeStretch, public juce::Thread
