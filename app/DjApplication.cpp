@@ -9,8 +9,10 @@
 #include "Source/Platform/AudioUnit/AudioPlatform.h"
 #include "Source/Platform/Foundation/ApplicationNotifications.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/Platform/Foundation/RealtimeScheduling.h"
 #include "Source/recording/GainAdjustableRecorderUnit.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cfenv>
 #include <chrono>
@@ -288,6 +290,12 @@ void DjApplication::chooseAudioOutput()
 void DjApplication::initialise (const juce::String&)
 {
     signalWatcher = std::make_unique<SignalWatcher>();
+    if (const int priority = chosenOptions().realtimePriority; priority != 0)
+    {
+        // Before the device and the stretch workers start, which take it up.
+        say (platform::RealtimeScheduling::enable (std::max (priority, 0)).line);
+        say (platform::RealtimeScheduling::lockMemory().line);
+    }
     chooseAudioOutput();
 
     auto* engine = djengine::DjEngineIF::getInstance();

@@ -26,6 +26,7 @@ public:
         juce::File script;                     // commands from this file
         bool commandsFromStdin = false;        // commands from standard input
         bool verbose = false;
+        int realtimePriority = -1;             // audio thread's SCHED_FIFO priority; -1: highest allowed; 0: none
     };
     static void setOptions (const Options& options);
 

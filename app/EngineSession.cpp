@@ -395,6 +395,7 @@ std::string EngineSession::record (const std::vector<std::string>& words, const 
     results.clear();
     control.startRecording (aac ? static_cast<juce::AudioFormat*> (new AacAudioFormat()) : new juce::WavAudioFormat(), info);
     recordingStarted = true;
+    lateBlocksAtRecordStart = platform::LateBlockCounter::device().read();
     return ok ("recording " + file.getFullPathName().toStdString());
 }
 
@@ -415,7 +416,9 @@ std::string EngineSession::finishRecording()
         if (result.result != kRecStarted)
             return (result.result == kRecFinished ? "ok" : "error:") + std::string (" recording result ")
                  + std::to_string (result.result) + ", " + std::to_string (ms) + " ms, "
-                 + std::to_string (result.droppedFrames) + " frames dropped";
+                 + std::to_string (result.droppedFrames) + " frames dropped, "
+                 + platform::LateBlockCounter::describe (platform::LateBlockCounter::since (
+                     lateBlocksAtRecordStart, platform::LateBlockCounter::device().read()));
     return error ("the recording ended without a result (" + std::to_string (ms) + " ms)");
 }
 
@@ -443,6 +446,7 @@ std::string EngineSession::status()
                                 + " ms"
                           : std::string ("not recording");
     text += "; " + std::to_string (getRenderedFrames()) + " frames rendered";
+    text += "; " + platform::LateBlockCounter::describe (platform::LateBlockCounter::device().read());
     return ok (text);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/Audio/AudioGraph/IAudioProcessUnit.h"
+#include "Source/Platform/AudioUnit/LateBlockCounter.h"
 #include "Source/recording/RecordingTypes.h"
 
 #include <atomic>
@@ -90,6 +91,7 @@ private:
     PreviewPlayerUnit* previewPlayer = nullptr; // owned by the graph
     std::vector<RecResult> results;
     bool recordingStarted = false;
+    platform::LateBlockCounts lateBlocksAtRecordStart; // the output device's, when the recording started
 };
 
 } // namespace vqxfrm

@@ -16,6 +16,7 @@ int main (int argc, char* argv[])
                                             "With --script FILE or --stdin it carries out one command per line.");
     std::string audioOut, audioDevice = "default", script;
     bool fromStdin = false;
+    int realtimePriority = -1;
     command.app()
         .add_option ("--audio-out", audioOut, "Record the device output to this WAV file instead of the sound card")
         ->type_name ("FILE.wav")
@@ -31,6 +32,12 @@ int main (int argc, char* argv[])
                      "The ALSA device to play on (default \"default\"; \"null\": no device, the engine runs at real-time "
                      "pace on the null output). One that does not open falls back to the null output.")
         ->type_name ("NAME");
+    command.app()
+        .add_option ("--rt-priority", realtimePriority,
+                     "SCHED_FIFO priority of the audio thread, 1..98 (its stretch workers run one below); 0: ordinary "
+                     "scheduling. Default: the highest the system allows, at most 49.")
+        ->type_name ("N")
+        ->check (CLI::Range (0, 98));
     auto* scriptOption = command.app()
                              .add_option ("--script", script, "Carry out the commands of this file, then quit")
                              ->type_name ("FILE")
@@ -49,6 +56,7 @@ int main (int argc, char* argv[])
     if (! script.empty())
         options.script = cwd.getChildFile (juce::String::fromUTF8 (script.c_str()));
     options.commandsFromStdin = fromStdin;
+    options.realtimePriority = realtimePriority;
     DjApplication::setOptions (options);
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;

@@ -1,11 +1,16 @@
-// The engine's audio-thread time per 256-frame block at 44.1 kHz: the whole
-// DJ system on the offline device (fixed-rate wrapper, hooks, graph, device
-// conversion) with both decks playing at tempo 1.05 (synced when the decks
-// have sync), four sampler loops, a colour and a beat effect on each deck
-// and the mix recorded to a WAV file. 60 s of blocks after a 2 s warm-up;
-// the mean, the 99.9th percentile and the worst block, in microseconds and
-// as a share of the block (5.805 ms). Buffering and the decks' stretch
-// workers are waited for between blocks, outside the timing.
+// The engine's time per 256-frame block at 44.1 kHz: the whole DJ system on
+// the offline device (fixed-rate wrapper, hooks, graph, device conversion)
+// with both decks playing at tempo 1.05 with master tempo on (synced when the
+// decks have sync), four sampler loops, a colour and a beat effect on each
+// deck and the mix recorded to a WAV file. 60 s of blocks after a 2 s
+// warm-up; the mean, the 99.9th percentile and the worst block, in
+// microseconds and as a share of the block (5.805 ms), of
+// - the audio thread's time (wall clock) for the block, and
+// - the whole engine's CPU for the block: the audio thread's CPU time plus
+//   that of the decks' master-tempo workers, which the audio thread hands
+//   the block's stretching to (per-thread CPU clocks).
+// Buffering and the stretch workers are waited for between blocks, outside
+// the audio thread's timing and inside the workers' CPU count.
 
 #include "app/DjEngineIF.h"
 #include "app/EngineSession.h"
@@ -13,6 +18,7 @@
 #include "tools/djmix/MixRenderer.h"
 #include "tools/djmix/MixRunner.h"
 
+#include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_TimeStretchFGPR.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
@@ -29,6 +35,9 @@
 #include <cstdio>
 #include <vector>
 
+#include <pthread.h>
+#include <time.h>
+
 namespace
 {
 constexpr int kEngineBlock = 256;
@@ -37,9 +46,32 @@ constexpr double kEngineBlockSeconds = kEngineBlock / 44100.0;
 struct BlockTimes
 {
     double meanUs = 0.0, p999Us = 0.0, worstUs = 0.0;
-    std::string failure;
+
+    static BlockTimes of (std::vector<double> times)
+    {
+        BlockTimes result;
+        if (times.empty())
+            return result;
+        double sum = 0.0;
+        for (double t : times)
+            sum += t;
+        std::sort (times.begin(), times.end());
+        result.meanUs = sum / (double) times.size();
+        result.p999Us = times[(size_t) ((double) (times.size() - 1) * 0.999)];
+        result.worstUs = times.back();
+        return result;
+    }
 };
-BlockTimes measured;
+BlockTimes audioThread, wholeEngine;
+std::string failure;
+
+// CPU time of a thread so far, in microseconds.
+double cpuMicroseconds (clockid_t clock)
+{
+    timespec now {};
+    clock_gettime (clock, &now);
+    return (double) now.tv_sec * 1e6 + (double) now.tv_nsec / 1e3;
+}
 
 // The device pulled block by block, as a renderer the djmix runner can wait
 // on.
@@ -80,6 +112,7 @@ void BM_EngineTwoDecksLoopsEffectsRecording (benchmark::State& state)
     const auto recording = juce::File::createTempFile (".wav");
     const std::string lines[] = {
         "load 1 " + a + " 120 0", "load 2 " + b + " 126 0", "xfader 0.5", "deck1 tempo 0.05", "deck2 tempo 0.05",
+        "deck1 mastertempo on", "deck2 mastertempo on",
         "fx 1 colour 0", "fx 1 colour on", "fx 2 colour 1", "fx 2 colour on", "fx 1 beat 1", "fx 1 beat on", "fx 2 beat 7",
         "fx 2 beat on", "record start " + recording.getFullPathName().toStdString(),
     };
@@ -97,15 +130,15 @@ void BM_EngineTwoDecksLoopsEffectsRecording (benchmark::State& state)
     };
     for (const auto& line : lines)
         if (const auto reply = commands->execute (line); reply.rfind ("ok", 0) != 0)
-            measured.failure = line + ": " + reply;
-    for (int deck = 0; deck < 2 && measured.failure.empty(); ++deck)
+            failure = line + ": " + reply;
+    for (int deck = 0; deck < 2 && failure.empty(); ++deck)
         for (int i = 0; i < 2000 && (engine->getSystem()->getDeck (deck)->getControl().refDjPlayerState()->getPlayMode() & 0x10) == 0; ++i)
             renderUntimed (1);
     const std::string startLines[] = { "deck1 play", "deck2 play", "sampler load 1 1 " + b, "sampler load 2 1 " + a,
                                        "sampler load 3 1 " + b, "sampler load 4 1 " + a };
     for (const auto& line : startLines)
         if (const auto reply = commands->execute (line); reply.rfind ("ok", 0) != 0)
-            measured.failure = line + ": " + reply;
+            failure = line + ": " + reply;
     renderUntimed (20);
     for (int track = 1; track <= 4; ++track)
     {
@@ -114,32 +147,46 @@ void BM_EngineTwoDecksLoopsEffectsRecording (benchmark::State& state)
     }
     renderUntimed ((int) (2.0 / kEngineBlockSeconds));
 
-    std::vector<double> times;
+    // The audio thread is this one; the workers the decks' stretchers run.
+    std::vector<clockid_t> workerClocks;
+    for (int deck = 0; deck < 2; ++deck)
+        if (auto* worker = vqxfrm::MixRunner::stretchWorker (*engine->getSystem()->getDeck (deck)))
+            if (clockid_t clock {}; pthread_getcpuclockid ((pthread_t) worker->getThreadId(), &clock) == 0)
+                workerClocks.push_back (clock);
+    if (workerClocks.size() != 2 && failure.empty())
+        failure = "master tempo did not start a stretch worker on each deck";
+    const auto workersCpu = [&] {
+        double sum = 0.0;
+        for (auto clock : workerClocks)
+            sum += cpuMicroseconds (clock);
+        return sum;
+    };
+
+    std::vector<double> times, engineCpu;
     const int blocks = (int) (60.0 / kEngineBlockSeconds);
     times.reserve ((size_t) blocks);
+    engineCpu.reserve ((size_t) blocks);
     for (auto _ : state)
     {
         for (int i = 0; i < blocks; ++i)
         {
             runner.waitForBuffering (error);
+            const double workersBefore = workersCpu();
+            const double cpuBefore = cpuMicroseconds (CLOCK_THREAD_CPUTIME_ID);
             const auto start = std::chrono::steady_clock::now();
             device.renderBlock (nullptr, nullptr);
             times.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
+            const double audioCpu = cpuMicroseconds (CLOCK_THREAD_CPUTIME_ID) - cpuBefore;
             runner.waitForStretchWorkers();
+            engineCpu.push_back (audioCpu + workersCpu() - workersBefore);
             runner.deliverNotifications();
         }
     }
     commands->finishRecording();
     recording.deleteFile();
 
-    std::vector<double> sorted (times);
-    std::sort (sorted.begin(), sorted.end());
-    double sum = 0.0;
-    for (double t : times)
-        sum += t;
-    measured.meanUs = sum / (double) times.size();
-    measured.p999Us = sorted[(size_t) ((double) (sorted.size() - 1) * 0.999)];
-    measured.worstUs = sorted.back();
+    audioThread = BlockTimes::of (std::move (times));
+    wholeEngine = BlockTimes::of (std::move (engineCpu));
 
     vqxfrm::SystemThreadIdentifier::clearAudioThreadId();
     engine->getSystem()->releaseRendering();
@@ -155,12 +202,17 @@ int main (int argc, char** argv)
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (! measured.failure.empty())
-        std::printf ("\nsetup failed: %s\n", measured.failure.c_str());
+    if (! failure.empty())
+        std::printf ("\nsetup failed: %s\n", failure.c_str());
     const double blockUs = kEngineBlockSeconds * 1e6;
-    std::printf ("\nEngine audio-thread time per 256-frame block (%.1f us): mean %.1f us (%.2f %%), p99.9 %.1f us "
-                 "(%.2f %%), worst %.1f us (%.2f %%)\n",
-                 blockUs, measured.meanUs, 100.0 * measured.meanUs / blockUs, measured.p999Us,
-                 100.0 * measured.p999Us / blockUs, measured.worstUs, 100.0 * measured.worstUs / blockUs);
+    const auto print = [blockUs] (const char* what, const BlockTimes& t) {
+        std::printf ("%s per 256-frame block (%.1f us): mean %.1f us (%.2f %%), p99.9 %.1f us (%.2f %%), worst %.1f us "
+                     "(%.2f %%)\n",
+                     what, blockUs, t.meanUs, 100.0 * t.meanUs / blockUs, t.p999Us, 100.0 * t.p999Us / blockUs,
+                     t.worstUs, 100.0 * t.worstUs / blockUs);
+    };
+    std::printf ("\n");
+    print ("Engine audio-thread time", audioThread);
+    print ("Whole engine CPU (audio thread + stretch workers)", wholeEngine);
     return 0;
 }

@@ -54,12 +54,13 @@ void forEachPlayingClipTrack (MultiTrackPlayerUnit* sampler, Visit&& visit)
     }
 }
 
-dsp::TimeStretchFGPR* stretchWorker (DjPlayerUnit& deck)
+} // namespace
+
+dsp::TimeStretchFGPR* MixRunner::stretchWorker (DjPlayerUnit& deck)
 {
     auto* engines = deck.getCore().getStretchableSource().getEngineSet();
     return engines != nullptr ? dynamic_cast<dsp::TimeStretchFGPR*> (engines->getTimeStretchEngine()) : nullptr;
 }
-} // namespace
 
 MixRunner::MixRunner (MixRenderer& rendererIn) : renderer (rendererIn)
 {

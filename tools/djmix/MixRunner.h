@@ -7,6 +7,11 @@
 #include <functional>
 #include <string>
 
+namespace dsp
+{
+class TimeStretchFGPR;
+}
+
 namespace vqxfrm
 {
 
@@ -36,6 +41,9 @@ public:
     bool waitForBuffering (std::string& error);
     // Waits until the decks' master-tempo workers have caught up.
     void waitForStretchWorkers();
+    // The deck's master-tempo stretcher with its worker thread (null when
+    // the deck has none).
+    static dsp::TimeStretchFGPR* stretchWorker (DjPlayerUnit& deck);
 
     // Delivers the decks' notifications raised on the audio thread, as the
     // engine's 16 ms timer would (the runner's thread is the message thread

@@ -1,0 +1,128 @@
+// The application's engine on the null output, in real time, as a user runs
+// it: two decks looping at tempo 1.05 with master tempo on, deck 2 synced to
+// deck 1, a colour and a beat effect on each deck and the mix recorded to a
+// WAV file, for a set time (--seconds=N, default 60). Real-time scheduling
+// and memory locking are asked for as the application asks for them
+// (--realtime=off: ordinary scheduling, as where the system refuses).
+//
+// Prints the device's late blocks (started after their deadline), the runs
+// late by more than one block (a dropout on any device) and the longest
+// stall. Run it beside a load (e.g. pinned with taskset beside CPU hogs);
+// the figures depend on the machine and its load, not on this program.
+
+#include "app/DjEngineIF.h"
+#include "app/EngineSession.h"
+#include "app/TessaloomDjMobileSystem.h"
+
+#include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/Platform/AudioUnit/AudioPlatform.h"
+#include "Source/Platform/AudioUnit/LateBlockCounter.h"
+#include "Source/Platform/Foundation/RealtimeScheduling.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace
+{
+double runSeconds = 60.0;
+bool realtime = true;
+std::string failure;
+platform::LateBlockCounts counted;
+int deviceBlock = 0;
+
+// Runs the message loop (the engine's notifications) for `ms`.
+void runMessages (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+void BM_NullOutputSessionLateBlocks (benchmark::State& state)
+{
+    if (realtime)
+    {
+        std::printf ("%s\n%s\n", platform::RealtimeScheduling::enable().line.c_str(),
+                     platform::RealtimeScheduling::lockMemory().line.c_str());
+    }
+    platform::AudioPlatform::useNullOutput();
+    auto* engine = djengine::DjEngineIF::getInstance();
+    auto* manager = engine != nullptr ? engine->getSystem()->getDeviceManager() : nullptr;
+    auto* device = manager != nullptr ? manager->getCurrentAudioDevice() : nullptr;
+    if (device == nullptr)
+    {
+        state.SkipWithError ("the null output did not open");
+        return;
+    }
+    deviceBlock = device->getCurrentBufferSizeSamples();
+
+    auto commands = std::make_unique<vqxfrm::EngineSession> (*engine);
+    const auto a = juce::File (DJ_SESSION_DATA).getChildFile ("session-a.flac").getFullPathName().toStdString();
+    const auto b = juce::File (DJ_SESSION_DATA).getChildFile ("session-b.flac").getFullPathName().toStdString();
+    const auto recording = juce::File::createTempFile (".wav");
+    const auto run = [&] (const std::string& line) {
+        if (const auto reply = commands->execute (line); reply.rfind ("ok", 0) != 0 && failure.empty())
+            failure = line + ": " + reply;
+    };
+
+    run ("load 1 " + a + " 120 0");
+    run ("load 2 " + b + " 126 0");
+    for (int deck = 0; deck < 2; ++deck)
+        for (int i = 0; i < 2000 && (engine->getSystem()->getDeck (deck)->getControl().refDjPlayerState()->getPlayMode() & 0x10) == 0; ++i)
+            runMessages (5);
+    for (const auto& line : { "xfader 0.5", "deck1 tempo 0.05", "deck2 tempo 0.05", "deck1 mastertempo on",
+                              "deck2 mastertempo on", "fx 1 colour 0", "fx 1 colour on", "fx 2 colour 1",
+                              "fx 2 colour on", "fx 1 beat 1", "fx 1 beat on", "fx 2 beat 7", "fx 2 beat on",
+                              "deck1 loop 1000 9000", "deck2 loop 1000 9000", "deck1 play", "deck2 play", "sync 2 on" })
+        run (line);
+    run ("record start " + recording.getFullPathName().toStdString());
+    runMessages (2000);
+
+    auto& counter = platform::LateBlockCounter::device();
+    const auto before = counter.read();
+    for (auto _ : state)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (runSeconds);
+        while (std::chrono::steady_clock::now() < end)
+            runMessages (100);
+    }
+    counted = platform::LateBlockCounter::since (before, counter.read());
+    if (const auto reply = commands->finishRecording(); reply.rfind ("ok", 0) != 0 && failure.empty())
+        failure = "record stop: " + reply;
+    recording.deleteFile();
+
+    engine->getSystem()->releaseRendering();
+    commands.reset();
+    djengine::DjEngineIF::deleteInstance();
+}
+BENCHMARK (BM_NullOutputSessionLateBlocks)->Iterations (1)->Unit (benchmark::kMillisecond);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strncmp (argv[i], "--seconds=", 10) == 0)
+            runSeconds = std::atof (argv[i] + 10);
+        else if (std::strcmp (argv[i], "--realtime=off") == 0)
+            realtime = false;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (! failure.empty())
+        std::printf ("\nsetup failed: %s\n", failure.c_str());
+    const double share = counted.blocks > 0 ? 100.0 * (double) counted.late / (double) counted.blocks : 0.0;
+    std::printf ("\nNull output, %d-frame blocks, %.0f s, real-time scheduling %s: %llu blocks, %llu late (%.3f %%), "
+                 "%llu late by more than one block, longest stall %.1f ms\n",
+                 deviceBlock, runSeconds, realtime ? "asked for" : "off", (unsigned long long) counted.blocks,
+                 (unsigned long long) counted.late, share, (unsigned long long) counted.overruns, counted.longestStallMs);
+    return 0;
+}
