@@ -86,6 +86,7 @@ void BM_NullOutputSessionLateBlocks (benchmark::State& state)
 
     auto& counter = platform::LateBlockCounter::device();
     const auto before = counter.read();
+    counter.restartLongestStall();
     for (auto _ : state)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (runSeconds);

@@ -43,9 +43,11 @@ public:
     LateBlockCounts read() const noexcept;
     // "N late blocks, M longer than a block, longest stall X ms".
     static std::string describe (const LateBlockCounts& counts);
-    // What happened between `earlier` and `later` (the longest stall of the
-    // whole run: the counter keeps no history).
+    // What happened between `earlier` and `later` (the longest stall since
+    // the last restartLongestStall: the counter keeps no history).
     static LateBlockCounts since (const LateBlockCounts& earlier, const LateBlockCounts& later) noexcept;
+    // The longest stall starts again from nothing (a measurement's start).
+    void restartLongestStall() noexcept { longestStallNs.store (0, std::memory_order_relaxed); }
 
     // Tests: the next block the device renders waits `milliseconds` inside
     // its render call first, as a render callback that overran would.
