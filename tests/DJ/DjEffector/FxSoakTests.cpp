@@ -148,6 +148,9 @@ TEST (EffectorSoak, TwoDecksPadsAndTransitionSwitchingTypesStayCleanAndClickFree
         }
     });
 
+    // The clocks' first tick makes JUCE's leak counter of the buffer type it
+    // uses (a function-local static registered at exit): off the audio thread.
+    fxtest::tickUnitClocks (all, kSoakBlock);
     testkit::RealtimeGuard::resetViolations();
     {
         testkit::SimulatedAudioThread audio;
