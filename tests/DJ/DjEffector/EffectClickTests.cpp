@@ -154,13 +154,15 @@ public:
     void renderFor (double seconds, const std::function<void (double)>& beforeBlock = {})
     {
         const auto frames = (long long) (seconds * kRate);
-        for (long long done = 0; done < frames; done += block)
+        // Without commands between the blocks the rig cuts the blocks itself.
+        const long long piece = beforeBlock ? block : frames;
+        for (long long done = 0; done < frames; done += piece)
         {
             if (beforeBlock)
                 beforeBlock ((double) done / (double) frames);
-            const int n = (int) std::min<long long> (block, frames - done);
+            const auto n = std::min (piece, frames - done);
             std::vector<float> in ((size_t) n);
-            for (int i = 0; i < n; ++i)
+            for (long long i = 0; i < n; ++i)
                 in[(size_t) i] = (float) (0.5 * std::sin (2.0 * M_PI * kToneHz * (double) (cursor + i) / kRate));
             const auto out = rig.render (n, in, block);
             left.insert (left.end(), out.left.begin(), out.left.end());
