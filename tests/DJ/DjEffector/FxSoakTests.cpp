@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -101,21 +100,36 @@ TEST (EffectorSoak, TwoDecksPadsAndTransitionSwitchingTypesStayCleanAndClickFree
 
     const auto signalA = deckSignal (9, 126.0), signalB = deckSignal (4, 120.0);
     const long long totalFrames = (long long) (fxSoakSeconds() * kSoakRate) / kSoakBlock * kSoakBlock;
-    std::vector<float> out ((size_t) totalFrames);
+    // The control thread may miss blocks while the machine is busy, or the
+    // render may outrun it: the soak renders on (up to four times as long)
+    // until it has sent at least one command per two blocks.
+    const long long totalBlocks = totalFrames / kSoakBlock, maxFrames = 4 * totalFrames;
+    std::vector<float> out ((size_t) maxFrames);
     constexpr int kMaxSwitches = 1 << 16;
     std::array<long long, kMaxSwitches> switches {};
     // Which layer switched, and to which type (-1: none).
     std::array<std::pair<int, int>, kMaxSwitches> switchedTo {};
     int switchCount = 0;
     bool sawNaN = false;
+    long long renderedFrames = 0;
 
     std::atomic<bool> stop { false };
     std::atomic<int> selections { 0 };
+    std::atomic<int> commandsSent { 0 };
+    std::atomic<int> blocksDone { 0 };
     std::thread control ([&] {
         std::mt19937 random (26);
         const BeatFraction lengths[] = { { 1, 4 }, { 1, 2 }, { 3, 4 }, { 1, 1 }, { 2, 1 } };
+        int lastBlock = -1;
         while (! stop.load())
         {
+            // About one command per rendered block. The thread sleeps until
+            // the next block: spinning would take the cores the audio thread
+            // needs on a small machine.
+            blocksDone.wait (lastBlock);
+            if (stop.load())
+                break;
+            lastBlock = blocksDone.load();
             auto& l = layers[random() % layers.size()];
             switch (random() % 4)
             {
@@ -130,15 +144,20 @@ TEST (EffectorSoak, TwoDecksPadsAndTransitionSwitchingTypesStayCleanAndClickFree
             // A new effect starts off: every layer is asked on again.
             for (auto& each : layers)
                 each.unit->turnOn (each.layer);
-            std::this_thread::sleep_for (std::chrono::milliseconds (15));
+            commandsSent.fetch_add (1);
         }
     });
 
+    // The clocks' first tick makes JUCE's leak counter of the buffer type it
+    // uses (a function-local static registered at exit): off the audio thread.
+    fxtest::tickUnitClocks (all, kSoakBlock);
     testkit::RealtimeGuard::resetViolations();
     {
         testkit::SimulatedAudioThread audio;
         std::vector<float> aL (kSoakBlock), aR (kSoakBlock), bL (kSoakBlock), bR (kSoakBlock);
-        for (long long frame = 0; frame < totalFrames; frame += kSoakBlock)
+        const auto enoughCommands = [&] { return commandsSent.load() > totalBlocks / 2; };
+        for (long long frame = 0; frame < totalFrames || (! enoughCommands() && frame < maxFrames);
+             frame += kSoakBlock)
         {
             audio.renderBlock ([&] (int) {
                 for (int i = 0; i < kSoakBlock; ++i)
@@ -177,9 +196,14 @@ TEST (EffectorSoak, TwoDecksPadsAndTransitionSwitchingTypesStayCleanAndClickFree
             });
             if ((frame / kSoakBlock) % 4 == 0)
                 callbacker.timerCallback();
+            renderedFrames = frame + kSoakBlock;
+            blocksDone.fetch_add (1);
+            blocksDone.notify_all();
         }
     }
     stop = true;
+    blocksDone.fetch_add (1);
+    blocksDone.notify_all();
     control.join();
     callbacker.timerCallback();
     SystemThreadIdentifier::clearAudioThreadId();
@@ -201,7 +225,7 @@ TEST (EffectorSoak, TwoDecksPadsAndTransitionSwitchingTypesStayCleanAndClickFree
     for (int s = 0; s < switchCount; ++s)
     {
         const long long at = switches[(size_t) s];
-        if (at < kReferenceFrames + 2 * kSoakBlock || at + kReferenceFrames + kSoakBlock > totalFrames)
+        if (at < kReferenceFrames + 2 * kSoakBlock || at + kReferenceFrames + kSoakBlock > renderedFrames)
             continue;
         const float around = largestJumpIn (out, at - 2 * kSoakBlock, at + kSoakBlock);
         const float reference

@@ -276,6 +276,11 @@ void BeatFxFilter::applyPendingChanges() noexcept
     {
         pendingPhaseReset = false;
         restartLfos();
+        // The sweep jumps with the restart: filter states left from the old
+        // sweep position would ring (near the Nyquist frequency when the
+        // filters are wide open) after the gate opens again. The output is
+        // silent here, so the filters start afresh.
+        core.reset();
     }
     if (pendingOrder)
     {

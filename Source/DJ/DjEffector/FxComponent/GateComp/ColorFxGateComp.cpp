@@ -48,7 +48,8 @@ ColorFxGateComp::ColorFxGateComp (int rate, int frames, const EnvelopeGenerator*
                           (IirFilter*) &highPassB, (IirFilter*) &lowBandExtraLowPass })
         retune (*f, rate);
     const size_t n = (size_t) std::max (frames, 0);
-    for (auto* band : { &highLeft, &highRight, &lowLeft, &lowRight })
+    for (auto* band : { &highLeft, &highRight, &lowLeft, &lowRight, &fadeHighLeft, &fadeHighRight, &fadeLowLeft,
+                        &fadeLowRight })
         band->assign (n, 0.0f);
     for (EffectBase* c : { (EffectBase*) &highComp, (EffectBase*) &lowComp, (EffectBase*) &highGate,
                            (EffectBase*) &lowGate })
@@ -105,7 +106,8 @@ int ColorFxGateComp::onSamplingRateChanged (int newRate, int)
 
 int ColorFxGateComp::onBufferSizeChanged (int)
 {
-    for (auto* band : { &highLeft, &highRight, &lowLeft, &lowRight })
+    for (auto* band : { &highLeft, &highRight, &lowLeft, &lowRight, &fadeHighLeft, &fadeHighRight, &fadeLowLeft,
+                        &fadeLowRight })
         band->assign ((size_t) bufferSize, 0.0f);
     for (EffectBase* c : { (EffectBase*) &highComp, (EffectBase*) &lowComp, (EffectBase*) &highGate,
                            (EffectBase*) &lowGate })
@@ -210,7 +212,28 @@ int ColorFxGateComp::onActivate()
     colorSteps.reset (stepOf (c));
     paramSteps.reset (stepOf (p));
     updateSettings();
+    fadeRemaining = 0;
     return 0;
+}
+
+int ColorFxGateComp::modeFadeLength() const noexcept
+{
+    return std::max (1, (int) (kModeFadeMs * 0.001f * (float) getSamplingRate()));
+}
+
+void ColorFxGateComp::processMode (int bandMode, float* hL, float* hR, float* lL, float* lR, int n) noexcept
+{
+    if (bandMode == compressor)
+    {
+        highComp.process (hL, hR, n);
+        lowComp.process (lL, lR, n);
+        lowBandExtraLowPass.processInPlace (lL, lR, n);
+    }
+    else if (bandMode == gate)
+    {
+        highGate.process (hL, hR, n);
+        lowGate.process (lL, lR, n);
+    }
 }
 
 void ColorFxGateComp::processBands (int offset, int n) noexcept
@@ -224,17 +247,26 @@ void ColorFxGateComp::processBands (int offset, int n) noexcept
     for (SideChainCore* c : { (SideChainCore*) &highComp, (SideChainCore*) &lowComp, (SideChainCore*) &highGate,
                               (SideChainCore*) &lowGate })
         c->setEnvelopeOffset (offset);
-    if (mode == compressor)
+    if (fadeRemaining <= 0)
     {
-        highComp.process (hL, hR, n);
-        lowComp.process (lL, lR, n);
-        lowBandExtraLowPass.processInPlace (lL, lR, n);
+        processMode (mode, hL, hR, lL, lR, n);
+        return;
     }
-    else if (mode == gate)
-    {
-        highGate.process (hL, hR, n);
-        lowGate.process (lL, lR, n);
-    }
+    float* fade[4] = { fadeHighLeft.data() + offset, fadeHighRight.data() + offset, fadeLowLeft.data() + offset,
+                       fadeLowRight.data() + offset };
+    float* bands[4] = { hL, hR, lL, lR };
+    for (int b = 0; b < 4; ++b)
+        std::copy (bands[b], bands[b] + n, fade[b]);
+    processMode (fadeFromMode, fade[0], fade[1], fade[2], fade[3], n);
+    processMode (mode, hL, hR, lL, lR, n);
+    const float length = (float) modeFadeLength();
+    for (int b = 0; b < 4; ++b)
+        for (int i = 0; i < n; ++i)
+        {
+            const float old = std::clamp ((float) (fadeRemaining - i) / length, 0.0f, 1.0f);
+            bands[b][i] += old * (fade[b][i] - bands[b][i]);
+        }
+    fadeRemaining = std::max (0, fadeRemaining - n);
 }
 
 int ColorFxGateComp::process (float* left, float* right, int n)
@@ -282,7 +314,15 @@ int ColorFxGateComp::processCore (float* left, float* right, int n)
         paramSteps.processSamples (sub);
         processBands (offset, sub);
         if (atStep)
+        {
+            const int before = mode;
             updateSettings();
+            if (mode != before)
+            {
+                fadeFromMode = before;
+                fadeRemaining = modeFadeLength();
+            }
+        }
         offset += sub;
     }
     for (int i = 0; i < n; ++i)

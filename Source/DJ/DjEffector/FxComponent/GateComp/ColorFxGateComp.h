@@ -15,7 +15,9 @@ namespace vqxfrm
 
 // "GATE COMP": the signal is split at 284 Hz into a low and a high band;
 // Color left of centre gates both bands, right of centre compresses them,
-// the centre leaves the signal untouched; Parameter shapes how hard. The
+// the centre leaves the signal untouched; Parameter shapes how hard. A
+// switch between gate, untouched and compressor cross-fades the bands from
+// the old way to the new one over kModeFadeMs. The
 // gates and compressors follow the mixer's side-chain envelopes of the deck
 // channel when given (low band, high band), otherwise envelopes of their own
 // band.
@@ -33,6 +35,7 @@ public:
 
     static constexpr float kStepMs = 0.666666f;
     static constexpr float kCrossoverHz = 284.0f;
+    static constexpr float kModeFadeMs = 10.0f;
 
     // lowBand and highBand: the side chain's envelopes of the channel's low
     // and high band (both or neither).
@@ -59,8 +62,13 @@ protected:
 private:
     void updateSettings() noexcept;
     void processBands (int offset, int n) noexcept;
+    void processMode (int bandMode, float* hL, float* hR, float* lL, float* lR, int n) noexcept;
+    int modeFadeLength() const noexcept;
 
     int mode = off;
+    // The mode the bands cross-fade from, and the samples of the fade left.
+    int fadeFromMode = off;
+    int fadeRemaining = 0;
     SmoothShiftInteger colorSteps;
     SmoothShiftInteger paramSteps;
     LinearParameter color { "Color", "LOW", "HI", 0, Parameter::realKind };
@@ -71,6 +79,8 @@ private:
     IirHpf2ndOrder highPassA, highPassB;
     IirLpf2ndOrder lowBandExtraLowPass;
     std::vector<float> highLeft, highRight, lowLeft, lowRight;
+    // The bands as the old mode processes them during a cross-fade.
+    std::vector<float> fadeHighLeft, fadeHighRight, fadeLowLeft, fadeLowRight;
     int colorValue = 127;
     int paramValue = 127;
 };

@@ -15,11 +15,13 @@ constexpr float kShortestMs = 0.16666667f;
 ColorFxJetPVW::ColorFxJetPVW (int samplingRate, int bufferSizeIn)
     : ColorFx (rateOrDefault (samplingRate), bufferSizeIn, "COLOR", "PARAM"),
       knob (0, 255, kStepMs, (float) rateOrDefault (samplingRate)),
+      paramKnob (0, 255, kStepMs, (float) rateOrDefault (samplingRate)),
       core (rateOrDefault (samplingRate), bufferSizeIn)
 {
     addParameter (&knob0);
     addParameter (&knob1);
     knob.reset (0);
+    paramKnob.reset (0);
     core.setInOutGainEnabled (false);
     core.setStartStopDelayEnabled (false);
     core.setParameter (TapeEchoCore::delayTime, 2.6666667f);
@@ -86,7 +88,7 @@ ColorFxJetPVW::Mapping ColorFxJetPVW::mappingOf (int a, int k) noexcept
 
 void ColorFxJetPVW::updateCoreParameters() noexcept
 {
-    mapping = mappingOf (knob.getValue(), knobPosition (knob1));
+    mapping = mappingOf (knob.getValue(), paramKnob.getValue());
     core.setParameter (TapeEchoCore::delayTime, mapping.delayMs);
     core.setParameter (TapeEchoCore::feedbackGain, mapping.feedback);
     core.setParameter (TapeEchoCore::smoothingTime, mapping.smoothingMs);
@@ -96,15 +98,18 @@ void ColorFxJetPVW::updateCoreParameters() noexcept
 int ColorFxJetPVW::processCore (float* left, float* right, int n)
 {
     knob.setValue (knobPosition (knob0));
+    paramKnob.setValue (knobPosition (knob1));
     updateCoreParameters();
     while (n > 0)
     {
         int chunk = n;
-        if (knob.isMoving())
-            chunk = std::min (chunk, std::max (1, knob.getSamplesToNextStep()));
+        for (const auto* k : { &knob, &paramKnob })
+            if (k->isMoving())
+                chunk = std::min (chunk, std::max (1, k->getSamplesToNextStep()));
         updateCoreParameters();
         core.process (left, right, chunk);
         knob.processSamples (chunk);
+        paramKnob.processSamples (chunk);
         left += chunk;
         right += chunk;
         n -= chunk;
@@ -119,6 +124,7 @@ int ColorFxJetPVW::onSamplingRateChanged (int newRate, int)
     {
         const int r = rateOrDefault (newRate);
         knob.setSampleRate ((float) r, 1.0f / (float) r);
+        paramKnob.setSampleRate ((float) r, 1.0f / (float) r);
     }
     return 0;
 }
@@ -132,6 +138,7 @@ int ColorFxJetPVW::onBufferSizeChanged (int)
 int ColorFxJetPVW::onActivate()
 {
     knob.reset (knobPosition (knob0));
+    paramKnob.reset (knobPosition (knob1));
     updateCoreParameters();
     core.activate (true, 1.0f);
     return 0;

@@ -10,8 +10,9 @@ namespace vqxfrm
 // "JET": COLOR sweeps a very short feedback delay (a comb filter) from
 // 20 ms on the left to 0.17 ms on the right, with a bypass band 124..131 in
 // the middle; PARAM scales the feedback. No DSP of its own: a tape echo core
-// in tape mode does the work, the knob walks through a 14-sample step
-// smoother and each step is re-mapped.
+// in tape mode does the work, the knobs walk through 14-sample step
+// smoothers and each step is re-mapped (a jump of PARAM's feedback would
+// step the comb's output).
 //
 // The parameter list reads COLOR, PARAM, COLOR, PARAM (indices 2 and 3 are
 // the same knobs as 0 and 1).
@@ -55,6 +56,7 @@ private:
 
     Mapping mapping;
     SmoothShiftInteger knob;
+    SmoothShiftInteger paramKnob;
     TapeEchoCore core;
 };
 

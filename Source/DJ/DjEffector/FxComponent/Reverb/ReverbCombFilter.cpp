@@ -27,6 +27,7 @@ ReverbCombFilter::ReverbCombFilter (int samplingRate, int blockSizeIn)
     for (auto& l : line)
         l.resize (frames);
     clearLength = (int) (kClearTimeMs * 0.001f * sampleRate);
+    startFadeLength = std::max (1, (int) (kStartFadeMs * 0.001f * sampleRate));
     setBufferSize (std::max (blockSizeIn, 1));
     reset();
 }
@@ -77,6 +78,7 @@ void ReverbCombFilter::reset() noexcept
         l.writeIndex = 0;
     clearState = 1;
     clearCount = 0;
+    startFadeCount = 0;
 }
 
 bool ReverbCombFilter::onSampleRateChanged (int)
@@ -91,6 +93,7 @@ bool ReverbCombFilter::onSampleRateChanged (int)
         delaySmoother[c].setTarget ((float) ((double) delayTimeMs[c] * (double) sampleRate / 1000.0));
     }
     clearLength = (int) (kClearTimeMs * 0.001f * sampleRate);
+    startFadeLength = std::max (1, (int) (kStartFadeMs * 0.001f * sampleRate));
     reset();
     return true;
 }
@@ -184,6 +187,18 @@ void ReverbCombFilter::processChunk (const float* inL, const float* inR, float* 
                 }
             }
         }
+    }
+
+    if (! clearing && startFadeCount < startFadeLength)
+    {
+        const float step = 1.0f / (float) startFadeLength;
+        for (int c = 0; c < 2; ++c)
+        {
+            float* d = products[c].data();
+            for (int i = 0; i < n; ++i)
+                d[i] *= std::min ((float) (startFadeCount + i) * step, 1.0f);
+        }
+        startFadeCount = std::min (startFadeCount + n, startFadeLength);
     }
 
     const bool gainMoving = gainSmoother[0].isRamping() || gainSmoother[1].isRamping();

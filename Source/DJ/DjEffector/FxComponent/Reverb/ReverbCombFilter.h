@@ -16,7 +16,9 @@ namespace vqxfrm
 // the other channel's line. Delay and gain changes ramp over the smoothing
 // time; while a delay ramps, the line is read at a varying speed. After
 // reset the comb outputs silence for a clearing phase (128.625 ms) while its
-// lines refill from the input alone.
+// lines refill from the input alone; then the delayed values fade in over
+// kStartFadeMs (in the output and in the feedback), so the comb does not
+// start at full level with a step.
 //
 // Threads: the owner's audio thread; the rate and block-size setters
 // allocate (prepare step only).
@@ -25,6 +27,7 @@ class ReverbCombFilter : public SamplingRateAndBufferSizeVariable<float, float>
 public:
     static constexpr float kMaxDelayMs = 100.0f;
     static constexpr float kClearTimeMs = 128.625f;
+    static constexpr float kStartFadeMs = 5.0f;
 
     ReverbCombFilter (int samplingRate, int blockSize);
     virtual ~ReverbCombFilter() override = default;
@@ -49,6 +52,9 @@ public:
     int clearState = 0;
     int clearCount = 0;
     int clearLength = 0;
+    // Samples of the start fade done since the clearing phase ended.
+    int startFadeCount = 0;
+    int startFadeLength = 1;
 
 protected:
     virtual void processChunk (const float* inLeft, const float* inRight, float* outLeft, float* outRight,

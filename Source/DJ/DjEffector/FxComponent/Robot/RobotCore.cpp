@@ -18,7 +18,8 @@ RobotCore::RobotCore (int rate, int frames, bool muteNearStop)
     : EffectBase (rateOrDefault (rate), blockSizeOrDefault (frames), cutTail),
       shifter (blockSizeOrDefault (frames), (double) rateOrDefault (rate)),
       flangedGain (kRobotGainRampMs, (double) rateOrDefault (rate)),
-      shiftedGain (kRobotGainRampMs, (double) rateOrDefault (rate))
+      shiftedGain (kRobotGainRampMs, (double) rateOrDefault (rate)),
+      resonance (kRobotGainRampMs, (float) rateOrDefault (rate))
 {
     corePitch.initialiseInteger (-200, 200, 0, 0);
     corePitchGain.initialiseReal (0.0f, 1.0f, 0.75f, 0.75f);
@@ -41,6 +42,8 @@ RobotCore::RobotCore (int rate, int frames, bool muteNearStop)
     resizeRing();
     flangedGain.setValue (kRobotStartGain);
     shiftedGain.setValue (kRobotStartGain);
+    resonance.setTarget (0.267f);
+    resonance.setValue (0.267f);
 }
 
 float RobotCore::amountOfPitch (int a) noexcept
@@ -64,6 +67,7 @@ void RobotCore::resizeRing()
 void RobotCore::resetFlanger() noexcept
 {
     feedbackLeft = feedbackRight = 0.0f;
+    resonance.setValue (resonance.getTarget());
     position = kSweepMinimum;
     ringWrite = ringFill = 0;
 }
@@ -93,6 +97,7 @@ int RobotCore::processCore (float* left, float* right, int n)
 
     float r = 0.0f;
     coreResonance.getValue (&r);
+    resonance.setTarget (r);
     const int size = (int) ringLeft.size();
     for (int i = 0; i < n; ++i)
     {
@@ -132,8 +137,10 @@ int RobotCore::processCore (float* left, float* right, int n)
         ringWrite = ringWrite + 1 == size ? 0 : ringWrite + 1;
         ringFill = std::min (ringFill + 1, size);
 
-        feedbackLeft = r * flangedL;
-        feedbackRight = r * flangedR;
+        float g = 0.0f;
+        resonance.process (&g, 1);
+        feedbackLeft = g * flangedL;
+        feedbackRight = g * flangedR;
         const float k = position > shortDelayLimit ? 1.0f : position * compensationSlope + 0.3686f;
         workLeft[(size_t) i] = flangedL * k;
         workRight[(size_t) i] = flangedR * k;
@@ -157,6 +164,7 @@ int RobotCore::onSamplingRateChanged (int newRate, int)
     compensationSlope = 1262.7999f / r;
     resizeRing();
     shifter.prepare (bufferSize, (double) r);
+    resonance.setSampleRate (r, 1.0f / r);
     resetFlanger();
     return 0;
 }

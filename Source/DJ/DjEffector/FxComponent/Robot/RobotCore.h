@@ -3,6 +3,7 @@
 #include "Source/Audio/DSP/FloatModule/Parameter/LinearParameter.h"
 #include "Source/Audio/DSP/FloatModule/PitchShifter/PitchShifter.h"
 #include "Source/Common/Tools/Smoother/GainRamp.h"
+#include "Source/Common/Tools/Smoother/SmoothFloat.h"
 #include "Source/DJ/DjEffector/EffectBase.h"
 
 #include <vector>
@@ -14,7 +15,7 @@ namespace vqxfrm
 // flanger fed from the shifted signal (a triangle sweep of the delay between
 // 1 and 117.6 samples at 44.1 kHz, 0.17777778 samples a sample, so a cycle
 // of about 29.7 ms, with resonance). The shifted and the flanged paths each
-// have a gain that glides over 3.3 ms.
+// have a gain that glides over 3.3 ms, and the resonance glides likewise.
 //
 // Parameters: 0 "PITCH" (-200 .. 200: -100 an octave down, 100 an octave
 // up, 200 two octaves up), 1 "PITCH GAIN", 2 "FLANGER GAIN", 3 "FLANGER
@@ -86,6 +87,8 @@ private:
     float compensationSlope = 0.028634921f;
     GainRamp flangedGain;
     GainRamp shiftedGain;
+    // The flanger's feedback factor: a jump would step the loop's output.
+    SmoothFloat<float> resonance;
 };
 
 } // namespace vqxfrm

@@ -14,7 +14,8 @@ SpaceCombFilter::SpaceCombFilter (int samplingRate, int blockSizeIn)
     : SamplingRateAndBufferSizeVariable<float, float> ((float) rateOrDefault (samplingRate),
                                                        1.0f / (float) rateOrDefault (samplingRate)),
       delay (rateOrDefault (samplingRate), std::max (blockSizeIn, 1), kMaxDelayMs),
-      damping (rateOrDefault (samplingRate))
+      damping (rateOrDefault (samplingRate)),
+      appliedFeedback (10.0f / 3.0f, (float) rateOrDefault (samplingRate))
 {
     setNumChannels (3);
     setBufferSize (std::max (blockSizeIn, 1));
@@ -24,6 +25,7 @@ bool SpaceCombFilter::onSampleRateChanged (int)
 {
     delay.setSampleRate (sampleRate, invSampleRate);
     damping.setSampleRate ((int) sampleRate);
+    appliedFeedback.setSampleRate (sampleRate, invSampleRate);
     return true;
 }
 
@@ -32,6 +34,8 @@ bool SpaceCombFilter::onBufferSizeChanged()
     delay.setBufferSize (blockSize);
     if ((int) delayed.size() < blockSize)
         delayed.assign ((size_t) blockSize, 0.0f);
+    if ((int) feedbacks.size() < blockSize)
+        feedbacks.assign ((size_t) blockSize, 0.0f);
     return true;
 }
 
@@ -45,11 +49,11 @@ void SpaceCombFilter::setLPFCutoffFrequency (float hz) noexcept
     }
     damping.cutoff = std::max (std::min (hz, sampleRate * 0.5f), 5.0f);
     damping.calculateCoefficients();
-    damping.clearState();
 }
 
 void SpaceCombFilter::processFilter (float* x, int n) noexcept
 {
+    appliedFeedback.setTarget (feedback);
     for (int done = 0; done < n;)
     {
         const int k = std::min (spacefx::pieceLength (delay, n - done), (int) delayed.size());
@@ -61,8 +65,9 @@ void SpaceCombFilter::processFilter (float* x, int n) noexcept
         }
         float* p = x + done;
         delay.read (delayed.data(), k);
+        appliedFeedback.process (feedbacks.data(), k);
         for (int i = 0; i < k; ++i)
-            p[i] += feedback * delayed[(size_t) i];
+            p[i] += feedbacks[(size_t) i] * delayed[(size_t) i];
         damping.process (p, nullptr, p, nullptr, k);
         delay.write (p, k);
         done += k;
