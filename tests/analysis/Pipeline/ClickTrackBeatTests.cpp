@@ -1,11 +1,13 @@
 #include "BeatAnalysisHarness.h"
 
 #include "Source/Common/Tools/LogSink.h"
+#include "Source/analysis/Beat/AnalysisStop.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -157,5 +159,39 @@ TEST_F (ClickTrackRanges, QuickModeFollowsATempoChange)
                  outcome.beats.size(), far, worst);
     EXPECT_TRUE (outcome.bpmTimes100 == 12000u || outcome.bpmTimes100 == 12800u) << outcome.bpmTimes100;
     EXPECT_EQ (far, 0u);
+}
+
+// The beat analysis on a thread that is asked to stop leaves at its first
+// check with AnalysisStopped; the same on a thread that goes on finds the
+// tempo.
+TEST_F (ClickTrackBeats, BeatAnalysisLeavesWhenItsThreadIsAskedToStop)
+{
+    const auto signal = testkit::drumClickTrack (120.0, 44100, 44100 * 20);
+    for (const bool stop : { false, true })
+    {
+        SCOPED_TRACE (stop ? "asked to stop" : "running on");
+        std::atomic<int> outcome { -1 }; // 0 stopped, else bpm x 100
+        std::atomic<bool> done { false };
+        ASSERT_TRUE (juce::Thread::launch ([&] {
+            if (stop)
+                juce::Thread::getCurrentThread()->signalThreadShouldExit();
+            try
+            {
+                outcome = (int) testkit::analyseBeats (signal, 44100).bpmTimes100;
+            }
+            catch (const AnalysisStopped&)
+            {
+                outcome = 0;
+            }
+            done = true;
+        }));
+        for (int i = 0; i < 120000 && ! done; ++i)
+            juce::Thread::sleep (1);
+        ASSERT_TRUE (done);
+        if (stop)
+            EXPECT_EQ (outcome, 0);
+        else
+            EXPECT_NEAR (outcome, 12000, 5);
+    }
 }
 } // namespace
