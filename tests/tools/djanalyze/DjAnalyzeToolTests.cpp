@@ -177,8 +177,10 @@ TEST (DjAnalyzeTool, ErrorsAreOneLineEachAndUsageErrorsExitWithTwo)
     EXPECT_EQ (runDjanalyze ({}).exitCode, 2);
 }
 
-// A compressed track cut in half is analysed no further than it decodes and
-// said to be truncated, in djdecode's words; the whole file is analysed.
+// A track cut in half is said to be truncated, in djdecode's words, and
+// fails; the whole file is analysed. (A cut MP3 file is not among them: its
+// reader takes the length from what is left of the file, so nothing of it is
+// missing to the reader, for djdecode neither.)
 TEST (DjAnalyzeTool, ATruncatedFileIsReportedAsNotDecoded)
 {
     testkit::TemporaryFolder temp;
@@ -193,7 +195,7 @@ TEST (DjAnalyzeTool, ATruncatedFileIsReportedAsNotDecoded)
         const char* name;
         juce::StringArray encoding;
     };
-    for (const auto& c : { Case { "mp3", { "-c:a", "libmp3lame", "-b:a", "192k" } }, Case { "flac", { "-c:a", "flac" } } })
+    for (const auto& c : { Case { "flac", { "-c:a", "flac" } }, Case { "wav", { "-c:a", "pcm_s16le" } } })
     {
         SCOPED_TRACE (c.name);
         const auto whole = temp.file (juce::String ("whole.") + c.name);
