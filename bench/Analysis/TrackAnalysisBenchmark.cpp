@@ -11,7 +11,7 @@
 // Overview and first pass have no peer. After the table: the key stage's
 // peak heap memory on a 29-minute track, the whole worker on a 3-minute
 // WAV file (decoding, files and all), and how long stopAnalyze blocks on a
-// 10-minute track when the stop comes just before or just after the end of
+// 60-minute track when the stop comes just before or just after the end of
 // the first pass (the beat analyser's run and the key stages finish first).
 
 #include "TrackAnalysisBenchmark.h"
@@ -475,9 +475,9 @@ void printTable()
     folder.file ("Documents").createDirectory();
     platform::DocumentsFolder::set (folder.file ("Documents").getFullPathName());
     const auto three = folder.file ("three.wav");
-    const auto ten = folder.file ("ten.wav");
+    const auto sixty = folder.file ("sixty.wav");
     const auto minute = makeTrack (60, false);
-    if (! writeWav (three, minute, kSeconds) || ! writeWav (ten, minute, 600))
+    if (! writeWav (three, minute, kSeconds) || ! writeWav (sixty, minute, 3600))
     {
         std::printf ("cannot write the bench files\n");
         return;
@@ -489,8 +489,8 @@ void printTable()
                  kSeconds, whole * 1000.0, kSeconds / whole, note.c_str());
     for (int stopAt : { 50, 95, 96 })
     {
-        const double seconds = stopSeconds (ten, 2000 + stopAt, stopAt);
-        std::printf ("stopAnalyze on a 10-minute track at progress %d: blocked %.0f ms\n", stopAt, seconds * 1000.0);
+        const double seconds = stopSeconds (sixty, 2000 + stopAt, stopAt);
+        std::printf ("stopAnalyze on a 60-minute track at progress %d: blocked %.0f ms\n", stopAt, seconds * 1000.0);
     }
     analyzer::CAnalyzerIF::getInstance()->stopAllAnalyze();
     platform::DocumentsFolder::set ({});

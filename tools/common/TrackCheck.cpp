@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace vqxfrm::tools
 {
@@ -75,6 +77,35 @@ juce::String formatTime (double seconds)
     const auto millis = (std::int64_t) std::llround (std::max (seconds, 0.0) * 1000.0);
     return juce::String (millis / 60000) + ":" + juce::String ((millis / 1000) % 60).paddedLeft ('0', 2) + "."
          + juce::String (millis % 1000).paddedLeft ('0', 3);
+}
+
+juce::String describeUnreadable (ReaderSet* set)
+{
+    if (set == nullptr)
+        return {};
+    AbstractReaderPtr reader;
+    reader.takeFrom (set->reader);
+    if (! reader)
+        return {};
+    const auto unreadable = reader->getUnreadableFrames();
+    const double rate = std::max (1, reader->getSamplingRate());
+    if (unreadable.count <= 0)
+        return {};
+    return "the file is truncated or damaged: " + juce::String (unreadable.count / rate, 3) + " s from "
+         + formatTime (unreadable.first / rate) + " on could not be decoded";
+}
+
+juce::String describeUndecodedPart (const juce::File& file)
+{
+    constexpr std::int32_t kBlockFrames = 4096;
+    ReaderOwnerTmpl<Float2> owner (0);
+    if (! owner.openReader (file.getFullPathName(), AudioReaderFactory::getInstance()))
+        return {};
+    std::vector<Float2> frames (kBlockFrames);
+    const std::int32_t length = owner.getLength();
+    for (std::int32_t at = 0; at < length; at += kBlockFrames)
+        owner.decode (at, frames.data(), std::min (kBlockFrames, length - at));
+    return describeUnreadable (owner.getReaderSet());
 }
 
 } // namespace vqxfrm::tools

@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+namespace vqxfrm
+{
+class ReaderSet;
+}
+
 namespace vqxfrm::tools
 {
 
@@ -16,6 +21,15 @@ juce::String checkInputFile (const juce::File& file);
 // opens it, its sample rate is one the engine does not convert (with the
 // rates it does), or it holds no audio frames. Empty when the track plays.
 juce::String describeUnplayableTrack (const juce::File& file);
+
+// What the reads of `set`'s reader so far could not decode, as "the file is
+// truncated or damaged: SECONDS s from TIME on could not be decoded"; empty
+// when every frame read decoded.
+juce::String describeUnreadable (ReaderSet* set);
+
+// The same for the whole track: decodes `file` once through at its own rate.
+// Empty when every frame decoded or no reader opens the file.
+juce::String describeUndecodedPart (const juce::File& file);
 
 // "1:02.345" for a time in seconds.
 juce::String formatTime (double seconds);

@@ -10,10 +10,13 @@
 // none), gain ("-" when not measured, as for silence) and peak, then the
 // beats as ms:bar. With --beats the beats go to OUT as "ms,bar" lines
 // instead (OUT is a folder when several files are given). Failures print
-// one line each on standard error and make the exit status 1; usage errors
-// exit with 2.
+// one line each on standard error and make the exit status 1, among them a
+// truncated or damaged file that decoded only in part (its analysis files
+// are written all the same); usage errors exit with 2.
 
 #include "TrackBeatAnalysis.h"
+
+#include "tools/common/TrackCheck.h"
 
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
@@ -100,7 +103,17 @@ int main (int argc, char* argv[])
     int status = 0;
     for (const auto& path : files)
     {
-        const auto result = djanalyze::analyseTrackBeats (path, options);
+        auto result = djanalyze::analyseTrackBeats (path, options);
+        // The analysis of a track that decoded only in part is not the
+        // track's: said as djdecode says it.
+        if (result.ok)
+            if (const auto problem = vqxfrm::tools::describeUndecodedPart (
+                    cwd.getChildFile (juce::String::fromUTF8 (path.c_str())));
+                problem.isNotEmpty())
+            {
+                result.ok = false;
+                result.error = problem.toStdString();
+            }
         if (! result.ok)
         {
             std::fflush (stdout);

@@ -28,23 +28,6 @@ using namespace vqxfrm::tools;
 
 constexpr int kInternalSampleRate = 44100;
 constexpr int kBlockFrames = 4096;
-
-// The frames the reader could not decode, as "from TIME for SECONDS".
-juce::String describeUnreadable (vqxfrm::ReaderSet* set)
-{
-    if (set == nullptr)
-        return {};
-    vqxfrm::AbstractReaderPtr reader;
-    reader.takeFrom (set->reader);
-    if (! reader)
-        return {};
-    const auto unreadable = reader->getUnreadableFrames();
-    const double rate = std::max (1, reader->getSamplingRate());
-    if (unreadable.count <= 0)
-        return {};
-    return "the file is truncated or damaged: " + juce::String (unreadable.count / rate, 3) + " s from "
-         + formatTime (unreadable.first / rate) + " on could not be decoded";
-}
 } // namespace
 
 int main (int argc, char* argv[])

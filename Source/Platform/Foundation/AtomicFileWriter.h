@@ -11,8 +11,16 @@ namespace platform
 // leaves either the old file or the new one, never a mixture: the bytes go to
 // a temporary file beside the target, are flushed to the disk, and the
 // temporary file is renamed over the target; the folder entry is flushed
-// last. The temporary file's name begins with "." and ends with a random
-// suffix, so listings by extension and name prefix never see it.
+// last. The temporary file's name is "." + the target's name + "." + six
+// random characters, so listings by extension and name prefix never see it.
+//
+// A writer holds an exclusive lock (flock) on its temporary file from the
+// moment it exists until it is renamed or removed. A process killed in the
+// middle of a write loses that lock with its life, so a temporary file whose
+// lock can be taken belongs to no live writer and is stale; every write
+// removes the stale temporary files of its target first. Temporary files of
+// other targets, and any of a live writer (in this or another process), are
+// left alone.
 //
 // Threads: any thread except the audio thread (blocking file I/O).
 struct AtomicFileWriter
@@ -20,6 +28,10 @@ struct AtomicFileWriter
     // True when the target now holds exactly these bytes. On failure the
     // target is as it was and no temporary file is left behind.
     static bool write (const juce::File& target, const void* data, std::size_t size);
+
+    // Removes the target's temporary files that no live writer holds; the
+    // number removed.
+    static int removeStaleTemporaries (const juce::File& target);
 
     // Prefix of every temporary file name this writer makes.
     static constexpr const char* temporaryPrefix = ".";

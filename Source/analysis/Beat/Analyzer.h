@@ -34,6 +34,8 @@ public:
     // Left and right samples on the 16-bit scale.
     void processBlock (const float* left, const float* right, std::int32_t count);
 
+    // Run on a thread asked to exit, leaves at its next yield point by
+    // throwing AnalysisStopped (AnalysisStop.h).
     void run();
 
     bool isSetUp() const noexcept { return setUp; }

@@ -3,6 +3,7 @@
 // tune against the high-band envelope.
 
 #include "Analyzer.h"
+#include "AnalysisStop.h"
 #include "BeatInfoAnalyzer.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ constexpr double kListVote = 983.04;
 
 void yieldProcessor()
 {
-    std::this_thread::yield();
+    yieldOrStop();
 }
 
 // Index of the position nearest to `value` (the earlier on a tie).

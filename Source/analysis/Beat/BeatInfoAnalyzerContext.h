@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnalysisStop.h"
 #include "BeatInfoAnalyzer.h"
 
 #include <array>
@@ -37,9 +38,10 @@ inline double bandOffsetMs (std::int32_t band)
     return band >= 0 && band < 6 ? kBandOffsetMs[(std::size_t) band] : kUnknownBandOffsetMs;
 }
 
-// The long loops give the processor away so a second worker can run.
+// The long loops give the processor away so a second worker can run, and
+// end the analysis there when it is asked to stop.
 inline void yieldProcessor()
 {
-    std::this_thread::yield();
+    yieldOrStop();
 }
 } // namespace beatinfo

@@ -422,6 +422,10 @@ int readExtFile (const juce::File& file, AnalysisExtRecord& record)
         record.filePath = file.getFullPathName();
         if (const auto result = sections::readHeaderAndPath (in, record.header, record.path); result != kAnalysisOk)
             return result;
+        // A file cut where a section ends holds only whole sections; its
+        // header's length is what tells that the rest is missing.
+        if ((std::int64_t) record.header.fileLength > in.size())
+            return kAnalysisBadValue;
         return walkSections (in, record);
     }
     catch (const std::bad_alloc&)

@@ -2,6 +2,8 @@
 
 #include "SignalHelpers.h"
 
+#include "Source/analysis/Beat/AnalysisStop.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -155,6 +157,7 @@ bool tonalFilter (const float* x, std::int64_t length, float rate, std::vector<f
 
         for (std::int64_t t = 0; t < frames; ++t)
         {
+            stopIfRequested();
             const float* frame = x + t * hop;
             for (std::int32_t i = 0; i < N; ++i)
             {
@@ -252,6 +255,8 @@ float findReference (const std::vector<float>& y, float rate, bool isShort)
         int previousPitch = -1;
         for (std::int64_t q = 0; q < length - longest; q += step)
         {
+            if ((q / step) % 256 == 0)
+                stopIfRequested();
             float best = kSmallestNormal;
             int bestPitch = 0;
             for (int p = 0; p < 24; ++p)
@@ -333,6 +338,7 @@ void rankPitchClasses (const std::vector<float>& y, float rate, bool isShort, fl
     float largest = 0.0f;
     for (std::int64_t t = 0; t < frames; ++t)
     {
+        stopIfRequested();
         const std::int64_t centre = longest / 2 + t * hop;
         for (int m = 0; m < pitches; ++m)
         {

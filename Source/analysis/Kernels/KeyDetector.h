@@ -34,7 +34,8 @@ public:
     // Runs the four stages over the whole key signal and returns the key
     // code, or kNoKey. `progress` receives 97 after the tonal filtering, 98
     // after the tuning search and 99 after the decision (not called when the
-    // detection gives up before the first stage).
+    // detection gives up before the first stage). Run on a thread asked to
+    // exit, it leaves at its next check by throwing AnalysisStopped.
     std::int32_t detect (const Analyzer* analyzer, const std::function<void (int)>& progress);
 
     // The key's name ("A" .. "Ab", "Am" .. "Abm"), empty outside 0 .. 23.

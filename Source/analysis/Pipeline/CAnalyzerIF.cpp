@@ -159,7 +159,7 @@ bool CAnalyzerIF::isFinished (CBeatAnalyzeThread& worker)
     return ! worker.firstPassDone && ! worker.firstPassActive;
 }
 
-void CAnalyzerIF::removeWorkerAt (std::size_t index)
+std::unique_ptr<CBeatAnalyzeThread> CAnalyzerIF::removeWorkerAt (std::size_t index)
 {
     const auto trackLocation = [&] {
         const Lock hold (workers[index]->lock);
@@ -170,7 +170,7 @@ void CAnalyzerIF::removeWorkerAt (std::size_t index)
     workers.erase (workers.begin() + (std::ptrdiff_t) index);
     if (workers.size() < workers.capacity() / 2)
         workers.shrink_to_fit();
-    worker.reset();
+    return worker;
 }
 
 template <typename Visit>
@@ -221,47 +221,64 @@ int CAnalyzerIF::isWaiting (const AudioID& track)
     return found;
 }
 
-void CAnalyzerIF::stopWorkerAt (std::size_t index)
+std::unique_ptr<CBeatAnalyzeThread> CAnalyzerIF::detachWorkerAt (std::size_t index)
 {
     auto& worker = *workers[index];
     {
         const Lock hold (worker.lock);
         worker.firstPassDone = false;
     }
-    worker.stopThread (-1);
+    worker.signalThreadShouldExit();
+    return removeWorkerAt (index);
+}
+
+void CAnalyzerIF::finishStop (std::unique_ptr<CBeatAnalyzeThread> worker)
+{
+    worker->stopThread (-1);
     {
-        const Lock hold (worker.lock);
-        worker.callback = nullptr;
-        worker.request.reset();
-        worker.lastProgress = -1;
+        const Lock hold (worker->lock);
+        worker->callback = nullptr;
+        worker->request.reset();
+        worker->lastProgress = -1;
     }
-    removeWorkerAt (index);
+    worker.reset();
 }
 
 int CAnalyzerIF::stopAnalyze (const AudioID& track)
 {
-    const Lock hold (interfaceLock);
-    for (auto i = workers.size(); i-- > 0;)
+    std::unique_ptr<CBeatAnalyzeThread> stopping;
     {
-        bool holds;
+        const Lock hold (interfaceLock);
+        for (auto i = workers.size(); i-- > 0 && stopping == nullptr;)
         {
-            const Lock workerHold (workers[i]->lock);
-            holds = workers[i]->track.sameTrack (track);
-        }
-        if (holds)
-        {
-            stopWorkerAt (i);
-            return analyzer_::kAnalysisOk;
+            bool holds;
+            {
+                const Lock workerHold (workers[i]->lock);
+                holds = workers[i]->track.sameTrack (track);
+            }
+            if (holds)
+                stopping = detachWorkerAt (i);
         }
     }
-    return -132;
+    if (stopping == nullptr)
+        return -132;
+    // Waited for without the interface lock: admission, queries and other
+    // stops go on meanwhile.
+    finishStop (std::move (stopping));
+    return analyzer_::kAnalysisOk;
 }
 
 void CAnalyzerIF::stopAllAnalyze()
 {
+    std::vector<std::unique_ptr<CBeatAnalyzeThread>> stopping;
+    {
+        const Lock hold (interfaceLock);
+        for (auto i = workers.size(); i-- > 0;)
+            stopping.push_back (detachWorkerAt (i));
+    }
+    for (auto& worker : stopping)
+        finishStop (std::move (worker));
     const Lock hold (interfaceLock);
-    for (auto i = workers.size(); i-- > 0;)
-        stopWorkerAt (i);
     receiver = nullptr;
 }
 

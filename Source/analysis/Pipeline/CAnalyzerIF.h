@@ -26,8 +26,10 @@ namespace analyzer
 // queries and stops on the database thread (or any thread but the audio
 // thread). `getLock()` guards the worker list and `inProgressLocations` and
 // is held while the receiver is set; the reports read the receiver without
-// it, since a worker stopped under that lock still makes its last report. A
-// worker's own lock is only taken briefly inside the interface lock.
+// it. A stop takes the worker out of the list under the interface lock and
+// waits for its thread without it, so nothing waits behind a stop; the
+// stopped worker still makes its last report. A worker's own lock is only
+// taken briefly inside the interface lock.
 class CAnalyzerIF : public juce::DeletedAtShutdown, public CBeatAnalyzeCallback
 {
 public:
@@ -63,6 +65,7 @@ public:
     // its first pass holds the track, else 0.
     int isWaiting (const AudioID& track);
     // Stops and removes the track's worker: 0, or -132 when none holds it.
+    // Returns once the worker has ended and made its last report.
     int stopAnalyze (const AudioID& track);
     // Stops and removes every worker and forgets the receiver.
     void stopAllAnalyze();
@@ -91,9 +94,14 @@ public:
 private:
     CAnalyzerIF() = default;
 
-    // Both under interfaceLock.
-    void removeWorkerAt (std::size_t index);
-    void stopWorkerAt (std::size_t index);
+    // Under interfaceLock: takes the worker out of the list with its
+    // location.
+    std::unique_ptr<CBeatAnalyzeThread> removeWorkerAt (std::size_t index);
+    // Under interfaceLock: asks the worker to stop and removes it.
+    std::unique_ptr<CBeatAnalyzeThread> detachWorkerAt (std::size_t index);
+    // Without interfaceLock: waits for a detached worker, drops its links
+    // and deletes it.
+    static void finishStop (std::unique_ptr<CBeatAnalyzeThread> worker);
     bool isFinished (CBeatAnalyzeThread& worker);
     template <typename Visit>
     void visitWorkers (Visit&& visit);

@@ -6,6 +6,7 @@
 #include "Source/ComLib/DB/main/KeyNames.h"
 #include "Source/ComLib/DB/main/TrackInfo.h"
 #include "Source/Common/Tools/ThreadPriority.h"
+#include "Source/analysis/Beat/AnalysisStop.h"
 #include "Source/analysis/Beat/Analyzer.h"
 #include "Source/analysis/Kernels/KeyDetector.h"
 #include "Source/analysis/Kernels/LoudnessMeter.h"
@@ -227,6 +228,18 @@ void CBeatAnalyzeThread::run()
     try
     {
         analyse();
+    }
+    catch (const AnalysisStopped&)
+    {
+        // A stop that reached the beat clean-up or the key detection: what
+        // they made is incomplete, so the next start is a fresh one.
+        freeAnalysers();
+        {
+            const Lock hold (lock);
+            firstPassDone = false;
+            firstPassActive = false;
+        }
+        reportFinal (-129, "");
     }
     catch (...)
     {

@@ -12,6 +12,8 @@
 #include <csignal>
 #include <random>
 #include <thread>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,11 @@ Version version (int which)
         v.grid.push_back ({ static_cast<std::uint16_t> (i % 4 + 1), static_cast<std::uint16_t> (12000 + which), static_cast<std::uint32_t> (500 * i) });
     v.phrases = which == 0 ? 1 : 300;
     return v;
+}
+
+int hiddenFiles (testkit::TemporaryFolder& folder)
+{
+    return folder.get().getNumberOfChildFiles (juce::File::findFiles, ".*");
 }
 
 // Writes one version of both files through the store, as the analysis does.
@@ -93,6 +100,7 @@ TEST (AnalysisFileDurability, FilesSurviveAKillAtAnyMomentAsOneWholeVersion)
     // A save of both files takes a few fsyncs (tens of milliseconds).
     std::uniform_int_distribution<int> delayMicroseconds (0, 100000);
     int killedWhileRunning = 0;
+    int killedInsideSave = 0;
     for (int round = 0; round < 200; ++round)
     {
         int ready[2];
@@ -117,6 +125,10 @@ TEST (AnalysisFileDurability, FilesSurviveAKillAtAnyMomentAsOneWholeVersion)
         int status = 0;
         ASSERT_EQ (waitpid (child, &status, 0), child);
         killedWhileRunning += WIFSIGNALED (status) ? 1 : 0;
+        // A kill inside a save leaves its hidden temporary file; the next
+        // child's first save of that file removes it.
+        killedInsideSave += hiddenFiles (folder) > 0 ? 1 : 0;
+        EXPECT_LE (hiddenFiles (folder), 2) << "round " << round;
 
         const auto dat = readFile (juce::File (datPath));
         const auto ext = readFile (juce::File (extPath));
@@ -129,10 +141,71 @@ TEST (AnalysisFileDurability, FilesSurviveAKillAtAnyMomentAsOneWholeVersion)
     }
     EXPECT_EQ (killedWhileRunning, 200);
 
-    // Kills mid-save leave hidden temporary files only, which no listing of
-    // analysis files sees.
-    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 2);
     // Kills that landed inside a save left their temporary file: the test
     // really interrupted saves.
-    EXPECT_GT (folder.get().getNumberOfChildFiles (juce::File::findFiles, "*"), 2);
+    EXPECT_GT (killedInsideSave, 20);
+
+    // A restart: a new process saves both files once and leaves no stale
+    // temporary file behind.
+    const pid_t restarted = fork();
+    ASSERT_GE (restarted, 0);
+    if (restarted == 0)
+    {
+        saveVersion (store, datPath, extPath, version (0));
+        _exit (0);
+    }
+    int status = 0;
+    ASSERT_EQ (waitpid (restarted, &status, 0), restarted);
+    EXPECT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (hiddenFiles (folder), 0);
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles, "*"), 2);
+}
+
+TEST (AnalysisFileDurability, ASaveLeavesATemporaryFileThatALiveWriterHolds)
+{
+    // A writer holds an exclusive lock on its temporary file while it
+    // writes; the test holds one as a writer of another process would.
+    testkit::TemporaryFolder folder;
+    auto& store = *CMusicAnalyzeFile::getInstance();
+    const auto datPath = folder.file ("ANLZ0000.DAT").getFullPathName();
+    std::uint32_t key = 0;
+    ASSERT_EQ (store.create (datPath, key), 0);
+    store.setFilePath (key, "/Documents/Files/live.mp3");
+
+    struct Case
+    {
+        const char* name;
+        bool held;
+        bool removed;
+    };
+    const Case cases[] = {
+        { ".ANLZ0000.DAT.a1B2c3", true, false },  // a live writer's
+        { ".ANLZ0000.DAT.d4E5f6", false, true },  // a killed writer's
+        { ".ANLZ0000.EXT.g7H8i9", false, false }, // another target's
+        { ".ANLZ0000.DAT.toolong", false, false }, // not one of ours
+        { "ANLZ0000.DAT.j1K2l3", false, false },   // not hidden
+    };
+    std::vector<int> descriptors;
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (folder.file (c.name).replaceWithText ("partial"));
+        if (c.held)
+        {
+            const int descriptor = ::open (folder.file (c.name).getFullPathName().toRawUTF8(), O_RDONLY);
+            ASSERT_GE (descriptor, 0);
+            ASSERT_EQ (::flock (descriptor, LOCK_EX), 0);
+            descriptors.push_back (descriptor);
+        }
+    }
+
+    ASSERT_EQ (store.save (key, false), 0);
+    for (const auto& c : cases)
+        EXPECT_EQ (folder.file (c.name).exists(), ! c.removed) << c.name;
+
+    // Once its writer is gone, the next save removes it too.
+    for (const int descriptor : descriptors)
+        ::close (descriptor);
+    ASSERT_EQ (store.save (key, false), 0);
+    EXPECT_FALSE (folder.file (cases[0].name).exists());
+    store.close (key);
 }

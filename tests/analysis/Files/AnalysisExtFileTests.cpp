@@ -244,6 +244,10 @@ TEST_F (ExtFile, MalformedFilesAreRefusedWithTheirCodes)
 
     auto truncated = file ({ pathSection (u"/x"), songStructure (4) });
     truncated.pop_back();
+    // Cut where a section ends: every section left is whole, but the file
+    // holds less than its header says.
+    auto cutAtSectionEnd = file ({ pathSection (u"/x"), songStructure (1), songStructure (4) });
+    cutAtSectionEnd.resize (cutAtSectionEnd.size() - songStructure (4).size());
 
     struct Case
     {
@@ -260,6 +264,7 @@ TEST_F (ExtFile, MalformedFilesAreRefusedWithTheirCodes)
         { "header length past the section", file ({ pathSection (u"/x"), qssiHeaderPast }), analyzer_::kAnalysisBadValue },
         { "cue list of type 2", file ({ pathSection (u"/x"), qcob (2, {}) }), analyzer_::kAnalysisFailed },
         { "section past the end", truncated, analyzer_::kAnalysisBadValue },
+        { "file cut at a section end", cutAtSectionEnd, analyzer_::kAnalysisBadValue },
     };
     for (const auto& c : cases)
     {

@@ -224,6 +224,66 @@ TEST (AnalysisWorker, StopAnalyzeStopsAndRemovesTheWorker)
     EXPECT_EQ (analysis->stopAnalyze (AnalysisFixture::idOf (41)), -132);
 }
 
+// Holds the worker inside the key detection's first progress report until
+// the worker is asked to stop, and looks there whether the interface lock
+// is free while the stop waits for the worker.
+class StopInKeyStage : public analyzer::CAnalyzerCB
+{
+public:
+    std::atomic<bool> entered { false };
+    std::atomic<bool> stopSeen { false };
+    std::atomic<bool> lockFree { false };
+
+    std::int32_t onAnalyzeProgress (AudioID, juce::String, std::int32_t value) override
+    {
+        if (value != 97 || entered.exchange (true))
+            return 0;
+        for (int i = 0; i < 60000 && ! juce::Thread::currentThreadShouldExit(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        stopSeen = juce::Thread::currentThreadShouldExit();
+        auto& interfaceLock = analyzer::CAnalyzerIF::getInstance()->getLock();
+        if (interfaceLock.try_lock())
+        {
+            lockFree = true;
+            interfaceLock.unlock();
+        }
+        return 0;
+    }
+    std::int32_t onBeatGrid (AudioID, juce::String, const db::sBeatInfo*, std::int32_t) override { return 0; }
+    std::int32_t onAnalyzeResult (AudioID, juce::String, juce::String, std::int32_t, const analyzer::AnalyzeResult&,
+                                  juce::String) override { return 0; }
+    std::int32_t onWholeWave (AudioID, juce::String, const db::sWholeWaveInfo*, std::int32_t) override { return 0; }
+    std::int32_t onSongStruct (AudioID, juce::String, std::int32_t, const db::SongStructInfo&) override { return 0; }
+};
+
+TEST (AnalysisWorker, AStopAfterTheFirstPassEndsTheLaterStagesWithoutHoldingTheInterface)
+{
+    AnalysisFixture fixture;
+    StopInKeyStage gate;
+    fixture.receiver.forwardTo = &gate;
+    const auto file = fixture.folder.file ("keystage.wav");
+    ASSERT_TRUE (writeMonoAsStereoWav (file, testkit::drumClickTrack (120.0, 44100, 44100 * 40), 44100));
+
+    fixture.start (51, file);
+    for (int i = 0; i < 300000 && ! gate.entered; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_TRUE (gate.entered);
+    auto* analysis = analyzer::CAnalyzerIF::getInstance();
+    EXPECT_EQ (analysis->stopAnalyze (AnalysisFixture::idOf (51)), 0);
+
+    EXPECT_TRUE (gate.stopSeen);
+    EXPECT_TRUE (gate.lockFree);
+    const auto stopped = fixture.receiver.of (51);
+    EXPECT_EQ (stopped.results, std::vector<int> { -129 });
+    // The key stages after the first one saw the stop: no 98 or 99, no
+    // last overview after it.
+    ASSERT_FALSE (stopped.progress.empty());
+    EXPECT_EQ (stopped.progress.back(), 97);
+    EXPECT_EQ (stopped.order.back(), "result");
+    EXPECT_EQ (stopped.order[stopped.order.size() - 2], "progress");
+    EXPECT_EQ (analysis->getWorkerCount(), 0);
+}
+
 TEST (AnalysisWorker, NeverMoreThanTwoRunAndAllFinish)
 {
     AnalysisFixture fixture;

@@ -1,11 +1,13 @@
 #include "BeatAnalysisHarness.h"
 
 #include "Source/Common/Tools/LogSink.h"
+#include "Source/analysis/Beat/AnalysisStop.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -157,5 +159,115 @@ TEST_F (ClickTrackRanges, QuickModeFollowsATempoChange)
                  outcome.beats.size(), far, worst);
     EXPECT_TRUE (outcome.bpmTimes100 == 12000u || outcome.bpmTimes100 == 12800u) << outcome.bpmTimes100;
     EXPECT_EQ (far, 0u);
+}
+
+// The beat analysis on a thread that is asked to stop leaves at its first
+// check with AnalysisStopped; the same on a thread that goes on finds the
+// tempo.
+TEST_F (ClickTrackBeats, BeatAnalysisLeavesWhenItsThreadIsAskedToStop)
+{
+    const auto signal = testkit::drumClickTrack (120.0, 44100, 44100 * 20);
+    for (const bool stop : { false, true })
+    {
+        SCOPED_TRACE (stop ? "asked to stop" : "running on");
+        std::atomic<int> outcome { -1 }; // 0 stopped, else bpm x 100
+        std::atomic<bool> done { false };
+        ASSERT_TRUE (juce::Thread::launch ([&] {
+            if (stop)
+                juce::Thread::getCurrentThread()->signalThreadShouldExit();
+            try
+            {
+                outcome = (int) testkit::analyseBeats (signal, 44100).bpmTimes100;
+            }
+            catch (const AnalysisStopped&)
+            {
+                outcome = 0;
+            }
+            done = true;
+        }));
+        for (int i = 0; i < 120000 && ! done; ++i)
+            juce::Thread::sleep (1);
+        ASSERT_TRUE (done);
+        if (stop)
+            EXPECT_EQ (outcome, 0);
+        else
+            EXPECT_NEAR (outcome, 12000, 5);
+    }
+}
+
+// A kick on every beat (a sine sweeping from 150 Hz to 50 Hz, decaying over
+// about 60 ms) and a closed hi-hat (high-passed noise of 40 ms) halfway
+// between at `hatLevel` (the kick peaks at 0.5): the beats are the kicks,
+// from `firstBeatMs` on.
+std::vector<float> kickAndOffBeatHat (double bpm, int rate, double seconds, double firstBeatMs, float hatLevel)
+{
+    std::vector<float> signal ((std::size_t) (seconds * rate), 0.0f);
+    std::uint32_t noise = 12345;
+    const double period = 60.0 / bpm * rate;
+    for (double beat = firstBeatMs * 0.001 * rate; beat < (double) signal.size(); beat += period)
+    {
+        const auto kick = (std::size_t) std::lround (beat);
+        double phase = 0.0;
+        for (std::size_t i = 0; i < (std::size_t) (0.15 * rate) && kick + i < signal.size(); ++i)
+        {
+            const double t = (double) i / rate;
+            phase += 2.0 * M_PI * (50.0 + 100.0 * std::exp (-t / 0.03)) / rate;
+            signal[kick + i] += (float) (0.5 * std::exp (-t / 0.06) * std::sin (phase));
+        }
+        const auto hat = (std::size_t) std::lround (beat + period / 2);
+        float previous = 0.0f;
+        for (std::size_t i = 0; i < (std::size_t) (0.04 * rate) && hat + i < signal.size(); ++i)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            const float white = (float) ((double) noise / 4294967296.0 * 2.0 - 1.0);
+            signal[hat + i] += (float) (hatLevel * std::exp (-(double) i / rate / 0.012)) * (white - previous);
+            previous = white;
+        }
+    }
+    return signal;
+}
+
+// The full analysis puts the grid about 1 ms before the kicks (its phase
+// tune); the quick one, without a phase tune, stays on the kicks too and
+// never takes the hats for the beats. A kick at 0 ms moves below the start
+// in the phase tune and is dropped, so the grid starts one beat later.
+TEST_F (ClickTrackBeats, KickWithOffBeatHatGridFollowsTheKicks)
+{
+    struct Case
+    {
+        double bpm, firstBeatMs;
+        float hatLevel;
+    };
+    for (const auto& c : { Case { 120.0, 0.0, 0.3f }, Case { 124.0, 250.0, 0.9f }, Case { 128.0, 100.0, 0.6f } })
+        for (const bool quick : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << c.bpm << " BPM, hat " << c.hatLevel << (quick ? ", quick" : ""));
+            const int rate = 44100;
+            const auto signal = kickAndOffBeatHat (c.bpm, rate, 30.0, c.firstBeatMs, c.hatLevel);
+            const auto outcome = testkit::analyseBeats (signal, rate, 1, quick);
+            ASSERT_FALSE (outcome.beats.empty());
+            const double period = 60000.0 / c.bpm;
+            std::vector<double> offsets;
+            for (const auto& beat : outcome.beats)
+            {
+                double offset = std::fmod ((double) beat.timeMs - c.firstBeatMs, period);
+                if (offset > period / 2)
+                    offset -= period;
+                if (offset < -period / 2)
+                    offset += period;
+                offsets.push_back (offset);
+            }
+            std::sort (offsets.begin(), offsets.end());
+            const double median = offsets[offsets.size() / 2];
+            std::printf ("kick+hat %.0f BPM, first kick %.0f ms, hat %.1f, %s: %u, %zu beats, first %u ms, "
+                         "median offset %+.1f ms\n",
+                         c.bpm, c.firstBeatMs, (double) c.hatLevel, quick ? "quick" : "full", outcome.bpmTimes100,
+                         outcome.beats.size(), outcome.beats.front().timeMs, median);
+            EXPECT_NEAR (outcome.bpmTimes100, c.bpm * 100.0, 1.0);
+            if (quick)
+                EXPECT_LT (std::abs (median), 20.0);
+            else
+                EXPECT_NEAR (median, -1.5, 1.5);
+        }
 }
 } // namespace

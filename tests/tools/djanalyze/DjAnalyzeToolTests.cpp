@@ -1,6 +1,7 @@
 #include "DjAnalyzeTestSupport.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/codec/CodecFixtures.h"
 #include "support/ToolProcess.h"
 
 #include <gtest/gtest.h>
@@ -174,5 +175,46 @@ TEST (DjAnalyzeTool, ErrorsAreOneLineEachAndUsageErrorsExitWithTwo)
     EXPECT_EQ (runDjanalyze ({ "--range", "3", good.getFullPathName() }).exitCode, 2);
     EXPECT_EQ (runDjanalyze ({ "--bogus", good.getFullPathName() }).exitCode, 2);
     EXPECT_EQ (runDjanalyze ({}).exitCode, 2);
+}
+
+// A track cut in half is said to be truncated, in djdecode's words, and
+// fails; the whole file is analysed. (A cut MP3 file is not among them: its
+// reader takes the length from what is left of the file, so nothing of it is
+// missing to the reader, for djdecode neither.)
+TEST (DjAnalyzeTool, ATruncatedFileIsReportedAsNotDecoded)
+{
+    testkit::TemporaryFolder temp;
+    const auto clicks = testkit::drumClickTrack (120.0, 44100, 44100 * 12);
+    testkit::Pcm pcm;
+    for (const float v : clicks)
+        for (int channel = 0; channel < 2; ++channel)
+            pcm.samples.push_back ((std::int32_t) std::lround (std::clamp (v, -1.0f, 1.0f) * 32767.0f));
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray encoding;
+    };
+    for (const auto& c : { Case { "flac", { "-c:a", "flac" } }, Case { "wav", { "-c:a", "pcm_s16le" } } })
+    {
+        SCOPED_TRACE (c.name);
+        const auto whole = temp.file (juce::String ("whole.") + c.name);
+        const auto cut = temp.file (juce::String ("cut.") + c.name);
+        ASSERT_TRUE (testkit::encodeWithFfmpeg (pcm, whole, c.encoding));
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (whole.loadFileAsData (bytes));
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+
+        const auto good = runDjanalyze ({ whole.getFullPathName() });
+        EXPECT_EQ (good.exitCode, 0) << good.output;
+
+        const auto run = runDjanalyze ({ cut.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        const auto lines = linesOf (run.output);
+        ASSERT_EQ (lines.size(), 1u) << run.output;
+        const auto prefix = "djanalyze: " + cut.getFullPathName().toStdString() + ": the file is truncated or damaged: ";
+        EXPECT_EQ (lines[0].rfind (prefix, 0), 0u) << lines[0];
+        EXPECT_NE (lines[0].find (" on could not be decoded"), std::string::npos) << lines[0];
+    }
 }
 } // namespace
