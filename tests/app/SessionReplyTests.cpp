@@ -292,3 +292,46 @@ TEST (SessionReplies, EveryFormatGivenATempoAndFirstBeatSyncs)
         EXPECT_LT (worst, 0.005);
     }
 }
+
+// Paths are taken from where the user stands: a script given by a relative
+// path from another folder, a track relative to it and a recording written
+// into the folder the application was started in.
+TEST (SessionReplies, PathsAreTakenFromWhereTheUserStands)
+{
+    testkit::TemporaryFolder folder;
+    const auto here = folder.file ("here"), scripts = folder.file ("x");
+    ASSERT_TRUE (here.createDirectory().wasOk());
+    ASSERT_TRUE (scripts.createDirectory().wasOk());
+    ASSERT_TRUE (testkit::writeWav (scripts.getChildFile ("a.wav"), tonePcm ({ 440.0 }, 5.0)));
+    ASSERT_TRUE (scripts.getChildFile ("session.txt")
+                     .replaceWithText ("load 1 ../x/a.wav\nrecord start mix.wav\ndeck1 play\nwait 500\nrecord stop\nquit\n"));
+
+    const auto run = testkit::runTool ("/bin/sh", { "-c", "cd \"$0\" && exec \"$1\" --audio-device null --script ../x/session.txt",
+                                                    here.getFullPathName(), BRENMARDJ_PATH },
+                                       60000);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_FALSE (contains (run.output, "error:")) << run.output;
+    EXPECT_TRUE (contains (run.output, "ok recording " + path (here.getChildFile ("mix.wav")))) << run.output;
+    EXPECT_GT (sessiontest::toneDb (sessiontest::readLeft (here.getChildFile ("mix.wav")), 0.1, 0.3, 440.0), -40.0);
+}
+
+// scripts/run builds every tool whose path the README gives, and starts
+// the application where the user stands (it never changes folder).
+TEST (SessionReplies, TheRunScriptBuildsEveryToolTheReadmeNames)
+{
+    const juce::File root (DJ_SOURCE_DIR);
+    const auto readme = root.getChildFile ("README.md").loadFileAsString().toStdString();
+    const auto run = root.getChildFile ("scripts/run").loadFileAsString().toStdString();
+    const auto targets = run.substr (run.find ("--target"));
+    int named = 0;
+    for (auto at = readme.find ("build/release/"); at != std::string::npos; at = readme.find ("build/release/", at + 1))
+    {
+        const auto end = readme.find_first_not_of ("abcdefghijklmnopqrstuvwxyz0123456789_/.", at);
+        const auto toolPath = readme.substr (at, end - at);
+        const auto tool = toolPath.substr (toolPath.find_last_of ('/') + 1);
+        EXPECT_TRUE (contains (targets.substr (0, targets.find ('\n')), " " + tool)) << toolPath << " is not built by scripts/run";
+        ++named;
+    }
+    EXPECT_GE (named, 5);
+    EXPECT_FALSE (contains (run, "\ncd ")) << "scripts/run changes folder";
+}

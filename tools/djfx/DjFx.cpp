@@ -138,6 +138,10 @@ int main (int argc, char** argv)
     if (auto stop = command.parse (argc, argv))
         return *stop;
 
+    // Paths from where the user stands.
+    for (auto* path : { &o.input, &o.output })
+        *path = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path->c_str())).getFullPathName().toStdString();
+
     const std::map<std::string, Family> families {
         { "pad", Family::pad }, { "multi", Family::multi }, { "colour", Family::colour }, { "release", Family::release }
     };
