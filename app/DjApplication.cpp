@@ -307,7 +307,7 @@ void DjApplication::initialise (const juce::String&)
     session = std::make_unique<vqxfrm::EngineSession> (*engine);
     std::fesetround (FE_TONEAREST);
 
-    say ("Audio device: " + outputName + " (" + device->getName().toStdString() + ") at " + juce::String (device->getCurrentSampleRate(), 0).toStdString()
+    say ("Audio device: " + outputName + " at " + juce::String (device->getCurrentSampleRate(), 0).toStdString()
          + " Hz, " + std::to_string (device->getCurrentBufferSizeSamples()) + "-frame blocks");
     const auto& options = chosenOptions();
     if (options.commandsFromStdin || options.script != juce::File())
