@@ -272,9 +272,9 @@ std::string EngineSession::execute (const std::string& line)
     // Every command waits for the block that carries out what it queued,
     // for the tracks it loaded or ejected on any deck (whatever its words),
     // and for what it names itself.
-    std::vector<std::function<bool()>> conditions { [this, blocksBefore] {
-        return counter->getBlocks() >= blocksBefore + kBlocksUntilApplied;
-    } };
+    std::vector<std::function<bool()>> conditions;
+    if (! pending.atOnce)
+        conditions.push_back ([this, blocksBefore] { return counter->getBlocks() >= blocksBefore + kBlocksUntilApplied; });
     for (int deck = 0; deck < 2; ++deck)
         if (deckWatchers[deck] != nullptr)
             if (auto change = deckWatchers[deck]->changeFrom (records[deck]))
@@ -309,6 +309,9 @@ std::string EngineSession::carryOut (const std::vector<std::string>& words, cons
     const auto& word = words[0];
     auto* system = engine.getSystem();
 
+    // The mixer's controls and the preview player take their values at once.
+    pending.atOnce = word == "mixer" || word == "fader" || word == "eq" || word == "xfader" || word == "xfassign"
+                  || word == "xfcurve" || word == "preview";
     if (word == "deck1" || word == "deck2" || word == "mixer" || word == "sampler")
         return script (line);
     if (word == "load")
@@ -473,6 +476,7 @@ std::string EngineSession::fx (const std::vector<std::string>& words)
             return error (usage);
         if (! numberOf (words[4], value) || value < 0.0 || value > 1.0)
             return error ("the " + words[2] + " " + knob + " is 0..1");
+        pending.atOnce = true;
         return answered (unit->setParameterRatio (0, 0, (float) value), knob + " " + fixed (value, 3));
     }
     if (words[3] == "on" || words[3] == "off")

@@ -52,7 +52,8 @@ private:
 //
 // A reply is final only once its command is in force: a queued engine
 // command once the audio thread has begun a block after it (the engine
-// carries out its queue at the start of each block), a load once the deck
+// carries out its queue at the start of each block), a value written
+// directly (mixer, effect knobs) at once, a load once the deck
 // holds the new track, an effect selection once the layer runs the new
 // effect, a recording start once its file is open or its failure known. The
 // caller asks settle() until it answers true, then says the reply; the next
@@ -99,11 +100,15 @@ public:
 private:
     class DeckWatcher;
 
-    // What makes the last command's reply final (both empty: it is).
+    // What makes the last command's reply final, besides the tracks it
+    // loads: its own condition and reply (when set), and, unless it only
+    // wrote a value that the audio thread reads as it is (a mixer control, an
+    // effect knob), the block that carries out what it queued.
     struct Pending
     {
         std::function<bool()> inForce;
         std::function<std::string()> reply;
+        bool atOnce = false;
     };
 
     std::string carryOut (const std::vector<std::string>& words, const std::string& line);

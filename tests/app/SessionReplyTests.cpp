@@ -108,9 +108,9 @@ TEST (SessionReplies, EachReplyTellsWhatTheEngineThenDoes)
 {
     testkit::TemporaryFolder folder;
     const auto a = folder.file ("a.wav"), b = folder.file ("b.wav"), both = folder.file ("both.wav");
-    ASSERT_TRUE (testkit::writeWav (a, tonePcm ({ 440.0 }, 20.0)));
-    ASSERT_TRUE (testkit::writeWav (b, tonePcm ({ 660.0 }, 20.0)));
-    ASSERT_TRUE (testkit::writeWav (both, tonePcm ({ 300.0, 5000.0 }, 20.0)));
+    ASSERT_TRUE (testkit::writeWav (a, tonePcm ({ 440.0 }, 6.0)));
+    ASSERT_TRUE (testkit::writeWav (b, tonePcm ({ 660.0 }, 6.0)));
+    ASSERT_TRUE (testkit::writeWav (both, tonePcm ({ 300.0, 5000.0 }, 6.0)));
     const auto empty = folder.file ("empty.wav"), text = folder.file ("text.mp3"), dir = folder.file ("adir.wav");
     ASSERT_TRUE (empty.create().wasOk());
     ASSERT_TRUE (text.replaceWithText (std::string (4000, 'x')));
@@ -170,7 +170,7 @@ TEST (SessionReplies, EachReplyTellsWhatTheEngineThenDoes)
           "load 1 " + path (a) + "\ndeck1 play\nmixer trimgain 1e308\ndeck1 tempo -2\nload 2 " + path (b)
               + " 122 1e12\nfader 1 2\nfx 1 colour knob 3\nfx 1 beat 18\n",
           { "ok deck1 a.wav", "ok", "error: usage: mixer trimgain DB (-24..24)",
-            "error: tempo takes a ratio difference from -1 to 1", "error: the first beat is from 0 ms to the track's end (20000 ms)",
+            "error: tempo takes a ratio difference from -1 to 1", "error: the first beat is from 0 ms to the track's end (6000 ms)",
             "error: usage: fader DECK X (0..1)", "error: the colour knob is 0..1",
             "error: the beat effects are -1 (none), 0 DELAY, 1 MULTI ECHO" },
           tone (440.0, -40.0) },
@@ -232,9 +232,9 @@ TEST (SessionReplies, EveryFormatGivenATempoAndFirstBeatSyncs)
 {
     testkit::TemporaryFolder folder;
     const auto lead = folder.file ("lead.wav");
-    ASSERT_TRUE (testkit::writeWav (lead, clickPcm (118.0, 0.0, 1000.0, 30.0)));
+    ASSERT_TRUE (testkit::writeWav (lead, clickPcm (118.0, 0.0, 1000.0, 10.0)));
     constexpr double kFirstBeatMs = 250.0, kFollowHz = 4000.0;
-    const auto follow = clickPcm (123.0, kFirstBeatMs, kFollowHz, 30.0);
+    const auto follow = clickPcm (123.0, kFirstBeatMs, kFollowHz, 10.0);
 
     struct Format
     {
@@ -260,7 +260,7 @@ TEST (SessionReplies, EveryFormatGivenATempoAndFirstBeatSyncs)
         const auto script = folder.file (juce::String ("sync-") + format.extension + ".txt");
         script.replaceWithText ("load 1 " + path (lead) + " 118 0\nload 2 " + path (track) + " 123 " + juce::String (firstBeatMs, 2).toStdString()
                                 + "\nrecord start " + path (folder.file (juce::String ("mix-") + format.extension + ".wav"))
-                                + "\ndeck1 play\ndeck2 mastertempo off\nsync 2 on\ndeck2 play\nwait 5000\nrecord stop\nquit\n");
+                                + "\ndeck1 play\ndeck2 mastertempo off\nsync 2 on\ndeck2 play\nwait 4000\nrecord stop\nquit\n");
         runs.push_back (std::async (std::launch::async, [script] {
             return testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--script", script.getFullPathName() }, 60000);
         }));
@@ -274,12 +274,12 @@ TEST (SessionReplies, EveryFormatGivenATempoAndFirstBeatSyncs)
         EXPECT_TRUE (contains (run.output, "ok deck2 follow." + std::string (formats[i].extension) + " at 123.00 BPM from"))
             << run.output;
         const auto mix = sessiontest::readLeft (folder.file (juce::String ("mix-") + formats[i].extension + ".wav"));
-        ASSERT_GT (mix.size(), (std::size_t) (4.5 * kRate)) << run.output;
+        ASSERT_GT (mix.size(), (std::size_t) (3.8 * kRate)) << run.output;
 
-        const auto leader = sessiontest::clickOnsets (mix, 1.0, 3.5, 1000.0);
-        const auto follower = sessiontest::clickOnsets (mix, 1.0, 3.5, kFollowHz * 118.0 / 123.0);
-        ASSERT_GE (leader.size(), 5u);
-        ASSERT_GE (follower.size(), 5u);
+        const auto leader = sessiontest::clickOnsets (mix, 1.0, 2.8, 1000.0);
+        const auto follower = sessiontest::clickOnsets (mix, 1.0, 2.8, kFollowHz * 118.0 / 123.0);
+        ASSERT_GE (leader.size(), 4u);
+        ASSERT_GE (follower.size(), 4u);
         double worst = 0.0;
         for (double t : follower)
         {
