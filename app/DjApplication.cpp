@@ -197,14 +197,22 @@ private:
         ms = std::strtod (argument.c_str(), &end);
         if (argument.empty() || end != argument.c_str() + argument.size() || ! (ms >= 0.0) || ms > 3.6e6)
             return "error: usage: wait MS";
+        // A busy machine renders slowly; only a device that stops rendering
+        // for 10 s ends the wait.
         const auto target = session.getRenderedFrames() + (std::int64_t) std::llround (ms * kFramesPerMs);
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds ((std::int64_t) ms + 10000);
-        while (session.getRenderedFrames() < target)
+        auto lastFrames = session.getRenderedFrames();
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        for (std::int64_t frames; (frames = session.getRenderedFrames()) < target;)
         {
             if (threadShouldExit())
                 return "error: the application is closing";
-            if (std::chrono::steady_clock::now() > giveUp)
-                return "error: the device rendered too little in time";
+            if (frames != lastFrames)
+            {
+                lastFrames = frames;
+                giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+            }
+            else if (std::chrono::steady_clock::now() > giveUp)
+                return "error: the device stopped rendering";
             juce::Thread::sleep (2);
         }
         return "ok waited " + argument + " ms";

@@ -247,7 +247,7 @@ TEST (SessionReplies, EveryFormatGivenATempoAndFirstBeatSyncs)
         { "mp3", { "-c:a", "libmp3lame", "-b:a", "256k" } },
         { "m4a", { "-c:a", "aac", "-b:a", "256k" } },
     };
-    std::vector<std::future<testkit::ToolRun>> runs;
+    std::vector<juce::File> scripts;
     for (const auto& format : formats)
     {
         const auto track = folder.file (juce::String ("follow.") + format.extension);
@@ -261,14 +261,14 @@ TEST (SessionReplies, EveryFormatGivenATempoAndFirstBeatSyncs)
         script.replaceWithText ("load 1 " + path (lead) + " 118 0\nload 2 " + path (track) + " 123 " + juce::String (firstBeatMs, 2).toStdString()
                                 + "\nrecord start " + path (folder.file (juce::String ("mix-") + format.extension + ".wav"))
                                 + "\ndeck1 play\ndeck2 mastertempo off\nsync 2 on\ndeck2 play\nwait 4000\nrecord stop\nquit\n");
-        runs.push_back (std::async (std::launch::async, [script] {
-            return testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--script", script.getFullPathName() }, 60000);
-        }));
+        scripts.push_back (script);
     }
+    // One session at a time: the clicks are measured on what the engine
+    // played, which a machine crowded by the test itself could starve.
     for (std::size_t i = 0; i < std::size (formats); ++i)
     {
         SCOPED_TRACE (formats[i].extension);
-        const auto run = runs[i].get();
+        const auto run = testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--script", scripts[i].getFullPathName() }, 60000);
         ASSERT_EQ (run.exitCode, 0) << run.output;
         EXPECT_FALSE (contains (run.output, "error:")) << run.output;
         EXPECT_TRUE (contains (run.output, "ok deck2 follow." + std::string (formats[i].extension) + " at 123.00 BPM from"))
@@ -278,16 +278,9 @@ TEST (SessionReplies, EveryFormatGivenATempoAndFirstBeatSyncs)
 
         const auto leader = sessiontest::clickOnsets (mix, 1.0, 2.8, 1000.0);
         const auto follower = sessiontest::clickOnsets (mix, 1.0, 2.8, kFollowHz * 118.0 / 123.0);
-        ASSERT_GE (leader.size(), 4u);
-        ASSERT_GE (follower.size(), 4u);
-        double worst = 0.0;
-        for (double t : follower)
-        {
-            double nearest = 1e9;
-            for (double s : leader)
-                nearest = std::min (nearest, std::abs (s - t));
-            worst = std::max (worst, nearest);
-        }
+        ASSERT_GE (leader.size(), 4u) << run.output;
+        ASSERT_GE (follower.size(), 4u) << run.output;
+        const double worst = sessiontest::worstDistance (follower, leader);
         std::printf ("%s: worst distance of a synced click to the leader's %.2f ms\n", formats[i].extension, worst * 1000.0);
         EXPECT_LT (worst, 0.005);
     }
