@@ -13,6 +13,8 @@
 #include "Source/recording/GainAdjustableRecorderUnit.h"
 
 #include <algorithm>
+#include <alsa/asoundlib.h>
+
 #include <atomic>
 #include <cfenv>
 #include <chrono>
@@ -28,6 +30,8 @@ namespace
 std::atomic<int> pendingSignal { 0 };
 
 extern "C" void onTerminationSignal (int signal) { pendingSignal.store (signal); }
+
+extern "C" void quietAlsaErrors (const char*, int, const char*, int, const char*, ...) {}
 
 DjApplication::Options& chosenOptions()
 {
@@ -109,10 +113,8 @@ public:
                 continue;
             }
             std::string reply;
-            if (! onMessageThread ([&] { reply = session.execute (line); }))
+            if (! onMessageThread ([&] { reply = session.execute (line); }) || ! settle (reply))
                 return; // the application is closing
-            if (reply.rfind ("ok", 0) == 0)
-                reply = settle (line, reply);
             say (reply);
         }
         if (threadShouldExit())
@@ -197,52 +199,39 @@ private:
         ms = std::strtod (argument.c_str(), &end);
         if (argument.empty() || end != argument.c_str() + argument.size() || ! (ms >= 0.0) || ms > 3.6e6)
             return "error: usage: wait MS";
+        // A busy machine renders slowly; only a device that stops rendering
+        // for 10 s ends the wait.
         const auto target = session.getRenderedFrames() + (std::int64_t) std::llround (ms * kFramesPerMs);
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds ((std::int64_t) ms + 10000);
-        while (session.getRenderedFrames() < target)
+        auto lastFrames = session.getRenderedFrames();
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        for (std::int64_t frames; (frames = session.getRenderedFrames()) < target;)
         {
             if (threadShouldExit())
                 return "error: the application is closing";
-            if (std::chrono::steady_clock::now() > giveUp)
-                return "error: the device rendered too little in time";
+            if (frames != lastFrames)
+            {
+                lastFrames = frames;
+                giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+            }
+            else if (std::chrono::steady_clock::now() > giveUp)
+                return "error: the device stopped rendering";
             juce::Thread::sleep (2);
         }
         return "ok waited " + argument + " ms";
     }
 
-    // A load is answered once the deck holds the track, a recording once
-    // its file is open.
-    std::string settle (const std::string& line, const std::string& reply)
+    // Waits until the command is in force (the session says when) and
+    // takes its final reply; false when the application closes first.
+    bool settle (std::string& reply)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-        std::function<bool()> ready;
-        if (line.rfind ("load ", 0) == 0)
+        for (bool done = false;;)
         {
-            std::istringstream words (line);
-            std::string verb, deckWord;
-            words >> verb >> deckWord;
-            const bool second = deckWord == "2" || deckWord == "deck2";
-            auto* deck = djengine::DjEngineIF::getInstance()->getSystem()->getDeck (second ? 1 : 0);
-            ready = [deck] {
-                return (deck->getControl().refDjPlayerState()->getPlayMode() & vqxfrm::IDjPlayerState::kTrackLoaded) != 0;
-            };
+            if (! onMessageThread ([&] { done = session.settle (reply); }))
+                return false;
+            if (done)
+                return true;
+            juce::Thread::sleep (1);
         }
-        else if (line.rfind ("record start", 0) == 0)
-        {
-            auto* control = djengine::DjEngineIF::getInstance()->getSystem()->getRecorder()->getRecorderControl();
-            ready = [control] { return ! control->isRecording() || ! control->isWriterIdle(); };
-        }
-        else
-            return reply;
-        while (! ready())
-        {
-            if (threadShouldExit())
-                return "error: the application is closing";
-            if (std::chrono::steady_clock::now() > giveUp)
-                return "error: timed out: " + line;
-            juce::Thread::sleep (2);
-        }
-        return reply;
     }
 
     vqxfrm::EngineSession& session;
@@ -263,28 +252,45 @@ void DjApplication::setOptions (const Options& options)
     chosenOptions() = options;
 }
 
-void DjApplication::chooseAudioOutput()
+bool DjApplication::chooseAudioOutput()
 {
     const auto& options = chosenOptions();
     if (options.audioOut != juce::File())
     {
+        const bool replaces = options.audioOut.existsAsFile();
         platform::AudioPlatform::useWavFile (options.audioOut);
-        say ("Audio goes to " + options.audioOut.getFullPathName().toStdString());
-        return;
+        outputName = "the WAV file " + options.audioOut.getFullPathName().toStdString();
+        say ("Audio goes to " + options.audioOut.getFullPathName().toStdString()
+             + (replaces ? " (replacing the file that was there)" : ""));
+        return true;
     }
     if (options.audioDevice == "null")
     {
         platform::AudioPlatform::useNullOutput();
+        outputName = "the null output";
         say ("Audio goes to the null output.");
-        return;
+        return true;
     }
 
+    // alsa-lib's own messages about devices it cannot open only with --verbose.
+    if (! options.verbose)
+        snd_lib_error_set_handler (&quietAlsaErrors);
     juce::String whyNot;
-    if (! platform::AudioPlatform::useAlsa (options.audioDevice, &whyNot))
+    if (platform::AudioPlatform::useAlsa (options.audioDevice, &whyNot))
     {
-        platform::AudioPlatform::useNullOutput();
-        say (whyNot.toStdString() + "; audio goes to the null output (--audio-out FILE.wav records it).");
+        outputName = "the ALSA device \"" + options.audioDevice.toStdString() + "\"";
+        return true;
     }
+    // A device the user named must open; the default may fall back.
+    if (options.audioDevice != "default")
+    {
+        std::cerr << "brenmardj: " << whyNot << std::endl;
+        return false;
+    }
+    platform::AudioPlatform::useNullOutput();
+    outputName = "the null output";
+    say (whyNot.toStdString() + "; audio goes to the null output (--audio-out FILE.wav records it).");
+    return true;
 }
 
 void DjApplication::initialise (const juce::String&)
@@ -296,7 +302,12 @@ void DjApplication::initialise (const juce::String&)
         say (platform::RealtimeScheduling::enable (std::max (priority, 0)).line);
         say (platform::RealtimeScheduling::lockMemory().line);
     }
-    chooseAudioOutput();
+    if (! chooseAudioOutput())
+    {
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
 
     auto* engine = djengine::DjEngineIF::getInstance();
     auto* system = engine != nullptr ? engine->getSystem() : nullptr;
@@ -312,7 +323,7 @@ void DjApplication::initialise (const juce::String&)
     session = std::make_unique<vqxfrm::EngineSession> (*engine);
     std::fesetround (FE_TONEAREST);
 
-    say ("Audio device: " + device->getName().toStdString() + " at " + juce::String (device->getCurrentSampleRate(), 0).toStdString()
+    say ("Audio device: " + outputName + " at " + juce::String (device->getCurrentSampleRate(), 0).toStdString()
          + " Hz, " + std::to_string (device->getCurrentBufferSizeSamples()) + "-frame blocks");
     const auto& options = chosenOptions();
     if (options.commandsFromStdin || options.script != juce::File())
@@ -321,6 +332,9 @@ void DjApplication::initialise (const juce::String&)
         commandReader->startThread();
     }
     say ((getApplicationName() + " " + getApplicationVersion() + " running; Ctrl-C quits.").toStdString());
+    if (commandReader == nullptr)
+        say ("It takes no commands from the keyboard: start it with --stdin to type them (quit or Ctrl-D ends), or "
+             "with --script FILE (see --help).");
 }
 
 void DjApplication::shutdown()

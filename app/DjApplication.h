@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <memory>
+#include <string>
 
 namespace vqxfrm
 {
@@ -48,8 +49,11 @@ public:
 private:
     // Chooses the audio back-end once: the WAV file named by "--audio-out",
     // else the ALSA device named by "--audio-device" (default "default"),
-    // else (it does not open, or "null") the null output.
-    static void chooseAudioOutput();
+    // else ("null", or "default" does not open) the null output. False
+    // (said on standard error) when a device the user named does not open.
+    bool chooseAudioOutput();
+    // What the audio goes to, for the start-up line.
+    std::string outputName;
 
     // Polls the flag that the signal handler sets; signal handlers may not
     // touch the message loop themselves.

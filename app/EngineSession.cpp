@@ -3,8 +3,10 @@
 #include "DjEngineIF.h"
 #include "PreviewPlayerUnit.h"
 #include "TessaloomDjMobileSystem.h"
-#include "UniformBeatGrid.h"
+#include "tools/djmix/UniformBeatGrid.h"
 
+#include "tools/common/TrackCheck.h"
+#include "tools/djfx/DjfxUnits.h"
 #include "tools/djmix/MixScript.h"
 #include "tools/djmix/MixerCommands.h"
 #include "tools/djmix/SamplerCommands.h"
@@ -14,13 +16,16 @@
 #include "Source/DJ/DjEffector/DjMobileColorFxUnit.h"
 #include "Source/DJ/DjEffector/DjMobileMultiFxUnit.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJ/DjPlayer/IDjPlayerStatListener.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
 #include "Source/mixer/DjMixerUnit.h"
 #include "Source/recording/AacAudioFormat.h"
 #include "Source/recording/GainAdjustableRecorderUnit.h"
+#include "Source/Platform/Foundation/WavFileWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -87,7 +92,75 @@ std::string fixed (double value, int decimals)
 {
     return juce::String (value, decimals).toStdString();
 }
+
+// A recorder result in words.
+std::string recordingResultText (int code)
+{
+    switch (code)
+    {
+        case kRecStarted: return "recording";
+        case kRecRefused: return "the recorder refused the parameters";
+        case kRecBusy: return "a recording still runs";
+        case kRecNoFolder: return "its folder does not exist and could not be made";
+        case kRecFileExists: return "the file exists (a recording never replaces a file)";
+        case kRecNoSpaceAtStart: return "too little free space (10 MiB are kept free)";
+        case kRecCannotOpen: return "the file cannot be opened for writing";
+        case kRecNoWriter: return "the format gives no writer";
+        case kRecFinished: return "finished";
+        case kRecStorageShortage: return "stopped: free space fell below 10 MiB";
+        case kRecWriteError: return "stopped: a write failed or the file went";
+        default: return "the recorder failed inside";
+    }
+}
+
+djfx::Family familyOf (bool beat) { return beat ? djfx::Family::multi : djfx::Family::colour; }
+
+// The audio thread carries out queued commands at the start of a block; two
+// block ends after a command was queued, one whole block began after it.
+constexpr std::int64_t kBlocksUntilApplied = 2;
+// A load or a recording start that gives no answer in this time failed.
+constexpr double kLongestSettleMs = 30000.0;
 } // namespace
+
+// Counts the track changes a deck reports (message thread), so that a load
+// is answered once the deck holds the new track.
+class EngineSession::DeckWatcher : public IDjPlayerStatListener
+{
+public:
+    explicit DeckWatcher (DjPlayerUnit& deckIn) : deck (deckIn) { deck.addDjPlayerStatListener (this); }
+
+    // Only while the deck still exists (the system may have deleted it).
+    void detach (DjSystem& system)
+    {
+        for (int i = 0; i < system.getNumDecks(); ++i)
+            if (system.getDeck (i) == &deck)
+                deck.removeDjPlayerStatListener (this);
+    }
+
+    void onAudioSourceChanged (IControlClient*, IDjPlayerState*) override { ++tracks; }
+    void onInstantDoubleLoaded (IControlClient*, IDjPlayerState*) override { ++tracks; }
+    void onSequenceLoaded (IControlClient*, IDjPlayerState*) override { ++tracks; }
+    void onAudioSourceEjected (IControlClient*, IDjPlayerState*) override { ++ejections; }
+
+    // The deck's track record (the loaded or loading track; null when none).
+    DjPlayerAudioSourceInfoPtr record() { return deck.getControl().refDjPlayerState()->refAudioSourceInfo(); }
+
+    // A command that changed the track record is in force once the deck
+    // reports the new track (or the empty deck), counted from now.
+    std::function<bool()> changeFrom (const DjPlayerAudioSourceInfoPtr& before)
+    {
+        const auto after = record();
+        if (after.get() == before.get())
+            return {};
+        if (after.get() == nullptr)
+            return [this, seen = ejections] { return ejections > seen; };
+        return [this, seen = tracks] { return tracks > seen; };
+    }
+
+private:
+    DjPlayerUnit& deck;
+    int tracks = 0, ejections = 0;
+};
 
 EngineSession::EngineSession (djengine::DjEngineIF& engineIn) : engine (engineIn)
 {
@@ -116,14 +189,21 @@ EngineSession::EngineSession (djengine::DjEngineIF& engineIn) : engine (engineIn
         beatUnits[deck] = std::make_unique<DjMobileMultiFxUnit> (system->getCallbacker(), system->getPreRenderCaller(), deck);
         system->setEffectUnit (colourUnits[deck].get(), deck, kColourRow);
         system->setEffectUnit (beatUnits[deck].get(), deck, kBeatRow);
+        if (auto* unit = system->getDeck (deck))
+            deckWatchers[deck] = std::make_unique<DeckWatcher> (*unit);
     }
 }
 
 EngineSession::~EngineSession()
 {
     if (auto* system = engine.getSystem())
+    {
         if (auto* recorder = system->getRecorder())
             recorder->getRecorderControl()->removeListener (this);
+        for (auto& watcher : deckWatchers)
+            if (watcher != nullptr)
+                watcher->detach (*system);
+    }
     for (auto& unit : colourUnits)
         unit.reset();
     for (auto& unit : beatUnits)
@@ -152,25 +232,86 @@ std::string EngineSession::help()
            "  xfader X                             crossfader 0 (A) .. 1 (B)\n"
            "  xfassign DECK a|b|thru               crossfader side of a deck\n"
            "  xfcurve TYPE CURVE                   crossfader curve\n"
-           "  fx DECK colour|beat TYPE|on|off      the deck's colour or beat effect\n"
+           "  fx DECK colour|beat TYPE|on|off      select (number or name, -1 none) or switch the deck's colour or\n"
+           "                                       beat effect; a new effect starts off\n"
+           "  fx DECK colour knob X                the colour effect's COLOR knob 0..1 (0.5: no effect)\n"
+           "  fx DECK beat level X                 the beat effect's LEVEL/DEPTH 0..1\n"
            "  preview load FILE|play|pause|unload  pre-listen on the master, 9 dB down\n"
-           "  record start FILE.wav|.m4a           record the mix\n"
+           "  record start FILE.wav|.m4a           record the mix into a new file (never over an existing one)\n"
            "  record stop\n"
            "  status                               decks, crossfader and recorder\n"
            "  wait MS                              wait for MS milliseconds of rendered audio\n"
            "  quit                                 finish a running recording and stop\n"
-           "DECK is 1, 2, deck1 or deck2. Every djmix script word works too, without its time:\n"
+           "DECK is 1, 2, deck1 or deck2. A reply comes once the command is in force (a load once the deck\n"
+           "holds the track, an effect once it is selected, a recording once its file is open).\n"
+           "Colour effects: " + djfx::typeList (djfx::Family::colour) + "\n"
+           "Beat effects: " + djfx::typeList (djfx::Family::multi) + "\n"
+           "(a name takes - or _ for a space, in any case: multi-echo)\n"
+           "Every djmix script word works too, without its time:\n"
          + mixScriptHelp();
 }
 
 std::string EngineSession::execute (const std::string& line)
 {
+    pending = {};
     const auto words = wordsOf (line);
     if (words.empty())
         return error ("empty line");
+    const auto blocksBefore = counter->getBlocks();
+    DjPlayerAudioSourceInfoPtr records[2];
+    for (int deck = 0; deck < 2; ++deck)
+        if (deckWatchers[deck] != nullptr)
+            records[deck] = deckWatchers[deck]->record();
+
+    const auto reply = carryOut (words, line);
+    if (reply.rfind ("ok", 0) != 0)
+    {
+        pending = {}; // a refused command changed nothing
+        return reply;
+    }
+    // Every command waits for the block that carries out what it queued,
+    // for the tracks it loaded or ejected on any deck (whatever its words),
+    // and for what it names itself.
+    std::vector<std::function<bool()>> conditions;
+    if (! pending.atOnce)
+        conditions.push_back ([this, blocksBefore] { return counter->getBlocks() >= blocksBefore + kBlocksUntilApplied; });
+    for (int deck = 0; deck < 2; ++deck)
+        if (deckWatchers[deck] != nullptr)
+            if (auto change = deckWatchers[deck]->changeFrom (records[deck]))
+                conditions.push_back (std::move (change));
+    if (pending.inForce)
+        conditions.push_back (std::move (pending.inForce));
+    pending.inForce = [conditions] {
+        return std::all_of (conditions.begin(), conditions.end(), [] (const auto& inForce) { return inForce(); });
+    };
+    pendingSinceMs = juce::Time::getMillisecondCounterHiRes();
+    return reply;
+}
+
+bool EngineSession::settle (std::string& reply)
+{
+    if (pending.inForce && ! pending.inForce())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() - pendingSinceMs < kLongestSettleMs)
+            return false;
+        pending = {};
+        reply = error ("the engine did not carry the command out within 30 s");
+        return true;
+    }
+    if (pending.reply)
+        reply = pending.reply();
+    pending = {};
+    return true;
+}
+
+std::string EngineSession::carryOut (const std::vector<std::string>& words, const std::string& line)
+{
     const auto& word = words[0];
     auto* system = engine.getSystem();
 
+    // The mixer's controls and the preview player take their values at once.
+    pending.atOnce = word == "mixer" || word == "fader" || word == "eq" || word == "xfader" || word == "xfassign"
+                  || word == "xfcurve" || word == "preview";
     if (word == "deck1" || word == "deck2" || word == "mixer" || word == "sampler")
         return script (line);
     if (word == "load")
@@ -231,7 +372,11 @@ std::string EngineSession::execute (const std::string& line)
     if (word == "record")
         return record (words, line);
     if (word == "status")
+    {
+        // Read once the commands before it are in force.
+        pending.reply = [this] { return status(); };
         return status();
+    }
     return error ("unknown command \"" + word + "\"");
 }
 
@@ -288,49 +433,71 @@ std::string EngineSession::load (const std::vector<std::string>& words, const st
     if (count > 0 && (bpm < 20.0 || bpm > 999.0 || firstBeatMs < 0.0))
         return error ("the tempo is 20..999 BPM and the first beat from 0 ms");
 
+    // The file is checked first: a deck goes on playing when the new track
+    // cannot be opened.
     const auto file = fileOf (pathText);
-    if (! file.existsAsFile())
-        return error ("no such file: " + pathText);
+    double lengthMs = 0.0;
+    if (const auto problem = tools::checkTrack (file, &lengthMs); problem.isNotEmpty())
+        return error (pathText + ": " + problem.toStdString());
+    if (firstBeatMs >= lengthMs)
+        return error ("the first beat is from 0 ms to the track's end (" + std::to_string (std::llround (lengthMs)) + " ms)");
 
     DjPlayerAudioSourceInfoPtr info (new DjPlayerAudioSourceInfo());
     info->location = file.getFullPathName();
     auto* unit = engine.getSystem()->getDeck (deck);
     info->tempo = (float) (bpm > 0.0 ? bpm : unit->getConfig().defaultBpm);
     if (bpm > 0.0)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-        const double lengthMs = reader != nullptr && reader->sampleRate > 0.0
-                                    ? (double) reader->lengthInSamples * 1000.0 / reader->sampleRate
-                                    : 0.0;
-        if (lengthMs > 0.0)
-            info->beatGridData = new UniformBeatGrid (bpm, firstBeatMs, UniformBeatGrid::beatsIn (lengthMs, bpm, firstBeatMs));
-    }
+        info->beatGridData = new UniformBeatGrid (bpm, firstBeatMs, UniformBeatGrid::beatsIn (lengthMs, bpm, firstBeatMs));
     if (unit->getControl().load (nullptr, info.get(), nullptr) == 0)
-        return error ("no reader opens " + pathText);
+        return error ("the deck refused the load of " + pathText);
     return ok ("deck" + std::to_string (deck + 1) + " " + file.getFileName().toStdString()
-               + (bpm > 0.0 ? " at " + fixed (bpm, 2) + " BPM" : ""));
+               + (bpm > 0.0 ? " at " + fixed (bpm, 2) + " BPM from " + fixed (firstBeatMs, 1) + " ms" : ""));
 }
 
 std::string EngineSession::fx (const std::vector<std::string>& words)
 {
-    const int deck = words.size() == 4 ? deckOf (words[1]) : -1;
-    if (deck < 0 || (words[2] != "colour" && words[2] != "beat"))
-        return error ("usage: fx DECK colour|beat TYPE|on|off");
-    auto* unit = getEffectUnit (deck, words[2] == "beat");
-    int result = 0;
-    double type = 0.0;
-    if (words[3] == "on")
-        result = unit->turnOn (0);
-    else if (words[3] == "off")
-        result = unit->turnOff (0);
-    else if (numberOf (words[3], type) && type == std::floor (type) && type >= -1.0 && type < unit->getNumEffects (0))
-        result = unit->selectEffect ((int) type, 0);
-    else
-        return error ("the " + words[2] + " effect types are -1 (none) to " + std::to_string (unit->getNumEffects (0) - 1));
-    return result == 0 ? ok (words[3] == "on" || words[3] == "off" ? std::string() : unit->getEffectName (0).toStdString())
-                       : error ("the effect unit refused (" + std::to_string (result) + ")");
+    const std::string usage = "usage: fx DECK colour|beat TYPE|on|off, fx DECK colour knob X, fx DECK beat level X";
+    const int deck = words.size() >= 4 ? deckOf (words[1]) : -1;
+    if (deck < 0 || (words[2] != "colour" && words[2] != "beat") || words.size() > 5)
+        return error (usage);
+    const bool beat = words[2] == "beat";
+    auto* unit = getEffectUnit (deck, beat);
+    const std::string where = "deck" + std::to_string (deck + 1) + " " + words[2] + " ";
+    const auto answered = [&] (int result, const std::string& detail) {
+        return result == 0 ? ok (where + detail) : error ("the effect unit refused (" + std::to_string (result) + ")");
+    };
+    if (words.size() == 5)
+    {
+        // The colour layer's COLOR knob, the beat layer's LEVEL/DEPTH: logical
+        // parameter 0 of each.
+        const std::string knob = beat ? "level" : "knob";
+        double value = 0.0;
+        if (words[3] != knob)
+            return error (usage);
+        if (! numberOf (words[4], value) || value < 0.0 || value > 1.0)
+            return error ("the " + words[2] + " " + knob + " is 0..1");
+        pending.atOnce = true;
+        return answered (unit->setParameterRatio (0, 0, (float) value), knob + " " + fixed (value, 3));
+    }
+    if (words[3] == "on" || words[3] == "off")
+        return answered (words[3] == "on" ? unit->turnOn (0) : unit->turnOff (0), words[3]);
+
+    const auto family = familyOf (beat);
+    double number = 0.0;
+    int type = djfx::typeNamed (family, words[3]);
+    if (type < 0 && numberOf (words[3], number) && number == std::floor (number) && number >= -1.0
+        && number < djfx::numTypesOf (family))
+        type = (int) number;
+    else if (type < 0)
+        return error ("the " + words[2] + " effects are -1 (none), " + djfx::typeList (family));
+    const int result = unit->selectEffect (type, 0);
+    // In force once the layer runs the new effect (a new effect starts off).
+    if (auto* layer = unit->getLayer (0))
+        pending.inForce = [layer, type] {
+            return layer->getRunningType() == type && layer->getRunningSlot() == layer->getRequestedSlot();
+        };
+    const char* name = djfx::nameOfType (family, type);
+    return answered (result, (name != nullptr ? std::string (name) : std::string ("none")) + " (" + std::to_string (type) + ")");
 }
 
 std::string EngineSession::preview (const std::vector<std::string>& words, const std::string& line)
@@ -384,19 +551,37 @@ std::string EngineSession::record (const std::vector<std::string>& words, const 
     }
     if (words.size() < 3 || words[1] != "start")
         return error ("usage: record start FILE.wav|.m4a | record stop");
-    const auto file = fileOf (restAfter (line, 2));
+    const auto path = restAfter (line, 2);
+    const auto file = fileOf (path);
     const bool aac = file.hasFileExtension (".m4a");
-    if (! aac && ! file.hasFileExtension (".wav"))
-        return error ("the recording is a .wav or .m4a file");
     if (control.isRecording() || ! control.isWriterIdle())
         return error ("a recording runs");
+    // The recorder's own refusals come late (an existing file only at the
+    // stop), and it makes missing folders: the target is checked here first.
+    if (file.existsAsFile())
+        return error (path + ": the file exists (a recording never replaces a file)");
+    if (const auto problem = platform::WavFileWriter::checkTarget (file); problem.isNotEmpty())
+        return error (path + ": " + problem.toStdString());
+    if (! aac && ! file.hasFileExtension (".wav"))
+        return error ("the recording is a .wav or .m4a file");
     RecInfo info;
     info.filePath = file.getFullPathName();
     results.clear();
+    lastRecordingMs = 0;
     control.startRecording (aac ? static_cast<juce::AudioFormat*> (new AacAudioFormat()) : new juce::WavAudioFormat(), info);
     recordingStarted = true;
     lateBlocksAtRecordStart = platform::LateBlockCounter::device().read();
-    return ok ("recording " + file.getFullPathName().toStdString());
+    // Answered once the recorder has opened the file or refused.
+    const auto target = file.getFullPathName().toStdString();
+    pending.inForce = [this] { return ! results.empty(); };
+    pending.reply = [this, target] {
+        const int code = results.front().result;
+        if (code == kRecStarted)
+            return ok ("recording " + target);
+        recordingStarted = false;
+        return error ("the recording did not start: " + recordingResultText (code) + " (result " + std::to_string (code) + ")");
+    };
+    return ok ("recording " + target);
 }
 
 std::string EngineSession::finishRecording()
@@ -406,7 +591,7 @@ std::string EngineSession::finishRecording()
         return {};
     auto& control = *recorder->getRecorderControl();
     recordingStarted = false;
-    const auto ms = control.getRecordingTimeMs();
+    const auto ms = std::max (control.getRecordingTimeMs(), lastRecordingMs);
     // Writes what is left here and reports on this thread.
     control.stopRecordingNow();
     control.stopRecording();
@@ -414,11 +599,18 @@ std::string EngineSession::finishRecording()
         juce::Thread::sleep (1);
     for (const auto& result : results)
         if (result.result != kRecStarted)
+        {
+            // The length the file holds (the recorder tells it for a
+            // recording it ended itself too).
+            double written = 0.0;
+            for (const auto& file : result.files)
+                written += file.lengthMs;
             return (result.result == kRecFinished ? "ok" : "error:") + std::string (" recording result ")
-                 + std::to_string (result.result) + ", " + std::to_string (ms) + " ms, "
-                 + std::to_string (result.droppedFrames) + " frames dropped, "
+                 + std::to_string (result.result) + ", " + std::to_string (std::llround (result.files.isEmpty() ? ms : written))
+                 + " ms, " + std::to_string (result.droppedFrames) + " frames dropped (" + recordingResultText (result.result) + "), "
                  + platform::LateBlockCounter::describe (platform::LateBlockCounter::since (
                      lateBlocksAtRecordStart, platform::LateBlockCounter::device().read()));
+        }
     return error ("the recording ended without a result (" + std::to_string (ms) + " ms)");
 }
 
@@ -442,9 +634,9 @@ std::string EngineSession::status()
     }
     if (auto* mixer = system->getMixer())
         text += "xfader " + fixed (mixer->getCrossFader(), 3) + "; ";
-    text += isRecording() ? "recording " + std::to_string (system->getRecorder()->getRecorderControl()->getRecordingTimeMs())
-                                + " ms"
-                          : std::string ("not recording");
+    if (isRecording())
+        lastRecordingMs = system->getRecorder()->getRecorderControl()->getRecordingTimeMs();
+    text += isRecording() ? "recording " + std::to_string (lastRecordingMs) + " ms" : std::string ("not recording");
     text += "; " + std::to_string (getRenderedFrames()) + " frames rendered";
     text += "; " + platform::LateBlockCounter::describe (platform::LateBlockCounter::device().read());
     return ok (text);

@@ -5,6 +5,7 @@
 #include "Source/recording/RecordingTypes.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +21,9 @@ namespace vqxfrm
 class AbstractFxUnit;
 class PreviewPlayerUnit;
 
-// Counts the frames the graph renders (a post-render client), so that a
-// command can wait for rendered audio rather than wall-clock time.
+// Counts the frames and blocks the graph renders (a post-render client), so
+// that a command can wait for rendered audio rather than wall-clock time,
+// and for the block that carries out what it queued.
 class RenderedFrameCounter : public IAudioProcessUnit
 {
 public:
@@ -30,12 +32,16 @@ public:
     using IAudioProcessUnit::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
+        // Release: a reader that sees the count sees the block's work done.
         frames.fetch_add (buffer.getNumSamples(), std::memory_order_release);
+        blocks.fetch_add (1, std::memory_order_release);
     }
     std::int64_t getFrames() const noexcept { return frames.load (std::memory_order_acquire); }
+    std::int64_t getBlocks() const noexcept { return blocks.load (std::memory_order_acquire); }
 
 private:
     std::atomic<std::int64_t> frames { 0 };
+    std::atomic<std::int64_t> blocks { 0 };
 };
 
 // The engine as the running application drives it until screens and
@@ -44,6 +50,15 @@ private:
 // -9..+21 dB at +6 dB; a colour unit in mixer row 0 and a beat unit in row 2
 // for each deck channel) and carries out command lines, one reply each:
 // "ok ..." or "error: ...".
+//
+// A reply is final only once its command is in force: a queued engine
+// command once the audio thread has begun a block after it (the engine
+// carries out its queue at the start of each block), a value written
+// directly (mixer, effect knobs) at once, a load once the deck
+// holds the new track, an effect selection once the layer runs the new
+// effect, a recording start once its file is open or its failure known. The
+// caller asks settle() until it answers true, then says the reply; the next
+// command thus acts on the state the earlier one left.
 //
 // Words: djmix's script words without the time (deck1|deck2 ..., mixer ...,
 // sampler ...), and load, sync, fader, eq, xfader, xfassign, xfcurve, fx,
@@ -60,7 +75,13 @@ public:
     explicit EngineSession (djengine::DjEngineIF& engine);
     ~EngineSession() override;
 
+    // The reply as far as it is known; settle() gives the final one.
     std::string execute (const std::string& line);
+
+    // Message thread: true when the last executed command is in force;
+    // `reply` (execute's reply) then holds the final reply. The caller
+    // polls; nothing here waits.
+    bool settle (std::string& reply);
 
     // Stops a running recording and waits for its file: the reply line of
     // `record stop`, or empty when nothing was recording.
@@ -78,6 +99,20 @@ public:
     AbstractFxUnit* getEffectUnit (int deck, bool beat) const noexcept;
 
 private:
+    class DeckWatcher;
+
+    // What makes the last command's reply final, besides the tracks it
+    // loads: its own condition and reply (when set), and, unless it only
+    // wrote a value that the audio thread reads as it is (a mixer control, an
+    // effect knob), the block that carries out what it queued.
+    struct Pending
+    {
+        std::function<bool()> inForce;
+        std::function<std::string()> reply;
+        bool atOnce = false;
+    };
+
+    std::string carryOut (const std::vector<std::string>& words, const std::string& line);
     std::string load (const std::vector<std::string>& words, const std::string& line);
     std::string fx (const std::vector<std::string>& words);
     std::string preview (const std::vector<std::string>& words, const std::string& line);
@@ -89,9 +124,14 @@ private:
     RenderedFrameCounter* counter = nullptr; // owned by the post-render caller
     std::unique_ptr<AbstractFxUnit> colourUnits[2], beatUnits[2];
     PreviewPlayerUnit* previewPlayer = nullptr; // owned by the graph
+    std::unique_ptr<DeckWatcher> deckWatchers[2];
+    Pending pending;
+    double pendingSinceMs = 0.0;
     std::vector<RecResult> results;
     bool recordingStarted = false;
     platform::LateBlockCounts lateBlocksAtRecordStart; // the output device's, when the recording started
+    // The recording's length when it was last seen running (ms).
+    unsigned int lastRecordingMs = 0;
 };
 
 } // namespace vqxfrm

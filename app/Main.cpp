@@ -30,7 +30,8 @@ int main (int argc, char* argv[])
     command.app()
         .add_option ("--audio-device", audioDevice,
                      "The ALSA device to play on (default \"default\"; \"null\": no device, the engine runs at real-time "
-                     "pace on the null output). One that does not open falls back to the null output.")
+                     "pace on the null output). A named device that does not open is an error (exit 1); \"default\" "
+                     "falls back to the null output, saying so.")
         ->type_name ("NAME");
     command.app()
         .add_option ("--rt-priority", realtimePriority,

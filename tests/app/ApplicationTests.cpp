@@ -85,3 +85,36 @@ TEST (Application, AKilledRecordingIsReadAtItsTrueLength)
     // behind what reached the disk.
     EXPECT_GE (reader->lengthInSamples, inFile - (std::int64_t) (1.5 * reader->sampleRate));
 }
+
+// What the start-up says about the output: a device named on the command
+// line must open (alsa-lib's own lines only with --verbose), and an earlier
+// take that --audio-out replaces is named.
+TEST (Application, StartUpTellsWhereTheAudioGoes)
+{
+    testkit::TemporaryFolder folder;
+    const auto quit = folder.file ("quit.txt");
+    ASSERT_TRUE (quit.replaceWithText ("quit\n"));
+    const auto earlier = folder.file ("earlier.wav");
+    ASSERT_TRUE (earlier.replaceWithText ("an earlier take"));
+    struct Case
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        std::string says, neverSays;
+    };
+    const Case cases[] = {
+        { { "--audio-device", "nosuch", "--script", quit.getFullPathName() }, 1,
+          "brenmardj: ALSA device \"nosuch\" does not open", "ALSA lib" },
+        { { "--audio-device", "nosuch", "--verbose", "--script", quit.getFullPathName() }, 1, "ALSA lib", "running" },
+        { { "--audio-out", earlier.getFullPathName(), "--script", quit.getFullPathName() }, 0,
+          "Audio goes to " + earlier.getFullPathName().toStdString() + " (replacing the file that was there)", "error" },
+        { { "--audio-device", "null", "--script", quit.getFullPathName() }, 0, "Audio device: the null output", "iOS" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = runApplication (c.arguments);
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
+        EXPECT_NE (result.output.find (c.says), std::string::npos) << result.output;
+        EXPECT_EQ (result.output.find (c.neverSays), std::string::npos) << result.output;
+    }
+}

@@ -1,7 +1,7 @@
 #include "EngineTestRig.h"
 
 #include "app/DjEngineIF.h"
-#include "app/UniformBeatGrid.h"
+#include "tools/djmix/UniformBeatGrid.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"

@@ -28,14 +28,7 @@ TEST (SessionSync, ASyncedDeckClicksWithTheMasterAtTheCrossfadersMiddle)
     const auto b = sessiontest::clickOnsets (mix, 9.5, 6.0, 4000.0 * 120.0 / 126.0);
     ASSERT_GE (a.size(), 10u);
     ASSERT_GE (b.size(), 10u);
-    double worst = 0.0;
-    for (double t : b)
-    {
-        double nearest = 1e9;
-        for (double s : a)
-            nearest = std::min (nearest, std::abs (s - t));
-        worst = std::max (worst, nearest);
-    }
+    const double worst = sessiontest::worstDistance (b, a);
     const double meanIntervalMs = (b.back() - b.front()) / (double) (b.size() - 1) * 1000.0;
     std::printf ("B clicks: worst distance to an A click %.2f ms, mean interval %.3f ms\n", worst * 1000.0, meanIntervalMs);
     EXPECT_LT (worst, 0.005);

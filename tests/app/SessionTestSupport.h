@@ -9,6 +9,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -137,6 +138,21 @@ inline std::vector<double> clickOnsets (const std::vector<float>& x, double star
         }
     }
     return onsets;
+}
+
+// The largest distance (seconds) from an onset of `follower` to the nearest
+// onset of `leader`.
+inline double worstDistance (const std::vector<double>& follower, const std::vector<double>& leader)
+{
+    double worst = 0.0;
+    for (double t : follower)
+    {
+        double nearest = 1e9;
+        for (double s : leader)
+            nearest = std::min (nearest, std::abs (s - t));
+        worst = std::max (worst, nearest);
+    }
+    return worst;
 }
 
 } // namespace sessiontest

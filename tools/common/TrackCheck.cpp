@@ -44,13 +44,17 @@ juce::String checkInputFile (const juce::File& file)
     return {};
 }
 
-juce::String describeUnplayableTrack (const juce::File& file)
+juce::String describeUnplayableTrack (const juce::File& file, double* lengthMs)
 {
     ReaderOwnerTmpl<Float2> owner (kEngineRate);
     if (! owner.openReader (file.getFullPathName(), AudioReaderFactory::getInstance()))
         return "no reader opens the file (not an audio format the engine reads, or damaged)";
     if (owner.getLength() > 0)
+    {
+        if (lengthMs != nullptr)
+            *lengthMs = (double) owner.getLength() * 1000.0 / (double) owner.getOutputRate();
         return {};
+    }
 
     std::int32_t rate = 0;
     std::uint32_t frames = 0;
@@ -70,6 +74,13 @@ juce::String describeUnplayableTrack (const juce::File& file)
              + juce::String (RateLimits::kMinSamplingRate) + " to " + juce::String (RateLimits::kMaxSamplingRate) + " Hz in steps of "
              + juce::String (RateLimits::kSamplingRateStep) + " Hz)";
     return "the file holds no audio frames";
+}
+
+juce::String checkTrack (const juce::File& file, double* lengthMs)
+{
+    if (auto problem = checkInputFile (file); problem.isNotEmpty())
+        return problem;
+    return describeUnplayableTrack (file, lengthMs);
 }
 
 juce::String formatTime (double seconds)

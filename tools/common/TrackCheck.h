@@ -19,8 +19,13 @@ juce::String checkInputFile (const juce::File& file);
 
 // Why the engine plays nothing of `file` although it is readable: no reader
 // opens it, its sample rate is one the engine does not convert (with the
-// rates it does), or it holds no audio frames. Empty when the track plays.
-juce::String describeUnplayableTrack (const juce::File& file);
+// rates it does), or it holds no audio frames. Empty when the track plays;
+// `lengthMs` (when given) then takes its length in milliseconds.
+juce::String describeUnplayableTrack (const juce::File& file, double* lengthMs = nullptr);
+
+// Both checks: empty when the engine plays `file` (its length in `lengthMs`
+// when given), else why not.
+juce::String checkTrack (const juce::File& file, double* lengthMs = nullptr);
 
 // What the reads of `set`'s reader so far could not decode, as "the file is
 // truncated or damaged: SECONDS s from TIME on could not be decoded"; empty

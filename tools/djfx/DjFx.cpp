@@ -132,15 +132,22 @@ int main (int argc, char** argv)
     app.add_option ("--on-ms", o.onMs, "turn-on request time")->check (CLI::Range (0.0, 1.0e7));
     app.add_option ("--off-ms", o.offMs, "turn-off request time")->check (CLI::Range (0.0, 1.0e7));
     app.add_option ("--block", o.block, "frames per block")->check (CLI::Range (16, 4096));
+    app.footer ("Effect types (--effect takes the number or the name, in any case, with - or _ for a space):\n  pad: "
+                + typeList (Family::pad) + "\n  multi: " + typeList (Family::multi) + "\n  colour: " + typeList (Family::colour)
+                + "\n  release: " + typeList (Family::release));
     if (auto stop = command.parse (argc, argv))
         return *stop;
+
+    // Paths from where the user stands.
+    for (auto* path : { &o.input, &o.output })
+        *path = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path->c_str())).getFullPathName().toStdString();
 
     const std::map<std::string, Family> families {
         { "pad", Family::pad }, { "multi", Family::multi }, { "colour", Family::colour }, { "release", Family::release }
     };
     const auto family = families.at (o.layer);
 
-    int type = typeNamed (family, o.effect == "multi-echo" ? "MULTI ECHO" : o.effect);
+    int type = typeNamed (family, o.effect);
     if (type < 0)
     {
         try
@@ -156,7 +163,9 @@ int main (int argc, char** argv)
         }
     }
     if (type < 0)
-        return command.fail ("unknown effect \"" + o.effect + "\"", tools::kExitUsage);
+        return command.fail ("the " + o.layer + " layer has no effect \"" + o.effect + "\" (its effects: " + typeList (family)
+                                 + ")",
+                             tools::kExitUsage);
     if (type >= numTypesOf (family))
         return command.fail ("the " + o.layer + " layer has no effect type " + std::to_string (type), tools::kExitUsage);
     if ((o.level >= 0.0 && levelIndexOf (family) < 0) || (o.color >= 0.0 && colourIndexOf (family) < 0)

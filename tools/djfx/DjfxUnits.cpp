@@ -8,6 +8,8 @@
 #include "Source/DJ/DjEffector/TessaloomDjPadFxLayer.h"
 #include "Source/DJ/DjEffector/TessaloomDjReleaseFxLayer.h"
 
+#include <cctype>
+
 namespace vqxfrm::djfx
 {
 
@@ -15,6 +17,16 @@ namespace
 {
 // The colour unit of a channel that has no envelope array to key on.
 constexpr int kUnkeyedColourUnit = 2;
+
+// Upper case, with '-' and '_' read as spaces.
+std::string normalisedName (const std::string& name)
+{
+    std::string out (name);
+    for (auto& c : out)
+        c = c == '-' || c == '_' ? ' ' : (char) std::toupper ((unsigned char) c);
+    return out;
+}
+} // namespace
 
 const char* nameOfType (Family family, int type) noexcept
 {
@@ -39,7 +51,6 @@ const char* nameOfType (Family family, int type) noexcept
     }
     return nullptr;
 }
-} // namespace
 
 std::unique_ptr<AbstractFxUnit> makeUnit (Family family, AudioThreadCallbacker* callbacker,
                                           ClientProcessorCaller* caller)
@@ -73,11 +84,21 @@ int numTypesOf (Family family) noexcept
 
 int typeNamed (Family family, const std::string& name) noexcept
 {
-    const std::string wanted = family == Family::colour && name == "REVERB" ? "EFFECT BASE" : name;
+    const auto upper = normalisedName (name);
+    const std::string wanted = family == Family::colour && upper == "REVERB" ? "EFFECT BASE" : upper;
     for (int type = 0; type < numTypesOf (family); ++type)
-        if (const char* n = nameOfType (family, type); n != nullptr && wanted == n)
+        if (const char* n = nameOfType (family, type); n != nullptr && wanted == normalisedName (n))
             return type;
     return -1;
+}
+
+std::string typeList (Family family)
+{
+    std::string list;
+    for (int type = 0; type < numTypesOf (family); ++type)
+        if (const char* n = nameOfType (family, type); n != nullptr)
+            list += (list.empty() ? "" : ", ") + std::to_string (type) + " " + n;
+    return list;
 }
 
 int positionOf (Family family, int type) noexcept

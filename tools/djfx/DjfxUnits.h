@@ -26,10 +26,15 @@ std::unique_ptr<AbstractFxUnit> makeUnit (Family family, AudioThreadCallbacker* 
 int layerIndexOf (Family family) noexcept;
 // The number of effect types of the family's table.
 int numTypesOf (Family family) noexcept;
-// The type whose effect bears `name` in the family's table (the first of
-// two of the same name; "REVERB" also finds the colour reverb, which is
-// named "EFFECT BASE"), -1 for none.
+// The name of a type in the family's table; null outside it.
+const char* nameOfType (Family family, int type) noexcept;
+// The type whose effect bears `name` in the family's table, compared without
+// case and with '-' or '_' for a space (the first of two of the same name;
+// "REVERB" also finds the colour reverb, which is named "EFFECT BASE"), -1
+// for none.
 int typeNamed (Family family, const std::string& name) noexcept;
+// The family's table as "0 NAME, 1 NAME, ...".
+std::string typeList (Family family);
 // The insert position of a type in the family's table (0 outside it).
 int positionOf (Family family, int type) noexcept;
 // The logical parameters of the family's level, colour and parameter knobs

@@ -1,5 +1,5 @@
 // djmix SCRIPT OUT.wav [--block FRAMES] [--length-ms MS] [--out PAIR]
-//       [--record FILE] [--realtime] [--keyshift] [--dvs deckN]... [--input deckN FILE.wav]...
+//       [--record FILE] [--realtime] [--keyshift] [--verbose] [--dvs deckN]... [--input deckN FILE.wav]...
 //
 // Plays a script of timed deck, mixer and sampler commands on the two decks,
 // the sampler and the DJ mixer in the engine's audio graph on the offline output device at
@@ -12,7 +12,7 @@
 // 16-bit WAV otherwise. With --realtime the blocks are rendered no faster
 // than they would play. With --keyshift the decks are built with the pitch
 // shifter, so that they take key shifts (keyshift, keysync); the engine's
-// decks are built without it.
+// decks are built without it. The engine's diagnostic lines are printed only with --verbose.
 // With --dvs deckN that deck is built with timecode
 // (DVS) control; --input deckN FILE.wav plays FILE into its input, as a
 // turntable would (the offline device records nothing). The timecode
@@ -22,6 +22,7 @@
 #include "MixRenderer.h"
 #include "MixRunner.h"
 #include "MixScript.h"
+#include "Source/Common/Tools/LogSink.h"
 #include "Source/DJ/DjPlayer/Unit/DVS/DVSBehavior.h"
 #include "Source/recording/AacAudioFormat.h"
 #include "Source/recording/GainAdjustableRecorderUnit.h"
@@ -376,6 +377,8 @@ int main (int argc, char* argv[])
     app.add_option ("--input", inputs, "deckN FILE.wav: play the WAV file (44100 Hz) into that deck's input")
         ->expected (2)
         ->multi_option_policy (CLI::MultiOptionPolicy::TakeAll);
+    bool verbose = false;
+    app.add_flag ("-v,--verbose", verbose, "Print the engine's diagnostic lines (decoder messages) to standard output");
     app.footer (vqxfrm::mixScriptHelp());
 
     try
@@ -392,6 +395,8 @@ int main (int argc, char* argv[])
         return kUsage;
     }
 
+    // The engine's diagnostic lines only on request, as with the other tools.
+    vqxfrm::LogSink::setEnabled (verbose);
     juce::ScopedJuceInitialiser_GUI juce;
     return mix (scriptPath, outputPath, block, lengthMs, out, recordPath, realtime, dvsDecks, inputs, keyShift);
 }

@@ -3,6 +3,9 @@
 #include "MixKeySyncManager.h"
 #include "MixerCommands.h"
 #include "SamplerCommands.h"
+#include "UniformBeatGrid.h"
+
+#include "tools/common/TrackCheck.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
@@ -64,19 +67,41 @@ struct MixCommandEntry
 
 namespace
 {
-bool load (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+// The track a load names, from where the user stands; false (with the
+// reason) when the engine cannot play it, so that the deck is left alone.
+bool checkedTrack (const std::string& path, juce::File& file, double& lengthMs, std::string& error)
 {
-    // The deck's loader opens the track: at once on an empty deck, after the
-    // old track has faded out otherwise.
-    DjPlayerAudioSourceInfoPtr info (new DjPlayerAudioSourceInfo());
-    info->location = juce::String::fromUTF8 (command.text.c_str());
-    info->tempo = static_cast<float> (deck.getConfig().defaultBpm);
-    if (static_cast<IDjPlayerControl&> (deck).load (nullptr, info.get(), nullptr) == 0)
+    file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
+    if (const auto problem = tools::checkTrack (file, &lengthMs); problem.isNotEmpty())
     {
-        error = "no reader opens " + command.text;
+        error = path + ": " + problem.toStdString();
         return false;
     }
     return true;
+}
+
+bool loadTrack (DjPlayerUnit& deck, DjPlayerAudioSourceInfo& info, const std::string& path, std::string& error)
+{
+    // The deck's loader opens the track: at once on an empty deck, after the
+    // old track has faded out otherwise.
+    if (static_cast<IDjPlayerControl&> (deck).load (nullptr, &info, nullptr) == 0)
+    {
+        error = "no reader opens " + path;
+        return false;
+    }
+    return true;
+}
+
+bool load (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
+{
+    juce::File file;
+    double lengthMs = 0.0;
+    if (! checkedTrack (command.text, file, lengthMs, error))
+        return false;
+    DjPlayerAudioSourceInfoPtr info (new DjPlayerAudioSourceInfo());
+    info->location = file.getFullPathName();
+    info->tempo = static_cast<float> (deck.getConfig().defaultBpm);
+    return loadTrack (deck, *info, command.text, error);
 }
 
 // A deck's answer: 0 means it refused (a dead part, a value out of range,
@@ -85,57 +110,37 @@ bool answered (int result, const MixCommand& command, std::string& error);
 
 void waitUntilBuffered (DjPlayerUnit& deck, int target);
 
-constexpr double kLongestGridMinutes = 60.0;
-
-// Evenly spaced beats from sample 0 at one tempo, four to the bar: what the
-// analysis gives a click track.
-class SteadyMixBeatGrid : public IBeatGrid
-{
-public:
-    SteadyMixBeatGrid (double bpmIn, int beatsIn) : bpm (bpmIn), count (beatsIn) {}
-
-    int getNumBeats (int* completePercent) const override
-    {
-        if (completePercent != nullptr)
-            *completePercent = 100;
-        return count;
-    }
-    int getCompletePercent() const override { return 100; }
-    int getBeats (int first, FormattedBeat* destination, int maximum) const override
-    {
-        int written = 0;
-        for (int i = std::max (first, 0); i < count && written < maximum; ++i, ++written)
-            destination[written] = { static_cast<float> (bpm), static_cast<std::uint16_t> (i / 4),
-                                     static_cast<std::uint8_t> (i % 4), i * 60000.0 / bpm };
-        return written;
-    }
-
-private:
-    double bpm;
-    int count;
-};
-
-// Loads a track with a steady beat grid at BPM over the whole file (as an
-// analysed click track would come), so that it can lead or follow sync.
+// Loads a track with a steady beat grid at BPM from its first beat (ms, 0
+// when not given) to its end, as an analysed click track would come, so that
+// it can lead or follow sync.
 bool loadGrid (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
+    // A last word that is a number is the first beat.
+    std::string path = command.text;
+    double firstBeatMs = 0.0;
+    if (const auto space = path.find_last_of (" \t"); space != std::string::npos
+        && parseScriptNumber (path.substr (space + 1), firstBeatMs))
+        path = path.substr (0, path.find_last_not_of (" \t", space) + 1);
     const double bpm = command.values[0];
     if (! (bpm >= 20.0 && bpm <= 999.0))
     {
         error = "loadgrid takes a tempo from 20 to 999 BPM";
         return false;
     }
-    DjPlayerAudioSourceInfoPtr info (new DjPlayerAudioSourceInfo());
-    info->location = juce::String::fromUTF8 (command.text.c_str());
-    info->tempo = static_cast<float> (bpm);
-    // Beats for the longest mix the tool renders.
-    info->beatGridData = new SteadyMixBeatGrid (bpm, static_cast<int> (std::ceil (kLongestGridMinutes * bpm)) + 1);
-    if (static_cast<IDjPlayerControl&> (deck).load (nullptr, info.get(), nullptr) == 0)
+    juce::File file;
+    double lengthMs = 0.0;
+    if (! checkedTrack (path, file, lengthMs, error))
+        return false;
+    if (! (firstBeatMs >= 0.0 && firstBeatMs < lengthMs))
     {
-        error = "no reader opens " + command.text;
+        error = "loadgrid takes a first beat from 0 ms to the track's end (" + std::to_string (std::llround (lengthMs)) + " ms)";
         return false;
     }
-    return true;
+    DjPlayerAudioSourceInfoPtr info (new DjPlayerAudioSourceInfo());
+    info->location = file.getFullPathName();
+    info->tempo = static_cast<float> (bpm);
+    info->beatGridData = new UniformBeatGrid (bpm, firstBeatMs, UniformBeatGrid::beatsIn (lengthMs, bpm, firstBeatMs));
+    return loadTrack (deck, *info, path, error);
 }
 
 // Sync.
@@ -205,6 +210,11 @@ bool pause (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 
 bool tempo (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
+    if (! (command.values[0] >= -1.0 && command.values[0] <= 1.0))
+    {
+        error = "tempo takes a ratio difference from -1 to 1";
+        return false;
+    }
     return answered (deck.setBaseTempoRatio (nullptr, static_cast<float> (command.values[0])), command, error);
 }
 
@@ -791,7 +801,8 @@ bool slicerMode (const MixCommand& command, DjPlayerUnit& deck, std::string& err
 // The one table: parsing, --help and carrying out all come from it.
 const MixCommandEntry kCommands[] = {
     { "load", MixArguments::path, "PATH", "load a track (the deck stops)", load },
-    { "loadgrid", MixArguments::numberAndPath, "BPM PATH", "load a track with a steady beat grid at BPM from its start",
+    { "loadgrid", MixArguments::numberAndPath, "BPM PATH [FIRST_BEAT_MS]",
+      "load a track with a steady beat grid at BPM from its first beat (default 0 ms)",
       loadGrid },
     { "eject", MixArguments::none, "", "empty the deck", eject },
     { "sync", MixArguments::onOff, "on|off", "follow the tempo master (the deck leads when it plays first)", sync },

@@ -18,6 +18,7 @@ enum class MixerArgument
     deck,     // deck1 | deck2: the channel, into MixCommand::deck
     position, // 0..1, into the next value
     number,   // any finite number, into the next value
+    trimDb,   // a gain in dB within kTrimGainRangeDb, into the next value
     whole,    // a whole number, into the next value
     band,     // high | mid | low (bands 0, 1, 2), into the next value
     assign,   // a | b | thru (0, 1, 2), into the next value
@@ -36,6 +37,9 @@ struct MixerCommandEntry
 namespace
 {
 using A = MixerArgument;
+
+// The trim gain's range: enough for any track's loudness correction.
+constexpr double kTrimGainRangeDb = 24.0;
 
 float value (const MixCommand& c, int i) { return static_cast<float> (c.values[i]); }
 int whole (const MixCommand& c, int i) { return static_cast<int> (c.values[i]); }
@@ -58,7 +62,7 @@ const MixerCommandEntry kMixerCommands[] = {
       [] (DjMixerUnit& m, const MixCommand& c) { return m.setDigitalTrim (c.deck, value (c, 0)); } },
     { "digitaltrim", { A::onOff }, "on|off", "the trims (off: every channel at unity gain)",
       [] (DjMixerUnit& m, const MixCommand& c) { return m.setDigitalTrimEnabled (on (c)); } },
-    { "trimgain", { A::number }, "DB", "gain in dB added to every channel's trim",
+    { "trimgain", { A::trimDb }, "DB (-24..24)", "gain in dB added to every channel's trim",
       [] (DjMixerUnit& m, const MixCommand& c) { return m.setDigitalTrimGain (value (c, 0)); } },
     { "eq", { A::deck, A::band, A::position }, "deck1|deck2 high|mid|low X", "an equaliser or isolator knob 0..1",
       [] (DjMixerUnit& m, const MixCommand& c) { return m.setEqualizer (c.deck, whole (c, 0), value (c, 1)); } },
@@ -124,6 +128,10 @@ bool parseArgument (MixerArgument kind, const std::string& word, MixCommand& com
             break;
         case A::number:
             if (! parseScriptNumber (word, number))
+                return false;
+            break;
+        case A::trimDb:
+            if (! parseScriptNumber (word, number) || std::abs (number) > kTrimGainRangeDb)
                 return false;
             break;
         case A::whole:

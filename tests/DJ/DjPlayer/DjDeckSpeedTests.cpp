@@ -141,7 +141,13 @@ TEST (DeckTempo, SemitonesOfTheTempoRatio)
     for (const auto& c : cases)
         EXPECT_EQ (stretch->convertSemitoneDiff (c.ratio), c.semitones) << c.ratio;
 
-    rig.command ("0 deck1 tempo 1.5");
+    // The script word refuses 1.5; the deck itself clamps it.
+    std::string error;
+    vqxfrm::MixCommand tooFast;
+    ASSERT_EQ (vqxfrm::parseMixCommand ("deck1 tempo 1.5", tooFast), "");
+    EXPECT_FALSE (vqxfrm::applyMixCommand (tooFast, rig.deck (0), error));
+    EXPECT_EQ (error, "line 0: tempo takes a ratio difference from -1 to 1");
+    static_cast<vqxfrm::IDjPlayerControl&> (rig.deck (0)).setBaseTempoRatio (nullptr, 1.5f);
     EXPECT_EQ (stretch->getBaseTempoRatioDiff(), 1.0f);
     EXPECT_EQ (stretch->getSemitoneDiff(), 12);
 }
