@@ -6,6 +6,7 @@
 #include "Source/Audio/AudioSource/AudioSourceInfo/Fraction.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/IKeyInfo.h"
+#include "Source/Audio/AudioSource/IStereoAudioSource.h"
 #include "Source/Common/Tools/ExistenceConfirmable.h"
 
 #include <juce_core/juce_core.h>
@@ -53,6 +54,9 @@ public:
     virtual float getPlainBpm (bool unsupported) = 0;
     virtual float getOutputBpm (bool unsupported) = 0;
     virtual FormattedBeatGridPtr getFormattedBeatGrid() = 0;
+    // The loader's current source (the loaded or loading track), held while
+    // the caller keeps it; null when none.
+    virtual StereoAudioSourcePtr<> refAudioSource() = 0;
     virtual std::uint32_t getPlayMode() = 0;
     // The play position in ms, rounded up; -1 when the deck cannot tell.
     virtual std::int32_t getElapsedTimeMs (bool considerSlip) = 0;
@@ -69,6 +73,8 @@ public:
     virtual bool doesVinylEnabled() = 0;
     virtual bool doesHotCueSamplerEnabled() = 0;
     virtual bool doesAutoBeatLoopStartModeEnabled() = 0;
+    // Whether the deck enters its active loops by itself.
+    virtual bool doesActiveLoopEnabled() = 0;
     virtual float getVinylSpeedPerMs (bool second) = 0;
     virtual std::int32_t getVinylSpeedTableIdx (bool second) = 0;
     virtual float getTempoRatioDiffPercent() = 0;

@@ -14,7 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <thread>
 
 namespace
 {
@@ -269,4 +273,57 @@ TEST (DeckBeatSearch, MovesThePlayHeadAndARunningLoopByBeats)
     EXPECT_FALSE (script.ok());
 }
 
+} // namespace
+
+namespace
+{
+// Loop and quantise commands given from another thread while the deck
+// renders: the commands read the deck's cue points from their published
+// copy and write the quantise settings as atomics, so nothing they touch is
+// shared unsynchronised with the audio thread (run under ThreadSanitizer).
+// One command per block, each different from the last.
+TEST (DeckLoop, LoopAndQuantiseCommandsFromAnotherThreadShareNothingUnsynchronisedWithTheAudioThread)
+{
+    DeckRig rig (300);
+    auto& deck = rig.deck (0);
+    rig.loadGridded (0, rig.writeSamples ("clicks.wav", decktest::beatClicks (131.0, 12.0)), 131.0, 26);
+    rig.command ("0 deck1 vinyl off\n0 deck1 play");
+    rig.render (4);
+
+    const std::function<void (int)> commands[] = {
+        [&] (int i) { deck.setPointsAsCurrentLoop (nullptr, 1000 + 10 * (i % 7), 2800, false, Beats (0, 1)); },
+        [&] (int) { deck.loopCut (nullptr, false); },
+        [&] (int) { deck.loopDouble (nullptr, false); },
+        [&] (int i) { deck.loopMove (nullptr, i % 2 == 0 ? 1 : -1, 0); },
+        [&] (int i) { deck.autoBeatLoop (nullptr, 1, Beats (1, static_cast<unsigned short> (1 + i % 4)), false, false); },
+        [&] (int) { deck.exitLoop (nullptr, false); },
+        [&] (int) { deck.reloop (nullptr); },
+        [&] (int i) { deck.setQuantizeMode (static_cast<std::uint8_t> (i % 2), true); },
+        [&] (int i) { deck.setQuantizeUnit (2, Beats (1, static_cast<unsigned short> (1 << (i % 3))), true); },
+        [&] (int i) { deck.enableQuantize (i % 3 == 0 ? 0 : 1); },
+        [&] (int) { deck.autoBeatLoop (nullptr, 0, Beats (1, 1), false, false); },
+    };
+    constexpr int kRounds = 3 * static_cast<int> (std::size (commands));
+    std::atomic<int> rendered { 0 };
+    std::atomic<bool> done { false };
+    std::thread commander ([&] {
+        for (int i = 0; i < kRounds; ++i)
+        {
+            while (rendered.load() <= i)
+                std::this_thread::yield();
+            commands[static_cast<std::size_t> (i) % std::size (commands)](i);
+        }
+        done = true;
+    });
+    while (! done.load())
+    {
+        rig.render (1);
+        ++rendered;
+    }
+    commander.join();
+    rig.render (4);
+    EXPECT_TRUE (decktest::playing (deck));
+    EXPECT_GE (position (deck), 0);
+    EXPECT_LT (position (deck), static_cast<int> (12.0 * 44100.0));
+}
 } // namespace

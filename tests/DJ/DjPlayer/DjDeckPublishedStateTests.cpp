@@ -368,6 +368,8 @@ TEST (DeckPublishedState, WithoutATrackEveryLoopSyncAndScratchGetterIsNeutralAnd
     state->getBufferedRangesMs (ranges);
     EXPECT_TRUE (ranges.isEmpty());
     EXPECT_EQ (state->getOutputBpm (false), 0.0f);
+    EXPECT_EQ (state->refAudioSource().get(), nullptr);
+    EXPECT_FALSE (state->doesActiveLoopEnabled());
 
     // Loaded with auto cue on: the first click is at sample 1000, the cue
     // lands on the 294-sample step below it (882 samples: 20 ms).
@@ -389,6 +391,13 @@ TEST (DeckPublishedState, WithoutATrackEveryLoopSyncAndScratchGetterIsNeutralAnd
     state->getBufferedRangesMs (ranges);
     EXPECT_TRUE (ranges.containsRange (around));
     EXPECT_LE (ranges.getTotalRange().getEnd(), state->getAudioSourceLengthMs());
+    // The track's source, held for the reader: 20 s long.
+    const auto source = state->refAudioSource();
+    ASSERT_NE (source.get(), nullptr);
+    EXPECT_EQ (source->getLength(), 20 * 44100);
+    ASSERT_EQ (deck.enableActiveLoop (nullptr, 1), 1);
+    rig.render (1);
+    EXPECT_TRUE (state->doesActiveLoopEnabled());
 }
 
 TEST (DeckPublishedState, LoopsAndHotLoopsAreReadAsTheyRunAndTheAudioLoops)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -356,3 +357,143 @@ TEST (DeckQuantize, TheLaunchBlockingFlagMakesAQuantisedHotCueLaunchThePlainOne)
 }
 
 } // namespace
+
+//==============================================================================
+// Quantised entries at tempos whose beat is no whole number of milliseconds,
+// over block sizes that do not divide a beat. The track clicks on every beat
+// of its grid; each entry must land where the play head's place on the grid
+// lattice of the entry's step is kept (within 1 sample), and the clicks
+// after it stay on the beat the deck played before.
+struct GridCase
+{
+    const char* name;
+    const char* setup;   // given at beat 1.05 (empty: none); "{B}" stands for the time of beat B in ms
+    double atBeats;      // where the play head stands when `command` comes
+    const char* command; // the command under test
+    bool wait;           // wait mode, else move mode
+    double stepBeats;    // the lattice the landing keeps the play head's phase on
+};
+
+// `text` with each "{B}" replaced by the whole milliseconds of beat B.
+std::string atBeatTimes (std::string text, double bpm)
+{
+    for (auto open = text.find ('{'); open != std::string::npos; open = text.find ('{'))
+    {
+        const auto close = text.find ('}', open);
+        const double beats = std::stod (text.substr (open + 1, close - open - 1));
+        text.replace (open, close - open + 1, std::to_string (static_cast<long> (std::floor (beats * 60000.0 / bpm))));
+    }
+    return text;
+}
+
+// How far `landed` misses the phase `straight` had on the lattice of
+// `stepBeats` beats, in samples of a beat `beat` samples long.
+double latticeMiss (int landed, int straight, double beat, double stepBeats)
+{
+    const double step = stepBeats * beat;
+    const double miss = std::fmod (std::fmod (landed - straight, step) + step, step);
+    return std::min (miss, step - miss);
+}
+
+// Plays `c` on a freshly loaded copy of the track at `path` (clicks on every
+// quarter beat, a grid at `bpm`) and answers how far the landing missed.
+double runGridCase (DeckRig& rig, const std::string& path, const GridCase& c, double bpm)
+{
+    const int blockFrames = rig.blockFrames();
+    SCOPED_TRACE (std::string (c.name) + " at " + std::to_string (bpm) + " BPM, blocks of "
+                  + std::to_string (blockFrames));
+    const double beat = 44100.0 * 60.0 / bpm;
+    auto& deck = rig.deck (0);
+    // The case before may have left a loop running.
+    rig.command ("0 deck1 pause");
+    rig.loadGridded (0, path, bpm, 10);
+    rig.command ("0 deck1 quantize off\n0 deck1 exitloop");
+    rig.command (std::string ("0 deck1 vinyl off\n0 deck1 quantize on\n0 deck1 qmode ") + (c.wait ? "wait" : "move")
+                 + "\n0 deck1 play");
+    std::vector<float> out;
+    // Each part is reached by a seek to 0.3 beat before it and played into.
+    const auto runTo = [&] (double beats) {
+        rig.command (atBeatTimes ("0 deck1 seek {" + std::to_string (beats - 0.3) + "}", bpm));
+        while (position (deck) + blockFrames / 2 < beats * beat)
+            rig.render (1, &out);
+    };
+    if (*c.setup != '\0')
+    {
+        runTo (1.05);
+        rig.command (atBeatTimes (c.setup, bpm));
+    }
+    runTo (c.atBeats);
+    const std::size_t commandOutput = out.size();
+    int straight = position (deck);
+    rig.command (std::string ("0 deck1 ") + atBeatTimes (c.command, bpm));
+
+    double miss = -1.0;
+    for (int block = 0; block < static_cast<int> (2.0 * beat) / blockFrames + 2 && miss < 0.0; ++block)
+    {
+        rig.render (1, &out);
+        straight += blockFrames;
+        if (position (deck) != straight)
+            miss = latticeMiss (position (deck), straight, beat, c.stepBeats);
+    }
+    EXPECT_GE (miss, 0.0) << "the play head never left its straight run";
+    EXPECT_LE (miss, 1.0) << "landed at " << position (deck) << " for " << straight;
+
+    // The clicks after the landing, up to the next wrap of a loop (whose
+    // ends given in whole milliseconds need not lie a whole number of beats
+    // apart), keep the quarter-beat lattice of the last click before the
+    // command.
+    std::size_t until = out.size();
+    for (int block = 0, last = position (deck); block < static_cast<int> (0.7 * beat) / blockFrames + 1; ++block)
+    {
+        rig.render (1, &out);
+        if (position (deck) < last)
+            break;
+        last = position (deck);
+        until = out.size();
+    }
+    const auto before = decktest::clicksIn (std::vector<float> (out.begin(), out.begin() + static_cast<long> (commandOutput)), 1);
+    if (before.empty())
+    {
+        ADD_FAILURE() << "no click before the command";
+        return miss;
+    }
+    int checked = 0;
+    for (auto at : decktest::clicksIn (out, commandOutput))
+        if (at < until)
+        {
+            EXPECT_LE (latticeMiss (static_cast<int> (at), static_cast<int> (before.back()), beat, 0.25), 2.0)
+                << "click at output sample " << at;
+            ++checked;
+        }
+    EXPECT_GE (checked, 1);
+    return miss;
+}
+
+TEST (DeckQuantize, QuantisedEntriesLandOnTheGridAtAnyTempoAndBlockSize)
+{
+    const GridCase cases[] = {
+        // A manual loop of beats 2..4 halved in its second beat: the shorter
+        // loop is entered at once at the play head's phase.
+        { "loop halved", "0 deck1 loop {2} {4}", 3.4, "loopcut", false, 1.0 },
+        // A beat loop doubled: it runs on to its new end and wraps there.
+        { "loop doubled", "0 deck1 autoloop 1", 1.6, "loopdouble", false, 1.0 },
+        // A hot cue half a beat off the grid, launched a quarter beat after
+        // beat 1: at once (move) or at the next point in phase with it (wait).
+        { "hot cue, move mode", "0 deck1 hotcueat 0 {7.5} -1", 1.3, "hotcue 0", false, 1.0 },
+        { "hot cue, wait mode", "0 deck1 hotcueat 0 {7.5} -1", 1.3, "hotcue 0", true, 1.0 },
+        // A half-beat loop from the nearest beat, the head already past its
+        // end: entered at once on the half-beat lattice.
+        { "beat loop", "", 2.6, "autoloop 0.5", false, 0.5 },
+    };
+    for (const double bpm : { 97.0, 131.0, 174.0 })
+        for (const int blockFrames : { 300, 441, 1024 })
+        {
+            DeckRig rig (blockFrames);
+            const auto path = rig.writeSamples ("clicks.wav", decktest::beatClicks (4.0 * bpm, 10.0 * 60.0 / bpm));
+            for (const auto& c : cases)
+            {
+                const double miss = runGridCase (rig, path, c, bpm);
+                std::printf ("%-20s %6.1f BPM %5d frames: %.1f samples off\n", c.name, bpm, blockFrames, miss);
+            }
+        }
+}

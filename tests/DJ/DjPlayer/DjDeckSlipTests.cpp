@@ -254,3 +254,42 @@ TEST (DeckSlip, TheHotCueSamplerIsHeldOffWhileSlipIsOn)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (DeckSlip, LeavingAnActiveLoopLandsOnTheTrackAsLeavingAManualLoopDoes)
+{
+    for (const bool active : { true, false })
+    {
+        SCOPED_TRACE (active ? "active loop" : "manual loop");
+        DeckRig rig (kSlipBlock);
+        SlipPair pair (rig, rig.writeSamples ("clicks.wav", decktest::clickTrack (kSlipBeat, 8.0)));
+        rig.command (std::string ("0 deck1 slip on\n") + (active ? "0 deck1 activeloops 1000-1500" : ""));
+        // Played across the in point (or set there by hand), then held for
+        // a second and a half.
+        while (position (rig.deck (0)) < 44100)
+            pair.render (1);
+        if (! active)
+            rig.command ("0 deck1 loop 1000 1500");
+        pair.render (130);
+        ASSERT_TRUE (decktest::runningLoop (rig.deck (0)).isValidLoop());
+        EXPECT_TRUE (rig.deck (0).getSlipBehavior()->getBackGroundPlayer().isRunning());
+        ASSERT_GT (std::abs (pair.gap()), 44100);
+
+        rig.command ("0 deck1 exitloop");
+        const std::size_t left = pair.first.size();
+        pair.render (4);
+        EXPECT_FALSE (decktest::runningLoop (rig.deck (0)).isValidLoop());
+        EXPECT_LE (std::abs (pair.gap()), 1) << "the deck plays " << pair.gap() << " samples off the track";
+
+        // Past the return's fade, click for click with the unslipped deck.
+        pair.render (100);
+        const auto own = decktest::clicksIn (pair.first, left + 4 * kSlipBlock);
+        const auto reference = decktest::clicksIn (pair.second, left + 4 * kSlipBlock);
+        ASSERT_GE (reference.size(), 2u);
+        ASSERT_EQ (own.size(), reference.size());
+        for (std::size_t i = 0; i < own.size(); ++i)
+            EXPECT_LE (std::abs (static_cast<long> (own[i]) - static_cast<long> (reference[i])), 1) << i;
+    }
+}
+} // namespace

@@ -389,7 +389,7 @@ struct LoadedLeader
     explicit LoadedLeader (double seconds = 40.0) : LoadedLeader (decktest::beatClicks (120.0, seconds)) {}
 
     // The leader's track is `samples`, with a grid at 120 BPM.
-    explicit LoadedLeader (const std::vector<float>& samples)
+    explicit LoadedLeader (const std::vector<float>& samples, int blockFrames = 512) : rig (blockFrames)
     {
         path = rig.writeSamples ("lead.wav", samples);
         rig.command ("0 deck1 loadgrid 120 " + path + "\n");
@@ -405,6 +405,16 @@ struct LoadedLeader
             rig.renderEach (1, first, second);
             testkit::pumpMessages (2);
         }
+    }
+
+    // The leader plays at `tempo` for `blocks` blocks, then loops `loop`
+    // ("IN_MS OUT_MS") for 20 more.
+    void startLooping (const std::string& tempo, int blocks, const std::string& loop)
+    {
+        rig.command ("0 deck1 tempo " + tempo + "\n0 deck1 play\n");
+        settle (blocks);
+        rig.command ("0 deck1 loop " + loop + "\n");
+        settle (20);
     }
 
     bool settleUntil (const std::function<bool()>& done, int blocks = 400)
@@ -429,10 +439,7 @@ TEST (DeckSync, InstantDoubleContinuesTheLeadersTrackAtItsPositionTempoAndLoop)
     LoadedLeader lead;
     auto& source = lead.rig.deck (0);
     auto& copy = lead.rig.deck (1);
-    lead.rig.command ("0 deck1 tempo 0.05\n0 deck1 play\n");
-    lead.settle (100);
-    lead.rig.command ("0 deck1 loop 4000 6000\n");
-    lead.settle (20);
+    lead.startLooping ("0.05", 100, "4000 6000");
     ASSERT_TRUE (decktest::runningLoop (source).isValidLoop());
     ASSERT_TRUE (static_cast<vqxfrm::ISyncMaster*> (source)->isCurrentSyncMaster());
 
@@ -440,7 +447,7 @@ TEST (DeckSync, InstantDoubleContinuesTheLeadersTrackAtItsPositionTempoAndLoop)
     ASSERT_TRUE (lead.settleUntil ([&] { return decktest::playing (copy); }));
 
     // Both play the same track: the copy stands where the leader stands
-    // (the leader's record is one block old when the copy moves).
+    // (read in the block the copy starts in: its jump is taken at the block's end).
     const int apart = std::abs (decktest::position (copy) - decktest::position (source));
     EXPECT_LE (apart, static_cast<int> (std::ceil (512 * 1.05)) + 1) << apart << " samples apart";
     EXPECT_FLOAT_EQ (tempoOf (copy), 0.05f);
@@ -658,3 +665,70 @@ TEST (DeckSync, SyncCommandsAnswerZeroWhenTheRequestBufferIsFull)
         EXPECT_EQ (answers[i], 0) << "command " << i;
     pair.render (2);
 }
+
+namespace
+{
+// A tempo sent together with "sync off" is in force from the next block,
+// as it is when sent a block later.
+TEST (DeckSync, ATempoSentWithSyncOffTakesEffectInTheNextBlock)
+{
+    for (const int blocksBetween : { 0, 2 })
+    {
+        SCOPED_TRACE (testing::Message() << blocksBetween << " blocks between sync off and the tempo");
+        SyncPair pair (130.0, 118.0, 10.0);
+        auto& slaveDeck = pair.rig.deck (1);
+        pair.rig.command ("0 deck2 sync on\n0 deck2 play\n");
+        pair.render (20);
+        ASSERT_NEAR (tempoOf (slaveDeck), 130.0f / 118.0f - 1.0f, 1e-4f);
+
+        pair.rig.command ("0 deck2 sync off\n");
+        pair.render (blocksBetween);
+        pair.rig.command ("0 deck2 tempo 0.1657\n");
+        pair.render (1);
+        EXPECT_FLOAT_EQ (tempoOf (slaveDeck), 0.1657f);
+        pair.render (10);
+        EXPECT_FLOAT_EQ (tempoOf (slaveDeck), 0.1657f);
+    }
+}
+} // namespace
+
+namespace
+{
+// A leader looping off its grid at a tempo that is not its own: beat sync
+// cannot pull the copy into phase afterwards, so the copy must start in
+// phase with it. Both loop the same clicks at the same samples.
+TEST (DeckSync, AnInstantDoubleOfADeckLoopingOffTheGridPlaysInPhaseWithIt)
+{
+    for (const int blockFrames : { 300, 512 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockFrames);
+        LoadedLeader lead (decktest::beatClicks (120.0, 12.0), blockFrames);
+        auto& source = lead.rig.deck (0);
+        auto& copy = lead.rig.deck (1);
+        // 2,010 ms to 3,510 ms: three beats starting 10 ms after a beat.
+        lead.startLooping ("0.03", 40, "2010 3510");
+        ASSERT_TRUE (decktest::runningLoop (source).isValidLoop());
+
+        ASSERT_EQ (copy.getControl().instantDouble (nullptr, nullptr), 1);
+        ASSERT_TRUE (lead.settleUntil ([&] { return decktest::playing (copy); }));
+        lead.settle (4);
+        const std::size_t from = lead.first.size();
+        int apart = 0;
+        for (int block = 0; block < 300; ++block)
+        {
+            lead.settle (1);
+            const int now = decktest::position (copy) - decktest::position (source);
+            apart = std::abs (now) > std::abs (apart) ? now : apart;
+        }
+        EXPECT_LE (std::abs (apart), 1) << "up to " << apart << " samples apart";
+        // Both sound the clicks together (the stretcher renders a click from
+        // a play head a fraction of a sample apart a sample or two apart).
+        const auto leader = syncOnsets (std::vector<float> (lead.first.begin() + static_cast<long> (from), lead.first.end()));
+        const auto copied = syncOnsets (std::vector<float> (lead.second.begin() + static_cast<long> (from), lead.second.end()));
+        ASSERT_GE (leader.size(), 4u);
+        ASSERT_EQ (copied.size(), leader.size());
+        for (std::size_t i = 0; i < leader.size(); ++i)
+            EXPECT_LE (std::abs (copied[i] - leader[i]), 3) << "click " << i;
+    }
+}
+} // namespace

@@ -578,9 +578,12 @@ int DjPlayerUnit::enableCurrentLoop (IControlClient* client, int mode, bool flag
         return 0;
     if (! config.slicerBypassForLoops && slicing (slicerBehavior) && mode == 1)
         return 0;
-    const auto& loop = cueBehaveDispatcher->getCueState().currentLoop;
-    const bool running = loop.isValidLoop();
-    if (loop.getInPoint() >= 0)
+    // The cue state belongs to the audio thread: the command reads its copy.
+    PublishedCueState::Snapshot cues;
+    cueBehaveDispatcher->readPublishedCues (cues);
+    const auto& loop = cues.runningLoop;
+    const bool running = loop.in >= 0 && loop.in < loop.out;
+    if (loop.in >= 0)
     {
         if ((mode == 1) == running)
             return 1;
@@ -619,11 +622,15 @@ int DjPlayerUnit::resizeLoop (IControlClient* client, Beats ratio, bool jump, co
         return refuse (command);
     if (! playState->hasAudioSource())
         return 1;
-    const auto& loop = cueBehaveDispatcher->getCueState().currentLoop;
-    if (! loop.isValidLoop())
+    PublishedCueState::Snapshot cues;
+    const auto loopRuns = [&] {
+        cueBehaveDispatcher->readPublishedCues (cues);
+        return cues.runningLoop.in >= 0 && cues.runningLoop.in < cues.runningLoop.out;
+    };
+    if (! loopRuns())
         return 1;
     // The query may cancel a pending wait: the loop is read again after it.
-    if (! outputWaitState->acceptsLoopResize (true) || ! loop.isValidLoop())
+    if (! outputWaitState->acceptsLoopResize (true) || ! loopRuns())
         return 1;
     if (! ExistenceConfirmable::confirm (syncSlaveDispatcher.get()))
         return refuse (command);
@@ -654,7 +661,10 @@ int DjPlayerUnit::loopMove (IControlClient* client, int count, int extra)
     // off for the move (the behaviour swaps run in the same queue, in order).
     const bool quantize = refDjPlayerState()->doesQuantizeEnabled();
     const auto grid = playState->getFormattedBeatGrid();
-    const bool onGrid = cueBehaveDispatcher->getCueState().currentLoop.isOnBeatGrid (grid.get());
+    PublishedCueState::Snapshot cues;
+    cueBehaveDispatcher->readPublishedCues (cues);
+    const bool onGrid = grid.get() != nullptr
+                        && CuePoint::isOnBeatGrid (grid.get(), cues.runningLoop.in, cues.runningLoop.out);
     enableQuantize (onGrid && quantize ? 1 : 0);
     cueBehaveDispatcher->reqLoopMove (client, count, extra);
     enableQuantize (quantize ? 1 : 0);
@@ -910,9 +920,11 @@ int DjPlayerUnit::autoBeatLoop (IControlClient* client, EnableOrNot mode, Beats 
         return 1;
     if (! outputWaitState->acceptsAutoBeatLoop (true))
         return 1;
-    const auto& cs = dispatcher->getCueState();
+    PublishedCueState::Snapshot cs;
+    dispatcher->readPublishedCues (cs);
+    const bool looping = cs.runningLoop.in >= 0 && cs.runningLoop.in < cs.runningLoop.out;
     if (fromCue
-        && (cs.currentLoop.isValidLoop() || cs.currentCue.getInPoint() < 0
+        && (looping || cs.currentCue.in < 0
             || (cs.backCueState && ! playState->playing.load (std::memory_order_relaxed))))
         return 1;
 
@@ -928,7 +940,7 @@ int DjPlayerUnit::autoBeatLoop (IControlClient* client, EnableOrNot mode, Beats 
     }
     if (start)
         return dispatcher->reqAutoBeatLoop (client, beats, jump, 0, fromCue) ? 1 : 0;
-    if (cs.currentLoop.isValidLoop())
+    if (looping)
         return dispatcher->reqExitLoop (client, true) ? 1 : 0;
     return 1;
 }

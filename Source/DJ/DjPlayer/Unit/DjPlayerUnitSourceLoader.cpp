@@ -222,6 +222,13 @@ DjPlayerAudioSourceInfoPtr DjPlayerUnitSourceLoader::refSourceInfo() const
     return held;
 }
 
+StereoAudioSourcePtr<> DjPlayerUnitSourceLoader::refSource() const
+{
+    StereoAudioSourcePtr<> held;
+    held.takeFrom (source);
+    return held;
+}
+
 //==============================================================================
 int DjPlayerUnitSourceLoader::setSourceInfo (DjPlayerAudioSourceInfo* track, DjPlayerCore* coreIn,
                                              const LoadParam* request)

@@ -125,6 +125,8 @@ public:
 
     // The current track record (counted), or null.
     DjPlayerAudioSourceInfoPtr refSourceInfo() const;
+    // The source of that track (any thread; null when none).
+    StereoAudioSourcePtr<> refSource() const;
 
     // The hot-cue mirror (message thread, called by the deck's broadcaster
     // before it tells the listeners): the track record's hot-cue list takes

@@ -277,9 +277,13 @@ int DjPlayerUnit::copyFromDeck (IControlClient* client, DjPlayerUnit& source)
     auto* sourceCues = source.getCueBehaveDispatcher();
     if (! ExistenceConfirmable::confirm (sourceCues))
         return refuseSyncCommand ("instantDouble");
-    const auto& cues = sourceCues->getCueState();
-    request.cuePoint = { cues.currentCue.getInPoint(), cues.currentCue.getOutPoint() };
-    request.loopPoint = { cues.currentLoop.getInPoint(), cues.currentLoop.getOutPoint() };
+    // The other deck's cue state belongs to its audio thread: its published
+    // copy gives the points as one whole (never a loop's in point of one
+    // block with the out point of another).
+    PublishedCueState::Snapshot cues;
+    sourceCues->readPublishedCues (cues);
+    request.cuePoint = { cues.currentCue.in, cues.currentCue.out };
+    request.loopPoint = { cues.runningLoop.in, cues.runningLoop.out };
     request.hotLoopNo = cues.hotLoopingNo;
     request.loopBeats = cues.hotLoopingNo < 0 ? cues.loopBeatsOfLoop : cues.hotLoopBeats;
     request.loopBeatsOfCue = cues.loopBeatsOfCue;

@@ -191,8 +191,8 @@ int ActiveCensorBehavior::quantizedPoint (int sample) const
     if (! ExistenceConfirmable::confirm (policy) || grid == nullptr || ! grid->hasBeats())
         return sample;
 
-    const Beats unit = policy->targetUnits[0];
-    double margin = policy->getMarginBeats (unit, policy->waitMode ? policy->margins[0] : 0.5);
+    const Beats unit = policy->targetUnits[0].load();
+    double margin = policy->getMarginBeats (unit, policy->waitMode ? policy->margins[0].load() : 0.5);
     if (playerState.isPlayingReverse())
         margin = unit.toDouble() - margin;
     return grid->goodPlaceSample (sample, unit, false, margin, 0.0);
@@ -207,7 +207,7 @@ int ActiveCensorBehavior::quantizedOutPoint (int in, int out) const
     {
         out = quantizedPoint (out);
         if (out == in)
-            out = grid->getSamplePosBeyondBeats (in, policy->targetUnits[0], true, true);
+            out = grid->getSamplePosBeyondBeats (in, policy->targetUnits[0].load(), true, true);
     }
     return out - 1;
 }

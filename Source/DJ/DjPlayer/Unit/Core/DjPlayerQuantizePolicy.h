@@ -4,6 +4,7 @@
 #include "Source/Common/Tools/ExistenceConfirmable.h"
 
 #include <array>
+#include <atomic>
 
 namespace vqxfrm
 {
@@ -13,8 +14,11 @@ namespace vqxfrm
 // and a beat unit.
 //
 // Threads: the deck's commands write the fields on their calling thread; the
-// audio thread reads them at its next use (single bytes and words, a stale
-// value for one block is harmless).
+// audio thread reads them at its next use. Each field is an atomic of its
+// own (a beat unit is one 32-bit word, never read half-old); fields are not
+// changed together, and a stale value for one block is harmless, so the
+// plain (sequentially consistent) loads and stores of the atomics' operators
+// are all the ordering needed.
 class DjPlayerQuantizePolicy : public ExistenceConfirmable
 {
 public:
@@ -25,12 +29,12 @@ public:
     // The margin in beats a quantised start allows for `unit` and `ratio`.
     virtual double getMarginBeats (Beats unit, double ratio) const;
 
-    bool quantizeOn = false;
-    std::array<bool, 4> targetEnables { true, true, true, true };
-    std::array<Beats, 4> targetUnits { Beats (1, 1), Beats (1, 1), Beats (1, 1), Beats (1, 1) };
-    bool waitMode = true;
-    bool slipReturnUsesUnit = true;
-    std::array<double, 4> margins { 0.5, 0.03125, 0.03125, 0.5 };
+    std::atomic<bool> quantizeOn { false };
+    std::array<std::atomic<bool>, 4> targetEnables { true, true, true, true };
+    std::array<std::atomic<Beats>, 4> targetUnits { Beats (1, 1), Beats (1, 1), Beats (1, 1), Beats (1, 1) };
+    std::atomic<bool> waitMode { true };
+    std::atomic<bool> slipReturnUsesUnit { true };
+    std::array<std::atomic<double>, 4> margins { 0.5, 0.03125, 0.03125, 0.5 };
 };
 
 } // namespace vqxfrm

@@ -4,6 +4,8 @@
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
 #include "Source/Common/Tools/CheckMessage.h"
+#include "Source/DJ/DjPlayer/Unit/Slicer/SlicerBehavior.h"
+#include "Source/DJ/DjPlayer/Unit/Slip/SlipBehavior.h"
 
 namespace vqxfrm
 {
@@ -53,9 +55,20 @@ ActiveLoopBehavior::InfoListPtr ActiveLoopBehavior::getPublishedList() const noe
     return copy;
 }
 
+const SlipBackGroundPlayer* ActiveLoopBehavior::runningBackground() const
+{
+    auto* slip = core.getSlipBehavior();
+    if (! ExistenceConfirmable::confirm (slip) || ! slip->getBackGroundPlayer().isRunning())
+        return nullptr;
+    return &slip->getBackGroundPlayer();
+}
+
 int ActiveLoopBehavior::currentPosition() const
 {
-    // With slip off no background play runs: the play head is the position.
+    // While slip runs the track on underneath, where the track stands is the
+    // background's position.
+    if (const auto* background = runningBackground())
+        return static_cast<int> (background->getPosition());
     return playerState.hasAudioSource() ? playerState.playingPos.load (std::memory_order_relaxed) : 0;
 }
 
@@ -96,6 +109,11 @@ void ActiveLoopBehavior::doEnableActiveLoop (IControlClient*, EnableOrNot enable
     }
     if (on)
         return;
+    if (! ExistenceConfirmable::confirm (core.getSlipBehavior()))
+    {
+        CheckMessage::report (kActiveLoopPath, "doEnableActiveLoop");
+        return;
+    }
     // Only crossings from here on count.
     catchFromPos = currentPosition();
     enabled.store (true, std::memory_order_relaxed);
@@ -159,6 +177,11 @@ void ActiveLoopBehavior::doSetPointsAsActiveLoop (IControlClient* clientIn, cons
         // The list replaced goes to the engine's deleter when this was its
         // last count.
         activeLoops = list;
+        if (! ExistenceConfirmable::confirm (core.getSlipBehavior()))
+        {
+            CheckMessage::report (kActiveLoopPath, "doSetPointsAsActiveLoop");
+            return;
+        }
         catchFromPos = currentPosition();
     }
     if (! ExistenceConfirmable::confirm (preRenderTask))
@@ -199,11 +222,11 @@ void ActiveLoopBehavior::doActiveLoopIfNeeded()
         CheckMessage::report ("Source/DJ/DjPlayer/Unit/Core/DjPlayerState", "doActiveLoopIfNeeded");
     }
     else if (playerState.isPlayingNormaly() && ! playerState.isOnJogSampler() && ! playerState.isOnCueSampler()
-             && cs.hotCueSamplerNo < 0 && ! cs.currentLoop.isValidLoop())
+             && ! slicerActive() && cs.hotCueSamplerNo < 0 && ! cs.currentLoop.isValidLoop())
     {
-        // No slicer exists yet: it never holds the catching off.
         auto* list = activeLoops.get();
-        if (! ExistenceConfirmable::confirm (list))
+        auto* slip = core.getSlipBehavior();
+        if (! ExistenceConfirmable::confirm (list) || ! ExistenceConfirmable::confirm (slip))
         {
             CheckMessage::report (kActiveLoopPath, "doActiveLoopIfNeeded");
         }
@@ -220,9 +243,9 @@ void ActiveLoopBehavior::doActiveLoopIfNeeded()
                 if (in < 0 || in >= out || ! (catchFromPos < in && in <= position && position <= out))
                     continue;
                 const Beats beats = hot ? cs.hotCues.getLoopBeat (id) : list->points.getLoopBeat (i);
-                // With slip off the slip behaviour hands the loop straight to
-                // the cue behaviour.
-                dispatcher->reqStartLoop (client, in, out, hot ? id : -1, true, beats, cs.loopBeatsOfCue);
+                // The slip behaviour starts it, so that with slip on the
+                // track runs on underneath as under any loop.
+                slip->triggerActiveLoop (client, point, hot ? id : -1, beats);
                 caughtLoop.moveInPointBuffer (in);
                 caughtLoop.moveOutPointBuffer (out);
                 catchFromPos = in + 1;
@@ -234,17 +257,26 @@ void ActiveLoopBehavior::doActiveLoopIfNeeded()
     trackDirection();
 }
 
+bool ActiveLoopBehavior::slicerActive() const
+{
+    auto* slicer = core.getSlicerBehavior();
+    return ExistenceConfirmable::confirm (slicer) && slicer->isActive();
+}
+
 void ActiveLoopBehavior::trackDirection()
 {
     const int position = playerState.playingPos.load (std::memory_order_relaxed);
+    const auto* background = runningBackground();
     if (! playerState.isPlayingNormaly())
     {
-        catchFromPos = position;
+        catchFromPos = background != nullptr ? static_cast<int> (background->getPosition()) : position;
         wasPlayingForward = false;
         return;
     }
     const bool forward = ! (playerState.getRealXSpeed() < 0.0f);
-    if (! forward)
+    if (background != nullptr)
+        catchFromPos = static_cast<int> (background->getPosition());
+    else if (! forward)
         catchFromPos = position;
     else if (wasPlayingForward && catchFromPos > position)
         catchFromPos = position;
@@ -254,7 +286,8 @@ void ActiveLoopBehavior::trackDirection()
 void ActiveLoopBehavior::onJumpedOrWarped()
 {
     auto* dispatcher = core.getCueBehaveDispatcher();
-    if (! ExistenceConfirmable::confirm (&playerState) || ! ExistenceConfirmable::confirm (dispatcher))
+    if (! ExistenceConfirmable::confirm (core.getSlipBehavior()) || ! ExistenceConfirmable::confirm (&playerState)
+        || ! ExistenceConfirmable::confirm (dispatcher))
     {
         CheckMessage::report (kActiveLoopPath, "execute");
         return;

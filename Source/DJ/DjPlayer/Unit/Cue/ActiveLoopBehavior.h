@@ -13,14 +13,17 @@ namespace vqxfrm
 {
 
 class CuePointInfoList;
+class SlipBackGroundPlayer;
 
 // Active loops: loops stored with a track that the deck enters by itself.
 // Before every block, while enabled and given a non-empty list, it checks
 // whether the play head has crossed the in point of one of them playing
 // forward at normal speed since the last jump; the first one crossed
-// becomes the running loop. A jump or a warp of the play head never counts
-// as a crossing, and a caught loop is not caught again until the play head
-// has left it or jumped.
+// becomes the running loop, started by the slip behaviour (with slip on the
+// track runs on under it, and the play head is measured on the track's
+// timeline while it does). Nothing is caught while the slicer runs. A jump
+// or a warp of the play head never counts as a crossing, and a caught loop
+// is not caught again until the play head has left it or jumped.
 //
 // A point whose id is 0 or more stands for that hot cue (its present points
 // and loop length are used); other points are used as given.
@@ -74,7 +77,12 @@ private:
 
     void doActiveLoopIfNeeded();
     void onJumpedOrWarped();
+    // The slip background while it runs (null otherwise).
+    const SlipBackGroundPlayer* runningBackground() const;
+    // Where the track stands: the slip background's position while it runs,
+    // else the play head (0 without a track).
     int currentPosition() const;
+    bool slicerActive() const;
     void trackDirection();
 
     ActiveLoopTaskOnPreRender* preRenderTask = nullptr; // owned by the core's renderer

@@ -2,6 +2,7 @@
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
 #include "Source/Common/Tools/CheckMessage.h"
+#include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/Audio/Common/UnitOfTime.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
 
@@ -244,6 +245,13 @@ void CueBehaveDispatcher::publishCues() noexcept
     if (publishingHeld || ! ExistenceConfirmable::confirm (cueState.get()))
         return;
     publishedCues.publish (*cueState, cueResets);
+}
+
+void CueBehaveDispatcher::readPublishedCues (PublishedCueState::Snapshot& out)
+{
+    if (SystemThreadIdentifier::isAudioThread())
+        publishCues();
+    publishedCues.read (out);
 }
 
 void CueBehaveDispatcher::doResetCueInfo (IControlClient* client, const CuePointInfoList* list, bool resetAll,

@@ -64,6 +64,10 @@ public:
     // reads what it was told about). Held back while a track's cues are
     // being reset.
     void publishCues() noexcept;
+    // The copy for a command on any thread: given on the audio thread (the
+    // copy's writer) the copy first catches up with the cue state, so a
+    // command sees what the commands before it in the same block did.
+    void readPublishedCues (PublishedCueState::Snapshot& out);
     // How many times a track's cues were installed or cleared (audio thread).
     std::uint32_t getCueResetCount() const noexcept { return cueResets; }
     ReloopTaskOnWarped* getReloopTaskOnWarped() noexcept { return reloopTask.get(); }

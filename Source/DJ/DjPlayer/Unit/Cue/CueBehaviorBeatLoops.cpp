@@ -13,6 +13,7 @@
 #include "Source/Audio/AudioSource/AudioSourceInfo/IFormattedBeatGrid.h"
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
+#include "Source/DJ/DjPlayer/Unit/Core/ExactBeatPosition.h"
 
 #include <algorithm>
 
@@ -281,7 +282,7 @@ void CueBehavior::doSlipBeatLoop (IControlClient* client, Beats beats, bool jump
                     half = static_cast<double> (beats.numerator / 2) / beats.denominator;
                 else if (const auto doubled = static_cast<unsigned short> (beats.denominator * 2); doubled != 0)
                     half = static_cast<double> (beats.numerator) / doubled;
-                const double inBeat = grid->positionSampleToPpq (in, -1);
+                const double inBeat = exactBeatPosition (*grid, in, -1);
                 const int ahead = p + b;
                 const int x = grid->goodPlaceSample (ahead, beats, true, half, inBeat);
                 const int d = ahead - x;

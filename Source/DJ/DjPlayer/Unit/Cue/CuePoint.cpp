@@ -141,6 +141,11 @@ void CuePoint::notifyCueBufferEnsured()
 
 bool CuePoint::isOnBeatGrid (const IFormattedBeatGrid* grid) const
 {
+    return isOnBeatGrid (grid, inPoint, outPoint);
+}
+
+bool CuePoint::isOnBeatGrid (const IFormattedBeatGrid* grid, int inPoint, int outPoint)
+{
     if (! ExistenceConfirmable::confirm (grid))
     {
         VQX_CHECK_FAILED ("isOnBeatGrid");

@@ -66,6 +66,9 @@ public:
 
     // Whether the in point (and an out point) lie on a beat of `grid`.
     bool isOnBeatGrid (const IFormattedBeatGrid* grid) const;
+    // The same for the points `in` and `out` (< 0: none) given apart from
+    // a cue point (any thread).
+    static bool isOnBeatGrid (const IFormattedBeatGrid* grid, int in, int out);
 
 private:
     friend class CuePointList;

@@ -24,7 +24,7 @@ Fraction<unsigned short> unpackBeats (std::int32_t word) noexcept
 
 // The words of the three points, in order: id, in, out of the memory cue,
 // the running loop and the loop as started; then the loop bookkeeping.
-void pointWords (const CueState& state, std::array<std::int32_t, 14>& words) noexcept
+void pointWords (const CueState& state, std::array<std::int32_t, 16>& words) noexcept
 {
     const CuePoint* sources[] = { &state.currentCue, &state.currentLoop, &state.loopOrigin };
     for (std::size_t i = 0; i < 3; ++i)
@@ -38,6 +38,8 @@ void pointWords (const CueState& state, std::array<std::int32_t, 14>& words) noe
     words[11] = packBeats (state.loopBeatsOfLoop);
     words[12] = packBeats (state.pendingLoopBeats);
     words[13] = packBeats (state.hotLoopBeats);
+    words[14] = packBeats (state.loopBeatsOfCue);
+    words[15] = state.backCueState ? 1 : 0;
 }
 } // namespace
 
@@ -49,8 +51,9 @@ PublishedCueState::PublishedCueState (int count)
     for (auto& word : points)
         word.store (-1, std::memory_order_relaxed);
     points[10].store (0, std::memory_order_relaxed);
-    for (std::size_t i = 11; i < points.size(); ++i)
+    for (std::size_t i = 11; i < 15; ++i)
         points[i].store (packBeats ({ 0, 1 }), std::memory_order_relaxed);
+    points[15].store (0, std::memory_order_relaxed);
     for (int i = 0; i < hotCueCount; ++i)
     {
         hotCueWords[static_cast<std::size_t> (i * kWordsPerHotCue)].store (-1, std::memory_order_relaxed);
@@ -119,6 +122,8 @@ void PublishedCueState::read (Snapshot& out) const
             out.loopBeatsOfLoop = unpackBeats (points[11].load (std::memory_order_relaxed));
             out.pendingLoopBeats = unpackBeats (points[12].load (std::memory_order_relaxed));
             out.hotLoopBeats = unpackBeats (points[13].load (std::memory_order_relaxed));
+            out.loopBeatsOfCue = unpackBeats (points[14].load (std::memory_order_relaxed));
+            out.backCueState = points[15].load (std::memory_order_relaxed) != 0;
             for (int i = 0; i < hotCueCount; ++i)
             {
                 const auto at = static_cast<std::size_t> (i * kWordsPerHotCue);

@@ -51,12 +51,16 @@ public:
         std::vector<HotCue> hotCues;
         // Loop bookkeeping: the hot cue whose loop runs (-1 none), the auto
         // beat loop switch and the beat lengths of the running loop, of a
-        // loop change waiting and of the hot loop (0/1: none).
+        // loop change waiting, of the hot loop and of the memory cue's
+        // stored loop (0/1: none); whether the deck stands in the back-cue
+        // state.
         std::int32_t hotLoopingNo = -1;
         bool autoBeatLoop = false;
         Fraction<unsigned short> loopBeatsOfLoop { 0, 1 };
         Fraction<unsigned short> pendingLoopBeats { 0, 1 };
         Fraction<unsigned short> hotLoopBeats { 0, 1 };
+        Fraction<unsigned short> loopBeatsOfCue { 0, 1 };
+        bool backCueState = false;
     };
 
     explicit PublishedCueState (int hotCueCount);
@@ -67,8 +71,8 @@ public:
     void read (Snapshot& out) const;
 
 private:
-    // Three points of three words, then the five loop words of Snapshot.
-    static constexpr int kPointWords = 14;
+    // Three points of three words, then the seven loop words of Snapshot.
+    static constexpr int kPointWords = 16;
     static constexpr int kWordsPerHotCue = 3;
 
     const int hotCueCount;

@@ -5,6 +5,7 @@
 #include "Source/Audio/Common/UnitOfTime.h"
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerQuantizePolicy.h"
+#include "Source/DJ/DjPlayer/Unit/Core/ExactBeatPosition.h"
 #include "Source/DJ/DjPlayer/Unit/Slip/SlipBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
 
@@ -59,7 +60,7 @@ double QuantizedCueBehavior::entryOffset (int kind) const
     if (policy == nullptr)
         return 0.5;
     const auto k = static_cast<std::size_t> (kind);
-    return policy->getMarginBeats (policy->targetUnits[k], policy->waitMode ? policy->margins[k] : 0.5);
+    return policy->getMarginBeats (policy->targetUnits[k].load(), policy->waitMode ? policy->margins[k].load() : 0.5);
 }
 
 void QuantizedCueBehavior::disarmOwnTasks() noexcept
@@ -81,7 +82,7 @@ bool QuantizedCueBehavior::applyKeyShift (IControlClient* client, int keyShift)
 int QuantizedCueBehavior::quantizeSample (int sample, const IFormattedBeatGrid& grid) const
 {
     auto* policy = livePolicy();
-    const auto step = policy->targetUnits[kEntryCue];
+    const auto step = policy->targetUnits[kEntryCue].load();
     double offset = entryOffset (kEntryCue);
     if (playerState.isReverse())
         offset = quantizeBeatsOf (step) - offset;
@@ -157,9 +158,9 @@ void QuantizedCueBehavior::doSetCurrentCue (IControlClient* client, int in, int 
         {
             double distance = 0.0;
             out = grid->relativelyQuantizedPosSample (reference, out, &distance, 0, false,
-                                                      livePolicy()->targetUnits[kEntryCue], 0.0);
+                                                      livePolicy()->targetUnits[kEntryCue].load(), 0.0);
             out = std::clamp (out, 0, std::max (0, length - 1));
-            const double beats = grid->positionSampleToPpq (out, 0) - grid->positionSampleToPpq (reference, 0);
+            const double beats = exactBeatPosition (*grid, out, 0) - exactBeatPosition (*grid, reference, 0);
             if (in < 0 && beats != 0.0 && cueState->validAutoLoopBeats.get() != nullptr)
                 for (const auto& entry : cueState->validAutoLoopBeats->getLengths())
                     if (std::abs (quantizeBeatsOf (entry) - beats) < 1e-5)
@@ -197,7 +198,8 @@ void QuantizedCueBehavior::moveToCueAndPlay (IControlClient* client, int in, int
         moveToCueAndPlayWithMove (client, in, out, step, hotCue, asLoop, keyShift, *grid);
     setBackCueState (false);
     auto* policy = livePolicy();
-    const auto entryStep = policy != nullptr ? policy->targetUnits[asLoop ? kEntryLoop : kEntryHotCue] : Beats (1, 1);
+    const auto entryStep =
+        policy != nullptr ? policy->targetUnits[asLoop ? kEntryLoop : kEntryHotCue].load() : Beats (1, 1);
     if (entryStep.numerator != entryStep.denominator && ExistenceConfirmable::confirm (dispatcher))
         dispatcher->notifyToCueBehaveListeners (&ICueBehaveListener::onJumpedByCue);
 }
@@ -212,9 +214,9 @@ void QuantizedCueBehavior::moveToCueAndPlayWithWait (IControlClient* client, int
         limit = out;
 
     // The cue's phase: 0 on a beat, else its place in its beat.
-    double phase = grid.positionMsToPpq (UnitOfTime::samplesToMs (in), -1);
-    if (grid.getBeatAtSample (in, 1.0) != nullptr
-        && UnitOfTime::floorToSample (UnitOfTime::getSamplesPerMs() * grid[grid.getBeatIndexAtSample (in, 1.0)].timeMs) == in)
+    double phase = exactBeatPosition (grid, in, -1);
+    if (const int nearest = exactBeatIndex (grid, in, 0.5);
+        nearest >= 0 && UnitOfTime::floorToSample (UnitOfTime::getSamplesPerMs() * grid[nearest].timeMs) == in)
         phase = 0.0;
     const int ahead = reverse ? position - blockInputCount() : position + blockInputCount();
     const double offset = reverse ? quantizeBeatsOf (step) : 0.0;
@@ -262,8 +264,8 @@ void QuantizedCueBehavior::moveToCueAndPlayWithMove (IControlClient* client, int
     const bool loopCue = in >= 0 && in < out;
     const int ahead = reverse ? position - blockInputCount() : position + blockInputCount();
 
-    const double cuePhase = grid.positionSampleToPpq (in, -1);
-    const double headPhase = grid.positionSampleToPpq (ahead, -1);
+    const double cuePhase = exactBeatPosition (grid, in, -1);
+    const double headPhase = exactBeatPosition (grid, ahead, -1);
     double delta = headPhase - cuePhase;
     while (delta < 0.0)
         delta += 1.0;
@@ -274,7 +276,7 @@ void QuantizedCueBehavior::moveToCueAndPlayWithMove (IControlClient* client, int
     if (r > quantizeHalfStepOf (step))
         r -= stepBeats;
 
-    int beat = grid.getBeatIndexAtSample (in, 1.0);
+    int beat = exactBeatIndex (grid, in, 1.0);
     double phase = cuePhase + r;
     if (phase < 0.0)
     {
@@ -365,7 +367,7 @@ int QuantizedCueBehavior::doHotCueLaunch (IControlClient* client, int number, in
 
     auto* policy = livePolicy();
     moveToCueAndPlay (client, point.getInPoint(), point.getOutPoint(), limit, policy->waitMode,
-                      policy->targetUnits[static_cast<std::size_t> (kind)], number, kind == kEntryLoop, key);
+                      policy->targetUnits[static_cast<std::size_t> (kind)].load(), number, kind == kEntryLoop, key);
 
     const bool keepLength = point.getOutPoint() >= 0 && withLoopLength && beats.numerator != 0;
     cs.hotLoopBeats = keepLength ? beats : Beats (0, 1);
@@ -429,7 +431,7 @@ void QuantizedCueBehavior::doJumpToLoopIn (IControlClient* client, bool flag)
     const int limit = loop.isValidLoop() ? (playerState.isReverse() ? loop.getInPoint() : loop.getOutPoint()) : -1;
     auto* policy = livePolicy();
     moveToCueAndPlay (client, loop.getInPoint(), loop.getOutPoint(), limit, policy->waitMode,
-                      policy->targetUnits[kEntryLoop], cueState->hotLoopingNo, true, kNoKeyChange);
+                      policy->targetUnits[kEntryLoop].load(), cueState->hotLoopingNo, true, kNoKeyChange);
 }
 
 void QuantizedCueBehavior::doReloop (IControlClient* client, int offset)
@@ -502,7 +504,7 @@ void QuantizedCueBehavior::doLoop (IControlClient* client, const CuePoint& point
     }
     else
     {
-        const Beats step = beats.numerator != 0 ? beats : policy->targetUnits[kEntryLoop];
+        const Beats step = beats.numerator != 0 ? beats : policy->targetUnits[kEntryLoop].load();
         moveToCueAndPlay (client, in, out, limit, wait, step, -1, true, kNoKeyChange);
     }
     dispatcher->notifyToCueBehaveListeners (&ICueBehaveListener::onEnteredLoop);
@@ -556,7 +558,7 @@ void QuantizedCueBehavior::doLoopCut (IControlClient* client, Beats ratio, bool 
     cs.currentLoop.moveOutPointBuffer (end);
 
     auto* policy = livePolicy();
-    const auto step = policy->targetUnits[kEntryLoop];
+    const auto step = policy->targetUnits[kEntryLoop].load();
     const int position = playerState.playingPos.load (std::memory_order_relaxed);
     const int ahead = position + blockInputCount();
     if (ahead < end)
@@ -576,7 +578,7 @@ void QuantizedCueBehavior::doLoopCut (IControlClient* client, Beats ratio, bool 
     else
     {
         // Into the shorter loop at once, at the play head's phase.
-        const double loopPhase = grid->positionSampleToPpq (in, -1);
+        const double loopPhase = exactBeatPosition (*grid, in, -1);
         const int nearest = grid->goodPlaceSample (ahead, step, true, entryOffset (kEntryLoop), loopPhase);
         const int to = nearest < ahead ? in + (ahead - nearest) : end - (nearest - ahead);
         core.doSetWarpPointPair (client, ahead, to, true, true);
@@ -646,7 +648,7 @@ void QuantizedCueBehavior::doShortAutoBeatLoop (IControlClient* client, Beats be
     const bool reverse = playerState.isReverse();
     if (loopRunning)
     {
-        const auto entryStep = livePolicy()->targetUnits[kEntryLoop];
+        const auto entryStep = livePolicy()->targetUnits[kEntryLoop].load();
         const Beats step = quantizeBeatsOf (beats) < quantizeBeatsOf (entryStep) ? beats : entryStep;
         if (playerState.isPlayingNormaly() && ! reverse && loop.getOutPoint() < position + blockInputCount())
             enterShortenedLoop (client, step, 3, *grid);
@@ -679,7 +681,7 @@ void QuantizedCueBehavior::doLongAutoBeatLoop (IControlClient* client, Beats bea
     const int position = playerState.playingPos.load (std::memory_order_relaxed);
     if (playerState.isPlayingNormaly() && ! playerState.isReverse()
         && loop.getOutPoint() < position + blockInputCount())
-        enterShortenedLoop (client, livePolicy()->targetUnits[kEntryLoop], loopRunning ? 3 : 2, *grid);
+        enterShortenedLoop (client, livePolicy()->targetUnits[kEntryLoop].load(), loopRunning ? 3 : 2, *grid);
     else
         keepPlayHeadInLoop (client, offset);
 }
@@ -753,8 +755,8 @@ void QuantizedCueBehavior::enterShortenedLoop (IControlClient* client, Beats ste
     const int in = cs.currentLoop.getInPoint();
     const int out = cs.currentLoop.getOutPoint();
     const int ahead = playerState.playingPos.load (std::memory_order_relaxed) + blockInputCount();
-    const double margin = policy->waitMode ? policy->margins[kEntryLoop] : policy->getMarginBeats (step, 0.5);
-    const int nearest = grid.goodPlaceSample (ahead, step, true, margin, grid.positionSampleToPpq (in, -1));
+    const double margin = policy->waitMode ? policy->margins[kEntryLoop].load() : policy->getMarginBeats (step, 0.5);
+    const int nearest = grid.goodPlaceSample (ahead, step, true, margin, exactBeatPosition (grid, in, -1));
 
     // A step longer than the loop could reach past its ends: the target is
     // folded back into the loop by whole loop lengths.

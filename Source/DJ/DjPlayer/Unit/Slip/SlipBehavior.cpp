@@ -7,6 +7,7 @@
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
 #include "Source/DJ/DjPlayer/Unit/DVS/DVSBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerQuantizePolicy.h"
+#include "Source/DJ/DjPlayer/Unit/Core/ExactBeatPosition.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/Sync/Slave/IInternalDjPlayerController.h"
 #include "Source/DJ/DjPlayer/Unit/Stretch/StretchBehavior.h"
@@ -587,7 +588,8 @@ void SlipBehavior::doTriggerStopHotCue (IControlClient* client, int hotCue)
     const auto grid = playerState.getFormattedBeatGrid();
     if (grid.get() != nullptr && grid->hasBeats())
     {
-        const auto unit = livePolicy && policy->slipReturnUsesUnit ? policy->targetUnits[entry] : Fraction<unsigned short> (1, 1);
+        const auto unit = livePolicy && policy->slipReturnUsesUnit ? policy->targetUnits[entry].load()
+                                                                   : Fraction<unsigned short> (1, 1);
         const double ratio = reversing() ? (unit.denominator == 0 ? 0.96875 : slipBeatsOf (unit) - 0.03125) : 0.03125;
         q = grid->goodPlaceSample (playerState.playingPos.load (std::memory_order_relaxed), unit, true, ratio, 0.0);
     }
@@ -674,8 +676,8 @@ void SlipBehavior::doTriggerExitLoop (IControlClient* client, bool force)
     if (cs.loopBeatsOfLoop.numerator != 0 && cs.loopBeatsOfLoop.denominator > 1)
         unit = cs.loopBeatsOfLoop;
     else if (policy->slipReturnUsesUnit)
-        unit = policy->targetUnits[2];
-    const double g = policy->slipReturnUsesUnit ? grid->positionSampleToPpq (loop.getInPoint(), -1) : 0.0;
+        unit = policy->targetUnits[2].load();
+    const double g = policy->slipReturnUsesUnit ? exactBeatPosition (*grid, loop.getInPoint(), -1) : 0.0;
     int target;
     if (! reversing())
     {
@@ -736,6 +738,62 @@ void SlipBehavior::doTriggerExitInstantSlipLoop (IControlClient* client, bool ex
     }
     if (loopRuns() && isLoopSlip())
         doTriggerExitLoop (client, false);
+}
+
+bool SlipBehavior::triggerActiveLoop (IControlClient* client, const CuePoint& cue, int index,
+                                      Fraction<unsigned short> beats)
+{
+    class doTriggerActiveLoopTask : public RecievableAudioRenderer::TaskOnAudioThread
+    {
+    public:
+        doTriggerActiveLoopTask (SlipBehavior& b, IControlClient* c, int i, int o, int n,
+                                 Fraction<unsigned short> l) noexcept
+            : behavior (b), client (c), in (i), out (o), index (n), beats (l)
+        {
+        }
+        void execute (const Float2*, Float2*, int) override
+        {
+            behavior.doTriggerActiveLoop (client, in, out, index, beats);
+        }
+
+    private:
+        SlipBehavior& behavior;
+        IControlClient* client;
+        int in, out, index;
+        Fraction<unsigned short> beats;
+    };
+    const int in = cue.getInPoint();
+    const int out = cue.getOutPoint();
+    return core.queueRequest<doTriggerActiveLoopTask> ([&] { doTriggerActiveLoop (client, in, out, index, beats); },
+                                                       *this, client, in, out, index, beats);
+}
+
+void SlipBehavior::doTriggerActiveLoop (IControlClient* client, int in, int out, int index,
+                                        Fraction<unsigned short> beats)
+{
+    auto* dispatcher = core.getCueBehaveDispatcher();
+    if (! ExistenceConfirmable::confirm (dispatcher))
+    {
+        VQX_CHECK_FAILED ("doTriggerActiveLoop");
+        return;
+    }
+    auto& hotCues = dispatcher->getCueState().hotCues;
+    if (index >= 0 && index < hotCues.size())
+    {
+        in = hotCues.getCuePoint (index).getInPoint();
+        out = hotCues.getCuePoint (index).getOutPoint();
+    }
+    if (in < 0 || in >= out)
+    {
+        VQX_CHECK_FAILED ("doTriggerActiveLoop");
+        return;
+    }
+    // The track runs on under the loop, as under any loop entered with slip.
+    if (isSlipApplicable (Kind::loop) && ! backGroundPlayer->isRunning())
+        startBgRunning (playerState.playingPos.load (std::memory_order_relaxed));
+    if (index < 0)
+        dispatcher->reqSetCurrentCue (client, in, out, false, false, { true, Fraction<unsigned short> (0, 1) });
+    dispatcher->reqStartLoop (client, in, out, index < 0 ? -1 : index, true, beats, Fraction<unsigned short> (0, 1));
 }
 
 bool SlipBehavior::triggerBackToCurrentCue (IControlClient* client, bool keepPlaying)

@@ -71,6 +71,10 @@ public:
     bool triggerReverse (IControlClient* client, bool forward);
     bool triggerExitInstantSlipLoop (IControlClient* client, bool exitLoop);
     bool triggerBackToCurrentCue (IControlClient* client, bool keepPlaying);
+    // Starts a caught active loop: hot cue `index` when 0 or more, else
+    // `cue`'s points (which then become the memory cue). The task carries
+    // its own copy of the points.
+    bool triggerActiveLoop (IControlClient* client, const CuePoint& cue, int index, Fraction<unsigned short> beats);
 
     // Audio-thread steps.
     void doSetSlipMode (bool on, ModeType type);
@@ -85,6 +89,7 @@ public:
     void doTriggerExitReverse (IControlClient* client);
     void doTriggerExitInstantSlipLoop (IControlClient* client, bool exitLoop);
     void doTriggerBackToCurrentCue (IControlClient* client, bool keepPlaying);
+    void doTriggerActiveLoop (IControlClient* client, int in, int out, int index, Fraction<unsigned short> beats);
     void doReturnFromSlip (IControlClient* client);
     // The deck's new track reaches the background player (the run stops).
     void doNotifyAudioSourceChanged();

@@ -98,6 +98,11 @@ std::int32_t DjPlayerUnitState::getAudioSourceLengthMs()
     return static_cast<std::int32_t> (UnitOfTime::samplesToMs (static_cast<double> (held->getLength())));
 }
 
+StereoAudioSourcePtr<> DjPlayerUnitState::refAudioSource()
+{
+    return sourceLoader->refSource();
+}
+
 FormattedBeatGridPtr DjPlayerUnitState::getFormattedBeatGrid()
 {
     return core.getDjState().getFormattedBeatGrid();
@@ -242,7 +247,7 @@ IDjPlayerState::Beats DjPlayerUnitState::getQuantizeUnit (std::int32_t target)
     auto* policy = livePolicy ("getQuantizeUnit");
     if (policy == nullptr || ! validTarget (target))
         return Beats (1, 1);
-    return policy->targetUnits[static_cast<std::size_t> (target)];
+    return policy->targetUnits[static_cast<std::size_t> (target)].load();
 }
 
 IDjPlayerState::Beats DjPlayerUnitState::getQuantizeUnit()
@@ -261,6 +266,16 @@ bool DjPlayerUnitState::doesHotCueSamplerEnabled()
     auto* dispatcher = core.getCueBehaveDispatcher();
     return ExistenceConfirmable::confirm (dispatcher)
         && dispatcher->getCueState().hotCueSamplerEnabled.load (std::memory_order_relaxed);
+}
+
+bool DjPlayerUnitState::doesActiveLoopEnabled()
+{
+    if (! ExistenceConfirmable::confirm (activeLoop))
+    {
+        CheckMessage::report (kStatePath, "doesActiveLoopEnabled");
+        return true;
+    }
+    return activeLoop->isEnabled();
 }
 
 bool DjPlayerUnitState::doesAutoBeatLoopStartModeEnabled()

@@ -43,6 +43,7 @@ public:
     float getPlainBpm (bool unsupported) override;
     float getOutputBpm (bool unsupported) override;
     FormattedBeatGridPtr getFormattedBeatGrid() override;
+    StereoAudioSourcePtr<> refAudioSource() override;
     std::uint32_t getPlayMode() override;
     std::int32_t getElapsedTimeMs (bool considerSlip) override;
     float getElapsedTimeFloatMs (bool considerSlip) override;
@@ -58,6 +59,7 @@ public:
     bool doesVinylEnabled() override;
     bool doesHotCueSamplerEnabled() override;
     bool doesAutoBeatLoopStartModeEnabled() override;
+    bool doesActiveLoopEnabled() override;
     float getVinylSpeedPerMs (bool second) override;
     std::int32_t getVinylSpeedTableIdx (bool second) override;
     float getTempoRatioDiffPercent() override;

@@ -645,7 +645,8 @@ void StretchBehavior::doChangePlayDirection (IControlClient* client, bool forwar
     const bool reversing = playerState.reverse.load (std::memory_order_relaxed);
     const int position = playerState.playingPos.load (std::memory_order_relaxed);
     const bool quantizeReverse = ExistenceConfirmable::confirm (policy) && policy->quantizeOn && policy->targetEnables[3];
-    const auto unit = ExistenceConfirmable::confirm (policy) ? policy->targetUnits[3] : Fraction<unsigned short> (1, 1);
+    const auto unit =
+        ExistenceConfirmable::confirm (policy) ? policy->targetUnits[3].load() : Fraction<unsigned short> (1, 1);
 
     if (forward != reversing)
     {

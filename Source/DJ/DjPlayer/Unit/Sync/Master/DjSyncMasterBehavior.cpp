@@ -4,6 +4,7 @@
 #include "Source/Audio/Common/UnitOfTime.h"
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
+#include "Source/DJ/DjPlayer/Unit/Core/ExactBeatPosition.h"
 #include "Source/DJ/DjPlayer/Unit/Core/ScanBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/Slip/SlipBehavior.h"
@@ -32,12 +33,6 @@ FormattedBeatGridPtr masterGrid (DjPlayerState& state)
     if (grid.get() != nullptr && ! grid->hasBeats())
         grid.reset();
     return grid;
-}
-
-// The fraction of its beat a sample lies at, from the sample's exact time.
-double beatFraction (const IFormattedBeatGrid& grid, int sample)
-{
-    return grid.positionMsToPpq (UnitOfTime::samplesToMs (sample), -1);
 }
 } // namespace
 
@@ -201,8 +196,8 @@ void DjSyncMasterBehavior::publishGrid (const IFormattedBeatGrid& grid, int posi
                 * std::ceil (UnitOfTime::getMsPerSample() * (loop.getOutPoint() - loop.getInPoint()));
             if (lengthBeats > kShortestTempoLoopBeats && lengthBeats < kLongestTempoLoopBeats)
                 bpm = grid.getSectionBpm (first, beats) * factor;
-            loopStart = beatFraction (grid, loop.getInPoint());
-            loopEnd = beatFraction (grid, loop.getOutPoint());
+            loopStart = exactBeatPosition (grid, loop.getInPoint(), -1);
+            loopEnd = exactBeatPosition (grid, loop.getOutPoint(), -1);
         }
     }
     record.bpm = bpm;
@@ -226,7 +221,7 @@ void DjSyncMasterBehavior::publishGrid (const IFormattedBeatGrid& grid, int posi
         record.timeSigDenominator = record.timeSigNumerator > 4 ? 8 : 4;
     }
 
-    const double fraction = beatFraction (grid, position);
+    const double fraction = exactBeatPosition (grid, position, -1);
     const int index = std::clamp (grid.getBeatIndexAtMs (UnitOfTime::samplesToMs (position), 1.0), 0, count - 1);
     record.ppqPosition = index + fraction;
     record.editOriginTime = grid[0].timeMs * 0.001;

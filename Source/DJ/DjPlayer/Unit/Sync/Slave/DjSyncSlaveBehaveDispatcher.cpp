@@ -18,9 +18,11 @@ namespace vqxfrm
 
 namespace
 {
-// A start ramp estimate that never ends (a rate that cannot be used) stops
-// after this many blocks.
-constexpr int kLongestAccelBlocks = 100000;
+// The start ramp estimate sums the engine's own per-block advance for this
+// many blocks (about 3 s at 512 frames, longer than any usable start rate);
+// a slower ramp's rest is added as a straight ramp, so the estimate's cost on
+// the audio thread stays bounded whatever the rate.
+constexpr int kLongestAccelBlocks = 256;
 } // namespace
 
 DjSyncSlaveBehaveDispatcher::DjSyncSlaveBehaveDispatcher (DjPlayerCore& coreIn,
@@ -516,6 +518,10 @@ void DjSyncSlaveBehaveDispatcher::onSyncPlayPositionMsAtReq (IControlClient* cli
 
 void DjSyncSlaveBehaveDispatcher::onSetBaseTempoRatioReq (float ratioDifference)
 {
+    // The block's sync step changes the behaviour only after the commands: a
+    // tempo sent together with a sync switch change must meet the behaviour
+    // the switch now asks for, not the one it leaves.
+    changeBehaviorIfNeeded();
     refBehavior().onSetBaseTempoRatioReq (ratioDifference);
 }
 
@@ -581,12 +587,18 @@ void DjSyncSlaveBehaveDispatcher::guessAccelCompletion (int& accelSamples, int& 
     float startSpeed = FLT_MAX;
     double distance = 0.0;
     double speed = current;
-    for (int i = 0; i < kLongestAccelBlocks; ++i)
+    bool reached = false;
+    for (int i = 0; i < kLongestAccelBlocks && ! reached; ++i)
     {
         speed = reverse ? std::max (speed - step, static_cast<double> (target)) : std::min (speed + step, static_cast<double> (target));
         distance += stretch->calculateBlockInputSamples (&startSpeed, block, static_cast<float> (speed));
-        if (static_cast<float> (speed) == target)
-            break;
+        reached = static_cast<float> (speed) == target;
+    }
+    if (! reached)
+    {
+        // The blocks still to come, each at its mid speed.
+        const double rest = std::ceil (std::fabs (static_cast<double> (target) - speed) / step);
+        distance += block * rest * (speed + static_cast<double> (target)) / 2.0;
     }
     accelDistance = static_cast<int> (std::lround (distance));
 }

@@ -153,12 +153,19 @@ void DjSyncSlaveBehavior::onInstantDoublesReq (const PlayHeadInfo* master, bool,
             VQX_CHECK_FAILED ("onInstantDoublesReq");
     };
 
+    // The move is taken at the end of the coming block (a fade), while a
+    // playing master plays that block on from the position it published at
+    // the block's start: the copy lands where the master stands then.
+    int landing = master->deckPosition;
+    if (master->isPlaying && ! master->speedRamping)
+        landing += static_cast<int> (std::lround (core.getOutputBlockSize() * (1.0 + master->tempoRatio)));
+
     if (b1)
     {
         if (b2)
             startPlay();
         else
-            movePlayingPos (nullptr, master->deckPosition, true);
+            movePlayingPos (nullptr, landing, true);
         return;
     }
     if (! master->isPlaying)
@@ -168,7 +175,7 @@ void DjSyncSlaveBehavior::onInstantDoublesReq (const PlayHeadInfo* master, bool,
         return;
     }
     if (! b2)
-        movePlayingPos (nullptr, master->deckPosition, ! master->speedRamping);
+        movePlayingPos (nullptr, landing, ! master->speedRamping);
     else if (! master->speedRamping)
         startPlay();
 }
