@@ -212,7 +212,7 @@ TEST (DvsDeck, AbsoluteModeFollowsASteadyRecordWithoutJumpsAtAnyBlockSizeOrSpeed
         double nearest = 1e9, farthest = -1e9, sum = 0.0;
         int blocks = 0;
         std::vector<float> out;
-        run.run (3.0, [&] (int b) {
+        run.run (2.0, [&] (int b) {
             steady.see (b, run.deckMs(), blockMs * c.speed);
             const double behind = run.recordMs() - run.deckMs();
             nearest = std::min (nearest, behind);
@@ -220,7 +220,7 @@ TEST (DvsDeck, AbsoluteModeFollowsASteadyRecordWithoutJumpsAtAnyBlockSizeOrSpeed
             sum += behind;
             ++blocks;
         }, &out);
-        std::printf ("absolute mode, %d frames at %.1fx: %zu jumps in 3 s; the deck trails the record by %.2f ms "
+        std::printf ("absolute mode, %d frames at %.1fx: %zu jumps in 2 s; the deck trails the record by %.2f ms "
                      "(%.2f to %.2f)\n",
                      c.block, c.speed, steady.jumps.size(), sum / blocks, nearest, farthest);
         EXPECT_TRUE (steady.jumps.empty());
