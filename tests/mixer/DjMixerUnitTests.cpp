@@ -432,7 +432,9 @@ TEST (DjMixerUnit, RenderingAllocatesNothingAndTakesNoLock)
             m.getChannelLevelMeter (1);
         }
         if (i == 20 || i == 25)
+        {
             EXPECT_EQ (m.setMixerEnabled (i == 25), 0);
+        }
         if (i == 30)
             m.setEqualizerMode (3);
         fill();
