@@ -49,6 +49,7 @@ DjMixerUnit::~DjMixerUnit()
 {
     stopTimer (kMeterTimer);
     stopTimer (kEdgeTimer);
+    renderer.reset();
     innerGraph.reset();
 }
 
@@ -147,9 +148,10 @@ void DjMixerUnit::connectGraph()
         pair (samplerStripNode, 0, samplerLimiterNode, 0);
         pair (samplerLimiterNode, 0, outputNode, 2 * D);
     }
-    // One rebuild of the rendering sequence for the whole rewiring, so the
-    // audio thread never renders a half-wired graph.
+    // One plan for the whole rewiring, so the audio thread never renders a
+    // half-wired graph.
     g.removeIllegalConnections (Update::sync);
+    renderer.build (g, getBlockSize());
 }
 
 void DjMixerUnit::prepareToPlay (double rate, int blockSize)
@@ -160,6 +162,7 @@ void DjMixerUnit::prepareToPlay (double rate, int blockSize)
         innerGraph->setPlayConfigDetails (getTotalNumInputChannels(), getTotalNumOutputChannels(), rate, blockSize);
     innerGraph->setRateAndBufferSizeDetails (rate, blockSize);
     innerGraph->prepareToPlay (rate, blockSize);
+    renderer.build (*innerGraph, blockSize);
 }
 
 void DjMixerUnit::releaseResources()
@@ -176,7 +179,8 @@ void DjMixerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         buffer.clear();
         return;
     }
-    innerGraph->processBlock (buffer, midi);
+    renderer.render (buffer);
+    midi.clear();
 }
 
 // ------------------------------------------------------------------ timers

@@ -5,6 +5,7 @@
 #include "InputChannelGraph.h"
 #include "OtherStrips.h"
 
+#include "Source/Audio/AudioGraph/GraphNodeRenderer.h"
 #include "Source/Audio/AudioGraph/IAudioProcessUnit.h"
 
 #include <juce_events/juce_events.h>
@@ -32,7 +33,9 @@ namespace vqxfrm
 // and state operations on the message thread (the control operations store
 // single words the audio thread picks up); processBlock on the audio thread,
 // which only tries the private graph's callback lock (a block that meets it
-// held is silent); timerCallback on the message thread.
+// held is silent) and renders the graph's nodes itself (GraphNodeRenderer:
+// no per-node lock, and a rewiring is planned on the message thread);
+// timerCallback on the message thread.
 class DjMixerUnit : public IAudioProcessUnit, public IDjMixerControl, public IDjMixerState, public juce::MultiTimer
 {
 public:
@@ -163,6 +166,7 @@ private:
     std::vector<NodePtr> channelStripNodes, channelLimiterNodes;
     std::array<NodePtr, 4> outputMuteNodes;
     std::unique_ptr<juce::AudioProcessorGraph> innerGraph;
+    GraphNodeRenderer renderer;
     std::array<MuteModule*, 4> outputMutes {};
 };
 

@@ -12,6 +12,18 @@ MixerStripGraph::MixerStripGraph (int ins, int outs)
     outputNode = addNode (std::make_unique<IO> (IO::audioOutputNode));
 }
 
+void MixerStripGraph::prepareToPlay (double sampleRate, int blockSize)
+{
+    juce::AudioProcessorGraph::prepareToPlay (sampleRate, blockSize);
+    renderer.build (*this, blockSize);
+}
+
+void MixerStripGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    renderer.render (buffer);
+    midi.clear();
+}
+
 FxUnitProcessor* MixerStripGraph::addInsert (int position, int identity, NodePtr& node)
 {
     auto insert = std::make_unique<FxUnitProcessor> (position, identity);

@@ -2,6 +2,8 @@
 
 #include "MixerProcessors.h"
 
+#include "Source/Audio/AudioGraph/GraphNodeRenderer.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -13,13 +15,21 @@ namespace vqxfrm
 // nodes with a given channel layout, stereo connections, and wiring that
 // stops at the first connection the graph refuses.
 //
-// Threads: built and wired on the message thread; rendered by the graph.
+// The strip renders its own nodes (GraphNodeRenderer), without the
+// framework's per-node locks.
+//
+// Threads: built and wired on the message thread; prepareToPlay on the
+// message thread (it plans the render); processBlock on the audio thread.
 class MixerStripGraph : public juce::AudioProcessorGraph
 {
 public:
     using NodePtr = juce::AudioProcessorGraph::Node::Ptr;
 
     MixerStripGraph (int numInputs, int numOutputs);
+
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    using juce::AudioProcessorGraph::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     // False once a connection was refused.
     bool isFullyWired() const noexcept { return wired; }
@@ -52,6 +62,7 @@ protected:
 
 private:
     bool wired = true;
+    GraphNodeRenderer renderer;
 };
 
 } // namespace vqxfrm

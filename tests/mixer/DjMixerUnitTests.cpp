@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <vector>
 
 using namespace vqxfrm;
@@ -403,7 +404,7 @@ TEST (DjMixerUnit, BlockWhileTheGraphIsLockedIsSilentAndDoesNotWait)
     EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f);
 }
 
-TEST (DjMixerUnit, RenderingAllocatesNothing)
+TEST (DjMixerUnit, RenderingAllocatesNothingAndTakesNoLock)
 {
     if (! testkit::RealtimeGuard::isAvailable())
         GTEST_SKIP() << "real-time guard inactive in this build";
@@ -421,7 +422,8 @@ TEST (DjMixerUnit, RenderingAllocatesNothing)
     fill();
     audio.renderBlock ([&] (int) { rig.processBlock (buffer); });   // the graph sizes its buffers once
     testkit::RealtimeGuard::resetViolations();
-    for (int i = 0; i < 50; ++i)
+    constexpr int blocks = 50;
+    for (int i = 0; i < blocks; ++i)
     {
         if (i == 10)
         {
@@ -429,14 +431,21 @@ TEST (DjMixerUnit, RenderingAllocatesNothing)
             m.setCrossFaderAssign (0, 0);
             m.getChannelLevelMeter (1);
         }
+        if (i == 20 || i == 25)
+        {
+            EXPECT_EQ (m.setMixerEnabled (i == 25), 0);
+        }
         if (i == 30)
             m.setEqualizerMode (3);
         fill();
         audio.renderBlock ([&] (int) { rig.processBlock (buffer); });
     }
     using Kind = testkit::RealtimeGuard::Kind;
-    for (auto kind : { Kind::allocate, Kind::free, Kind::sleep, Kind::write })
-        EXPECT_EQ (testkit::RealtimeGuard::violationCount (kind), 0u) << testkit::RealtimeGuard::describeViolations();
+    std::printf ("mixer render: %.1f locks, %llu allocations and %llu frees per %d blocks with a mixer toggle\n",
+                 double (testkit::RealtimeGuard::violationCount (Kind::lock)) / blocks,
+                 (unsigned long long) testkit::RealtimeGuard::violationCount (Kind::allocate),
+                 (unsigned long long) testkit::RealtimeGuard::violationCount (Kind::free), blocks);
+    EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
 }
 
 namespace

@@ -10,8 +10,10 @@
 using namespace vqxfrm;
 
 // The control thread moves every control, reads meters and levels and
-// ticks the meter timer while another thread renders: the control path is
-// single-word stores, the meters are handed over under their own locks.
+// ticks the meter timer and switches the internal mixer off and on while
+// another thread renders: the control path is single-word stores, a rewiring
+// is a render plan handed over whole, the meters are handed over under their
+// own locks.
 TEST (MixerConcurrency, ControlsAndMetersWhileRendering)
 {
     OfflineMixerRig rig;
@@ -48,6 +50,8 @@ TEST (MixerConcurrency, ControlsAndMetersWhileRendering)
         m.setCrossFaderAssign (1, i % 3);
         if (i % 50 == 0)
             m.getChannelLevelMeter (1);
+        if (i % 100 == 70)
+            m.setMixerEnabled (! m.isMixerEnabled());
         int bar = 0, hold = 0;
         channelMeter->getLevel (&bar, &hold, 0);
         masterMeter->getMaxLevel (&bar, &hold);

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -186,6 +188,83 @@ TEST (DvsDeck, AbsoluteModeJumpsOnlyWhenTheRecordIsMoreThanFifteenMillisecondsAw
     }
 }
 
+// A record turning steadily, fast or slow (below the speed where the record
+// counts as scratched): the deck advances with it block by block, never
+// jumping, at a steady distance behind it.
+TEST (DvsDeck, AbsoluteModeFollowsASteadyRecordWithoutJumpsAtAnyBlockSizeOrSpeed)
+{
+    struct Case
+    {
+        int block;
+        double speed;
+    } cases[] = { { 256, 1.0 }, { 256, 0.3 }, { 512, 1.0 }, { 512, 0.3 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.block << " frames at " << c.speed << "x");
+        DvsDeckRun run (c.block);
+        run.turntable.position = 10000.0;
+        run.turntable.speed = c.speed;
+        run.start (DVSControlMode::Absolute);
+        run.run (1.0);
+
+        const double blockMs = c.block * 1000.0 / kDvsRate;
+        JumpWatch steady;
+        double nearest = 1e9, farthest = -1e9, sum = 0.0;
+        int blocks = 0;
+        std::vector<float> out;
+        run.run (2.0, [&] (int b) {
+            steady.see (b, run.deckMs(), blockMs * c.speed);
+            const double behind = run.recordMs() - run.deckMs();
+            nearest = std::min (nearest, behind);
+            farthest = std::max (farthest, behind);
+            sum += behind;
+            ++blocks;
+        }, &out);
+        std::printf ("absolute mode, %d frames at %.1fx: %zu jumps in 2 s; the deck trails the record by %.2f ms "
+                     "(%.2f to %.2f)\n",
+                     c.block, c.speed, steady.jumps.size(), sum / blocks, nearest, farthest);
+        EXPECT_TRUE (steady.jumps.empty());
+        EXPECT_LT (farthest - nearest, 2.0);
+        const std::vector<float> lastSecond (out.end() - 44100, out.end());
+        EXPECT_NEAR (testkit::peakFrequency (lastSecond, kDvsRate), kDvsToneHz * c.speed, kDvsToneHz * 0.01);
+    }
+}
+
+// A record that starts turning under a relative deck: the deck starts with
+// it (scratched while the start is judged a scratch) and keeps pace, behind
+// it by the decoder's speed filter's lag.
+TEST (DvsDeck, ARelativeDeckStartsWithItsRecord)
+{
+    for (const int block : { 128, 256, 512 })
+    {
+        SCOPED_TRACE (block);
+        DvsDeckRun run (block);
+        run.turntable.position = 20000.0;
+        run.turntable.speed = 0.0;
+        run.rig.deck (0).movePlayPositionMs (nullptr, 20000, false);
+        run.start (DVSControlMode::Relative);
+        run.run (0.5);
+        ASSERT_FALSE (decktest::playing (run.rig.deck (0)));
+        const double deckFrom = run.deckMs(), recordFrom = run.recordMs();
+        run.turntable.speed = 1.0;
+        int firstMove = -1;
+        double behind = 0.0;
+        run.run (1.0, [&] (int b) {
+            if (firstMove < 0 && run.deckMs() > deckFrom)
+                firstMove = b;
+            behind = (run.recordMs() - recordFrom) - (run.deckMs() - deckFrom);
+        });
+        std::printf ("relative start, %d frames: the deck moved in block %d and trails by %.2f ms after 1 s\n", block,
+                     firstMove, behind);
+        // Within a block of the record, then as far behind as that start
+        // and the filter's lag leave it (no jump corrects a relative deck).
+        EXPECT_GE (firstMove, 0);
+        EXPECT_LE (firstMove, 1);
+        EXPECT_GT (behind, 0.0);
+        EXPECT_LT (behind, 15.0);
+    }
+}
+
 TEST (DvsDeck, ANeedleDropFromSixtyToOneHundredTwentySecondsLandsWithinFifteenMilliseconds)
 {
     constexpr int block = 128;
@@ -244,6 +323,33 @@ TEST (DvsDeck, TheDeckTurnsInTheBlockWhoseLastDecodedSpeedTurns)
     EXPECT_EQ (mismatches, 0);
     EXPECT_GE (turns, 1);
     EXPECT_TRUE (run.state().isReversePlayMode());
+}
+
+// The noise threshold is set from a control thread while the deck decodes:
+// every threshold it takes on lies well under the carrier, so the deck plays
+// on at the record's speed.
+TEST (DvsDeck, TheNoiseThresholdCanBeMovedWhileTheDeckDecodes)
+{
+    DvsDeckRun run (256);
+    run.turntable.position = 20000.0;
+    run.start (DVSControlMode::Relative);
+    run.run (0.5);
+    std::atomic<bool> stop { false };
+    std::thread control ([&] {
+        for (int i = 0; ! stop.load (std::memory_order_acquire); ++i)
+        {
+            run.dvs->setNoiseThreshold ((i % 10) * 0.08f); // -80 to -45.4 dB
+            std::this_thread::yield();
+        }
+    });
+    std::vector<float> out;
+    double worst = 0.0;
+    run.run (1.0, [&] (int) { worst = std::max (worst, std::abs (run.dvs->getLastDecodedSpeed() - 1.0)); }, &out);
+    stop.store (true, std::memory_order_release);
+    control.join();
+    EXPECT_LT (worst, 0.005);
+    EXPECT_TRUE (decktest::playing (run.rig.deck (0)));
+    EXPECT_NEAR (testkit::peakFrequency (out, kDvsRate), kDvsToneHz, 2.5);
 }
 
 TEST (DvsDeck, ASignalWithinTheThresholdPausesTheDeck)

@@ -2,6 +2,7 @@
 
 #include "IAudioInputChannel.h"
 
+#include "Source/Audio/AudioGraph/GraphNodeRenderer.h"
 #include "Source/Audio/AudioGraph/IAudioProcessUnit.h"
 #include "Source/Common/Tools/Smoother/SlewedGain.h"
 
@@ -20,7 +21,7 @@ namespace vqxfrm
 // Threads: addInputChannel while the graph is built; prepareToPlay and
 // processBlock on the audio thread (or with rendering stopped);
 // setMasterGainTarget and getMasterGainTarget on any thread.
-class ChannelRoutingGroup : public IAudioProcessUnit
+class ChannelRoutingGroup : public IAudioProcessUnit, public GraphNodeRenderer::ChannelProcessor
 {
 public:
     static constexpr int kMaxInputChannels = 128;
@@ -46,6 +47,10 @@ public:
     // processBlock calls it; the sampler's render calls it directly, since a
     // framework buffer over 32 or more channels allocates its channel list.
     void mixChannels (float* const* channels, int numChannels, int numSamples);
+    void processChannels (float* const* channels, int numChannels, int numSamples) override
+    {
+        mixChannels (channels, numChannels, numSamples);
+    }
 
     bool hasMasterGain() const noexcept { return masterGain != nullptr; }
     void setMasterGainTarget (float gain) noexcept { masterTarget.store (gain, std::memory_order_relaxed); }

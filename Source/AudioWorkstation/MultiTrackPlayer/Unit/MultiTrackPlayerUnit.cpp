@@ -3,7 +3,6 @@
 #include "Source/Common/Tools/CheckMessage.h"
 
 #include <algorithm>
-#include <map>
 
 namespace vqxfrm
 {
@@ -72,7 +71,7 @@ MultiTrackPlayerUnit::~MultiTrackPlayerUnit()
     // The manager forgets its members as it goes, so the tracks and the
     // clock destroyed after it find nothing to unregister from.
     localSyncManager.reset();
-    routings.clear();
+    renderer.reset();
     graph.clear();
     tracks.clear();
     groups.clear();
@@ -150,63 +149,7 @@ void MultiTrackPlayerUnit::initialize()
     broadcaster = std::make_unique<UnitBroadcaster> (static_cast<IMultiTrackPlayer*> (this));
 
     graph.removeIllegalConnections (Update::sync);
-    buildRenderPlan();
     prepareToPlay (getSampleRate(), getBlockSize());
-}
-
-void MultiTrackPlayerUnit::buildRenderPlan()
-{
-    routings.clear();
-
-    std::map<juce::AudioProcessorGraph::NodeID, int> trackOf;
-    std::map<juce::AudioProcessorGraph::NodeID, std::size_t> routingOf;
-    juce::AudioProcessorGraph::NodeID outputNode;
-    bool hasOutputNode = false;
-    for (auto* node : graph.getNodes())
-    {
-        auto* processor = node->getProcessor();
-        if (auto* track = dynamic_cast<ClipTrackPlayerUnit*> (processor))
-        {
-            const auto found = std::find (tracks.begin(), tracks.end(), track);
-            if (found != tracks.end())
-                trackOf[node->nodeID] = int (found - tracks.begin());
-        }
-        else if (auto* unit = dynamic_cast<ChannelRoutingGroup*> (processor))
-        {
-            RoutingRender routing;
-            routing.unit = unit;
-            const auto channels = std::size_t (std::max (2, unit->getTotalNumInputChannels()));
-            routing.sources.assign (channels, -1);
-            routing.channels.assign (channels, nullptr);
-            routingOf[node->nodeID] = routings.size();
-            routings.push_back (std::move (routing));
-        }
-        else if (auto* io = dynamic_cast<IO*> (processor); io != nullptr && io->getType() == IO::audioOutputNode)
-        {
-            outputNode = node->nodeID;
-            hasOutputNode = true;
-        }
-    }
-
-    for (const auto& connection : graph.getConnections())
-    {
-        if (connection.source.isMIDI() || connection.destination.isMIDI())
-            continue;
-        const auto track = trackOf.find (connection.source.nodeID);
-        const auto into = routingOf.find (connection.destination.nodeID);
-        if (track != trackOf.end() && into != routingOf.end())
-        {
-            auto& sources = routings[into->second].sources;
-            const auto input = std::size_t (connection.destination.channelIndex);
-            if (input < sources.size() && connection.source.channelIndex < 2)
-                sources[input] = 2 * track->second + connection.source.channelIndex;
-            continue;
-        }
-        const auto from = routingOf.find (connection.source.nodeID);
-        if (from != routingOf.end() && hasOutputNode && connection.destination.nodeID == outputNode
-            && connection.source.channelIndex < 2)
-            routings[from->second].outputs[connection.source.channelIndex] = connection.destination.channelIndex;
-    }
 }
 
 //==============================================================================
@@ -466,71 +409,24 @@ void MultiTrackPlayerUnit::prepareToPlay (double sampleRate, int blockSize)
     else
         graph.setRateAndBufferSizeDetails (sampleRate, blockSize);
 
-    // The nodes are prepared here, in render order, since the unit renders
-    // them itself; the render's buffers are sized for the block.
+    // The nodes are prepared here, since the unit renders them itself.
     blockSize = std::max (1, blockSize);
     for (auto* track : tracks)
     {
         track->setRateAndBufferSizeDetails (sampleRate, blockSize);
         track->prepareToPlay (sampleRate, blockSize);
     }
-    for (auto& routing : routings)
+    for (ChannelRoutingGroup* unit : groups)
     {
-        routing.unit->setRateAndBufferSizeDetails (sampleRate, blockSize);
-        routing.unit->prepareToPlay (sampleRate, blockSize);
-        routing.pair.setSize (2, blockSize);
-        routing.pair.clear();
+        unit->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        unit->prepareToPlay (sampleRate, blockSize);
     }
-    trackOutputs.setSize (std::max (1, 2 * int (tracks.size())), blockSize);
-    trackOutputs.clear();
-    silence.setSize (1, blockSize);
-    silence.clear();
-    nodeMidi.ensureSize (256);
-}
-
-void MultiTrackPlayerUnit::renderInnerGraph (juce::AudioBuffer<float>& buffer)
-{
-    buffer.clear();
-    const int numSamples = buffer.getNumSamples();
-    const int capacity = std::min (trackOutputs.getNumSamples(), silence.getNumSamples());
-    if (capacity <= 0)
-        return;
-    for (int done = 0; done < numSamples; done += capacity)
-        renderPiece (buffer, done, std::min (capacity, numSamples - done));
-}
-
-void MultiTrackPlayerUnit::renderPiece (juce::AudioBuffer<float>& buffer, int offset, int count)
-{
-    for (std::size_t t = 0; t < tracks.size(); ++t)
+    if (monitorCue != nullptr)
     {
-        float* const channels[2] = { trackOutputs.getWritePointer (int (2 * t)),
-                                     trackOutputs.getWritePointer (int (2 * t + 1)) };
-        juce::AudioBuffer<float> view (channels, 2, count);
-        tracks[t]->processBlock (view, nodeMidi);
-        nodeMidi.clear();
+        monitorCue->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        monitorCue->prepareToPlay (sampleRate, blockSize);
     }
-
-    float* const zeros = silence.getWritePointer (0);
-    for (auto& routing : routings)
-    {
-        if (routing.pair.getNumSamples() < count)
-            continue;
-        for (std::size_t k = 0; k < routing.sources.size(); ++k)
-            routing.channels[k] = routing.sources[k] >= 0 ? trackOutputs.getWritePointer (routing.sources[k]) : zeros;
-
-        // Inputs 0 and 1 are also the unit's outputs: they are copies.
-        for (int c = 0; c < 2; ++c)
-        {
-            float* const own = routing.pair.getWritePointer (c);
-            juce::FloatVectorOperations::copy (own, routing.channels[std::size_t (c)], count);
-            routing.channels[std::size_t (c)] = own;
-        }
-        routing.unit->mixChannels (routing.channels.data(), int (routing.channels.size()), count);
-
-        for (int c = 0; c < 2; ++c)
-            if (const int out = routing.outputs[c]; out >= 0 && out < buffer.getNumChannels())
-                buffer.addFrom (out, offset, routing.pair, c, 0, count);
-    }
+    renderer.build (graph, blockSize);
 }
 
 bool MultiTrackPlayerUnit::canStopClock()
@@ -580,7 +476,7 @@ void MultiTrackPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce:
         const juce::ScopedNoDenormals noDenormals;
         const juce::ScopedTryLock held (graph.getCallbackLock());
         if (held.isLocked())
-            renderInnerGraph (buffer);
+            renderer.render (buffer);
         else
             buffer.clear();
         midi.clear();

@@ -4,6 +4,7 @@
 #include "ClipTrackPlayerUnit.h"
 #include "IMultiTrackPlayer.h"
 
+#include "Source/Audio/AudioGraph/GraphNodeRenderer.h"
 #include "Source/Audio/AudioGraph/IAudioProcessUnit.h"
 #include "Source/Audio/Messaging/RecievableAudioRenderer.h"
 #include "Source/Audio/Messaging/StatBroadcaster.h"
@@ -102,29 +103,6 @@ protected:
 private:
     using UnitBroadcaster = StatBroadcaster<IMultiTrackPlayerStatListener, IMultiTrackPlayer, IMultiTrackPlayer>;
 
-    // One routing unit's place in the render: which track output feeds each
-    // of its inputs (-1: none, silence) and which unit outputs its pair goes
-    // to (-1: not connected).
-    struct RoutingRender
-    {
-        ChannelRoutingGroup* unit = nullptr;
-        std::vector<int> sources;
-        std::vector<float*> channels; // sized with `sources`, filled per block
-        int outputs[2] = { -1, -1 };
-        juce::AudioBuffer<float> pair;
-    };
-
-    // Reads the inner graph's nodes and connections into the render plan
-    // (message thread, once the graph is built).
-    void buildRenderPlan();
-    // Renders the inner graph's fixed node sequence: the tracks, then each
-    // routing unit over the track outputs it is connected to, summed into
-    // the unit outputs it is connected to. The framework's own render takes
-    // every node's callback lock and allocates the channel list of nodes
-    // with 32 or more inputs each block; this one does neither.
-    void renderInnerGraph (juce::AudioBuffer<float>& buffer);
-    void renderPiece (juce::AudioBuffer<float>& buffer, int offset, int count);
-
     // A live local sync manager, or null (reporting `method`; `drop` also
     // forgets a dead one).
     LocalSyncManager* liveManager (const char* method, bool drop);
@@ -139,10 +117,10 @@ private:
     FlexibleClockGenerator clock;
     AtomicClipQuantizePolicy quantizePolicy;
     const int outputPairs;
-    std::vector<RoutingRender> routings;       // built with the graph
-    juce::AudioBuffer<float> trackOutputs;     // 2 per track, sized when prepared
-    juce::AudioBuffer<float> silence;          // 1 channel of zeros
-    juce::MidiBuffer nodeMidi;                 // an empty MIDI buffer for the nodes
+    // Renders the inner graph's nodes: the framework's own render takes
+    // every node's callback lock and allocates the channel list of nodes
+    // with 32 or more inputs each block; this one does neither.
+    GraphNodeRenderer renderer;
     bool clockStopped = false; // audio thread
     int lastBlockSamples = 0;  // audio thread
 };

@@ -114,7 +114,10 @@ void TimeStretchScratch::setSampleRate (int rate)
 void TimeStretchScratch::setSpeed (bool immediate, double speed)
 {
     targetSpeed = speed;
-    if (immediate)
+    // Under an external speed buffer there is no ramp: the speed given is
+    // the buffer's present one, and the deck must see it at once to know it
+    // is moving (a speed still at 0 would keep it from rendering at all).
+    if (immediate || useExternalSpeed)
         currentSpeed = speed;
 }
 

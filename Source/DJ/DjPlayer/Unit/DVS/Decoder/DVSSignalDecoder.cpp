@@ -233,7 +233,7 @@ void DVSSignalDecoder::decode (const float* left, const float* right, int n, DVS
 
     result->positionCount = 0;
     result->decodeState = 0;
-    leftDetector.threshold = rightDetector.threshold = threshold;
+    leftDetector.threshold = rightDetector.threshold = threshold.load (std::memory_order_relaxed);
     // The side that validates and advances: the one the result last held.
     auto* heldFormat = result->currentFormat;
     bool c = forward;

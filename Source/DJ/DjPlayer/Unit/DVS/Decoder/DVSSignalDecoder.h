@@ -7,6 +7,7 @@
 #include "Source/Common/Tools/Smoother/SamplingRateVariable.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -38,7 +39,9 @@ public:
 // when no positions come for a second.
 //
 // Threads: built on the message thread; everything else on the audio
-// thread (the DVS behaviour's block). decode allocates nothing.
+// thread (the DVS behaviour's block), except setThreshold and getThreshold,
+// which any thread may call (the DVS behaviour's noise threshold setter).
+// decode allocates nothing.
 class DVSSignalDecoder : public IDVSSignalDecoder
 {
 public:
@@ -53,8 +56,8 @@ public:
     void decode (const float* left, const float* right, int n, DVSDecodeResult* result) noexcept override;
     void setFastResponse (bool fast) noexcept override;
     TimecodeFormat* getCurrentFormat() noexcept override { return currentFormat; }
-    void setThreshold (float linear) noexcept override { threshold = linear; }
-    float getThreshold() const noexcept override { return threshold; }
+    void setThreshold (float linear) noexcept override { threshold.store (linear, std::memory_order_relaxed); }
+    float getThreshold() const noexcept override { return threshold.load (std::memory_order_relaxed); }
 
     // The group whose positions are reported (0 or 1).
     int getPreferredGroup() const noexcept { return polarity.preferred; }
@@ -127,7 +130,10 @@ private:
     TrackingFilter filter;
     TimecodeFormat* currentFormat = nullptr;
     bool forward = true;
-    float threshold;
+    // Written from any thread, copied into the detectors at the start of
+    // each decode. Relaxed: it is a lone value that guards no other data,
+    // and a block that sees the old one for a while is harmless.
+    std::atomic<float> threshold;
     std::array<std::array<std::unique_ptr<PositionDetect>, 6>, 2> groups;
     std::array<std::unique_ptr<DiscSideDetecting>, 2> sideDetectors;
     TimecodeCorrectPolarityDetect polarity;
