@@ -8,13 +8,19 @@ namespace samplertest
 juce::File writeClipFile (const testkit::TemporaryFolder& folder, const juce::String& name,
                           const std::vector<float>& signal)
 {
+    return writeClipFile (folder, name, signal, signal);
+}
+
+juce::File writeClipFile (const testkit::TemporaryFolder& folder, const juce::String& name,
+                          const std::vector<float>& left, const std::vector<float>& right)
+{
     const juce::File file = folder.file (name);
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
         wav.createWriterFor (new juce::FileOutputStream (file), kRate, 2, 24, {}, 0));
-    juce::AudioBuffer<float> data (2, int (signal.size()));
-    for (int c = 0; c < 2; ++c)
-        data.copyFrom (c, 0, signal.data(), int (signal.size()));
+    juce::AudioBuffer<float> data (2, int (left.size()));
+    data.copyFrom (0, 0, left.data(), int (left.size()));
+    data.copyFrom (1, 0, right.data(), int (right.size()));
     writer->writeFromAudioSampleBuffer (data, 0, data.getNumSamples());
     return file;
 }
@@ -70,6 +76,19 @@ const juce::AudioBuffer<float>& SamplerRig::render (int numSamples, const std::f
         unit->processBlock (buffer, midi);
     });
     return buffer;
+}
+
+void SamplerRig::renderBlocks (int count, int numSamples,
+                               const std::function<void (const juce::AudioBuffer<float>&)>& afterBlock)
+{
+    buffer.setSize (kOutputs, numSamples, false, false, true);
+    engineBuffer.setSize (0, numSamples, false, false, true);
+    audio.renderBlocks (count, [&] (int) {
+        buffer.clear();
+        engine.processBlock (engineBuffer, midi);
+        unit->processBlock (buffer, midi);
+        afterBlock (buffer);
+    });
 }
 
 std::vector<float> SamplerRig::renderChannel (int channel, int numSamples, int blockSize)
