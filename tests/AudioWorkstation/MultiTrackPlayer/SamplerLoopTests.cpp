@@ -19,9 +19,7 @@ constexpr double kMasterBpm = 120.0;
 // ten minutes (about 70 s a case in the sanitizer build).
 double loopSeconds()
 {
-    if (const char* text = std::getenv ("DJ_SAMPLER_LOOP_SECONDS"))
-        return std::max (10.0, std::atof (text));
-    return 20.0;
+    return secondsFromEnvironment ("DJ_SAMPLER_LOOP_SECONDS", 20.0, 10.0);
 }
 constexpr double kToneAmplitude = 0.4;
 

@@ -27,9 +27,7 @@ constexpr int kSoakBlock = 256;
 // minutes.
 double soakSeconds()
 {
-    if (const char* text = std::getenv ("DJ_SAMPLER_SOAK_SECONDS"))
-        return std::max (1.0, std::atof (text));
-    return 60.0;
+    return secondsFromEnvironment ("DJ_SAMPLER_SOAK_SECONDS", 60.0, 1.0);
 }
 
 std::vector<float> loopSignal (int length, double frequency)
@@ -214,10 +212,12 @@ TEST (SamplerRaces, ADeadSyncManagerIsForgottenWhileTheAudioThreadDrivesIt)
     auto* live = static_cast<ExistenceConfirmable*> (static_cast<ISyncMaster*> (manager));
     std::memcpy (word.data(), static_cast<void*> (live), word.size());
 
+    // The word goes on the audio thread, the only one that reads it until
+    // the control thread's call.
     testkit::CheckLog checks;
+    rig.render (kSoakBlock, [&] { testkit::damageLivenessWord (static_cast<ISyncMaster*> (manager)); });
     std::atomic<bool> dropped { false };
     std::thread control ([&] {
-        testkit::damageLivenessWord (static_cast<ISyncMaster*> (manager));
         rig.unit->enableSync (true);
         dropped.store (true);
     });

@@ -1,6 +1,8 @@
 #include "SamplerTestRig.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace samplertest
 {
@@ -102,6 +104,13 @@ std::vector<float> SamplerRig::renderChannel (int channel, int numSamples, int b
         out.insert (out.end(), buffer.getReadPointer (channel), buffer.getReadPointer (channel) + count);
     }
     return out;
+}
+
+double secondsFromEnvironment (const char* variable, double fallback, double minimum)
+{
+    if (const char* text = std::getenv (variable))
+        return std::max (minimum, std::atof (text));
+    return fallback;
 }
 
 int firstAbove (const float* samples, int count, float threshold)

@@ -152,6 +152,10 @@ public:
     juce::AudioBuffer<float> engineBuffer { 0, 8192 };
 };
 
+// Seconds a long render runs: the number in the environment variable
+// `variable` (not below `minimum`), else `fallback`.
+double secondsFromEnvironment (const char* variable, double fallback, double minimum);
+
 // Index of the first sample whose magnitude exceeds `threshold`, or -1.
 int firstAbove (const float* samples, int count, float threshold);
 
