@@ -209,8 +209,8 @@ TEST (SamplerRaces, ADeadSyncManagerIsForgottenWhileTheAudioThreadDrivesIt)
     LocalSyncManager* manager = rig.unit->getLocalSyncManager();
     ASSERT_NE (manager, nullptr);
     std::array<unsigned char, sizeof (std::uint32_t)> word {};
-    auto* live = static_cast<ExistenceConfirmable*> (static_cast<ISyncMaster*> (manager));
-    std::memcpy (word.data(), static_cast<void*> (live), word.size());
+    ExistenceConfirmable& live = *static_cast<ISyncMaster*> (manager);
+    std::memcpy (word.data(), static_cast<void*> (&live), word.size());
 
     // The word goes on the audio thread, the only one that reads it until
     // the control thread's call.
@@ -231,7 +231,7 @@ TEST (SamplerRaces, ADeadSyncManagerIsForgottenWhileTheAudioThreadDrivesIt)
 
     // The unit no longer owns the manager: revive it and delete it after
     // the unit, whose clock and tracks leave it first.
-    std::memcpy (static_cast<void*> (live), word.data(), word.size());
+    std::memcpy (static_cast<void*> (&live), word.data(), word.size());
     rig.unit.reset();
     delete manager;
 }
