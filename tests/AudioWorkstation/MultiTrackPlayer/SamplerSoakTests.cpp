@@ -209,7 +209,7 @@ TEST (SamplerRaces, ADeadSyncManagerIsForgottenWhileTheAudioThreadDrivesIt)
     LocalSyncManager* manager = rig.unit->getLocalSyncManager();
     ASSERT_NE (manager, nullptr);
     std::array<unsigned char, sizeof (std::uint32_t)> word {};
-    ExistenceConfirmable& live = *static_cast<ISyncMaster*> (manager);
+    ExistenceConfirmable& live = static_cast<ISyncMaster&> (*manager);
     std::memcpy (word.data(), static_cast<void*> (&live), word.size());
 
     // The word goes on the audio thread, the only one that reads it until
