@@ -21,7 +21,7 @@ enum class SamplerArgument
     track,  // 1..tracks, into values[0] (0-based)
     slot,   // 1..slots, into values[1] (0-based)
     pair,   // 1 | 2: a master-out pair, into values[1] (0-based)
-    mode,   // oneshot | loop | hold, into values[2]
+    mode,   // oneshot | loop | hold | stoploop, into values[2]
     level,  // 0..10, into values[2]
     onOff,  // on | off, into switchValue
     path    // the rest of the line, into text
@@ -40,9 +40,10 @@ namespace
 {
 using S = SamplerArgument;
 
-// The clip modes a script names: bit 0 loops, bit 1 holds a one-shot until
-// a stop.
-constexpr const char* kClipModeNames[] = { "oneshot", "loop", "hold" };
+// The clip modes a script names, by mode value: bit 0 loops; bit 1 lets a
+// stop without force end the clip (a one-shot then holds its end until the
+// stop).
+constexpr const char* kClipModeNames[] = { "oneshot", "loop", "hold", "stoploop" };
 
 int trackOf (const MixCommand& c) { return static_cast<int> (c.values[0]); }
 int slotOf (const MixCommand& c) { return static_cast<int> (c.values[1]); }
@@ -146,10 +147,12 @@ bool volume (MultiTrackPlayerUnit& sampler, const MixCommand& c, std::string&)
 const SamplerCommandEntry kSamplerCommands[] = {
     { "load", { S::track, S::slot, S::path }, "TRACK SLOT PATH",
       "load a clip file into a slot as a one-shot (a clip playing in it fades out first)", loadClip },
-    { "mode", { S::track, S::slot, S::mode }, "TRACK SLOT oneshot|loop|hold",
-      "how the slot's clip plays (hold: a one-shot that plays until stopped)", setMode },
+    { "mode", { S::track, S::slot, S::mode }, "TRACK SLOT oneshot|loop|hold|stoploop",
+      "how the slot's clip plays (hold: a one-shot that plays until stopped; loop: ends only by forcestop; "
+      "stoploop: a loop that stop ends)", setMode },
     { "launch", { S::track }, "TRACK", "play the active slot's clip from its start position", onTrack<launch> },
-    { "stop", { S::track }, "TRACK", "stop the track (a held clip and a loop; a one-shot plays on)", onTrack<stop> },
+    { "stop", { S::track }, "TRACK", "stop the track's hold or stoploop clip (a one-shot and a loop play on: use forcestop)",
+      onTrack<stop> },
     { "forcestop", { S::track }, "TRACK", "stop the track whatever its clip's mode", onTrack<forceStop> },
     { "switch", { S::track, S::slot }, "TRACK SLOT", "make a slot the active one and launch it", switchSlot },
     { "route", { S::track, S::pair }, "TRACK 1|2", "the master-out pair the track plays on (the mixer's sampler channel takes pair 1)", route },

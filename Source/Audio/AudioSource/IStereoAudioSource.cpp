@@ -219,6 +219,14 @@ void IStereoAudioSource::clearWarpPoint()
     warpPoint.clear();
 }
 
+void IStereoAudioSource::setWarpPointAfterEnd (int exit, int userValue, const void* owner)
+{
+    const int length = getLength();
+    if (length < 2 || exit < 0 || exit >= length)
+        return;
+    warpPoint = WarpPoint ({ length, -1 }, { exit, -1 }, userValue, true, false, owner);
+}
+
 void IStereoAudioSource::clearOneShotWarpPoint()
 {
     if (warpPoint.oneShot)

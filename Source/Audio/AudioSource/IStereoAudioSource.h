@@ -36,6 +36,11 @@ constexpr std::int32_t kUnsetWarpPosition = INT32_MIN;
 // A distance meaning that no warp entrance lies ahead.
 constexpr std::int32_t kNoEntranceAhead = INT32_MAX;
 
+// The userValue of a warp that joins continuous material (a loop over a
+// whole clip whose end runs on into its start): a player plays through it
+// without fading.
+constexpr std::int32_t kSeamlessWarp = 1;
+
 // The one jump of a source: forward reading never produces the frame at the
 // entrance; on reaching it, reading continues at the exit.
 struct WarpPoint
@@ -195,6 +200,12 @@ public:
     // change nothing; an end given as kUnsetWarpPosition stays unset.
     virtual void setWarpPoint (int entrance, int exit, int userValue, bool reverseEnabled, bool oneShot,
                                const void* owner);
+    // A loop over the end of the source: forward reading produces the last
+    // frame and continues at `exit` (the entrance lies just past the last
+    // frame, where setWarpPoint cannot put it). Not one-shot; reverse
+    // reading jumps from `exit` to the last frame. Nothing for a source
+    // shorter than two frames or an exit outside it.
+    virtual void setWarpPointAfterEnd (int exit, int userValue, const void* owner);
     virtual const WarpPoint* getWarpPoint();
     virtual void clearWarpPoint();
     virtual void clearOneShotWarpPoint();

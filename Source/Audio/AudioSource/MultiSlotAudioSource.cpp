@@ -308,6 +308,17 @@ void MultiSlotAudioSource::setWarpPoint (int entrance, int exit, int userValue, 
     source->setWarpPoint (entrance, exit, userValue, reverseEnabled, oneShot, owner);
 }
 
+void MultiSlotAudioSource::setWarpPointAfterEnd (int exit, int userValue, const void* owner)
+{
+    auto* source = directSource (selectedFirst());
+    if (! ExistenceConfirmable::confirm (source))
+    {
+        VQX_CHECK_FAILED ("setWarpPointAfterEnd");
+        return;
+    }
+    source->setWarpPointAfterEnd (exit, userValue, owner);
+}
+
 const WarpPoint* MultiSlotAudioSource::getWarpPoint()
 {
     if (warpPoint.hasEntrance() && warpPoint.hasExit())

@@ -63,6 +63,8 @@ public:
     bool load (const juce::String& location, AudioReaderFactory* factory, IAudioSourceListener* listener) override;
     void setWarpPoint (int entrance, int exit, int userValue, bool reverseEnabled, bool oneShot,
                        const void* owner) override;
+    // Forwarded to the selected slot's source, as setWarpPoint.
+    void setWarpPointAfterEnd (int exit, int userValue, const void* owner) override;
     const WarpPoint* getWarpPoint() override;
     void clearWarpPoint() override;
     int getDistanceToEntrance (int position, bool reverse) override;

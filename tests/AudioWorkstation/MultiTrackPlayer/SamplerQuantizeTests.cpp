@@ -263,3 +263,17 @@ TEST_F (SamplerQuantize, ClipWithoutBeatsKeepsItsOwnSpeed)
     const float speed = rig.track (0).getClipPlayer().getStretchableState().getXSpeed();
     EXPECT_FLOAT_EQ (speed, 1.0f);
 }
+
+TEST_F (SamplerQuantize, LaunchPointInTheLaterPieceOfAnOversizedBlockFiresThere)
+{
+    // The tracks render pieces of at most 2048 samples; a block of 4096
+    // starting at 3.9 beats holds beat 4.0 at 2205 samples, in its second
+    // piece.
+    load (burstLoop(), 3.9 - 160 * kBeatsPerBlock);
+    setPolicy (1, 1);
+    renderUntilBlock (126);
+    renderLaunching();
+    renderUntilBlock (160);
+    rig.render (4096);
+    EXPECT_NEAR (firstAbove (rig.buffer.getReadPointer (2), 4096, 1.0e-4f), 2205, 1);
+}

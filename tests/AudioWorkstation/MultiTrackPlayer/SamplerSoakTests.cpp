@@ -1,13 +1,17 @@
 #include "SamplerTestRig.h"
 
+#include "support/CheckLog.h"
+#include "support/LivenessDamage.h"
 #include "support/RealtimeGuard.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -23,9 +27,7 @@ constexpr int kSoakBlock = 256;
 // minutes.
 double soakSeconds()
 {
-    if (const char* text = std::getenv ("DJ_SAMPLER_SOAK_SECONDS"))
-        return std::max (1.0, std::atof (text));
-    return 60.0;
+    return secondsFromEnvironment ("DJ_SAMPLER_SOAK_SECONDS", 60.0, 1.0);
 }
 
 std::vector<float> loopSignal (int length, double frequency)
@@ -162,4 +164,74 @@ TEST (SamplerSoak, RandomCommandsFromTwoThreadsAreNeverLost)
 TEST (SamplerSoak, RandomCommandsKeepTheAudioThreadClean)
 {
     soak (true);
+}
+
+// The message thread asks a synced track for its state while the audio
+// thread hands the track a new master record every block.
+TEST (SamplerRaces, StateQueriesWhileTheMasterRecordChanges)
+{
+    testkit::TemporaryFolder folder;
+    SamplerRig rig;
+    auto clip = makeClip (writeClipFile (folder, "loop.wav", loopSignal (42336, 330.0)), kClipPlayModeLoop, 125.0, 3);
+    rig.track (0).loadClip (clip.get(), 0);
+    rig.track (0).launchClip (1.0f, -1, false, 0);
+
+    std::atomic<bool> stop { false };
+    std::thread queries ([&] {
+        ClipTrackState state;
+        ClipTrackStatus status;
+        while (! stop.load())
+        {
+            rig.track (0).getState (state, true);
+            rig.track (0).getTrackStatus (status);
+        }
+    });
+    for (int i = 0; i < 400; ++i)
+        rig.render (kSoakBlock);
+    stop.store (true);
+    queries.join();
+
+    ClipTrackStatus status;
+    rig.track (0).getTrackStatus (status);
+    EXPECT_FLOAT_EQ (status.outputBpm, 120.0f);
+}
+
+// A control thread finds the unit's sync manager dead and forgets it while
+// the audio thread drives the manager every block.
+TEST (SamplerRaces, ADeadSyncManagerIsForgottenWhileTheAudioThreadDrivesIt)
+{
+    auto config = SamplerRig::defaultConfig();
+    config.driveLocalSyncManager = true;
+    SamplerRig rig (true, config);
+    for (int i = 0; i < 20; ++i)
+        rig.render (kSoakBlock);
+
+    LocalSyncManager* manager = rig.unit->getLocalSyncManager();
+    ASSERT_NE (manager, nullptr);
+    std::array<unsigned char, sizeof (std::uint32_t)> word {};
+    ExistenceConfirmable& live = static_cast<ISyncMaster&> (*manager);
+    std::memcpy (word.data(), static_cast<void*> (&live), word.size());
+
+    // The word goes on the audio thread, the only one that reads it until
+    // the control thread's call.
+    testkit::CheckLog checks;
+    rig.render (kSoakBlock, [&] { testkit::damageLivenessWord (static_cast<ISyncMaster*> (manager)); });
+    std::atomic<bool> dropped { false };
+    std::thread control ([&] {
+        rig.unit->enableSync (true);
+        dropped.store (true);
+    });
+    for (int i = 0; i < 400 || ! dropped.load(); ++i)
+        rig.render (kSoakBlock);
+    control.join();
+    rig.render (kSoakBlock);
+
+    EXPECT_EQ (rig.unit->getLocalSyncManager(), nullptr);
+    EXPECT_FALSE (rig.unit->isSyncEnabled());
+
+    // The unit no longer owns the manager: revive it and delete it after
+    // the unit, whose clock and tracks leave it first.
+    std::memcpy (static_cast<void*> (&live), word.data(), word.size());
+    rig.unit.reset();
+    delete manager;
 }

@@ -1,6 +1,8 @@
 #include "SamplerTestRig.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace samplertest
 {
@@ -8,13 +10,19 @@ namespace samplertest
 juce::File writeClipFile (const testkit::TemporaryFolder& folder, const juce::String& name,
                           const std::vector<float>& signal)
 {
+    return writeClipFile (folder, name, signal, signal);
+}
+
+juce::File writeClipFile (const testkit::TemporaryFolder& folder, const juce::String& name,
+                          const std::vector<float>& left, const std::vector<float>& right)
+{
     const juce::File file = folder.file (name);
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
         wav.createWriterFor (new juce::FileOutputStream (file), kRate, 2, 24, {}, 0));
-    juce::AudioBuffer<float> data (2, int (signal.size()));
-    for (int c = 0; c < 2; ++c)
-        data.copyFrom (c, 0, signal.data(), int (signal.size()));
+    juce::AudioBuffer<float> data (2, int (left.size()));
+    data.copyFrom (0, 0, left.data(), int (left.size()));
+    data.copyFrom (1, 0, right.data(), int (right.size()));
     writer->writeFromAudioSampleBuffer (data, 0, data.getNumSamples());
     return file;
 }
@@ -72,6 +80,19 @@ const juce::AudioBuffer<float>& SamplerRig::render (int numSamples, const std::f
     return buffer;
 }
 
+void SamplerRig::renderBlocks (int count, int numSamples,
+                               const std::function<void (const juce::AudioBuffer<float>&)>& afterBlock)
+{
+    buffer.setSize (kOutputs, numSamples, false, false, true);
+    engineBuffer.setSize (0, numSamples, false, false, true);
+    audio.renderBlocks (count, [&] (int) {
+        buffer.clear();
+        engine.processBlock (engineBuffer, midi);
+        unit->processBlock (buffer, midi);
+        afterBlock (buffer);
+    });
+}
+
 std::vector<float> SamplerRig::renderChannel (int channel, int numSamples, int blockSize)
 {
     std::vector<float> out;
@@ -83,6 +104,13 @@ std::vector<float> SamplerRig::renderChannel (int channel, int numSamples, int b
         out.insert (out.end(), buffer.getReadPointer (channel), buffer.getReadPointer (channel) + count);
     }
     return out;
+}
+
+double secondsFromEnvironment (const char* variable, double fallback, double minimum)
+{
+    if (const char* text = std::getenv (variable))
+        return std::max (minimum, std::atof (text));
+    return fallback;
 }
 
 int firstAbove (const float* samples, int count, float threshold)

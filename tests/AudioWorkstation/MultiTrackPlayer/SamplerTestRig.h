@@ -101,6 +101,11 @@ private:
 juce::File writeClipFile (const testkit::TemporaryFolder& folder, const juce::String& name,
                           const std::vector<float>& signal);
 
+// Writes two signals of equal length as the left and right channels of a
+// 24-bit WAV file at 44.1 kHz.
+juce::File writeClipFile (const testkit::TemporaryFolder& folder, const juce::String& name,
+                          const std::vector<float>& left, const std::vector<float>& right);
+
 // A clip description for a file, with a stored grid of `beats` beats at
 // `gridBpm` when beats > 0.
 vqxfrm::ClipInfoPtr makeClip (const juce::File& file, std::int32_t playMode, double gridBpm = 120.0, int beats = 0,
@@ -125,6 +130,12 @@ public:
     // manager's block, before the unit's.
     const juce::AudioBuffer<float>& render (int numSamples, const std::function<void()>& beforeBlock = {});
 
+    // Renders `count` blocks of `numSamples` back to back on the simulated
+    // audio thread, handing each block's outputs to `afterBlock` there (which
+    // must not allocate). Long offline renders use it: one hand-over for
+    // all the blocks.
+    void renderBlocks (int count, int numSamples, const std::function<void (const juce::AudioBuffer<float>&)>& afterBlock);
+
     // Renders `numSamples` in blocks of `blockSize`, appending output channel
     // `channel` to the result.
     std::vector<float> renderChannel (int channel, int numSamples, int blockSize = 256);
@@ -140,6 +151,10 @@ public:
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> engineBuffer { 0, 8192 };
 };
+
+// Seconds a long render runs: the number in the environment variable
+// `variable` (not below `minimum`), else `fallback`.
+double secondsFromEnvironment (const char* variable, double fallback, double minimum);
 
 // Index of the first sample whose magnitude exceeds `threshold`, or -1.
 int firstAbove (const float* samples, int count, float threshold);

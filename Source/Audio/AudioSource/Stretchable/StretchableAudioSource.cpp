@@ -352,6 +352,12 @@ void StretchableAudioSource::setWarpPoint (int entrance, int exit, int userValue
         source->setWarpPoint (entrance, exit, userValue, reverseEnabled, oneShot, owner);
 }
 
+void StretchableAudioSource::setWarpPointAfterEnd (int exit, int userValue, const void* owner)
+{
+    if (auto* source = checkedWrapped ("setWarpPointAfterEnd"))
+        source->setWarpPointAfterEnd (exit, userValue, owner);
+}
+
 const WarpPoint* StretchableAudioSource::getWarpPoint()
 {
     auto* source = wrapped.get();

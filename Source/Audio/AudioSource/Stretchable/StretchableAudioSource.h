@@ -100,6 +100,7 @@ public:
     RefCountedObjExPtr<AbstractReader> getReader() override;
     bool load (const juce::String& location, AudioReaderFactory* factory, IAudioSourceListener* listener) override;
     void setWarpPoint (int entrance, int exit, int userValue, bool reverseEnabled, bool oneShot, const void* owner) override;
+    void setWarpPointAfterEnd (int exit, int userValue, const void* owner) override;
     const WarpPoint* getWarpPoint() override;
     void clearWarpPoint() override;
     void clearOneShotWarpPoint() override;

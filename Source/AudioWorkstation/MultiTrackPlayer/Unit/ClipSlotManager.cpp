@@ -157,9 +157,10 @@ StereoAudioSourcePtr<> ClipSlotManager::prepareToLoadClip (ClipInfo* clip, int s
     if (! paging->load (audio->location, &AudioReaderFactory::getInstance(), nullptr))
         return {}; // the holder deletes the source through deleteAsync
 
-    // A plain loop wraps inside the source itself.
+    // A plain loop wraps inside the source itself, from its last sample
+    // straight to sample 0.
     if (clip->playMode.load (std::memory_order_relaxed) == kClipPlayModeLoop)
-        paging->setWarpPoint (paging->getLength() - 1, 0, 0, true, false, nullptr);
+        paging->setWarpPointAfterEnd (0, kSeamlessWarp, nullptr);
 
     juce::Range<int> first (0, std::max (0, int (sampleRate * kInitialBufferingSeconds)));
     paging->ensureBufferedRange (first);

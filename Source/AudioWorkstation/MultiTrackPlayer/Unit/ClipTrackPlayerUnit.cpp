@@ -438,6 +438,9 @@ void ClipTrackPlayerUnit::enableSync (bool enable)
 void ClipTrackPlayerUnit::setMasterPlayHead (const PlayHeadInfo* record)
 {
     masterPlayHead = record;
+    samplesSinceMasterRecord = 0;
+    const bool live = record != nullptr && ExistenceConfirmable::confirm (record);
+    masterBpmSeen.store (live ? std::max (record->bpmFloat, 0.0f) : kNoMasterBpm, std::memory_order_relaxed);
     ISyncSlave::setMasterPlayHead (record);
     synchronizer->setMasterPlayHead (record);
 }
@@ -819,8 +822,9 @@ void ClipTrackPlayerUnit::getState (ClipTrackState& state, bool withClip)
     }
     if (state.clipBpm != 0.0f)
     {
-        if (clip->syncEnabled.load (std::memory_order_relaxed) && masterPlayHead != nullptr)
-            state.outputBpm = masterPlayHead->bpmFloat;
+        const float masterBpm = masterBpmSeen.load (std::memory_order_relaxed);
+        if (clip->syncEnabled.load (std::memory_order_relaxed) && masterBpm >= 0.0f)
+            state.outputBpm = masterBpm;
         else
             state.outputBpm = playerState.getXSpeed() * state.clipBpm;
     }
@@ -868,8 +872,9 @@ void ClipTrackPlayerUnit::getTrackStatus (ClipTrackStatus& status)
     }
     if (status.clipBpm != 0.0f)
     {
-        if (status.syncEnabled && masterPlayHead != nullptr)
-            status.outputBpm = masterPlayHead->bpmFloat;
+        const float masterBpm = masterBpmSeen.load (std::memory_order_relaxed);
+        if (status.syncEnabled && masterBpm >= 0.0f)
+            status.outputBpm = masterBpm;
         else
             status.outputBpm = playerState.getXSpeed() * status.clipBpm;
     }
@@ -918,6 +923,26 @@ void ClipTrackPlayerUnit::prepareToPlay (double sampleRate, int blockSize)
     setPlayConfigDetails (0, 2, sampleRate, blockSize);
 }
 
+void ClipTrackPlayerUnit::syncPiece (int offset, int count)
+{
+    // At the record's own start nothing needs to move.
+    const PlayHeadInfo* master = masterPlayHead;
+    if (offset == 0 || master == nullptr || ! ExistenceConfirmable::confirm (master))
+    {
+        synchronizer->doSync (count);
+        return;
+    }
+
+    pieceMasterPlayHead = *master;
+    const double rate = getSampleRate() > 0.0 ? getSampleRate() : UnitOfTime::getDefaultSampleRate();
+    if (master->running)
+        pieceMasterPlayHead.ppqPosition += offset * master->bpm / (60.0 * rate);
+    pieceMasterPlayHead.timeInSamples += offset;
+    synchronizer->setMasterPlayHead (&pieceMasterPlayHead);
+    synchronizer->doSync (count);
+    synchronizer->setMasterPlayHead (master);
+}
+
 void ClipTrackPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int numSamples = buffer.getNumSamples();
@@ -928,13 +953,13 @@ void ClipTrackPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::
     }
 
     const int capacity = int (scratch.size());
-    synchronizer->doSync (std::min (numSamples, capacity));
-
     float* const left = buffer.getWritePointer (0);
     float* const right = buffer.getWritePointer (1);
     for (int done = 0; done < numSamples;)
     {
         const int count = std::min (capacity, numSamples - done);
+        syncPiece (samplesSinceMasterRecord, count);
+        samplesSinceMasterRecord += count;
         std::fill (scratch.begin(), scratch.begin() + count, Float2 {});
         player->render (nullptr, scratch.data(), count);
         for (int i = 0; i < count; ++i)

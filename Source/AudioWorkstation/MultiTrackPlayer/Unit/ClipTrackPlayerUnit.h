@@ -117,6 +117,7 @@ public:
     bool followsMaster (const ClipInfo* clip) const noexcept;
 
     ClipQuantizePolicy getQuantizePolicy() const noexcept { return policy->load(); }
+    // Audio thread: the master's record of the present block.
     const PlayHeadInfo* getMasterPlayHead() const noexcept { return masterPlayHead; }
     AudioClipPlayer& getClipPlayer() noexcept { return *player; }
     ClipSynchronizer& getSynchronizer() noexcept { return *synchronizer; }
@@ -126,6 +127,9 @@ public:
 
 private:
     void recomputeGain();
+    // The synchroniser's step for a piece starting `offset` samples after
+    // the master's record.
+    void syncPiece (int offset, int count);
     void clearPendingLoad();
     void askClockToRun();
     static bool loops (const ClipInfo* clip) noexcept;
@@ -164,7 +168,21 @@ private:
     int pendingSlot = 0;
     bool pendingLoad = false;
 
+    // Audio thread only: the record belongs to the master, which rewrites it
+    // every block.
     const PlayHeadInfo* masterPlayHead = nullptr;
+    // A block larger than the scratch (or than the sampler's own pieces) is
+    // rendered in pieces; each piece is synchronised against the master's
+    // record brought to the piece's start: the record stands at the start of
+    // the first sample rendered after it arrived (audio thread).
+    PlayHeadInfo pieceMasterPlayHead;
+    int samplesSinceMasterRecord = 0;
+
+    // The master's tempo (its single-precision field) as the audio thread
+    // last received it, for the state queries of other threads; negative
+    // without a master. Relaxed: a single value read on its own.
+    std::atomic<float> masterBpmSeen { kNoMasterBpm };
+    static constexpr float kNoMasterBpm = -1.0f;
 
     // Cleared by the destructor; messages posted to the message thread by
     // setters on other threads check it before they touch the track.

@@ -33,7 +33,7 @@ private:
 MultiTrackPlayerUnit::MultiTrackPlayerUnit (const MultiTrackPlayerConfig& configIn,
                                             std::unique_ptr<LocalSyncManager> manager)
     : RecievableAudioRenderer (configIn.callbacker, kTaskArenaBytes, kMaxTaskBytes),
-      localSyncManager (std::move (manager)),
+      localSyncManager (manager.release()),
       outputPairs (std::max (0, int (configIn.numMasterOutPairs)) + 1)
 {
     config.numTracks = configIn.numTracks;
@@ -70,7 +70,7 @@ MultiTrackPlayerUnit::~MultiTrackPlayerUnit()
     broadcaster.reset();
     // The manager forgets its members as it goes, so the tracks and the
     // clock destroyed after it find nothing to unregister from.
-    localSyncManager.reset();
+    delete localSyncManager.exchange (nullptr, std::memory_order_acq_rel);
     renderer.reset();
     graph.clear();
     tracks.clear();
@@ -135,14 +135,14 @@ void MultiTrackPlayerUnit::initialize()
             if (! connect (node->nodeID, 0, groupNodes[g], 2 * t) || ! connect (node->nodeID, 1, groupNodes[g], 2 * t + 1))
                 return refused();
         }
-        if (localSyncManager != nullptr)
-            localSyncManager->addSyncSlave (trackPointer);
+        if (auto* manager = getLocalSyncManager())
+            manager->addSyncSlave (trackPointer);
     }
 
-    if (localSyncManager != nullptr)
+    if (auto* manager = getLocalSyncManager())
     {
-        localSyncManager->addSyncMaster (&clock);
-        localSyncManager->addFollower (&clock);
+        manager->addSyncMaster (&clock);
+        manager->addFollower (&clock);
     }
     clock.addListener (this);
 
@@ -155,14 +155,14 @@ void MultiTrackPlayerUnit::initialize()
 //==============================================================================
 LocalSyncManager* MultiTrackPlayerUnit::liveManager (const char* method, bool drop)
 {
-    auto* manager = localSyncManager.get();
+    auto* manager = getLocalSyncManager();
     if (manager == nullptr)
         return nullptr;
     if (! ExistenceConfirmable::confirm (manager))
     {
         VQX_CHECK_FAILED (method);
         if (drop)
-            localSyncManager.release();
+            localSyncManager.compare_exchange_strong (manager, nullptr, std::memory_order_acq_rel);
         return nullptr;
     }
     return manager;
@@ -170,7 +170,7 @@ LocalSyncManager* MultiTrackPlayerUnit::liveManager (const char* method, bool dr
 
 bool MultiTrackPlayerUnit::isSyncEnabled() const
 {
-    auto* manager = localSyncManager.get();
+    auto* manager = getLocalSyncManager();
     if (manager == nullptr)
         return false;
     if (! ExistenceConfirmable::confirm (manager))
@@ -467,8 +467,8 @@ void MultiTrackPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     // 3. The local sync domain, when the sampler drives it itself: the
     // master's record is brought to the start of this block.
-    if (config.driveLocalSyncManager && localSyncManager != nullptr)
-        localSyncManager->broadcastSyncMasterPlayHead (lastBlockSamples);
+    if (auto* manager = getLocalSyncManager(); config.driveLocalSyncManager && manager != nullptr)
+        manager->broadcastSyncMasterPlayHead (lastBlockSamples);
     lastBlockSamples = numSamples;
 
     // 4. The inner graph.

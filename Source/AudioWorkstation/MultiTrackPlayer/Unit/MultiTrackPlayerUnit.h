@@ -92,7 +92,7 @@ public:
     void doSwitchClipSlots (int slot, bool launchIfStopped);
 
     ClipTrackPlayerUnit* getTrack (int index) const noexcept;
-    LocalSyncManager* getLocalSyncManager() const noexcept { return localSyncManager.get(); }
+    LocalSyncManager* getLocalSyncManager() const noexcept { return localSyncManager.load (std::memory_order_acquire); }
     const MultiTrackPlayerConfig& getConfig() const noexcept { return config; }
     int getNumGraphNodes() const { return graph.getNumNodes(); }
     int getNumGraphConnections() const { return int (graph.getConnections().size()); }
@@ -113,7 +113,10 @@ private:
     std::vector<ChannelRoutingGroup*> groups;  // graph-owned
     MonitorCue* monitorCue = nullptr;          // graph-owned
     std::unique_ptr<UnitBroadcaster> broadcaster;
-    std::unique_ptr<LocalSyncManager> localSyncManager;
+    // Owned (deleted by the destructor). A control thread forgets a dead
+    // manager (stores null) while the audio thread reads the pointer:
+    // acquire/release, so a reader sees either the manager or null.
+    std::atomic<LocalSyncManager*> localSyncManager { nullptr };
     FlexibleClockGenerator clock;
     AtomicClipQuantizePolicy quantizePolicy;
     const int outputPairs;

@@ -133,8 +133,33 @@ void TimeStretchScratch::checkWarpAgainstCache (IStereoAudioSource& src, bool re
 
 void TimeStretchScratch::refillCache (IStereoAudioSource& src, int start, int length) noexcept
 {
-    // Frames before the start and past the end of the source are silence.
     const int sourceLength = src.getLength();
+    cacheStart = start;
+    cacheEnd = start + length;
+
+    // A seamless loop over the whole source: its end runs on into its start,
+    // so the frames around the join are those of the loop, and the
+    // interpolation window reads across it as across any other frame.
+    const auto* warp = src.getWarpPoint();
+    cacheWraps = warp != nullptr && warp->userValue == kSeamlessWarp && ! warp->oneShot && sourceLength >= 2
+              && warp->entrance.sample == sourceLength && warp->exit.sample == 0;
+    if (cacheWraps)
+    {
+        for (int filled = 0; filled < length;)
+        {
+            const int frame = ((start + filled) % sourceLength + sourceLength) % sourceLength;
+            const int run = std::min (length - filled, sourceLength - frame);
+            if (src.readSimply (cache.data() + filled, frame, run, false) != frame + run)
+            {
+                std::fill (cache.begin(), cache.begin() + length, Float2());
+                return;
+            }
+            filled += run;
+        }
+        return;
+    }
+
+    // Frames before the start and past the end of the source are silence.
     const int first = std::clamp (start, 0, std::max (sourceLength, 0));
     const int last = std::clamp (start + length, first, std::max (sourceLength, 0));
     std::fill (cache.begin(), cache.begin() + length, Float2());
@@ -144,8 +169,6 @@ void TimeStretchScratch::refillCache (IStereoAudioSource& src, int start, int le
         if (result != last)
             std::fill (cache.begin(), cache.begin() + length, Float2());
     }
-    cacheStart = start;
-    cacheEnd = start + length;
 }
 
 bool TimeStretchScratch::fillHistory (IStereoAudioSource& src, int& position, int outputIndex, ReadInfo* info) noexcept
@@ -278,7 +301,8 @@ int TimeStretchScratch::operate (int position, Float2* out, int count, ReadInfo*
                 laneRight[(std::size_t) k] = history[(std::size_t) k].right;
             }
             value = Float2 (interpolateLane (laneLeft.data(), ! backwards), interpolateLane (laneRight.data(), ! backwards));
-            value = position < 1 ? Float2() : value * outputGain;
+            // The first frame of a seamless loop follows its last one.
+            value = position < 1 && ! cacheWraps ? Float2() : value * outputGain;
         }
 
         value = lowPass2.process (lowPass1.process (value));

@@ -67,6 +67,7 @@ private:
     int cacheCapacity = kCacheCapacity;
     std::array<Float2, kCacheCapacity> cache {};
     bool backwards = false;
+    bool cacheWraps = false; // the cache holds a seamless loop's frames around its join
 };
 
 } // namespace vqxfrm::f2dsp

@@ -16,6 +16,11 @@ namespace
 {
 constexpr int kFadeLength = f2dsp::Attenuator::kFadeLength;
 
+bool isSeamless (const WarpPoint* point) noexcept
+{
+    return point != nullptr && point->userValue == kSeamlessWarp && ! point->oneShot;
+}
+
 // Listener arrays and routing lists are reserved so that registering the
 // usual few never reallocates.
 constexpr size_t kReservedListeners = 8;
@@ -874,11 +879,33 @@ void AudioPlayerCore::onSampleRateChanged (int sampleRate, int)
 void AudioPlayerCore::onWarped (IStereoAudioSource* source)
 {
     const bool backwards = state->reverse.load (std::memory_order_relaxed);
-    if (ExistenceConfirmable::confirm (source))
+    const bool live = ExistenceConfirmable::confirm (source);
+    if (live)
         state->playingPos.store (source->getExitPosition (backwards).sample, std::memory_order_relaxed);
+
+    ++warpsInRead;
+    if (nextWarpSeamless)
+        ++seamlessWarpsInRead;
 
     runTask (taskOnWarped, "onWarped");
     runRoutingTasks (routingTasksOnWarped, "onWarped");
+
+    // The point the tasks left armed is the one the next warp takes.
+    nextWarpSeamless = live && isSeamless (source->getWarpPoint());
+}
+
+void AudioPlayerCore::dropSeamlessWarpOffsets (IStereoAudioSource& source, int numSamples)
+{
+    // Offsets inside the block are the warps taken; those past its end are
+    // the warp ahead.
+    const bool takenSeamless = warpsInRead > 0 && seamlessWarpsInRead == warpsInRead;
+    const bool aheadSeamless = isSeamless (source.getWarpPoint());
+    if (! takenSeamless && ! aheadSeamless)
+        return;
+    auto& offsets = readInfo.warpOffsets;
+    offsets.erase (std::remove_if (offsets.begin(), offsets.end(),
+                                   [&] (int offset) { return offset < numSamples ? takenSeamless : aheadSeamless; }),
+                   offsets.end());
 }
 
 void AudioPlayerCore::doRenderOutputAudio (const Float2*, Float2* output, int numSamples)
@@ -920,17 +947,21 @@ void AudioPlayerCore::doRenderOutputAudio (const Float2*, Float2* output, int nu
     }
 
     readInfo.reset();
+    warpsInRead = seamlessWarpsInRead = 0;
+    nextWarpSeamless = isSeamless (source->getWarpPoint());
     int position = source->read (output, startPosition, numSamples, backwards, &readInfo, true);
 
     // A jump in the first fade length of the next block must start fading out
     // in this one: planned here as an offset past the block's end, the fall
     // then continues into the next block and reaches silence at the jump,
     // instead of the gain dropping at once at the next block's start.
+    const auto* warpAhead = source->getWarpPoint();
     if (isSmoothingEnabled())
-        if (const auto* warp = source->getWarpPoint(); warp != nullptr && warp->appliesTo (backwards))
+        if (warpAhead != nullptr && warpAhead->appliesTo (backwards))
             if (const int ahead = toOutputSampleCount (source->getNmSamplesToDiscontinuousPoint (position, backwards));
                 ahead >= 0 && ahead < kFadeLength)
                 readInfo.addWarpOffset (numSamples + ahead);
+    dropSeamlessWarpOffsets (*source, numSamples);
 
     const auto& offsets = readInfo.warpOffsets;
     if (isSmoothingEnabled() && ! offsets.empty()
@@ -938,7 +969,7 @@ void AudioPlayerCore::doRenderOutputAudio (const Float2*, Float2* output, int nu
     {
         attenuator.letSmoothDiscontinuousPoints (offsets.data(), static_cast<int> (offsets.size()), numSamples);
     }
-    else if (fadeOutAtEnd && ! backwards && ! readInfo.recordingDisabled)
+    else if (fadeOutAtEnd && ! backwards && ! readInfo.recordingDisabled && ! isSeamless (warpAhead))
     {
         const int endIndex = readInfo.endIndex;
         if (endIndex >= 0 && endIndex < kFadeLength + numSamples)

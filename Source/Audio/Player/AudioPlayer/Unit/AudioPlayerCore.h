@@ -205,8 +205,17 @@ private:
     void runTask (InternalAsyncTask*& slot, const char* method);
     static void runRoutingTasks (std::vector<InternalAsyncTask*>& tasks, const char* method);
 
+    // Leaves the warps of a read that joined continuous material (points
+    // marked kSeamlessWarp) out of the offsets the envelope smooths.
+    void dropSeamlessWarpOffsets (IStereoAudioSource& source, int numSamples);
+
     const double defaultBpm = kDefaultBpm;
     ReadInfo readInfo;
+    // Warps taken during the present read, and how many of them were
+    // seamless: the point armed before each warp tells (audio thread).
+    int warpsInRead = 0;
+    int seamlessWarpsInRead = 0;
+    bool nextWarpSeamless = false;
     int waitSamples = 0;
     const bool fadeOutAtEnd = true;
     InternalAsyncTask* taskOnFadeoutCompleted = nullptr;

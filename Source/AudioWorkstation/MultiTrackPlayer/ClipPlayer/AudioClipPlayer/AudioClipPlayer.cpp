@@ -456,10 +456,9 @@ void AudioClipPlayer::armLoopWarp()
         return;
     if ((clip->playMode.load (std::memory_order_relaxed) & kClipPlayModeLoop) == 0)
         return;
-    const int length = multiSlot->getLength();
-    if (length < 1)
-        return;
-    multiSlot->setWarpPoint (length - 1, 0, 0, true, false, nullptr);
+    // Reading plays the clip's last sample and runs on into sample 0; the
+    // player core plays through the join without a fade.
+    multiSlot->setWarpPointAfterEnd (0, kSeamlessWarp, nullptr);
 }
 
 void AudioClipPlayer::stopOneShotAtEnd()
