@@ -1,5 +1,6 @@
 #include "Source/Common/SIMD/Float2.h"
 #include "Source/Common/SIMD/Float4.h"
+#include "Source/Common/Tools/ConfirmablePointer.h"
 #include "Source/Common/Tools/ExistenceConfirmable.h"
 #include "Source/Common/Tools/RefCountedObjEx.h"
 #include "Source/Common/Tools/SerialNumbered.h"
@@ -70,6 +71,22 @@ TEST (ObjectModel, ForeignAndMisalignedPointersFailTheCheck)
         reinterpret_cast<const char*> (static_cast<const ExistenceConfirmable*> (&live)) + 2);
     EXPECT_TRUE (ExistenceConfirmable::confirm (&live));
     EXPECT_FALSE (ExistenceConfirmable::confirmExistence (misaligned));
+}
+
+TEST (ObjectModel, AKeptPointerTellsItsObjectIsGoneWithoutReadingIt)
+{
+    // A listener list keeps the liveness base taken at registration, so a
+    // listener destroyed without unregistering is found dead; the storage is
+    // then filled with a pattern no object could hold.
+    alignas (Counted) unsigned char storage[sizeof (Counted)];
+    auto* object = new (storage) Counted();
+    const ConfirmablePointer<Counted> kept (object);
+    EXPECT_TRUE (kept.isLive());
+    EXPECT_TRUE (kept == object);
+    object->~Counted();
+    std::memset (storage, 0xA5, sizeof (storage));
+    EXPECT_FALSE (kept.isLive());
+    EXPECT_FALSE (ConfirmablePointer<Counted>().isLive());
 }
 
 TEST (ObjectModel, LivenessWordMemberLivesFromConstructionToKill)
