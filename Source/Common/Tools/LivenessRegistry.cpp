@@ -7,8 +7,8 @@ namespace vqxfrm
 {
 namespace
 {
-// 8192 buckets of 8 addresses: 65,536 live words in 512 KB; the engine holds
-// a few thousand at its busiest.
+// 8192 buckets of 8 addresses: 65,536 live words in 512 KB, fixed so that
+// entering never allocates. The test programs fail should it ever fill.
 constexpr int kSlotsPerBucket = 8;
 constexpr int kBucketBits = 13;
 constexpr std::uint32_t kNumBuckets = 1u << kBucketBits;
