@@ -33,6 +33,7 @@ public:
 
     friend bool operator== (const ConfirmablePointer& a, const ConfirmablePointer& b) noexcept { return a.object == b.object; }
     friend bool operator== (const ConfirmablePointer& a, const T* b) noexcept { return a.object == b; }
+    friend bool operator== (const ConfirmablePointer& a, T* b) noexcept { return a.object == b; }
 
 private:
     T* object = nullptr;
