@@ -1,5 +1,6 @@
 #include "Source/Common/SIMD/Float2.h"
 #include "Source/Common/SIMD/Float4.h"
+#include "Source/Common/Tools/ConfirmablePointer.h"
 #include "Source/Common/Tools/ExistenceConfirmable.h"
 #include "Source/Common/Tools/RefCountedObjEx.h"
 #include "Source/Common/Tools/SerialNumbered.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -39,13 +41,93 @@ TEST (ObjectModel, LivenessWordIsClearedByTheDestructor)
     EXPECT_FALSE (ExistenceConfirmable::confirm<Counted> (nullptr));
 }
 
+TEST (ObjectModel, ADestroyedObjectFailsTheCheckWithItsWordLeftIntact)
+{
+    // An optimising compiler may drop the destructor's clearing of the word
+    // (a store into an object whose lifetime ends); the check must not need it.
+    alignas (Counted) unsigned char storage[sizeof (Counted)];
+    auto* object = new (storage) Counted();
+    const ExistenceConfirmable* base = object;
+    const auto wordOffset = reinterpret_cast<const unsigned char*> (base) - storage;
+    object->~Counted();
+    const auto alive = ExistenceConfirmable::kAliveWord;
+    std::memcpy (storage + wordOffset, &alive, sizeof (alive));
+    EXPECT_FALSE (ExistenceConfirmable::confirmExistence (base));
+
+    // A new object in the same storage is live again.
+    object = new (storage) Counted();
+    EXPECT_TRUE (ExistenceConfirmable::confirm (object));
+    object->~Counted();
+}
+
 TEST (ObjectModel, ForeignAndMisalignedPointersFailTheCheck)
 {
+    // A word that reads alive is not enough: it must belong to a live object.
     alignas (8) std::uint32_t words[4] = { 0, ExistenceConfirmable::kAliveWord, 0x12345678u, 0 };
-    EXPECT_TRUE (ExistenceConfirmable::confirmExistence (reinterpret_cast<const ExistenceConfirmable*> (&words[1])));
+    EXPECT_FALSE (ExistenceConfirmable::confirmExistence (reinterpret_cast<const ExistenceConfirmable*> (&words[1])));
     EXPECT_FALSE (ExistenceConfirmable::confirmExistence (reinterpret_cast<const ExistenceConfirmable*> (&words[2])));
-    auto* misaligned = reinterpret_cast<const ExistenceConfirmable*> (reinterpret_cast<const char*> (&words[1]) + 2);
+    Counted live;
+    auto* misaligned = reinterpret_cast<const ExistenceConfirmable*> (
+        reinterpret_cast<const char*> (static_cast<const ExistenceConfirmable*> (&live)) + 2);
+    EXPECT_TRUE (ExistenceConfirmable::confirm (&live));
     EXPECT_FALSE (ExistenceConfirmable::confirmExistence (misaligned));
+}
+
+TEST (ObjectModel, AKeptPointerTellsItsObjectIsGoneWithoutReadingIt)
+{
+    // A listener list keeps the liveness base taken at registration, so a
+    // listener destroyed without unregistering is found dead; the storage is
+    // then filled with a pattern no object could hold.
+    alignas (Counted) unsigned char storage[sizeof (Counted)];
+    auto* object = new (storage) Counted();
+    const ConfirmablePointer<Counted> kept (object);
+    EXPECT_TRUE (kept.isLive());
+    EXPECT_TRUE (kept == object);
+    object->~Counted();
+    std::memset (storage, 0xA5, sizeof (storage));
+    EXPECT_FALSE (kept.isLive());
+    EXPECT_FALSE (ConfirmablePointer<Counted>().isLive());
+}
+
+TEST (ObjectModel, LivenessWordMemberLivesFromConstructionToKill)
+{
+    alignas (LivenessWord) unsigned char storage[sizeof (LivenessWord)];
+    auto* word = new (storage) LivenessWord();
+    EXPECT_TRUE (word->isAlive());
+    word->kill();
+    EXPECT_FALSE (word->isAlive());
+    word->~LivenessWord();
+
+    word = new (storage) LivenessWord();
+    word->~LivenessWord();
+    const auto alive = ExistenceConfirmable::kAliveWord;
+    std::memcpy (storage, &alive, sizeof (alive));
+    EXPECT_FALSE (reinterpret_cast<const LivenessWord*> (storage)->isAlive());
+}
+
+TEST (ObjectModel, TheRegistryHoldsManyObjectsFromManyThreads)
+{
+    // Objects made and destroyed at once on four threads: each is live from
+    // its construction to its destruction, and none is left entered.
+    const int before = LivenessRegistry::countEntered();
+    std::atomic<int> failures { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back ([&failures] {
+            std::vector<Counted> batch (2000);
+            for (int round = 0; round < 5; ++round)
+            {
+                for (auto& object : batch)
+                    if (! ExistenceConfirmable::confirm (&object))
+                        ++failures;
+                batch = std::vector<Counted> (2000);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ (failures.load(), 0);
+    EXPECT_EQ (LivenessRegistry::countEntered(), before);
+    EXPECT_FALSE (LivenessRegistry::hasOverflowed());
 }
 
 TEST (ObjectModel, HolderOwnsOneCountAndDestroysOnLastRelease)

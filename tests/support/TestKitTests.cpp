@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -24,15 +25,24 @@ TEST (TestKit, GuardCatchesAllocationLockSleepAndWriteOnTheAudioThread)
         RealtimeGuard::Kind kind;
         std::function<void()> work;
     };
+    // Each call is one the optimiser must keep: an allocation whose pointer
+    // is stored (a new/delete pair that nothing observes may be dropped) and
+    // a write whose size it cannot see (a zero-length write is folded away).
     std::mutex mutex;
+    static const char* volatile text = "";
+    static volatile std::size_t noBytes = 0;
     const Case cases[] = {
-        { "new", RealtimeGuard::Kind::allocate, [] { delete[] new char[100]; } },
+        { "new", RealtimeGuard::Kind::allocate, [] {
+              char* volatile kept = new char[100];
+              delete[] kept;
+          } },
+        { "malloc", RealtimeGuard::Kind::allocate, [] {
+              void* volatile kept = std::malloc (noBytes + 100);
+              std::free (kept);
+          } },
         { "mutex", RealtimeGuard::Kind::lock, [&] { std::lock_guard<std::mutex> lock (mutex); } },
         { "sleep", RealtimeGuard::Kind::sleep, [] { std::this_thread::sleep_for (std::chrono::microseconds (1)); } },
-        { "fwrite", RealtimeGuard::Kind::write, [] {
-              static const char* volatile text = "";
-              std::fwrite (text, 1, 0, stderr);
-          } },
+        { "fwrite", RealtimeGuard::Kind::write, [] { std::fwrite (text, 1, noBytes, stderr); } },
     };
 
     testkit::SimulatedAudioThread audio;

@@ -1,8 +1,12 @@
 // Test entry: the main thread becomes the JUCE message thread, so tests can
 // post messages and pump the loop with testkit::pumpMessages().
 
+#include "Source/Common/Tools/LivenessRegistry.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+
+#include <cstdio>
 
 // The dynamic loader's own bookkeeping, allocated when the C library loads its
 // unwinder on first need (for instance when a worker that never returns is
@@ -16,5 +20,14 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+
+    // A full liveness registry would make live objects fail their checks
+    // quietly; no test program may come near it.
+    if (vqxfrm::LivenessRegistry::hasOverflowed())
+    {
+        std::fprintf (stderr, "The liveness registry overflowed\n");
+        return 1;
+    }
+    return result;
 }

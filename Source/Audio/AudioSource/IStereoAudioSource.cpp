@@ -261,8 +261,8 @@ void IStereoAudioSource::notifyWarpListeners (IStereoAudioSource* warpedSource, 
 {
     for (size_t i = 0; i < warpListeners.size();)
     {
-        auto* listener = warpListeners[i];
-        if (! ExistenceConfirmable::confirm (listener))
+        const auto listener = warpListeners[i];
+        if (! listener.isLive())
         {
             ::vqxfrm::CheckMessage::report (__FILE__, method);
             // erase never reallocates, so this is safe on the audio thread.

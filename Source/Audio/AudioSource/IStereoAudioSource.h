@@ -2,7 +2,7 @@
 
 #include "Source/Common/SIMD/Float2.h"
 #include "Source/Common/Tools/CheckMessage.h"
-#include "Source/Common/Tools/ExistenceConfirmable.h"
+#include "Source/Common/Tools/ConfirmablePointer.h"
 #include "Source/Common/Tools/RefCountedObjEx.h"
 
 #include <juce_core/juce_core.h>
@@ -247,7 +247,7 @@ protected:
 
     const bool noPrepareOnMiss;
     WarpPoint warpPoint;
-    std::vector<IWarpListener*> warpListeners;
+    std::vector<ConfirmablePointer<IWarpListener>> warpListeners;
 
 private:
     friend class AudioSourceDeleter;

@@ -55,8 +55,8 @@ LocalSyncManager::~LocalSyncManager()
     const juce::SpinLock::ScopedLockType lock (listLock);
     for (auto* const list : { &followers, &aboutToBeTargets })
     {
-        for (auto* const slave : *list)
-            if (ExistenceConfirmable::confirm (slave))
+        for (const auto& slave : *list)
+            if (slave.isLive())
                 slave->onUnregisteredFrom (this);
         list->clear();
     }
@@ -146,12 +146,12 @@ bool LocalSyncManager::isSyncEnabled() const
 
     if (ISyncMaster* const master = currentMaster.load(); ExistenceConfirmable::confirm (master))
     {
-        for (auto* const follower : followers)
+        for (const auto& follower : followers)
         {
             if (! master->isSameAsSlave (follower))
                 continue;
 
-            if (! ExistenceConfirmable::confirm (follower))
+            if (! follower.isLive())
             {
                 VQX_CHECK_FAILED ("isSyncEnabled");
                 break;
@@ -160,8 +160,8 @@ bool LocalSyncManager::isSyncEnabled() const
         }
     }
 
-    ISyncSlave* const first = followers.front();
-    if (! ExistenceConfirmable::confirm (first))
+    const auto& first = followers.front();
+    if (! first.isLive())
     {
         VQX_CHECK_FAILED ("isSyncEnabled");
         return false;
@@ -172,9 +172,9 @@ bool LocalSyncManager::isSyncEnabled() const
 void LocalSyncManager::onAboutToBeSyncMaster()
 {
     const juce::SpinLock::ScopedLockType lock (listLock);
-    for (auto* const target : aboutToBeTargets)
+    for (const auto& target : aboutToBeTargets)
     {
-        if (target == nullptr)
+        if (! target.isLive())
         {
             VQX_CHECK_FAILED ("onAboutToBeSyncMaster");
             continue;
@@ -202,11 +202,11 @@ void LocalSyncManager::broadcastSyncMasterPlayHead (int numSamples)
         {
             for (std::size_t index = 0; index < followers.size(); ++index)
             {
-                ISyncSlave* const follower = followers[index];
+                const auto follower = followers[index];
                 if (! master->isSameAsSlave (follower))
                     continue;
 
-                if (ExistenceConfirmable::confirm (follower))
+                if (follower.isLive())
                 {
                     follower->setMasterPlayHead (upstreamRecord);
                     serveSlaves = true;

@@ -56,8 +56,8 @@ private:
     // Live current local master, or null (reporting `method` when dead).
     ISyncMaster* liveLocalMaster (const char* method) const;
 
-    std::vector<ISyncSlave*> followers;
-    std::vector<ISyncSlave*> aboutToBeTargets;
+    synclists::List<ISyncSlave> followers;
+    synclists::List<ISyncSlave> aboutToBeTargets;
 };
 
 } // namespace vqxfrm

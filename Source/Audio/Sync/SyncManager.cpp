@@ -75,12 +75,12 @@ void SyncManager::forgetRegistrations()
 {
     const juce::SpinLock::ScopedLockType lock (listLock);
 
-    for (auto* const master : masters)
-        if (ExistenceConfirmable::confirm (master))
+    for (const auto& master : masters)
+        if (master.isLive())
             master->forgetSyncMasterManager (this);
 
-    for (auto* const slave : slaves)
-        if (ExistenceConfirmable::confirm (slave))
+    for (const auto& slave : slaves)
+        if (slave.isLive())
             slave->onUnregisteredFrom (this);
 
     masters.clear();
@@ -188,8 +188,8 @@ bool SyncManager::decideSyncMaster()
     // the list, so the walk goes on after the master it has just served.
     for (std::size_t index = 0; index < masters.size();)
     {
-        ISyncMaster* const master = masters[index];
-        if (! ExistenceConfirmable::confirm (master))
+        const auto master = masters[index];
+        if (! master.isLive())
         {
             VQX_CHECK_FAILED ("decideSyncMaster");
             masters.erase (masters.begin() + std::ptrdiff_t (index));
@@ -290,8 +290,8 @@ bool SyncManager::decideSyncMaster()
         currentMaster.store (winner);
     }
 
-    for (auto* const master : masters)
-        if (master != winner)
+    for (const auto& master : masters)
+        if (master.get() != winner && master.isLive())
             master->nominated = false;
 
     return true;
@@ -399,8 +399,8 @@ void SyncManager::notifyMasterChange()
     if (SystemThreadIdentifier::isAudioThread())
     {
         const juce::SpinLock::ScopedLockType lock (listenerLock);
-        for (auto* const listener : listeners)
-            callbacker->post<onMasterChangedTask> (notifyTarget.get(), listener);
+        for (const auto& listener : listeners)
+            callbacker->post<onMasterChangedTask> (notifyTarget.get(), listener.get());
         return;
     }
 
@@ -408,8 +408,8 @@ void SyncManager::notifyMasterChange()
     // here without the lock. A listener may remove itself in its call.
     for (std::size_t index = 0; index < listeners.size();)
     {
-        ISyncManagerListener* const listener = listeners[index];
-        if (! ExistenceConfirmable::confirm (listener))
+        const auto listener = listeners[index];
+        if (! listener.isLive())
         {
             VQX_CHECK_FAILED ("notifyMasterChange");
             removeListener (listener);
@@ -425,10 +425,11 @@ void SyncManager::notifyMasterChange()
 
 void SyncManager::deliverMasterChanged (ISyncManagerListener* listener)
 {
-    if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
+    const auto found = std::find (listeners.begin(), listeners.end(), listener);
+    if (found == listeners.end())
         return;
 
-    if (! ExistenceConfirmable::confirm (listener))
+    if (! found->isLive())
     {
         VQX_CHECK_FAILED ("notifyMasterChange");
         removeListener (listener);

@@ -150,11 +150,11 @@ protected:
     // unregistration under the lock), read from any thread.
     std::atomic<ISyncMaster*> currentMaster { nullptr };
 
-    std::vector<ISyncMaster*> masters;
-    std::vector<ISyncSlave*> slaves;
+    synclists::List<ISyncMaster> masters;
+    synclists::List<ISyncSlave> slaves;
 
     juce::SpinLock listenerLock;
-    std::vector<ISyncManagerListener*> listeners;
+    synclists::List<ISyncManagerListener> listeners;
 
     AudioThreadCallbacker* callbacker = nullptr;
     RefCountedObjExPtr<NotifyTarget> notifyTarget;

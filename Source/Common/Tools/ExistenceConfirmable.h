@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LivenessRegistry.h"
+
 #include <cstdint>
 
 namespace vqxfrm
@@ -9,32 +11,44 @@ namespace vqxfrm
 // still designates a live engine object. Engine interfaces inherit it
 // virtually, so an object with several such bases carries one word.
 //
-// The test is a plain read. It catches foreign and corrupted pointers and
-// objects whose destructor has run while their storage is still the engine's;
-// correct code never relies on it to read memory that was handed back:
-// listeners, clients and slaves unregister in their destructors.
+// The constructor enters the word's address in the LivenessRegistry and the
+// destructor removes it; the test asks the registry first and reads the word
+// only of an object the registry holds live. So a destroyed object fails the
+// test whether or not the destructor's clearing of its word survived the
+// optimiser, and the memory of an object that is gone is never read. The
+// word itself still catches stray writes into a live object.
+//
+// Pointers held across another object's lifetime (listeners, clients,
+// slaves) are best kept as the ExistenceConfirmable* taken while the object
+// was known live, and tested with confirmExistence: converting a derived
+// pointer to this virtual base reads the object.
 class ExistenceConfirmable
 {
 public:
     static constexpr std::uint32_t kAliveWord = 0x5E715E28u;
 
-    ExistenceConfirmable() noexcept : existenceWord (kAliveWord) {}
-    ExistenceConfirmable (const ExistenceConfirmable&) noexcept : existenceWord (kAliveWord) {}
+    ExistenceConfirmable() noexcept : existenceWord (kAliveWord) { LivenessRegistry::enter (this); }
+    ExistenceConfirmable (const ExistenceConfirmable&) noexcept : existenceWord (kAliveWord) { LivenessRegistry::enter (this); }
     ExistenceConfirmable& operator= (const ExistenceConfirmable&) noexcept { return *this; }
-    ~ExistenceConfirmable() { existenceWord = 0; }
+    ~ExistenceConfirmable()
+    {
+        LivenessRegistry::remove (this);
+        existenceWord = 0;
+    }
 
-    // True when `object` is not null, both the pointer and its liveness word
-    // are 4-byte aligned and the word reads kAliveWord. Any thread.
+    // True when `object` is not null, 4-byte aligned, entered in the registry
+    // as a live object, and its word reads kAliveWord. Any thread.
     static bool confirmExistence (const ExistenceConfirmable* object) noexcept
     {
         const auto address = reinterpret_cast<std::uintptr_t> (object);
-        if (object == nullptr || (address & 3u) != 0)
+        if (object == nullptr || (address & 3u) != 0 || ! isEntered (object))
             return false;
         return readWord (object) == kAliveWord;
     }
 
     // For derived types: the conversion to the virtual base happens at the
-    // call site, through the object's own type information.
+    // call site, through the object's own type information (so `object` must
+    // not be memory that was handed back).
     template <typename T>
     static bool confirm (const T* object) noexcept
     {
@@ -48,10 +62,19 @@ protected:
     static bool wordIsAlive (const volatile std::uint32_t* word) noexcept
     {
         return word != nullptr && (reinterpret_cast<std::uintptr_t> (word) & 3u) == 0
-            && *word == kAliveWord;
+            && isEntered (const_cast<const std::uint32_t*> (word)) && *word == kAliveWord;
     }
 
 private:
+    friend struct LivenessWord;
+
+    // Should the registry ever be full, words it could not enter are tested
+    // by their value alone, as a plain liveness word would be.
+    static bool isEntered (const void* word) noexcept
+    {
+        return LivenessRegistry::contains (word) || LivenessRegistry::hasOverflowed();
+    }
+
     static std::uint32_t readWord (const ExistenceConfirmable* object) noexcept
     {
         return *static_cast<const volatile std::uint32_t*> (&object->existenceWord);
@@ -61,21 +84,27 @@ private:
 };
 
 // A liveness word kept as a plain member by classes that do not derive from
-// ExistenceConfirmable (pooled message queues and their registration system).
+// ExistenceConfirmable (pooled message queues and their registration system),
+// entered in the registry the same way.
 struct LivenessWord
 {
-    LivenessWord() noexcept : value (ExistenceConfirmable::kAliveWord) {}
+    LivenessWord() noexcept : value (ExistenceConfirmable::kAliveWord) { LivenessRegistry::enter (this); }
     LivenessWord (const LivenessWord&) = delete;
     LivenessWord& operator= (const LivenessWord&) = delete;
-    ~LivenessWord() { value = 0; }
+    ~LivenessWord() { kill(); }
 
     bool isAlive() const noexcept
     {
-        return (reinterpret_cast<std::uintptr_t> (this) & 3u) == 0
+        return (reinterpret_cast<std::uintptr_t> (this) & 3u) == 0 && ExistenceConfirmable::isEntered (this)
             && value == ExistenceConfirmable::kAliveWord;
     }
 
-    void kill() noexcept { value = 0; }
+    // Ends the word's life early (a derived destructor starting).
+    void kill() noexcept
+    {
+        LivenessRegistry::remove (this);
+        value = 0;
+    }
 
     volatile std::uint32_t value;
 };

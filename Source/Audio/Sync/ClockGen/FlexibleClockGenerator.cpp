@@ -76,8 +76,8 @@ void FlexibleClockGenerator::refresh()
         sync.store (wantSync, std::memory_order_relaxed);
 
         const juce::SpinLock::ScopedLockType lock (listenerLock);
-        for (auto* const listener : listeners)
-            if (ExistenceConfirmable::confirm (listener))
+        for (const auto& listener : listeners)
+            if (listener.isLive())
                 listener->onSyncModeChanged (*this);
     }
 

@@ -2,6 +2,7 @@
 
 #include "SimpleClockGenerator.h"
 
+#include "Source/Audio/Sync/SyncLists.h"
 #include "Source/Common/Tools/SerialNumbered.h"
 
 #include <juce_core/juce_core.h>
@@ -103,7 +104,7 @@ private:
     std::atomic<bool> running { false };
 
     juce::SpinLock listenerLock;
-    std::vector<Listener*> listeners;
+    synclists::List<Listener> listeners;
 
     PlayHeadInfo record;
     PlayHeadInfo* published = &record;

@@ -64,12 +64,12 @@ public:
 
     void execute() override
     {
-        if (ExistenceConfirmable::confirm (listener))
+        if (listener.isLive())
             listener->onAudioSourceChanged (client, sourceIsNull);
     }
 
 private:
-    IAudioPlayerCoreListener* listener;
+    ConfirmablePointer<IAudioPlayerCoreListener> listener;
     IControlClient* client;
     bool sourceIsNull;
 };
@@ -163,8 +163,8 @@ AudioPlayerCore::~AudioPlayerCore()
 //==============================================================================
 namespace
 {
-template <typename T>
-void appendOnce (std::vector<T*>& list, T* item)
+template <typename Entry, typename T>
+void appendOnce (std::vector<Entry>& list, T* item)
 {
     if (std::find (list.begin(), list.end(), item) == list.end())
         list.push_back (item);
@@ -246,12 +246,12 @@ void AudioPlayerCore::setTaskOnPlayPositionJumped (InternalAsyncTask* task)
 void AudioPlayerCore::notifyAudioSourceChanged (IControlClient* client, bool sourceIsNull)
 {
     auto* callbacker = getAudioThreadCallbacker();
-    for (auto* listener : statListeners)
+    for (const auto& listener : statListeners)
     {
-        if (! ExistenceConfirmable::confirm (callbacker) || ! ExistenceConfirmable::confirm (listener))
+        if (! ExistenceConfirmable::confirm (callbacker) || ! listener.isLive())
             continue;
         AudioThreadCallbacker::notifyOrPost<onAudioSourceChangedTask> (
-            callbacker, [&] { listener->onAudioSourceChanged (client, sourceIsNull); }, listener, client,
+            callbacker, [&] { listener->onAudioSourceChanged (client, sourceIsNull); }, listener.get(), client,
             sourceIsNull);
     }
 }

@@ -7,6 +7,7 @@
 #include "Source/Audio/DSP/Float2Module/Attenuator/Attenuator.h"
 #include "Source/Audio/Messaging/AudioThreadCallbackTask.h"
 #include "Source/Audio/Messaging/RecievableAudioRenderer.h"
+#include "Source/Common/Tools/ConfirmablePointer.h"
 
 #include <memory>
 #include <vector>
@@ -152,12 +153,12 @@ protected:
 
         void execute() override
         {
-            if (ExistenceConfirmable::confirm (listener))
+            if (listener.isLive())
                 (listener->*Event) (client);
         }
 
     private:
-        IAudioPlayerCoreListener* listener;
+        ConfirmablePointer<IAudioPlayerCoreListener> listener;
         IControlClient* client;
     };
 
@@ -176,15 +177,15 @@ protected:
     template <ClientEvent Event>
     void notify (IControlClient* client)
     {
-        for (auto* listener : syncStatListeners)
-            if (ExistenceConfirmable::confirm (listener))
+        for (const auto& listener : syncStatListeners)
+            if (listener.isLive())
                 (listener->*Event) (client);
 
         auto* callbacker = getAudioThreadCallbacker();
-        for (auto* listener : statListeners)
-            if (ExistenceConfirmable::confirm (callbacker) && ExistenceConfirmable::confirm (listener))
+        for (const auto& listener : statListeners)
+            if (ExistenceConfirmable::confirm (callbacker) && listener.isLive())
                 AudioThreadCallbacker::notifyOrPost<EventTask<Event>> (
-                    callbacker, [&] { (listener->*Event) (client); }, listener, client);
+                    callbacker, [&] { (listener->*Event) (client); }, listener.get(), client);
     }
 
     // onAudioSourceChanged goes to the stat listeners only.
@@ -192,8 +193,8 @@ protected:
 
     std::unique_ptr<AudioPlayerState> state;
     f2dsp::Attenuator attenuator;
-    std::vector<IAudioPlayerCoreListener*> statListeners;
-    std::vector<IAudioPlayerCoreListener*> syncStatListeners;
+    std::vector<ConfirmablePointer<IAudioPlayerCoreListener>> statListeners;
+    std::vector<ConfirmablePointer<IAudioPlayerCoreListener>> syncStatListeners;
 
 private:
     class PauseTaskOnFadeoutCompleted;

@@ -81,8 +81,8 @@ void CueBehaveDispatcher::notifyToCueBehaveListeners (void (ICueBehaveListener::
 {
     for (std::size_t i = 0; i < listeners.size();)
     {
-        auto* listener = listeners[i];
-        if (! ExistenceConfirmable::confirm (listener))
+        const auto listener = listeners[i];
+        if (! listener.isLive())
         {
             VQX_CHECK_FAILED ("notifyToCueBehaveListeners");
             listeners.erase (listeners.begin() + static_cast<std::ptrdiff_t> (i)); // never reallocates

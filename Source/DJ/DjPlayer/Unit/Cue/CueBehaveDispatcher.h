@@ -5,6 +5,7 @@
 #include "CueState.h"
 #include "PublishedCueState.h"
 
+#include "Source/Common/Tools/ConfirmablePointer.h"
 #include "Source/DJ/DjPlayer/Unit/BehaveDispatcher.h"
 
 #include <atomic>
@@ -140,7 +141,7 @@ private:
     CueBufferController controllerA; // the memory cue and every hot cue
     CueBufferController controllerB; // the running loop
     std::unique_ptr<CueState> cueState;
-    std::vector<ICueBehaveListener*> listeners;
+    std::vector<ConfirmablePointer<ICueBehaveListener>> listeners;
     std::unique_ptr<ReloopTaskOnWarped> reloopTask;
     PublishedCueState publishedCues;
     // Audio thread: the resets so far, and whether one is under way.
