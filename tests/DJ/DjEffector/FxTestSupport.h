@@ -206,6 +206,9 @@ public:
 // JUCE's leak counter for the class, which allocates, and that must not
 // happen inside a guarded block.
 inline juce::MidiBuffer blockMidi;
+// For the same reason, one audio buffer is built when the program starts,
+// before runBlock builds its channel-less tick on the audio thread.
+inline const juce::AudioBuffer<float> audioBufferCounterWarmUp;
 
 // Runs the unit's BPM manager and then the unit on one stereo block.
 inline void runBlock (vqxfrm::AbstractFxUnit& unit, float* left, float* right, int n, int position = 1)

@@ -155,10 +155,12 @@ void DjSyncSlaveBehavior::onInstantDoublesReq (const PlayHeadInfo* master, bool,
 
     // The move is taken at the end of the coming block (a fade), while a
     // playing master plays that block on from the position it published at
-    // the block's start: the copy lands where the master stands then.
+    // the block's start: the copy lands where the master stands then. The
+    // published position is the master's whole sample, which it stands half
+    // a sample past on average, so the landing adds that half.
     int landing = master->deckPosition;
     if (master->isPlaying && ! master->speedRamping)
-        landing += static_cast<int> (std::lround (core.getOutputBlockSize() * (1.0 + master->tempoRatio)));
+        landing += static_cast<int> (std::lround (core.getOutputBlockSize() * (1.0 + master->tempoRatio) + 0.5));
 
     if (b1)
     {
