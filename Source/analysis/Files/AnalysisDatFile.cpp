@@ -278,13 +278,15 @@ int writeDatImage (const AnalysisDatRecord& record, bool headerOnly, std::vector
     if (record.hotCues.size() > AnalysisDatRecord::kMaxHotCues || record.otherCues.size() > AnalysisDatRecord::kMaxOtherHotEntries)
         return kAnalysisBadValue;
 
-    // Memory cues the reader does not count are not written: the list keeps
-    // every counted cue wherever the uncounted ones stood.
-    std::vector<CueEntry> memoryList;
-    for (const auto& entry : record.memoryCues)
-        if (! entry.isUncountedMemoryCue())
-            memoryList.push_back (entry);
-    auto overflow = record.memoryOverflow;
+    // Memory cues the reader does not count are not written, from the list
+    // or its overflow: the counted cues keep their order, the first ten fill
+    // the list's places and the rest overflow, as the reader splits them, so
+    // a saved image reads back and saves again unchanged.
+    std::vector<CueEntry> memoryList, overflow;
+    for (const auto* group : { &record.memoryCues, &record.memoryOverflow })
+        for (const auto& entry : *group)
+            if (! entry.isUncountedMemoryCue())
+                (memoryList.size() < static_cast<std::size_t> (AnalysisDatRecord::kMemoryListLength) ? memoryList : overflow).push_back (entry);
     relinkMemoryCues (memoryList, overflow);
     const auto memoryCount = memoryList.size() + overflow.size();
     const auto gridCount = record.beatGrid.entries.size();
