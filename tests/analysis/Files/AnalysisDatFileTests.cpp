@@ -289,12 +289,13 @@ TEST_F (DatFile, HeaderOnlySaveWritesHeaderAndPath)
 TEST_F (DatFile, AnUncountedListCueLetsTheOverflowMoveUpAndASecondSaveChangesNothing)
 {
     // The twelve cues of the list test above, the list's last one (file
-    // entry 0, at 1000 ms) flagged uncounted: eleven are written, ten in the
-    // list and one overflowing, and saving that again writes the same bytes.
+    // entry 0, at 1000 ms) and the first overflow entry (5000 ms) flagged
+    // uncounted: the ten counted ones fill the list, and saving that again
+    // writes the same bytes.
     std::vector<Cue> cues;
     for (std::uint32_t i = 0; i < 10; ++i)
         cues.push_back ({ 0, i == 0 ? 2u : 0u, i == 9 ? 0xFFFFu : i + 1, i == 0 ? 10u : i - 1, 100 * (10 - i) });
-    cues.push_back ({ 0, 0, 9, 11, 5000 });
+    cues.push_back ({ 0, 2, 9, 11, 5000 });
     cues.push_back ({ 0, 0, 10, 12, 6000 });
     writeFile (folder.file ("ANLZ0000.DAT"), datFile (u"/x", qcob (1, {}), qcob (0, cues, 9, 11)));
 
@@ -307,10 +308,9 @@ TEST_F (DatFile, AnUncountedListCueLetsTheOverflowMoveUpAndASecondSaveChangesNot
     ASSERT_EQ (store.open (path(), key, false), 0);
     store.readDatRecord (key, [] (const analyzer_::AnalysisDatRecord& record) {
         ASSERT_EQ (record.memoryCues.size(), 10u);
-        ASSERT_EQ (record.memoryOverflow.size(), 1u);
+        EXPECT_TRUE (record.memoryOverflow.empty());
         EXPECT_EQ (record.memoryCues[8].inTime, 900u);
-        EXPECT_EQ (record.memoryCues[9].inTime, 5000u);
-        EXPECT_EQ (record.memoryOverflow[0].inTime, 6000u);
+        EXPECT_EQ (record.memoryCues[9].inTime, 6000u);
     });
     store.close (key);
 }
