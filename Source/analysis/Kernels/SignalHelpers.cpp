@@ -22,7 +22,9 @@ constexpr float kGain28 = fromBits (0x36A5989F);
 constexpr float kGain56 = fromBits (0x3725989F);
 constexpr float kGain70 = fromBits (0x374EFEC6);
 
-void runSection (BiquadCascade::Section& s, const double* in, double* out, std::int32_t n) noexcept
+} // namespace
+
+void biquadSectionRun (BiquadCascade::Section& s, const double* in, double* out, std::int32_t n) noexcept
 {
     double z1 = s.z1, z2 = s.z2;
     for (std::int32_t i = 0; i < n; ++i)
@@ -36,8 +38,6 @@ void runSection (BiquadCascade::Section& s, const double* in, double* out, std::
     s.z1 = z1;
     s.z2 = z2;
 }
-
-} // namespace
 
 bool biquadCascadeRun (BiquadCascade& cascade, const AnalysisDoubleArray& input,
                        AnalysisDoubleArray& output) noexcept
@@ -54,9 +54,9 @@ bool biquadCascadeRun (BiquadCascade& cascade, const AnalysisDoubleArray& input,
         return false;
 
     double* filtered = output.data;
-    runSection (cascade.sections[0], source, filtered, count);
+    biquadSectionRun (cascade.sections[0], source, filtered, count);
     for (int s = 1; s < 4; ++s)
-        runSection (cascade.sections[s], filtered, filtered, count);
+        biquadSectionRun (cascade.sections[s], filtered, filtered, count);
 
     const auto kept = count / factor;
     for (std::int32_t i = 0; i < kept; ++i)

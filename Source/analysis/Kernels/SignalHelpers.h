@@ -27,6 +27,10 @@ struct BiquadCascade
     std::int32_t factor = 0; // one output kept per `factor` inputs; 2 or more
 };
 
+// One section over n samples (in may equal out), its state carried in the
+// section.
+void biquadSectionRun (BiquadCascade::Section& section, const double* in, double* out, std::int32_t n) noexcept;
+
 // Filters `input` through the cascade (state carried over from the last
 // call) into `output`, then keeps the last sample of every complete group of
 // `factor` samples. False when the factor is below 2, the input count is

@@ -1,6 +1,8 @@
 #include "CBeatAnalyzeThread.h"
 
 #include "BeatGridReport.h"
+#include "DecodedFrames.h"
+#include "SongStructureDriver.h"
 
 #include "Source/Audio/AudioSource/reader/PcmReader/PcmReader.h"
 #include "Source/ComLib/DB/main/KeyNames.h"
@@ -26,9 +28,7 @@ namespace
 using Lock = std::lock_guard<vqxfrm::PriorityInheritanceMutex>;
 using PcmReader = vqxfrm::PcmReaderTemplate<vqxfrm::Float2>;
 
-constexpr std::int32_t kSubBlock = 512;
-constexpr int kWaitChecks = 1000;
-constexpr int kWaitSleepMs = 10;
+constexpr std::int32_t kSubBlock = kReadSubBlock;
 constexpr std::int32_t kKeyStagesStart = 4; // the key stages report 97, 98, 99
 
 std::atomic<std::uint32_t> threadSerial { 0 };
@@ -86,13 +86,6 @@ std::unique_ptr<PcmReader> openReader (const juce::String& location, std::int32_
     return reader;
 }
 
-// The sample on the 16-bit scale as the first pass keeps it.
-inline float sixteenBit (float sample) noexcept
-{
-    const float scaled = std::clamp (sample * 32768.0f, -32768.0f, 32767.0f);
-    return (float) (std::int16_t) scaled;
-}
-
 // The overview's mono value: the mean, or the louder side when the two have
 // (nearly) the same magnitude so that opposite channels do not cancel.
 inline std::int16_t monoSixteenBit (float l, float r) noexcept
@@ -106,20 +99,9 @@ inline std::int16_t monoSixteenBit (float l, float r) noexcept
     return (std::int16_t) std::clamp (scaled, -32768.0f, 32767.0f);
 }
 
-// Waits until `count` frames from `frame` on are decoded: up to 1000 checks
-// 10 ms apart, then the timeout `number`. Returns early (false) when the
-// thread is asked to exit.
 bool waitForFrames (juce::Thread& thread, PcmReader& reader, std::int32_t frame, std::int32_t count, int number)
 {
-    for (int check = 0; check < kWaitChecks; ++check)
-    {
-        if (thread.threadShouldExit())
-            return false;
-        if (reader.isBuffered (frame, count))
-            return true;
-        juce::Thread::sleep (kWaitSleepMs);
-    }
-    throw std::runtime_error ("Timeout at BeatAnalyzeThread (" + std::to_string (number) + ")");
+    return waitForDecodedFrames (reader, frame, count, number, [&thread] { return thread.threadShouldExit(); });
 }
 
 void yieldProcessor() { std::this_thread::yield(); }
@@ -282,6 +264,7 @@ void CBeatAnalyzeThread::analyse()
     };
 
     result = AnalyzeResult {};
+    reportedBeats = 0;
     auto reader = openReader (trackLocation, 0);
     if (reader == nullptr)
         return failOpening (true);
@@ -545,6 +528,7 @@ void CBeatAnalyzeThread::analyse()
             auto* target = currentCallback (record);
             reportBeatGrid (beatAnalyzer.get(), state, target, record);
             result.bpmTimes100 = state.bpmTimes100;
+            reportedBeats = state.reportedBeats;
             firstBeatMs = state.firstBeatMs;
             barPosition = state.barPosition;
         }
@@ -573,8 +557,32 @@ void CBeatAnalyzeThread::analyse()
         savedBarPosition = barPosition;
     }
 
-    // The song-structure step comes with the phrase analysis; until then
-    // there is nothing to do after the first pass.
+    // The song structure (with the bar correction of the grid).
+    if (! threadShouldExit() && firstPassDone && resumePosition.load() >= (std::uint32_t) length
+        && (requestSongStructure || fixBarsFromPhrases))
+    {
+        SongStructureInput input;
+        input.bpmTimes100 = result.bpmTimes100;
+        input.firstBeatMs = (std::int32_t) firstBeatMs;
+        input.barPosition = barPosition;
+        input.keyCode = keyCode;
+        input.beatCount = reportedBeats;
+        if (input.beatCount == 0)
+            if (auto info = db::getTrackInfo (track))
+                input.beatCount = info->beatCount;
+        input.length = length;
+        input.rate = rate;
+        input.channels = facts.channels;
+        input.requestSongStructure = requestSongStructure;
+        input.fixBarsFromPhrases = fixBarsFromPhrases;
+        input.fileName = trackLocation.fromLastOccurrenceOf ("/", false, false).toStdString();
+        input.callback = currentCallback (input.request);
+        input.shouldExit = [this] { return threadShouldExit(); };
+        const auto outcome = analyzeSongStructure (input, *reader);
+        fixBarsFromPhrases = outcome.fixBarsFromPhrases;
+        if (outcome.songStructureRequested)
+            result.songStructureRequested = 1;
+    }
 
     // Ending.
     const bool exitAsked = threadShouldExit();

@@ -110,6 +110,7 @@ private:
     std::int64_t savedFirstBeatMs = -1;
     std::int32_t savedBarPosition = -1;
     std::int32_t keyCode = -1;
+    std::int32_t reportedBeats = 0; // beats of the grid reported in this run
     std::int64_t firstBeatMs = -1;
     std::int32_t barPosition = -1;
 };

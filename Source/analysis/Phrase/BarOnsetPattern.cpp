@@ -1,0 +1,222 @@
+#include "BarOnsetPattern.h"
+
+#include "PhraseFilters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double kSecondOrderDamping = 2.8284271247461925;
+constexpr double kBassCutoffHz = 200.0;
+constexpr double kEnvelopeCutoffHz = 10.0;
+
+bool near (double value, double target, double tolerance) noexcept
+{
+    return value >= target - tolerance && value <= target + tolerance;
+}
+
+// The attack lead: how far before the bar start the quiet point ahead of the
+// strongest bar attack lies, so that the steps line up with the attacks.
+std::int32_t attackLead (const std::vector<double>& e, std::int32_t b0, std::int32_t p, std::int32_t bars) noexcept
+{
+    const std::int64_t l = 4 * (std::int64_t) p;
+    const std::int64_t q = (std::int64_t) (p / 4.0 + 0.5);
+    const std::int64_t n = (std::int64_t) e.size();
+    const std::int64_t searchLength = l * (bars - 1);
+    const std::int64_t searchStart = b0 + l;
+    if (searchLength <= 0 || searchStart + searchLength > n)
+        return 0;
+    std::vector<double> s (e.begin() + searchStart, e.begin() + searchStart + searchLength);
+    auto at = [&] (std::int64_t i) { return i >= 0 && i < n ? e[(std::size_t) i] : 0.0; };
+
+    std::int64_t previousMaximum = -1;
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        if (previousMaximum >= 0)
+            s[(std::size_t) previousMaximum] = 0.0;
+        const auto top = std::max_element (s.begin(), s.end());
+        const double m = *top;
+        const std::int64_t i = top - s.begin();
+        previousMaximum = i;
+        const auto a = (std::int64_t) ((double) (i + 1) * 0.25 / p);
+        const std::int64_t start = b0 + (a + 1) * l;
+        if (! ((a + 1) * l < l * (bars - 1) - l && at (start - 1) > 0.2 * m))
+            continue;
+
+        std::int64_t peak = -1;
+        if (at (start - 1) > at (start))
+        {
+            if (! (at (start) > at (start + 1) && at (start + 1) > at (start + 2)))
+                continue;
+            for (std::int64_t j = 0; j < q && peak < 0; ++j)
+                if (start - 3 - j >= 0 && at (start - 2 - j) > at (start - 3 - j))
+                    peak = start - 2 - j;
+        }
+        else
+        {
+            if (! (at (start) <= at (start + 1) && at (start + 1) <= at (start + 2)))
+                continue;
+            for (std::int64_t j = 0; j < q && peak < 0; ++j)
+                if (at (start + j) > at (start + j + 1))
+                    peak = start + j;
+        }
+        if (peak < 0)
+            continue;
+        const double peakValue = at (peak);
+        if (! (peakValue > 0.595662 * m))
+            continue;
+
+        double barMinimum = at (start - 1);
+        for (std::int64_t k = start - 1; k <= start - 1 + l; ++k)
+            barMinimum = std::min (barMinimum, at (k));
+
+        bool quiet = false;
+        std::int64_t run = 0, quietPoint = -1;
+        double quietLevel = m;
+        bool found = false;
+        const auto steps = (std::int64_t) (5 * (std::int64_t) p / 4);
+        for (std::int64_t step = 0, c = peak - 1; step < steps && c >= 1; ++step, --c)
+        {
+            if (! quiet)
+            {
+                if (at (c) <= at (c - 1) && at (c) < (barMinimum + m) / 2.0)
+                {
+                    quietPoint = c;
+                    quietLevel = at (c);
+                    quiet = true;
+                    run = 0;
+                }
+            }
+            else if (at (c) > 1.12 * quietLevel)
+            {
+                quiet = false;
+                run = 0;
+            }
+            else if ((double) ++run >= p * 0.0625)
+            {
+                found = true;
+                break;
+            }
+        }
+        if (! found)
+            continue;
+        if (quietLevel == 0.0)
+            return 0;
+        if (peakValue / quietLevel > 2.11)
+            return (std::int32_t) std::min<std::int64_t> ((start - 1) - quietPoint, (std::int64_t) b0 + 1);
+    }
+    return 0;
+}
+} // namespace
+
+void songStructureStageAFilters (SongStructureContext& context, double fs) noexcept
+{
+    auto& bank = context.patternBank1;
+    bank.lastEnvelope = 0.0;
+    bank.attackLead = 0;
+    bank.runningBarMaximum = 0.0001;
+    bank.lowpassOrder = 0;
+    if (near (fs, 5512.5, 0.01) || near (fs, 6000.0, 0.01) || near (fs, 4000.0, 0.01))
+    {
+        bank.lowpassOrder = 4;
+        designLowpassSection (bank.lowpass[0], kFourthOrderDamping[0], kBassCutoffHz, fs);
+        designLowpassSection (bank.lowpass[1], kFourthOrderDamping[1], kBassCutoffHz, fs);
+        bank.lowpass[2] = bank.lowpass[0];
+        bank.lowpass[3] = bank.lowpass[1];
+    }
+    else if ((fs >= 1378.115 && fs <= 1378.135) || near (fs, 1500.0, 0.01) || near (fs, 1000.0, 0.01))
+    {
+        bank.lowpassOrder = 2;
+        designLowpassSection (bank.lowpass[0], kSecondOrderDamping, kBassCutoffHz, fs);
+    }
+    designLowpass2 (bank.envelope, kEnvelopeCutoffHz, fs != 0.0 ? fs : kDefaultDecimatedRate);
+}
+
+bool barOnsetPattern (SongStructureContext& context, const AnalysisDoubleArray& signal, std::int32_t firstBeatMs,
+                      AnalysisByteArray& pattern, double bpm, double fs) noexcept
+{
+    auto& bank = context.patternBank1;
+    const auto p = (std::int32_t) (fs * 60.0 / bpm + 0.5);
+    if (p == 0 || signal.count < 0 || (signal.count > 0 && signal.data == nullptr))
+        return false;
+    const auto b0 = (std::int32_t) (firstBeatMs * 0.001 * fs + 0.5);
+    const std::int32_t n = signal.count;
+
+    std::vector<double> e;
+    try
+    {
+        e.assign (signal.data, signal.data + n);
+    }
+    catch (...)
+    {
+        return false;
+    }
+    const int sections = bank.lowpassOrder == 4 ? 4 : bank.lowpassOrder == 2 ? 1 : 0;
+    for (int k = 0; k < sections; ++k)
+        runSectionInPlace (bank.lowpass[k], e.data(), n);
+    for (auto& v : e)
+        v = std::abs (v);
+    runSectionInPlace (bank.envelope, e.data(), n);
+
+    const std::int32_t beats = (n - b0) / p;
+    const std::int32_t bars = beats / 4;
+    if (beats < 4)
+    {
+        if (AnalysisByteArray::setSize (pattern, 1, true) == nullptr)
+            return false;
+        if (n > 0)
+            bank.lastEnvelope = e[(std::size_t) n - 1];
+        bank.runningBarMaximum = 0.0001;
+        return true;
+    }
+    auto* bytes = AnalysisByteArray::setSize (pattern, bars * 16, true);
+    if (bytes == nullptr)
+        return false;
+    const std::int64_t l = 4 * (std::int64_t) p;
+    const auto q = (std::int64_t) (p / 4.0 + 0.5);
+
+    bank.attackLead = beats >= 8 ? attackLead (e, b0, p, bars) : 0;
+    const std::int32_t lead = bank.attackLead;
+
+    // The onset slope, re-based so that the steps start `lead` samples
+    // before the first beat.
+    std::vector<double> d ((std::size_t) n);
+    for (std::int32_t i = 0; i < n; ++i)
+        d[(std::size_t) i] = e[(std::size_t) i] - (i == 0 ? bank.lastEnvelope : e[(std::size_t) i - 1]);
+    const std::int64_t base = lead >= b0 + 1 ? 0 : std::max<std::int64_t> (0, b0 - lead);
+    const std::int64_t span = lead >= b0 + 1 ? n : (std::int64_t) p * beats;
+    auto slopeAt = [&] (std::int64_t i) {
+        return i >= 0 && i < span && base + i < n ? d[(std::size_t) (base + i)] : 0.0;
+    };
+
+    double running = 0.0001;
+    for (std::int32_t m = 1; m <= bars; ++m)
+    {
+        double values[16];
+        for (int k = 0; k < 16; ++k)
+        {
+            const auto start = (std::int64_t) ((double) l * (m - 1) + 1.0 + k * (p / 4.0)) - 1;
+            double v = slopeAt (start);
+            for (std::int64_t j = 1; j < q; ++j)
+                v = std::max (v, slopeAt (start + j));
+            values[k] = v;
+        }
+        double barMaximum = 0.0;
+        for (int take = 0; take < 6; ++take)
+        {
+            const int best = (int) (std::max_element (values, values + 16) - values);
+            const double v = values[best];
+            if (take == 0)
+                barMaximum = v;
+            if (! (v > 0.0001 && v > 0.596 * barMaximum && v > 0.178 * running))
+                break;
+            bytes[16 * (m - 1) + best] = 1;
+            values[best] = 0.0;
+        }
+        running = std::max (running, barMaximum);
+    }
+    bank.runningBarMaximum = running;
+    return true;
+}

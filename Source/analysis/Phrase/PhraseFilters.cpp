@@ -1,0 +1,130 @@
+#include "PhraseFilters.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+// 4 sin((2k - 1) pi / 16) for the four pole pairs of the eighth-order design.
+constexpr double kEighthOrderDamping[4] = { 3.923141121612922, 3.3258784492101823, 2.2222809320784123,
+                                            0.7803612880645185 };
+
+// c = K / fs with K = 2 fs tan(pi fc / fs).
+double prewarped (double cutoff, double sampleRate) noexcept
+{
+    return 2.0 * std::tan (2.0 * std::numbers::pi * cutoff / (2.0 * sampleRate));
+}
+
+void clearState (BiquadSection& s) noexcept
+{
+    s.z1 = 0.0;
+    s.z2 = 0.0;
+}
+} // namespace
+
+void designLowpassSection (BiquadSection& s, double g, double cutoff, double sampleRate) noexcept
+{
+    const double c = prewarped (cutoff, sampleRate);
+    const double d = c * c;
+    const double e = c * g;
+    const double n = 1.0 / (e + 4.0 + d);
+    s.b0 = d * n;
+    s.b1 = 2.0 * d * n;
+    s.b2 = d * n;
+    s.a1 = 2.0 * (d - 4.0) * n;
+    s.a2 = (4.0 - e + d) * n;
+    clearState (s);
+}
+
+void designHighpassSection (BiquadSection& s, double g, double cutoff, double sampleRate) noexcept
+{
+    const double c = prewarped (cutoff, sampleRate);
+    const double d = c * c;
+    const double e = c * g;
+    const double n = 1.0 / (e + 4.0 + d);
+    s.b0 = 4.0 * n;
+    s.b1 = -8.0 * n;
+    s.b2 = 4.0 * n;
+    s.a1 = 2.0 * (d - 4.0) * n;
+    s.a2 = (4.0 - e + d) * n;
+    clearState (s);
+}
+
+bool designDecimationFilter (DecimationFilter& filter, std::int32_t factor, double cutoff, double sampleRate) noexcept
+{
+    if (! (sampleRate > 0.0) || factor < 2)
+        return false;
+    for (int k = 0; k < 4; ++k)
+        designLowpassSection (filter.sections[k], kEighthOrderDamping[k], cutoff, sampleRate);
+    filter.factor = factor;
+    return true;
+}
+
+void designLowpass2 (BiquadSection& s, double cutoff, double sampleRate) noexcept
+{
+    const double k = std::tan (std::numbers::pi * cutoff / sampleRate);
+    const double norm = 1.0 + std::numbers::sqrt2 * k + k * k;
+    s.b0 = k * k / norm;
+    s.b1 = 2.0 * s.b0;
+    s.b2 = s.b0;
+    s.a1 = 2.0 * (k * k - 1.0) / norm;
+    s.a2 = (1.0 - std::numbers::sqrt2 * k + k * k) / norm;
+    clearState (s);
+}
+
+void designLowpass1 (BiquadSection& s, double cutoff, double sampleRate) noexcept
+{
+    const double k = std::tan (std::numbers::pi * cutoff / sampleRate);
+    s.b0 = k / (1.0 + k);
+    s.b1 = s.b0;
+    s.b2 = 0.0;
+    s.a1 = (k - 1.0) / (k + 1.0);
+    s.a2 = 0.0;
+    clearState (s);
+}
+
+void runSectionInPlace (BiquadSection& section, double* data, std::int32_t n) noexcept
+{
+    biquadSectionRun (section, data, data, n);
+}
+
+bool initFftPlan (FftPlan& plan, std::int32_t n) noexcept
+{
+    plan = FftPlan {};
+    if (n <= 7 || (n & (n - 1)) != 0)
+        return false;
+    try
+    {
+        plan.sineTable.resize ((std::size_t) (n + n / 4));
+        for (std::int32_t j = 0; j < n + n / 4; ++j)
+            plan.sineTable[(std::size_t) j] = std::sin (2.0 * std::numbers::pi * j / n);
+        plan.swapTo.reserve ((std::size_t) n / 2);
+        plan.swapFrom.reserve ((std::size_t) n / 2);
+        std::int32_t r = 0;
+        for (std::int32_t j = 0; j < n; ++j)
+        {
+            if (j < r)
+            {
+                plan.swapTo.push_back (r);
+                plan.swapFrom.push_back (j);
+            }
+            std::int32_t h = n / 2;
+            while (h >= 1 && h <= r)
+            {
+                r -= h;
+                h /= 2;
+            }
+            r += h;
+        }
+        plan.buffer.assign ((std::size_t) n, 0.0);
+    }
+    catch (...)
+    {
+        plan = FftPlan {};
+        return false;
+    }
+    plan.swapCount = (std::int32_t) plan.swapTo.size();
+    plan.size = n;
+    plan.inverseSize = 1.0 / n;
+    return true;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "AnalyzeRequestRecord.h"
+#include "CBeatAnalyzeCallback.h"
+
+#include "Source/Audio/AudioSource/reader/PcmReader/AbstractPcmReader.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace analyzer
+{
+
+// What the song-structure step takes from the analysis worker after its
+// first pass.
+struct SongStructureInput
+{
+    std::uint32_t bpmTimes100 = 0;
+    std::int32_t firstBeatMs = -1;  // -1: none
+    std::int32_t barPosition = -1;  // index (1..4) of the first downbeat; -1: none
+    std::int32_t keyCode = -1;
+    std::int32_t beatCount = 0;     // beats of the grid (reported in this run, else stored)
+    std::int32_t length = 0;        // L: the track's frames at the analysis rate minus 1
+    std::int32_t rate = 0;          // the analysis rate, 44100 or 48000
+    std::int32_t channels = 2;      // of the source
+    bool requestSongStructure = false;
+    bool fixBarsFromPhrases = false;
+    std::string fileName;           // for failure texts
+    CBeatAnalyzeCallback* callback = nullptr;
+    AnalyzeRequestRecord* request = nullptr;
+    std::function<bool()> shouldExit; // may be empty: never asked to exit
+};
+
+// What the step leaves: the flags the worker keeps and what the track's
+// reading and stage A came to.
+struct SongStructureOutcome
+{
+    bool admitted = false;           // the conditions held and the passes ran
+    bool songStructureRequested = false;
+    bool fixBarsFromPhrases = false; // cleared once the grid has been written back
+    bool gridRewritten = false;
+    std::int32_t blockFrames = 0;
+    std::int32_t stageASamples = 0;  // decimated samples stage A was given
+    std::int32_t stageAFirstBeatMs = -1;
+    std::int32_t stageAStartBeat = -1;
+    std::int32_t kickPatternFound = 0;
+    std::int32_t firstAudibleBeat = 0;
+};
+
+// The song-structure step of the worker: reads the track again from
+// `reader` (at most its first 210 seconds, decimated by 8) for stage A,
+// rewrites the stored grid through the callback when stage A finds another
+// first beat or bar phase (with `fixBarsFromPhrases`), and reports the song
+// structure when it is requested; until the later stages exist that report
+// is empty and failed. Failures throw std::runtime_error
+// ("[SongStructureAnalyze] ..." or a reader timeout); all work memory is
+// released on every way out.
+//
+// Threads: the analysis worker thread; it polls the reader, which decodes on
+// its own thread.
+SongStructureOutcome analyzeSongStructure (const SongStructureInput& input, vqxfrm::AbstractPcmReader& reader);
+
+// The bar correction on stored grid entries (pairs of words as getBeatGrid
+// returns them): every time moves by stageAFirstBeatMs - firstBeatMs, and
+// when stage A's start beat differs from the grid's the beats are numbered
+// again from the entry at the first beat. False when there is nothing to
+// correct.
+bool correctBeatGrid (std::vector<db::sBeatInfo>& entries, std::int32_t firstBeatMs, std::int32_t startBeat,
+                      std::int32_t stageAFirstBeatMs, std::int32_t stageAStartBeat);
+
+} // namespace analyzer
