@@ -104,12 +104,30 @@ std::vector<std::size_t> drumClickBeats (double bpm, double sampleRate, std::siz
     return beats;
 }
 
+namespace
+{
+// A closed hat at `start`: about 40 ms of differenced white noise from the
+// generator state `noise`, decaying with 8 ms.
+void addHat (std::vector<float>& out, std::size_t start, double sampleRate, std::uint32_t& noise)
+{
+    const auto hatLength = (std::size_t) (0.04 * sampleRate);
+    float previous = 0.0f;
+    for (std::size_t i = 0; i < hatLength && start + i < out.size(); ++i)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        const auto white = (float) ((double) (noise >> 8) / (double) (1u << 24) * 2.0 - 1.0);
+        const double t = (double) i / sampleRate;
+        out[start + i] += (float) (0.15 * std::exp (-t / 0.008) * (white - previous));
+        previous = white;
+    }
+}
+} // namespace
+
 std::vector<float> drumClickTrack (double bpm, double sampleRate, std::size_t length, std::size_t firstBeat,
                                    int beatsPerBar, double accentDb)
 {
     std::vector<float> out (length, 0.0f);
     const auto kickLength = (std::size_t) (0.25 * sampleRate);
-    const auto hatLength = (std::size_t) (0.04 * sampleRate);
     const double accent = std::pow (10.0, accentDb / 20.0);
     std::uint32_t noise = 0x12345678u;
     const auto beats = drumClickBeats (bpm, sampleRate, length, firstBeat);
@@ -124,15 +142,7 @@ std::vector<float> drumClickTrack (double bpm, double sampleRate, std::size_t le
             phase += 2.0 * kPi * frequency / sampleRate;
             out[beats[k] + i] += (float) (kickGain * std::exp (-t / 0.06) * std::sin (phase));
         }
-        float previous = 0.0f;
-        for (std::size_t i = 0; i < hatLength && beats[k] + i < length; ++i)
-        {
-            noise = noise * 1664525u + 1013904223u;
-            const auto white = (float) ((double) (noise >> 8) / (double) (1u << 24) * 2.0 - 1.0);
-            const double t = (double) i / sampleRate;
-            out[beats[k] + i] += (float) (0.15 * std::exp (-t / 0.008) * (white - previous));
-            previous = white;
-        }
+        addHat (out, beats[k], sampleRate, noise);
     }
     return out;
 }
@@ -304,6 +314,80 @@ std::vector<float> chordPad (int keyRoot, bool minor, double sampleRate, double 
     if (largest > 0.0f)
         for (float& v : out)
             v = static_cast<float> (v * amplitude / largest);
+    return out;
+}
+
+} // namespace testkit
+
+namespace testkit
+{
+
+std::vector<float> sectionedTrack (double bpm, double sampleRate)
+{
+    struct Section
+    {
+        int bars;
+        bool kick, hat, bass, pad;
+    };
+    static constexpr Section kSections[] = { { 8, true, true, false, false },  { 16, true, true, true, true },
+                                             { 8, false, true, false, true },  { 8, true, true, true, false },
+                                             { 16, true, true, true, true },   { 8, true, true, false, false },
+                                             { 2, false, false, false, false } };
+    const double beat = 60.0 / bpm * sampleRate;
+    auto beatStart = [&] (int k) { return (std::size_t) std::llround (k * beat); };
+    const int beats = kSectionedTrackBeats;
+    std::vector<float> out (beatStart (beats), 0.0f);
+    const double accent = std::pow (10.0, 2.0 / 20.0);
+    const auto fade = 0.02 * sampleRate;
+    static constexpr double kPadHz[] = { 220.0, 261.6255653005986, 329.6275569128699 }; // A3, C4, E4
+    std::uint32_t noise = 0x12345678u;
+
+    int bar = 0;
+    for (const auto& section : kSections)
+    {
+        const std::size_t sectionStart = beatStart (4 * bar), sectionEnd = beatStart (4 * (bar + section.bars));
+        for (int b = bar; b < bar + section.bars; ++b)
+        {
+            for (int k = 4 * b; k < 4 * b + 4; ++k)
+            {
+                const std::size_t start = beatStart (k), end = beatStart (k + 1);
+                if (section.kick)
+                    for (std::size_t i = start; i < end; ++i)
+                    {
+                        const double t = (double) (i - start) / sampleRate;
+                        const double gain = 0.4 * (k % 4 == 0 ? accent : 1.0);
+                        out[i] += (float) (gain * std::exp (-t / 0.04) * std::sin (2.0 * kPi * 55.0 * t));
+                    }
+                if (section.hat)
+                    addHat (out, start, sampleRate, noise);
+            }
+            if (section.bass)
+            {
+                const std::size_t start = beatStart (4 * b), end = beatStart (4 * b + 4);
+                for (std::size_t i = start; i < end; ++i)
+                {
+                    const double edge = std::min ((double) (i - start), (double) (end - 1 - i));
+                    const double envelope = std::min (1.0, edge / fade);
+                    const double t = (double) i / sampleRate;
+                    out[i] += (float) (envelope
+                                       * (0.35 * std::sin (2.0 * kPi * 55.0 * t) + 0.175 * std::sin (2.0 * kPi * 110.0 * t)));
+                }
+            }
+        }
+        if (section.pad)
+            for (std::size_t i = sectionStart; i < sectionEnd; ++i)
+            {
+                const double edge = std::min ((double) (i - sectionStart), (double) (sectionEnd - 1 - i));
+                const double envelope = std::min (1.0, edge / fade);
+                const double t = (double) i / sampleRate;
+                double v = 0.0;
+                for (double root : kPadHz)
+                    for (int h = 1; h <= 6; ++h)
+                        v += 0.04 / h * std::sin (2.0 * kPi * root * h * t);
+                out[i] += (float) (envelope * v);
+            }
+        bar += section.bars;
+    }
     return out;
 }
 

@@ -28,6 +28,18 @@ std::vector<float> clickTrack (double bpm, double sampleRate, std::size_t length
 std::vector<float> drumClickTrack (double bpm, double sampleRate, std::size_t length, std::size_t firstBeat = 0,
                                    int beatsPerBar = 4, double accentDb = 2.0);
 
+// A track in sections, 264 beats from sample 0 (beat k at round(k * 60 / bpm
+// * rate)): drums are a kick (55 Hz sine decaying with 40 ms, peak 0.4, each
+// bar's first 2 dB up) and drumClickTrack's hat on every beat; bass is 0.35
+// x 55 Hz + 0.175 x 110 Hz held per bar with 20 ms fades; the pad an A-minor
+// triad (A3, C4, E4), partial h at 0.04 / h (h = 1 .. 6). Bars: intro 8
+// drums, chorus 16 all, breakdown 8 pad and hat, build-up 8 drums and bass,
+// chorus 16 all, outro 8 drums, 2 silent. 123.75 s at 128 BPM.
+std::vector<float> sectionedTrack (double bpm, double sampleRate);
+constexpr int kSectionedTrackBeats = 264;
+// First beats (1-based) of the sections.
+constexpr int kSectionedTrackSectionBeats[] = { 1, 33, 97, 129, 161, 225 };
+
 // Sample positions of the beats of drumClickTrack.
 std::vector<std::size_t> drumClickBeats (double bpm, double sampleRate, std::size_t length,
                                          std::size_t firstBeat = 0);
