@@ -322,6 +322,30 @@ std::vector<float> chordPad (int keyRoot, bool minor, double sampleRate, double 
 namespace testkit
 {
 
+void addKick (std::vector<float>& out, std::size_t start, std::size_t end, double sampleRate, double peak)
+{
+    for (std::size_t i = start; i < std::min (end, out.size()); ++i)
+    {
+        const double t = (double) (i - start) / sampleRate;
+        out[i] += (float) (peak * std::exp (-t / 0.04) * std::sin (2.0 * kPi * 55.0 * t));
+    }
+}
+
+std::vector<float> kickTrack (double bpm, double sampleRate, std::size_t length, double firstKickMs, double peak)
+{
+    std::vector<float> out (length, 0.0f);
+    const double beat = 60.0 / bpm * sampleRate;
+    const double first = firstKickMs * 0.001 * sampleRate;
+    for (int k = 0;; ++k)
+    {
+        const auto start = (std::size_t) std::llround (first + k * beat);
+        if (start >= length)
+            break;
+        addKick (out, start, (std::size_t) std::llround (first + (k + 1) * beat), sampleRate, peak);
+    }
+    return out;
+}
+
 std::vector<float> sectionedTrack (double bpm, double sampleRate)
 {
     struct Section
@@ -352,12 +376,7 @@ std::vector<float> sectionedTrack (double bpm, double sampleRate)
             {
                 const std::size_t start = beatStart (k), end = beatStart (k + 1);
                 if (section.kick)
-                    for (std::size_t i = start; i < end; ++i)
-                    {
-                        const double t = (double) (i - start) / sampleRate;
-                        const double gain = 0.4 * (k % 4 == 0 ? accent : 1.0);
-                        out[i] += (float) (gain * std::exp (-t / 0.04) * std::sin (2.0 * kPi * 55.0 * t));
-                    }
+                    addKick (out, start, end, sampleRate, 0.4 * (k % 4 == 0 ? accent : 1.0));
                 if (section.hat)
                     addHat (out, start, sampleRate, noise);
             }

@@ -28,6 +28,13 @@ std::vector<float> clickTrack (double bpm, double sampleRate, std::size_t length
 std::vector<float> drumClickTrack (double bpm, double sampleRate, std::size_t length, std::size_t firstBeat = 0,
                                    int beatsPerBar = 4, double accentDb = 2.0);
 
+// Adds a kick (a 55 Hz sine from phase 0 decaying with 40 ms, `peak` at its
+// start) over out[start .. end).
+void addKick (std::vector<float>& out, std::size_t start, std::size_t end, double sampleRate, double peak);
+
+// addKick on every beat at `bpm` from `firstKickMs`, silence elsewhere.
+std::vector<float> kickTrack (double bpm, double sampleRate, std::size_t length, double firstKickMs, double peak);
+
 // A track in sections, 264 beats from sample 0 (beat k at round(k * 60 / bpm
 // * rate)): drums are a kick (55 Hz sine decaying with 40 ms, peak 0.4, each
 // bar's first 2 dB up) and drumClickTrack's hat on every beat; bass is 0.35

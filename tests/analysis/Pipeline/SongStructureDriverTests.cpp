@@ -1,0 +1,305 @@
+#include "Source/analysis/Phrase/BarOnsetPattern.h"
+#include "Source/analysis/Phrase/PhraseFilters.h"
+#include "Source/analysis/Pipeline/SongStructureDriver.h"
+#include "Source/analysis/Pipeline/SongStructureResult.h"
+
+#include "support/MemoryPcmReader.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace analyzer;
+
+namespace
+{
+constexpr double kRate = 44100.0;
+constexpr double kBpm = 128.0;
+constexpr double kBeatMs = 60000.0 / kBpm; // 468.75
+
+// Keeps the stored grid, hands it out and records what is written back.
+class GridStore : public CBeatAnalyzeCallback
+{
+public:
+    std::vector<db::sBeatInfo> grid;
+    int gridWrites = 0;
+    int songStructWrites = 0;
+    std::int32_t lastFailed = -1;
+
+    // A grid at `bpm` from `firstMs` (numbered from `firstNumber`) over
+    // `seconds`, optionally with one beat before it.
+    void fill (double firstMs, double seconds, int firstNumber = 1, bool beatBefore = false)
+    {
+        grid.clear();
+        for (int k = beatBefore ? -1 : 0; firstMs + k * kBeatMs < seconds * 1000.0; ++k)
+            grid.push_back ({ (std::uint16_t) (((firstNumber - 1 + k) % 4 + 4) % 4 + 1), (std::uint16_t) (kBpm * 100),
+                              (std::uint32_t) (firstMs + k * kBeatMs) });
+    }
+
+    std::int32_t onAnalyzeProgress (AnalyzeRequestRecord*, std::int32_t) override { return 0; }
+    std::int32_t onAnalyzeResult (std::unique_ptr<AnalyzeRequestRecord>, std::int32_t, const AnalyzeResult&,
+                                  const char*) override
+    {
+        return 0;
+    }
+    std::int32_t writeBeatGrid (AnalyzeRequestRecord*, const db::sBeatInfo* entries, std::int32_t count) override
+    {
+        ++gridWrites;
+        grid.assign (entries, entries + count);
+        return 0;
+    }
+    std::int32_t reserved (AnalyzeRequestRecord*, std::int32_t) override { return 0; }
+    std::int32_t writeWholeWave (AnalyzeRequestRecord*, const db::sWholeWaveInfo*, std::int32_t) override { return 0; }
+    std::int32_t writeSongStruct (AnalyzeRequestRecord*, std::int32_t failed, const SongStructureResult*) override
+    {
+        ++songStructWrites;
+        lastFailed = failed;
+        return 0;
+    }
+    std::int32_t getBeatGrid (AnalyzeRequestRecord*, std::unique_ptr<std::uint32_t[]>& entries,
+                              std::int32_t& count) override
+    {
+        count = (std::int32_t) grid.size();
+        entries = std::make_unique<std::uint32_t[]> (2 * grid.size());
+        for (std::size_t i = 0; i < grid.size(); ++i)
+        {
+            entries[2 * i] = grid[i].beatInBar | ((std::uint32_t) grid[i].bpmX100 << 16);
+            entries[2 * i + 1] = grid[i].timeMs;
+        }
+        return 0;
+    }
+    std::int32_t readWholeWave (AnalyzeRequestRecord*, db::sWholeWaveInfo*) override { return 0; }
+};
+
+SongStructureInput inputFor (std::int32_t frames, double rate, std::int32_t firstBeatMs, GridStore* store)
+{
+    SongStructureInput input;
+    input.bpmTimes100 = (std::uint32_t) (kBpm * 100);
+    input.firstBeatMs = firstBeatMs;
+    input.barPosition = 1;
+    input.keyCode = -1;
+    input.beatCount = 200;
+    input.length = frames - 1;
+    input.rate = (std::int32_t) rate;
+    input.fixBarsFromPhrases = true;
+    input.fileName = "kit.wav";
+    input.callback = store;
+    return input;
+}
+
+// The sectioned kit track at 128 BPM, made once for the program.
+const std::vector<float>& kitTrack()
+{
+    static const auto track = testkit::sectionedTrack (kBpm, kRate);
+    return track;
+}
+
+// Stage A through the driver on `signal` with the grid at `gridMs`.
+SongStructureOutcome runOn (const std::vector<float>& signal, std::int32_t gridMs, GridStore& store)
+{
+    store.fill (gridMs, (double) signal.size() / kRate);
+    testkit::MemoryPcmReader reader (signal);
+    return analyzeSongStructure (inputFor (reader.frames(), kRate, gridMs, &store), reader);
+}
+} // namespace
+
+TEST (SongStructureDriver, ReadsBlocksOfAboutOnePointSevenSecondsAndAtMost210Seconds)
+{
+    struct Case
+    {
+        double rate;
+        double seconds;
+        std::int32_t blockFrames;
+        std::int32_t stageASamples;
+    };
+    const Case cases[] = { { 44100.0, 100.0, 75264, 551249 }, { 48000.0, 300.0, 81920, 1260000 } };
+    for (const auto& c : cases)
+    {
+        testkit::MemoryPcmReader reader ((std::int32_t) (c.rate * c.seconds), [] (std::int64_t) { return 0.0f; });
+        const auto outcome = analyzeSongStructure (inputFor (reader.frames(), c.rate, 0, nullptr), reader);
+        EXPECT_TRUE (outcome.admitted) << c.rate;
+        EXPECT_EQ (outcome.blockFrames, c.blockFrames) << c.rate;
+        EXPECT_EQ (outcome.stageASamples, c.stageASamples) << c.rate;
+        EXPECT_EQ (outcome.stageAFirstBeatMs, 0) << c.rate;
+        EXPECT_EQ (outcome.stageAStartBeat, 1) << c.rate;
+    }
+}
+
+TEST (SongStructureDriver, GridsItCannotUseGetNoSongStructure)
+{
+    struct Case
+    {
+        const char* what;
+        std::int32_t beats;
+        std::uint32_t bpmTimes100;
+        std::int32_t firstBeatMs;
+        std::int32_t channels;
+        double seconds;
+    };
+    const Case cases[] = {
+        { "2430 beats", 2430, 12800, 0, 2, 30.0 },       { "BPM 0", 200, 0, 0, 2, 30.0 },
+        { "no first beat", 200, 12800, -1, 2, 30.0 },    { "first beat past one beat", 200, 12800, 470, 2, 30.0 },
+        { "three channels", 200, 12800, 0, 3, 30.0 },    { "seven beats", 200, 12800, 0, 2, 3.7 },
+    };
+    for (const auto& c : cases)
+    {
+        GridStore store;
+        store.fill (0, c.seconds);
+        const auto before = store.grid.size();
+        testkit::MemoryPcmReader reader ((std::int32_t) (kRate * c.seconds), [] (std::int64_t) { return 0.0f; });
+        auto input = inputFor (reader.frames(), kRate, c.firstBeatMs, &store);
+        input.beatCount = c.beats;
+        input.bpmTimes100 = c.bpmTimes100;
+        input.channels = c.channels;
+        input.requestSongStructure = true;
+        const auto outcome = analyzeSongStructure (input, reader);
+        EXPECT_FALSE (outcome.admitted) << c.what;
+        EXPECT_TRUE (outcome.songStructureRequested) << c.what;
+        EXPECT_EQ (store.gridWrites + store.songStructWrites, 0) << c.what;
+        EXPECT_EQ (store.grid.size(), before) << c.what;
+    }
+}
+
+TEST (SongStructureDriver, ARequestedStructureIsReportedEmptyUntilTheLaterStagesExist)
+{
+    GridStore store;
+    const std::vector<float> silence ((std::size_t) (kRate * 20.0), 0.0f);
+    store.fill (0, 20.0);
+    testkit::MemoryPcmReader reader (silence);
+    auto input = inputFor (reader.frames(), kRate, 0, &store);
+    input.requestSongStructure = true;
+    const auto outcome = analyzeSongStructure (input, reader);
+    EXPECT_TRUE (outcome.songStructureRequested);
+    EXPECT_EQ (store.songStructWrites, 1);
+    EXPECT_EQ (store.lastFailed, 1);
+}
+
+TEST (SongStructureDriver, FailuresAndStopsReportNothingAndLeaveNoMemory)
+{
+    GridStore store;
+    const std::vector<float> silence ((std::size_t) (kRate * 20.0), 0.0f);
+    store.fill (0, 20.0);
+    testkit::MemoryPcmReader reader (silence);
+
+    auto input = inputFor (reader.frames(), kRate, 0, &store);
+    input.requestSongStructure = true;
+    input.barPosition = 5;
+    try
+    {
+        analyzeSongStructure (input, reader);
+        ADD_FAILURE() << "a bar position of 5 was accepted";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_EQ (std::string (e.what()), "[SongStructureAnalyze] \"kit.wav\" initialize error: ");
+    }
+
+    // Asked to exit after a few reads: the pass ends without a failure and
+    // without a report.
+    input.barPosition = 1;
+    int checks = 0;
+    input.shouldExit = [&checks] { return ++checks > 40; };
+    const auto outcome = analyzeSongStructure (input, reader);
+    EXPECT_FALSE (outcome.songStructureRequested);
+    EXPECT_EQ (outcome.stageAStartBeat, -1);
+    EXPECT_EQ (store.gridWrites + store.songStructWrites, 0);
+}
+
+TEST (SongStructureStageA, KitTrackKeepsItsGridAndPlaysFourOnTheFloorInTheDrumBars)
+{
+    GridStore store;
+    const auto outcome = runOn (kitTrack(), 0, store);
+    EXPECT_EQ (outcome.kickPatternFound, 0);
+    EXPECT_EQ (outcome.stageAFirstBeatMs, 0);
+    EXPECT_EQ (outcome.stageAStartBeat, 1);
+    EXPECT_FALSE (outcome.gridRewritten);
+    EXPECT_EQ (store.gridWrites, 0);
+
+    // Pattern 1 of the decimated track: the intro and outro bars (drums
+    // only) hold a kick on every beat and nothing else. The outro's first
+    // bar (57) is left out: the envelope still carries the bass of the bar
+    // before, so its first kick rises by only 0.35 of the others and the
+    // bar holds steps 4, 8 and 12.
+    DecimationFilter decimator;
+    ASSERT_TRUE (designDecimationFilter (decimator, 8, 0.4 * kRate / 8.0, kRate));
+    AnalysisDoubleArray input, decimated;
+    std::vector<double> samples (kitTrack().begin(), kitTrack().end());
+    AnalysisDoubleArray::assign (input, samples.data(), (std::int32_t) samples.size());
+    ASSERT_TRUE (biquadCascadeRun (decimator, input, decimated));
+    SongStructureContext context;
+    songStructureStageAFilters (context, kRate / 8.0);
+    AnalysisByteArray pattern;
+    ASSERT_TRUE (barOnsetPattern (context, decimated, 0, pattern, kBpm, kRate / 8.0));
+    ASSERT_GE (pattern.count, 64 * 16);
+    const std::vector<std::uint8_t> fourOnTheFloor { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0 };
+    for (int bar = 1; bar <= 64; ++bar)
+    {
+        if (! (bar <= 8 || bar >= 58))
+            continue;
+        const std::vector<std::uint8_t> steps (pattern.data + 16 * (bar - 1), pattern.data + 16 * bar);
+        EXPECT_EQ (steps, fourOnTheFloor) << "bar " << bar;
+    }
+}
+
+TEST (SongStructureStageA, KicksOnTheOffBeatsMoveTheGridHalfABeat)
+{
+    // Off-beat eighths of a grid at 100 ms, too soft for a strong attack.
+    GridStore store;
+    const auto signal = testkit::kickTrack (kBpm, kRate, (std::size_t) (30 * kRate), 100.0 + kBeatMs / 2.0, 0.5);
+    const auto before = (store.fill (100, 30.0), store.grid);
+    const auto outcome = runOn (signal, 100, store);
+    EXPECT_EQ (outcome.stageAFirstBeatMs, 335);
+    ASSERT_TRUE (outcome.gridRewritten);
+    ASSERT_EQ (store.grid.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ (store.grid[i].timeMs, before[i].timeMs + 235) << i;
+}
+
+TEST (SongStructureStageA, AStrongFirstKickAfterSilenceBecomesTheFirstBeat)
+{
+    GridStore store;
+    const auto signal = testkit::kickTrack (kBpm, kRate, (std::size_t) (30 * kRate), 351.6, 0.9);
+    const auto outcome = runOn (signal, 0, store);
+    EXPECT_EQ (outcome.stageAFirstBeatMs, 351);
+    EXPECT_TRUE (outcome.gridRewritten);
+}
+
+TEST (SongStructureStageA, FirstAudibleBeatCountsTheSilentBeats)
+{
+    GridStore store;
+    const auto signal = testkit::kickTrack (kBpm, kRate, (std::size_t) (30 * kRate), 8 * kBeatMs, 0.5);
+    const auto outcome = runOn (signal, 0, store);
+    EXPECT_EQ (outcome.stageAFirstBeatMs, 0);
+    EXPECT_EQ (outcome.firstAudibleBeat, 9);
+}
+
+TEST (BarCorrection, NumbersFromTheEntryAtTheFirstBeatAndMovesEveryTime)
+{
+    // The first eight beat numbers.
+    auto numbers = [] (const std::vector<db::sBeatInfo>& grid) {
+        std::vector<int> n;
+        for (std::size_t i = 0; i < std::min<std::size_t> (grid.size(), 8); ++i)
+            n.push_back (grid[i].beatInBar);
+        return n;
+    };
+    GridStore store;
+    store.fill (200, 4.0); // 200, 668, ... numbered 1, 2, 3, 4, ...
+    auto grid = store.grid;
+    ASSERT_TRUE (correctBeatGrid (grid, 200, 1, 200, 2));
+    EXPECT_EQ (numbers (grid), (std::vector<int> { 4, 1, 2, 3, 4, 1, 2, 3 }));
+    for (std::size_t i = 0; i < grid.size(); ++i)
+        EXPECT_EQ (grid[i].timeMs, store.grid[i].timeMs);
+
+    // The stored grid starts one beat before the first beat stage A used.
+    store.fill (600, 4.0, 1, true);
+    grid = store.grid;
+    ASSERT_TRUE (correctBeatGrid (grid, 600, 1, 620, 2));
+    EXPECT_EQ (numbers (grid), (std::vector<int> { 3, 4, 1, 2, 3, 4, 1, 2 }));
+    for (std::size_t i = 0; i < grid.size(); ++i)
+        EXPECT_EQ (grid[i].timeMs, store.grid[i].timeMs + 20);
+
+    grid = store.grid;
+    EXPECT_FALSE (correctBeatGrid (grid, 600, 1, 600, 1));
+}
