@@ -212,6 +212,7 @@ void reportBeatGrid (float tempo, const std::vector<BeatInfoEntry>* resultBeats,
             entries.push_back ({ (std::uint16_t) r.beatInBar, r.tempo, (std::uint32_t) std::max (r.timeMs, 0) });
         state.reportedBeats = (std::int32_t) entries.size();
         callback->writeBeatGrid (request, entries.data(), (std::int32_t) entries.size());
+        state.reportedGrid = std::move (entries);
     }
 
     if ((std::int32_t) beats.size() >= kMinimumBeatsForStart)

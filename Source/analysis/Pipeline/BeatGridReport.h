@@ -51,6 +51,7 @@ struct BeatGridReportState
     std::int32_t firstBeatMs = -1;    // for the song structure; kept when not found
     std::int32_t barPosition = -1;
     std::int32_t reportedBeats = 0;
+    std::vector<db::sBeatInfo> reportedGrid; // the entries written, when a grid was written
 };
 
 // The beat-grid step of the worker after the first pass: folds the tempo of

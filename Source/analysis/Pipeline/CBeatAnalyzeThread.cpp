@@ -265,6 +265,7 @@ void CBeatAnalyzeThread::analyse()
 
     result = AnalyzeResult {};
     reportedBeats = 0;
+    reportedGrid.clear();
     auto reader = openReader (trackLocation, 0);
     if (reader == nullptr)
         return failOpening (true);
@@ -529,6 +530,7 @@ void CBeatAnalyzeThread::analyse()
             reportBeatGrid (beatAnalyzer.get(), state, target, record);
             result.bpmTimes100 = state.bpmTimes100;
             reportedBeats = state.reportedBeats;
+            reportedGrid = std::move (state.reportedGrid);
             firstBeatMs = state.firstBeatMs;
             barPosition = state.barPosition;
         }
@@ -567,6 +569,7 @@ void CBeatAnalyzeThread::analyse()
         input.barPosition = barPosition;
         input.keyCode = keyCode;
         input.beatCount = reportedBeats;
+        input.reportedGrid = &reportedGrid;
         if (input.beatCount == 0)
             if (auto info = db::getTrackInfo (track))
                 input.beatCount = info->beatCount;

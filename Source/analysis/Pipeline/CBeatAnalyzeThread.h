@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Analyzer;
 class LoudnessMeter;
@@ -111,6 +112,7 @@ private:
     std::int32_t savedBarPosition = -1;
     std::int32_t keyCode = -1;
     std::int32_t reportedBeats = 0; // beats of the grid reported in this run
+    std::vector<db::sBeatInfo> reportedGrid;
     std::int64_t firstBeatMs = -1;
     std::int32_t barPosition = -1;
 };

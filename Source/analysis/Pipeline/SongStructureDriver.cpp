@@ -278,18 +278,23 @@ void Driver::correctGrid()
         return;
     if (input.callback == nullptr)
         return;
-    std::unique_ptr<std::uint32_t[]> words;
-    std::int32_t count = 0;
-    input.callback->getBeatGrid (input.request, words, count);
-    if (count < 1 || words == nullptr)
-        return;
-    std::vector<db::sBeatInfo> entries ((std::size_t) count);
-    for (std::int32_t i = 0; i < count; ++i)
-        entries[(std::size_t) i] = { (std::uint16_t) (words[2 * (std::size_t) i] & 0xFFFFu),
-                                     (std::uint16_t) (words[2 * (std::size_t) i] >> 16), words[2 * (std::size_t) i + 1] };
-    words.reset();
+    std::vector<db::sBeatInfo> entries;
+    if (input.reportedGrid != nullptr && ! input.reportedGrid->empty())
+        entries = *input.reportedGrid;
+    else
+    {
+        std::unique_ptr<std::uint32_t[]> words;
+        std::int32_t count = 0;
+        input.callback->getBeatGrid (input.request, words, count);
+        if (count < 1 || words == nullptr)
+            return;
+        entries.resize ((std::size_t) count);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            entries[i] = { (std::uint16_t) (words[2 * i] & 0xFFFFu), (std::uint16_t) (words[2 * i] >> 16),
+                           words[2 * i + 1] };
+    }
     correctBeatGrid (entries, input.firstBeatMs, c.firstBeatInBar, a, s);
-    input.callback->writeBeatGrid (input.request, entries.data(), count);
+    input.callback->writeBeatGrid (input.request, entries.data(), (std::int32_t) entries.size());
     outcome.gridRewritten = true;
     outcome.fixBarsFromPhrases = false;
 }

@@ -27,6 +27,11 @@ struct SongStructureInput
     std::int32_t channels = 2;      // of the source
     bool requestSongStructure = false;
     bool fixBarsFromPhrases = false;
+    // The grid as this run reported it, which the bar correction rewrites;
+    // null or empty when this run reported none and the stored grid is read
+    // back. Correcting the run's own grid keeps two analyses of one track at
+    // once from correcting each other's already corrected grid.
+    const std::vector<db::sBeatInfo>* reportedGrid = nullptr;
     std::string fileName;           // for failure texts
     CBeatAnalyzeCallback* callback = nullptr;
     AnalyzeRequestRecord* request = nullptr;

@@ -257,6 +257,25 @@ TEST (SongStructureStageA, KicksOnTheOffBeatsMoveTheGridHalfABeat)
         EXPECT_EQ (store.grid[i].timeMs, before[i].timeMs + 235) << i;
 }
 
+TEST (SongStructureStageA, ARunCorrectsTheGridItReportedNotOneAlreadyCorrected)
+{
+    // Another analysis of the same track has already moved the stored grid;
+    // this run moves its own grid once.
+    GridStore store;
+    const auto signal = testkit::kickTrack (kBpm, kRate, (std::size_t) (30 * kRate), 100.0 + kBeatMs / 2.0, 0.5);
+    store.fill (100, 30.0);
+    const auto reported = store.grid;
+    store.fill (335, 30.0);
+    testkit::MemoryPcmReader reader (signal);
+    auto input = inputFor (reader.frames(), kRate, 100, &store);
+    input.reportedGrid = &reported;
+    const auto outcome = analyzeSongStructure (input, reader);
+    ASSERT_TRUE (outcome.gridRewritten);
+    ASSERT_EQ (store.grid.size(), reported.size());
+    for (std::size_t i = 0; i < reported.size(); ++i)
+        EXPECT_EQ (store.grid[i].timeMs, reported[i].timeMs + 235) << i;
+}
+
 TEST (SongStructureStageA, AStrongFirstKickAfterSilenceBecomesTheFirstBeat)
 {
     GridStore store;
