@@ -8,6 +8,7 @@
 // Each reports its BPM. Prints the time per minute of audio, the real-time
 // factor and ours/peer after Google Benchmark's own report.
 
+#include "SongStructureBenchmark.h"
 #include "TrackAnalysisBenchmark.h"
 
 #include "support/Signals.h"
@@ -184,10 +185,12 @@ int main (int argc, char** argv)
     benchmark::RegisterBenchmark ("BeatAnalysis/qm-dsp", BM_Analysis<analyseQm>, std::string ("qm-dsp"))
         ->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
     registerTrackAnalysisBenchmarks();
+    registerSongStructureBenchmarks();
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printTable();
     printTrackAnalysisTable();
+    printSongStructureTable();
     return 0;
 }
