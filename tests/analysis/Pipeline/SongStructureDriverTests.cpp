@@ -196,6 +196,17 @@ TEST (SongStructureDriver, FailuresAndStopsReportNothingAndLeaveNoMemory)
         EXPECT_EQ (std::string (e.what()), "[SongStructureAnalyze] \"kit.wav\" initialize error: ");
     }
 
+    // A reader that fails half-way through pass 1: the failure goes out, the
+    // work memory with it (LeakSanitizer checks at exit).
+    testkit::MemoryPcmReader failing (reader.frames(), [] (std::int64_t i) -> float {
+        if (i > 300000)
+            throw std::runtime_error ("decoder failed");
+        return 0.0f;
+    });
+    input.barPosition = 1;
+    EXPECT_THROW (analyzeSongStructure (input, failing), std::runtime_error);
+    EXPECT_EQ (store.gridWrites + store.songStructWrites, 0);
+
     // Asked to exit after a few reads: the pass ends without a failure and
     // without a report.
     input.barPosition = 1;
