@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -96,9 +97,14 @@ long statusKb (const std::string& field)
 }
 
 // The resident set's high-water mark above its level before pass 1, in MB.
+// Blocks of 128 kB and more are mapped and unmapped one by one (a fixed
+// threshold, which glibc would otherwise raise after the first frees), so
+// the resident set follows what pass 1 holds.
 double passOnePeakMb()
 {
     longTrack();
+    mallopt (M_MMAP_THRESHOLD, 128 * 1024);
+    malloc_trim (0);
     const long before = statusKb ("VmRSS");
     std::ofstream ("/proc/self/clear_refs") << "5"; // resets VmHWM to the current resident set
     analyzer::SongStructureOutcome outcome;

@@ -4,6 +4,8 @@
 #include "support/codec/CodecFixtures.h"
 #include "support/ToolProcess.h"
 
+#include "Source/analysis/Files/CMusicAnalyzeFile.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -218,3 +220,33 @@ TEST (DjAnalyzeTool, ATruncatedFileIsReportedAsNotDecoded)
     }
 }
 } // namespace
+
+// The grid printed is the grid as finally stored: here the beat pass starts
+// its grid at the second kick (470 ms) and the song-structure check moves
+// it onto the first kick at the start of the track.
+TEST (DjAnalyzeTool, PrintsTheGridAsStoredAfterTheBarCorrection)
+{
+    testkit::TemporaryFolder temp;
+    const auto clicks = temp.file ("clicks.wav");
+    ASSERT_TRUE (writeWav (clicks, testkit::drumClickTrack (127.5, 44100, 44100 * 20), 44100));
+    const auto documents = temp.file ("Documents");
+    const auto run = runDjanalyze ({ clicks.getFullPathName(), "--documents", documents.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto fields = splitTabs (linesOf (run.output).at (0));
+    ASSERT_GT (fields.size(), 8u);
+    std::vector<std::string> printed (fields.begin() + 7, fields.end());
+    EXPECT_LE (std::stoi (printed.front()), 5) << printed.front();
+
+    const auto dats = documents.getChildFile (".BrenmarDJ/Analyze").findChildFiles (juce::File::findFiles, true, "*.DAT");
+    ASSERT_EQ (dats.size(), 1);
+    auto* files = analyzer_::CMusicAnalyzeFile::getInstance();
+    std::uint32_t key = 0;
+    ASSERT_EQ (files->open (dats[0].getFullPathName(), key, false), 0);
+    std::vector<db::sBeatInfo> stored;
+    EXPECT_EQ (files->getBeatGrid (key, stored), 0);
+    files->close (key);
+    std::vector<std::string> storedText;
+    for (const auto& b : stored)
+        storedText.push_back (std::to_string (b.timeMs) + ":" + std::to_string (b.beatInBar));
+    EXPECT_EQ (printed, storedText);
+}
