@@ -1,5 +1,6 @@
 #include "Source/analysis/Phrase/BarOnsetPattern.h"
 #include "Source/analysis/Phrase/PhraseFilters.h"
+#include "Source/analysis/Pipeline/BeatGridCollector.h"
 #include "Source/analysis/Pipeline/SongStructureDriver.h"
 #include "Source/analysis/Pipeline/SongStructureResult.h"
 
@@ -19,39 +20,24 @@ constexpr double kRate = 44100.0;
 constexpr double kBpm = 128.0;
 constexpr double kBeatMs = 60000.0 / kBpm; // 468.75
 
-// Keeps the stored grid, hands it out and records what is written back.
-class GridStore : public CBeatAnalyzeCallback
+// Keeps the stored grid (`beats`), hands it out and records what is
+// written back.
+class GridStore : public BeatGridCollector
 {
 public:
-    std::vector<db::sBeatInfo> grid;
-    int gridWrites = 0;
     int songStructWrites = 0;
     std::int32_t lastFailed = -1;
 
-    // A grid at `bpm` from `firstMs` (numbered from `firstNumber`) over
+    // A grid at 128 BPM from `firstMs` (numbered from `firstNumber`) over
     // `seconds`, optionally with one beat before it.
     void fill (double firstMs, double seconds, int firstNumber = 1, bool beatBefore = false)
     {
-        grid.clear();
+        beats.clear();
         for (int k = beatBefore ? -1 : 0; firstMs + k * kBeatMs < seconds * 1000.0; ++k)
-            grid.push_back ({ (std::uint16_t) (((firstNumber - 1 + k) % 4 + 4) % 4 + 1), (std::uint16_t) (kBpm * 100),
-                              (std::uint32_t) (firstMs + k * kBeatMs) });
+            beats.push_back ({ (std::uint16_t) (((firstNumber - 1 + k) % 4 + 4) % 4 + 1), (std::uint16_t) (kBpm * 100),
+                               (std::uint32_t) (firstMs + k * kBeatMs) });
     }
 
-    std::int32_t onAnalyzeProgress (AnalyzeRequestRecord*, std::int32_t) override { return 0; }
-    std::int32_t onAnalyzeResult (std::unique_ptr<AnalyzeRequestRecord>, std::int32_t, const AnalyzeResult&,
-                                  const char*) override
-    {
-        return 0;
-    }
-    std::int32_t writeBeatGrid (AnalyzeRequestRecord*, const db::sBeatInfo* entries, std::int32_t count) override
-    {
-        ++gridWrites;
-        grid.assign (entries, entries + count);
-        return 0;
-    }
-    std::int32_t reserved (AnalyzeRequestRecord*, std::int32_t) override { return 0; }
-    std::int32_t writeWholeWave (AnalyzeRequestRecord*, const db::sWholeWaveInfo*, std::int32_t) override { return 0; }
     std::int32_t writeSongStruct (AnalyzeRequestRecord*, std::int32_t failed, const SongStructureResult*) override
     {
         ++songStructWrites;
@@ -61,17 +47,31 @@ public:
     std::int32_t getBeatGrid (AnalyzeRequestRecord*, std::unique_ptr<std::uint32_t[]>& entries,
                               std::int32_t& count) override
     {
-        count = (std::int32_t) grid.size();
-        entries = std::make_unique<std::uint32_t[]> (2 * grid.size());
-        for (std::size_t i = 0; i < grid.size(); ++i)
+        count = (std::int32_t) beats.size();
+        entries = std::make_unique<std::uint32_t[]> (2 * beats.size());
+        for (std::size_t i = 0; i < beats.size(); ++i)
         {
-            entries[2 * i] = grid[i].beatInBar | ((std::uint32_t) grid[i].bpmX100 << 16);
-            entries[2 * i + 1] = grid[i].timeMs;
+            entries[2 * i] = beats[i].beatInBar | ((std::uint32_t) beats[i].bpmX100 << 16);
+            entries[2 * i + 1] = beats[i].timeMs;
         }
         return 0;
     }
-    std::int32_t readWholeWave (AnalyzeRequestRecord*, db::sWholeWaveInfo*) override { return 0; }
 };
+
+// Kicks on the off-beat eighths of a grid at 100 ms, too soft for a strong
+// attack, over 30 s.
+std::vector<float> offBeatKicks()
+{
+    return testkit::kickTrack (kBpm, kRate, (std::size_t) (30 * kRate), 100.0 + kBeatMs / 2.0, 0.5);
+}
+
+void expectMovedBy (const std::vector<db::sBeatInfo>& moved, const std::vector<db::sBeatInfo>& original,
+                    std::uint32_t ms)
+{
+    ASSERT_EQ (moved.size(), original.size());
+    for (std::size_t i = 0; i < original.size(); ++i)
+        EXPECT_EQ (moved[i].timeMs, original[i].timeMs + ms) << i;
+}
 
 SongStructureInput inputFor (std::int32_t frames, double rate, std::int32_t firstBeatMs, GridStore* store)
 {
@@ -88,6 +88,21 @@ SongStructureInput inputFor (std::int32_t frames, double rate, std::int32_t firs
     input.callback = store;
     return input;
 }
+
+// 20 s of silence with a grid from 0 ms, the song structure requested.
+struct SilentTrack
+{
+    GridStore store;
+    testkit::MemoryPcmReader reader { std::vector<float> ((std::size_t) (kRate * 20.0), 0.0f) };
+    SongStructureInput input;
+
+    SilentTrack()
+    {
+        store.fill (0, 20.0);
+        input = inputFor (reader.frames(), kRate, 0, &store);
+        input.requestSongStructure = true;
+    }
+};
 
 // The sectioned kit track at 128 BPM, made once for the program.
 const std::vector<float>& kitTrack()
@@ -147,7 +162,7 @@ TEST (SongStructureDriver, GridsItCannotUseGetNoSongStructure)
     {
         GridStore store;
         store.fill (0, c.seconds);
-        const auto before = store.grid.size();
+        const auto before = store.beats.size();
         testkit::MemoryPcmReader reader ((std::int32_t) (kRate * c.seconds), [] (std::int64_t) { return 0.0f; });
         auto input = inputFor (reader.frames(), kRate, c.firstBeatMs, &store);
         input.beatCount = c.beats;
@@ -157,34 +172,26 @@ TEST (SongStructureDriver, GridsItCannotUseGetNoSongStructure)
         const auto outcome = analyzeSongStructure (input, reader);
         EXPECT_FALSE (outcome.admitted) << c.what;
         EXPECT_TRUE (outcome.songStructureRequested) << c.what;
-        EXPECT_EQ (store.gridWrites + store.songStructWrites, 0) << c.what;
-        EXPECT_EQ (store.grid.size(), before) << c.what;
+        EXPECT_EQ (store.gridReports + store.songStructWrites, 0) << c.what;
+        EXPECT_EQ (store.beats.size(), before) << c.what;
     }
 }
 
 TEST (SongStructureDriver, ARequestedStructureIsReportedEmptyUntilTheLaterStagesExist)
 {
-    GridStore store;
-    const std::vector<float> silence ((std::size_t) (kRate * 20.0), 0.0f);
-    store.fill (0, 20.0);
-    testkit::MemoryPcmReader reader (silence);
-    auto input = inputFor (reader.frames(), kRate, 0, &store);
-    input.requestSongStructure = true;
-    const auto outcome = analyzeSongStructure (input, reader);
+    SilentTrack silent;
+    const auto outcome = analyzeSongStructure (silent.input, silent.reader);
     EXPECT_TRUE (outcome.songStructureRequested);
-    EXPECT_EQ (store.songStructWrites, 1);
-    EXPECT_EQ (store.lastFailed, 1);
+    EXPECT_EQ (silent.store.songStructWrites, 1);
+    EXPECT_EQ (silent.store.lastFailed, 1);
 }
 
 TEST (SongStructureDriver, FailuresAndStopsReportNothingAndLeaveNoMemory)
 {
-    GridStore store;
-    const std::vector<float> silence ((std::size_t) (kRate * 20.0), 0.0f);
-    store.fill (0, 20.0);
-    testkit::MemoryPcmReader reader (silence);
-
-    auto input = inputFor (reader.frames(), kRate, 0, &store);
-    input.requestSongStructure = true;
+    SilentTrack silent;
+    auto& store = silent.store;
+    auto& reader = silent.reader;
+    auto& input = silent.input;
     input.barPosition = 5;
     try
     {
@@ -205,7 +212,7 @@ TEST (SongStructureDriver, FailuresAndStopsReportNothingAndLeaveNoMemory)
     });
     input.barPosition = 1;
     EXPECT_THROW (analyzeSongStructure (input, failing), std::runtime_error);
-    EXPECT_EQ (store.gridWrites + store.songStructWrites, 0);
+    EXPECT_EQ (store.gridReports + store.songStructWrites, 0);
 
     // Asked to exit after a few reads: the pass ends without a failure and
     // without a report.
@@ -215,7 +222,7 @@ TEST (SongStructureDriver, FailuresAndStopsReportNothingAndLeaveNoMemory)
     const auto outcome = analyzeSongStructure (input, reader);
     EXPECT_FALSE (outcome.songStructureRequested);
     EXPECT_EQ (outcome.stageAStartBeat, -1);
-    EXPECT_EQ (store.gridWrites + store.songStructWrites, 0);
+    EXPECT_EQ (store.gridReports + store.songStructWrites, 0);
 }
 
 TEST (SongStructureStageA, KitTrackKeepsItsGridAndPlaysFourOnTheFloorInTheDrumBars)
@@ -226,7 +233,7 @@ TEST (SongStructureStageA, KitTrackKeepsItsGridAndPlaysFourOnTheFloorInTheDrumBa
     EXPECT_EQ (outcome.stageAFirstBeatMs, 0);
     EXPECT_EQ (outcome.stageAStartBeat, 1);
     EXPECT_FALSE (outcome.gridRewritten);
-    EXPECT_EQ (store.gridWrites, 0);
+    EXPECT_EQ (store.gridReports, 0);
 
     // Pattern 1 of the decimated track: the intro and outro bars (drums
     // only) hold a kick on every beat and nothing else. The outro's first
@@ -256,16 +263,12 @@ TEST (SongStructureStageA, KitTrackKeepsItsGridAndPlaysFourOnTheFloorInTheDrumBa
 
 TEST (SongStructureStageA, KicksOnTheOffBeatsMoveTheGridHalfABeat)
 {
-    // Off-beat eighths of a grid at 100 ms, too soft for a strong attack.
     GridStore store;
-    const auto signal = testkit::kickTrack (kBpm, kRate, (std::size_t) (30 * kRate), 100.0 + kBeatMs / 2.0, 0.5);
-    const auto before = (store.fill (100, 30.0), store.grid);
-    const auto outcome = runOn (signal, 100, store);
+    const auto before = (store.fill (100, 30.0), store.beats);
+    const auto outcome = runOn (offBeatKicks(), 100, store);
     EXPECT_EQ (outcome.stageAFirstBeatMs, 335);
     ASSERT_TRUE (outcome.gridRewritten);
-    ASSERT_EQ (store.grid.size(), before.size());
-    for (std::size_t i = 0; i < before.size(); ++i)
-        EXPECT_EQ (store.grid[i].timeMs, before[i].timeMs + 235) << i;
+    expectMovedBy (store.beats, before, 235);
 }
 
 TEST (SongStructureStageA, ARunCorrectsTheGridItReportedNotOneAlreadyCorrected)
@@ -273,18 +276,15 @@ TEST (SongStructureStageA, ARunCorrectsTheGridItReportedNotOneAlreadyCorrected)
     // Another analysis of the same track has already moved the stored grid;
     // this run moves its own grid once.
     GridStore store;
-    const auto signal = testkit::kickTrack (kBpm, kRate, (std::size_t) (30 * kRate), 100.0 + kBeatMs / 2.0, 0.5);
     store.fill (100, 30.0);
-    const auto reported = store.grid;
+    const auto reported = store.beats;
     store.fill (335, 30.0);
-    testkit::MemoryPcmReader reader (signal);
+    testkit::MemoryPcmReader reader (offBeatKicks());
     auto input = inputFor (reader.frames(), kRate, 100, &store);
     input.reportedGrid = &reported;
     const auto outcome = analyzeSongStructure (input, reader);
     ASSERT_TRUE (outcome.gridRewritten);
-    ASSERT_EQ (store.grid.size(), reported.size());
-    for (std::size_t i = 0; i < reported.size(); ++i)
-        EXPECT_EQ (store.grid[i].timeMs, reported[i].timeMs + 235) << i;
+    expectMovedBy (store.beats, reported, 235);
 }
 
 TEST (SongStructureStageA, AStrongFirstKickAfterSilenceBecomesTheFirstBeat)
@@ -316,20 +316,20 @@ TEST (BarCorrection, NumbersFromTheEntryAtTheFirstBeatAndMovesEveryTime)
     };
     GridStore store;
     store.fill (200, 4.0); // 200, 668, ... numbered 1, 2, 3, 4, ...
-    auto grid = store.grid;
+    auto grid = store.beats;
     ASSERT_TRUE (correctBeatGrid (grid, 200, 1, 200, 2));
     EXPECT_EQ (numbers (grid), (std::vector<int> { 4, 1, 2, 3, 4, 1, 2, 3 }));
     for (std::size_t i = 0; i < grid.size(); ++i)
-        EXPECT_EQ (grid[i].timeMs, store.grid[i].timeMs);
+        EXPECT_EQ (grid[i].timeMs, store.beats[i].timeMs);
 
     // The stored grid starts one beat before the first beat stage A used.
     store.fill (600, 4.0, 1, true);
-    grid = store.grid;
+    grid = store.beats;
     ASSERT_TRUE (correctBeatGrid (grid, 600, 1, 620, 2));
     EXPECT_EQ (numbers (grid), (std::vector<int> { 3, 4, 1, 2, 3, 4, 1, 2 }));
     for (std::size_t i = 0; i < grid.size(); ++i)
-        EXPECT_EQ (grid[i].timeMs, store.grid[i].timeMs + 20);
+        EXPECT_EQ (grid[i].timeMs, store.beats[i].timeMs + 20);
 
-    grid = store.grid;
+    grid = store.beats;
     EXPECT_FALSE (correctBeatGrid (grid, 600, 1, 600, 1));
 }
