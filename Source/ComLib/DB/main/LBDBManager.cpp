@@ -320,4 +320,10 @@ void LBDBManager::notification (const juce::String& name, const LBDBData* data, 
         poster (name, LibraryNotifier::userInfoFor (name, data));
 }
 
+void LBDBManager::postNotification (const juce::String& name, const juce::NamedValueSet& userInfo)
+{
+    if (poster)
+        poster (name, userInfo);
+}
+
 } // namespace db

@@ -119,6 +119,8 @@ public:
 
     // Posts the change notification `name` with the record, when `result`.
     void notification (const juce::String& name, const LBDBData* data, bool result);
+    // Posts any notification of the library through the same poster.
+    void postNotification (const juce::String& name, const juce::NamedValueSet& userInfo);
 
     // ---- playlists (tag.db) ---------------------------------------------
 
