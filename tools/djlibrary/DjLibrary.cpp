@@ -129,23 +129,23 @@ int main (int argc, char* argv[])
     playlist->require_subcommand (1);
     auto* playlistNew = playlist->add_subcommand ("new", "Make a playlist; prints its ID");
     playlistNew->add_option ("name", options.name, "Its name")->required();
-    auto* playlistRename = playlist->add_subcommand ("rename", "Rename a playlist");
-    playlistRename->add_option ("id", options.playlist, "Playlist ID")->required();
+    const auto playlistCommand = [&] (const char* name, const char* description)
+    {
+        auto* sub = playlist->add_subcommand (name, description);
+        sub->add_option ("id", options.playlist, "Playlist ID")->required();
+        return sub;
+    };
+    auto* playlistRename = playlistCommand ("rename", "Rename a playlist");
     playlistRename->add_option ("name", options.name, "The new name")->required();
-    auto* playlistDelete = playlist->add_subcommand ("delete", "Delete a playlist and its entries");
-    playlistDelete->add_option ("id", options.playlist, "Playlist ID")->required();
-    auto* playlistAdd = playlist->add_subcommand ("add", "Append tracks");
-    playlistAdd->add_option ("id", options.playlist, "Playlist ID")->required();
+    auto* playlistDelete = playlistCommand ("delete", "Delete a playlist and its entries");
+    auto* playlistAdd = playlistCommand ("add", "Append tracks");
     playlistAdd->add_option ("tracks", options.identities, "TYPE:ID ...")->required();
-    auto* playlistRemove = playlist->add_subcommand ("remove", "Remove every entry of these tracks");
-    playlistRemove->add_option ("id", options.playlist, "Playlist ID")->required();
+    auto* playlistRemove = playlistCommand ("remove", "Remove every entry of these tracks");
     playlistRemove->add_option ("tracks", options.identities, "TYPE:ID ...")->required();
-    auto* playlistMove = playlist->add_subcommand ("move", "Move an entry (positions from 1)");
-    playlistMove->add_option ("id", options.playlist, "Playlist ID")->required();
+    auto* playlistMove = playlistCommand ("move", "Move an entry (positions from 1)");
     playlistMove->add_option ("from", options.from, "Its position")->required();
     playlistMove->add_option ("to", options.to, "The new position")->required();
-    auto* playlistShow = playlist->add_subcommand ("show", "Entries: position, TYPE:ID, title");
-    playlistShow->add_option ("id", options.playlist, "Playlist ID")->required();
+    auto* playlistShow = playlistCommand ("show", "Entries: position, TYPE:ID, title");
     auto* history = app.add_subcommand ("history", "The days with plays, or one day's plays in order");
     history->add_option ("date", options.date, "YYYY-MM-DD");
     auto* played = app.add_subcommand ("played", "File a play of the track today");

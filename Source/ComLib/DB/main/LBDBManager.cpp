@@ -141,6 +141,32 @@ void LBDBManager::initTable (std::int64_t table)
     queue->inDatabase ([table] (DatabaseQueue& q) { return q.execute (LibraryTables::createStatement (table)); });
 }
 
+void LBDBManager::migrate (DatabaseQueue& queue, const char* table, bool needsRebuild,
+                           const std::function<bool (DatabaseQueue&)>& addColumns,
+                           const std::function<bool (DatabaseQueue&)>& rebuild)
+{
+    if (needsRebuild)
+        backupOnce (queue);
+
+    // One transaction: the added columns, then the rebuild in a savepoint of
+    // its own, so a rebuild that fails keeps the columns and every row, and
+    // is tried again at the next start.
+    bool rebuildFailed = false;
+    const bool committed = queue.inDatabase ([&] (DatabaseQueue& q)
+    {
+        return q.allOrNothing ([&]
+        {
+            if (! addColumns (q))
+                return false;
+            if (needsRebuild)
+                rebuildFailed = ! q.allOrNothing ([&] { return rebuild (q); });
+            return true;
+        });
+    });
+    if (needsRebuild)
+        log (juce::String ("Replace ") + table + (rebuildFailed || ! committed ? " table error." : " table completed."));
+}
+
 void LBDBManager::replaceMainTablePrimaryKeyIfNeed()
 {
     struct Missing
@@ -153,9 +179,8 @@ void LBDBManager::replaceMainTablePrimaryKeyIfNeed()
                                          { "genreCategory", "INTEGER", 2 }, { "analyzeStatus", "INTEGER", 2 },
                                          { "mixcloudURL", "TEXT", 0 }, { "soundcloudURL", "TEXT", 0 } };
 
-    auto& queue = *mainQueue;
     bool needsRebuild = false, needsColumns = false;
-    queue.inDatabase ([&] (DatabaseQueue& q)
+    mainQueue->inDatabase ([&] (DatabaseQueue& q)
     {
         if (! q.tableExists ("main"))
             return;
@@ -166,60 +191,44 @@ void LBDBManager::replaceMainTablePrimaryKeyIfNeed()
     });
     if (! needsRebuild && ! needsColumns)
         return;
-    if (needsRebuild)
-        backupOnce (queue);
 
-    // One transaction: the added columns, then the rebuild in a savepoint of
-    // its own, so a rebuild that fails keeps the columns and every row, and
-    // is tried again at the next start.
-    bool rebuildFailed = false;
-    const bool committed = queue.inDatabase ([&] (DatabaseQueue& q)
+    const auto addColumns = [&] (DatabaseQueue& q)
     {
-        return q.allOrNothing ([&]
+        const auto columns = q.columns ("main");
+        for (const auto& missing : later)
         {
-            const auto columns = q.columns ("main");
-            for (const auto& missing : later)
-            {
-                if (hasColumn (columns, missing.column))
-                    continue;
-                if (! q.execute (juce::String ("ALTER TABLE main ADD COLUMN ") + missing.column + " " + missing.type))
-                    return false;
-                auto fill = q.prepare ((juce::String ("UPDATE main SET ") + missing.column + " = (?)").toRawUTF8());
-                if (missing.fill == 0)
-                    fill.bind (1, juce::String());
-                else if (missing.fill == 1)
-                    fill.bindBlob (1, {});
-                else
-                    fill.bind (1, (std::int64_t) 0);
-                if (! fill.run())
-                    return false;
-            }
-            if (! needsRebuild)
-                return true;
-
-            const auto old = q.columns ("main");
-            const auto create = juce::String (LibraryTables::createStatement (kTableMain))
-                                    .replace ("IF NOT EXISTS main(", "mainTemp(");
-            const bool copied = q.allOrNothing ([&]
-            {
-                return executeAll (q, { "DROP TABLE IF EXISTS mainTemp", create,
-                                        "INSERT INTO mainTemp (" + columnList (kTableMain) + ") SELECT "
-                                            + copyExpressions (kTableMain, old) + " FROM main ORDER BY rowid",
-                                        "DROP TABLE main", "ALTER TABLE mainTemp RENAME TO main" });
-            });
-            rebuildFailed = ! copied;
-            return true;
-        });
-    });
-    if (needsRebuild)
-        log (rebuildFailed || ! committed ? "Replace main table error." : "Replace main table completed.");
+            if (hasColumn (columns, missing.column))
+                continue;
+            if (! q.execute (juce::String ("ALTER TABLE main ADD COLUMN ") + missing.column + " " + missing.type))
+                return false;
+            auto fill = q.prepare (juce::String ("UPDATE main SET ") + missing.column + " = (?)");
+            if (missing.fill == 0)
+                fill.bind (1, juce::String());
+            else if (missing.fill == 1)
+                fill.bindBlob (1, {});
+            else
+                fill.bind (1, (std::int64_t) 0);
+            if (! fill.run())
+                return false;
+        }
+        return true;
+    };
+    const auto rebuild = [] (DatabaseQueue& q)
+    {
+        const auto old = q.columns ("main");
+        const auto create = juce::String (LibraryTables::createStatement (kTableMain)).replace ("IF NOT EXISTS main(", "mainTemp(");
+        return executeAll (q, { "DROP TABLE IF EXISTS mainTemp", create,
+                                "INSERT INTO mainTemp (" + columnList (kTableMain) + ") SELECT " + copyExpressions (kTableMain, old)
+                                    + " FROM main ORDER BY rowid",
+                                "DROP TABLE main", "ALTER TABLE mainTemp RENAME TO main" });
+    };
+    migrate (*mainQueue, "main", needsRebuild, addColumns, rebuild);
 }
 
 void LBDBManager::replaceTagTablePrimaryKeyIfNeed()
 {
-    auto& queue = *tagQueue;
     bool needsRebuild = false, needsNameID = false;
-    queue.inDatabase ([&] (DatabaseQueue& q)
+    tagQueue->inDatabase ([&] (DatabaseQueue& q)
     {
         if (! q.tableExists ("tag"))
             return;
@@ -229,51 +238,34 @@ void LBDBManager::replaceTagTablePrimaryKeyIfNeed()
     });
     if (! needsRebuild && ! needsNameID)
         return;
-    if (needsRebuild)
-        backupOnce (queue);
 
-    bool rebuildFailed = false;
-    const bool committed = queue.inDatabase ([&] (DatabaseQueue& q)
+    // Every entry of a table without playlists belongs to the default
+    // playlist.
+    const auto addColumns = [needsNameID] (DatabaseQueue& q)
     {
-        return q.allOrNothing ([&]
+        return ! needsNameID
+            || (q.execute ("ALTER TABLE tag ADD COLUMN nameID INTEGER")
+                && q.prepare ("UPDATE tag SET nameID = (?)").bind (1, (std::int64_t) 1).run());
+    };
+    const auto rebuild = [] (DatabaseQueue& q)
+    {
+        const auto old = q.columns ("tag");
+        if (q.prepare ("SELECT COUNT(*) AS COUNT FROM taglist WHERE nameID = 1").singleInteger (0) == 0)
         {
-            if (needsNameID)
-            {
-                // Every entry of a table without playlists belongs to the
-                // default playlist.
-                if (! q.execute ("ALTER TABLE tag ADD COLUMN nameID INTEGER")
-                    || ! q.prepare ("UPDATE tag SET nameID = (?)").bind (1, (std::int64_t) 1).run())
-                    return false;
-            }
-            if (! needsRebuild)
-                return true;
-
-            const auto old = q.columns ("tag");
-            const bool copied = q.allOrNothing ([&]
-            {
-                auto count = q.prepare ("SELECT COUNT(*) AS COUNT FROM taglist WHERE nameID = 1");
-                if (count.singleInteger (0) == 0)
-                {
-                    auto add = q.prepare ("INSERT INTO taglist (itemOrder, name, nameID) VALUES(?,?,?)");
-                    add.bind (1, (std::int64_t) 1).bind (2, juce::String (kDefaultPlaylistName)).bind (3, (std::int64_t) 1);
-                    if (! add.run())
-                        return false;
-                }
-                // Every entry is kept: each playlist's entries numbered 1..n
-                // in their stored order (position, then insertion).
-                const auto create = juce::String (LibraryTables::createStatement (kTableTag)).replace ("IF NOT EXISTS tag(", "tagTemp(");
-                const juce::String position = "ROW_NUMBER() OVER (PARTITION BY \"nameID\" ORDER BY \"itemOrder\", rowid)";
-                return executeAll (q, { "DROP TABLE IF EXISTS tagTemp", create,
-                                        "INSERT INTO tagTemp (" + columnList (kTableTag) + ") SELECT "
-                                            + copyExpressions (kTableTag, old, position) + " FROM tag",
-                                        "DROP TABLE tag", "ALTER TABLE tagTemp RENAME TO tag" });
-            });
-            rebuildFailed = ! copied;
-            return true;
-        });
-    });
-    if (needsRebuild)
-        log (rebuildFailed || ! committed ? "Replace tag table error." : "Replace tag table completed.");
+            auto add = q.prepare ("INSERT INTO taglist (itemOrder, name, nameID) VALUES(?,?,?)");
+            if (! add.bind (1, (std::int64_t) 1).bind (2, juce::String (kDefaultPlaylistName)).bind (3, (std::int64_t) 1).run())
+                return false;
+        }
+        // Every entry is kept: each playlist's entries numbered 1..n in their
+        // stored order (position, then insertion).
+        const auto create = juce::String (LibraryTables::createStatement (kTableTag)).replace ("IF NOT EXISTS tag(", "tagTemp(");
+        const juce::String position = "ROW_NUMBER() OVER (PARTITION BY \"nameID\" ORDER BY \"itemOrder\", rowid)";
+        return executeAll (q, { "DROP TABLE IF EXISTS tagTemp", create,
+                                "INSERT INTO tagTemp (" + columnList (kTableTag) + ") SELECT " + copyExpressions (kTableTag, old, position)
+                                    + " FROM tag",
+                                "DROP TABLE tag", "ALTER TABLE tagTemp RENAME TO tag" });
+    };
+    migrate (*tagQueue, "tag", needsRebuild, addColumns, rebuild);
 }
 
 bool LBDBManager::startSavepoint (std::int64_t table)

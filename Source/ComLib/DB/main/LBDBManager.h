@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -167,6 +168,12 @@ private:
     void initTable (std::int64_t table);
     void replaceMainTablePrimaryKeyIfNeed();
     void replaceTagTablePrimaryKeyIfNeed();
+    // Adds the missing columns and, when `needsRebuild`, rebuilds the table
+    // in one transaction; logs "Replace <table> table completed." or
+    // "... error." for a rebuild.
+    void migrate (DatabaseQueue& queue, const char* table, bool needsRebuild,
+                  const std::function<bool (DatabaseQueue&)>& addColumns,
+                  const std::function<bool (DatabaseQueue&)>& rebuild);
     void backupOnce (DatabaseQueue& queue);
     std::vector<LBDBData> query (std::int64_t table, const juce::String& sql, const std::vector<juce::var>& values);
     bool moveRows (DatabaseQueue& queue, bool entries, std::int64_t nameID, std::int32_t source, std::int32_t destination);

@@ -31,6 +31,8 @@ void acknowledge (int pipe, char kind, std::uint64_t value)
 [[noreturn]] void runChild (const juce::File& folder, int pipe, std::uint64_t next)
 {
     db::LBDBManager library (folder, db::LibraryNotifier::silentPoster());
+    // Open: the kill moments count from here, whatever the machine's load.
+    acknowledge (pipe, 'S', 0);
     for (;; ++next)
     {
         AudioID track;
@@ -92,18 +94,25 @@ TEST (LibraryDurability, AHundredKillsLoseNoAcknowledgedChange)
             runChild (folder.get(), fds[1], next);
         }
         close (fds[1]);
+        std::string acks;
+        char buffer[4096];
+        while (acks.find ('\n') == std::string::npos)
+        {
+            const auto n = read (fds[0], buffer, sizeof (buffer));
+            ASSERT_GT (n, 0) << "the child died before it opened the library";
+            acks.append (buffer, (size_t) n);
+        }
         usleep ((useconds_t) delayUs (random));
         ::kill (child, SIGKILL);
         int status = 0;
         waitpid (child, &status, 0);
 
-        std::string acks;
-        char buffer[4096];
         for (ssize_t n; (n = read (fds[0], buffer, sizeof (buffer))) > 0;)
             acks.append (buffer, (size_t) n);
         close (fds[0]);
         std::istringstream lines (acks);
-        for (std::string line; std::getline (lines, line);)
+        std::string last;
+        for (std::string line; std::getline (lines, line); last = line)
         {
             const auto value = (std::uint64_t) std::stoull (line.substr (1));
             switch (line[0])
@@ -116,8 +125,12 @@ TEST (LibraryDurability, AHundredKillsLoseNoAcknowledgedChange)
             }
         }
         // The operation that was running when the child died may or may
-        // not have been committed; the next child starts past it.
+        // not have been committed; the next child starts past it. When it
+        // was the removal of the entry acknowledged last, that entry may or
+        // may not be there.
         next += 4 - next % 4;
+        if (! last.empty() && last[0] == 'A')
+            entries.erase ((std::uint64_t) std::stoull (last.substr (1)));
 
         db::LBDBManager library (folder.get(), db::LibraryNotifier::silentPoster());
         ASSERT_EQ (library.checkFiles().joinIntoString (","), "main.db: ok,tag.db: ok,history.db: ok") << "kill " << kill;
