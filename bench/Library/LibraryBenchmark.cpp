@@ -67,8 +67,11 @@ public:
         return statement;
     }
 
-    void insertTracks()
+    // Each insert its own durable commit, or all in one transaction.
+    void insertTracks (bool oneTransaction = false)
     {
+        if (oneTransaction)
+            sqlite3_exec (main, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         auto* insert = prepare (main, "INSERT INTO main (uniqueID, audioType, audioTypeEx, filePath, analyzePath, title, artist, album, "
                                       "genreCategory, bpm, key, gain, peak, analyzed, analyzeStatus, duration, date, extensionID, "
                                       "imageURL, mixcloudURL, soundcloudURL) VALUES(?,?,0,?,'',?,'','',0,0,'',-1,-1,0,0,0,'2024-03-07','',"
@@ -84,6 +87,8 @@ public:
             sqlite3_reset (insert);
         }
         sqlite3_finalize (insert);
+        if (oneTransaction)
+            sqlite3_exec (main, "COMMIT", nullptr, nullptr, nullptr);
     }
 
     std::int64_t findTracks()
@@ -230,11 +235,16 @@ struct Fixture
             manager = std::make_unique<db::LBDBManager> (folder, db::LibraryNotifier::silentPoster());
         else
             raw = std::make_unique<RawLibrary> (folder, mode == kRawWal);
+        // The rows the reads work on are written in one transaction.
         if (withTracks && manager)
+        {
+            manager->startSavepoint (db::kTableMain);
             for (int i = 0; i < kRows; ++i)
                 manager->insert (db::kTableMain, track (i), false);
+            manager->releaseSavepoint (db::kTableMain);
+        }
         if (withTracks && raw)
-            raw->insertTracks();
+            raw->insertTracks (true);
         if (withEntries && manager)
         {
             manager->createTagList ("bench");

@@ -3,8 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
-#include <map>
-#include <string>
+#include <array>
 
 struct sqlite3_stmt;
 
@@ -54,15 +53,25 @@ public:
     // The text's leading decimal integer (0 when it has none), 0 for none.
     static std::int64_t getIntegerValue (const char* text);
 
+    // The columns a library row can have.
+    enum Column
+    {
+        uniqueID, audioType, audioTypeEx, filePath, analyzePath, title, artist, album, genreCategory, bpm, key, gain,
+        peak, analyzed, analyzeStatus, duration, date, itemOrder, year, month, day, name, nameID, extensionID,
+        imageURL, mixcloudURL, soundcloudURL, columnCount
+    };
+
 private:
-    int indexOf (const char* column) const;
     bool isNull (int index) const;
-    juce::String text (const char* column, const char* fallback) const;
-    std::int64_t leadingInteger (const char* column) const;
-    std::int64_t integer (const char* column) const;
+    juce::String text (Column column, const char* fallback) const;
+    std::int64_t leadingInteger (Column column) const;
+    std::int64_t integer (Column column) const;
+    double real (Column column, double fallback) const;
 
     sqlite3_stmt* statement;
-    std::map<std::string, int> indexes;
+    // The result column of each library column, -1 when the query has none;
+    // looked up once per query.
+    std::array<int, columnCount> indexes;
 };
 
 } // namespace db
