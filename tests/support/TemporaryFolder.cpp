@@ -10,10 +10,13 @@ namespace testkit
 
 namespace
 {
-juce::File makeUniqueFolder()
+juce::File makeUniqueFolder (TemporaryFolder::Backing backing)
 {
-    const auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getChildFile ("dj-test-XXXXXX")
+    const juce::File memory ("/dev/shm");
+    const auto base = backing == TemporaryFolder::Backing::memory && memory.isDirectory() && memory.hasWriteAccess()
+                        ? memory
+                        : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto pattern = base.getChildFile ("dj-test-XXXXXX")
                              .getFullPathName()
                              .toStdString();
     std::vector<char> path (pattern.begin(), pattern.end());
@@ -24,8 +27,8 @@ juce::File makeUniqueFolder()
 }
 } // namespace
 
-TemporaryFolder::TemporaryFolder()
-    : folder (makeUniqueFolder())
+TemporaryFolder::TemporaryFolder (Backing backing)
+    : folder (makeUniqueFolder (backing))
 {
 }
 

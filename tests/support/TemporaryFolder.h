@@ -11,7 +11,16 @@ namespace testkit
 class TemporaryFolder
 {
 public:
-    TemporaryFolder();
+    // Where the folder lives: the system's temporary folder, or memory
+    // (/dev/shm where the machine has it), for tests that sync files to the
+    // disk many times and are about process deaths, not power cuts.
+    enum class Backing
+    {
+        disk,
+        memory
+    };
+
+    explicit TemporaryFolder (Backing backing = Backing::disk);
     ~TemporaryFolder();
 
     TemporaryFolder (const TemporaryFolder&) = delete;

@@ -1,5 +1,7 @@
 #include "MediaLibrary.h"
 
+#include "MediaTagReader.h"
+
 #include <algorithm>
 #include <set>
 
@@ -14,6 +16,26 @@ MediaLibrary& MediaLibrary::getInstance()
 
 MediaLibrary::MediaLibrary() : musicFolder (defaultMusicFolder()) {}
 
+MediaLibrary::~MediaLibrary() { waitForWarmUp(); }
+
+void MediaLibrary::startWarmUp()
+{
+    const std::lock_guard<std::mutex> guard (warmUpLock);
+    {
+        const std::lock_guard<std::mutex> itemsGuard (lock);
+        if (scanned || warmUp.joinable())
+            return;
+    }
+    warmUp = std::thread ([this] { scan(); });
+}
+
+void MediaLibrary::waitForWarmUp()
+{
+    const std::lock_guard<std::mutex> guard (warmUpLock);
+    if (warmUp.joinable())
+        warmUp.join();
+}
+
 juce::File MediaLibrary::defaultMusicFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Music");
@@ -21,6 +43,7 @@ juce::File MediaLibrary::defaultMusicFolder()
 
 void MediaLibrary::setMusicFolder (const juce::File& folder)
 {
+    waitForWarmUp();
     const std::lock_guard<std::mutex> guard (lock);
     musicFolder = folder;
     items.clear();
@@ -67,6 +90,7 @@ void MediaLibrary::scan()
         MediaItem item;
         item.file = file;
         item.title = file.getFileNameWithoutExtension();
+        MediaTagReader::read (file, item);
         found.push_back (item);
     }
     std::sort (found.begin(), found.end(), [] (const MediaItem& a, const MediaItem& b)
@@ -94,6 +118,7 @@ void MediaLibrary::scan()
 
 std::vector<MediaItem> MediaLibrary::getItems()
 {
+    waitForWarmUp();
     {
         const std::lock_guard<std::mutex> guard (lock);
         if (scanned)

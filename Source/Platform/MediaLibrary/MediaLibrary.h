@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace platform
@@ -18,7 +19,14 @@ struct MediaItem
     std::uint64_t persistentId = 0; // stable while the file keeps its place in the music folder; never 0
     juce::File file;
     juce::String assetUrl;          // "ipod-library://item/item.<ext>?id=<persistent id>"
-    juce::String title;             // the file name without its extension
+    juce::String title;             // the title tag; the file name without its extension when it has none
+    juce::String artist;
+    juce::String album;
+    juce::String genre;
+    juce::String composer;
+    int year = 0;                   // 0 when unknown
+    int trackNumber = 0;            // the album track number; 0 when unknown
+    double duration = 0.0;          // seconds; 0 when unknown
 };
 
 // Decodes one library file to interleaved 32-bit float stereo at 44,100 Hz.
@@ -67,9 +75,14 @@ public:
     void setMusicFolder (const juce::File& folder);
     juce::File getMusicFolder() const;
 
-    // Scans the music folder (recursively) for audio files; the items sorted
-    // by path.
+    // Scans the music folder (recursively) for audio files and reads their
+    // tags; the items sorted by path.
     void scan();
+
+    // Starts the first scan on a background thread, so the library's items
+    // are ready before anyone asks for them; getItems waits for it. Does
+    // nothing when a scan was made or is running.
+    void startWarmUp();
 
     // The items of the last scan (scanning first when none was made since
     // the folder was set).
@@ -96,14 +109,19 @@ public:
     // file cannot be decoded.
     std::unique_ptr<MediaAssetDecoder> createDecoder (const juce::File& file);
 
+    ~MediaLibrary();
+
 private:
     MediaLibrary();
+    void waitForWarmUp();
 
     mutable std::mutex lock;
     juce::File musicFolder;
     bool scanned = false;
     std::vector<MediaItem> items;
     DecoderFactory decoderFactory;
+    std::thread warmUp;
+    std::mutex warmUpLock; // guards warmUp (start and join)
 };
 
 } // namespace platform

@@ -189,3 +189,40 @@ TEST (MediaLibrary, MediaTimesCompareAcrossTimescales)
     EXPECT_GT ((MediaTime::make (441000, 44100) - MediaTime::make (4, 1)).compare (MediaTime::make (5, 1)), 0);
     EXPECT_DOUBLE_EQ ((MediaTime::make (441000, 44100) - MediaTime::make (4, 1)).seconds(), 6.0);
 }
+
+TEST (MediaLibrary, ItemsCarryTheirFilesTagsAfterTheBackgroundWarmUp)
+{
+    LibraryFolder library;
+    const auto tagged = library.folder.get().getChildFile ("tagged.wav");
+    {
+        juce::StringPairArray tags;
+        tags.set (juce::WavAudioFormat::riffInfoTitle, juce::String::fromUTF8 ("O'Neil \xE6\x97\xA5\xE6\x9C\xAC"));
+        tags.set (juce::WavAudioFormat::riffInfoArtist, "The Artist");
+        tags.set (juce::WavAudioFormat::riffInfoProductName, "The Album");
+        tags.set (juce::WavAudioFormat::riffInfoGenre, "Drum & Bass");
+        tags.set (juce::WavAudioFormat::riffInfoDateCreated, "2024-03-07");
+        tags.set (juce::WavAudioFormat::riffInfoTrackNo, "3/12");
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (tagged.createOutputStream().release(), 44100.0, 2, 16, tags, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> silence (2, 88200);
+        silence.clear();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples()));
+    }
+    library.add ("untagged.mp3");
+
+    auto& media = MediaLibrary::getInstance();
+    media.startWarmUp();
+    const auto items = media.getItems();
+    ASSERT_EQ (items.size(), 2u);
+    const auto& item = items[0];
+    EXPECT_EQ (item.title, juce::String::fromUTF8 ("O'Neil \xE6\x97\xA5\xE6\x9C\xAC"));
+    EXPECT_EQ (item.artist, "The Artist");
+    EXPECT_EQ (item.album, "The Album");
+    EXPECT_EQ (item.genre, "Drum & Bass");
+    EXPECT_EQ (item.year, 2024);
+    EXPECT_EQ (item.trackNumber, 3);
+    EXPECT_NEAR (item.duration, 2.0, 1e-3);
+    EXPECT_EQ (items[1].title, "untagged");
+    EXPECT_EQ (items[1].artist, "");
+}

@@ -1,5 +1,8 @@
 #include "TrackInfo.h"
 
+#include "Source/Audio/AudioSource/reader/ReaderOwner/ReaderOwnerTmpl.h"
+#include "Source/Common/SIMD/Float2.h"
+
 #include <mutex>
 
 namespace db
@@ -13,6 +16,36 @@ std::function<std::unique_ptr<TrackInfo> (const AudioID&)>& source()
     return function;
 }
 } // namespace
+
+void TrackInfo::reset()
+{
+    identity = AudioID();
+    identity.audioType = 1;
+    identity.kind = 1;
+    title = artist = album = artwork = {};
+    keyName.clear();
+    duration = 0.0;
+    genreCategory = 0;
+    bpm = beatCount = overviewCount = 0;
+    beatGrid.clear();
+    beatGrid.shrink_to_fit();
+    overview.clear();
+    overview.shrink_to_fit();
+    songStructure.reset();
+    gain = peak = 0.0f;
+    analysed = songStructureAnalysed = failed = false;
+    while (! cues.empty())
+        cues.pop_back();
+    cues.shrink_to_fit();
+}
+
+double getFileDurationSeconds (const juce::String& location)
+{
+    vqxfrm::ReaderOwnerTmpl<vqxfrm::Float2> owner;
+    if (! owner.openReader (location, vqxfrm::AudioReaderFactory::getInstance()) || owner.getOutputRate() <= 0)
+        return 0.0;
+    return (double) owner.getLength() / (double) owner.getOutputRate();
+}
 
 std::unique_ptr<TrackInfo> getTrackInfo (const AudioID& track)
 {

@@ -1,0 +1,129 @@
+#include "support/TemporaryFolder.h"
+#include "support/ToolProcess.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The library's files, a documents folder and the tool run on them.
+struct LibraryTool
+{
+    testkit::TemporaryFolder folder { testkit::TemporaryFolder::Backing::memory };
+    juce::File documents = folder.get().getChildFile ("Documents");
+
+    LibraryTool() { documents.createDirectory(); }
+
+    // Exit code and the printed lines (without the framework's banner of
+    // debug builds).
+    std::pair<int, juce::StringArray> run (juce::StringArray arguments)
+    {
+        arguments.insert (0, "--documents");
+        arguments.insert (1, documents.getFullPathName());
+        const auto result = testkit::runTool (DJLIBRARY_PATH, arguments, 60000);
+        juce::StringArray lines;
+        for (const auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (result.output.c_str())))
+            if (line.isNotEmpty() && ! line.startsWith ("JUCE v"))
+                lines.add (line);
+        return { result.exitCode, lines };
+    }
+
+    juce::File writeTrack (const juce::String& name, double seconds)
+    {
+        const auto file = documents.getChildFile ("Files").getChildFile (name);
+        file.getParentDirectory().createDirectory();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), 44100.0, 2, 16, {}, 0));
+        juce::AudioBuffer<float> silence (2, (int) (seconds * 44100));
+        silence.clear();
+        writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples());
+        return file;
+    }
+};
+
+using Lines = juce::StringArray;
+} // namespace
+
+TEST (DjLibraryTool, TracksPlaylistsAndHistoryRoundTrip)
+{
+    LibraryTool tool;
+    const auto a = tool.writeTrack ("O'Neil.wav", 1.0);
+    const auto b = tool.writeTrack ("b.wav", 0.5);
+
+    struct Step
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        Lines lines;
+    };
+    const Step steps[] = {
+        { { "add", a.getFullPathName(), b.getFullPathName() }, 0, { "7:1\t" + a.getFullPathName(), "7:2\t" + b.getFullPathName() } },
+        { { "title", "7:2", "tab\there\nx\\ '; DROP TABLE main;--" }, 0, {} },
+        { { "list" }, 0, { "7:1\tO'Neil\t\t\t1.000\t/Documents/Files/O'Neil.wav",
+                           "7:2\ttab\\there\\nx\\\\ '; DROP TABLE main;--\t\t\t0.500\t/Documents/Files/b.wav" } },
+        { { "playlist", "new", "Warm-up" }, 0, { "1" } },
+        { { "playlist", "add", "1", "7:1", "7:2", "7:1" }, 0, {} },
+        { { "playlist", "move", "1", "3", "1" }, 0, {} },
+        { { "playlist", "show", "1" }, 0, { "1\t7:1\tO'Neil", "2\t7:1\tO'Neil", "3\t7:2\ttab\\there\\nx\\\\ '; DROP TABLE main;--" } },
+        { { "playlist", "remove", "1", "7:1" }, 0, {} },
+        { { "playlists" }, 0, { "1\t1\tWarm-up" } },
+        { { "--today", "2024-03-07", "played", "7:2" }, 0, {} },
+        { { "--today", "2024-03-07", "played", "7:1" }, 0, {} },
+        { { "history", "2024-03-07" }, 0, { "7:2\ttab\\there\\nx\\\\ '; DROP TABLE main;--", "7:1\tO'Neil" } },
+        { { "remove", a.getFullPathName() }, 0, {} },
+        { { "list" }, 0, { "7:2\ttab\\there\\nx\\\\ '; DROP TABLE main;--\t\t\t0.500\t/Documents/Files/b.wav" } },
+        { { "check" }, 0, { "main.db: ok", "tag.db: ok", "history.db: ok" } },
+    };
+    for (const auto& step : steps)
+    {
+        const auto [code, lines] = tool.run (step.arguments);
+        EXPECT_EQ (code, step.exitCode) << step.arguments.joinIntoString (" ");
+        EXPECT_EQ (lines, step.lines) << step.arguments.joinIntoString (" ") << "\n" << lines.joinIntoString ("\n");
+    }
+}
+
+TEST (DjLibraryTool, ErrorsAreOneLineWithExitOneAndUsageTwo)
+{
+    LibraryTool tool;
+    const auto a = tool.writeTrack ("a.wav", 0.2);
+    ASSERT_EQ (tool.run ({ "add", a.getFullPathName() }).first, 0);
+    ASSERT_EQ (tool.run ({ "playlist", "new", "one" }).first, 0);
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        { { "add", a.getFullPathName() }, 1 },                    // already there
+        { { "remove", "/no/such/file.wav" }, 1 },
+        { { "title", "7:99", "x" }, 1 },
+        { { "playlist", "add", "1", "7:99" }, 1 },
+        { { "playlist", "move", "1", "1", "2" }, 1 },             // past the end
+        { { "title", "seven:1", "x" }, 2 },
+        { { "--today", "yesterday", "list" }, 2 },
+        { { "bogus" }, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto [code, lines] = tool.run (c.arguments);
+        EXPECT_EQ (code, c.exitCode) << c.arguments.joinIntoString (" ");
+        EXPECT_EQ (lines.size(), 1) << c.arguments.joinIntoString (" ") << "\n" << lines.joinIntoString ("\n");
+    }
+}
+
+TEST (DjLibraryTool, ADamagedMainFileIsReportedAndLeftAlone)
+{
+    LibraryTool tool;
+    const auto database = tool.documents.getChildFile (".BrenmarDJ/DB");
+    database.createDirectory();
+    const juce::String noise = "this is not a database, only some text that fills the first page of the file";
+    database.getChildFile ("main.db").replaceWithText (noise);
+
+    const auto [code, lines] = tool.run ({ "check" });
+    EXPECT_EQ (code, 1);
+    EXPECT_TRUE (lines.contains ("tag.db: ok")) << lines.joinIntoString ("\n");
+    EXPECT_EQ (tool.run ({ "list" }).first, 1);
+    EXPECT_EQ (database.getChildFile ("main.db").loadFileAsString(), noise);
+}

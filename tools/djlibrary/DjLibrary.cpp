@@ -1,0 +1,373 @@
+// djlibrary [--documents DIR] [--today DATE] COMMAND
+//
+// Lists and edits the library databases in DIR/.BrenmarDJ/DB (DIR defaults
+// to the application's documents folder):
+//   list [--type T]                    tracks: TYPE:ID, title, artist, album, seconds, location
+//   add FILE...                        registers files as imported tracks
+//   remove FILE...                     removes the tracks of these files
+//   title TYPE:ID TEXT                 renames a track
+//   playlists                          ID, position, name of every playlist
+//   playlist new NAME                  prints the new playlist's ID
+//   playlist rename ID NAME
+//   playlist delete ID
+//   playlist add ID TYPE:ID...         appends tracks
+//   playlist remove ID TYPE:ID...      removes every entry of these tracks
+//   playlist move ID FROM TO           moves an entry (positions from 1)
+//   playlist show ID                   position, TYPE:ID, title
+//   history [DATE]                     the days with plays, or one day's plays in order
+//   played TYPE:ID                     files a play of the track today
+//   check                              integrity of every file
+// Output is tab-separated, one line per record; a tab, newline or backslash
+// inside a value is written \t, \n or \\. --today YYYY-MM-DD fixes the day
+// used for plays and dates. Exits with 0; 1 with one line on standard error
+// when the work fails; 2 for a usage error.
+#include "Source/ComLib/DB/main/LBDBManager.h"
+#include "Source/ComLib/DB/main/LibraryCalendar.h"
+#include "Source/ComLib/DB/main/TagLists.h"
+#include "Source/ComLib/DB/main/TrackInfo.h"
+#include "Source/ComLib/DB/main/TrackRegistration.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/TrackLocation.h"
+#include "Source/Platform/Foundation/AppDirectory.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "tools/common/ToolCommandLine.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+#include <map>
+
+using vqxfrm::tools::kExitFailure;
+using vqxfrm::tools::kExitSuccess;
+using vqxfrm::tools::kExitUsage;
+
+namespace
+{
+std::string escaped (const juce::String& value)
+{
+    std::string out;
+    for (const char* c = value.toRawUTF8(); *c != 0; ++c)
+    {
+        if (*c == '\t')
+            out += "\\t";
+        else if (*c == '\n')
+            out += "\\n";
+        else if (*c == '\\')
+            out += "\\\\";
+        else
+            out += *c;
+    }
+    return out;
+}
+
+void printRow (std::initializer_list<juce::String> values)
+{
+    std::string line;
+    for (const auto& value : values)
+        line += (&value == values.begin() ? "" : "\t") + escaped (value);
+    std::cout << line << "\n";
+}
+
+// "TYPE:ID" with two decimal numbers.
+std::optional<AudioID> parseIdentity (const std::string& text)
+{
+    const juce::String value (text);
+    const auto type = value.upToFirstOccurrenceOf (":", false, false);
+    const auto id = value.fromFirstOccurrenceOf (":", false, false);
+    if (! value.contains (":") || type.isEmpty() || id.isEmpty() || ! type.containsOnly ("0123456789")
+        || ! id.containsOnly ("0123456789") || type.length() > 9 || id.length() > 19)
+        return std::nullopt;
+    AudioID identity;
+    identity.audioType = type.getIntValue();
+    identity.uniqueId = (std::int64_t) std::strtoull (id.toRawUTF8(), nullptr, 10);
+    identity.kind = 1;
+    return identity;
+}
+
+juce::String identityText (std::int64_t type, const juce::String& uniqueID) { return juce::String (type) + ":" + uniqueID; }
+
+struct Options
+{
+    std::string documents, today;
+    std::int64_t type = -1;
+    std::vector<std::string> files, identities;
+    std::string identity, text, name;
+    std::int64_t playlist = 0;
+    int from = 0, to = 0;
+    std::string date;
+};
+
+db::LBDBData rowFor (const AudioID& identity)
+{
+    db::LBDBData row;
+    row.uniqueID = db::LBDBData::formatUniqueID ((std::uint64_t) identity.uniqueId);
+    row.audioType = identity.audioType;
+    return row;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    vqxfrm::tools::ToolCommandLine command ("djlibrary", "Lists and edits the library databases (tracks, playlists, history)");
+    auto& app = command.app();
+    Options options;
+    app.add_option ("--documents", options.documents, "The documents folder that holds .BrenmarDJ/DB");
+    app.add_option ("--today", options.today, "The day to use as today (YYYY-MM-DD)")
+        ->check ([] (const std::string& value) { return db::LibraryCalendar::parseYMD (value) ? std::string() : "not a date YYYY-MM-DD: " + value; });
+    app.require_subcommand (1);
+
+    auto* list = app.add_subcommand ("list", "Tracks: TYPE:ID, title, artist, album, seconds, location");
+    list->add_option ("--type", options.type, "Only tracks of this audio type")->check (CLI::Range (0, 1 << 16));
+    auto* add = app.add_subcommand ("add", "Register files as imported tracks");
+    add->add_option ("files", options.files, "Audio files")->required();
+    auto* remove = app.add_subcommand ("remove", "Remove the tracks of these files");
+    remove->add_option ("files", options.files, "Audio files")->required();
+    auto* title = app.add_subcommand ("title", "Rename a track");
+    title->add_option ("track", options.identity, "TYPE:ID")->required();
+    title->add_option ("text", options.text, "The new title")->required();
+    auto* playlists = app.add_subcommand ("playlists", "ID, position and name of every playlist");
+    auto* playlist = app.add_subcommand ("playlist", "Edit one playlist");
+    playlist->require_subcommand (1);
+    auto* playlistNew = playlist->add_subcommand ("new", "Make a playlist; prints its ID");
+    playlistNew->add_option ("name", options.name, "Its name")->required();
+    const auto playlistCommand = [&] (const char* name, const char* description)
+    {
+        auto* sub = playlist->add_subcommand (name, description);
+        sub->add_option ("id", options.playlist, "Playlist ID")->required();
+        return sub;
+    };
+    auto* playlistRename = playlistCommand ("rename", "Rename a playlist");
+    playlistRename->add_option ("name", options.name, "The new name")->required();
+    auto* playlistDelete = playlistCommand ("delete", "Delete a playlist and its entries");
+    auto* playlistAdd = playlistCommand ("add", "Append tracks");
+    playlistAdd->add_option ("tracks", options.identities, "TYPE:ID ...")->required();
+    auto* playlistRemove = playlistCommand ("remove", "Remove every entry of these tracks");
+    playlistRemove->add_option ("tracks", options.identities, "TYPE:ID ...")->required();
+    auto* playlistMove = playlistCommand ("move", "Move an entry (positions from 1)");
+    playlistMove->add_option ("from", options.from, "Its position")->required();
+    playlistMove->add_option ("to", options.to, "The new position")->required();
+    auto* playlistShow = playlistCommand ("show", "Entries: position, TYPE:ID, title");
+    auto* history = app.add_subcommand ("history", "The days with plays, or one day's plays in order");
+    history->add_option ("date", options.date, "YYYY-MM-DD");
+    auto* played = app.add_subcommand ("played", "File a play of the track today");
+    played->add_option ("track", options.identity, "TYPE:ID")->required();
+    auto* check = app.add_subcommand ("check", "Integrity of every library file");
+
+    if (const auto exit = command.parse (argc, argv))
+        return *exit;
+
+    // Runs the engine's shutdown of shared objects (the readers' format
+    // registry) at exit.
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+
+    std::vector<AudioID> identities;
+    for (const auto& text : options.identities)
+    {
+        const auto identity = parseIdentity (text);
+        if (! identity)
+            return command.fail ("not a track TYPE:ID: " + text, kExitUsage);
+        identities.push_back (*identity);
+    }
+    std::optional<AudioID> identity;
+    if (! options.identity.empty() && ! (identity = parseIdentity (options.identity)))
+        return command.fail ("not a track TYPE:ID: " + options.identity, kExitUsage);
+    std::optional<db::LibraryDate> day;
+    if (! options.date.empty() && ! (day = db::LibraryCalendar::parseYMD (options.date)))
+        return command.fail ("not a date YYYY-MM-DD: " + options.date, kExitUsage);
+
+    if (! options.documents.empty())
+    {
+        const juce::File documents (juce::File::getCurrentWorkingDirectory().getChildFile (options.documents));
+        if (! documents.isDirectory())
+            return command.fail ("no such folder: " + options.documents);
+        platform::DocumentsFolder::set (documents.getFullPathName());
+    }
+    if (! options.today.empty())
+        db::LibraryCalendar::setToday (db::LibraryCalendar::parseYMD (options.today));
+
+    platform::createAppDirectory (platform::appDirDatabase);
+    const juce::File folder (platform::DirectoryPath::directoryPath (platform::appDirDatabase));
+    if (! folder.isDirectory())
+        return command.fail ("cannot create the database folder " + folder.getFullPathName().toStdString());
+    db::LBDBManager library (folder, db::LibraryNotifier::silentPoster());
+
+    const auto fileError = [&] (std::int64_t table) -> std::optional<int>
+    {
+        if (library.isOpen (table))
+            return std::nullopt;
+        const auto name = juce::String (db::LibraryTables::fileName (table));
+        for (const auto& error : library.getOpenErrors())
+            if (error.startsWith (name))
+                return command.fail (error.toStdString());
+        return command.fail (name.toStdString() + ": cannot be opened");
+    };
+    const auto trackExists = [&] (const AudioID& track) { return library.find (db::kTableMain, rowFor (track)); };
+
+    if (*check)
+    {
+        bool sound = library.getOpenErrors().isEmpty();
+        for (const auto& line : library.checkFiles())
+        {
+            std::cout << line << "\n";
+            sound = sound && line.endsWith (": ok");
+        }
+        return sound ? kExitSuccess : command.fail ("the library is damaged");
+    }
+
+    if (*list)
+    {
+        if (auto failed = fileError (db::kTableMain))
+            return *failed;
+        const auto rows = options.type >= 0 ? library.getDataListNumberConditions (db::kTableMain, { (juce::int64) options.type }, { "audioType" })
+                                            : library.getDataList (db::kTableMain, "audioType", true);
+        std::multimap<std::pair<std::int64_t, std::uint64_t>, const db::LBDBData*> sorted;
+        for (const auto& row : rows)
+            sorted.emplace (std::make_pair (row.audioType, row.uniqueIDValue()), &row);
+        for (const auto& [key, row] : sorted)
+            printRow ({ identityText (row->audioType, row->uniqueID), row->title, row->artist, row->album,
+                        juce::String (row->duration, 3), row->filePath });
+        return kExitSuccess;
+    }
+
+    if (*add || *remove)
+    {
+        if (auto failed = fileError (db::kTableMain))
+            return *failed;
+        // Every file is checked before anything changes.
+        juce::Array<juce::File> files;
+        for (const auto& name : options.files)
+        {
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
+            const auto stored = vqxfrm::normaliseTrackLocation (file.getFullPathName());
+            const bool known = library.findStringCondition (db::kTableMain, stored, "filePath");
+            if (*add && ! file.existsAsFile())
+                return command.fail ("no such file: " + name);
+            if (*add && known)
+                return command.fail ("already in the library: " + name);
+            if (*remove && ! known)
+                return command.fail ("not in the library: " + name);
+            files.add (file);
+        }
+        for (const auto& file : files)
+        {
+            if (*remove)
+            {
+                db::removeFileByPath (library, { file.getFullPathName() });
+                continue;
+            }
+            juce::String analysis;
+            const auto id = db::registerFile (library, file.getFullPathName(), analysis, db::kAudioTypeImportedFile,
+                                              db::getFileDurationSeconds (file.getFullPathName()));
+            if (id == 0)
+                return command.fail ("cannot register " + file.getFullPathName().toStdString());
+            printRow ({ identityText (db::kAudioTypeImportedFile, juce::String (id)), file.getFullPathName() });
+        }
+        return kExitSuccess;
+    }
+
+    if (*title)
+    {
+        if (auto failed = fileError (db::kTableMain))
+            return *failed;
+        if (! trackExists (*identity))
+            return command.fail ("no such track: " + options.identity);
+        return library.updateStringValue (db::kTableMain, rowFor (*identity), juce::String::fromUTF8 (options.text.c_str()), "title")
+                 ? kExitSuccess
+                 : command.fail ("cannot rename " + options.identity);
+    }
+
+    if (*played)
+    {
+        if (auto failed = fileError (db::kTableHistory))
+            return *failed;
+        if (auto failed = fileError (db::kTableMain))
+            return *failed;
+        if (! trackExists (*identity))
+            return command.fail ("no such track: " + options.identity);
+        return library.insert (db::kTableHistory, rowFor (*identity), true) ? kExitSuccess : command.fail ("cannot file the play");
+    }
+
+    if (*history)
+    {
+        if (auto failed = fileError (db::kTableHistory))
+            return *failed;
+        if (! day)
+        {
+            for (const auto& row : library.getHistoryList())
+                printRow ({ db::LibraryCalendar::formatYMD ({ (int) row.year, (int) row.month, (int) row.day }), row.name });
+            return kExitSuccess;
+        }
+        for (const auto& track : db::getHistoryTracks (library, day->year, day->month, day->day))
+        {
+            const auto id = juce::String ((std::uint64_t) track.uniqueId);
+            const auto rows = library.getDataListForTrack (db::kTableMain, id, track.audioType);
+            printRow ({ identityText (track.audioType, id), rows.size() == 1 ? rows[0].title : juce::String() });
+        }
+        return kExitSuccess;
+    }
+
+    if (auto failed = fileError (db::kTableTag))
+        return *failed;
+
+    if (*playlists)
+    {
+        for (const auto& row : library.getTagList())
+            printRow ({ juce::String (row.nameID), juce::String (row.itemOrder), row.name });
+        return kExitSuccess;
+    }
+
+    if (*playlistNew)
+    {
+        const auto id = library.createTagList (juce::String::fromUTF8 (options.name.c_str()));
+        if (id == 0)
+            return command.fail ("cannot make the playlist");
+        std::cout << id << "\n";
+        return kExitSuccess;
+    }
+
+    if (! library.findTagList (options.playlist))
+        return command.fail ("no such playlist: " + std::to_string (options.playlist));
+
+    if (*playlistRename)
+    {
+        db::LBDBData row;
+        row.nameID = options.playlist;
+        row.name = juce::String::fromUTF8 (options.name.c_str());
+        return library.updateTagList (row) ? kExitSuccess : command.fail ("cannot rename the playlist");
+    }
+    if (*playlistDelete)
+        return library.deleteTagList (options.playlist) ? kExitSuccess : command.fail ("cannot delete the playlist");
+    if (*playlistAdd)
+    {
+        if (auto failed = fileError (db::kTableMain))
+            return *failed;
+        for (std::size_t i = 0; i < identities.size(); ++i)
+            if (! trackExists (identities[i]))
+                return command.fail ("no such track: " + options.identities[i]);
+        return library.addTagTracks (identities, options.playlist) ? kExitSuccess : command.fail ("cannot add the tracks");
+    }
+    if (*playlistRemove)
+    {
+        for (std::size_t i = 0; i < identities.size(); ++i)
+            if (library.countTagTrack (options.playlist, identities[i]) <= 0)
+                return command.fail ("not in the playlist: " + options.identities[i]);
+        return library.removeTagEntries (identities, options.playlist) ? kExitSuccess : command.fail ("cannot remove the tracks");
+    }
+    if (*playlistMove)
+    {
+        const auto count = library.countTagTracks (options.playlist);
+        if (options.from < 1 || options.to < 1 || options.from > count || options.to > count)
+            return command.fail ("positions must lie within 1.." + std::to_string (count));
+        return library.renumberTagTrack (options.playlist, options.from, options.to) ? kExitSuccess : command.fail ("cannot move the entry");
+    }
+    if (*playlistShow)
+    {
+        for (const auto& entry : library.getTagTracks (options.playlist))
+        {
+            const auto rows = library.getDataListForTrack (db::kTableMain, entry.uniqueID, entry.audioType);
+            printRow ({ juce::String (entry.itemOrder), identityText (entry.audioType, entry.uniqueID),
+                        rows.size() == 1 ? rows[0].title : juce::String() });
+        }
+        return kExitSuccess;
+    }
+    return command.fail ("no command", kExitUsage);
+}
