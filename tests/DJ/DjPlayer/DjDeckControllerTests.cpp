@@ -135,10 +135,7 @@ TEST (DeckController, ProcessorsFrameEveryBlockWithItsLengthRateAndScratchFrames
 TEST (DeckController, ABlockWhoseListAnAddHoldsCallsNoProcessor)
 {
     DeckRig rig;
-    auto& deck = rig.deck (0);
-    rig.command ("0 deck1 load " + rig.writeSine ("a.wav", 440.0, 5.0));
-    rig.render (2);
-    auto* hooks = deck.getControllerPerformance();
+    auto* hooks = decktest::deckWithATone (rig).getControllerPerformance();
     ASSERT_NE (hooks, nullptr);
 
     // Two always in the list (one of them twice); a third added and
@@ -197,10 +194,7 @@ TEST (DeckController, ABlockWhoseListAnAddHoldsCallsNoProcessor)
 TEST (DeckController, AProcessorGoneWithoutRemovingItselfIsDroppedAndTheNextStillCalled)
 {
     DeckRig rig;
-    auto& deck = rig.deck (0);
-    rig.command ("0 deck1 load " + rig.writeSine ("a.wav", 440.0, 5.0));
-    rig.render (2);
-    auto* hooks = deck.getControllerPerformance();
+    auto* hooks = decktest::deckWithATone (rig).getControllerPerformance();
     ASSERT_NE (hooks, nullptr);
 
     ControllerRecorder first, last;

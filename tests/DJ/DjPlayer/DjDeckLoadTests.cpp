@@ -308,10 +308,7 @@ struct LoopEntries : vqxfrm::ICueBehaveListener
 TEST (DeckNotifications, ACueListenerGoneIsDroppedAndADeadOneIsRefused)
 {
     DeckRig rig;
-    auto& deck = rig.deck (0);
-    rig.command ("0 deck1 load " + rig.writeSine ("a.wav", 440.0, 5.0));
-    rig.render (2);
-    auto* dispatcher = deck.getCueBehaveDispatcher();
+    auto* dispatcher = decktest::deckWithATone (rig).getCueBehaveDispatcher();
     ASSERT_NE (dispatcher, nullptr);
     std::atomic<int> firstCount { 0 }, dyingCount { 0 }, lastCount { 0 };
     LoopEntries first (&firstCount);
