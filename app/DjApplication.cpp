@@ -321,6 +321,7 @@ void DjApplication::initialise (const juce::String&)
         return;
     }
     session = std::make_unique<vqxfrm::EngineSession> (*engine);
+    session->setNoticeSink ([] (const std::string& line) { say (line); });
     std::fesetround (FE_TONEAREST);
 
     say ("Audio device: " + outputName + " at " + juce::String (device->getCurrentSampleRate(), 0).toStdString()

@@ -220,6 +220,15 @@ AbstractFxUnit* EngineSession::getEffectUnit (int deck, bool beat) const noexcep
 void EngineSession::onRecordingResult (const RecResult& result)
 {
     results.push_back (result);
+    // A recording the recorder ended itself partway is told now.
+    if (recordingStarted && notice && (result.result == kRecStorageShortage || result.result == kRecWriteError))
+    {
+        double written = 0.0;
+        for (const auto& file : result.files)
+            written += file.lengthMs;
+        notice ("error: recording result " + std::to_string (result.result) + ", " + std::to_string (std::llround (written))
+                + " ms written (" + recordingResultText (result.result) + ")");
+    }
 }
 
 std::string EngineSession::help()

@@ -94,6 +94,12 @@ public:
     // The words and their arguments, one per line.
     static std::string help();
 
+    // Where lines nobody asked for go, on the message thread as they happen:
+    // a recording that the recorder stopped itself (free space fell below
+    // what is kept free, a write failed or the file went) is told at once,
+    // not only at `record stop`.
+    void setNoticeSink (std::function<void (const std::string&)> sink) { notice = std::move (sink); }
+
     void onRecordingResult (const RecResult& result) override;
 
     AbstractFxUnit* getEffectUnit (int deck, bool beat) const noexcept;
@@ -132,6 +138,7 @@ private:
     platform::LateBlockCounts lateBlocksAtRecordStart; // the output device's, when the recording started
     // The recording's length when it was last seen running (ms).
     unsigned int lastRecordingMs = 0;
+    std::function<void (const std::string&)> notice;
 };
 
 } // namespace vqxfrm

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -12,8 +13,11 @@
 namespace
 {
 // The application as a child whose output goes to `log`; -1 when it did not
-// start.
-pid_t startApplication (const std::vector<std::string>& arguments, const juce::File& log)
+// start. With `input` its standard input reads from that descriptor; with
+// `fileSizeLimit` no file it writes may grow past that many bytes (a write
+// beyond fails as on a full disk).
+pid_t startApplication (const std::vector<std::string>& arguments, const juce::File& log, int input = -1,
+                        rlim_t fileSizeLimit = RLIM_INFINITY)
 {
     const pid_t pid = ::fork();
     if (pid != 0)
@@ -21,6 +25,15 @@ pid_t startApplication (const std::vector<std::string>& arguments, const juce::F
     const int fd = ::open (log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2 (fd, STDOUT_FILENO);
     ::dup2 (fd, STDERR_FILENO);
+    if (input >= 0)
+        ::dup2 (input, STDIN_FILENO);
+    if (fileSizeLimit != RLIM_INFINITY)
+    {
+        // A write past the limit then fails with EFBIG instead of the signal.
+        std::signal (SIGXFSZ, SIG_IGN);
+        const rlimit limit { fileSizeLimit, fileSizeLimit };
+        ::setrlimit (RLIMIT_FSIZE, &limit);
+    }
     std::vector<char*> argv { const_cast<char*> (BRENMARDJ_PATH) };
     for (const auto& argument : arguments)
         argv.push_back (const_cast<char*> (argument.c_str()));
@@ -85,4 +98,42 @@ TEST (Application, SigtermFinishesTheRecordingAndExitsCleanly)
     for (float x : mix)
         loudest = std::max (loudest, std::abs (x));
     EXPECT_GT (loudest, 0.05f) << "the recording holds the mix";
+}
+
+// A recording that fails partway (here its file may not grow past 256 KiB,
+// as on a full disk) is told at once, as a line of its own, while nothing
+// else is asked; `record stop` then tells the same result.
+TEST (Application, ARecordingThatFailsPartwayIsToldAtOnce)
+{
+    testkit::TemporaryFolder folder;
+    const auto recording = folder.file ("mix.wav");
+    const auto log = folder.file ("log.txt");
+    int commands[2] = { -1, -1 };
+    ASSERT_EQ (::pipe (commands), 0);
+    const pid_t pid = startApplication ({ "--audio-device", "null", "--stdin" }, log, commands[0], 256 * 1024);
+    ::close (commands[0]);
+    ASSERT_GT (pid, 0);
+    const auto send = [&] (const std::string& text) {
+        return ::write (commands[1], text.data(), text.size()) == (ssize_t) text.size();
+    };
+    const auto waitForLog = [&] (const juce::String& text) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        while (! log.loadFileAsString().contains (text) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        return log.loadFileAsString().contains (text);
+    };
+
+    ASSERT_TRUE (send ("record start " + recording.getFullPathName().toStdString() + "\n"));
+    EXPECT_TRUE (waitForLog ("ok recording " + recording.getFullPathName())) << log.loadFileAsString();
+    // Nothing more is sent until the failure has been told.
+    EXPECT_TRUE (waitForLog ("error: recording result 10, ")) << log.loadFileAsString();
+    const auto told = log.loadFileAsString();
+    EXPECT_TRUE (told.contains ("ms written (stopped: a write failed or the file went)")) << told;
+    EXPECT_TRUE (send ("record stop\nquit\n"));
+    ::close (commands[1]);
+    EXPECT_EQ (waitForExit (pid, 60), 0) << log.loadFileAsString();
+    const auto output = log.loadFileAsString();
+    EXPECT_TRUE (output.fromFirstOccurrenceOf ("error: recording result 10, ", false, false)
+                     .contains ("error: recording result 10, ")) << output;
+    EXPECT_LE (recording.getSize(), 256 * 1024);
 }

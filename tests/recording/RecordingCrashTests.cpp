@@ -12,6 +12,7 @@
 #include <sndfile.h>
 
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <thread>
 
@@ -32,27 +33,6 @@ juce::File writeTrack (const testkit::TemporaryFolder& folder)
     const float* channels[] = { left.data(), right.data() };
     writer->writeFromFloatArrays (channels, 2, (int) left.size());
     return file;
-}
-
-// Starts djmix recording `record` in real time and kills it once the
-// recording file has grown to `bytes` (on a loaded machine the render can
-// fall behind real time, so the test waits for the data rather than a time).
-bool recordAndKill (const juce::File& script, const juce::File& out, const juce::File& record, juce::int64 bytes)
-{
-    juce::ChildProcess child;
-    if (! child.start (juce::StringArray { DJMIX_PATH, script.getFullPathName(), out.getFullPathName(), "--length-ms",
-                                           "20000", "--record", record.getFullPathName(), "--realtime" },
-                       0))
-        return false;
-    for (int i = 0; i < 30000 && ! record.exists() && child.isRunning(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    if (! record.exists())
-        return false;
-    for (int i = 0; i < 12000 && record.getSize() < bytes && child.isRunning(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    const bool killed = child.isRunning() && child.kill();
-    child.waitForProcessToFinish (10000);
-    return killed;
 }
 
 struct SndfileAudio
@@ -79,6 +59,37 @@ SndfileAudio readWithSndfile (const juce::File& file)
     return audio;
 }
 
+// Frames the file's header announces (sndfile reads only the header); 0
+// while it does not open.
+juce::int64 announcedFrames (const juce::File& file)
+{
+    SF_INFO info {};
+    SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+    if (handle == nullptr)
+        return 0;
+    sf_close (handle);
+    return info.frames;
+}
+
+// Starts djmix recording `record` in real time and kills it once `enough`
+// holds of the file (on a loaded machine the render falls behind real time
+// and the header's refresh behind the data, so the test waits for what it
+// reads afterwards, never for a time).
+bool recordAndKill (const juce::File& script, const juce::File& out, const juce::File& record,
+                    const std::function<bool()>& enough)
+{
+    juce::ChildProcess child;
+    if (! child.start (juce::StringArray { DJMIX_PATH, script.getFullPathName(), out.getFullPathName(), "--length-ms",
+                                           "20000", "--record", record.getFullPathName(), "--realtime" },
+                       0))
+        return false;
+    while (child.isRunning() && ! (record.exists() && enough()))
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    const bool killed = child.isRunning() && child.kill();
+    child.waitForProcessToFinish (10000);
+    return killed;
+}
+
 TEST (RecordingCrash, AKilledRecordingLeavesWhatWasFlushed)
 {
     testkit::TemporaryFolder folder;
@@ -95,8 +106,9 @@ TEST (RecordingCrash, AKilledRecordingLeavesWhatWasFlushed)
     ASSERT_EQ (mix.getNumSamples(), 8 * kCrashRate);
 
     const auto wav = folder.file ("killed.wav");
-    // 16-bit stereo: 4.5 s of flushed frames.
-    ASSERT_TRUE (recordAndKill (script, folder.file ("never.wav"), wav, 44 + (juce::int64) (4.5 * kCrashRate) * 4));
+    // Killed once the header announces 4.5 s.
+    ASSERT_TRUE (recordAndKill (script, folder.file ("never.wav"), wav,
+                                [&] { return announcedFrames (wav) >= (juce::int64) (4.5 * kCrashRate); }));
 
     const auto viaSndfile = readWithSndfile (wav);
     ASSERT_TRUE (viaSndfile.opened);
@@ -116,8 +128,11 @@ TEST (RecordingCrash, AKilledRecordingLeavesWhatWasFlushed)
     EXPECT_LE (largest, 1.0f / 32768.0f);
 
     const auto aac = folder.file ("killed.m4a");
-    // 192 kb/s: about 4.8 s of flushed fragments.
-    ASSERT_TRUE (recordAndKill (script, folder.file ("never2.wav"), aac, (juce::int64) (4.8 * 24000)));
+    // Killed once 4.5 s of fragments decode (looked at from about 4.8 s of
+    // data at 192 kb/s on).
+    ASSERT_TRUE (recordAndKill (script, folder.file ("never2.wav"), aac, [&] {
+        return aac.getSize() >= (juce::int64) (4.8 * 24000) && decodeAac (aac).left.size() >= (std::size_t) (4.5 * kCrashRate);
+    }));
     const auto decoded = decodeAac (aac);
     ASSERT_TRUE (decoded.opened);
     EXPECT_GE (decoded.left.size(), 4u * kCrashRate);

@@ -113,7 +113,9 @@ bool writeFloatWav (const std::string& path, const std::vector<float>& left, con
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    tools::ToolCommandLine command ("djfx", "Runs one effect of a layer over a WAV file and writes the result");
+    tools::ToolCommandLine command ("djfx", "Runs one effect of a layer over a WAV file and writes the result; prints, one a "
+                                            "line, each turn-on (on FRAME offset FRAMES beat-ms MS), quantise point "
+                                            "(point FRAME beat-ms MS) and turn-off (off FRAME)");
     Options o;
     auto& app = command.app();
     app.add_option ("IN", o.input, "input WAV file (44,100 Hz)")->required();

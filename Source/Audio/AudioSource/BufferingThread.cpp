@@ -68,7 +68,7 @@ public:
 private:
     PagingAudioSource::BufferingThread& thread;
     IStereoAudioSource* source;
-    IAudioSourceListener* listener;
+    ConfirmablePointer<IAudioSourceListener> listener; // liveness base taken at posting, while it is live
     int generation;
 };
 } // namespace
@@ -242,12 +242,12 @@ void PagingAudioSource::BufferingThread::releaseReader (int taskGeneration)
     converter.reset();
 }
 
-void PagingAudioSource::BufferingThread::callBack (IStereoAudioSource* source, IAudioSourceListener* listener,
-                                                   int taskGeneration)
+void PagingAudioSource::BufferingThread::callBack (IStereoAudioSource* source,
+                                                   ConfirmablePointer<IAudioSourceListener> listener, int taskGeneration)
 {
     if (taskGeneration != getGeneration())
         return;
-    if (ExistenceConfirmable::confirm (listener))
+    if (listener.isLive())
         listener->onBufferingCompleted (source);
 }
 

@@ -3,6 +3,7 @@
 #include "PagingAudioSource.h"
 
 #include "Source/Audio/AudioSource/reader/SampleRateConverter/ISampleRateConverter.h"
+#include "Source/Common/Tools/ConfirmablePointer.h"
 #include "Source/Common/Tools/NonBlockTaskDrivenThread.h"
 
 #include <atomic>
@@ -55,7 +56,7 @@ public:
     // Task bodies, on this thread.
     void doBuffer (const int* positions, const int* pageIndexes, int count, int generation);
     void releaseReader (int generation);
-    void callBack (IStereoAudioSource* source, IAudioSourceListener* listener, int generation);
+    void callBack (IStereoAudioSource* source, ConfirmablePointer<IAudioSourceListener> listener, int generation);
 
     int getGeneration() const noexcept { return generation.load (std::memory_order_acquire); }
 

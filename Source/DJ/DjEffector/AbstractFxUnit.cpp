@@ -1,6 +1,7 @@
 #include "AbstractFxUnit.h"
 
 #include "Source/Audio/AudioGraph/ClientProcessorCaller.h"
+#include "Source/Common/Tools/CheckMessage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,37 @@ namespace
 {
 const juce::String kLayerIdError ("LAYER_ID_ERROR");
 constexpr float kDefaultBeatTimeMs = 500.0f;
+
+// Tells every live listener, by index (a listener may remove itself while it
+// is told), and drops those that are gone.
+template <typename Listener, typename Call>
+void tellListeners (std::vector<ConfirmablePointer<Listener>>& listeners, Call&& call)
+{
+    for (size_t i = 0; i < listeners.size();)
+    {
+        const auto listener = listeners[i];
+        if (! listener.isLive())
+        {
+            VQX_CHECK_FAILED ("listener gone");
+            listeners.erase (listeners.begin() + static_cast<std::ptrdiff_t> (i));
+            continue;
+        }
+        call (*listener.get());
+        if (i < listeners.size() && listeners[i] == listener)
+            ++i;
+    }
+}
+
+template <typename Listener>
+void addLive (std::vector<ConfirmablePointer<Listener>>& listeners, Listener* listener)
+{
+    if (! ExistenceConfirmable::confirm (listener))
+    {
+        VQX_CHECK_FAILED ("addListener");
+        return;
+    }
+    listeners.push_back (listener);
+}
 } // namespace
 
 AbstractFxUnit::AbstractFxUnit (AudioThreadCallbacker* callbackerIn, ClientProcessorCaller* caller, int id)
@@ -56,7 +88,7 @@ void AbstractFxUnit::setEffectLayerStripIdentity (int layer, int identity)
 
 void AbstractFxUnit::addListener (IDjEffectStateListener* listener)
 {
-    stateListeners.push_back (listener);
+    addLive (stateListeners, listener);
 }
 
 void AbstractFxUnit::removeListener (IDjEffectStateListener* listener)
@@ -68,7 +100,7 @@ void AbstractFxUnit::removeListener (IDjEffectStateListener* listener)
 
 void AbstractFxUnit::addStateListener (IDjEffectUnitListener* listener)
 {
-    unitListeners.push_back (listener);
+    addLive (unitListeners, listener);
 }
 
 void AbstractFxUnit::removeStateListener (IDjEffectUnitListener* listener)
@@ -370,28 +402,20 @@ void AbstractFxUnit::onFxChanged (EffectLayerBase* layer)
 {
     if (layer == nullptr)
         return;
-    // By index: a listener may remove itself while it is told.
-    for (size_t i = 0; i < stateListeners.size(); ++i)
-        if (auto* listener = stateListeners[i])
-            listener->onFxChanged (layer->layerIndex);
+    const int index = layer->layerIndex;
+    tellListeners (stateListeners, [index] (IDjEffectStateListener& l) { l.onFxChanged (index); });
     if (unitId != kNoUnitId)
-        for (size_t i = 0; i < unitListeners.size(); ++i)
-            if (auto* listener = unitListeners[i])
-                listener->onFxChanged (layer->layerIndex, unitId);
+        tellListeners (unitListeners, [index, this] (IDjEffectUnitListener& l) { l.onFxChanged (index, unitId); });
 }
 
 void AbstractFxUnit::onFxStateChanged (EffectLayerBase* layer)
 {
     if (layer == nullptr)
         return;
-    // By index: a listener may remove itself while it is told.
-    for (size_t i = 0; i < stateListeners.size(); ++i)
-        if (auto* listener = stateListeners[i])
-            listener->onFxStateChanged (layer->layerIndex);
+    const int index = layer->layerIndex;
+    tellListeners (stateListeners, [index] (IDjEffectStateListener& l) { l.onFxStateChanged (index); });
     if (unitId != kNoUnitId)
-        for (size_t i = 0; i < unitListeners.size(); ++i)
-            if (auto* listener = unitListeners[i])
-                listener->onFxStateChanged (layer->layerIndex, unitId);
+        tellListeners (unitListeners, [index, this] (IDjEffectUnitListener& l) { l.onFxStateChanged (index, unitId); });
 }
 
 } // namespace vqxfrm

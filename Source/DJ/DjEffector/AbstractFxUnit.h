@@ -4,6 +4,8 @@
 #include "IDjEffectControl.h"
 #include "Quantize/BPMManager.h"
 
+#include "Source/Common/Tools/ConfirmablePointer.h"
+
 #include <memory>
 #include <vector>
 
@@ -15,7 +17,9 @@ class ClientProcessorCaller;
 // One effect unit: an ordered set of effect layers sharing a BPM manager,
 // run together at the mixer's effect insert points. Offers the control
 // interface to the UI and relays the layers' notifications to its state
-// listeners (and, with a unit id, to its unit listeners).
+// listeners (and, with a unit id, to its unit listeners). Each listener is
+// kept with its liveness base from registration: one gone without removing
+// itself is dropped, unread, and the next is still told.
 //
 // Selections build the new effect on the caller's thread into a slot the
 // audio thread cannot reach, give it the layer's rate and block size, and
@@ -117,8 +121,8 @@ private:
     std::unique_ptr<BPMManager> ownedBpmManager;
     AudioThreadCallbacker* callbacker;
     std::vector<std::unique_ptr<EffectLayerBase>> layers;
-    std::vector<IDjEffectStateListener*> stateListeners;
-    std::vector<IDjEffectUnitListener*> unitListeners;
+    std::vector<ConfirmablePointer<IDjEffectStateListener>> stateListeners;
+    std::vector<ConfirmablePointer<IDjEffectUnitListener>> unitListeners;
     const int unitId;
 };
 

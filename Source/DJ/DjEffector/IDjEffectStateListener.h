@@ -1,12 +1,14 @@
 #pragma once
 
+#include "Source/Common/Tools/ExistenceConfirmable.h"
+
 namespace vqxfrm
 {
 
 // Told on the message thread when a layer of an effect unit has a new effect
 // (or none) or a new on/off state. Implemented by the UI-side effect
 // components.
-class IDjEffectStateListener
+class IDjEffectStateListener : public virtual ExistenceConfirmable
 {
 public:
     virtual ~IDjEffectStateListener() = default;
@@ -15,7 +17,7 @@ public:
 };
 
 // The same with the unit's id (the deck or channel it belongs to).
-class IDjEffectUnitListener
+class IDjEffectUnitListener : public virtual ExistenceConfirmable
 {
 public:
     virtual ~IDjEffectUnitListener() = default;

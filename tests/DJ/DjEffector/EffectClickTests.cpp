@@ -29,8 +29,8 @@ constexpr double kOwnBandMarginDb = 6.0;
 // Cases still above the limit, held at their measured figure (dB, the
 // worst block size, rounded up) so that they grow no worse: the rolls' loop
 // joins, the multi-tap delay's taps starting, the sweep's PARAM to the
-// right, the back spin's reverse read, the spiral's tape-like delay glide
-// and the jet's COLOR glide back to the centre.
+// right, the spiral's tape-like delay glide and the jet's COLOR glide back
+// to the centre.
 struct KnownClick
 {
     const char* effect;
@@ -45,7 +45,6 @@ constexpr KnownClick kKnownClicks[] = {
     { "ROLL", "second turn-on", -15.5 },      { "ROLL", "knob 0", -9.0 },
     { "MULTI TAP DELAY", "first turn-on", -10.0 }, { "MULTI TAP DELAY", "knob 1", -36.0 },
     { "SWEEP", "knob 1 0 -> 1 -> 0 at colour 0.85", -24.0 },
-    { "BACKSPIN", "first turn-on", -22.0 },  { "BACKSPIN", "second turn-on", -21.5 },
     { "SPIRAL", "knob 0", -35.0 },           { "JET", "knob 0", -38.5 },
 };
 
@@ -121,15 +120,30 @@ double rms (const std::vector<float>& x, long long from, long long to)
 }
 
 // The loudest instant (eight samples) of the high band within [from, to),
-// in dB under `reference`.
-double loudestHighBandDb (const std::vector<float>& band, long long from, long long to, double reference)
+// in dB under `reference`; `where` (when given) takes its start.
+double loudestHighBandDb (const std::vector<float>& band, long long from, long long to, double reference,
+                          long long* where = nullptr)
 {
     constexpr long long kWindow = 8;
     double loudest = 0.0;
     for (long long at = from; at + kWindow <= to; at += kWindow / 2)
-        loudest = std::max (loudest, rms (band, at, at + kWindow));
+        if (const double level = rms (band, at, at + kWindow); level > loudest)
+        {
+            loudest = level;
+            if (where != nullptr)
+                *where = at;
+        }
 
     return 20.0 * std::log10 (std::max (loudest, 1.0e-12) / std::max (reference, 1.0e-12));
+}
+
+// The tone fades in over its first 50 ms (raised cosine): an effect that
+// plays its past (the back spin reads a second back, eight times fast)
+// meets a soft start there, not the step of a sine switched on.
+double toneEnvelope (long long frame)
+{
+    constexpr double kFadeFrames = 0.05 * kRate;
+    return frame >= (long long) kFadeFrames ? 1.0 : 0.5 - 0.5 * std::cos (M_PI * (double) frame / kFadeFrames);
 }
 
 // Drives one layer of a unit through the cases on a steady tone, block by
@@ -163,7 +177,8 @@ public:
             const auto n = std::min (piece, frames - done);
             std::vector<float> in ((size_t) n);
             for (long long i = 0; i < n; ++i)
-                in[(size_t) i] = (float) (0.5 * std::sin (2.0 * M_PI * kToneHz * (double) (cursor + i) / kRate));
+                in[(size_t) i] = (float) (toneEnvelope (cursor + i) * 0.5
+                                          * std::sin (2.0 * M_PI * kToneHz * (double) (cursor + i) / kRate));
             const auto out = rig.render (n, in, block);
             left.insert (left.end(), out.left.begin(), out.left.end());
             right.insert (right.end(), out.right.begin(), out.right.end());
@@ -264,9 +279,13 @@ protected:
             double reference = 0.0;
             for (const auto& s : { steadies.front(), stages[0], stages[2] })
                 reference = std::max ({ reference, rms (run.left, s.from, s.to), rms (run.right, s.from, s.to) });
+            long long where = 0;
             const auto loudest = [&] (const Stage& s) {
-                return std::max (loudestHighBandDb (bandLeft, s.from, s.to, reference),
-                                 loudestHighBandDb (bandRight, s.from, s.to, reference));
+                long long atLeft = s.from, atRight = s.from;
+                const double l = loudestHighBandDb (bandLeft, s.from, s.to, reference, &atLeft);
+                const double r = loudestHighBandDb (bandRight, s.from, s.to, reference, &atRight);
+                where = (l >= r ? atLeft : atRight) - s.from;
+                return std::max (l, r);
             };
             // An effect that sounds above 4 kHz by design (the crusher, the
             // noise) is held to its own band there instead.
@@ -281,8 +300,9 @@ protected:
                 EXPECT_LT (figure, knownLimit (effectName, s.name, limit)) << nameOf (GetParam()) << " " << effectName << ", " << s.name
                                           << ", blocks of " << block;
                 if (report)
-                    std::printf ("CLICK %s %s | %s | %d | %.1f | own %.1f\n", nameOf (GetParam()).c_str(),
-                                 effectName.c_str(), s.name.c_str(), block, figure, ownBand);
+                    std::printf ("CLICK %s %s | %s | %d | %.1f | at %.1f ms | own %.1f\n", nameOf (GetParam()).c_str(),
+                                 effectName.c_str(), s.name.c_str(), block, figure, 1000.0 * (double) where / kRate,
+                                 ownBand);
             }
         }
     }

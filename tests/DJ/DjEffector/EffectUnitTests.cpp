@@ -170,6 +170,40 @@ TEST (AbstractFxUnit, ListenersAreAppendedAndRemovedFirstMatchFirst)
     rig.unit.removeListener (&a);
 }
 
+TEST (AbstractFxUnit, AListenerGoneWithoutRemovingItselfIsDroppedAndTheNextStillTold)
+{
+    ProbeRig rig (1, false);
+    CountingListener first, last;
+    CountingUnitListener unitFirst, unitLast;
+    alignas (CountingListener) unsigned char storage[sizeof (CountingListener)];
+    alignas (CountingUnitListener) unsigned char unitStorage[sizeof (CountingUnitListener)];
+    auto* dying = new (storage) CountingListener();
+    auto* unitDying = new (unitStorage) CountingUnitListener();
+    rig.unit.addListener (&first);
+    rig.unit.addListener (dying);
+    rig.unit.addListener (&last);
+    rig.unit.addStateListener (&unitFirst);
+    rig.unit.addStateListener (unitDying);
+    rig.unit.addStateListener (&unitLast);
+
+    // Gone without removing themselves: their storage stays.
+    dying->~CountingListener();
+    unitDying->~CountingUnitListener();
+    rig.unit.selectEffect (0, 0);
+    rig.render (512, 512);
+    rig.unit.turnOn (0);
+    rig.render (512, 512);
+    EXPECT_EQ (first.changed, (std::vector<int> { 0 }));
+    EXPECT_EQ (last.changed, (std::vector<int> { 0 }));
+    EXPECT_EQ (last.states, (std::vector<int> { 0 }));
+    EXPECT_EQ (unitLast.changed, (std::vector<std::pair<int, int>> { { 0, 0 } }));
+    EXPECT_EQ (unitLast.states, (std::vector<std::pair<int, int>> { { 0, 0 } }));
+    for (auto* l : { &first, &last })
+        rig.unit.removeListener (l);
+    for (auto* l : { &unitFirst, &unitLast })
+        rig.unit.removeStateListener (l);
+}
+
 TEST (AbstractFxUnit, TurningOnReportsOnlyOnceTheEffectIsOn)
 {
     ProbeRig rig (1, false);

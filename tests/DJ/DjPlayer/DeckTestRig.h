@@ -101,6 +101,15 @@ private:
     vqxfrm::MixRunner runner;
 };
 
+// Deck `index` with a 5 s 440 Hz tone loaded and two blocks rendered.
+inline vqxfrm::DjPlayerUnit& deckWithATone (DeckRig& rig, int index = 0)
+{
+    const auto name = "deck" + std::to_string (index + 1);
+    rig.command ("0 " + name + " load " + rig.writeSine (name + "-tone.wav", 440.0, 5.0));
+    rig.render (2);
+    return rig.deck (index);
+}
+
 // The deck's play position and play state as the audio thread left them.
 inline int position (vqxfrm::DjPlayerUnit& deck)
 {

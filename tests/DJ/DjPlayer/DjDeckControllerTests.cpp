@@ -135,10 +135,7 @@ TEST (DeckController, ProcessorsFrameEveryBlockWithItsLengthRateAndScratchFrames
 TEST (DeckController, ABlockWhoseListAnAddHoldsCallsNoProcessor)
 {
     DeckRig rig;
-    auto& deck = rig.deck (0);
-    rig.command ("0 deck1 load " + rig.writeSine ("a.wav", 440.0, 5.0));
-    rig.render (2);
-    auto* hooks = deck.getControllerPerformance();
+    auto* hooks = decktest::deckWithATone (rig).getControllerPerformance();
     ASSERT_NE (hooks, nullptr);
 
     // Two always in the list (one of them twice); a third added and
@@ -192,6 +189,33 @@ TEST (DeckController, ABlockWhoseListAnAddHoldsCallsNoProcessor)
     hooks->removeProcessBlock (&first);
     hooks->removeProcessBlock (&first);
     hooks->removeProcessBlock (&second);
+}
+
+TEST (DeckController, AProcessorGoneWithoutRemovingItselfIsDroppedAndTheNextStillCalled)
+{
+    DeckRig rig;
+    auto* hooks = decktest::deckWithATone (rig).getControllerPerformance();
+    ASSERT_NE (hooks, nullptr);
+
+    ControllerRecorder first, last;
+    alignas (ControllerRecorder) unsigned char storage[sizeof (ControllerRecorder)];
+    auto* dying = new (storage) ControllerRecorder();
+    hooks->addProcessBlock (&first);
+    hooks->addProcessBlock (dying);
+    hooks->addProcessBlock (&last);
+    rig.render (1);
+    EXPECT_EQ (dying->preCalls.load(), 1);
+
+    // Gone without removing itself: its storage stays, with a call count a
+    // call through the stale entry would still raise.
+    dying->~ControllerRecorder();
+    new (&reinterpret_cast<ControllerRecorder*> (storage)->preCalls) std::atomic<int> (0);
+    rig.render (3);
+    EXPECT_EQ (reinterpret_cast<ControllerRecorder*> (storage)->preCalls.load(), 0);
+    EXPECT_EQ (first.preCalls.load(), 4);
+    EXPECT_EQ (last.postCalls.load(), 4);
+    hooks->removeProcessBlock (&first);
+    hooks->removeProcessBlock (&last);
 }
 
 } // namespace

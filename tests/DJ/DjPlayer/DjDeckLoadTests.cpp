@@ -3,6 +3,7 @@
 // listeners that die while registered.
 #include "DeckTestRig.h"
 
+#include "support/CheckLog.h"
 #include "support/Signals.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
@@ -25,6 +26,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -291,6 +293,56 @@ TEST (DeckNotifications, ADeadListenerIsDroppedAndTheNextStillCalled)
     EXPECT_EQ (log, (std::vector<std::string> { "a.vinyl", "c.vinyl", "a.autocue", "c.autocue" }));
     deck.removeDjPlayerStatListener (&first);
     deck.removeDjPlayerStatListener (&last);
+}
+
+namespace
+{
+struct LoopEntries : vqxfrm::ICueBehaveListener
+{
+    explicit LoopEntries (std::atomic<int>* count) : entered (count) {}
+    void onEnteredLoop() override { entered->fetch_add (1); }
+    std::atomic<int>* entered;
+};
+} // namespace
+
+TEST (DeckNotifications, ACueListenerGoneIsDroppedAndADeadOneIsRefused)
+{
+    DeckRig rig;
+    auto* dispatcher = decktest::deckWithATone (rig).getCueBehaveDispatcher();
+    ASSERT_NE (dispatcher, nullptr);
+    std::atomic<int> firstCount { 0 }, dyingCount { 0 }, lastCount { 0 };
+    LoopEntries first (&firstCount);
+    alignas (LoopEntries) unsigned char storage[sizeof (LoopEntries)];
+    auto* dying = new (storage) LoopEntries (&dyingCount);
+    LoopEntries last (&lastCount);
+    dispatcher->addListener (&first);
+    dispatcher->addListener (dying);
+    dispatcher->addListener (&last);
+
+    // Gone without unregistering: its storage stays.
+    dying->~LoopEntries();
+    testkit::CheckLog checks;
+    rig.command ("0 deck1 play\n0 deck1 loop 1000 2000");
+    rig.render (2);
+    EXPECT_EQ (firstCount.load(), 1);
+    EXPECT_EQ (lastCount.load(), 1);
+    EXPECT_EQ (dyingCount.load(), 0);
+    EXPECT_EQ (checks.count ("CueBehaveDispatcher - notifyToCueBehaveListeners"), 1);
+
+    // One the registry holds dead when it is added (its memory still whole,
+    // so the add can test it) is refused at once: no later event meets it.
+    std::atomic<int> refusedCount { 0 };
+    LoopEntries refused (&refusedCount);
+    const auto* base = static_cast<const vqxfrm::ExistenceConfirmable*> (&refused);
+    vqxfrm::LivenessRegistry::remove (base);
+    checks.clear();
+    dispatcher->addListener (&refused);
+    vqxfrm::LivenessRegistry::enter (base);
+    EXPECT_EQ (checks.count ("CueBehaveDispatcher - addListener"), 1);
+    rig.command ("0 deck1 exitloop\n0 deck1 loop 3000 4000");
+    rig.render (2);
+    EXPECT_EQ (lastCount.load(), 2);
+    EXPECT_EQ (refusedCount.load(), 0);
 }
 
 //==============================================================================

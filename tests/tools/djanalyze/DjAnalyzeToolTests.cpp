@@ -180,9 +180,8 @@ TEST (DjAnalyzeTool, ErrorsAreOneLineEachAndUsageErrorsExitWithTwo)
 }
 
 // A track cut in half is said to be truncated, in djdecode's words, and
-// fails; the whole file is analysed. (A cut MP3 file is not among them: its
-// reader takes the length from what is left of the file, so nothing of it is
-// missing to the reader, for djdecode neither.)
+// fails; the whole file is analysed. An MP3 file tells its cut by the frame
+// count of its Info tag and by its last frame, which ends past the file.
 TEST (DjAnalyzeTool, ATruncatedFileIsReportedAsNotDecoded)
 {
     testkit::TemporaryFolder temp;
@@ -197,7 +196,8 @@ TEST (DjAnalyzeTool, ATruncatedFileIsReportedAsNotDecoded)
         const char* name;
         juce::StringArray encoding;
     };
-    for (const auto& c : { Case { "flac", { "-c:a", "flac" } }, Case { "wav", { "-c:a", "pcm_s16le" } } })
+    for (const auto& c : { Case { "flac", { "-c:a", "flac" } }, Case { "wav", { "-c:a", "pcm_s16le" } },
+                           Case { "mp3", { "-c:a", "libmp3lame", "-b:a", "192k" } } })
     {
         SCOPED_TRACE (c.name);
         const auto whole = temp.file (juce::String ("whole.") + c.name);

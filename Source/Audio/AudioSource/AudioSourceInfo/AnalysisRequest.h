@@ -3,6 +3,7 @@
 #include "AudioAnalyzedData.h"
 
 #include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/Common/Tools/ConfirmablePointer.h"
 #include "Source/Common/Tools/ExistenceConfirmable.h"
 
 #include <juce_core/juce_core.h>
@@ -42,7 +43,9 @@ public:
     virtual void notify (const AudioAnalyzedData& result) = 0;
 
     std::int32_t state = kNew;
-    IAudioAnalysisListener* listener = nullptr; // not owned
+    // Not owned; kept with its liveness base (set it while the listener is
+    // live), so a listener gone before the answer is found dead unread.
+    ConfirmablePointer<IAudioAnalysisListener> listener;
     AudioID track;
     juce::String location;
     // Handed back with every result (the manager sets it to the number it

@@ -40,7 +40,7 @@ void AnalyzedDataRequest::execute (IAudioAnalysisManager* manager, void* argumen
 
 void AnalyzedDataRequest::notify (const AudioAnalyzedData& result)
 {
-    if (ExistenceConfirmable::confirm (listener))
+    if (listener.isLive())
         listener->notifyAnalyzedData (listenerTag, result);
 }
 

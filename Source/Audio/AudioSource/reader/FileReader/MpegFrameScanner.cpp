@@ -59,6 +59,26 @@ bool spells (const std::uint8_t* b, const char* text) noexcept
     return std::memcmp (b, text, 4) == 0;
 }
 
+std::int64_t bigEndian32 (const std::uint8_t* b) noexcept
+{
+    return (std::int64_t (b[0]) << 24) | (std::int64_t (b[1]) << 16) | (std::int64_t (b[2]) << 8) | std::int64_t (b[3]);
+}
+
+// The frame count a "Xing"/"Info" or "VBRI" tag in the frame at `frame`
+// declares; -1 when it holds none.
+std::int64_t declaredFrameCount (WindowedReader& reader, std::int64_t frame, const MpegAudioHeader& header)
+{
+    if (header.layer != 3)
+        return -1;
+    const int sideInformation = header.version == 1 ? (header.channels() == 2 ? 32 : 17) : (header.channels() == 2 ? 17 : 9);
+    std::uint8_t b[16];
+    if (reader.read (frame + 4 + sideInformation, b, 12) && (spells (b, "Xing") || spells (b, "Info")))
+        return (b[7] & 1) != 0 ? bigEndian32 (b + 8) : -1; // flags, then the frame count when flag 1 is set
+    if (reader.read (frame + 4 + 32, b, 16) && spells (b, "VBRI"))
+        return bigEndian32 (b + 14); // id, version, delay, quality, bytes, then frames
+    return -1;
+}
+
 // Whether the frame at `position` is followed by kConfirmingFrames frames
 // that agree with it, back to back; a stream that ends (or meets a tag)
 // right after a frame confirms as well.
@@ -131,6 +151,10 @@ MpegFrameScanner::Result MpegFrameScanner::scan (juce::InputStream& stream, std:
     bool firstFrameMode = true;
     int mismatches = 0;
     std::int64_t firstFrameOffset = 0;
+    // The first frame header met: a tag frame whose channel mode differs
+    // from the audio's is no frame of the stream, but its count holds.
+    std::int64_t firstHeaderOffset = -1;
+    MpegAudioHeader firstHeader;
 
     auto addEntry = [&] (std::int64_t offset, int frames, int bytes)
     {
@@ -171,6 +195,12 @@ MpegFrameScanner::Result MpegFrameScanner::scan (juce::InputStream& stream, std:
         {
             ++position;
             continue;
+        }
+
+        if (firstHeaderOffset < 0)
+        {
+            firstHeaderOffset = position;
+            firstHeader = header;
         }
 
         // The timeline is counted in 32-bit frames.
@@ -222,7 +252,13 @@ MpegFrameScanner::Result MpegFrameScanner::scan (juce::InputStream& stream, std:
 
             info.leadInFrames += header.samplesPerFrame / 2;
             addEntry (position, header.samplesPerFrame / 2, 0);
+            info.declaredFrames = declaredFrameCount (reader, position, header);
+            // A tag's frame carries no audio of the count.
+            info.listedFrames = info.declaredFrames >= 0 ? -1 : 0;
+            if (info.declaredFrames < 0 && firstHeaderOffset >= 0 && firstHeaderOffset < position)
+                info.declaredFrames = declaredFrameCount (reader, firstHeaderOffset, firstHeader);
             addEntry (position, header.samplesPerFrame, header.frameBytes);
+            ++info.listedFrames;
             position += header.frameBytes;
 
             info.bitRate = variableBitRate ? 0 : header.kilobitsPerSecond * 1000;
@@ -233,6 +269,7 @@ MpegFrameScanner::Result MpegFrameScanner::scan (juce::InputStream& stream, std:
         if (header.agreesWith (info.first))
         {
             addEntry (position, header.samplesPerFrame, header.frameBytes);
+            ++info.listedFrames;
             position += header.frameBytes;
             mismatches = 0;
             if (header.kilobitsPerSecond * 1000 != info.bitRate)
@@ -259,6 +296,12 @@ MpegFrameScanner::Result MpegFrameScanner::scan (juce::InputStream& stream, std:
     }
 
     info.length = std::uint32_t (nextFrame);
+    if (! table.empty())
+    {
+        const auto& last = table.back();
+        std::uint8_t byte = 0;
+        info.lastFrameCut = last.byteSize > 0 && ! reader.read (std::int64_t (last.byteOffset) + last.byteSize - 1, &byte, 1);
+    }
     return Result::scanned;
 }
 

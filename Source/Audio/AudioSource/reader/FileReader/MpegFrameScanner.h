@@ -49,6 +49,13 @@ struct MpegStreamInfo
     std::int32_t framesPerPacket = 0;
     std::int32_t bitRate = 0;   // bits per second; 0 for a variable bit rate
     std::uint32_t length = 0;   // frames on the reader's timeline
+    // What tells a file cut short: the frame count that a "Xing"/"Info" or
+    // "VBRI" tag in the first frame declares (-1 without one; the tag's own
+    // frame not counted), the audio frames listed (the tag's frame not
+    // counted), and whether the last listed frame ends past the file's end.
+    std::int64_t declaredFrames = -1;
+    std::int64_t listedFrames = 0;
+    bool lastFrameCut = false;
 };
 
 // Scans a whole MPEG audio file once and builds its packet table: skips ID3v2
@@ -60,6 +67,11 @@ struct MpegStreamInfo
 // mode. A false first frame (one not followed by an agreeing frame) restarts
 // the search one byte after it; the fourth disagreeing header since the last
 // agreeing frame ends the scan.
+//
+// A frame count in a "Xing"/"Info" tag (after the first frame's side
+// information) or a "VBRI" tag (32 bytes after its header) is kept, with the
+// frames found and whether the last one is cut short, so a reader can tell a
+// truncated file.
 //
 // Lead-in entries have frame bytes 0. First frames on the timeline stay below
 // 2^31 and byte offsets below 2^31: a scan stops before either would overflow.

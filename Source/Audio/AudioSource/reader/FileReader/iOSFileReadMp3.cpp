@@ -45,6 +45,16 @@ bool iOSFileReadMp3::analyze()
         ++leadInEntries;
 
     length = streamInfo.length;
+    // A file cut short: its last frame ends past the file's end, or fewer
+    // frames follow than its tag declares. What is missing is told as
+    // undecodable (djdecode and djanalyze say so).
+    if (streamInfo.lastFrameCut)
+    {
+        const auto& last = packetTable.back();
+        noteUnreadable (last.firstFrame, last.frames);
+    }
+    if (streamInfo.declaredFrames > streamInfo.listedFrames)
+        noteMissingTail (length, (streamInfo.declaredFrames - streamInfo.listedFrames) * framesPerPacket);
     bitsPerSample = 16;
     bytesPerSample = 2;
     const float unit = 1.0f / float (std::ldexp (1.0, 15));

@@ -52,11 +52,41 @@ void VariSpeedToneFilter::process (float* left, float* right, int n, unsigned in
         lowPass1.processInPlace (left, right, n);
         lowPass2.processInPlace (left, right, n);
     }
-    if (highPassOn && speed < 0.5f)
+    if (! highPassOn)
+        return;
+    apply (highPass, hp);
+    const float target = speed < 0.5f ? 1.0f : 0.0f;
+    if (highPassShare == 1.0f && target == 1.0f)
     {
-        apply (highPass, hp);
         highPass.processInPlace (left, right, n);
+        return;
     }
+    // The high-pass on a copy, its share moving towards the target.
+    const float step = (float) (1.0 / std::max (1.0, highPass.sampleRate * kShareMoveSeconds));
+    constexpr int kPiece = 64;
+    float filteredLeft[kPiece], filteredRight[kPiece];
+    for (int done = 0; done < n; done += kPiece)
+    {
+        const int m = std::min (kPiece, n - done);
+        std::copy (left + done, left + done + m, filteredLeft);
+        std::copy (right + done, right + done + m, filteredRight);
+        highPass.processInPlace (filteredLeft, filteredRight, m);
+        for (int i = 0; i < m; ++i)
+        {
+            highPassShare = target > highPassShare ? std::min (target, highPassShare + step)
+                                                   : std::max (target, highPassShare - step);
+            left[done + i] += highPassShare * (filteredLeft[i] - left[done + i]);
+            right[done + i] += highPassShare * (filteredRight[i] - right[done + i]);
+        }
+    }
+}
+
+void VariSpeedToneFilter::clearState (float speed) noexcept
+{
+    lowPass1.clearState();
+    lowPass2.clearState();
+    highPass.clearState();
+    highPassShare = speed < 0.5f ? 1.0f : 0.0f;
 }
 
 } // namespace vqxfrm

@@ -17,11 +17,11 @@ LevelMeterSourceUnit::LevelMeterSourceUnit (PeakDetectorUnit* given, bool owns)
 
 LevelMeterSourceUnit::~LevelMeterSourceUnit()
 {
-    const bool detectorAlive = ExistenceConfirmable::confirm (detector);
+    const bool detectorAlive = detector.isLive();
     if (ownsDetector)
     {
         if (detectorAlive)
-            delete detector;
+            delete detector.get();
     }
     else if (detectorAlive)
     {
@@ -48,14 +48,18 @@ ILevelMeter* LevelMeterSourceUnit::createLevelMeter()
 int LevelMeterSourceUnit::addLevelMeter (const std::vector<int>& channels)
 {
     auto* meter = createLevelMeter();
-    detector->releaseConsumedTasks();
+    const bool detectorAlive = detector.isLive();
+    if (! detectorAlive)
+        VQX_CHECK_FAILED ("addLevelMeter");
+    else
+        detector->releaseConsumedTasks();
     lock.lock();
     for (int c : channels)
     {
         auto* data = new PeakData();
         meter->attachPeakData (data, c);
         auto* general = dynamic_cast<GeneralLevelMeter*> (meter);
-        const bool attached = general != nullptr && c >= 0 && c < general->getNumChannels();
+        const bool attached = detectorAlive && general != nullptr && c >= 0 && c < general->getNumChannels();
         if (attached)
             detector->addPeakData (data, c);
         else if (general != nullptr)

@@ -3,6 +3,8 @@
 #include "ILevelMeter.h"
 #include "PeakDetectorUnit.h"
 
+#include "Source/Common/Tools/ConfirmablePointer.h"
+
 #include <vector>
 
 namespace vqxfrm
@@ -15,7 +17,9 @@ namespace vqxfrm
 //
 // A unit that does not own its detector (the detector sits in someone
 // else's graph) gives its records back to the detector on destruction; the
-// detector drops them at its next block and deletes them after it.
+// detector drops them at its next block and deletes them after it. The
+// detector is kept with its liveness base from construction, so a detector
+// already gone with its graph is found dead without being read.
 //
 // Threads: addLevelMeter and getLevelMeter from any thread but the audio
 // thread; the meter array is guarded by a spin lock.
@@ -33,10 +37,10 @@ public:
     ILevelMeter* getLevelMeter (int index);
     int getNumLevelMeters();
 
-    PeakDetectorUnit* getDetector() const noexcept { return detector; }
+    PeakDetectorUnit* getDetector() const noexcept { return detector.get(); }
 
 private:
-    PeakDetectorUnit* detector;
+    ConfirmablePointer<PeakDetectorUnit> detector;
     std::vector<ILevelMeter*> meters;
     bool ownsDetector;
     WordSpinLock lock;

@@ -15,21 +15,23 @@ std::atomic<std::uint64_t> AudioClipPlayer::lostCommands { 0 };
 
 namespace
 {
+using ListenerPointer = ConfirmablePointer<IAudioClipPlayerListener>;
+
 // The message-thread side of one clip-player report to the broadcaster.
 template <void (IAudioClipPlayerListener::*Method) (AudioClipPlayer*, int)>
 class SlotEventTask : public AudioThreadCallbackTask
 {
 public:
-    SlotEventTask (IAudioClipPlayerListener* l, AudioClipPlayer* p, int s) noexcept : listener (l), player (p), slot (s) {}
+    SlotEventTask (ListenerPointer l, AudioClipPlayer* p, int s) noexcept : listener (l), player (p), slot (s) {}
 
     void execute() override
     {
-        if (ExistenceConfirmable::confirm (listener))
+        if (listener.isLive())
             (listener->*Method) (player, slot);
     }
 
 private:
-    IAudioClipPlayerListener* listener;
+    ListenerPointer listener;
     AudioClipPlayer* player;
     int slot;
 };
@@ -37,19 +39,19 @@ private:
 class onLaunchStateChangedTask : public AudioThreadCallbackTask
 {
 public:
-    onLaunchStateChangedTask (IAudioClipPlayerListener* l, AudioClipPlayer* p, IControlClient* c) noexcept
+    onLaunchStateChangedTask (ListenerPointer l, AudioClipPlayer* p, IControlClient* c) noexcept
         : listener (l), player (p), client (c)
     {
     }
 
     void execute() override
     {
-        if (ExistenceConfirmable::confirm (listener))
+        if (listener.isLive())
             listener->onLaunchStateChanged (player, client);
     }
 
 private:
-    IAudioClipPlayerListener* listener;
+    ListenerPointer listener;
     AudioClipPlayer* player;
     IControlClient* client;
 };
@@ -57,16 +59,16 @@ private:
 class onClipLaunchedTask : public AudioThreadCallbackTask
 {
 public:
-    onClipLaunchedTask (IAudioClipPlayerListener* l, AudioClipPlayer* p) noexcept : listener (l), player (p) {}
+    onClipLaunchedTask (ListenerPointer l, AudioClipPlayer* p) noexcept : listener (l), player (p) {}
 
     void execute() override
     {
-        if (ExistenceConfirmable::confirm (listener))
+        if (listener.isLive())
             listener->onClipLaunched (player);
     }
 
 private:
-    IAudioClipPlayerListener* listener;
+    ListenerPointer listener;
     AudioClipPlayer* player;
 };
 
@@ -78,9 +80,9 @@ using onStartPositionChangedTask = SlotEventTask<&IAudioClipPlayerListener::onSt
 // callback ring from the audio thread, called at once on the message thread
 // and posted as a message from any other thread.
 template <typename Task, typename... Args>
-void deliver (AudioThreadCallbacker* callbacker, IAudioClipPlayerListener* listener, Args... args)
+void deliver (AudioThreadCallbacker* callbacker, ListenerPointer listener, Args... args)
 {
-    if (! ExistenceConfirmable::confirm (listener))
+    if (! listener.isLive())
         return;
 
     if (SystemThreadIdentifier::isAudioThread())
@@ -427,7 +429,7 @@ void AudioClipPlayer::setSpeed (float speed)
 //==============================================================================
 void AudioClipPlayer::onPlayStateChanged (IControlClient* client)
 {
-    if (! ExistenceConfirmable::confirm (internalListener))
+    if (! internalListener.isLive())
         return;
 
     internalListener->onLaunchStateChanged (this, client);

@@ -5,6 +5,7 @@
 #include "Source/Audio/Player/StretchablePlayer/Unit/StretchablePlayerCore.h"
 #include "Source/AudioWorkstation/MultiTrackPlayer/Unit/ClipSlotManager.h"
 #include "Source/AudioWorkstation/MultiTrackPlayer/Unit/MultiTrackPlayerConfig.h"
+#include "Source/Common/Tools/ConfirmablePointer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -117,8 +118,9 @@ private:
     MultiTrackPlayerConfig* const config;
     ClipPlayerState* clipState = nullptr; // owned by the core
     StereoAudioSourcePtr<MultiSlotAudioSource> multiSlot;
-    IAudioClipPlayerListener* listener = nullptr;
-    IAudioClipPlayerListener* internalListener = nullptr;
+    // Kept with their liveness bases from registration (tested unread).
+    ConfirmablePointer<IAudioClipPlayerListener> listener;
+    ConfirmablePointer<IAudioClipPlayerListener> internalListener;
     LoopTaskOnWarped* loopTask = nullptr;
 
     // Launch gain, audio thread only.

@@ -44,13 +44,6 @@ int BackSpinCore::onTurnOn (float)
     return 0;
 }
 
-void BackSpinCore::clearToneFilter() noexcept
-{
-    toneFilter.lowPass1.clearState();
-    toneFilter.lowPass2.clearState();
-    toneFilter.highPass.clearState();
-}
-
 void BackSpinCore::fillSpeeds (int n) noexcept
 {
     const float rate = (float) samplingRate;
@@ -198,7 +191,7 @@ int BackSpinCore::processCore (float* left, float* right, int n)
         roll.restartPending = true;
         phase = speedUp;
         speed = 0.0f;
-        clearToneFilter();
+        toneFilter.clearState (speed);
         startPending = false;
     }
     if (phase == idle)

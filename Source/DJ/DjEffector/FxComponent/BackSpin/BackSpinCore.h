@@ -64,7 +64,6 @@ private:
     void fillSpeeds (int n) noexcept;
     void restartRoll (int n) noexcept;
     void readReverse (float* left, float* right, int n) noexcept;
-    void clearToneFilter() noexcept;
 
     LinearParameter speedUpTime { "SPEED UP TIME", "Min", "Max", 0, Parameter::realKind };
     LinearParameter slowDownTime { "SLOW DOWN TIME", "Min", "Max", 1, Parameter::realKind };

@@ -9,8 +9,7 @@ namespace vqxfrm
 
 ColorFxDubEcho::ColorFxDubEcho (int samplingRate, int bufferSizeIn)
     : EffectBase (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn), keepTail),
-      coreA (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn)),
-      coreB (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn)),
+      cores (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn)),
       colorStep (0, 255, kStepMs, (float) rateOrDefault (samplingRate)),
       paramStep (0, 255, kStepMs, (float) rateOrDefault (samplingRate))
 {
@@ -18,21 +17,18 @@ ColorFxDubEcho::ColorFxDubEcho (int samplingRate, int bufferSizeIn)
     parameter.initialiseReal (0.0f, 1.0f, 0.5f, 0.5f);
     addParameter (&color);
     addParameter (&parameter);
-    for (auto* core : { &coreA, &coreB })
+    for (auto* core : { &cores.a, &cores.b })
     {
         core->setInOutGainEnabled (false);
         core->setStartStopDelayEnabled (false);
     }
-    coreA.setParameter (DubEchoCore::preFilterType, 0.0f);
-    coreA.setParameter (DubEchoCore::preFilterCutoff, 1375.0f);
-    coreA.setParameter (DubEchoCore::postFilterType, 3.0f);
-    coreB.setParameter (DubEchoCore::preFilterType, 2.0f);
-    coreB.setParameter (DubEchoCore::postFilterType, 1.0f);
-    coreB.setParameter (DubEchoCore::preFilterCutoff, 2500.0f);
-    coreB.setParameter (DubEchoCore::postFilterCutoff, 12000.0f);
-    const size_t n = (size_t) blockSizeOrDefault (bufferSizeIn);
-    for (auto* v : { &aLeft, &aRight, &bLeft, &bRight })
-        v->assign (n, 0.0f);
+    cores.a.setParameter (DubEchoCore::preFilterType, 0.0f);
+    cores.a.setParameter (DubEchoCore::preFilterCutoff, 1375.0f);
+    cores.a.setParameter (DubEchoCore::postFilterType, 3.0f);
+    cores.b.setParameter (DubEchoCore::preFilterType, 2.0f);
+    cores.b.setParameter (DubEchoCore::postFilterType, 1.0f);
+    cores.b.setParameter (DubEchoCore::preFilterCutoff, 2500.0f);
+    cores.b.setParameter (DubEchoCore::postFilterCutoff, 12000.0f);
 }
 
 ColorFxDubEcho::~ColorFxDubEcho() = default;
@@ -100,20 +96,16 @@ void ColorFxDubEcho::updateCores() noexcept
     // The core of the other side keeps its settings: the knob always passes
     // the centre, where both are set.
     if (c <= 138)
-        apply (coreA, a);
+        apply (cores.a, a);
     if (c >= 116)
-        apply (coreB, b);
+        apply (cores.b, b);
 }
 
 int ColorFxDubEcho::processCore (float* left, float* right, int n)
 {
     colorStep.setValue (knob (color));
     paramStep.setValue (knob (parameter));
-    n = std::min (n, (int) aLeft.size());
-    std::copy (left, left + n, aLeft.begin());
-    std::copy (right, right + n, aRight.begin());
-    std::copy (left, left + n, bLeft.begin());
-    std::copy (right, right + n, bRight.begin());
+    n = cores.takeInput (left, right, n);
 
     for (int done = 0; done < n;)
     {
@@ -125,9 +117,7 @@ int ColorFxDubEcho::processCore (float* left, float* right, int n)
                 piece = std::max (1, s->getSamplesToNextStep());
                 bounded = true;
             }
-        coreA.offset = coreB.offset = done;
-        coreA.process (aLeft.data() + done, aRight.data() + done, piece);
-        coreB.process (bLeft.data() + done, bRight.data() + done, piece);
+        cores.process (done, piece);
         colorStep.processSamples (piece);
         paramStep.processSamples (piece);
         if (bounded)
@@ -137,16 +127,15 @@ int ColorFxDubEcho::processCore (float* left, float* right, int n)
 
     for (int i = 0; i < n; ++i)
     {
-        left[i] = bLeft[(size_t) i] + 0.7f * aLeft[(size_t) i];
-        right[i] = bRight[(size_t) i] + 0.7f * aRight[(size_t) i];
+        left[i] = cores.bLeft[(size_t) i] + 0.7f * cores.aLeft[(size_t) i];
+        right[i] = cores.bRight[(size_t) i] + 0.7f * cores.aRight[(size_t) i];
     }
     return 0;
 }
 
 int ColorFxDubEcho::onSamplingRateChanged (int newRate, int)
 {
-    coreA.setSamplingRate (newRate);
-    coreB.setSamplingRate (newRate);
+    cores.setSamplingRate (newRate);
     if (newRate >= 0)
     {
         const int r = rateOrDefault (newRate);
@@ -158,10 +147,7 @@ int ColorFxDubEcho::onSamplingRateChanged (int newRate, int)
 
 int ColorFxDubEcho::onBufferSizeChanged (int)
 {
-    coreA.setBufferSize (bufferSize);
-    coreB.setBufferSize (bufferSize);
-    for (auto* v : { &aLeft, &aRight, &bLeft, &bRight })
-        v->assign ((size_t) bufferSize, 0.0f);
+    cores.setBufferSize (bufferSize);
     return 0;
 }
 
@@ -172,29 +158,25 @@ int ColorFxDubEcho::onActivate()
     paramStep.setValue (knob (parameter));
     paramStep.reset (knob (parameter));
     updateCores();
-    coreA.activate (true, 1.0f);
-    coreB.activate (true, 1.0f);
+    cores.activate();
     return 0;
 }
 
 int ColorFxDubEcho::onDeactivate()
 {
-    coreA.deactivate (1.0f);
-    coreB.deactivate (1.0f);
+    cores.deactivate();
     return 0;
 }
 
 int ColorFxDubEcho::onTurnOn (float)
 {
-    coreA.turnOn (0.0f);
-    coreB.turnOn (0.0f);
+    cores.turnOn();
     return 0;
 }
 
 int ColorFxDubEcho::onTurnOff()
 {
-    coreA.turnOff();
-    coreB.turnOff();
+    cores.turnOff();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "Source/Audio/DSP/FloatModule/Parameter/LinearParameter.h"
 #include "Source/Common/Tools/Smoother/SmoothShiftInteger.h"
 #include "Source/DJ/DjEffector/EffectBase.h"
+#include "Source/DJ/DjEffector/FxComponent/Echo/TwoEchoCores.h"
 
 #include <vector>
 
@@ -56,9 +57,8 @@ private:
 
     LinearParameter color { "Color", "LOW", "HI", 0, Parameter::realKind };
     LinearParameter parameter { "Parameter", "Min", "Max", 1, Parameter::realKind };
-    DubEchoCore coreA, coreB;
+    TwoEchoCores<DubEchoCore> cores;
     SmoothShiftInteger colorStep, paramStep;
-    std::vector<float> aLeft, aRight, bLeft, bRight;
 };
 
 } // namespace vqxfrm

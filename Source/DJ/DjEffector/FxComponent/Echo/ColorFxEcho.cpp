@@ -17,15 +17,14 @@ int echoKnobStep (float v) noexcept
 
 ColorFxEcho::ColorFxEcho (int samplingRate, int bufferSizeIn)
     : EffectBase (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn), keepTail),
-      coreA (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn)),
-      coreB (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn)),
+      cores (rateOrDefault (samplingRate), blockSizeOrDefault (bufferSizeIn)),
       colorStep (0, 255, kStepMs, (float) rateOrDefault (samplingRate))
 {
     color.initialiseReal (0.0f, 1.0f, 0.5f, 0.5f);
     parameter.initialiseReal (0.0f, 1.0f, 0.5f, 0.5f);
     addParameter (&color);
     addParameter (&parameter);
-    for (auto* core : { &coreA, &coreB })
+    for (auto* core : { &cores.a, &cores.b })
     {
         core->setInOutGainEnabled (false);
         core->setStartStopDelayEnabled (false);
@@ -34,9 +33,6 @@ ColorFxEcho::ColorFxEcho (int samplingRate, int bufferSizeIn)
         core->setParameter (TapeEchoCore::feedbackGain, 0.7f);
         core->setParameter (TapeEchoCore::delayType, 1.0f);
     }
-    const size_t n = (size_t) blockSizeOrDefault (bufferSizeIn);
-    for (auto* v : { &aLeft, &aRight, &bLeft, &bRight })
-        v->assign (n, 0.0f);
     for (auto* ramp : { &inputA, &inputB })
     {
         ramp->setSampleRate ((double) rateOrDefault (samplingRate));
@@ -69,8 +65,8 @@ void ColorFxEcho::updateCores() noexcept
         delayB = e * 0.008130081f >= 0.2f ? e * -1.1432927f + 153.125f : 125.0f;
         gainB = e * 0.008130081f >= 0.3f ? 0.7f : e * 0.018970188f;
     }
-    coreA.setParameter (TapeEchoCore::delayTime, delayA);
-    coreB.setParameter (TapeEchoCore::delayTime, delayB);
+    cores.a.setParameter (TapeEchoCore::delayTime, delayA);
+    cores.b.setParameter (TapeEchoCore::delayTime, delayB);
     inputA.setTarget (gainA);
     inputB.setTarget (gainB);
 }
@@ -78,13 +74,9 @@ void ColorFxEcho::updateCores() noexcept
 int ColorFxEcho::processCore (float* left, float* right, int n)
 {
     colorStep.setValue (knobStep());
-    n = std::min (n, (int) aLeft.size());
-    std::copy (left, left + n, aLeft.begin());
-    std::copy (right, right + n, aRight.begin());
-    std::copy (left, left + n, bLeft.begin());
-    std::copy (right, right + n, bRight.begin());
-    inputA.process (aLeft.data(), aRight.data(), aLeft.data(), aRight.data(), n);
-    inputB.process (bLeft.data(), bRight.data(), bLeft.data(), bRight.data(), n);
+    n = cores.takeInput (left, right, n);
+    inputA.process (cores.aLeft.data(), cores.aRight.data(), cores.aLeft.data(), cores.aRight.data(), n);
+    inputB.process (cores.bLeft.data(), cores.bRight.data(), cores.bLeft.data(), cores.bRight.data(), n);
 
     for (int done = 0; done < n;)
     {
@@ -92,9 +84,7 @@ int ColorFxEcho::processCore (float* left, float* right, int n)
         const bool bounded = colorStep.isMoving() && piece > colorStep.getSamplesToNextStep();
         if (bounded)
             piece = std::max (1, colorStep.getSamplesToNextStep());
-        coreA.offset = coreB.offset = done;
-        coreA.process (aLeft.data() + done, aRight.data() + done, piece);
-        coreB.process (bLeft.data() + done, bRight.data() + done, piece);
+        cores.process (done, piece);
         colorStep.processSamples (piece);
         if (bounded)
             updateCores();
@@ -103,16 +93,15 @@ int ColorFxEcho::processCore (float* left, float* right, int n)
 
     for (int i = 0; i < n; ++i)
     {
-        left[i] += 0.7f * (aLeft[(size_t) i] + bLeft[(size_t) i]);
-        right[i] += 0.7f * (aRight[(size_t) i] + bRight[(size_t) i]);
+        left[i] += 0.7f * (cores.aLeft[(size_t) i] + cores.bLeft[(size_t) i]);
+        right[i] += 0.7f * (cores.aRight[(size_t) i] + cores.bRight[(size_t) i]);
     }
     return 0;
 }
 
 int ColorFxEcho::onSamplingRateChanged (int newRate, int)
 {
-    coreA.setSamplingRate (newRate);
-    coreB.setSamplingRate (newRate);
+    cores.setSamplingRate (newRate);
     if (newRate >= 0)
     {
         const int r = rateOrDefault (newRate);
@@ -125,10 +114,7 @@ int ColorFxEcho::onSamplingRateChanged (int newRate, int)
 
 int ColorFxEcho::onBufferSizeChanged (int)
 {
-    coreA.setBufferSize (bufferSize);
-    coreB.setBufferSize (bufferSize);
-    for (auto* v : { &aLeft, &aRight, &bLeft, &bRight })
-        v->assign ((size_t) bufferSize, 0.0f);
+    cores.setBufferSize (bufferSize);
     return 0;
 }
 
@@ -137,29 +123,25 @@ int ColorFxEcho::onActivate()
     colorStep.setValue (knobStep());
     colorStep.reset (knobStep());
     updateCores();
-    coreA.activate (true, 1.0f);
-    coreB.activate (true, 1.0f);
+    cores.activate();
     return 0;
 }
 
 int ColorFxEcho::onDeactivate()
 {
-    coreA.deactivate (1.0f);
-    coreB.deactivate (1.0f);
+    cores.deactivate();
     return 0;
 }
 
 int ColorFxEcho::onTurnOn (float)
 {
-    coreA.turnOn (0.0f);
-    coreB.turnOn (0.0f);
+    cores.turnOn();
     return 0;
 }
 
 int ColorFxEcho::onTurnOff()
 {
-    coreA.turnOff();
-    coreB.turnOff();
+    cores.turnOff();
     return 0;
 }
 

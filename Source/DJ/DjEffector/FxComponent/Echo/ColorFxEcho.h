@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/TapeEchoCore.h"
+#include "TwoEchoCores.h"
 
 #include "Source/Audio/DSP/FloatModule/Parameter/LinearParameter.h"
 #include "Source/Common/Tools/Smoother/GainRamp.h"
@@ -53,9 +54,8 @@ private:
 
     LinearParameter color { "Color", "LOW", "HI", 0, Parameter::realKind };
     LinearParameter parameter { "Parameter", "Min", "Max", 1, Parameter::realKind };
-    TapeEchoCore coreA, coreB;
+    TwoEchoCores<TapeEchoCore> cores;
     SmoothShiftInteger colorStep;
-    std::vector<float> aLeft, aRight, bLeft, bRight;
     GainRamp inputA { kInputRampMs }, inputB { kInputRampMs };
 };
 

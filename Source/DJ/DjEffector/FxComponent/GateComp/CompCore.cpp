@@ -34,36 +34,11 @@ CompCore::CompCore (const EnvelopeGenerator* given) : SideChainCore (given, 0.0f
 
 int CompCore::processCore (float* left, float* right, int n)
 {
-    int available = 0;
-    const float* env = prepareEnvelope (left, right, n, available);
-    const float threshold = readParameter (0);
-    const float attack = readParameter (1);
-    const float release = readParameter (2);
     const float trim = readParameter (3);
     const float ratio = readParameter (4);
-    if (envelope != nullptr && envelope->getLevel() != thresholdScale.getTarget())
-        thresholdScale.setTarget (envelope->getLevel());
-
-    for (int i = 0; i < n; ++i)
-    {
-        thresholdScale.advance (1);
-        const float thr = std::max (threshold * thresholdScale.getCurrent(), kFloatEpsilon);
-        const float e = i < available ? env[i] : 0.0f;
-        if (follower >= e)
-            follower *= release;
-        else
-            follower += (e - follower) * attack;
-        if (follower > thr)
-            gainValue = trim / std::max (1.0f - ratio + follower * ratio / thr, kFloatEpsilon);
-        else
-            gainValue = trim;
-        left[i] *= gainValue;
-        right[i] *= gainValue;
-    }
-    if (follower < kFloatEpsilon)
-        follower = 0.0f;
-    if (gainValue < kFloatEpsilon)
-        gainValue = 0.0f;
+    follow (left, right, n, &EnvelopeGenerator::getLevel, kFloatEpsilon, [&] (bool above, float thr, float) {
+        return above ? trim / std::max (1.0f - ratio + follower * ratio / thr, kFloatEpsilon) : trim;
+    });
     return 0;
 }
 

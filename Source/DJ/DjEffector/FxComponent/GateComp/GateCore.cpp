@@ -27,36 +27,11 @@ GateCore::GateCore (const EnvelopeGenerator* given) : SideChainCore (given, 0.05
 
 int GateCore::processCore (float* left, float* right, int n)
 {
-    int available = 0;
-    const float* env = prepareEnvelope (left, right, n, available);
-    const float threshold = readParameter (0);
-    const float attack = readParameter (1);
-    const float release = readParameter (2);
     const float gateAttack = readParameter (3);
     const float gateRelease = readParameter (4);
-    if (envelope != nullptr && envelope->getHeldLevel() != thresholdScale.getTarget())
-        thresholdScale.setTarget (envelope->getHeldLevel());
-
-    for (int i = 0; i < n; ++i)
-    {
-        thresholdScale.advance (1);
-        const float thr = std::max (threshold * thresholdScale.getCurrent(), kFloatEpsilon);
-        const float e = i < available ? env[i] : 0.0f;
-        if (follower >= e)
-            follower *= release;
-        else
-            follower += (e - follower) * attack;
-        if (follower > thr)
-            gainValue += (1.0f - gainValue) * gateAttack;
-        else
-            gainValue *= gateRelease;
-        left[i] *= gainValue;
-        right[i] *= gainValue;
-    }
-    if (follower < kSilence)
-        follower = 0.0f;
-    if (gainValue < kSilence)
-        gainValue = 0.0f;
+    follow (left, right, n, &EnvelopeGenerator::getHeldLevel, kSilence, [&] (bool above, float, float gain) {
+        return above ? gain + (1.0f - gain) * gateAttack : gain * gateRelease;
+    });
     return 0;
 }
 

@@ -2,9 +2,11 @@
 
 #include "Source/Audio/DSP/FloatModule/Parameter/LinearParameter.h"
 #include "Source/Audio/DSP/FloatModule/SideChain/EnvelopeGenerator.h"
+#include "Source/Common/Tools/NumericDefaults.h"
 #include "Source/Common/Tools/Smoother/GainRamp.h"
 #include "Source/DJ/DjEffector/EffectBase.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace vqxfrm
@@ -44,6 +46,42 @@ protected:
     // (null without any) and how many there are from the start offset.
     const float* prepareEnvelope (const float* left, const float* right, int n, int& available) noexcept;
     float readParameter (int index) const noexcept;
+
+    // The band's loop, shared by the compressor and the gate: reads THRESH,
+    // ATTACK and RELEASE, moves the threshold's scale towards the side
+    // chain's `reference` level, follows the envelope and sets the gain of
+    // each frame to nextGain (follower above the threshold, threshold,
+    // gain so far); a follower or gain under `floor` ends the block as 0.
+    template <typename NextGain>
+    void follow (float* left, float* right, int n, float (EnvelopeGenerator::*reference)() const, float floor,
+                 NextGain&& nextGain) noexcept
+    {
+        int available = 0;
+        const float* env = prepareEnvelope (left, right, n, available);
+        const float threshold = readParameter (0);
+        const float attack = readParameter (1);
+        const float release = readParameter (2);
+        if (envelope != nullptr && (envelope->*reference)() != thresholdScale.getTarget())
+            thresholdScale.setTarget ((envelope->*reference)());
+
+        for (int i = 0; i < n; ++i)
+        {
+            thresholdScale.advance (1);
+            const float thr = std::max (threshold * thresholdScale.getCurrent(), kFloatEpsilon);
+            const float e = i < available ? env[i] : 0.0f;
+            if (follower >= e)
+                follower *= release;
+            else
+                follower += (e - follower) * attack;
+            gainValue = nextGain (follower > thr, thr, gainValue);
+            left[i] *= gainValue;
+            right[i] *= gainValue;
+        }
+        if (follower < floor)
+            follower = 0.0f;
+        if (gainValue < floor)
+            gainValue = 0.0f;
+    }
 
     const EnvelopeGenerator* envelope;
     std::unique_ptr<EnvelopeGenerator> ownEnvelope;

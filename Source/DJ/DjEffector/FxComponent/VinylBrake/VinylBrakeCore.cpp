@@ -35,13 +35,6 @@ float VinylBrakeCore::loudnessOf (float e) noexcept
     return 1.0f;
 }
 
-void VinylBrakeCore::clearToneFilter() noexcept
-{
-    toneFilter.lowPass1.clearState();
-    toneFilter.lowPass2.clearState();
-    toneFilter.highPass.clearState();
-}
-
 int VinylBrakeCore::onTurnOn (float)
 {
     recording = true;
@@ -50,7 +43,7 @@ int VinylBrakeCore::onTurnOn (float)
     speed = 1.0f;
     slope = brakingSlope (latchedDecayMs);
     ring->reset();
-    clearToneFilter();
+    toneFilter.clearState (speed);
     return 0;
 }
 

@@ -57,7 +57,6 @@ protected:
 private:
     void fillSpeeds (int n) noexcept;
     void fill (int at, int count) noexcept;
-    void clearToneFilter() noexcept;
     float brakingSlope (float decayMs) const noexcept { return -1.0f / (decayMs * 0.001f * (float) samplingRate); }
 
     LinearParameter decayTime { "DECAY TIME", "Min", "Max", 0, Parameter::realKind };

@@ -67,7 +67,13 @@ void ControllerPerformanceBehavior::unlockList() noexcept
 
 void ControllerPerformanceBehavior::addProcessBlock (IControllerPerformanceProcessBlock* processor)
 {
+    if (! ExistenceConfirmable::confirm (processor))
+    {
+        CheckMessage::report (kControllerPerformancePath, "addProcessBlock");
+        return;
+    }
     lockForEdit();
+    processors.removeIf ([] (const auto& held) { return held.get() == nullptr; }); // entries the hooks dropped
     processors.add (processor);
     unlockList();
 }
@@ -75,9 +81,34 @@ void ControllerPerformanceBehavior::addProcessBlock (IControllerPerformanceProce
 void ControllerPerformanceBehavior::removeProcessBlock (IControllerPerformanceProcessBlock* processor)
 {
     lockForEdit();
-    if (const int index = processors.indexOf (processor); index >= 0)
-        processors.remove (index);
+    // By address: the processor is not read. Entries the hooks dropped go too.
+    bool removed = false;
+    for (int index = 0; index < processors.size();)
+    {
+        const auto* held = processors.getReference (index).get();
+        if (held == nullptr || (held == processor && ! removed))
+        {
+            removed = removed || held != nullptr;
+            processors.remove (index);
+            continue;
+        }
+        ++index;
+    }
     unlockList();
+}
+
+bool ControllerPerformanceBehavior::keepLive (ConfirmablePointer<IControllerPerformanceProcessBlock>& processor) noexcept
+{
+    if (processor.isLive())
+        return true;
+    if (processor.get() != nullptr)
+    {
+        // Gone without removing itself: dropped in place (no allocation on
+        // the audio thread); the next add or remove takes the entry out.
+        CheckMessage::report (kControllerPerformancePath, "processor gone");
+        processor = {};
+    }
+    return false;
 }
 
 //==============================================================================
@@ -91,8 +122,9 @@ void ControllerPerformanceBehavior::onPreCommand (int numSamples)
     if (! tryLockForHook())
         return; // an add or remove is under way: this block goes without
     const int sampleRate = core.getOutputSampleRate();
-    for (auto* processor : processors)
-        processor->processPreCommand (numSamples, sampleRate);
+    for (auto& processor : processors)
+        if (keepLive (processor))
+            processor->processPreCommand (numSamples, sampleRate);
     unlockList();
 }
 
@@ -107,8 +139,9 @@ void ControllerPerformanceBehavior::onPostRendering (int numSamples)
     if (! tryLockForHook())
         return;
     const int sampleRate = core.getOutputSampleRate();
-    for (auto* processor : processors)
-        processor->processPostRendering (numSamples, sampleRate, stretch->getLastScratchInputSamples());
+    for (auto& processor : processors)
+        if (keepLive (processor))
+            processor->processPostRendering (numSamples, sampleRate, stretch->getLastScratchInputSamples());
     unlockList();
 }
 

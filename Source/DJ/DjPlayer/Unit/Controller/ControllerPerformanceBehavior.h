@@ -3,6 +3,7 @@
 #include "Source/DJ/DjPlayer/IControlClient.h"
 #include "Source/DJ/DjPlayer/IControllerPerformance.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
+#include "Source/Common/Tools/ConfirmablePointer.h"
 
 #include <juce_core/juce_core.h>
 
@@ -15,7 +16,9 @@ namespace vqxfrm
 // registered processor, in registration order, at the start of each block
 // (before the queued commands) and after the block has been rendered.
 //
-// The list is shared through one lock word: adds and removes take it by
+// Each entry keeps the processor's liveness base from registration: a
+// processor gone without removing itself is skipped (and reported) without
+// being read. The list is shared through one lock word: adds and removes take it by
 // spinning; the audio-thread hooks try it once and, when an add or remove
 // holds it, skip that block for every processor.
 //
@@ -48,11 +51,14 @@ private:
 
     void lockForEdit() noexcept;
     bool tryLockForHook() noexcept;
+    // True for a live entry; clears (and reports once) an entry whose
+    // processor is gone. Audio thread, with the list held.
+    static bool keepLive (ConfirmablePointer<IControllerPerformanceProcessBlock>& processor) noexcept;
     void unlockList() noexcept;
 
     TaskOnPreCommand* preCommandTask = nullptr;       // owned by the core's renderer
     TaskOnPostRendering* postRenderingTask = nullptr; // owned by the core's renderer
-    juce::Array<IControllerPerformanceProcessBlock*> processors;
+    juce::Array<ConfirmablePointer<IControllerPerformanceProcessBlock>> processors;
     // acquire when taken, release when let go: the list as one holder left
     // it is what the next holder sees.
     std::atomic<int> listLock { kListFree };

@@ -129,7 +129,7 @@ DjPlayerCore::~DjPlayerCore() = default;
 //==============================================================================
 void DjPlayerCore::setStatListener (IDjPlayerCoreListener* listener)
 {
-    if (! ExistenceConfirmable::confirm (listener) || statListener != nullptr)
+    if (! ExistenceConfirmable::confirm (listener) || statListener.get() != nullptr)
     {
         VQX_CHECK_FAILED ("setStatListener");
         return;
@@ -140,7 +140,7 @@ void DjPlayerCore::setStatListener (IDjPlayerCoreListener* listener)
 
 void DjPlayerCore::setSyncStatListener (IDjPlayerCoreListener* listener)
 {
-    if (! ExistenceConfirmable::confirm (listener) || syncStatListener != nullptr)
+    if (! ExistenceConfirmable::confirm (listener) || syncStatListener.get() != nullptr)
     {
         VQX_CHECK_FAILED ("setSyncStatListener");
         return;
@@ -581,28 +581,28 @@ void DjPlayerCore::notifyHotCueChanged (IControlClient* client, int hotCue)
     class onHotCueChangedTask : public AudioThreadCallbackTask
     {
     public:
-        onHotCueChangedTask (IDjPlayerCoreListener* l, IControlClient* c, int h) noexcept
+        onHotCueChangedTask (ConfirmablePointer<IDjPlayerCoreListener> l, IControlClient* c, int h) noexcept
             : listener (l), eventClient (c), hotCue (h)
         {
         }
         void execute() override
         {
-            if (ExistenceConfirmable::confirm (listener))
+            if (listener.isLive())
                 listener->onHotCueChanged (eventClient, hotCue);
         }
 
     private:
-        IDjPlayerCoreListener* listener;
+        ConfirmablePointer<IDjPlayerCoreListener> listener;
         IControlClient* eventClient;
         int hotCue;
     };
 
-    if (ExistenceConfirmable::confirm (syncStatListener))
+    if (syncStatListener.isLive())
         syncStatListener->onHotCueChanged (client, hotCue);
     publishCuesBeforeNotifying();
     auto* callbacker = getAudioThreadCallbacker();
-    auto* listener = statListener;
-    if (ExistenceConfirmable::confirm (callbacker) && ExistenceConfirmable::confirm (listener))
+    const auto listener = statListener;
+    if (ExistenceConfirmable::confirm (callbacker) && listener.isLive())
         AudioThreadCallbacker::notifyOrPost<onHotCueChangedTask> (
             callbacker, [&] { listener->onHotCueChanged (client, hotCue); }, listener, client, hotCue);
 }
@@ -612,28 +612,28 @@ void DjPlayerCore::notifyHotCueLaunched (IControlClient* client, int hotCue, int
     class onHotCueLaunchedTask : public AudioThreadCallbackTask
     {
     public:
-        onHotCueLaunchedTask (IDjPlayerCoreListener* l, IControlClient* c, int h, int k) noexcept
+        onHotCueLaunchedTask (ConfirmablePointer<IDjPlayerCoreListener> l, IControlClient* c, int h, int k) noexcept
             : listener (l), eventClient (c), hotCue (h), keyChanged (k)
         {
         }
         void execute() override
         {
-            if (ExistenceConfirmable::confirm (listener))
+            if (listener.isLive())
                 listener->onHotCueLaunched (eventClient, hotCue, keyChanged);
         }
 
     private:
-        IDjPlayerCoreListener* listener;
+        ConfirmablePointer<IDjPlayerCoreListener> listener;
         IControlClient* eventClient;
         int hotCue, keyChanged;
     };
 
-    if (ExistenceConfirmable::confirm (syncStatListener))
+    if (syncStatListener.isLive())
         syncStatListener->onHotCueLaunched (client, hotCue, keyChanged);
     publishCuesBeforeNotifying();
     auto* callbacker = getAudioThreadCallbacker();
-    auto* listener = statListener;
-    if (ExistenceConfirmable::confirm (callbacker) && ExistenceConfirmable::confirm (listener))
+    const auto listener = statListener;
+    if (ExistenceConfirmable::confirm (callbacker) && listener.isLive())
         AudioThreadCallbacker::notifyOrPost<onHotCueLaunchedTask> (
             callbacker, [&] { listener->onHotCueLaunched (client, hotCue, keyChanged); }, listener, client, hotCue,
             keyChanged);
@@ -644,24 +644,24 @@ void DjPlayerCore::notifyCueBufferEnsured (int hotCue)
     class onCueBufferEnsuredTask : public AudioThreadCallbackTask
     {
     public:
-        onCueBufferEnsuredTask (IDjPlayerCoreListener* l, int h) noexcept : listener (l), hotCue (h) {}
+        onCueBufferEnsuredTask (ConfirmablePointer<IDjPlayerCoreListener> l, int h) noexcept : listener (l), hotCue (h) {}
         void execute() override
         {
-            if (ExistenceConfirmable::confirm (listener))
+            if (listener.isLive())
                 listener->onCueBufferEnsured (hotCue);
         }
 
     private:
-        IDjPlayerCoreListener* listener;
+        ConfirmablePointer<IDjPlayerCoreListener> listener;
         int hotCue;
     };
 
-    if (ExistenceConfirmable::confirm (syncStatListener))
+    if (syncStatListener.isLive())
         syncStatListener->onCueBufferEnsured (hotCue);
     publishCuesBeforeNotifying();
     auto* callbacker = getAudioThreadCallbacker();
-    auto* listener = statListener;
-    if (ExistenceConfirmable::confirm (callbacker) && ExistenceConfirmable::confirm (listener))
+    const auto listener = statListener;
+    if (ExistenceConfirmable::confirm (callbacker) && listener.isLive())
         AudioThreadCallbacker::notifyOrPost<onCueBufferEnsuredTask> (
             callbacker, [&] { listener->onCueBufferEnsured (hotCue); }, listener, hotCue);
 }

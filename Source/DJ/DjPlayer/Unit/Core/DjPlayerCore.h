@@ -6,6 +6,7 @@
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/EngineObjectDeleter.h"
 #include "Source/Audio/Player/StretchablePlayer/Unit/StretchablePlayerCore.h"
+#include "Source/Common/Tools/ConfirmablePointer.h"
 
 #include <memory>
 
@@ -162,8 +163,9 @@ private:
     void publishCuesBeforeNotifying() noexcept;
 
     const DjPlayerConfig* config;
-    IDjPlayerCoreListener* statListener = nullptr;
-    IDjPlayerCoreListener* syncStatListener = nullptr;
+    // Kept with their liveness bases from registration (tested unread).
+    ConfirmablePointer<IDjPlayerCoreListener> statListener;
+    ConfirmablePointer<IDjPlayerCoreListener> syncStatListener;
     CueBehaveDispatcher* cueBehaveDispatcher = nullptr;
     StretchBehavior* stretchBehavior = nullptr;
     DjPlayerQuantizePolicy* quantizePolicy = nullptr;
@@ -183,25 +185,27 @@ void DjPlayerCore::notifyDeck (IControlClient* client)
     class EventTask : public AudioThreadCallbackTask
     {
     public:
-        EventTask (IDjPlayerCoreListener* l, IControlClient* c) noexcept : listener (l), eventClient (c) {}
+        EventTask (ConfirmablePointer<IDjPlayerCoreListener> l, IControlClient* c) noexcept : listener (l), eventClient (c)
+        {
+        }
         void execute() override
         {
-            if (ExistenceConfirmable::confirm (listener))
+            if (listener.isLive())
                 (listener->*Event) (eventClient);
         }
 
     private:
-        IDjPlayerCoreListener* listener;
+        ConfirmablePointer<IDjPlayerCoreListener> listener;
         IControlClient* eventClient;
     };
 
-    if (ExistenceConfirmable::confirm (syncStatListener))
+    if (syncStatListener.isLive())
         (syncStatListener->*Event) (client);
 
     publishCuesBeforeNotifying();
     auto* callbacker = getAudioThreadCallbacker();
-    auto* listener = statListener;
-    if (ExistenceConfirmable::confirm (callbacker) && ExistenceConfirmable::confirm (listener))
+    const auto listener = statListener;
+    if (ExistenceConfirmable::confirm (callbacker) && listener.isLive())
         AudioThreadCallbacker::notifyOrPost<EventTask> (
             callbacker, [&] { (listener->*Event) (client); }, listener, client);
 }

@@ -71,8 +71,11 @@ void CueBehaveDispatcher::onBehaviorChanged (CueBehavior* behavior)
 
 void CueBehaveDispatcher::addListener (ICueBehaveListener* listener)
 {
-    if (listener != nullptr && ! ExistenceConfirmable::confirm (listener))
+    if (! ExistenceConfirmable::confirm (listener))
+    {
         VQX_CHECK_FAILED ("addListener");
+        return; // a dead (or null) listener is refused, not kept to be dropped later
+    }
     if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
         listeners.push_back (listener);
 }

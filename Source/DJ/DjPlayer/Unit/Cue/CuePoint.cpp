@@ -127,8 +127,8 @@ void CuePoint::notifyCueBufferEnsured()
 {
     for (std::size_t i = 0; i < listeners.size();)
     {
-        auto* listener = listeners[i];
-        if (! ExistenceConfirmable::confirm (listener))
+        const auto listener = listeners[i];
+        if (! listener.isLive())
         {
             VQX_CHECK_FAILED ("notifyCueBufferEnsured");
             listeners.erase (listeners.begin() + static_cast<std::ptrdiff_t> (i)); // never reallocates

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/Fraction.h"
+#include "Source/Common/Tools/ConfirmablePointer.h"
 #include "Source/Common/Tools/ExistenceConfirmable.h"
 
 #include <memory>
@@ -80,7 +81,7 @@ private:
     int index = -1;
     bool inBufferEnsured = false;
     bool outBufferEnsured = false;
-    std::vector<BufferStatusListener*> listeners;
+    std::vector<ConfirmablePointer<BufferStatusListener>> listeners; // liveness bases kept from registration
 };
 
 // A fixed-size list of cue points with one loop length (in beats) per point:

@@ -24,10 +24,10 @@ namespace
 class SlipStatTask : public AudioThreadCallbackTask
 {
 public:
-    SlipStatTask (ISlipStatListener* l, bool mode) noexcept : listener (l), modeChanged (mode) {}
+    SlipStatTask (ConfirmablePointer<ISlipStatListener> l, bool mode) noexcept : listener (l), modeChanged (mode) {}
     void execute() override
     {
-        if (! ExistenceConfirmable::confirm (listener))
+        if (! listener.isLive())
             return;
         if (modeChanged)
             listener->onSlipModeChanged (nullptr);
@@ -36,7 +36,7 @@ public:
     }
 
 private:
-    ISlipStatListener* listener;
+    ConfirmablePointer<ISlipStatListener> listener;
     bool modeChanged;
 };
 
@@ -122,9 +122,9 @@ bool SlipBehavior::isSlipApplicable (Kind kind) const noexcept
 
 void SlipBehavior::notify (bool modeChanged)
 {
-    auto* l = listener;
+    const auto l = listener;
     auto* callbacker = core.getAudioThreadCallbacker();
-    if (! ExistenceConfirmable::confirm (l) || ! ExistenceConfirmable::confirm (&core))
+    if (! l.isLive() || ! ExistenceConfirmable::confirm (&core))
         return;
     AudioThreadCallbacker::notifyOrPost<SlipStatTask> (
         callbacker,

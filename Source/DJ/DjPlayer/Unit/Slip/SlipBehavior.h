@@ -3,6 +3,7 @@
 #include "ISlipStatListener.h"
 #include "SlipBackGroundPlayer.h"
 
+#include "Source/Common/Tools/ConfirmablePointer.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueState.h"
 
@@ -158,7 +159,7 @@ private:
     int pendingTarget = -1;
     IControlClient* pendingClient = nullptr;
     std::unique_ptr<SlipBackGroundPlayer> backGroundPlayer;
-    ISlipStatListener* listener = nullptr;
+    ConfirmablePointer<ISlipStatListener> listener; // liveness base kept from registration
     IInternalDjPlayerController* internalPlayer = nullptr;
 };
 
