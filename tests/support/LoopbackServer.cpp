@@ -190,9 +190,12 @@ LoopbackServer::LoopbackServer (Tls mode)
     port = server->bind_to_any_port ("127.0.0.1");
     if (port <= 0)
         throw std::runtime_error ("the loopback server cannot bind to 127.0.0.1");
-    // The socket already listens: connections made before the thread
-    // accepts them wait in its backlog.
+    // The socket already listens, but stop() only reaches a server whose
+    // accept loop runs: wait for it, so that a quick destruction never
+    // leaves the loop running.
     thread = std::thread ([this] { server->listen_after_bind(); });
+    while (! server->is_running())
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
 }
 
 LoopbackServer::~LoopbackServer()
