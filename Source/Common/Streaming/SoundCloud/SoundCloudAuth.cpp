@@ -6,6 +6,7 @@
 #include "Source/Platform/Url/UrlSession.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace soundcloud
 {
@@ -162,7 +163,10 @@ bool SoundCloudAuth::readTokenResponse (const juce::String& text)
     const auto token = root.getProperty ("access_token", {}).toString();
     if (token.isEmpty())
         return false;
-    const auto lifetimeSeconds = static_cast<juce::int64> (root.getProperty ("expires_in", {}));
+    // Seconds, bounded to about 30 years so that no reply overflows the
+    // expiry.
+    const auto lifetime = static_cast<double> (root.getProperty ("expires_in", {}));
+    const auto lifetimeSeconds = std::isfinite (lifetime) ? (juce::int64) juce::jlimit (-1.0e9, 1.0e9, lifetime) : 0;
     const auto now = clock();
     const std::lock_guard<std::mutex> guard (lock);
     accessToken = token;
