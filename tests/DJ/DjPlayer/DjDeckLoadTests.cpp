@@ -674,7 +674,9 @@ TEST (DeckStreamingEvents, ReportersTellBeatportTheirTrackPositionInRealTime)
         }
     }
     if (testkit::RealtimeGuard::isAvailable())
+    {
         EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+    }
     EXPECT_EQ (service->positionReports.load(), 16);
     EXPECT_EQ (service->lastPositionMs.load(), rig.deck (0).refDjPlayerState()->getElapsedTimeMs (false));
 }
