@@ -1,5 +1,7 @@
 #include "OpenUrlChannel.h"
 
+#include "Source/Platform/Foundation/SecretStore.h"
+
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -24,25 +26,13 @@ bool addressOf (const juce::File& file, sockaddr_un& address)
     return true;
 }
 
-bool makePrivateFolder (const juce::File& folder)
-{
-    if (! folder.getParentDirectory().createDirectory())
-        return false;
-    const auto path = folder.getFullPathName().toStdString();
-    if (::mkdir (path.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info {};
-    if (::lstat (path.c_str(), &info) != 0 || ! S_ISDIR (info.st_mode) || info.st_uid != ::getuid())
-        return false;
-    return (info.st_mode & 0777) == 0700 || ::chmod (path.c_str(), 0700) == 0;
-}
 } // namespace
 
 OpenUrlChannel::OpenUrlChannel (juce::File file, std::function<void (const juce::String&)> onUrlIn)
     : socketFile (std::move (file)), onUrl (std::move (onUrlIn))
 {
     sockaddr_un address {};
-    if (! makePrivateFolder (socketFile.getParentDirectory()) || ! addressOf (socketFile, address))
+    if (! SecretStore::makePrivateFolder (socketFile.getParentDirectory()) || ! addressOf (socketFile, address))
         return;
     descriptor = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (descriptor < 0)

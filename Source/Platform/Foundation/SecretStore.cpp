@@ -20,7 +20,7 @@ bool SecretStore::isValidName (const std::string& name)
     return true;
 }
 
-bool SecretStore::ensureFolder() const
+bool SecretStore::makePrivateFolder (const juce::File& folder)
 {
     const auto path = folder.getFullPathName().toStdString();
     if (! folder.getParentDirectory().createDirectory())
@@ -36,7 +36,7 @@ bool SecretStore::ensureFolder() const
 
 bool SecretStore::write (const std::string& name, const std::string& value) const
 {
-    if (! isValidName (name) || ! ensureFolder())
+    if (! isValidName (name) || ! makePrivateFolder (folder))
         return false;
     return AtomicFileWriter::write (folder.getChildFile (name), value.data(), value.size(), AtomicFileWriter::kSecretMode);
 }

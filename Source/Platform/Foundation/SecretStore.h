@@ -31,9 +31,12 @@ public:
 
     static bool isValidName (const std::string& name);
 
-private:
-    bool ensureFolder() const;
+    // Creates `folder` (and its parents) or takes the one there, with mode
+    // 0700; false when it cannot, or when what is there is a link, not a
+    // folder, or another user's.
+    static bool makePrivateFolder (const juce::File& folder);
 
+private:
     juce::File folder;
 };
 

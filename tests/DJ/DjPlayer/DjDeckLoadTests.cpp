@@ -515,15 +515,19 @@ public:
     std::vector<std::string> events;
 };
 
-TEST (DeckStreamingEvents, StreamedTracksAreReportedWhileLoggedIn)
+// The double in the registry's Beatport slot, installed on first use (the
+// registry keeps it for the rest of the process).
+ServiceDouble* beatportDouble()
 {
     auto& manager = streaming::StreamingManager::getInstance();
-    auto* service = dynamic_cast<ServiceDouble*> (manager.getService (streaming::StreamingManager::beatportService));
-    if (service == nullptr)
-    {
-        ASSERT_TRUE (manager.installService (streaming::StreamingManager::beatportService, std::make_unique<ServiceDouble>()));
-        service = dynamic_cast<ServiceDouble*> (manager.getService (streaming::StreamingManager::beatportService));
-    }
+    if (manager.getService (streaming::StreamingManager::beatportService) == nullptr)
+        manager.installService (streaming::StreamingManager::beatportService, std::make_unique<ServiceDouble>());
+    return dynamic_cast<ServiceDouble*> (manager.getService (streaming::StreamingManager::beatportService));
+}
+
+TEST (DeckStreamingEvents, StreamedTracksAreReportedWhileLoggedIn)
+{
+    auto* service = beatportDouble();
     ASSERT_NE (service, nullptr);
     service->events.clear();
 
@@ -570,13 +574,7 @@ TEST (DeckStreamingEvents, StreamedTracksAreReportedWhileLoggedIn)
 
 TEST (DeckStreamingEvents, CueLoopAndHotCueJumpsAndTheEndOfSlipPlayAreReportedAtTheirTargets)
 {
-    auto& manager = streaming::StreamingManager::getInstance();
-    auto* service = dynamic_cast<ServiceDouble*> (manager.getService (streaming::StreamingManager::beatportService));
-    if (service == nullptr)
-    {
-        ASSERT_TRUE (manager.installService (streaming::StreamingManager::beatportService, std::make_unique<ServiceDouble>()));
-        service = dynamic_cast<ServiceDouble*> (manager.getService (streaming::StreamingManager::beatportService));
-    }
+    auto* service = beatportDouble();
     ASSERT_NE (service, nullptr);
 
     DeckRig rig;
@@ -643,13 +641,7 @@ TEST (DeckStreamingEvents, CueLoopAndHotCueJumpsAndTheEndOfSlipPlayAreReportedAt
 
 TEST (DeckStreamingEvents, ReportersTellBeatportTheirTrackPositionInRealTime)
 {
-    auto& manager = streaming::StreamingManager::getInstance();
-    auto* service = dynamic_cast<ServiceDouble*> (manager.getService (streaming::StreamingManager::beatportService));
-    if (service == nullptr)
-    {
-        ASSERT_TRUE (manager.installService (streaming::StreamingManager::beatportService, std::make_unique<ServiceDouble>()));
-        service = dynamic_cast<ServiceDouble*> (manager.getService (streaming::StreamingManager::beatportService));
-    }
+    auto* service = beatportDouble();
     ASSERT_NE (service, nullptr);
 
     DeckRig rig;
@@ -659,6 +651,7 @@ TEST (DeckStreamingEvents, ReportersTellBeatportTheirTrackPositionInRealTime)
     ASSERT_EQ (rig.deck (0).getControl().play (nullptr), 1);
     rig.render (8);
 
+    auto& manager = streaming::StreamingManager::getInstance();
     streaming::StreamingReporter streamedDeck (&rig.deck (0).getControl(), &manager);
     streaming::StreamingReporter localDeck (&rig.deck (1).getControl(), &manager);
     juce::AudioBuffer<float> none;
