@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace
 {
 using streamingtest::SoundCloudFixture;
@@ -42,16 +46,35 @@ struct BeaconFixture : SoundCloudFixture
 TEST (SoundCloudPlay, PlayAndPauseBeaconsCarryTheirSendingTime)
 {
     BeaconFixture f;
+    // The play beacon is held at the server until the test lets it go, so
+    // the pause beacon queued meanwhile is sent later than it was queued.
+    std::mutex gateLock;
+    std::condition_variable gateOpened;
+    bool open = false;
+    f.server.handle ("/beacons/play",
+                     [&] (const testkit::LoopbackServer::Request&)
+                     {
+                         std::unique_lock<std::mutex> guard (gateLock);
+                         gateOpened.wait (guard, [&] { return open; });
+                         return testkit::LoopbackServer::Reply {};
+                     });
     const auto info = f.infoFor (5);
     f.play.setMediaInfo (info.trackKey, info);
 
     f.nowMs = 1000;
     f.play.playbackEvent (info.trackKey, soundcloud::SoundCloudPlay::playStarted);
-    f.play.waitForBeacons();
-    f.nowMs = 2000;
+    while (f.server.requestsTo ("/beacons/play").empty())
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    f.nowMs = 1500;
     f.play.playbackEvent (info.trackKey, soundcloud::SoundCloudPlay::paused);
     f.play.playbackEvent (info.trackKey, soundcloud::SoundCloudPlay::unloaded);
     f.play.playbackEvent ("soundcloud:tracks:999", soundcloud::SoundCloudPlay::playStarted);
+    f.nowMs = 2000;
+    {
+        const std::lock_guard<std::mutex> guard (gateLock);
+        open = true;
+    }
+    gateOpened.notify_all();
     f.play.waitForBeacons();
     EXPECT_EQ (f.beacons(), (std::vector<std::string> { "play 1000", "pause 2000" }));
 }
