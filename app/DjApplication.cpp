@@ -2,6 +2,7 @@
 
 #include "DjEngineIF.h"
 #include "EngineSession.h"
+#include "StreamingSetup.h"
 #include "TessaloomDjMobileSystem.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
@@ -323,6 +324,9 @@ void DjApplication::initialise (const juce::String&)
     session = std::make_unique<vqxfrm::EngineSession> (*engine);
     session->setNoticeSink ([] (const std::string& line) { say (line); });
     std::fesetround (FE_TONEAREST);
+    streamingSetup = std::make_unique<StreamingSetup>();
+    if (chosenOptions().openUrl.isNotEmpty())
+        StreamingSetup::openUrl (chosenOptions().openUrl);
 
     say ("Audio device: " + outputName + " at " + juce::String (device->getCurrentSampleRate(), 0).toStdString()
          + " Hz, " + std::to_string (device->getCurrentBufferSizeSamples()) + "-frame blocks");
@@ -343,6 +347,7 @@ void DjApplication::shutdown()
     if (commandReader != nullptr)
         commandReader->signalThreadShouldExit();
     commandReader.reset();
+    streamingSetup.reset();
     if (session != nullptr)
     {
         // A recording is finished before the device stops.

@@ -9,6 +9,7 @@ namespace vqxfrm
 {
 class EngineSession;
 }
+class StreamingSetup;
 
 // The application object: runs JUCE's message loop, builds the engine
 // through its facade, makes the engine calls the screens will make (the
@@ -28,6 +29,7 @@ public:
         bool commandsFromStdin = false;        // commands from standard input
         bool verbose = false;
         int realtimePriority = -1;             // audio thread's SCHED_FIFO priority; -1: highest allowed; 0: none
+        juce::String openUrl;                  // a URL to open once running (a log-in redirect)
     };
     static void setOptions (const Options& options);
 
@@ -65,4 +67,5 @@ private:
     std::unique_ptr<SignalWatcher> signalWatcher;
     std::unique_ptr<vqxfrm::EngineSession> session;
     std::unique_ptr<CommandReader> commandReader;
+    std::unique_ptr<StreamingSetup> streamingSetup;
 };

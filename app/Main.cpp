@@ -3,6 +3,9 @@
 
 #include "tools/common/ToolCommandLine.h"
 
+#include "StreamingSetup.h"
+
+#include "Source/Platform/App/OpenUrlChannel.h"
 #include "Source/Platform/Foundation/WavFileWriter.h"
 
 JUCE_CREATE_APPLICATION_DEFINE (DjApplication)
@@ -15,6 +18,7 @@ int main (int argc, char* argv[])
                                             "BrenmarDJ: the two-deck DJ system. Ctrl-C or SIGTERM quits.\n"
                                             "With --script FILE or --stdin it carries out one command per line.");
     std::string audioOut, audioDevice = "default", script;
+    std::string openUrl;
     bool fromStdin = false;
     int realtimePriority = -1;
     command.app()
@@ -44,6 +48,11 @@ int main (int argc, char* argv[])
                              ->type_name ("FILE")
                              ->check (CLI::ExistingFile);
     command.app().add_flag ("--stdin", fromStdin, "Carry out the commands read from standard input until its end")->excludes (scriptOption);
+    command.app()
+        .add_option ("--open-url", openUrl,
+                     "Open a URL (a log-in redirect): handed to the running application when one runs, else opened "
+                     "once this one has started")
+        ->type_name ("URL");
     command.app().footer (vqxfrm::EngineSession::help());
     if (const auto code = command.parse (argc, argv))
         return *code;
@@ -58,6 +67,10 @@ int main (int argc, char* argv[])
         options.script = cwd.getChildFile (juce::String::fromUTF8 (script.c_str()));
     options.commandsFromStdin = fromStdin;
     options.realtimePriority = realtimePriority;
+    options.openUrl = juce::String::fromUTF8 (openUrl.c_str());
+    // A running application takes the URL; this launch then has nothing to do.
+    if (! openUrl.empty() && platform::OpenUrlChannel::send (StreamingSetup::openUrlSocket(), options.openUrl))
+        return vqxfrm::tools::kExitSuccess;
     DjApplication::setOptions (options);
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;

@@ -8,7 +8,9 @@
 #include "Source/AudioWorkstation/MultiTrackPlayer/Unit/MultiTrackPlayerUnit.h"
 #include "Source/DJ/DjPlayer/DjPlayerConfig.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
+#include "Source/Common/Streaming/StreamingManager.h"
 #include "Source/DJ/DjPlayer/Others/DjPlayerRepository.h"
+#include "Source/DJ/DjPlayer/Others/StreamingReporter.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
 #include "Source/mixer/DjMixerUnit.h"
 #include "Source/recording/GainAdjustableRecorderUnit.h"
@@ -28,6 +30,10 @@ TessaloomDjMobileSystem::TessaloomDjMobileSystem()
     deckConfig.initialSyncSwitch = false;
     for (int i = 0; i < kNumDecks; ++i)
         createDjPlayer (deckConfig);
+    // One play reporter per deck after every block; each keeps the registry
+    // it is given here, on the building thread.
+    for (auto* control : deckControls)
+        getPostRenderCaller()->addClient (new streaming::StreamingReporter (control, &streaming::StreamingManager::getInstance()), -1);
 
     DjMixerConfig mixerConfig;
     mixerConfig.callbacker = getCallbacker();

@@ -9,6 +9,7 @@
 #include "Source/DJ/DjEffector/DjMobileColorFxUnit.h"
 #include "Source/DJ/DjEffector/DjMobileMultiFxUnit.h"
 #include "Source/DJ/DjPlayer/Others/DjPlayerRepository.h"
+#include "Source/DJ/DjPlayer/Others/StreamingReporter.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
 #include "Source/mixer/DjMixerUnit.h"
 #include "Source/recording/GainAdjustableRecorderUnit.h"
@@ -73,6 +74,10 @@ TEST (DjSystem, PreRenderHooksRunSyncManagerCheckerDecksThenEffectUnits)
     EXPECT_EQ (pre->getClient (3), system.getDeckNode (1)->getBpmManager());
     EXPECT_NE (system.getDeckNode (0)->getBpmManager(), nullptr);
     EXPECT_NE (dynamic_cast<vqxfrm::PoolMessageQueueEmitter*> (system.getPostRenderCaller()->getClient (0)), nullptr);
+    // Then one streaming play reporter per deck.
+    ASSERT_EQ (system.getPostRenderCaller()->getNumClients(), 3);
+    EXPECT_NE (dynamic_cast<streaming::StreamingReporter*> (system.getPostRenderCaller()->getClient (1)), nullptr);
+    EXPECT_NE (dynamic_cast<streaming::StreamingReporter*> (system.getPostRenderCaller()->getClient (2)), nullptr);
 
     // The engine's sync manager and the sampler's nested one are in the
     // process-wide list.

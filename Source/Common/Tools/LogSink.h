@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace vqxfrm
@@ -37,6 +38,14 @@ public:
 
     // Replaces where lines go; an empty handler restores standard output.
     static void setHandler (Handler handler);
+
+    // `line` with the values of credentials masked as "***": the values of
+    // the keys access_token, refresh_token, client_secret, code, state,
+    // oauth_token, token and password, in query and form text
+    // ("key=value") and in JSON ("key":"value"), and everything after
+    // "Authorization:". Lines that may carry a request or a reply go through
+    // it before they are written.
+    static std::string redact (std::string_view line);
 };
 
 } // namespace vqxfrm

@@ -111,7 +111,7 @@ int AtomicFileWriter::removeStaleTemporaries (const juce::File& target)
     return removed;
 }
 
-bool AtomicFileWriter::write (const juce::File& target, const void* data, std::size_t size)
+bool AtomicFileWriter::write (const juce::File& target, const void* data, std::size_t size, unsigned mode)
 {
     const auto folder = target.getParentDirectory();
     removeStaleTemporaries (target);
@@ -122,9 +122,9 @@ bool AtomicFileWriter::write (const juce::File& target, const void* data, std::s
         return false;
 
     bool ok = writeAll (descriptor, data, size) && ::fsync (descriptor) == 0;
-    // Files are readable by the user like any other file the application
-    // writes; mkostemp's 0600 would differ from the file being replaced.
-    ::fchmod (descriptor, 0644);
+    // mkostemp made the file 0600; it takes its final mode before it is
+    // renamed into place.
+    ok = ok && ::fchmod (descriptor, static_cast<mode_t> (mode & 07777)) == 0;
 
     // The file stays open, and so locked, until it is renamed or removed.
     if (ok)

@@ -25,9 +25,18 @@ namespace platform
 // Threads: any thread except the audio thread (blocking file I/O).
 struct AtomicFileWriter
 {
-    // True when the target now holds exactly these bytes. On failure the
-    // target is as it was and no temporary file is left behind.
-    static bool write (const juce::File& target, const void* data, std::size_t size);
+    // Mode of the files the application writes: readable by everyone.
+    static constexpr unsigned kPublicMode = 0644;
+    // Mode of secrets (log-in tokens): the user alone reads and writes them.
+    static constexpr unsigned kSecretMode = 0600;
+
+    // True when the target now holds exactly these bytes, with `mode` as its
+    // permission bits. The temporary file is created 0600 and takes `mode`
+    // only once it is complete, so a secret is never readable by others, not
+    // even for a moment. On failure the target is as it was and no temporary
+    // file is left behind.
+    static bool write (const juce::File& target, const void* data, std::size_t size,
+                       unsigned mode = kPublicMode);
 
     // Removes the target's temporary files that no live writer holds; the
     // number removed.

@@ -13,8 +13,10 @@
 #include "Source/DJ/DjPlayer/IDjPlayerStatListener.h"
 #include "Source/DJ/DjPlayer/LoadParam.h"
 #include "Source/DJ/DjPlayer/Others/DjPlayerStreamingEventSender.h"
+#include "Source/DJ/DjPlayer/Others/StreamingReporter.h"
 #include "Source/DJ/DjPlayer/Others/PlayHistoryRegisterer.h"
 #include "Source/Common/Streaming/StreamingManager.h"
+#include "support/RealtimeGuard.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 #include "Source/DJ/DjPlayer/Unit/Core/ScanBehavior.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/AutoCueBehavior.h"
@@ -552,20 +554,32 @@ public:
         events.push_back ("seek " + std::to_string (from) + " " + std::to_string (to));
     }
     void notifyStop (const juce::String&, int ms) override { events.push_back ("stop " + std::to_string (ms)); }
+    void reportPlayPosition (const juce::String&, int ms) noexcept override
+    {
+        // Relaxed: read by the test after the blocks ran on its own thread.
+        positionReports.fetch_add (1, std::memory_order_relaxed);
+        lastPositionMs.store (ms, std::memory_order_relaxed);
+    }
 
     bool loggedIn = false;
+    std::atomic<int> positionReports { 0 };
+    std::atomic<int> lastPositionMs { -1 };
     std::vector<std::string> events;
 };
 
-TEST (DeckStreamingEvents, StreamedTracksAreReportedWhileLoggedIn)
+// The double in the registry's Beatport slot, installed on first use (the
+// registry keeps it for the rest of the process).
+ServiceDouble* beatportDouble()
 {
     auto& manager = streaming::StreamingManager::getInstance();
-    auto* service = dynamic_cast<ServiceDouble*> (manager.getService (streaming::StreamingManager::beatportService));
-    if (service == nullptr)
-    {
-        ASSERT_TRUE (manager.installService (streaming::StreamingManager::beatportService, std::make_unique<ServiceDouble>()));
-        service = dynamic_cast<ServiceDouble*> (manager.getService (streaming::StreamingManager::beatportService));
-    }
+    if (manager.getService (streaming::StreamingManager::beatportService) == nullptr)
+        manager.installService (streaming::StreamingManager::beatportService, std::make_unique<ServiceDouble>());
+    return dynamic_cast<ServiceDouble*> (manager.getService (streaming::StreamingManager::beatportService));
+}
+
+TEST (DeckStreamingEvents, StreamedTracksAreReportedWhileLoggedIn)
+{
+    auto* service = beatportDouble();
     ASSERT_NE (service, nullptr);
     service->events.clear();
 
@@ -612,13 +626,7 @@ TEST (DeckStreamingEvents, StreamedTracksAreReportedWhileLoggedIn)
 
 TEST (DeckStreamingEvents, CueLoopAndHotCueJumpsAndTheEndOfSlipPlayAreReportedAtTheirTargets)
 {
-    auto& manager = streaming::StreamingManager::getInstance();
-    auto* service = dynamic_cast<ServiceDouble*> (manager.getService (streaming::StreamingManager::beatportService));
-    if (service == nullptr)
-    {
-        ASSERT_TRUE (manager.installService (streaming::StreamingManager::beatportService, std::make_unique<ServiceDouble>()));
-        service = dynamic_cast<ServiceDouble*> (manager.getService (streaming::StreamingManager::beatportService));
-    }
+    auto* service = beatportDouble();
     ASSERT_NE (service, nullptr);
 
     DeckRig rig;
@@ -682,3 +690,38 @@ TEST (DeckStreamingEvents, CueLoopAndHotCueJumpsAndTheEndOfSlipPlayAreReportedAt
 }
 
 } // namespace
+
+TEST (DeckStreamingEvents, ReportersTellBeatportTheirTrackPositionInRealTime)
+{
+    auto* service = beatportDouble();
+    ASSERT_NE (service, nullptr);
+
+    DeckRig rig;
+    ASSERT_EQ (loadThroughLoader (rig.deck (0), rig.writeSine ("streamed.wav", 440.0, 2.0)), 1);
+    ASSERT_EQ (loadThroughLoader (rig.deck (1), rig.writeSine ("local.wav", 440.0, 2.0)), 1);
+    rig.render (4);
+    ASSERT_EQ (rig.deck (0).getControl().play (nullptr), 1);
+    rig.render (8);
+
+    auto& manager = streaming::StreamingManager::getInstance();
+    streaming::StreamingReporter streamedDeck (&rig.deck (0).getControl(), &manager);
+    streaming::StreamingReporter localDeck (&rig.deck (1).getControl(), &manager);
+    juce::AudioBuffer<float> none;
+    juce::MidiBuffer midi;
+    service->positionReports = 0;
+    testkit::RealtimeGuard::resetViolations();
+    {
+        testkit::RealtimeGuard guard;
+        for (int block = 0; block < 16; ++block)
+        {
+            streamedDeck.processBlock (none, midi);
+            localDeck.processBlock (none, midi);
+        }
+    }
+    if (testkit::RealtimeGuard::isAvailable())
+    {
+        EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+    }
+    EXPECT_EQ (service->positionReports.load(), 16);
+    EXPECT_EQ (service->lastPositionMs.load(), rig.deck (0).refDjPlayerState()->getElapsedTimeMs (false));
+}

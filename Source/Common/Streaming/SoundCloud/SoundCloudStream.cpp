@@ -1,0 +1,81 @@
+#include "SoundCloudStream.h"
+
+#include "Source/Platform/Url/UrlSession.h"
+
+#include <cstring>
+
+namespace soundcloud
+{
+
+namespace
+{
+platform::UrlRequest requestFor (const MediaInfo& info, const char* method)
+{
+    platform::UrlRequest request;
+    request.method = method;
+    request.url = info.streamUrl.toStdString();
+    request.connectTimeoutMs = SoundCloudStream::kConnectTimeoutMs;
+    return request;
+}
+
+void raiseOnFailure (const platform::UrlResponse& response)
+{
+    if (response.status < 0)
+        throw platform::StreamError { -1 };
+    if (response.status >= 400)
+        throw platform::StreamError { (int) response.status };
+}
+
+// The total of "bytes a-b/total", or -1.
+juce::int64 totalOfContentRange (const std::string& value)
+{
+    const auto slash = value.find ('/');
+    if (value.rfind ("bytes", 0) != 0 || slash == std::string::npos || value.compare (slash + 1, 1, "*") == 0)
+        return -1;
+    const auto total = juce::String (value.substr (slash + 1)).getLargeIntValue();
+    return total > 0 ? total : -1;
+}
+} // namespace
+
+void SoundCloudStream::open()
+{
+    const auto head = platform::UrlSession::perform (requestFor (mediaInfo, "HEAD"));
+    raiseOnFailure (head);
+    const auto announced = juce::String (head.header ("Content-Length")).getLargeIntValue();
+    if (head.header ("Content-Length").empty() || announced <= 0)
+    {
+        auto probe = requestFor (mediaInfo, "GET");
+        probe.headers.push_back ("Range: bytes=0-0");
+        probe.maxBodyBytes = 1;
+        const auto answer = platform::UrlSession::perform (probe);
+        raiseOnFailure (answer);
+        const auto total = totalOfContentRange (answer.header ("Content-Range"));
+        if (answer.status != 206 || total <= 0)
+            throw platform::StreamError { -1 };
+        setTotalLength (total);
+        return;
+    }
+    setTotalLength (announced);
+}
+
+int SoundCloudStream::readFromNetwork (char* destination, int bytes)
+{
+    const auto start = getPosition();
+    const auto end = std::min (getTotalLength(), start + bytes);
+    if (start >= end)
+        return 0;
+
+    auto request = requestFor (mediaInfo, "GET");
+    request.headers.push_back ("Range: bytes=" + std::to_string (start) + "-" + std::to_string (end - 1));
+    request.maxBodyBytes = (size_t) (end - start);
+    const auto response = platform::UrlSession::perform (request);
+    raiseOnFailure (response);
+    // A server that ignores the range sends the resource from its start.
+    if (response.status != 206 && start != 0)
+        throw platform::StreamError { -1 };
+    const auto got = std::min (response.body.size(), (size_t) (end - start));
+    std::memcpy (destination, response.body.data(), got);
+    return (int) got;
+}
+
+} // namespace soundcloud

@@ -1,0 +1,30 @@
+#include "StreamingReporter.h"
+
+#include "Source/Common/Streaming/StreamingManager.h"
+#include "Source/DJ/DjPlayer/IDjPlayerControl.h"
+#include "Source/DJ/DjPlayer/IDjPlayerState.h"
+
+namespace streaming
+{
+
+StreamingReporter::StreamingReporter (vqxfrm::IDjPlayerControl* deckIn, StreamingManager* managerIn)
+    : vqxfrm::IAudioProcessUnit (BusesProperties()), deck (deckIn), manager (managerIn)
+{
+}
+
+void StreamingReporter::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+{
+    if (deck == nullptr || manager == nullptr)
+        return;
+    auto* state = deck->refDjPlayerState();
+    if (! vqxfrm::ExistenceConfirmable::confirm (state))
+        return;
+    const auto info = state->refAudioSourceInfo();
+    if (info.get() == nullptr)
+        return;
+    auto* beatport = manager->getService (StreamingManager::beatportService);
+    if (beatport != nullptr && beatport->isServiceTrack (info->location))
+        beatport->reportPlayPosition (info->location, state->getElapsedTimeMs (false));
+}
+
+} // namespace streaming

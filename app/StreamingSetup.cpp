@@ -1,0 +1,64 @@
+#include "StreamingSetup.h"
+
+#include "Source/Common/Streaming/AuthRedirectHandler.h"
+#include "Source/Common/Streaming/SoundCloud/SoundCloudSettings.h"
+#include "Source/Common/Streaming/StreamingManager.h"
+#include "Source/Platform/App/OpenUrlChannel.h"
+#include "Source/Platform/App/OpenUrlRegistry.h"
+#include "Source/Platform/App/UrlOpener.h"
+#include "Source/Platform/Foundation/MainQueue.h"
+#include "Source/Platform/Foundation/SecretStore.h"
+#include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/Platform/WebLogin/WebLogin.h"
+
+using streaming::SoundCloudSettings;
+
+StreamingSetup::StreamingSetup()
+{
+    auto& defaults = platform::UserDefaults::standard();
+    const auto settingsFile = platform::UserDefaults::standardFile();
+    platform::UrlSession::setSettings (SoundCloudSettings::urlSettings (defaults));
+    platform::UrlOpener::setCommand (SoundCloudSettings::browserCommandOf (defaults));
+    secrets = std::make_unique<platform::SecretStore> (SoundCloudSettings::secretFolderFor (settingsFile));
+
+    streaming::SoundCloudService::Setup setup;
+    setup.config = SoundCloudSettings::config (defaults);
+    setup.secrets = secrets.get();
+    setup.login = &platform::WebLogin::shared();
+    auto& registry = streaming::StreamingManager::getInstance();
+    auto service = std::make_unique<streaming::SoundCloudService> (setup);
+    auto* made = service.get();
+    if (registry.installService (streaming::StreamingManager::soundCloudService, std::move (service)))
+    {
+        soundCloud = made;
+        soundCloud->initialise();
+    }
+
+    redirects = std::make_unique<streaming::AuthRedirectHandler> (platform::WebLogin::shared());
+    if (soundCloud != nullptr)
+        redirects->addService (soundCloud->getRedirectUri(), soundCloud);
+    auto* handler = redirects.get();
+    registryHandle = platform::OpenUrlRegistry::shared().add ([handler] (const juce::String& url) { return handler->openURL (url); });
+
+    channel = std::make_unique<platform::OpenUrlChannel> (
+        openUrlSocket(), [] (const juce::String& url) { platform::MainQueue::dispatchAsync ([url] { openUrl (url); }); });
+}
+
+StreamingSetup::~StreamingSetup()
+{
+    channel.reset();
+    platform::OpenUrlRegistry::shared().remove (registryHandle);
+    redirects.reset();
+    if (soundCloud != nullptr)
+        soundCloud->shutdown();
+}
+
+bool StreamingSetup::openUrl (const juce::String& url)
+{
+    return platform::OpenUrlRegistry::shared().dispatch (url);
+}
+
+juce::File StreamingSetup::openUrlSocket()
+{
+    return SoundCloudSettings::openUrlSocketFor (platform::UserDefaults::standardFile());
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace platform
+{
+class OpenUrlChannel;
+class SecretStore;
+} // namespace platform
+
+namespace streaming
+{
+class AuthRedirectHandler;
+class SoundCloudService;
+} // namespace streaming
+
+// The application's streaming set-up: installs and initialises the
+// SoundCloud service as the registry's service 0 with the settings of the
+// user defaults and the secret folder beside them, routes the URLs the
+// application is asked to open (log-in redirects) to the OAuth redirect
+// handler, and listens on the open-URL socket so that `--open-url URL` of a
+// second launch (or a browser) reaches this one.
+//
+// Threads: built and destroyed on the message thread; a URL from the socket
+// is handed to the message thread before it is dispatched.
+class StreamingSetup
+{
+public:
+    StreamingSetup();
+    ~StreamingSetup();
+
+    // Hands `url` to the application's open-URL handlers (message thread).
+    static bool openUrl (const juce::String& url);
+
+    // Where a running application listens for URLs.
+    static juce::File openUrlSocket();
+
+private:
+    std::unique_ptr<platform::SecretStore> secrets;
+    streaming::SoundCloudService* soundCloud = nullptr; // owned by the registry
+    std::unique_ptr<streaming::AuthRedirectHandler> redirects;
+    int registryHandle = 0;
+    std::unique_ptr<platform::OpenUrlChannel> channel;
+};

@@ -1,0 +1,128 @@
+#include "support/LoopbackServer.h"
+#include "support/TemporaryFolder.h"
+#include "support/ToolProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+using testkit::LoopbackServer;
+
+constexpr const char* fakeAccess = "FakeAccessTokenQ7";
+constexpr const char* fakeCode = "FakeCodeK9";
+
+struct StreamTool
+{
+    StreamTool()
+    {
+        server.handle ("/connect",
+                       [] (const LoopbackServer::Request& request)
+                       {
+                           LoopbackServer::Reply reply;
+                           reply.status = 302;
+                           reply.headers.emplace_back ("Location", request.param ("redirect_uri") + "?code=" + fakeCode
+                                                                       + "&state=" + request.param ("state"));
+                           return reply;
+                       });
+        server.replyJson ("/oauth2/token", std::string ("{\"access_token\":\"") + fakeAccess
+                                               + "\",\"expires_in\":3600,\"refresh_token\":\"FakeRefreshQ\"}");
+        server.replyJson ("/me.json", "{\"id\":3000000000,\"username\":\"dj\",\"country\":\"NL\"}");
+        server.replyJson ("/partner/me/features",
+                          "{\"urn\":\"soundcloud:users:3000000000\",\"features\":{\"content_high_tier\":true}}");
+        server.replyJson ("/partner/search/tracks",
+                          "{\"collection\":[{\"id\":7,\"title\":\"One\",\"duration\":1000,\"user\":{\"username\":\"a\"}},"
+                          "{\"id\":8,\"title\":\"Two\",\"duration\":2000,\"user\":{\"username\":\"b\"}}]}");
+
+        // The test browser: fetches the page and hands its redirect back.
+        browser.replaceWithText ("#!/bin/sh\n"
+                                 "location=$(curl -s -D - -o /dev/null \"$1\" | sed -n 's/^[Ll]ocation: *//p' | tr -d '\\r')\n"
+                                 "exec \"" DJSTREAM_PATH "\" --settings \"" + settings.getFullPathName() + "\" --open-url \"$location\"\n",
+                                 false, false, "\n");
+        ::chmod (browser.getFullPathName().toRawUTF8(), 0700);
+    }
+
+    testkit::ToolRun run (juce::StringArray arguments)
+    {
+        juce::StringArray all { "--settings", settings.getFullPathName() };
+        for (const auto& [key, value] : { std::pair<const char*, juce::String> { "soundcloud.client_id", "ClientIdForTests" },
+                                          { "soundcloud.client_secret", "FakeClientSecretZ" },
+                                          { "soundcloud.web_domain", "soundcloud.test" },
+                                          { "soundcloud.web_url", juce::String (server.baseUrl()) },
+                                          { "soundcloud.api_url", juce::String (server.baseUrl()) },
+                                          { "soundcloud.partner_api_url", juce::String (server.baseUrl() + "/partner") },
+                                          { "login.browser_command", browser.getFullPathName() },
+                                          { "login.timeout_s", "60" } })
+            all.addArray ({ "--set", juce::String (key) + "=" + value });
+        all.addArray (arguments);
+        return testkit::runTool (DJSTREAM_PATH, all, 120000);
+    }
+
+    LoopbackServer server;
+    testkit::TemporaryFolder folder;
+    juce::File settings = folder.file ("settings.json");
+    juce::File browser = folder.file ("browser.sh");
+};
+
+TEST (DjStreamTool, LogsInThroughTheBrowserAndStaysLoggedIn)
+{
+    StreamTool tool;
+    const auto login = tool.run ({ "login", "soundcloud" });
+    ASSERT_EQ (login.exitCode, 0) << login.output;
+    EXPECT_TRUE (juce::String (login.output).contains ("3000000000\tdj\t1\tNL\n")) << login.output;
+
+    const auto page = tool.server.requestsTo ("/connect");
+    ASSERT_EQ (page.size(), 1u);
+    EXPECT_EQ (page[0].query.rfind ("response_type=code&client_id=ClientIdForTests&redirect_uri=wsyi-z5rgt9nj%3A%2F%2Fsoundcloud.test&state=", 0), 0u)
+        << page[0].query;
+    const auto exchange = tool.server.requestsTo ("/oauth2/token");
+    ASSERT_EQ (exchange.size(), 1u);
+    EXPECT_EQ (exchange[0].method, "POST");
+    EXPECT_EQ (exchange[0].param ("code"), fakeCode);
+    ASSERT_EQ (tool.server.requestsTo ("/me.json").size(), 1u);
+    EXPECT_EQ (tool.server.requestsTo ("/me.json")[0].query.find (fakeAccess), std::string::npos);
+    EXPECT_EQ (tool.server.requestsTo ("/partner/me/features").size(), 1u);
+
+    // The token is in the private secret file only.
+    const auto secrets = tool.folder.file ("settings.secrets");
+    struct stat info {};
+    ASSERT_EQ (::stat (secrets.getChildFile ("soundcloud-credentials").getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+    EXPECT_TRUE (secrets.getChildFile ("soundcloud-credentials").loadFileAsString().contains (fakeAccess));
+    EXPECT_FALSE (tool.settings.loadFileAsString().contains (fakeAccess));
+    EXPECT_FALSE (juce::String (login.output).contains (fakeAccess));
+
+    // The next start validates without a page.
+    const auto account = tool.run ({ "account" });
+    EXPECT_EQ (account.exitCode, 0) << account.output;
+    EXPECT_EQ (tool.server.requestsTo ("/connect").size(), 1u);
+
+    const auto search = tool.run ({ "search", "deep house", "--limit", "10" });
+    EXPECT_EQ (search.exitCode, 0) << search.output;
+    EXPECT_TRUE (juce::String (search.output).contains ("soundcloud:tracks:7\tOne\ta\t1000\nsoundcloud:tracks:8\tTwo\tb\t2000\n"))
+        << search.output;
+
+    EXPECT_EQ (tool.run ({ "logout" }).exitCode, 0);
+    const auto after = tool.run ({ "account" });
+    EXPECT_EQ (after.exitCode, 1);
+    EXPECT_TRUE (juce::String (after.output).contains ("djstream: not logged in (djstream login soundcloud)\n")) << after.output;
+}
+
+TEST (DjStreamTool, BadArgumentsAreUsageErrors)
+{
+    StreamTool tool;
+    for (const auto& arguments : { juce::StringArray { "list", "playlist" }, juce::StringArray { "login", "elsewhere" },
+                                   juce::StringArray { "--set", "novalue", "account" } })
+    {
+        const auto result = tool.run (arguments);
+        EXPECT_NE (result.exitCode, 0) << arguments.joinIntoString (" ");
+        int lines = 0;
+        for (const auto& line : juce::StringArray::fromLines (juce::String (result.output).trim()))
+            lines += line.startsWith ("JUCE v") ? 0 : 1; // the library's banner of debug builds
+        EXPECT_EQ (lines, 1) << result.output;
+    }
+    EXPECT_EQ (tool.run ({ "list", "playlist" }).exitCode, 2);
+    EXPECT_TRUE (tool.server.requests().empty());
+}
+} // namespace

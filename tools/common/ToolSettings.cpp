@@ -1,0 +1,35 @@
+#include "ToolSettings.h"
+
+namespace vqxfrm::tools
+{
+
+void ToolSettings::addOptions (CLI::App& app)
+{
+    app.add_option ("--settings", settingsPath, "Settings file to use instead of the application's");
+    app.add_option ("--set", assignments, "Store a setting before running: KEY=VALUE (repeatable)");
+}
+
+juce::File ToolSettings::file() const
+{
+    if (settingsPath.empty())
+        return platform::UserDefaults::standardFile();
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (settingsPath.c_str()));
+}
+
+std::string ToolSettings::open()
+{
+    store = std::make_unique<platform::UserDefaults> (file());
+    for (const auto& assignment : assignments)
+    {
+        const auto equals = assignment.find ('=');
+        if (equals == std::string::npos || equals == 0)
+            return "--set needs KEY=VALUE: " + assignment;
+        const auto key = juce::String::fromUTF8 (assignment.substr (0, equals).c_str());
+        const auto value = juce::String::fromUTF8 (assignment.substr (equals + 1).c_str());
+        if (! store->setObject (value, key))
+            return "cannot store " + key.toStdString() + " in " + file().getFullPathName().toStdString();
+    }
+    return {};
+}
+
+} // namespace vqxfrm::tools

@@ -1,0 +1,251 @@
+// djstream [--settings F] [--set K=V] COMMAND
+//
+// The SoundCloud client of the application from the command line, with the
+// application's settings file (or F) and its secret folder beside it:
+//   login soundcloud   log in: a stored log-in is validated without a page;
+//                      otherwise the log-in page opens in the browser and the
+//                      redirect comes back through `djstream --open-url URL`
+//                      (or the application's own --open-url);
+//   logout             forget the log-in;
+//   account            the account: id, name, can stream (1/0), country;
+//   search QUERY       tracks: location, title, artist, duration in ms;
+//   list KIND [ARG]    likes, uploads, playlists, playlist ID, related
+//                      LOCATION, genres, trending KIND, genre GENRES.
+// Records are printed one a line, fields separated by tabs.
+//
+// Exits with 0 on success, 1 after one line on standard error when the work
+// failed (not logged in, a request refused, no redirect in time), and 2 on
+// bad arguments.
+
+#include "tools/common/ToolCommandLine.h"
+#include "tools/common/ToolSettings.h"
+
+#include "Source/Common/Streaming/AuthRedirectHandler.h"
+#include "Source/Common/Streaming/SoundCloud/SoundCloudSettings.h"
+#include "Source/Platform/App/OpenUrlChannel.h"
+#include "Source/Platform/App/UrlOpener.h"
+#include "Source/Platform/Foundation/SecretStore.h"
+#include "Source/Platform/WebLogin/WebLogin.h"
+
+#include <juce_events/juce_events.h>
+
+#include <condition_variable>
+#include <deque>
+#include <iostream>
+#include <mutex>
+
+namespace
+{
+using namespace vqxfrm::tools;
+using streaming::SoundCloudSettings;
+
+// Collects the outcome of a log-in and the redirects that arrive for it.
+struct LoginWatch : streaming::StreamingListener
+{
+    void didLogin() override { finish ("login"); }
+    void didLoginError (streaming::SignInErrorType type) override { finish ("error " + std::to_string ((int) type)); }
+
+    void finish (std::string what)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        outcome = std::move (what);
+        changed.notify_all();
+    }
+
+    void deliver (const juce::String& url)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        redirects.push_back (url);
+        changed.notify_all();
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::string outcome;
+    std::deque<juce::String> redirects;
+};
+
+std::string field (const juce::String& text)
+{
+    // A tab or line break inside a field would break the record.
+    return text.replaceCharacters ("\t\r\n", "   ").toStdString();
+}
+
+void printTracks (const streaming::TrackArray& tracks)
+{
+    for (const auto& track : tracks)
+        std::cout << field (track.url) << '\t' << field (track.title) << '\t' << field (track.artist) << '\t'
+                  << track.durationMs << '\n';
+}
+
+void printAccount (const streaming::AccountInfo& account)
+{
+    std::cout << account.userId << '\t' << field (account.userName) << '\t' << account.canStream << '\t'
+              << field (account.country) << '\n';
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    ToolCommandLine command ("djstream", "The SoundCloud client from the command line.");
+    auto& app = command.app();
+    ToolSettings settings;
+    settings.addOptions (app);
+    std::string openUrl;
+    app.add_option ("--open-url", openUrl, "Hand a URL (a log-in redirect) to the running log-in and exit");
+    app.require_subcommand (0, 1);
+
+    std::string serviceName, query, kind, argument;
+    int offset = 0, limit = 100;
+    auto* login = app.add_subcommand ("login", "Log in to a service (soundcloud)");
+    login->add_option ("SERVICE", serviceName, "The service")->required()->check (CLI::IsMember ({ "soundcloud" }));
+    app.add_subcommand ("logout", "Forget the log-in");
+    app.add_subcommand ("account", "Print the logged-in account");
+    auto* search = app.add_subcommand ("search", "Search tracks");
+    search->add_option ("QUERY", query, "Search text")->required();
+    search->add_option ("--offset", offset, "Items to skip")->check (CLI::Range (0, 1000000));
+    search->add_option ("--limit", limit, "Page size")->check (CLI::Range (1, 200));
+    auto* list = app.add_subcommand ("list", "List likes, uploads, playlists, a playlist, related tracks, genres or charts");
+    list->add_option ("KIND", kind, "What to list")
+        ->required()
+        ->check (CLI::IsMember ({ "likes", "uploads", "playlists", "playlist", "related", "genres", "trending", "genre" }));
+    list->add_option ("ARG", argument, "Playlist id, track location, chart kind or genres (comma-separated)");
+    list->add_option ("--offset", offset, "Items to skip")->check (CLI::Range (0, 1000000));
+    list->add_option ("--limit", limit, "Page size")->check (CLI::Range (1, 200));
+
+    if (const auto code = command.parse (argc, argv))
+        return *code;
+    if (openUrl.empty() && app.get_subcommands().empty())
+        return command.fail ("a command is needed (see djstream --help)", kExitUsage);
+    if ((kind == "playlist" || kind == "related" || kind == "trending" || kind == "genre") && argument.empty())
+        return command.fail ("list " + kind + " needs its ARG", kExitUsage);
+
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    if (const auto problem = settings.open(); ! problem.empty())
+        return command.fail (problem);
+    auto& defaults = settings.defaults();
+    const auto socket = SoundCloudSettings::openUrlSocketFor (settings.file());
+
+    if (! openUrl.empty())
+        return platform::OpenUrlChannel::send (socket, juce::String::fromUTF8 (openUrl.c_str()))
+                   ? kExitSuccess
+                   : command.fail ("no log-in is waiting for the URL");
+
+    platform::UrlSession::setSettings (SoundCloudSettings::urlSettings (defaults));
+    platform::UrlOpener::setCommand (SoundCloudSettings::browserCommandOf (defaults));
+    const platform::SecretStore secrets (SoundCloudSettings::secretFolderFor (settings.file()));
+    auto& webLogin = platform::WebLogin::shared();
+
+    streaming::SoundCloudService::Setup setup;
+    setup.config = SoundCloudSettings::config (defaults);
+    setup.secrets = &secrets;
+    setup.login = &webLogin;
+    if (setup.config.clientId.isEmpty())
+        return command.fail (std::string ("no client id: set ") + SoundCloudSettings::clientId);
+    streaming::SoundCloudService service (setup);
+    service.initialise();
+    LoginWatch watch;
+    service.addListener (&watch);
+
+    const auto* chosen = app.get_subcommands().front();
+    const std::string name = chosen->get_name();
+
+    if (name == "login")
+    {
+        streaming::AuthRedirectHandler redirects (webLogin);
+        redirects.addService (service.getRedirectUri(), &service);
+        platform::OpenUrlChannel channel (socket, [&watch] (const juce::String& url) { watch.deliver (url); });
+        if (! channel.isListening())
+            return command.fail ("cannot listen for the redirect at " + socket.getFullPathName().toStdString());
+
+        service.requestLogIn (true);
+        const auto deadline = std::chrono::steady_clock::now()
+                              + std::chrono::seconds (SoundCloudSettings::loginTimeoutSecondsOf (defaults));
+        std::unique_lock<std::mutex> guard (watch.lock);
+        while (watch.outcome.empty())
+        {
+            if (! watch.redirects.empty())
+            {
+                const auto url = watch.redirects.front();
+                watch.redirects.pop_front();
+                guard.unlock();
+                redirects.openURL (url); // logs in on this thread
+                guard.lock();
+                continue;
+            }
+            // The page closed without a log-in (an error redirect, or the
+            // browser could not be started).
+            if (! webLogin.isWaiting())
+                break;
+            if (watch.changed.wait_until (guard, deadline) == std::cv_status::timeout)
+                break;
+        }
+        const auto outcome = watch.outcome;
+        guard.unlock();
+        if (outcome != "login")
+            return command.fail (outcome.empty() ? "no log-in redirect arrived in time" : "log-in failed (" + outcome + ")");
+        printAccount (service.getAccountInfo (false));
+        return kExitSuccess;
+    }
+
+    if (name == "logout")
+    {
+        service.logout();
+        return kExitSuccess;
+    }
+
+    // Every other command needs the stored log-in, validated.
+    service.requestLogIn (false);
+    if (! service.isLoggedIn())
+        return command.fail ("not logged in (djstream login soundcloud)");
+
+    if (name == "account")
+    {
+        printAccount (service.getAccountInfo (false));
+        return kExitSuccess;
+    }
+
+    streaming::TrackListResult tracks;
+    if (name == "search")
+        tracks = service.searchTracks (juce::String::fromUTF8 (query.c_str()), offset, limit);
+    else
+    {
+        const auto arg = juce::String::fromUTF8 (argument.c_str());
+        if (kind == "genres")
+        {
+            const auto genres = service.getGenres (offset, limit);
+            if (genres.resultCode != 200)
+                return command.fail ("genres failed: " + std::to_string (genres.resultCode));
+            for (const auto& genre : genres.genres)
+                std::cout << genre.id << '\t' << field (genre.name) << '\t' << genre.category << '\t'
+                          << field (streaming::SoundCloudService::genreDisplayName (genre.name)) << '\n';
+            return kExitSuccess;
+        }
+        if (kind == "playlists")
+        {
+            const auto playlists = service.getPlaylists (offset, limit);
+            if (playlists.resultCode != 200)
+                return command.fail ("playlists failed: " + std::to_string (playlists.resultCode));
+            for (const auto& playlist : playlists.playlists)
+                std::cout << playlist.id << '\t' << field (playlist.name) << '\t' << playlist.trackCount << '\t'
+                          << playlist.durationMs << '\n';
+            return kExitSuccess;
+        }
+        if (kind == "likes")
+            tracks = service.getLikedTracks (offset, limit);
+        else if (kind == "uploads")
+            tracks = service.getUploadedTracks (offset, limit);
+        else if (kind == "playlist")
+            tracks = service.getPlaylistTracks (arg, offset, limit);
+        else if (kind == "related")
+            tracks = service.getRelatedTracks (arg, offset, limit);
+        else if (kind == "trending")
+            tracks = service.getTrendingTracks (arg, {}, offset, limit);
+        else
+            tracks = service.getGenreTracks (juce::StringArray::fromTokens (arg, ",", ""), offset, limit);
+    }
+    if (tracks.resultCode != 200)
+        return command.fail (name + " failed: " + std::to_string (tracks.resultCode));
+    printTracks (tracks.tracks);
+    return kExitSuccess;
+}
