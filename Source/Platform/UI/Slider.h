@@ -28,7 +28,7 @@ public:
 
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "Slider"; }
-    juce::String describe() const override { return "value " + juce::String (value, 4); }
+    juce::String describe() const override { return "value " + juce::String (value); }
 
 protected:
     bool beginTracking (const Touch& touch) override;

@@ -23,6 +23,7 @@ struct Touch
     double timestamp = 0.0;      // seconds on the clock
     int tapCount = 1;
     View* view = nullptr;        // the view hit at touch-down; never changes
+    bool cancelledInView = false; // a gesture took the touch: the view sees no more of it
 
     // The location in `view`'s bounds coordinates (the window's when null).
     Point locationIn (const View* view) const;

@@ -357,14 +357,17 @@ Point View::convertPointFrom (Point p, const View* other) const
 
 Rect View::convertRectTo (Rect r, const View* other) const
 {
-    juce::Rectangle<double> result;
     const Point corners[] = { r.getTopLeft(), r.getTopRight(), r.getBottomLeft(), r.getBottomRight() };
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (int i = 0; i < 4; ++i)
     {
         const auto c = convertPointTo (corners[i], other);
-        result = i == 0 ? Rect (c, c) : result.getUnion (Rect (c, c));
+        minX = i == 0 ? c.x : std::min (minX, c.x);
+        maxX = i == 0 ? c.x : std::max (maxX, c.x);
+        minY = i == 0 ? c.y : std::min (minY, c.y);
+        maxY = i == 0 ? c.y : std::max (maxY, c.y);
     }
-    return result;
+    return { minX, minY, maxX - minX, maxY - minY };
 }
 
 // Touches ---------------------------------------------------------------------

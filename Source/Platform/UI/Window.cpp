@@ -109,26 +109,23 @@ void Window::deliver (Touch::Phase phase, const std::shared_ptr<Touch>& touch)
     auto keep = touch->view->weak_from_this().lock(); // a handler may remove the view
     const TouchSet touches { touch };
 
-    bool cancelledByGesture = false;
+    // Recognizers see every phase, also after they took the touch.
+    bool taken = false;
     for (auto& recognizer : recognizersFor (touch->view))
     {
         const bool wasRecognized = recognizer->hasRecognized();
         recognizer->handle (*touch);
         if (! wasRecognized && recognizer->hasRecognized() && recognizer->cancelsTouchesInView)
-            cancelledByGesture = true;
+            taken = true;
     }
-    if (cancelledByGesture && phase != Touch::Phase::cancelled)
+    if (touch->cancelledInView)
+        return;
+    if (taken)
     {
-        // The view sees no more of this touch.
+        touch->cancelledInView = true;
         touch->phase = Touch::Phase::cancelled;
         touch->view->touchesCancelled (touches);
-        touch->view = nullptr;
-        for (auto it = active.begin(); it != active.end(); ++it)
-            if (it->second == touch)
-            {
-                active.erase (it);
-                break;
-            }
+        touch->phase = phase;
         return;
     }
 
