@@ -32,7 +32,10 @@ void TableViewCell::layoutSubviews()
 void TableViewCell::draw (juce::Graphics& g)
 {
     if (selected)
-        g.fillAll (selectedColour);
+    {
+        g.setColour (selectedColour);
+        g.fillRect (getBounds().toFloat());
+    }
     g.setColour (juce::Colour (0xff3a3a40));
     g.fillRect (15.0f, (float) height() - 0.5f, (float) width() - 15.0f, 0.5f);
 }
