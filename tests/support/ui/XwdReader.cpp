@@ -25,7 +25,11 @@ XwdImage readXwd (const juce::File& file)
 {
     juce::MemoryBlock data;
     if (! file.loadFileAsData (data))
-        return { {}, 0, 0, 0, "cannot read " + file.getFullPathName() };
+        {
+        XwdImage failed;
+        failed.error = "cannot read " + file.getFullPathName();
+        return failed;
+    }
     return readXwd (data);
 }
 
@@ -56,7 +60,7 @@ XwdImage readXwd (const juce::MemoryBlock& data)
         result.error = "unsupported bits per pixel " + juce::String (bitsPerPixel);
     else if (visualClass != 4 && visualClass != 5)
         result.error = "not a TrueColor or DirectColor dump";
-    else if (bytesPerLine < width * bitsPerPixel / 8)
+    else if ((std::uint64_t) bytesPerLine * 8 < (std::uint64_t) width * bitsPerPixel)
         result.error = "rows shorter than their pixels";
     if (result.error.isNotEmpty())
         return result;
@@ -68,6 +72,8 @@ XwdImage readXwd (const juce::MemoryBlock& data)
         return result;
     }
 
+    // Pixels are packed at bits-per-pixel; rows may be longer than their
+    // pixels (Xvfb writes 24-bit pixels in rows of 4 bytes a pixel).
     const int bytesPerPixel = (int) bitsPerPixel / 8;
     const int rs = shiftOf (redMask), gs = shiftOf (greenMask), bs = shiftOf (blueMask);
     result.image = juce::Image (juce::Image::RGB, (int) width, (int) height, false, juce::SoftwareImageType());
