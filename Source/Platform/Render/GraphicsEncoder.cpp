@@ -65,12 +65,72 @@ void GraphicsEncoder::drawPrimitives (PrimitiveType type, int vertexStart, int v
     }
 }
 
+bool GraphicsEncoder::blendAxisLine (const ArrayVertex& a, const ArrayVertex& b)
+{
+    // Solid lines are as quick through the graphics (a filled rectangle);
+    // lines whose colour changes along them are blended here.
+    const bool vertical = a.x == b.x;
+    if (direct == nullptr || sameColour (a, b) || ! (vertical || a.y == b.y))
+        return false;
+    if (pixels == nullptr)
+        pixels = std::make_unique<juce::Image::BitmapData> (*direct, juce::Image::BitmapData::readWrite);
+
+    // Along the line: from p0 to p1 in pixels; across it: the pixel row or
+    // column it runs in.
+    const float p0 = vertical ? a.y : a.x, p1 = vertical ? b.y : b.x;
+    const int across = (int) std::floor (vertical ? a.x : a.y);
+    const int limitAcross = vertical ? pixels->width : pixels->height;
+    const int limitAlong = vertical ? pixels->height : pixels->width;
+    if (across < 0 || across >= limitAcross || p0 == p1)
+        return true;
+
+    const int first = std::max (0, (int) std::lround (std::min (p0, p1)));
+    const int last = std::min (limitAlong, (int) std::lround (std::max (p0, p1)));
+    const int step = vertical ? pixels->lineStride : pixels->pixelStride;
+    auto* target = vertical ? pixels->getPixelPointer (across, first) : pixels->getPixelPointer (first, across);
+
+    // Colour at each pixel centre, linear in position; premultiplied and
+    // blended source-over in integers.
+    const float span = p1 - p0;
+    const float from[4] = { a.r, a.g, a.b, a.a }, to[4] = { b.r, b.g, b.b, b.a };
+    float value[4], delta[4];
+    const float t0 = ((float) first + 0.5f - p0) / span, dt = 1.0f / span;
+    for (int c = 0; c < 4; ++c)
+    {
+        value[c] = from[c] + (to[c] - from[c]) * t0;
+        delta[c] = (to[c] - from[c]) * dt;
+    }
+    const float lo[4] = { std::min (from[0], to[0]), std::min (from[1], to[1]), std::min (from[2], to[2]), std::min (from[3], to[3]) };
+    const float hi[4] = { std::max (from[0], to[0]), std::max (from[1], to[1]), std::max (from[2], to[2]), std::max (from[3], to[3]) };
+    for (int i = first; i < last; ++i, target += step)
+    {
+        const auto channel = [&] (int c) { return (std::uint32_t) juce::jlimit (lo[c], hi[c], value[c]); };
+        const std::uint32_t alpha = std::min<std::uint32_t> (255, channel (3));
+        if (alpha != 0)
+        {
+            const std::uint32_t r = std::min<std::uint32_t> (255, channel (0)) * alpha / 255;
+            const std::uint32_t g = std::min<std::uint32_t> (255, channel (1)) * alpha / 255;
+            const std::uint32_t bl = std::min<std::uint32_t> (255, channel (2)) * alpha / 255;
+            auto* pixel = reinterpret_cast<juce::PixelARGB*> (target);
+            const std::uint32_t keep = 255 - alpha;
+            pixel->setARGB ((juce::uint8) (alpha + pixel->getAlpha() * keep / 255), (juce::uint8) (r + pixel->getRed() * keep / 255),
+                            (juce::uint8) (g + pixel->getGreen() * keep / 255), (juce::uint8) (bl + pixel->getBlue() * keep / 255));
+        }
+        for (int c = 0; c < 4; ++c)
+            value[c] += delta[c];
+    }
+    return true;
+}
+
 void GraphicsEncoder::drawLines (const ArrayVertex* v, int count)
 {
     for (int i = 0; i + 1 < count; i += 2)
     {
         const auto& a = v[i];
         const auto& b = v[i + 1];
+        if (blendAxisLine (a, b))
+            continue;
+        pixels.reset(); // the graphics draws next: its writes must not be overwritten
         if (sameColour (a, b))
             g.setColour (colourOf (a));
         else
@@ -165,6 +225,7 @@ void GraphicsEncoder::fillTriangle (const ArrayVertex* v)
 
 void GraphicsEncoder::drawTriangles (const ArrayVertex* v, int count)
 {
+    pixels.reset();
     int i = 0;
     while (i + 2 < count)
     {
@@ -180,6 +241,7 @@ void GraphicsEncoder::drawTriangles (const ArrayVertex* v, int count)
 
 void GraphicsEncoder::drawQuad (const TextureVertex* v)
 {
+    pixels.reset();
     const auto& image = texture->getImage();
     const float w = (float) texture->getWidth(), h = (float) texture->getHeight();
     if (w <= 0 || h <= 0)

@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <memory>
+
 namespace render
 {
 
@@ -12,7 +14,9 @@ namespace render
 //
 // - Lines: axis-aligned lines fill a one-pixel-wide rectangle (the pixel
 //   column or row the line runs in); others are drawn one pixel thick. Two
-//   end colours make a gradient along the line.
+//   end colours make a gradient along the line. Drawing into a drawable, such
+//   an axis-aligned line covers the whole pixels from its rounded start to
+//   its rounded end, each pixel taking the colour at its centre.
 // - Triangles: one colour fills the triangle; colours that vary in one
 //   direction (every gradient rectangle) fill it with that linear gradient;
 //   other mixes take the three colours' mean. A pair of triangles that makes
@@ -28,6 +32,12 @@ class GraphicsEncoder : public RenderEncoder
 public:
     explicit GraphicsEncoder (juce::Graphics& g) : g (g) {}
 
+    // `g` draws into `image` untransformed and unclipped (a view's drawable):
+    // axis-aligned lines whose colour changes along them are then blended
+    // straight into its pixels, which spares a gradient fill per shaded
+    // column end.
+    GraphicsEncoder (juce::Graphics& g, juce::Image& image) : g (g), direct (&image) {}
+
     void setPipeline (Pipeline pipeline) override { current = pipeline; }
     void setVertexBytes (const void* bytes, std::size_t length, int index) override;
     void setFragmentTexture (const MetalTexture* texture, int index) override;
@@ -35,6 +45,7 @@ public:
 
 private:
     void drawLines (const ArrayVertex* v, int count);
+    bool blendAxisLine (const ArrayVertex& a, const ArrayVertex& b);
     void drawTriangles (const ArrayVertex* v, int count);
     bool fillRectangleFrom (const ArrayVertex* v);
     void fillTriangle (const ArrayVertex* v);
@@ -45,6 +56,8 @@ private:
     const void* vertexBytes = nullptr;
     std::size_t vertexLength = 0;
     const MetalTexture* texture = nullptr;
+    juce::Image* direct = nullptr;
+    std::unique_ptr<juce::Image::BitmapData> pixels;
 };
 
 } // namespace render

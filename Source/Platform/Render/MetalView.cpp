@@ -300,7 +300,7 @@ void MetalView::doDrawCurrent()
     drawableImage.clear (drawableImage.getBounds(),
                          juce::Colour::fromFloatRGBA ((float) c[0], (float) c[1], (float) c[2], (float) c[3]));
     juce::Graphics g (drawableImage);
-    GraphicsEncoder encoder (g);
+    GraphicsEncoder encoder (g, drawableImage);
     renderDrawers (encoder);
     ++frames;
 }

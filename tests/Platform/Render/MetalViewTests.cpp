@@ -255,6 +255,36 @@ TEST (MetalView, GradientRectanglesStartWithTheirFirstColour)
     EXPECT_LT (image.getPixelAt (199, 50).getRed(), 8);
 }
 
+TEST (MetalView, ShadedColumnLinesBlendAlongTheirLength)
+{
+    Fixture f;
+    const DrawColor blue { 0, 0, 255, 255 }, shade { 0, 0, 0, 128 }, clear { 255, 255, 255, 0 };
+    f.view->setDrawerBackgroundColor (&blue);
+    f.view->drawLine (f.delegate.lines, 5.5f, 0.0f, &black, 5.5f, 100.0f, &white);
+    f.view->drawLine (f.delegate.lines, 20.0f, 10.0f, &shade, 20.0f, 30.0f, &clear);
+    f.view->drawLine (f.delegate.lines, 40.0f, 7.0f, &black, 90.0f, 7.0f, &red);
+    f.view->onDraw();
+    f.screen.render();
+    const auto& image = f.view->drawable();
+
+    EXPECT_LE (image.getPixelAt (5, 0).getRed(), 3);
+    EXPECT_GE (image.getPixelAt (5, 99).getRed(), 252);
+    EXPECT_NEAR (image.getPixelAt (5, 50).getRed(), 128, 2);
+    EXPECT_EQ (image.getPixelAt (6, 50), juce::Colour (0xff0000ff));
+    EXPECT_EQ (image.getPixelAt (4, 50), juce::Colour (0xff0000ff));
+
+    // Half-transparent black over blue, fading out; nothing beyond the ends.
+    EXPECT_NEAR (image.getPixelAt (20, 10).getBlue(), 131, 3); // alpha 125 at the first centre
+    EXPECT_GE (image.getPixelAt (20, 29).getBlue(), 240);
+    EXPECT_EQ (image.getPixelAt (20, 9), juce::Colour (0xff0000ff));
+    EXPECT_EQ (image.getPixelAt (20, 30), juce::Colour (0xff0000ff));
+
+    // Along a row the same way.
+    EXPECT_LE (image.getPixelAt (40, 7).getRed(), 6);
+    EXPECT_GE (image.getPixelAt (89, 7).getRed(), 249);
+    EXPECT_EQ (image.getPixelAt (89, 8), juce::Colour (0xff0000ff));
+}
+
 TEST (MetalView, TextTexturesAreMeasuredInPixels)
 {
     testkit::HeadlessScreen screen (300, 200, 2.0);
