@@ -171,24 +171,24 @@ bool View::isDescendantOf (const View* other) const
     return false;
 }
 
-View* View::viewWithTag (int wanted)
+View* View::findInSubtree (const std::function<bool (const View&)>& matches)
 {
-    if (tag == wanted)
+    if (matches (*this))
         return this;
     for (auto& child : children)
-        if (auto* found = child->viewWithTag (wanted))
+        if (auto* found = child->findInSubtree (matches))
             return found;
     return nullptr;
 }
 
+View* View::viewWithTag (int wanted)
+{
+    return findInSubtree ([wanted] (const View& v) { return v.tag == wanted; });
+}
+
 View* View::viewWithIdentifier (const juce::String& wanted)
 {
-    if (identifier == wanted)
-        return this;
-    for (auto& child : children)
-        if (auto* found = child->viewWithIdentifier (wanted))
-            return found;
-    return nullptr;
+    return findInSubtree ([&wanted] (const View& v) { return v.identifier == wanted; });
 }
 
 // Drawing ---------------------------------------------------------------------

@@ -173,6 +173,7 @@ private:
     friend class Animator;
 
     void setParent (View* newParent);
+    View* findInSubtree (const std::function<bool (const View&)>& matches);
     juce::AffineTransform transformToParent (bool presentation) const;
     void notifyWindowChanged();
 

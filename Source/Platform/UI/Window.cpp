@@ -68,29 +68,21 @@ void Window::touchBegan (int finger, Point p)
     deliver (Touch::Phase::began, touch);
 }
 
-void Window::touchMoved (int finger, Point p)
-{
-    auto found = active.find (finger);
-    if (found == active.end())
-        return;
-    auto touch = found->second;
-    touch->previousLocationInWindow = touch->locationInWindow;
-    touch->locationInWindow = p;
-    touch->timestamp = Clock::shared().now();
-    deliver (Touch::Phase::moved, touch);
-}
+void Window::touchMoved (int finger, Point p) { moveTouch (finger, p, Touch::Phase::moved); }
+void Window::touchEnded (int finger, Point p) { moveTouch (finger, p, Touch::Phase::ended); }
 
-void Window::touchEnded (int finger, Point p)
+void Window::moveTouch (int finger, Point p, Touch::Phase phase)
 {
     auto found = active.find (finger);
     if (found == active.end())
         return;
     auto touch = found->second;
-    active.erase (found);
+    if (phase == Touch::Phase::ended)
+        active.erase (found);
     touch->previousLocationInWindow = touch->locationInWindow;
     touch->locationInWindow = p;
     touch->timestamp = Clock::shared().now();
-    deliver (Touch::Phase::ended, touch);
+    deliver (phase, touch);
 }
 
 void Window::touchCancelled (int finger)

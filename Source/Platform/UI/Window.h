@@ -51,6 +51,7 @@ public:
     juce::String typeName() const override { return "Window"; }
 
 private:
+    void moveTouch (int finger, Point p, Touch::Phase phase);
     void deliver (Touch::Phase phase, const std::shared_ptr<Touch>& touch);
 
     double scale;
