@@ -8,7 +8,8 @@
 //
 // Reported per frame: mean and 99th percentile in milliseconds, over the
 // frames of the run. Parts alone (columns, end gradients, labels) show where
-// the time goes.
+// the time goes; the scaled-label forms draw the labels at 0.8 and a quarter
+// pixel off, through the general image transform.
 
 #include "Source/Platform/Render/MetalView.h"
 #include "Source/Platform/UI/Font.h"
@@ -26,7 +27,7 @@ namespace
 {
 constexpr int kWidth = 1134, kHeight = 436, kLanes = 2;
 
-enum Parts { columns = 1, ends = 2, grid = 4, markers = 8, labels = 16, everything = 31 };
+enum Parts { columns = 1, ends = 2, grid = 4, markers = 8, labels = 16, everything = 31, scaledLabels = 32 };
 
 struct Frame : render::DrawerDelegate
 {
@@ -88,7 +89,11 @@ struct Frame : render::DrawerDelegate
             for (int i = 0; i < 16; ++i)
             {
                 const int id = view->createTexture (juce::String (i + 1) + ".1", { font, juce::Colours::white });
-                view->drawTexture (quads, id, (float) (8 + i * 70), (float) ((i % 2) * 218 + 4));
+                // Scaled labels go through the general image transform.
+                if ((parts & scaledLabels) != 0)
+                    view->drawTexture (quads, id, (float) (8 + i * 70) + 0.25f, (float) ((i % 2) * 218 + 4), 0.8f, 0.8f);
+                else
+                    view->drawTexture (quads, id, (float) (8 + i * 70), (float) ((i % 2) * 218 + 4));
             }
         }
     }
@@ -122,11 +127,15 @@ void ModeOneFrame (benchmark::State& state) { renderFrames (state, everything); 
 void ColumnsOnly (benchmark::State& state) { renderFrames (state, columns); }
 void EndGradientsOnly (benchmark::State& state) { renderFrames (state, ends); }
 void LabelsOnly (benchmark::State& state) { renderFrames (state, labels); }
+void ModeOneFrameScaledLabels (benchmark::State& state) { renderFrames (state, everything | scaledLabels); }
+void ScaledLabelsOnly (benchmark::State& state) { renderFrames (state, labels | scaledLabels); }
 } // namespace
 
 BENCHMARK (ModeOneFrame)->Unit (benchmark::kMillisecond)->Iterations (200);
 BENCHMARK (ColumnsOnly)->Unit (benchmark::kMillisecond)->Iterations (200);
 BENCHMARK (EndGradientsOnly)->Unit (benchmark::kMillisecond)->Iterations (200);
 BENCHMARK (LabelsOnly)->Unit (benchmark::kMillisecond)->Iterations (200);
+BENCHMARK (ModeOneFrameScaledLabels)->Unit (benchmark::kMillisecond)->Iterations (200);
+BENCHMARK (ScaledLabelsOnly)->Unit (benchmark::kMillisecond)->Iterations (200);
 
 BENCHMARK_MAIN();
