@@ -1,5 +1,6 @@
 #include "WindowTestMain.h"
 
+#include "Source/Platform/Render/MetalView.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/WindowHost.h"
@@ -101,4 +102,24 @@ TEST (Window, TheScreenShowsWhatTheHeadlessRenderDraws)
     if (d.pixelsOff > 0)
         testkit::writePng (onScreen, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("scene-xvfb.png"));
     EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest << " (screen written to the temporary folder as scene-xvfb.png)";
+}
+
+TEST (Window, TheRealClockDrivesARunningDrawingView)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SceneWindow shown;
+    ASSERT_TRUE (shown.waitForPaints (1));
+    ui::Clock::shared().setManual (false);
+
+    // The scene's drawing view runs on the display link: frames come from the
+    // clock's 60 Hz ticks and reach the window as paints.
+    auto* waves = dynamic_cast<render::MetalView*> (shown.window->viewWithIdentifier ("waves"));
+    ASSERT_NE (waves, nullptr);
+    const auto framesBefore = waves->framesRendered();
+    const auto paintsBefore = shown.host->paintCount();
+    waves->setPaused (false);
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return waves->framesRendered() >= framesBefore + 3; }, 10000));
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return shown.host->paintCount() > paintsBefore; }, 10000));
+    waves->setPaused (true);
+    ui::Clock::shared().setManual (true);
 }
