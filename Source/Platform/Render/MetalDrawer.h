@@ -1,0 +1,40 @@
+#pragma once
+
+#include "DrawColor.h"
+#include "RenderEncoder.h"
+
+namespace render
+{
+
+class MetalTexture;
+
+// A batch of primitives that a MetalView draws each frame until cleared.
+// The drawer's kind (pipeline, primitive, vertices and bytes per primitive)
+// is fixed when it is made.
+//
+// Threads: the main thread.
+class MetalDrawer
+{
+public:
+    MetalDrawer (Pipeline pipeline, PrimitiveType type, int verticesPerPrimitive, int bytesPerPrimitive)
+        : pipeline (pipeline), primitiveType (type), verticesPerPrimitive (verticesPerPrimitive), bytesPerPrimitive (bytesPerPrimitive)
+    {
+    }
+    virtual ~MetalDrawer() = default;
+
+    virtual void clear() = 0;
+    virtual void addLine (float, float, const DrawColor&, float, float, const DrawColor&) {}
+    virtual void addTriangle (float, float, const DrawColor&, float, float, const DrawColor&, float, float, const DrawColor&) {}
+    virtual void addTexture (const MetalTexture*, int rotation, float x, float y, float scaleX, float scaleY)
+    {
+        (void) rotation; (void) x; (void) y; (void) scaleX; (void) scaleY;
+    }
+    virtual void render (RenderEncoder& encoder, const float viewportSize[2]) = 0;
+
+    const Pipeline pipeline;
+    const PrimitiveType primitiveType;
+    const int verticesPerPrimitive;
+    const int bytesPerPrimitive;
+};
+
+} // namespace render

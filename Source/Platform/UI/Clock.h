@@ -1,0 +1,72 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace ui
+{
+
+// The one clock of the screens: timers, delayed blocks, animations and the
+// display link all run on it, so that a test drives every one of them by
+// moving it on.
+//
+// In a window it is real: a 60 Hz JUCE timer moves it to the time that has
+// passed, firing what fell due in time order. In tests it is manual: nothing
+// happens until advance() moves it on; frames then tick every 1/60 s of clock
+// time in between, so animations see the same frames in every run.
+//
+// Threads: the main (message) thread only.
+class Clock : private juce::Timer
+{
+public:
+    static constexpr double frameInterval = 1.0 / 60.0;
+
+    using Callback = std::function<void()>;
+
+    static Clock& shared();
+
+    // Seconds since the clock was made (or last reset in manual mode).
+    double now() const { return current; }
+
+    // Manual mode stops the real ticking and resets the time to 0 with
+    // nothing scheduled; real mode starts the 60 Hz ticking from now.
+    void setManual (bool manual);
+    bool isManual() const { return manual; }
+
+    // Manual mode: moves the clock on by `seconds`, firing every due call and
+    // frame on the way.
+    void advance (double seconds);
+
+    // Runs `callback` once the clock reaches `time`. Calls due at the same time
+    // run in the order they were scheduled. Returns an id for cancel().
+    int callAt (double time, Callback callback);
+    int callAfter (double seconds, Callback callback) { return callAt (current + seconds, std::move (callback)); }
+    void cancel (int id);
+
+    // Display link: called on every frame tick with the frame's time. Returns
+    // an id for removeFrameListener().
+    int addFrameListener (std::function<void (double)> listener);
+    void removeFrameListener (int id);
+
+    // Frame ticks fired so far.
+    std::int64_t frameCount() const { return frames; }
+
+private:
+    Clock();
+    void timerCallback() override;
+    void startRealTicking();
+    void advanceTo (double target);
+    void tickFrame();
+
+    bool manual = false;
+    double current = 0.0, nextFrame = 0.0, realStart = 0.0;
+    std::int64_t frames = 0;
+    int nextId = 1;
+    std::multimap<std::pair<double, int>, Callback> due; // (time, id) keeps scheduling order
+    std::map<int, std::function<void (double)>> frameListeners;
+};
+
+} // namespace ui

@@ -1,0 +1,58 @@
+#include "ShapeViews.h"
+
+namespace ui
+{
+
+void ShapeView::draw (juce::Graphics& g)
+{
+    auto shape = path;
+    shape.setUsingNonZeroWinding (! evenOdd);
+    if (! fillColour.isTransparent())
+    {
+        g.setColour (fillColour);
+        g.fillPath (shape);
+    }
+    if (! strokeColour.isTransparent() && lineWidth > 0.0)
+    {
+        g.setColour (strokeColour);
+        g.strokePath (shape, juce::PathStrokeType ((float) lineWidth));
+    }
+}
+
+void GradientView::draw (juce::Graphics& g)
+{
+    if (colours.empty())
+        return;
+    const auto b = getBounds();
+    const auto from = Point (b.getWidth() * startPoint.x, b.getHeight() * startPoint.y).toFloat();
+    const auto to = Point (b.getWidth() * endPoint.x, b.getHeight() * endPoint.y).toFloat();
+    juce::ColourGradient gradient (colours.front(), from, colours.back(), to, false);
+    gradient.clearColours();
+    for (size_t i = 0; i < colours.size(); ++i)
+    {
+        const double at = i < locations.size() ? locations[i]
+                                               : (colours.size() == 1 ? 0.0 : (double) i / (double) (colours.size() - 1));
+        gradient.addColour (juce::jlimit (0.0, 1.0, at), colours[i]);
+    }
+    g.setGradientFill (gradient);
+    g.fillRect (b.toFloat());
+}
+
+void ImageView::draw (juce::Graphics& g)
+{
+    if (! image)
+        return;
+    const auto b = getBounds();
+    const auto s = image.size();
+    Rect area = b;
+    if (mode != Mode::scaleToFill && s.width > 0 && s.height > 0)
+    {
+        const double fit = std::min (b.getWidth() / s.width, b.getHeight() / s.height);
+        const double fill = std::max (b.getWidth() / s.width, b.getHeight() / s.height);
+        const double k = mode == Mode::aspectFit ? fit : mode == Mode::aspectFill ? fill : 1.0;
+        area = b.withSizeKeepingCentre (s.width * k, s.height * k);
+    }
+    image.drawIn (g, area);
+}
+
+} // namespace ui

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Image.h"
+#include "View.h"
+
+namespace ui
+{
+
+// A path filled and/or stroked, with the non-zero or the even-odd rule.
+class ShapeView : public View
+{
+public:
+    using View::View;
+
+    juce::Path path;
+    bool evenOdd = false;
+    juce::Colour fillColour = juce::Colours::black;
+    juce::Colour strokeColour = juce::Colours::transparentBlack;
+    double lineWidth = 1.0;
+
+    void draw (juce::Graphics& g) override;
+    juce::String typeName() const override { return "ShapeView"; }
+};
+
+// A linear gradient across the bounds: colours at locations 0..1 from
+// startPoint to endPoint (unit coordinates of the bounds).
+class GradientView : public View
+{
+public:
+    using View::View;
+
+    std::vector<juce::Colour> colours;
+    std::vector<double> locations; // empty: evenly spread
+    Point startPoint { 0.5, 0.0 }, endPoint { 0.5, 1.0 };
+
+    void draw (juce::Graphics& g) override;
+    juce::String typeName() const override { return "GradientView"; }
+};
+
+// An image stretched, fitted or centred in the bounds.
+class ImageView : public View
+{
+public:
+    enum class Mode { scaleToFill, aspectFit, aspectFill, centre };
+
+    using View::View;
+
+    Image image;
+    Mode mode = Mode::scaleToFill;
+
+    void draw (juce::Graphics& g) override;
+    juce::String typeName() const override { return "ImageView"; }
+};
+
+} // namespace ui

@@ -1,0 +1,190 @@
+#include "TableView.h"
+
+#include "Font.h"
+#include "GestureRecognizer.h"
+
+namespace ui
+{
+
+TableViewCell::TableViewCell (const juce::String& identifier)
+    : reuseIdentifier (identifier), textLabel (std::make_shared<Label>()), detailLabel (std::make_shared<Label>())
+{
+    textLabel->setTextColour (juce::Colours::white);
+    detailLabel->setTextColour (juce::Colour (0xffa0a0a8));
+    detailLabel->setJustification (juce::Justification::centredRight);
+    detailLabel->setFont (Font::system (14.0));
+    addSubview (textLabel);
+    addSubview (detailLabel);
+}
+
+void TableViewCell::setSelected (bool value)
+{
+    selected = value;
+    setNeedsDisplay();
+}
+
+void TableViewCell::layoutSubviews()
+{
+    textLabel->setFrame ({ 15.0, 0.0, std::max (0.0, width() * 0.6 - 15.0), height() });
+    detailLabel->setFrame ({ width() * 0.6, 0.0, std::max (0.0, width() * 0.4 - 15.0), height() });
+}
+
+void TableViewCell::draw (juce::Graphics& g)
+{
+    if (selected)
+    {
+        g.setColour (selectedColour);
+        g.fillRect (getBounds().toFloat());
+    }
+    g.setColour (juce::Colour (0xff3a3a40));
+    g.fillRect (15.0f, (float) height() - 0.5f, (float) width() - 15.0f, 0.5f);
+}
+
+TableView::TableView (Rect initialFrame) : View (initialFrame), content (std::make_shared<View>())
+{
+    clipsToBounds = true;
+    addSubview (content);
+
+    auto pan = std::make_shared<PanGestureRecognizer> ([this] (GestureRecognizer& g)
+    {
+        auto& p = static_cast<PanGestureRecognizer&> (g);
+        if (p.getState() == GestureRecognizer::State::began)
+            offsetAtPanStart = offset;
+        setContentOffset (offsetAtPanStart - p.translationIn (this).y);
+    });
+    addGestureRecognizer (pan);
+
+    auto tap = std::make_shared<TapGestureRecognizer> ([this] (GestureRecognizer& g)
+    {
+        if (auto path = indexPathForPoint (g.locationIn (this)))
+        {
+            selectRow (path);
+            if (dataSource != nullptr)
+                dataSource->didSelectRow (*this, *path);
+        }
+    });
+    addGestureRecognizer (tap);
+}
+
+void TableView::setFrame (Rect newFrame)
+{
+    View::setFrame (newFrame);
+    setNeedsLayout();
+}
+
+void TableView::reloadData()
+{
+    for (auto& [path, cell] : visible)
+    {
+        cell->removeFromSuperview();
+        reusable.emplace (cell->reuseIdentifier, cell);
+    }
+    visible.clear();
+    rebuildRows();
+    setContentOffset (offset);
+    setNeedsLayout();
+}
+
+void TableView::rebuildRows()
+{
+    rows.clear();
+    if (dataSource == nullptr)
+        return;
+    double y = 0.0;
+    for (int s = 0; s < dataSource->numberOfSections (*this); ++s)
+        for (int r = 0; r < dataSource->numberOfRows (*this, s); ++r)
+        {
+            const IndexPath path { s, r };
+            const auto h = dataSource->heightForRow (*this, path);
+            rows.push_back ({ path, { 0.0, y, width(), h } });
+            y += h;
+        }
+}
+
+double TableView::contentHeight() const { return rows.empty() ? 0.0 : rows.back().second.getBottom(); }
+
+void TableView::setContentOffset (double newOffset)
+{
+    offset = juce::jlimit (0.0, std::max (0.0, contentHeight() - height()), newOffset);
+    setNeedsLayout();
+}
+
+Rect TableView::rectForRow (IndexPath path) const
+{
+    for (auto& [p, r] : rows)
+        if (p == path)
+            return r.translated (0.0, -offset);
+    return {};
+}
+
+std::optional<TableView::IndexPath> TableView::indexPathForPoint (Point p) const
+{
+    for (auto& [path, r] : rows)
+        if (r.translated (0.0, -offset).contains (p))
+            return path;
+    return std::nullopt;
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCell (const juce::String& identifier)
+{
+    auto found = reusable.find (identifier);
+    if (found == reusable.end())
+        return std::make_shared<TableViewCell> (identifier);
+    auto cell = found->second;
+    reusable.erase (found);
+    cell->setSelected (false);
+    return cell;
+}
+
+TableViewCell* TableView::cellForRow (IndexPath path) const
+{
+    auto found = visible.find (path);
+    return found == visible.end() ? nullptr : found->second.get();
+}
+
+void TableView::selectRow (std::optional<IndexPath> path)
+{
+    selectedRow = path;
+    for (auto& [p, cell] : visible)
+        cell->setSelected (path.has_value() && p == *path);
+}
+
+void TableView::layoutSubviews()
+{
+    if (rows.empty() || (! rows.empty() && rows.front().second.getWidth() != width()))
+        rebuildRows();
+    content->setFrame ({ 0.0, -offset, width(), std::max (height(), contentHeight()) });
+
+    const Rect shown (0.0, offset, width(), height());
+    for (auto it = visible.begin(); it != visible.end();)
+    {
+        if (! rectForRow (it->first).translated (0.0, offset).intersects (shown))
+        {
+            it->second->removeFromSuperview();
+            reusable.emplace (it->second->reuseIdentifier, it->second);
+            it = visible.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    if (dataSource == nullptr)
+        return;
+    for (auto& [path, r] : rows)
+    {
+        if (! r.intersects (shown) || visible.count (path) > 0)
+            continue;
+        auto cell = dataSource->cellForRow (*this, path);
+        if (cell == nullptr)
+            continue;
+        cell->setFrame (r);
+        cell->setSelected (selectedRow.has_value() && *selectedRow == path);
+        content->addSubview (cell);
+        visible[path] = cell;
+    }
+    for (auto& [path, cell] : visible)
+        cell->layoutIfNeeded();
+}
+
+} // namespace ui

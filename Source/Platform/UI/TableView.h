@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Label.h"
+
+#include <map>
+
+namespace ui
+{
+
+class PanGestureRecognizer;
+
+// A row of a table: a background, a text label and a detail label.
+class TableViewCell : public View
+{
+public:
+    explicit TableViewCell (const juce::String& reuseIdentifier);
+
+    const juce::String reuseIdentifier;
+    std::shared_ptr<Label> textLabel, detailLabel;
+    juce::Colour selectedColour = juce::Colour (0xff2c4c7c);
+    bool isSelected() const { return selected; }
+    void setSelected (bool value);
+
+    void layoutSubviews() override;
+    void draw (juce::Graphics& g) override;
+    juce::String typeName() const override { return "TableViewCell"; }
+
+private:
+    bool selected = false;
+};
+
+// A scrolling list of rows in sections. Only the rows in view have cells;
+// cells that scroll away are kept for reuse by identifier. A drag scrolls
+// (the offset stays within the content); a tap selects the row.
+//
+// Threads: the main thread only.
+class TableView : public View
+{
+public:
+    struct IndexPath
+    {
+        int section = 0, row = 0;
+        bool operator== (const IndexPath& o) const { return section == o.section && row == o.row; }
+        bool operator< (const IndexPath& o) const { return section != o.section ? section < o.section : row < o.row; }
+    };
+
+    struct DataSource
+    {
+        virtual ~DataSource() = default;
+        virtual int numberOfSections (TableView&) { return 1; }
+        virtual int numberOfRows (TableView&, int section) = 0;
+        virtual std::shared_ptr<TableViewCell> cellForRow (TableView&, IndexPath path) = 0;
+        virtual double heightForRow (TableView& table, IndexPath) { return table.rowHeight; }
+        virtual void didSelectRow (TableView&, IndexPath) {}
+    };
+
+    explicit TableView (Rect frame = {});
+
+    DataSource* dataSource = nullptr;
+    double rowHeight = 44.0;
+
+    void reloadData();
+    std::shared_ptr<TableViewCell> dequeueReusableCell (const juce::String& identifier);
+    TableViewCell* cellForRow (IndexPath path) const;
+    std::optional<IndexPath> indexPathForSelectedRow() const { return selectedRow; }
+    void selectRow (std::optional<IndexPath> path);
+
+    double contentOffset() const { return offset; }
+    void setContentOffset (double newOffset);
+    double contentHeight() const;
+    Rect rectForRow (IndexPath path) const;
+    std::optional<IndexPath> indexPathForPoint (Point p) const;
+
+    void layoutSubviews() override;
+    void setFrame (Rect newFrame) override;
+    juce::String typeName() const override { return "TableView"; }
+
+private:
+    void rebuildRows();
+    std::vector<std::pair<IndexPath, Rect>> rows; // content coordinates
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> visible;
+    std::multimap<juce::String, std::shared_ptr<TableViewCell>> reusable;
+    std::shared_ptr<View> content;
+    double offset = 0.0, offsetAtPanStart = 0.0;
+    std::optional<IndexPath> selectedRow;
+};
+
+} // namespace ui

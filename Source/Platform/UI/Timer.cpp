@@ -1,0 +1,46 @@
+#include "Timer.h"
+
+#include "Clock.h"
+
+#include <algorithm>
+
+namespace ui
+{
+
+Timer::Timer (double intervalSeconds, bool shouldRepeat, Action actionToRun)
+    : interval (std::max (intervalSeconds, 0.001)), repeats (shouldRepeat), action (std::move (actionToRun))
+{
+}
+
+std::shared_ptr<Timer> Timer::scheduled (double interval, bool repeats, Action action)
+{
+    auto timer = std::make_shared<Timer> (interval, repeats, std::move (action));
+    timer->schedule (Clock::shared().now() + timer->interval);
+    return timer;
+}
+
+void Timer::schedule (double fireTime)
+{
+    // Repeating timers keep their phase: each firing is scheduled from the
+    // previous firing time, not from when the action finished.
+    pendingId = Clock::shared().callAt (fireTime, [self = shared_from_this(), fireTime]
+    {
+        self->pendingId = 0;
+        if (! self->valid)
+            return;
+        if (self->repeats)
+            self->schedule (fireTime + self->interval);
+        else
+            self->valid = false;
+        self->action (*self);
+    });
+}
+
+void Timer::invalidate()
+{
+    valid = false;
+    if (pendingId != 0)
+        Clock::shared().cancel (std::exchange (pendingId, 0));
+}
+
+} // namespace ui

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace ui
+{
+
+// A timer on the screens' clock: fires once or at a fixed interval until
+// invalidated. The clock keeps a scheduled timer alive; invalidate() (or a
+// one-shot firing) lets it go.
+//
+// Threads: the main thread only.
+class Timer : public std::enable_shared_from_this<Timer>
+{
+public:
+    using Action = std::function<void (Timer&)>;
+
+    // Schedules a timer; `interval` in seconds (at least a millisecond).
+    static std::shared_ptr<Timer> scheduled (double interval, bool repeats, Action action);
+
+    void invalidate();
+    bool isValid() const { return valid; }
+    double getInterval() const { return interval; }
+
+    Timer (double interval, bool repeats, Action action);
+
+private:
+    void schedule (double fireTime);
+
+    double interval;
+    bool repeats;
+    Action action;
+    bool valid = true;
+    int pendingId = 0;
+};
+
+} // namespace ui

@@ -1,0 +1,438 @@
+#include "View.h"
+
+#include "Animator.h"
+#include "GestureRecognizer.h"
+#include "ViewController.h"
+#include "Window.h"
+
+#include <algorithm>
+
+namespace ui
+{
+namespace
+{
+// Transforms keep float matrices; points stay doubles.
+Point apply (const juce::AffineTransform& t, Point p)
+{
+    return { t.mat00 * p.x + t.mat01 * p.y + t.mat02, t.mat10 * p.x + t.mat11 * p.y + t.mat12 };
+}
+
+Animator::Values frameValues (Rect r) { return { r.getX(), r.getY(), r.getWidth(), r.getHeight(), 0.0, 0.0 }; }
+Rect frameFrom (const Animator::Values& v) { return { v[0], v[1], v[2], v[3] }; }
+Animator::Values colourValues (juce::Colour c)
+{
+    return { c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha(), 0.0, 0.0 };
+}
+juce::Colour colourFrom (const Animator::Values& v)
+{
+    return juce::Colour::fromFloatRGBA ((float) v[0], (float) v[1], (float) v[2], (float) v[3]);
+}
+Animator::Values transformValues (const juce::AffineTransform& t)
+{
+    return { t.mat00, t.mat01, t.mat02, t.mat10, t.mat11, t.mat12 };
+}
+juce::AffineTransform transformFrom (const Animator::Values& v)
+{
+    return { (float) v[0], (float) v[1], (float) v[2], (float) v[3], (float) v[4], (float) v[5] };
+}
+} // namespace
+
+View::View (Rect initialFrame) : frame (initialFrame) {}
+
+View::~View()
+{
+    if (Animator::shared().has (*this))
+        Animator::shared().removeAll (*this, false);
+    for (auto& child : children)
+        child->parent = nullptr;
+}
+
+void View::setFrame (Rect newFrame)
+{
+    if (Animator::shared().isCollecting())
+        Animator::shared().add (*this, Animator::Property::frame, frameValues (presentationFrame()), frameValues (newFrame));
+    const bool resized = newFrame.getWidth() != frame.getWidth() || newFrame.getHeight() != frame.getHeight();
+    frame = newFrame;
+    if (resized)
+        setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void View::setCenter (Point centre) { setFrame (frame.withCentre (centre)); }
+
+void View::setTransform (const juce::AffineTransform& newTransform)
+{
+    if (Animator::shared().isCollecting())
+        Animator::shared().add (*this, Animator::Property::transform, transformValues (presentationTransform()),
+                                transformValues (newTransform));
+    transform = newTransform;
+    setNeedsDisplay();
+}
+
+void View::setHidden (bool shouldBeHidden)
+{
+    hidden = shouldBeHidden;
+    setNeedsDisplay();
+}
+
+void View::setAlpha (double newAlpha)
+{
+    newAlpha = juce::jlimit (0.0, 1.0, newAlpha);
+    if (Animator::shared().isCollecting())
+        Animator::shared().add (*this, Animator::Property::alpha, { presentationAlpha() }, { newAlpha });
+    alpha = newAlpha;
+    setNeedsDisplay();
+}
+
+void View::setBackgroundColour (juce::Colour colour)
+{
+    if (Animator::shared().isCollecting())
+        Animator::shared().add (*this, Animator::Property::background, colourValues (presentationBackgroundColour()),
+                                colourValues (colour));
+    background = colour;
+    setNeedsDisplay();
+}
+
+void View::setMask (std::shared_ptr<View> maskView)
+{
+    mask = std::move (maskView);
+    setNeedsDisplay();
+}
+
+// Tree ------------------------------------------------------------------------
+
+void View::addSubview (std::shared_ptr<View> view) { insertSubview (std::move (view), (int) children.size()); }
+
+void View::insertSubview (std::shared_ptr<View> view, int index)
+{
+    if (view == nullptr || view.get() == this)
+        return;
+    auto keep = view;
+    if (view->parent != nullptr)
+        view->removeFromSuperview();
+    view->willMoveToSuperview (this);
+    index = juce::jlimit (0, (int) children.size(), index);
+    children.insert (children.begin() + index, view);
+    view->setParent (this);
+    setNeedsDisplay();
+}
+
+void View::removeFromSuperview()
+{
+    if (parent == nullptr)
+        return;
+    willMoveToSuperview (nullptr);
+    auto* oldParent = parent;
+    auto keep = shared_from_this();
+    auto& siblings = oldParent->children;
+    siblings.erase (std::remove_if (siblings.begin(), siblings.end(), [this] (auto& c) { return c.get() == this; }),
+                    siblings.end());
+    oldParent->setNeedsDisplay();
+    setParent (nullptr);
+}
+
+void View::setParent (View* newParent)
+{
+    parent = newParent;
+    notifyWindowChanged();
+}
+
+void View::notifyWindowChanged()
+{
+    movedToWindow();
+    for (auto& child : children)
+        child->notifyWindowChanged();
+}
+
+void View::bringSubviewToFront (View* view)
+{
+    auto found = std::find_if (children.begin(), children.end(), [view] (auto& c) { return c.get() == view; });
+    if (found == children.end())
+        return;
+    auto keep = *found;
+    children.erase (found);
+    children.push_back (keep);
+    setNeedsDisplay();
+}
+
+Window* View::window() const
+{
+    auto* top = this;
+    while (top->parent != nullptr)
+        top = top->parent;
+    return dynamic_cast<Window*> (const_cast<View*> (top));
+}
+
+bool View::isDescendantOf (const View* other) const
+{
+    for (auto* v = this; v != nullptr; v = v->parent)
+        if (v == other)
+            return true;
+    return false;
+}
+
+View* View::findInSubtree (const std::function<bool (const View&)>& matches)
+{
+    if (matches (*this))
+        return this;
+    for (auto& child : children)
+        if (auto* found = child->findInSubtree (matches))
+            return found;
+    return nullptr;
+}
+
+View* View::viewWithTag (int wanted)
+{
+    return findInSubtree ([wanted] (const View& v) { return v.tag == wanted; });
+}
+
+View* View::viewWithIdentifier (const juce::String& wanted)
+{
+    return findInSubtree ([&wanted] (const View& v) { return v.identifier == wanted; });
+}
+
+// Drawing ---------------------------------------------------------------------
+
+void View::draw (juce::Graphics&) {}
+
+void View::setNeedsDisplay()
+{
+    if (auto* w = window())
+        w->requestRepaint();
+}
+
+void View::setNeedsLayout()
+{
+    needsLayout = true;
+    setNeedsDisplay();
+}
+
+void View::layoutIfNeeded()
+{
+    if (needsLayout)
+    {
+        needsLayout = false;
+        layoutSubviews();
+    }
+    for (auto& child : std::vector<std::shared_ptr<View>> (children))
+        child->layoutIfNeeded();
+}
+
+juce::AffineTransform View::transformToParent (bool presentation) const
+{
+    const auto f = presentation ? presentationFrame() : frame;
+    const auto t = presentation ? presentationTransform() : transform;
+    const auto halfW = (float) f.getWidth() * 0.5f, halfH = (float) f.getHeight() * 0.5f;
+    return juce::AffineTransform::translation (-halfW, -halfH)
+        .followedBy (t)
+        .followedBy (juce::AffineTransform::translation (halfW + (float) f.getX(), halfH + (float) f.getY()));
+}
+
+void View::paintTree (juce::Graphics& g)
+{
+    const auto shownAlpha = presentationAlpha();
+    if (hidden || shownAlpha < 0.01)
+        return;
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (transformToParent (true));
+
+    const auto bounds = presentationFrame().withZeroOrigin().toFloat();
+    const bool layered = shownAlpha < 1.0;
+    if (layered)
+        g.beginTransparencyLayer ((float) shownAlpha);
+
+    auto paintContent = [this, bounds] (juce::Graphics& target)
+    {
+        juce::Graphics::ScopedSaveState inner (target);
+        if (clipsToBounds)
+        {
+            juce::Path clip;
+            clip.addRoundedRectangle (bounds, (float) cornerRadius);
+            target.reduceClipRegion (clip);
+        }
+        const auto fill = presentationBackgroundColour();
+        if (! fill.isTransparent())
+        {
+            target.setColour (fill);
+            if (cornerRadius > 0.0)
+                target.fillRoundedRectangle (bounds, (float) cornerRadius);
+            else
+                target.fillRect (bounds);
+        }
+        draw (target);
+        for (auto& child : std::vector<std::shared_ptr<View>> (children))
+            child->paintTree (target);
+        if (borderWidth > 0.0)
+        {
+            target.setColour (borderColour);
+            const auto inset = (float) borderWidth * 0.5f;
+            target.drawRoundedRectangle (bounds.reduced (inset), (float) cornerRadius, (float) borderWidth);
+        }
+    };
+
+    if (mask == nullptr)
+    {
+        paintContent (g);
+    }
+    else
+    {
+        // Content and mask are drawn at the device's scale into images of
+        // this view's size; the content keeps the mask's alpha.
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const int w = juce::jmax (1, juce::roundToInt (bounds.getWidth() * scale));
+        const int h = juce::jmax (1, juce::roundToInt (bounds.getHeight() * scale));
+        juce::Image content (juce::Image::ARGB, w, h, true), maskImage (juce::Image::ARGB, w, h, true);
+        {
+            juce::Graphics cg (content);
+            cg.addTransform (juce::AffineTransform::scale (scale));
+            paintContent (cg);
+        }
+        {
+            juce::Graphics mg (maskImage);
+            mg.addTransform (juce::AffineTransform::scale (scale));
+            mask->paintTree (mg);
+        }
+        juce::Image::BitmapData pixels (content, juce::Image::BitmapData::readWrite);
+        juce::Image::BitmapData maskPixels (maskImage, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const auto m = maskPixels.getPixelColour (x, y).getFloatAlpha();
+                auto* p = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y));
+                p->multiplyAlpha (m);
+            }
+        g.drawImageTransformed (content, juce::AffineTransform::scale (1.0f / scale));
+    }
+
+    if (layered)
+        g.endTransparencyLayer();
+}
+
+// Hit testing -----------------------------------------------------------------
+
+View* View::hitTest (Point p)
+{
+    if (hidden || alpha < 0.01 || ! userInteractionEnabled)
+        return nullptr;
+    const bool inside = pointInside (p);
+    if (clipsToBounds && ! inside)
+        return nullptr;
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    {
+        auto& child = *it;
+        const auto local = apply (child->transformToParent (false).inverted(), p);
+        if (auto* hit = child->hitTest (local))
+            return hit;
+    }
+    return inside ? this : nullptr;
+}
+
+bool View::pointInside (Point p)
+{
+    return p.x >= 0.0 && p.y >= 0.0 && p.x < frame.getWidth() && p.y < frame.getHeight();
+}
+
+juce::AffineTransform View::transformToWindow() const
+{
+    juce::AffineTransform t;
+    for (auto* v = this; v != nullptr && v->parent != nullptr; v = v->parent)
+        t = t.followedBy (v->transformToParent (false));
+    return t;
+}
+
+Point View::convertPointTo (Point p, const View* other) const
+{
+    const auto inWindow = apply (transformToWindow(), p);
+    if (other == nullptr)
+        return inWindow;
+    return apply (other->transformToWindow().inverted(), inWindow);
+}
+
+Point View::convertPointFrom (Point p, const View* other) const
+{
+    const auto inWindow = other == nullptr ? p : apply (other->transformToWindow(), p);
+    return apply (transformToWindow().inverted(), inWindow);
+}
+
+Rect View::convertRectTo (Rect r, const View* other) const
+{
+    const Point corners[] = { r.getTopLeft(), r.getTopRight(), r.getBottomLeft(), r.getBottomRight() };
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto c = convertPointTo (corners[i], other);
+        minX = i == 0 ? c.x : std::min (minX, c.x);
+        maxX = i == 0 ? c.x : std::max (maxX, c.x);
+        minY = i == 0 ? c.y : std::min (minY, c.y);
+        maxY = i == 0 ? c.y : std::max (maxY, c.y);
+    }
+    return { minX, minY, maxX - minX, maxY - minY };
+}
+
+// Touches ---------------------------------------------------------------------
+
+void View::touchesBegan (const TouchSet& touches) { if (parent != nullptr) parent->touchesBegan (touches); }
+void View::touchesMoved (const TouchSet& touches) { if (parent != nullptr) parent->touchesMoved (touches); }
+void View::touchesEnded (const TouchSet& touches) { if (parent != nullptr) parent->touchesEnded (touches); }
+void View::touchesCancelled (const TouchSet& touches) { if (parent != nullptr) parent->touchesCancelled (touches); }
+
+void View::addGestureRecognizer (std::shared_ptr<GestureRecognizer> recognizer)
+{
+    if (recognizer == nullptr)
+        return;
+    recognizer->attachedView = this;
+    recognizers.push_back (std::move (recognizer));
+}
+
+void View::removeGestureRecognizer (GestureRecognizer* recognizer)
+{
+    recognizers.erase (std::remove_if (recognizers.begin(), recognizers.end(),
+                                       [recognizer] (auto& r) { return r.get() == recognizer; }),
+                       recognizers.end());
+}
+
+ViewController* View::parentViewController() const
+{
+    for (auto* v = parent; v != nullptr; v = v->parent)
+        if (v->controller != nullptr)
+            return v->controller;
+    return nullptr;
+}
+
+// Animations ------------------------------------------------------------------
+
+void View::animate (double duration, double delay, Curve curve, const std::function<void()>& animations,
+                    std::function<void (bool)> completion)
+{
+    Animator::shared().run (duration, delay, curve, animations, std::move (completion));
+}
+
+void View::removeAllAnimations() { Animator::shared().removeAll (*this, false); }
+bool View::hasAnimations() const { return Animator::shared().has (*this); }
+
+Rect View::presentationFrame() const
+{
+    Animator::Values v;
+    return Animator::shared().current (*this, Animator::Property::frame, v) ? frameFrom (v) : frame;
+}
+
+double View::presentationAlpha() const
+{
+    Animator::Values v;
+    return Animator::shared().current (*this, Animator::Property::alpha, v) ? v[0] : alpha;
+}
+
+juce::Colour View::presentationBackgroundColour() const
+{
+    Animator::Values v;
+    return Animator::shared().current (*this, Animator::Property::background, v) ? colourFrom (v) : background;
+}
+
+juce::AffineTransform View::presentationTransform() const
+{
+    Animator::Values v;
+    return Animator::shared().current (*this, Animator::Property::transform, v) ? transformFrom (v) : transform;
+}
+
+} // namespace ui

@@ -1,0 +1,193 @@
+#pragma once
+
+#include "Geometry.h"
+#include "Touch.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ui
+{
+
+class GestureRecognizer;
+class ViewController;
+class Window;
+
+// A rectangle on the screen with its subviews, drawn and hit-tested by the
+// window it belongs to. Frames are exact doubles in the superview's
+// coordinates; a view's own drawing is in its bounds ((0, 0) at its top-left
+// corner). Nothing clips a subview to its superview unless clipsToBounds is
+// set, so overlays and markers may draw and take touches outside their
+// parent, as long as the parent's hit test reaches them.
+//
+// The superview owns its subviews (shared pointers, so a screen may keep its
+// own reference as well).
+//
+// Threads: the main thread only.
+class View : public std::enable_shared_from_this<View>
+{
+public:
+    explicit View (Rect frame = {});
+    virtual ~View();
+
+    View (const View&) = delete;
+    View& operator= (const View&) = delete;
+
+    // Geometry. The transform turns the view about its centre.
+    Rect getFrame() const { return frame; }
+    virtual void setFrame (Rect newFrame);
+    Rect getBounds() const { return { 0.0, 0.0, frame.getWidth(), frame.getHeight() }; }
+    Point getCenter() const { return frame.getCentre(); }
+    void setCenter (Point centre);
+    juce::AffineTransform getTransform() const { return transform; }
+    void setTransform (const juce::AffineTransform& newTransform);
+
+    // Frame accessors; each setter keeps the other components.
+    Point origin() const { return frame.getPosition(); }
+    void setOrigin (Point p) { setFrame (frame.withPosition (p)); }
+    double x() const { return frame.getX(); }
+    void setX (double value) { setFrame (frame.withX (value)); }
+    double left() const { return x(); }
+    double y() const { return frame.getY(); }
+    void setY (double value) { setFrame (frame.withY (value)); }
+    double top() const { return y(); }
+    Size size() const { return { frame.getWidth(), frame.getHeight() }; }
+    void setSize (Size s) { setFrame (frame.withSize (s.width, s.height)); }
+    double width() const { return frame.getWidth(); }
+    void setWidth (double value) { setFrame (frame.withWidth (value)); }
+    double height() const { return frame.getHeight(); }
+    void setHeight (double value) { setFrame (frame.withHeight (value)); }
+    double right() const { return frame.getX() + frame.getWidth(); }
+    double bottom() const { return frame.getY() + frame.getHeight(); }
+
+    // The tree.
+    void addSubview (std::shared_ptr<View> view);
+    void insertSubview (std::shared_ptr<View> view, int index);
+    void removeFromSuperview();
+    void bringSubviewToFront (View* view);
+    View* superview() const { return parent; }
+    const std::vector<std::shared_ptr<View>>& subviews() const { return children; }
+    Window* window() const;
+    bool isDescendantOf (const View* other) const;
+
+    // Identity: a number and a text, found anywhere in the subtree.
+    int tag = 0;
+    juce::String identifier;
+    View* viewWithTag (int wanted);
+    View* viewWithIdentifier (const juce::String& wanted);
+
+    // Appearance.
+    bool isHidden() const { return hidden; }
+    void setHidden (bool shouldBeHidden);
+    double getAlpha() const { return alpha; }
+    void setAlpha (double newAlpha);
+    juce::Colour getBackgroundColour() const { return background; }
+    void setBackgroundColour (juce::Colour colour);
+    bool clipsToBounds = false;
+    double cornerRadius = 0.0;
+    double borderWidth = 0.0;
+    juce::Colour borderColour = juce::Colours::black;
+    bool userInteractionEnabled = true;
+
+    // A mask: only where the mask view draws (by its alpha) does this view
+    // show. The mask is in this view's bounds coordinates and has no superview.
+    void setMask (std::shared_ptr<View> maskView);
+    View* getMask() const { return mask.get(); }
+
+    // Drawing in bounds coordinates, before the subviews.
+    virtual void draw (juce::Graphics& g);
+    void setNeedsDisplay();
+    void setNeedsLayout();
+    void layoutIfNeeded();
+    virtual void layoutSubviews() {}
+
+    // Paints this view and its subtree; `g` is in the superview's coordinates.
+    void paintTree (juce::Graphics& g);
+
+    // Hit testing; points in this view's bounds coordinates. Hidden views,
+    // views with alpha below 0.01 and views that take no interaction (with
+    // their subtrees) are never hit.
+    virtual View* hitTest (Point p);
+    virtual bool pointInside (Point p);
+
+    // From this view's bounds coordinates to the window's, and between views
+    // (null: the window).
+    juce::AffineTransform transformToWindow() const;
+    Point convertPointTo (Point p, const View* other) const;
+    Point convertPointFrom (Point p, const View* other) const;
+    Rect convertRectTo (Rect r, const View* other) const;
+
+    // Touches; the default passes them up the responder chain.
+    virtual void touchesBegan (const TouchSet& touches);
+    virtual void touchesMoved (const TouchSet& touches);
+    virtual void touchesEnded (const TouchSet& touches);
+    virtual void touchesCancelled (const TouchSet& touches);
+
+    void addGestureRecognizer (std::shared_ptr<GestureRecognizer> recognizer);
+    void removeGestureRecognizer (GestureRecognizer* recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers; }
+
+    // The view controller whose view this is, if any, and the first view
+    // controller up the responder chain.
+    ViewController* viewController() const { return controller; }
+    ViewController* parentViewController() const;
+
+    // Animations: properties set inside `animations` (frame, centre, alpha,
+    // background colour, transform) move from their shown values to the new
+    // ones over `duration` seconds of the clock. The model values change at
+    // once; drawing shows the moving ones. `completion` gets true when every
+    // animation of the call ran to its end, false when one was removed.
+    enum class Curve { easeInOut, easeIn, easeOut, linear };
+    static void animate (double duration, double delay, Curve curve, const std::function<void()>& animations,
+                         std::function<void (bool finished)> completion = {});
+    static void animate (double duration, const std::function<void()>& animations,
+                         std::function<void (bool finished)> completion = {})
+    {
+        animate (duration, 0.0, Curve::easeInOut, animations, std::move (completion));
+    }
+    // Ends every animation of this view (not its subviews) at its model value.
+    void removeAllAnimations();
+    bool hasAnimations() const;
+
+    // What drawing shows now (the model values when nothing animates).
+    Rect presentationFrame() const;
+    double presentationAlpha() const;
+    juce::Colour presentationBackgroundColour() const;
+    juce::AffineTransform presentationTransform() const;
+
+    // Class name for tree dumps.
+    virtual juce::String typeName() const { return "View"; }
+    // Extra text for tree dumps (a title, a value).
+    virtual juce::String describe() const { return {}; }
+
+protected:
+    // Called by the window when it becomes or stops being this view's window.
+    virtual void movedToWindow() {}
+    virtual void willMoveToSuperview (View* newSuperview) { juce::ignoreUnused (newSuperview); }
+
+private:
+    friend class ViewController;
+    friend class Window;
+    friend class Animator;
+
+    void setParent (View* newParent);
+    View* findInSubtree (const std::function<bool (const View&)>& matches);
+    juce::AffineTransform transformToParent (bool presentation) const;
+    void notifyWindowChanged();
+
+    Rect frame;
+    juce::AffineTransform transform;
+    double alpha = 1.0;
+    juce::Colour background = juce::Colours::transparentBlack;
+    bool hidden = false;
+    bool needsLayout = true;
+    View* parent = nullptr;
+    ViewController* controller = nullptr;
+    std::vector<std::shared_ptr<View>> children;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
+    std::shared_ptr<View> mask;
+};
+
+} // namespace ui

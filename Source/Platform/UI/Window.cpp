@@ -1,0 +1,153 @@
+#include "Window.h"
+
+#include "Clock.h"
+#include "GestureRecognizer.h"
+#include "ViewController.h"
+
+namespace ui
+{
+namespace
+{
+Window* currentKey = nullptr;
+
+// Gesture recognizers that may see a touch on `view`: its own and its
+// ancestors', innermost first.
+std::vector<std::shared_ptr<GestureRecognizer>> recognizersFor (View* view)
+{
+    std::vector<std::shared_ptr<GestureRecognizer>> found;
+    for (auto* v = view; v != nullptr; v = v->superview())
+        for (auto& r : v->gestureRecognizers())
+            if (r->enabled)
+                found.push_back (r);
+    return found;
+}
+} // namespace
+
+Window::Window (Rect windowFrame, double screenScale) : View (windowFrame), scale (screenScale) {}
+
+Window::~Window()
+{
+    if (currentKey == this)
+        currentKey = nullptr;
+}
+
+void Window::setRootViewController (std::shared_ptr<ViewController> controller)
+{
+    if (root != nullptr)
+        root->getView()->removeFromSuperview();
+    root = std::move (controller);
+    if (root != nullptr)
+    {
+        auto view = root->view();
+        view->setFrame (getBounds());
+        addSubview (view);
+    }
+}
+
+void Window::makeKey() { currentKey = this; }
+Window* Window::keyWindow() { return currentKey; }
+
+void Window::requestRepaint()
+{
+    if (onRepaint)
+        onRepaint();
+}
+
+void Window::touchBegan (int finger, Point p)
+{
+    if (active.count (finger) > 0)
+        touchCancelled (finger);
+    auto touch = std::make_shared<Touch>();
+    touch->finger = finger;
+    touch->locationInWindow = touch->previousLocationInWindow = p;
+    touch->timestamp = Clock::shared().now();
+    touch->view = hitTest (p);
+    if (touch->view == nullptr)
+        return;
+    active[finger] = touch;
+    deliver (Touch::Phase::began, touch);
+}
+
+void Window::touchMoved (int finger, Point p) { moveTouch (finger, p, Touch::Phase::moved); }
+void Window::touchEnded (int finger, Point p) { moveTouch (finger, p, Touch::Phase::ended); }
+
+void Window::moveTouch (int finger, Point p, Touch::Phase phase)
+{
+    auto found = active.find (finger);
+    if (found == active.end())
+        return;
+    auto touch = found->second;
+    if (phase == Touch::Phase::ended)
+        active.erase (found);
+    touch->previousLocationInWindow = touch->locationInWindow;
+    touch->locationInWindow = p;
+    touch->timestamp = Clock::shared().now();
+    deliver (phase, touch);
+}
+
+void Window::touchCancelled (int finger)
+{
+    auto found = active.find (finger);
+    if (found == active.end())
+        return;
+    auto touch = found->second;
+    active.erase (found);
+    deliver (Touch::Phase::cancelled, touch);
+}
+
+void Window::deliver (Touch::Phase phase, const std::shared_ptr<Touch>& touch)
+{
+    touch->phase = phase;
+    auto keep = touch->view->weak_from_this().lock(); // a handler may remove the view
+    const TouchSet touches { touch };
+
+    // Recognizers see every phase, also after they took the touch.
+    bool taken = false;
+    for (auto& recognizer : recognizersFor (touch->view))
+    {
+        const bool wasRecognized = recognizer->hasRecognized();
+        recognizer->handle (*touch);
+        if (! wasRecognized && recognizer->hasRecognized() && recognizer->cancelsTouchesInView)
+            taken = true;
+    }
+    if (touch->cancelledInView)
+        return;
+    if (taken)
+    {
+        touch->cancelledInView = true;
+        touch->phase = Touch::Phase::cancelled;
+        touch->view->touchesCancelled (touches);
+        touch->phase = phase;
+        return;
+    }
+
+    switch (phase)
+    {
+        case Touch::Phase::began: touch->view->touchesBegan (touches); break;
+        case Touch::Phase::moved: touch->view->touchesMoved (touches); break;
+        case Touch::Phase::ended: touch->view->touchesEnded (touches); break;
+        case Touch::Phase::cancelled: touch->view->touchesCancelled (touches); break;
+    }
+}
+
+void Window::render (juce::Graphics& g)
+{
+    layoutIfNeeded();
+    juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
+    if (! getBackgroundColour().isTransparent())
+        g.fillAll (getBackgroundColour());
+    for (auto& child : std::vector<std::shared_ptr<View>> (subviews()))
+        child->paintTree (g);
+}
+
+juce::Image Window::snapshot()
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (width() * scale), juce::roundToInt (height() * scale), true,
+                       juce::SoftwareImageType());
+    juce::Graphics g (image);
+    render (g);
+    return image;
+}
+
+} // namespace ui

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "View.h"
+
+#include <map>
+
+namespace ui
+{
+
+class ViewController;
+
+// The root of a view tree: a view the size of the screen with a root view
+// controller, which turns touches into calls on the views and draws the tree.
+// A WindowHost shows it in a desktop window; tests drive it headless.
+//
+// Touch delivery: at touch-down the touch is hit-tested and stays with that
+// view until it lifts. Gesture recognizers on the view and its ancestors see
+// the touch first; one that recognizes cancels the touch in the view.
+//
+// Threads: the main thread only.
+class Window : public View
+{
+public:
+    explicit Window (Rect frame, double scale = 1.0);
+    ~Window() override;
+
+    // Screen scale: pixels per point.
+    double getScale() const { return scale; }
+
+    void setRootViewController (std::shared_ptr<ViewController> controller);
+    ViewController* rootViewController() const { return root.get(); }
+
+    // The window that is shown (the last one made key).
+    void makeKey();
+    static Window* keyWindow();
+
+    // Touches in window points, by finger.
+    void touchBegan (int finger, Point p);
+    void touchMoved (int finger, Point p);
+    void touchEnded (int finger, Point p);
+    void touchCancelled (int finger);
+
+    // Draws the tree at the window's scale (layout first).
+    void render (juce::Graphics& g);
+    juce::Image snapshot();
+
+    // Called when something needs drawing again.
+    std::function<void()> onRepaint;
+    void requestRepaint();
+
+    juce::String typeName() const override { return "Window"; }
+
+private:
+    void moveTouch (int finger, Point p, Touch::Phase phase);
+    void deliver (Touch::Phase phase, const std::shared_ptr<Touch>& touch);
+
+    double scale;
+    std::shared_ptr<ViewController> root;
+    std::map<int, std::shared_ptr<Touch>> active;
+};
+
+} // namespace ui

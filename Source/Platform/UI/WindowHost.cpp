@@ -1,0 +1,62 @@
+#include "WindowHost.h"
+
+#include "TextField.h"
+
+namespace ui
+{
+
+WindowHost::WindowHost (std::shared_ptr<Window> windowToShow) : window (std::move (windowToShow))
+{
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+    setSize (juce::roundToInt (window->width() * window->getScale()), juce::roundToInt (window->height() * window->getScale()));
+    window->onRepaint = [this] { repaint(); };
+}
+
+WindowHost::~WindowHost()
+{
+    window->onRepaint = nullptr;
+}
+
+void WindowHost::showOnDesktop (juce::Point<int> position)
+{
+    setTopLeftPosition (position);
+    addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    setVisible (true);
+    window->makeKey();
+    grabKeyboardFocus();
+}
+
+void WindowHost::paint (juce::Graphics& g)
+{
+    ++paints;
+    g.fillAll (juce::Colours::black);
+    window->render (g);
+}
+
+Point WindowHost::toWindow (const juce::MouseEvent& e) const
+{
+    return e.position.toDouble() / window->getScale();
+}
+
+void WindowHost::mouseDown (const juce::MouseEvent& e) { window->touchBegan (0, toWindow (e)); }
+void WindowHost::mouseDrag (const juce::MouseEvent& e) { window->touchMoved (0, toWindow (e)); }
+void WindowHost::mouseUp (const juce::MouseEvent& e) { window->touchEnded (0, toWindow (e)); }
+
+bool WindowHost::keyPressed (const juce::KeyPress& key)
+{
+    auto* field = TextField::editingField();
+    if (field == nullptr)
+        return false;
+    if (key == juce::KeyPress::returnKey)
+        field->returnKey();
+    else if (key == juce::KeyPress::backspaceKey)
+        field->deleteBackward();
+    else if (key.getTextCharacter() >= ' ')
+        field->insertText (juce::String::charToString (key.getTextCharacter()));
+    else
+        return false;
+    return true;
+}
+
+} // namespace ui

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Window.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ui
+{
+
+// Shows a Window in a desktop window: one JUCE component paints the whole
+// view tree with the software renderer and turns the mouse into finger 0 and
+// the keyboard into text for the field being edited. The component is the
+// window's size in points at the window's scale.
+//
+// Threads: the main thread only.
+class WindowHost : public juce::Component
+{
+public:
+    explicit WindowHost (std::shared_ptr<Window> window);
+    ~WindowHost() override;
+
+    Window& getWindow() { return *window; }
+
+    // Puts the component on the desktop as a plain top-level window at
+    // `position` (screen pixels) and makes the window key.
+    void showOnDesktop (juce::Point<int> position = { 0, 0 });
+
+    void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    // Paints done so far (a test waits for the first).
+    int paintCount() const { return paints; }
+
+private:
+    Point toWindow (const juce::MouseEvent& e) const;
+
+    std::shared_ptr<Window> window;
+    int paints = 0;
+};
+
+} // namespace ui

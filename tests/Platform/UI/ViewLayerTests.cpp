@@ -1,0 +1,198 @@
+#include "Source/Platform/UI/Button.h"
+#include "Source/Platform/UI/Clock.h"
+#include "Source/Platform/UI/Slider.h"
+#include "Source/Platform/UI/Timer.h"
+#include "support/ui/HeadlessScreen.h"
+
+#include <gtest/gtest.h>
+
+using ui::Control;
+using ui::Point;
+using ui::Rect;
+
+namespace
+{
+// Counts the events a control sends.
+struct EventCount
+{
+    explicit EventCount (Control& control)
+    {
+        control.addTarget (Control::allEvents, [this] (Control&, Control::Event e) { ++counts[e]; });
+    }
+    int operator[] (Control::Event e) const
+    {
+        auto found = counts.find (e);
+        return found == counts.end() ? 0 : found->second;
+    }
+    std::map<Control::Event, int> counts;
+};
+
+std::shared_ptr<ui::Button> makeButton (Rect frame, const juce::String& identifier)
+{
+    auto button = std::make_shared<ui::Button> (frame);
+    button->identifier = identifier;
+    button->setTitle ("B");
+    return button;
+}
+} // namespace
+
+TEST (ViewLayer, HiddenFadedAndNonInteractiveSubtreesTakeNoTouch)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (ui::View&)> configure;
+        bool buttonHit;
+    };
+    const Case cases[] = {
+        { "plain", [] (ui::View&) {}, true },
+        { "hidden", [] (ui::View& v) { v.setHidden (true); }, false },
+        { "alpha 0.005", [] (ui::View& v) { v.setAlpha (0.005); }, false },
+        { "alpha 0.01", [] (ui::View& v) { v.setAlpha (0.01); }, true },
+        { "interaction off", [] (ui::View& v) { v.userInteractionEnabled = false; }, false },
+    };
+
+    for (auto& c : cases)
+    {
+        testkit::HeadlessScreen screen (400, 300);
+        auto container = std::make_shared<ui::View> (Rect (100, 100, 200, 150));
+        auto button = makeButton ({ 10, 10, 60, 40 }, "button");
+        container->addSubview (button);
+        screen.rootView().addSubview (container);
+        EventCount events (*button);
+
+        c.configure (*container);
+        const auto centre = screen.centreOf ("button");
+        EXPECT_EQ (screen.window().hitTest (centre) == button.get(), c.buttonHit) << c.name;
+        screen.tapAt (centre);
+        EXPECT_EQ (events[Control::touchUpInside], c.buttonHit ? 1 : 0) << c.name;
+        EXPECT_EQ (events[Control::touchDown], c.buttonHit ? 1 : 0) << c.name;
+    }
+}
+
+TEST (ViewLayer, ALiftOutsideTheControlIsATouchUpOutside)
+{
+    testkit::HeadlessScreen screen (400, 300);
+    auto button = makeButton ({ 50, 50, 80, 40 }, "button");
+    screen.rootView().addSubview (button);
+    EventCount events (*button);
+
+    screen.down ({ 90, 70 });
+    EXPECT_TRUE (button->isHighlighted());
+    screen.move ({ 250, 200 });
+    EXPECT_FALSE (button->isHighlighted());
+    screen.up ({ 250, 200 });
+
+    EXPECT_EQ (events[Control::touchDown], 1);
+    EXPECT_EQ (events[Control::touchDragExit], 1);
+    EXPECT_EQ (events[Control::touchDragOutside], 1);
+    EXPECT_EQ (events[Control::touchUpOutside], 1);
+    EXPECT_EQ (events[Control::touchUpInside], 0);
+    EXPECT_FALSE (button->isHighlighted());
+}
+
+TEST (ViewLayer, ADragAlongATurnedSliderMovesItsValue)
+{
+    testkit::HeadlessScreen screen (400, 400);
+    auto slider = std::make_shared<ui::Slider> (Rect (100, 184.5, 200, 31));
+    slider->identifier = "pitch";
+    slider->setValue (0.5);
+    slider->setTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi));
+    screen.rootView().addSubview (slider);
+    EventCount events (*slider);
+
+    // Turned by -90 degrees the slider's axis points up the screen.
+    const auto centre = screen.centreOf ("pitch");
+    EXPECT_NEAR (centre.x, 200.0, 1e-4);
+    EXPECT_NEAR (centre.y, 200.0, 1e-4);
+    screen.drag (centre, centre + Point (0, -43));
+    const double step = 43.0 / (200.0 - ui::Slider::thumbDiameter);
+    EXPECT_NEAR (slider->getValue(), 0.5 + step, 1e-4);
+    EXPECT_GT (events[Control::valueChanged], 0);
+
+    // Across the axis nothing moves.
+    const auto before = slider->getValue();
+    screen.drag (centre, centre + Point (60, 0));
+    EXPECT_NEAR (slider->getValue(), before, 1e-4);
+
+    // Down the screen is down the value.
+    screen.drag (centre, centre + Point (0, 86));
+    EXPECT_NEAR (slider->getValue(), before - 2.0 * step, 1e-4);
+}
+
+TEST (ViewLayer, AnOverlayLargerThanItsButtonDrawsAndTakesTouchesOutsideIt)
+{
+    testkit::HeadlessScreen screen (400, 300);
+    auto button = makeButton ({ 200, 100, 31, 31 }, "bend");
+    auto overlay = std::make_shared<ui::View> (Rect (-34.5, -34.5, 100, 100));
+    overlay->identifier = "overlay";
+    overlay->setBackgroundColour (juce::Colour (0xff00ff00));
+    button->addSubview (overlay);
+    screen.rootView().addSubview (button);
+
+    // The overlay spans 165.5 to 265.5 on both axes; the button 200 to 231.
+    const auto image = screen.render();
+    EXPECT_EQ (image.getPixelAt (170, 70), juce::Colour (0xff00ff00));
+    EXPECT_EQ (image.getPixelAt (264, 164), juce::Colour (0xff00ff00));
+    EXPECT_NE (image.getPixelAt (164, 64), juce::Colour (0xff00ff00));
+    EXPECT_EQ (screen.window().hitTest ({ 170, 70 }), overlay.get());
+    EXPECT_EQ (screen.window().hitTest ({ 264, 164 }), overlay.get());
+    EXPECT_EQ (screen.window().hitTest ({ 164, 64 }), screen.window().rootViewController()->getView());
+}
+
+TEST (ViewLayer, RemovingAnimationsCompletesThemUnfinished)
+{
+    testkit::HeadlessScreen screen (200, 200);
+    auto view = std::make_shared<ui::View> (Rect (0, 0, 50, 50));
+    screen.rootView().addSubview (view);
+
+    std::vector<bool> completions;
+    ui::View::animate (1.0, 0.0, ui::View::Curve::linear, [&] { view->setAlpha (0.0); view->setFrame ({ 100, 0, 50, 50 }); },
+                       [&] (bool finished) { completions.push_back (finished); });
+    EXPECT_EQ (view->getAlpha(), 0.0);
+    screen.advance (0.5);
+    EXPECT_NEAR (view->presentationAlpha(), 0.5, 0.02);
+    EXPECT_NEAR (view->presentationFrame().getX(), 50.0, 2.0);
+    EXPECT_TRUE (completions.empty());
+
+    view->removeAllAnimations();
+    EXPECT_EQ (completions, std::vector<bool> { false });
+    EXPECT_EQ (view->presentationAlpha(), 0.0);
+    EXPECT_EQ (view->presentationFrame().getX(), 100.0);
+    screen.advance (1.0);
+    EXPECT_EQ (completions.size(), 1u);
+
+    // Run to the end, the same call completes with true.
+    ui::View::animate (0.25, [&] { view->setAlpha (1.0); }, [&] (bool finished) { completions.push_back (finished); });
+    screen.advance (0.3);
+    EXPECT_EQ (completions, (std::vector<bool> { false, true }));
+    EXPECT_EQ (view->presentationAlpha(), 1.0);
+}
+
+TEST (ViewLayer, ARepeatingTimerFiresOnTheClock)
+{
+    testkit::HeadlessScreen screen (100, 100);
+    int fired = 0;
+    auto timer = ui::Timer::scheduled (0.1, true, [&] (ui::Timer&) { ++fired; });
+    screen.advance (1.0);
+    EXPECT_EQ (fired, 10);
+
+    timer->invalidate();
+    screen.advance (1.0);
+    EXPECT_EQ (fired, 10);
+
+    int once = 0;
+    auto single = ui::Timer::scheduled (0.25, false, [&] (ui::Timer&) { ++once; });
+    screen.advance (1.0);
+    EXPECT_EQ (once, 1);
+    EXPECT_FALSE (single->isValid());
+
+    // Delayed calls and the display link share the clock.
+    std::vector<double> calls;
+    ui::Clock::shared().callAfter (0.5, [&] { calls.push_back (ui::Clock::shared().now()); });
+    const auto frames = ui::Clock::shared().frameCount();
+    screen.advance (1.0);
+    ASSERT_EQ (calls.size(), 1u);
+    EXPECT_NEAR (calls[0], 3.5, 1e-9);
+    EXPECT_EQ (ui::Clock::shared().frameCount() - frames, 60);
+}

@@ -1,0 +1,125 @@
+#include "WindowTestMain.h"
+
+#include "Source/Platform/Render/MetalView.h"
+#include "Source/Platform/UI/Clock.h"
+#include "Source/Platform/UI/Screen.h"
+#include "Source/Platform/UI/WindowHost.h"
+#include "support/MessageThread.h"
+#include "support/TemporaryFolder.h"
+#include "support/ToolProcess.h"
+#include "support/ui/DemoScene.h"
+#include "support/ui/HeadlessScreen.h"
+#include "support/ui/Snapshot.h"
+#include "support/ui/XwdReader.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+#define SKIP_WITHOUT_DISPLAY()                                                                      \
+    if (! testkit::windowTestsHaveADisplay())                                                      \
+        GTEST_SKIP() << "No X display and no Xvfb (xvfb-run): scripts/setup installs xvfb; window " \
+                        "tests skipped"
+
+// The demonstration scene in a desktop window at the screen's top-left
+// corner (no window manager runs under Xvfb, so it stays there).
+struct SceneWindow
+{
+    SceneWindow()
+    {
+        ui::Clock::shared().setManual (true);
+        ui::Screen::setMain ({ 0, 0, testkit::DemoScene::width, testkit::DemoScene::height }, 1.0);
+        window = std::make_shared<ui::Window> (ui::Rect (0, 0, testkit::DemoScene::width, testkit::DemoScene::height));
+        root = std::make_shared<ui::ViewController>();
+        window->setRootViewController (root);
+        scene = std::make_unique<testkit::DemoScene> (*root->getView());
+        host = std::make_unique<ui::WindowHost> (window);
+        host->showOnDesktop ({ 0, 0 });
+    }
+
+    // Pumps the message loop until the window has painted `paints` times.
+    bool waitForPaints (int paints)
+    {
+        return testkit::pumpMessagesUntil ([&] { return host->paintCount() >= paints; }, 10000);
+    }
+
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::ViewController> root;
+    std::unique_ptr<testkit::DemoScene> scene;
+    std::unique_ptr<ui::WindowHost> host;
+};
+
+testkit::ToolRun run (const juce::String& program, const juce::StringArray& arguments)
+{
+    return testkit::runTool (program, arguments, 20000);
+}
+} // namespace
+
+TEST (Window, APressAtAButtonsCentreRunsItsActionOnce)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SceneWindow shown;
+    ASSERT_TRUE (shown.waitForPaints (1));
+
+    auto& button = *shown.window->viewWithIdentifier ("button.normal");
+    const auto centre = button.convertPointTo (button.getBounds().getCentre(), nullptr);
+    const auto result = run ("xdotool", { "mousemove", juce::String (juce::roundToInt (centre.x)),
+                                          juce::String (juce::roundToInt (centre.y)), "click", "1" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return shown.scene->presses > 0; }, 10000));
+    testkit::pumpMessages (200);
+    EXPECT_EQ (shown.scene->presses, 1);
+}
+
+TEST (Window, TheScreenShowsWhatTheHeadlessRenderDraws)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SceneWindow shown;
+    ASSERT_TRUE (shown.waitForPaints (1));
+    testkit::pumpMessages (300); // let the X server take the last paint
+
+    testkit::TemporaryFolder folder;
+    const auto dumpFile = folder.file ("screen.xwd");
+    const auto result = run ("xwd", { "-root", "-silent", "-out", dumpFile.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto dump = testkit::readXwd (dumpFile);
+    ASSERT_TRUE (dump.error.isEmpty()) << dump.error;
+    EXPECT_EQ (dump.image.getWidth(), 1400);
+    EXPECT_EQ (dump.image.getHeight(), 800);
+    EXPECT_EQ (dump.depth, 24);
+    EXPECT_GE (dump.bytesPerLine, 1400 * dump.bitsPerPixel / 8);
+    const auto onScreen = dump.image.getClippedImage ({ 0, 0, 1334, 750 }).createCopy();
+
+    juce::Image headless;
+    {
+        testkit::HeadlessScreen screen (testkit::DemoScene::width, testkit::DemoScene::height);
+        testkit::DemoScene scene (screen.rootView());
+        headless = screen.render();
+    }
+    const auto d = testkit::compareImages (onScreen, headless.convertedToFormat (juce::Image::RGB), 0, false);
+    if (d.pixelsOff > 0)
+        testkit::writePng (onScreen, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("scene-xvfb.png"));
+    EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest << " (screen written to the temporary folder as scene-xvfb.png)";
+}
+
+TEST (Window, TheRealClockDrivesARunningDrawingView)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SceneWindow shown;
+    ASSERT_TRUE (shown.waitForPaints (1));
+    ui::Clock::shared().setManual (false);
+
+    // The scene's drawing view runs on the display link: frames come from the
+    // clock's 60 Hz ticks and reach the window as paints.
+    auto* waves = dynamic_cast<render::MetalView*> (shown.window->viewWithIdentifier ("waves"));
+    ASSERT_NE (waves, nullptr);
+    const auto framesBefore = waves->framesRendered();
+    const auto paintsBefore = shown.host->paintCount();
+    waves->setPaused (false);
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return waves->framesRendered() >= framesBefore + 3; }, 10000));
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return shown.host->paintCount() > paintsBefore; }, 10000));
+    waves->setPaused (true);
+    ui::Clock::shared().setManual (true);
+}
