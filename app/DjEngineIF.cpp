@@ -9,6 +9,7 @@
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
 #include "Source/mixer/DjMixerUnit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -192,7 +193,7 @@ int DjEngineIF::deleteHotCue (int deck, int number)
         return 0;
     if (unit == nullptr)
         return -1;
-    return unit->getControl().deleteHotCue (nullptr, number - 2) - 1;
+    return unit->getControl().deleteHotCue (getClient (deck), number - 2) - 1;
 }
 
 int DjEngineIF::recCuePoint (int deck, int number)
@@ -206,13 +207,13 @@ int DjEngineIF::recCuePoint (int deck, int number)
     const int elapsed = state != nullptr ? std::max (state->getElapsedTimeMs (false), 0) : 0;
     recordEntry (number, elapsed, -1);
     if (number == 0)
-        return unit->getControl().setCurrentCue (nullptr, true) - 1;
+        return unit->getControl().setCurrentCue (getClient (deck), true) - 1;
     if (number == 1 || number >= 10)
         return 0;
     int inMs = -1, outMs = -1;
     if (hotCueOf (*unit, number - 2, inMs, outMs) && inMs == elapsed && outMs < 0)
         return 0; // already there
-    return unit->getControl().recHotCue (nullptr, number - 2) - 1;
+    return unit->getControl().recHotCue (getClient (deck), number - 2) - 1;
 }
 
 std::int64_t DjEngineIF::getCuePointState (int deck, int number)
@@ -258,20 +259,20 @@ int DjEngineIF::launchCuePoint (int deck, int number, bool on)
         return -1;
     if (number >= 2 && number <= 9)
     {
-        control.launchHotCue (nullptr, number - 2, on, vqxfrm::IDjPlayerControl::kNoKeyChange);
+        control.launchHotCue (getClient (deck), number - 2, on, vqxfrm::IDjPlayerControl::kNoKeyChange);
         return 0;
     }
     if (number != 0 && (number < 10 || number > 19))
         return 0;
     const bool touching = state->isScratching();
     if (mode == 16 || touching)
-        control.setCurrentCue (nullptr, true);
+        control.setCurrentCue (getClient (deck), true);
     if (mode == 4112)
     {
         if (touching)
-            control.backToCurrentCue (nullptr);
+            control.backToCurrentCue (getClient (deck));
         else
-            control.backToCurrentCueAndKeepPlaying (nullptr);
+            control.backToCurrentCueAndKeepPlaying (getClient (deck));
         return 0;
     }
     if (mode == 272)
@@ -279,10 +280,26 @@ int DjEngineIF::launchCuePoint (int deck, int number, bool on)
         auto* dispatcher = unit->getCueBehaveDispatcher();
         if (dispatcher == nullptr || dispatcher->getCueState().currentCue.getInPoint() < 0)
             return -1;
-        control.backToCurrentCue (nullptr);
+        control.backToCurrentCue (getClient (deck));
         return 0;
     }
     return 0;
+}
+
+void DjEngineIF::addClient (vqxfrm::IControlClient* client)
+{
+    if (client != nullptr && std::find (clients.begin(), clients.end(), client) == clients.end())
+        clients.push_back (client);
+}
+
+void DjEngineIF::removeClient (vqxfrm::IControlClient* client)
+{
+    clients.erase (std::remove (clients.begin(), clients.end(), client), clients.end());
+}
+
+vqxfrm::IControlClient* DjEngineIF::getClient (int deck) const noexcept
+{
+    return deck >= 0 && deck < (int) clients.size() ? clients[(size_t) deck] : nullptr;
 }
 
 } // namespace djengine
