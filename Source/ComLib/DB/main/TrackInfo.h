@@ -1,11 +1,13 @@
 #pragma once
 
 #include "AudioID.h"
+#include "Source/analysis/Files/sBeatInfo.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace db
 {
@@ -16,6 +18,20 @@ struct TrackInfo
 {
     std::string keyName;
     std::int32_t beatCount = 0;
+
+    // What the decks load with the track: its beat grid, its hot cues
+    // (library numbers 1, 2, 3, 5 .. 9; times in ms, out -1 for a cue
+    // point) and its gain and peak (-1: not measured).
+    struct Cue
+    {
+        std::int32_t number = 0;
+        std::int32_t inMs = -1;
+        std::int32_t outMs = -1;
+    };
+    std::vector<sBeatInfo> beats;
+    std::vector<Cue> cues;
+    float gain = -1.0f;
+    float peak = -1.0f;
 };
 
 // The track's record from the library, or none when the track is not in the
