@@ -254,6 +254,9 @@ private:
     void resetJogState();
     void pickupEvaluate (float deckPercent, float sliderPercent);
     float deckTempoPercent();
+    // Loop in or out: true when the press is used up (no track, scanning, a
+    // held hot cue, or the jog's loop adjustment switched).
+    bool toggleLoopAdjust (bool inPoint);
     void halveStoredLength();
     void doubleStoredLength();
     void registerControllerComponents();

@@ -77,47 +77,43 @@ void UiPlayer::setBeatLoopPadLength (int pad, Beats length)
         beatLoopPads[(size_t) pad] = length;
 }
 
-void UiPlayer::eventLoopIn()
+bool UiPlayer::toggleLoopAdjust (bool inPoint)
 {
-    auto* d = getDeck();
     auto* state = getState();
-    if (! vqxfrm::ExistenceConfirmable::confirm (d) || ! vqxfrm::ExistenceConfirmable::confirm (state))
-        return;
+    if (! vqxfrm::ExistenceConfirmable::confirm (getDeck()) || ! vqxfrm::ExistenceConfirmable::confirm (state))
+        return true;
     const auto mode = state->getPlayMode();
     if ((mode & 0x10u) == 0 || state->getScanMode() != 0 || mode == 0x10110)
+        return true;
+    if (! state->isLooping() || (mode & 0x110u) != 0x110u)
+        return false;
+    // A press on a playing loop moves neither point: it enters (or leaves)
+    // the jog's adjustment of that point.
+    auto& flag = inPoint ? loopInAdjust : loopOutAdjust;
+    flag = ! flag;
+    (inPoint ? loopOutAdjust : loopInAdjust) = false;
+    setLoopAdjustIndication (flag);
+    return true;
+}
+
+void UiPlayer::eventLoopIn()
+{
+    if (toggleLoopAdjust (true))
         return;
-    if (state->isLooping() && (mode & 0x110u) == 0x110u)
-    {
-        loopInAdjust = ! loopInAdjust;
-        loopOutAdjust = false;
-        setLoopAdjustIndication (loopInAdjust);
-        return;
-    }
-    if (state->getElapsedTimeMs (false) >= 0)
+    if (getState()->getElapsedTimeMs (false) >= 0)
     {
         deviceDisableLoopAdjust();
-        d->setCurrentCue (this, false);
+        getDeck()->setCurrentCue (this, false);
     }
 }
 
 void UiPlayer::eventLoopOut()
 {
-    auto* d = getDeck();
-    auto* state = getState();
-    if (! vqxfrm::ExistenceConfirmable::confirm (d) || ! vqxfrm::ExistenceConfirmable::confirm (state))
+    if (toggleLoopAdjust (false))
         return;
-    const auto mode = state->getPlayMode();
-    if ((mode & 0x10u) == 0 || state->getScanMode() != 0 || mode == 0x10110)
-        return;
-    if (state->isLooping() && (mode & 0x110u) == 0x110u)
-    {
-        loopOutAdjust = ! loopOutAdjust;
-        loopInAdjust = false;
-        setLoopAdjustIndication (loopOutAdjust);
-        return;
-    }
+    const auto mode = getState()->getPlayMode();
     deviceDisableLoopAdjust();
-    d->setLoopOutPoint (this, mode != 0x1110 && mode != 0x110, mode != 0x110, true);
+    getDeck()->setLoopOutPoint (this, mode != 0x1110 && mode != 0x110, mode != 0x110, true);
 }
 
 void UiPlayer::eventReloop()

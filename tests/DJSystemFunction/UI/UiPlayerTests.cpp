@@ -251,3 +251,52 @@ TEST (CallBack, DeliversInOrderOnTheMessageThreadAndNeverAfterItsDeletion)
     testkit::pumpMessages (50);
     EXPECT_TRUE (delegate.take().empty());
 }
+
+TEST (UiPlayer, LoopCodesStartExitAndAdjustLoops)
+{
+    BridgeRig bridge;
+    bridge.load (0, 120.0);
+    djplay::ScriptedController controller ("KZT-410");
+    controller.connect();
+    auto& player = bridge.player (0);
+    command (player, 1, 1);
+    bridge.settle();
+
+    // Code 33 runs a 4-beat loop; the same code again leaves it; code 32
+    // while it runs starts a 2-beat loop instead.
+    command (player, 33, 1);
+    bridge.settle (8);
+    ASSERT_TRUE (bridge.state (0).isLooping());
+    EXPECT_EQ (bridge.state (0).getRunningLoop (false).getOutPointMs() - bridge.state (0).getRunningLoop (false).getInPointMs(),
+               2000);
+    command (player, 32, 1);
+    bridge.settle (8);
+    EXPECT_EQ (bridge.state (0).getRunningLoop (false).getOutPointMs() - bridge.state (0).getRunningLoop (false).getInPointMs(),
+               1000);
+    command (player, 32, 1);
+    bridge.settle (8);
+    EXPECT_FALSE (bridge.state (0).isLooping());
+
+    // "LoopIn" on a playing loop enters the in point's jog adjustment: the
+    // lamp blinks, a second press leaves it.
+    command (player, 33, 1);
+    bridge.settle (8);
+    controller.takeOutputs();
+    controller.press (1, "LoopIn");
+    bridge.settle();
+    EXPECT_EQ (controller.lastOutput (1, "LoopIn").kind, "blink");
+    controller.press (1, "LoopIn");
+    bridge.settle();
+    EXPECT_EQ (controller.lastOutput (1, "LoopIn").kind, "light");
+
+    // Without a loop, "LoopDouble" doubles the stored length up to 32 beats.
+    command (player, 9, 1);
+    bridge.settle (8);
+    ASSERT_FALSE (bridge.state (0).isLooping());
+    for (int press = 0; press < 5; ++press)
+        controller.press (1, "LoopDouble");
+    bridge.settle();
+    EXPECT_EQ (player.getStoredAutoLoopLength(), djplay::UiPlayer::Beats (32, 1));
+    controller.disconnect();
+    bridge.settle();
+}
