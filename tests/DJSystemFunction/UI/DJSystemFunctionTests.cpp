@@ -6,6 +6,10 @@
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/analysis/Files/AnalysisDatFile.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 namespace
 {
 // A .DAT with a 120 BPM grid from 0 ms and hot cue 1 at `hotCueMs`.
@@ -101,4 +105,37 @@ TEST (DJSystemFunction, VinylTimesComeFromTheSettings)
     EXPECT_EQ (state->getVinylSpeedTableIdx (false), 206);
     EXPECT_EQ (state->getVinylSpeedTableIdx (true), 237);
     preferences.resetToDefaults();
+}
+
+TEST (DJSystemFunction, AutoCueIsReportedWithoutHoldingTheMessageThread)
+{
+    FacadeRig f;
+    PreferenceManager::sharedManager().setValue ("Auto Cue", 1);
+    // Silence for 1,000 frames, then a tone.
+    std::vector<float> audio (44100 * 5, 0.0f);
+    for (std::size_t n = 1000; n < audio.size(); ++n)
+        audio[n] = 0.5f * (float) std::sin (2.0 * M_PI * 440.0 * (double) n / 44100.0);
+    const juce::File track (f.rig.writeTrack ("late.wav", audio));
+    const auto id = djplay::TrackTable::identityOf (track.getFullPathName());
+    f.facade->getTrackTable().registerTrack (id, { track.getFullPathName(), {}, djplay::TrackTable::steadyGrid (120.0, 0.0, 8) });
+    ASSERT_EQ (f.facade->selectSongReflect (0, id, track.getFullPathName(), 0), 0);
+    std::vector<std::string> messages;
+    const auto cueReported = [&] {
+        f.rig.render (2);
+        for (const auto& message : f.delegate.take())
+            messages.push_back (message);
+        return std::any_of (messages.begin(), messages.end(), [] (const std::string& m) { return m.rfind ("loaded 0", 0) == 0; });
+    };
+    ASSERT_TRUE (testkit::pumpMessagesUntil (cueReported, 10000));
+    // The cue report before the load report names the auto cue's point
+    // (the deck places it at 20 ms, just before the sound at 22.7 ms).
+    std::string cue;
+    for (const auto& message : messages)
+        if (message.rfind ("cue 0 ", 0) == 0)
+            cue = message;
+    int in = -1, out = 0;
+    ASSERT_EQ (std::sscanf (cue.c_str(), "cue 0 %d %d", &in, &out), 2) << cue;
+    EXPECT_EQ (in, 20) << cue;
+    EXPECT_EQ (out, -1);
+    PreferenceManager::sharedManager().resetToDefaults();
 }
