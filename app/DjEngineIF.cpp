@@ -27,22 +27,21 @@ std::recursive_mutex& engineMutex()
     return mutex;
 }
 
-int msOf (int samples) { return samples < 0 ? -1 : (int) std::lround (vqxfrm::UnitOfTime::samplesToMs (samples)); }
 
-// The deck's hot cue `index` in milliseconds; false when it is not set.
+// The deck's hot cue `index` in milliseconds; false when it is not set. Read
+// from the deck's published copy of its hot-cue list: the cue state itself
+// belongs to the audio thread.
 bool hotCueOf (vqxfrm::DjPlayerUnit& deck, int index, int& inMs, int& outMs)
 {
-    auto* dispatcher = deck.getCueBehaveDispatcher();
-    if (dispatcher == nullptr)
+    auto* state = deck.getControl().refDjPlayerState();
+    if (state == nullptr)
         return false;
-    auto& hotCues = dispatcher->getCueState().hotCues;
-    if (index < 0 || index >= hotCues.size())
+    const auto list = state->getHotCueInfoList();
+    const auto* record = index >= 0 && index < list.size() ? list.getRecord (index) : nullptr;
+    if (record == nullptr || record->getInPointMs() < 0)
         return false;
-    const auto& point = hotCues.getCuePoint (index);
-    if (point.getInPoint() < 0)
-        return false;
-    inMs = msOf (point.getInPoint());
-    outMs = point.getOutPoint() < 0 ? -1 : msOf (point.getOutPoint());
+    inMs = record->getInPointMs();
+    outMs = record->getOutPointMs() < 0 ? -1 : record->getOutPointMs();
     return true;
 }
 } // namespace
@@ -224,14 +223,16 @@ std::int64_t DjEngineIF::getCuePointState (int deck, int number)
     auto entry = getCueButtonEntry (number);
     if (number == 0)
     {
-        auto* dispatcher = unit->getCueBehaveDispatcher();
-        if (dispatcher != nullptr)
+        // The deck's published state: its cue state belongs to the audio
+        // thread.
+        if (auto* state = unit->getControl().refDjPlayerState())
         {
-            auto& cues = dispatcher->getCueState();
-            if (cues.currentLoop.isValidLoop() && cues.hotLoopingNo < 0)
-                return pack (msOf (cues.currentLoop.getInPoint()), msOf (cues.currentLoop.getOutPoint()));
-            if (cues.currentCue.getInPoint() >= 0)
-                return pack (msOf (cues.currentCue.getInPoint()), msOf (cues.currentCue.getOutPoint()));
+            const auto loop = state->getRunningLoop (false);
+            if (loop.getInPointMs() >= 0 && loop.getOutPointMs() >= 0 && state->getHotLoopingNo() < 0)
+                return pack (loop.getInPointMs(), loop.getOutPointMs());
+            vqxfrm::BasicCueInfo cue;
+            if (state->getCurrentCueInfo (cue) && cue.getInPointMs() >= 0)
+                return pack (cue.getInPointMs(), cue.getOutPointMs());
         }
         return pack (entry.first, entry.second);
     }
@@ -277,8 +278,8 @@ int DjEngineIF::launchCuePoint (int deck, int number, bool on)
     }
     if (mode == 272)
     {
-        auto* dispatcher = unit->getCueBehaveDispatcher();
-        if (dispatcher == nullptr || dispatcher->getCueState().currentCue.getInPoint() < 0)
+        vqxfrm::BasicCueInfo cue;
+        if (! control.refDjPlayerState()->getCurrentCueInfo (cue) || cue.getInPointMs() < 0)
             return -1;
         control.backToCurrentCue (getClient (deck));
         return 0;
