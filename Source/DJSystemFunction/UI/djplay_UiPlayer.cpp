@@ -19,9 +19,7 @@
 namespace djplay
 {
 
-namespace
-{
-int nextTempoRange (int range)
+int UiPlayer::nextTempoRange (int range)
 {
     switch (range)
     {
@@ -31,7 +29,6 @@ int nextTempoRange (int range)
         default: return 6;
     }
 }
-} // namespace
 
 float UiPlayer::sevenBitSpeed (int p)
 {

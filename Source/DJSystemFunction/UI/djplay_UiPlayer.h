@@ -153,6 +153,9 @@ public:
     int getLastControllerTempoValue() const noexcept { return lastControllerTempo; }
     // The speed of codes 88 and 93 from a 7-bit value: -4 .. +4, 64 the centre.
     static float sevenBitSpeed (int param);
+    // The tempo range after `range` in the cycle 6, 10, 16, 100 (6 after any
+    // other).
+    static int nextTempoRange (int range);
     // The jog speed the player last gave the deck (1.0 is normal play).
     double getJogSpeed() const noexcept { return lastJogSpeed; }
 

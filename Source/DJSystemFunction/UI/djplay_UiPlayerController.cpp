@@ -139,15 +139,7 @@ void UiPlayer::buttonEvent (DeviceComponent& sender, int value)
             sender.lightIfChanged (false);
             return;
         }
-        tempoRange = [] (int range) {
-            switch (range)
-            {
-                case 6: return 10;
-                case 10: return 16;
-                case 16: return 100;
-                default: return 6;
-            }
-        }(tempoRange);
+        tempoRange = nextTempoRange (tempoRange);
         tempoSlider.value = juce::jlimit (tempoSlider.minimum, tempoSlider.maximum, tempoSlider.value);
         if (callback != nullptr)
             callback->updateSliderPos (sliderId(), tempoSlider.value);
