@@ -357,9 +357,12 @@ void DjApplication::shutdown()
     if (session != nullptr)
     {
         auto* engine = djengine::DjEngineIF::getInstance();
-        // The device closes and the nodes go before the effect units; the
-        // facade's hooks (which own the units' BPM managers) after them.
-        engine->getSystem()->releaseRendering();
+        // The device closes; the UI players leave the decks while they still
+        // exist; the nodes go before the effect units; the facade's hooks
+        // (which own the units' BPM managers) after them.
+        engine->getSystem()->stopDevice();
+        session->releaseBridge();
+        engine->getSystem()->releaseNodes();
         session.reset();
     }
     djengine::DjEngineIF::deleteInstance();

@@ -9,6 +9,7 @@
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
 #include "Source/mixer/DjMixerUnit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -26,22 +27,21 @@ std::recursive_mutex& engineMutex()
     return mutex;
 }
 
-int msOf (int samples) { return samples < 0 ? -1 : (int) std::lround (vqxfrm::UnitOfTime::samplesToMs (samples)); }
 
-// The deck's hot cue `index` in milliseconds; false when it is not set.
+// The deck's hot cue `index` in milliseconds; false when it is not set. Read
+// from the deck's published copy of its hot-cue list: the cue state itself
+// belongs to the audio thread.
 bool hotCueOf (vqxfrm::DjPlayerUnit& deck, int index, int& inMs, int& outMs)
 {
-    auto* dispatcher = deck.getCueBehaveDispatcher();
-    if (dispatcher == nullptr)
+    auto* state = deck.getControl().refDjPlayerState();
+    if (state == nullptr)
         return false;
-    auto& hotCues = dispatcher->getCueState().hotCues;
-    if (index < 0 || index >= hotCues.size())
+    const auto list = state->getHotCueInfoList();
+    const auto* record = index >= 0 && index < list.size() ? list.getRecord (index) : nullptr;
+    if (record == nullptr || record->getInPointMs() < 0)
         return false;
-    const auto& point = hotCues.getCuePoint (index);
-    if (point.getInPoint() < 0)
-        return false;
-    inMs = msOf (point.getInPoint());
-    outMs = point.getOutPoint() < 0 ? -1 : msOf (point.getOutPoint());
+    inMs = record->getInPointMs();
+    outMs = record->getOutPointMs() < 0 ? -1 : record->getOutPointMs();
     return true;
 }
 } // namespace
@@ -192,7 +192,7 @@ int DjEngineIF::deleteHotCue (int deck, int number)
         return 0;
     if (unit == nullptr)
         return -1;
-    return unit->getControl().deleteHotCue (nullptr, number - 2) - 1;
+    return unit->getControl().deleteHotCue (getClient (deck), number - 2) - 1;
 }
 
 int DjEngineIF::recCuePoint (int deck, int number)
@@ -206,13 +206,13 @@ int DjEngineIF::recCuePoint (int deck, int number)
     const int elapsed = state != nullptr ? std::max (state->getElapsedTimeMs (false), 0) : 0;
     recordEntry (number, elapsed, -1);
     if (number == 0)
-        return unit->getControl().setCurrentCue (nullptr, true) - 1;
+        return unit->getControl().setCurrentCue (getClient (deck), true) - 1;
     if (number == 1 || number >= 10)
         return 0;
     int inMs = -1, outMs = -1;
     if (hotCueOf (*unit, number - 2, inMs, outMs) && inMs == elapsed && outMs < 0)
         return 0; // already there
-    return unit->getControl().recHotCue (nullptr, number - 2) - 1;
+    return unit->getControl().recHotCue (getClient (deck), number - 2) - 1;
 }
 
 std::int64_t DjEngineIF::getCuePointState (int deck, int number)
@@ -223,14 +223,16 @@ std::int64_t DjEngineIF::getCuePointState (int deck, int number)
     auto entry = getCueButtonEntry (number);
     if (number == 0)
     {
-        auto* dispatcher = unit->getCueBehaveDispatcher();
-        if (dispatcher != nullptr)
+        // The deck's published state: its cue state belongs to the audio
+        // thread.
+        if (auto* state = unit->getControl().refDjPlayerState())
         {
-            auto& cues = dispatcher->getCueState();
-            if (cues.currentLoop.isValidLoop() && cues.hotLoopingNo < 0)
-                return pack (msOf (cues.currentLoop.getInPoint()), msOf (cues.currentLoop.getOutPoint()));
-            if (cues.currentCue.getInPoint() >= 0)
-                return pack (msOf (cues.currentCue.getInPoint()), msOf (cues.currentCue.getOutPoint()));
+            const auto loop = state->getRunningLoop (false);
+            if (loop.getInPointMs() >= 0 && loop.getOutPointMs() >= 0 && state->getHotLoopingNo() < 0)
+                return pack (loop.getInPointMs(), loop.getOutPointMs());
+            vqxfrm::BasicCueInfo cue;
+            if (state->getCurrentCueInfo (cue) && cue.getInPointMs() >= 0)
+                return pack (cue.getInPointMs(), cue.getOutPointMs());
         }
         return pack (entry.first, entry.second);
     }
@@ -258,31 +260,47 @@ int DjEngineIF::launchCuePoint (int deck, int number, bool on)
         return -1;
     if (number >= 2 && number <= 9)
     {
-        control.launchHotCue (nullptr, number - 2, on, vqxfrm::IDjPlayerControl::kNoKeyChange);
+        control.launchHotCue (getClient (deck), number - 2, on, vqxfrm::IDjPlayerControl::kNoKeyChange);
         return 0;
     }
     if (number != 0 && (number < 10 || number > 19))
         return 0;
     const bool touching = state->isScratching();
     if (mode == 16 || touching)
-        control.setCurrentCue (nullptr, true);
+        control.setCurrentCue (getClient (deck), true);
     if (mode == 4112)
     {
         if (touching)
-            control.backToCurrentCue (nullptr);
+            control.backToCurrentCue (getClient (deck));
         else
-            control.backToCurrentCueAndKeepPlaying (nullptr);
+            control.backToCurrentCueAndKeepPlaying (getClient (deck));
         return 0;
     }
     if (mode == 272)
     {
-        auto* dispatcher = unit->getCueBehaveDispatcher();
-        if (dispatcher == nullptr || dispatcher->getCueState().currentCue.getInPoint() < 0)
+        vqxfrm::BasicCueInfo cue;
+        if (! control.refDjPlayerState()->getCurrentCueInfo (cue) || cue.getInPointMs() < 0)
             return -1;
-        control.backToCurrentCue (nullptr);
+        control.backToCurrentCue (getClient (deck));
         return 0;
     }
     return 0;
+}
+
+void DjEngineIF::addClient (vqxfrm::IControlClient* client)
+{
+    if (client != nullptr && std::find (clients.begin(), clients.end(), client) == clients.end())
+        clients.push_back (client);
+}
+
+void DjEngineIF::removeClient (vqxfrm::IControlClient* client)
+{
+    clients.erase (std::remove (clients.begin(), clients.end(), client), clients.end());
+}
+
+vqxfrm::IControlClient* DjEngineIF::getClient (int deck) const noexcept
+{
+    return deck >= 0 && deck < (int) clients.size() ? clients[(size_t) deck] : nullptr;
 }
 
 } // namespace djengine

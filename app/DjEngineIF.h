@@ -11,6 +11,7 @@
 namespace vqxfrm
 {
 class DjPlayerUnit;
+class IControlClient;
 class TessaloomDjMobileSystem;
 } // namespace vqxfrm
 
@@ -62,6 +63,13 @@ public:
     // The cue-button table entry (in, out) in milliseconds.
     std::pair<int, int> getCueButtonEntry (int number) const;
 
+    // The decks' control clients, read by deck index (the UI side appends
+    // each deck's client once): null for an index beyond the list.
+    void addClient (vqxfrm::IControlClient* client);
+    void removeClient (vqxfrm::IControlClient* client);
+    vqxfrm::IControlClient* getClient (int deck) const noexcept;
+    int getNumClients() const noexcept { return (int) clients.size(); }
+
     // juce::AudioIODeviceCallback: never registered, nothing to do.
     void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int,
                                            const juce::AudioIODeviceCallbackContext&) override {}
@@ -82,6 +90,7 @@ private:
 
     std::unique_ptr<vqxfrm::TessaloomDjMobileSystem> system;
     std::vector<std::int64_t> cueButtons;
+    std::vector<vqxfrm::IControlClient*> clients;
 };
 
 } // namespace djengine

@@ -36,9 +36,19 @@ void DjSystem::releaseRendering()
 {
     // The device first, so no block renders while the nodes go; then the
     // nodes, which point at the hooks' BPM managers and at the callbacker.
+    stopDevice();
+    releaseNodes();
+}
+
+void DjSystem::stopDevice()
+{
     disconnectFromDevice();
     if (auto* manager = getDeviceManager())
         manager->closeAudioDevice();
+}
+
+void DjSystem::releaseNodes()
+{
     // The framework keeps the last rendering sequence (holding every node)
     // until a block swaps it out: drop the sequence, let one empty block
     // swap, then remove the nodes, which deletes them.

@@ -94,6 +94,11 @@ public:
     // deleted. Effect units handed to the mixer may be deleted after it; the
     // hooks and the callbacker go with the system.
     void releaseRendering();
+    // The two halves of releaseRendering, for a caller that has work between
+    // them (the UI side leaving the decks while they still exist): the
+    // players leave the device and the device closes; then the nodes go.
+    void stopDevice();
+    void releaseNodes();
 
     int getNumDecks() const noexcept { return (int) deckControls.size(); }
     IDjPlayerControl* getDeckControl (int index) const noexcept;

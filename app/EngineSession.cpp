@@ -3,7 +3,6 @@
 #include "DjEngineIF.h"
 #include "PreviewPlayerUnit.h"
 #include "TessaloomDjMobileSystem.h"
-#include "tools/djmix/UniformBeatGrid.h"
 
 #include "tools/common/TrackCheck.h"
 #include "tools/djfx/DjfxUnits.h"
@@ -13,6 +12,12 @@
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/AudioWorkstation/MultiTrackPlayer/Unit/MultiTrackPlayerUnit.h"
+#include "Source/Common/CommonMessage/CommonMessage.h"
+#include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/controller/ScriptedController.h"
+#include "Source/settings/PreferenceManager.h"
 #include "Source/DJ/DjEffector/DjMobileColorFxUnit.h"
 #include "Source/DJ/DjEffector/DjMobileMultiFxUnit.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
@@ -192,10 +197,21 @@ EngineSession::EngineSession (djengine::DjEngineIF& engineIn) : engine (engineIn
         if (auto* unit = system->getDeck (deck))
             deckWatchers[deck] = std::make_unique<DeckWatcher> (*unit);
     }
+
+    bridge = std::make_unique<djplay::DJSystemFunction> (engine);
+    bridge->getCallBack().setDelegate (this);
+    bridge->getUiManager().setCautionHandler ([this] (int code) { event ("caution " + std::to_string (code)); });
+}
+
+void EngineSession::releaseBridge()
+{
+    controller.reset();
+    bridge.reset();
 }
 
 EngineSession::~EngineSession()
 {
+    releaseBridge();
     if (auto* system = engine.getSystem())
     {
         if (auto* recorder = system->getRecorder())
@@ -249,6 +265,14 @@ std::string EngineSession::help()
            "  record start FILE.wav|.m4a           record the mix into a new file (never over an existing one)\n"
            "  record stop\n"
            "  status                               decks, crossfader and recorder\n"
+           "  pad DECK 1..8 down|up                a hot-cue pad (an empty pad records, a set one launches)\n"
+           "  jog DECK touch|move SPEED|release    the jog wheel (SPEED 1.0: normal play; a flick spins on)\n"
+           "  needle DECK MS                       needle search to a position\n"
+           "  looppad DECK 1..8 [BEATS|N/D]        set a beat-loop pad's length, or press the pad\n"
+           "  pref NAME VALUE                      a setting (Auto Cue, Quantize Size, PlayTime, StopTime ...)\n"
+           "  code DECK CODE VALUE PARAM           a UI command code to the deck's UI player\n"
+           "  ctl DECK|0 NAME press|release|value V  a controller element's event\n"
+           "  events on|off                        print the screens' messages as event lines\n"
            "  wait MS                              wait for MS milliseconds of rendered audio\n"
            "  quit                                 finish a running recording and stop\n"
            "DECK is 1, 2, deck1 or deck2. A reply comes once the command is in force (a load once the deck\n"
@@ -256,7 +280,8 @@ std::string EngineSession::help()
            "Colour effects: " + djfx::typeList (djfx::Family::colour) + "\n"
            "Beat effects: " + djfx::typeList (djfx::Family::multi) + "\n"
            "(a name takes - or _ for a space, in any case: multi-echo)\n"
-           "Every djmix script word works too, without its time:\n"
+           "A track's grid and hot cues come from its .DAT beside it (FILE with .DAT); BPM replaces the grid.\n"
+           "Every djmix script word works too, without its time (syncpolicy, keyshift and the DVS words only in djmix):\n"
          + mixScriptHelp();
 }
 
@@ -310,6 +335,14 @@ bool EngineSession::settle (std::string& reply)
     if (pending.reply)
         reply = pending.reply();
     pending = {};
+    if (! events.empty())
+    {
+        std::string lines;
+        for (const auto& line : events)
+            lines += line + "\n";
+        events.clear();
+        reply = lines + reply;
+    }
     return true;
 }
 
@@ -380,6 +413,9 @@ std::string EngineSession::carryOut (const std::vector<std::string>& words, cons
         return preview (words, line);
     if (word == "record")
         return record (words, line);
+    if (word == "pad" || word == "jog" || word == "needle" || word == "looppad" || word == "pref" || word == "code"
+        || word == "ctl" || word == "events")
+        return bridgeWord (words);
     if (word == "status")
     {
         // Read once the commands before it are in force.
@@ -398,6 +434,39 @@ std::string EngineSession::script (const std::string& line)
     auto* system = engine.getSystem();
     std::string problem;
     bool applied = false;
+    if (command.entry != nullptr)
+    {
+        const std::string name = mixCommandName (command);
+        for (const char* djmixOnly : { "syncpolicy", "keyshift", "dvs", "dvsmode", "needledrop", "calibrate", "noisecal" })
+            if (name == djmixOnly)
+                return error ("\"" + name + "\" is a djmix word (run the script with djmix)");
+        auto* player = bridge->getPlayer (command.deck);
+        if (player == nullptr)
+            return error ("no such deck");
+        const auto deckWord = "deck" + std::to_string (command.deck + 1);
+        if (name == "load" || name == "loadgrid")
+        {
+            auto loadLine = "load " + std::to_string (command.deck + 1) + " " + command.text;
+            if (name == "loadgrid")
+                loadLine += " " + juce::String (command.values[0]).toStdString() + " "
+                          + juce::String (command.values[1]).toStdString();
+            return load (wordsOf (loadLine), loadLine);
+        }
+        const bool playing = (player->getState() != nullptr && (player->getState()->getPlayMode() & 0x110u) == 0x110u);
+        if (name == "play" || name == "pause")
+        {
+            // The play button toggles: pressed only when it changes the deck.
+            if ((name == "play") != playing)
+                player->eventPlay();
+            return ok();
+        }
+        if (name == "eject")
+        {
+            player->unloadTrack();
+            return ok();
+        }
+        command.client = player->getClient();
+    }
     if (command.mixerEntry != nullptr)
         applied = applyMixerCommand (command, system->getMixer(), problem);
     else if (command.samplerEntry != nullptr)
@@ -451,14 +520,22 @@ std::string EngineSession::load (const std::vector<std::string>& words, const st
     if (firstBeatMs >= lengthMs)
         return error ("the first beat is from 0 ms to the track's end (" + std::to_string (std::llround (lengthMs)) + " ms)");
 
-    DjPlayerAudioSourceInfoPtr info (new DjPlayerAudioSourceInfo());
-    info->location = file.getFullPathName();
-    auto* unit = engine.getSystem()->getDeck (deck);
-    info->tempo = (float) (bpm > 0.0 ? bpm : unit->getConfig().defaultBpm);
+    // The track's grid and hot cues come from its analysis file beside it
+    // (the track's name with .DAT); a given tempo replaces the file's grid.
+    const auto location = file.getFullPathName();
+    const auto id = djplay::TrackTable::identityOf (location);
+    djplay::TrackTable::Entry entry;
+    entry.location = location;
+    entry.analysisFile = file.withFileExtension (".DAT");
     if (bpm > 0.0)
-        info->beatGridData = new UniformBeatGrid (bpm, firstBeatMs, UniformBeatGrid::beatsIn (lengthMs, bpm, firstBeatMs));
-    if (unit->getControl().load (nullptr, info.get(), nullptr) == 0)
+        entry.grid = djplay::TrackTable::steadyGrid (bpm, firstBeatMs,
+                                                     (int) std::floor ((lengthMs - firstBeatMs) * bpm / 60000.0) + 1);
+    bridge->getTrackTable().registerTrack (id, entry);
+    loadedUrls[deck] = {};
+    if (bridge->selectSongReflect (deck, id, location, 0) != 0)
         return error ("the deck refused the load of " + pathText);
+    // Answered once the deck's UI player reports the track.
+    pending.inForce = [this, deck, location] { return loadedUrls[deck] == location; };
     return ok ("deck" + std::to_string (deck + 1) + " " + file.getFileName().toStdString()
                + (bpm > 0.0 ? " at " + fixed (bpm, 2) + " BPM from " + fixed (firstBeatMs, 1) + " ms" : ""));
 }
@@ -507,6 +584,203 @@ std::string EngineSession::fx (const std::vector<std::string>& words)
         };
     const char* name = djfx::nameOfType (family, type);
     return answered (result, (name != nullptr ? std::string (name) : std::string ("none")) + " (" + std::to_string (type) + ")");
+}
+
+std::string EngineSession::bridgeWord (const std::vector<std::string>& words)
+{
+    const auto& word = words[0];
+    double numbers[3] = { 0.0, 0.0, 0.0 };
+    const auto numbersFrom = [&] (std::size_t first, std::size_t count) {
+        if (words.size() != first + count)
+            return false;
+        for (std::size_t i = 0; i < count; ++i)
+            if (! numberOf (words[first + i], numbers[i]) || numbers[i] != std::floor (numbers[i]))
+                return false;
+        return true;
+    };
+    if (word == "events")
+    {
+        if (words.size() != 2 || (words[1] != "on" && words[1] != "off"))
+            return error ("usage: events on|off");
+        eventsOn = words[1] == "on";
+        pending.atOnce = true;
+        return ok();
+    }
+    if (word == "pref")
+    {
+        // The setting's title may hold blanks: all words but the last.
+        std::string title;
+        for (std::size_t i = 1; i + 1 < words.size(); ++i)
+            title += (i > 1 ? " " : "") + words[i];
+        double value = 0.0;
+        if (words.size() < 3 || ! numberOf (words.back(), value) || value != std::floor (value))
+            return error ("usage: pref NAME VALUE (" + PreferenceManager::titles().joinIntoString (", ").toStdString() + ")");
+        if (! PreferenceManager::sharedManager().setValue (juce::String (title), (int) value))
+            return error ("no setting \"" + title + "\" (" + PreferenceManager::titles().joinIntoString (", ").toStdString() + ")");
+        return ok (title + " " + std::to_string ((int) value));
+    }
+    const int deck = words.size() >= 2 ? deckOf (words[1]) : -1;
+    auto* player = deck >= 0 ? bridge->getPlayer (deck) : nullptr;
+    if (word == "code")
+    {
+        if (player == nullptr || ! numbersFrom (2, 3))
+            return error ("usage: code DECK CODE VALUE PARAM");
+        common::CommonMessage message (3, (std::int64_t) numbers[0], (std::int64_t) numbers[1], (std::int64_t) numbers[2]);
+        player->handleCommonMessage (message);
+        return ok();
+    }
+    if (word == "pad")
+    {
+        if (player == nullptr || words.size() != 4 || (words[3] != "down" && words[3] != "up") || ! numberOf (words[2], numbers[0])
+            || numbers[0] < 1 || numbers[0] > 8 || numbers[0] != std::floor (numbers[0]))
+            return error ("usage: pad DECK 1..8 down|up");
+        if (words[3] == "down")
+            player->hotCueOn ((int) numbers[0] - 1);
+        else
+            player->hotCueOff ((int) numbers[0] - 1);
+        return ok();
+    }
+    if (word == "jog")
+    {
+        const bool move = words.size() == 4 && words[2] == "move";
+        if (player == nullptr || ! (move || (words.size() == 3 && (words[2] == "touch" || words[2] == "release")))
+            || (move && ! numberOf (words[3], numbers[0])))
+            return error ("usage: jog DECK touch|move SPEED|release (SPEED 1.0: normal play)");
+        if (move)
+            player->eventJogTouch (343, (int) std::lround (numbers[0] * 1000.0));
+        else
+            player->eventJogTouch (words[2] == "touch" ? 341 : 342, 0);
+        return ok();
+    }
+    if (word == "needle")
+    {
+        if (player == nullptr || ! numbersFrom (2, 1) || numbers[0] < 0.0)
+            return error ("usage: needle DECK MS");
+        bridge->needleSearch (deck, (int) numbers[0]);
+        return ok();
+    }
+    if (word == "looppad")
+    {
+        if (player == nullptr || words.size() < 3 || words.size() > 4 || ! numberOf (words[2], numbers[0]) || numbers[0] < 1
+            || numbers[0] > 8 || numbers[0] != std::floor (numbers[0]))
+            return error ("usage: looppad DECK 1..8 [BEATS|N/D] (without a length: press the pad)");
+        const int pad = (int) numbers[0] - 1;
+        if (words.size() == 4)
+        {
+            const auto text = juce::String (words[3]);
+            const int numerator = text.upToFirstOccurrenceOf ("/", false, false).getIntValue();
+            const int denominator = text.contains ("/") ? text.fromFirstOccurrenceOf ("/", false, false).getIntValue() : 1;
+            if (djplay::UiPlayer::beatLengthToCode (numerator, denominator) == 0)
+                return error ("a loop pad's length is one of 1/64 .. 1/2, 3/4, 1, 2, 4 .. 64 beats");
+            player->setBeatLoopPadLength (pad, { (unsigned short) numerator, (unsigned short) denominator });
+            return ok();
+        }
+        player->buttonEvent (*player->findComponent ("PAD" + juce::String (pad + 1) + "_BeatLoop"), 1);
+        return ok();
+    }
+    // ctl DECK NAME press|release|value V: a controller element's event.
+    const bool valued = words.size() == 5 && words[3] == "value";
+    if (words.size() < 4 || (deck < 0 && words[1] != "0") || ! (valued || (words.size() == 4 && (words[3] == "press" || words[3] == "release")))
+        || (valued && ! numberOf (words[4], numbers[0])))
+        return error ("usage: ctl DECK|0 NAME press|release|value V");
+    if (controller == nullptr)
+    {
+        controller = std::make_unique<djplay::ScriptedController> ("Scripted");
+        controller->connect();
+    }
+    const int number = deck < 0 ? 0 : deck + 1;
+    if (valued)
+        controller->value (number, words[2], (int) numbers[0]);
+    else if (words[3] == "press")
+        controller->press (number, words[2]);
+    else
+        controller->release (number, words[2]);
+    return ok();
+}
+
+void EngineSession::event (const std::string& text)
+{
+    if (eventsOn)
+        events.push_back ("event " + text);
+}
+
+void EngineSession::loadedTrackChanged (int deck, const AudioID& id, const juce::String& url)
+{
+    if (deck >= 0 && deck < 2)
+        loadedUrls[deck] = url;
+    event ("loadedTrackChanged " + std::to_string (deck + 1) + " type " + std::to_string (id.audioType) + " "
+           + (url.isEmpty() ? std::string ("none") : juce::File (url).getFileName().toStdString()));
+}
+
+void EngineSession::updateSliderPos (int slider, float pos)
+{
+    event ("updateSliderPos " + std::to_string (slider) + " " + fixed (pos, 4));
+}
+
+void EngineSession::updateDeckButtonState (int deck, int buttonId, int state)
+{
+    event ("updateDeckButtonState " + std::to_string (deck + 1) + " " + std::to_string (buttonId) + " " + std::to_string (state));
+}
+
+void EngineSession::updateDeckButtonPressed (int deck, int buttonId, bool pressed)
+{
+    event ("updateDeckButtonPressed " + std::to_string (deck + 1) + " " + std::to_string (buttonId) + (pressed ? " yes" : " no"));
+}
+
+void EngineSession::updatePadButtonPressed (int deck, int padEventId)
+{
+    event ("updatePadButtonPressed " + std::to_string (deck + 1) + " " + std::to_string (padEventId));
+}
+
+void EngineSession::updateJogZoomWaveView (int deck, bool show)
+{
+    event ("updateJogZoomWaveView " + std::to_string (deck + 1) + (show ? " yes" : " no"));
+}
+
+void EngineSession::notifySyncWaveRange (int deck)
+{
+    event ("notifySyncWaveRange " + std::to_string (deck + 1));
+}
+
+void EngineSession::updateLoopPoint (int deck, int in, int out, int total, bool active, int numerator, int denominator)
+{
+    event ("updateLoopPoint " + std::to_string (deck + 1) + " " + std::to_string (in) + " " + std::to_string (out) + " "
+           + std::to_string (total) + (active ? " active " : " inactive ") + std::to_string (numerator) + "/"
+           + std::to_string (denominator));
+}
+
+void EngineSession::updateCurrentCuePoint (int deck, int in, int out, int total)
+{
+    event ("updateCurrentCuePoint " + std::to_string (deck + 1) + " " + std::to_string (in) + " " + std::to_string (out) + " "
+           + std::to_string (total));
+}
+
+void EngineSession::updateHotCue (int deck, int hotCue, int in, int out, int colour)
+{
+    event ("updateHotCue " + std::to_string (deck + 1) + " " + std::to_string (hotCue) + " " + std::to_string (in) + " "
+           + std::to_string (out) + " " + std::to_string (colour));
+}
+
+void EngineSession::updatePhrase (int deck, bool clear, int count, int genre, int phraseId, int startPos, int songEndPos)
+{
+    event ("updatePhrase " + std::to_string (deck + 1) + (clear ? " clear " : " ") + std::to_string (count) + " "
+           + std::to_string (genre) + " " + std::to_string (phraseId) + " " + std::to_string (startPos) + " "
+           + std::to_string (songEndPos));
+}
+
+void EngineSession::notifyChangeConnectedDevice (const juce::String& name, bool connected)
+{
+    event ("notifyChangeConnectedDevice " + name.toStdString() + (connected ? " yes" : " no"));
+}
+
+void EngineSession::notifyMidiNote (int elementCode, bool on, int player)
+{
+    event ("notifyMidiNote " + std::to_string (elementCode) + (on ? " on " : " off ") + std::to_string (player));
+}
+
+void EngineSession::notifyPlayPositionEdgeReached (int deck)
+{
+    event ("notifyPlayPositionEdgeReached " + std::to_string (deck + 1));
 }
 
 std::string EngineSession::preview (const std::vector<std::string>& words, const std::string& line)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/Audio/AudioGraph/IAudioProcessUnit.h"
+#include "Source/DJSystemFunction/UI/DJSystemFunctionDelegate.h"
 #include "Source/Platform/AudioUnit/LateBlockCounter.h"
 #include "Source/recording/RecordingTypes.h"
 
@@ -13,6 +14,12 @@
 namespace djengine
 {
 class DjEngineIF;
+}
+
+namespace djplay
+{
+class DJSystemFunction;
+class ScriptedController;
 }
 
 namespace vqxfrm
@@ -44,8 +51,11 @@ private:
     std::atomic<std::int64_t> blocks { 0 };
 };
 
-// The engine as the running application drives it until screens and
-// controllers exist: it makes the engine calls of the UI side itself (the
+// The command screen: the engine as the running application drives it until
+// screens exist. Decks are driven only through the UI side's facade and its
+// UI players (their commands, codes and controller elements; other deck
+// words go to the deck with the UI player's client), and the session is the
+// facade's delegate. Besides it makes the engine calls of the UI side (the
 // master on device outputs 0/1; the recorder with 10 MiB kept free, gain
 // -9..+21 dB at +6 dB; a colour unit in mixer row 0 and a beat unit in row 2
 // for each deck channel) and carries out command lines, one reply each:
@@ -61,15 +71,16 @@ private:
 // command thus acts on the state the earlier one left.
 //
 // Words: djmix's script words without the time (deck1|deck2 ..., mixer ...,
-// sampler ...), and load, sync, fader, eq, xfader, xfassign, xfcurve, fx,
-// preview, record, status (see help()). `wait` and `quit` belong to the
+// sampler ...; the djmix-only deck words are refused), and load, sync,
+// fader, eq, xfader, xfassign, xfcurve, fx, preview, record, status, pad,
+// jog, needle, looppad, pref, code, ctl, events (see help()). `wait` and `quit` belong to the
 // command reader, which knows the rendered time and the input.
 //
 // Threads: construction, execute and destruction on the message thread.
-// Destroy after the system's rendering was released (the mixer holds the
-// effect units) and before the engine facade (whose hooks own the units'
-// BPM managers).
-class EngineSession : public IAudioRecordListener
+// Shut-down: the device stops, releaseBridge (the UI players leave the
+// decks), the nodes go, then the session (the mixer holds the effect
+// units), then the engine facade (whose hooks own the units' BPM managers).
+class EngineSession : public IAudioRecordListener, public djplay::DJSystemFunctionDelegate
 {
 public:
     explicit EngineSession (djengine::DjEngineIF& engine);
@@ -104,6 +115,26 @@ public:
 
     AbstractFxUnit* getEffectUnit (int deck, bool beat) const noexcept;
 
+    // The UI side leaves the decks (while they still exist).
+    void releaseBridge();
+    djplay::DJSystemFunction* getBridge() const noexcept { return bridge.get(); }
+
+    // The facade's messages, as event lines when `events on`.
+    void loadedTrackChanged (int deck, const AudioID& id, const juce::String& url) override;
+    void updateSliderPos (int slider, float pos) override;
+    void updateDeckButtonState (int deck, int buttonId, int state) override;
+    void updateDeckButtonPressed (int deck, int buttonId, bool pressed) override;
+    void updatePadButtonPressed (int deck, int padEventId) override;
+    void updateJogZoomWaveView (int deck, bool show) override;
+    void notifySyncWaveRange (int deck) override;
+    void updateLoopPoint (int deck, int in, int out, int total, bool active, int numerator, int denominator) override;
+    void updateCurrentCuePoint (int deck, int in, int out, int total) override;
+    void updateHotCue (int deck, int hotCue, int in, int out, int colour) override;
+    void updatePhrase (int deck, bool clear, int count, int genre, int phraseId, int startPos, int songEndPos) override;
+    void notifyChangeConnectedDevice (const juce::String& name, bool connected) override;
+    void notifyMidiNote (int elementCode, bool on, int player) override;
+    void notifyPlayPositionEdgeReached (int deck) override;
+
 private:
     class DeckWatcher;
 
@@ -125,8 +156,15 @@ private:
     std::string record (const std::vector<std::string>& words, const std::string& line);
     std::string status();
     std::string script (const std::string& line);
+    std::string bridgeWord (const std::vector<std::string>& words);
+    void event (const std::string& text);
 
     djengine::DjEngineIF& engine;
+    std::unique_ptr<djplay::DJSystemFunction> bridge;
+    std::unique_ptr<djplay::ScriptedController> controller;
+    bool eventsOn = false;
+    std::vector<std::string> events;
+    juce::String loadedUrls[2]; // the last track each deck reported
     RenderedFrameCounter* counter = nullptr; // owned by the post-render caller
     std::unique_ptr<AbstractFxUnit> colourUnits[2], beatUnits[2];
     PreviewPlayerUnit* previewPlayer = nullptr; // owned by the graph

@@ -56,7 +56,11 @@ public:
     ~NullOutputEngine()
     {
         if (engine != nullptr)
-            engine->getSystem()->releaseRendering();
+        {
+            engine->getSystem()->stopDevice();
+            session->releaseBridge();
+            engine->getSystem()->releaseNodes();
+        }
         session.reset();
         djengine::DjEngineIF::deleteInstance();
         platform::AudioPlatform::useOffline (nullptr, nullptr);

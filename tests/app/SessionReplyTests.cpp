@@ -328,3 +328,23 @@ TEST (SessionReplies, TheRunScriptBuildsEveryToolTheReadmeNames)
     EXPECT_GE (named, 5);
     EXPECT_FALSE (contains (run, "\ncd ")) << "scripts/run changes folder";
 }
+
+// The deck words reach the decks through the UI side: the screens' messages
+// come out as event lines, the pads and codes act on the deck, and the words
+// only djmix carries out are refused naming it.
+TEST (SessionReplies, DeckWordsGoThroughTheUiPlayers)
+{
+    testkit::TemporaryFolder folder;
+    const auto track = folder.file ("a.wav");
+    ASSERT_TRUE (testkit::writeWav (track, tonePcm ({ 440.0 }, 10.0)));
+    const auto script = folder.file ("session.txt");
+    ASSERT_TRUE (script.replaceWithText ("events on\npref Auto Cue 0\nload 1 " + path (track)
+                                         + " 120 0\npad 1 1 down\npad 1 1 up\ncode 1 15 1 16\ndeck1 keyshift 2\n"
+                                           "deck1 play\nwait 200\nstatus\nquit\n"));
+    const auto run = testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--script", script.getFullPathName() }, 60000);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (contains (run.output, "event loadedTrackChanged 1 type 7 a.wav")) << run.output;
+    EXPECT_TRUE (contains (run.output, "event updateSliderPos 0")) << run.output;
+    EXPECT_TRUE (contains (run.output, "error: \"keyshift\" is a djmix word")) << run.output;
+    EXPECT_TRUE (contains (run.output, "deck1 playing")) << run.output;
+}

@@ -167,7 +167,7 @@ bool multiBpm (const MixCommand& command, DjPlayerUnit& deck, std::string& error
 
 bool instantDouble (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.getControl().instantDouble (nullptr, nullptr), command, error);
+    return answered (deck.getControl().instantDouble (command.client, nullptr), command, error);
 }
 
 bool syncPosition (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
@@ -188,7 +188,7 @@ bool syncPosition (const MixCommand& command, DjPlayerUnit& deck, std::string& e
         return false;
     }
     waitUntilBuffered (deck, UnitOfTime::msToSamples (ms));
-    return answered (deck.getControl().syncPlayPositionMsAt (nullptr, static_cast<int> (ms), &master->getControl(),
+    return answered (deck.getControl().syncPlayPositionMsAt (command.client, static_cast<int> (ms), &master->getControl(),
                                                              static_cast<int> (masterMs)),
                      command, error);
 }
@@ -200,12 +200,12 @@ bool eject (const MixCommand&, DjPlayerUnit& deck, std::string&)
 
 bool play (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (static_cast<IDjPlayerControl&> (deck).play (nullptr), command, error);
+    return answered (static_cast<IDjPlayerControl&> (deck).play (command.client), command, error);
 }
 
 bool pause (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (static_cast<IDjPlayerControl&> (deck).pause (nullptr), command, error);
+    return answered (static_cast<IDjPlayerControl&> (deck).pause (command.client), command, error);
 }
 
 bool tempo (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
@@ -215,7 +215,7 @@ bool tempo (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
         error = "tempo takes a ratio difference from -1 to 1";
         return false;
     }
-    return answered (deck.setBaseTempoRatio (nullptr, static_cast<float> (command.values[0])), command, error);
+    return answered (deck.setBaseTempoRatio (command.client, static_cast<float> (command.values[0])), command, error);
 }
 
 bool masterTempo (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
@@ -225,22 +225,22 @@ bool masterTempo (const MixCommand& command, DjPlayerUnit& deck, std::string& er
 
 bool bend (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.setBendDiff (nullptr, static_cast<float> (command.values[0])), command, error);
+    return answered (deck.setBendDiff (command.client, static_cast<float> (command.values[0])), command, error);
 }
 
 bool slope (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.setBendSlope (nullptr, static_cast<float> (command.values[0]), false), command, error);
+    return answered (deck.setBendSlope (command.client, static_cast<float> (command.values[0]), false), command, error);
 }
 
 bool scratch (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.scratch (nullptr, true, static_cast<float> (command.values[0]), true), command, error);
+    return answered (deck.scratch (command.client, true, static_cast<float> (command.values[0]), true), command, error);
 }
 
 bool stopScratch (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.stopScratch (nullptr, true), command, error);
+    return answered (deck.stopScratch (command.client, true), command, error);
 }
 
 bool vinylRates (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
@@ -256,12 +256,12 @@ bool vinyl (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 
 bool cue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.backToCurrentCue (nullptr), command, error);
+    return answered (deck.backToCurrentCue (command.client), command, error);
 }
 
 bool cuePlay (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.backToCurrentCueAndKeepPlaying (nullptr), command, error);
+    return answered (deck.backToCurrentCueAndKeepPlaying (command.client), command, error);
 }
 
 // The deck moves only to a buffered target: the tool, which renders
@@ -290,7 +290,7 @@ bool seek (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
     }
     waitUntilBuffered (deck, UnitOfTime::msToSamples (static_cast<int> (ms)));
     const bool playing = deck.getPlayState() != nullptr && deck.getPlayState()->playing.load();
-    return answered (deck.movePlayPositionMs (nullptr, static_cast<int> (ms), playing), command, error);
+    return answered (deck.movePlayPositionMs (command.client, static_cast<int> (ms), playing), command, error);
 }
 
 bool seekRatio (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
@@ -304,7 +304,7 @@ bool seekRatio (const MixCommand& command, DjPlayerUnit& deck, std::string& erro
         waitUntilBuffered (deck, static_cast<int> (static_cast<float> (state->getTotalLengthInSample() - 1)
                                                    * static_cast<float> (command.values[0])));
     const bool playing = deck.getPlayState() != nullptr && deck.getPlayState()->playing.load();
-    return answered (deck.movePlayPositionRatio (nullptr, static_cast<float> (command.values[0]), playing), command,
+    return answered (deck.movePlayPositionRatio (command.client, static_cast<float> (command.values[0]), playing), command,
                      error);
 }
 
@@ -316,13 +316,13 @@ bool keyShift (const MixCommand& command, DjPlayerUnit& deck, std::string& error
         error = "keyshift takes whole semitones";
         return false;
     }
-    return answered (deck.shiftPlayKeySemitone (nullptr, static_cast<int> (semitones)), command, error);
+    return answered (deck.shiftPlayKeySemitone (command.client, static_cast<int> (semitones)), command, error);
 }
 
 // Key sync.
 bool trackKey (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.setOrientedKeyCode (nullptr, KeyWheel::toKeyCode (static_cast<std::uint16_t> (command.values[0]))),
+    return answered (deck.setOrientedKeyCode (command.client, KeyWheel::toKeyCode (static_cast<std::uint16_t> (command.values[0]))),
                      command, error);
 }
 
@@ -362,22 +362,22 @@ bool scan (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
         error = "scan takes a speed of 0, 5, 10, 20, 40, 60, 80, 120 or 160";
         return false;
     }
-    return answered (deck.startScan (nullptr, command.switchValue == 1, param), command, error);
+    return answered (deck.startScan (command.client, command.switchValue == 1, param), command, error);
 }
 
 bool stopScan (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.stopScan (nullptr), command, error);
+    return answered (deck.stopScan (command.client), command, error);
 }
 
 bool msSearch (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.msSearch (nullptr, command.switchValue == 1), command, error);
+    return answered (deck.msSearch (command.client, command.switchValue == 1), command, error);
 }
 
 bool autoCue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.enableAutoCue (nullptr, command.switchValue), command, error);
+    return answered (deck.enableAutoCue (command.client, command.switchValue), command, error);
 }
 
 bool autoCueLevel (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
@@ -404,29 +404,29 @@ bool loop (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
     }
     waitUntilBuffered (deck, UnitOfTime::msToSamples (inMs));
     // The play head jumps into the new loop at its in point.
-    return answered (deck.setPointsAsCurrentLoop (nullptr, static_cast<int> (inMs), static_cast<int> (outMs), false,
+    return answered (deck.setPointsAsCurrentLoop (command.client, static_cast<int> (inMs), static_cast<int> (outMs), false,
                                                   IDjPlayerControl::Beats (0, 1)),
                      command, error);
 }
 
 bool reloop (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.reloop (nullptr), command, error);
+    return answered (deck.reloop (command.client), command, error);
 }
 
 bool exitLoop (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.exitLoop (nullptr, true), command, error);
+    return answered (deck.exitLoop (command.client, true), command, error);
 }
 
 bool loopCut (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.loopCut (nullptr, false), command, error);
+    return answered (deck.loopCut (command.client, false), command, error);
 }
 
 bool loopDouble (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.loopDouble (nullptr, false), command, error);
+    return answered (deck.loopDouble (command.client, false), command, error);
 }
 
 bool loopMove (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
@@ -437,7 +437,7 @@ bool loopMove (const MixCommand& command, DjPlayerUnit& deck, std::string& error
         error = "loopmove takes a whole number of loop lengths";
         return false;
     }
-    return answered (deck.loopMove (nullptr, static_cast<int> (count), 0), command, error);
+    return answered (deck.loopMove (command.client, static_cast<int> (count), 0), command, error);
 }
 
 // Beat lengths as the deck takes them: whole beats or fractions 1/2^k.
@@ -510,7 +510,7 @@ bool autoLoop (const MixCommand& command, DjPlayerUnit& deck, std::string& error
 {
     IDjPlayerControl::Beats beats;
     return beatLoopLength (command, beats, error)
-           && answered (static_cast<IDjPlayerControl&> (deck).autoBeatLoop (nullptr, 1, beats, false, false), command,
+           && answered (static_cast<IDjPlayerControl&> (deck).autoBeatLoop (command.client, 1, beats, false, false), command,
                         error);
 }
 
@@ -518,7 +518,7 @@ bool slipBeatLoop (const MixCommand& command, DjPlayerUnit& deck, std::string& e
 {
     IDjPlayerControl::Beats beats;
     return beatLoopLength (command, beats, error)
-           && answered (static_cast<IDjPlayerControl&> (deck).instantSlipLoop (nullptr, beats, false), command, error);
+           && answered (static_cast<IDjPlayerControl&> (deck).instantSlipLoop (command.client, beats, false), command, error);
 }
 
 bool loopBeats (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
@@ -534,7 +534,7 @@ bool loopBeats (const MixCommand& command, DjPlayerUnit& deck, std::string& erro
         }
         lengths.push_back (beats);
     }
-    return answered (static_cast<IDjPlayerControl&> (deck).registValidAutoLoopBeats (nullptr, lengths), command, error);
+    return answered (static_cast<IDjPlayerControl&> (deck).registValidAutoLoopBeats (command.client, lengths), command, error);
 }
 
 bool activeLoops (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
@@ -553,9 +553,9 @@ bool activeLoops (const MixCommand& command, DjPlayerUnit& deck, std::string& er
         list->getRecord (static_cast<int> (i))->setInfo (-1, inMs, outMs);
     }
     auto& control = static_cast<IDjPlayerControl&> (deck);
-    if (! answered (control.setPointsAsActiveLoop (nullptr, *list), command, error))
+    if (! answered (control.setPointsAsActiveLoop (command.client, *list), command, error))
         return false;
-    return words.empty() || answered (control.enableActiveLoop (nullptr, 1), command, error);
+    return words.empty() || answered (control.enableActiveLoop (command.client, 1), command, error);
 }
 
 bool beatSearch (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
@@ -567,7 +567,7 @@ bool beatSearch (const MixCommand& command, DjPlayerUnit& deck, std::string& err
         return false;
     }
     const bool playing = deck.getPlayState() != nullptr && deck.getPlayState()->playing.load();
-    return answered (deck.beatSearch (nullptr, command.switchValue == 1, beats, playing, false), command, error);
+    return answered (deck.beatSearch (command.client, command.switchValue == 1, beats, playing, false), command, error);
 }
 
 // Hot cues, numbered from 0 as the deck numbers them.
@@ -588,26 +588,26 @@ bool hotCue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     int number = 0;
     return hotCueNumber (command, deck, number, error)
-           && answered (deck.launchHotCue (nullptr, number, false, IDjPlayerControl::kNoKeyChange), command, error);
+           && answered (deck.launchHotCue (command.client, number, false, IDjPlayerControl::kNoKeyChange), command, error);
 }
 
 bool stopHotCue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     int number = 0;
-    return hotCueNumber (command, deck, number, error) && answered (deck.stopHotCue (nullptr, number), command, error);
+    return hotCueNumber (command, deck, number, error) && answered (deck.stopHotCue (command.client, number), command, error);
 }
 
 bool recHotCue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     int number = 0;
-    return hotCueNumber (command, deck, number, error) && answered (deck.recHotCue (nullptr, number), command, error);
+    return hotCueNumber (command, deck, number, error) && answered (deck.recHotCue (command.client, number), command, error);
 }
 
 bool deleteHotCue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     int number = 0;
     return hotCueNumber (command, deck, number, error)
-           && answered (deck.deleteHotCue (nullptr, number), command, error);
+           && answered (deck.deleteHotCue (command.client, number), command, error);
 }
 
 bool hotCueAt (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
@@ -625,7 +625,7 @@ bool hotCueAt (const MixCommand& command, DjPlayerUnit& deck, std::string& error
     }
     // The hot cue keeps the audio round its point resident once it is read.
     waitUntilBuffered (deck, UnitOfTime::msToSamples (inMs));
-    return answered (deck.recPointsAsHotCue (nullptr, number, static_cast<int> (inMs),
+    return answered (deck.recPointsAsHotCue (command.client, number, static_cast<int> (inMs),
                                              outMs < 0.0 ? -1 : static_cast<int> (outMs), IDjPlayerControl::Beats (0, 1)),
                      command, error);
 }
@@ -669,17 +669,17 @@ bool slip (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 
 bool reverse (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.changePlayDirection (nullptr, false, false), command, error);
+    return answered (deck.changePlayDirection (command.client, false, false), command, error);
 }
 
 bool forward (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.changePlayDirection (nullptr, true, false), command, error);
+    return answered (deck.changePlayDirection (command.client, true, false), command, error);
 }
 
 bool slipReverse (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    return answered (deck.changePlayDirection (nullptr, false, true), command, error);
+    return answered (deck.changePlayDirection (command.client, false, true), command, error);
 }
 
 bool quantize (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
@@ -1105,6 +1105,11 @@ std::string mixScriptHelp()
                              "Deck commands:\n",
                              kCommands)
          + mixerScriptHelp() + samplerScriptHelp();
+}
+
+std::string mixCommandName (const MixCommand& command)
+{
+    return command.entry != nullptr ? std::string (command.entry->name) : std::string();
 }
 
 bool applyMixCommand (const MixCommand& command, DjPlayerUnit& deck, std::string& error)

@@ -8,6 +8,7 @@ namespace vqxfrm
 {
 
 class DjPlayerUnit;
+class IControlClient;
 struct MixCommandEntry;
 struct MixerCommandEntry;
 struct SamplerCommandEntry;
@@ -25,6 +26,7 @@ struct MixCommand
     std::string text;            // a path argument
     double values[3] = { 0, 0, 0 }; // numeric arguments
     int switchValue = 0;         // on|off (1|0), toggle 2; a choice: its index
+    IControlClient* client = nullptr; // named in the deck commands it makes
 };
 
 struct MixScript
@@ -63,6 +65,10 @@ std::string commandTableHelp (const std::string& heading, const Entries& entries
     }
     return help;
 }
+
+// The deck command's word ("play", "sync" ...), or empty for a mixer or
+// sampler command.
+std::string mixCommandName (const MixCommand& command);
 
 // Carries out one command on its deck, between blocks, on the rendering
 // thread. False with a reason when it cannot (a track that does not open).

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "DJSystemFunctionCallBack.h"
+#include "TrackTable.h"
+
+#include <memory>
+
+namespace djengine
+{
+class DjEngineIF;
+}
+
+namespace djplay
+{
+
+class UiManager;
+class UiPlayer;
+
+// The screens' one way to the engine's decks: each operation calls a deck's
+// UI player, posts it a command message, or calls the deck through the
+// engine facade with the UI player's client. It owns the UI manager and the
+// callback object (whose delegate is the main screen), and the table of the
+// tracks it loaded.
+//
+// Threads: message thread. Destroy before the engine facade: the UI players
+// leave their decks first.
+class DJSystemFunction
+{
+public:
+    explicit DJSystemFunction (djengine::DjEngineIF& engine);
+    virtual ~DJSystemFunction();
+
+    UiManager& getUiManager() const noexcept { return *manager; }
+    DJSystemFunctionCallBack& getCallBack() const noexcept { return *callback; }
+    TrackTable& getTrackTable() noexcept { return tracks; }
+    UiPlayer* getPlayer (int deck) const noexcept;
+
+    // Loads a track: 0 when the deck took it, -1 without a UI player or when
+    // the deck refused. Mode 0 a user's load, 1 automix without starting, 2
+    // automix starting once loaded. The grid, hot cues and gain come from
+    // the track's information; the answer to the screens is
+    // loadedTrackChanged.
+    int selectSongReflect (int deck, const AudioID& id, const juce::String& path, int mode);
+    void toggleMasterTempo (int deck);
+    void needleSearch (int deck, int positionMs);
+    // A posted command message (kind 3) to a deck's UI player.
+    bool postCommand (int deck, int code, int value, int param);
+
+private:
+    std::unique_ptr<DJSystemFunctionCallBack> callback;
+    std::unique_ptr<UiManager> manager;
+    TrackTable tracks;
+};
+
+} // namespace djplay

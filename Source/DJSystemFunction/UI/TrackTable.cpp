@@ -1,0 +1,87 @@
+#include "TrackTable.h"
+
+#include "Source/analysis/Files/AnalysisDatFile.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace djplay
+{
+
+TrackTable::TrackTable()
+{
+    db::setTrackInfoSource ([this] (const AudioID& id) { return getTrackInfo (id); });
+}
+
+TrackTable::~TrackTable()
+{
+    db::setTrackInfoSource ({});
+}
+
+void TrackTable::registerTrack (const AudioID& id, const Entry& entry)
+{
+    const std::lock_guard<std::mutex> held (lock);
+    entries[{ id.audioType, id.uniqueId }] = entry;
+}
+
+std::unique_ptr<db::TrackInfo> TrackTable::getTrackInfo (const AudioID& id) const
+{
+    Entry entry;
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        const auto found = entries.find ({ id.audioType, id.uniqueId });
+        if (found == entries.end())
+            return nullptr;
+        entry = found->second;
+    }
+    auto info = std::make_unique<db::TrackInfo>();
+    if (entry.analysisFile.existsAsFile())
+    {
+        analyzer_::AnalysisDatRecord record;
+        if (analyzer_::readDatFile (entry.analysisFile, record, false) == 0)
+        {
+            info->beatGrid = record.beatGrid.entries;
+            for (const auto& cue : record.hotCues)
+            {
+                // Times carry their own base (units per second).
+                const auto ms = [&cue] (std::uint32_t t) {
+                    const int base = cue.timeBase == 0 ? 1000 : cue.timeBase;
+                    return (std::int32_t) std::ceil ((double) t * 1000.0 / base);
+                };
+                auto entryCue = std::make_unique<db::CueInfo>();
+                entryCue->hotCueNumber = (std::int16_t) cue.hotCueNumber;
+                entryCue->inTimeMs = (std::uint32_t) std::max (0, ms (cue.inTime));
+                const bool loop = cue.cueType != 1;
+                entryCue->outTimeMs = loop ? (std::uint32_t) std::max (0, ms (cue.outTime)) : 0u;
+                entryCue->displayCode = loop ? 36 : 21;
+                info->cues.push_back (std::move (entryCue));
+            }
+        }
+    }
+    if (entry.grid)
+        info->beatGrid = *entry.grid;
+    info->beatCount = (std::int32_t) info->beatGrid.size();
+    return info;
+}
+
+AudioID TrackTable::identityOf (const juce::String& location)
+{
+    AudioID id;
+    id.audioType = 7;
+    id.kind = 1;
+    // A stable non-zero key from the location.
+    id.uniqueId = (std::int64_t) (location.hashCode64() & 0x7fffffffffffffff) | 1;
+    return id;
+}
+
+std::vector<db::sBeatInfo> TrackTable::steadyGrid (double bpm, double firstBeatMs, int count)
+{
+    std::vector<db::sBeatInfo> beats;
+    beats.reserve ((size_t) std::max (0, count));
+    for (int i = 0; i < count; ++i)
+        beats.push_back ({ (std::uint16_t) (i % 4 + 1), (std::uint16_t) std::lround (bpm * 100.0),
+                           (std::uint32_t) std::lround (firstBeatMs + i * 60000.0 / bpm) });
+    return beats;
+}
+
+} // namespace djplay

@@ -1,0 +1,216 @@
+#include "djplay_UiManager.h"
+
+#include "DJSystemFunctionCallBack.h"
+#include "djplay_UiPlayer.h"
+#include "djplay_UiTimer.h"
+
+#include "app/DjEngineIF.h"
+
+#include "Source/Audio/Player/AutoGain/IAutoGainControl.h"
+#include "Source/DJ/DjPlayer/IDjPlayerControl.h"
+
+namespace djplay
+{
+
+namespace
+{
+constexpr int kLampRefreshTimer = 1;
+} // namespace
+
+UiManager::UiManager (djengine::DjEngineIF& engineIn) : DeviceComponent (0, {}, false), engine (engineIn)
+{
+    browse = element ("Browse", 0);
+    forward = element ("Forward", 0);
+    back = element ("Back", 0);
+    load1 = element ("Load", 1);
+    load2 = element ("Load", 2);
+    isolatorMode = element ("IsolatorModeSetting", 0);
+    dump = element ("@Dump", 0);
+    backSpin = element ("BackSpinLength", 0);
+    demoMode = element ("DemoModeSetting", 0);
+    DeviceManager::getInstance().addListener (this);
+    PreferenceManager::sharedManager().addListener (this);
+}
+
+UiManager::~UiManager()
+{
+    stopTimer (kLampRefreshTimer);
+    DeviceManager::getInstance().removeListener (this);
+    PreferenceManager::sharedManager().removeListener (this);
+    UiTimer::getInstance().stop();
+    detachPlayers();
+    for (auto& player : players)
+        player.reset();
+    UiTimer::deleteInstance();
+}
+
+std::unique_ptr<DeviceComponent> UiManager::element (const juce::String& elementName, int deck)
+{
+    auto component = std::make_unique<DeviceComponent> (deck, elementName, true);
+    component->setParent (this);
+    addChild (component.get());
+    return component;
+}
+
+void UiManager::initialise()
+{
+    for (int deck = 0; deck < kNumPlayers; ++deck)
+        players[deck] = std::make_unique<UiPlayer> (this, deck);
+    for (auto& player : players)
+        player->initialise();
+    for (auto& player : players)
+        engine.addClient (player.get());
+}
+
+void UiManager::detachPlayers()
+{
+    for (auto& player : players)
+        if (player != nullptr)
+        {
+            engine.removeClient (player.get());
+            player->detachFromEngine();
+        }
+}
+
+UiPlayer* UiManager::getPlayer (int deck) const noexcept
+{
+    return deck >= 0 && deck < kNumPlayers ? players[deck].get() : nullptr;
+}
+
+void UiManager::setCallBack (DJSystemFunctionCallBack* newCallback)
+{
+    callback = newCallback;
+    for (auto& player : players)
+        if (player != nullptr)
+            player->setCallBack (newCallback);
+}
+
+void UiManager::showCaution (int code)
+{
+    if (cautionHandler)
+        cautionHandler (code);
+}
+
+int UiManager::engineCallback (int deck, int value)
+{
+    if (auto* player = getPlayer (deck))
+        player->post (13, value, 0, 0);
+    return 1;
+}
+
+void UiManager::deviceConnected (const juce::String& name)
+{
+    startTimer (kLampRefreshTimer, 500);
+    auto& timer = UiTimer::getInstance();
+    if (! timer.isRunning())
+        timer.start (8);
+    if (callback != nullptr)
+        callback->notifyChangeConnectedDevice (name, true);
+    if (name.equalsIgnoreCase ("KZT-410"))
+        backSpinLengthChanged();
+}
+
+void UiManager::deviceDisconnected (const juce::String& name)
+{
+    UiTimer::getInstance().stop();
+    stopTimer (kLampRefreshTimer);
+    if (callback != nullptr)
+    {
+        callback->notifyChangeConnectedDevice (name, false);
+        for (auto& player : players)
+            if (player != nullptr)
+                player->releaseCueIfSet();
+    }
+}
+
+void UiManager::otherDeviceDetected (const juce::String& name)
+{
+    if (callback != nullptr)
+        callback->notifyDetectOtherDevice (name);
+}
+
+void UiManager::buttonEvent (DeviceComponent& sender, int state)
+{
+    const bool press = state == 1;
+    if (&sender == load1.get() || &sender == load2.get())
+    {
+        if (press && callback != nullptr)
+            callback->notifyMidiNote (2, true, &sender == load1.get() ? 0 : 1);
+    }
+    else if (&sender == forward.get() || &sender == back.get())
+    {
+        if (press && callback != nullptr)
+            callback->notifyMidiNote (&sender == forward.get() ? 0 : 1, true, -1);
+        sender.lightIfChanged (press);
+    }
+}
+
+void UiManager::differenceEvent (DeviceComponent& sender, int value)
+{
+    if (&sender == browse.get() && callback != nullptr)
+        callback->notifyMidiCC (0, value, -1);
+}
+
+void UiManager::valueEvent (DeviceComponent& sender, int value)
+{
+    if (&sender == demoMode.get() && callback != nullptr)
+        callback->notifyMidiCC (1, value, -1);
+}
+
+void UiManager::autoGainChanged()
+{
+    const bool on = PreferenceManager::sharedManager().isOnEQAutoGain();
+    for (auto& player : players)
+        if (player != nullptr && player->getDeck() != nullptr)
+            if (auto* gain = player->getDeck()->getAutoGainControl())
+            {
+                if (on)
+                    gain->enable();
+                else
+                    gain->disable();
+            }
+}
+
+void UiManager::quantizeSizeChanged()
+{
+    for (auto& player : players)
+        if (player != nullptr)
+            player->applyQuantizeSetting();
+}
+
+void UiManager::autoCueChanged()
+{
+    const bool on = PreferenceManager::sharedManager().isAutoCue();
+    for (auto& player : players)
+        if (player != nullptr && player->getDeck() != nullptr)
+            player->getDeck()->enableAutoCue (player.get(), on ? 1 : 0);
+}
+
+void UiManager::playStopTimeChanged()
+{
+    for (auto& player : players)
+        if (player != nullptr)
+            player->applyVinylSpeedSetting();
+}
+
+void UiManager::backSpinLengthChanged()
+{
+    const int setting = PreferenceManager::sharedManager().djKZTFennickBack();
+    if (setting >= 0 && setting <= 2)
+        backSpin->sendValue (setting * 16);
+}
+
+void UiManager::demoModeChanged()
+{
+    const int setting = PreferenceManager::sharedManager().djKZTFennickDemoMode();
+    if (setting >= 0 && setting <= 3)
+        demoMode->sendValue (setting * 16);
+}
+
+void UiManager::timerCallback (int timerId)
+{
+    if (timerId == kLampRefreshTimer)
+        stopTimer (kLampRefreshTimer);
+}
+
+} // namespace djplay

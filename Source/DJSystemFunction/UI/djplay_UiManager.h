@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Source/controller/DeviceComponent.h"
+#include "Source/controller/DeviceManager.h"
+#include "Source/settings/PreferenceManager.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <memory>
+
+namespace djengine
+{
+class DjEngineIF;
+}
+
+namespace djplay
+{
+
+class DJSystemFunctionCallBack;
+class UiPlayer;
+
+// The UI-side owner of the engine bridge's deck objects: the two UI players,
+// the controller elements that belong to no deck (browse, forward, back, the
+// two load buttons and the compact controllers' setting elements), and the
+// reactions to controller connections and setting changes. Reports go to the
+// screens through the callback object (not owned), cautions through the
+// caution handler.
+//
+// Threads: message thread throughout.
+class UiManager : public DeviceComponent,
+                  public DeviceManager::Listener,
+                  public PreferenceListener,
+                  private juce::MultiTimer
+{
+public:
+    static constexpr int kNumPlayers = 2;
+
+    explicit UiManager (djengine::DjEngineIF& engine);
+    ~UiManager() override;
+
+    // Builds and initialises the UI players and puts their clients into the
+    // engine facade's client list.
+    void initialise();
+
+    djengine::DjEngineIF& getEngine() const noexcept { return engine; }
+    UiPlayer* getPlayer (int deck) const noexcept;
+
+    // Hands the callback object to the UI players as well (null: none).
+    void setCallBack (DJSystemFunctionCallBack* callback);
+    DJSystemFunctionCallBack* getCallBack() const noexcept { return callback; }
+
+    // The main screen's caution alert.
+    void setCautionHandler (std::function<void (int)> handler) { cautionHandler = std::move (handler); }
+    void showCaution (int code);
+
+    // The deck the tempo master plays on, -1 for none (code 120 writes it).
+    int getTempoMasterDeck() const noexcept { return tempoMasterDeck; }
+    void setTempoMasterDeck (int deck) noexcept { tempoMasterDeck = deck; }
+
+    // The engine's callback: posts a kind-13 message to a deck's UI player.
+    int engineCallback (int deck, int value);
+
+    // The UI players leave their decks (before the engine goes).
+    void detachPlayers();
+
+    void deviceConnected (const juce::String& name) override;
+    void deviceDisconnected (const juce::String& name) override;
+    void otherDeviceDetected (const juce::String& name) override;
+
+    void buttonEvent (DeviceComponent& sender, int state) override;
+    void differenceEvent (DeviceComponent& sender, int value) override;
+    void valueEvent (DeviceComponent& sender, int value) override;
+
+    void autoGainChanged() override;
+    void quantizeSizeChanged() override;
+    void autoCueChanged() override;
+    void playStopTimeChanged() override;
+    void backSpinLengthChanged() override;
+    void demoModeChanged() override;
+
+private:
+    void timerCallback (int timerId) override;
+    std::unique_ptr<DeviceComponent> element (const juce::String& name, int deck);
+
+    djengine::DjEngineIF& engine;
+    std::unique_ptr<UiPlayer> players[kNumPlayers];
+    DJSystemFunctionCallBack* callback = nullptr;
+    std::function<void (int)> cautionHandler;
+    int tempoMasterDeck = -1;
+    std::unique_ptr<DeviceComponent> browse, forward, back, load1, load2, isolatorMode, dump, backSpin, demoMode;
+};
+
+} // namespace djplay

@@ -1,0 +1,310 @@
+#pragma once
+
+#include "djplay_BeatInfo.h"
+#include "djplay_UiTimer.h"
+
+#include "Source/Audio/AudioSource/AudioSourceInfo/Fraction.h"
+#include "Source/Audio/Sync/SyncManager.h"
+#include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/Common/CommonMessage/CommonMessageReceiver.h"
+#include "Source/DJ/DjPlayer/IControlClient.h"
+#include "Source/DJ/DjPlayer/IDjPlayerStatListener.h"
+#include "Source/analysis/Pipeline/AnalyzerListener.h"
+#include "Source/controller/DeviceComponent.h"
+#include "Source/controller/DeviceManager.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace vqxfrm
+{
+class IDjPlayerControl;
+class IDjPlayerState;
+class ISyncMaster;
+} // namespace vqxfrm
+
+namespace djengine
+{
+class DjEngineIF;
+}
+
+namespace djplay
+{
+
+class DJSystemFunctionCallBack;
+class UiManager;
+class WaveZoom;
+
+// One hot-cue entry of the UI side (times in ms; kind 0 none, 1 cue, 2 loop).
+struct CueInfo
+{
+    int number = 0, kind = 0, inMs = -1, outMs = -1, colour = 255;
+};
+
+// The eight hot-cue entries of a deck, pads 0..7.
+class CueInfoArray
+{
+public:
+    void clear() { entries.clear(); }
+    // Index 0..size sets or appends; a negative index changes nothing.
+    void set (int index, const CueInfo& entry);
+    int size() const noexcept { return (int) entries.size(); }
+    const CueInfo& operator[] (int index) const { return entries[(size_t) index]; }
+
+private:
+    std::vector<CueInfo> entries;
+};
+
+// The UI-side object of one deck: it turns command messages, screen calls
+// and controller element events into commands of its deck, made with its own
+// control-client identity ("UiPlayer"), and turns the deck's notifications
+// into messages of the callback object.
+//
+// Threads: everything on the message thread, except onUiTimer (the UI
+// timer's thread: the jog indicator, which reads only the deck's published
+// state and atomics) and handleCommonMessage's posting side (any thread may
+// post a CommonMessage to it).
+class UiPlayer : public common::CommonMessageReceiver,
+                 public juce::MultiTimer,
+                 public DeviceComponent,
+                 public DeviceManager::Listener,
+                 public UiTimerCallback,
+                 public vqxfrm::IControlClient,
+                 public vqxfrm::IDjPlayerStatListener,
+                 public vqxfrm::ISyncManagerListener,
+                 public analyzer::AnalyzerListener
+{
+public:
+    using Beats = vqxfrm::Fraction<unsigned short>;
+    using BeatInfoPtr = vqxfrm::RefCountedObjExPtr<BeatInfo, vqxfrm::EngineObjectDeleter>;
+
+    // Play status for the screens.
+    enum ePlayStatus { kNone = 0, kPaused = 1, kPlaying = 2, kCueStandby = 3, kCuePlay = 4 };
+    // Timer ids.
+    enum { kTransportTimer = 4, kSyncFollowTimer = 9, kInertiaTimer = 30, kGridTimer = 31, kAutoCueTimer = 32 };
+    // Caution codes shown by the main screen.
+    static constexpr int kCautionNoGrid = 1006, kCautionBpmRange = 1009;
+
+    UiPlayer (UiManager* owner, int deckIndex);
+    ~UiPlayer() override;
+
+    int initialise();
+    void detachFromEngine();
+
+    int getDeckIndex() const noexcept { return deckIndex; }
+    const char* getClientName() const override { return "UiPlayer"; }
+    vqxfrm::IControlClient* getClient() noexcept { return this; }
+    vqxfrm::IDjPlayerControl* getDeck() const;
+    vqxfrm::IDjPlayerState* getState() const;
+
+    // Command dispatch (message thread).
+    void handleCommonMessage (common::CommonMessage& message) override;
+    // Posts a command message of `kind` to this player (any thread).
+    bool post (int kind, int code, int value = 1, int param = 0);
+
+    // Play, cue and hot cues.
+    void eventPlay();
+    void eventCueOn();
+    void eventCueOff();
+    int hotCueOn (int pad);
+    int hotCueOff (int pad);
+    void eventJogTouch (int code, int value);
+    void eventSync();
+    int requestSyncMaster();
+    int jumpToPositionMs (int positionMs, int ignored, bool keepSync);
+    int checkJogInertia (bool withHistory, double speed);
+    void releaseCueIfSet();
+    void unloadTrack();
+    void eventPlaySetStatus (int status);
+    int getPlayStatus() const noexcept { return playStatus; }
+
+    // Loops.
+    void eventLoopCommand (int code, int value);
+    void eventLoopIn();
+    void eventLoopOut();
+    void eventReloop();
+    void eventReTrigger (bool press);
+    void eventHotCueCode (int code);
+    static int beatLengthToCode (int numerator, int denominator);
+    static Beats codeToBeatLength (int code);
+    static void appendLoopBeatTable (std::vector<Beats>& lengths);
+    void syncAutoLoopLength (bool loopActive);
+    void updateLoopIndicators (vqxfrm::IDjPlayerState* state);
+    void updateBeatLoopPadIndicators();
+    void deviceDisableLoopAdjust();
+    void setLoopAdjustIndication (bool on);
+    Beats getStoredAutoLoopLength() const noexcept { return storedAutoLoopLength; }
+    void setBeatLoopPadLength (int pad, Beats length);
+
+    // Track data and deck notifications.
+    int reportLoopPoint (int in, int out);
+    int reportCurrentCuePoint (int in, int out);
+    void refreshSyncedTempo (int widen);
+    void setCallBack (DJSystemFunctionCallBack* callback);
+    void setTempoSliderFromPercent (float percent);
+    void resetHotCueDisplay();
+    float getTempoSliderValue() const noexcept { return tempoSlider.value; }
+    int getTempoRange() const noexcept { return tempoRange; }
+    int getBeatJumpCount() const noexcept { return beatJumpCount; }
+    int getLastControllerTempoValue() const noexcept { return lastControllerTempo; }
+    // The speed of codes 88 and 93 from a 7-bit value: -4 .. +4, 64 the centre.
+    static float sevenBitSpeed (int param);
+    // The tempo range after `range` in the cycle 6, 10, 16, 100 (6 after any
+    // other).
+    static int nextTempoRange (int range);
+    // The jog speed the player last gave the deck (1.0 is normal play).
+    double getJogSpeed() const noexcept { return lastJogSpeed; }
+
+    // Analysis results, beat positions and settings.
+    void rebuildBeatPositions (const BeatInfoPtr& info);
+    void pushBeatGridToDeck();
+    int getBeatNumberAt (int positionMs) const;
+    void reloadHotCueEntries();
+    void applyQuantizeSetting();
+    void applyVinylSpeedSetting();
+    const CueInfoArray& getCueEntries() const noexcept { return cueEntries; }
+    BeatInfoPtr getBeatInfo() const { return beatInfo; }
+    const std::vector<db::sBeatInfo>& getBeatPositions() const noexcept { return beatPositions[0]; }
+
+    // The loaded track as the screen facade made it.
+    struct TrackRecord
+    {
+        AudioID id;
+        juce::String location;
+    };
+    void setLoadedTrack (const TrackRecord& record, const BeatInfoPtr& info, const CueInfoArray& cues, bool startWhenLoaded);
+    const TrackRecord* getTrackRecord() const noexcept { return trackRecord.get(); }
+    std::uint32_t getPlayModeAtUnload() const noexcept { return playModeAtUnload; }
+
+    // Controller face.
+    void buttonEvent (DeviceComponent& sender, int state) override;
+    void valueEvent (DeviceComponent& sender, int value) override;
+    void floatEvent (DeviceComponent& sender, double value) override;
+    void differenceEvent (DeviceComponent& sender, int value) override;
+    void selectPadMode (DeviceComponent& sender, int value);
+    void updateTransportIndicators (vqxfrm::IDjPlayerState* state);
+    void updateHotCuePadIndicators();
+    void updateSyncIndicator (vqxfrm::IDjPlayerState* state);
+    void sendVinylIndication();
+    void resetTempoPickup (int value, bool force);
+    bool isTempoSyncSlave();
+    void updateJogIndicator();
+    static float hardwareSliderPercent (int value, int range);
+    int getPickupState() const noexcept { return pickupState; }
+    int getJogIndicatorInterval() const noexcept { return jogIndicatorInterval.load (std::memory_order_relaxed); }
+    DeviceComponent* findComponent (const juce::String& name) const;
+    void deviceConnected (const juce::String& name) override;
+    void deviceDisconnected (const juce::String& name) override;
+
+    // UI timer (its own thread).
+    void onUiTimer (int tick) override;
+    void timerCallback (int timerId) override;
+
+    // Deck notifications.
+    void onAudioSourceChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*) override;
+    void onInstantDoubleLoaded (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*) override;
+    void onSequenceLoaded (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*) override;
+    void onAudioSourceEjected (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*) override;
+    void onPlayStateChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*) override;
+    void onSyncStateChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*) override;
+    void onLoopStateChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*) override;
+    void onCurrentCueChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*) override;
+    void onHotCueChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*, int) override;
+    void onMasterTempoEnabled (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*) override;
+    void onVinylModeChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*) override;
+    void onPlayPositionEdgeReached (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*) override;
+    void onMasterChanged (vqxfrm::SyncManager* manager) override;
+
+    // Analysis: only the finished notification is used.
+    void updateWholewaveData (const AudioID&, const juce::String&, const db::sWholeWaveInfo*, std::int32_t,
+                              std::int32_t) override {}
+    void updateSongStructData (const AudioID&, const juce::String&, const db::SongStructInfo&) override {}
+    void updateAnalyzeData (const AudioID&, const juce::String&, const db::sBeatInfo*, std::uint64_t) override {}
+    void updateBeatInfoData (const AudioID&, const juce::String&, const db::sBeatInfo*, std::uint64_t,
+                             std::int32_t) override {}
+    void updateAnalyzeData (const AudioID&, const juce::String&, std::int32_t, const juce::String&, float,
+                            float) override {}
+    void failAnalyze (const AudioID&, const juce::String&) override {}
+    void completeAnalyze (const AudioID& id, const juce::String& location) override;
+
+private:
+    struct TempoSlider
+    {
+        float value = 0.0f, minimum = -1.0f, maximum = 1.0f;
+        bool pickupPending = false;
+        float markers[2] = { 0.0f, 0.0f };
+    };
+
+    djengine::DjEngineIF* engine() const;
+    vqxfrm::IControlClient* facadeClient() const;
+    vqxfrm::IDjPlayerControl* deckAt (int index) const;
+    vqxfrm::ISyncMaster* syncMasterOf (vqxfrm::IDjPlayerControl* deck) const;
+    int currentMasterDeck() const;
+    UiPlayer* otherPlayer() const;
+    bool isLoaded() const;
+    bool isPlaying() const;
+    int sliderId() const noexcept { return deckIndex >= 1 && deckIndex <= 3 ? deckIndex : 0; }
+    void setTempoRatio (float ratio);
+    void nominate (vqxfrm::IDjPlayerControl* deck);
+    void showCaution (int code);
+    void trackReady (vqxfrm::IDjPlayerState* state);
+    void finishTrackReady (int inPoint);
+    void inertiaStep();
+    void resetJogState();
+    void pickupEvaluate (float deckPercent, float sliderPercent);
+    float deckTempoPercent();
+    // Loop in or out: true when the press is used up (no track, scanning, a
+    // held hot cue, or the jog's loop adjustment switched).
+    bool toggleLoopAdjust (bool inPoint);
+    void halveStoredLength();
+    void doubleStoredLength();
+    void registerControllerComponents();
+    DeviceComponent* makeComponent (const juce::String& name, int number);
+
+    UiManager* const owner;
+    const int deckIndex;
+    vqxfrm::IDjPlayerControl* deck = nullptr;
+
+    int playStatus = kNone;
+    int tempoRange = 10, pendingTempoRange = 0;
+    int lastControllerTempo = 64;
+    int hardwareSlider = 0;
+    int pickupState = 2;
+    bool pickupRecheck = false;
+    int beatJumpCount = 0;
+    bool syncSlaveToggle = false;
+    int padMode = 0;
+    Beats storedAutoLoopLength { 4, 1 };
+    std::array<Beats, 8> beatLoopPads {};
+    std::atomic<int> turntableSpeed { 33 };     // relaxed: a lone value read by the UI timer's thread
+    std::atomic<int> jogIndicatorInterval { 8 }; // relaxed: likewise
+    std::array<int, 8> hotCuePadColours { { 43, 8, 23, 60, 19, 38, 1, 32 } };
+    bool loopInAdjust = false, loopOutAdjust = false, loopInBlinkRequest = false;
+    std::vector<int> heldPads; // newest first
+    std::int64_t syncLockOutMs = 0;
+    std::uint32_t playModeAtUnload = 0;
+    bool inertiaActive = false, scratchActive = false;
+    double lastJogSpeed = 0.0;
+    int inertiaElapsedMs = 0, inertiaHoldMs = 0;
+    std::uint32_t lastSyncWord = 0;
+    bool pendingSliderReapply = false;
+    bool startWhenLoaded = false, trackHeld = true;
+    int autoCueTarget = -1, autoCueWaits = 0;
+    BeatInfoPtr beatInfo;
+    std::vector<db::sBeatInfo> beatPositions[3];
+    int gridValues[4] = { 0, 0, 0, 0 };
+    std::unique_ptr<TrackRecord> trackRecord;
+    CueInfoArray cueEntries;
+    std::unique_ptr<WaveZoom> waveZoom;
+    DJSystemFunctionCallBack* callback = nullptr;
+    TempoSlider tempoSlider;
+    std::vector<std::unique_ptr<DeviceComponent>> components;
+    bool componentsRegistered = false;
+    bool listening = false;
+};
+
+} // namespace djplay

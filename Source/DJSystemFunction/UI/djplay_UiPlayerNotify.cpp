@@ -1,0 +1,522 @@
+// The UI player's deck notifications, track data, analysis results and the
+// settings it applies to its deck.
+
+#include "djplay_UiPlayer.h"
+
+#include "DJSystemFunctionCallBack.h"
+#include "djplay_UiManager.h"
+#include "djplay_WaveZoom.h"
+
+#include "app/DjEngineIF.h"
+#include "app/TessaloomDjMobileSystem.h"
+
+#include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
+#include "Source/Audio/Sync/ISyncMaster.h"
+#include "Source/ComLib/DB/main/TrackInfo.h"
+#include "Source/DJ/DjPlayer/IDjPlayerControl.h"
+#include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/settings/PreferenceManager.h"
+
+#include <cmath>
+
+namespace djplay
+{
+
+namespace
+{
+constexpr int kVinylSpeedIndex[] = { 0, 143, 174, 206, 226, 237, 249 };
+
+int vinylIndexOf (int setting)
+{
+    return setting >= 0 && setting < 7 ? kVinylSpeedIndex[setting] : 0;
+}
+} // namespace
+
+void UiPlayer::setCallBack (DJSystemFunctionCallBack* newCallback)
+{
+    callback = newCallback;
+    if (waveZoom != nullptr)
+    {
+        const std::lock_guard<std::recursive_mutex> held (waveZoom->getLock());
+        waveZoom->setCallBack (newCallback);
+    }
+}
+
+void UiPlayer::setTempoSliderFromPercent (float percent)
+{
+    double position = -(double) percent / (double) (float) tempoRange;
+    if (tempoSlider.maximum < tempoSlider.minimum)
+        position = tempoSlider.minimum;
+    else if (! (position > tempoSlider.minimum))
+        position = std::isnan (position) ? tempoSlider.maximum : tempoSlider.minimum;
+    else if (position > tempoSlider.maximum)
+        position = tempoSlider.maximum;
+    tempoSlider.value = (float) position;
+    if (callback != nullptr)
+        callback->updateSliderPos (sliderId(), tempoSlider.value);
+}
+
+void UiPlayer::resetHotCueDisplay()
+{
+    if (callback == nullptr)
+        return;
+    for (int i = 0; i < 8; ++i)
+        callback->updateHotCue (deckIndex, i, -1, -1, 0);
+}
+
+int UiPlayer::reportLoopPoint (int in, int out)
+{
+    auto* state = getState();
+    const bool active = getDeck() != nullptr && state != nullptr && state->isLooping();
+    int numerator = 0, denominator = 0;
+    if (active)
+    {
+        const auto loop = state->getAutoBeatLoopState();
+        if (loop.active)
+        {
+            numerator = loop.beats.numerator;
+            denominator = loop.beats.denominator;
+        }
+    }
+    const int total = state != nullptr ? state->getAudioSourceLengthMs() : -1;
+    if (callback != nullptr)
+        callback->updateLoopPoint (deckIndex, in, out, std::max (0, total), active, numerator, denominator);
+    return total;
+}
+
+int UiPlayer::reportCurrentCuePoint (int in, int out)
+{
+    auto* state = getState();
+    const int total = state != nullptr ? state->getAudioSourceLengthMs() : -1;
+    if (callback != nullptr)
+        callback->updateCurrentCuePoint (deckIndex, in, out, std::max (0, total));
+    return total;
+}
+
+void UiPlayer::setLoadedTrack (const TrackRecord& record, const BeatInfoPtr& info, const CueInfoArray& cues, bool start)
+{
+    trackRecord = std::make_unique<TrackRecord> (record);
+    beatInfo = info;
+    if (info.get() != nullptr)
+        rebuildBeatPositions (info);
+    else
+    {
+        beatPositions[0].clear();
+        std::fill (std::begin (gridValues), std::end (gridValues), 0);
+    }
+    cueEntries = cues;
+    startWhenLoaded = start;
+    trackHeld = true;
+}
+
+void UiPlayer::onAudioSourceChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState* state)
+{
+    trackReady (state);
+}
+
+void UiPlayer::onInstantDoubleLoaded (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState* state)
+{
+    trackReady (state);
+}
+
+void UiPlayer::onSequenceLoaded (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState* state)
+{
+    trackReady (state);
+}
+
+void UiPlayer::trackReady (vqxfrm::IDjPlayerState* state)
+{
+    if (state == nullptr)
+        return;
+    if (auto* loaded = findComponent ("LoadedIndicator"))
+        loaded->lightIfChanged (true);
+    updateTransportIndicators (state);
+    updateHotCuePadIndicators();
+    if (auto* active = findComponent ("ActiveLoop"))
+        active->lightIfChanged (false);
+    updateSyncIndicator (state);
+
+    const auto request = state->refAudioSourceInfo();
+    if (trackRecord != nullptr && trackRecord->location.isNotEmpty())
+        if (request.get() == nullptr || request->location != trackRecord->location)
+            return;
+    const auto mode = state->getPlayMode();
+    if (mode != 0x10 && mode != 0x110 && mode != 0x1010)
+        return;
+    if (playStatus != kPaused)
+        eventPlaySetStatus (kPaused);
+
+    auto* d = getDeck();
+    juce::StringArray names;
+    if (DeviceManager::getInstance().getConnectedDeviceNames (names) > 0)
+    {
+        resetTempoPickup (0, false);
+        const float percent = hardwareSliderPercent (hardwareSlider, tempoRange);
+        if (isLoaded())
+            setTempoRatio (percent * 0.01f);
+        setTempoSliderFromPercent (percent);
+        pickupRecheck = false;
+        pickupState = 2;
+        tempoSlider.pickupPending = false;
+        tempoSlider.markers[0] = -percent / (float) tempoRange;
+        tempoSlider.markers[1] = percent / (float) tempoRange;
+    }
+    else
+    {
+        if (isLoaded())
+            setTempoRatio (0.0f);
+        setTempoSliderFromPercent (0.0f);
+    }
+    pendingTempoRange = 0;
+    pendingSliderReapply = false;
+    if (state->isSlipMode())
+        d->enableSlip (0);
+
+    if (PreferenceManager::sharedManager().isAutoCue())
+    {
+        const int at = state->getAutoCueInfo().getInPointMs();
+        if (at >= 0)
+        {
+            const bool moved = (d->movePlayPositionMs (this, at, mode == 0x110) & 1) != 0;
+            if (mode != 0x110)
+                d->setPointsAsCurrentLoop (this, at, -1, true, Beats (0, 1));
+            if (moved && at != 0)
+            {
+                // Looks every 100 ms (at most 100 times) whether the move
+                // has landed, then reports; the message thread never waits.
+                autoCueTarget = at;
+                autoCueWaits = 0;
+                startTimer (kAutoCueTimer, 100);
+                return;
+            }
+            finishTrackReady (moved ? at : -1);
+            return;
+        }
+    }
+    finishTrackReady (-1);
+}
+
+void UiPlayer::finishTrackReady (int inPoint)
+{
+    auto* state = getState();
+    if (state == nullptr)
+        return;
+    syncAutoLoopLength (false);
+    reportLoopPoint (inPoint, -1);
+    reportCurrentCuePoint (inPoint, -1);
+    if (playStatus != kPaused)
+        eventPlaySetStatus (kPaused);
+    if (startWhenLoaded)
+    {
+        startWhenLoaded = false;
+        if ((state->getPlayMode() & 0x110u) != 0x110u)
+            eventPlay();
+        else if (playStatus != kPlaying)
+            eventPlaySetStatus (kPlaying);
+    }
+    resetHotCueDisplay();
+    if (callback != nullptr)
+        callback->updatePhrase (deckIndex, true, -1, -1, -1, -1, -1);
+
+    const auto request = state->refAudioSourceInfo();
+    const juce::String path = request.get() != nullptr ? request->location : juce::String();
+    if (waveZoom != nullptr)
+    {
+        waveZoom->setTrack (path);
+        auto grid = beatInfo;
+        int percent = 0;
+        const int count = grid.get() != nullptr ? grid->getNumBeats (&percent) : 0;
+        bool given = false;
+        if (count > 0)
+            if (grid->getDataLock().try_lock())
+            {
+                waveZoom->setBeatGrid (count, grid->getEntries());
+                grid->getDataLock().unlock();
+                given = true;
+            }
+        if (! given)
+            waveZoom->setBeatGrid (0, nullptr);
+    }
+    AudioID id;
+    if (trackRecord != nullptr && request.get() != nullptr && trackRecord->location == path)
+        id = trackRecord->id;
+    else
+    {
+        id.audioType = 1;
+        id.kind = 1;
+        id.uniqueId = request.get() != nullptr ? request->libraryKey : 0;
+    }
+    if (callback != nullptr)
+        callback->loadedTrackChanged (deckIndex, id, path);
+}
+
+void UiPlayer::onAudioSourceEjected (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState* state)
+{
+    if (auto* loaded = findComponent ("LoadedIndicator"))
+        loaded->lightIfChanged (false);
+    updateTransportIndicators (state);
+    updateHotCuePadIndicators();
+    if (auto* active = findComponent ("ActiveLoop"))
+        active->lightIfChanged (false);
+    updateSyncIndicator (state);
+    AudioID empty;
+    empty.audioType = 1;
+    empty.kind = 1;
+    if (callback != nullptr)
+        callback->loadedTrackChanged (deckIndex, empty, {});
+}
+
+void UiPlayer::onPlayStateChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState* state)
+{
+    updateTransportIndicators (state);
+}
+
+void UiPlayer::onMasterTempoEnabled (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState* state)
+{
+    updateTransportIndicators (state);
+}
+
+void UiPlayer::onVinylModeChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*)
+{
+    sendVinylIndication();
+}
+
+void UiPlayer::onPlayPositionEdgeReached (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*)
+{
+    if (callback != nullptr)
+        callback->notifyPlayPositionEdgeReached (deckIndex);
+}
+
+void UiPlayer::onSyncStateChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState* state)
+{
+    if (state == nullptr)
+        return;
+    updateSyncIndicator (state);
+    const auto word = state->getSyncState();
+    const auto high = (std::uint32_t) (word >> 32);
+    const int other = deckIndex == 0 ? 1 : 0;
+    if ((high & 0x1100u) == 0x1100u && (lastSyncWord & 0x1100u) != 0x1100u && (state->getSyncState() & 1u) == 0)
+        if (currentMasterDeck() == other && callback != nullptr)
+            callback->notifySyncWaveRange (other);
+    if ((high & 0x1110u) == 0x1110u)
+    {
+        if (auto* d = getDeck())
+            d->setAsSyncSlave (0);
+        if (auto* d = deckAt (other))
+            d->setAsSyncSlave (0);
+        showCaution (kCautionBpmRange);
+    }
+    const int master = currentMasterDeck();
+    if (master < 0 || master != (deckIndex >= 0 && deckIndex <= 3 ? deckIndex : 0))
+        refreshSyncedTempo (1);
+    if (callback != nullptr)
+        callback->updateDeckButtonState (deckIndex, 2, (high & 0x1000u) != 0 ? 1 : 0);
+    lastSyncWord = high;
+}
+
+float UiPlayer::deckTempoPercent()
+{
+    auto* state = getState();
+    if (state == nullptr)
+        return 0.0f;
+    const float plain = state->getPlainBpm (false);
+    return plain == 0.0f ? 0.0f : (state->getOutputBpm (false) - plain) * 100.0f / plain;
+}
+
+void UiPlayer::refreshSyncedTempo (int widen)
+{
+    const float difference = deckTempoPercent();
+    bool widened = false;
+    if (widen != 0 && std::abs (difference) > (float) tempoRange)
+    {
+        const float magnitude = std::abs (difference);
+        tempoRange = magnitude > 16.0f ? 100 : magnitude > 10.0f ? 16 : 10;
+        widened = true;
+    }
+    const float before = tempoSlider.value;
+    setTempoSliderFromPercent (difference);
+    juce::StringArray names;
+    if (DeviceManager::getInstance().getConnectedDeviceNames (names) == 0 || (before == tempoSlider.value && ! widened))
+        return;
+    const float slider = hardwareSliderPercent (hardwareSlider, tempoRange);
+    pickupState = slider > difference && slider >= difference + 0.1f ? 1
+                : slider < difference && slider <= difference - 0.1f ? 0
+                                                                      : 2;
+    pickupRecheck = false;
+    tempoSlider.pickupPending = pickupState != 2;
+    tempoSlider.markers[0] = -slider / (float) tempoRange;
+    tempoSlider.markers[1] = slider / (float) tempoRange;
+}
+
+void UiPlayer::onMasterChanged (vqxfrm::SyncManager* manager)
+{
+    if (manager == nullptr)
+        return;
+    auto* master = manager->getCurrentSyncMaster();
+    auto* d = getDeck();
+    if (master == nullptr || master != syncMasterOf (d))
+        return;
+    auto* state = getState();
+    auto* other = deckAt (deckIndex == 0 ? 1 : 0);
+    auto* otherState = other != nullptr ? other->refDjPlayerState() : nullptr;
+    if (((state->getSyncState() >> 32) & 0x1000u) == 0 && otherState != nullptr
+        && ((otherState->getSyncState() >> 32) & 0x1000u) != 0)
+        d->setAsSyncSlave (1);
+    if (pendingTempoRange == 6 || pendingTempoRange == 10 || pendingTempoRange == 16 || pendingTempoRange == 100)
+    {
+        const int old = tempoRange;
+        tempoRange = pendingTempoRange;
+        pendingTempoRange = 0;
+        if (isLoaded())
+        {
+            const float t = state->getTempoRatioDiffPercent() * (float) tempoRange / (float) old;
+            setTempoRatio (t);
+            if (std::isfinite (t))
+                setTempoSliderFromPercent (t * 100.0f);
+        }
+    }
+    if (pendingSliderReapply)
+    {
+        pendingSliderReapply = false;
+        if (isLoaded())
+            setTempoRatio (-tempoSlider.value * (float) tempoRange * 0.01f);
+    }
+}
+
+void UiPlayer::onCurrentCueChanged (vqxfrm::IControlClient* client, vqxfrm::IDjPlayerState* state)
+{
+    if (state == nullptr)
+        return;
+    vqxfrm::BasicCueInfo cue;
+    const bool hasCue = state->getCurrentCueInfo (cue);
+    if (client == this)
+    {
+        if (hasCue && cue.getOutPointMs() < 0)
+            loopInBlinkRequest = true;
+        updateHotCuePadIndicators();
+        updateLoopIndicators (state);
+    }
+    else if (client == nullptr)
+    {
+        updateHotCuePadIndicators();
+        updateLoopIndicators (state);
+    }
+    int in = -1, out = -1;
+    if (hasCue)
+    {
+        const auto running = state->getRunningLoop (false);
+        if (running.getInPointMs() >= 0 && running.getInPointMs() == cue.getInPointMs() && state->isLooping())
+        {
+            in = running.getInPointMs();
+            out = running.getOutPointMs();
+        }
+        else
+        {
+            in = cue.getInPointMs();
+            out = cue.getOutPointMs();
+        }
+    }
+    reportLoopPoint (in, out);
+    reportCurrentCuePoint (in, out);
+}
+
+void UiPlayer::onHotCueChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*, int)
+{
+    updateHotCuePadIndicators();
+}
+
+void UiPlayer::completeAnalyze (const AudioID& id, const juce::String&)
+{
+    if (trackRecord == nullptr || ! id.sameTrack (trackRecord->id))
+        return;
+    stopTimer (kGridTimer);
+    // Grid and gain come from the analysis files through the track load; the
+    // screens and the deck are told the grid again.
+    if (callback != nullptr)
+        callback->notifyUpdateBeatGrid (deckIndex);
+    pushBeatGridToDeck();
+}
+
+void UiPlayer::rebuildBeatPositions (const BeatInfoPtr& info)
+{
+    beatPositions[0].clear();
+    if (info.get() == nullptr)
+        return;
+    int percent = 0;
+    const int count = info->getNumBeats (&percent);
+    if (count <= 0 || ! info->getDataLock().try_lock())
+        return;
+    const auto* entries = info->getEntries();
+    const bool fillSecond = beatPositions[1].empty();
+    for (int i = 0; i < count; ++i)
+    {
+        beatPositions[0].push_back (entries[i]);
+        if (fillSecond)
+            beatPositions[1].push_back (entries[i]);
+    }
+    info->getDataLock().unlock();
+    if (gridValues[2] != 0 || gridValues[3] != 0)
+        gridValues[1] = gridValues[3];
+    else
+        for (const auto& beat : beatPositions[1])
+            if (beat.beatInBar == 1)
+            {
+                gridValues[1] = (int) beat.timeMs;
+                break;
+            }
+}
+
+void UiPlayer::pushBeatGridToDeck()
+{
+    // The deck takes its grid with the load request; a grid edit would hand
+    // the new one over here.
+}
+
+int UiPlayer::getBeatNumberAt (int positionMs) const
+{
+    auto info = beatInfo;
+    if (info.get() == nullptr || positionMs < 0)
+        return -1;
+    int percent = 0;
+    const int count = info->getNumBeats (&percent);
+    if (count <= 0 || ! info->getDataLock().try_lock())
+        return -1;
+    const auto* entries = info->getEntries();
+    const int first = entries[0].beatInBar;
+    int k = 0;
+    while (k < count && entries[k].timeMs <= (std::uint32_t) positionMs)
+        ++k;
+    info->getDataLock().unlock();
+    return k + first - 2 + (first < 2 ? 4 : 0);
+}
+
+void UiPlayer::reloadHotCueEntries()
+{
+    cueEntries.clear();
+    for (int i = 0; i < 8; ++i)
+        cueEntries.set (i, CueInfo {});
+}
+
+void UiPlayer::applyQuantizeSetting()
+{
+    auto* d = getDeck();
+    if (d == nullptr)
+        return;
+    switch (PreferenceManager::sharedManager().quantizeSize())
+    {
+        case 0: d->enableQuantize (0); return;
+        case 1: d->setQuantizeUnit (Beats (1, 8), true); break;
+        case 2: d->setQuantizeUnit (Beats (1, 4), true); break;
+        case 3: d->setQuantizeUnit (Beats (1, 2), true); break;
+        default: d->setQuantizeUnit (Beats (1, 1), true); break;
+    }
+}
+
+void UiPlayer::applyVinylSpeedSetting()
+{
+    auto& preferences = PreferenceManager::sharedManager();
+    if (auto* d = getDeck())
+        d->adjustVinylSpeedByDefaultTable (vinylIndexOf (preferences.deckStopTime()), vinylIndexOf (preferences.deckPlayTime()));
+}
+
+} // namespace djplay

@@ -1,0 +1,174 @@
+#include "DeviceManager.h"
+
+#include "DeviceComponent.h"
+
+#include "Source/Common/CommonMessage/CallFunctionOnMessageThread.h"
+
+#include <algorithm>
+
+namespace djplay
+{
+
+DeviceManager& DeviceManager::getInstance()
+{
+    static DeviceManager manager;
+    return manager;
+}
+
+void DeviceManager::addListener (Listener* listener)
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back (listener);
+}
+
+void DeviceManager::removeListener (Listener* listener)
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+std::vector<DeviceManager::Listener*> DeviceManager::listenersCopy() const
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    return listeners;
+}
+
+void DeviceManager::registerComponent (DeviceComponent* component)
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    components.push_back (component);
+}
+
+void DeviceManager::unregisterComponent (DeviceComponent* component)
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    components.erase (std::remove (components.begin(), components.end(), component), components.end());
+}
+
+void DeviceManager::connect (const juce::String& deviceName, Output* newOutput)
+{
+    {
+        const std::lock_guard<std::recursive_mutex> held (lock);
+        connectedNames.addIfNotAlreadyThere (deviceName);
+        output = newOutput;
+    }
+    CallFunctionOnMessageThread ([this, deviceName] {
+        // A listener removed meanwhile is no longer in the list.
+        for (auto* listener : listenersCopy())
+        {
+            const std::lock_guard<std::recursive_mutex> held (lock);
+            if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
+                continue;
+            listener->deviceConnected (deviceName);
+        }
+    });
+}
+
+void DeviceManager::disconnect (const juce::String& deviceName)
+{
+    CallFunctionOnMessageThread ([this, deviceName] {
+        {
+            const std::lock_guard<std::recursive_mutex> held (lock);
+            if (! connectedNames.contains (deviceName))
+                return;
+            connectedNames.removeString (deviceName);
+            if (connectedNames.isEmpty())
+                output = nullptr;
+        }
+        for (auto* listener : listenersCopy())
+        {
+            const std::lock_guard<std::recursive_mutex> held (lock);
+            if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
+                continue;
+            listener->deviceDisconnected (deviceName);
+        }
+    });
+}
+
+void DeviceManager::deliver (int deviceNumber, const juce::String& element, Kind kind, double value)
+{
+    CallFunctionOnMessageThread ([this, deviceNumber, element, kind, value] {
+        std::vector<DeviceComponent*> targets;
+        {
+            const std::lock_guard<std::recursive_mutex> held (lock);
+            for (auto* component : components)
+                if (component->getDeviceNumber() == deviceNumber && component->getName() == element)
+                    targets.push_back (component);
+        }
+        // Components live and die on this thread: none goes during the loop
+        // unless a handler deletes one, which none does.
+        for (auto* component : targets)
+            switch (kind)
+            {
+                case Kind::button: component->buttonEvent (*component, (int) value); break;
+                case Kind::value: component->valueEvent (*component, (int) value); break;
+                case Kind::difference: component->differenceEvent (*component, (int) value); break;
+                case Kind::floating: component->floatEvent (*component, value); break;
+            }
+    });
+}
+
+void DeviceManager::deliverButton (int deviceNumber, const juce::String& element, int state)
+{
+    deliver (deviceNumber, element, Kind::button, state);
+}
+
+void DeviceManager::deliverValue (int deviceNumber, const juce::String& element, int value)
+{
+    deliver (deviceNumber, element, Kind::value, value);
+}
+
+void DeviceManager::deliverDifference (int deviceNumber, const juce::String& element, int value)
+{
+    deliver (deviceNumber, element, Kind::difference, value);
+}
+
+void DeviceManager::deliverFloat (int deviceNumber, const juce::String& element, double value)
+{
+    deliver (deviceNumber, element, Kind::floating, value);
+}
+
+int DeviceManager::getConnectedDeviceNames (juce::StringArray& names) const
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    names = connectedNames;
+    return names.size();
+}
+
+juce::String DeviceManager::getConnectedDeviceName() const
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    return connectedNames.isEmpty() ? juce::String() : connectedNames[0];
+}
+
+void DeviceManager::getConnectedObjects (int deviceNumber)
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    for (auto* component : components)
+        if (component->getDeviceNumber() == deviceNumber)
+            component->resetIndicator();
+}
+
+bool DeviceManager::getControllerValue (const juce::String& name, int& value) const
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    return output != nullptr && output->controllerValue (name, value);
+}
+
+void DeviceManager::clearDevices()
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    connectedNames.clear();
+    output = nullptr;
+}
+
+void DeviceManager::sendToController (int deviceNumber, const juce::String& element, const juce::String& kind, int value,
+                                      int extra)
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    if (output != nullptr)
+        output->controllerOutput (deviceNumber, element, kind, value, extra);
+}
+
+} // namespace djplay

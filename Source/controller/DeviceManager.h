@@ -1,0 +1,95 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <mutex>
+#include <vector>
+
+namespace djplay
+{
+
+class DeviceComponent;
+
+// The controller device registry: which controller is connected, which
+// components are registered under (device number, element name), and the
+// delivery of element events to them on the message thread.
+//
+// Threads: the delivery and connection operations from any thread but the
+// audio thread (they post to the message thread); listeners and components
+// are called on the message thread. sendToController from any thread but
+// the audio thread. The registry lock is held only around table changes and
+// look-ups, never while a component or listener runs.
+class DeviceManager
+{
+public:
+    // Told on the message thread; every operation is empty by default.
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void deviceConnected (const juce::String& /*name*/) {}
+        virtual void deviceDisconnected (const juce::String& /*name*/) {}
+        virtual void otherDeviceDetected (const juce::String& /*name*/) {}
+        virtual void deviceListChanged() {}
+        virtual void pairingRequested (const juce::String&) {}
+        virtual void deviceReset (const juce::String&) {}
+        virtual void deviceError (const juce::String&, int) {}
+    };
+
+    // Where indicator outputs go: the connected controller.
+    class Output
+    {
+    public:
+        virtual ~Output() = default;
+        // kind: light, unlight, blink, blinkoff, value, colour, property, event.
+        virtual void controllerOutput (int deviceNumber, const juce::String& element, const juce::String& kind, int value,
+                                       int extra) = 0;
+        // A one-byte value of the controller's map by name; false when the
+        // map has no such object.
+        virtual bool controllerValue (const juce::String& /*name*/, int& /*value*/) { return false; }
+    };
+
+    static DeviceManager& getInstance();
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    void registerComponent (DeviceComponent* component);
+    void unregisterComponent (DeviceComponent* component);
+
+    // A controller connects or goes (reported to the listeners).
+    void connect (const juce::String& deviceName, Output* output);
+    void disconnect (const juce::String& deviceName);
+
+    // Element events of the connected controller.
+    void deliverButton (int deviceNumber, const juce::String& element, int state);
+    void deliverValue (int deviceNumber, const juce::String& element, int value);
+    void deliverDifference (int deviceNumber, const juce::String& element, int value);
+    void deliverFloat (int deviceNumber, const juce::String& element, double value);
+
+    // The names of the connected controllers; their number.
+    int getConnectedDeviceNames (juce::StringArray& names) const;
+    juce::String getConnectedDeviceName() const;
+    // Forgets the indicator states of every component of a device number.
+    void getConnectedObjects (int deviceNumber);
+    // A value of the connected controller's map; false without one.
+    bool getControllerValue (const juce::String& name, int& value) const;
+    void clearDevices();
+
+    void sendToController (int deviceNumber, const juce::String& element, const juce::String& kind, int value, int extra);
+
+private:
+    DeviceManager() = default;
+
+    enum class Kind { button, value, difference, floating };
+    void deliver (int deviceNumber, const juce::String& element, Kind kind, double value);
+    std::vector<Listener*> listenersCopy() const;
+
+    mutable std::recursive_mutex lock;
+    std::vector<Listener*> listeners;
+    std::vector<DeviceComponent*> components;
+    juce::StringArray connectedNames;
+    Output* output = nullptr;
+};
+
+} // namespace djplay

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+// Told when a setting changes; one operation per setting the bridge reacts
+// to, each empty by default. Message thread.
+class PreferenceListener
+{
+public:
+    virtual ~PreferenceListener() = default;
+    virtual void audioSplitChanged() {}
+    virtual void autoGainChanged() {}
+    virtual void quantizeSizeChanged() {}
+    virtual void crossFaderCurveChanged() {}
+    virtual void autoCueChanged() {}
+    // "PlayTime" or "StopTime".
+    virtual void playStopTimeChanged() {}
+    virtual void cfxChanged() {}
+    virtual void backSpinLengthChanged() {}
+    virtual void demoModeChanged() {}
+};
+
+// The settings model: each setting is an integer under its title, with a
+// default. A change is stored, then every listener of the process-wide list
+// is told, from the last registered to the first.
+//
+// Threads: getters from any thread but the audio thread; setValue and the
+// listener list on the message thread (listeners are told on the caller's
+// thread).
+class PreferenceManager
+{
+public:
+    static PreferenceManager& sharedManager();
+
+    bool isAutoCue() const { return valueOf ("Auto Cue") != 0; }
+    int crossfaderCurve() const { return valueOf ("Cross Fader Curve"); }
+    // 0 off, 1 1/8, 2 1/4, 3 1/2, 4 one beat.
+    int quantizeSize() const { return valueOf ("Quantize Size"); }
+    // Index 0..6: 0 s, 0.5 s, 1, 2, 3, 4, 5 s.
+    int deckPlayTime() const { return valueOf ("PlayTime"); }
+    int deckStopTime() const { return valueOf ("StopTime"); }
+    bool isOnEQAutoGain() const { return valueOf ("Auto Gain") != 0; }
+    bool isOnAudioSplit() const { return valueOf ("Audio Split") != 0; }
+    bool isOnCFX() const { return valueOf ("KZT-Tiko 4 CFX") != 0; }
+    int djKZTFennickBack() const { return valueOf ("BackSpinLength"); }
+    int djKZTFennickDemoMode() const { return valueOf ("Demo Mode"); }
+
+    int valueOf (const juce::String& title) const;
+    // False for a title that is not a setting.
+    bool setValue (const juce::String& title, int value);
+    static juce::StringArray titles();
+    // Every setting back to its default (no listener is told).
+    void resetToDefaults();
+
+    void addListener (PreferenceListener* listener);
+    void removeListener (PreferenceListener* listener);
+
+private:
+    PreferenceManager();
+    void notify (const juce::String& title);
+
+    mutable std::mutex lock;
+    std::map<juce::String, int> values;
+    std::vector<PreferenceListener*> listeners;
+};
