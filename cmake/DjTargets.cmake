@@ -53,11 +53,15 @@ endfunction()
 # unoptimised, and every deck, sampler and analysis test runs through them;
 # the sanitizer build compiles them with -O1 (which keeps ASan's and UBSan's
 # checks and the debug lines) so the test suite stays quick on small
-# machines. The shared precompiled header is built without optimisation,
-# which GCC refuses to mix, so these targets parse their headers themselves.
+# machines. GCC refuses a precompiled header built at another optimisation
+# level: these targets share the precompiled header where the Debug flags
+# already optimise at -O1 (as the sanitizer builds' do) and parse their
+# headers themselves otherwise.
 function (dj_optimize_in_debug target)
     target_compile_options (${target} PRIVATE $<$<CONFIG:Debug>:-O1>)
-    set_target_properties (${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+    if (NOT CMAKE_CXX_FLAGS_DEBUG MATCHES "(^| )-O1( |$)")
+        set_target_properties (${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+    endif()
 endfunction()
 
 # dj_test (NAME SOURCES ... [DEPENDS target ...] [LABELS label ...])
@@ -71,15 +75,28 @@ function (dj_test name)
     if ("concurrency" IN_LIST ARG_LABELS)
         set_property (GLOBAL APPEND PROPERTY DJ_CONCURRENCY_TESTS ${name})
     endif()
-    # An empty LABELS value would take ENVIRONMENT as its label: name it only
-    # when there is one.
-    set (properties ENVIRONMENT "DJ_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
-    if (ARG_LABELS)
-        list (APPEND properties LABELS "${ARG_LABELS}")
-    endif()
-    gtest_discover_tests (${name}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ${properties})
+    # CTest runs each test suite of the program as one test (cmake/DjTestGroups.cmake),
+    # listed when the program is built.
+    set (ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+    add_custom_command (TARGET ${name} POST_BUILD
+        BYPRODUCTS "${ctest_file}"
+        COMMAND "${CMAKE_COMMAND}"
+            -D "TEST_EXECUTABLE=$<TARGET_FILE:${name}>"
+            -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+            -D "TEST_ENVIRONMENT=DJ_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+            -D "TEST_LABELS=${ARG_LABELS}"
+            -D "CTEST_FILE=${ctest_file}"
+            -D "TEST_DISCOVERY_TIMEOUT=60"
+            -P "${PROJECT_SOURCE_DIR}/cmake/DjTestGroups.cmake"
+        VERBATIM)
+    set (include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+    file (WRITE "${include_file}"
+        "if (EXISTS \"${ctest_file}\")\n"
+        "    include (\"${ctest_file}\")\n"
+        "else()\n"
+        "    add_test (${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+        "endif()\n")
+    set_property (DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # dj_benchmark (NAME SOURCES ... [DEPENDS target ...])
