@@ -53,15 +53,11 @@ endfunction()
 # unoptimised, and every deck, sampler and analysis test runs through them;
 # the sanitizer build compiles them with -O1 (which keeps ASan's and UBSan's
 # checks and the debug lines) so the test suite stays quick on small
-# machines. GCC refuses a precompiled header built at another optimisation
-# level: these targets share the precompiled header where the Debug flags
-# already optimise at -O1 (as the sanitizer builds' do) and parse their
-# headers themselves otherwise.
+# machines. The shared precompiled header is built without optimisation,
+# which GCC refuses to mix, so these targets parse their headers themselves.
 function (dj_optimize_in_debug target)
     target_compile_options (${target} PRIVATE $<$<CONFIG:Debug>:-O1>)
-    if (NOT CMAKE_CXX_FLAGS_DEBUG MATCHES "(^| )-O1( |$)")
-        set_target_properties (${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
-    endif()
+    set_target_properties (${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # dj_test (NAME SOURCES ... [DEPENDS target ...] [LABELS label ...])
