@@ -60,10 +60,14 @@ function (dj_optimize_in_debug target)
     set_target_properties (${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
 endfunction()
 
-# dj_test (NAME SOURCES ... [DEPENDS target ...] [LABELS label ...])
+# dj_test (NAME SOURCES ... [DEPENDS target ...] [LABELS label ...]
+#          [SEPARATE_SUITES suite ... | SEPARATE_SUITES *])
 # One GoogleTest executable registered with CTest, linked with the test kit.
+# CTest runs each of its test suites in one process; the cases of a suite
+# named in SEPARATE_SUITES ("*": every suite of the program), which need a
+# fresh process each, run one by one.
 function (dj_test name)
-    cmake_parse_arguments (ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
+    cmake_parse_arguments (ARG "" "" "SOURCES;DEPENDS;LABELS;SEPARATE_SUITES" ${ARGN})
     add_executable (${name} ${ARG_SOURCES})
     target_compile_options (${name} PRIVATE ${DJ_WARNING_FLAGS})
     target_link_libraries (${name} PRIVATE dj_testkit ${ARG_DEPENDS} GTest::gtest GTest::gmock)
@@ -81,6 +85,7 @@ function (dj_test name)
             -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
             -D "TEST_ENVIRONMENT=DJ_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
             -D "TEST_LABELS=${ARG_LABELS}"
+            -D "TEST_SEPARATE_SUITES=${ARG_SEPARATE_SUITES}"
             -D "CTEST_FILE=${ctest_file}"
             -D "TEST_DISCOVERY_TIMEOUT=60"
             -P "${PROJECT_SOURCE_DIR}/cmake/DjTestGroups.cmake"

@@ -11,8 +11,15 @@
 # A program run by CTest whose selected cases were all skipped exits with 77
 # (see tests/support/TestMain.cpp), which CTest reports as skipped.
 #
+# The suites named in TEST_SEPARATE_SUITES ("*": all of them), whose cases
+# depend on starting in a fresh process, run each case as a test of its own
+# ("Suite.Case").
+#
 # Inputs (-D): TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_ENVIRONMENT and
-# TEST_LABELS (lists, given to every test), CTEST_FILE, TEST_DISCOVERY_TIMEOUT.
+# TEST_LABELS (lists, given to every test), TEST_SEPARATE_SUITES, CTEST_FILE,
+# TEST_DISCOVERY_TIMEOUT.
+
+cmake_minimum_required (VERSION 3.22)
 
 execute_process (
     COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
@@ -34,6 +41,8 @@ foreach (line IN LISTS lines)
         # A case: count it for its suite.
         if (NOT suite STREQUAL "")
             math (EXPR "cases_${suite_index}" "${cases_${suite_index}} + 1")
+            string (REGEX REPLACE "^ +([^ ]+).*$" "\\1" case "${line}")
+            list (APPEND "case_names_${suite_index}" "${case}")
         endif()
     elseif (line MATCHES "^([^ #]+)\\.( *#.*)?$")
         # A suite ("Name." or "Prefix/Name/0.  # TypeParam = ...").
@@ -44,6 +53,7 @@ foreach (line IN LISTS lines)
             list (LENGTH suites suite_index)
             list (APPEND suites "${suite}")
             set ("cases_${suite_index}" 0)
+            set ("case_names_${suite_index}" "")
         endif()
     endif()
 endforeach()
@@ -64,16 +74,32 @@ endif()
 set (script "")
 set (index 0)
 foreach (suite IN LISTS suites)
-    dj_quote (name "${suite}")
     dj_quote (executable "${TEST_EXECUTABLE}")
-    dj_quote (filter "--gtest_filter=${suite}.*")
-    # Suites with more cases are started first, so that a long suite does
-    # not begin last and hold up the end of a parallel run (CTest uses this
-    # only until it has timings of its own).
-    string (APPEND script
-        "add_test (${name} ${executable} ${filter})\n"
-        "set_tests_properties (${name} PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
-        " COST ${cases_${index}} SKIP_RETURN_CODE 77${properties_text})\n")
+    if (suite IN_LIST TEST_SEPARATE_SUITES OR "*" IN_LIST TEST_SEPARATE_SUITES)
+        set (selections "")
+        foreach (case IN LISTS "case_names_${index}")
+            list (APPEND selections "${suite}.${case}")
+        endforeach()
+        set (cost 1)
+    else()
+        set (selections "${suite}")
+        set (cost ${cases_${index}})
+    endif()
+    foreach (selection IN LISTS selections)
+        dj_quote (name "${selection}")
+        if (selection STREQUAL suite)
+            dj_quote (filter "--gtest_filter=${suite}.*")
+        else()
+            dj_quote (filter "--gtest_filter=${selection}")
+        endif()
+        # Suites with more cases are started first, so that a long suite does
+        # not begin last and hold up the end of a parallel run (CTest uses
+        # this only until it has timings of its own).
+        string (APPEND script
+            "add_test (${name} ${executable} ${filter})\n"
+            "set_tests_properties (${name} PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+            " COST ${cost} SKIP_RETURN_CODE 77${properties_text})\n")
+    endforeach()
     math (EXPR index "${index} + 1")
 endforeach()
 
