@@ -60,10 +60,14 @@ function (dj_optimize_in_debug target)
     set_target_properties (${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
 endfunction()
 
-# dj_test (NAME SOURCES ... [DEPENDS target ...] [LABELS label ...])
+# dj_test (NAME SOURCES ... [DEPENDS target ...] [LABELS label ...]
+#          [SEPARATE_SUITES suite ... | SEPARATE_SUITES *])
 # One GoogleTest executable registered with CTest, linked with the test kit.
+# CTest runs each of its test suites in one process; the cases of a suite
+# named in SEPARATE_SUITES ("*": every suite of the program), which need a
+# fresh process each, run one by one.
 function (dj_test name)
-    cmake_parse_arguments (ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
+    cmake_parse_arguments (ARG "" "" "SOURCES;DEPENDS;LABELS;SEPARATE_SUITES" ${ARGN})
     add_executable (${name} ${ARG_SOURCES})
     target_compile_options (${name} PRIVATE ${DJ_WARNING_FLAGS})
     target_link_libraries (${name} PRIVATE dj_testkit ${ARG_DEPENDS} GTest::gtest GTest::gmock)
@@ -71,15 +75,29 @@ function (dj_test name)
     if ("concurrency" IN_LIST ARG_LABELS)
         set_property (GLOBAL APPEND PROPERTY DJ_CONCURRENCY_TESTS ${name})
     endif()
-    # An empty LABELS value would take ENVIRONMENT as its label: name it only
-    # when there is one.
-    set (properties ENVIRONMENT "DJ_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
-    if (ARG_LABELS)
-        list (APPEND properties LABELS "${ARG_LABELS}")
-    endif()
-    gtest_discover_tests (${name}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ${properties})
+    # CTest runs each test suite of the program as one test (cmake/DjTestGroups.cmake),
+    # listed when the program is built.
+    set (ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+    add_custom_command (TARGET ${name} POST_BUILD
+        BYPRODUCTS "${ctest_file}"
+        COMMAND "${CMAKE_COMMAND}"
+            -D "TEST_EXECUTABLE=$<TARGET_FILE:${name}>"
+            -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+            -D "TEST_ENVIRONMENT=DJ_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+            -D "TEST_LABELS=${ARG_LABELS}"
+            -D "TEST_SEPARATE_SUITES=${ARG_SEPARATE_SUITES}"
+            -D "CTEST_FILE=${ctest_file}"
+            -D "TEST_DISCOVERY_TIMEOUT=60"
+            -P "${PROJECT_SOURCE_DIR}/cmake/DjTestGroups.cmake"
+        VERBATIM)
+    set (include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+    file (WRITE "${include_file}"
+        "if (EXISTS \"${ctest_file}\")\n"
+        "    include (\"${ctest_file}\")\n"
+        "else()\n"
+        "    add_test (${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+        "endif()\n")
+    set_property (DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # dj_benchmark (NAME SOURCES ... [DEPENDS target ...])

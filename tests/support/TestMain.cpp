@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 // The dynamic loader's own bookkeeping, allocated when the C library loads its
 // unwinder on first need (for instance when a worker that never returns is
@@ -29,5 +30,14 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "The liveness registry overflowed\n");
         return 1;
     }
+
+    // CTest runs a whole test suite in one process: when every case it
+    // selected was skipped, the exit code it names says so, and the run
+    // reports the suite skipped rather than passed.
+    const auto& unit = *::testing::UnitTest::GetInstance();
+    if (const char* skipCode = std::getenv ("DJ_TEST_SKIP_EXIT_CODE");
+        skipCode != nullptr && result == 0 && unit.test_to_run_count() > 0
+        && unit.skipped_test_count() == unit.test_to_run_count())
+        return std::atoi (skipCode);
     return result;
 }
