@@ -303,10 +303,16 @@ TEST (AudioPlatform, NullOutputCountsABlockStalledPastItsDeadline)
     ASSERT_TRUE (eventually ([&] { return source.framesRendered.load() > 0; }));
 
     auto& counter = LateBlockCounter::device();
+    counter.restartLongestStall();
     const auto before = counter.read();
-    // Ten periods of 256 frames at 44.1 kHz.
+    // Ten periods of 256 frames at 44.1 kHz. A busy machine can make an
+    // ordinary block late before the stalled one, so wait for the stall
+    // itself to be counted, not for any overrun.
     counter.stallNextBlockForTesting (58);
-    EXPECT_TRUE (eventually ([&] { return counter.read().overruns > before.overruns; }));
+    EXPECT_TRUE (eventually ([&] {
+        const auto now = counter.read();
+        return now.overruns > before.overruns && now.longestStallMs >= 58.0 - 5.9;
+    }));
     unit->stop();
 
     const auto after = LateBlockCounter::since (before, counter.read());
