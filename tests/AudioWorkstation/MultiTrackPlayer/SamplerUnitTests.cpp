@@ -257,9 +257,17 @@ TEST_F (SamplerUnit, StopOnRequestOneShotHoldsItsEndUntilStopped)
 {
     loadInto (0, tone (4410), kClipPlayModeStopOnRequest);
     rig.track (0).launchClip (1.0f, -1, true, 0);
+    auto& state = rig.track (0).getClipPlayer().getState();
+    // Buffering runs on its own thread: on a busy machine the clip may not
+    // have started after a fixed number of blocks, so render until it has
+    // reached its end, then on for as long again.
+    for (int i = 0; i < 400 && state.playingPos.load() < 4409; ++i)
+    {
+        rig.render (kBlock);
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
     for (int i = 0; i < 40; ++i)
         rig.render (kBlock);
-    auto& state = rig.track (0).getClipPlayer().getState();
     EXPECT_TRUE (state.playing.load());
     EXPECT_EQ (state.playingPos.load(), 4409);
 
