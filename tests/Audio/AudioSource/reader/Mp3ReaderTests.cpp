@@ -229,6 +229,22 @@ TEST (MpegFrameScanner, AFalseFirstHeaderRestartsTheSearch)
     EXPECT_EQ (table[1].byteOffset, 28);
 }
 
+TEST (MpegFrameScanner, ReadsTheFrameCountAtTheEndOfAVbriTag)
+{
+    // A "VBRI" tag 32 bytes after the first header: id, version, delay,
+    // quality (2 bytes each), byte count, then the frame count in bytes 14-17.
+    auto bytes = layer3Frame();
+    const std::uint8_t vbri[18] = { 'V', 'B', 'R', 'I', 0, 1, 0, 0, 0, 75, 0, 0, 0x08, 0x25, 0, 0, 0x01, 0x05 };
+    std::copy (vbri, vbri + 18, bytes.begin() + 36);
+    for (int i = 0; i < 5; ++i)
+        append (bytes, layer3Frame());
+
+    vqxfrm::MpegStreamInfo info;
+    scan (bytes, info);
+    EXPECT_EQ (info.declaredFrames, 261);
+    EXPECT_EQ (info.bitRate, 0);
+}
+
 TEST (Mp3Reader, UnreadableFilesAreRefusedWithTheirLines)
 {
     testkit::TemporaryFolder folder;

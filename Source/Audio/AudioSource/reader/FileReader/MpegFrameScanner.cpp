@@ -71,11 +71,12 @@ std::int64_t declaredFrameCount (WindowedReader& reader, std::int64_t frame, con
     if (header.layer != 3)
         return -1;
     const int sideInformation = header.version == 1 ? (header.channels() == 2 ? 32 : 17) : (header.channels() == 2 ? 17 : 9);
-    std::uint8_t b[16];
+    // "VBRI", version, delay, quality (2 bytes each), byte count, frame count (4 each).
+    std::uint8_t b[18];
     if (reader.read (frame + 4 + sideInformation, b, 12) && (spells (b, "Xing") || spells (b, "Info")))
         return (b[7] & 1) != 0 ? bigEndian32 (b + 8) : -1; // flags, then the frame count when flag 1 is set
-    if (reader.read (frame + 4 + 32, b, 16) && spells (b, "VBRI"))
-        return bigEndian32 (b + 14); // id, version, delay, quality, bytes, then frames
+    if (reader.read (frame + 4 + 32, b, 18) && spells (b, "VBRI"))
+        return bigEndian32 (b + 14);
     return -1;
 }
 
