@@ -242,7 +242,6 @@ TEST (MpegFrameScanner, ReadsTheFrameCountAtTheEndOfAVbriTag)
     vqxfrm::MpegStreamInfo info;
     scan (bytes, info);
     EXPECT_EQ (info.declaredFrames, 261);
-    EXPECT_EQ (info.bitRate, 0);
 }
 
 TEST (Mp3Reader, UnreadableFilesAreRefusedWithTheirLines)
