@@ -125,8 +125,11 @@ TEST (EffectorConcurrency, SelectionsSwitchesAndLengthsRaceTheAudioThreadSafely)
     {
         testkit::SimulatedAudioThread audio;
         std::vector<float> left (512), right (512);
+        // 30 s of audio at the least; on a busy machine the control thread
+        // may get few turns in that time, so go on (within a bound) until
+        // enough beat lengths have reached the echo to judge them.
         const int blocks = 30 * 44100 / 512;
-        for (int i = 0; i < blocks; ++i)
+        for (int i = 0; i < blocks || (beatTimeLog().count.load() <= 20 && i < 40 * blocks); ++i)
         {
             audio.renderBlock ([&] (int) {
                 for (int f = 0; f < 512; ++f)

@@ -1,45 +1,14 @@
 #include "ReverseDelayModule.h"
 
-#include "Source/Common/Tools/CheckMessage.h"
-#include "Source/Common/Tools/NumericDefaults.h"
-
 #include <algorithm>
-#include <cmath>
 
 namespace vqxfrm
 {
 
-int ReverseDelayModule::ringFloats (float maxMs, float rate) noexcept
-{
-    return (int) (maxMs * 0.001f * rate) * 4 + 10000;
-}
-
 ReverseDelayModule::ReverseDelayModule (int sampleRateIn, int blockSizeIn, float maxDelayMsIn)
-    : SamplingRateAndBufferSizeVariable<float, float> (rateOrDefault (sampleRateIn), 1.0f / rateOrDefault (sampleRateIn)),
-      ring (ringFloats (maxDelayMsIn, rateOrDefault (sampleRateIn)), blockSizeIn),
-      maxDelayMs (maxDelayMsIn)
+    : GatedDelayLine (sampleRateIn, blockSizeIn, maxDelayMsIn, 4, 10000, Rounding::down, __FILE__)
 {
-    requestedBlockSize = blockSizeIn;
-    blockSize = blockSizeIn;
-    delaySamples = samplesFor (delayMs);
-    pendingDelaySamples = delaySamples;
     restartRun();
-    setUpGate();
-}
-
-void ReverseDelayModule::setUpGate()
-{
-    const int rate = sampleRate > 0.0f ? (int) sampleRate : 44100;
-    gate.setSampleRate ((float) rate, 1.0f / (float) rate);
-    gate.setBufferSize (blockSize > 0 ? blockSize : 128);
-    const int length = std::max (1, (int) ((float) rate * 0.0033333332f));
-    gate.getGain().setRampTime ((float) length * 1000.0f / (float) rate);
-}
-
-float ReverseDelayModule::gateRampMs() const noexcept
-{
-    const float rate = gate.getSampleRate() > 0.0f ? gate.getSampleRate() : 44100.0f;
-    return (float) std::max (1, (int) (rate * 0.0033333332f)) * 1000.0f / rate;
 }
 
 void ReverseDelayModule::restartRun() noexcept
@@ -56,42 +25,18 @@ void ReverseDelayModule::restartRun() noexcept
 
 void ReverseDelayModule::setDelayTime (float ms) noexcept
 {
-    const bool inRange = ms > 0.0f && (ms <= maxDelayMs || std::abs (ms - maxDelayMs) < kFloatEpsilon) && ms > 2.0f * gateRampMs();
-    if (! inRange)
-    {
-        VQX_CHECK_FAILED ("setDelayTime");
-        return;
-    }
-    ms = std::clamp (ms, 0.0f, maxDelayMs);
-    const float reference = changePending ? pendingDelayMs : delayMs;
-    if (std::abs (ms - reference) < kFloatEpsilon)
-        return;
-    changePending = true;
-    restartPending = true;
-    pendingDelayMs = ms;
-    pendingDelaySamples = samplesFor (ms);
-    gate.close();
-}
-
-void ReverseDelayModule::applyGate (float* dst, int n) noexcept
-{
-    auto& gain = gate.getGain();
-    for (int done = 0; done < n;)
-    {
-        const int piece = std::min (scratchSize, n - done);
-        gain.applyGain<float> (dst + done, nullptr, gainScratch, piece);
-        done += piece;
-    }
+    // A run must outlast its fade-out and fade-in.
+    if (requestDelay (ms, 2.0f * gateRampMs()))
+        restartPending = true;
 }
 
 void ReverseDelayModule::read (float* dst, int n) noexcept
 {
     if (dst == nullptr || n <= 0)
     {
-        VQX_CHECK_FAILED ("read");
+        reportRefused ("read");
         return;
     }
-    const int maxSamples = samplesFor (maxDelayMs);
     int produced = 0;
     while (produced < n)
     {
@@ -101,7 +46,7 @@ void ReverseDelayModule::read (float* dst, int n) noexcept
             chunk = std::min (chunk, gate.getGain().getRemaining());
         if (chunk < 1)
         {
-            VQX_CHECK_FAILED ("read");
+            reportRefused ("read");
             chunk = 1;
         }
         float* out = dst + produced;
@@ -109,19 +54,9 @@ void ReverseDelayModule::read (float* dst, int n) noexcept
             ring.readInterpolated (out, chunk, 1);
         else
             ring.readMono (out, chunk, 1);
-
-        if (state == SignalGate::State::invalid)
-            std::fill (out, out + chunk, 0.0f);
-        else
-            applyGate (out, chunk);
-
+        applyGate (state, out, chunk);
         segmentCounter += chunk;
-        if (! filledToMax)
-        {
-            fillCounter += chunk;
-            filledToDelay = fillCounter >= delaySamples;
-            filledToMax = fillCounter >= maxSamples;
-        }
+        countRead (chunk);
         produced += chunk;
 
         // The backward head and the forward write head close in on each
@@ -136,70 +71,23 @@ void ReverseDelayModule::read (float* dst, int n) noexcept
         // shut, the run is kept at the newest sample.
         if (gate.getState() == SignalGate::State::closed)
         {
-            if (changePending)
-            {
-                delayMs = pendingDelayMs;
-                delaySamples = pendingDelaySamples;
-                changePending = false;
-            }
+            takePendingDelay();
             restartRun();
         }
-
-        if (! filledToDelay && ! filledToMax)
-            gate.close();
-        else if (gate.getState() != SignalGate::State::closing)
-            gate.open();
+        gateByFill();
     }
 }
 
 void ReverseDelayModule::clear() noexcept
 {
-    if (changePending)
-    {
-        delayMs = pendingDelayMs;
-        delaySamples = pendingDelaySamples;
-        changePending = false;
-    }
-    if (ring.getData() != nullptr)
-        std::fill (ring.getData(), ring.getData() + ring.getAllocated(), 0.0f);
+    clearLine();
     restartRun();
-    gate.getGain().setTarget (0.0f);
-    gate.getGain().setValue (0.0f);
-    fillCounter = 0;
-    filledToDelay = false;
-    filledToMax = false;
-}
-
-void ReverseDelayModule::write (const float* src, int n) noexcept
-{
-    if (src == nullptr || n <= 0)
-    {
-        VQX_CHECK_FAILED ("write");
-        return;
-    }
-    ring.writeMono (src, n, 0);
 }
 
 bool ReverseDelayModule::onSampleRateChanged (int oldRate)
 {
-    delaySamples = samplesFor (delayMs);
-    pendingDelaySamples = samplesFor (pendingDelayMs);
-    if (ring.ownsData())
-        ring.resize (ringFloats (maxDelayMs, sampleRate));
-    ring.reset();
-    setUpGate();
-    if (oldRate > 0)
-        fillCounter = (int) ((float) fillCounter * sampleRate / (float) oldRate);
+    rateChanged (oldRate);
     restartRun();
-    return true;
-}
-
-bool ReverseDelayModule::onBufferSizeChanged()
-{
-    if (blockSize < 0)
-        return true;
-    ring.setBlockSize (blockSize);
-    gate.setBufferSize (blockSize);
     return true;
 }
 

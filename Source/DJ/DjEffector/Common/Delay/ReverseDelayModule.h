@@ -1,8 +1,6 @@
 #pragma once
 
-#include "Source/Audio/DSP/FloatModule/Delay/RingBuffer.h"
-#include "Source/Common/Tools/Smoother/SamplingRateVariable.h"
-#include "Source/Common/Tools/Smoother/SignalGate.h"
+#include "GatedDelayLine.h"
 
 namespace vqxfrm
 {
@@ -17,16 +15,13 @@ namespace vqxfrm
 //
 // Threads: the owning effect's audio thread; the rate setter (which may grow
 // the ring) belongs to the owner's prepare step.
-class ReverseDelayModule : public SamplingRateAndBufferSizeVariable<float, float>
+class ReverseDelayModule : public GatedDelayLine
 {
 public:
     ReverseDelayModule (int sampleRate, int blockSize, float maxDelayMs);
 
     void setDelayTime (float ms) noexcept;
     void read (float* dst, int n) noexcept;
-    void write (const float* src, int n) noexcept;
-
-    void setInterpolate (bool on) noexcept { interpolate = on; }
 
     // Fades out and starts a new backwards run from the newest sample.
     void requestRestart() noexcept
@@ -44,42 +39,15 @@ public:
     // without a ramp, the restart flag and fill counters are cleared.
     void clear() noexcept;
 
-    float getDelayMs() const noexcept { return delayMs; }
-    int getDelaySamples() const noexcept { return delaySamples; }
-    bool isChangePending() const noexcept { return changePending; }
-    int getPendingDelaySamples() const noexcept { return pendingDelaySamples; }
     int getSegmentCounter() const noexcept { return segmentCounter; }
-    SignalGate& getGate() noexcept { return gate; }
-    RingBuffer& getRing() noexcept { return ring; }
 
     bool onSampleRateChanged (int oldRate) override;
-    bool onBufferSizeChanged() override;
 
 private:
-    static int ringFloats (float maxDelayMs, float rate) noexcept;
-    int samplesFor (float ms) const noexcept { return (int) (ms * 0.001f * sampleRate); }
-    float gateRampMs() const noexcept;
-    void setUpGate();
-    void applyGate (float* dst, int n) noexcept;
     void restartRun() noexcept;
 
-    RingBuffer ring;
-    float delayMs = 50.0f;
-    int delaySamples = 0;
-    bool changePending = false;
     bool restartPending = false;
-    float pendingDelayMs = 50.0f;
-    int pendingDelaySamples = 0;
-    SignalGate gate;
-    bool filledToDelay = false;
-    bool filledToMax = false;
-    int fillCounter = 0;
     int segmentCounter = 0;
-    float maxDelayMs;
-    bool interpolate = false;
-
-    static constexpr int scratchSize = 256;
-    float gainScratch[scratchSize] {};
 };
 
 } // namespace vqxfrm
