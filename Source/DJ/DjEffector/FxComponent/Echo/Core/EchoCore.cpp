@@ -1,47 +1,15 @@
 #include "EchoCore.h"
 
 #include "Source/Common/Tools/CheckMessage.h"
-#include "Source/Common/Tools/NumericDefaults.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vqxfrm
 {
 
-namespace
-{
-}
-
 EchoCore::EchoCore (int rate, int block, float minimumMs)
-    : AbstractEchoCore (rate, block, minimumMs),
-      lineLeft ((int) sampleRate, block, kMaximumDelayMs),
-      lineRight ((int) sampleRate, block, kMaximumDelayMs)
+    : TwoLineEchoCore<DelayModule> (rate, block, minimumMs)
 {
-    for (auto* line : { &lineLeft, &lineRight })
-        line->setInterpolate (true);
-    for (auto* gain : { &feedbackSmootherLeft, &feedbackSmootherRight })
-    {
-        gain->setSampleRate (sampleRate, invSampleRate);
-        gain->setValue (0.0f);
-    }
-    numChannels = kWorkChannels;
-    blockSize = std::max (block, 0);
-    reallocate();
-}
-
-void EchoCore::updateParameters() noexcept
-{
-    const float delays[2] = { value (delayTimeLeft), value (delayTimeRight) };
-    const float gains[2] = { value (feedbackGainLeft), value (feedbackGainRight) };
-    DelayModule* lines[2] = { &lineLeft, &lineRight };
-    SmoothFloat<float>* smoothers[2] = { &feedbackSmootherLeft, &feedbackSmootherRight };
-    for (int c = 0; c < 2; ++c)
-    {
-        if (std::abs (delays[c] - lines[c]->getDelayMs()) >= kFloatEpsilon)
-            lines[c]->setDelayTime (delays[c]);
-        smoothers[c]->setTarget (gains[c]);
-    }
 }
 
 void EchoCore::processChannel (DelayModule& line, SmoothFloat<float>& feedback, float* io, int count) noexcept
@@ -82,27 +50,7 @@ void EchoCore::processEffect (float* left, float* right, int count)
 
 void EchoCore::reset()
 {
-    updateParameters();
-    lineLeft.clear();
-    lineRight.clear();
-    for (auto* gain : { &feedbackSmootherLeft, &feedbackSmootherRight })
-        gain->setValue (gain->getTarget());
-}
-
-bool EchoCore::onSampleRateChanged (int)
-{
-    for (auto* line : { &lineLeft, &lineRight })
-        line->setSampleRate (sampleRate, invSampleRate);
-    for (auto* gain : { &feedbackSmootherLeft, &feedbackSmootherRight })
-        gain->setSampleRate (sampleRate, invSampleRate);
-    return true;
-}
-
-bool EchoCore::onBufferSizeChanged()
-{
-    for (auto* line : { &lineLeft, &lineRight })
-        line->setBufferSize (blockSize);
-    return true;
+    resetLines();
 }
 
 } // namespace vqxfrm

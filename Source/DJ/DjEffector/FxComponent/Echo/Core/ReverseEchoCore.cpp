@@ -1,7 +1,6 @@
 #include "ReverseEchoCore.h"
 
 #include "Source/Common/Tools/CheckMessage.h"
-#include "Source/Common/Tools/NumericDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,41 +8,11 @@
 namespace vqxfrm
 {
 
-namespace
-{
-}
-
 ReverseEchoCore::ReverseEchoCore (int rate, int block)
-    : AbstractEchoCore (rate, block, kMinimumDelayMs),
-      lineLeft ((int) sampleRate, block, kMaximumDelayMs),
-      lineRight ((int) sampleRate, block, kMaximumDelayMs)
+    : TwoLineEchoCore<ReverseDelayModule> (rate, block, kMinimumDelayMs)
 {
     if (! (minimumDelayMs > 6.666666f))
         VQX_CHECK_FAILED ("ReverseEchoCore");
-    for (auto* line : { &lineLeft, &lineRight })
-        line->setInterpolate (true);
-    for (auto* gain : { &feedbackSmootherLeft, &feedbackSmootherRight })
-    {
-        gain->setSampleRate (sampleRate, invSampleRate);
-        gain->setValue (0.0f);
-    }
-    numChannels = kWorkChannels;
-    blockSize = std::max (block, 0);
-    reallocate();
-}
-
-void ReverseEchoCore::updateParameters() noexcept
-{
-    const float delays[2] = { value (delayTimeLeft), value (delayTimeRight) };
-    const float gains[2] = { value (feedbackGainLeft), value (feedbackGainRight) };
-    ReverseDelayModule* lines[2] = { &lineLeft, &lineRight };
-    SmoothFloat<float>* smoothers[2] = { &feedbackSmootherLeft, &feedbackSmootherRight };
-    for (int c = 0; c < 2; ++c)
-    {
-        if (std::abs (delays[c] - lines[c]->getDelayMs()) >= kFloatEpsilon)
-            lines[c]->setDelayTime (delays[c]);
-        smoothers[c]->setTarget (gains[c]);
-    }
 }
 
 void ReverseEchoCore::requestRestart (bool left, bool right)
@@ -137,31 +106,17 @@ void ReverseEchoCore::processEffect (float* left, float* right, int count)
 
 void ReverseEchoCore::reset()
 {
-    updateParameters();
-    lineLeft.clear();
-    lineRight.clear();
-    for (auto* gain : { &feedbackSmootherLeft, &feedbackSmootherRight })
-        gain->setValue (gain->getTarget());
+    resetLines();
     restartRequest[0] = restartRequest[1] = false;
     segmentPosition[0] = segmentPosition[1] = 0;
 }
 
 bool ReverseEchoCore::onSampleRateChanged (int oldRate)
 {
-    for (auto* line : { &lineLeft, &lineRight })
-        line->setSampleRate (sampleRate, invSampleRate);
-    for (auto* gain : { &feedbackSmootherLeft, &feedbackSmootherRight })
-        gain->setSampleRate (sampleRate, invSampleRate);
+    TwoLineEchoCore<ReverseDelayModule>::onSampleRateChanged (oldRate);
     if (oldRate > 0)
         for (int& position : segmentPosition)
             position = (int) ((double) position * sampleRate / oldRate);
-    return true;
-}
-
-bool ReverseEchoCore::onBufferSizeChanged()
-{
-    for (auto* line : { &lineLeft, &lineRight })
-        line->setBufferSize (blockSize);
     return true;
 }
 

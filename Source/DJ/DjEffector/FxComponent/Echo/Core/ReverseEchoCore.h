@@ -1,8 +1,7 @@
 #pragma once
 
-#include "AbstractEchoCore.h"
+#include "TwoLineEchoCore.h"
 
-#include "Source/Common/Tools/Smoother/SmoothFloat.h"
 #include "Source/DJ/DjEffector/Common/Delay/ReverseDelayModule.h"
 
 namespace vqxfrm
@@ -17,7 +16,7 @@ namespace vqxfrm
 // segments itself every delay time; with it off the owner restarts them
 // (requestRestart). A segment end on one channel clears the other channel's
 // pending restart request: both requests are written together.
-class ReverseEchoCore : public AbstractEchoCore
+class ReverseEchoCore : public TwoLineEchoCore<ReverseDelayModule>
 {
 public:
     static constexpr float kMinimumDelayMs = 10.0f;
@@ -30,19 +29,11 @@ public:
     void setSegmentSync (bool left, bool right) override;
 
     bool onSampleRateChanged (int oldRate) override;
-    bool onBufferSizeChanged() override;
-
-    ReverseDelayModule& getLine (int channel) noexcept { return channel == 0 ? lineLeft : lineRight; }
 
 private:
-    static constexpr int kWorkChannels = 3;
-
-    void updateParameters() noexcept;
     void processChannel (int channel, float* io, int count) noexcept;
     void run (int channel, float* io, int count) noexcept;
 
-    ReverseDelayModule lineLeft, lineRight;
-    SmoothFloat<float> feedbackSmootherLeft { kFadeMs }, feedbackSmootherRight { kFadeMs };
     bool restartRequest[2] { false, false };
     bool segmentSync[2] { false, false };
     int segmentPosition[2] { 0, 0 };
