@@ -8,20 +8,10 @@
 namespace vqxfrm
 {
 
-namespace
-{
-
-void setReverbCutoff (IirFilter& f, float hz) noexcept
-{
-    f.cutoff = std::clamp (hz, 5.0f, std::max (5.0f, f.nyquist));
-    f.calculateCoefficients();
-}
-} // namespace
-
 NewReverbCore::NewReverbCore (int samplingRate, int blockSizeIn, Listener& l)
     : SamplingRateAndBufferSizeVariable<float, float> ((float) rateOrDefault (samplingRate),
                                                        1.0f / (float) rateOrDefault (samplingRate)),
-      listener (l), inputLowPass (rateOrDefault (samplingRate)), inputHighPass (rateOrDefault (samplingRate))
+      listener (l), network (rateOrDefault (samplingRate), blockSizeIn, 0.0f)
 {
     const int rate = rateOrDefault (samplingRate);
     pitch.initialiseInteger (0, 100, 50, 50);
@@ -30,15 +20,6 @@ NewReverbCore::NewReverbCore (int samplingRate, int blockSizeIn, Listener& l)
     parameterList = { &pitch, &reverbTime, &roomSize };
     inputGainRamp.setSampleRate ((double) rate);
     inputGainRamp.setValue (0.0f);
-    for (auto& f : dampingFilters)
-        f = IirLpf1stOrder (rate);
-    for (int i = 0; i < ReverbCore::kNumCombs; ++i)
-    {
-        combs[i] = std::make_unique<ReverbCombFilter> (rate, blockSizeIn);
-        combs[i]->setDampingFilter (&dampingFilters[i]);
-    }
-    for (auto& a : allPasses)
-        a = std::make_unique<ReverbAllPassFilter> (rate, blockSizeIn);
     setNumChannels (4);
     setBufferSize (std::max (blockSizeIn, 1));
 }
@@ -47,30 +28,15 @@ NewReverbCore::~NewReverbCore() = default;
 
 bool NewReverbCore::onBufferSizeChanged()
 {
-    const int n = std::max (blockSize, 1);
-    for (auto* v : { &accumulator[0], &accumulator[1], &combOut[0], &combOut[1] })
-        if ((int) v->size() != n)
-            v->assign ((size_t) n, 0.0f);
-    for (auto& c : combs)
-        c->setBufferSize (n);
-    for (auto& a : allPasses)
-        a->setBufferSize (n);
+    network.setBufferSize (blockSize);
     updateFixedParameters();
     return true;
 }
 
 bool NewReverbCore::onSampleRateChanged (int)
 {
-    const int rate = (int) sampleRate;
-    inputLowPass.setSampleRate (rate);
-    inputHighPass.setSampleRate (rate);
-    for (auto& f : dampingFilters)
-        f.setSampleRate (rate);
-    for (auto& c : combs)
-        c->setSampleRate (sampleRate, invSampleRate);
-    for (auto& a : allPasses)
-        a->setSampleRate (sampleRate, invSampleRate);
-    inputGainRamp.setSampleRate ((double) rate);
+    network.setSampleRate (sampleRate, invSampleRate);
+    inputGainRamp.setSampleRate ((double) (int) sampleRate);
     updateFixedParameters();
     return true;
 }
@@ -80,41 +46,17 @@ void NewReverbCore::updateCombParameters() noexcept
     comb = listener.comb;
     stepTimeMs = listener.stepTimeMs;
     inputGainRamp.setTarget (comb.inputGain);
-    for (int i = 0; i < ReverbCore::kNumCombs; ++i)
-    {
-        combs[i]->setDelayTimes (comb.delayMs[2 * i], comb.delayMs[2 * i + 1]);
-        combs[i]->setFeedbackGains (comb.gain[2 * i], comb.gain[2 * i + 1]);
-    }
+    network.setCombParameters (comb);
     stepSamples = (int) (stepTimeMs * 0.001f * sampleRate);
-    for (auto& c : combs)
-        c->setSmoothingTime (stepTimeMs);
+    network.setSmoothingTime (stepTimeMs);
 }
 
 void NewReverbCore::updateFixedParameters() noexcept
 {
     fixed = listener.fixed;
-    setReverbCutoff (inputLowPass, fixed.inputLowPassHz);
-    setReverbCutoff (inputHighPass, fixed.inputHighPassHz);
-    for (auto& f : dampingFilters)
-        setReverbCutoff (f, fixed.dampingHz);
-    allPasses[0]->setDelayAndGain (fixed.allPass1DelayMs[0], fixed.allPass1DelayMs[1], fixed.allPass1Gain[0],
-                                   fixed.allPass1Gain[1]);
-    allPasses[1]->setDelayAndGain (fixed.allPass2DelayMs[0], fixed.allPass2DelayMs[1], fixed.allPass2Gain[0],
-                                   fixed.allPass2Gain[1]);
-    outputGain = fixed.outputGain;
-    for (auto& c : combs)
-        c->interpolate = fixed.interpolate;
-    for (auto& a : allPasses)
-        a->interpolate = fixed.interpolate;
+    network.setFixedParameters (fixed);
     updateCombParameters();
-    inputLowPass.clearState();
-    inputHighPass.clearState();
-    for (auto& f : dampingFilters)
-        f.clearState();
-    for (auto& c : combs)
-        c->reset();
-    for (auto& a : allPasses)
-        a->reset();
+    network.clearState();
     stepRemaining = 0;
     settled = true;
 }
@@ -131,26 +73,12 @@ void NewReverbCore::processRun (float* left, float* right, int n) noexcept
     if (n < 1)
         return;
     inputGainRamp.process (left, right, left, right, n);
-    std::fill (accumulator[0].begin(), accumulator[0].begin() + n, 0.0f);
-    std::fill (accumulator[1].begin(), accumulator[1].begin() + n, 0.0f);
-    for (auto& c : combs)
-    {
-        c->process (left, right, combOut[0].data(), combOut[1].data(), n);
-        for (int i = 0; i < n; ++i)
-        {
-            accumulator[0][(size_t) i] += combOut[0][(size_t) i];
-            accumulator[1][(size_t) i] += combOut[1][(size_t) i];
-        }
-    }
-    std::copy (accumulator[0].begin(), accumulator[0].begin() + n, left);
-    std::copy (accumulator[1].begin(), accumulator[1].begin() + n, right);
-    allPasses[0]->process (left, right, n);
-    allPasses[1]->process (left, right, n);
+    network.runCombsAndAllPasses (left, right, n);
 }
 
 void NewReverbCore::process (float* left, float* right, int n) noexcept
 {
-    const int capacity = (int) accumulator[0].size();
+    const int capacity = network.capacity();
     while (n > capacity)
     {
         process (left, right, capacity);
@@ -188,8 +116,7 @@ void NewReverbCore::process (float* left, float* right, int n) noexcept
         }
     }
 
-    inputLowPass.processInPlace (left, right, n);
-    inputHighPass.processInPlace (left, right, n);
+    network.filterInput (left, right, n);
 
     float* l = left;
     float* r = right;
@@ -229,11 +156,7 @@ void NewReverbCore::process (float* left, float* right, int n) noexcept
             currentTime = targetTime;
     }
 
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] *= outputGain;
-        right[i] *= outputGain;
-    }
+    network.applyOutputGain (left, right, n);
 }
 
 } // namespace vqxfrm

@@ -61,7 +61,7 @@ public:
     float getCurrentTime() const noexcept { return currentTime; }
     bool isSettled() const noexcept { return settled; }
     int getStepSamples() const noexcept { return stepSamples; }
-    const ReverbCombFilter& getComb (int i) const noexcept { return *combs[i]; }
+    const ReverbCombFilter& getComb (int i) const noexcept { return network.getComb (i); }
 
 private:
     void processRun (float* left, float* right, int n) noexcept;
@@ -71,19 +71,13 @@ private:
     ReverbCore::CombParameters comb {};
     float stepTimeMs = 3.3333333f;
     GainRamp inputGainRamp { 0.6666667f };
-    float outputGain = 0.0f;
     LinearParameter pitch { "PITCH(%)", "Min", "Max", pitchIndex, Parameter::integerKind };
     LinearParameter reverbTime { "REVERB TIME(Ms)", "Min", "Max", reverbTimeIndex, Parameter::realKind };
     LinearParameter roomSize { "ROOM SIZE(%)", "Small", "Large", roomSizeIndex, Parameter::realKind };
     int currentPitch = 50, targetPitch = 50;
     float currentTime = 500.0f, targetTime = 500.0f;
     float currentRoom = 10.0f, targetRoom = 10.0f;
-    IirLpf1stOrder inputLowPass;
-    IirHpf1stOrder inputHighPass;
-    IirLpf1stOrder dampingFilters[ReverbCore::kNumCombs];
-    std::unique_ptr<ReverbCombFilter> combs[ReverbCore::kNumCombs];
-    std::unique_ptr<ReverbAllPassFilter> allPasses[2];
-    std::vector<float> accumulator[2], combOut[2];
+    ReverbNetwork network;
     int stepSamples = 0;
     int stepRemaining = 0;
     bool settled = true;

@@ -1,15 +1,10 @@
 #pragma once
 
-#include "ReverbAllPassFilter.h"
-#include "ReverbCombFilter.h"
+#include "ReverbNetwork.h"
 
-#include "Source/Audio/DSP/FloatModule/IIR/IirFilter.h"
 #include "Source/Audio/DSP/FloatModule/Parameter/LinearParameter.h"
 #include "Source/Audio/DSP/FloatModule/Parameter/ParameterUser.h"
 #include "Source/Common/Tools/Smoother/SamplingRateVariable.h"
-
-#include <memory>
-#include <vector>
 
 namespace vqxfrm
 {
@@ -26,27 +21,10 @@ class ReverbCore : public SamplingRateAndBufferSizeVariable<float, float>, publi
 {
 public:
     static constexpr float kClearTimeMs = 128.625f;
-    static constexpr int kNumCombs = 5;
+    static constexpr int kNumCombs = ReverbNetwork::kNumCombs;
 
-    struct FixedParameters
-    {
-        float inputLowPassHz;
-        float inputHighPassHz;
-        float dampingHz;
-        float allPass1DelayMs[2];
-        float allPass2DelayMs[2];
-        float allPass1Gain[2];
-        float allPass2Gain[2];
-        float outputGain;
-        bool interpolate;
-    };
-
-    struct CombParameters
-    {
-        float inputGain;
-        float delayMs[10]; // comb 1 left, comb 1 right, comb 2 left, ...
-        float gain[10];
-    };
+    using FixedParameters = ReverbNetwork::FixedParameters;
+    using CombParameters = ReverbNetwork::CombParameters;
 
     class ParameterInformation
     {
@@ -90,7 +68,7 @@ public:
     bool onBufferSizeChanged() override;
 
     LinearParameter& getSizeParameter() noexcept { return sizeParameter; }
-    const ReverbCombFilter& getComb (int i) const noexcept { return *combs[i]; }
+    const ReverbCombFilter& getComb (int i) const noexcept { return network.getComb (i); }
     float getInputGain() const noexcept { return inputGain; }
     float getStepTimeMs() const noexcept { return stepTimeMs; }
 
@@ -104,15 +82,9 @@ private:
     ParameterInformation* parameterInformation = nullptr;
     SmoothingTimeCalculator* smoothingTimeCalculator = nullptr;
     float inputGain = 0.0f;
-    float outputGain = 0.0f;
     float stepTimeMs = 40.0f;
     LinearParameter sizeParameter { "PITCH PARAMETER", "Min", "Max", 0, Parameter::realKind };
-    IirLpf1stOrder inputLowPass;
-    IirHpf1stOrder inputHighPass;
-    IirLpf1stOrder dampingFilters[kNumCombs];
-    std::unique_ptr<ReverbCombFilter> combs[kNumCombs];
-    std::unique_ptr<ReverbAllPassFilter> allPasses[2];
-    std::vector<float> accumulator[2], combOut[2];
+    ReverbNetwork network;
     CombParameters combState {};
 };
 
