@@ -1,6 +1,7 @@
 #include "BeatFxFilter.h"
 
 #include "Source/Common/Tools/NumericDefaults.h"
+#include "Source/DJ/DjEffector/FxComponent/LfoRestart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,21 +19,13 @@ float clampFilterCycle (float ms) noexcept
         return BeatFxFilter::kMinCycleMs;
     return std::min (ms, BeatFxFilter::kMaxCycleMs);
 }
-
-// Amplitude and centre settle on the LFO's range at once.
-void snap (LFO& lfo) noexcept
-{
-    lfo.setOutputRange (lfo.getRangeLow(), lfo.getRangeHigh());
-    lfo.getDepth().setValue (lfo.getDepth().getTarget());
-    lfo.getOffset().setValue (lfo.getOffset().getTarget());
-}
 } // namespace
 
 BeatFxFilter::BeatFxFilter (int rate, int frames)
     : EffectBase (rateOrDefault (rate), frames, cutTail),
       connectors { LFOConnector (sweep[0], modulation[0]), LFOConnector (sweep[1], modulation[1]) },
       core (rateOrDefault (rate), frames, connectors[0], connectors[1]),
-      gateScratch ((size_t) (frames > 0 ? frames : 128), 0.0f)
+      fade (rateOrDefault (rate), frames)
 {
     const float r = (float) rateOrDefault (rate);
     const int block = frames > 0 ? frames : 128;
@@ -51,22 +44,18 @@ BeatFxFilter::BeatFxFilter (int rate, int frames)
         for (auto* lfo : { &sweep[c], &modulation[c] })
         {
             lfo->setInverted (false);
-            snap (*lfo);
+            settleLfo (*lfo);
             lfo->restart (false);
         }
         connectors[c].setBufferSize (block);
     }
-    gate.setSampleRate (r, 1.0f / r);
-    gate.setBufferSize (block);
-    gate.getGain().setTarget (1.0f);
-    gate.getGain().setValue (1.0f);
     onSamplingRateChanged (rateOrDefault (rate), 0);
 }
 
 int BeatFxFilter::resetBeatTime (float)
 {
     pendingPhaseReset = true;
-    changeRequested = true;
+    fade.request();
     return 0;
 }
 
@@ -75,13 +64,13 @@ int BeatFxFilter::setBeatTime (float timeMs, float)
     pendingCycleMs = clampFilterCycle (timeMs);
     pendingPhaseReset = true;
     pendingCycle = true;
-    if (! fading && ! changeRequested && ! pendingInversion && ! pendingOrder && sweepUnmovedByRestart())
+    if (! fade.isFading() && ! fade.isRequested() && ! pendingInversion && ! pendingOrder && sweepUnmovedByRestart())
     {
         // A quantise point on a sweep that already runs in step: restarting
         // would not move it, so it is applied here without dipping the output.
         pendingPhaseReset = false;
         pendingCycle = false;
-        const int gateRamp = gate.getGain().getLength();
+        const int gateRamp = fade.getRampLength();
         for (auto* lfo : { &sweep[0], &sweep[1], &modulation[0], &modulation[1] })
         {
             const int period = std::max (1, lfo->getWave()->getPeriod());
@@ -96,13 +85,13 @@ int BeatFxFilter::setBeatTime (float timeMs, float)
         }
         return 0;
     }
-    changeRequested = true;
+    fade.request();
     return 0;
 }
 
 bool BeatFxFilter::sweepUnmovedByRestart() noexcept
 {
-    const int gateRamp = gate.getGain().getLength();
+    const int gateRamp = fade.getRampLength();
     for (const auto& lfo : sweep)
     {
         if (std::abs (lfo.getCycleMs() - pendingCycleMs) >= kFloatEpsilon)
@@ -145,7 +134,7 @@ int BeatFxFilter::onSamplingRateChanged (int newRate, int)
         sweep[c].setSampleRate (r, 1.0f / r);
         modulation[c].setSampleRate (r, 1.0f / r);
     }
-    gate.setSampleRate (r, 1.0f / r);
+    fade.setSampleRate (r);
     return 0;
 }
 
@@ -159,8 +148,7 @@ int BeatFxFilter::onBufferSizeChanged (int maxFrames)
         modulation[c].setBufferSize (frames);
         connectors[c].setBufferSize (frames);
     }
-    gate.setBufferSize (frames);
-    gateScratch.assign ((size_t) frames, 0.0f);
+    fade.setBufferSize (frames);
     return 0;
 }
 
@@ -201,14 +189,14 @@ void BeatFxFilter::applySettings() noexcept
     {
         pendingInvertValue = settings.invert;
         if (! pendingInversion)
-            changeRequested = true;
+            fade.request();
         pendingInversion = true;
     }
     if (settings.highPassFirst != (core.getOrder() == LFOFilterCore::highPassFirst))
     {
         pendingOrderValue = settings.highPassFirst;
         if (! pendingOrder)
-            changeRequested = true;
+            fade.request();
         pendingOrder = true;
     }
 }
@@ -217,7 +205,7 @@ void BeatFxFilter::restartLfos() noexcept
 {
     for (auto* lfo : { &sweep[0], &sweep[1], &modulation[0], &modulation[1] })
     {
-        snap (*lfo);
+        settleLfo (*lfo);
         lfo->restart (false);
     }
 }
@@ -236,14 +224,11 @@ int BeatFxFilter::onActivate()
         lfo->setInverted (false);
         const float keep = lfo->getPhaseOffset();
         lfo->setPhaseOffset (0.0f);
-        snap (*lfo);
+        settleLfo (*lfo);
         lfo->restart (false);
         lfo->setPhaseOffset (keep);
     }
-    changeRequested = false;
-    fading = false;
-    gate.getGain().setTarget (1.0f);
-    gate.getGain().setValue (1.0f);
+    fade.open();
     core.reset();
     return 0;
 }
@@ -269,7 +254,7 @@ void BeatFxFilter::applyPendingChanges() noexcept
             if (lfo->isInverted() != pendingInvertValue)
             {
                 lfo->setInverted (pendingInvertValue);
-                snap (*lfo);
+                settleLfo (*lfo);
             }
     }
     if (pendingPhaseReset)
@@ -289,51 +274,12 @@ void BeatFxFilter::applyPendingChanges() noexcept
     }
 }
 
-void BeatFxFilter::gateChunk (float* left, float* right, int n) noexcept
-{
-    if (gate.getState() == SignalGate::State::invalid)
-    {
-        std::fill (left, left + n, 0.0f);
-        std::fill (right, right + n, 0.0f);
-        return;
-    }
-    gate.getGain().applyGain<float> (left, right, gateScratch.data(), n);
-}
-
 int BeatFxFilter::processCore (float* left, float* right, int n)
 {
     applySettings();
-    if (! fading && changeRequested)
-    {
-        fading = true;
-        changeRequested = false;
-        gate.getGain().setTarget (0.0f);
-    }
-    else if (fading)
-    {
-        changeRequested = false; // merged into the running fade
-    }
-    while (fading && n > 0)
-    {
-        auto& g = gate.getGain();
-        const int chunk = std::min (n, std::max (1, g.isRamping() ? g.getRemaining() : n));
-        core.process (left, right, chunk);
-        gateChunk (left, right, chunk);
-        left += chunk;
-        right += chunk;
-        n -= chunk;
-        if (! g.isRamping() && std::abs (g.getCurrent()) < kFloatEpsilon)
-        {
-            fading = false;
-            g.setTarget (1.0f);
-            applyPendingChanges();
-        }
-    }
-    if (n > 0)
-    {
-        core.process (left, right, n);
-        gateChunk (left, right, n);
-    }
+    fade.run (
+        left, right, n, [this] (float* l, float* r, int k) { core.process (l, r, k); },
+        [this] { applyPendingChanges(); });
     return 0;
 }
 

@@ -3,13 +3,12 @@
 #include "LFOConnector.h"
 #include "LFOFilterCore.h"
 
+#include "Source/DJ/DjEffector/FxComponent/RestartFade.h"
+
 #include "Source/Audio/DSP/FloatModule/LFO/LFO.h"
 #include "Source/Audio/DSP/FloatModule/LFO/WaveForm.h"
 #include "Source/Audio/DSP/FloatModule/Parameter/LinearParameter.h"
-#include "Source/Common/Tools/Smoother/SignalGate.h"
 #include "Source/DJ/DjEffector/EffectBase.h"
-
-#include <vector>
 
 namespace vqxfrm
 {
@@ -48,7 +47,7 @@ public:
 
     float getCycleMs() const noexcept { return sweep[0].getCycleMs(); }
     const Settings& getSettings() const noexcept { return settings; }
-    bool isFading() const noexcept { return fading; }
+    bool isFading() const noexcept { return fade.isFading(); }
 
 protected:
     int onSamplingRateChanged (int newRate, int oldRate) override;
@@ -65,18 +64,14 @@ private:
     void applyPendingChanges() noexcept;
     void restartLfos() noexcept;
     bool sweepUnmovedByRestart() noexcept;
-    void gateChunk (float* left, float* right, int n) noexcept;
 
     TriangleWave waves[4];
     LFO sweep[2];
     LFO modulation[2];
     LFOConnector connectors[2];
     LFOFilterCore core;
-    SignalGate gate;
-    std::vector<float> gateScratch;
+    RestartFade fade;
     Settings settings;
-    bool changeRequested = false;
-    bool fading = false;
     bool pendingPhaseReset = false;
     bool pendingCycle = false;
     bool pendingInversion = false;

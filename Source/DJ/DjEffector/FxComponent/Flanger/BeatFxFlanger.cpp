@@ -24,14 +24,10 @@ float clampFlangerCycle (float ms) noexcept
 BeatFxFlanger::BeatFxFlanger (int rate, int frames)
     : EffectBase (rateOrDefault (rate), frames, cutTail),
       core (rateOrDefault (rate), frames),
-      gateScratch ((size_t) (frames > 0 ? frames : 128), 0.0f)
+      fade (rateOrDefault (rate), frames)
 {
     const float r = (float) rateOrDefault (rate);
     const int block = frames > 0 ? frames : 128;
-    gate.setSampleRate (r, 1.0f / r);
-    gate.setBufferSize (block);
-    gate.getGain().setTarget (1.0f);
-    gate.getGain().setValue (1.0f);
     for (int c = 0; c < 2; ++c)
     {
         auto& lfo = lfos[c];
@@ -51,7 +47,7 @@ BeatFxFlanger::BeatFxFlanger (int rate, int frames)
 
 int BeatFxFlanger::resetBeatTime (float)
 {
-    restartRequested = true;
+    fade.request();
     return 0;
 }
 
@@ -59,7 +55,7 @@ int BeatFxFlanger::setBeatTime (float timeMs, float)
 {
     cycleMs = clampFlangerCycle (timeMs);
     cycleChangePending = true;
-    restartRequested = true;
+    fade.request();
     return 0;
 }
 
@@ -85,7 +81,7 @@ int BeatFxFlanger::onSamplingRateChanged (int newRate, int)
         return fxresult::kBadArgument;
     const int rate = newRate == 0 ? 44100 : newRate;
     const float r = (float) rate;
-    gate.setSampleRate (r, 1.0f / r);
+    fade.setSampleRate (r);
     if (core.setSamplingRate (rate) == 0)
         return fxresult::kBadArgument;
     for (auto& lfo : lfos)
@@ -103,8 +99,7 @@ int BeatFxFlanger::onBufferSizeChanged (int maxFrames)
     if (maxFrames < 0)
         return fxresult::kBadArgument;
     const int frames = maxFrames == 0 ? 128 : maxFrames;
-    gate.setBufferSize (frames);
-    gateScratch.assign ((size_t) frames, 0.0f);
+    fade.setBufferSize (frames);
     for (auto& lfo : lfos)
         lfo.setBufferSize (frames);
     return core.setBufferSize (frames) == 0 ? fxresult::kBadArgument : 0;
@@ -143,58 +138,24 @@ void BeatFxFlanger::applySettings() noexcept
     }
 }
 
-void BeatFxFlanger::gateChunk (float* left, float* right, int n) noexcept
+void BeatFxFlanger::restartAtFadeBottom() noexcept
 {
-    if (gate.getState() == SignalGate::State::invalid)
+    if (cycleChangePending)
     {
-        std::fill (left, left + n, 0.0f);
-        std::fill (right, right + n, 0.0f);
-        return;
+        cycleChangePending = false;
+        lfos[0].setCycleTime (cycleMs, false);
+        lfos[1].setCycleTime (cycleMs, false);
     }
-    gate.getGain().applyGain<float> (left, right, gateScratch.data(), n);
+    lfos[0].restart (false);
+    lfos[1].restart (false);
 }
 
 int BeatFxFlanger::processCore (float* left, float* right, int n)
 {
     applySettings();
-    if (restartRunning)
-    {
-        restartRequested = false;
-    }
-    else if (restartRequested)
-    {
-        restartRequested = false;
-        restartRunning = true;
-        gate.getGain().setTarget (0.0f);
-    }
-    while (restartRunning && n > 0)
-    {
-        auto& g = gate.getGain();
-        const int chunk = std::min (n, std::max (1, g.isRamping() ? g.getRemaining() : n));
-        core.process (left, right, chunk);
-        gateChunk (left, right, chunk);
-        left += chunk;
-        right += chunk;
-        n -= chunk;
-        if (! g.isRamping() && std::abs (g.getCurrent()) < kFloatEpsilon)
-        {
-            restartRunning = false;
-            g.setTarget (1.0f);
-            if (cycleChangePending)
-            {
-                cycleChangePending = false;
-                lfos[0].setCycleTime (cycleMs, false);
-                lfos[1].setCycleTime (cycleMs, false);
-            }
-            lfos[0].restart (false);
-            lfos[1].restart (false);
-        }
-    }
-    if (n > 0)
-    {
-        core.process (left, right, n);
-        gateChunk (left, right, n);
-    }
+    fade.run (
+        left, right, n, [this] (float* l, float* r, int k) { core.process (l, r, k); },
+        [this] { restartAtFadeBottom(); });
     return 0;
 }
 
@@ -211,10 +172,7 @@ int BeatFxFlanger::onActivate()
     {
         restartLfoAtCycleStart (lfo);
     }
-    restartRequested = false;
-    restartRunning = false;
-    gate.getGain().setTarget (1.0f);
-    gate.getGain().setValue (1.0f);
+    fade.open();
     core.reset();
     return 0;
 }

@@ -2,13 +2,12 @@
 
 #include "FlangerCore.h"
 
+#include "Source/DJ/DjEffector/FxComponent/RestartFade.h"
+
 #include "Source/Audio/DSP/FloatModule/LFO/LFO.h"
 #include "Source/Audio/DSP/FloatModule/LFO/WaveForm.h"
 #include "Source/Audio/DSP/FloatModule/Parameter/LinearParameter.h"
-#include "Source/Common/Tools/Smoother/SignalGate.h"
 #include "Source/DJ/DjEffector/EffectBase.h"
-
-#include <vector>
 
 namespace vqxfrm
 {
@@ -58,15 +57,12 @@ protected:
 
 private:
     void applySettings() noexcept;
-    void gateChunk (float* left, float* right, int n) noexcept;
+    void restartAtFadeBottom() noexcept;
 
     FlangerCore core;
     TriangleWave waves[2];
     LFO lfos[2];
-    SignalGate gate;
-    std::vector<float> gateScratch;
-    bool restartRequested = false;
-    bool restartRunning = false;
+    RestartFade fade;
     bool cycleChangePending = false;
     float cycleMs = 10.0f;
     Settings settings;

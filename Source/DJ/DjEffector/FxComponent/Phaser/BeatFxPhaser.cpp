@@ -12,14 +12,10 @@ namespace vqxfrm
 BeatFxPhaser::BeatFxPhaser (int rate, int frames)
     : EffectBase (rateOrDefault (rate), frames, cutTail),
       core (rateOrDefault (rate), frames),
-      gateScratch ((size_t) (frames > 0 ? frames : 128), 0.0f)
+      fade (rateOrDefault (rate), frames)
 {
     const float r = (float) rateOrDefault (rate);
     const int block = frames > 0 ? frames : 128;
-    gate.setSampleRate (r, 1.0f / r);
-    gate.setBufferSize (block);
-    gate.getGain().setTarget (1.0f);
-    gate.getGain().setValue (1.0f);
     for (int c = 0; c < 2; ++c)
     {
         auto& lfo = lfos[c];
@@ -38,14 +34,14 @@ BeatFxPhaser::BeatFxPhaser (int rate, int frames)
 int BeatFxPhaser::resetBeatTime (float)
 {
     resyncPending = true;
-    restartRequested = true;
+    fade.request();
     return 0;
 }
 
 int BeatFxPhaser::setBeatTime (float timeMs, float)
 {
     resyncPending = true;
-    restartRequested = true;
+    fade.request();
     float t = timeMs;
     if (! (t >= kMinCycleMs))
         t = kMinCycleMs;
@@ -82,7 +78,7 @@ int BeatFxPhaser::onSamplingRateChanged (int newRate, int)
     core.setSamplingRate (rate);
     for (auto& lfo : lfos)
         lfo.setSampleRate (r, 1.0f / r);
-    gate.setSampleRate (r, 1.0f / r);
+    fade.setSampleRate (r);
     return 0;
 }
 
@@ -94,8 +90,7 @@ int BeatFxPhaser::onBufferSizeChanged (int maxFrames)
     core.setBufferSize (frames);
     for (auto& lfo : lfos)
         lfo.setBufferSize (frames);
-    gate.setBufferSize (frames);
-    gateScratch.assign ((size_t) frames, 0.0f);
+    fade.setBufferSize (frames);
     return 0;
 }
 
@@ -103,14 +98,6 @@ void BeatFxPhaser::updateDryWetLevels()
 {
     dryLevel = settings.dryLevel;
     wetLevel = settings.wetLevel;
-}
-
-void BeatFxPhaser::startRestart() noexcept
-{
-    if (restartRunning)
-        return;
-    restartRunning = true;
-    gate.getGain().setTarget (0.0f);
 }
 
 void BeatFxPhaser::applySettings() noexcept
@@ -128,13 +115,13 @@ void BeatFxPhaser::applySettings() noexcept
         stagesPending = true;
         pendingStages[0] = settings.stages[0];
         pendingStages[1] = settings.stages[1];
-        startRestart();
+        fade.start();
     }
     if (settings.invert != lfos[0].isInverted())
     {
         polarityPending = true;
         pendingPolarity = settings.invert;
-        startRestart();
+        fade.start();
     }
     // The sweep starts half a cycle on: at its top.
     float offsets[2];
@@ -155,8 +142,6 @@ void BeatFxPhaser::applySettings() noexcept
 
 void BeatFxPhaser::applyAtFadeBottom() noexcept
 {
-    restartRunning = false;
-    gate.getGain().setTarget (1.0f);
     if (resyncPending)
     {
         resyncPending = false;
@@ -192,46 +177,12 @@ void BeatFxPhaser::applyAtFadeBottom() noexcept
     }
 }
 
-void BeatFxPhaser::gateChunk (float* left, float* right, int n) noexcept
-{
-    if (gate.getState() == SignalGate::State::invalid)
-    {
-        std::fill (left, left + n, 0.0f);
-        std::fill (right, right + n, 0.0f);
-        return;
-    }
-    gate.getGain().applyGain<float> (left, right, gateScratch.data(), n);
-}
-
 int BeatFxPhaser::processCore (float* left, float* right, int n)
 {
     applySettings();
-    if (restartRunning)
-    {
-        restartRequested = false;
-    }
-    else if (restartRequested)
-    {
-        restartRequested = false;
-        startRestart();
-    }
-    while (restartRunning && n > 0)
-    {
-        auto& g = gate.getGain();
-        const int chunk = std::min (n, std::max (1, g.isRamping() ? g.getRemaining() : n));
-        core.process (left, right, chunk);
-        gateChunk (left, right, chunk);
-        left += chunk;
-        right += chunk;
-        n -= chunk;
-        if (! g.isRamping() && std::abs (g.getCurrent()) < kFloatEpsilon)
-            applyAtFadeBottom();
-    }
-    if (n > 0)
-    {
-        core.process (left, right, n);
-        gateChunk (left, right, n);
-    }
+    fade.run (
+        left, right, n, [this] (float* l, float* r, int k) { core.process (l, r, k); },
+        [this] { applyAtFadeBottom(); });
     return 0;
 }
 
@@ -248,10 +199,7 @@ int BeatFxPhaser::onActivate()
     {
         restartLfoAtCycleStart (lfo);
     }
-    restartRequested = false;
-    restartRunning = false;
-    gate.getGain().setTarget (1.0f);
-    gate.getGain().setValue (1.0f);
+    fade.open();
     resyncPending = cyclePending = polarityPending = stagesPending = false;
     cycleMs = lfos[0].getCycleMs();
     core.clearStates();
