@@ -49,43 +49,13 @@ std::vector<Kind> kinds()
 
 TEST (EchoSpaceFamily, KnobJumpsAndOnOffAddNothingAbove4kHz)
 {
-    const auto tone = testkit::sine (100.0, kEchoSpaceRate, 6 * kEchoSpaceRate, 0.5);
+    using fxrobust::Step;
+    const std::vector<Step> steps { { 20, Step::turnOn },  { 60, Step::allKnobs, 1.0f },  { 160, Step::allKnobs, 0.0f },
+                                    { 260, Step::firstKnob, 0.5f }, { 300, Step::turnOff }, { 360, Step::turnOn },
+                                    { 420, Step::deactivate } };
     for (const auto& kind : kinds())
-    {
-        if (kind.ownSound)
-            continue;
-        auto effect = kind.make();
-        for (int k : kind.knobs)
-            effect->setParameter (k, 0.0f);
-        std::vector<float> l (tone), r (tone);
-        effect->activate (false, 1.0f);
-        for (int pos = 0, b = 0; pos < (int) l.size(); pos += kEchoSpaceBlock, ++b)
-        {
-            switch (b)
-            {
-                case 20: effect->turnOn (0.0f); break;
-                case 60:
-                    for (int k : kind.knobs)
-                        effect->setParameter (k, 1.0f);
-                    break;
-                case 160:
-                    for (int k : kind.knobs)
-                        effect->setParameter (k, 0.0f);
-                    break;
-                case 260: effect->setParameter (kind.knobs[0], 0.5f); break;
-                case 300: effect->turnOff(); break;
-                case 360: effect->turnOn (0.0f); break;
-                case 420: effect->deactivate (1.0f); break;
-                default: break;
-            }
-            effect->process (l.data() + pos, r.data() + pos, std::min (kEchoSpaceBlock, (int) l.size() - pos));
-        }
-        const double hf = fxrobust::highBandDb (l, 0.5);
-        RecordProperty (kind.name, std::to_string (hf));
-        EXPECT_LT (hf, kind.highBandLimitDb) << kind.name;
-        for (float v : l)
-            ASSERT_TRUE (std::isfinite (v)) << kind.name;
-    }
+        if (! kind.ownSound)
+            fxrobust::expectKnobJumpsClean (kind, 6, 0.0f, steps);
 }
 
 TEST (EchoSpaceFamily, SwitchingAmongTheEffectsInALayerAddsNothingAbove4kHz)

@@ -45,46 +45,12 @@ std::vector<Kind> kinds()
 
 TEST (FilterFamily, KnobJumpsAndSwitchingAddNothingAbove4kHz)
 {
-    const auto tone = testkit::sine (100.0, kRobustRate, 4 * kRobustRate, 0.5);
+    using fxrobust::Step;
+    const std::vector<Step> steps { { 20, Step::turnOn },       { 60, Step::allKnobs, 1.0f }, { 110, Step::allKnobs, 0.0f },
+                                    { 140, Step::firstKnob, 0.7f }, { 160, Step::turnOff },      { 200, Step::turnOn },
+                                    { 240, Step::beatTime, 250.0f }, { 300, Step::deactivate } };
     for (const auto& kind : kinds())
-    {
-        auto effect = kind.make();
-        effect->setBeatTime (500.0f, 0.0f);
-        for (int k : kind.knobs)
-            effect->setParameter (k, 0.0f);
-        std::vector<float> l (tone), r (tone);
-        effect->activate (false, 1.0f);
-        for (int pos = 0, b = 0; pos < (int) l.size(); pos += kBlock, ++b)
-        {
-            switch (b)
-            {
-                case 20: effect->turnOn (0.0f); break;
-                case 60:
-                    for (int k : kind.knobs)
-                        effect->setParameter (k, 1.0f);
-                    break;
-                case 110:
-                    for (int k : kind.knobs)
-                        effect->setParameter (k, 0.0f);
-                    break;
-                case 140: effect->setParameter (kind.knobs[0], 0.7f); break;
-                case 160: effect->turnOff(); break;
-                case 200: effect->turnOn (0.0f); break;
-                case 240: effect->setBeatTime (250.0f, 0.0f); break;
-                case 300: effect->deactivate (1.0f); break;
-                default: break;
-            }
-            effect->process (l.data() + pos, r.data() + pos, std::min (kBlock, (int) l.size() - pos));
-        }
-        const double hf = fxrobust::highBandDb (l, 0.5);
-        RecordProperty (kind.name, std::to_string (hf));
-        if (! kind.ownSound)
-        {
-            EXPECT_LT (hf, kind.highBandLimitDb) << kind.name;
-        }
-        for (float v : l)
-            ASSERT_TRUE (std::isfinite (v)) << kind.name;
-    }
+        fxrobust::expectKnobJumpsClean (kind, 4, 500.0f, steps);
 }
 
 TEST (FilterFamily, SwitchingAmongTheEffectsInALayerAddsNothingAbove4kHz)

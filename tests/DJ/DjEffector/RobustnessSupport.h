@@ -57,6 +57,68 @@ inline double highBandDb (const std::vector<float>& x, double tonePeak)
     return 20.0 * std::log10 (std::max ((double) peak, 1e-12) / tonePeak);
 }
 
+// One step of a knob-jump run, at the start of block `block`.
+struct Step
+{
+    enum Action
+    {
+        turnOn,
+        turnOff,
+        allKnobs,  // every knob of the kind to `value`
+        firstKnob, // the kind's first knob to `value`
+        beatTime,  // a beat of `value` ms
+        deactivate
+    };
+    int block;
+    Action action;
+    float value = 0.0f;
+};
+
+// A 100 Hz tone of `seconds` through one effect (knobs at 0, a beat of
+// `beatTimeMs` first when positive), activated and stepped as `steps` say:
+// every output finite, and what it leaves above 4 kHz below the kind's
+// limit unless the effect sounds there on its own.
+inline void expectKnobJumpsClean (const Kind& kind, int seconds, float beatTimeMs, const std::vector<Step>& steps)
+{
+    const auto tone = testkit::sine (100.0, kRate, seconds * kRate, 0.5);
+    auto effect = kind.make();
+    if (beatTimeMs > 0.0f)
+        effect->setBeatTime (beatTimeMs, 0.0f);
+    for (int k : kind.knobs)
+        effect->setParameter (k, 0.0f);
+    std::vector<float> l (tone), r (tone);
+    effect->activate (false, 1.0f);
+    for (int pos = 0, b = 0; pos < (int) l.size(); pos += kBlock, ++b)
+    {
+        for (const auto& step : steps)
+        {
+            if (step.block != b)
+                continue;
+            switch (step.action)
+            {
+                case Step::turnOn: effect->turnOn (0.0f); break;
+                case Step::turnOff: effect->turnOff(); break;
+                case Step::allKnobs:
+                    for (int k : kind.knobs)
+                        effect->setParameter (k, step.value);
+                    break;
+                case Step::firstKnob: effect->setParameter (kind.knobs[0], step.value); break;
+                case Step::beatTime: effect->setBeatTime (step.value, 0.0f); break;
+                case Step::deactivate: effect->deactivate (1.0f); break;
+            }
+        }
+        effect->process (l.data() + pos, r.data() + pos, std::min (kBlock, (int) l.size() - pos));
+    }
+    const double hf = highBandDb (l, 0.5);
+    ::testing::Test::RecordProperty (kind.name, std::to_string (hf));
+    if (! kind.ownSound)
+    {
+        EXPECT_LT (hf, kind.highBandLimitDb) << kind.name;
+    }
+    for (float v : l)
+        ASSERT_TRUE (std::isfinite (v)) << kind.name;
+}
+
 // A 100 Hz tone of `seconds` through one layer whose effect changes every 80
 // blocks (knobs at 0.3, turned on 20 blocks after each selection): the level
 // it leaves above 4 kHz.
