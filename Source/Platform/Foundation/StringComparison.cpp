@@ -32,9 +32,16 @@ const UCollator* insensitiveCollator()
     return shared;
 }
 
+// The user's locale; ICU maps the "C" and "POSIX" locales to en_US_POSIX,
+// whose collation is byte order, so these take the root order instead.
 const UCollator* localizedCollator()
 {
-    static const UCollator* shared = openCollator (uloc_getDefault(), UCOL_SECONDARY);
+    static const UCollator* shared = []
+    {
+        const juce::String locale (uloc_getDefault());
+        const bool posix = locale.containsIgnoreCase ("POSIX") || locale.equalsIgnoreCase ("c");
+        return openCollator (posix ? "" : locale.toRawUTF8(), UCOL_SECONDARY);
+    }();
     return shared;
 }
 
