@@ -111,33 +111,16 @@ struct Options
     bool descending = false;
 };
 
-// TYPE:ID of a browser item (music-library items are type 1 by their
-// persistent id).
-juce::String identityOf (const db::BrowserItem& item)
+// TYPE:ID, title and artist of a browser item (music-library items are
+// type 1 by their persistent id).
+juce::StringArray describe (const db::BrowserItem& item)
 {
     if (const auto* record = db::browserRecord<db::TrackInfoContainer> (item))
-        return identityText (record->audioID().audioType, juce::String ((std::uint64_t) record->audioID().uniqueId));
+        return { identityText (record->audioID().audioType, juce::String ((std::uint64_t) record->audioID().uniqueId)),
+                 record->title(), record->artist() };
     if (const auto* media = db::browserRecord<platform::MediaItem> (item))
-        return identityText (1, juce::String (media->persistentId));
-    return {};
-}
-
-juce::String titleOf (const db::BrowserItem& item)
-{
-    if (const auto* record = db::browserRecord<db::TrackInfoContainer> (item))
-        return record->title();
-    if (const auto* media = db::browserRecord<platform::MediaItem> (item))
-        return media->title;
-    return {};
-}
-
-juce::String artistOf (const db::BrowserItem& item)
-{
-    if (const auto* record = db::browserRecord<db::TrackInfoContainer> (item))
-        return record->artist();
-    if (const auto* media = db::browserRecord<platform::MediaItem> (item))
-        return media->artist;
-    return {};
+        return { identityText (1, juce::String (media->persistentId)), media->title, media->artist };
+    return juce::StringArray ("", "", "");
 }
 
 db::LBDBData rowFor (const AudioID& identity)
@@ -352,7 +335,7 @@ int main (int argc, char* argv[])
             return kExitSuccess;
         }
         for (const auto& item : contents.historyYear (day->year, day->month, day->day, {}))
-            printRow ({ identityOf (item), titleOf (item) });
+            printRow ({ describe (item)[0], describe (item)[1] });
         return kExitSuccess;
     }
 
@@ -377,7 +360,10 @@ int main (int argc, char* argv[])
             enumerator.enumerateTrackItem (items, kinds.indexOf (juce::String (options.sort)), ! options.descending);
         for (const auto& section : enumerator.sections)
             for (const auto& item : enumerator.sectionDatas[section])
-                printRow ({ section, identityOf (item), titleOf (item), artistOf (item) });
+            {
+                const auto texts = describe (item);
+                printRow ({ section, texts[0], texts[1], texts[2] });
+            }
         return kExitSuccess;
     }
 
@@ -449,7 +435,7 @@ int main (int argc, char* argv[])
     {
         int position = 0;
         for (const auto& item : contents.taglist (options.playlist, {}))
-            printRow ({ juce::String (++position), identityOf (item), titleOf (item) });
+            printRow ({ juce::String (++position), describe (item)[0], describe (item)[1] });
         return kExitSuccess;
     }
     return command.fail ("no command", kExitUsage);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <optional>
 
 namespace db
@@ -86,8 +85,7 @@ TrackNumberKey trackNumberOf (const BrowserItem& item)
     return {};
 }
 
-void orderTitles (std::vector<juce::String>& titles, const std::function<bool (const juce::String&, const juce::String&)>& before,
-                  bool isAsc)
+void orderTitles (std::vector<juce::String>& titles, bool (*before) (const juce::String&, const juce::String&), bool isAsc)
 {
     std::stable_sort (titles.begin(), titles.end(), before);
     if (! isAsc)
@@ -195,17 +193,27 @@ void Enumerator::sortTitleArtist (std::vector<BrowserItem>& list, bool titleFirs
     });
 }
 
+void Enumerator::takeSorted (Lists lists, bool titleFirst, TitleOrder order, bool isAsc, const char* mergeSeparator)
+{
+    for (auto& entry : lists)
+        sortTitleArtist (entry.second, titleFirst, isAsc);
+    auto titles = titlesOf (lists);
+    orderTitles (titles, order, isAsc);
+    if (mergeSeparator != nullptr)
+    {
+        mergeGroups (titles, lists, mergeSeparator);
+        orderTitles (titles, &SectionTitleOrder::numberBefore, isAsc);
+    }
+    sections = std::move (titles);
+    sectionDatas = std::move (lists);
+}
+
 void Enumerator::buildLetters (const std::vector<BrowserItem>& items, bool byTitle, bool isAsc)
 {
     Lists lists;
     for (const auto& item : items)
         lists[SectionTitleOrder::indexLetter (byTitle ? titleOf (item) : artistOf (item))].push_back (item);
-    for (auto& entry : lists)
-        sortTitleArtist (entry.second, byTitle, isAsc);
-    auto titles = titlesOf (lists);
-    orderTitles (titles, &SectionTitleOrder::letterBefore, isAsc);
-    sections = std::move (titles);
-    sectionDatas = std::move (lists);
+    takeSorted (std::move (lists), byTitle, &SectionTitleOrder::letterBefore, isAsc, nullptr);
 }
 
 void Enumerator::enumerateTrackItemTitle (const std::vector<BrowserItem>& items, bool isAsc)
@@ -254,14 +262,7 @@ void Enumerator::enumerateTrackItemDuration (const std::vector<BrowserItem>& ite
         std::snprintf (text, sizeof (text), "%02u:%02u", whole / 60, whole % 60);
         lists[text].push_back (item);
     }
-    for (auto& entry : lists)
-        sortTitleArtist (entry.second, true, isAsc);
-    auto titles = titlesOf (lists);
-    orderTitles (titles, &SectionTitleOrder::durationBefore, isAsc);
-    mergeGroups (titles, lists, ":");
-    orderTitles (titles, &SectionTitleOrder::numberBefore, isAsc);
-    sections = std::move (titles);
-    sectionDatas = std::move (lists);
+    takeSorted (std::move (lists), true, &SectionTitleOrder::durationBefore, isAsc, ":");
 }
 
 std::int32_t Enumerator::storedBpm (const AudioID& track) const
@@ -289,14 +290,7 @@ void Enumerator::enumerateTrackItemBPM (const std::vector<BrowserItem>& items, b
         }
         lists[text].push_back (item);
     }
-    for (auto& entry : lists)
-        sortTitleArtist (entry.second, true, isAsc);
-    auto titles = titlesOf (lists);
-    orderTitles (titles, &SectionTitleOrder::numberBefore, isAsc);
-    mergeGroups (titles, lists, ".");
-    orderTitles (titles, &SectionTitleOrder::numberBefore, isAsc);
-    sections = std::move (titles);
-    sectionDatas = std::move (lists);
+    takeSorted (std::move (lists), true, &SectionTitleOrder::numberBefore, isAsc, ".");
 }
 
 juce::String Enumerator::keyText (const BrowserItem& item) const
@@ -323,12 +317,7 @@ void Enumerator::enumerateTrackItemKey (const std::vector<BrowserItem>& items, b
             text = SectionTitleOrder::noValue;
         lists[text].push_back (item);
     }
-    for (auto& entry : lists)
-        sortTitleArtist (entry.second, true, isAsc);
-    auto titles = titlesOf (lists);
-    orderTitles (titles, &SectionTitleOrder::keyBefore, isAsc);
-    sections = std::move (titles);
-    sectionDatas = std::move (lists);
+    takeSorted (std::move (lists), true, &SectionTitleOrder::keyBefore, isAsc, nullptr);
 }
 
 void Enumerator::enumerateTrackItemReset (const std::vector<BrowserItem>& items)

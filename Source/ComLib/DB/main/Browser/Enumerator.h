@@ -86,6 +86,11 @@ public:
 
 private:
     using Lists = std::map<juce::String, std::vector<BrowserItem>>;
+    using TitleOrder = bool (*) (const juce::String&, const juce::String&);
+    // Sorts each list by title then artist (artist then title), orders the
+    // titles and, with a separator, folds each group of titles sharing the
+    // text before it into its first title, then takes the result.
+    void takeSorted (Lists lists, bool titleFirst, TitleOrder order, bool isAsc, const char* mergeSeparator);
     void sortTitleArtist (std::vector<BrowserItem>& list, bool titleFirst, bool isAsc) const;
     void buildLetters (const std::vector<BrowserItem>& items, bool byTitle, bool isAsc);
     std::int32_t storedBpm (const AudioID& track) const;

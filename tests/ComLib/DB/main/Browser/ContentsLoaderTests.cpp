@@ -18,11 +18,9 @@ using namespace librarytest;
 
 namespace
 {
-struct Contents
+struct Contents : TemporaryDocuments
 {
     Library library;
-    testkit::TemporaryFolder root;
-    juce::File documents = root.file ("Documents");
     juce::File music = root.file ("Music");
     juce::File previousMusic = platform::MediaLibrary::getInstance().getMusicFolder();
     platform::UserDefaults defaults { root.file ("defaults.json") };
@@ -30,17 +28,11 @@ struct Contents
 
     Contents()
     {
-        documents.createDirectory();
         music.createDirectory();
-        platform::DocumentsFolder::set (documents.getFullPathName());
         platform::MediaLibrary::getInstance().setMusicFolder (music);
     }
 
-    ~Contents()
-    {
-        platform::DocumentsFolder::set ({});
-        platform::MediaLibrary::getInstance().setMusicFolder (previousMusic);
-    }
+    ~Contents() { platform::MediaLibrary::getInstance().setMusicFolder (previousMusic); }
 
     void addRow (std::uint64_t id, std::int64_t type, const juce::String& title, const juce::String& artist = {},
                  const juce::String& album = {}, const juce::String& path = {})

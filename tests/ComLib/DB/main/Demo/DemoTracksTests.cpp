@@ -18,18 +18,14 @@ using namespace librarytest;
 
 namespace
 {
-struct Bundle
+struct Bundle : TemporaryDocuments
 {
     Library library;
-    testkit::TemporaryFolder root;
-    juce::File documents = root.file ("Documents");
     juce::File resources = root.file ("bundle");
 
     Bundle()
     {
-        documents.createDirectory();
         resources.createDirectory();
-        platform::DocumentsFolder::set (documents.getFullPathName());
         db::BundleFiles::setResourcesFolder (resources);
         for (int k = 0; k < 4; ++k)
         {
@@ -51,11 +47,7 @@ struct Bundle
         listFile().replaceWithText (plist);
     }
 
-    ~Bundle()
-    {
-        platform::DocumentsFolder::set ({});
-        db::BundleFiles::setResourcesFolder ({});
-    }
+    ~Bundle() { db::BundleFiles::setResourcesFolder ({}); }
 
     juce::File listFile() const { return resources.getChildFile ("DemoTracks.plist"); }
     juce::File copied (int k) const { return documents.getChildFile ("Files").getChildFile (db::BundleFiles::fileName (3 + k)); }
