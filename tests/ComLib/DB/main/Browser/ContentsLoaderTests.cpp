@@ -163,6 +163,7 @@ TEST (ContentQueries, AMusicFolderThatIsAwayCostsNoPlaylistEntry)
     EXPECT_EQ (c.loader.taglist (first, "").size(), 19u);
     EXPECT_EQ (c.library.manager.countTagTracks (first), 19);
     EXPECT_EQ (c.library.manager.countTagTracks (second), 1);
+    EXPECT_EQ (c.library.manager.countTable (db::kTableHistory), 1);
 }
 
 TEST (ContentQueries, RecordingsWhoseFileIsGoneLeaveTheLibraryUnlessTheFolderIsAway)
