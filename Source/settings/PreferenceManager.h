@@ -48,6 +48,9 @@ public:
     bool isOnCFX() const { return valueOf ("KZT-Tiko 4 CFX") != 0; }
     int djKZTFennickBack() const { return valueOf ("BackSpinLength"); }
     int djKZTFennickDemoMode() const { return valueOf ("Demo Mode"); }
+    // Hides music-library tracks held only in the cloud; no track of a
+    // music folder is, so it changes no list here.
+    bool isOniCloudHideMode() const { return valueOf ("iCloud") != 0; }
 
     int valueOf (const juce::String& title) const;
     // False for a title that is not a setting.

@@ -17,10 +17,23 @@
 //   history [DATE]                     the days with plays, or one day's plays in order
 //   played TYPE:ID                     files a play of the track today
 //   check                              integrity of every file
+//   browse TAB [--sort S] [--desc] [--search TEXT]
+//                                      the browser's list of TAB ("tracks": the music
+//                                      library, "files": demo tracks and imported files)
+//                                      sorted by S (title, artist, bpm, duration, key,
+//                                      none, album; default the tab's stored sort):
+//                                      section, TYPE:ID, title, artist
+//   demo                               installs the demo tracks when the library has none
+// "playlist show" and "history DATE" list what the browser shows: entries
+// whose track is gone leave every playlist, those of an absent music folder
+// are left out. --music DIR is the music folder (default ~/Music).
 // Output is tab-separated, one line per record; a tab, newline or backslash
 // inside a value is written \t, \n or \\. --today YYYY-MM-DD fixes the day
 // used for plays and dates. Exits with 0; 1 with one line on standard error
 // when the work fails; 2 for a usage error.
+#include "Source/ComLib/DB/main/Browser/ContentsLoader.h"
+#include "Source/ComLib/DB/main/Browser/Enumerator.h"
+#include "Source/ComLib/DB/main/Demo/DemoTracks.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/ComLib/DB/main/LibraryCalendar.h"
 #include "Source/ComLib/DB/main/TagLists.h"
@@ -94,7 +107,21 @@ struct Options
     std::int64_t playlist = 0;
     int from = 0, to = 0;
     std::string date;
+    std::string music, tab, sort, search;
+    bool descending = false;
 };
+
+// TYPE:ID, title and artist of a browser item (music-library items are
+// type 1 by their persistent id).
+juce::StringArray describe (const db::BrowserItem& item)
+{
+    if (const auto* record = db::browserRecord<db::TrackInfoContainer> (item))
+        return { identityText (record->audioID().audioType, juce::String ((std::uint64_t) record->audioID().uniqueId)),
+                 record->title(), record->artist() };
+    if (const auto* media = db::browserRecord<platform::MediaItem> (item))
+        return { identityText (1, juce::String (media->persistentId)), media->title, media->artist };
+    return juce::StringArray ("", "", "");
+}
 
 db::LBDBData rowFor (const AudioID& identity)
 {
@@ -113,6 +140,7 @@ int main (int argc, char* argv[])
     app.add_option ("--documents", options.documents, "The documents folder that holds .BrenmarDJ/DB");
     app.add_option ("--today", options.today, "The day to use as today (YYYY-MM-DD)")
         ->check ([] (const std::string& value) { return db::LibraryCalendar::parseYMD (value) ? std::string() : "not a date YYYY-MM-DD: " + value; });
+    app.add_option ("--music", options.music, "The music folder (default ~/Music)");
     app.require_subcommand (1);
 
     auto* list = app.add_subcommand ("list", "Tracks: TYPE:ID, title, artist, album, seconds, location");
@@ -151,6 +179,13 @@ int main (int argc, char* argv[])
     auto* played = app.add_subcommand ("played", "File a play of the track today");
     played->add_option ("track", options.identity, "TYPE:ID")->required();
     auto* check = app.add_subcommand ("check", "Integrity of every library file");
+    auto* browse = app.add_subcommand ("browse", "A browser list: section, TYPE:ID, title, artist");
+    browse->add_option ("tab", options.tab, "tracks or files")->required()->check (CLI::IsMember ({ "tracks", "files" }));
+    browse->add_option ("--sort", options.sort, "title, artist, bpm, duration, key, none or album")
+        ->check (CLI::IsMember ({ "title", "artist", "bpm", "duration", "key", "none", "album" }));
+    browse->add_flag ("--desc", options.descending, "Descending");
+    browse->add_option ("--search", options.search, "Only tracks whose title, artist or album holds the text");
+    auto* demo = app.add_subcommand ("demo", "Install the demo tracks when the library has none");
 
     if (const auto exit = command.parse (argc, argv))
         return *exit;
@@ -183,6 +218,8 @@ int main (int argc, char* argv[])
     }
     if (! options.today.empty())
         db::LibraryCalendar::setToday (db::LibraryCalendar::parseYMD (options.today));
+    if (! options.music.empty())
+        platform::MediaLibrary::getInstance().setMusicFolder (juce::File::getCurrentWorkingDirectory().getChildFile (options.music));
 
     platform::createAppDirectory (platform::appDirDatabase);
     const juce::File folder (platform::DirectoryPath::directoryPath (platform::appDirDatabase));
@@ -201,6 +238,7 @@ int main (int argc, char* argv[])
         return command.fail (name.toStdString() + ": cannot be opened");
     };
     const auto trackExists = [&] (const AudioID& track) { return library.find (db::kTableMain, rowFor (track)); };
+    db::ContentsLoader contents (library);
 
     if (*check)
     {
@@ -296,12 +334,46 @@ int main (int argc, char* argv[])
                 printRow ({ db::LibraryCalendar::formatYMD ({ (int) row.year, (int) row.month, (int) row.day }), row.name });
             return kExitSuccess;
         }
-        for (const auto& track : db::getHistoryTracks (library, day->year, day->month, day->day))
-        {
-            const auto id = juce::String ((std::uint64_t) track.uniqueId);
-            const auto rows = library.getDataListForTrack (db::kTableMain, id, track.audioType);
-            printRow ({ identityText (track.audioType, id), rows.size() == 1 ? rows[0].title : juce::String() });
-        }
+        for (const auto& item : contents.historyYear (day->year, day->month, day->day, {}))
+            printRow ({ describe (item)[0], describe (item)[1] });
+        return kExitSuccess;
+    }
+
+    if (*browse)
+    {
+        if (auto failed = fileError (db::kTableMain))
+            return *failed;
+        const auto search = juce::String::fromUTF8 (options.search.c_str());
+        std::vector<db::BrowserItem> items;
+        if (options.tab == "tracks")
+            for (auto& item : contents.tracks (db::SortState::tracksTab, 0, search))
+                items.push_back (db::makeBrowserItem (std::move (item)));
+        else
+            for (auto& record : contents.cloudCopyTracks (search))
+                items.push_back (db::makeBrowserItem (std::move (record)));
+        db::Enumerator enumerator (library);
+        const juce::StringArray kinds { "title", "artist", "bpm", "duration", "key", "none", "album" };
+        if (options.sort.empty())
+            enumerator.enumerateTrackItem (items, db::SortState::tracksTab,
+                                           options.tab == "tracks" ? db::Enumerator::musicLibraryMode : db::Enumerator::filesMode);
+        else
+            enumerator.enumerateTrackItem (items, kinds.indexOf (juce::String (options.sort)), ! options.descending);
+        for (const auto& section : enumerator.sections)
+            for (const auto& item : enumerator.sectionDatas[section])
+            {
+                const auto texts = describe (item);
+                printRow ({ section, texts[0], texts[1], texts[2] });
+            }
+        return kExitSuccess;
+    }
+
+    if (*demo)
+    {
+        if (auto failed = fileError (db::kTableMain))
+            return *failed;
+        db::DemoTracks (library).installIfNeeded();
+        for (const auto& row : library.getDataListNumberConditions (db::kTableMain, { 8 }, { "audioType" }))
+            printRow ({ identityText (row.audioType, row.uniqueID), row.title, juce::String (row.bpm), row.key, row.filePath });
         return kExitSuccess;
     }
 
@@ -361,12 +433,9 @@ int main (int argc, char* argv[])
     }
     if (*playlistShow)
     {
-        for (const auto& entry : library.getTagTracks (options.playlist))
-        {
-            const auto rows = library.getDataListForTrack (db::kTableMain, entry.uniqueID, entry.audioType);
-            printRow ({ juce::String (entry.itemOrder), identityText (entry.audioType, entry.uniqueID),
-                        rows.size() == 1 ? rows[0].title : juce::String() });
-        }
+        int position = 0;
+        for (const auto& item : contents.taglist (options.playlist, {}))
+            printRow ({ juce::String (++position), describe (item)[0], describe (item)[1] });
         return kExitSuccess;
     }
     return command.fail ("no command", kExitUsage);

@@ -51,6 +51,37 @@ public:
     virtual void read (std::int64_t startFrame, float* interleavedStereo, int frames) = 0;
 };
 
+// The items of the music library that share one artist or one album title,
+// as the library's artist and album queries group them.
+struct MediaItemCollection
+{
+    std::uint64_t persistentId = 0; // MediaLibrary::persistentIdFor of the grouping text; never 0
+    juce::String name;              // the artist or album title (empty for items without one)
+    std::vector<MediaItem> items;   // never empty, in the library's (path) order
+
+    const MediaItem& representativeItem() const { return items.front(); }
+};
+
+// A playlist of the music library: an M3U file (".m3u" or ".m3u8") in the
+// music folder. Each line that is neither empty nor a "#" directive names a
+// file, relative to the playlist's folder or absolute; lines naming no item
+// of the library are left out.
+struct MediaPlaylist
+{
+    std::uint64_t persistentId = 0; // MediaLibrary::persistentIdFor of the file's relative path
+    juce::String name;              // the file name without its extension
+    juce::File file;
+    std::vector<MediaItem> items;   // in the file's order; an item may stand more than once
+};
+
+// The item texts a search looks in.
+enum class MediaProperty
+{
+    title,
+    artist,
+    albumTitle
+};
+
 // The device music library on Linux: the audio files of a music folder
 // (default ~/Music; a setting) scanned into items with stable 64-bit
 // persistent ids and "ipod-library://" asset locations. Tests point it at a
@@ -93,6 +124,29 @@ public:
     // The item an asset location names (by its "id" query value), when the
     // library holds it.
     std::optional<MediaItem> findItemForAssetUrl (const juce::String& assetUrl);
+
+    // Whether the music folder can be read now: it exists, is readable and
+    // holds at least one entry (an unmounted mount point is empty). While it
+    // is unavailable, the library answers no item list at all, which callers
+    // must not take for "the item is gone".
+    bool isAvailable() const;
+
+    // The items of this persistent id (none or one); no list at all when the
+    // library is unavailable.
+    std::optional<std::vector<MediaItem>> queryItems (std::uint64_t persistentId);
+
+    // The items grouped by artist and by album title, the groups in the
+    // user's-locale order of their names.
+    std::vector<MediaItemCollection> getArtists();
+    std::vector<MediaItemCollection> getAlbums();
+
+    // The M3U playlists of the music folder, in path order.
+    std::vector<MediaPlaylist> getPlaylists();
+
+    // The items whose text contains `text`, ignoring case, diacritics and
+    // character width, in their order; none for an empty text.
+    static std::vector<MediaItem> itemsContaining (const std::vector<MediaItem>& items, MediaProperty property,
+                                                   const juce::String& text);
 
     // The persistent id of a file with this path relative to the music
     // folder: 64-bit FNV-1a of its UTF-8 text, never 0.

@@ -226,3 +226,98 @@ TEST (MediaLibrary, ItemsCarryTheirFilesTagsAfterTheBackgroundWarmUp)
     EXPECT_EQ (items[1].title, "untagged");
     EXPECT_EQ (items[1].artist, "");
 }
+
+namespace
+{
+// A short silent WAV file with title, artist and album tags.
+void addTagged (LibraryFolder& library, const juce::String& relativePath, const juce::String& title,
+                const juce::String& artist, const juce::String& album)
+{
+    const auto file = library.folder.get().getChildFile (relativePath);
+    file.getParentDirectory().createDirectory();
+    juce::StringPairArray tags;
+    tags.set (juce::WavAudioFormat::riffInfoTitle, title);
+    tags.set (juce::WavAudioFormat::riffInfoArtist, artist);
+    tags.set (juce::WavAudioFormat::riffInfoProductName, album);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), 44100.0, 2, 16, tags, 0));
+    juce::AudioBuffer<float> silence (2, 441);
+    silence.clear();
+    writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples());
+}
+} // namespace
+
+TEST (MediaLibrary, ArtistsAlbumsAndSearchesIgnoringCaseAndAccents)
+{
+    LibraryFolder library;
+    addTagged (library, "a.wav", "Heartbeat", "Zed", "Pulse");
+    addTagged (library, "b.wav", "Other", "alpha", "BEATS");
+    addTagged (library, "c.wav", juce::String::fromUTF8 ("Caf\xC3\xA9 del Mar"), "Zed", "Pulse");
+
+    auto& media = MediaLibrary::getInstance();
+    const auto artists = media.getArtists();
+    ASSERT_EQ (artists.size(), 2u);
+    EXPECT_EQ (artists[0].name, "alpha");
+    EXPECT_EQ (artists[1].name, "Zed");
+    EXPECT_EQ (artists[1].items.size(), 2u);
+    EXPECT_EQ (artists[1].representativeItem().title, "Heartbeat");
+    EXPECT_EQ (artists[1].persistentId, MediaLibrary::persistentIdFor ("Zed"));
+    const auto albums = media.getAlbums();
+    ASSERT_EQ (albums.size(), 2u);
+    EXPECT_EQ (albums[0].name, "BEATS");
+
+    const auto items = media.getItems();
+    using platform::MediaProperty;
+    EXPECT_EQ (MediaLibrary::itemsContaining (items, MediaProperty::title, "BEAT").size(), 1u);
+    EXPECT_EQ (MediaLibrary::itemsContaining (items, MediaProperty::albumTitle, "beat").size(), 1u);
+    EXPECT_EQ (MediaLibrary::itemsContaining (items, MediaProperty::title, "cafe").size(), 1u);
+    EXPECT_EQ (MediaLibrary::itemsContaining (items, MediaProperty::artist, "").size(), 0u);
+}
+
+TEST (MediaLibrary, M3uPlaylistsListTheLibraryItemsTheyName)
+{
+    LibraryFolder library;
+    library.add ("one.mp3");
+    library.add ("Sub/two.mp3");
+    const auto absolute = library.folder.get().getChildFile ("one.mp3").getFullPathName();
+    library.folder.get().getChildFile ("Sub/set.m3u8").replaceWithText ("#EXTM3U\n#EXTINF:1,x\ntwo.mp3\n\n" + absolute
+                                                                        + "\r\nmissing.mp3\ntwo.mp3\n");
+    library.folder.get().getChildFile ("empty.m3u").replaceWithText ("");
+
+    const auto playlists = MediaLibrary::getInstance().getPlaylists();
+    ASSERT_EQ (playlists.size(), 2u);
+    // In path order: "Sub/set.m3u8", "empty.m3u".
+    EXPECT_EQ (playlists[1].name, "empty");
+    EXPECT_TRUE (playlists[1].items.empty());
+    EXPECT_EQ (playlists[0].name, "set");
+    EXPECT_EQ (playlists[0].persistentId, MediaLibrary::persistentIdFor ("Sub/set.m3u8"));
+    ASSERT_EQ (playlists[0].items.size(), 3u);
+    EXPECT_EQ (playlists[0].items[0].file.getFileName(), "two.mp3");
+    EXPECT_EQ (playlists[0].items[1].file.getFileName(), "one.mp3");
+    EXPECT_EQ (playlists[0].items[2].file.getFileName(), "two.mp3");
+}
+
+TEST (MediaLibrary, AMissingOrEmptyFolderIsUnavailableNotEmptyOfItems)
+{
+    LibraryFolder library;
+    library.add ("one.mp3");
+    auto& media = MediaLibrary::getInstance();
+    const auto id = media.getItems().at (0).persistentId;
+    EXPECT_TRUE (media.isAvailable());
+    ASSERT_TRUE (media.queryItems (id));
+    EXPECT_EQ (media.queryItems (id)->size(), 1u);
+    EXPECT_EQ (media.queryItems (id + 1)->size(), 0u);
+
+    const auto away = library.folder.get().getSiblingFile (library.folder.get().getFileName() + "-away");
+    ASSERT_TRUE (library.folder.get().moveFileTo (away));
+    EXPECT_FALSE (media.isAvailable());
+    EXPECT_FALSE (media.queryItems (id));
+    ASSERT_TRUE (library.folder.get().createDirectory());
+    EXPECT_FALSE (media.isAvailable()); // an unmounted mount point is an empty folder
+    EXPECT_FALSE (media.queryItems (id));
+
+    ASSERT_TRUE (library.folder.get().deleteRecursively());
+    ASSERT_TRUE (away.moveFileTo (library.folder.get()));
+    media.scan();
+    EXPECT_EQ (media.queryItems (id)->size(), 1u);
+}

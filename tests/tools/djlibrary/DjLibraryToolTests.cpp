@@ -127,3 +127,39 @@ TEST (DjLibraryTool, ADamagedMainFileIsReportedAndLeftAlone)
     EXPECT_EQ (tool.run ({ "list" }).first, 1);
     EXPECT_EQ (database.getChildFile ("main.db").loadFileAsString(), noise);
 }
+
+TEST (DjLibraryTool, BrowseListsSectionedAndSortedAsTheBrowserShowsThem)
+{
+    LibraryTool tool;
+    const auto a = tool.writeTrack ("zebra.wav", 205.0 / 60.0);
+    const auto b = tool.writeTrack ("Alpha.wav", 0.5);
+    const auto c = tool.writeTrack ("9 lives.wav", 0.25);
+    ASSERT_EQ (tool.run ({ "add", a.getFullPathName(), b.getFullPathName(), c.getFullPathName() }).first, 0);
+    const auto music = tool.folder.get().getChildFile ("Music");
+    music.createDirectory();
+
+    struct Step
+    {
+        juce::StringArray arguments;
+        Lines lines;
+    };
+    const Step steps[] = {
+        { { "browse", "files" }, { "A\t7:2\tAlpha\t", "Z\t7:1\tzebra\t", "#\t7:3\t9 lives\t" } },
+        { { "browse", "files", "--sort", "title", "--desc" }, { "#\t7:3\t9 lives\t", "Z\t7:1\tzebra\t", "A\t7:2\tAlpha\t" } },
+        // 0 s and 3 s share the section of minute 0.
+        { { "browse", "files", "--sort", "duration" }, { "00:00\t7:3\t9 lives\t", "00:00\t7:2\tAlpha\t", "00:00\t7:1\tzebra\t" } },
+        { { "browse", "files", "--sort", "none", "--search", "ALP" }, { "ALL\t7:2\tAlpha\t" } },
+        { { "--music", music.getFullPathName(), "browse", "tracks" }, {} },
+        // The shipped demo tracks, as the generator analysed them.
+        { { "demo" }, { "8:1\tDemo Track 1\t12181\tAm\t/Documents/Files/Demo Track 1_01.mp3",
+                        "8:2\tDemo Track 2\t12600\tC\t/Documents/Files/Demo Track 2_01.mp3",
+                        "8:3\tSteady Rise\t12400\tEm\t/Documents/Files/Steady Rise - Brenmar Generator.mp3",
+                        "8:4\tLow Tide\t11800\tF\t/Documents/Files/Low Tide - Brenmar Generator.mp3" } },
+    };
+    for (const auto& step : steps)
+    {
+        const auto [code, lines] = tool.run (step.arguments);
+        EXPECT_EQ (code, 0) << step.arguments.joinIntoString (" ");
+        EXPECT_EQ (lines, step.lines) << step.arguments.joinIntoString (" ") << "\n" << lines.joinIntoString ("\n");
+    }
+}

@@ -1,91 +1,76 @@
 #include "KeyNames.h"
 
-#include <cctype>
-#include <cstring>
-#include <string>
+#include "CollationRule.h"
 
 namespace db
 {
 namespace
 {
-// Wheel position of each major key by pitch class (C = 0); the relative
-// minor of a major key sits just before it on the wheel.
-constexpr std::int32_t kMajorPosition[12] = { 15, 5, 19, 9, 23, 13, 3, 17, 7, 21, 11, 1 };
-// Wheel position of each minor key by pitch class.
-constexpr std::int32_t kMinorPosition[12] = { 8, 22, 12, 2, 16, 6, 20, 10, 0, 14, 4, 18 };
+constexpr int kNamesPerRow = 4;
 
-std::string lowerWithoutSpaces (const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-        if (! std::isspace ((unsigned char) c))
-            out += (char) std::tolower ((unsigned char) c);
-    return out;
-}
+// Rows in wheel-index order; a row ends at its first null name.
+constexpr const char* kKeyNameTable[24][kNamesPerRow] = {
+    { "1A", "01A", "Abm", "G#m" }, { "1B", "01B", "B", "Cb" },    { "2A", "02A", "Ebm", "D#m" },
+    { "2B", "02B", "F#", "Gb" },   { "3A", "03A", "Bbm", "A#m" }, { "3B", "03B", "Db", "C#" },
+    { "4A", "04A", "Fm" },         { "4B", "04B", "Ab", "G#" },   { "5A", "05A", "Cm" },
+    { "5B", "05B", "Eb", "D#" },   { "6A", "06A", "Gm" },         { "6B", "06B", "Bb", "A#" },
+    { "7A", "07A", "Dm" },         { "7B", "07B", "F" },          { "8A", "08A", "Am" },
+    { "8B", "08B", "C" },          { "9A", "09A", "Em" },         { "9B", "09B", "G" },
+    { "10A", "Bm" },               { "10B", "D" },                { "11A", "F#m", "Gbm" },
+    { "11B", "A" },                { "12A", "Dbm", "C#m" },       { "12B", "E" },
+};
 
-std::int32_t wheelCode (const std::string& text)
+// Rows 0..17 carry the zero-padded code, so their classic names start one
+// slot later.
+constexpr int classicSlot (int index) noexcept { return index < 18 ? 2 : 1; }
+} // namespace
+
+std::int32_t keyNameToIndex (const juce::String& name)
 {
-    // "1A" .. "12A", "1B" .. "12B".
-    std::size_t i = 0;
-    int number = 0;
-    while (i < text.size() && i < 2 && std::isdigit ((unsigned char) text[i]))
-        number = number * 10 + (text[i++] - '0');
-    if (i == 0 || i + 1 != text.size() || number < 1 || number > 12)
+    if (name.isEmpty())
         return -1;
-    const char letter = text[i];
-    if (letter == 'a')
-        return 2 * (number - 1);
-    if (letter == 'b')
-        return 2 * (number - 1) + 1;
+    for (int index = 0; index < 24; ++index)
+        for (const char* candidate : kKeyNameTable[index])
+        {
+            if (candidate == nullptr)
+                break;
+            if (CollationRule::compare (name, juce::String::fromUTF8 (candidate)) == 0)
+                return index;
+        }
     return -1;
 }
-} // namespace
 
 std::int32_t keyNameToIndex (const char* name)
 {
-    if (name == nullptr)
-        return -1;
-    const auto text = lowerWithoutSpaces (name);
-    if (text.empty())
-        return -1;
-    if (std::isdigit ((unsigned char) text[0]))
-        return wheelCode (text);
+    return name == nullptr ? -1 : keyNameToIndex (juce::String::fromUTF8 (name));
+}
 
-    static constexpr int kNaturalClass[7] = { 9, 11, 0, 2, 4, 5, 7 }; // a .. g
-    if (text[0] < 'a' || text[0] > 'g')
+std::uint16_t wheelIndexToOrientedKeyCode (std::int32_t index) noexcept
+{
+    if (index < 0 || index > 23)
+        return noKeyOrientedKeyCode;
+    return static_cast<std::uint16_t> ((index % 2) * 256 + index / 2 + 1);
+}
+
+std::int32_t orientedKeyCodeToWheelIndex (std::uint16_t code) noexcept
+{
+    const int number = code & 0xff;
+    if (number < 1 || number > 12)
         return -1;
-    int pitchClass = kNaturalClass[text[0] - 'a'];
-    std::string rest = text.substr (1);
+    return 2 * (number - 1) + (code > 255 ? 1 : 0);
+}
 
-    // Accidental: ASCII or the Unicode signs (UTF-8).
-    static const std::string kSharpSign = "\xE2\x99\xAF", kFlatSign = "\xE2\x99\xAD";
-    if (rest.rfind (kSharpSign, 0) == 0)
-    {
-        pitchClass += 1;
-        rest.erase (0, kSharpSign.size());
-    }
-    else if (rest.rfind (kFlatSign, 0) == 0)
-    {
-        pitchClass += 11;
-        rest.erase (0, kFlatSign.size());
-    }
-    else if (! rest.empty() && rest[0] == '#')
-    {
-        pitchClass += 1;
-        rest.erase (0, 1);
-    }
-    else if (! rest.empty() && rest[0] == 'b')
-    {
-        pitchClass += 11;
-        rest.erase (0, 1);
-    }
-    pitchClass %= 12;
+const char* classicKeyName (std::int32_t index) noexcept
+{
+    return index >= 0 && index < 24 ? kKeyNameTable[index][classicSlot (index)] : "";
+}
 
-    if (rest.empty() || rest == "maj" || rest == "major")
-        return kMajorPosition[pitchClass];
-    if (rest == "m" || rest == "min" || rest == "minor")
-        return kMinorPosition[pitchClass];
-    return -1;
+const juce::StringArray& sortedKeyNames()
+{
+    static const juce::StringArray names { "A",  "A#m", "Ab", "Abm", "Am", "B",  "Bb",  "Bbm", "Bm", "C",  "C#",
+                                           "C#m", "Cb", "Cm", "D",   "D#m", "Db", "Dbm", "Dm",  "E",  "Eb", "Ebm",
+                                           "Em", "F",  "F#", "F#m", "Fm",  "G",  "G#",  "G#m", "Gb", "Gm" };
+    return names;
 }
 
 } // namespace db

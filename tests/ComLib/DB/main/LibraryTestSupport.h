@@ -2,6 +2,7 @@
 
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/Common/Tools/LogSink.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "support/TemporaryFolder.h"
 
 #include <juce_core/juce_core.h>
@@ -142,6 +143,21 @@ struct Library
     testkit::TemporaryFolder folder { testkit::TemporaryFolder::Backing::memory };
     PostedNotifications notifications;
     db::LBDBManager manager { folder.get(), notifications.poster() };
+};
+
+// A temporary folder whose "Documents" folder is the application's while it
+// lives.
+struct TemporaryDocuments
+{
+    testkit::TemporaryFolder root;
+    juce::File documents = root.file ("Documents");
+
+    TemporaryDocuments()
+    {
+        documents.createDirectory();
+        platform::DocumentsFolder::set (documents.getFullPathName());
+    }
+    ~TemporaryDocuments() { platform::DocumentsFolder::set ({}); }
 };
 
 } // namespace librarytest

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/ComLib/DB/main/LBDBManager.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace db
+{
+
+// The browser's record of one library track: the main-table row of an
+// identity or of a stored location, read once when the record is made. A
+// record without a row is not valid and answers the default identity
+// (audio type 1, kind 1, unique id 0), empty texts and zero numbers.
+//
+// Threads: a plain value; any thread may make one (one library read).
+class TrackInfoContainer
+{
+public:
+    TrackInfoContainer() = default;
+
+    // The row of the identity, when the main table holds exactly one.
+    static TrackInfoContainer withAudioID (LBDBManager& library, const AudioID& track);
+    // The row whose stored location equals `filePath` (normalised first).
+    static TrackInfoContainer withFilePath (LBDBManager& library, const juce::String& filePath);
+
+    bool isValid() const noexcept { return row.has_value(); }
+    AudioID audioID() const;
+    juce::String title() const { return row ? row->title : juce::String(); }
+    juce::String artist() const { return row ? row->artist : juce::String(); }
+    juce::String album() const { return row ? row->album : juce::String(); }
+    juce::String key() const { return row ? row->key : juce::String(); }
+    juce::String filePath() const { return row ? row->filePath : juce::String(); }
+    double duration() const noexcept { return row ? row->duration : 0.0; }
+    // BPM x 100.
+    std::uint32_t bpm() const noexcept { return row && row->bpm > 0 ? (std::uint32_t) row->bpm : 0u; }
+    bool analyzed() const noexcept { return row && row->analyzed; }
+
+private:
+    std::optional<LBDBData> row;
+};
+
+} // namespace db
