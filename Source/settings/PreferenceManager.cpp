@@ -14,6 +14,7 @@ constexpr Setting kSettings[] = {
     { "Audio Split", 0 }, { "Auto Gain", 0 },  { "Quantize Size", 0 },  { "Cross Fader Curve", 1 },
     { "Auto Cue", 1 },    { "PlayTime", 0 },   { "StopTime", 0 },       { "KZT-Tiko 4 CFX", 0 },
     { "BackSpinLength", 1 }, { "Demo Mode", 0 },
+    { "SoundCloud Login", 0 }, { "Beatport Login", 0 },
 };
 } // namespace
 

@@ -48,6 +48,12 @@ public:
     bool isOnCFX() const { return valueOf ("KZT-Tiko 4 CFX") != 0; }
     int djKZTFennickBack() const { return valueOf ("BackSpinLength"); }
     int djKZTFennickDemoMode() const { return valueOf ("Demo Mode"); }
+    // Whether the user is logged in to a streaming service (0 SoundCloud,
+    // 1 Beatport): a stand-in setting until the services say so themselves.
+    bool canUseStreaming (int service) const
+    {
+        return valueOf (service == 1 ? "Beatport Login" : "SoundCloud Login") != 0;
+    }
 
     int valueOf (const juce::String& title) const;
     // False for a title that is not a setting.
