@@ -6,6 +6,7 @@
 #include "Source/Common/Tools/CheckMessage.h"
 
 #include <bit>
+#include <map>
 
 namespace db
 {
@@ -60,12 +61,18 @@ bool RelatedTrackGenreSearch::calculateScores (const RelatedTrackInfo& base, con
     const auto baseGenre = GenreInfo::classify (base.genre.name, base.genreCategory);
     if (isBaseGenreAbsent (base, baseGenre))
         return true;
+    // Candidates share few genre texts: each is classified once per run.
+    std::map<std::pair<juce::String, std::uint64_t>, GenreInfo> classified;
     const FunctionAlgorithm algorithm ([] (const RelatedTrackInfo&) { return false; },
                                        [&] (const RelatedTrackInfo& c)
                                        {
                                            if (! hasCategory (baseGenre))
                                                return 0;
-                                           const auto genre = GenreInfo::classify (c.genre.name, c.genreCategory);
+                                           const auto key = std::make_pair (c.genre.name, c.genreCategory);
+                                           auto found = classified.find (key);
+                                           if (found == classified.end())
+                                               found = classified.emplace (key, GenreInfo::classify (c.genre.name, c.genreCategory)).first;
+                                           const auto& genre = found->second;
                                            if (! hasCategory (genre))
                                                return 0;
                                            if (baseGenre.name.isNotEmpty() && genre.name.isNotEmpty()
