@@ -145,6 +145,11 @@ TEST (RelatedInfoManager, StreamingCandidatesOnlyWithNetworkAndNoRecording)
         rig.streamingUsable = c.usable;
         EXPECT_EQ (typesOf (manager->getRelatedTracks (base)), c.types) << c.network << c.recording << c.usable;
     }
+    // Without a hook no recording runs.
+    rig.network.setReachable (true);
+    rig.streamingUsable = true;
+    manager->setRecordingHook ({});
+    EXPECT_EQ (typesOf (manager->getRelatedTracks (base)), (std::vector<std::int64_t> { 7, 2, 2 }));
 }
 
 TEST (RelatedInfoManager, ABuildAnswersEmptyAtOnceAndAMissingMusicFolderBuildsOnce)

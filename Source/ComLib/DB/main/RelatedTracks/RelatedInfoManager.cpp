@@ -265,6 +265,12 @@ std::optional<streaming::Track> RelatedInfoManager::getCachedSoundCloudTrack (co
     return cachedTrack (soundCloudItems, track);
 }
 
+void RelatedInfoManager::setRecordingHook (std::function<bool()> isRecording)
+{
+    const std::lock_guard<std::mutex> held (lock);
+    services.isRecording = std::move (isRecording);
+}
+
 bool RelatedInfoManager::canUse (int service) const { return services.canUseStreaming (service); }
 
 // ---- records and suggestions ---------------------------------------------------
@@ -302,7 +308,12 @@ std::vector<SuggestedTrack> RelatedInfoManager::getRelatedTracks (const AudioID&
     if (isCreating())
         return {};
     const auto base = relatedTrackInfoForAudioID (baseTrack);
-    const bool streamingAllowed = services.reachability.isInternetReachable() && ! (services.isRecording && services.isRecording());
+    std::function<bool()> isRecording;
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        isRecording = services.isRecording;
+    }
+    const bool streamingAllowed = services.reachability.isInternetReachable() && ! (isRecording && isRecording());
     const bool beatportUsable = streamingAllowed && canUse (kServiceBeatport);
     const bool soundCloudUsable = streamingAllowed && canUse (kServiceSoundCloud);
 

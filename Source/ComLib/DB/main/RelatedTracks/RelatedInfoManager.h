@@ -118,6 +118,10 @@ public:
     std::optional<streaming::Track> getCachedBeatportTrack (const AudioID& track) const;
     std::optional<streaming::Track> getCachedSoundCloudTrack (const AudioID& track) const;
 
+    // Replaces the recording hook (the application installs its recorder's
+    // answer once it has one); none: no recording runs.
+    void setRecordingHook (std::function<bool()> isRecording);
+
     // Up to 100 tracks related to `base`, best first; never the base or a
     // recording. Empty while a full build runs or when the base track's
     // record cannot be built.
@@ -142,7 +146,7 @@ private:
 
     Services services;
 
-    mutable std::mutex lock; // guards the maps and caches below
+    mutable std::mutex lock; // guards the maps, caches and the recording hook
     RecordMap myMusic, files, beatport, beatportSearched, soundCloud, soundCloudSearched;
     TrackCache beatportItems, soundCloudItems;
 

@@ -34,6 +34,25 @@ void SearchAndScores::executeScoreCalculation (const RelatedTrackCandidates& can
     }
 }
 
+bool SearchAndScores::searchPreconditions (const char* sourceFile, const RelatedTrackCandidates& candidates,
+                                           const std::vector<std::int32_t>& indexes, bool settingsValid)
+{
+    if (indexes.size() <= candidates.size() && settingsValid)
+        return true;
+    vqxfrm::CheckMessage::report (sourceFile, "search");
+    return false;
+}
+
+bool SearchAndScores::scorePreconditions (const char* sourceFile, const RelatedTrackCandidates& candidates,
+                                          const std::vector<std::int32_t>& indexes, const std::vector<std::int32_t>& scores,
+                                          bool settingsValid)
+{
+    if (indexes.size() <= candidates.size() && scores.size() == candidates.size() && settingsValid)
+        return true;
+    vqxfrm::CheckMessage::report (sourceFile, "calculateScores");
+    return false;
+}
+
 bool SearchAndScores::isAttributeAbsent (const RelatedInfo& baseAttribute) noexcept
 {
     switch (baseAttribute.id.audioType)

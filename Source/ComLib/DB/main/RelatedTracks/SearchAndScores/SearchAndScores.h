@@ -74,14 +74,28 @@ public:
     }
 
 protected:
-    static bool searchSizesFit (const RelatedTrackCandidates& candidates, const std::vector<std::int32_t>& indexes) noexcept
+    // The preconditions of search and calculateScores: the lists' sizes and
+    // the criterion's settings. A failure is reported as `sourceFile` (the
+    // criterion's own) and the operation's name.
+    static bool searchPreconditions (const char* sourceFile, const RelatedTrackCandidates& candidates,
+                                     const std::vector<std::int32_t>& indexes, bool settingsValid = true);
+    static bool scorePreconditions (const char* sourceFile, const RelatedTrackCandidates& candidates,
+                                    const std::vector<std::int32_t>& indexes, const std::vector<std::int32_t>& scores,
+                                    bool settingsValid = true);
+
+    // executeSearch with a test alone; executeScoreCalculation with points
+    // alone.
+    template <typename Check>
+    static void keepMatching (const RelatedTrackCandidates& candidates, std::vector<std::int32_t>& indexes, Check check)
     {
-        return indexes.size() <= candidates.size();
+        executeSearch (candidates, indexes, FunctionAlgorithm (std::move (check), [] (const RelatedTrackInfo&) { return 0; }));
     }
-    static bool scoreSizesFit (const RelatedTrackCandidates& candidates, const std::vector<std::int32_t>& indexes,
-                               const std::vector<std::int32_t>& scores) noexcept
+    template <typename Score>
+    static void addPoints (const RelatedTrackCandidates& candidates, const std::vector<std::int32_t>& indexes,
+                           std::vector<std::int32_t>& scores, Score score)
     {
-        return indexes.size() <= candidates.size() && scores.size() == candidates.size();
+        executeScoreCalculation (candidates, indexes, scores,
+                                 FunctionAlgorithm ([] (const RelatedTrackInfo&) { return false; }, std::move (score)));
     }
 
     // Whether the base attribute counts as absent: for recordings, files,

@@ -1,7 +1,6 @@
 #include "RelatedTrackBPMSearch.h"
 
 #include "Source/ComLib/DB/main/RelatedTracks/RelatedTrackFilter.h"
-#include "Source/Common/Tools/CheckMessage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,14 +31,16 @@ std::int32_t RelatedTrackBPMSearch::points (std::uint32_t baseBpm, std::uint32_t
     return std::max (0, value);
 }
 
+bool RelatedTrackBPMSearch::settingsInRange() const noexcept
+{
+    return rangePercent >= 0 && rangePercent <= 30 && low >= 0 && high <= 99999 && low <= high;
+}
+
 bool RelatedTrackBPMSearch::search (const RelatedTrackInfo& base, const RelatedTrackCandidates& candidates,
                                     std::vector<std::int32_t>& indexes, const std::uint16_t*)
 {
-    if (! searchSizesFit (candidates, indexes) || rangePercent < 0 || rangePercent > 30 || low < 0 || high > 99999 || high < low)
-    {
-        VQX_CHECK_FAILED ("search");
+    if (! searchPreconditions (__FILE__, candidates, indexes, settingsInRange()))
         return false;
-    }
     if (relative && base.bpm == 0)
         return true;
     RelatedTrackCriteria criteria;
@@ -72,16 +73,10 @@ bool RelatedTrackBPMSearch::search (const RelatedTrackInfo& base, const RelatedT
 bool RelatedTrackBPMSearch::calculateScores (const RelatedTrackInfo& base, const RelatedTrackCandidates& candidates,
                                              const std::vector<std::int32_t>& indexes, std::vector<std::int32_t>& scores)
 {
-    if (! scoreSizesFit (candidates, indexes, scores) || rangePercent < 0 || rangePercent > 30 || low < 0 || high > 99999 || high < low)
-    {
-        VQX_CHECK_FAILED ("calculateScores");
+    if (! scorePreconditions (__FILE__, candidates, indexes, scores, settingsInRange()))
         return false;
-    }
-    if (base.bpm == 0)
-        return true;
-    const FunctionAlgorithm algorithm ([] (const RelatedTrackInfo&) { return false; },
-                                       [&] (const RelatedTrackInfo& c) { return points (base.bpm, c.bpm); });
-    executeScoreCalculation (candidates, indexes, scores, algorithm);
+    if (base.bpm != 0)
+        addPoints (candidates, indexes, scores, [&] (const RelatedTrackInfo& c) { return points (base.bpm, c.bpm); });
     return true;
 }
 

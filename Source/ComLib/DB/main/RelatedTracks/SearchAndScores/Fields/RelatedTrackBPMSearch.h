@@ -18,6 +18,7 @@ public:
           low (low), high (high) {}
 
     static std::int32_t points (std::uint32_t baseBpm, std::uint32_t candidateBpm) noexcept;
+    bool settingsInRange() const noexcept;
 
     bool relative = true;
     std::int32_t rangePercent = 5;  // 0..30

@@ -3,7 +3,6 @@
 #include "Source/ComLib/DB/main/CollationRule.h"
 #include "Source/ComLib/DB/main/GenreKeywordTable.h"
 #include "Source/ComLib/DB/main/RelatedTracks/RelatedTrackFilter.h"
-#include "Source/Common/Tools/CheckMessage.h"
 
 #include <bit>
 #include <map>
@@ -32,11 +31,8 @@ bool isBaseGenreAbsent (const RelatedTrackInfo& base, const GenreInfo& classifie
 bool RelatedTrackGenreSearch::search (const RelatedTrackInfo& base, const RelatedTrackCandidates& candidates,
                                       std::vector<std::int32_t>& indexes, const std::uint16_t*)
 {
-    if (! searchSizesFit (candidates, indexes))
-    {
-        VQX_CHECK_FAILED ("search");
+    if (! searchPreconditions (__FILE__, candidates, indexes))
         return false;
-    }
     if (isBaseGenreAbsent (base, GenreInfo::classify (base.genre.name, base.genreCategory)))
         return true;
     RelatedTrackCriteria criteria;
@@ -53,34 +49,29 @@ bool RelatedTrackGenreSearch::search (const RelatedTrackInfo& base, const Relate
 bool RelatedTrackGenreSearch::calculateScores (const RelatedTrackInfo& base, const RelatedTrackCandidates& candidates,
                                                const std::vector<std::int32_t>& indexes, std::vector<std::int32_t>& scores)
 {
-    if (! scoreSizesFit (candidates, indexes, scores))
-    {
-        VQX_CHECK_FAILED ("calculateScores");
+    if (! scorePreconditions (__FILE__, candidates, indexes, scores))
         return false;
-    }
     const auto baseGenre = GenreInfo::classify (base.genre.name, base.genreCategory);
     if (isBaseGenreAbsent (base, baseGenre))
         return true;
     // Candidates share few genre texts: each is classified once per run.
     std::map<std::pair<juce::String, std::uint64_t>, GenreInfo> classified;
-    const FunctionAlgorithm algorithm ([] (const RelatedTrackInfo&) { return false; },
-                                       [&] (const RelatedTrackInfo& c)
-                                       {
-                                           if (! hasCategory (baseGenre))
-                                               return 0;
-                                           const auto key = std::make_pair (c.genre.name, c.genreCategory);
-                                           auto found = classified.find (key);
-                                           if (found == classified.end())
-                                               found = classified.emplace (key, GenreInfo::classify (c.genre.name, c.genreCategory)).first;
-                                           const auto& genre = found->second;
-                                           if (! hasCategory (genre))
-                                               return 0;
-                                           if (baseGenre.name.isNotEmpty() && genre.name.isNotEmpty()
-                                               && CollationRule::compare (baseGenre.name, genre.name) == 0)
-                                               return 30;
-                                           return 10 * std::popcount (baseGenre.categories & genre.categories & kAllCategories);
-                                       });
-    executeScoreCalculation (candidates, indexes, scores, algorithm);
+    addPoints (candidates, indexes, scores, [&] (const RelatedTrackInfo& c)
+    {
+        if (! hasCategory (baseGenre))
+            return 0;
+        const auto key = std::make_pair (c.genre.name, c.genreCategory);
+        auto found = classified.find (key);
+        if (found == classified.end())
+            found = classified.emplace (key, GenreInfo::classify (c.genre.name, c.genreCategory)).first;
+        const auto& genre = found->second;
+        if (! hasCategory (genre))
+            return 0;
+        if (baseGenre.name.isNotEmpty() && genre.name.isNotEmpty()
+            && CollationRule::compare (baseGenre.name, genre.name) == 0)
+            return 30;
+        return 10 * std::popcount (baseGenre.categories & genre.categories & kAllCategories);
+    });
     return true;
 }
 

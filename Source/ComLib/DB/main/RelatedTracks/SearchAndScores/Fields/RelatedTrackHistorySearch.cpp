@@ -47,11 +47,8 @@ std::int32_t RelatedTrackHistorySearch::Algorithm::score (const RelatedTrackInfo
 bool RelatedTrackHistorySearch::search (const RelatedTrackInfo& base, const RelatedTrackCandidates& candidates,
                                         std::vector<std::int32_t>& indexes, const std::uint16_t*)
 {
-    if (! searchSizesFit (candidates, indexes) || depth < 1 || depth > 5)
-    {
-        VQX_CHECK_FAILED ("search");
+    if (! searchPreconditions (__FILE__, candidates, indexes, depth >= 1 && depth <= 5))
         return false;
-    }
     const auto algorithm = createAlgorithm();
     if (! algorithm->prepare (library, base.id, depth))
     {
@@ -65,11 +62,8 @@ bool RelatedTrackHistorySearch::search (const RelatedTrackInfo& base, const Rela
 bool RelatedTrackHistorySearch::calculateScores (const RelatedTrackInfo& base, const RelatedTrackCandidates& candidates,
                                                  const std::vector<std::int32_t>& indexes, std::vector<std::int32_t>& scores)
 {
-    if (! scoreSizesFit (candidates, indexes, scores) || depth < 1 || depth > 5)
-    {
-        VQX_CHECK_FAILED ("calculateScores");
+    if (! scorePreconditions (__FILE__, candidates, indexes, scores, depth >= 1 && depth <= 5))
         return false;
-    }
     const auto algorithm = createAlgorithm();
     if (! algorithm->prepare (library, base.id, kScoreDepth))
     {

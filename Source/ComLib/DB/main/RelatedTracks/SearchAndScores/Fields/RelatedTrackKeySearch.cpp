@@ -1,7 +1,5 @@
 #include "RelatedTrackKeySearch.h"
 
-#include "Source/Common/Tools/CheckMessage.h"
-
 namespace db
 {
 namespace
@@ -43,34 +41,24 @@ std::int32_t RelatedTrackKeySearch::points (std::uint16_t baseCode, std::uint16_
 bool RelatedTrackKeySearch::search (const RelatedTrackInfo& base, const RelatedTrackCandidates& candidates,
                                     std::vector<std::int32_t>& indexes, const std::uint16_t* keyCode)
 {
-    if (! searchSizesFit (candidates, indexes) || level < 0 || level > 2 || (useGivenKey && keyCode == nullptr))
-    {
-        VQX_CHECK_FAILED ("search");
+    if (! searchPreconditions (__FILE__, candidates, indexes, level >= 0 && level <= 2 && (! useGivenKey || keyCode != nullptr)))
         return false;
-    }
     const auto baseCode = useGivenKey ? *keyCode : relatedKeyCode (base.key.name);
     if (! isWheelNumber (keyNumberOf (baseCode)))
         return true;
-    const FunctionAlgorithm algorithm ([&] (const RelatedTrackInfo& c) { return accepts (baseCode, relatedKeyCode (c.key.name), level); },
-                                       [] (const RelatedTrackInfo&) { return 0; });
-    executeSearch (candidates, indexes, algorithm);
+    keepMatching (candidates, indexes, [&] (const RelatedTrackInfo& c) { return accepts (baseCode, relatedKeyCode (c.key.name), level); });
     return true;
 }
 
 bool RelatedTrackKeySearch::calculateScores (const RelatedTrackInfo& base, const RelatedTrackCandidates& candidates,
                                              const std::vector<std::int32_t>& indexes, std::vector<std::int32_t>& scores)
 {
-    if (! scoreSizesFit (candidates, indexes, scores) || level < 0 || level > 2)
-    {
-        VQX_CHECK_FAILED ("calculateScores");
+    if (! scorePreconditions (__FILE__, candidates, indexes, scores, level >= 0 && level <= 2))
         return false;
-    }
     const auto baseCode = relatedKeyCode (base.key.name);
     if (! isWheelNumber (keyNumberOf (baseCode)))
         return true;
-    const FunctionAlgorithm algorithm ([] (const RelatedTrackInfo&) { return false; },
-                                       [&] (const RelatedTrackInfo& c) { return points (baseCode, relatedKeyCode (c.key.name)); });
-    executeScoreCalculation (candidates, indexes, scores, algorithm);
+    addPoints (candidates, indexes, scores, [&] (const RelatedTrackInfo& c) { return points (baseCode, relatedKeyCode (c.key.name)); });
     return true;
 }
 

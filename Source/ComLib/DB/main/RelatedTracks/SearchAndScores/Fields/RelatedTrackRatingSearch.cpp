@@ -1,7 +1,6 @@
 #include "RelatedTrackRatingSearch.h"
 
 #include "Source/ComLib/DB/main/RelatedTracks/RelatedTrackFilter.h"
-#include "Source/Common/Tools/CheckMessage.h"
 
 namespace db
 {
@@ -9,11 +8,8 @@ namespace db
 bool RelatedTrackRatingSearch::search (const RelatedTrackInfo&, const RelatedTrackCandidates& candidates,
                                        std::vector<std::int32_t>& indexes, const std::uint16_t*)
 {
-    if (! searchSizesFit (candidates, indexes) || minRating < 0 || minRating > 5)
-    {
-        VQX_CHECK_FAILED ("search");
+    if (! searchPreconditions (__FILE__, candidates, indexes, minRating >= 0 && minRating <= 5))
         return false;
-    }
     RelatedTrackFilter filter (candidates);
     filter.addCriteria (RelatedTrackCriteria::single (RelatedTrackField::rating, minRating, FilterCondition::atLeast, 0, false));
     filter.apply (indexes);
@@ -23,14 +19,9 @@ bool RelatedTrackRatingSearch::search (const RelatedTrackInfo&, const RelatedTra
 bool RelatedTrackRatingSearch::calculateScores (const RelatedTrackInfo&, const RelatedTrackCandidates& candidates,
                                                 const std::vector<std::int32_t>& indexes, std::vector<std::int32_t>& scores)
 {
-    if (! scoreSizesFit (candidates, indexes, scores) || minRating < 0 || minRating > 5)
-    {
-        VQX_CHECK_FAILED ("calculateScores");
+    if (! scorePreconditions (__FILE__, candidates, indexes, scores, minRating >= 0 && minRating <= 5))
         return false;
-    }
-    const FunctionAlgorithm algorithm ([] (const RelatedTrackInfo&) { return false; },
-                                       [] (const RelatedTrackInfo& c) { return 50 * (std::int32_t) c.rating; });
-    executeScoreCalculation (candidates, indexes, scores, algorithm);
+    addPoints (candidates, indexes, scores, [] (const RelatedTrackInfo& c) { return 50 * (std::int32_t) c.rating; });
     return true;
 }
 

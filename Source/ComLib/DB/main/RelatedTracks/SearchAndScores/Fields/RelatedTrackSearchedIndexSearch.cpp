@@ -1,7 +1,6 @@
 #include "RelatedTrackSearchedIndexSearch.h"
 
 #include "Source/ComLib/DB/main/LibraryTables.h"
-#include "Source/Common/Tools/CheckMessage.h"
 
 namespace db
 {
@@ -17,30 +16,20 @@ bool isListed (const RelatedTrackInfo& c) noexcept
 bool RelatedTrackSearchedIndexSearch::search (const RelatedTrackInfo& base, const RelatedTrackCandidates& candidates,
                                               std::vector<std::int32_t>& indexes, const std::uint16_t*)
 {
-    if (! searchSizesFit (candidates, indexes))
-    {
-        VQX_CHECK_FAILED ("search");
+    if (! searchPreconditions (__FILE__, candidates, indexes))
         return false;
-    }
-    if (base.id.audioType != kAudioTypeSoundCloud || ! enabled)
-        return true;
-    executeSearch (candidates, indexes, FunctionAlgorithm (&isListed, [] (const RelatedTrackInfo&) { return 0; }));
+    if (base.id.audioType == kAudioTypeSoundCloud && enabled)
+        keepMatching (candidates, indexes, &isListed);
     return true;
 }
 
 bool RelatedTrackSearchedIndexSearch::calculateScores (const RelatedTrackInfo& base, const RelatedTrackCandidates& candidates,
                                                        const std::vector<std::int32_t>& indexes, std::vector<std::int32_t>& scores)
 {
-    if (! scoreSizesFit (candidates, indexes, scores))
-    {
-        VQX_CHECK_FAILED ("calculateScores");
+    if (! scorePreconditions (__FILE__, candidates, indexes, scores))
         return false;
-    }
-    if (base.id.audioType != kAudioTypeSoundCloud)
-        return true;
-    executeScoreCalculation (candidates, indexes, scores,
-                             FunctionAlgorithm ([] (const RelatedTrackInfo&) { return false; },
-                                                [] (const RelatedTrackInfo& c) { return isListed (c) ? 50 : 0; }));
+    if (base.id.audioType == kAudioTypeSoundCloud)
+        addPoints (candidates, indexes, scores, [] (const RelatedTrackInfo& c) { return isListed (c) ? 50 : 0; });
     return true;
 }
 

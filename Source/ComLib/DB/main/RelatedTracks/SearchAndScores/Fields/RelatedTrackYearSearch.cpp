@@ -1,7 +1,6 @@
 #include "RelatedTrackYearSearch.h"
 
 #include "Source/ComLib/DB/main/RelatedTracks/RelatedTrackFilter.h"
-#include "Source/Common/Tools/CheckMessage.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +9,7 @@ namespace db
 {
 namespace
 {
-bool settingsInRange (std::int32_t rangeYears, std::int32_t fromYear, std::int32_t toYear) noexcept
+bool yearSettingsInRange (std::int32_t rangeYears, std::int32_t fromYear, std::int32_t toYear) noexcept
 {
     const auto inRange = [] (std::int32_t v) { return v >= 0 && v < 10000; };
     return inRange (rangeYears) && inRange (fromYear) && inRange (toYear) && fromYear <= toYear;
@@ -20,11 +19,8 @@ bool settingsInRange (std::int32_t rangeYears, std::int32_t fromYear, std::int32
 bool RelatedTrackYearSearch::search (const RelatedTrackInfo& base, const RelatedTrackCandidates& candidates,
                                      std::vector<std::int32_t>& indexes, const std::uint16_t*)
 {
-    if (! searchSizesFit (candidates, indexes) || ! settingsInRange (rangeYears, fromYear, toYear))
-    {
-        VQX_CHECK_FAILED ("search");
+    if (! searchPreconditions (__FILE__, candidates, indexes, yearSettingsInRange (rangeYears, fromYear, toYear)))
         return false;
-    }
     if (base.year == 0)
         return true;
     const std::int32_t year = base.year;
@@ -39,20 +35,14 @@ bool RelatedTrackYearSearch::search (const RelatedTrackInfo& base, const Related
 bool RelatedTrackYearSearch::calculateScores (const RelatedTrackInfo& base, const RelatedTrackCandidates& candidates,
                                               const std::vector<std::int32_t>& indexes, std::vector<std::int32_t>& scores)
 {
-    if (! scoreSizesFit (candidates, indexes, scores) || ! settingsInRange (rangeYears, fromYear, toYear))
-    {
-        VQX_CHECK_FAILED ("calculateScores");
+    if (! scorePreconditions (__FILE__, candidates, indexes, scores, yearSettingsInRange (rangeYears, fromYear, toYear)))
         return false;
-    }
-    if (base.year == 0)
-        return true;
-    const FunctionAlgorithm algorithm ([] (const RelatedTrackInfo&) { return false; },
-                                       [&] (const RelatedTrackInfo& c)
-                                       {
-                                           const auto apart = std::abs ((std::int32_t) base.year - (std::int32_t) c.year);
-                                           return apart < 61 ? 60 - apart : 0;
-                                       });
-    executeScoreCalculation (candidates, indexes, scores, algorithm);
+    if (base.year != 0)
+        addPoints (candidates, indexes, scores, [&] (const RelatedTrackInfo& c)
+        {
+            const auto apart = std::abs ((std::int32_t) base.year - (std::int32_t) c.year);
+            return apart < 61 ? 60 - apart : 0;
+        });
     return true;
 }
 
