@@ -83,7 +83,7 @@ void BM_SuggestionOverTenThousandCandidates (benchmark::State& state)
     {
         db::TrackSuggestion suggestion (*fixture.library);
         std::vector<std::unique_ptr<db::RelatedTrackInfo>> results;
-        suggestion.searchTracks (fixture.base, fixture.candidates, results, true, &keyCode);
+        suggestion.searchRelatedTracks (fixture.base, fixture.candidates, results, &keyCode);
         benchmark::DoNotOptimize (results.data());
     }
     state.SetItemsProcessed (state.iterations() * kCandidates);

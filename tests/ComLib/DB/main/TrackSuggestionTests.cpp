@@ -41,7 +41,7 @@ std::vector<std::unique_ptr<db::RelatedTrackInfo>> suggest (db::LBDBManager& lib
     db::TrackSuggestion suggestion (library);
     std::vector<std::unique_ptr<db::RelatedTrackInfo>> results;
     const auto code = db::relatedKeyCode (base.key.name);
-    EXPECT_TRUE (suggestion.searchTracks (base, candidates.pointers, results, true, &code));
+    EXPECT_TRUE (suggestion.searchRelatedTracks (base, candidates.pointers, results, &code));
     return results;
 }
 } // namespace
@@ -103,9 +103,9 @@ TEST (TrackSuggestion, HundredBestWithoutTheBaseOrRepeats)
     // Nothing to do: no candidate, or results already held.
     db::TrackSuggestion suggestion (library.manager);
     std::vector<std::unique_ptr<db::RelatedTrackInfo>> none;
-    EXPECT_FALSE (suggestion.searchTracks (base, {}, none, true, nullptr));
+    EXPECT_FALSE (suggestion.searchRelatedTracks (base, {}, none, nullptr));
     none.push_back (std::make_unique<db::RelatedTrackInfo>());
-    EXPECT_FALSE (suggestion.searchTracks (base, candidates.pointers, none, true, nullptr));
+    EXPECT_FALSE (suggestion.searchRelatedTracks (base, candidates.pointers, none, nullptr));
     EXPECT_EQ (none.size(), 1u);
 }
 

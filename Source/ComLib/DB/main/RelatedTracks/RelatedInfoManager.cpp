@@ -352,7 +352,7 @@ std::vector<SuggestedTrack> RelatedInfoManager::getRelatedTracks (const AudioID&
     std::vector<std::unique_ptr<RelatedTrackInfo>> results;
     TrackSuggestion suggestion (services.library);
     const auto keyCode = relatedKeyCode (base->key.name);
-    suggestion.searchTracks (*base, candidates, results, true, &keyCode);
+    suggestion.searchRelatedTracks (*base, candidates, results, &keyCode);
 
     std::vector<SuggestedTrack> suggested;
     for (const auto& result : results)

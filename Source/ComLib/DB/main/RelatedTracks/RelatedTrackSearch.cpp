@@ -85,9 +85,8 @@ bool AbstractTrackSearch::compareElements (const ScoreEntry& a, const ScoreEntry
     return a.position < b.position;
 }
 
-bool AbstractTrackSearch::searchTracks (const RelatedTrackInfo& base, const RelatedTrackCandidates& candidates,
-                                        std::vector<std::unique_ptr<RelatedTrackInfo>>& results, bool removeDuplicates,
-                                        const std::uint16_t* keyCode)
+bool AbstractTrackSearch::searchRelatedTracks (const RelatedTrackInfo& base, const RelatedTrackCandidates& candidates,
+                                               std::vector<std::unique_ptr<RelatedTrackInfo>>& results, const std::uint16_t* keyCode)
 {
     if (! results.empty() || candidates.empty())
         return false;
@@ -102,24 +101,13 @@ bool AbstractTrackSearch::searchTracks (const RelatedTrackInfo& base, const Rela
     // From the last position to the first, so the last of several
     // candidates with one identity stays.
     std::set<std::pair<std::uint16_t, std::uint64_t>> seen;
-    bool baseRemoved = false;
     for (auto i = (std::ptrdiff_t) indexes.size() - 1; i >= 0; --i)
     {
         const auto position = indexes[(std::size_t) i];
         if (! SearchAndScores::isValidPosition (candidates, position))
             continue;
         const auto& id = candidates[(std::size_t) position]->id;
-        bool remove = false;
-        if (id.sameTrack (base.id))
-        {
-            remove = removeDuplicates || ! baseRemoved;
-            baseRemoved = true;
-        }
-        else if (removeDuplicates)
-        {
-            remove = ! seen.emplace (id.audioType, id.uniqueID).second;
-        }
-        if (remove)
+        if (id.sameTrack (base.id) || ! seen.emplace (id.audioType, id.uniqueID).second)
             indexes.erase (indexes.begin() + i);
     }
 

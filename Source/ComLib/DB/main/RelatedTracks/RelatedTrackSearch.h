@@ -24,11 +24,11 @@ public:
     virtual ~AbstractTrackSearch() = default;
 
     // False, doing nothing, when `results` is not empty or there is no
-    // candidate. With `removeDuplicates`, every candidate with the base's
-    // identity and all but the last of several with one identity are
-    // dropped; without, only the last with the base's identity.
-    bool searchTracks (const RelatedTrackInfo& base, const RelatedTrackCandidates& candidates,
-                       std::vector<std::unique_ptr<RelatedTrackInfo>>& results, bool removeDuplicates, const std::uint16_t* keyCode);
+    // candidate. Every candidate with the base's identity, and all but the
+    // last of several with one identity, are dropped. `keyCode`: the base
+    // key code for the narrowing step.
+    bool searchRelatedTracks (const RelatedTrackInfo& base, const RelatedTrackCandidates& candidates,
+                              std::vector<std::unique_ptr<RelatedTrackInfo>>& results, const std::uint16_t* keyCode);
 
     // One listed candidate while sorting.
     struct ScoreEntry
