@@ -1,5 +1,6 @@
 #include "RelatedTrackTestSupport.h"
 #include "Source/ComLib/DB/main/RelatedTracks/RelatedInfoManager.h"
+#include "Source/ComLib/DB/main/RelatedTracks/RelatedTrackItem.h"
 #include "Source/Platform/Foundation/NetworkReachability.h"
 
 #include <gtest/gtest.h>
@@ -181,4 +182,46 @@ TEST (RelatedInfoManager, ABuildAnswersEmptyAtOnceAndAMissingMusicFolderBuildsOn
     EXPECT_FALSE (manager->isCreating());
     EXPECT_EQ (builds.load(), 1);
     EXPECT_EQ (rig.finished.load(), 1);
+}
+
+TEST (RelatedTrackItem, RecordsFromRowsItemsAndStreamingTracks)
+{
+    auto row = mainRow (42, db::kAudioTypeImportedFile, "Row");
+    row.artist = "Artist";
+    row.key = "Am";
+    row.bpm = 12650;
+    row.genreCategory = 16;
+    row.date = "2024-03-07";
+    const auto fromRow = db::RelatedTrackItem::createRelatedTrackInfo (row);
+    EXPECT_EQ (fromRow->id.uniqueID, 42u);
+    EXPECT_EQ (fromRow->id.audioType, db::kAudioTypeImportedFile);
+    EXPECT_EQ (fromRow->artist.name, "Artist");
+    EXPECT_EQ (fromRow->key.id.uniqueID, 15u); // "Am" is 8A, index 14
+    EXPECT_EQ (fromRow->bpm, 12650u);
+    EXPECT_EQ (fromRow->genreCategory, 16u);
+    EXPECT_EQ (fromRow->searchedIndex, -1);
+    row.key = "H#";
+    EXPECT_EQ (db::RelatedTrackItem::createRelatedTrackInfo (row)->key.id.uniqueID, 0u) << "an unknown key keeps its text only";
+
+    platform::MediaItem item;
+    item.persistentId = 9;
+    item.title = "Item";
+    item.artist = "Alpha";
+    item.artistPersistentId = platform::MediaLibrary::attributeIdFor ("Alpha");
+    item.genre = "Deep House";
+    item.year = 2020;
+    const auto withoutRow = db::RelatedTrackItem::createRelatedTrackInfo (item, nullptr);
+    EXPECT_EQ (withoutRow->artist.id.uniqueID, item.artistPersistentId);
+    EXPECT_EQ (withoutRow->year, 2020);
+    EXPECT_TRUE (withoutRow->key.name.isEmpty());
+    EXPECT_NE (withoutRow->genreCategory, 0u);
+    row.key = "8A";
+    EXPECT_EQ (db::RelatedTrackItem::createRelatedTrackInfo (item, &row)->key.name, "8A");
+
+    db::LibraryCalendar::setToday (db::LibraryDate { 2025, 6, 1 });
+    const auto fromStream = db::RelatedTrackItem::createRelatedTrackInfo ({ 6, 77, 1 }, streamTrack (77, 128));
+    db::LibraryCalendar::setToday (std::nullopt);
+    EXPECT_EQ (fromStream->id.audioType, 6);
+    EXPECT_EQ (fromStream->date, "2025-06-01");
+    EXPECT_EQ (fromStream->bpm, 128u) << "the service's tempo as it comes";
 }
