@@ -15,6 +15,7 @@ constexpr Setting kSettings[] = {
     { "Auto Cue", 1 },    { "PlayTime", 0 },   { "StopTime", 0 },       { "KZT-Tiko 4 CFX", 0 },
     { "BackSpinLength", 1 }, { "Demo Mode", 0 },
     { "iCloud", 0 },
+    { "SoundCloud Login", 0 }, { "Beatport Login", 0 },
 };
 } // namespace
 

@@ -51,6 +51,12 @@ public:
     // Hides music-library tracks held only in the cloud; no track of a
     // music folder is, so it changes no list here.
     bool isOniCloudHideMode() const { return valueOf ("iCloud") != 0; }
+    // Whether the user is logged in to a streaming service (0 SoundCloud,
+    // 1 Beatport): a stand-in setting until the services say so themselves.
+    bool canUseStreaming (int service) const
+    {
+        return valueOf (service == 1 ? "Beatport Login" : "SoundCloud Login") != 0;
+    }
 
     int valueOf (const juce::String& title) const;
     // False for a title that is not a setting.

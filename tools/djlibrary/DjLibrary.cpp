@@ -16,6 +16,8 @@
 //   playlist show ID                   position, TYPE:ID, title
 //   history [DATE]                     the days with plays, or one day's plays in order
 //   played TYPE:ID                     files a play of the track today
+//   related TYPE:ID [--music DIR]      up to 100 tracks to play next, best first:
+//                                      rank, TYPE:ID, title, artist, BPM, key
 //   check                              integrity of every file
 //   browse TAB [--sort S] [--desc] [--search TEXT]
 //                                      the browser's list of TAB ("tracks": the music
@@ -36,12 +38,15 @@
 #include "Source/ComLib/DB/main/Demo/DemoTracks.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/ComLib/DB/main/LibraryCalendar.h"
+#include "Source/ComLib/DB/main/RelatedTracks/RelatedInfoManager.h"
 #include "Source/ComLib/DB/main/TagLists.h"
 #include "Source/ComLib/DB/main/TrackInfo.h"
 #include "Source/ComLib/DB/main/TrackRegistration.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/TrackLocation.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/Platform/Foundation/NetworkReachability.h"
+#include "Source/Platform/MediaLibrary/MediaLibrary.h"
 #include "tools/common/ToolCommandLine.h"
 
 #include <juce_events/juce_events.h>
@@ -186,6 +191,9 @@ int main (int argc, char* argv[])
     browse->add_flag ("--desc", options.descending, "Descending");
     browse->add_option ("--search", options.search, "Only tracks whose title, artist or album holds the text");
     auto* demo = app.add_subcommand ("demo", "Install the demo tracks when the library has none");
+    auto* related = app.add_subcommand ("related", "Up to 100 tracks to play next, best first: rank, TYPE:ID, title, artist, BPM, key");
+    related->add_option ("track", options.identity, "TYPE:ID")->required();
+    related->add_option ("--music", options.music, "The music folder (default ~/Music)");
 
     if (const auto exit = command.parse (argc, argv))
         return *exit;
@@ -322,6 +330,32 @@ int main (int argc, char* argv[])
         if (! trackExists (*identity))
             return command.fail ("no such track: " + options.identity);
         return library.insert (db::kTableHistory, rowFor (*identity), true) ? kExitSuccess : command.fail ("cannot file the play");
+    }
+
+    if (*related)
+    {
+        if (auto failed = fileError (db::kTableMain))
+            return *failed;
+        auto& media = platform::MediaLibrary::getInstance();
+        if (! options.music.empty())
+        {
+            const juce::File music (juce::File::getCurrentWorkingDirectory().getChildFile (options.music));
+            if (! music.isDirectory())
+                return command.fail ("no such folder: " + options.music);
+            media.setMusicFolder (music);
+        }
+        db::RelatedInfoManager manager ({ library, media, platform::NetworkReachability::system(), {}, {}, {},
+                                          db::LibraryNotifier::silentPoster() });
+        if (manager.relatedTrackInfoForAudioID (*identity) == nullptr)
+            return command.fail ("no such track: " + options.identity);
+        manager.waitUntilBuilt();
+        for (const auto& track : manager.getRelatedTracks (*identity))
+        {
+            const auto& record = track.record;
+            printRow ({ juce::String (record.rank), identityText (record.id.audioType, juce::String (record.id.uniqueID)), record.name,
+                        record.artist.name, juce::String (record.bpm / 100.0, 2), record.key.name });
+        }
+        return kExitSuccess;
     }
 
     if (*history)

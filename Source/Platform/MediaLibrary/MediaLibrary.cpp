@@ -62,6 +62,11 @@ const juce::StringArray& MediaLibrary::audioFileExtensions()
     return extensions;
 }
 
+std::uint64_t MediaLibrary::attributeIdFor (const juce::String& text)
+{
+    return text.isEmpty() ? 0 : persistentIdFor (text);
+}
+
 std::uint64_t MediaLibrary::persistentIdFor (const juce::String& relativePath)
 {
     std::uint64_t hash = 0xcbf29ce484222325ull;
@@ -91,6 +96,10 @@ void MediaLibrary::scan()
         item.file = file;
         item.title = file.getFileNameWithoutExtension();
         MediaTagReader::read (file, item);
+        item.artistPersistentId = attributeIdFor (item.artist);
+        item.albumPersistentId = attributeIdFor (item.album);
+        item.genrePersistentId = attributeIdFor (item.genre);
+        item.composerPersistentId = attributeIdFor (item.composer);
         found.push_back (item);
     }
     std::sort (found.begin(), found.end(), [] (const MediaItem& a, const MediaItem& b)

@@ -27,6 +27,13 @@ struct MediaItem
     int year = 0;                   // 0 when unknown
     int trackNumber = 0;            // the album track number; 0 when unknown
     double duration = 0.0;          // seconds; 0 when unknown
+    // Ids of the artist, album, genre and composer: one text, one id
+    // (MediaLibrary::attributeIdFor); 0 when the tag is empty.
+    std::uint64_t artistPersistentId = 0;
+    std::uint64_t albumPersistentId = 0;
+    std::uint64_t genrePersistentId = 0;
+    std::uint64_t composerPersistentId = 0;
+    int rating = 0;                 // 0..5; files carry none
 };
 
 // Decodes one library file to interleaved 32-bit float stereo at 44,100 Hz.
@@ -151,6 +158,10 @@ public:
     // The persistent id of a file with this path relative to the music
     // folder: 64-bit FNV-1a of its UTF-8 text, never 0.
     static std::uint64_t persistentIdFor (const juce::String& relativePath);
+
+    // The id of an artist, album, genre or composer text: the same hash as
+    // persistentIdFor; 0 for the empty text.
+    static std::uint64_t attributeIdFor (const juce::String& text);
 
     static juce::String assetUrlFor (std::uint64_t persistentId, const juce::String& extension);
 

@@ -225,6 +225,12 @@ TEST (MediaLibrary, ItemsCarryTheirFilesTagsAfterTheBackgroundWarmUp)
     EXPECT_NEAR (item.duration, 2.0, 1e-3);
     EXPECT_EQ (items[1].title, "untagged");
     EXPECT_EQ (items[1].artist, "");
+    // One text, one id; none for an empty tag; no rating from files.
+    EXPECT_EQ (item.artistPersistentId, MediaLibrary::attributeIdFor ("The Artist"));
+    EXPECT_NE (item.genrePersistentId, 0u);
+    EXPECT_NE (item.albumPersistentId, item.artistPersistentId);
+    EXPECT_EQ (items[1].artistPersistentId, 0u);
+    EXPECT_EQ (item.rating, 0);
 }
 
 namespace

@@ -1,3 +1,5 @@
+#include "Source/ComLib/DB/main/LBDBManager.h"
+#include "Source/Platform/MediaLibrary/MediaLibrary.h"
 #include "support/TemporaryFolder.h"
 #include "support/ToolProcess.h"
 
@@ -162,4 +164,70 @@ TEST (DjLibraryTool, BrowseListsSectionedAndSortedAsTheBrowserShowsThem)
         EXPECT_EQ (code, 0) << step.arguments.joinIntoString (" ");
         EXPECT_EQ (lines, step.lines) << step.arguments.joinIntoString (" ") << "\n" << lines.joinIntoString ("\n");
     }
+}
+
+TEST (DjLibraryTool, RelatedListsTheTrackSharingArtistGenreTempoAndKeyFirst)
+{
+    LibraryTool tool;
+    const auto music = tool.folder.get().getChildFile ("Music");
+    music.createDirectory();
+    struct Track
+    {
+        const char* file;
+        const char* artist;
+        const char* genre;
+        std::int32_t bpm;
+        const char* key;
+    };
+    const Track tracks[] = {
+        { "base.wav", "Alpha", "Deep House", 12800, "8A" },  { "match.wav", "Alpha", "Deep House", 12800, "8A" },
+        { "rock.wav", "Gamma", "Rock", 9000, "3B" },          { "near.wav", "Beta", "Tech House", 12900, "9A" },
+    };
+    // Tagged files in the music folder, and the library's rows of their
+    // analysis (tempo and key).
+    {
+        const auto database = tool.documents.getChildFile (".BrenmarDJ/DB");
+        database.createDirectory();
+        db::LBDBManager library (database, db::LibraryNotifier::silentPoster());
+        for (const auto& track : tracks)
+        {
+            juce::StringPairArray tags;
+            tags.set (juce::WavAudioFormat::riffInfoTitle, juce::String (track.file).upToFirstOccurrenceOf (".", false, false));
+            tags.set (juce::WavAudioFormat::riffInfoArtist, track.artist);
+            tags.set (juce::WavAudioFormat::riffInfoGenre, track.genre);
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (music.getChildFile (track.file).createOutputStream().release(), 44100.0, 2, 16, tags, 0));
+            juce::AudioBuffer<float> silence (2, 4410);
+            silence.clear();
+            writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples());
+
+            db::LBDBData row;
+            row.uniqueID = db::LBDBData::formatUniqueID (platform::MediaLibrary::persistentIdFor (track.file));
+            row.audioType = db::kAudioTypeMusicLibrary;
+            row.bpm = track.bpm;
+            row.key = track.key;
+            row.analyzed = true;
+            row.analyzeStatus = db::kStatusAnalysed;
+            ASSERT_TRUE (library.insert (db::kTableMain, row, false));
+        }
+        // A recording just like the base is never suggested.
+        db::LBDBData recording;
+        recording.uniqueID = "1";
+        recording.audioType = db::kAudioTypeRecording;
+        recording.filePath = "/Documents/Recording/take.wav";
+        recording.bpm = 12800;
+        recording.key = "8A";
+        recording.analyzeStatus = db::kStatusAnalysed;
+        ASSERT_TRUE (library.insert (db::kTableMain, recording, false));
+    }
+    const auto id = [] (const char* file) { return "1:" + juce::String (platform::MediaLibrary::persistentIdFor (file)); };
+
+    const auto [code, lines] = tool.run ({ "related", id ("base.wav"), "--music", music.getFullPathName() });
+    EXPECT_EQ (code, 0);
+    EXPECT_EQ (lines, (Lines { "1\t" + id ("match.wav") + "\tmatch\tAlpha\t128.00\t8A",
+                               "2\t" + id ("near.wav") + "\tnear\tBeta\t129.00\t9A",
+                               "3\t" + id ("rock.wav") + "\trock\tGamma\t90.00\t3B" }))
+        << lines.joinIntoString ("\n");
+    EXPECT_EQ (tool.run ({ "related", "1:12345", "--music", music.getFullPathName() }).first, 1);
 }

@@ -69,7 +69,7 @@ std::uint64_t GenreKeywordTable::genreCategory (const juce::String& genreName, s
     if (storedCategory != 0)
         return storedCategory;
     const auto text = genreName.removeCharacters (" \t\r\n/-_");
-    if (genreName.isEmpty())
+    if (text.isEmpty())
         return 0;
     std::uint64_t category = 0;
     for (int bit = 0; bit < kGenreCount; ++bit)

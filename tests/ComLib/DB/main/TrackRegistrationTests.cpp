@@ -54,6 +54,7 @@ TEST (LibraryGenres, GenreTextsFallIntoTheirCategories)
                            { "Drum & Bass", bits ({ 4, 7, 10 }) },    { "Dance", bits ({ 4, 5, 6, 7 }) },
                            { "J-Pop", bits ({ 16, 18 }) },            { "Zzz", bits ({ 33 }) },
                            { "", 0 },                                 { "Rock", bits ({ 19, 23 }) },
+                           { " / - ", 0 },
                            { "DEEP HOUSE", bits ({ 4 }) },            { "deep house", bits ({ 4 }) },
                            { "Unknown", bits ({ 33 }) },              { "\xE3\x82\xAF\xE3\x83\xA9\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", bits ({ 2 }) },
                            { "\xEF\xBC\xA8\xEF\xBC\xAF\xEF\xBC\xB5\xEF\xBC\xB3\xEF\xBC\xA5", bits ({ 4 }) } }; // full-width HOUSE
