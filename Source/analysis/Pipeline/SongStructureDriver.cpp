@@ -6,6 +6,8 @@
 #include "Source/analysis/Phrase/PhraseFilters.h"
 #include "Source/analysis/Phrase/SongStructureContext.h"
 #include "Source/analysis/Phrase/SongStructureStageA.h"
+#include "Source/analysis/Phrase/SongStructureStageB.h"
+#include "Source/analysis/Phrase/SongStructureStageC.h"
 
 #include <algorithm>
 #include <chrono>
@@ -100,8 +102,9 @@ private:
 
     void setUp();
     void appendMixed (std::int32_t n);
-    bool takeBlock();
+    bool takeBlock (const char* failure);
     void passOne();
+    void passTwo();
     void correctGrid();
 
     const SongStructureInput& input;
@@ -173,7 +176,7 @@ void Driver::appendMixed (std::int32_t n)
 }
 
 // Moves the next block from the queue; false when the queue must fill first.
-bool Driver::takeBlock()
+bool Driver::takeBlock (const char* failure)
 {
     auto& c = *context;
     if (c.pcmQueue.count < c.blockFrames && c.framesQueued < input.length)
@@ -182,7 +185,7 @@ bool Driver::takeBlock()
     if (m < 1 || AnalysisDoubleArray::assign (c.pcmBlock, c.pcmQueue.data, m) == nullptr)
     {
         c.stage = kFailed;
-        fail ("analyze error");
+        fail (failure);
     }
     const std::int32_t rest = c.pcmQueue.count - m;
     std::memmove (c.pcmQueue.data, c.pcmQueue.data + m, (std::size_t) rest * sizeof (double));
@@ -205,7 +208,7 @@ void Driver::passOne()
         if ((c.stage == kCollecting || c.stage == kStageA) && c.framesQueued + n <= input.length)
         {
             appendMixed (n);
-            while (takeBlock())
+            while (takeBlock ("analyze error"))
             {
                 if (c.stage == kCollecting)
                 {
@@ -251,10 +254,10 @@ void Driver::passOne()
                     outcome.stageAStartBeat = c.downbeatBeat;
                     outcome.kickPatternFound = c.kickPatternFound;
                     outcome.firstAudibleBeat = c.firstAudibleBeat;
-                    // Stage B, which prepares the second pass, is not part
-                    // of the analysis yet: runStageCD stays 0, so a
-                    // requested song structure is reported empty.
-                    c.stage = kStageC;
+                    if (c.skipStageB == 0 && ! songStructureStageB (c, c.downbeatMs, c.downbeatBeat))
+                        c.stage = kFailed;
+                    else
+                        c.stage = kStageC;
                 }
             }
         }
@@ -267,6 +270,62 @@ void Driver::passOne()
     }
     if (! exitAsked() && c.stage < kStageC)
         fail ("analyze A/B not finished");
+}
+
+void Driver::passTwo()
+{
+    auto& c = *context;
+    const std::int32_t blockLength = input.rate * 128 / 75;
+    reader.setPosition (0);
+    std::int32_t p = 0;
+    std::int32_t n = blockLength;
+    for (;;)
+    {
+        n = readPcmBlock (p, n);
+        if (n < 1 || exitAsked())
+            break;
+        if ((c.stage == kStageC || c.stage == kStageD) && c.runStageCD != 0 && c.framesQueued + n <= input.length)
+        {
+            appendMixed (n);
+            while (takeBlock ("analyze2 error"))
+            {
+                if (c.stage == kStageC)
+                {
+                    if (! songStructureStageC (c, c.pcmBlock))
+                    {
+                        c.stage = kFailed;
+                        break;
+                    }
+                    if (c.stageCState == 2)
+                    {
+                        AnalysisDoubleArray::release (c.pcmQueue);
+                        AnalysisDoubleArray::release (c.pcmBlock);
+                        c.stage = kStageD;
+                        break;
+                    }
+                }
+            }
+            if (c.stage == kStageD)
+            {
+                outcome.stageCBatches = c.batchNumber;
+                outcome.stageCBeats = c.beatsDone;
+                if (input.handOverObserver)
+                    input.handOverObserver (c);
+                // Stage D, which reads the hand-over and fills the result,
+                // is not part of the analysis yet: the structure stays
+                // empty.
+                c.stage = kDone;
+            }
+        }
+        if (c.stage < 0)
+            fail ("analyze2 error");
+        p += n;
+        if (c.stage > kStageD || p >= input.length)
+            break;
+        n = std::min (blockLength, input.length - p);
+    }
+    if (! exitAsked() && c.stage < kDone)
+        fail ("analyze C/D not finished");
 }
 
 void Driver::correctGrid()
@@ -319,8 +378,11 @@ SongStructureOutcome Driver::run()
     passOne();
     if (input.fixBarsFromPhrases && context->stage > kStageA)
         correctGrid();
-    // The second pass (stages C and D) needs stage B's set-up; runStageCD
-    // is never set until it exists.
+    if (input.requestSongStructure && context->stage > kStageA && context->runStageCD != 0 && ! exitAsked())
+    {
+        outcome.stageCDRan = true;
+        passTwo();
+    }
     if (input.requestSongStructure && ! exitAsked())
     {
         outcome.songStructureRequested = true;

@@ -1,0 +1,199 @@
+#include "Source/analysis/Phrase/PhraseFilters.h"
+#include "Source/analysis/Phrase/SongStructureContext.h"
+#include "Source/analysis/Phrase/SongStructureStageB.h"
+#include "Source/analysis/Pipeline/BeatGridCollector.h"
+#include "Source/analysis/Pipeline/SongStructureDriver.h"
+#include "Source/analysis/Pipeline/SongStructureResult.h"
+
+#include "support/MemoryPcmReader.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+using namespace analyzer;
+
+namespace stagectests
+{
+constexpr double kTempo = 128.0;
+
+class StructureStore : public BeatGridCollector
+{
+public:
+    int writes = 0;
+    std::int32_t lastFailed = -1;
+    std::int32_t lastPhraseCount = -1;
+
+    std::int32_t writeSongStruct (AnalyzeRequestRecord*, std::int32_t failed, const SongStructureResult* r) override
+    {
+        ++writes;
+        lastFailed = failed;
+        lastPhraseCount = r != nullptr ? r->phraseCount : -1;
+        return 0;
+    }
+};
+
+// What the last stage would read, copied out of the hand-over.
+struct HandOver
+{
+    std::int32_t beatCount = 0, downbeatBeat = 0, semitoneColumns = 0;
+    std::int32_t spectrumBeatRows = 0, spectrumBeatColumns = 0, spectrumFineRows = 0, spectrumFineColumns = 0;
+    std::int32_t halfBarRows = 0, halfBarColumns = 0, semitoneRows = 0, semitoneTableColumns = 0;
+    std::vector<double> lowBeatAccent, lowBeatPeak, midBandBeatPeak, semitone;
+    std::vector<std::uint8_t> patternA;
+};
+
+struct Analysed
+{
+    SongStructureOutcome outcome;
+    HandOver handOver;
+    StructureStore store;
+};
+
+std::unique_ptr<Analysed> analyse (std::vector<float> track, double rate)
+{
+    auto result = std::make_unique<Analysed>();
+    testkit::MemoryPcmReader reader (std::move (track));
+    SongStructureInput input;
+    input.bpmTimes100 = (std::uint32_t) (kTempo * 100);
+    input.firstBeatMs = 0;
+    input.barPosition = 1;
+    input.keyCode = -1;
+    input.beatCount = 200;
+    input.length = reader.frames() - 1;
+    input.rate = (std::int32_t) rate;
+    input.requestSongStructure = true;
+    input.fileName = "kit.wav";
+    input.callback = &result->store;
+    auto& h = result->handOver;
+    input.handOverObserver = [&h] (const SongStructureContext& c) {
+        const auto& o = c.handOver;
+        h.beatCount = c.outBeatCount;
+        h.downbeatBeat = c.outDownbeatBeat;
+        h.semitoneColumns = c.outSemitoneColumns;
+        h.spectrumBeatRows = o.spectrumBeat.rows;
+        h.spectrumBeatColumns = o.spectrumBeat.columns;
+        h.spectrumFineRows = o.spectrumFine.rows;
+        h.spectrumFineColumns = o.spectrumFine.columns;
+        h.halfBarRows = o.spectrumHalfBar.rows;
+        h.halfBarColumns = o.spectrumHalfBar.columns;
+        h.semitoneRows = o.semitoneSpectrum.rows;
+        h.semitoneTableColumns = o.semitoneSpectrum.columns;
+        h.semitone = o.semitoneSpectrum.values;
+        h.lowBeatAccent.assign (o.lowBeatAccent.data, o.lowBeatAccent.data + o.lowBeatAccent.count);
+        h.lowBeatPeak.assign (o.lowBeatPeak.data, o.lowBeatPeak.data + o.lowBeatPeak.count);
+        h.midBandBeatPeak.assign (o.midBandBeatPeak.data, o.midBandBeatPeak.data + o.midBandBeatPeak.count);
+        h.patternA.assign (o.rhythmPatternA.data, o.rhythmPatternA.data + o.rhythmPatternA.count);
+    };
+    result->outcome = analyzeSongStructure (input, reader);
+    return result;
+}
+
+// The kit track at each rate, analysed once for the program.
+const Analysed& kit (double rate)
+{
+    static std::unique_ptr<Analysed> at44 = analyse (testkit::sectionedTrack (kTempo, 44100.0), 44100.0);
+    static std::unique_ptr<Analysed> at48 = analyse (testkit::sectionedTrack (kTempo, 48000.0), 48000.0);
+    return rate == 44100.0 ? *at44 : *at48;
+}
+
+// A context whose header is filled as the driver fills it.
+void fillHeader (SongStructureContext& c, double rate, std::int32_t frames)
+{
+    c.sampleRate = rate;
+    c.decimationHigh = 2;
+    c.decimationMid = 8;
+    c.decimationLow = 32;
+    c.rateHigh = rate * 0.5;
+    c.rateMid = rate * 0.125;
+    c.rateLow = rate * 0.03125;
+    c.bpm = kTempo;
+    c.totalFrames = frames - 1;
+}
+
+// Gain in dB of a cascade of sections at f Hz.
+double gainDb (const BiquadSection* sections, int count, double f, double rate)
+{
+    const std::complex<double> z = std::polar (1.0, -2.0 * std::numbers::pi * f / rate);
+    std::complex<double> h = 1.0;
+    for (int k = 0; k < count; ++k)
+    {
+        const auto& s = sections[k];
+        h *= (s.b0 + s.b1 * z + s.b2 * z * z) / (1.0 + s.a1 * z + s.a2 * z * z);
+    }
+    return 20.0 * std::log10 (std::abs (h));
+}
+} // namespace stagectests
+
+using namespace stagectests;
+
+TEST (SongStructureStageB, ReservesFortySecondsAndBuildsTheBandsAndKernelsForTheRate)
+{
+    struct Case
+    {
+        double rate;
+        std::int32_t midReserve;
+        double highCutoff;
+        std::int32_t longestKernel;
+    };
+    const Case cases[] = { { 44100.0, 220500, 12127.5, 6742 }, { 48000.0, 240000, 13200.0, 7338 } };
+    for (const auto& k : cases)
+    {
+        SongStructureContext c;
+        fillHeader (c, k.rate, (std::int32_t) (k.rate * 60.0));
+        ASSERT_TRUE (songStructureStageB (c, 0, 1)) << k.rate;
+        EXPECT_EQ (c.bandSignalMid.capacityBytes / sizeof (double), (std::uint64_t) k.midReserve) << k.rate;
+        EXPECT_EQ (c.bandSignalMid.count, 0);
+        EXPECT_NEAR (gainDb (c.highBandFilter.sections, 4, k.highCutoff, k.rate), -3.0103, 1e-3) << k.rate;
+        EXPECT_LT (gainDb (c.highBandFilter.sections, 4, k.highCutoff / 2.0, k.rate), -40.0) << k.rate;
+        EXPECT_EQ (c.semitoneKernelLength.data[0], k.longestKernel) << k.rate;
+        EXPECT_EQ (c.beatCount, 127) << k.rate; // 60 s less one frame
+        EXPECT_EQ (c.runStageCD, 1) << k.rate;
+    }
+}
+
+TEST (SongStructureStageB, ThirtyBeatsAfterTheDownbeatSkipTheSecondPass)
+{
+    // 31 beats and a half at 128 BPM: 31 beats, 30 after the first downbeat.
+    const auto frames = (std::size_t) (31.5 * 60.0 / kTempo * 44100.0);
+    auto analysed = analyse (testkit::kickTrack (kTempo, 44100.0, frames, 0.0, 0.5), 44100.0);
+    EXPECT_TRUE (analysed->outcome.admitted);
+    EXPECT_FALSE (analysed->outcome.stageCDRan);
+    EXPECT_EQ (analysed->store.writes, 1);
+    EXPECT_EQ (analysed->store.lastFailed, 1);
+    EXPECT_EQ (analysed->store.lastPhraseCount, 0);
+}
+
+TEST (SongStructureStageC, KitTrackFillsEveryTableForTheWholeTrack)
+{
+    struct Case
+    {
+        double rate;
+        std::int32_t semitoneColumns;
+    };
+    for (const Case k : { Case { 44100.0, 2638 }, Case { 48000.0, 2871 } })
+    {
+        const auto& a = kit (k.rate);
+        const auto& h = a.handOver;
+        ASSERT_TRUE (a.outcome.stageCDRan) << k.rate;
+        EXPECT_EQ (a.outcome.stageCBatches, 4) << k.rate; // 72, 72, 72 and 47 beats
+        EXPECT_EQ (a.outcome.stageCBeats, 263) << k.rate;
+        EXPECT_EQ (h.beatCount, 263) << k.rate;
+        EXPECT_EQ (h.downbeatBeat, 1) << k.rate;
+        EXPECT_EQ (h.spectrumBeatRows, 260) << k.rate;
+        EXPECT_EQ (h.spectrumBeatColumns, 1024);
+        EXPECT_EQ (h.spectrumFineRows, 8320) << k.rate;
+        EXPECT_EQ (h.spectrumFineColumns, 128);
+        EXPECT_EQ (h.halfBarRows, 130) << k.rate;
+        EXPECT_EQ (h.halfBarColumns, 2048);
+        EXPECT_EQ (h.semitoneRows, 72);
+        EXPECT_EQ (h.semitoneTableColumns, k.semitoneColumns) << k.rate;
+        EXPECT_EQ (h.semitoneColumns, k.semitoneColumns) << k.rate;
+        EXPECT_EQ (a.store.writes, 1);
+        EXPECT_EQ (a.store.lastFailed, 1);
+    }
+}
