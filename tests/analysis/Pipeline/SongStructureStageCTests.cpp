@@ -2,6 +2,7 @@
 #include "Source/analysis/Phrase/SongStructureContext.h"
 #include "Source/analysis/Phrase/SongStructureStageB.h"
 #include "Source/analysis/Pipeline/BeatGridCollector.h"
+#include "Source/analysis/Pipeline/DecodedFrames.h"
 #include "Source/analysis/Pipeline/SongStructureDriver.h"
 #include "Source/analysis/Pipeline/SongStructureResult.h"
 
@@ -115,6 +116,24 @@ void fillHeader (SongStructureContext& c, double rate, std::int32_t frames)
     c.totalFrames = frames - 1;
 }
 
+// The track as the driver mixes it, decimated to the mid band in one run.
+std::vector<double> midBand (const std::vector<float>& track, double rate)
+{
+    std::vector<double> mixed (track.size());
+    for (std::size_t i = 0; i < track.size() - 1; ++i)
+    {
+        const double v = sixteenBit (track[i]);
+        mixed[i] = (0.99 * v + (1.0 - 0.99) * v) * 3.0517578125e-05;
+    }
+    mixed.pop_back(); // the driver reads all frames but the last
+    DecimationFilter decimator;
+    designDecimationFilter (decimator, 8, 0.4 * rate / 8.0, rate);
+    AnalysisDoubleArray in, out;
+    AnalysisDoubleArray::assign (in, mixed.data(), (std::int32_t) mixed.size());
+    biquadCascadeRun (decimator, in, out);
+    return std::vector<double> (out.data, out.data + out.count);
+}
+
 // Gain in dB of a cascade of sections at f Hz.
 double gainDb (const BiquadSection* sections, int count, double f, double rate)
 {
@@ -196,4 +215,84 @@ TEST (SongStructureStageC, KitTrackFillsEveryTableForTheWholeTrack)
         EXPECT_EQ (a.store.writes, 1);
         EXPECT_EQ (a.store.lastFailed, 1);
     }
+}
+
+TEST (SongStructureStageC, SemitoneHopsRunOnAcrossTheBatchCuts)
+{
+    // Every column equals the kernels applied to the mid band of the whole
+    // track at its own hop: the three cuts leave no gap and no overlap.
+    const double rate = 44100.0;
+    const auto track = testkit::sectionedTrack (kTempo, rate);
+    const auto mid = midBand (track, rate);
+    SongStructureContext bank;
+    fillHeader (bank, rate, (std::int32_t) track.size());
+    ASSERT_TRUE (songStructureStageB (bank, 0, 1));
+    const auto& h = kit (rate).handOver;
+    const std::int32_t longest = bank.semitoneKernelLength.data[0];
+    int compared = 0;
+    for (int k : { 36, 39, 43, 48, 60 })
+    {
+        const std::int32_t length = bank.semitoneKernelLength.data[k];
+        const double* kernel = bank.semitoneKernels.row (k);
+        for (std::int32_t v = 0; v < h.semitoneTableColumns; v += 7)
+        {
+            const std::int64_t first = longest / 2 + 256 * (std::int64_t) v - length / 2;
+            double re = 0.0, im = 0.0;
+            for (std::int32_t j = 0; j < length; ++j)
+            {
+                re += kernel[2 * j] * mid[(std::size_t) (first + j)];
+                im += kernel[2 * j + 1] * mid[(std::size_t) (first + j)];
+            }
+            const double expected = bank.semitoneKernelGain.data[k] * std::sqrt (re * re + im * im);
+            const double got = h.semitone[(std::size_t) k * (std::size_t) h.semitoneTableColumns + (std::size_t) v];
+            ASSERT_NEAR (got, expected, 1e-9 * (1.0 + expected)) << "semitone " << k << " hop " << v;
+            ++compared;
+        }
+    }
+    EXPECT_GT (compared, 1500);
+}
+
+TEST (SongStructureStageC, KitTrackBarsAndBassJumps)
+{
+    for (double rate : { 44100.0, 48000.0 })
+    {
+        const auto& h = kit (rate).handOver;
+        ASSERT_EQ (h.patternA.size(), 65u * 16u) << rate;
+        // The drums-only bars hold a kick on every beat and nothing else.
+        // The outro's first bar (57) starts while the envelope still carries
+        // the bass of the bar before, so its first kick does not stand out.
+        const std::vector<std::uint8_t> fourOnTheFloor { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0 };
+        auto bar = [&h] (int b) {
+            return std::vector<std::uint8_t> (h.patternA.begin() + 16 * (b - 1), h.patternA.begin() + 16 * b);
+        };
+        for (int b = 1; b <= 64; ++b)
+            if (b <= 8 || b >= 58)
+                EXPECT_EQ (bar (b), fourOnTheFloor) << rate << " bar " << b;
+        EXPECT_EQ (bar (57), (std::vector<std::uint8_t> { 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0 })) << rate;
+
+        // Full bass jumps where the bass comes in (beats 33 and 129) and
+        // nowhere else.
+        ASSERT_EQ (h.lowBeatAccent.size(), 263u);
+        std::vector<int> jumps;
+        for (std::size_t i = 0; i < h.lowBeatAccent.size(); ++i)
+            if (h.lowBeatAccent[i] == 1.0)
+                jumps.push_back ((int) i + 1);
+        EXPECT_EQ (jumps, (std::vector<int> { 33, 129 })) << rate;
+        EXPECT_GT (h.lowBeatPeak[32] / h.lowBeatPeak[31], 1.77) << rate;
+    }
+}
+
+TEST (SongStructureStageC, ACutInTheLastCallStillMeasuresTheBeatsAfterIt)
+{
+    // 102 s of drums at 128 BPM: 217 beats; the third cut, after beat 216,
+    // comes with the last block.
+    const double rate = 44100.0;
+    auto analysed = analyse (testkit::drumClickTrack (kTempo, rate, (std::size_t) (102.0 * rate)), rate);
+    const auto& h = analysed->handOver;
+    ASSERT_EQ (h.beatCount, 217);
+    EXPECT_EQ (analysed->outcome.stageCBeats, 217);
+    EXPECT_EQ (analysed->outcome.stageCBatches, 4);
+    ASSERT_EQ (h.lowBeatPeak.size(), 217u);
+    EXPECT_GT (h.lowBeatPeak[216], 0.5 * h.lowBeatPeak[215]);
+    EXPECT_GT (h.midBandBeatPeak[216], 0.0);
 }
