@@ -1,3 +1,4 @@
+#include "Source/analysis/Phrase/PhraseBoundaryKernels.h"
 #include "Source/analysis/Phrase/PhraseFilters.h"
 #include "Source/analysis/Phrase/SongStructureContext.h"
 #include "Source/analysis/Phrase/SongStructureStageB.h"
@@ -44,8 +45,8 @@ struct HandOver
     std::int32_t beatCount = 0, downbeatBeat = 0, semitoneColumns = 0;
     std::int32_t spectrumBeatRows = 0, spectrumBeatColumns = 0, spectrumFineRows = 0, spectrumFineColumns = 0;
     std::int32_t halfBarRows = 0, halfBarColumns = 0, semitoneRows = 0, semitoneTableColumns = 0;
-    std::vector<double> lowBeatAccent, lowBeatPeak, midBandBeatPeak, semitone;
-    std::vector<std::uint8_t> patternA;
+    std::vector<double> lowBeatAccent, lowBeatPeak, midBandBeatPeak, lowQuarterPeak, semitone;
+    std::vector<std::uint8_t> patternA, patternB;
 };
 
 struct Analysed
@@ -89,6 +90,8 @@ std::unique_ptr<Analysed> analyse (std::vector<float> track, double rate)
         h.lowBeatPeak.assign (o.lowBeatPeak.data, o.lowBeatPeak.data + o.lowBeatPeak.count);
         h.midBandBeatPeak.assign (o.midBandBeatPeak.data, o.midBandBeatPeak.data + o.midBandBeatPeak.count);
         h.patternA.assign (o.rhythmPatternA.data, o.rhythmPatternA.data + o.rhythmPatternA.count);
+        h.patternB.assign (o.rhythmPatternB.data, o.rhythmPatternB.data + o.rhythmPatternB.count);
+        h.lowQuarterPeak.assign (o.lowQuarterPeak.data, o.lowQuarterPeak.data + o.lowQuarterPeak.count);
     };
     result->outcome = analyzeSongStructure (input, reader);
     return result;
@@ -100,6 +103,12 @@ const Analysed& kit (double rate)
     static std::unique_ptr<Analysed> at44 = analyse (testkit::sectionedTrack (kTempo, 44100.0), 44100.0);
     static std::unique_ptr<Analysed> at48 = analyse (testkit::sectionedTrack (kTempo, 48000.0), 48000.0);
     return rate == 44100.0 ? *at44 : *at48;
+}
+
+template <typename Array, typename Value>
+void fill (Array& array, const std::vector<Value>& values)
+{
+    Array::assign (array, values.data(), (std::int32_t) values.size());
 }
 
 // A context whose header is filled as the driver fills it.
@@ -267,7 +276,9 @@ TEST (SongStructureStageC, KitTrackBarsAndBassJumps)
         };
         for (int b = 1; b <= 64; ++b)
             if (b <= 8 || b >= 58)
+            {
                 EXPECT_EQ (bar (b), fourOnTheFloor) << rate << " bar " << b;
+            }
         EXPECT_EQ (bar (57), (std::vector<std::uint8_t> { 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0 })) << rate;
 
         // Full bass jumps where the bass comes in (beats 33 and 129) and
@@ -295,4 +306,47 @@ TEST (SongStructureStageC, ACutInTheLastCallStillMeasuresTheBeatsAfterIt)
     ASSERT_EQ (h.lowBeatPeak.size(), 217u);
     EXPECT_GT (h.lowBeatPeak[216], 0.5 * h.lowBeatPeak[215]);
     EXPECT_GT (h.midBandBeatPeak[216], 0.0);
+}
+
+TEST (SongStructureStageC, KitTrackBoundariesAndSongEnd)
+{
+    const auto& h = kit (44100.0).handOver;
+    // The walk lands on the two bass entries.
+    AnalysisDoubleArray accents;
+    fill (accents, h.lowBeatAccent);
+    AnalysisByteArray clearBars;
+    fill (clearBars, std::vector<std::uint8_t> (65, 0));
+    AnalysisIntArray boundaries;
+    std::int32_t count = 0;
+    ASSERT_TRUE (phraseBoundaryWalk (1, accents, 1, clearBars, count, boundaries));
+    ASSERT_EQ (count, 3);
+    EXPECT_EQ (std::vector<std::int32_t> (boundaries.data, boundaries.data + 3), (std::vector<std::int32_t> { 1, 33, 129 }));
+
+    // The music ends where the two silent bars begin. With the outro rule
+    // (kind 60) it ends after the last onset of pattern B: in the outro that
+    // pattern holds only each bar's accented first kick, and the next beat's
+    // level (2 dB down) falls below 0.8 of it, so the end is beat 254.
+    AnalysisDoubleArray level, quarters;
+    fill (level, h.lowBeatPeak);
+    fill (quarters, h.lowQuarterPeak);
+    AnalysisByteArray onsets;
+    fill (onsets, h.patternB);
+    AnalysisIntArray starts;
+    fill (starts, std::vector<std::int32_t> (std::begin (testkit::kSectionedTrackSectionBeats),
+                                             std::end (testkit::kSectionedTrackSectionBeats)));
+    struct Case
+    {
+        std::int32_t lastKind;
+        std::int32_t end;
+    };
+    for (const Case c : { Case { 20, 257 }, Case { 60, 254 } })
+    {
+        const std::int32_t lastKind = c.lastKind;
+        AnalysisIntArray kinds, kindsOut, ends;
+        fill (kinds, std::vector<std::int32_t> { 10, 20, 30, 20, 20, lastKind });
+        ASSERT_TRUE (phraseSongEnd (starts, kinds, level, onsets, quarters, 1, kindsOut, ends)) << lastKind;
+        ASSERT_EQ (ends.count, 6);
+        EXPECT_EQ (ends.data[5], c.end) << lastKind;
+        EXPECT_EQ (ends.data[0], 0);
+    }
 }
