@@ -7,6 +7,7 @@
 #include "Source/analysis/Pipeline/SongStructureDriver.h"
 #include "Source/analysis/Pipeline/SongStructureResult.h"
 
+#include "support/HandOverDigest.h"
 #include "support/MemoryPcmReader.h"
 #include "support/Signals.h"
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 using namespace analyzer;
@@ -47,6 +49,7 @@ struct HandOver
     std::int32_t halfBarRows = 0, halfBarColumns = 0, semitoneRows = 0, semitoneTableColumns = 0;
     std::vector<double> lowBeatAccent, lowBeatPeak, midBandBeatPeak, lowQuarterPeak, semitone;
     std::vector<std::uint8_t> patternA, patternB;
+    std::uint64_t digest = 0;
 };
 
 struct Analysed
@@ -74,6 +77,7 @@ std::unique_ptr<Analysed> analyse (std::vector<float> track, double rate)
     auto& h = result->handOver;
     input.handOverObserver = [&h] (const SongStructureContext& c) {
         const auto& o = c.handOver;
+        h.digest = testkit::handOverDigest (c);
         h.beatCount = c.outBeatCount;
         h.downbeatBeat = c.outDownbeatBeat;
         h.semitoneColumns = c.outSemitoneColumns;
@@ -349,4 +353,15 @@ TEST (SongStructureStageC, KitTrackBoundariesAndSongEnd)
         EXPECT_EQ (ends.data[5], c.end) << lastKind;
         EXPECT_EQ (ends.data[0], 0);
     }
+}
+
+TEST (SongStructureStageC, TheHandOverIsTheSameByteForByteOnTwoWorkersAtOnce)
+{
+    std::unique_ptr<Analysed> first, second;
+    std::thread other ([&second] { second = analyse (testkit::sectionedTrack (kTempo, 44100.0), 44100.0); });
+    first = analyse (testkit::sectionedTrack (kTempo, 44100.0), 44100.0);
+    other.join();
+    const auto alone = kit (44100.0).handOver.digest;
+    EXPECT_EQ (first->handOver.digest, alone);
+    EXPECT_EQ (second->handOver.digest, alone);
 }
