@@ -12,6 +12,8 @@
 
 #include "SongStructureStageCBenchmark.h"
 
+#include "SongStructureBenchmark.h"
+
 #include "support/HandOverDigest.h"
 #include "support/MemoryPcmReader.h"
 #include "support/Signals.h"
@@ -28,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <malloc.h>
 #include <string>
 #include <vector>
@@ -55,28 +58,25 @@ struct Run
     std::uint64_t digest = 0;
 };
 
-long statusKb (const std::string& field)
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-    while (std::getline (status, line))
-        if (line.rfind (field + ":", 0) == 0)
-            return std::stol (line.substr (field.size() + 1));
-    return -1;
-}
-
 double tableMb (const AnalysisTable& t) { return (double) t.values.size() * sizeof (double) / 1048576.0; }
 
 // The step on `frames` of the kit track repeated (`beats` beats); with
 // `structure` stages B and C run after pass 1.
-Run runStep (std::int32_t frames, int beats, bool structure);
+Run runStep (std::int32_t frames, int beats, bool structure, bool measureHeap);
 
-Run runStep (int beats, bool structure)
+Run runStep (int beats, bool structure, bool measureHeap)
 {
-    return runStep ((std::int32_t) ((beats + 0.5) * 60.0 / kBpm * kRate), beats, structure);
+    return runStep ((std::int32_t) ((beats + 0.5) * 60.0 / kBpm * kRate), beats, structure, measureHeap);
 }
 
-Run runStep (std::int32_t frames, int beats, bool structure)
+// Seconds of stages B and C per track length, from the benchmark runs
+// (made before any heap measurement changes how memory is mapped).
+std::map<int, double> stagesSeconds;
+
+// With `measureHeap`, blocks of 128 kB and more are mapped and unmapped one
+// by one, so the resident set follows what the step holds; this slows
+// allocation down, so timed runs leave it off.
+Run runStep (std::int32_t frames, int beats, bool structure, bool measureHeap)
 {
     testkit::MemoryPcmReader reader (frames, [] (std::int64_t i) { return kit()[(std::size_t) i % kit().size()]; });
     analyzer::SongStructureInput input;
@@ -97,7 +97,8 @@ Run runStep (std::int32_t frames, int beats, bool structure)
         run.beats = c.outBeatCount;
         run.digest = testkit::handOverDigest (c);
     };
-    mallopt (M_MMAP_THRESHOLD, 128 * 1024);
+    if (measureHeap)
+        mallopt (M_MMAP_THRESHOLD, 128 * 1024);
     malloc_trim (0);
     const long before = statusKb ("VmRSS");
     std::ofstream ("/proc/self/clear_refs") << "5";
@@ -113,9 +114,11 @@ void BM_StagesBC (benchmark::State& state)
     const int beats = (int) state.range (0);
     for (auto _ : state)
     {
-        const auto with = runStep (beats, true);
-        const auto without = runStep (beats, false);
-        state.SetIterationTime (std::max (with.seconds - without.seconds, 1e-9));
+        const auto with = runStep (beats, true, false);
+        const auto without = runStep (beats, false, false);
+        const double seconds = std::max (with.seconds - without.seconds, 1e-9);
+        state.SetIterationTime (seconds);
+        stagesSeconds[beats] = stagesSeconds.count (beats) != 0 ? std::min (stagesSeconds[beats], seconds) : seconds;
     }
 }
 
@@ -162,7 +165,7 @@ void registerSongStructureStageCBenchmarks()
 {
     for (int beats : kTrackBeats)
         benchmark::RegisterBenchmark ("SongStructure/StagesBC", BM_StagesBC)
-            ->Arg (beats)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+            ->Arg (beats)->UseManualTime()->Iterations (2)->Unit (benchmark::kMillisecond);
 }
 
 void printSongStructureStageCTable()
@@ -174,10 +177,10 @@ void printSongStructureStageCTable()
                  "fine MB", "heap MB", "heap-tables");
     for (int beats : kTrackBeats)
     {
-        const auto with = runStep (beats, true);
-        const auto without = runStep (beats, false);
+        const auto with = runStep (beats, true, true);
+        const auto without = runStep (beats, false, true);
         const double minutes = beats * 60.0 / kBpm / 60.0;
-        const double seconds = with.seconds - without.seconds;
+        const double seconds = stagesSeconds.count (beats) != 0 ? stagesSeconds[beats] : with.seconds - without.seconds;
         const double heap = with.peakMb - without.peakMb;
         std::printf ("  %6d %8.2f %12.1f %10.0f %10.1f %10.1f %12.1f %12.1f\n", with.beats, minutes,
                      seconds * 1000.0 / minutes, minutes * 60.0 / seconds, with.tableMb, with.fineMb, heap,
@@ -185,7 +188,7 @@ void printSongStructureStageCTable()
     }
     std::printf ("  targets: heap - tables 35 MB or less, 150x real time or more\n");
     std::printf ("  hand-over digest of the kit track: %016llx\n",
-                 (unsigned long long) runStep ((std::int32_t) kit().size(), 264, true).digest);
+                 (unsigned long long) runStep ((std::int32_t) kit().size(), 264, true, false).digest);
 
     std::printf ("\nfftRadix2Complex against FFTW (complex, double, forward)\n");
     std::printf ("  %6s %12s %12s %10s\n", "points", "ours us", "FFTW us", "ours/FFTW");

@@ -103,6 +103,11 @@ private:
     void setUp();
     void appendMixed (std::int32_t n);
     bool takeBlock (const char* failure);
+    // Reads the track from its start in blocks of about 1.7 s and hands each
+    // block's frame count to `feed` (the block is in left/right) until the
+    // stage passes `lastStage` or the track ends; a failed stage throws
+    // `failure`.
+    void readPass (std::int32_t lastStage, const char* failure, const std::function<void (std::int32_t)>& feed);
     void passOne();
     void passTwo();
     void correctGrid();
@@ -193,7 +198,7 @@ bool Driver::takeBlock (const char* failure)
     return true;
 }
 
-void Driver::passOne()
+void Driver::readPass (std::int32_t lastStage, const char* failure, const std::function<void (std::int32_t)>& feed)
 {
     auto& c = *context;
     const std::int32_t blockLength = input.rate * 128 / 75;
@@ -205,6 +210,20 @@ void Driver::passOne()
         n = readPcmBlock (p, n);
         if (n < 1 || exitAsked())
             break;
+        feed (n);
+        if (c.stage < 0)
+            fail (failure);
+        p += n;
+        if (c.stage > lastStage || p >= input.length)
+            break;
+        n = std::min (blockLength, input.length - p);
+    }
+}
+
+void Driver::passOne()
+{
+    auto& c = *context;
+    readPass (kStageA, "analyze error", [this, &c] (std::int32_t n) {
         if ((c.stage == kCollecting || c.stage == kStageA) && c.framesQueued + n <= input.length)
         {
             appendMixed (n);
@@ -261,13 +280,7 @@ void Driver::passOne()
                 }
             }
         }
-        if (c.stage < 0)
-            fail ("analyze error");
-        p += n;
-        if (c.stage > kStageA || p >= input.length)
-            break;
-        n = std::min (blockLength, input.length - p);
-    }
+    });
     if (! exitAsked() && c.stage < kStageC)
         fail ("analyze A/B not finished");
 }
@@ -275,15 +288,7 @@ void Driver::passOne()
 void Driver::passTwo()
 {
     auto& c = *context;
-    const std::int32_t blockLength = input.rate * 128 / 75;
-    reader.setPosition (0);
-    std::int32_t p = 0;
-    std::int32_t n = blockLength;
-    for (;;)
-    {
-        n = readPcmBlock (p, n);
-        if (n < 1 || exitAsked())
-            break;
+    readPass (kStageD, "analyze2 error", [this, &c] (std::int32_t n) {
         if ((c.stage == kStageC || c.stage == kStageD) && c.runStageCD != 0 && c.framesQueued + n <= input.length)
         {
             appendMixed (n);
@@ -317,13 +322,7 @@ void Driver::passTwo()
                 c.stage = kDone;
             }
         }
-        if (c.stage < 0)
-            fail ("analyze2 error");
-        p += n;
-        if (c.stage > kStageD || p >= input.length)
-            break;
-        n = std::min (blockLength, input.length - p);
-    }
+    });
     if (! exitAsked() && c.stage < kDone)
         fail ("analyze C/D not finished");
 }

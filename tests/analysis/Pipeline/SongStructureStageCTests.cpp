@@ -362,6 +362,9 @@ TEST (SongStructureStageC, TheHandOverIsTheSameByteForByteOnTwoWorkersAtOnce)
     first = analyse (testkit::sectionedTrack (kTempo, 44100.0), 44100.0);
     other.join();
     const auto alone = kit (44100.0).handOver.digest;
+    // What an optimised build (the analysis benchmark) gives for the same
+    // track: the features do not depend on the build type.
+    EXPECT_EQ (alone, 0xae8db90ef69668a8ull);
     EXPECT_EQ (first->handOver.digest, alone);
     EXPECT_EQ (second->handOver.digest, alone);
 }
