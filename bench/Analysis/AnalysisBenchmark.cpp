@@ -9,6 +9,7 @@
 // factor and ours/peer after Google Benchmark's own report.
 
 #include "SongStructureBenchmark.h"
+#include "SongStructureStageCBenchmark.h"
 #include "TrackAnalysisBenchmark.h"
 
 #include "support/Signals.h"
@@ -186,11 +187,13 @@ int main (int argc, char** argv)
         ->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);
     registerTrackAnalysisBenchmarks();
     registerSongStructureBenchmarks();
+    registerSongStructureStageCBenchmarks();
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printTable();
     printTrackAnalysisTable();
     printSongStructureTable();
+    printSongStructureStageCTable();
     return 0;
 }

@@ -85,17 +85,6 @@ void BM_PassOne (benchmark::State& state)
     }
 }
 
-// A field of /proc/self/status in kB.
-long statusKb (const std::string& field)
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-    while (std::getline (status, line))
-        if (line.rfind (field + ":", 0) == 0)
-            return std::stol (line.substr (field.size() + 1));
-    return -1;
-}
-
 // The resident set's high-water mark above its level before pass 1, in MB.
 // Blocks of 128 kB and more are mapped and unmapped one by one (a fixed
 // threshold, which glibc would otherwise raise after the first frees), so
@@ -161,6 +150,16 @@ PhaseScore qmPhase()
     return score;
 }
 } // namespace
+
+long statusKb (const std::string& field)
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind (field + ":", 0) == 0)
+            return std::stol (line.substr (field.size() + 1));
+    return -1;
+}
 
 void registerSongStructureBenchmarks()
 {

@@ -1,4 +1,4 @@
-// djanalyze FILE... [--range 0|1|2] [--quick] [--beats OUT] [--documents DIR]
+// djanalyze FILE... [--range 0|1|2] [--quick] [--beats OUT] [--phrases OUT] [--documents DIR]
 //
 // Analyses each file through the analysis interface and its worker threads,
 // as the library's analyses run: beat grid and BPM folded into the tempo
@@ -9,7 +9,10 @@
 // file: path, BPM, first beat (ms), first beat numbered 1 (ms), key ("-" for
 // none), gain ("-" when not measured, as for silence) and peak, then the
 // beats as ms:bar. With --beats the beats go to OUT as "ms,bar" lines
-// instead (OUT is a folder when several files are given). Failures print
+// instead (OUT is a folder when several files are given). With --phrases the
+// song structure is analysed as well and its phrases go to OUT as
+// "start beat,kind" lines and a closing "end,beat" line (nothing when no
+// structure was found; a folder for several files). Failures print
 // one line each on standard error and make the exit status 1, among them a
 // truncated or damaged file that decoded only in part (its analysis files
 // are written all the same); usage errors exit with 2.
@@ -37,18 +40,22 @@ int main (int argc, char* argv[])
     djanalyze::TrackBeatOptions options;
     std::string beatsOut;
     std::string documents;
+    std::string phrasesOut;
     app.add_option ("FILE", files, "audio files to analyse")->required();
     app.add_option ("--range", options.tempoRangeIndex, "tempo range: 0 (48-95), 1 (70-180), 2 (108-215)")
         ->check (CLI::Range (0, 2))
         ->capture_default_str();
     app.add_flag ("--quick", options.quick, "quick analysis: varying tempo, no folding into the range");
     app.add_option ("--beats", beatsOut, "write the beats as ms,bar lines to this file (a folder for several files)");
+    app.add_option ("--phrases", phrasesOut,
+                    "analyse the song structure too and write its phrases to this file (a folder for several files)");
     app.add_option ("--documents", documents,
                     "documents folder that keeps the analysis files (default: a temporary folder, removed)");
 
     try
     {
         app.parse (argc, argv);
+        options.songStructure = ! phrasesOut.empty();
     }
     catch (const CLI::ParseError& e)
     {
@@ -89,16 +96,32 @@ int main (int argc, char* argv[])
                 folder.getParentDirectory().deleteRecursively();
         }
     } cleanup { documentsFolder, temporaryDocuments };
-    juce::File beatsTarget;
-    if (! beatsOut.empty())
-    {
-        beatsTarget = cwd.getChildFile (juce::String::fromUTF8 (beatsOut.c_str()));
-        if (files.size() > 1 && ! beatsTarget.isDirectory() && ! beatsTarget.createDirectory())
+    // Where a file's beats or phrases go: OUT itself, or a file named after
+    // the track in the folder OUT when several files are given.
+    auto outputFolder = [&] (const std::string& out, juce::File& target) {
+        if (out.empty())
+            return true;
+        target = cwd.getChildFile (juce::String::fromUTF8 (out.c_str()));
+        if (files.size() > 1 && ! target.isDirectory() && ! target.createDirectory())
         {
-            std::fprintf (stderr, "djanalyze: cannot create folder: %s\n", beatsOut.c_str());
-            return 1;
+            std::fprintf (stderr, "djanalyze: cannot create folder: %s\n", out.c_str());
+            return false;
         }
-    }
+        return true;
+    };
+    juce::File beatsTarget, phrasesTarget;
+    if (! outputFolder (beatsOut, beatsTarget) || ! outputFolder (phrasesOut, phrasesTarget))
+        return 1;
+    auto writeOut = [&] (const std::string& path, juce::File target, const std::string& text) {
+        if (files.size() > 1)
+            target = target.getChildFile (
+                cwd.getChildFile (juce::String::fromUTF8 (path.c_str())).getFileNameWithoutExtension() + ".csv");
+        if (target.replaceWithText (juce::String::fromUTF8 (text.c_str()), false, false, "\n"))
+            return true;
+        std::fflush (stdout);
+        std::fprintf (stderr, "djanalyze: %s: cannot write %s\n", path.c_str(), target.getFullPathName().toRawUTF8());
+        return false;
+    };
 
     int status = 0;
     for (const auto& path : files)
@@ -122,21 +145,11 @@ int main (int argc, char* argv[])
             continue;
         }
 
-        if (! beatsOut.empty())
+        if ((! beatsOut.empty() && ! writeOut (path, beatsTarget, djanalyze::formatBeats (result)))
+            || (! phrasesOut.empty() && ! writeOut (path, phrasesTarget, djanalyze::formatPhrases (result))))
         {
-            auto target = beatsTarget;
-            if (files.size() > 1)
-                target = beatsTarget.getChildFile (
-                    cwd.getChildFile (juce::String::fromUTF8 (path.c_str())).getFileNameWithoutExtension() + ".csv");
-            if (! target.replaceWithText (juce::String::fromUTF8 (djanalyze::formatBeats (result).c_str()), false,
-                                          false, "\n"))
-            {
-                std::fflush (stdout);
-                std::fprintf (stderr, "djanalyze: %s: cannot write %s\n", path.c_str(),
-                              target.getFullPathName().toRawUTF8());
-                status = 1;
-                continue;
-            }
+            status = 1;
+            continue;
         }
         std::printf ("%s\n", djanalyze::formatLine (path, result, beatsOut.empty()).c_str());
     }

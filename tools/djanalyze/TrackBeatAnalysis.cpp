@@ -32,6 +32,8 @@ public:
         analyzer::AnalyzeResult result;
         std::vector<db::sBeatInfo> beats;
         juce::String key, datPath;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> phrases;
+        std::uint16_t songEnd = 0;
     };
 
     static ToolReceiver& get()
@@ -80,7 +82,16 @@ public:
         return 0;
     }
     std::int32_t onWholeWave (AudioID, juce::String, const db::sWholeWaveInfo*, std::int32_t) override { return 0; }
-    std::int32_t onSongStruct (AudioID, juce::String, std::int32_t, const db::SongStructInfo&) override { return 0; }
+    std::int32_t onSongStruct (AudioID track, juce::String, std::int32_t, const db::SongStructInfo& info) override
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        auto& outcome = outcomes[track.uniqueId];
+        outcome.phrases.clear();
+        for (const auto& phrase : info.phrases)
+            outcome.phrases.emplace_back (phrase.startPosition, phrase.kind);
+        outcome.songEnd = info.songEndPosition;
+        return 0;
+    }
 
 private:
     std::mutex lock;
@@ -113,7 +124,8 @@ TrackBeatResult analyseTrackBeats (const std::string& path, const TrackBeatOptio
     request.track.audioType = 0;
     request.track.uniqueId = receiver.newTrack();
     request.location = location.getFullPathName();
-    request.fields = analyzer::requestFieldsFromFlagWord (analyzer::requestbits::kBeatAnalysis);
+    request.fields = analyzer::requestFieldsFromFlagWord (
+        analyzer::requestbits::kBeatAnalysis | (options.songStructure ? analyzer::requestbits::kSongStructure : 0u));
     request.fields.requestQuick = options.quick;
     request.tempoRangeIndex = options.tempoRangeIndex;
     for (;;)
@@ -140,6 +152,8 @@ TrackBeatResult analyseTrackBeats (const std::string& path, const TrackBeatOptio
     outcome.gain = done.result.gain;
     outcome.peak = done.result.peak;
     outcome.datPath = done.datPath.toStdString();
+    outcome.phrases = std::move (done.phrases);
+    outcome.songEnd = done.songEnd;
     return outcome;
 }
 
@@ -202,4 +216,18 @@ std::string formatBeats (const TrackBeatResult& result)
     return text;
 }
 
+} // namespace djanalyze
+
+namespace djanalyze
+{
+std::string formatPhrases (const TrackBeatResult& result)
+{
+    std::string text;
+    if (result.phrases.empty())
+        return text;
+    for (const auto& [start, kind] : result.phrases)
+        text += std::to_string (start) + ',' + std::to_string (kind) + '\n';
+    text += "end," + std::to_string (result.songEnd) + '\n';
+    return text;
+}
 } // namespace djanalyze

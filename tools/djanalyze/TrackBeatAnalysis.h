@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace djanalyze
@@ -21,12 +22,17 @@ struct TrackBeatResult
     float gain = 0.0f;               // linear gain to -10 LUFS; kNoGain when not measured
     float peak = 0.0f;               // linear sample peak
     std::string datPath;             // the track's .DAT analysis file
+    // The song structure, when asked for and reported: each phrase's start
+    // beat and kind; empty when none was reported.
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> phrases;
+    std::uint16_t songEnd = 0;
 };
 
 struct TrackBeatOptions
 {
     std::int32_t tempoRangeIndex = 1;
     bool quick = false;
+    bool songStructure = false; // also the song structure (phrases)
 };
 
 // Analyses `path` through the analysis interface and one of its workers,
@@ -42,5 +48,8 @@ TrackBeatResult analyseTrackBeats (const std::string& path, const TrackBeatOptio
 // `withBeats`, the beats as ms:bar. The beats alone as "ms,bar" lines.
 std::string formatLine (const std::string& path, const TrackBeatResult& result, bool withBeats);
 std::string formatBeats (const TrackBeatResult& result);
+// The song structure as "start beat,kind" lines, one per phrase, then
+// "end,<song end beat>"; empty when none was reported.
+std::string formatPhrases (const TrackBeatResult& result);
 
 } // namespace djanalyze

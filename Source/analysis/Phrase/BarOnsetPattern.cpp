@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr double kSecondOrderDamping = 2.8284271247461925;
 constexpr double kBassCutoffHz = 200.0;
 constexpr double kEnvelopeCutoffHz = 10.0;
 
@@ -17,12 +16,14 @@ bool near (double value, double target, double tolerance) noexcept
     return value >= target - tolerance && value <= target + tolerance;
 }
 
-// The attack lead: how far before the bar start the quiet point ahead of the
-// strongest bar attack lies, so that the steps line up with the attacks.
-std::int32_t attackLead (const std::vector<double>& e, std::int32_t b0, std::int32_t p, std::int32_t bars) noexcept
+} // namespace
+
+std::int32_t attackLead (const std::vector<double>& e, std::int32_t b0, const AttackLeadGrid& grid,
+                         std::int32_t bars)
 {
-    const std::int64_t l = 4 * (std::int64_t) p;
-    const std::int64_t q = (std::int64_t) (p / 4.0 + 0.5);
+    const std::int64_t l = grid.barLength;
+    const std::int64_t q = grid.peakWalk;
+    const double p = grid.beatPeriod;
     const std::int64_t n = (std::int64_t) e.size();
     const std::int64_t searchLength = l * (bars - 1);
     const std::int64_t searchStart = b0 + l;
@@ -76,7 +77,7 @@ std::int32_t attackLead (const std::vector<double>& e, std::int32_t b0, std::int
         std::int64_t run = 0, quietPoint = -1;
         double quietLevel = m;
         bool found = false;
-        const auto steps = (std::int64_t) (5 * (std::int64_t) p / 4);
+        const std::int64_t steps = grid.quietWalk;
         for (std::int64_t step = 0, c = peak - 1; step < steps && c >= 1; ++step, --c)
         {
             if (! quiet)
@@ -94,7 +95,7 @@ std::int32_t attackLead (const std::vector<double>& e, std::int32_t b0, std::int
                 quiet = false;
                 run = 0;
             }
-            else if ((double) ++run >= p * 0.0625)
+            else if ((double) ++run >= grid.quietRun)
             {
                 found = true;
                 break;
@@ -105,15 +106,29 @@ std::int32_t attackLead (const std::vector<double>& e, std::int32_t b0, std::int
         if (quietLevel == 0.0)
             return 0;
         if (peakValue / quietLevel > 2.11)
-            return (std::int32_t) std::min<std::int64_t> ((start - 1) - quietPoint, (std::int64_t) b0 + 1);
+            return (std::int32_t) std::min<std::int64_t> ((start - 1) - quietPoint, grid.leadLimit);
     }
     return 0;
 }
-} // namespace
-
-void songStructureStageAFilters (SongStructureContext& context, double fs) noexcept
+double selectBarSteps (double* values, int takes, double barFactor, double running, std::uint8_t* bytes) noexcept
 {
-    auto& bank = context.patternBank1;
+    double barMaximum = 0.0;
+    for (int take = 0; take < takes; ++take)
+    {
+        const int best = (int) (std::max_element (values, values + 16) - values);
+        const double v = values[best];
+        if (take == 0)
+            barMaximum = v;
+        if (! (v > 0.0001 && v > barFactor * barMaximum && v > 0.178 * running))
+            break;
+        bytes[best] = 1;
+        values[best] = 0.0;
+    }
+    return barMaximum;
+}
+
+void designBarPatternBank (BarPatternBank& bank, double fs) noexcept
+{
     bank.lastEnvelope = 0.0;
     bank.attackLead = 0;
     bank.runningBarMaximum = 0.0001;
@@ -132,6 +147,21 @@ void songStructureStageAFilters (SongStructureContext& context, double fs) noexc
         designLowpassSection (bank.lowpass[0], kSecondOrderDamping, kBassCutoffHz, fs);
     }
     designLowpass2 (bank.envelope, kEnvelopeCutoffHz, fs != 0.0 ? fs : kDefaultDecimatedRate);
+}
+
+void barPatternEnvelope (BarPatternBank& bank, double* e, std::int32_t n) noexcept
+{
+    const int sections = bank.lowpassOrder == 4 ? 4 : bank.lowpassOrder == 2 ? 1 : 0;
+    for (int k = 0; k < sections; ++k)
+        runSectionInPlace (bank.lowpass[k], e, n);
+    for (std::int32_t i = 0; i < n; ++i)
+        e[i] = std::abs (e[i]);
+    runSectionInPlace (bank.envelope, e, n);
+}
+
+void songStructureStageAFilters (SongStructureContext& context, double fs) noexcept
+{
+    designBarPatternBank (context.patternBank1, fs);
 }
 
 bool barOnsetPattern (SongStructureContext& context, const AnalysisDoubleArray& signal, std::int32_t firstBeatMs,
@@ -153,12 +183,7 @@ bool barOnsetPattern (SongStructureContext& context, const AnalysisDoubleArray& 
     {
         return false;
     }
-    const int sections = bank.lowpassOrder == 4 ? 4 : bank.lowpassOrder == 2 ? 1 : 0;
-    for (int k = 0; k < sections; ++k)
-        runSectionInPlace (bank.lowpass[k], e.data(), n);
-    for (auto& v : e)
-        v = std::abs (v);
-    runSectionInPlace (bank.envelope, e.data(), n);
+    barPatternEnvelope (bank, e.data(), n);
 
     const std::int32_t beats = (n - b0) / p;
     const std::int32_t bars = beats / 4;
@@ -177,7 +202,15 @@ bool barOnsetPattern (SongStructureContext& context, const AnalysisDoubleArray& 
     const std::int64_t l = 4 * (std::int64_t) p;
     const auto q = (std::int64_t) (p / 4.0 + 0.5);
 
-    bank.attackLead = beats >= 8 ? attackLead (e, b0, p, bars) : 0;
+    const AttackLeadGrid grid { (double) p, 4 * p, (std::int32_t) q, 5 * p / 4, p * 0.0625, (std::int64_t) b0 + 1 };
+    try
+    {
+        bank.attackLead = beats >= 8 ? attackLead (e, b0, grid, bars) : 0;
+    }
+    catch (...)
+    {
+        return false;
+    }
     const std::int32_t lead = bank.attackLead;
 
     // The onset slope, re-based so that the steps start `lead` samples
@@ -203,19 +236,7 @@ bool barOnsetPattern (SongStructureContext& context, const AnalysisDoubleArray& 
                 v = std::max (v, slopeAt (start + j));
             values[k] = v;
         }
-        double barMaximum = 0.0;
-        for (int take = 0; take < 6; ++take)
-        {
-            const int best = (int) (std::max_element (values, values + 16) - values);
-            const double v = values[best];
-            if (take == 0)
-                barMaximum = v;
-            if (! (v > 0.0001 && v > 0.596 * barMaximum && v > 0.178 * running))
-                break;
-            bytes[16 * (m - 1) + best] = 1;
-            values[best] = 0.0;
-        }
-        running = std::max (running, barMaximum);
+        running = std::max (running, selectBarSteps (values, 6, 0.596, running, bytes + 16 * (m - 1)));
     }
     bank.runningBarMaximum = running;
     return true;

@@ -1,14 +1,11 @@
 #include "PhraseFilters.h"
 
 #include <cmath>
+#include <utility>
 #include <numbers>
 
 namespace
 {
-// 4 sin((2k - 1) pi / 16) for the four pole pairs of the eighth-order design.
-constexpr double kEighthOrderDamping[4] = { 3.923141121612922, 3.3258784492101823, 2.2222809320784123,
-                                            0.7803612880645185 };
-
 // c = K / fs with K = 2 fs tan(pi fc / fs).
 double prewarped (double cutoff, double sampleRate) noexcept
 {
@@ -126,5 +123,40 @@ bool initFftPlan (FftPlan& plan, std::int32_t n) noexcept
     plan.swapCount = (std::int32_t) plan.swapTo.size();
     plan.size = n;
     plan.inverseSize = 1.0 / n;
+    return true;
+}
+
+bool fftRadix2Complex (const FftPlan& plan, double* buffer) noexcept
+{
+    const std::int32_t n = plan.size;
+    if (n < 8)
+        return false;
+    for (std::int32_t k = 0; k < plan.swapCount; ++k)
+    {
+        const std::int32_t a = plan.swapFrom[(std::size_t) k], b = plan.swapTo[(std::size_t) k];
+        std::swap (buffer[2 * a], buffer[2 * b]);
+        std::swap (buffer[2 * a + 1], buffer[2 * b + 1]);
+    }
+    const double* sine = plan.sineTable.data();
+    const std::int32_t quarter = n / 4;
+    for (std::int32_t h = 1; h < n; h *= 2)
+    {
+        const std::int32_t step = n / (2 * h);
+        for (std::int32_t i = 0; i < h; ++i)
+        {
+            const double cs = sine[i * step + quarter], sn = sine[i * step];
+            for (std::int32_t p = i; p < n; p += 2 * h)
+            {
+                double* a = buffer + 2 * p;
+                double* b = buffer + 2 * (p + h);
+                const double r = b[0] * cs + b[1] * sn;
+                const double s = b[1] * cs - b[0] * sn;
+                b[0] = a[0] - r;
+                b[1] = a[1] - s;
+                a[0] += r;
+                a[1] += s;
+            }
+        }
+    }
     return true;
 }

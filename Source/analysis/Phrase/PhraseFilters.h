@@ -14,6 +14,14 @@
 // terms), first the more damped.
 constexpr double kFourthOrderDamping[2] = { 3.695518130045148, 1.5307337294603633 };
 
+// The four pole pairs of an eighth-order Butterworth design,
+// 4 sin((2k - 1) pi / 16).
+constexpr double kEighthOrderDamping[4] = { 3.923141121612922, 3.3258784492101823, 2.2222809320784123,
+                                            0.7803612880645185 };
+
+// The pole pair of a second-order Butterworth design (2 sqrt 2).
+constexpr double kSecondOrderDamping = 2.8284271247461925;
+
 // The decimated rate the designs assume when none is given (44100 / 8).
 constexpr double kDefaultDecimatedRate = 5512.5;
 
@@ -26,6 +34,11 @@ bool designDecimationFilter (DecimationFilter& filter, std::int32_t factor, doub
 // points. Releases the old tables first; false (size 0) unless n is a power
 // of two of at least 8.
 bool initFftPlan (FftPlan& plan, std::int32_t n) noexcept;
+
+// In-place forward transform X[k] = sum x[t] e^(-2 pi i k t / N) of the
+// plan's N complex values, stored as (re, im) pairs in `buffer`. False, the
+// buffer untouched, for a plan below 8 points.
+bool fftRadix2Complex (const FftPlan& plan, double* buffer) noexcept;
 
 // Second-order low-pass at `cutoff` Hz.
 void designLowpass2 (BiquadSection& section, double cutoff, double sampleRate) noexcept;

@@ -6,11 +6,10 @@
 #include <numbers>
 #include <vector>
 
+using namespace phrase;
+
 namespace
 {
-constexpr double kZeroGuard = 0.003;
-
-double guarded (double v) noexcept { return v == 0.0 ? kZeroGuard : v; }
 double fold (double r) noexcept { return r >= 1.0 ? r : 1.0 / r; }
 
 // Element i of an array, 0 past either end.

@@ -14,6 +14,15 @@
 //
 // Threads: any analysis worker thread; no state is kept.
 
+namespace phrase
+{
+// What a divisor of exactly 0 becomes, and the scale by a maximum of 0.
+constexpr double kZeroGuard = 0.003;
+constexpr double kZeroScale = 333.3333333333333;
+
+inline double guarded (double v) noexcept { return v == 0.0 ? kZeroGuard : v; }
+} // namespace phrase
+
 // The rhythm class of the bass onsets over up to eight groups of eight bars
 // after the first loud bar: four on the floor (or straight off-beat eighths)
 // in more than one group, else family D, B (below 165 BPM) or C in more than

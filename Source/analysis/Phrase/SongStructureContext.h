@@ -41,6 +41,58 @@ struct BarPatternBank
     BiquadSection envelope;       // 10 Hz
 };
 
+// A table of doubles stored row after row.
+struct AnalysisTable
+{
+    std::vector<double> values;
+    std::int32_t rows = 0;
+    std::int32_t columns = 0;
+
+    double* row (std::int32_t r) noexcept { return values.data() + (std::size_t) r * (std::size_t) columns; }
+    const double* row (std::int32_t r) const noexcept { return values.data() + (std::size_t) r * (std::size_t) columns; }
+};
+
+// The features that stage C measures over the whole track and hands over to
+// stage D. Per-beat series hold one value per beat (beat k is element
+// k - 1), quarter series four and eighth series eight; bar tables and
+// patterns are counted in bars from the first downbeat.
+struct StageCResults
+{
+    AnalysisDoubleArray lowQuarterEnergy;  // bass (100 Hz) energy per quarter beat
+    AnalysisDoubleArray midQuarterEnergy;  // raw mid-band energy per quarter beat
+    AnalysisDoubleArray midQuarterPeak;    // raw mid-band peak per quarter beat
+    AnalysisDoubleArray lowBeatPeak;       // bass envelope peak per beat
+    AnalysisTable spectrumBeat;            // 2048-point dB spectrum per beat: 4 rows per bar x 1024
+    AnalysisDoubleArray midBandBeatPeak;   // 400-1000 Hz envelope peak per beat
+    AnalysisDoubleArray lowBeatAccent;     // 1.0 a bass jump, 0.5 a drop, damped when quiet
+    AnalysisByteArray highOnsetCount;      // high-band onsets per beat
+    AnalysisByteArray rhythmPatternA;      // 16 steps per bar, mid band below 200 Hz
+    AnalysisDoubleArray lowBeatLevel;      // rectified 150 Hz level per beat
+    AnalysisByteArray rhythmPatternB;      // 16 steps per bar, 110-200 Hz
+    AnalysisDoubleArray lowQuarterPeak;    // bass envelope peak per quarter beat
+    AnalysisDoubleArray midHighBeatSum;    // 500 Hz high-pass envelope sum per beat
+    AnalysisDoubleArray lowEnvBeatSum;     // 500 Hz low-pass envelope sum per beat
+    AnalysisDoubleArray midEnvBeatSum;     // second mid envelope sum per beat
+    AnalysisTable spectrumFine;            // 256-point dB spectrum every 1/32 beat: 128 rows per bar x 128
+    AnalysisTable spectrumHalfBar;         // 4096-point dB spectrum twice per bar: 2 rows per bar x 2048
+    AnalysisDoubleArray subQuarterEnergy;  // sub-bass (40 Hz) energy per quarter beat
+    AnalysisTable semitoneSpectrum;        // 72 semitones from 27.5 Hz x one column per 256-sample hop
+    AnalysisDoubleArray midBeatPeak;       // raw mid-band peak per beat
+    AnalysisDoubleArray highEighthPeak;    // 5-7 kHz envelope peak per eighth beat
+};
+
+// The carried state of one of stage C's two rhythm-pattern banks: the
+// 200 Hz low-pass and 10 Hz envelope (with the last envelope value, the
+// attack lead found by the previous batch and the running bar maximum), and
+// for bank B the 110 Hz high-pass and the onset envelope filter.
+struct StageCPatternBank
+{
+    BarPatternBank bank;
+    BiquadSection highpass[4];
+    BiquadSection onsetFilter;
+    AnalysisByteArray batchPattern;
+};
+
 // The work record that the song-structure stages share for one track. The
 // driver fills the header and feeds it audio; the stages keep everything
 // that lives between their calls here.
@@ -104,4 +156,57 @@ struct SongStructureContext
     AnalysisDoubleArray onsetSlope;
     BiquadSection beatLevelFilter;
     BiquadSection beatLevelSmoother;
+
+    // Stage B set-up for stage C.
+    DecimationFilter highBandFilter; // 0.55 x rateHigh high-pass, factor 2
+    DecimationFilter midDecimator;   // to rateMid
+    DecimationFilter lowDecimator;   // to rateLow
+    AnalysisDoubleArray bandSignalHigh, bandSignalMid, bandSignalLow; // the current batch
+    std::int32_t stageCState = 0; // 0 collecting, 1 batch cut in this call, 2 input finished
+    double beatSeconds = 0.0;
+    double downbeatSeconds = 0.0;
+    std::int32_t downbeatMsCopy = 0;    // first downbeat of the batch (ms), 0 after the first batch
+    std::int32_t downbeatBeat0 = 0;     // first downbeat beat of the track (1..4)
+    std::int32_t batchDownbeatBeat = 0; // first downbeat beat of the batch, 1 after the first batch
+    std::int32_t batchNumber = 0;
+    std::int32_t beatCount = 0;
+    // 1-based sample of every beat (beatCount + 1 entries) in the band
+    // signal of each rate, re-based to the batch after every cut.
+    AnalysisIntArray beatPosHigh, beatPosMid, beatPosLow;
+    StageCResults stageC; // sized for the whole track
+    BiquadSection lowBassLowpass, lowBassSmoother, subLowpass[4], lowEnvelopeLowpass, lowEnvelopeSmoother;
+    BiquadSection midHighpass, midHighSmoother, midBandHighpass[2], midBandLowpass[2], midBandSmoother;
+    BiquadSection midEnvelopeHighpass, midEnvelopeSmoother;
+    BiquadSection highBandHighpass[2], highBandLowpass[2], highBandSmoother;
+    StageCPatternBank patternBankA, patternBankB;
+    std::int32_t semitoneCount = 0;
+    AnalysisIntArray semitoneKernelLength;   // per semitone, longest first
+    AnalysisDoubleArray semitoneKernelGain;
+    AnalysisTable semitoneKernels;           // per semitone, (cos, sin) pairs of the windowed kernel
+    AnalysisDoubleArray semitoneFrame;       // mid-band tail carried to the next batch's hops
+    std::int32_t semitoneFill = 0;
+    FftPlan fftPlan4096, fftPlan2048, fftPlan256; // buffers hold the windows
+
+    // Stage C working fields.
+    AnalysisDoubleArray blockHigh, blockMid, blockLow;
+    AnalysisDoubleArray carryHigh, carryMid, carryLow;
+    std::int32_t bandCountHigh = 0, bandCountMid = 0, bandCountLow = 0;
+    std::int32_t framesSeen = 0;
+    double batchSeconds = 0.0;
+    std::int32_t batchBars = 0, batchBeats = 0;
+    std::int32_t beatsDone = 0;
+    std::int32_t lowBandHasSignal = 0; // -1 missing, 0 only zeros so far, 1 signal seen
+    double lastLowBeatPeak = 0.0;
+    std::int32_t semitoneColumnsDone = 0;
+    std::int32_t semitoneLeadColumns = 0; // hops before the first downbeat
+
+    // Hand-over to stage D, complete once stageCState is 2.
+    StageCResults handOver;
+    std::int32_t outBeatCount = 0;
+    std::int32_t outDownbeatBeat = 0;
+    std::int32_t outBeatCountCopy = 0;
+    std::int32_t outSemitoneColumns = 0;
+    std::int32_t outSemitoneLeadColumns = 0;
+    std::int32_t outLowBandHasSignal = 0;
+    AnalysisIntArray outBeatPosMid;
 };

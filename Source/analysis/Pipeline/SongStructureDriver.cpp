@@ -6,6 +6,8 @@
 #include "Source/analysis/Phrase/PhraseFilters.h"
 #include "Source/analysis/Phrase/SongStructureContext.h"
 #include "Source/analysis/Phrase/SongStructureStageA.h"
+#include "Source/analysis/Phrase/SongStructureStageB.h"
+#include "Source/analysis/Phrase/SongStructureStageC.h"
 
 #include <algorithm>
 #include <chrono>
@@ -100,8 +102,14 @@ private:
 
     void setUp();
     void appendMixed (std::int32_t n);
-    bool takeBlock();
+    bool takeBlock (const char* failure);
+    // Reads the track from its start in blocks of about 1.7 s and hands each
+    // block's frame count to `feed` (the block is in left/right) until the
+    // stage passes `lastStage` or the track ends; a failed stage throws
+    // `failure`.
+    void readPass (std::int32_t lastStage, const char* failure, const std::function<void (std::int32_t)>& feed);
     void passOne();
+    void passTwo();
     void correctGrid();
 
     const SongStructureInput& input;
@@ -173,7 +181,7 @@ void Driver::appendMixed (std::int32_t n)
 }
 
 // Moves the next block from the queue; false when the queue must fill first.
-bool Driver::takeBlock()
+bool Driver::takeBlock (const char* failure)
 {
     auto& c = *context;
     if (c.pcmQueue.count < c.blockFrames && c.framesQueued < input.length)
@@ -182,7 +190,7 @@ bool Driver::takeBlock()
     if (m < 1 || AnalysisDoubleArray::assign (c.pcmBlock, c.pcmQueue.data, m) == nullptr)
     {
         c.stage = kFailed;
-        fail ("analyze error");
+        fail (failure);
     }
     const std::int32_t rest = c.pcmQueue.count - m;
     std::memmove (c.pcmQueue.data, c.pcmQueue.data + m, (std::size_t) rest * sizeof (double));
@@ -190,7 +198,7 @@ bool Driver::takeBlock()
     return true;
 }
 
-void Driver::passOne()
+void Driver::readPass (std::int32_t lastStage, const char* failure, const std::function<void (std::int32_t)>& feed)
 {
     auto& c = *context;
     const std::int32_t blockLength = input.rate * 128 / 75;
@@ -202,10 +210,24 @@ void Driver::passOne()
         n = readPcmBlock (p, n);
         if (n < 1 || exitAsked())
             break;
+        feed (n);
+        if (c.stage < 0)
+            fail (failure);
+        p += n;
+        if (c.stage > lastStage || p >= input.length)
+            break;
+        n = std::min (blockLength, input.length - p);
+    }
+}
+
+void Driver::passOne()
+{
+    auto& c = *context;
+    readPass (kStageA, "analyze error", [this, &c] (std::int32_t n) {
         if ((c.stage == kCollecting || c.stage == kStageA) && c.framesQueued + n <= input.length)
         {
             appendMixed (n);
-            while (takeBlock())
+            while (takeBlock ("analyze error"))
             {
                 if (c.stage == kCollecting)
                 {
@@ -251,22 +273,58 @@ void Driver::passOne()
                     outcome.stageAStartBeat = c.downbeatBeat;
                     outcome.kickPatternFound = c.kickPatternFound;
                     outcome.firstAudibleBeat = c.firstAudibleBeat;
-                    // Stage B, which prepares the second pass, is not part
-                    // of the analysis yet: runStageCD stays 0, so a
-                    // requested song structure is reported empty.
-                    c.stage = kStageC;
+                    if (c.skipStageB == 0 && ! songStructureStageB (c, c.downbeatMs, c.downbeatBeat))
+                        c.stage = kFailed;
+                    else
+                        c.stage = kStageC;
                 }
             }
         }
-        if (c.stage < 0)
-            fail ("analyze error");
-        p += n;
-        if (c.stage > kStageA || p >= input.length)
-            break;
-        n = std::min (blockLength, input.length - p);
-    }
+    });
     if (! exitAsked() && c.stage < kStageC)
         fail ("analyze A/B not finished");
+}
+
+void Driver::passTwo()
+{
+    auto& c = *context;
+    readPass (kStageD, "analyze2 error", [this, &c] (std::int32_t n) {
+        if ((c.stage == kStageC || c.stage == kStageD) && c.runStageCD != 0 && c.framesQueued + n <= input.length)
+        {
+            appendMixed (n);
+            while (takeBlock ("analyze2 error"))
+            {
+                if (c.stage == kStageC)
+                {
+                    if (! songStructureStageC (c, c.pcmBlock))
+                    {
+                        c.stage = kFailed;
+                        break;
+                    }
+                    if (c.stageCState == 2)
+                    {
+                        AnalysisDoubleArray::release (c.pcmQueue);
+                        AnalysisDoubleArray::release (c.pcmBlock);
+                        c.stage = kStageD;
+                        break;
+                    }
+                }
+            }
+            if (c.stage == kStageD)
+            {
+                outcome.stageCBatches = c.batchNumber;
+                outcome.stageCBeats = c.beatsDone;
+                if (input.handOverObserver)
+                    input.handOverObserver (c);
+                // Stage D, which reads the hand-over and fills the result,
+                // is not part of the analysis yet: the structure stays
+                // empty.
+                c.stage = kDone;
+            }
+        }
+    });
+    if (! exitAsked() && c.stage < kDone)
+        fail ("analyze C/D not finished");
 }
 
 void Driver::correctGrid()
@@ -319,8 +377,11 @@ SongStructureOutcome Driver::run()
     passOne();
     if (input.fixBarsFromPhrases && context->stage > kStageA)
         correctGrid();
-    // The second pass (stages C and D) needs stage B's set-up; runStageCD
-    // is never set until it exists.
+    if (input.requestSongStructure && context->stage > kStageA && context->runStageCD != 0 && ! exitAsked())
+    {
+        outcome.stageCDRan = true;
+        passTwo();
+    }
     if (input.requestSongStructure && ! exitAsked())
     {
         outcome.songStructureRequested = true;

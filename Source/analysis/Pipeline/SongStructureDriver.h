@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct SongStructureContext;
+
 namespace analyzer
 {
 
@@ -36,6 +38,9 @@ struct SongStructureInput
     CBeatAnalyzeCallback* callback = nullptr;
     AnalyzeRequestRecord* request = nullptr;
     std::function<bool()> shouldExit; // may be empty: never asked to exit
+    // Called on the worker thread once stage C has handed its features over,
+    // where the last stage reads them; may be empty.
+    std::function<void (const SongStructureContext&)> handOverObserver;
 };
 
 // What the step leaves: the flags the worker keeps and what the track's
@@ -52,14 +57,18 @@ struct SongStructureOutcome
     std::int32_t stageAStartBeat = -1;
     std::int32_t kickPatternFound = 0;
     std::int32_t firstAudibleBeat = 0;
+    bool stageCDRan = false;         // stage B found enough beats for the second pass
+    std::int32_t stageCBatches = 0;  // batches stage C measured
+    std::int32_t stageCBeats = 0;    // beats whose features stage C measured
 };
 
 // The song-structure step of the worker: reads the track again from
 // `reader` (at most its first 210 seconds, decimated by 8) for stage A,
 // rewrites the stored grid through the callback when stage A finds another
-// first beat or bar phase (with `fixBarsFromPhrases`), and reports the song
-// structure when it is requested; until the later stages exist that report
-// is empty and failed. Failures throw std::runtime_error
+// first beat or bar phase (with `fixBarsFromPhrases`), and, when the song
+// structure is requested, prepares the second pass (stage B), reads the
+// whole track once more into stage C and reports the structure; until the
+// last stage exists that report is empty and failed. Failures throw std::runtime_error
 // ("[SongStructureAnalyze] ..." or a reader timeout); all work memory is
 // released on every way out.
 //

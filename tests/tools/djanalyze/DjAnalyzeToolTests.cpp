@@ -250,3 +250,20 @@ TEST (DjAnalyzeTool, PrintsTheGridAsStoredAfterTheBarCorrection)
         storedText.push_back (std::to_string (b.timeMs) + ":" + std::to_string (b.beatInBar));
     EXPECT_EQ (printed, storedText);
 }
+
+TEST (DjAnalyzeTool, PhrasesAskForTheSongStructureAndLeaveTheFirstPassAlone)
+{
+    // The sectioned kit track: the second pass runs through the worker; its
+    // structure is still empty.
+    testkit::TemporaryFolder temp;
+    const auto kit = temp.file ("kit.wav");
+    ASSERT_TRUE (writeWav (kit, testkit::sectionedTrack (128.0, 44100), 44100));
+    const auto plain = runDjanalyze ({ kit.getFullPathName() });
+    ASSERT_EQ (plain.exitCode, 0) << plain.output;
+    const auto phrases = temp.file ("phrases.csv");
+    const auto withPhrases = runDjanalyze ({ kit.getFullPathName(), "--phrases", phrases.getFullPathName() });
+    ASSERT_EQ (withPhrases.exitCode, 0) << withPhrases.output;
+    EXPECT_EQ (linesOf (withPhrases.output), linesOf (plain.output));
+    ASSERT_TRUE (phrases.existsAsFile());
+    EXPECT_EQ (phrases.getSize(), 0);
+}

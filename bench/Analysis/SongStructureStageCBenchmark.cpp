@@ -1,0 +1,202 @@
+// Stages B and C per minute of audio: the song-structure step run with the
+// structure requested, less the same step without it (pass 1 alone), on kit
+// tracks (the sectioned track at 128 BPM, repeated) of 264, 600 and 2429
+// beats, 44.1 kHz, one core. Their heap is the rise of the resident set's
+// high-water mark over the step less that of pass 1, printed beside the
+// whole-track tables stage B sizes (targets: tables + 35 MB at most, 150x
+// real time).
+//
+// Transform: fftRadix2Complex against FFTW's complex forward transform
+// (double, FFTW_MEASURE) at 256, 2048 and 4096 points; time per transform
+// and ours/FFTW.
+
+#include "SongStructureStageCBenchmark.h"
+
+#include "SongStructureBenchmark.h"
+
+#include "support/HandOverDigest.h"
+#include "support/MemoryPcmReader.h"
+#include "support/Signals.h"
+
+#include "Source/analysis/Phrase/PhraseFilters.h"
+#include "Source/analysis/Phrase/SongStructureContext.h"
+#include "Source/analysis/Pipeline/SongStructureDriver.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <malloc.h>
+#include <string>
+#include <vector>
+
+namespace stagecbench
+{
+constexpr int kRate = 44100;
+constexpr double kBpm = 128.0;
+constexpr int kTrackBeats[] = { 264, 600, 2429 };
+constexpr std::int32_t kTransformSizes[] = { 256, 2048, 4096 };
+
+const std::vector<float>& kit()
+{
+    static const auto signal = testkit::sectionedTrack (kBpm, kRate);
+    return signal;
+}
+
+struct Run
+{
+    double seconds = 0.0;
+    double peakMb = 0.0;
+    double tableMb = 0.0;
+    double fineMb = 0.0;
+    std::int32_t beats = 0;
+    std::uint64_t digest = 0;
+};
+
+double tableMb (const AnalysisTable& t) { return (double) t.values.size() * sizeof (double) / 1048576.0; }
+
+// The step on `frames` of the kit track repeated (`beats` beats); with
+// `structure` stages B and C run after pass 1.
+Run runStep (std::int32_t frames, int beats, bool structure, bool measureHeap);
+
+Run runStep (int beats, bool structure, bool measureHeap)
+{
+    return runStep ((std::int32_t) ((beats + 0.5) * 60.0 / kBpm * kRate), beats, structure, measureHeap);
+}
+
+// Seconds of stages B and C per track length, from the benchmark runs
+// (made before any heap measurement changes how memory is mapped).
+std::map<int, double> stagesSeconds;
+
+// With `measureHeap`, blocks of 128 kB and more are mapped and unmapped one
+// by one, so the resident set follows what the step holds; this slows
+// allocation down, so timed runs leave it off.
+Run runStep (std::int32_t frames, int beats, bool structure, bool measureHeap)
+{
+    testkit::MemoryPcmReader reader (frames, [] (std::int64_t i) { return kit()[(std::size_t) i % kit().size()]; });
+    analyzer::SongStructureInput input;
+    input.bpmTimes100 = (std::uint32_t) (kBpm * 100);
+    input.firstBeatMs = 0;
+    input.barPosition = 1;
+    input.beatCount = beats;
+    input.length = frames - 1;
+    input.rate = kRate;
+    input.requestSongStructure = structure;
+    input.fileName = "bench";
+    Run run;
+    input.handOverObserver = [&run] (const SongStructureContext& c) {
+        const auto& o = c.handOver;
+        run.fineMb = tableMb (o.spectrumFine);
+        run.tableMb = run.fineMb + tableMb (o.spectrumBeat) + tableMb (o.spectrumHalfBar) + tableMb (o.semitoneSpectrum)
+                      + (double) c.outBeatCount * (21 * sizeof (double) + 1) / 1048576.0;
+        run.beats = c.outBeatCount;
+        run.digest = testkit::handOverDigest (c);
+    };
+    if (measureHeap)
+        mallopt (M_MMAP_THRESHOLD, 128 * 1024);
+    malloc_trim (0);
+    const long before = statusKb ("VmRSS");
+    std::ofstream ("/proc/self/clear_refs") << "5";
+    const auto start = std::chrono::steady_clock::now();
+    analyzer::analyzeSongStructure (input, reader);
+    run.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    run.peakMb = (double) (statusKb ("VmHWM") - before) / 1024.0;
+    return run;
+}
+
+void BM_StagesBC (benchmark::State& state)
+{
+    const int beats = (int) state.range (0);
+    for (auto _ : state)
+    {
+        const auto with = runStep (beats, true, false);
+        const auto without = runStep (beats, false, false);
+        const double seconds = std::max (with.seconds - without.seconds, 1e-9);
+        state.SetIterationTime (seconds);
+        stagesSeconds[beats] = stagesSeconds.count (beats) != 0 ? std::min (stagesSeconds[beats], seconds) : seconds;
+    }
+}
+
+double transformSeconds (std::int32_t n, bool ours, int repeats)
+{
+    std::vector<double> input (2 * (std::size_t) n);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        input[i] = std::sin (0.01 * (double) (i * i % 9973));
+    if (ours)
+    {
+        FftPlan plan;
+        initFftPlan (plan, n);
+        std::vector<double> buffer (input.size());
+        const auto start = std::chrono::steady_clock::now();
+        for (int r = 0; r < repeats; ++r)
+        {
+            std::copy (input.begin(), input.end(), buffer.begin());
+            fftRadix2Complex (plan, buffer.data());
+            benchmark::DoNotOptimize (buffer.data());
+        }
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / repeats;
+    }
+    auto* in = fftw_alloc_complex ((std::size_t) n);
+    auto* out = fftw_alloc_complex ((std::size_t) n);
+    fftw_plan plan = fftw_plan_dft_1d (n, in, out, FFTW_FORWARD, FFTW_MEASURE);
+    const auto start = std::chrono::steady_clock::now();
+    for (int r = 0; r < repeats; ++r)
+    {
+        std::copy (input.begin(), input.end(), &in[0][0]);
+        fftw_execute (plan);
+        benchmark::DoNotOptimize (out);
+    }
+    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / repeats;
+    fftw_destroy_plan (plan);
+    fftw_free (in);
+    fftw_free (out);
+    return seconds;
+}
+} // namespace stagecbench
+
+using namespace stagecbench;
+
+void registerSongStructureStageCBenchmarks()
+{
+    for (int beats : kTrackBeats)
+        benchmark::RegisterBenchmark ("SongStructure/StagesBC", BM_StagesBC)
+            ->Arg (beats)->UseManualTime()->Iterations (2)->Unit (benchmark::kMillisecond);
+}
+
+void printSongStructureStageCTable()
+{
+    std::printf ("\nSong-structure stages B and C (second pass: bands, batches of 35 s, features, tables) on kit "
+                 "tracks, %d Hz, one core\n",
+                 kRate);
+    std::printf ("  %6s %8s %12s %10s %10s %10s %12s %12s\n", "beats", "minutes", "ms/minute", "x real", "tables MB",
+                 "fine MB", "heap MB", "heap-tables");
+    for (int beats : kTrackBeats)
+    {
+        const auto with = runStep (beats, true, true);
+        const auto without = runStep (beats, false, true);
+        const double minutes = beats * 60.0 / kBpm / 60.0;
+        const double seconds = stagesSeconds.count (beats) != 0 ? stagesSeconds[beats] : with.seconds - without.seconds;
+        const double heap = with.peakMb - without.peakMb;
+        std::printf ("  %6d %8.2f %12.1f %10.0f %10.1f %10.1f %12.1f %12.1f\n", with.beats, minutes,
+                     seconds * 1000.0 / minutes, minutes * 60.0 / seconds, with.tableMb, with.fineMb, heap,
+                     heap - with.tableMb);
+    }
+    std::printf ("  targets: heap - tables 35 MB or less, 150x real time or more\n");
+    std::printf ("  hand-over digest of the kit track: %016llx\n",
+                 (unsigned long long) runStep ((std::int32_t) kit().size(), 264, true, false).digest);
+
+    std::printf ("\nfftRadix2Complex against FFTW (complex, double, forward)\n");
+    std::printf ("  %6s %12s %12s %10s\n", "points", "ours us", "FFTW us", "ours/FFTW");
+    for (std::int32_t n : kTransformSizes)
+    {
+        const int repeats = 2000000 / n;
+        const double ours = transformSeconds (n, true, repeats);
+        const double fftw = transformSeconds (n, false, repeats);
+        std::printf ("  %6d %12.2f %12.2f %10.2f\n", n, ours * 1e6, fftw * 1e6, ours / fftw);
+    }
+}
