@@ -107,10 +107,14 @@ TEST_F (UrlSessionTest, TlsIsVerifiedAgainstTheConfiguredAuthority)
         server.replyJson ("/me", "{}");
         auto settings = saved;
         settings.caFile = c.withCa ? server.caFile() : std::string();
+        // A refused certificate ends the handshake at once; the bound only
+        // keeps a busy machine's slow handshake from passing for a refusal.
+        settings.connectTimeoutMs = 120000;
         UrlSession::setSettings (settings);
         UrlRequest request;
         request.url = server.baseUrl() + "/me";
-        EXPECT_EQ (UrlSession::perform (request).status, c.status) << (int) c.tls << " " << c.withCa;
+        const auto response = UrlSession::perform (request);
+        EXPECT_EQ (response.status, c.status) << (int) c.tls << " " << c.withCa << ": " << response.error;
     }
 }
 
