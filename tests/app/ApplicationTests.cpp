@@ -61,7 +61,7 @@ TEST (Application, AKilledRecordingIsReadAtItsTrueLength)
     testkit::TemporaryFolder folder;
     const auto file = folder.file ("rec.wav");
     juce::ChildProcess process;
-    ASSERT_TRUE (process.start (juce::StringArray { BRENMARDJ_PATH, "--audio-out", file.getFullPathName() }));
+    ASSERT_TRUE (process.start (juce::StringArray { BRENMARDJ_PATH, "--headless", "--audio-out", file.getFullPathName() }));
 
     // Wait for the header to announce more than a second of audio.
     std::int64_t announced = 0;
