@@ -118,3 +118,23 @@ TEST (Application, StartUpTellsWhereTheAudioGoes)
         EXPECT_EQ (result.output.find (c.neverSays), std::string::npos) << result.output;
     }
 }
+
+// Without commands the application opens its window; without a display it
+// says so in one line and ends with exit code 1. Bad window options are
+// refused before it starts.
+TEST (Application, TheWindowNeedsADisplay)
+{
+    ::unsetenv ("DISPLAY");
+    const auto result = runApplication ({ "--audio-device", "null" });
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    juce::StringArray lines;
+    lines.addLines (juce::String (result.output));
+    lines.removeEmptyStrings();
+    lines.removeString ("JUCE v" + juce::SystemStats::getJUCEVersion().fromFirstOccurrenceOf ("v", false, false));
+    ASSERT_EQ (lines.size(), 1) << result.output;
+    EXPECT_TRUE (lines[0].startsWith ("brenmardj: no X display")) << result.output;
+
+    for (const auto& bad : { juce::StringArray { "--screen", "1334" }, juce::StringArray { "--screen", "50x50" },
+                             juce::StringArray { "--scale", "9" }, juce::StringArray { "--window", "--headless" } })
+        EXPECT_EQ (runApplication (bad).exitCode, 2) << bad.joinIntoString (" ");
+}
