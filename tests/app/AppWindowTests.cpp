@@ -43,7 +43,7 @@ TEST (AppWindow, OpensWithTheDeckScreenAtTheChosenSize)
     const auto shot = testkit::readXwd (folder.file ("shot.xwd"));
     ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
     // The deck screen's background inside the window, the bare screen beside it.
-    for (const auto p : { juce::Point<int> (10, 10), juce::Point<int> (500, 300), juce::Point<int> (990, 590) })
+    for (const auto p : { juce::Point<int> (10, 10), juce::Point<int> (500, 300), juce::Point<int> (990, 590), juce::Point<int> (800, 300) })
         EXPECT_EQ (shot.image.getPixelAt (p.x, p.y).withAlpha ((std::uint8_t) 255), juce::Colour (15, 15, 15)) << p.toString();
     EXPECT_NE (shot.image.getPixelAt (1200, 300).withAlpha ((std::uint8_t) 255), juce::Colour (15, 15, 15));
 }

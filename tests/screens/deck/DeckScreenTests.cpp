@@ -86,6 +86,9 @@ TEST (DeckScreen, NoViewIsLaidOutBeforeTheLayoutValuesExist)
     EXPECT_FALSE (g.safeArea);
     EXPECT_NEAR (screen->m_Jwidth, 450.0f, 1e-3f);
     probe->removeFromSuperview();
+    const auto image = window->snapshot();
+    for (const int x : { 5, 667, 1000, 1329 })
+        EXPECT_EQ (image.getPixelAt (x, 375).withAlpha ((std::uint8_t) 255), shell::Palette::grey15) << x;
 }
 
 TEST (DeckScreen, SafeAreaInsetsShrinkTheDeckAreaAndAreFilledBlack)
