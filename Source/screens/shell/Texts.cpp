@@ -107,16 +107,15 @@ const Loaded& loaded()
     static Loaded made;
     static std::once_flag once;
     std::call_once (once, [] {
-        for (const auto* key : kKeys)
-        {
-            made.keys.push_back (juce::String::fromUTF8 (key));
-            made.texts.emplace (made.keys.back(), platform::LocalizedString::get (made.keys.back()));
-        }
-        for (const auto* key : kTwiceLoaded)
-        {
-            made.twice.push_back (juce::String::fromUTF8 (key));
-            made.secondTexts.emplace (made.twice.back(), platform::LocalizedString::get (made.twice.back()));
-        }
+        const auto load = [] (const auto& keys, std::vector<juce::String>& list, std::unordered_map<juce::String, juce::String>& texts) {
+            for (const auto* key : keys)
+            {
+                list.push_back (juce::String::fromUTF8 (key));
+                texts.emplace (list.back(), platform::LocalizedString::get (list.back()));
+            }
+        };
+        load (kKeys, made.keys, made.texts);
+        load (kTwiceLoaded, made.twice, made.secondTexts);
     });
     return made;
 }
