@@ -7,11 +7,18 @@
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/Platform/AudioUnit/AudioPlatform.h"
 #include "Source/Platform/Foundation/ApplicationNotifications.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/RealtimeScheduling.h"
+#include "Source/Platform/UI/Screen.h"
+#include "Source/Platform/UI/WindowHost.h"
 #include "Source/recording/GainAdjustableRecorderUnit.h"
+#include "Source/screens/deck/CautionAlert.h"
+#include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/shell/DJMain.h"
 
 #include <algorithm>
 #include <alsa/asoundlib.h>
@@ -253,6 +260,47 @@ void DjApplication::setOptions (const Options& options)
     chosenOptions() = options;
 }
 
+std::optional<std::pair<int, int>> DjApplication::parseScreenSize (const std::string& text)
+{
+    const auto separator = text.find ('x');
+    if (separator == std::string::npos || separator == 0 || separator + 1 >= text.size()
+        || text.find_first_not_of ("0123456789x") != std::string::npos || text.find ('x', separator + 1) != std::string::npos
+        || separator > 5 || text.size() - separator - 1 > 5)
+        return std::nullopt;
+    const int width = std::stoi (text.substr (0, separator));
+    const int height = std::stoi (text.substr (separator + 1));
+    if (width < 100 || height < 100 || width > 8192 || height > 8192)
+        return std::nullopt;
+    return std::make_pair (width, height);
+}
+
+void DjApplication::openWindow (djengine::DjEngineIF& engine)
+{
+    const auto& options = chosenOptions();
+    ui::Screen::setMain ({ 0.0, 0.0, (double) options.screenSize.first, (double) options.screenSize.second }, options.scale);
+    shell::DJMain::Services services;
+    services.showWindow = [this] (const std::shared_ptr<ui::Window>& window) {
+        windowHost = std::make_unique<ui::WindowHost> (window);
+        windowHost->showOnDesktop();
+        say ("Window open: " + std::to_string (chosenOptions().screenSize.first) + " x "
+             + std::to_string (chosenOptions().screenSize.second) + " points at scale "
+             + juce::String (chosenOptions().scale, 2).toStdString() + ".");
+    };
+    djMain = std::make_unique<shell::DJMain> (engine, services);
+}
+
+void DjApplication::openUrl (const juce::String& url)
+{
+    if (djMain == nullptr)
+    {
+        StreamingSetup::openUrl (url);
+        return;
+    }
+    const bool redirect = url.upToFirstOccurrenceOf (":", false, false).contains (shell::DJMain::redirectScheme);
+    djMain->openURL (url, redirect ? juce::String (shell::DJMain::inAppBrowserSource) : juce::String ("command line"),
+                     bundleIdentifier);
+}
+
 bool DjApplication::chooseAudioOutput()
 {
     const auto& options = chosenOptions();
@@ -321,12 +369,26 @@ void DjApplication::initialise (const juce::String&)
         quit();
         return;
     }
-    session = std::make_unique<vqxfrm::EngineSession> (*engine);
+    if (chosenOptions().window)
+    {
+        // The window's facade serves the command screen too; the deck screen
+        // passes the engine's events and cautions on to it.
+        openWindow (*engine);
+        session = std::make_unique<vqxfrm::EngineSession> (*engine, *djMain->systemFunction());
+        djMain->deckScreen().setCommandDelegate (session.get());
+        auto* commands = session.get();
+        djMain->systemFunction()->getUiManager().setCautionHandler ([commands] (int code) {
+            deck::CautionAlert::show (code);
+            commands->cautionRaised (code);
+        });
+    }
+    else
+        session = std::make_unique<vqxfrm::EngineSession> (*engine);
     session->setNoticeSink ([] (const std::string& line) { say (line); });
     std::fesetround (FE_TONEAREST);
-    streamingSetup = std::make_unique<StreamingSetup>();
+    streamingSetup = std::make_unique<StreamingSetup> ([this] (const juce::String& url) { openUrl (url); });
     if (chosenOptions().openUrl.isNotEmpty())
-        StreamingSetup::openUrl (chosenOptions().openUrl);
+        openUrl (chosenOptions().openUrl);
 
     say ("Audio device: " + outputName + " at " + juce::String (device->getCurrentSampleRate(), 0).toStdString()
          + " Hz, " + std::to_string (device->getCurrentBufferSizeSamples()) + "-frame blocks");
@@ -337,7 +399,7 @@ void DjApplication::initialise (const juce::String&)
         commandReader->startThread();
     }
     say ((getApplicationName() + " " + getApplicationVersion() + " running; Ctrl-C quits.").toStdString());
-    if (commandReader == nullptr)
+    if (commandReader == nullptr && djMain == nullptr)
         say ("It takes no commands from the keyboard: start it with --stdin to type them (quit or Ctrl-D ends), or "
              "with --script FILE (see --help).");
 }
@@ -362,9 +424,16 @@ void DjApplication::shutdown()
         // (which own the units' BPM managers) after them.
         engine->getSystem()->stopDevice();
         session->releaseBridge();
+        if (djMain != nullptr)
+        {
+            djMain->deckScreen().setCommandDelegate (nullptr);
+            djMain->releaseSystemFunction();
+        }
         engine->getSystem()->releaseNodes();
         session.reset();
     }
+    windowHost.reset();
+    djMain.reset();
     djengine::DjEngineIF::deleteInstance();
     signalWatcher.reset();
     say ((getApplicationName() + " stopped.").toStdString());
@@ -372,10 +441,14 @@ void DjApplication::shutdown()
 
 void DjApplication::suspended()
 {
+    if (djMain != nullptr)
+        djMain->suspended();
     platform::NotificationCenter::defaultCenter().post (platform::applicationDidEnterBackgroundNotification);
 }
 
 void DjApplication::resumed()
 {
+    if (djMain != nullptr)
+        djMain->resumed();
     platform::NotificationCenter::defaultCenter().post (platform::applicationWillEnterForegroundNotification);
 }

@@ -167,7 +167,31 @@ private:
     int tracks = 0, ejections = 0;
 };
 
-EngineSession::EngineSession (djengine::DjEngineIF& engineIn) : engine (engineIn)
+EngineSession::EngineSession (djengine::DjEngineIF& engineIn) : EngineSession (engineIn, nullptr)
+{
+    bridge = decltype (bridge) (new djplay::DJSystemFunction (engine), BridgeDeleter { true });
+    bridge->getCallBack().setDelegate (this);
+    bridge->getUiManager().setCautionHandler ([this] (int code) { cautionRaised (code); });
+}
+
+EngineSession::EngineSession (djengine::DjEngineIF& engineIn, djplay::DJSystemFunction& sharedBridge)
+    : EngineSession (engineIn, &sharedBridge)
+{
+}
+
+void EngineSession::BridgeDeleter::operator() (djplay::DJSystemFunction* facade) const
+{
+    if (owned)
+        delete facade;
+}
+
+void EngineSession::cautionRaised (int code)
+{
+    event ("caution " + std::to_string (code));
+}
+
+EngineSession::EngineSession (djengine::DjEngineIF& engineIn, djplay::DJSystemFunction* sharedBridge)
+    : engine (engineIn), bridge (sharedBridge, BridgeDeleter { false })
 {
     auto* system = engine.getSystem();
     // The stereo route: the master on device outputs 0 and 1.
@@ -197,10 +221,6 @@ EngineSession::EngineSession (djengine::DjEngineIF& engineIn) : engine (engineIn
         if (auto* unit = system->getDeck (deck))
             deckWatchers[deck] = std::make_unique<DeckWatcher> (*unit);
     }
-
-    bridge = std::make_unique<djplay::DJSystemFunction> (engine);
-    bridge->getCallBack().setDelegate (this);
-    bridge->getUiManager().setCautionHandler ([this] (int code) { event ("caution " + std::to_string (code)); });
 }
 
 void EngineSession::releaseBridge()

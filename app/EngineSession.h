@@ -84,6 +84,10 @@ class EngineSession : public IAudioRecordListener, public djplay::DJSystemFuncti
 {
 public:
     explicit EngineSession (djengine::DjEngineIF& engine);
+    // With the screens' facade (not owned): the session drives the decks
+    // through it, and hears the engine's events and cautions only when the
+    // screens pass them on (as the deck screen does).
+    EngineSession (djengine::DjEngineIF& engine, djplay::DJSystemFunction& sharedBridge);
     ~EngineSession() override;
 
     // The reply as far as it is known; settle() gives the final one.
@@ -119,6 +123,9 @@ public:
     void releaseBridge();
     djplay::DJSystemFunction* getBridge() const noexcept { return bridge.get(); }
 
+    // A caution the screens raised, as an event line when `events on`.
+    void cautionRaised (int code);
+
     // The facade's messages, as event lines when `events on`.
     void loadedTrackChanged (int deck, const AudioID& id, const juce::String& url) override;
     void updateSliderPos (int slider, float pos) override;
@@ -137,6 +144,9 @@ public:
 
 private:
     class DeckWatcher;
+
+    // The engine calls; the facade is the callers' (null: made later).
+    EngineSession (djengine::DjEngineIF& engine, djplay::DJSystemFunction* sharedBridge);
 
     // What makes the last command's reply final, besides the tracks it
     // loads: its own condition and reply (when set), and, unless it only
@@ -160,7 +170,13 @@ private:
     void event (const std::string& text);
 
     djengine::DjEngineIF& engine;
-    std::unique_ptr<djplay::DJSystemFunction> bridge;
+    // Deletes the facade only when the session made it.
+    struct BridgeDeleter
+    {
+        bool owned = true;
+        void operator() (djplay::DJSystemFunction* facade) const;
+    };
+    std::unique_ptr<djplay::DJSystemFunction, BridgeDeleter> bridge;
     std::unique_ptr<djplay::ScriptedController> controller;
     bool eventsOn = false;
     std::vector<std::string> events;

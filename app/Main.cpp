@@ -8,6 +8,8 @@
 #include "Source/Platform/App/OpenUrlChannel.h"
 #include "Source/Platform/Foundation/WavFileWriter.h"
 
+#include <iostream>
+
 JUCE_CREATE_APPLICATION_DEFINE (DjApplication)
 
 // The options are parsed, and a bad one refused with exit code 2, before the
@@ -16,10 +18,13 @@ int main (int argc, char* argv[])
 {
     vqxfrm::tools::ToolCommandLine command ("brenmardj",
                                             "BrenmarDJ: the two-deck DJ system. Ctrl-C or SIGTERM quits.\n"
-                                            "With --script FILE or --stdin it carries out one command per line.");
+                                            "It opens its window (the deck screen). With --script FILE or --stdin it "
+                                            "carries out one command per line instead, without the window unless --window.");
     std::string audioOut, audioDevice = "default", script;
     std::string openUrl;
-    bool fromStdin = false;
+    bool fromStdin = false, window = false, headless = false;
+    std::string screen = "1334x750";
+    double scale = 1.0;
     int realtimePriority = -1;
     command.app()
         .add_option ("--audio-out", audioOut, "Record the device output to this WAV file instead of the sound card")
@@ -48,6 +53,19 @@ int main (int argc, char* argv[])
                              ->type_name ("FILE")
                              ->check (CLI::ExistingFile);
     command.app().add_flag ("--stdin", fromStdin, "Carry out the commands read from standard input until its end")->excludes (scriptOption);
+    auto* windowFlag = command.app().add_flag (
+        "--window", window, "Open the window also with --script or --stdin (without either it opens by default)");
+    command.app().add_flag ("--headless", headless, "Run without the window (the engine and any commands only)")->excludes (windowFlag);
+    command.app()
+        .add_option ("--screen", screen, "The window's size in points, landscape (default 1334x750)")
+        ->type_name ("WxH")
+        ->check ([] (const std::string& text) -> std::string {
+            return DjApplication::parseScreenSize (text).has_value() ? std::string() : "expects WxH, each 100..8192";
+        });
+    command.app()
+        .add_option ("--scale", scale, "Pixels per point of the window (default 1)")
+        ->type_name ("S")
+        ->check (CLI::Range (0.5, 4.0));
     command.app()
         .add_option ("--open-url", openUrl,
                      "Open a URL (a log-in redirect): handed to the running application when one runs, else opened "
@@ -68,9 +86,20 @@ int main (int argc, char* argv[])
     options.commandsFromStdin = fromStdin;
     options.realtimePriority = realtimePriority;
     options.openUrl = juce::String::fromUTF8 (openUrl.c_str());
+    options.window = ! headless && (window || (script.empty() && ! fromStdin));
+    options.screenSize = *DjApplication::parseScreenSize (screen);
+    options.scale = scale;
     // A running application takes the URL; this launch then has nothing to do.
     if (! openUrl.empty() && platform::OpenUrlChannel::send (StreamingSetup::openUrlSocket(), options.openUrl))
         return vqxfrm::tools::kExitSuccess;
+    // The window needs a display; say so in one line rather than fail later.
+    if (options.window && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    {
+        std::cerr << "brenmardj: no X display (DISPLAY is not set): run it on a desktop or under xvfb-run, or "
+                     "with --headless, --script FILE or --stdin"
+                  << std::endl;
+        return 1;
+    }
     DjApplication::setOptions (options);
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;

@@ -7,13 +7,14 @@
 #include "Source/Platform/App/OpenUrlRegistry.h"
 #include "Source/Platform/App/UrlOpener.h"
 #include "Source/Platform/Foundation/MainQueue.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/SecretStore.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/WebLogin/WebLogin.h"
 
 using streaming::SoundCloudSettings;
 
-StreamingSetup::StreamingSetup()
+StreamingSetup::StreamingSetup (std::function<void (const juce::String&)> urlSink)
 {
     auto& defaults = platform::UserDefaults::standard();
     const auto settingsFile = platform::UserDefaults::standardFile();
@@ -40,13 +41,18 @@ StreamingSetup::StreamingSetup()
     auto* handler = redirects.get();
     registryHandle = platform::OpenUrlRegistry::shared().add ([handler] (const juce::String& url) { return handler->openURL (url); });
 
-    channel = std::make_unique<platform::OpenUrlChannel> (
-        openUrlSocket(), [] (const juce::String& url) { platform::MainQueue::dispatchAsync ([url] { openUrl (url); }); });
+    platform::NotificationCenter::defaultCenter().addObserver (
+        this, "BrowseNotificationOAuthRedirect", nullptr,
+        [] (const platform::Notification& redirect) { openUrl (redirect.userInfo["url"].toString()); });
+    channel = std::make_unique<platform::OpenUrlChannel> (openUrlSocket(), [sink = std::move (urlSink)] (const juce::String& url) {
+        platform::MainQueue::dispatchAsync ([url, sink] { sink ? sink (url) : (void) openUrl (url); });
+    });
 }
 
 StreamingSetup::~StreamingSetup()
 {
     channel.reset();
+    platform::NotificationCenter::defaultCenter().removeObserver (this);
     platform::OpenUrlRegistry::shared().remove (registryHandle);
     redirects.reset();
     if (soundCloud != nullptr)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 namespace platform
@@ -28,7 +29,10 @@ class SoundCloudService;
 class StreamingSetup
 {
 public:
-    StreamingSetup();
+    // URLs from the socket go to `urlSink` when given (the window's main
+    // object), else straight to openUrl. A log-in redirect posted as
+    // "BrowseNotificationOAuthRedirect" goes to openUrl as well.
+    explicit StreamingSetup (std::function<void (const juce::String&)> urlSink = {});
     ~StreamingSetup();
 
     // Hands `url` to the application's open-URL handlers (message thread).

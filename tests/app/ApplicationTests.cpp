@@ -61,7 +61,7 @@ TEST (Application, AKilledRecordingIsReadAtItsTrueLength)
     testkit::TemporaryFolder folder;
     const auto file = folder.file ("rec.wav");
     juce::ChildProcess process;
-    ASSERT_TRUE (process.start (juce::StringArray { BRENMARDJ_PATH, "--audio-out", file.getFullPathName() }));
+    ASSERT_TRUE (process.start (juce::StringArray { BRENMARDJ_PATH, "--headless", "--audio-out", file.getFullPathName() }));
 
     // Wait for the header to announce more than a second of audio.
     std::int64_t announced = 0;
@@ -117,4 +117,24 @@ TEST (Application, StartUpTellsWhereTheAudioGoes)
         EXPECT_NE (result.output.find (c.says), std::string::npos) << result.output;
         EXPECT_EQ (result.output.find (c.neverSays), std::string::npos) << result.output;
     }
+}
+
+// Without commands the application opens its window; without a display it
+// says so in one line and ends with exit code 1. Bad window options are
+// refused before it starts.
+TEST (Application, TheWindowNeedsADisplay)
+{
+    ::unsetenv ("DISPLAY");
+    const auto result = runApplication ({ "--audio-device", "null" });
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    juce::StringArray lines;
+    lines.addLines (juce::String (result.output));
+    lines.removeEmptyStrings();
+    lines.removeString ("JUCE v" + juce::SystemStats::getJUCEVersion().fromFirstOccurrenceOf ("v", false, false));
+    ASSERT_EQ (lines.size(), 1) << result.output;
+    EXPECT_TRUE (lines[0].startsWith ("brenmardj: no X display")) << result.output;
+
+    for (const auto& bad : { juce::StringArray { "--screen", "1334" }, juce::StringArray { "--screen", "50x50" },
+                             juce::StringArray { "--scale", "9" }, juce::StringArray { "--window", "--headless" } })
+        EXPECT_EQ (runApplication (bad).exitCode, 2) << bad.joinIntoString (" ");
 }

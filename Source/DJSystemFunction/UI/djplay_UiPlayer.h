@@ -145,6 +145,7 @@ public:
     int reportCurrentCuePoint (int in, int out);
     void refreshSyncedTempo (int widen);
     void setCallBack (DJSystemFunctionCallBack* callback);
+    DJSystemFunctionCallBack* getCallBack() const noexcept { return callback; }
     void setTempoSliderFromPercent (float percent);
     void resetHotCueDisplay();
     float getTempoSliderValue() const noexcept { return tempoSlider.value; }

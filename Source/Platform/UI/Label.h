@@ -19,6 +19,7 @@ public:
     void setFont (const juce::Font& newFont);
     const juce::Font& getFont() const { return font; }
     void setTextColour (juce::Colour colour);
+    juce::Colour getTextColour() const { return textColour; }
     void setJustification (juce::Justification j);
     void setNumberOfLines (int lines);
 

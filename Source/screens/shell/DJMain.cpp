@@ -1,0 +1,279 @@
+#include "DJMain.h"
+
+#include "Source/ComLib/DB/main/LBDBManager.h"
+#include "Source/ComLib/DB/main/TagLists.h"
+#include "Source/Common/Tools/LogSink.h"
+#include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/Platform/App/UrlOpener.h"
+#include "Source/Platform/Foundation/AppDirectory.h"
+#include "Source/Platform/Foundation/MainQueue.h"
+#include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/Platform/MediaLibrary/MediaLibrary.h"
+#include "Source/Platform/UI/Clock.h"
+#include "Source/Platform/UI/Screen.h"
+#include "Source/analysis/Pipeline/CAnalyzerIF.h"
+#include "Source/screens/deck/CautionAlert.h"
+#include "Source/screens/deck/JogMainViewController.h"
+#include "Texts.h"
+
+#include "app/DjEngineIF.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace shell
+{
+
+namespace
+{
+constexpr std::int64_t kDemoTrackAudioType = 8;
+constexpr int kFirstDemoKind = 3, kLastDemoKind = 6;
+constexpr int kRatingThreshold = 9; // a prompt once more loads than this were counted
+
+const char* const kStreamErrorNotification = "StreamingNotificationDidDownloadErrorOccured";
+const char* const kStreamErrorTextKey = "StreamingUserInfoKeyErrorString";
+
+void log (const std::string& line)
+{
+    vqxfrm::LogSink::write (line);
+}
+
+void setIdleTimerDisabled (bool disabled)
+{
+    log (disabled ? "idle timer: off while the application is in front" : "idle timer: on");
+}
+} // namespace
+
+//==============================================================================
+void ProjectLibrary::setDemoTrackInstaller (Copier newCopier, Registrar newRegistrar)
+{
+    copier = std::move (newCopier);
+    registrar = std::move (newRegistrar);
+}
+
+void ProjectLibrary::openLibrary()
+{
+    db::LBDBManager::sharedManager();
+}
+
+juce::StringArray ProjectLibrary::demoTrackLocations()
+{
+    return db::getFilePathsByAudioType (db::LBDBManager::sharedManager(), kDemoTrackAudioType);
+}
+
+juce::String ProjectLibrary::copyDemoTrackFile (int kind)
+{
+    return copier ? copier (kind) : juce::String();
+}
+
+void ProjectLibrary::registerDemoTrack (int kind, const juce::String& path)
+{
+    if (registrar)
+        registrar (kind, path);
+}
+
+//==============================================================================
+DJMain::DJMain (djengine::DjEngineIF& engine) : DJMain (engine, Services())
+{
+}
+
+DJMain::DJMain (djengine::DjEngineIF& engine, Services servicesIn) : services (std::move (servicesIn))
+{
+    library = services.library;
+    if (library == nullptr)
+    {
+        ownLibrary = std::make_unique<ProjectLibrary>();
+        library = ownLibrary.get();
+    }
+    library->prepareDatabase();
+    if (services.warmUpMusicLibrary)
+        services.warmUpMusicLibrary();
+    else
+        platform::MediaLibrary::getInstance().startWarmUp();
+
+    windowPtr = std::make_shared<ui::Window> (ui::Screen::mainBounds(), ui::Screen::scale());
+    windowPtr->setBackgroundColour (juce::Colours::white);
+    screen = deck::JogMainViewController::sharedInstance();
+    windowPtr->setRootViewController (screen);
+
+    // The facade builds its UI manager (with the nine controller elements),
+    // initialises it (the UI players) and hands its callback object to the
+    // UI manager and both UI players; the callback's target is the deck
+    // screen.
+    facade = std::make_unique<djplay::DJSystemFunction> (engine);
+    screen->setDJSystemFunction_ (facade.get());
+    facade->getCallBack().setDelegate (screen.get());
+    facade->getUiManager().setCautionHandler ([] (int code) { deck::CautionAlert::show (code); });
+
+    setIdleTimerDisabled (true);
+    if (! library->isStarted())
+        installFirstStart();
+
+    auto& clock = ui::Clock::shared();
+    windowCall = clock.callAfter (windowDelay, [this] {
+        windowCall = 0;
+        windowMake();
+    });
+    platform::NotificationCenter::defaultCenter().addObserver (
+        this, kStreamErrorNotification, nullptr, [this, alive = std::weak_ptr<bool> (aliveToken)] (const platform::Notification& n) {
+            if (platform::MainQueue::isMainThread())
+                notoficationStreamError (n);
+            else
+                platform::MainQueue::dispatchAsync ([this, alive, n] {
+                    if (alive.lock() != nullptr)
+                        notoficationStreamError (n);
+                });
+        });
+    ratingCall = clock.callAfter (ratingDelay, [this] {
+        ratingCall = 0;
+        showRatingDialog();
+    });
+}
+
+DJMain::~DJMain()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver (this);
+    aliveToken.reset();
+    auto& clock = ui::Clock::shared();
+    for (int call : { windowCall, ratingCall })
+        if (call != 0)
+            clock.cancel (call);
+    for (int call : errorAlertCalls)
+        clock.cancel (call);
+    if (analysisStop.valid())
+        analysisStop.wait();
+    releaseSystemFunction();
+}
+
+void DJMain::installFirstStart()
+{
+    platform::createAppDirectory (platform::appDirDatabase);
+    platform::createAppDirectory (platform::appDirFiles);
+    library->openLibrary();
+    library->startDatabaseThread();
+    if (library->demoTrackLocations().isEmpty())
+    {
+        juce::String copied[kLastDemoKind + 1];
+        for (int kind = kFirstDemoKind; kind <= kLastDemoKind; ++kind)
+            copied[kind] = library->copyDemoTrackFile (kind);
+        // A track whose copy failed is left out; as no demo track is then in
+        // the library, the next start tries again.
+        for (int kind = kFirstDemoKind; kind <= kLastDemoKind; ++kind)
+            if (copied[kind].isNotEmpty())
+                library->registerDemoTrack (kind, copied[kind]);
+    }
+    library->setStarted();
+}
+
+void DJMain::releaseSystemFunction()
+{
+    if (facade == nullptr)
+        return;
+    screen->setDJSystemFunction_ (nullptr);
+    facade->getCallBack().setDelegate (nullptr);
+    facade.reset();
+}
+
+void DJMain::windowMake()
+{
+    windowPtr->makeKey();
+    shown = true;
+    if (services.showWindow)
+        services.showWindow (windowPtr);
+}
+
+void DJMain::suspended()
+{
+    setIdleTimerDisabled (false);
+    library->prepareDatabase();
+    // Stopping waits for each analysis worker to end; the main thread waits
+    // a bounded time for that and goes on (the workers end on their own).
+    if (! analysisStop.valid() || analysisStop.wait_for (std::chrono::seconds (0)) == std::future_status::ready)
+        analysisStop = std::async (std::launch::async, [] { analyzer::CAnalyzerIF::getInstance()->stopAllAnalyze(); });
+    if (analysisStop.wait_for (std::chrono::milliseconds (suspendWaitMs)) != std::future_status::ready)
+        log ("going to the background while analysis workers are still stopping");
+    platform::NotificationCenter::defaultCenter().post ("DJMainNotificationSuspendedApp");
+}
+
+void DJMain::resumed()
+{
+    setIdleTimerDisabled (true);
+    library->resumeAnalysis();
+    platform::NotificationCenter::defaultCenter().post ("DJMainNotificationResumedApp");
+}
+
+void DJMain::openURL (const juce::String& url, const juce::String& sourceApplication, const juce::String& ownAppName)
+{
+    if (url.isEmpty())
+        return;
+    if (sourceApplication == inAppBrowserSource || (sourceApplication.isNotEmpty() && sourceApplication == ownAppName))
+    {
+        const auto scheme = url.upToFirstOccurrenceOf (":", false, false);
+        if (scheme.contains (redirectScheme))
+        {
+            juce::NamedValueSet info;
+            info.set ("url", url);
+            info.set ("source", sourceApplication);
+            platform::NotificationCenter::defaultCenter().post ("BrowseNotificationOAuthRedirect", nullptr, info);
+        }
+        return;
+    }
+    screen->shareData (url);
+}
+
+bool DJMain::getSupportedOrientation() const
+{
+    return screen->isChangeOrientationMask_;
+}
+
+void DJMain::showRatingDialog()
+{
+    auto& defaults = platform::UserDefaults::standard();
+    if (defaults.integerForKey (ratingCountKey) > kRatingThreshold)
+    {
+        log ("store review: a rating prompt is asked for");
+        defaults.setInteger (0, ratingCountKey);
+    }
+}
+
+void DJMain::countSongForRating()
+{
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setInteger (defaults.integerForKey (ratingCountKey) + 1, ratingCountKey);
+}
+
+void DJMain::notoficationStreamError (const platform::Notification& notification)
+{
+    if (notification.userInfo.isEmpty())
+        return;
+    const auto text = notification.userInfo[kStreamErrorTextKey].toString();
+    auto alert = ui::AlertController::alert ({}, text);
+    if (text == Texts::get ("Caution_BeatportServerError") || text == Texts::get ("Caution_BeatportTrackDownloadError"))
+        alert->addAction ({ Texts::get ("Settings_Inquiry"), ui::AlertController::ActionStyle::normal,
+                            [] { platform::UrlOpener::open (Texts::get ("URLInquiry_Beatport")); } });
+    alert->addAction ({ Texts::get ("CommonButtunOK"), ui::AlertController::ActionStyle::normal, {} });
+    auto call = std::make_shared<int> (0);
+    *call = ui::Clock::shared().callAfter (errorAlertDelay, [this, alert, call] {
+        errorAlertCalls.erase (std::remove (errorAlertCalls.begin(), errorAlertCalls.end(), *call), errorAlertCalls.end());
+        screen->present (alert, false);
+    });
+    errorAlertCalls.push_back (*call);
+}
+
+int DJMain::versionNumberFromString (const juce::String& version)
+{
+    juce::StringArray parts;
+    parts.addTokens (version, ".", {});
+    if (parts.size() < 2)
+        return 0;
+    const auto part = [&] (int i) { return parts[i].containsOnly ("0123456789") && parts[i].isNotEmpty() ? parts[i].getIntValue() : 0; };
+    int number = part (0) * 10000 + part (1) * 100;
+    if (parts.size() > 2)
+        number += part (2);
+    if (parts.size() == 4)
+        number = number * 100 + part (3);
+    return number;
+}
+
+} // namespace shell

@@ -1,0 +1,67 @@
+#include "Palette.h"
+
+namespace shell::Palette
+{
+
+std::vector<std::pair<const char*, juce::Colour>> all()
+{
+    return {
+        { "black", black },
+        { "white", white },
+        { "whiteAlpha60", whiteAlpha60 },
+        { "clear", clear },
+        { "grey", grey },
+        { "accent", accent },
+        { "deck1", deck1 },
+        { "deck2", deck2 },
+        { "hotCueA", hotCueA },
+        { "hotCueB", hotCueB },
+        { "hotCueC", hotCueC },
+        { "hotCueD", hotCueD },
+        { "hotCueE", hotCueE },
+        { "hotCueF", hotCueF },
+        { "hotCueG", hotCueG },
+        { "hotCueH", hotCueH },
+        { "loop", loop },
+        { "nowPlaying", nowPlaying },
+        { "alreadyPlayed", alreadyPlayed },
+        { "trackText", trackText },
+        { "stateRed", stateRed },
+        { "stateYellow", stateYellow },
+        { "stateYellowHalf", stateYellowHalf },
+        { "padFxOrange", padFxOrange },
+        { "padFxBlue", padFxBlue },
+        { "padFxDeepBlue", padFxDeepBlue },
+        { "sampler", sampler },
+        { "xyPadBackground", xyPadBackground },
+        { "xyPadLine", xyPadLine },
+        { "grey112", grey112 },
+        { "grey89", grey89 },
+        { "grey15", grey15 },
+        { "bar", bar },
+        { "panel", panel },
+        { "cellText", cellText },
+        { "grey225", grey225 },
+        { "grey200", grey200 },
+        { "grey185", grey185 },
+        { "grey180", grey180 },
+        { "grey140", grey140 },
+        { "searchText", searchText },
+        { "sectionText", sectionText },
+        { "grey100", grey100 },
+        { "grey94", grey94 },
+        { "grey85", grey85 },
+        { "agreementText", agreementText },
+        { "link", link },
+        { "soundCloud", soundCloud },
+        { "highlightedCell", highlightedCell },
+        { "automixCell", automixCell },
+        { "automixButton", automixButton },
+        { "sectionHeader", sectionHeader },
+        { "tableBackground", tableBackground },
+        { "suggestion", suggestion },
+        { "grey5", grey5 },
+    };
+}
+
+} // namespace shell::Palette
