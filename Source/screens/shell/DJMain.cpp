@@ -1,5 +1,6 @@
 #include "DJMain.h"
 
+#include "Source/ComLib/DB/main/Demo/DemoTracks.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/ComLib/DB/main/TagLists.h"
 #include "Source/Common/Tools/LogSink.h"
@@ -64,13 +65,15 @@ juce::StringArray ProjectLibrary::demoTrackLocations()
 
 juce::String ProjectLibrary::copyDemoTrackFile (int kind)
 {
-    return copier ? copier (kind) : juce::String();
+    return copier ? copier (kind) : db::DemoTracks::copyDemoTrackFile (kind);
 }
 
 void ProjectLibrary::registerDemoTrack (int kind, const juce::String& path)
 {
     if (registrar)
         registrar (kind, path);
+    else
+        db::DemoTracks (db::LBDBManager::sharedManager()).installDemoTracks (kind, path);
 }
 
 //==============================================================================

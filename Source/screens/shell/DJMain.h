@@ -53,10 +53,10 @@ public:
 };
 
 // The application's library at start-up: the library databases of the
-// documents folder. The database thread and the demo-track files come with
-// the library's own start-up services; until the application installs them
-// (setDemoTrackInstaller) no demo file is copied, so none is registered and
-// the next start tries again.
+// documents folder and the demo tracks of the resources folder (copied and
+// registered by db::DemoTracks unless setDemoTrackInstaller puts other steps
+// in their place). The database thread comes with the library's own
+// start-up services.
 class ProjectLibrary : public LibraryStartup
 {
 public:

@@ -1,6 +1,6 @@
 #include "LocalizedStrings.h"
 
-#include <map>
+#include "Source/Platform/Foundation/LocalizedString.h"
 
 namespace db
 {
@@ -10,26 +10,11 @@ const char* const kMonthKeys[12] = { "BrowseHistoryJanuary",   "BrowseHistoryFeb
                                      "BrowseHistoryApril",     "BrowseHistoryMay",      "BrowseHistoryJune",
                                      "BrowseHistoryJuly",      "BrowseHistoryAugust",   "BrowseHistorySeptember",
                                      "BrowseHistoryOctober",   "BrowseHistoryNovember", "BrowseHistoryDecember" };
-
-const std::map<juce::String, juce::String>& englishTable()
-{
-    static const std::map<juce::String, juce::String> table {
-        { "Browse_UnknownAlbum", "Unknown Album" },
-        { "BrowseHistoryJanuary", "January" },     { "BrowseHistoryFebruary", "February" },
-        { "BrowseHistoryMarch", "March" },         { "BrowseHistoryApril", "April" },
-        { "BrowseHistoryMay", "May" },             { "BrowseHistoryJune", "June" },
-        { "BrowseHistoryJuly", "July" },           { "BrowseHistoryAugust", "August" },
-        { "BrowseHistorySeptember", "September" }, { "BrowseHistoryOctober", "October" },
-        { "BrowseHistoryNovember", "November" },   { "BrowseHistoryDecember", "December" },
-    };
-    return table;
-}
 } // namespace
 
 juce::String LocalizedStrings::text (const juce::String& key)
 {
-    const auto found = englishTable().find (key);
-    return found != englishTable().end() ? found->second : key;
+    return platform::LocalizedString::get (key);
 }
 
 juce::String LocalizedStrings::toLocalizedMonth (juce::int64 month)

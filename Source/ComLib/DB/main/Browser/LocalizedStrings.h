@@ -5,8 +5,8 @@
 namespace db
 {
 
-// The browser's texts by message key, from the application's one string
-// table (English): "Browse_UnknownAlbum", the label of tracks without an
+// The browser's texts by message key, read from the application's string
+// table (platform::LocalizedString): "Browse_UnknownAlbum", the label of tracks without an
 // album, and "BrowseHistoryJanuary" to "BrowseHistoryDecember", the month
 // names of the history list.
 //
