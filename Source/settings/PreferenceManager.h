@@ -48,6 +48,8 @@ public:
     bool isOnCFX() const { return valueOf ("KZT-Tiko 4 CFX") != 0; }
     int djKZTFennickBack() const { return valueOf ("BackSpinLength"); }
     int djKZTFennickDemoMode() const { return valueOf ("Demo Mode"); }
+    // The analysis's tempo range: 0 "48 - 95", 1 "70 - 180", 2 "108 - 215".
+    int tempoDetectionRange() const { return valueOf ("Tempo Detection Range"); }
 
     int valueOf (const juce::String& title) const;
     // False for a title that is not a setting.
