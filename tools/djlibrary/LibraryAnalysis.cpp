@@ -24,7 +24,7 @@ std::optional<AudioID> LibraryAnalysis::parseTrack (const std::string& text)
     const auto type = value.upToFirstOccurrenceOf (":", false, false);
     const auto id = value.fromFirstOccurrenceOf (":", false, false);
     if (! value.contains (":") || type.isEmpty() || id.isEmpty() || ! type.containsOnly ("0123456789")
-        || ! id.containsOnly ("0123456789") || type.length() > 9 || id.length() > 19)
+        || ! id.containsOnly ("0123456789") || type.length() > 9 || id.length() > 20)
         return std::nullopt;
     AudioID track;
     track.audioType = type.getIntValue();
