@@ -268,7 +268,14 @@ void DatabaseMediator::dispatch()
     start.fields = analyzer::requestFieldsFromFlagWord (word);
     start.tempoRangeIndex = PreferenceManager::sharedManager().tempoDetectionRange();
     if (analyzer::startAnalyzeWorker (start, this))
+    {
+        // One message starts one worker: while another request waits, the
+        // next message fills the second slot.
+        const Lock hold (requestLock);
+        if (requests.size() > 1)
+            postAnalyse();
         return;
+    }
 
     setRequestFlags (track, word & ~bits::kDispatched);
     if (marked)
@@ -430,7 +437,17 @@ std::int32_t DatabaseMediator::onAnalyzeResult (AudioID track, juce::String loca
         screens.completeAnalyze (track, location);
         screens.updateAnalyzeData (track, location, bpm, key.toRawUTF8(), gain, peak);
     }
-    else if (status != 0)
+    else if (status == 0)
+    {
+        // Nothing was analysed (a run asking for neither part): the row
+        // only loses the running mark its start gave it.
+        LBDBData row;
+        row.uniqueID = LBDBData::formatUniqueID ((std::uint64_t) track.uniqueId);
+        row.audioType = track.audioType;
+        if (library.find (kTableMain, row))
+            library.changeAnalyzeStatus (row, 0, kStatusRunning, row);
+    }
+    else
     {
         markTrackAnalyzeState (library, track, location, datPath, false, status == -129);
         screens.failAnalyze (track, location);
