@@ -25,7 +25,8 @@
 //   cancel [TYPE:ID]                   stops the track's analysis, or empties the queue
 //   replay TYPE:ID                     what a deck load of the track is sent (tempo, overview,
 //                                      grid, structure lines), and what it then analyses
-//   info TYPE:ID                       bpm, key, gain, beats, first beat (ms), hot cues
+//   info TYPE:ID                       bpm, key, gain, genre category, beats, first beat (ms),
+//                                      hot cues (number, in ms, out ms or -1)
 // The analysing commands return once the analysis queue is idle.
 // Output is tab-separated, one line per record; a tab, newline or backslash
 // inside a value is written \t, \n or \\. --today YYYY-MM-DD fixes the day

@@ -118,6 +118,7 @@ std::vector<std::string> LibraryAnalysis::infoLines (const AudioID& track)
     out.push_back ("bpm\t" + fixed (info->bpm / 100.0, 2));
     out.push_back ("key\t" + info->keyName);
     out.push_back ("gain\t" + fixed (info->gain, 6));
+    out.push_back ("genre\t" + std::to_string (info->genreCategory));
     out.push_back ("beats\t" + std::to_string (info->beatGrid.size()));
     out.push_back ("firstbeat\t" + (info->beatGrid.empty() ? std::string ("-1") : std::to_string (info->beatGrid.front().timeMs)));
     for (const auto& cue : info->cues)

@@ -50,7 +50,7 @@ public:
     // TYPE:ID, title, bpm (x 100), key, gain, peak, analyzeStatus; empty
     // when the library has no single row for the track.
     std::string rowLine (const AudioID& track);
-    // bpm, key, beats, first beat (ms), then one line per hot cue (number,
+    // bpm, key, gain, genre category, beats, first beat (ms), then one line per hot cue (number,
     // in ms, out ms or -1); empty when no row.
     std::vector<std::string> infoLines (const AudioID& track);
 
