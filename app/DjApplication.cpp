@@ -2,12 +2,15 @@
 
 #include "DjEngineIF.h"
 #include "EngineSession.h"
+
 #include "StreamingSetup.h"
 #include "TessaloomDjMobileSystem.h"
 
+#include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
 #include "Source/Platform/AudioUnit/AudioPlatform.h"
+#include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/ApplicationNotifications.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/RealtimeScheduling.h"
@@ -321,6 +324,11 @@ void DjApplication::initialise (const juce::String&)
         quit();
         return;
     }
+    // The library: its folders, then its database thread (once).
+    platform::createAppDirectory (platform::appDirDatabase);
+    platform::createAppDirectory (platform::appDirFiles);
+    if (auto* library = db::DatabaseIF::getInstance(); library != nullptr && ! library->isStarted())
+        library->start();
     session = std::make_unique<vqxfrm::EngineSession> (*engine);
     session->setNoticeSink ([] (const std::string& line) { say (line); });
     std::fesetround (FE_TONEAREST);
@@ -372,10 +380,15 @@ void DjApplication::shutdown()
 
 void DjApplication::suspended()
 {
+    // Release: the database thread reads it after its final reports.
+    db::applicationInactiveFlag().store (true, std::memory_order_release);
     platform::NotificationCenter::defaultCenter().post (platform::applicationDidEnterBackgroundNotification);
 }
 
 void DjApplication::resumed()
 {
+    db::applicationInactiveFlag().store (false, std::memory_order_release);
+    if (auto* library = db::DatabaseIF::getInstance())
+        library->getMediator().postAnalyse();
     platform::NotificationCenter::defaultCenter().post (platform::applicationWillEnterForegroundNotification);
 }

@@ -6,6 +6,8 @@
 #include "StreamingSetup.h"
 
 #include "Source/Platform/App/OpenUrlChannel.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/Platform/MediaLibrary/MediaLibrary.h"
 #include "Source/Platform/Foundation/WavFileWriter.h"
 
 JUCE_CREATE_APPLICATION_DEFINE (DjApplication)
@@ -18,7 +20,7 @@ int main (int argc, char* argv[])
                                             "BrenmarDJ: the two-deck DJ system. Ctrl-C or SIGTERM quits.\n"
                                             "With --script FILE or --stdin it carries out one command per line.");
     std::string audioOut, audioDevice = "default", script;
-    std::string openUrl;
+    std::string openUrl, documents, music;
     bool fromStdin = false;
     int realtimePriority = -1;
     command.app()
@@ -53,9 +55,20 @@ int main (int argc, char* argv[])
                      "Open a URL (a log-in redirect): handed to the running application when one runs, else opened "
                      "once this one has started")
         ->type_name ("URL");
+    command.app()
+        .add_option ("--documents", documents, "The documents folder (library, analysis files, recordings)")
+        ->type_name ("DIR")
+        ->check (CLI::ExistingDirectory);
+    command.app().add_option ("--music", music, "The music library's folder")->type_name ("DIR")->check (CLI::ExistingDirectory);
     command.app().footer (vqxfrm::EngineSession::help());
     if (const auto code = command.parse (argc, argv))
         return *code;
+
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    if (! documents.empty())
+        platform::DocumentsFolder::set (here.getChildFile (juce::String::fromUTF8 (documents.c_str())).getFullPathName());
+    if (! music.empty())
+        platform::MediaLibrary::getInstance().setMusicFolder (here.getChildFile (juce::String::fromUTF8 (music.c_str())));
 
     DjApplication::Options options;
     options.verbose = command.isVerbose();

@@ -51,6 +51,9 @@ DatabaseIF* DatabaseIF::getInstance()
     if (creating)
         return nullptr;
     creating = true;
+    // The analysis interface is made first, so that it is shut down after
+    // the facade, whose thread and workers use it to the end.
+    analyzer::CAnalyzerIF::getInstance();
     auto* facade = new DatabaseIF (LBDBManager::sharedManager());
     setTrackInfoLibrary (&facade->getLibrary());
     instance.store (facade, std::memory_order_release);
