@@ -93,19 +93,6 @@ CueOutcome convertCue (const analyzer_::AnalysisCueRecord& cue, int first, int l
     return CueOutcome::converted;
 }
 
-analyzer_::AnalysisCueRecord cueOfEntry (const analyzer_::CueEntry& entry)
-{
-    analyzer_::AnalysisCueRecord cue;
-    cue.hotCueNumber = (std::int16_t) entry.hotCueNumber;
-    cue.cueType = entry.cueType;
-    cue.status = entry.status;
-    cue.timeBase = entry.timeBase;
-    cue.inTime = entry.inTime;
-    cue.outTime = entry.outTime;
-    cue.further = entry.further;
-    return cue;
-}
-
 // Beat grid and hot cues of the .DAT (with the .EXT's cues and extended
 // entries); false when the .DAT cannot be read.
 bool readGridAndCues (const juce::String& datPath, std::vector<sBeatInfo>& grid, std::vector<CueInfo>& cues)
@@ -144,7 +131,7 @@ bool readGridAndCues (const juce::String& datPath, std::vector<sBeatInfo>& grid,
         const auto read = store->readExtRecord (extKey, [&] (const analyzer_::AnalysisExtRecord& record) {
             if (record.hotCues)
                 for (const auto& entry : record.hotCues->entries)
-                    extCues.push_back (cueOfEntry (entry));
+                    extCues.push_back (analyzer_::cueFromEntry (entry));
         });
         sound = read == analyzer_::kAnalysisOk;
         for (std::size_t i = 0; i < extCues.size() && sound; ++i)
