@@ -117,6 +117,37 @@ TEST (DatabaseQueue, StoppedRunStaysQueuedAFailedOneLeaves)
     EXPECT_TRUE (db::readTrackInfoRow (*f.library, track)->failed);
 }
 
+TEST (DatabaseQueue, ARunWithoutBeatAnalysisKeepsTheStoredValuesAndKey)
+{
+    // An analysed track run again for neither part (a deck load's replay):
+    // its tempo, gain, peak and key stay; the status follows the run.
+    LibraryFixture f;
+    db::DatabaseMediator mediator (*f.library);
+    const auto track = imported (3);
+    db::registerTrack (*f.library, track, "t", {}, "Am", false);
+    auto row = f.row (track);
+    row.bpm = 12000;
+    row.gain = 2.5f;
+    row.peak = 0.75f;
+    row.analyzeStatus = db::kStatusAnalysed;
+    ASSERT_TRUE (f.library->update (db::kTableMain, row));
+    mediator.requestAnalyze ({ track }, { "t" }, false, false, false);
+
+    analyzer::AnalyzeResult result;
+    result.bpmTimes100 = 9000;
+    result.gain = 1.0f;
+    result.peak = 0.5f;
+    result.songStructureRequested = 1;
+    mediator.onAnalyzeResult (track, "t", f.documents.getChildFile ("x/ANLZ0000.DAT").getFullPathName(), 0, result, {});
+    const auto after = f.row (track);
+    EXPECT_EQ (after.bpm, 12000);
+    EXPECT_FLOAT_EQ (after.gain, 2.5f);
+    EXPECT_FLOAT_EQ (after.peak, 0.75f);
+    EXPECT_EQ (after.key, "Am");
+    EXPECT_EQ (after.analyzeStatus, db::kStatusAnalysed | db::kStatusSongStructure);
+    EXPECT_TRUE (mediator.getRequests().empty());
+}
+
 TEST (DatabaseThread, StopOthersReturnsAndTheStoppedRunsFinishLater)
 {
     LibraryFixture f;
