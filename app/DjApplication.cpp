@@ -2,14 +2,17 @@
 
 #include "DjEngineIF.h"
 #include "EngineSession.h"
+
 #include "StreamingSetup.h"
 #include "TessaloomDjMobileSystem.h"
 
+#include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/Platform/AudioUnit/AudioPlatform.h"
+#include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/ApplicationNotifications.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/RealtimeScheduling.h"
@@ -369,6 +372,11 @@ void DjApplication::initialise (const juce::String&)
         quit();
         return;
     }
+    // The library: its folders, then its database thread (once).
+    platform::createAppDirectory (platform::appDirDatabase);
+    platform::createAppDirectory (platform::appDirFiles);
+    if (auto* library = db::DatabaseIF::getInstance(); library != nullptr && ! library->isStarted())
+        library->start();
     if (chosenOptions().window)
     {
         // The window's facade serves the command screen too; the deck screen
@@ -443,6 +451,8 @@ void DjApplication::suspended()
 {
     if (djMain != nullptr)
         djMain->suspended();
+    // Release: the database thread reads it after its final reports.
+    db::applicationInactiveFlag().store (true, std::memory_order_release);
     platform::NotificationCenter::defaultCenter().post (platform::applicationDidEnterBackgroundNotification);
 }
 
@@ -450,5 +460,8 @@ void DjApplication::resumed()
 {
     if (djMain != nullptr)
         djMain->resumed();
+    db::applicationInactiveFlag().store (false, std::memory_order_release);
+    if (auto* library = db::DatabaseIF::getInstance())
+        library->getMediator().postAnalyse();
     platform::NotificationCenter::defaultCenter().post (platform::applicationWillEnterForegroundNotification);
 }

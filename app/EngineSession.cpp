@@ -9,10 +9,14 @@
 #include "tools/djmix/MixScript.h"
 #include "tools/djmix/MixerCommands.h"
 #include "tools/djmix/SamplerCommands.h"
+#include "tools/djlibrary/LibraryAnalysis.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/AudioWorkstation/MultiTrackPlayer/Unit/MultiTrackPlayerUnit.h"
 #include "Source/Common/CommonMessage/CommonMessage.h"
+#include "Source/ComLib/DB/main/KeyNames.h"
+#include "Source/ComLib/DB/main/TrackInfoReader.h"
+#include "Source/ComLib/DB/main/TrackRegistration.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
@@ -271,6 +275,11 @@ std::string EngineSession::help()
 {
     return "Command lines (one reply each: \"ok ...\" or \"error: ...\"):\n"
            "  load DECK FILE [BPM [FIRST_BEAT_MS]]  load a track; with BPM a steady beat grid from FIRST_BEAT_MS\n"
+           "  load DECK library:TYPE:ID            load a library track with its stored grid, key, gain and hot cues\n"
+           "                                       (one not analysed yet plays at once and is analysed)\n"
+           "  library add FILE...|import|analyze TYPE:ID...|cancel [TYPE:ID]|replay TYPE:ID|info TYPE:ID|list|wait\n"
+           "                                       the library (documents folder) and its analysis queue: add\n"
+           "                                       registers files and analyses them; wait waits for an idle queue\n"
            "  sync DECK [on|off]                   beat sync of a deck with the tempo master\n"
            "  fader DECK X                         channel fader 0..1\n"
            "  eq DECK high|mid|low X               equaliser knob 0..1\n"
@@ -378,6 +387,8 @@ std::string EngineSession::carryOut (const std::vector<std::string>& words, cons
         return script (line);
     if (word == "load")
         return load (words, line);
+    if (word == "library")
+        return library (words);
     if (word == "sync")
     {
         const int deck = words.size() >= 2 ? deckOf (words[1]) : -1;
@@ -503,10 +514,12 @@ std::string EngineSession::script (const std::string& line)
 
 std::string EngineSession::load (const std::vector<std::string>& words, const std::string& line)
 {
-    const std::string usage = "usage: load DECK FILE [BPM [FIRST_BEAT_MS]]";
+    const std::string usage = "usage: load DECK FILE [BPM [FIRST_BEAT_MS]] or load DECK library:TYPE:ID";
     const int deck = words.size() >= 3 ? deckOf (words[1]) : -1;
     if (deck < 0)
         return error (usage);
+    if (words.size() == 3 && words[2].rfind ("library:", 0) == 0)
+        return loadFromLibrary (deck, words[2].substr (8));
 
     // Trailing numbers are the tempo and the first beat; the rest is the path.
     std::vector<std::string> rest (words.begin() + 2, words.end());
@@ -917,6 +930,124 @@ std::string EngineSession::finishRecording()
     return error ("the recording ended without a result (" + std::to_string (ms) + " ms)");
 }
 
+djlibrary::LibraryAnalysis& EngineSession::libraryAnalysis()
+{
+    if (libraryWords == nullptr)
+    {
+        auto* facade = db::DatabaseIF::getInstance();
+        facade->start();
+        libraryWords = std::make_unique<djlibrary::LibraryAnalysis> (*facade);
+    }
+    return *libraryWords;
+}
+
+std::string EngineSession::library (const std::vector<std::string>& words)
+{
+    const std::string usage = "usage: library add FILE...|import|analyze TYPE:ID...|cancel [TYPE:ID]|replay TYPE:ID|info TYPE:ID|list|wait";
+    if (words.size() < 2)
+        return error (usage);
+    auto& analysis = libraryAnalysis();
+    auto& facade = *db::DatabaseIF::getInstance();
+    const auto& word = words[1];
+    std::vector<AudioID> tracks;
+    for (std::size_t i = 2; i < words.size() && word != "add"; ++i)
+    {
+        const auto track = djlibrary::LibraryAnalysis::parseTrack (words[i]);
+        if (! track)
+            return error ("not a track TYPE:ID: " + words[i]);
+        tracks.push_back (*track);
+    }
+    const auto lines = [] (const std::vector<std::string>& texts) {
+        std::string joined;
+        for (const auto& text : texts)
+            joined += (joined.empty() ? "" : "; ") + text;
+        std::replace (joined.begin(), joined.end(), '\t', ' ');
+        return joined;
+    };
+    if (word == "wait" && words.size() == 2)
+    {
+        pending.inForce = [&analysis] { return analysis.isIdle(); };
+        pending.reply = [] { return ok ("the analysis queue is idle"); };
+        return ok();
+    }
+    if (word == "import" && words.size() == 2)
+        return ok (std::to_string (analysis.importMusic().size()) + " items");
+    if (word == "list" && words.size() == 2)
+    {
+        std::vector<std::string> rows;
+        for (const auto& row : facade.getLibrary().getDataList (db::kTableMain, "audioType", true))
+            rows.push_back (djlibrary::LibraryAnalysis::trackText ({ (std::int32_t) row.audioType, (std::int64_t) row.uniqueIDValue(), 1 })
+                            + " " + row.title.toStdString());
+        return ok (lines (rows));
+    }
+    if (word == "add" && words.size() >= 3)
+    {
+        std::vector<AudioID> added;
+        juce::StringArray locations;
+        std::vector<std::string> rows;
+        for (std::size_t i = 2; i < words.size(); ++i)
+        {
+            const auto file = fileOf (words[i]);
+            if (! file.existsAsFile())
+                return error ("no such file: " + words[i]);
+            const auto id = db::registerFile (facade.getLibrary(), file.getFullPathName(), {}, db::kAudioTypeImportedFile,
+                                              db::getFileDurationSeconds (file.getFullPathName()));
+            if (id == 0)
+                return error ("cannot register " + words[i]);
+            added.push_back ({ (std::int32_t) db::kAudioTypeImportedFile, (std::int64_t) id, 1 });
+            rows.push_back (djlibrary::LibraryAnalysis::trackText (added.back()) + " " + file.getFileName().toStdString());
+        }
+        analysis.analyze (added);
+        return ok (lines (rows));
+    }
+    if (word == "analyze" && ! tracks.empty())
+    {
+        const auto problem = analysis.analyze (tracks);
+        return problem.empty() ? ok ("queued") : error (problem);
+    }
+    if (word == "cancel" && tracks.size() <= 1)
+    {
+        analysis.cancel (tracks.empty() ? std::optional<AudioID>() : std::optional<AudioID> (tracks.front()));
+        return ok ("cancelled");
+    }
+    if ((word == "replay" || word == "info") && tracks.size() == 1)
+    {
+        if (word == "info")
+        {
+            const auto info = analysis.infoLines (tracks.front());
+            return info.empty() ? error ("no such track: " + words[2]) : ok (lines (info));
+        }
+        const auto problem = analysis.replay (tracks.front());
+        return problem.empty() ? ok ("replay asked") : error (problem);
+    }
+    return error (usage);
+}
+
+std::string EngineSession::loadFromLibrary (int deck, const std::string& text)
+{
+    const auto track = djlibrary::LibraryAnalysis::parseTrack (text);
+    if (! track)
+        return error ("not a library track TYPE:ID: " + text);
+    auto& facade = *db::DatabaseIF::getInstance();
+    libraryAnalysis();
+    const auto location = db::expandStoredLocation (facade.getFilePath (*track));
+    if (location.isEmpty())
+        return error ("no such track in the library: " + text);
+    if (location.startsWithChar ('/'))
+        if (const auto problem = tools::checkTrack (juce::File (location), nullptr); problem.isNotEmpty())
+            return error (location.toStdString() + ": " + problem.toStdString());
+    loadedUrls[deck] = {};
+    if (bridge->selectSongReflect (deck, *track, location, 0) != 0)
+        return error ("the deck refused the load of " + text);
+    // As the deck screen does after every load: the stored analysis goes to
+    // the screens, or the track is queued for analysis.
+    facade.requestStoredAnalysis (*track, location);
+    pending.inForce = [this, deck, location] { return loadedUrls[deck] == location; };
+    const auto bpm = facade.getBpm (*track);
+    return ok ("deck" + std::to_string (deck + 1) + " " + text + " " + juce::File (location).getFileName().toStdString()
+               + (bpm > 0 ? " at " + fixed (bpm / 100.0, 2) + " BPM" : " (not analysed)"));
+}
+
 std::string EngineSession::status()
 {
     auto* system = engine.getSystem();
@@ -933,7 +1064,13 @@ std::string EngineSession::status()
         }
         text += std::string ((mode & IDjPlayerState::kPlaying) != 0 ? "playing" : "paused") + " at "
               + std::to_string (state->getElapsedTimeMs (false)) + " ms, " + fixed (state->getOutputBpm (false), 2)
-              + " BPM; ";
+              + " BPM";
+        // The track's key (wheel code, "-" for none) and its gain (1: unity).
+        const auto key = state->getOrientedKeyCode();
+        const auto source = state->refAudioSourceInfo();
+        const float gain = source.get() != nullptr && source->gainInfo.get() != nullptr ? source->gainInfo->getGain (0) : 1.0f;
+        text += ", key " + (key.number >= 1 && key.number <= 12 ? std::to_string (key.number) + (key.mode != 0 ? "B" : "A") : std::string ("-"))
+              + ", gain " + fixed (gain, 4) + "; ";
     }
     if (auto* mixer = system->getMixer())
         text += "xfader " + fixed (mixer->getCrossFader(), 3) + "; ";

@@ -22,6 +22,11 @@ class DJSystemFunction;
 class ScriptedController;
 }
 
+namespace djlibrary
+{
+class LibraryAnalysis;
+}
+
 namespace vqxfrm
 {
 
@@ -73,7 +78,7 @@ private:
 // Words: djmix's script words without the time (deck1|deck2 ..., mixer ...,
 // sampler ...; the djmix-only deck words are refused), and load, sync,
 // fader, eq, xfader, xfassign, xfcurve, fx, preview, record, status, pad,
-// jog, needle, looppad, pref, code, ctl, events (see help()). `wait` and `quit` belong to the
+// jog, needle, looppad, pref, code, ctl, events, library (see help()). `wait` and `quit` belong to the
 // command reader, which knows the rendered time and the input.
 //
 // Threads: construction, execute and destruction on the message thread.
@@ -165,6 +170,11 @@ private:
     std::string preview (const std::vector<std::string>& words, const std::string& line);
     std::string record (const std::vector<std::string>& words, const std::string& line);
     std::string status();
+    std::string library (const std::vector<std::string>& words);
+    std::string loadFromLibrary (int deck, const std::string& track);
+    // The library's analysis words on the process's library (its database
+    // thread started on first use).
+    djlibrary::LibraryAnalysis& libraryAnalysis();
     std::string script (const std::string& line);
     std::string bridgeWord (const std::vector<std::string>& words);
     void event (const std::string& text);
@@ -193,6 +203,7 @@ private:
     // The recording's length when it was last seen running (ms).
     unsigned int lastRecordingMs = 0;
     std::function<void (const std::string&)> notice;
+    std::unique_ptr<djlibrary::LibraryAnalysis> libraryWords;
 };
 
 } // namespace vqxfrm

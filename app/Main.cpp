@@ -6,6 +6,8 @@
 #include "StreamingSetup.h"
 
 #include "Source/Platform/App/OpenUrlChannel.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/Platform/MediaLibrary/MediaLibrary.h"
 #include "Source/Platform/Foundation/WavFileWriter.h"
 
 #include <iostream>
@@ -21,7 +23,7 @@ int main (int argc, char* argv[])
                                             "It opens its window (the deck screen). With --script FILE or --stdin it "
                                             "carries out one command per line instead, without the window unless --window.");
     std::string audioOut, audioDevice = "default", script;
-    std::string openUrl;
+    std::string openUrl, documents, music;
     bool fromStdin = false, window = false, headless = false;
     std::string screen = "1334x750";
     double scale = 1.0;
@@ -71,9 +73,20 @@ int main (int argc, char* argv[])
                      "Open a URL (a log-in redirect): handed to the running application when one runs, else opened "
                      "once this one has started")
         ->type_name ("URL");
+    command.app()
+        .add_option ("--documents", documents, "The documents folder (library, analysis files, recordings)")
+        ->type_name ("DIR")
+        ->check (CLI::ExistingDirectory);
+    command.app().add_option ("--music", music, "The music library's folder")->type_name ("DIR")->check (CLI::ExistingDirectory);
     command.app().footer (vqxfrm::EngineSession::help());
     if (const auto code = command.parse (argc, argv))
         return *code;
+
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    if (! documents.empty())
+        platform::DocumentsFolder::set (here.getChildFile (juce::String::fromUTF8 (documents.c_str())).getFullPathName());
+    if (! music.empty())
+        platform::MediaLibrary::getInstance().setMusicFolder (here.getChildFile (juce::String::fromUTF8 (music.c_str())));
 
     DjApplication::Options options;
     options.verbose = command.isVerbose();

@@ -57,6 +57,8 @@ public:
     {
         return valueOf (service == 1 ? "Beatport Login" : "SoundCloud Login") != 0;
     }
+    // The analysis's tempo range: 0 "48 - 95", 1 "70 - 180", 2 "108 - 215".
+    int tempoDetectionRange() const { return valueOf ("Tempo Detection Range"); }
 
     int valueOf (const juce::String& title) const;
     // False for a title that is not a setting.

@@ -4,6 +4,7 @@
 // Files go to $DJ_BENCH_DIR (default: the system's temporary folder), so
 // run it on the disk whose durability you want to measure.
 #include "Source/ComLib/DB/main/LBDBManager.h"
+#include "Source/ComLib/DB/main/TrackInfoReader.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -37,6 +38,21 @@ db::LBDBData track (int i)
     row.audioType = 7;
     row.title = "Track " + juce::String (i);
     row.filePath = "/Documents/Files/Track " + juce::String (i) + ".wav";
+    return row;
+}
+
+// The row the analysis writes back for the track (no analysis file: the
+// reads below find none, as for a track whose files are gone).
+db::LBDBData analysedTrack (int i)
+{
+    auto row = track (i);
+    row.analyzePath = "/Documents/.BrenmarDJ/Analyze/none/ANLZ" + juce::String (i) + ".DAT";
+    row.bpm = 12000 + i % 100;
+    row.key = "Am";
+    row.gain = 1.5f;
+    row.peak = 0.9f;
+    row.analyzed = true;
+    row.analyzeStatus = 9;
     return row;
 }
 
@@ -106,6 +122,49 @@ public:
         }
         sqlite3_finalize (find);
         return found;
+    }
+
+    // The analysis write-back of every track, each its own durable commit.
+    void writeBacks()
+    {
+        auto* update = prepare (main, "UPDATE main SET filePath = ?, analyzePath = ?, bpm = ?, key = ?, gain = ?, peak = ?, "
+                                      "analyzed = ?, analyzeStatus = ? WHERE uniqueID = ? AND audioType = ?");
+        for (int i = 0; i < kRows; ++i)
+        {
+            const auto row = analysedTrack (i);
+            sqlite3_bind_text (update, 1, row.filePath.toRawUTF8(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text (update, 2, row.analyzePath.toRawUTF8(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64 (update, 3, row.bpm);
+            sqlite3_bind_text (update, 4, row.key.toRawUTF8(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double (update, 5, row.gain);
+            sqlite3_bind_double (update, 6, row.peak);
+            sqlite3_bind_int64 (update, 7, 1);
+            sqlite3_bind_int64 (update, 8, row.analyzeStatus);
+            sqlite3_bind_text (update, 9, row.uniqueID.toRawUTF8(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64 (update, 10, row.audioType);
+            sqlite3_step (update);
+            sqlite3_reset (update);
+        }
+        sqlite3_finalize (update);
+    }
+
+    // Every track's row read whole by its identity.
+    std::int64_t readTracks()
+    {
+        auto* read = prepare (main, "SELECT * FROM main WHERE uniqueID = ? AND audioType = ?");
+        std::int64_t bytes = 0;
+        for (int i = 0; i < kRows; ++i)
+        {
+            const auto id = juce::String (i + 1);
+            sqlite3_bind_text (read, 1, id.toRawUTF8(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64 (read, 2, 7);
+            while (sqlite3_step (read) == SQLITE_ROW)
+                for (int c = 0; c < sqlite3_column_count (read); ++c)
+                    bytes += sqlite3_column_bytes (read, c);
+            sqlite3_reset (read);
+        }
+        sqlite3_finalize (read);
+        return bytes;
     }
 
     std::int64_t listTracks()
@@ -302,6 +361,40 @@ void fullList (benchmark::State& state)
            });
 }
 
+void writeBacks (benchmark::State& state)
+{
+    const auto mode = (Mode) state.range (0);
+    timed (state, std::string ("write-backs/") + kModeNames[mode], [&] { return std::make_unique<Fixture> (mode, true, false); },
+           [&] (Fixture& f)
+           {
+               if (f.manager)
+                   for (int i = 0; i < kRows; ++i)
+                       f.manager->update (db::kTableMain, analysedTrack (i));
+               else
+                   f.raw->writeBacks();
+           });
+}
+
+void trackInfoReads (benchmark::State& state)
+{
+    const auto mode = (Mode) state.range (0);
+    std::unique_ptr<Fixture> fixture;
+    timed (state, std::string ("track-info/") + kModeNames[mode],
+           [&] { if (! fixture) fixture = std::make_unique<Fixture> (mode, true, false); return fixture.get(); },
+           [&] (Fixture& f)
+           {
+               std::int64_t found = 0;
+               if (f.manager)
+               {
+                   for (int i = 0; i < kRows; ++i)
+                       found += db::readTrackInfo (*f.manager, { 7, i + 1, 1 }) != nullptr ? 1 : 0;
+               }
+               else
+                   found = f.raw->readTracks();
+               benchmark::DoNotOptimize (found);
+           });
+}
+
 void playlistAdd (benchmark::State& state)
 {
     const auto mode = (Mode) state.range (0);
@@ -356,6 +449,7 @@ int main (int argc, char** argv)
         int iterations;
     };
     const Entry benchmarks[] = { { "inserts", durableInserts, 1 }, { "finds", finds, 5 }, { "list", fullList, 5 },
+                                 { "write-backs", writeBacks, 1 }, { "track-info", trackInfoReads, 3 },
                                  { "playlist-add", playlistAdd, 3 }, { "playlist-move", playlistMove, 5 },
                                  { "playlist-renumber", playlistRenumber, 5 } };
     for (const auto& entry : benchmarks)

@@ -1,7 +1,8 @@
-// djlibrary [--documents DIR] [--today DATE] COMMAND
+// djlibrary [--documents DIR] [--music DIR] [--today DATE] COMMAND
 //
 // Lists and edits the library databases in DIR/.BrenmarDJ/DB (DIR defaults
-// to the application's documents folder):
+// to the application's documents folder) and analyses their tracks (the
+// music library is the folder --music names):
 //   list [--type T]                    tracks: TYPE:ID, title, artist, album, seconds, location
 //   add FILE...                        registers files as imported tracks
 //   remove FILE...                     removes the tracks of these files
@@ -29,6 +30,16 @@
 // "playlist show" and "history DATE" list what the browser shows: entries
 // whose track is gone leave every playlist, those of an absent music folder
 // are left out. --music DIR is the music folder (default ~/Music).
+//   import                             analyses every item of the music library not yet
+//                                      analysed (beats and song structure); per item:
+//                                      TYPE:ID, title, bpm x 100, key, gain, peak, status
+//   analyze TYPE:ID...                 analyses the tracks; the same line per track
+//   cancel [TYPE:ID]                   stops the track's analysis, or empties the queue
+//   replay TYPE:ID                     what a deck load of the track is sent (tempo, overview,
+//                                      grid, structure lines), and what it then analyses
+//   info TYPE:ID                       bpm, key, gain, genre category, beats, first beat (ms),
+//                                      hot cues (number, in ms, out ms or -1)
+// The analysing commands return once the analysis queue is idle.
 // Output is tab-separated, one line per record; a tab, newline or backslash
 // inside a value is written \t, \n or \\. --today YYYY-MM-DD fixes the day
 // used for plays and dates. Exits with 0; 1 with one line on standard error
@@ -46,8 +57,10 @@
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Foundation/NetworkReachability.h"
+#include "Source/ComLib/DB/main/TrackInfoReader.h"
 #include "Source/Platform/MediaLibrary/MediaLibrary.h"
 #include "tools/common/ToolCommandLine.h"
+#include "tools/djlibrary/LibraryAnalysis.h"
 
 #include <juce_events/juce_events.h>
 
@@ -85,34 +98,20 @@ void printRow (std::initializer_list<juce::String> values)
     std::cout << line << "\n";
 }
 
-// "TYPE:ID" with two decimal numbers.
-std::optional<AudioID> parseIdentity (const std::string& text)
-{
-    const juce::String value (text);
-    const auto type = value.upToFirstOccurrenceOf (":", false, false);
-    const auto id = value.fromFirstOccurrenceOf (":", false, false);
-    if (! value.contains (":") || type.isEmpty() || id.isEmpty() || ! type.containsOnly ("0123456789")
-        || ! id.containsOnly ("0123456789") || type.length() > 9 || id.length() > 19)
-        return std::nullopt;
-    AudioID identity;
-    identity.audioType = type.getIntValue();
-    identity.uniqueId = (std::int64_t) std::strtoull (id.toRawUTF8(), nullptr, 10);
-    identity.kind = 1;
-    return identity;
-}
+std::optional<AudioID> parseIdentity (const std::string& text) { return djlibrary::LibraryAnalysis::parseTrack (text); }
 
 juce::String identityText (std::int64_t type, const juce::String& uniqueID) { return juce::String (type) + ":" + uniqueID; }
 
 struct Options
 {
-    std::string documents, today;
+    std::string documents, today, music;
     std::int64_t type = -1;
     std::vector<std::string> files, identities;
     std::string identity, text, name;
     std::int64_t playlist = 0;
     int from = 0, to = 0;
     std::string date;
-    std::string music, tab, sort, search;
+    std::string tab, sort, search;
     bool descending = false;
 };
 
@@ -137,15 +136,63 @@ db::LBDBData rowFor (const AudioID& identity)
 }
 } // namespace
 
+struct AnalysisCommand
+{
+    bool import, analyze, cancel, replay, info;
+};
+
+// Runs one analysis command on the library with the database thread, and
+// waits for its queue to be idle (delivering the results meanwhile).
+int analyse (db::LBDBManager& library, AnalysisCommand command, const std::optional<AudioID>& track,
+             const std::vector<AudioID>& tracks)
+{
+    db::setTrackInfoLibrary (&library);
+    {
+        db::DatabaseIF facade (library);
+        djlibrary::LibraryAnalysis words (facade);
+        facade.start();
+        std::vector<AudioID> shown = tracks;
+        if (command.import)
+            shown = words.importMusic();
+        else if (command.analyze)
+            words.analyze (tracks);
+        else if (command.cancel)
+            words.cancel (track);
+        else if (command.replay)
+            words.replay (*track);
+
+        auto* messages = juce::MessageManager::getInstance();
+        do
+            messages->runDispatchLoopUntil (20);
+        while (! words.isIdle());
+        messages->runDispatchLoopUntil (20);
+
+        if (command.info)
+            for (const auto& line : words.infoLines (*track))
+                std::cout << line << "\n";
+        if (command.replay)
+            for (const auto& line : words.takeResultLines())
+                std::cout << line << "\n";
+        if (command.replay || command.cancel)
+            if (track)
+                shown = { *track };
+        for (const auto& item : shown)
+            if (const auto line = words.rowLine (item); ! line.empty())
+                std::cout << line << "\n";
+    }
+    db::setTrackInfoLibrary (nullptr);
+    return kExitSuccess;
+}
+
 int main (int argc, char* argv[])
 {
     vqxfrm::tools::ToolCommandLine command ("djlibrary", "Lists and edits the library databases (tracks, playlists, history)");
     auto& app = command.app();
     Options options;
     app.add_option ("--documents", options.documents, "The documents folder that holds .BrenmarDJ/DB");
+    app.add_option ("--music", options.music, "The music library's folder (default ~/Music)");
     app.add_option ("--today", options.today, "The day to use as today (YYYY-MM-DD)")
         ->check ([] (const std::string& value) { return db::LibraryCalendar::parseYMD (value) ? std::string() : "not a date YYYY-MM-DD: " + value; });
-    app.add_option ("--music", options.music, "The music folder (default ~/Music)");
     app.require_subcommand (1);
 
     auto* list = app.add_subcommand ("list", "Tracks: TYPE:ID, title, artist, album, seconds, location");
@@ -194,6 +241,15 @@ int main (int argc, char* argv[])
     auto* related = app.add_subcommand ("related", "Up to 100 tracks to play next, best first: rank, TYPE:ID, title, artist, BPM, key");
     related->add_option ("track", options.identity, "TYPE:ID")->required();
     related->add_option ("--music", options.music, "The music folder (default ~/Music)");
+    auto* import = app.add_subcommand ("import", "Analyse every item of the music library not yet analysed");
+    auto* analyze = app.add_subcommand ("analyze", "Analyse tracks (beats and song structure)");
+    analyze->add_option ("tracks", options.identities, "TYPE:ID ...")->required();
+    auto* cancel = app.add_subcommand ("cancel", "Stop a track's analysis, or empty the queue");
+    cancel->add_option ("track", options.identity, "TYPE:ID");
+    auto* replay = app.add_subcommand ("replay", "What a deck load of the track is sent, and what it then analyses");
+    replay->add_option ("track", options.identity, "TYPE:ID")->required();
+    auto* info = app.add_subcommand ("info", "bpm, key, gain, beats, first beat, hot cues of a track");
+    info->add_option ("track", options.identity, "TYPE:ID")->required();
 
     if (const auto exit = command.parse (argc, argv))
         return *exit;
@@ -224,10 +280,15 @@ int main (int argc, char* argv[])
             return command.fail ("no such folder: " + options.documents);
         platform::DocumentsFolder::set (documents.getFullPathName());
     }
+    if (! options.music.empty())
+    {
+        const juce::File music (juce::File::getCurrentWorkingDirectory().getChildFile (options.music));
+        if (! music.isDirectory())
+            return command.fail ("no such folder: " + options.music);
+        platform::MediaLibrary::getInstance().setMusicFolder (music);
+    }
     if (! options.today.empty())
         db::LibraryCalendar::setToday (db::LibraryCalendar::parseYMD (options.today));
-    if (! options.music.empty())
-        platform::MediaLibrary::getInstance().setMusicFolder (juce::File::getCurrentWorkingDirectory().getChildFile (options.music));
 
     platform::createAppDirectory (platform::appDirDatabase);
     const juce::File folder (platform::DirectoryPath::directoryPath (platform::appDirDatabase));
@@ -257,6 +318,18 @@ int main (int argc, char* argv[])
             sound = sound && line.endsWith (": ok");
         }
         return sound ? kExitSuccess : command.fail ("the library is damaged");
+    }
+
+    if (*import || *analyze || *cancel || *replay || *info)
+    {
+        if (auto failed = fileError (db::kTableMain))
+            return *failed;
+        if (identity && ! trackExists (*identity))
+            return command.fail ("no such track: " + options.identity);
+        for (std::size_t i = 0; i < identities.size(); ++i)
+            if (! trackExists (identities[i]))
+                return command.fail ("no such track: " + options.identities[i]);
+        return analyse (library, { (bool) *import, (bool) *analyze, (bool) *cancel, (bool) *replay, (bool) *info }, identity, identities);
     }
 
     if (*list)

@@ -1,5 +1,6 @@
 #include "DJSystemFunction.h"
 
+#include "StoredGainInfo.h"
 #include "djplay_UiManager.h"
 #include "djplay_UiPlayer.h"
 
@@ -7,6 +8,7 @@
 #include "app/TessaloomDjMobileSystem.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
+#include "Source/ComLib/DB/main/KeyNames.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/settings/PreferenceManager.h"
@@ -110,6 +112,11 @@ int DJSystemFunction::selectSongReflect (int deck, const AudioID& id, const juce
         request->beatGridData = grid.get();
     else
         request->tempo = 130.0f; // the decks' default tempo of a track without a grid
+    // The stored gain and key of an analysed track go with it.
+    if (info != nullptr && StoredGainInfo::isUsable (info->gain))
+        request->gainInfo = new StoredGainInfo (info->gain, info->peak);
+    if (const int wheel = info != nullptr ? db::keyNameToIndex (info->keyName.c_str()) : -1; wheel >= 0)
+        request->key = { (std::uint8_t) (wheel / 2 + 1), (std::uint8_t) (wheel % 2) };
     request->hotCueList = std::make_unique<vqxfrm::CuePointInfoList> (8);
     for (int j = 0; j < 8; ++j)
         if (auto* record = request->hotCueList->getRecord (j))

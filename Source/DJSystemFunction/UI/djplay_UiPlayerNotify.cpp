@@ -4,6 +4,7 @@
 #include "djplay_UiPlayer.h"
 
 #include "DJSystemFunctionCallBack.h"
+#include "HotCueStore.h"
 #include "djplay_UiManager.h"
 #include "djplay_WaveZoom.h"
 
@@ -420,9 +421,17 @@ void UiPlayer::onCurrentCueChanged (vqxfrm::IControlClient* client, vqxfrm::IDjP
     reportCurrentCuePoint (in, out);
 }
 
-void UiPlayer::onHotCueChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*, int)
+void UiPlayer::onHotCueChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState* state, int hotCue)
 {
     updateHotCuePadIndicators();
+    // One pad changed (-1: the list was replaced by a load): the track's
+    // analysis files keep it for its next load.
+    if (state == nullptr || trackRecord == nullptr || hotCue < 0 || hotCue > 7)
+        return;
+    const auto list = state->getHotCueInfoList();
+    const auto* cue = list.getRecord (hotCue);
+    const int in = cue != nullptr ? cue->getInPointMs() : -1;
+    HotCueStore::store (trackRecord->id, trackRecord->location, hotCue, in, in >= 0 && cue != nullptr ? cue->getOutPointMs() : -1);
 }
 
 void UiPlayer::completeAnalyze (const AudioID& id, const juce::String&)

@@ -36,19 +36,6 @@ CueEntry entryFromCue (const AnalysisCueRecord& cue)
     return entry;
 }
 
-AnalysisCueRecord cueFromEntry (const CueEntry& entry)
-{
-    AnalysisCueRecord cue;
-    cue.hotCueNumber = static_cast<std::int16_t> (entry.hotCueNumber);
-    cue.cueType = entry.cueType;
-    cue.status = entry.status;
-    cue.timeBase = entry.timeBase;
-    cue.inTime = entry.inTime;
-    cue.outTime = entry.outTime;
-    cue.further = entry.further;
-    return cue;
-}
-
 std::uint64_t inTimeMs (std::uint64_t t, std::uint64_t base)
 {
     if (base == 0)
@@ -80,6 +67,20 @@ int writeImage (const juce::String& path, const std::vector<std::uint8_t>& image
     return platform::AtomicFileWriter::write (file, image.data(), image.size()) ? kAnalysisOk : kAnalysisShortIo;
 }
 } // namespace
+
+AnalysisCueRecord cueFromEntry (const CueEntry& entry)
+{
+    AnalysisCueRecord cue;
+    cue.hotCueNumber = static_cast<std::int16_t> (entry.hotCueNumber);
+    cue.cueType = entry.cueType;
+    cue.status = entry.status;
+    cue.timeBase = entry.timeBase;
+    cue.inTime = entry.inTime;
+    cue.outTime = entry.outTime;
+    cue.further = entry.further;
+    return cue;
+}
+
 
 bool cueMatchesExtEntry (const CUE_EXT_DATA& entry, const AnalysisCueRecord& cue)
 {

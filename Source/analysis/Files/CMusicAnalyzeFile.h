@@ -20,6 +20,9 @@ namespace analyzer_
 // milliseconds when the time bases differ.
 bool cueMatchesExtEntry (const CUE_EXT_DATA& entry, const AnalysisCueRecord& cue);
 
+// The cue as the store's callers exchange it, from a cue-list entry.
+AnalysisCueRecord cueFromEntry (const CueEntry& entry);
+
 // The process-wide store through which every reader and writer of analysis
 // files works. It holds up to twenty open .DAT files and twenty open .EXT
 // files as in-memory records, each in a slot named by the key of the file's

@@ -268,6 +268,22 @@ int CAnalyzerIF::stopAnalyze (const AudioID& track)
     return analyzer_::kAnalysisOk;
 }
 
+void CAnalyzerIF::stopRunningWorkers()
+{
+    const Lock hold (interfaceLock);
+    for (auto i = workers.size(); i-- > 0;)
+    {
+        auto& worker = *workers[i];
+        if (! worker.isThreadRunning())
+            continue;
+        worker.stopThread (-1);
+        const Lock workerHold (worker.lock);
+        worker.callback = nullptr;
+        worker.request.reset();
+        worker.lastProgress = -1;
+    }
+}
+
 void CAnalyzerIF::stopAllAnalyze()
 {
     std::vector<std::unique_ptr<CBeatAnalyzeThread>> stopping;

@@ -67,6 +67,11 @@ public:
     // Stops and removes the track's worker: 0, or -132 when none holds it.
     // Returns once the worker has ended and made its last report.
     int stopAnalyze (const AudioID& track);
+    // Stops every running worker and waits for each (its last report
+    // included) under the interface lock, then drops its links; the workers
+    // stay in the list, so one in the middle of its first pass continues
+    // from there when started again.
+    void stopRunningWorkers();
     // Stops and removes every worker and forgets the receiver.
     void stopAllAnalyze();
     // After the deck changed a track's hot cues, with both of its files open

@@ -271,7 +271,7 @@ void LBDBManager::replaceTagTablePrimaryKeyIfNeed()
 bool LBDBManager::startSavepoint (std::int64_t table)
 {
     if (auto* queue = queueFor (table))
-        queue->inDatabase ([table] (DatabaseQueue& q)
+        return queue->inDatabase ([table] (DatabaseQueue& q)
                            { return q.execute ((juce::String ("SAVEPOINT ") + LibraryTables::savepointName (table)).toRawUTF8()); });
     return false;
 }
@@ -279,7 +279,7 @@ bool LBDBManager::startSavepoint (std::int64_t table)
 bool LBDBManager::releaseSavepoint (std::int64_t table)
 {
     if (auto* queue = queueFor (table))
-        queue->inDatabase ([table] (DatabaseQueue& q)
+        return queue->inDatabase ([table] (DatabaseQueue& q)
                            { return q.execute ((juce::String ("RELEASE ") + LibraryTables::savepointName (table)).toRawUTF8()); });
     return false;
 }
@@ -287,7 +287,7 @@ bool LBDBManager::releaseSavepoint (std::int64_t table)
 bool LBDBManager::rollbackSavepoint (std::int64_t table)
 {
     if (auto* queue = queueFor (table))
-        queue->inDatabase ([table] (DatabaseQueue& q)
+        return queue->inDatabase ([table] (DatabaseQueue& q)
         {
             const juce::String name = LibraryTables::savepointName (table);
             q.execute (("ROLLBACK TO " + name).toRawUTF8());

@@ -118,6 +118,10 @@ public:
     // or was inserted.
     bool changeAnalyzeStatus (const LBDBData& identity, std::int64_t set, std::int64_t clear, const LBDBData& newRow);
 
+    // Clears the running bit (2) of every main row: at start no analysis
+    // runs, whatever the last process left. True unless the write failed.
+    bool clearRunningFlags();
+
     // Posts the change notification `name` with the record, when `result`.
     void notification (const juce::String& name, const LBDBData* data, bool result);
     // Posts any notification of the library through the same poster.
@@ -153,6 +157,11 @@ public:
 
     // Appends the tracks to the playlist (after its last entry, in order).
     bool addTagTracks (const std::vector<AudioID>& tracks, std::int64_t nameID);
+    // In one transaction: checks that the playlist exists, leaves out the
+    // tracks that are entries already (and repeats within `tracks`) and
+    // appends the others; `appended` receives them. False when the playlist
+    // does not exist or the write failed (nothing is then added).
+    bool addNewTagTracks (const std::vector<AudioID>& tracks, std::int64_t nameID, std::vector<AudioID>& appended);
     // Removes every entry of these tracks from the playlist and renumbers
     // the rest. `statements`, when given, receives the number of delete
     // statements run (one per 500 tracks).

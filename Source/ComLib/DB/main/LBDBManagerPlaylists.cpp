@@ -280,6 +280,46 @@ bool LBDBManager::addTagTracks (const std::vector<AudioID>& tracks, std::int64_t
     return added;
 }
 
+bool LBDBManager::addNewTagTracks (const std::vector<AudioID>& tracks, std::int64_t nameID, std::vector<AudioID>& appended)
+{
+    appended.clear();
+    if (tagQueue == nullptr)
+        return false;
+    const bool added = tagQueue->inDatabase ([&] (DatabaseQueue& q)
+    {
+        return q.allOrNothing ([&]
+        {
+            auto exists = q.prepare ("SELECT COUNT(*) FROM taglist WHERE nameID = ?");
+            if (exists.bind (1, nameID).singleInteger (0) < 1)
+                return false;
+            auto last = q.prepare ("SELECT IFNULL(MAX(itemOrder), 0) FROM tag WHERE nameID = ?");
+            std::int64_t position = last.bind (1, nameID).singleInteger (-1);
+            if (position < 0)
+                return false;
+            auto present = q.prepare ("SELECT COUNT(*) FROM tag WHERE nameID = ? AND uniqueID = ? AND audioType = ?");
+            auto insert = q.prepare ("INSERT INTO tag (uniqueID, audioType, audioTypeEx, itemOrder, nameID) VALUES(?,?,?,?,?)");
+            for (const auto& track : tracks)
+            {
+                const auto uniqueID = LBDBData::formatUniqueID ((std::uint64_t) track.uniqueId);
+                present.reset();
+                if (present.bind (1, nameID).bind (2, uniqueID).bind (3, (std::int64_t) track.audioType).singleInteger (-1) != 0)
+                    continue;
+                insert.reset();
+                if (! insert.bind (1, uniqueID).bind (2, (std::int64_t) track.audioType).bind (3, (std::int64_t) 0)
+                          .bind (4, ++position).bind (5, nameID).run())
+                    return false;
+                appended.push_back (track);
+            }
+            return true;
+        });
+    });
+    if (! added)
+        appended.clear();
+    const auto record = LBDBData::withNameID (nameID);
+    notification (kNotificationTag, &record, added && ! appended.empty());
+    return added;
+}
+
 bool LBDBManager::removeTagEntries (const std::vector<AudioID>& tracks, std::int64_t nameID, int* statements)
 {
     if (statements != nullptr)

@@ -426,4 +426,15 @@ bool LBDBManager::changeAnalyzeStatus (const LBDBData& identity, std::int64_t se
     });
 }
 
+bool LBDBManager::clearRunningFlags()
+{
+    if (mainQueue == nullptr)
+        return false;
+    return mainQueue->inDatabase ([&] (DatabaseQueue& q)
+    {
+        auto statement = q.prepare ("UPDATE main SET analyzeStatus = (analyzeStatus & ~?) WHERE (IFNULL(analyzeStatus, 0) & ?) != 0");
+        return statement.bind (1, kStatusRunning).bind (2, kStatusRunning).run();
+    });
+}
+
 } // namespace db

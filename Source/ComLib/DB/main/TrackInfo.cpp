@@ -7,6 +7,11 @@
 
 namespace db
 {
+namespace detail
+{
+std::unique_ptr<TrackInfo> readFromInstalledLibrary (const AudioID& track); // TrackInfoReader.cpp
+}
+
 namespace
 {
 std::mutex sourceLock;
@@ -54,7 +59,10 @@ std::unique_ptr<TrackInfo> getTrackInfo (const AudioID& track)
         const std::lock_guard<std::mutex> lock (sourceLock);
         answer = source();
     }
-    return answer ? answer (track) : nullptr;
+    if (answer)
+        if (auto info = answer (track))
+            return info;
+    return detail::readFromInstalledLibrary (track);
 }
 
 void setTrackInfoSource (std::function<std::unique_ptr<TrackInfo> (const AudioID&)> function)

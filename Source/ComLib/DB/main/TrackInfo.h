@@ -52,14 +52,15 @@ struct TrackInfo
     void reset();
 };
 
-// The track's record from the library, or none when the track is not in the
-// library. The library (and tests) answer through setTrackInfoSource.
+// The track's record: what the installed source answers (the screens'
+// table of loaded files, tests), else the record of the installed library
+// (setTrackInfoLibrary, TrackInfoReader.h); none when neither holds it.
 //
 // Threads: any thread except the audio thread.
 std::unique_ptr<TrackInfo> getTrackInfo (const AudioID& track);
 
-// Replaces what getTrackInfo answers; an empty function goes back to "no
-// record". The function is called on the caller's thread.
+// Replaces the source getTrackInfo asks first; an empty function leaves
+// only the library. The function is called on the caller's thread.
 void setTrackInfoSource (std::function<std::unique_ptr<TrackInfo> (const AudioID&)> source);
 
 // The length of an audio file in seconds, through the engine's readers; 0

@@ -1,0 +1,102 @@
+// The command screen's library: a track added and analysed loads with its
+// stored grid, key and gain, and a hot cue set on one deck is there when the
+// track loads on the other.
+#include "SessionTestSupport.h"
+
+#include "support/Signals.h"
+#include "support/codec/CodecFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+// The numbers of a status line's deck ("deckN paused at MS ms, BPM BPM, key K, gain G").
+struct DeckStatus
+{
+    std::string mode;
+    int ms = -1;
+    double bpm = 0.0;
+    std::string key;
+    double gain = 0.0;
+};
+
+// The text after `label` up to the next of `stops`.
+std::string field (const std::string& text, std::size_t from, const std::string& label, const char* stops)
+{
+    const auto at = text.find (label, from);
+    if (at == std::string::npos)
+        return {};
+    const auto begin = at + label.size();
+    return text.substr (begin, text.find_first_of (stops, begin) - begin);
+}
+
+DeckStatus deckStatus (const std::string& output, int deck, int occurrence)
+{
+    const std::string name = "deck" + std::to_string (deck) + " ";
+    std::size_t at = 0;
+    for (int seen = 0;; ++seen)
+    {
+        at = output.find (name, at);
+        while (at != std::string::npos && output.compare (at + name.size(), 6, "paused") != 0
+               && output.compare (at + name.size(), 7, "playing") != 0)
+            at = output.find (name, at + 1);
+        if (at == std::string::npos)
+            return {};
+        if (seen == occurrence)
+            break;
+        ++at;
+    }
+    DeckStatus status;
+    status.mode = field (output, at, name, " ");
+    status.ms = std::atoi (field (output, at, " at ", " ").c_str());
+    status.bpm = std::atof (field (output, at, "ms, ", " ").c_str());
+    status.key = field (output, at, ", key ", ",");
+    status.gain = std::atof (field (output, at, ", gain ", ";").c_str());
+    return status;
+}
+} // namespace
+
+TEST (SessionLibrary, AnalysedTrackLoadsWithItsGridKeyGainAndHotCues)
+{
+    testkit::TemporaryFolder folder;
+    const auto documents = folder.file ("Documents");
+    ASSERT_TRUE (documents.createDirectory().wasOk());
+    const auto track = folder.file ("click120.wav");
+    {
+        const auto clicks = testkit::drumClickTrack (120.0, 44100.0, (std::size_t) (30.0 * 44100.0));
+        testkit::Pcm pcm;
+        for (const float x : clicks)
+            for (int c = 0; c < 2; ++c)
+                pcm.samples.push_back ((std::int32_t) std::lround (std::clamp (x, -1.0f, 1.0f) * 32767.0f));
+        ASSERT_TRUE (testkit::writeWav (track, pcm));
+    }
+    const auto script = folder.file ("session.txt");
+    script.replaceWithText ("library add " + track.getFullPathName() + "\nlibrary wait\nlibrary info 7:1\n"
+                            "load 1 library:7:1\nstatus\n"
+                            "deck1 hotcueat 0 2000 -1\nwait 100\nload 2 library:7:1\ndeck2 hotcue 0\ndeck2 play\nwait 500\nstatus\nquit\n");
+    const auto run = testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--documents", documents.getFullPathName(),
+                                                         "--script", script.getFullPathName() },
+                                       120000);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.output.find ("error:"), std::string::npos) << run.output;
+
+    // The row's key and gain, as the library holds them.
+    ASSERT_NE (run.output.find ("ok bpm 120.00; key "), std::string::npos) << run.output;
+    const auto rowGain = std::atof (field (run.output, run.output.find ("ok bpm 120.00; key "), "; gain ", ";").c_str());
+    EXPECT_GT (rowGain, 0.0);
+
+    const auto loaded = deckStatus (run.output, 1, 0);
+    EXPECT_EQ (loaded.mode, "paused");
+    EXPECT_NEAR (loaded.bpm, 120.0, 0.005);
+    EXPECT_NE (loaded.key, "-");
+    EXPECT_NEAR (loaded.gain, rowGain, 0.001);
+
+    // The hot cue set on deck 1 came with the track to deck 2.
+    const auto second = deckStatus (run.output, 2, 0);
+    EXPECT_EQ (second.mode, "playing");
+    EXPECT_GE (second.ms, 2000);
+    EXPECT_LT (second.ms, 2000 + 1500);
+    EXPECT_EQ (second.key, loaded.key);
+}
