@@ -3,6 +3,7 @@
 #include "Source/ComLib/DB/main/Demo/DemoTracks.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/ComLib/DB/main/TagLists.h"
+#include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
@@ -51,6 +52,23 @@ void ProjectLibrary::setDemoTrackInstaller (Copier newCopier, Registrar newRegis
 {
     copier = std::move (newCopier);
     registrar = std::move (newRegistrar);
+}
+
+void ProjectLibrary::prepareDatabase()
+{
+    db::DatabaseIF::getInstance();
+}
+
+void ProjectLibrary::startDatabaseThread()
+{
+    if (auto* database = db::DatabaseIF::getInstance(); database != nullptr && ! database->isStarted())
+        database->start();
+}
+
+void ProjectLibrary::resumeAnalysis()
+{
+    if (auto* database = db::DatabaseIF::getInstance())
+        database->getMediator().postAnalyse();
 }
 
 void ProjectLibrary::openLibrary()

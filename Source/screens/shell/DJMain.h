@@ -55,8 +55,7 @@ public:
 // The application's library at start-up: the library databases of the
 // documents folder and the demo tracks of the resources folder (copied and
 // registered by db::DemoTracks unless setDemoTrackInstaller puts other steps
-// in their place). The database thread comes with the library's own
-// start-up services.
+// in their place), with the process's database facade and its thread.
 class ProjectLibrary : public LibraryStartup
 {
 public:
@@ -64,15 +63,15 @@ public:
     using Registrar = std::function<void (int kind, const juce::String& path)>;
     void setDemoTrackInstaller (Copier copier, Registrar registrar);
 
-    void prepareDatabase() override {}
+    void prepareDatabase() override;
     bool isStarted() override { return started; }
     void setStarted() override { started = true; }
     void openLibrary() override;
-    void startDatabaseThread() override {}
+    void startDatabaseThread() override;
     juce::StringArray demoTrackLocations() override;
     juce::String copyDemoTrackFile (int kind) override;
     void registerDemoTrack (int kind, const juce::String& path) override;
-    void resumeAnalysis() override {}
+    void resumeAnalysis() override;
 
 private:
     bool started = false;
