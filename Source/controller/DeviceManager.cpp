@@ -156,6 +156,12 @@ bool DeviceManager::getControllerValue (const juce::String& name, int& value) co
     return output != nullptr && output->controllerValue (name, value);
 }
 
+bool DeviceManager::hasJumpProtection (int deviceNumber, const juce::String& element) const
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    return output != nullptr && output->hasJumpProtection (deviceNumber, element);
+}
+
 void DeviceManager::clearDevices()
 {
     const std::lock_guard<std::recursive_mutex> held (lock);
