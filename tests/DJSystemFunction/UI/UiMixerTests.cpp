@@ -134,3 +134,34 @@ TEST (UiMixer, CrossfaderThroughTheBridgeFollowsTheCurve)
         EXPECT_NEAR (levelAt (x), expected, 0.02 * full + 1e-4) << x << " full " << full;
     }
 }
+
+// The UI manager goes while controller values, effect reports, pad and
+// sampler notifications are still queued: none of them reaches a deleted
+// component.
+TEST (UiMixer, DeletingTheUiManagerWithNotificationsQueuedIsSafe)
+{
+    MixerRig r;
+    djplay::ScriptedController controller ("KZT-410");
+    controller.connect();
+    testkit::pumpMessages (20);
+    r.rig.render (4);
+    for (int value : { 1000, 9000, 16000 })
+    {
+        controller.value (1, "Gain", value);
+        controller.value (2, "EQLow", value);
+        controller.value (1, "ChannelFader", value);
+        controller.value (0, "CrossFader", value);
+        controller.value (0, "CFXParameterCH1", value);
+    }
+    controller.press (1, "HeadphoneCue");
+    controller.press (1, "FX1-0Select");
+    controller.press (1, "PAD1_PadFx1");
+    controller.press (1, "PAD1_Sampler");
+    r.rig.render (4); // effect reports queue up for the message thread
+    r.manager.reset();
+    testkit::pumpMessages (40);
+    r.rig.render (8);
+    testkit::pumpMessages (40);
+    controller.disconnect();
+    SUCCEED();
+}
