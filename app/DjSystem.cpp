@@ -115,6 +115,13 @@ int DjSystem::setEffectUnit (AbstractFxUnit* unit, int channel, int row)
     return 1;
 }
 
+void DjSystem::removeEffectUnit (AbstractFxUnit* unit)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    for (auto* mixer : mixers)
+        mixer->detachEffectUnit (unit);
+}
+
 void DjSystem::reConnect()
 {
     connectNodes();

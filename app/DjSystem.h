@@ -68,6 +68,9 @@ public:
     // Hands `unit` to every mixer for the channel's insert points in `row`,
     // under the graph's callback lock. Always 1.
     int setEffectUnit (AbstractFxUnit* unit, int channel, int row);
+    // Takes `unit` out of every mixer under the same lock; call it before
+    // deleting a unit the mixers still hold.
+    void removeEffectUnit (AbstractFxUnit* unit);
 
     // connectNodes, then the routing-change notification when a setter
     // changed the routing since the last reConnect.

@@ -18,12 +18,16 @@
 #include "Source/ComLib/DB/main/TrackInfoReader.h"
 #include "Source/ComLib/DB/main/TrackRegistration.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/djplay_ColorFxComp.h"
+#include "Source/DJSystemFunction/UI/djplay_CrossFaderComp.h"
+#include "Source/DJSystemFunction/UI/djplay_MultiBFxComp.h"
+#include "Source/DJSystemFunction/UI/djplay_UiEffecter.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
+#include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/controller/ScriptedController.h"
 #include "Source/settings/PreferenceManager.h"
-#include "Source/DJ/DjEffector/DjMobileColorFxUnit.h"
-#include "Source/DJ/DjEffector/DjMobileMultiFxUnit.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJ/DjPlayer/IDjPlayerStatListener.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
@@ -47,8 +51,6 @@ constexpr std::int64_t kReservedRecordingBytes = 10485760; // 10 MiB
 constexpr float kRecordGainMinDb = -9.0f;
 constexpr float kRecordGainMaxDb = 21.0f;
 constexpr float kRecordGainDb = 6.0f;
-constexpr int kColourRow = 0;
-constexpr int kBeatRow = 2;
 
 float gainOf (float dB) { return std::pow (10.0f, dB / 20.0f); }
 
@@ -216,15 +218,8 @@ EngineSession::EngineSession (djengine::DjEngineIF& engineIn, djplay::DJSystemFu
     }
 
     for (int deck = 0; deck < 2; ++deck)
-    {
-        colourUnits[deck] = std::make_unique<DjMobileColorFxUnit> (system->getCallbacker(), system->getPreRenderCaller(),
-                                                                   deck, system->getMixer());
-        beatUnits[deck] = std::make_unique<DjMobileMultiFxUnit> (system->getCallbacker(), system->getPreRenderCaller(), deck);
-        system->setEffectUnit (colourUnits[deck].get(), deck, kColourRow);
-        system->setEffectUnit (beatUnits[deck].get(), deck, kBeatRow);
         if (auto* unit = system->getDeck (deck))
             deckWatchers[deck] = std::make_unique<DeckWatcher> (*unit);
-    }
 }
 
 void EngineSession::releaseBridge()
@@ -244,17 +239,6 @@ EngineSession::~EngineSession()
             if (watcher != nullptr)
                 watcher->detach (*system);
     }
-    for (auto& unit : colourUnits)
-        unit.reset();
-    for (auto& unit : beatUnits)
-        unit.reset();
-}
-
-AbstractFxUnit* EngineSession::getEffectUnit (int deck, bool beat) const noexcept
-{
-    if (deck < 0 || deck > 1)
-        return nullptr;
-    return beat ? beatUnits[deck].get() : colourUnits[deck].get();
 }
 
 void EngineSession::onRecordingResult (const RecResult& result)
@@ -285,11 +269,13 @@ std::string EngineSession::help()
            "  eq DECK high|mid|low X               equaliser knob 0..1\n"
            "  xfader X                             crossfader 0 (A) .. 1 (B)\n"
            "  xfassign DECK a|b|thru               crossfader side of a deck\n"
-           "  xfcurve TYPE CURVE                   crossfader curve\n"
-           "  fx DECK colour|beat TYPE|on|off      select (number or name, -1 none) or switch the deck's colour or\n"
-           "                                       beat effect; a new effect starts off\n"
+           "  fx DECK colour|beat TYPE|on|off      select (number or name; colour -1 none) or switch the deck's colour\n"
+           "                                       or beat effect; a new colour effect starts on, a new beat effect off;\n"
+           "                                       the beat effects offered: FILTER, FLANGER, MULTI ECHO, REVERB,\n"
+           "                                       SPIRAL, PHASER, ROLL, TRANS\n"
            "  fx DECK colour knob X                the colour effect's COLOR knob 0..1 (0.5: no effect)\n"
            "  fx DECK beat level X                 the beat effect's LEVEL/DEPTH 0..1\n"
+           "  transition TYPE|on|off               the transition effect (0..10, -1 none) that follows the crossfader\n"
            "  preview load FILE|play|pause|unload  pre-listen on the master, 9 dB down\n"
            "  record start FILE.wav|.m4a           record the mix into a new file (never over an existing one)\n"
            "  record stop\n"
@@ -378,11 +364,10 @@ bool EngineSession::settle (std::string& reply)
 std::string EngineSession::carryOut (const std::vector<std::string>& words, const std::string& line)
 {
     const auto& word = words[0];
-    auto* system = engine.getSystem();
 
     // The mixer's controls and the preview player take their values at once.
     pending.atOnce = word == "mixer" || word == "fader" || word == "eq" || word == "xfader" || word == "xfassign"
-                  || word == "xfcurve" || word == "preview";
+                  || word == "preview";
     if (word == "deck1" || word == "deck2" || word == "mixer" || word == "sampler")
         return script (line);
     if (word == "load")
@@ -407,16 +392,26 @@ std::string EngineSession::carryOut (const std::vector<std::string>& words, cons
         if (deck < 0 || words.size() != (eq ? 4u : 3u) || (eq && band == bands.end()) || ! numberOf (words.back(), value)
             || value < 0.0 || value > 1.0)
             return error (eq ? "usage: eq DECK high|mid|low X (0..1)" : "usage: fader DECK X (0..1)");
-        const int result = eq ? engine.setEqualizer (deck, (int) (band - bands.begin()), value)
-                              : engine.setChannelFader (deck, value);
-        return result == 0 ? ok() : error ("the mixer refused " + word);
+        // The screens' sliders run -1..1.
+        const float position = (float) (value * 2.0 - 1.0);
+        if (! eq)
+            bridge->setChannelFader (deck, position);
+        else if (band == bands.begin())
+            bridge->setIsolatorHigh (deck, position);
+        else if (band == bands.begin() + 1)
+            bridge->setIsolatorMid (deck, position);
+        else
+            bridge->setIsolatorLow (deck, position);
+        return ok();
     }
     if (word == "xfader")
     {
         double value = 0.0;
         if (words.size() != 2 || ! numberOf (words[1], value) || value < 0.0 || value > 1.0)
             return error ("usage: xfader X (0..1)");
-        return engine.setCrossFader (value) == 0 ? ok() : error ("the mixer refused xfader");
+        bridge->getUiManager().getMixer()->getCrossFader()->setValue (value * 2.0 - 1.0, false);
+        bridge->getUiManager().getTransition()->crossFaderMoved ((float) (value * 2.0 - 1.0));
+        return ok();
     }
     if (word == "xfassign")
     {
@@ -429,17 +424,22 @@ std::string EngineSession::carryOut (const std::vector<std::string>& words, cons
                                                                                     : error ("the mixer refused xfassign");
     }
     if (word == "xfcurve")
-    {
-        double type = 0.0, curve = 0.0;
-        if (words.size() != 3 || ! numberOf (words[1], type) || ! numberOf (words[2], curve) || type != std::floor (type)
-            || curve != std::floor (curve))
-            return error ("usage: xfcurve TYPE CURVE");
-        auto* mixer = system->getMixer();
-        const int result = mixer != nullptr ? mixer->setCrossFaderCurve ((int) type, (int) curve) : 1;
-        return result == 0 ? ok() : error ("the mixer refused xfcurve (" + std::to_string (result) + ")");
-    }
+        return error ("the crossfader curve is a setting: pref Cross Fader Curve 0|1");
     if (word == "fx")
         return fx (words);
+    if (word == "transition")
+    {
+        auto& transition = *bridge->getUiManager().getTransition();
+        double type = 0.0;
+        if (words.size() == 2 && (words[1] == "on" || words[1] == "off"))
+            transition.setOnOff (words[1] == "on");
+        else if (words.size() == 2 && numberOf (words[1], type) && type == std::floor (type) && type >= -1.0 && type <= 10.0)
+            transition.selectTransitionFx ((int) type);
+        else
+            return error ("usage: transition TYPE (-1..10)|on|off");
+        pending.atOnce = true;
+        return ok ("transition " + words[1]);
+    }
     if (word == "preview")
         return preview (words, line);
     if (word == "record")
@@ -580,11 +580,10 @@ std::string EngineSession::fx (const std::vector<std::string>& words)
     if (deck < 0 || (words[2] != "colour" && words[2] != "beat") || words.size() > 5)
         return error (usage);
     const bool beat = words[2] == "beat";
-    auto* unit = getEffectUnit (deck, beat);
+    auto& effecter = *bridge->getUiManager().getEffecter();
+    auto* colour = effecter.getColourComp (deck);
+    auto* beatComp = effecter.getBeatComp (deck);
     const std::string where = "deck" + std::to_string (deck + 1) + " " + words[2] + " ";
-    const auto answered = [&] (int result, const std::string& detail) {
-        return result == 0 ? ok (where + detail) : error ("the effect unit refused (" + std::to_string (result) + ")");
-    };
     if (words.size() == 5)
     {
         // The colour layer's COLOR knob, the beat layer's LEVEL/DEPTH: logical
@@ -596,10 +595,25 @@ std::string EngineSession::fx (const std::vector<std::string>& words)
         if (! numberOf (words[4], value) || value < 0.0 || value > 1.0)
             return error ("the " + words[2] + " " + knob + " is 0..1");
         pending.atOnce = true;
-        return answered (unit->setParameterRatio (0, 0, (float) value), knob + " " + fixed (value, 3));
+        if (beat)
+            beatComp->setKnob (0, value);
+        else
+            colour->setTouchValue (false, value * 2.0 - 1.0);
+        return ok (where + knob + " " + fixed (value, 3));
     }
     if (words[3] == "on" || words[3] == "off")
-        return answered (words[3] == "on" ? unit->turnOn (0) : unit->turnOff (0), words[3]);
+    {
+        const bool on = words[3] == "on";
+        if (beat)
+        {
+            beatComp->setOnOff (0, on);
+            if (beatComp->isFxOn (0) != on)
+                return error ("the beat effect is not prepared yet");
+        }
+        else
+            colour->setLayerOn (on);
+        return ok (where + words[3]);
+    }
 
     const auto family = familyOf (beat);
     double number = 0.0;
@@ -609,14 +623,22 @@ std::string EngineSession::fx (const std::vector<std::string>& words)
         type = (int) number;
     else if (type < 0)
         return error ("the " + words[2] + " effects are -1 (none), " + djfx::typeList (family));
-    const int result = unit->selectEffect (type, 0);
-    // In force once the layer runs the new effect (a new effect starts off).
-    if (auto* layer = unit->getLayer (0))
-        pending.inForce = [layer, type] {
-            return layer->getRunningType() == type && layer->getRunningSlot() == layer->getRequestedSlot();
-        };
     const char* name = djfx::nameOfType (family, type);
-    return answered (result, (name != nullptr ? std::string (name) : std::string ("none")) + " (" + std::to_string (type) + ")");
+    if (beat)
+    {
+        const int choice = djplay::MultiBFxComp::choiceOf (type);
+        if (choice < 0)
+            return error ("the beat effects offered are FILTER, FLANGER, MULTI ECHO, REVERB, SPIRAL, PHASER, ROLL, TRANS");
+        beatComp->selectFxUnit (0, choice);
+        // In force once the component committed the prepared effect.
+        pending.inForce = [beatComp, type] { return beatComp->getCommittedEffect (0) == type; };
+    }
+    else
+    {
+        colour->selectColorFx (type);
+        pending.inForce = [colour, type] { return colour->getCurrentEffect() == type; };
+    }
+    return ok (where + (name != nullptr ? std::string (name) : std::string ("none")) + " (" + std::to_string (type) + ")");
 }
 
 std::string EngineSession::bridgeWord (const std::vector<std::string>& words)
@@ -748,6 +770,10 @@ void EngineSession::loadedTrackChanged (int deck, const AudioID& id, const juce:
 void EngineSession::updateSliderPos (int slider, float pos)
 {
     event ("updateSliderPos " + std::to_string (slider) + " " + fixed (pos, 4));
+    // The controller's crossfader feeds the transition as the screen's does.
+    if (slider == djplay::CrossFaderComp::kSliderId && bridge != nullptr)
+        if (auto* transition = bridge->getUiManager().getTransition())
+            transition->crossFaderMoved (pos);
 }
 
 void EngineSession::updateDeckButtonState (int deck, int buttonId, int state)
@@ -809,6 +835,10 @@ void EngineSession::notifyChangeConnectedDevice (const juce::String& name, bool 
 void EngineSession::notifyMidiNote (int elementCode, bool on, int player)
 {
     event ("notifyMidiNote " + std::to_string (elementCode) + (on ? " on " : " off ") + std::to_string (player));
+    // The controller's transition button switches the transition.
+    if (elementCode == 6 && on && bridge != nullptr)
+        if (auto* transition = bridge->getUiManager().getTransition())
+            transition->setOnOff (! transition->isOn());
 }
 
 void EngineSession::notifyPlayPositionEdgeReached (int deck)

@@ -62,8 +62,8 @@ private:
 // words go to the deck with the UI player's client), and the session is the
 // facade's delegate. Besides it makes the engine calls of the UI side (the
 // master on device outputs 0/1; the recorder with 10 MiB kept free, gain
-// -9..+21 dB at +6 dB; a colour unit in mixer row 0 and a beat unit in row 2
-// for each deck channel) and carries out command lines, one reply each:
+// -9..+21 dB at +6 dB; mixer and effect words go to the UI side's mixer and
+// effect components) and carries out command lines, one reply each:
 // "ok ..." or "error: ...".
 //
 // A reply is final only once its command is in force: a queued engine
@@ -77,14 +77,14 @@ private:
 //
 // Words: djmix's script words without the time (deck1|deck2 ..., mixer ...,
 // sampler ...; the djmix-only deck words are refused), and load, sync,
-// fader, eq, xfader, xfassign, xfcurve, fx, preview, record, status, pad,
+// fader, eq, xfader, xfassign, fx, transition, preview, record, status, pad,
 // jog, needle, looppad, pref, code, ctl, events, library (see help()). `wait` and `quit` belong to the
 // command reader, which knows the rendered time and the input.
 //
 // Threads: construction, execute and destruction on the message thread.
 // Shut-down: the device stops, releaseBridge (the UI players leave the
-// decks), the nodes go, then the session (the mixer holds the effect
-// units), then the engine facade (whose hooks own the units' BPM managers).
+// decks, the effect units leave the mixer and go), the nodes go, then the
+// session, then the engine facade (whose hooks own the units' BPM managers).
 class EngineSession : public IAudioRecordListener, public djplay::DJSystemFunctionDelegate
 {
 public:
@@ -121,8 +121,6 @@ public:
     void setNoticeSink (std::function<void (const std::string&)> sink) { notice = std::move (sink); }
 
     void onRecordingResult (const RecResult& result) override;
-
-    AbstractFxUnit* getEffectUnit (int deck, bool beat) const noexcept;
 
     // The UI side leaves the decks (while they still exist).
     void releaseBridge();
@@ -192,7 +190,6 @@ private:
     std::vector<std::string> events;
     juce::String loadedUrls[2]; // the last track each deck reported
     RenderedFrameCounter* counter = nullptr; // owned by the post-render caller
-    std::unique_ptr<AbstractFxUnit> colourUnits[2], beatUnits[2];
     PreviewPlayerUnit* previewPlayer = nullptr; // owned by the graph
     std::unique_ptr<DeckWatcher> deckWatchers[2];
     Pending pending;

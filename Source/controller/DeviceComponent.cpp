@@ -18,6 +18,14 @@ DeviceComponent::~DeviceComponent()
         DeviceManager::getInstance().unregisterComponent (this);
 }
 
+std::unique_ptr<DeviceComponent> DeviceComponent::makeChild (const juce::String& childName, int childDeviceNumber)
+{
+    auto child = std::make_unique<DeviceComponent> (childDeviceNumber, childName, true);
+    child->setParent (this);
+    addChild (child.get());
+    return child;
+}
+
 void DeviceComponent::buttonEvent (DeviceComponent& sender, int value)
 {
     if (parent != nullptr)
@@ -96,6 +104,11 @@ void DeviceComponent::resetIndicator() noexcept
 {
     state.store (kNothingRecorded, std::memory_order_relaxed);
     lastValue.store (kNoValue, std::memory_order_relaxed);
+}
+
+bool DeviceComponent::hasJumpProtection() const
+{
+    return DeviceManager::getInstance().hasJumpProtection (deviceNumber, name);
 }
 
 } // namespace djplay

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace djplay
@@ -49,6 +50,8 @@ public:
     DeviceComponent* getParent() const noexcept { return parent; }
     void addChild (DeviceComponent* child) { children.push_back (child); }
     const std::vector<DeviceComponent*>& getChildren() const noexcept { return children; }
+    // A registered element of this component: its events come here.
+    std::unique_ptr<DeviceComponent> makeChild (const juce::String& childName, int childDeviceNumber);
 
     // Input events (message thread): button 1 press / 0 release; a 14-bit
     // value 0..16383; a difference; a floating-point value.
@@ -66,6 +69,9 @@ public:
     void presetColour (bool litState, int colour);
     void setTypedValue (const juce::String& key, DeviceVariant value);
     void sendNamedEvent (const juce::String& event, DeviceVariant payload);
+
+    // Whether the controller's connection to this element refuses jumps.
+    bool hasJumpProtection() const;
 
     int getIndicatorState() const noexcept { return state.load (std::memory_order_relaxed); }
     int getLastValue() const noexcept { return lastValue.load (std::memory_order_relaxed); }

@@ -55,12 +55,17 @@ void DeviceManager::connect (const juce::String& deviceName, Output* newOutput)
     }
     CallFunctionOnMessageThread ([this, deviceName] {
         // A listener removed meanwhile is no longer in the list.
+        // The lock is not held while a listener runs; one removed by an
+        // earlier listener is skipped.
         for (auto* listener : listenersCopy())
         {
-            const std::lock_guard<std::recursive_mutex> held (lock);
-            if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
-                continue;
-            listener->deviceConnected (deviceName);
+            bool registered = false;
+            {
+                const std::lock_guard<std::recursive_mutex> held (lock);
+                registered = std::find (listeners.begin(), listeners.end(), listener) != listeners.end();
+            }
+            if (registered)
+                listener->deviceConnected (deviceName);
         }
     });
 }
@@ -76,12 +81,17 @@ void DeviceManager::disconnect (const juce::String& deviceName)
             if (connectedNames.isEmpty())
                 output = nullptr;
         }
+        // The lock is not held while a listener runs; one removed by an
+        // earlier listener is skipped.
         for (auto* listener : listenersCopy())
         {
-            const std::lock_guard<std::recursive_mutex> held (lock);
-            if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
-                continue;
-            listener->deviceDisconnected (deviceName);
+            bool registered = false;
+            {
+                const std::lock_guard<std::recursive_mutex> held (lock);
+                registered = std::find (listeners.begin(), listeners.end(), listener) != listeners.end();
+            }
+            if (registered)
+                listener->deviceDisconnected (deviceName);
         }
     });
 }
@@ -154,6 +164,12 @@ bool DeviceManager::getControllerValue (const juce::String& name, int& value) co
 {
     const std::lock_guard<std::recursive_mutex> held (lock);
     return output != nullptr && output->controllerValue (name, value);
+}
+
+bool DeviceManager::hasJumpProtection (int deviceNumber, const juce::String& element) const
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    return output != nullptr && output->hasJumpProtection (deviceNumber, element);
 }
 
 void DeviceManager::clearDevices()

@@ -47,6 +47,9 @@ public:
         // A one-byte value of the controller's map by name; false when the
         // map has no such object.
         virtual bool controllerValue (const juce::String& /*name*/, int& /*value*/) { return false; }
+        // Whether the connection of an element guards against jumps of its
+        // physical control (a value far from the last one is refused).
+        virtual bool hasJumpProtection (int /*deviceNumber*/, const juce::String& /*element*/) { return false; }
     };
 
     static DeviceManager& getInstance();
@@ -74,6 +77,9 @@ public:
     void getConnectedObjects (int deviceNumber);
     // A value of the connected controller's map; false without one.
     bool getControllerValue (const juce::String& name, int& value) const;
+    // Whether the connected controller guards the element against jumps;
+    // false without a controller.
+    bool hasJumpProtection (int deviceNumber, const juce::String& element) const;
     void clearDevices();
 
     void sendToController (int deviceNumber, const juce::String& element, const juce::String& kind, int value, int extra);

@@ -54,6 +54,18 @@ void ScriptedController::setMapValue (const juce::String& name, int v)
     mapValues[name] = v;
 }
 
+void ScriptedController::setJumpProtection (bool on)
+{
+    const std::lock_guard<std::mutex> held (lock);
+    jumpProtection = on;
+}
+
+bool ScriptedController::hasJumpProtection (int, const juce::String&)
+{
+    const std::lock_guard<std::mutex> held (lock);
+    return jumpProtection;
+}
+
 std::vector<ScriptedController::Output> ScriptedController::takeOutputs()
 {
     const std::lock_guard<std::mutex> held (lock);

@@ -39,6 +39,8 @@ public:
 
     // A one-byte value of the map (for example "JogIndicatorInterval").
     void setMapValue (const juce::String& name, int value);
+    // Jump protection on every element of the connection.
+    void setJumpProtection (bool on);
 
     std::vector<Output> takeOutputs();
     // The last output to an element, or none (kind empty).
@@ -47,6 +49,7 @@ public:
     void controllerOutput (int deviceNumber, const juce::String& element, const juce::String& kind, int value,
                            int extra) override;
     bool controllerValue (const juce::String& name, int& value) override;
+    bool hasJumpProtection (int deviceNumber, const juce::String& element) override;
 
 private:
     const juce::String model;
@@ -54,6 +57,7 @@ private:
     std::vector<Output> outputs;
     std::map<juce::String, int> mapValues;
     bool connected = false;
+    bool jumpProtection = false;
 };
 
 } // namespace djplay

@@ -309,6 +309,18 @@ int DjMixerUnit::setEffectUnit (AbstractFxUnit* unit, int channel, int row)
     return kDone;
 }
 
+void DjMixerUnit::detachEffectUnit (AbstractFxUnit* unit)
+{
+    for (auto* strip : channelStrips)
+        for (int i = 0; i < 5; ++i)
+            strip->insert (i).detachEffectUnit (unit);
+    if (outputStrip != nullptr)
+        outputStrip->insert().detachEffectUnit (unit);
+    if (samplerStrip != nullptr)
+        for (int i = 0; i < 5; ++i)
+            samplerStrip->insert (i).detachEffectUnit (unit);
+}
+
 int DjMixerUnit::setMasterEffectUnit (AbstractFxUnit* unit, int row)
 {
     if (outputStrip == nullptr)

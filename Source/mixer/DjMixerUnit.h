@@ -76,6 +76,9 @@ public:
     int setEqualizer (int channel, int band, float x) override;
     int setEqualizerMode (int mode) override;
     int setEffectUnit (AbstractFxUnit* unit, int channel, int row) override;
+    // Takes a unit out of every insert point of the mixer (callers hold the
+    // graph's callback lock, as for setEffectUnit).
+    void detachEffectUnit (AbstractFxUnit* unit);
     int setMasterEffectUnit (AbstractFxUnit* unit, int row) override;
     int setSamplerEffectUnit (AbstractFxUnit* unit, int row) override;
     int setChannelFader (int channel, float x) override;

@@ -1,5 +1,7 @@
 #include "MixerProcessors.h"
 
+#include <algorithm>
+
 namespace vqxfrm
 {
 IZqmAudioProcessor::BusesProperties IZqmAudioProcessor::busesFor (int ins, int outs)
@@ -59,6 +61,12 @@ void FxUnitProcessor::attachEffectUnit (AbstractFxUnit* unit, int row)
         unit->setEffectLayerStripIdentity (layer, identity);
     if (row >= 0 && row < kRows)
         rows[(size_t) row].push_back (unit);
+}
+
+void FxUnitProcessor::detachEffectUnit (AbstractFxUnit* unit)
+{
+    for (auto& row : rows)
+        row.erase (std::remove (row.begin(), row.end(), unit), row.end());
 }
 
 void FxUnitProcessor::prepareToPlay (double rate, int block)

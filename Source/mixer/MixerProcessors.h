@@ -90,6 +90,8 @@ public:
     // for rows 0..6, appends it to that row (a unit attached twice runs
     // twice).
     void attachEffectUnit (AbstractFxUnit* unit, int row);
+    // Takes the unit out of every row (before its owner deletes it).
+    void detachEffectUnit (AbstractFxUnit* unit);
 
     int getPosition() const noexcept { return position; }
     int getIdentity() const noexcept { return identity; }

@@ -30,11 +30,12 @@ TEST (EndToEnd, ARecordedCrossfadeHasTheMixersLevels)
     std::printf ("A tone: %.2f / %.2f / %.2f dBFS; B tone: %.2f / %.2f / %.2f dBFS\n", aAt0, aAtHalf, aAt1, bAt0, bAtHalf,
                  bAt1);
 
-    // -20 dBFS, trim at step 127 (-8.79 dB), the envelope (-0.01 dB), the
-    // recorder's +6 dB.
-    EXPECT_NEAR (aAt0, -22.80, 0.1);
-    EXPECT_NEAR (aAt0 - aAtHalf, 6.03, 0.1);
+    // -20 dBFS, trim at step 127 (-8.79 dB) with the UI side's +3 dB extra
+    // gain, the envelope (-0.01 dB), the recorder's +6 dB. The crossfader
+    // curve (true, 18) keeps both sides at full level in the middle.
+    EXPECT_NEAR (aAt0, -19.80, 0.1);
+    EXPECT_NEAR (aAt0 - aAtHalf, 0.0, 0.1);
     EXPECT_LT (aAt1, -80.0);
-    EXPECT_NEAR (bAt1 - bAtHalf, 6.01, 0.1);
+    EXPECT_NEAR (bAt1 - bAtHalf, 0.0, 0.1);
     EXPECT_LT (bAt0, -80.0);
 }

@@ -37,9 +37,9 @@ TEST (SessionSync, ASyncedDeckClicksWithTheMasterAtTheCrossfadersMiddle)
     // The tones as in the unsynced session; B's at 1905 Hz.
     constexpr double bTone = 2000.0 * 120.0 / 126.0;
     const double aAt0 = sessiontest::toneDb (mix, 1.5, 6.0, 300.0);
-    EXPECT_NEAR (aAt0, -22.80, 0.1);
-    EXPECT_NEAR (aAt0 - sessiontest::toneDb (mix, 9.5, 6.0, 300.0), 6.03, 0.1);
+    EXPECT_NEAR (aAt0, -19.80, 0.1);
+    EXPECT_NEAR (aAt0 - sessiontest::toneDb (mix, 9.5, 6.0, 300.0), 0.0, 0.1);
     EXPECT_LT (sessiontest::toneDb (mix, 17.5, 6.0, 300.0), -80.0);
-    EXPECT_NEAR (sessiontest::toneDb (mix, 17.5, 6.0, bTone) - sessiontest::toneDb (mix, 9.5, 6.0, bTone), 6.01, 0.1);
+    EXPECT_NEAR (sessiontest::toneDb (mix, 17.5, 6.0, bTone) - sessiontest::toneDb (mix, 9.5, 6.0, bTone), 0.0, 0.1);
     EXPECT_LT (sessiontest::toneDb (mix, 1.5, 6.0, bTone), -80.0);
 }

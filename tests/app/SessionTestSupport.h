@@ -24,14 +24,15 @@ inline juce::File dataFile (const char* name)
     return juce::File (DJ_SESSION_DATA).getChildFile (name);
 }
 
-// The session: A on side A, B on side B (curve type 1, number 0), the
+// The session: A on side A, B on side B (the "Cross Fader Curve" setting
+// 1: the curve (true, 18)), the
 // recording started, A played, B (master tempo off) brought to A's tempo by
 // `bTempoLine` and played, the crossfader held at 0, 0.5 and 1 for 8 s each.
 inline std::string sessionScript (const juce::File& recording, const std::string& bTempoLine)
 {
     return "load 1 " + dataFile ("session-a.flac").getFullPathName().toStdString() + " 120 0\n"
          + "load 2 " + dataFile ("session-b.flac").getFullPathName().toStdString() + " 126 0\n"
-         + "xfassign 1 a\nxfassign 2 b\nxfcurve 1 0\nxfader 0\n"
+         + "xfassign 1 a\nxfassign 2 b\npref Cross Fader Curve 1\nxfader 0\n"
          + "record start " + recording.getFullPathName().toStdString() + "\n"
          + "deck1 play\ndeck2 mastertempo off\n" + bTempoLine + "\ndeck2 play\n"
          + "wait 8000\nxfader 0.5\nwait 8000\nxfader 1\nwait 8000\nrecord stop\nquit\n";

@@ -1,7 +1,10 @@
 #include "DJSystemFunction.h"
 
 #include "StoredGainInfo.h"
+#include "djplay_ChannelFaderComp.h"
+#include "djplay_MixerControlComp.h"
 #include "djplay_UiManager.h"
+#include "djplay_UiMixer.h"
 #include "djplay_UiPlayer.h"
 
 #include "app/DjEngineIF.h"
@@ -62,6 +65,27 @@ bool DJSystemFunction::postCommand (int deck, int code, int value, int param)
 {
     auto* player = getPlayer (deck);
     return player != nullptr && player->post (3, code, value, param);
+}
+
+void DJSystemFunction::setTrim (int channel, float value)
+{
+    if (auto* mixer = manager->getMixer())
+        if (auto* strip = mixer->getChannel (channel))
+            strip->setTrimFromScreen (value);
+}
+
+void DJSystemFunction::setChannelFader (int channel, float value)
+{
+    if (auto* mixer = manager->getMixer())
+        if (auto* fader = mixer->getChannelFader (channel))
+            fader->setFromScreen (value);
+}
+
+void DJSystemFunction::setIsolator (int channel, int band, float value)
+{
+    if (auto* mixer = manager->getMixer())
+        if (auto* strip = mixer->getChannel (channel))
+            strip->getEq().setFromScreen (band, value);
 }
 
 int DJSystemFunction::selectSongReflect (int deck, const AudioID& id, const juce::String& path, int mode)

@@ -43,10 +43,21 @@ public:
     int selectSongReflect (int deck, const AudioID& id, const juce::String& path, int mode);
     void toggleMasterTempo (int deck);
     void needleSearch (int deck, int positionMs);
+    // Mixer positions from the screens (slider positions -1..1), through the
+    // components the controllers use: trim and fader send only a change,
+    // the isolator bands always send.
+    void setTrim (int channel, float value);
+    void setChannelFader (int channel, float value);
+    void setIsolatorHigh (int channel, float value) { setIsolator (channel, 0, value); }
+    void setIsolatorMid (int channel, float value) { setIsolator (channel, 1, value); }
+    void setIsolatorLow (int channel, float value) { setIsolator (channel, 2, value); }
+
     // A posted command message (kind 3) to a deck's UI player.
     bool postCommand (int deck, int code, int value, int param);
 
 private:
+    void setIsolator (int channel, int band, float value);
+
     std::unique_ptr<DJSystemFunctionCallBack> callback;
     std::unique_ptr<UiManager> manager;
     TrackTable tracks;

@@ -1,7 +1,11 @@
 #include "djplay_UiManager.h"
 
 #include "DJSystemFunctionCallBack.h"
+#include "djplay_MixerControlComp.h"
+#include "djplay_UiEffecter.h"
+#include "djplay_UiMixer.h"
 #include "djplay_UiPlayer.h"
+#include "djplay_UiTransitionFx.h"
 #include "djplay_UiTimer.h"
 
 #include "app/DjEngineIF.h"
@@ -19,15 +23,15 @@ constexpr int kLampRefreshTimer = 1;
 
 UiManager::UiManager (djengine::DjEngineIF& engineIn) : DeviceComponent (0, {}, false), engine (engineIn)
 {
-    browse = element ("Browse", 0);
-    forward = element ("Forward", 0);
-    back = element ("Back", 0);
-    load1 = element ("Load", 1);
-    load2 = element ("Load", 2);
-    isolatorMode = element ("IsolatorModeSetting", 0);
-    dump = element ("@Dump", 0);
-    backSpin = element ("BackSpinLength", 0);
-    demoMode = element ("DemoModeSetting", 0);
+    browse = makeChild ("Browse", 0);
+    forward = makeChild ("Forward", 0);
+    back = makeChild ("Back", 0);
+    load1 = makeChild ("Load", 1);
+    load2 = makeChild ("Load", 2);
+    isolatorMode = makeChild ("IsolatorModeSetting", 0);
+    dump = makeChild ("@Dump", 0);
+    backSpin = makeChild ("BackSpinLength", 0);
+    demoMode = makeChild ("DemoModeSetting", 0);
     DeviceManager::getInstance().addListener (this);
     PreferenceManager::sharedManager().addListener (this);
 }
@@ -41,21 +45,24 @@ UiManager::~UiManager()
     detachPlayers();
     for (auto& player : players)
         player.reset();
+    mixer.reset();
+    effecter.reset();
+    transition.reset();
+    if (sampler != nullptr)
+        sampler->removeListener (this);
+    sampler.reset();
     UiTimer::deleteInstance();
-}
-
-std::unique_ptr<DeviceComponent> UiManager::element (const juce::String& elementName, int deck)
-{
-    auto component = std::make_unique<DeviceComponent> (deck, elementName, true);
-    component->setParent (this);
-    addChild (component.get());
-    return component;
 }
 
 void UiManager::initialise()
 {
     for (int deck = 0; deck < kNumPlayers; ++deck)
         players[deck] = std::make_unique<UiPlayer> (this, deck);
+    mixer = std::make_unique<UiMixer> (*this);
+    effecter = std::make_unique<UiEffecter> (*this);
+    transition = std::make_unique<UiTransitionFx> (*this);
+    sampler = std::make_unique<UiSampler> (*this);
+    sampler->addListener (this);
     for (auto& player : players)
         player->initialise();
     for (auto& player : players)
@@ -80,6 +87,12 @@ UiPlayer* UiManager::getPlayer (int deck) const noexcept
 void UiManager::setCallBack (DJSystemFunctionCallBack* newCallback)
 {
     callback = newCallback;
+    if (mixer != nullptr)
+        mixer->setCallBack (newCallback);
+    if (effecter != nullptr)
+        effecter->setCallBack (newCallback);
+    if (transition != nullptr)
+        transition->setCallBack (newCallback);
     for (auto& player : players)
         if (player != nullptr)
             player->setCallBack (newCallback);
@@ -120,6 +133,12 @@ void UiManager::deviceDisconnected (const juce::String& name)
         for (auto& player : players)
             if (player != nullptr)
                 player->releaseCueIfSet();
+        // Every pad of both decks that is still on.
+        for (int deck = 0; effecter != nullptr && deck < kNumPlayers; ++deck)
+            if (auto* pads = effecter->getPadComp (deck))
+                for (unsigned pad = 0; pad < PadFxComp::kNumPads; ++pad)
+                    if (pads->isPadFxOn (pad))
+                        pads->setPadFxOnOff (pad, false);
     }
 }
 
@@ -157,6 +176,12 @@ void UiManager::valueEvent (DeviceComponent& sender, int value)
         callback->notifyMidiCC (1, value, -1);
 }
 
+void UiManager::samplerPadChanged (int deck, int pad, bool playing)
+{
+    if (callback != nullptr)
+        callback->updateDeckButtonState (deck, 23 + pad, playing ? 1 : 0);
+}
+
 void UiManager::autoGainChanged()
 {
     const bool on = PreferenceManager::sharedManager().isOnEQAutoGain();
@@ -176,6 +201,12 @@ void UiManager::quantizeSizeChanged()
     for (auto& player : players)
         if (player != nullptr)
             player->applyQuantizeSetting();
+}
+
+void UiManager::crossFaderCurveChanged()
+{
+    if (mixer != nullptr)
+        mixer->crossFaderCurveChanged();
 }
 
 void UiManager::autoCueChanged()
@@ -209,8 +240,13 @@ void UiManager::demoModeChanged()
 
 void UiManager::timerCallback (int timerId)
 {
-    if (timerId == kLampRefreshTimer)
-        stopTimer (kLampRefreshTimer);
+    if (timerId != kLampRefreshTimer)
+        return;
+    stopTimer (kLampRefreshTimer);
+    if (mixer != nullptr)
+        for (int channel = 0; channel < UiMixer::kNumChannels; ++channel)
+            if (auto* strip = mixer->getChannel (channel))
+                strip->sendHeadphoneCueLamp();
 }
 
 } // namespace djplay

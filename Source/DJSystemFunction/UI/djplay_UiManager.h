@@ -2,6 +2,8 @@
 
 #include "Source/controller/DeviceComponent.h"
 #include "Source/controller/DeviceManager.h"
+#include "djplay_UiSampler.h"
+
 #include "Source/settings/PreferenceManager.h"
 
 #include <juce_events/juce_events.h>
@@ -18,6 +20,9 @@ namespace djplay
 {
 
 class DJSystemFunctionCallBack;
+class UiEffecter;
+class UiMixer;
+class UiTransitionFx;
 class UiPlayer;
 
 // The UI-side owner of the engine bridge's deck objects: the two UI players,
@@ -30,6 +35,7 @@ class UiPlayer;
 // Threads: message thread throughout.
 class UiManager : public DeviceComponent,
                   public DeviceManager::Listener,
+                  public UiSampler::Listener,
                   public PreferenceListener,
                   private juce::MultiTimer
 {
@@ -45,6 +51,10 @@ public:
 
     djengine::DjEngineIF& getEngine() const noexcept { return engine; }
     UiPlayer* getPlayer (int deck) const noexcept;
+    UiMixer* getMixer() const noexcept { return mixer.get(); }
+    UiEffecter* getEffecter() const noexcept { return effecter.get(); }
+    UiSampler* getSampler() const noexcept { return sampler.get(); }
+    UiTransitionFx* getTransition() const noexcept { return transition.get(); }
 
     // Hands the callback object to the UI players as well (null: none).
     void setCallBack (DJSystemFunctionCallBack* callback);
@@ -72,8 +82,11 @@ public:
     void differenceEvent (DeviceComponent& sender, int value) override;
     void valueEvent (DeviceComponent& sender, int value) override;
 
+    void samplerPadChanged (int deck, int pad, bool playing) override;
+
     void autoGainChanged() override;
     void quantizeSizeChanged() override;
+    void crossFaderCurveChanged() override;
     void autoCueChanged() override;
     void playStopTimeChanged() override;
     void backSpinLengthChanged() override;
@@ -81,10 +94,13 @@ public:
 
 private:
     void timerCallback (int timerId) override;
-    std::unique_ptr<DeviceComponent> element (const juce::String& name, int deck);
 
     djengine::DjEngineIF& engine;
     std::unique_ptr<UiPlayer> players[kNumPlayers];
+    std::unique_ptr<UiMixer> mixer;
+    std::unique_ptr<UiEffecter> effecter;
+    std::unique_ptr<UiTransitionFx> transition;
+    std::unique_ptr<UiSampler> sampler;
     DJSystemFunctionCallBack* callback = nullptr;
     std::function<void (int)> cautionHandler;
     int tempoMasterDeck = -1;

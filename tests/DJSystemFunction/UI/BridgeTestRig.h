@@ -50,6 +50,11 @@ public:
     {
         add ("button " + std::to_string (deck) + " " + std::to_string (button) + " " + std::to_string (state));
     }
+    void updateDeckButtonPressed (int deck, int button, bool pressed) override
+    {
+        add ("pressed " + std::to_string (deck) + " " + std::to_string (button) + " " + (pressed ? "1" : "0"));
+    }
+    void notifyChangeAudioRouting() override { add ("routing"); }
     void notifyMidiNote (int code, bool on, int player) override
     {
         add ("note " + std::to_string (code) + " " + (on ? "on" : "off") + " " + std::to_string (player));
