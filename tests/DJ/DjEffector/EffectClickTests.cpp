@@ -28,7 +28,7 @@ constexpr double kOwnBandMarginDb = 6.0;
 
 // Cases still above the limit, held at their measured figure (dB, the
 // worst block size, rounded up) so that they grow no worse: the rolls' loop
-// joins, the multi-tap delay's taps starting, the sweep's PARAM to the
+// joins, the multi-tap delay's delay-time change, the sweep's PARAM to the
 // right, the spiral's tape-like delay glide and the jet's COLOR glide back
 // to the centre.
 struct KnownClick
@@ -43,7 +43,7 @@ constexpr KnownClick kKnownClicks[] = {
     { "SLIP ROLL", "second turn-on", -15.5 }, { "SLIP ROLL", "knob 0", -9.0 },
     { "ROLL", "first turn-on", -4.0 },        { "ROLL", "turn-off", -5.0 },
     { "ROLL", "second turn-on", -15.5 },      { "ROLL", "knob 0", -9.0 },
-    { "MULTI TAP DELAY", "first turn-on", -10.0 }, { "MULTI TAP DELAY", "knob 1", -36.0 },
+    { "MULTI TAP DELAY", "knob 1", -36.0 },
     { "SWEEP", "knob 1 0 -> 1 -> 0 at colour 0.85", -24.0 },
     { "SPIRAL", "knob 0", -35.0 },           { "JET", "knob 0", -38.5 },
 };

@@ -28,17 +28,29 @@ void MultiTapDelayCore::Line::empty() noexcept
 {
     read = write = 0;
     full = false;
+    recorded = 0;
 }
 
 void MultiTapDelayCore::Line::readInto (float* dst, int delay, int n) const noexcept
 {
     const int size = (int) samples.size();
-    if ((! full && write < delay) || size < 1 || delay > size)
+    if (size < 1 || delay > size)
     {
         std::fill (dst, dst + n, 0.0f);
         return;
     }
     int start = write - delay;
+    if (! full && start < 0)
+    {
+        // Before the recording began the line holds silence: the frames of
+        // this read that lie before it are zero and the tap enters the
+        // recording at its first frame, not wherever the read ends.
+        const int silent = std::min (n, -start);
+        std::fill (dst, dst + silent, 0.0f);
+        dst += silent;
+        n -= silent;
+        start = 0;
+    }
     if (start < 0)
         start += size;
     for (int i = 0; i < n; ++i)
@@ -49,12 +61,15 @@ void MultiTapDelayCore::Line::readInto (float* dst, int delay, int n) const noex
     }
 }
 
-void MultiTapDelayCore::Line::append (const float* src, int n) noexcept
+void MultiTapDelayCore::Line::append (const float* src, int n, int fadeInFrames) noexcept
 {
     const int size = (int) samples.size();
     for (int i = 0; i < n && size > 0; ++i)
     {
-        samples[(size_t) write] = src[i];
+        float x = src[i];
+        if (recorded < fadeInFrames)
+            x *= (float) ++recorded / (float) (fadeInFrames + 1);
+        samples[(size_t) write] = x;
         if (++write == size)
         {
             write = 0;
@@ -207,8 +222,9 @@ int MultiTapDelayCore::processCoreWithOffset (float* left, float* right, int cou
                     right[o + i] += scratchRight[(size_t) i];
                 }
         }
-        lineLeft.append (copyLeft.data() + o, len);
-        lineRight.append (copyRight.data() + o, len);
+        const int fadeIn = outputRamp.getLength();
+        lineLeft.append (copyLeft.data() + o, len, fadeIn);
+        lineRight.append (copyRight.data() + o, len, fadeIn);
         outputRamp.process (left + o, right + o, left + o, right + o, len);
 
         if (changing)

@@ -53,17 +53,21 @@ protected:
 
 private:
     // One channel of history: reads `d` frames behind the write position.
+    // The first `fadeInFrames` frames recorded after it was emptied rise
+    // from silence, so that a tap reaching the start of the recording (it
+    // reads silence before) does not step onto the audio mid-wave.
     struct Line
     {
         std::vector<float> samples;
         int read = 0;
         int write = 0;
         bool full = false;
+        int recorded = 0; // frames appended since emptied, up to fadeInFrames
 
         void resize (int frames);
         void empty() noexcept;
         void readInto (float* dst, int delay, int n) const noexcept;
-        void append (const float* src, int n) noexcept;
+        void append (const float* src, int n, int fadeInFrames) noexcept;
     };
 
     float value (int index) const noexcept;
