@@ -72,20 +72,19 @@ protected:
         return source->getLength() > 0 && ranges.containsRange ({ 0, source->getLength() });
     }
 
-    // Launches and renders until the clip is buffered whole and then sounds
-    // at full level. Until then a read may miss frames (around a loop's start
-    // the interpolation reads its tail), and the block after a miss starts
-    // again from silence, which would cut short a fade a test then measures.
+    // Launches once the clip is buffered whole and renders until it sounds
+    // at full level. A clip launched earlier may miss frames (around a loop's
+    // start the interpolation reads its tail), and the block after a miss
+    // starts again from silence, which would cut short a fade a test then
+    // measures.
     void launch (int trackIndex)
     {
+        EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return wholeClipBuffered (trackIndex); }, 30000))
+            << "track " << trackIndex << " was not buffered";
         rig.track (trackIndex).launchClip (1.0f, -1, true, 0);
         int blocks = 0;
-        bool buffered = false;
-        EXPECT_TRUE (renderUntil ([&] {
-            const bool sounding = blocks++ >= 4 && buffered && peak (rig.buffer, 2, 0, kBlock) > 0.4f;
-            buffered = buffered || wholeClipBuffered (trackIndex);
-            return sounding;
-        })) << "track " << trackIndex << " did not start";
+        EXPECT_TRUE (renderUntil ([&] { return blocks++ >= 4 && peak (rig.buffer, 2, 0, kBlock) > 0.4f; }))
+            << "track " << trackIndex << " did not start";
     }
 
     testkit::TemporaryFolder folder;
