@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -302,6 +303,50 @@ TEST (AudioPlayerCore, PauseOrMoveDuringTheChangeFadeOutDoesNotCancelTheTrackCha
         f.render();
         f.render();
         EXPECT_EQ (f.core.getState().source.get(), next);
+    }
+}
+
+TEST (AudioPlayerCore, AMissedReadDuringAFadeOutCompletesItsCommand)
+{
+    // The block before the command missed frames (its read failed): the
+    // block of the command restarts from silence, which ends the fade-out at
+    // once. The command waiting on the fade-out is carried out all the same.
+    enum class Command
+    {
+        pause,
+        stopAndRewind,
+        changeSource
+    };
+    for (const auto command : { Command::pause, Command::stopAndRewind, Command::changeSource })
+    {
+        SCOPED_TRACE (int (command));
+        CoreFixture f;
+        f.installAndPlay (1000);
+        f.render();
+        auto* next = new MemoryAudioSource (441000);
+        StereoAudioSourcePtr<MemoryAudioSource> nextHolder (next);
+
+        f.source->failedRead = true;
+        if (command == Command::pause)
+            f.core.reqPause (nullptr);
+        else if (command == Command::stopAndRewind)
+            f.core.reqMovePlayingPos (nullptr, 0, false);
+        else
+            f.core.reqSetAudioSource (nullptr, next);
+        const auto& out = f.render();
+        EXPECT_EQ (std::count (out.begin(), out.end(), Float2()), kBlock);
+
+        EXPECT_FALSE (f.core.getState().playing.load());
+        if (command == Command::stopAndRewind)
+        {
+            EXPECT_EQ (f.position(), 0);
+        }
+        if (command == Command::changeSource)
+        {
+            EXPECT_EQ (f.core.getState().source.get(), next);
+        }
+        f.render();
+        EXPECT_FALSE (f.core.getState().playing.load());
     }
 }
 

@@ -47,18 +47,44 @@ protected:
         return clip;
     }
 
-    // Launches and renders until the clip sounds at full level (buffering
-    // runs on its own thread).
+    // Renders blocks until `done` holds (asked before each block), for at
+    // most 30 s: buffering runs on its own thread, and on a busy machine a
+    // clip may wait any number of blocks for its frames.
+    template <typename Done>
+    bool renderUntil (Done&& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+        while (! done())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            rig.render (kBlock);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        return true;
+    }
+
+    bool wholeClipBuffered (int trackIndex)
+    {
+        auto* source = rig.track (trackIndex).getSlotManager().getMultiSlotSource();
+        juce::SparseSet<int> ranges;
+        source->getBufferedRanges (ranges);
+        return source->getLength() > 0 && ranges.containsRange ({ 0, source->getLength() });
+    }
+
+    // Launches once the clip is buffered whole and renders until it sounds
+    // at full level. A clip launched earlier may miss frames (around a loop's
+    // start the interpolation reads its tail), and the block after a miss
+    // starts again from silence, which would cut short a fade a test then
+    // measures.
     void launch (int trackIndex)
     {
+        EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return wholeClipBuffered (trackIndex); }, 30000))
+            << "track " << trackIndex << " was not buffered";
         rig.track (trackIndex).launchClip (1.0f, -1, true, 0);
-        for (int i = 0; i < 400; ++i)
-        {
-            const auto& out = rig.render (kBlock);
-            if (i >= 4 && peak (out, 2, 0, kBlock) > 0.4f)
-                break;
-            std::this_thread::sleep_for (std::chrono::milliseconds (i >= 4 ? 2 : 0));
-        }
+        int blocks = 0;
+        EXPECT_TRUE (renderUntil ([&] { return blocks++ >= 4 && peak (rig.buffer, 2, 0, kBlock) > 0.4f; }))
+            << "track " << trackIndex << " did not start";
     }
 
     testkit::TemporaryFolder folder;
@@ -241,9 +267,7 @@ TEST_F (SamplerUnit, OneShotStartsAtItsStartPositionAndRewindsAtItsEnd)
     EXPECT_GE (state.playingPos.load(), 11025);
     EXPECT_LE (state.playingPos.load(), 11025 + kBlock);
 
-    for (int i = 0; i < 200 && state.playing.load(); ++i)
-        rig.render (kBlock);
-    EXPECT_FALSE (state.playing.load());
+    EXPECT_TRUE (renderUntil ([&] { return ! state.playing.load(); }));
     EXPECT_EQ (state.playingPos.load(), 0);
 
     // A negative start position is stored as 0.
@@ -258,14 +282,8 @@ TEST_F (SamplerUnit, StopOnRequestOneShotHoldsItsEndUntilStopped)
     loadInto (0, tone (4410), kClipPlayModeStopOnRequest);
     rig.track (0).launchClip (1.0f, -1, true, 0);
     auto& state = rig.track (0).getClipPlayer().getState();
-    // Buffering runs on its own thread: on a busy machine the clip may not
-    // have started after a fixed number of blocks, so render until it has
-    // reached its end, then on for as long again.
-    for (int i = 0; i < 400 && state.playingPos.load() < 4409; ++i)
-    {
-        rig.render (kBlock);
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
+    // Render until the clip has reached its end, then on for as long again.
+    renderUntil ([&] { return state.playingPos.load() >= 4409; });
     for (int i = 0; i < 40; ++i)
         rig.render (kBlock);
     EXPECT_TRUE (state.playing.load());

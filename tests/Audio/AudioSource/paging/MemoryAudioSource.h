@@ -4,6 +4,7 @@
 #include "Source/Audio/AudioSource/reader/AbstractReader.h"
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 namespace pagingtest
@@ -56,6 +57,9 @@ public:
     bool isReady (int position, bool) override { return ready && position >= notReadyBelow; }
     bool isReadyToRead (int, bool) override { return true; }
     void prepareSpecifiedPos (int position, bool, int, int) override { lastPrepared = position; ++prepareCount; }
+    // Reports (once) the missed read a test set, as a paging source reports
+    // a block whose pages were not there.
+    bool didFailedToRead() override { return std::exchange (failedRead, false); }
     vqxfrm::AbstractReaderPtr getReader() override { return {}; }
     bool load (const juce::String&, vqxfrm::AudioReaderFactory*, vqxfrm::IAudioSourceListener*) override { return false; }
 
@@ -64,6 +68,7 @@ public:
     int lastRateSet = 0;
     bool ready = true;
     int notReadyBelow = INT32_MIN;
+    bool failedRead = false;
     int lastPrepared = -1;
     int prepareCount = 0;
     std::atomic<int>* destroyed;

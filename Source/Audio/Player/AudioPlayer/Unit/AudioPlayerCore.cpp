@@ -933,7 +933,23 @@ void AudioPlayerCore::doRenderOutputAudio (const Float2*, Float2* output, int nu
     }
 
     if (source->didFailedToRead())
+    {
+        // Frames the last block needed were missing and it fell silent there:
+        // this block starts again from silence. A fade-out under way thereby
+        // reaches silence at once, so it is complete: its task (a pause, a
+        // move, a change of source) runs now and the block stays silent, the
+        // next one rendering what the task left. Restarting the fade-out
+        // instead would lose the task, and the stop or the load waiting on it.
+        const bool fadingOut = attenuator.getState() == f2dsp::Attenuator::FadeOut;
         attenuator.restartFromSilence();
+        if (fadingOut && taskOnFadeoutCompleted != nullptr)
+        {
+            attenuator.setState (f2dsp::Attenuator::Steady);
+            runTask (taskOnFadeoutCompleted, "onFadeoutCompleted");
+            clearFrames (output, numSamples);
+            return;
+        }
+    }
 
     if (wait >= 1)
     {
