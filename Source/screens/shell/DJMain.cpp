@@ -54,11 +54,6 @@ void ProjectLibrary::setDemoTrackInstaller (Copier newCopier, Registrar newRegis
     registrar = std::move (newRegistrar);
 }
 
-void ProjectLibrary::prepareDatabase()
-{
-    db::DatabaseIF::getInstance();
-}
-
 void ProjectLibrary::startDatabaseThread()
 {
     if (auto* database = db::DatabaseIF::getInstance(); database != nullptr && ! database->isStarted())

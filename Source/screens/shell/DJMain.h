@@ -63,7 +63,8 @@ public:
     using Registrar = std::function<void (int kind, const juce::String& path)>;
     void setDemoTrackInstaller (Copier copier, Registrar registrar);
 
-    void prepareDatabase() override;
+    // The database facade is made on first use (startDatabaseThread).
+    void prepareDatabase() override {}
     bool isStarted() override { return started; }
     void setStarted() override { started = true; }
     void openLibrary() override;
