@@ -23,8 +23,8 @@ testkit::ToolRun underXvfb (const testkit::TemporaryFolder& folder, const juce::
                              120000);
 }
 
-// Waits (at most 30 s) for the window's line in out.txt.
-const char* const kWaitForWindow = "for i in $(seq 1 300); do grep -q 'Window open' out.txt && break; sleep 0.1; done\n";
+// Waits (at most 60 s) for the window's line in out.txt.
+const char* const kWaitForWindow = "for i in $(seq 1 600); do grep -q 'Window open' out.txt && break; sleep 0.1; done\n";
 } // namespace
 
 TEST (AppWindow, OpensWithTheDeckScreenAtTheChosenSize)
@@ -53,8 +53,12 @@ TEST (AppWindow, TheWindowAndTheCommandScreenRunTogether)
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
-    const auto run = underXvfb (folder, "{ sleep 3; echo status; echo quit; } | \"$APP\" --audio-device null --window --stdin "
-                                        "> out.txt 2>&1\necho \"exit $?\" >> out.txt\n");
+    // The commands go in once the window is open, so a slow start cannot
+    // let `quit` end the run before the window shows.
+    const auto run = underXvfb (folder, juce::String ("mkfifo in\n\"$APP\" --audio-device null --window --stdin < in > out.txt 2>&1 &\n"
+                                                      "pid=$!\nexec 3> in\n")
+                                            + kWaitForWindow
+                                            + "echo status >&3\necho quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
     EXPECT_TRUE (out.contains ("Window open: 1334 x 750 points at scale 1.00.")) << out;
