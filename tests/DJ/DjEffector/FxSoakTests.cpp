@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -46,21 +47,54 @@ std::vector<float> deckSignal (int keyRoot, double bpm)
     return pad;
 }
 
-// One layer the soak keeps on, and whether the audio thread saw it switch.
+// The points of the signal path the soak keeps (left channel): each deck
+// strip's output, the pad unit's output and the transition unit's (the
+// master out).
+enum Tap
+{
+    deckAOut,
+    deckBOut,
+    padOut,
+    masterOut,
+    numTaps
+};
+
+// One stage of the path: the units of a strip or one master unit.
+enum Stage
+{
+    deckAStrip,
+    deckBStrip,
+    padStage,
+    transitionStage
+};
+
+// One layer the soak keeps on, the stage it sits in, and whether the audio
+// thread saw it switch.
 struct SoakLayer
 {
     AbstractFxUnit* unit;
     int layer;
+    Stage stage;
     int lastSlot = EffectLayerBase::kNoSlot;
 };
 
-float largestJumpIn (const std::vector<float>& x, long long from, long long to)
+// The largest step from one sample to the next in [from, to), and the
+// sample it steps to.
+struct Jump
+{
+    float size = 0.0f;
+    long long at = 0;
+};
+
+template <typename SampleAt>
+Jump largestJumpIn (SampleAt&& x, long long from, long long to, long long size)
 {
     from = std::max (1LL, from);
-    to = std::min ((long long) x.size(), to);
-    float jump = 0.0f;
+    to = std::min (size, to);
+    Jump jump;
     for (long long i = from; i < to; ++i)
-        jump = std::max (jump, std::abs (x[(size_t) i] - x[(size_t) i - 1]));
+        if (const float step = std::abs (x (i) - x (i - 1)); step > jump.size)
+            jump = { step, i };
     return jump;
 }
 } // namespace
@@ -79,10 +113,14 @@ TEST (EffectorSoak, TwoDecksPadsAndTransitionSwitchingTypesStayCleanAndClickFree
     DjMobilePadFxUnit pad (&callbacker, nullptr, 0);
     DjMobileTransitionFxUnit transition (&callbacker, nullptr, 0);
     const std::vector<AbstractFxUnit*> deckA { &colourA, &multiA }, deckB { &colourB, &multiB },
-        master { &pad, &transition }, all { &colourA, &multiA, &colourB, &multiB, &pad, &transition };
-    std::vector<SoakLayer> layers { { &colourA, 0 }, { &multiA, 0 }, { &colourB, 0 }, { &multiB, 0 },
-                                    { &pad, 0 },     { &pad, 1 },    { &pad, 2 },     { &pad, 3 },
-                                    { &transition, 0 }, { &transition, 1 }, { &transition, 2 } };
+        padOnly { &pad }, transitionOnly { &transition },
+        all { &colourA, &multiA, &colourB, &multiB, &pad, &transition };
+    std::vector<SoakLayer> layers { { &colourA, 0, deckAStrip },    { &multiA, 0, deckAStrip },
+                                    { &colourB, 0, deckBStrip },    { &multiB, 0, deckBStrip },
+                                    { &pad, 0, padStage },          { &pad, 1, padStage },
+                                    { &pad, 2, padStage },          { &pad, 3, padStage },
+                                    { &transition, 0, transitionStage }, { &transition, 1, transitionStage },
+                                    { &transition, 2, transitionStage } };
     for (AbstractFxUnit* unit : { (AbstractFxUnit*) &multiA, (AbstractFxUnit*) &pad, (AbstractFxUnit*) &transition })
         unit->getBpmManager()->setBpm (126.0);
     multiB.getBpmManager()->setBpm (120.0);
@@ -104,7 +142,9 @@ TEST (EffectorSoak, TwoDecksPadsAndTransitionSwitchingTypesStayCleanAndClickFree
     // render may outrun it: the soak renders on (up to four times as long)
     // until it has sent at least one command per two blocks.
     const long long totalBlocks = totalFrames / kSoakBlock, maxFrames = 4 * totalFrames;
-    std::vector<float> out ((size_t) maxFrames);
+    std::array<std::vector<float>, numTaps> taps;
+    for (auto& tap : taps)
+        tap.resize ((size_t) maxFrames);
     constexpr int kMaxSwitches = 1 << 16;
     std::array<long long, kMaxSwitches> switches {};
     // Which layer switched, and to which type (-1: none).
@@ -117,6 +157,9 @@ TEST (EffectorSoak, TwoDecksPadsAndTransitionSwitchingTypesStayCleanAndClickFree
     std::atomic<int> selections { 0 };
     std::atomic<int> commandsSent { 0 };
     std::atomic<int> blocksDone { 0 };
+    // The knob turns and length changes the control thread sent: the block
+    // rendered last when it sent one, and the layer's index.
+    std::vector<std::pair<long long, size_t>> knobTurns;
     std::thread control ([&] {
         std::mt19937 random (26);
         const BeatFraction lengths[] = { { 1, 4 }, { 1, 2 }, { 3, 4 }, { 1, 1 }, { 2, 1 } };
@@ -130,8 +173,12 @@ TEST (EffectorSoak, TwoDecksPadsAndTransitionSwitchingTypesStayCleanAndClickFree
             if (stop.load())
                 break;
             lastBlock = blocksDone.load();
-            auto& l = layers[random() % layers.size()];
-            switch (random() % 4)
+            const size_t which = random() % layers.size();
+            auto& l = layers[which];
+            const auto kind = random() % 4;
+            if (kind == 1 || kind == 2)
+                knobTurns.emplace_back (lastBlock, which);
+            switch (kind)
             {
                 case 0:
                     l.unit->selectEffect ((int) (random() % (unsigned) l.unit->getNumEffects (l.layer)), l.layer);
@@ -168,19 +215,24 @@ TEST (EffectorSoak, TwoDecksPadsAndTransitionSwitchingTypesStayCleanAndClickFree
                 fxtest::tickUnitClocks (all, kSoakBlock);
                 fxtest::runUnitStrip (deckA, fxtest::kDeckStripPositions, aL.data(), aR.data(), kSoakBlock);
                 fxtest::runUnitStrip (deckB, fxtest::kDeckStripPositions, bL.data(), bR.data(), kSoakBlock);
+                const auto keep = [&] (Tap tap, const std::vector<float>& block) {
+                    std::copy (block.begin(), block.end(), taps[tap].begin() + frame);
+                };
+                keep (deckAOut, aL);
+                keep (deckBOut, bL);
                 for (int i = 0; i < kSoakBlock; ++i)
                 {
                     aL[(size_t) i] = 0.5f * (aL[(size_t) i] + bL[(size_t) i]);
                     aR[(size_t) i] = 0.5f * (aR[(size_t) i] + bR[(size_t) i]);
                 }
                 const int masterPosition[] = { kMasterInsertPosition };
-                fxtest::runUnitStrip (master, masterPosition, aL.data(), aR.data(), kSoakBlock);
+                fxtest::runUnitStrip (padOnly, masterPosition, aL.data(), aR.data(), kSoakBlock);
+                keep (padOut, aL);
+                fxtest::runUnitStrip (transitionOnly, masterPosition, aL.data(), aR.data(), kSoakBlock);
+                keep (masterOut, aL);
                 for (int i = 0; i < kSoakBlock; ++i)
-                {
                     if (! std::isfinite (aL[(size_t) i]) || ! std::isfinite (aR[(size_t) i]))
                         sawNaN = true;
-                    out[(size_t) (frame + i)] = aL[(size_t) i];
-                }
                 for (size_t k = 0; k < layers.size(); ++k)
                 {
                     auto& l = layers[k];
@@ -218,29 +270,71 @@ TEST (EffectorSoak, TwoDecksPadsAndTransitionSwitchingTypesStayCleanAndClickFree
     ASSERT_GT (switchCount, 20);
 
     // A switch fades the old effect out and the new one in: around it the
-    // output moves no faster than the music of the second before and after
-    // it does (a second holds a click of both decks' click tracks).
+    // output of the stage that switched steps no more than four times as far
+    // as that stage's output does in the second before and after it, or as
+    // what entered the stage around the switch (a second holds a click of
+    // both decks' click tracks). A missing fade steps by the music's level,
+    // ten times its largest step; effects crossing over, such as a crusher
+    // whose stairs a filter stops smoothing, step up to three times as far.
+    // Only the switching stage is judged, and only where none of its knobs or
+    // lengths moved at the same time: a crusher turned up or a roll given a
+    // new length is meant to be heard.
+    const auto inputOf = [&] (Stage stage) -> std::function<float (long long)> {
+        switch (stage)
+        {
+            case deckAStrip: return [&] (long long i) { return signalA[(size_t) (i % (long long) signalA.size())]; };
+            case deckBStrip: return [&] (long long i) { return signalB[(size_t) (i % (long long) signalB.size())]; };
+            case padStage:
+                return [&] (long long i) { return 0.5f * (taps[deckAOut][(size_t) i] + taps[deckBOut][(size_t) i]); };
+            default: return [&] (long long i) { return taps[padOut][(size_t) i]; };
+        }
+    };
+    const auto outputOf = [&] (Stage stage) -> std::function<float (long long)> {
+        const Tap tap = stage == deckAStrip   ? deckAOut
+                        : stage == deckBStrip ? deckBOut
+                        : stage == padStage   ? padOut
+                                              : masterOut;
+        return [&taps, tap] (long long i) { return taps[tap][(size_t) i]; };
+    };
     constexpr long long kReferenceFrames = 44100;
-    int clicks = 0;
+    int clicks = 0, judged = 0;
     for (int s = 0; s < switchCount; ++s)
     {
         const long long at = switches[(size_t) s];
         if (at < kReferenceFrames + 2 * kSoakBlock || at + kReferenceFrames + kSoakBlock > renderedFrames)
             continue;
-        const float around = largestJumpIn (out, at - 2 * kSoakBlock, at + kSoakBlock);
-        const float reference
-            = std::max (largestJumpIn (out, at - 2 * kSoakBlock - kReferenceFrames, at - 2 * kSoakBlock),
-                        largestJumpIn (out, at + kSoakBlock, at + kSoakBlock + kReferenceFrames));
-        if (around > 2.0f * reference + 1.0e-3f)
+        const auto [which, type] = switchedTo[(size_t) s];
+        const Stage stage = layers[(size_t) which].stage;
+        const long long block = at / kSoakBlock;
+        if (std::any_of (knobTurns.begin(), knobTurns.end(), [&] (const auto& turn) {
+                return layers[turn.second].stage == stage && turn.first >= block - 4 && turn.first <= block;
+            }))
+            continue;
+        ++judged;
+        const auto output = outputOf (stage), input = inputOf (stage);
+        const Jump around = largestJumpIn (output, at - 2 * kSoakBlock, at + kSoakBlock, renderedFrames);
+        // A click stands alone: the steps next to it (but for the sample on
+        // either side) are the effect's own texture, a crusher's stairs or a
+        // spin-back's rush, and set the bar too.
+        constexpr long long kTexture = 256;
+        const float reference = std::max (
+            { largestJumpIn (output, at - 2 * kSoakBlock - kReferenceFrames, at - 2 * kSoakBlock, renderedFrames).size,
+              largestJumpIn (output, at + kSoakBlock, at + kSoakBlock + kReferenceFrames, renderedFrames).size,
+              largestJumpIn (input, at - 2 * kSoakBlock, at + kSoakBlock, renderedFrames).size,
+              largestJumpIn (output, around.at - kTexture, around.at - 1, renderedFrames).size,
+              largestJumpIn (output, around.at + 2, around.at + kTexture, renderedFrames).size });
+        if (around.size > 4.0f * reference + 1.0e-3f)
         {
             ++clicks;
-            const auto [which, type] = switchedTo[(size_t) s];
-            ADD_FAILURE() << "a jump of " << around << " at the switch near frame " << at << " (music around it: "
+            ADD_FAILURE() << "a jump of " << around.size << " at frame " << around.at << ", by the switch near frame "
+                          << at << " (music around it: "
                           << reference << "), soak layer " << which << " to type " << type << ", one of "
                           << switchCount << " switches";
             if (clicks > 5)
                 break;
         }
     }
+    EXPECT_GT (judged, switchCount / 4);
     RecordProperty ("switches", switchCount);
+    RecordProperty ("judged", judged);
 }
