@@ -16,6 +16,7 @@ constexpr Setting kSettings[] = {
     { "BackSpinLength", 1 }, { "Demo Mode", 0 }, { "Tempo Detection Range", 1 },
     { "iCloud", 0 },
     { "SoundCloud Login", 0 }, { "Beatport Login", 0 },
+    { "Wave Color", 0 },
 };
 } // namespace
 

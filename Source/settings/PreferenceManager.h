@@ -59,6 +59,8 @@ public:
     }
     // The analysis's tempo range: 0 "48 - 95", 1 "70 - 180", 2 "108 - 215".
     int tempoDetectionRange() const { return valueOf ("Tempo Detection Range"); }
+    // The waveforms' colours: 0 "RGB" (by band), 1 "Blue", 2 "Cover Art".
+    int waveColor() const { return valueOf ("Wave Color"); }
 
     int valueOf (const juce::String& title) const;
     // False for a title that is not a setting.
