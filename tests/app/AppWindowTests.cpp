@@ -38,17 +38,24 @@ TEST (AppWindow, OpensWithTheDeckScreenAtTheChosenSizeAndKeepsItInLaterFrames)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
-    // A landscape window and a portrait one (nothing rotates: the window
-    // keeps the size asked for).
-    for (const auto size : { juce::Point<int> (1000, 600), juce::Point<int> (560, 760) })
+    // A landscape window, and a portrait one (nothing rotates: the window
+    // keeps the size asked for) at one and a half pixels per point.
+    struct Case
     {
-        const auto sizeText = juce::String (size.x) + "x" + juce::String (size.y);
-        SCOPED_TRACE (sizeText);
+        int width, height; // points
+        const char* scale;
+        juce::Point<int> pixels;
+    };
+    for (const auto& c : { Case { 1000, 600, "1.00", { 1000, 600 } }, Case { 400, 500, "1.50", { 600, 750 } } })
+    {
+        const auto sizeText = juce::String (c.width) + "x" + juce::String (c.height);
+        SCOPED_TRACE (sizeText + " at " + c.scale);
+        const auto pixels = c.pixels;
         testkit::TemporaryFolder folder;
         // A shot once the first frame is drawn, then one after the window was
         // hidden and shown twice (each time it draws afresh).
         const auto run = underXvfb (folder, juce::String (kFrameFunctions) + "\"$APP\" --audio-device null --verbose --screen " + sizeText
-                                                + " > out.txt 2>&1 &\npid=$!\n"
+                                                + " --scale " + c.scale + " > out.txt 2>&1 &\npid=$!\n"
                                                   "waitForFrames 1\n"
                                                   "xwd -root -silent -out first.xwd\n"
                                                   "win=$(xdotool search --sync --class '^BrenmarDJ$' | head -1)\n"
@@ -61,9 +68,10 @@ TEST (AppWindow, OpensWithTheDeckScreenAtTheChosenSizeAndKeepsItInLaterFrames)
                                                   "kill -TERM $pid\nwait $pid\necho \"exit $?\" >> out.txt\n");
         ASSERT_EQ (run.exitCode, 0) << run.output;
         const auto out = folder.file ("out.txt").loadFileAsString();
-        EXPECT_TRUE (out.contains ("Window open: " + juce::String (size.x) + " x " + juce::String (size.y) + " points at scale 1.00."))
+        EXPECT_TRUE (out.contains ("Window open: " + juce::String (c.width) + " x " + juce::String (c.height) + " points at scale "
+                                   + c.scale + "."))
             << out;
-        EXPECT_TRUE (out.contains ("Window drawn: frame 1, " + juce::String (size.x) + " x " + juce::String (size.y) + " pixels")) << out;
+        EXPECT_TRUE (out.contains ("Window drawn: frame 1, " + juce::String (pixels.x) + " x " + juce::String (pixels.y) + " pixels")) << out;
         EXPECT_TRUE (out.contains ("exit 0")) << out;
 
         for (const auto* name : { "first.xwd", "later.xwd" })
@@ -74,11 +82,11 @@ TEST (AppWindow, OpensWithTheDeckScreenAtTheChosenSizeAndKeepsItInLaterFrames)
             // The deck screen's background over the whole window (its right
             // part included), the bare screen beside and below it.
             const auto colourAt = [&] (int x, int y) { return shot.image.getPixelAt (x, y).withAlpha ((std::uint8_t) 255); };
-            for (const auto p : { juce::Point<int> (2, 2), juce::Point<int> (size.x / 2, size.y / 2), juce::Point<int> (size.x * 4 / 5, size.y / 2),
-                                  juce::Point<int> (size.x - 2, 2), juce::Point<int> (size.x - 2, size.y - 2) })
+            for (const auto p : { juce::Point<int> (2, 2), juce::Point<int> (pixels.x / 2, pixels.y / 2), juce::Point<int> (pixels.x * 4 / 5, pixels.y / 2),
+                                  juce::Point<int> (pixels.x - 2, 2), juce::Point<int> (pixels.x - 2, pixels.y - 2) })
                 EXPECT_EQ (colourAt (p.x, p.y), juce::Colour (15, 15, 15)) << p.toString();
-            EXPECT_NE (colourAt (size.x + 20, size.y / 2), juce::Colour (15, 15, 15));
-            EXPECT_NE (colourAt (size.x / 2, size.y + 20), juce::Colour (15, 15, 15));
+            EXPECT_NE (colourAt (pixels.x + 20, pixels.y / 2), juce::Colour (15, 15, 15));
+            EXPECT_NE (colourAt (pixels.x / 2, pixels.y + 20), juce::Colour (15, 15, 15));
         }
     }
 }
