@@ -285,12 +285,13 @@ void DjApplication::openWindow (djengine::DjEngineIF& engine)
     shell::DJMain::Services services;
     services.showWindow = [this] (const std::shared_ptr<ui::Window>& window) {
         windowHost = std::make_unique<ui::WindowHost> (window);
-        // A diagnostic line (--verbose) for each frame the window drew, so a
-        // test can wait for frames instead of waiting a while.
-        windowHost->onFrameDrawn = [host = windowHost.get()] (int frame) {
-            vqxfrm::LogSink::write ("Window drawn: frame " + std::to_string (frame) + ", " + std::to_string (host->getWidth())
-                                    + " x " + std::to_string (host->getHeight()) + " pixels");
-        };
+        // With --verbose a diagnostic line for each frame the window drew, so
+        // a test can wait for frames instead of waiting a while.
+        if (chosenOptions().verbose)
+            windowHost->onFrameDrawn = [host = windowHost.get()] (int frame) {
+                vqxfrm::LogSink::write ("Window drawn: frame " + std::to_string (frame) + ", " + std::to_string (host->getWidth())
+                                        + " x " + std::to_string (host->getHeight()) + " pixels");
+            };
         windowHost->showOnDesktop();
         say ("Window open: " + std::to_string (chosenOptions().screenSize.first) + " x "
              + std::to_string (chosenOptions().screenSize.second) + " points at scale "
