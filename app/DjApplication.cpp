@@ -9,6 +9,7 @@
 #include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/Common/Tools/LogSink.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/Platform/AudioUnit/AudioPlatform.h"
@@ -284,6 +285,13 @@ void DjApplication::openWindow (djengine::DjEngineIF& engine)
     shell::DJMain::Services services;
     services.showWindow = [this] (const std::shared_ptr<ui::Window>& window) {
         windowHost = std::make_unique<ui::WindowHost> (window);
+        // With --verbose a diagnostic line for each frame the window drew, so
+        // a test can wait for frames instead of waiting a while.
+        if (chosenOptions().verbose)
+            windowHost->onFrameDrawn = [host = windowHost.get()] (int frame) {
+                vqxfrm::LogSink::write ("Window drawn: frame " + std::to_string (frame) + ", " + std::to_string (host->getWidth())
+                                        + " x " + std::to_string (host->getHeight()) + " pixels");
+            };
         windowHost->showOnDesktop();
         say ("Window open: " + std::to_string (chosenOptions().screenSize.first) + " x "
              + std::to_string (chosenOptions().screenSize.second) + " points at scale "

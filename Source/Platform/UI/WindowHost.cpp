@@ -32,6 +32,11 @@ void WindowHost::paint (juce::Graphics& g)
     ++paints;
     g.fillAll (juce::Colours::black);
     window->render (g);
+    if (onFrameDrawn)
+        juce::MessageManager::callAsync ([host = juce::Component::SafePointer<WindowHost> (this), paint = paints] {
+            if (host != nullptr && host->onFrameDrawn)
+                host->onFrameDrawn (paint);
+        });
 }
 
 Point WindowHost::toWindow (const juce::MouseEvent& e) const

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace ui
 {
 
@@ -33,6 +35,12 @@ public:
 
     // Paints done so far (a test waits for the first).
     int paintCount() const { return paints; }
+
+    // Called with the paint's number once a paint has returned and its
+    // pixels have gone on to the display (from a message posted by the paint,
+    // so it runs after the peer has handed the frame over). Lets a program
+    // outside see how many frames the window has drawn.
+    std::function<void (int paint)> onFrameDrawn;
 
 private:
     Point toWindow (const juce::MouseEvent& e) const;

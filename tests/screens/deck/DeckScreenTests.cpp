@@ -108,3 +108,29 @@ TEST (DeckScreen, SafeAreaInsetsShrinkTheDeckAreaAndAreFilledBlack)
     EXPECT_EQ (image.getPixelAt (1600, 300).getGreen(), 0);  // the right inset
     screen->setSafeAreaInsets (0.0, 0.0, 0.0, 0.0);
 }
+
+TEST (DeckScreen, LaterLayoutPassesKeepTheWholeWindow)
+{
+    // Landscape sizes and a portrait one (laid out as landscape, nothing rotates).
+    for (const auto size : { ui::Size { 1000.0, 600.0 }, ui::Size { 1334.0, 750.0 }, ui::Size { 800.0, 1200.0 } })
+    {
+        SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
+        auto window = deckScreenWindow (size.width, size.height);
+        auto screen = JogMainViewController::sharedInstance();
+        screen->setSafeAreaInsets (0.0, 0.0, 0.0, 0.0);
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            screen->getView()->setNeedsLayout();
+            window->setNeedsLayout();
+            const auto image = window->snapshot();
+            EXPECT_EQ (screen->getView()->getFrame(), window->getBounds()) << pass;
+            EXPECT_EQ (screen->geometry().screenSize,
+                       (ui::Size { std::max (size.width, size.height), std::min (size.width, size.height) }));
+            for (const double x : { 2.0, size.width * 0.5, size.width * 0.8, size.width - 2.0 })
+                for (const double y : { 2.0, size.height - 2.0 })
+                    EXPECT_EQ (image.getPixelAt ((int) x, (int) y).withAlpha ((std::uint8_t) 255), shell::Palette::grey15)
+                        << "pass " << pass << " at " << x << ", " << y;
+        }
+        window->setRootViewController (nullptr);
+    }
+}

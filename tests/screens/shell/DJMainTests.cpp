@@ -6,6 +6,7 @@
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
@@ -111,10 +112,12 @@ TEST (DJMainStartUp, TheDeckScreenIsTheRootAndTheFacadeIsWiredToIt)
     EXPECT_EQ (elements, (juce::StringArray { "Browse 0", "Forward 0", "Back 0", "Load 1", "Load 2", "IsolatorModeSetting 0",
                                              "@Dump 0", "BackSpinLength 0", "DemoModeSetting 0" }));
 
-    // One callback object, to the UI manager and both UI players, whose
-    // target is the deck screen.
+    // One callback object, to the UI manager, the UI mixer and both UI
+    // players, whose target is the deck screen.
     auto* callback = &main.systemFunction()->getCallBack();
     EXPECT_EQ (manager.getCallBack(), callback);
+    ASSERT_NE (manager.getMixer(), nullptr);
+    EXPECT_EQ (manager.getMixer()->getCallBack(), callback);
     for (int deck = 0; deck < 2; ++deck)
     {
         ASSERT_NE (manager.getPlayer (deck), nullptr);
