@@ -21,6 +21,9 @@ constexpr double kZeroGuard = 0.003;
 constexpr double kZeroScale = 333.3333333333333;
 
 inline double guarded (double v) noexcept { return v == 0.0 ? kZeroGuard : v; }
+
+// A ratio between two levels folded to be at least 1.
+inline double fold (double r) noexcept { return r >= 1.0 ? r : 1.0 / r; }
 } // namespace phrase
 
 // The rhythm class of the bass onsets over up to eight groups of eight bars
