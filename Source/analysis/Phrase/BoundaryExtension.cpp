@@ -94,12 +94,7 @@ bool extend (const AnalysisDoubleArray* series[9], const AnalysisIntArray& candi
     std::vector<std::int32_t> merged;
     for (const auto& list : newBars)
         merged.insert (merged.end(), list.begin(), list.end());
-    std::stable_sort (merged.begin(), merged.end());
-    for (std::size_t k = 1; k < merged.size(); ++k)
-        if (merged[k] == merged[k - 1])
-            merged[k] = 0;
-    removeZeros (merged);
-    std::sort (merged.begin(), merged.end());
+    sortDistinctNonZero (merged);
     std::vector<std::int32_t> result = bars;
     result.insert (result.end(), merged.begin(), merged.end());
 

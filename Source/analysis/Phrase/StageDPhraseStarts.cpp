@@ -708,12 +708,7 @@ Ints moodsTwoAndThreeRoute (Work& w, const Candidates& series)
     for (const auto i : runs)
         Z.push_back (i / 4 + 1);
 
-    std::sort (Z.begin(), Z.end());
-    for (std::size_t k = 1; k < Z.size(); ++k)
-        if (Z[k] == Z[k - 1])
-            Z[k] = 0;
-    removeZeros (Z);
-    std::sort (Z.begin(), Z.end());
+    sortDistinctNonZero (Z);
     Ints thin = Z;
     for (std::size_t k = 0; k + 1 < Z.size(); ++k)
         if (Z[k + 1] == Z[k] + 1)

@@ -3,8 +3,10 @@
 #include "SongStructureContext.h"
 #include "SongStructureResult.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 // The working record of the last song-structure stage for one track: the
