@@ -9,7 +9,11 @@
 //
 // Phrases: the starts found on the kit track at 100, 128 and 140 BPM against
 // its section starts (beats 1, 33, 97, 129, 161, 225; a start within one
-// beat counts), as the F-measure, with the mood and the kinds.
+// beat counts), as the F-measure, with the mood and the kinds; beside it
+// qm-dsp's ClusterMeltSegmenter (constant-Q features, default parameters,
+// four segment types) on the same tracks: its boundaries' F-measure against
+// the section times (within one beat) and the time of the whole
+// song-structure step against the segmenter's.
 //
 // Transform: fftRadix2Complex against FFTW's complex forward transform
 // (double, FFTW_MEASURE) at 256, 2048 and 4096 points; time per transform
@@ -30,6 +34,7 @@
 #include "Source/analysis/Pipeline/SongStructureResult.h"
 
 #include <benchmark/benchmark.h>
+#include <dsp/segmentation/ClusterMeltSegmenter.h>
 #include <fftw3.h>
 
 #include <algorithm>
@@ -138,10 +143,43 @@ public:
     }
 };
 
+double fMeasure (int hits, int found, int expected)
+{
+    const double precision = found > 0 ? (double) hits / found : 0.0;
+    const double recall = std::min (1.0, (double) hits / expected);
+    return precision + recall > 0.0 ? 2.0 * precision * recall / (precision + recall) : 0.0;
+}
+
+constexpr int kSectionBeats[] = { 1, 33, 97, 129, 161, 225 };
+
+// The segmenter's boundaries (seconds) on `signal`, and its time.
+std::vector<double> clusterMeltBoundaries (const std::vector<float>& signal, int rate, double& seconds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    ClusterMeltSegmenterParams params;
+    ClusterMeltSegmenter segmenter (params);
+    segmenter.initialise (rate);
+    const int window = segmenter.getWindowsize(), hop = segmenter.getHopsize();
+    std::vector<double> block ((std::size_t) window);
+    for (std::size_t at = 0; at + (std::size_t) window <= signal.size(); at += (std::size_t) hop)
+    {
+        std::copy (signal.begin() + (std::ptrdiff_t) at, signal.begin() + (std::ptrdiff_t) (at + (std::size_t) window),
+                   block.begin());
+        segmenter.extractFeatures (block.data(), window);
+    }
+    segmenter.segment (4);
+    std::vector<double> boundaries;
+    for (const auto& segment : segmenter.getSegmentation().segments)
+        boundaries.push_back ((double) segment.start / rate);
+    seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    return boundaries;
+}
+
 void printPhraseScores()
 {
     std::printf ("\nPhrase starts on the kit track against its sections (1, 33, 97, 129, 161, 225; within one beat)\n");
-    std::printf ("  %5s %6s %5s %5s %5s  %s\n", "BPM", "rate", "F", "mood", "end", "starts:kinds");
+    std::printf ("  %5s %6s %5s %5s %5s %8s %8s %8s %9s  %s\n", "BPM", "rate", "F", "mood", "end", "ours s", "qm F",
+                 "qm s", "ours/qm", "starts:kinds");
     for (const double bpm : { 100.0, 128.0, 140.0 })
         for (const int rate : { 44100, 48000 })
         {
@@ -158,24 +196,32 @@ void printPhraseScores()
             input.requestSongStructure = true;
             input.fileName = "kit";
             input.callback = &store;
+            const auto start = std::chrono::steady_clock::now();
             analyzer::analyzeSongStructure (input, reader);
+            const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            double qmSeconds = 0.0;
+            const auto qm = clusterMeltBoundaries (signal, rate, qmSeconds);
+            int qmHits = 0;
+            for (const double t : qm)
+                qmHits += std::any_of (std::begin (kSectionBeats), std::end (kSectionBeats),
+                                       [t, bpm] (int s) { return std::abs ((s - 1) * 60.0 / bpm - t) <= 60.0 / bpm; })
+                              ? 1
+                              : 0;
             const auto& r = store.result;
-            static constexpr int kSections[] = { 1, 33, 97, 129, 161, 225 };
             int hits = 0;
             std::string text;
             for (std::int32_t i = 0; i < r.phraseCount; ++i)
             {
                 const auto start = r.phraseStartBeat[(std::size_t) i];
-                hits += std::any_of (std::begin (kSections), std::end (kSections),
+                hits += std::any_of (std::begin (kSectionBeats), std::end (kSectionBeats),
                                      [start] (int s) { return std::abs (s - start) <= 1; })
                             ? 1
                             : 0;
                 text += std::to_string (start) + ":" + std::to_string (r.phraseKind[(std::size_t) i]) + " ";
             }
-            const double precision = r.phraseCount > 0 ? (double) hits / r.phraseCount : 0.0;
-            const double recall = std::min (1.0, hits / 6.0);
-            const double f = precision + recall > 0.0 ? 2.0 * precision * recall / (precision + recall) : 0.0;
-            std::printf ("  %5.0f %6d %5.2f %5u %5d  %s\n", bpm, rate, f, r.mood, r.songEndBeat, text.c_str());
+            std::printf ("  %5.0f %6d %5.2f %5u %5d %8.2f %8.2f %8.2f %9.2f  %s\n", bpm, rate,
+                         fMeasure (hits, r.phraseCount, 6), r.mood, r.songEndBeat, ours,
+                         fMeasure (qmHits, (int) qm.size(), 6), qmSeconds, ours / qmSeconds, text.c_str());
         }
     std::printf ("  goal (reported, not tuned): F 0.9 or more; mood 1 kinds INTRO, CHORUS, DOWN, UP, CHORUS, OUTRO\n");
 }
