@@ -11,8 +11,9 @@
 // beats as ms:bar. With --beats the beats go to OUT as "ms,bar" lines
 // instead (OUT is a folder when several files are given). With --phrases the
 // song structure is analysed as well and its phrases go to OUT as
-// "start beat,kind" lines and a closing "end,beat" line (nothing when no
-// structure was found; a folder for several files). Failures print
+// "start beat,start ms,kind,label" lines and a closing "end,beat,ms,mood"
+// line (nothing when no structure was found; a folder for several files).
+// Failures print
 // one line each on standard error and make the exit status 1, among them a
 // truncated or damaged file that decoded only in part (its analysis files
 // are written all the same); usage errors exit with 2.

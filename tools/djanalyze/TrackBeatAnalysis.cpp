@@ -34,6 +34,7 @@ public:
         juce::String key, datPath;
         std::vector<std::pair<std::uint16_t, std::uint16_t>> phrases;
         std::uint16_t songEnd = 0;
+        std::uint16_t mood = 0;
     };
 
     static ToolReceiver& get()
@@ -90,6 +91,7 @@ public:
         for (const auto& phrase : info.phrases)
             outcome.phrases.emplace_back (phrase.startPosition, phrase.kind);
         outcome.songEnd = info.songEndPosition;
+        outcome.mood = info.genre;
         return 0;
     }
 
@@ -154,6 +156,7 @@ TrackBeatResult analyseTrackBeats (const std::string& path, const TrackBeatOptio
     outcome.datPath = done.datPath.toStdString();
     outcome.phrases = std::move (done.phrases);
     outcome.songEnd = done.songEnd;
+    outcome.mood = done.mood;
     return outcome;
 }
 
@@ -220,14 +223,51 @@ std::string formatBeats (const TrackBeatResult& result)
 
 namespace djanalyze
 {
+std::string phraseLabel (std::uint16_t mood, std::uint16_t kind)
+{
+    if (mood == 1)
+    {
+        switch (kind)
+        {
+            case 1: return "INTRO";
+            case 2: return "UP";
+            case 3: return "DOWN";
+            case 5: return "CHORUS";
+            case 6: return "OUTRO";
+            default: return "BU-BU-BU";
+        }
+    }
+    if (mood == 2 || mood == 3)
+    {
+        if (kind == 1)
+            return "INTRO";
+        if (kind >= 2 && kind <= 7)
+            return "VERSE";
+        if (kind == 8)
+            return "BRIDGE";
+        if (kind == 9)
+            return "CHORUS";
+        if (kind == 10)
+            return "OUTRO";
+        return "BU-BU-BU";
+    }
+    return "";
+}
+
 std::string formatPhrases (const TrackBeatResult& result)
 {
     std::string text;
     if (result.phrases.empty())
         return text;
+    // Beat n is entry n - 1 of the grid.
+    auto timeOf = [&result] (std::uint16_t beat) -> std::uint32_t {
+        return beat >= 1 && beat <= result.beats.size() ? result.beats[beat - 1u].timeMs : 0u;
+    };
     for (const auto& [start, kind] : result.phrases)
-        text += std::to_string (start) + ',' + std::to_string (kind) + '\n';
-    text += "end," + std::to_string (result.songEnd) + '\n';
+        text += std::to_string (start) + ',' + std::to_string (timeOf (start)) + ',' + std::to_string (kind) + ','
+                + phraseLabel (result.mood, kind) + '\n';
+    text += "end," + std::to_string (result.songEnd) + ',' + std::to_string (timeOf (result.songEnd)) + ','
+            + std::to_string (result.mood) + '\n';
     return text;
 }
 } // namespace djanalyze

@@ -26,6 +26,7 @@ struct TrackBeatResult
     // beat and kind; empty when none was reported.
     std::vector<std::pair<std::uint16_t, std::uint16_t>> phrases;
     std::uint16_t songEnd = 0;
+    std::uint16_t mood = 0;          // 1 to 3 with a structure
 };
 
 struct TrackBeatOptions
@@ -48,8 +49,15 @@ TrackBeatResult analyseTrackBeats (const std::string& path, const TrackBeatOptio
 // `withBeats`, the beats as ms:bar. The beats alone as "ms,bar" lines.
 std::string formatLine (const std::string& path, const TrackBeatResult& result, bool withBeats);
 std::string formatBeats (const TrackBeatResult& result);
-// The song structure as "start beat,kind" lines, one per phrase, then
-// "end,<song end beat>"; empty when none was reported.
+// The song structure as "start beat,start ms,kind,label" lines, one per
+// phrase, then "end,<song end beat>,<its ms>,<mood>"; times from the
+// reported grid (0 for a beat outside it), labels as the deck screens show
+// them; empty when none was reported.
 std::string formatPhrases (const TrackBeatResult& result);
+
+// The label a deck screen shows for a phrase kind in a mood: "INTRO",
+// "UP", "DOWN", "CHORUS", "OUTRO", "VERSE" or "BRIDGE", "BU-BU-BU" for a
+// kind outside the mood's table and "" for a mood other than 1 to 3.
+std::string phraseLabel (std::uint16_t mood, std::uint16_t kind);
 
 } // namespace djanalyze

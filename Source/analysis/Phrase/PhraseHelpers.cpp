@@ -10,8 +10,6 @@ using namespace phrase;
 
 namespace
 {
-double fold (double r) noexcept { return r >= 1.0 ? r : 1.0 / r; }
-
 // Element i of an array, 0 past either end.
 template <typename Array>
 double valueAt (const Array& a, std::int64_t i) noexcept

@@ -2,7 +2,9 @@
 
 #include "Source/analysis/Files/AnalysisArrays.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 // Small numeric routines that turn the per-beat, per-bar and per-step
 // features of the song-structure analysis into decisions. Beats and bars are
@@ -21,6 +23,17 @@ constexpr double kZeroGuard = 0.003;
 constexpr double kZeroScale = 333.3333333333333;
 
 inline double guarded (double v) noexcept { return v == 0.0 ? kZeroGuard : v; }
+
+// A ratio between two levels folded to be at least 1.
+inline double fold (double r) noexcept { return r >= 1.0 ? r : 1.0 / r; }
+
+// A list of beats or bars sorted ascending, each value once, zeros removed.
+inline void sortDistinctNonZero (std::vector<std::int32_t>& v)
+{
+    std::sort (v.begin(), v.end());
+    v.erase (std::unique (v.begin(), v.end()), v.end());
+    v.erase (std::remove (v.begin(), v.end(), 0), v.end());
+}
 } // namespace phrase
 
 // The rhythm class of the bass onsets over up to eight groups of eight bars

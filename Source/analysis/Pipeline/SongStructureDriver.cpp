@@ -8,6 +8,7 @@
 #include "Source/analysis/Phrase/SongStructureStageA.h"
 #include "Source/analysis/Phrase/SongStructureStageB.h"
 #include "Source/analysis/Phrase/SongStructureStageC.h"
+#include "Source/analysis/Phrase/SongStructureStageD.h"
 
 #include <algorithm>
 #include <chrono>
@@ -316,9 +317,12 @@ void Driver::passTwo()
                 outcome.stageCBeats = c.beatsDone;
                 if (input.handOverObserver)
                     input.handOverObserver (c);
-                // Stage D, which reads the hand-over and fills the result,
-                // is not part of the analysis yet: the structure stays
-                // empty.
+                // Content that stage D cannot structure (too short, a
+                // kernel refusing its features) leaves the structure empty:
+                // the track is reported without one, the analysis stands.
+                outcome.stageDStructured = songStructureStageD (c);
+                AnalysisDoubleArray::release (c.pcmQueue);
+                AnalysisDoubleArray::release (c.pcmBlock);
                 c.stage = kDone;
             }
         }

@@ -60,6 +60,7 @@ struct SongStructureOutcome
     bool stageCDRan = false;         // stage B found enough beats for the second pass
     std::int32_t stageCBatches = 0;  // batches stage C measured
     std::int32_t stageCBeats = 0;    // beats whose features stage C measured
+    bool stageDStructured = false;   // stage D found a song structure in the features
 };
 
 // The song-structure step of the worker: reads the track again from

@@ -1,6 +1,8 @@
 #include "Source/analysis/Phrase/PhraseBoundaryKernels.h"
 #include "Source/analysis/Phrase/PhraseFilters.h"
 
+#include "PhraseSeries.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,20 +12,7 @@
 
 namespace boundarykernels
 {
-template <typename Array, typename Value>
-struct Filled : Array
-{
-    Filled (const std::vector<Value>& values) { Array::assign (*this, values.data(), (std::int32_t) values.size()); }
-};
-using DoubleSeries = Filled<AnalysisDoubleArray, double>;
-using IntSeries = Filled<AnalysisIntArray, std::int32_t>;
-using ByteSeries = Filled<AnalysisByteArray, std::uint8_t>;
-
-template <typename Array>
-auto asVector (const Array& a)
-{
-    return std::vector<std::remove_cvref_t<decltype (*a.data)>> (a.data, a.data + a.count);
-}
+using namespace phraseseries;
 
 // A per-beat series of `beats` zeros with 1.0 at the given beats.
 std::vector<double> beatMarks (int beats, std::initializer_list<int> at, double value = 1.0)

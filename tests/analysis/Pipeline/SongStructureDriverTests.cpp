@@ -177,7 +177,7 @@ TEST (SongStructureDriver, GridsItCannotUseGetNoSongStructure)
     }
 }
 
-TEST (SongStructureDriver, ARequestedStructureIsReportedEmptyUntilTheLaterStagesExist)
+TEST (SongStructureDriver, ASilentTrackIsReportedWithoutStructure)
 {
     SilentTrack silent;
     const auto outcome = analyzeSongStructure (silent.input, silent.reader);

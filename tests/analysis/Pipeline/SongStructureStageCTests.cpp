@@ -31,12 +31,15 @@ public:
     int writes = 0;
     std::int32_t lastFailed = -1;
     std::int32_t lastPhraseCount = -1;
+    SongStructureResult last;
 
     std::int32_t writeSongStruct (AnalyzeRequestRecord*, std::int32_t failed, const SongStructureResult* r) override
     {
         ++writes;
         lastFailed = failed;
         lastPhraseCount = r != nullptr ? r->phraseCount : -1;
+        if (r != nullptr)
+            last = *r;
         return 0;
     }
 };
@@ -226,7 +229,6 @@ TEST (SongStructureStageC, KitTrackFillsEveryTableForTheWholeTrack)
         EXPECT_EQ (h.semitoneTableColumns, k.semitoneColumns) << k.rate;
         EXPECT_EQ (h.semitoneColumns, k.semitoneColumns) << k.rate;
         EXPECT_EQ (a.store.writes, 1);
-        EXPECT_EQ (a.store.lastFailed, 1);
     }
 }
 
@@ -353,6 +355,47 @@ TEST (SongStructureStageC, KitTrackBoundariesAndSongEnd)
         EXPECT_EQ (ends.data[5], c.end) << lastKind;
         EXPECT_EQ (ends.data[0], 0);
     }
+}
+
+TEST (SongStructureStageD, KitTrackPhrasesStartAtTheIntroAndTheFirstChorus)
+{
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        const auto& a = kit (rate);
+        const auto& r = a.store.last;
+        EXPECT_TRUE (a.outcome.stageDStructured) << rate;
+        EXPECT_EQ (a.store.lastFailed, 0) << rate;
+        ASSERT_GE (r.phraseCount, 2) << rate;
+        EXPECT_EQ (r.phraseStartBeat[0], 1) << rate;
+        EXPECT_EQ (r.phraseStartBeat[1], 33) << rate;
+        EXPECT_EQ (r.phraseKind[0], 1) << rate; // the intro
+        // The outro's last kick ends the song three beats before its two
+        // silent bars.
+        EXPECT_EQ (r.songEndBeat, 254) << rate;
+        EXPECT_GE (r.mood, 1u);
+        EXPECT_LE (r.mood, 3u);
+        EXPECT_EQ (r.majorScale, 1u); // no key counts as key 0
+        for (std::int32_t i = 1; i < r.phraseCount; ++i)
+            EXPECT_GT (r.phraseStartBeat[(std::size_t) i], r.phraseStartBeat[(std::size_t) i - 1]) << rate;
+        for (const auto* beats : { &r.subMarkBeatA, &r.subMarkBeatB, &r.subMarkBeatC, &r.extraBeat })
+            for (const auto beat : *beats)
+                EXPECT_TRUE (beat == 0 || beat >= 1) << rate;
+    }
+}
+
+TEST (SongStructureStageD, FortySecondsOfTheKitTrackReportNoStructureAndNoFailure)
+{
+    // 85 beats pass to stage D, which needs more than 95 for its accent
+    // window: the track is reported without a structure, the step stands.
+    auto track = testkit::sectionedTrack (kTempo, 44100.0);
+    track.resize ((std::size_t) (40.0 * 44100.0));
+    std::unique_ptr<Analysed> a;
+    ASSERT_NO_THROW (a = analyse (std::move (track), 44100.0));
+    EXPECT_TRUE (a->outcome.stageCDRan);
+    EXPECT_FALSE (a->outcome.stageDStructured);
+    EXPECT_EQ (a->store.writes, 1);
+    EXPECT_EQ (a->store.lastFailed, 1);
+    EXPECT_EQ (a->store.lastPhraseCount, 0);
 }
 
 TEST (SongStructureStageC, TheHandOverIsTheSameByteForByteOnTwoWorkersAtOnce)

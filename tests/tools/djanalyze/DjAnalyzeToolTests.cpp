@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <thread>
 
 using namespace djanalyzetest;
 
@@ -253,17 +254,67 @@ TEST (DjAnalyzeTool, PrintsTheGridAsStoredAfterTheBarCorrection)
 
 TEST (DjAnalyzeTool, PhrasesAskForTheSongStructureAndLeaveTheFirstPassAlone)
 {
-    // The sectioned kit track: the second pass runs through the worker; its
-    // structure is still empty.
+    // The sectioned kit track, analysed three times at once: without
+    // phrases, and twice with them (once keeping the analysis files).
     testkit::TemporaryFolder temp;
     const auto kit = temp.file ("kit.wav");
     ASSERT_TRUE (writeWav (kit, testkit::sectionedTrack (128.0, 44100), 44100));
-    const auto plain = runDjanalyze ({ kit.getFullPathName() });
+    const auto documents = temp.file ("Documents");
+    const auto phrases = temp.file ("phrases.csv"), again = temp.file ("again.csv");
+    testkit::ToolRun plain, withPhrases, second;
+    std::thread first ([&] { plain = runDjanalyze ({ kit.getFullPathName() }); });
+    std::thread other ([&] { second = runDjanalyze ({ kit.getFullPathName(), "--phrases", again.getFullPathName() }); });
+    withPhrases = runDjanalyze (
+        { kit.getFullPathName(), "--phrases", phrases.getFullPathName(), "--documents", documents.getFullPathName() });
+    first.join();
+    other.join();
     ASSERT_EQ (plain.exitCode, 0) << plain.output;
-    const auto phrases = temp.file ("phrases.csv");
-    const auto withPhrases = runDjanalyze ({ kit.getFullPathName(), "--phrases", phrases.getFullPathName() });
     ASSERT_EQ (withPhrases.exitCode, 0) << withPhrases.output;
+    ASSERT_EQ (second.exitCode, 0) << second.output;
     EXPECT_EQ (linesOf (withPhrases.output), linesOf (plain.output));
-    ASSERT_TRUE (phrases.existsAsFile());
-    EXPECT_EQ (phrases.getSize(), 0);
+    const auto text = phrases.loadFileAsString().toStdString();
+    EXPECT_EQ (text, again.loadFileAsString().toStdString());
+
+    // Intro from beat 1, the first chorus 32 beats (15 s) later, the song's
+    // end where the two silent bars begin (120 s into the track).
+    const auto lines = linesOf (text);
+    ASSERT_GE (lines.size(), 3u);
+    auto fields = [] (const std::string& line) {
+        std::vector<std::string> out;
+        std::istringstream in (line);
+        for (std::string field; std::getline (in, field, ',');)
+            out.push_back (field);
+        return out;
+    };
+    const auto intro = fields (lines[0]), chorus = fields (lines[1]), end = fields (lines.back());
+    ASSERT_EQ (intro.size(), 4u);
+    ASSERT_EQ (chorus.size(), 4u);
+    ASSERT_EQ (end.size(), 4u);
+    EXPECT_EQ (intro[0], "1");
+    EXPECT_EQ (intro[3], "INTRO");
+    EXPECT_EQ (chorus[0], "33");
+    EXPECT_EQ (std::stoi (chorus[1]) - std::stoi (intro[1]), 15000);
+    EXPECT_EQ (end[0], "end");
+    EXPECT_NEAR (std::stoi (end[2]), 120000, 470) << lines.back();
+
+    // The stored "QSSI" holds the printed phrases, 24 bytes each after its
+    // 32-byte header.
+    const auto exts = documents.getChildFile (".BrenmarDJ/Analyze").findChildFiles (juce::File::findFiles, true, "*.EXT");
+    ASSERT_EQ (exts.size(), 1);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (exts[0].loadFileAsData (bytes));
+    const auto* data = static_cast<const std::uint8_t*> (bytes.getData());
+    const auto* at = std::search (data, data + bytes.getSize(), "QSSI", "QSSI" + 4);
+    ASSERT_NE (at, data + bytes.getSize());
+    const std::uint32_t length = (std::uint32_t) at[8] << 24 | (std::uint32_t) at[9] << 16 | (std::uint32_t) at[10] << 8 | at[11];
+    EXPECT_EQ (length, 32u + 24u * (std::uint32_t) (lines.size() - 1));
+    auto* files = analyzer_::CMusicAnalyzeFile::getInstance();
+    std::uint32_t key = 0;
+    ASSERT_EQ (files->loadExtFile (exts[0].getFullPathName(), key), 0);
+    db::SongStructInfo song;
+    EXPECT_EQ (files->getSongStructInfo (key, song), 0);
+    files->close (key);
+    ASSERT_EQ (song.phrases.size(), lines.size() - 1);
+    for (std::size_t i = 0; i < song.phrases.size(); ++i)
+        EXPECT_EQ (lines[i].substr (0, lines[i].find (',')), std::to_string (song.phrases[i].startPosition));
 }
