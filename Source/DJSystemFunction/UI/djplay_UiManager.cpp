@@ -1,6 +1,7 @@
 #include "djplay_UiManager.h"
 
 #include "DJSystemFunctionCallBack.h"
+#include "HotCueStore.h"
 #include "djplay_MixerControlComp.h"
 #include "djplay_UiEffecter.h"
 #include "djplay_UiMixer.h"
@@ -21,7 +22,8 @@ namespace
 constexpr int kLampRefreshTimer = 1;
 } // namespace
 
-UiManager::UiManager (djengine::DjEngineIF& engineIn) : DeviceComponent (0, {}, false), engine (engineIn)
+UiManager::UiManager (djengine::DjEngineIF& engineIn)
+    : DeviceComponent (0, {}, false), engine (engineIn), hotCueStore (std::make_unique<HotCueStore>())
 {
     browse = makeChild ("Browse", 0);
     forward = makeChild ("Forward", 0);
@@ -52,6 +54,7 @@ UiManager::~UiManager()
         sampler->removeListener (this);
     sampler.reset();
     UiTimer::deleteInstance();
+    hotCueStore.reset(); // after the queued hot cues are in their files
 }
 
 void UiManager::initialise()

@@ -20,6 +20,7 @@ namespace djplay
 {
 
 class DJSystemFunctionCallBack;
+class HotCueStore;
 class UiEffecter;
 class UiMixer;
 class UiTransitionFx;
@@ -55,6 +56,8 @@ public:
     UiEffecter* getEffecter() const noexcept { return effecter.get(); }
     UiSampler* getSampler() const noexcept { return sampler.get(); }
     UiTransitionFx* getTransition() const noexcept { return transition.get(); }
+    // The one worker that keeps both decks' hot cues in the analysis files.
+    HotCueStore& getHotCueStore() const noexcept { return *hotCueStore; }
 
     // Hands the callback object to the UI players as well (null: none).
     void setCallBack (DJSystemFunctionCallBack* callback);
@@ -96,6 +99,7 @@ private:
     void timerCallback (int timerId) override;
 
     djengine::DjEngineIF& engine;
+    std::unique_ptr<HotCueStore> hotCueStore;
     std::unique_ptr<UiPlayer> players[kNumPlayers];
     std::unique_ptr<UiMixer> mixer;
     std::unique_ptr<UiEffecter> effecter;

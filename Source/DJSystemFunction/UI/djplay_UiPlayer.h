@@ -22,6 +22,7 @@
 
 namespace vqxfrm
 {
+class CuePointInfoList;
 class IDjPlayerControl;
 class IDjPlayerState;
 class ISyncMaster;
@@ -39,7 +40,9 @@ class DJSystemFunctionCallBack;
 class UiManager;
 class WaveZoom;
 
-// One hot-cue entry of the UI side (times in ms; kind 0 none, 1 cue, 2 loop).
+// One hot-cue entry of the UI side (times in ms; kind 0 none, 1 cue point
+// with out 0, 2 loop). The number is the library's hot-cue number once the
+// cue is kept in the track's analysis files, 0 until then.
 struct CueInfo
 {
     int number = 0, kind = 0, inMs = -1, outMs = -1, colour = 255;
@@ -233,6 +236,14 @@ public:
     void completeAnalyze (const AudioID& id, const juce::String& location) override;
 
 private:
+    // Brings pad `pad`'s entry in line with the deck's hot cue, reports it,
+    // and (with fileWork) keeps it in the track's analysis files.
+    void followDeckHotCue (int pad, const vqxfrm::CuePointInfoList& list, vqxfrm::IDjPlayerState& state, bool fileWork);
+    // Queues the file work of a pad's entry (store or, with remove, delete).
+    void queueHotCueFileWork (int pad, const CueInfo& entry, bool remove);
+    // Stored hot loops changed while their loop was adjusted are written now.
+    void storeAdjustedHotLoops();
+
     struct TempoSlider
     {
         float value = 0.0f, minimum = -1.0f, maximum = 1.0f;
@@ -300,6 +311,7 @@ private:
     int gridValues[4] = { 0, 0, 0, 0 };
     std::unique_ptr<TrackRecord> trackRecord;
     CueInfoArray cueEntries;
+    std::array<bool, 8> adjustedHotLoops {}; // stored, changed while adjusting
     std::unique_ptr<WaveZoom> waveZoom;
     DJSystemFunctionCallBack* callback = nullptr;
     TempoSlider tempoSlider;
