@@ -281,6 +281,8 @@ std::string EngineSession::help()
            "  record stop\n"
            "  status                               decks, crossfader and recorder\n"
            "  pad DECK 1..8 down|up                a hot-cue pad (an empty pad records, a set one launches)\n"
+           "  grid DECK double|halve|reset|tap BPM|set  the BPM and grid buttons: double or halve the BPM, the\n"
+           "                                       analysed BPM again, a tapped BPM, the downbeat at the play head\n"
            "  jog DECK touch|move SPEED|release    the jog wheel (SPEED 1.0: normal play; a flick spins on)\n"
            "  needle DECK MS                       needle search to a position\n"
            "  looppad DECK 1..8 [BEATS|N/D]        set a beat-loop pad's length, or press the pad\n"
@@ -444,7 +446,7 @@ std::string EngineSession::carryOut (const std::vector<std::string>& words, cons
         return preview (words, line);
     if (word == "record")
         return record (words, line);
-    if (word == "pad" || word == "jog" || word == "needle" || word == "looppad" || word == "pref" || word == "code"
+    if (word == "pad" || word == "grid" || word == "jog" || word == "needle" || word == "looppad" || word == "pref" || word == "code"
         || word == "ctl" || word == "events")
         return bridgeWord (words);
     if (word == "status")
@@ -683,6 +685,26 @@ std::string EngineSession::bridgeWord (const std::vector<std::string>& words)
         common::CommonMessage message (3, (std::int64_t) numbers[0], (std::int64_t) numbers[1], (std::int64_t) numbers[2]);
         player->handleCommonMessage (message);
         return ok();
+    }
+    if (word == "grid")
+    {
+        using Edit = djplay::UiPlayer::GridEdit;
+        const std::vector<std::pair<std::string, Edit>> edits { { "double", Edit::doubleBpm }, { "halve", Edit::halveBpm },
+                                                                { "reset", Edit::reset }, { "tap", Edit::tap },
+                                                                { "set", Edit::setDownbeat } };
+        const auto edit = words.size() >= 3 ? std::find_if (edits.begin(), edits.end(), [&] (const auto& e) { return e.first == words[2]; })
+                                            : edits.end();
+        double bpm = 0.0;
+        const bool tap = edit != edits.end() && edit->second == Edit::tap;
+        if (player == nullptr || edit == edits.end() || words.size() != (tap ? 4u : 3u) || (tap && ! numberOf (words[3], bpm)))
+            return error ("usage: grid DECK double|halve|reset|tap BPM|set");
+        const int result = tap ? bridge->beatTap (deck, (float) bpm) : player->editGrid (edit->second);
+        if (result != 0)
+            return error ("the grid edit was refused");
+        const auto& beats = player->getBeatPositions();
+        return ok ("grid " + std::to_string (beats.size()) + " beats"
+                   + (beats.empty() ? std::string() : ", " + juce::String (beats[0].bpmX100 / 100.0, 2).toStdString() + " BPM from "
+                                                          + std::to_string (beats[0].timeMs) + " ms"));
     }
     if (word == "pad")
     {

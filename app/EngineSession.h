@@ -78,8 +78,9 @@ private:
 // Words: djmix's script words without the time (deck1|deck2 ..., mixer ...,
 // sampler ...; the djmix-only deck words are refused), and load, sync,
 // fader, eq, xfader, xfassign, fx, transition, preview, record, status, pad,
-// jog, needle, looppad, pref, code, ctl, events, library (see help()). `wait` and `quit` belong to the
-// command reader, which knows the rendered time and the input.
+// grid, jog, needle, looppad, pref, code, ctl, events, library (see
+// help()). `wait` and `quit` belong to the command reader, which knows the
+// rendered time and the input.
 //
 // Threads: construction, execute and destruction on the message thread.
 // Shut-down: the device stops, releaseBridge (the UI players leave the

@@ -159,6 +159,12 @@ void DJSystemFunction::toggleMasterTempo (int deck)
     postCommand (deck, 16, player->getState()->doesMasterTempoEnabled() ? 2 : 1, 0);
 }
 
+int DJSystemFunction::beatTap (int deck, float bpm)
+{
+    auto* player = getPlayer (deck);
+    return player != nullptr && player->getDeck() != nullptr ? player->editGrid (UiPlayer::GridEdit::tap, bpm) : -1;
+}
+
 void DJSystemFunction::needleSearch (int deck, int positionMs)
 {
     auto* player = getPlayer (deck);

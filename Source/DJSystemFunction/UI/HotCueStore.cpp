@@ -102,6 +102,19 @@ int storeCue (const HotCueStore::Job& job, const juce::String& datPath)
     return result;
 }
 
+int storeGrid (const HotCueStore::Job& job, const juce::String& datPath)
+{
+    auto* files = analyzer_::CMusicAnalyzeFile::getInstance();
+    std::uint32_t key = 0;
+    if (const int opened = files->open (datPath, key, false); opened != analyzer_::kAnalysisOk)
+        return opened;
+    int result = files->setBeatGrid (key, job.grid.data(), (int) job.grid.size());
+    if (result == analyzer_::kAnalysisOk)
+        result = files->save (key, false);
+    files->close (key);
+    return result;
+}
+
 int removeCue (const HotCueStore::Job& job, const juce::String& datPath)
 {
     auto* files = analyzer_::CMusicAnalyzeFile::getInstance();
@@ -166,16 +179,20 @@ void HotCueStore::run()
 int HotCueStore::carryOut (const Job& job)
 {
     const bool validTrack = job.track.audioType != 0 && job.track.uniqueId != 0 && job.track.kind == 1;
-    if (! validTrack || job.location.isEmpty() || padOfNumber (job.number) < 0 || (! job.remove && job.inMs < 0))
+    const bool grid = ! job.grid.empty();
+    if (! validTrack || job.location.isEmpty() || (! grid && (padOfNumber (job.number) < 0 || (! job.remove && job.inMs < 0))))
         return analyzer_::kAnalysisBadValue;
 
     const std::lock_guard<vqxfrm::PriorityInheritanceMutex> hold (analyzer::analysisLock());
     juce::String datPath;
     if (! analyzer::AnalysisFileHelpers::findAnalyzeFile (job.location, datPath, false))
     {
-        if (job.remove || ! analyzer::AnalysisFileHelpers::createAnalyzeFiles (job.location, datPath))
+        // A grid edit needs the track's analysis; a new hot cue makes its files.
+        if (grid || job.remove || ! analyzer::AnalysisFileHelpers::createAnalyzeFiles (job.location, datPath))
             return analyzer_::kAnalysisFailed;
     }
+    if (grid)
+        return storeGrid (job, datPath);
     return job.remove ? removeCue (job, datPath) : storeCue (job, datPath);
 }
 

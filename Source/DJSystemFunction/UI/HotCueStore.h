@@ -2,6 +2,7 @@
 
 #include "Source/ComLib/DB/main/AudioID.h"
 #include "Source/Common/CommonMessage/CommonMessageQueue.h"
+#include "Source/analysis/Files/sBeatInfo.h"
 
 #include <juce_core/juce_core.h>
 
@@ -22,6 +23,9 @@ namespace djplay
 // order they were queued, so that the message thread never waits for the
 // analysis lock that the analysis workers hold for whole files.
 //
+// The same worker writes an edited beat grid into the track's .DAT, in
+// order with the hot cues.
+//
 // Threads: queue from the message thread (or any thread but the audio
 // thread); the jobs and their `done` run on the worker; construction and
 // destruction on the message thread (destruction finishes the queued jobs).
@@ -36,6 +40,8 @@ public:
         bool remove = false;     // delete the stored cue (its points below)
         int inMs = -1, outMs = 0; // outMs <= 0: a cue point
         int colour = 255;        // 0 .. 7, 255 none
+        // Not empty: the job writes this beat grid instead of a hot cue.
+        std::vector<db::sBeatInfo> grid;
         // The worker's answer: 0 stored (or removed), negative on failure.
         std::function<void (int result)> done;
     };

@@ -90,7 +90,7 @@ public:
     // Timer ids.
     enum { kTransportTimer = 4, kSyncFollowTimer = 9, kInertiaTimer = 30, kGridTimer = 31, kAutoCueTimer = 32 };
     // Caution codes shown by the main screen.
-    static constexpr int kCautionNoGrid = 1006, kCautionBpmRange = 1009;
+    static constexpr int kCautionNoGrid = 1006, kCautionBpmRange = 1009, kCautionTapRange = 1019;
 
     UiPlayer (UiManager* owner, int deckIndex);
     ~UiPlayer() override;
@@ -173,6 +173,29 @@ public:
     const CueInfoArray& getCueEntries() const noexcept { return cueEntries; }
     BeatInfoPtr getBeatInfo() const { return beatInfo; }
     const std::vector<db::sBeatInfo>& getBeatPositions() const noexcept { return beatPositions[0]; }
+
+    // Beat-grid editing. A beat position array holds beat entries in time
+    // order; lengths are the track's in ms (-1 when unknown: refused).
+    using BeatPositionArray = std::vector<db::sBeatInfo>;
+    // A steady grid of `bpm` (40 <= bpm < 500) over the track, its downbeat
+    // at the grid anchor, made the deck's grid: 0, or -1 when refused.
+    int setGridBpm (BeatPositionArray& grid, std::int32_t lengthMs, double bpm);
+    // Shifts the grid by `shiftMs`, keeps the beats within the track, adds
+    // the beat before the first and fills up to the end: 0, or -1 when no
+    // beat is left.
+    static int copyBeatEntries (BeatPositionArray& grid, std::int32_t lengthMs, std::int64_t shiftMs);
+    // Entry `first` becomes beat 1 of its bar (outside the array: the beats
+    // follow entry 0's number).
+    static void renumberBeats (BeatPositionArray& grid, int first);
+    // Makes `grid` the track's grid: the deck, the zoomed waveform and the
+    // analysis file get it now, the screens 500 ms after the last edit.
+    void setBeatGrid (const BeatPositionArray& grid);
+    // The BPM and grid buttons and the BPM tap on the first beat position
+    // array: 0, or -1 when refused (a tap over beats outside 40..499 BPM
+    // shows caution 1019).
+    enum class GridEdit { doubleBpm, halveBpm, reset, tap, setDownbeat };
+    int editGrid (GridEdit edit, double tappedBpm = 0.0);
+    const BeatPositionArray& getGridBeatPositions() const noexcept { return beatPositions[2]; }
 
     // The loaded track as the screen facade made it.
     struct TrackRecord

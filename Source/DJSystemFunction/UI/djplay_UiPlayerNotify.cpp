@@ -11,12 +11,15 @@
 #include "app/DjEngineIF.h"
 #include "app/TessaloomDjMobileSystem.h"
 
+#include "Source/Audio/AudioSource/AudioSourceInfo/BeatGridHolder.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/FormattedBeatGrid.h"
 #include "Source/Audio/Sync/ISyncMaster.h"
 #include "Source/ComLib/DB/main/TrackInfo.h"
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJ/DjPlayer/IGridEditListener.h"
 #include "Source/settings/PreferenceManager.h"
 
 #include <cmath>
@@ -581,8 +584,17 @@ void UiPlayer::rebuildBeatPositions (const BeatInfoPtr& info)
 
 void UiPlayer::pushBeatGridToDeck()
 {
-    // The deck takes its grid with the load request; a grid edit would hand
-    // the new one over here.
+    // The deck plays on the UI side's grid (an edit, or the grid of a
+    // finished analysis).
+    auto* d = getDeck();
+    auto info = beatInfo;
+    if (d == nullptr || info.get() == nullptr)
+        return;
+    auto* listener = d->getGridEditListener();
+    if (! vqxfrm::ExistenceConfirmable::confirm (listener))
+        return;
+    const vqxfrm::BeatGridHolderPtr holder (new vqxfrm::FormattedBeatGrid (info.get()));
+    listener->notifyOfGridEdited (*holder, 0, info.get());
 }
 
 int UiPlayer::getBeatNumberAt (int positionMs) const

@@ -3,6 +3,7 @@
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/ComLib/DB/main/TrackInfoReader.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/analysis/Files/AnalysisDatFile.h"
@@ -190,13 +191,13 @@ std::vector<std::string> storedHotCues (const juce::String& datPath)
 
 struct AnalysedTrack
 {
-    explicit AnalysedTrack (FacadeRig& f)
+    explicit AnalysedTrack (FacadeRig& f, double firstBeatMs = 0.0, double bpm = 120.0)
     {
         platform::DocumentsFolder::set (documents.get().getFullPathName());
         location = juce::File (f.rig.writeTrack ("track.wav", std::vector<float> (44100 * 40, 0.25f))).getFullPathName();
         EXPECT_TRUE (analyzer::AnalysisFileHelpers::createAnalyzeFiles (location, datPath));
         id = djplay::TrackTable::identityOf (location);
-        f.facade->getTrackTable().registerTrack (id, { location, juce::File (datPath), djplay::TrackTable::steadyGrid (120.0, 0.0, 80) });
+        f.facade->getTrackTable().registerTrack (id, { location, juce::File (datPath), djplay::TrackTable::steadyGrid (bpm, firstBeatMs, 80) });
     }
     ~AnalysedTrack() { platform::DocumentsFolder::set ({}); }
 
@@ -297,4 +298,129 @@ TEST (DJSystemFunction, HotCueFileWorkWaitsForTheAnalysisLockOffTheMessageThread
     release.set_value();
     analysis.join();
     EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return storedHotCues (track.datPath) == std::vector<std::string> { "dat 2 1 5000 -1" }; }));
+}
+
+namespace
+{
+using Beats = djplay::UiPlayer::BeatPositionArray;
+
+std::vector<std::uint32_t> timesOf (const Beats& grid)
+{
+    std::vector<std::uint32_t> times;
+    for (const auto& beat : grid)
+        times.push_back (beat.timeMs);
+    return times;
+}
+
+std::vector<int> numbersOf (const Beats& grid)
+{
+    std::vector<int> numbers;
+    for (const auto& beat : grid)
+        numbers.push_back (beat.beatInBar);
+    return numbers;
+}
+
+class GridDelegate : public bridgetest::RecordingDelegate
+{
+public:
+    void notifyUpdateBeatGrid (int) override { ++gridUpdates; }
+    std::atomic<int> gridUpdates { 0 };
+};
+} // namespace
+
+TEST (UiPlayerGrid, ShiftsFillsAndRenumbersBeats)
+{
+    // Beats at 600, 1,100 and 1,600 ms in a 2,500 ms track: the beat before
+    // the first and one after the last are added; 2,600 ms is past the end.
+    Beats grid { { 1, 12000, 600 }, { 2, 12000, 1100 }, { 3, 12000, 1600 } };
+    ASSERT_EQ (djplay::UiPlayer::copyBeatEntries (grid, 2500, 0), 0);
+    EXPECT_EQ (timesOf (grid), (std::vector<std::uint32_t> { 100, 600, 1100, 1600, 2100 }));
+    EXPECT_EQ (numbersOf (grid), (std::vector<int> { 4, 1, 2, 3, 4 }));
+
+    Beats six (6, db::sBeatInfo { 1, 12000, 0 });
+    djplay::UiPlayer::renumberBeats (six, 3);
+    EXPECT_EQ (numbersOf (six), (std::vector<int> { 2, 3, 4, 1, 2, 3 }));
+
+    // A shift that leaves no beat in the track, or an unknown length, is
+    // refused and leaves the grid as it was.
+    const auto before = timesOf (grid);
+    EXPECT_EQ (djplay::UiPlayer::copyBeatEntries (grid, 2500, 5000), -1);
+    EXPECT_EQ (djplay::UiPlayer::copyBeatEntries (grid, -1, 0), -1);
+    EXPECT_EQ (timesOf (grid), before);
+    Beats none;
+    EXPECT_EQ (djplay::UiPlayer::copyBeatEntries (none, 2500, 0), -1);
+}
+
+TEST (UiPlayerGrid, SteadyGridFromABpmReachesTheDeckTheFileAndOnceTheScreens)
+{
+    FacadeRig f;
+    GridDelegate screens;
+    f.facade->getCallBack().setDelegate (&screens);
+    AnalysedTrack track (f, 300.0);
+    f.delegate.take();
+    ASSERT_EQ (f.facade->selectSongReflect (0, track.id, track.location, 1), 0);
+    auto& player = *f.facade->getPlayer (0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (2);
+        return player.getState()->getFormattedBeatGrid().get() != nullptr && ! player.getBeatPositions().empty();
+    }));
+    testkit::pumpMessagesUntil ([&] { return screens.gridUpdates > 0; }, 700);
+    screens.gridUpdates = 0;
+
+    // Out of range, or over a track of unknown length: refused, untouched.
+    Beats grid;
+    for (const double bpm : { 39.99, 500.0, std::nan ("") })
+        EXPECT_EQ (player.setGridBpm (grid, 10000, bpm), -1) << bpm;
+    EXPECT_EQ (player.setGridBpm (grid, -1, 128.0), -1);
+    EXPECT_TRUE (grid.empty());
+
+    // 128 BPM from the downbeat at 300 ms over 10 s: 21 beats, 468.75 ms
+    // apart, rounded half to even.
+    ASSERT_EQ (player.setGridBpm (grid, 10000, 128.0), 0);
+    ASSERT_EQ (grid.size(), 21u);
+    EXPECT_EQ (timesOf (Beats (grid.begin(), grid.begin() + 5)), (std::vector<std::uint32_t> { 300, 769, 1237, 1706, 2175 }));
+    EXPECT_EQ (grid.back().timeMs, 9675u);
+    EXPECT_EQ (grid[0].beatInBar, 1);
+    for (const auto& beat : grid)
+        EXPECT_EQ (beat.bpmX100, 12800);
+    EXPECT_EQ (timesOf (player.getGridBeatPositions()), timesOf (grid));
+    EXPECT_EQ (timesOf (player.getBeatPositions()), timesOf (grid));
+
+    // The deck plays on it.
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (2);
+        auto deckGrid = player.getState()->getFormattedBeatGrid();
+        return deckGrid.get() != nullptr && deckGrid->size() == 21 && std::lround ((*deckGrid)[20].timeMs) == 9675;
+    }));
+    // Two edits in a row: the screens hear once, after the second.
+    screens.gridUpdates = 0;
+    ASSERT_EQ (player.setGridBpm (grid, 10000, 128.0), 0);
+    ASSERT_EQ (player.setGridBpm (grid, 10000, 128.0), 0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return screens.gridUpdates > 0; }));
+    testkit::pumpMessagesUntil ([] { return false; }, 700);
+    EXPECT_EQ (screens.gridUpdates, 1);
+
+    // The track's .DAT holds the grid.
+    std::vector<db::sBeatInfo> stored;
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        std::vector<db::CueInfo> cues;
+        stored.clear();
+        db::readGridAndHotCues (track.datPath, stored, cues, false);
+        return timesOf (stored) == timesOf (grid);
+    }));
+    EXPECT_EQ (stored[0].bpmX100, 12800);
+
+}
+
+TEST (UiPlayerGrid, TapOverBeatsOutOfRangeShowsACaution)
+{
+    FacadeRig f;
+    AnalysedTrack track (f, 0.0, 39.99);
+    std::vector<int> cautions;
+    f.facade->getUiManager().setCautionHandler ([&] (int code) { cautions.push_back (code); });
+    ASSERT_TRUE (track.load (f, 0));
+    ASSERT_FALSE (f.facade->getPlayer (0)->getBeatPositions().empty());
+    EXPECT_EQ (f.facade->beatTap (0, 128.0f), -1);
+    EXPECT_EQ (cautions, std::vector<int> { 1019 });
+    EXPECT_EQ (f.facade->getPlayer (0)->getBeatPositions()[0].bpmX100, 3999);
 }
