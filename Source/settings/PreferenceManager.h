@@ -59,6 +59,8 @@ public:
     }
     // The analysis's tempo range: 0 "48 - 95", 1 "70 - 180", 2 "108 - 215".
     int tempoDetectionRange() const { return valueOf ("Tempo Detection Range"); }
+    // The record button's file format: 0 WAV, 1 AAC (.m4a).
+    int recordFormat() const { return valueOf ("RecordFormat"); }
 
     int valueOf (const juce::String& title) const;
     // False for a title that is not a setting.

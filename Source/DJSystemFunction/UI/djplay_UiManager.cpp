@@ -13,6 +13,7 @@
 #include "app/TessaloomDjMobileSystem.h"
 
 #include "Source/Audio/Player/AutoGain/IAutoGainControl.h"
+#include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
 #include "Source/recording/GainAdjustableRecorderUnit.h"
 
@@ -81,6 +82,7 @@ void UiManager::initialise()
         }
     recorder = std::make_unique<UiRecorder> (unit != nullptr ? unit->getRecorderControl() : nullptr);
     recorder->addListener (this);
+    recorder->setRegistrar ([] (const juce::File& file) { db::DatabaseIF::getInstance()->registerRecording (file.getFullPathName()); });
     for (auto& player : players)
         player->initialise();
     for (auto& player : players)
