@@ -424,3 +424,48 @@ TEST (UiPlayerGrid, TapOverBeatsOutOfRangeShowsACaution)
     EXPECT_EQ (cautions, std::vector<int> { 1019 });
     EXPECT_EQ (f.facade->getPlayer (0)->getBeatPositions()[0].bpmX100, 3999);
 }
+
+TEST (DJSystemFunction, AHotLoopAdjustedOnTheDeckIsWrittenWhenTheAdjustmentEnds)
+{
+    FacadeRig f;
+    AnalysedTrack track (f);
+    ASSERT_TRUE (track.load (f, 0));
+    auto& player = *f.facade->getPlayer (0);
+    auto& deck = *player.getDeck();
+    auto& state = *player.getState();
+    const auto storedLoop = [&] {
+        for (const auto& line : storedHotCues (track.datPath))
+            if (line.rfind ("dat 3 2 ", 0) == 0)
+                return line;
+        return std::string();
+    };
+    ASSERT_NE (deck.recPointsAsHotCue (player.getClient(), 2, 30000, 32000, { 0, 1 }), 0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (1);
+        return storedLoop() == "dat 3 2 30000 32000";
+    }));
+
+    // The hot loop plays; the loop-out button enters the adjustment.
+    player.hotCueOn (2);
+    player.hotCueOff (2);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (2);
+        if ((state.getPlayMode() & 0x110u) != 0x110u)
+            player.eventPlay();
+        return state.isLooping() && (state.getPlayMode() & 0x110u) == 0x110u;
+    }));
+    player.eventLoopOut();
+    ASSERT_NE (deck.adjustLoopPoint (player.getClient(), false, -500), 0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (2);
+        return player.getCueEntries()[2].outMs == 31500;
+    }));
+    // Nothing is written while the loop is being adjusted ...
+    EXPECT_EQ (storedLoop(), "dat 3 2 30000 32000");
+    // ... and the adjusted loop once it ends.
+    player.eventLoopOut();
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (1);
+        return storedLoop() == "dat 3 2 30000 31500";
+    })) << storedLoop();
+}
