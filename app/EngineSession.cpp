@@ -28,6 +28,7 @@
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/controller/ScriptedController.h"
 #include "Source/settings/PreferenceManager.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJ/DjPlayer/IDjPlayerStatListener.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
@@ -47,12 +48,7 @@ namespace vqxfrm
 
 namespace
 {
-constexpr std::int64_t kReservedRecordingBytes = 10485760; // 10 MiB
-constexpr float kRecordGainMinDb = -9.0f;
-constexpr float kRecordGainMaxDb = 21.0f;
-constexpr float kRecordGainDb = 6.0f;
 
-float gainOf (float dB) { return std::pow (10.0f, dB / 20.0f); }
 
 std::vector<std::string> wordsOf (const std::string& line)
 {
@@ -207,15 +203,10 @@ EngineSession::EngineSession (djengine::DjEngineIF& engineIn, djplay::DJSystemFu
     counter = new RenderedFrameCounter();
     system->getPostRenderCaller()->addClient (counter, -1);
 
+    // The UI side sets the recorder up; the session hears its results too,
+    // for the lengths of the files it wrote.
     if (auto* recorder = system->getRecorder())
-    {
-        auto* control = recorder->getRecorderControl();
-        control->setMinimumFreeStorage (kReservedRecordingBytes);
-        control->addListener (this);
-        auto* gain = recorder->getGainAdjusterControl();
-        gain->setGainRange (gainOf (kRecordGainMinDb), gainOf (kRecordGainMaxDb));
-        gain->setGain (gainOf (kRecordGainDb));
-    }
+        recorder->getRecorderControl()->addListener (this);
 
     for (int deck = 0; deck < 2; ++deck)
         if (auto* unit = system->getDeck (deck))
@@ -277,10 +268,14 @@ std::string EngineSession::help()
            "  fx DECK beat level X                 the beat effect's LEVEL/DEPTH 0..1\n"
            "  transition TYPE|on|off               the transition effect (0..10, -1 none) that follows the crossfader\n"
            "  preview load FILE|play|pause|unload  pre-listen on the master, 9 dB down\n"
-           "  record start FILE.wav|.m4a           record the mix into a new file (never over an existing one)\n"
+           "  record start [FILE.wav|.m4a]         record the mix into a new file (never over an existing one); without\n"
+           "                                       FILE Recording/Rec-DATE[(n)] in the documents, .WAV or .m4a by\n"
+           "                                       the RecordFormat setting (0 WAV, 1 AAC)\n"
            "  record stop\n"
            "  status                               decks, crossfader and recorder\n"
            "  pad DECK 1..8 down|up                a hot-cue pad (an empty pad records, a set one launches)\n"
+           "  grid DECK double|halve|reset|tap BPM|set  the BPM and grid buttons: double or halve the BPM, the\n"
+           "                                       analysed BPM again, a tapped BPM, the downbeat at the play head\n"
            "  jog DECK touch|move SPEED|release    the jog wheel (SPEED 1.0: normal play; a flick spins on)\n"
            "  needle DECK MS                       needle search to a position\n"
            "  looppad DECK 1..8 [BEATS|N/D]        set a beat-loop pad's length, or press the pad\n"
@@ -444,7 +439,7 @@ std::string EngineSession::carryOut (const std::vector<std::string>& words, cons
         return preview (words, line);
     if (word == "record")
         return record (words, line);
-    if (word == "pad" || word == "jog" || word == "needle" || word == "looppad" || word == "pref" || word == "code"
+    if (word == "pad" || word == "grid" || word == "jog" || word == "needle" || word == "looppad" || word == "pref" || word == "code"
         || word == "ctl" || word == "events")
         return bridgeWord (words);
     if (word == "status")
@@ -684,6 +679,26 @@ std::string EngineSession::bridgeWord (const std::vector<std::string>& words)
         player->handleCommonMessage (message);
         return ok();
     }
+    if (word == "grid")
+    {
+        using Edit = djplay::UiPlayer::GridEdit;
+        const std::vector<std::pair<std::string, Edit>> edits { { "double", Edit::doubleBpm }, { "halve", Edit::halveBpm },
+                                                                { "reset", Edit::reset }, { "tap", Edit::tap },
+                                                                { "set", Edit::setDownbeat } };
+        const auto edit = words.size() >= 3 ? std::find_if (edits.begin(), edits.end(), [&] (const auto& e) { return e.first == words[2]; })
+                                            : edits.end();
+        double bpm = 0.0;
+        const bool tap = edit != edits.end() && edit->second == Edit::tap;
+        if (player == nullptr || edit == edits.end() || words.size() != (tap ? 4u : 3u) || (tap && ! numberOf (words[3], bpm)))
+            return error ("usage: grid DECK double|halve|reset|tap BPM|set");
+        const int result = tap ? bridge->beatTap (deck, (float) bpm) : player->editGrid (edit->second);
+        if (result != 0)
+            return error ("the grid edit was refused");
+        const auto& beats = player->getBeatPositions();
+        return ok ("grid " + std::to_string (beats.size()) + " beats"
+                   + (beats.empty() ? std::string() : ", " + juce::String (beats[0].bpmX100 / 100.0, 2).toStdString() + " BPM from "
+                                                          + std::to_string (beats[0].timeMs) + " ms"));
+    }
     if (word == "pad")
     {
         if (player == nullptr || words.size() != 4 || (words[3] != "down" && words[3] != "up") || ! numberOf (words[2], numbers[0])
@@ -886,35 +901,55 @@ bool EngineSession::isRecording() const
 
 std::string EngineSession::record (const std::vector<std::string>& words, const std::string& line)
 {
-    auto* recorder = engine.getSystem()->getRecorder();
-    if (recorder == nullptr)
+    auto* recorder = bridge->getUiManager().getRecorder();
+    if (recorder == nullptr || recorder->getControl() == nullptr)
         return error ("there is no recorder");
-    auto& control = *recorder->getRecorderControl();
+    auto& control = *recorder->getControl();
     if (words.size() == 2 && words[1] == "stop")
     {
-        const auto reply = finishRecording();
-        return reply.empty() ? error ("nothing is recording") : reply;
+        if (! recordingStarted || ! control.isRecording())
+            return error ("nothing is recording");
+        // Answered when the recorder reports the end.
+        const auto ms = control.getRecordingTimeMs();
+        recorder->stopRecording();
+        pending.inForce = [this] { return endResult() != nullptr; };
+        pending.reply = [this, ms] {
+            recordingStarted = false;
+            return recordingEndReply (std::max (ms, lastRecordingMs));
+        };
+        return ok();
     }
-    if (words.size() < 3 || words[1] != "start")
-        return error ("usage: record start FILE.wav|.m4a | record stop");
-    const auto path = restAfter (line, 2);
-    const auto file = fileOf (path);
-    const bool aac = file.hasFileExtension (".m4a");
-    if (control.isRecording() || ! control.isWriterIdle())
+    if (words.size() < 2 || words[1] != "start")
+        return error ("usage: record start [FILE.wav|.m4a] | record stop");
+    if (control.isRecording() || ! control.isWriterIdle() || recorder->hasCurrentRecording())
         return error ("a recording runs");
-    // The recorder's own refusals come late (an existing file only at the
-    // stop), and it makes missing folders: the target is checked here first.
-    if (file.existsAsFile())
-        return error (path + ": the file exists (a recording never replaces a file)");
-    if (const auto problem = platform::WavFileWriter::checkTarget (file); problem.isNotEmpty())
-        return error (path + ": " + problem.toStdString());
-    if (! aac && ! file.hasFileExtension (".wav"))
-        return error ("the recording is a .wav or .m4a file");
-    RecInfo info;
-    info.filePath = file.getFullPathName();
+    juce::File file;
+    bool aac = PreferenceManager::sharedManager().recordFormat() == 1;
+    if (words.size() == 2)
+    {
+        file = nextRecordingFile (aac);
+        if (file == juce::File())
+            return error ("no free recording name in " + recordingFolder().getFullPathName().toStdString());
+    }
+    else
+    {
+        const auto path = restAfter (line, 2);
+        file = fileOf (path);
+        aac = file.hasFileExtension (".m4a");
+        // The recorder's own refusals come late (an existing file only at
+        // the stop), and it makes missing folders: the target is checked
+        // here first.
+        if (file.existsAsFile())
+            return error (path + ": the file exists (a recording never replaces a file)");
+        if (const auto problem = platform::WavFileWriter::checkTarget (file); problem.isNotEmpty())
+            return error (path + ": " + problem.toStdString());
+        if (! aac && ! file.hasFileExtension (".wav"))
+            return error ("the recording is a .wav or .m4a file");
+    }
     results.clear();
     lastRecordingMs = 0;
-    control.startRecording (aac ? static_cast<juce::AudioFormat*> (new AacAudioFormat()) : new juce::WavAudioFormat(), info);
+    if (! recorder->startRecording (file, aac ? static_cast<juce::AudioFormat*> (new AacAudioFormat()) : new juce::WavAudioFormat()))
+        return error ("a recording runs");
     recordingStarted = true;
     lateBlocksAtRecordStart = platform::LateBlockCounter::device().read();
     // Answered once the recorder has opened the file or refused.
@@ -930,6 +965,53 @@ std::string EngineSession::record (const std::vector<std::string>& words, const 
     return ok ("recording " + target);
 }
 
+juce::File EngineSession::recordingFolder()
+{
+    return juce::File (platform::DocumentsFolder::get()).getChildFile ("Recording");
+}
+
+juce::File EngineSession::nextRecordingFile (bool aac)
+{
+    const auto folder = recordingFolder();
+    if (! folder.createDirectory().wasOk())
+        return {};
+    const auto base = "Rec-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d");
+    // The first name that is free with either extension.
+    for (int n = 0; n < 10000; ++n)
+    {
+        const auto name = n == 0 ? base : base + "(" + juce::String (n) + ")";
+        const auto wav = folder.getChildFile (name + ".WAV"), m4a = folder.getChildFile (name + ".m4a");
+        if (! wav.exists() && ! m4a.exists())
+            return aac ? m4a : wav;
+    }
+    return {};
+}
+
+const RecResult* EngineSession::endResult() const
+{
+    for (const auto& result : results)
+        if (result.result != kRecStarted)
+            return &result;
+    return nullptr;
+}
+
+std::string EngineSession::recordingEndReply (unsigned int ms) const
+{
+    const auto* result = endResult();
+    if (result == nullptr)
+        return error ("the recording ended without a result (" + std::to_string (ms) + " ms)");
+    // The length the file holds (the recorder tells it for a recording it
+    // ended itself too).
+    double written = 0.0;
+    for (const auto& file : result->files)
+        written += file.lengthMs;
+    return (result->result == kRecFinished ? "ok" : "error:") + std::string (" recording result ") + std::to_string (result->result)
+         + ", " + std::to_string (std::llround (result->files.isEmpty() ? ms : written)) + " ms, "
+         + std::to_string (result->droppedFrames) + " frames dropped (" + recordingResultText (result->result) + "), "
+         + platform::LateBlockCounter::describe (
+             platform::LateBlockCounter::since (lateBlocksAtRecordStart, platform::LateBlockCounter::device().read()));
+}
+
 std::string EngineSession::finishRecording()
 {
     auto* recorder = engine.getSystem()->getRecorder();
@@ -938,26 +1020,11 @@ std::string EngineSession::finishRecording()
     auto& control = *recorder->getRecorderControl();
     recordingStarted = false;
     const auto ms = std::max (control.getRecordingTimeMs(), lastRecordingMs);
-    // Writes what is left here and reports on this thread.
+    // Writes what is left here and reports on this thread; a recording
+    // still opening its file is stopped once it has.
     control.stopRecordingNow();
     control.stopRecording();
-    for (int i = 0; i < 10000 && ! control.isWriterIdle(); ++i)
-        juce::Thread::sleep (1);
-    for (const auto& result : results)
-        if (result.result != kRecStarted)
-        {
-            // The length the file holds (the recorder tells it for a
-            // recording it ended itself too).
-            double written = 0.0;
-            for (const auto& file : result.files)
-                written += file.lengthMs;
-            return (result.result == kRecFinished ? "ok" : "error:") + std::string (" recording result ")
-                 + std::to_string (result.result) + ", " + std::to_string (std::llround (result.files.isEmpty() ? ms : written))
-                 + " ms, " + std::to_string (result.droppedFrames) + " frames dropped (" + recordingResultText (result.result) + "), "
-                 + platform::LateBlockCounter::describe (platform::LateBlockCounter::since (
-                     lateBlocksAtRecordStart, platform::LateBlockCounter::device().read()));
-        }
-    return error ("the recording ended without a result (" + std::to_string (ms) + " ms)");
+    return recordingEndReply (ms);
 }
 
 djlibrary::LibraryAnalysis& EngineSession::libraryAnalysis()

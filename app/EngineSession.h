@@ -61,10 +61,10 @@ private:
 // UI players (their commands, codes and controller elements; other deck
 // words go to the deck with the UI player's client), and the session is the
 // facade's delegate. Besides it makes the engine calls of the UI side (the
-// master on device outputs 0/1; the recorder with 10 MiB kept free, gain
-// -9..+21 dB at +6 dB; mixer and effect words go to the UI side's mixer and
-// effect components) and carries out command lines, one reply each:
-// "ok ..." or "error: ...".
+// master on device outputs 0/1; recordings start and stop through the UI
+// recorder; mixer and effect words go to the UI side's mixer and effect
+// components) and carries out command lines, one reply each: "ok ..." or
+// "error: ...".
 //
 // A reply is final only once its command is in force: a queued engine
 // command once the audio thread has begun a block after it (the engine
@@ -78,8 +78,9 @@ private:
 // Words: djmix's script words without the time (deck1|deck2 ..., mixer ...,
 // sampler ...; the djmix-only deck words are refused), and load, sync,
 // fader, eq, xfader, xfassign, fx, transition, preview, record, status, pad,
-// jog, needle, looppad, pref, code, ctl, events, library (see help()). `wait` and `quit` belong to the
-// command reader, which knows the rendered time and the input.
+// grid, jog, needle, looppad, pref, code, ctl, events, library (see
+// help()). `wait` and `quit` belong to the command reader, which knows the
+// rendered time and the input.
 //
 // Threads: construction, execute and destruction on the message thread.
 // Shut-down: the device stops, releaseBridge (the UI players leave the
@@ -167,6 +168,14 @@ private:
     std::string fx (const std::vector<std::string>& words);
     std::string preview (const std::vector<std::string>& words, const std::string& line);
     std::string record (const std::vector<std::string>& words, const std::string& line);
+    // The record button's file when no name is given: Rec-DATE[(n)] in the
+    // documents' Recording folder; none when no name is free.
+    static juce::File recordingFolder();
+    static juce::File nextRecordingFile (bool aac);
+    // The recorder's result that ended the recording (null: none yet), and
+    // the reply line for it.
+    const RecResult* endResult() const;
+    std::string recordingEndReply (unsigned int ms) const;
     std::string status();
     std::string library (const std::vector<std::string>& words);
     std::string loadFromLibrary (int deck, const std::string& track);

@@ -61,6 +61,8 @@ public:
     int tempoDetectionRange() const { return valueOf ("Tempo Detection Range"); }
     // The waveforms' colours: 0 "RGB" (by band), 1 "Blue", 2 "Cover Art".
     int waveColor() const { return valueOf ("Wave Color"); }
+    // The record button's file format: 0 WAV, 1 AAC (.m4a).
+    int recordFormat() const { return valueOf ("RecordFormat"); }
 
     int valueOf (const juce::String& title) const;
     // False for a title that is not a setting.

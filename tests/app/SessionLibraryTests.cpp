@@ -100,3 +100,33 @@ TEST (SessionLibrary, AnalysedTrackLoadsWithItsGridKeyGainAndHotCues)
     EXPECT_LT (second.ms, 2000 + 1500);
     EXPECT_EQ (second.key, loaded.key);
 }
+
+TEST (SessionLibrary, RecordingsWithoutANameAreNumberedByDayAndEnterTheLibrary)
+{
+    testkit::TemporaryFolder folder;
+    const auto documents = folder.file ("Documents");
+    ASSERT_TRUE (documents.createDirectory().wasOk());
+    const auto script = folder.file ("session.txt");
+    script.replaceWithText ("record start\nwait 1200\nrecord stop\npref RecordFormat 1\nrecord start\nwait 1200\nrecord stop\n"
+                            "library list\nquit\n");
+    const auto run = testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--documents", documents.getFullPathName(),
+                                                         "--script", script.getFullPathName() },
+                                       120000);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.output.find ("error:"), std::string::npos) << run.output;
+
+    const auto base = "Rec-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d");
+    const auto recordings = documents.getChildFile ("Recording");
+    EXPECT_TRUE (recordings.getChildFile (base + ".WAV").existsAsFile()) << run.output;
+    EXPECT_TRUE (recordings.getChildFile (base + "(1).m4a").existsAsFile()) << run.output;
+    // Both are library tracks of audio type 5.
+    int rows = 0;
+    for (auto at = run.output.find (" " + base.toStdString()); at != std::string::npos;
+         at = run.output.find (" " + base.toStdString(), at + 1))
+    {
+        // The row's "TYPE:ID" just before the title.
+        const auto token = run.output.find_last_of (" \n", at - 1) + 1;
+        rows += run.output.compare (token, 2, "5:") == 0 ? 1 : 0;
+    }
+    EXPECT_EQ (rows, 2) << run.output;
+}

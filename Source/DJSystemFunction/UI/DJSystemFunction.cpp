@@ -1,5 +1,6 @@
 #include "DJSystemFunction.h"
 
+#include "HotCueStore.h"
 #include "StoredGainInfo.h"
 #include "djplay_ChannelFaderComp.h"
 #include "djplay_MixerControlComp.h"
@@ -29,16 +30,6 @@ int sourceKindOf (int audioType)
         case 5: case 7: case 8: return 2;
         default: return 1;
     }
-}
-
-// Library hot-cue numbers 1, 2, 3, 5 .. 9 fill pads 0 .. 7.
-int padOfCueNumber (int number)
-{
-    if (number >= 1 && number <= 3)
-        return number - 1;
-    if (number >= 5 && number <= 9)
-        return number - 2;
-    return -1;
 }
 } // namespace
 
@@ -112,8 +103,10 @@ int DJSystemFunction::selectSongReflect (int deck, const AudioID& id, const juce
         for (const auto& cue : info->cues)
         {
             const bool loop = cue->displayCode == 36 && cue->outTimeMs > 0;
-            if (const int pad = padOfCueNumber (cue->hotCueNumber); pad >= 0)
-                cues.set (pad, CueInfo { cue->hotCueNumber, loop ? 2 : 1, (int) cue->inTimeMs, loop ? (int) cue->outTimeMs : -1, 255 });
+            // Library hot-cue numbers 1, 2, 3, 5 .. 9 fill pads 0 .. 7.
+            if (const int pad = HotCueStore::padOfNumber (cue->hotCueNumber); pad >= 0)
+                cues.set (pad, CueInfo { cue->hotCueNumber, loop ? 2 : 1, (int) cue->inTimeMs, loop ? (int) cue->outTimeMs : 0,
+                                         cue->colourIndex });
         }
     }
     if ((state->getPlayMode() & 0x110u) == 0x110u)
@@ -164,6 +157,12 @@ void DJSystemFunction::toggleMasterTempo (int deck)
     if (player == nullptr || player->getState() == nullptr)
         return;
     postCommand (deck, 16, player->getState()->doesMasterTempoEnabled() ? 2 : 1, 0);
+}
+
+int DJSystemFunction::beatTap (int deck, float bpm)
+{
+    auto* player = getPlayer (deck);
+    return player != nullptr && player->getDeck() != nullptr ? player->editGrid (UiPlayer::GridEdit::tap, bpm) : -1;
 }
 
 void DJSystemFunction::needleSearch (int deck, int positionMs)

@@ -43,6 +43,10 @@ public:
     int selectSongReflect (int deck, const AudioID& id, const juce::String& path, int mode);
     void toggleMasterTempo (int deck);
     void needleSearch (int deck, int positionMs);
+    // The BPM tap: the deck's grid made steady at the tapped tempo; the
+    // result of the grid edit, -1 without a deck (caution 1019 over beats
+    // outside 40..499 BPM).
+    int beatTap (int deck, float bpm);
     // Mixer positions from the screens (slider positions -1..1), through the
     // components the controllers use: trim and fader send only a change,
     // the isolator bands always send.

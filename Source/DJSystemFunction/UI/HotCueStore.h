@@ -1,26 +1,66 @@
 #pragma once
 
 #include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/Common/CommonMessage/CommonMessageQueue.h"
+#include "Source/analysis/Files/sBeatInfo.h"
 
 #include <juce_core/juce_core.h>
+
+#include <functional>
 
 namespace djplay
 {
 
-// Writes a deck's hot-cue change into the track's analysis files, so that
-// the next load of the track (on either deck) has it: pads 0 to 2 are hot
-// cues 1 to 3 of the .DAT, pads 3 to 7 the .EXT's hot cues 4 to 8 (the
-// decks' 5 to 9). A cue point is stored with no out time, a loop with its
-// out time made inclusive (the reader adds the millisecond back); a pad
-// without a cue removes the stored one. Tracks without analysis files are
-// left alone.
+// Keeps the hot cues set on a deck in the track's analysis files, so that the
+// next load of the track (on either deck) has them: library hot cues 1 to 3
+// (pads 0 to 2) are the .DAT's hot cues 1 to 3, library hot cues 5 to 9
+// (pads 3 to 7) the .EXT's hot cues 4 to 8. Every stored cue also gets an
+// extended entry in the .EXT (made when a cue needs it: pads 3 to 7 and
+// loops); a loop's entry carries flag bit 0, so its out time is read back as
+// stored. A track without analysis files gets them when a cue is stored.
 //
-// Threads: the message thread (file I/O under the process-wide analysis
-// lock).
-struct HotCueStore
+// The file work runs on the store's one worker thread, job after job in the
+// order they were queued, so that the message thread never waits for the
+// analysis lock that the analysis workers hold for whole files.
+//
+// The same worker writes an edited beat grid into the track's .DAT, in
+// order with the hot cues.
+//
+// Threads: queue from the message thread (or any thread but the audio
+// thread); the jobs and their `done` run on the worker; construction and
+// destruction on the message thread (destruction finishes the queued jobs).
+class HotCueStore : private juce::Thread, private common::CommonMessageQueue
 {
-    // 0 when stored (or nothing to store), a negative store code otherwise.
-    static int store (const AudioID& track, const juce::String& location, int pad, int inMs, int outMs);
+public:
+    struct Job
+    {
+        AudioID track;
+        juce::String location;
+        int number = 0;          // library hot-cue number 1 .. 3, 5 .. 9
+        bool remove = false;     // delete the stored cue (its points below)
+        int inMs = -1, outMs = 0; // outMs <= 0: a cue point
+        int colour = 255;        // 0 .. 7, 255 none
+        // Not empty: the job writes this beat grid instead of a hot cue.
+        std::vector<db::sBeatInfo> grid;
+        // The worker's answer: 0 stored (or removed), negative on failure.
+        std::function<void (int result)> done;
+    };
+
+    HotCueStore();
+    ~HotCueStore() override;
+
+    void queue (Job job);
+
+    // The file work of one job, on the calling thread (under the analysis
+    // lock): 0 or a negative code of AnalysisFileCodes.h.
+    static int carryOut (const Job& job);
+
+    // The pad of a library hot-cue number, -1 for none; and back.
+    static int padOfNumber (int number) noexcept;
+    static int numberOfPad (int pad) noexcept;
+
+private:
+    void run() override;
 };
 
 } // namespace djplay

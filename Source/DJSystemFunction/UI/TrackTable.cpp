@@ -1,6 +1,6 @@
 #include "TrackTable.h"
 
-#include "Source/analysis/Files/AnalysisDatFile.h"
+#include "Source/ComLib/DB/main/TrackInfoReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,26 +37,10 @@ std::unique_ptr<db::TrackInfo> TrackTable::getTrackInfo (const AudioID& id) cons
     auto info = std::make_unique<db::TrackInfo>();
     if (entry.analysisFile.existsAsFile())
     {
-        analyzer_::AnalysisDatRecord record;
-        if (analyzer_::readDatFile (entry.analysisFile, record, false) == 0)
-        {
-            info->beatGrid = record.beatGrid.entries;
-            for (const auto& cue : record.hotCues)
-            {
-                // Times carry their own base (units per second).
-                const auto ms = [&cue] (std::uint32_t t) {
-                    const int base = cue.timeBase == 0 ? 1000 : cue.timeBase;
-                    return (std::int32_t) std::ceil ((double) t * 1000.0 / base);
-                };
-                auto entryCue = std::make_unique<db::CueInfo>();
-                entryCue->hotCueNumber = (std::int16_t) cue.hotCueNumber;
-                entryCue->inTimeMs = (std::uint32_t) std::max (0, ms (cue.inTime));
-                const bool loop = cue.cueType != 1;
-                entryCue->outTimeMs = loop ? (std::uint32_t) std::max (0, ms (cue.outTime)) : 0u;
-                entryCue->displayCode = loop ? 36 : 21;
-                info->cues.push_back (std::move (entryCue));
-            }
-        }
+        std::vector<db::CueInfo> cues;
+        db::readGridAndHotCues (entry.analysisFile.getFullPathName(), info->beatGrid, cues, false);
+        for (auto& cue : cues)
+            info->cues.push_back (std::make_unique<db::CueInfo> (std::move (cue)));
     }
     if (entry.grid)
         info->beatGrid = *entry.grid;

@@ -13,8 +13,8 @@ namespace djplay
 
 // The tracks the screens have loaded, until the library holds them: each
 // identity with its location, the analysis file (.DAT) that holds its grid
-// and hot cues 1 to 3, and a grid that replaces the file's. While it lives
-// it answers the library's track-information requests.
+// and hot cues (with the .EXT beside it), and a grid that replaces the
+// file's. While it lives it answers the library's track-information requests.
 //
 // Threads: any thread but the audio thread; the table is locked.
 class TrackTable

@@ -1,6 +1,7 @@
 #include "djplay_UiManager.h"
 
 #include "DJSystemFunctionCallBack.h"
+#include "HotCueStore.h"
 #include "djplay_MixerControlComp.h"
 #include "djplay_UiEffecter.h"
 #include "djplay_UiMixer.h"
@@ -9,9 +10,12 @@
 #include "djplay_UiTimer.h"
 
 #include "app/DjEngineIF.h"
+#include "app/TessaloomDjMobileSystem.h"
 
 #include "Source/Audio/Player/AutoGain/IAutoGainControl.h"
+#include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
+#include "Source/recording/GainAdjustableRecorderUnit.h"
 
 namespace djplay
 {
@@ -21,7 +25,8 @@ namespace
 constexpr int kLampRefreshTimer = 1;
 } // namespace
 
-UiManager::UiManager (djengine::DjEngineIF& engineIn) : DeviceComponent (0, {}, false), engine (engineIn)
+UiManager::UiManager (djengine::DjEngineIF& engineIn)
+    : DeviceComponent (0, {}, false), engine (engineIn), hotCueStore (std::make_unique<HotCueStore>())
 {
     browse = makeChild ("Browse", 0);
     forward = makeChild ("Forward", 0);
@@ -51,7 +56,11 @@ UiManager::~UiManager()
     if (sampler != nullptr)
         sampler->removeListener (this);
     sampler.reset();
+    if (recorder != nullptr)
+        recorder->removeListener (this);
+    recorder.reset();
     UiTimer::deleteInstance();
+    hotCueStore.reset(); // after the queued hot cues are in their files
 }
 
 void UiManager::initialise()
@@ -63,6 +72,17 @@ void UiManager::initialise()
     transition = std::make_unique<UiTransitionFx> (*this);
     sampler = std::make_unique<UiSampler> (*this);
     sampler->addListener (this);
+    // The recorder records -9 .. +21 dB, at +6 dB to begin with.
+    auto* unit = engine.getSystem() != nullptr ? engine.getSystem()->getRecorder() : nullptr;
+    if (unit != nullptr)
+        if (auto* gain = unit->getGainAdjusterControl())
+        {
+            gain->setGainRange (0.35481340f, 11.220184f);
+            gain->setGain (1.9952623f);
+        }
+    recorder = std::make_unique<UiRecorder> (unit != nullptr ? unit->getRecorderControl() : nullptr);
+    recorder->addListener (this);
+    recorder->setRegistrar ([] (const juce::File& file) { db::DatabaseIF::getInstance()->registerRecording (file.getFullPathName()); });
     for (auto& player : players)
         player->initialise();
     for (auto& player : players)
@@ -77,6 +97,18 @@ void UiManager::detachPlayers()
             engine.removeClient (player.get());
             player->detachFromEngine();
         }
+}
+
+void UiManager::recordingStateChanged (int recording, const juce::String& path, int result)
+{
+    if (callback != nullptr)
+        callback->notifyChangeRecordingState (recording != 0, path, result);
+}
+
+void UiManager::recordingTimeChanged (int seconds)
+{
+    if (callback != nullptr)
+        callback->notifyUpdateRecordingTime (seconds);
 }
 
 UiPlayer* UiManager::getPlayer (int deck) const noexcept

@@ -2,6 +2,7 @@
 
 #include "Source/controller/DeviceComponent.h"
 #include "Source/controller/DeviceManager.h"
+#include "djplay_UiRecorder.h"
 #include "djplay_UiSampler.h"
 
 #include "Source/settings/PreferenceManager.h"
@@ -20,6 +21,7 @@ namespace djplay
 {
 
 class DJSystemFunctionCallBack;
+class HotCueStore;
 class UiEffecter;
 class UiMixer;
 class UiTransitionFx;
@@ -36,6 +38,7 @@ class UiPlayer;
 class UiManager : public DeviceComponent,
                   public DeviceManager::Listener,
                   public UiSampler::Listener,
+                  public UiRecorder::Listener,
                   public PreferenceListener,
                   private juce::MultiTimer
 {
@@ -55,6 +58,9 @@ public:
     UiEffecter* getEffecter() const noexcept { return effecter.get(); }
     UiSampler* getSampler() const noexcept { return sampler.get(); }
     UiTransitionFx* getTransition() const noexcept { return transition.get(); }
+    UiRecorder* getRecorder() const noexcept { return recorder.get(); }
+    // The one worker that keeps both decks' hot cues in the analysis files.
+    HotCueStore& getHotCueStore() const noexcept { return *hotCueStore; }
 
     // Hands the callback object to the UI players as well (null: none).
     void setCallBack (DJSystemFunctionCallBack* callback);
@@ -83,6 +89,8 @@ public:
     void valueEvent (DeviceComponent& sender, int value) override;
 
     void samplerPadChanged (int deck, int pad, bool playing) override;
+    void recordingStateChanged (int recording, const juce::String& path, int result) override;
+    void recordingTimeChanged (int seconds) override;
 
     void autoGainChanged() override;
     void quantizeSizeChanged() override;
@@ -96,11 +104,13 @@ private:
     void timerCallback (int timerId) override;
 
     djengine::DjEngineIF& engine;
+    std::unique_ptr<HotCueStore> hotCueStore;
     std::unique_ptr<UiPlayer> players[kNumPlayers];
     std::unique_ptr<UiMixer> mixer;
     std::unique_ptr<UiEffecter> effecter;
     std::unique_ptr<UiTransitionFx> transition;
     std::unique_ptr<UiSampler> sampler;
+    std::unique_ptr<UiRecorder> recorder;
     DJSystemFunctionCallBack* callback = nullptr;
     std::function<void (int)> cautionHandler;
     int tempoMasterDeck = -1;

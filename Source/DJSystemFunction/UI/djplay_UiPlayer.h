@@ -22,6 +22,7 @@
 
 namespace vqxfrm
 {
+class CuePointInfoList;
 class IDjPlayerControl;
 class IDjPlayerState;
 class ISyncMaster;
@@ -39,7 +40,9 @@ class DJSystemFunctionCallBack;
 class UiManager;
 class WaveZoom;
 
-// One hot-cue entry of the UI side (times in ms; kind 0 none, 1 cue, 2 loop).
+// One hot-cue entry of the UI side (times in ms; kind 0 none, 1 cue point
+// with out 0, 2 loop). The number is the library's hot-cue number once the
+// cue is kept in the track's analysis files, 0 until then.
 struct CueInfo
 {
     int number = 0, kind = 0, inMs = -1, outMs = -1, colour = 255;
@@ -87,7 +90,7 @@ public:
     // Timer ids.
     enum { kTransportTimer = 4, kSyncFollowTimer = 9, kInertiaTimer = 30, kGridTimer = 31, kAutoCueTimer = 32 };
     // Caution codes shown by the main screen.
-    static constexpr int kCautionNoGrid = 1006, kCautionBpmRange = 1009;
+    static constexpr int kCautionNoGrid = 1006, kCautionBpmRange = 1009, kCautionTapRange = 1019;
 
     UiPlayer (UiManager* owner, int deckIndex);
     ~UiPlayer() override;
@@ -171,6 +174,29 @@ public:
     BeatInfoPtr getBeatInfo() const { return beatInfo; }
     const std::vector<db::sBeatInfo>& getBeatPositions() const noexcept { return beatPositions[0]; }
 
+    // Beat-grid editing. A beat position array holds beat entries in time
+    // order; lengths are the track's in ms (-1 when unknown: refused).
+    using BeatPositionArray = std::vector<db::sBeatInfo>;
+    // A steady grid of `bpm` (40 <= bpm < 500) over the track, its downbeat
+    // at the grid anchor, made the deck's grid: 0, or -1 when refused.
+    int setGridBpm (BeatPositionArray& grid, std::int32_t lengthMs, double bpm);
+    // Shifts the grid by `shiftMs`, keeps the beats within the track, adds
+    // the beat before the first and fills up to the end: 0, or -1 when no
+    // beat is left.
+    static int copyBeatEntries (BeatPositionArray& grid, std::int32_t lengthMs, std::int64_t shiftMs);
+    // Entry `first` becomes beat 1 of its bar (outside the array: the beats
+    // follow entry 0's number).
+    static void renumberBeats (BeatPositionArray& grid, int first);
+    // Makes `grid` the track's grid: the deck, the zoomed waveform and the
+    // analysis file get it now, the screens 500 ms after the last edit.
+    void setBeatGrid (const BeatPositionArray& grid);
+    // The BPM and grid buttons and the BPM tap on the first beat position
+    // array: 0, or -1 when refused (a tap over beats outside 40..499 BPM
+    // shows caution 1019).
+    enum class GridEdit { doubleBpm, halveBpm, reset, tap, setDownbeat };
+    int editGrid (GridEdit edit, double tappedBpm = 0.0);
+    const BeatPositionArray& getGridBeatPositions() const noexcept { return beatPositions[2]; }
+
     // The loaded track as the screen facade made it.
     struct TrackRecord
     {
@@ -233,6 +259,14 @@ public:
     void completeAnalyze (const AudioID& id, const juce::String& location) override;
 
 private:
+    // Brings pad `pad`'s entry in line with the deck's hot cue, reports it,
+    // and (with fileWork) keeps it in the track's analysis files.
+    void followDeckHotCue (int pad, const vqxfrm::CuePointInfoList& list, vqxfrm::IDjPlayerState& state, bool fileWork);
+    // Queues the file work of a pad's entry (store or, with remove, delete).
+    void queueHotCueFileWork (int pad, const CueInfo& entry, bool remove);
+    // Stored hot loops changed while their loop was adjusted are written now.
+    void storeAdjustedHotLoops();
+
     struct TempoSlider
     {
         float value = 0.0f, minimum = -1.0f, maximum = 1.0f;
@@ -300,6 +334,7 @@ private:
     int gridValues[4] = { 0, 0, 0, 0 };
     std::unique_ptr<TrackRecord> trackRecord;
     CueInfoArray cueEntries;
+    std::array<bool, 8> adjustedHotLoops {}; // stored, changed while adjusting
     std::unique_ptr<WaveZoom> waveZoom;
     DJSystemFunctionCallBack* callback = nullptr;
     TempoSlider tempoSlider;

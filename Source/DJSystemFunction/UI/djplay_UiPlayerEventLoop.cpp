@@ -402,6 +402,8 @@ void UiPlayer::deviceDisableLoopAdjust()
 
 void UiPlayer::setLoopAdjustIndication (bool on)
 {
+    if (! loopInAdjust && ! loopOutAdjust)
+        storeAdjustedHotLoops();
     for (const char* name : { "@JogScratch", "@JogSearch" })
         if (auto* jog = findComponent (name))
             jog->setTypedValue ("loopAdjust", DeviceVariant::ofBool (on));

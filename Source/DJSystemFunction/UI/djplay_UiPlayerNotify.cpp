@@ -11,11 +11,15 @@
 #include "app/DjEngineIF.h"
 #include "app/TessaloomDjMobileSystem.h"
 
+#include "Source/Audio/AudioSource/AudioSourceInfo/BeatGridHolder.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/FormattedBeatGrid.h"
 #include "Source/Audio/Sync/ISyncMaster.h"
 #include "Source/ComLib/DB/main/TrackInfo.h"
+#include "Source/Common/Tools/CheckMessage.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJ/DjPlayer/IGridEditListener.h"
 #include "Source/settings/PreferenceManager.h"
 
 #include <cmath>
@@ -106,6 +110,7 @@ void UiPlayer::setLoadedTrack (const TrackRecord& record, const BeatInfoPtr& inf
         std::fill (std::begin (gridValues), std::end (gridValues), 0);
     }
     cueEntries = cues;
+    adjustedHotLoops = {};
     startWhenLoaded = start;
     trackHeld = true;
 }
@@ -424,14 +429,116 @@ void UiPlayer::onCurrentCueChanged (vqxfrm::IControlClient* client, vqxfrm::IDjP
 void UiPlayer::onHotCueChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState* state, int hotCue)
 {
     updateHotCuePadIndicators();
-    // One pad changed (-1: the list was replaced by a load): the track's
-    // analysis files keep it for its next load.
-    if (state == nullptr || trackRecord == nullptr || hotCue < 0 || hotCue > 7)
+    if (state == nullptr || hotCue > 7)
         return;
     const auto list = state->getHotCueInfoList();
-    const auto* cue = list.getRecord (hotCue);
+    if (list.size() == 0)
+        return;
+    // One pad changed on the deck; -1: a load replaced the whole list, whose
+    // cues came from the analysis files, so nothing is written for it.
+    const int first = hotCue < 0 ? 0 : hotCue, last = hotCue < 0 ? 7 : hotCue;
+    for (int pad = first; pad <= last; ++pad)
+        followDeckHotCue (pad, list, *state, hotCue >= 0);
+}
+
+void UiPlayer::followDeckHotCue (int pad, const vqxfrm::CuePointInfoList& list, vqxfrm::IDjPlayerState& state, bool fileWork)
+{
+    if (cueEntries.size() <= pad)
+    {
+        vqxfrm::CheckMessage::report ("Source/DJSystemFunction/UI/djplay_UiPlayerEventPlay", "onHotCueChanged");
+        return;
+    }
+    auto entry = cueEntries[pad];
+    const auto* cue = list.getRecord (pad);
     const int in = cue != nullptr ? cue->getInPointMs() : -1;
-    HotCueStore::store (trackRecord->id, trackRecord->location, hotCue, in, in >= 0 && cue != nullptr ? cue->getOutPointMs() : -1);
+    if (in >= 0)
+    {
+        const auto before = entry;
+        const bool adjusting = (loopInAdjust || loopOutAdjust) && state.getHotLoopingNo() == pad;
+        entry.kind = cue->getOutPointMs() < 0 ? 1 : 2;
+        entry.inMs = in;
+        entry.outMs = entry.kind == 1 ? 0 : cue->getOutPointMs();
+        if (entry.kind == 2 && adjusting)
+        {
+            const auto running = state.getRunningLoop (false);
+            entry.inMs = running.getInPointMs();
+            entry.outMs = running.getOutPointMs();
+            if (callback != nullptr)
+                callback->updateLoopPoint (deckIndex, entry.inMs, entry.outMs, std::max (0, state.getAudioSourceLengthMs()),
+                                           state.isLooping(), 0, 1);
+        }
+        const bool changed = entry.kind != before.kind || entry.inMs != before.inMs || entry.outMs != before.outMs;
+        if (fileWork && before.kind == 0)
+        {
+            entry.number = HotCueStore::numberOfPad (pad);
+            queueHotCueFileWork (pad, entry, false);
+        }
+        else if (fileWork && entry.number != 0 && changed)
+        {
+            // A stored loop being adjusted is written once the adjustment ends.
+            if (adjusting)
+                adjustedHotLoops[(size_t) pad] = true;
+            else
+                queueHotCueFileWork (pad, entry, false);
+        }
+    }
+    else
+    {
+        if (entry.kind == 0 && entry.number == 0)
+            return;
+        if (fileWork && entry.number != 0)
+            queueHotCueFileWork (pad, entry, true);
+        adjustedHotLoops[(size_t) pad] = false;
+        entry = CueInfo {};
+    }
+    cueEntries.set (pad, entry);
+    if (callback != nullptr)
+        callback->updateHotCue (deckIndex, pad, entry.inMs, entry.outMs, entry.kind == 2 ? 36 : entry.kind == 1 ? 21 : 0);
+}
+
+void UiPlayer::queueHotCueFileWork (int pad, const CueInfo& entry, bool remove)
+{
+    if (trackRecord == nullptr || owner == nullptr)
+    {
+        if (! remove)
+            cueEntries.set (pad, CueInfo { 0, entry.kind, entry.inMs, entry.outMs, entry.colour });
+        return;
+    }
+    HotCueStore::Job job;
+    job.track = trackRecord->id;
+    job.location = trackRecord->location;
+    job.number = entry.number;
+    job.remove = remove;
+    job.inMs = entry.inMs;
+    job.outMs = entry.kind == 2 ? entry.outMs : 0;
+    job.colour = entry.colour;
+    if (! remove)
+    {
+        // A cue the files could not take loses its number again (unless the
+        // pad has changed since).
+        juce::WeakReference<common::MessageListener> self (this);
+        job.done = [self, pad, number = entry.number] (int result) {
+            if (result == 0)
+                return;
+            juce::MessageManager::callAsync ([self, pad, number] {
+                // Message thread: the player still exists when the reference holds.
+                if (auto* player = dynamic_cast<UiPlayer*> (self.get()); player != nullptr && player->cueEntries.size() > pad)
+                    if (auto entry = player->cueEntries[pad]; entry.number == number)
+                    {
+                        entry.number = 0;
+                        player->cueEntries.set (pad, entry);
+                    }
+            });
+        };
+    }
+    owner->getHotCueStore().queue (std::move (job));
+}
+
+void UiPlayer::storeAdjustedHotLoops()
+{
+    for (int pad = 0; pad < 8 && pad < cueEntries.size(); ++pad)
+        if (std::exchange (adjustedHotLoops[(size_t) pad], false) && cueEntries[pad].number != 0)
+            queueHotCueFileWork (pad, cueEntries[pad], false);
 }
 
 void UiPlayer::completeAnalyze (const AudioID& id, const juce::String&)
@@ -477,8 +584,17 @@ void UiPlayer::rebuildBeatPositions (const BeatInfoPtr& info)
 
 void UiPlayer::pushBeatGridToDeck()
 {
-    // The deck takes its grid with the load request; a grid edit would hand
-    // the new one over here.
+    // The deck plays on the UI side's grid (an edit, or the grid of a
+    // finished analysis).
+    auto* d = getDeck();
+    auto info = beatInfo;
+    if (d == nullptr || info.get() == nullptr)
+        return;
+    auto* listener = d->getGridEditListener();
+    if (! vqxfrm::ExistenceConfirmable::confirm (listener))
+        return;
+    const vqxfrm::BeatGridHolderPtr holder (new vqxfrm::FormattedBeatGrid (info.get()));
+    listener->notifyOfGridEdited (*holder, 0, info.get());
 }
 
 int UiPlayer::getBeatNumberAt (int positionMs) const

@@ -3,12 +3,20 @@
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/ComLib/DB/main/TrackInfoReader.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/analysis/Files/AnalysisDatFile.h"
+#include "Source/analysis/Files/AnalysisFileHelpers.h"
+#include "Source/analysis/Files/CMusicAnalyzeFile.h"
+
+#include "support/TemporaryFolder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
+#include <thread>
 
 namespace
 {
@@ -138,4 +146,326 @@ TEST (DJSystemFunction, AutoCueIsReportedWithoutHoldingTheMessageThread)
     EXPECT_EQ (in, 20) << cue;
     EXPECT_EQ (out, -1);
     PreferenceManager::sharedManager().resetToDefaults();
+}
+
+namespace
+{
+// A track's hot cues as its analysis files hold them: "n kind in out" for
+// the .DAT's and the .EXT's cues, "ext n kind in out flag" for the extended
+// entries, in file order.
+std::vector<std::string> storedHotCues (const juce::String& datPath)
+{
+    std::vector<std::string> lines;
+    auto* files = analyzer_::CMusicAnalyzeFile::getInstance();
+    const std::lock_guard<vqxfrm::PriorityInheritanceMutex> hold (analyzer::analysisLock());
+    const auto text = [] (const char* prefix, int n, int kind, std::uint32_t in, std::uint32_t out) {
+        return std::string (prefix) + std::to_string (n) + " " + std::to_string (kind) + " " + std::to_string (in) + " "
+             + std::to_string ((std::int32_t) out);
+    };
+    std::uint32_t key = 0;
+    if (files->open (datPath, key, false) == 0)
+    {
+        files->readDatRecord (key, [&] (const analyzer_::AnalysisDatRecord& record) {
+            for (const auto& cue : record.hotCues)
+                lines.push_back (text ("dat ", cue.hotCueNumber, cue.cueType, cue.inTime, cue.outTime));
+        });
+        files->close (key);
+    }
+    const auto extPath = datPath.upToLastOccurrenceOf (".", false, false) + ".EXT";
+    if (juce::File (extPath).existsAsFile() && files->loadExtFile (extPath, key) == 0)
+    {
+        files->readExtRecord (key, [&] (const analyzer_::AnalysisExtRecord& record) {
+            lines.push_back ("ext path " + record.path.location.toStdString());
+            if (record.hotCues)
+                for (const auto& cue : record.hotCues->entries)
+                    lines.push_back (text ("ext ", cue.hotCueNumber, cue.cueType, cue.inTime, cue.outTime));
+            if (record.hotCues2)
+                for (const auto& entry : record.hotCues2->entries)
+                    lines.push_back (text ("extended ", entry.hotCueNumber, entry.cueType, entry.inTime, entry.outTime) + " flag "
+                                     + std::to_string (entry.byte29));
+        });
+        files->releaseExtFile (key);
+    }
+    return lines;
+}
+
+struct AnalysedTrack
+{
+    explicit AnalysedTrack (FacadeRig& f, double firstBeatMs = 0.0, double bpm = 120.0)
+    {
+        platform::DocumentsFolder::set (documents.get().getFullPathName());
+        location = juce::File (f.rig.writeTrack ("track.wav", std::vector<float> (44100 * 40, 0.25f))).getFullPathName();
+        EXPECT_TRUE (analyzer::AnalysisFileHelpers::createAnalyzeFiles (location, datPath));
+        id = djplay::TrackTable::identityOf (location);
+        f.facade->getTrackTable().registerTrack (id, { location, juce::File (datPath), djplay::TrackTable::steadyGrid (bpm, firstBeatMs, 80) });
+    }
+    ~AnalysedTrack() { platform::DocumentsFolder::set ({}); }
+
+    bool load (FacadeRig& f, int deck)
+    {
+        f.delegate.take();
+        return f.facade->selectSongReflect (deck, id, location, 1) == 0 && testkit::pumpMessagesUntil ([&] {
+                   f.rig.render (2);
+                   return f.delegate.has ("loaded " + std::to_string (deck));
+               });
+    }
+
+    testkit::TemporaryFolder documents;
+    juce::String location, datPath;
+    AudioID id;
+};
+} // namespace
+
+TEST (DJSystemFunction, HotCuesSetOnADeckAreKeptInTheAnalysisFiles)
+{
+    FacadeRig f;
+    AnalysedTrack track (f);
+    ASSERT_FALSE (juce::File (track.datPath).withFileExtension (".EXT").exists());
+    ASSERT_TRUE (track.load (f, 0));
+    auto& deck = *f.facade->getPlayer (0)->getDeck();
+    auto* client = f.facade->getPlayer (0)->getClient();
+    const auto stored = [&] (std::vector<std::string> expected) {
+        std::vector<std::string> seen;
+        const bool same = testkit::pumpMessagesUntil ([&] {
+            f.rig.render (1);
+            seen = storedHotCues (track.datPath);
+            return seen == expected;
+        });
+        EXPECT_EQ (seen, expected);
+        return same;
+    };
+    const std::string extPath = "ext path " + track.location.toStdString();
+
+    // Pad 0 as a cue point goes into the .DAT alone.
+    ASSERT_NE (deck.recPointsAsHotCue (client, 0, 12345, -1, { 0, 1 }), 0);
+    ASSERT_TRUE (stored ({ "dat 1 1 12345 -1" }));
+    // Pad 3 as a loop makes the .EXT, with its cue 4 and its extended entry.
+    ASSERT_NE (deck.recPointsAsHotCue (client, 3, 30000, 32000, { 0, 1 }), 0);
+    ASSERT_TRUE (stored ({ "dat 1 1 12345 -1", extPath, "ext 4 2 30000 32000", "extended 4 2 30000 32000 flag 1" }));
+    const auto& pads = f.facade->getPlayer (0)->getCueEntries();
+    EXPECT_EQ (pads[0].number, 1);
+    EXPECT_EQ (pads[3].number, 5);
+
+    // Loaded again, both come back exactly.
+    ASSERT_TRUE (track.load (f, 1));
+    const auto& again = f.facade->getPlayer (1)->getCueEntries();
+    EXPECT_EQ ((std::vector<int> { again[0].number, again[0].kind, again[0].inMs }), (std::vector<int> { 1, 1, 12345 }));
+    EXPECT_EQ ((std::vector<int> { again[3].number, again[3].kind, again[3].inMs, again[3].outMs }),
+               (std::vector<int> { 5, 2, 30000, 32000 }));
+    auto& second = *f.facade->getPlayer (1)->getDeck();
+    const auto list = second.refDjPlayerState()->getHotCueInfoList();
+    ASSERT_NE (list.getRecord (3), nullptr);
+    EXPECT_EQ (list.getRecord (3)->getOutPointMs(), 32000);
+
+    // Deleting pad 3 takes its cue and its extended entry away; the screens
+    // see the pad empty.
+    f.delegate.take();
+    ASSERT_NE (deck.deleteHotCue (client, 3), 0);
+    ASSERT_TRUE (stored ({ "dat 1 1 12345 -1", extPath }));
+    EXPECT_TRUE (f.delegate.has ("hotcue 0 3 -1"));
+    EXPECT_EQ (pads[3].number, 0);
+
+    // A hot loop on pad 2 moved to 30,000 .. 31,500 ms is written again.
+    ASSERT_NE (deck.recPointsAsHotCue (client, 2, 30000, 32000, { 0, 1 }), 0);
+    ASSERT_TRUE (stored ({ "dat 1 1 12345 -1", "dat 3 2 30000 32000", extPath, "extended 3 2 30000 32000 flag 1" }));
+    ASSERT_NE (deck.recPointsAsHotCue (client, 2, 30000, 31500, { 0, 1 }), 0);
+    ASSERT_TRUE (stored ({ "dat 1 1 12345 -1", "dat 3 2 30000 31500", extPath, "extended 3 2 30000 31500 flag 1" }));
+    ASSERT_TRUE (track.load (f, 1));
+    EXPECT_EQ (f.facade->getPlayer (1)->getCueEntries()[2].outMs, 31500);
+}
+
+TEST (DJSystemFunction, HotCueFileWorkWaitsForTheAnalysisLockOffTheMessageThread)
+{
+    FacadeRig f;
+    AnalysedTrack track (f);
+    ASSERT_TRUE (track.load (f, 0));
+    auto& deck = *f.facade->getPlayer (0)->getDeck();
+    std::promise<void> release;
+    std::promise<void> held;
+    std::thread analysis ([&] {
+        const std::lock_guard<vqxfrm::PriorityInheritanceMutex> hold (analyzer::analysisLock());
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    f.delegate.take();
+    ASSERT_NE (deck.recPointsAsHotCue (f.facade->getPlayer (0)->getClient(), 1, 5000, -1, { 0, 1 }), 0);
+    // The screens hear of the pad while the analysis still holds the files.
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (1);
+        return f.delegate.has ("hotcue 0 1 5000");
+    }));
+    release.set_value();
+    analysis.join();
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return storedHotCues (track.datPath) == std::vector<std::string> { "dat 2 1 5000 -1" }; }));
+}
+
+namespace
+{
+using Beats = djplay::UiPlayer::BeatPositionArray;
+
+std::vector<std::uint32_t> timesOf (const Beats& grid)
+{
+    std::vector<std::uint32_t> times;
+    for (const auto& beat : grid)
+        times.push_back (beat.timeMs);
+    return times;
+}
+
+std::vector<int> numbersOf (const Beats& grid)
+{
+    std::vector<int> numbers;
+    for (const auto& beat : grid)
+        numbers.push_back (beat.beatInBar);
+    return numbers;
+}
+
+class GridDelegate : public bridgetest::RecordingDelegate
+{
+public:
+    void notifyUpdateBeatGrid (int) override { ++gridUpdates; }
+    std::atomic<int> gridUpdates { 0 };
+};
+} // namespace
+
+TEST (UiPlayerGrid, ShiftsFillsAndRenumbersBeats)
+{
+    // Beats at 600, 1,100 and 1,600 ms in a 2,500 ms track: the beat before
+    // the first and one after the last are added; 2,600 ms is past the end.
+    Beats grid { { 1, 12000, 600 }, { 2, 12000, 1100 }, { 3, 12000, 1600 } };
+    ASSERT_EQ (djplay::UiPlayer::copyBeatEntries (grid, 2500, 0), 0);
+    EXPECT_EQ (timesOf (grid), (std::vector<std::uint32_t> { 100, 600, 1100, 1600, 2100 }));
+    EXPECT_EQ (numbersOf (grid), (std::vector<int> { 4, 1, 2, 3, 4 }));
+
+    Beats six (6, db::sBeatInfo { 1, 12000, 0 });
+    djplay::UiPlayer::renumberBeats (six, 3);
+    EXPECT_EQ (numbersOf (six), (std::vector<int> { 2, 3, 4, 1, 2, 3 }));
+
+    // A shift that leaves no beat in the track, or an unknown length, is
+    // refused and leaves the grid as it was.
+    const auto before = timesOf (grid);
+    EXPECT_EQ (djplay::UiPlayer::copyBeatEntries (grid, 2500, 5000), -1);
+    EXPECT_EQ (djplay::UiPlayer::copyBeatEntries (grid, -1, 0), -1);
+    EXPECT_EQ (timesOf (grid), before);
+    Beats none;
+    EXPECT_EQ (djplay::UiPlayer::copyBeatEntries (none, 2500, 0), -1);
+}
+
+TEST (UiPlayerGrid, SteadyGridFromABpmReachesTheDeckTheFileAndOnceTheScreens)
+{
+    FacadeRig f;
+    GridDelegate screens;
+    f.facade->getCallBack().setDelegate (&screens);
+    AnalysedTrack track (f, 300.0);
+    f.delegate.take();
+    ASSERT_EQ (f.facade->selectSongReflect (0, track.id, track.location, 1), 0);
+    auto& player = *f.facade->getPlayer (0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (2);
+        return player.getState()->getFormattedBeatGrid().get() != nullptr && ! player.getBeatPositions().empty();
+    }));
+    testkit::pumpMessagesUntil ([&] { return screens.gridUpdates > 0; }, 700);
+    screens.gridUpdates = 0;
+
+    // Out of range, or over a track of unknown length: refused, untouched.
+    Beats grid;
+    for (const double bpm : { 39.99, 500.0, std::nan ("") })
+        EXPECT_EQ (player.setGridBpm (grid, 10000, bpm), -1) << bpm;
+    EXPECT_EQ (player.setGridBpm (grid, -1, 128.0), -1);
+    EXPECT_TRUE (grid.empty());
+
+    // 128 BPM from the downbeat at 300 ms over 10 s: 21 beats, 468.75 ms
+    // apart, rounded half to even.
+    ASSERT_EQ (player.setGridBpm (grid, 10000, 128.0), 0);
+    ASSERT_EQ (grid.size(), 21u);
+    EXPECT_EQ (timesOf (Beats (grid.begin(), grid.begin() + 5)), (std::vector<std::uint32_t> { 300, 769, 1237, 1706, 2175 }));
+    EXPECT_EQ (grid.back().timeMs, 9675u);
+    EXPECT_EQ (grid[0].beatInBar, 1);
+    for (const auto& beat : grid)
+        EXPECT_EQ (beat.bpmX100, 12800);
+    EXPECT_EQ (timesOf (player.getGridBeatPositions()), timesOf (grid));
+    EXPECT_EQ (timesOf (player.getBeatPositions()), timesOf (grid));
+
+    // The deck plays on it.
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (2);
+        auto deckGrid = player.getState()->getFormattedBeatGrid();
+        return deckGrid.get() != nullptr && deckGrid->size() == 21 && std::lround ((*deckGrid)[20].timeMs) == 9675;
+    }));
+    // Two edits in a row: the screens hear once, after the second.
+    screens.gridUpdates = 0;
+    ASSERT_EQ (player.setGridBpm (grid, 10000, 128.0), 0);
+    ASSERT_EQ (player.setGridBpm (grid, 10000, 128.0), 0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return screens.gridUpdates > 0; }));
+    testkit::pumpMessagesUntil ([] { return false; }, 700);
+    EXPECT_EQ (screens.gridUpdates, 1);
+
+    // The track's .DAT holds the grid.
+    std::vector<db::sBeatInfo> stored;
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        std::vector<db::CueInfo> cues;
+        stored.clear();
+        db::readGridAndHotCues (track.datPath, stored, cues, false);
+        return timesOf (stored) == timesOf (grid);
+    }));
+    EXPECT_EQ (stored[0].bpmX100, 12800);
+
+}
+
+TEST (UiPlayerGrid, TapOverBeatsOutOfRangeShowsACaution)
+{
+    FacadeRig f;
+    AnalysedTrack track (f, 0.0, 39.99);
+    std::vector<int> cautions;
+    f.facade->getUiManager().setCautionHandler ([&] (int code) { cautions.push_back (code); });
+    ASSERT_TRUE (track.load (f, 0));
+    ASSERT_FALSE (f.facade->getPlayer (0)->getBeatPositions().empty());
+    EXPECT_EQ (f.facade->beatTap (0, 128.0f), -1);
+    EXPECT_EQ (cautions, std::vector<int> { 1019 });
+    EXPECT_EQ (f.facade->getPlayer (0)->getBeatPositions()[0].bpmX100, 3999);
+}
+
+TEST (DJSystemFunction, AHotLoopAdjustedOnTheDeckIsWrittenWhenTheAdjustmentEnds)
+{
+    FacadeRig f;
+    AnalysedTrack track (f);
+    ASSERT_TRUE (track.load (f, 0));
+    auto& player = *f.facade->getPlayer (0);
+    auto& deck = *player.getDeck();
+    auto& state = *player.getState();
+    const auto storedLoop = [&] {
+        for (const auto& line : storedHotCues (track.datPath))
+            if (line.rfind ("dat 3 2 ", 0) == 0)
+                return line;
+        return std::string();
+    };
+    ASSERT_NE (deck.recPointsAsHotCue (player.getClient(), 2, 30000, 32000, { 0, 1 }), 0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (1);
+        return storedLoop() == "dat 3 2 30000 32000";
+    }));
+
+    // The hot loop plays; the loop-out button enters the adjustment.
+    player.hotCueOn (2);
+    player.hotCueOff (2);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (2);
+        if ((state.getPlayMode() & 0x110u) != 0x110u)
+            player.eventPlay();
+        return state.isLooping() && (state.getPlayMode() & 0x110u) == 0x110u;
+    }));
+    player.eventLoopOut();
+    ASSERT_NE (deck.adjustLoopPoint (player.getClient(), false, -500), 0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (2);
+        return player.getCueEntries()[2].outMs == 31500;
+    }));
+    // Nothing is written while the loop is being adjusted ...
+    EXPECT_EQ (storedLoop(), "dat 3 2 30000 32000");
+    // ... and the adjusted loop once it ends.
+    player.eventLoopOut();
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (1);
+        return storedLoop() == "dat 3 2 30000 31500";
+    })) << storedLoop();
 }

@@ -93,9 +93,10 @@ CueOutcome convertCue (const analyzer_::AnalysisCueRecord& cue, int first, int l
     return CueOutcome::converted;
 }
 
-// Beat grid and hot cues of the .DAT (with the .EXT's cues and extended
-// entries); false when the .DAT cannot be read.
-bool readGridAndCues (const juce::String& datPath, std::vector<sBeatInfo>& grid, std::vector<CueInfo>& cues)
+} // namespace
+
+bool readGridAndHotCues (const juce::String& datPath, std::vector<sBeatInfo>& grid, std::vector<CueInfo>& cues,
+                         bool completeFileOnly)
 {
     auto* store = analyzer_::CMusicAnalyzeFile::getInstance();
     const Lock hold (analyzer::analysisLock());
@@ -112,7 +113,7 @@ bool readGridAndCues (const juce::String& datPath, std::vector<sBeatInfo>& grid,
     bool sound = false;
     store->readDatRecord (datKey, [&] (const analyzer_::AnalysisDatRecord& record) {
         const auto qvbr = record.qvbr.bodyLength;
-        sound = (qvbr >= 1600 || qvbr == 4) && record.wave.body.size() == 400;
+        sound = ! completeFileOnly || ((qvbr >= 1600 || qvbr == 4) && record.wave.body.size() == 400);
         if (sound)
             grid = record.beatGrid.entries;
     });
@@ -146,6 +147,8 @@ bool readGridAndCues (const juce::String& datPath, std::vector<sBeatInfo>& grid,
     return sound;
 }
 
+namespace
+{
 std::unique_ptr<SongStructInfo> readSongStructure (const juce::String& extPath)
 {
     if (! juce::File::isAbsolutePath (extPath) || ! juce::File (extPath).existsAsFile())
@@ -222,7 +225,7 @@ std::unique_ptr<TrackInfo> makeTrackInfo (const LBDBData& row, bool withCues, bo
 
     std::vector<sBeatInfo> grid;
     std::vector<CueInfo> cues;
-    readGridAndCues (datPath, grid, cues);
+    readGridAndHotCues (datPath, grid, cues, true);
     if (withCues)
         for (const auto& cue : cues)
             info->cues.push_back (std::make_unique<CueInfo> (cue));

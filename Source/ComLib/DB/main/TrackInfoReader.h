@@ -21,6 +21,12 @@ namespace db
 // Threads: any thread except the audio thread. The process-wide analysis
 // lock is held around every sequence on one track's files.
 
+// The beat grid and hot cues of a track's .DAT file (with the .EXT's hot
+// cues and the extended entries of both). With completeFileOnly a file
+// without its index and overview sections counts as unreadable. False (and
+// no grid) when the file cannot be read.
+bool readGridAndHotCues (const juce::String& datPath, std::vector<sBeatInfo>& grid, std::vector<CueInfo>& cues,
+                         bool completeFileOnly);
 // The record of the row (which table 0 gave).
 std::unique_ptr<TrackInfo> makeTrackInfo (const LBDBData& row, bool withCues, bool withOverview, bool withSongStructure);
 
