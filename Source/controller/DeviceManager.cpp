@@ -4,6 +4,8 @@
 
 #include "Source/Common/CommonMessage/CallFunctionOnMessageThread.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 
 namespace djplay
@@ -137,6 +139,30 @@ void DeviceManager::deliverDifference (int deviceNumber, const juce::String& ele
 void DeviceManager::deliverFloat (int deviceNumber, const juce::String& element, double value)
 {
     deliver (deviceNumber, element, Kind::floating, value);
+}
+
+void DeviceManager::deliverCount (int deviceNumber, const juce::String& element, int count)
+{
+    bool post = false;
+    {
+        const std::lock_guard<std::recursive_mutex> held (lock);
+        auto& pending = pendingCounts[{ deviceNumber, element }];
+        pending.sum += count;
+        post = ! std::exchange (pending.posted, true);
+    }
+    // Posted even from the message thread, so counts of one turn are summed.
+    if (! post || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+    juce::MessageManager::callAsync ([this, deviceNumber, element] {
+        int sum = 0;
+        {
+            const std::lock_guard<std::recursive_mutex> held (lock);
+            auto& pending = pendingCounts[{ deviceNumber, element }];
+            sum = std::exchange (pending.sum, 0);
+            pending.posted = false;
+        }
+        deliver (deviceNumber, element, Kind::difference, sum);
+    });
 }
 
 int DeviceManager::getConnectedDeviceNames (juce::StringArray& names) const

@@ -2,7 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace djplay
@@ -69,6 +71,10 @@ public:
     void deliverValue (int deviceNumber, const juce::String& element, int value);
     void deliverDifference (int deviceNumber, const juce::String& element, int value);
     void deliverFloat (int deviceNumber, const juce::String& element, double value);
+    // A relative count: counts from any thread are summed and handed to the
+    // components as one differenceEvent per wake-up of the message thread
+    // (also when they sum to 0), however many arrive meanwhile.
+    void deliverCount (int deviceNumber, const juce::String& element, int count);
 
     // The names of the connected controllers; their number.
     int getConnectedDeviceNames (juce::StringArray& names) const;
@@ -93,6 +99,12 @@ private:
 
     mutable std::recursive_mutex lock;
     std::vector<Listener*> listeners;
+    struct PendingCount
+    {
+        int sum = 0;
+        bool posted = false;
+    };
+    std::map<std::pair<int, juce::String>, PendingCount> pendingCounts;
     std::vector<DeviceComponent*> components;
     juce::StringArray connectedNames;
     Output* output = nullptr;
