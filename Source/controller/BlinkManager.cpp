@@ -90,9 +90,11 @@ bool BlinkManager::isBlinking (const void* key) const
 void BlinkManager::tick()
 {
     const std::lock_guard<std::recursive_mutex> held (mutex);
-    for (auto& [key, entry] : entries)
+    for (auto& item : entries)
     {
-        const auto report = [&entry, key = key] (bool on) {
+        const void* const key = item.first;
+        auto& entry = item.second;
+        const auto report = [&entry, key] (bool on) {
             if (entry.callback != nullptr)
                 entry.callback->onBlink (key, on ? 1 : 2);
         };

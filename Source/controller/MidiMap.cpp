@@ -29,9 +29,7 @@ MidiMap::~MidiMap()
     std::vector<MidiData::Ptr> removed;
     {
         const std::lock_guard<std::mutex> held (tableLock);
-        for (auto& slot : inputElements)
-            if (slot != nullptr)
-                removed.push_back (std::move (slot));
+        takeAllInputs (removed);
         for (auto& deck : outputElements)
         {
             for (auto& entry : deck)
@@ -64,6 +62,30 @@ juce::File MidiMap::getUserMappingFile (const juce::String& name)
     return juce::File (platform::DocumentsFolder::get()).getChildFile (name + ".midi.csv");
 }
 
+void MidiMap::putInput (std::uint16_t key, MidiData::Ptr element)
+{
+    element->incReferenceCount();
+    inputElements[key] = element.get();
+    usedInputKeys.insert (key);
+}
+
+void MidiMap::takeInput (std::uint16_t key, std::vector<MidiData::Ptr>& removed)
+{
+    if (auto* element = std::exchange (inputElements[key], nullptr))
+    {
+        // The list's count keeps it alive past the table's.
+        removed.push_back (element);
+        element->decReferenceCountWithoutDeleting();
+    }
+    usedInputKeys.erase (key);
+}
+
+void MidiMap::takeAllInputs (std::vector<MidiData::Ptr>& removed)
+{
+    for (const auto key : std::set<std::uint16_t> (usedInputKeys))
+        takeInput (key, removed);
+}
+
 void MidiMap::releaseElements (std::vector<MidiData::Ptr>& removed)
 {
     // A blink entry holds its element by plain pointer: it goes first.
@@ -82,7 +104,7 @@ MidiMap::AddResult MidiMap::storeInput (const MidiMapRow& given)
     if (given.key == kNoMidiKey)
         return AddResult::noKey;
 
-    const auto takenResult = [] (const MidiData::Ptr& a, const MidiData::Ptr& b) {
+    const auto takenResult = [] (const MidiData* a, const MidiData* b) {
         return (a != nullptr && a->getRow().readOnly) || (b != nullptr && b->getRow().readOnly)
                    ? AddResult::takenReadOnly
                    : AddResult::taken;
@@ -112,8 +134,8 @@ MidiMap::AddResult MidiMap::storeInput (const MidiMapRow& given)
         auto& lowSlot = inputElements[lowKey];
         if (highSlot != nullptr || lowSlot != nullptr)
             return takenResult (highSlot, lowSlot);
-        highSlot = highElement;
-        lowSlot = lowElement;
+        putInput (given.key, highElement);
+        putInput (lowKey, lowElement);
         return AddResult::added;
     }
 
@@ -124,7 +146,7 @@ MidiMap::AddResult MidiMap::storeInput (const MidiMapRow& given)
     auto& slot = inputElements[given.key];
     if (slot != nullptr)
         return takenResult (slot, nullptr);
-    slot = element;
+    putInput (given.key, element);
     return AddResult::added;
 }
 
@@ -165,7 +187,7 @@ MidiData::Ptr MidiMap::findElement (const std::uint8_t* data, int size) const
         return nullptr;
     const std::lock_guard<std::mutex> whole (reloadLock);
     const std::lock_guard<std::mutex> held (tableLock);
-    return inputElements[(size_t) key];
+    return MidiData::Ptr (inputElements[(size_t) key]);
 }
 
 void MidiMap::findElementsByName (int deck, const juce::String& name, std::vector<MidiData::Ptr>& out) const
@@ -190,8 +212,8 @@ bool MidiMap::removeInputKey (std::uint16_t key)
             return false;
         if (MidiType::isHalf (slot->getType()))
             if (auto* other = slot->getPartner())
-                removed.push_back (std::move (inputElements[other->getKey()]));
-        removed.push_back (std::move (slot));
+                takeInput (other->getKey(), removed);
+        takeInput (key, removed);
     }
     releaseElements (removed);
     return true;
@@ -246,8 +268,8 @@ std::vector<MidiMapRow> MidiMap::listInputRows() const
 {
     std::vector<MidiMapRow> rows;
     const std::lock_guard<std::mutex> held (tableLock);
-    for (const auto& element : inputElements)
-        if (element != nullptr && element->getType() != MidiType::variableLsb
+    for (const auto key : usedInputKeys)
+        if (const auto* element = inputElements[key]; element->getType() != MidiType::variableLsb
             && element->getType() != MidiType::trimVariableLsb && element->getType() != MidiType::sysEx)
             rows.push_back (element->getRow());
     return rows;
@@ -277,8 +299,8 @@ bool MidiMap::removeInputRow (const MidiMapRow& row)
             return false;
         if (MidiType::isHalf (slot->getType()))
             if (auto* other = slot->getPartner())
-                removed.push_back (std::move (inputElements[other->getKey()]));
-        removed.push_back (std::move (slot));
+                takeInput (other->getKey(), removed);
+        takeInput (row.key, removed);
     }
     releaseElements (removed);
     return true;
@@ -367,9 +389,7 @@ bool MidiMap::reload()
         std::vector<MidiData::Ptr> removed;
         {
             const std::lock_guard<std::mutex> held (tableLock);
-            for (auto& slot : inputElements)
-                if (slot != nullptr)
-                    removed.push_back (std::move (slot));
+            takeAllInputs (removed);
         }
         releaseElements (removed);
     }
@@ -393,9 +413,7 @@ bool MidiMap::resetUserMapping()
         std::vector<MidiData::Ptr> removed;
         {
             const std::lock_guard<std::mutex> held (tableLock);
-            for (auto& slot : inputElements)
-                if (slot != nullptr)
-                    removed.push_back (std::move (slot));
+            takeAllInputs (removed);
         }
         releaseElements (removed);
     }

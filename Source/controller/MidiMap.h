@@ -8,6 +8,7 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace djplay
@@ -116,6 +117,10 @@ private:
     AddResult storeInput (const MidiMapRow& row);
     AddResult storeOutput (const MidiMapRow& row);
     void releaseElements (std::vector<MidiData::Ptr>& removed);
+    // Under tableLock: fills or empties an input slot.
+    void putInput (std::uint16_t key, MidiData::Ptr element);
+    void takeInput (std::uint16_t key, std::vector<MidiData::Ptr>& removed);
+    void takeAllInputs (std::vector<MidiData::Ptr>& removed);
     void applyRow (const juce::StringArray& fields, bool userLayer, const juce::String& where);
     void report (const juce::String& where, const juce::String& reason, bool refused);
     static bool isWritableText (const MidiMapRow& row);
@@ -128,7 +133,11 @@ private:
     // instead of finding it half read. Taken before tableLock.
     mutable std::mutex reloadLock;
     mutable std::mutex tableLock; // guards the two tables
-    std::vector<MidiData::Ptr> inputElements;
+    // Each filled slot holds one count of its element (putInput, takeInput):
+    // a plain pointer table is zeroed at once, where 65,535 smart pointers
+    // would each be built and destroyed.
+    std::vector<MidiData*> inputElements;
+    std::set<std::uint16_t> usedInputKeys; // the filled slots, so walks skip the empty ones
     std::array<std::multimap<juce::String, MidiData::Ptr>, 5> outputElements;
 
     int currentVersion = 0;

@@ -5,6 +5,8 @@
 #include "MidiMap.h"
 
 #include <climits>
+#include <string>
+#include <vector>
 
 namespace djplay
 {
@@ -17,16 +19,15 @@ enum Column { name, function, type, input, inputDeck1, output = 8, outputDeck1, 
 juce::StringArray splitFields (const juce::String& line)
 {
     juce::StringArray fields;
-    int start = 0;
-    for (int i = 0;; ++i)
+    auto start = line.getCharPointer();
+    for (auto p = start;; ++p)
     {
-        const auto c = line[i];
-        if (c == ',' || c == 0)
+        if (p.isEmpty() || *p == ',')
         {
-            fields.add (line.substring (start, i));
-            start = i + 1;
-            if (c == 0)
+            fields.add (juce::String (start, p));
+            if (p.isEmpty())
                 break;
+            start = p + 1;
         }
     }
     return fields;
@@ -89,6 +90,42 @@ HexKey readHex (const juce::String& text)
     }
     out.tooLong = count > 4;
     return out;
+}
+
+// The text of a file's bytes: invalid UTF-8 and NUL bytes (which no text
+// can hold) become U+FFFD; the numbers of the lines that held them are
+// collected.
+juce::String decodeText (const juce::MemoryBlock& bytes, std::vector<int>& badLines)
+{
+    const auto* data = static_cast<const std::uint8_t*> (bytes.getData());
+    const auto size = bytes.getSize();
+    std::string text;
+    text.reserve (size);
+    int line = 1;
+    for (std::size_t i = 0; i < size;)
+    {
+        const auto c = data[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= size || data[i + 1] != '\n')))
+            ++line;
+        int length = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+        bool valid = length > 0 && c != 0 && i + (std::size_t) length <= size;
+        for (int k = 1; valid && k < length; ++k)
+            valid = (data[i + (std::size_t) k] & 0xC0) == 0x80;
+        if (valid && length > 1
+            && ! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data + i), length))
+            valid = false;
+        if (! valid)
+        {
+            text += "\xEF\xBF\xBD";
+            if (badLines.empty() || badLines.back() != line)
+                badLines.push_back (line);
+            ++i;
+            continue;
+        }
+        text.append (reinterpret_cast<const char*> (data + i), (std::size_t) length);
+        i += (std::size_t) length;
+    }
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
 juce::String hex4 (int key)
@@ -154,7 +191,11 @@ bool MidiMap::readMappingFile (const juce::File& file, bool userLayer)
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))
         return false;
-    const auto text = juce::String::fromUTF8 ((const char*) bytes.getData(), (int) bytes.getSize());
+    std::vector<int> badLines;
+    const auto text = decodeText (bytes, badLines);
+    for (const int line : badLines)
+        report (file.getFullPathName() + ":" + juce::String (line), "bytes that are not UTF-8 text read as U+FFFD",
+                false);
 
     int lineNumber = 0;
     auto p = text.getCharPointer();

@@ -132,8 +132,8 @@ juce::String MidiMap::writeMappingText() const
     std::vector<MidiMapRow> inputRows, outputRows;
     {
         const std::lock_guard<std::mutex> held (tableLock);
-        for (const auto& element : inputElements)
-            if (element != nullptr && element->getRow().userLayer && element->getType() != MidiType::variableLsb
+        for (const auto key : usedInputKeys)
+            if (const auto* element = inputElements[key]; element->getRow().userLayer && element->getType() != MidiType::variableLsb
                 && element->getType() != MidiType::trimVariableLsb && element->getType() != MidiType::sysEx)
                 inputRows.push_back (element->getRow());
         for (const auto& deck : outputElements)
