@@ -38,6 +38,8 @@ std::vector<DeviceManager::Listener*> DeviceManager::listenersCopy() const
 
 void DeviceManager::registerComponent (DeviceComponent* component)
 {
+    if (component->getDeviceNumber() < 0 || component->getDeviceNumber() > 4)
+        return;
     const std::lock_guard<std::recursive_mutex> held (lock);
     components.push_back (component);
 }
@@ -198,6 +200,15 @@ bool DeviceManager::hasJumpProtection (int deviceNumber, const juce::String& ele
     return output != nullptr && output->hasJumpProtection (deviceNumber, element);
 }
 
+std::vector<DeviceManager::Command> DeviceManager::getLastCommands() const
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    std::vector<Command> commands;
+    for (const auto& entry : lastCommands)
+        commands.push_back (entry.second);
+    return commands;
+}
+
 void DeviceManager::clearDevices()
 {
     const std::lock_guard<std::recursive_mutex> held (lock);
@@ -208,7 +219,11 @@ void DeviceManager::clearDevices()
 void DeviceManager::sendToController (int deviceNumber, const juce::String& element, const juce::String& kind, int value,
                                       int extra)
 {
+    if (deviceNumber < 0 || deviceNumber > 4)
+        return;
     const std::lock_guard<std::recursive_mutex> held (lock);
+    if (kind == "light" || kind == "unlight" || kind == "blink" || kind == "blinkoff" || kind == "value")
+        lastCommands[{ deviceNumber, element }] = { deviceNumber, element, kind, value, extra };
     if (output != nullptr)
         output->controllerOutput (deviceNumber, element, kind, value, extra);
 }

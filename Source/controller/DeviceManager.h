@@ -59,6 +59,8 @@ public:
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
+    // Components of decks outside 0..4 are not registered: they receive
+    // nothing and send nothing.
     void registerComponent (DeviceComponent* component);
     void unregisterComponent (DeviceComponent* component);
 
@@ -90,6 +92,17 @@ public:
 
     void sendToController (int deviceNumber, const juce::String& element, const juce::String& kind, int value, int extra);
 
+    // The last indicator command (light, unlight, blink, blinkoff, value) sent
+    // to each deck and element, kept while no controller or another one is
+    // connected, so a controller that connects later starts from them.
+    struct Command
+    {
+        int deviceNumber = 0;
+        juce::String element, kind;
+        int value = 0, extra = 0;
+    };
+    std::vector<Command> getLastCommands() const;
+
 private:
     DeviceManager() = default;
 
@@ -105,6 +118,7 @@ private:
         bool posted = false;
     };
     std::map<std::pair<int, juce::String>, PendingCount> pendingCounts;
+    std::map<std::pair<int, juce::String>, Command> lastCommands;
     std::vector<DeviceComponent*> components;
     juce::StringArray connectedNames;
     Output* output = nullptr;

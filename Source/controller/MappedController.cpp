@@ -23,7 +23,11 @@ bool MappedController::open()
 {
     const bool read = map.reload();
     connected = true;
-    DeviceManager::getInstance().connect (deviceName, this);
+    auto& registry = DeviceManager::getInstance();
+    registry.connect (deviceName, this);
+    // The lamps and values the components set before the controller came.
+    for (const auto& command : registry.getLastCommands())
+        controllerOutput (command.deviceNumber, command.element, command.kind, command.value, command.extra);
     return read;
 }
 

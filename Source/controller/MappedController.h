@@ -33,7 +33,8 @@ public:
 
     MidiMap& getMap() noexcept { return map; }
 
-    // Reloads the map and connects the controller to the registry.
+    // Reloads the map, connects the controller to the registry and sends the
+    // last indicator commands the components gave before.
     bool open();
     void close();
 

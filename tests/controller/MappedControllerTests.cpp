@@ -38,6 +38,7 @@ protected:
         controller = std::make_unique<MappedController> (
             "KZT-Test", [this] (const std::uint8_t* data, int size) { sent.emplace_back (data, data + size); }, blinks);
         EXPECT_TRUE (controller->open());
+        sent.clear(); // what earlier tests' components left lit
     }
 
     ~MappedControllerTest() override
@@ -112,4 +113,33 @@ TEST_F (MappedControllerTest, CommandsBecomeTheElementsBytesAndBlinkInSoftware)
     for (int tick = 0; tick < 100; ++tick)
         blinks.tick();
     EXPECT_TRUE (sent.empty());
+}
+
+TEST_F (MappedControllerTest, AControllerConnectingLateStartsFromTheLastCommands)
+{
+    controller->close();
+    DeviceComponent play (1, "PlayPause", true), cue (2, "Cue", true), stray (5, "PlayPause", true);
+    play.light (true);
+    cue.sendValue (90);
+    cue.light (false);
+    stray.light (true);
+    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (controller->open());
+    // Each element of this test's components gets its last command once
+    // (the other elements, what earlier tests left).
+    using Bytes = std::vector<std::uint8_t>;
+    std::vector<Bytes> mine;
+    for (const auto& message : sent)
+        if ((message[0] == 0x90 && message[1] == 0x3C) || (message[0] == 0x91 && message[1] == 0x40))
+            mine.push_back (message);
+    EXPECT_EQ (mine, (std::vector<Bytes> { { 0x90, 0x3C, 127 }, { 0x91, 0x40, 0 } }));
+
+    // A deck outside 0..4 neither sends nor receives.
+    sent.clear();
+    RecordingComponent strayReceiver (5, "PlayPause");
+    stray.light (false);
+    DeviceManager::getInstance().deliverButton (5, "PlayPause", 1);
+    testkit::pumpMessages (20);
+    EXPECT_TRUE (sent.empty());
+    EXPECT_TRUE (strayReceiver.events.empty());
 }

@@ -1,4 +1,9 @@
+#include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/controller/DeviceComponent.h"
+#include "Source/controller/MappedController.h"
 #include "Source/controller/MidiMap.h"
+
+#include "support/MessageThread.h"
 
 #include "support/TemporaryFolder.h"
 
@@ -59,4 +64,55 @@ TEST (MidiMapConcurrency, MessagesDecodeWhileTheMapReloads)
     // Every message found an element, of this map's reload or the previous:
     // all but the fader's high halves, which raise nothing, raised an event.
     EXPECT_EQ (target.events.load(), kMessages / 4 * 3);
+}
+
+namespace
+{
+struct PressCounter : DeviceComponent
+{
+    explicit PressCounter (const juce::String& name) : DeviceComponent (1, name, true) {}
+    int presses = 0;
+    double turns = 0.0;
+    void buttonEvent (DeviceComponent&, int state) override { presses += state; }
+    void floatEvent (DeviceComponent&, double value) override { turns += value; }
+};
+} // namespace
+
+TEST (MidiMapConcurrency, ControllerInputReachesTheComponentsWhileTheMapReloads)
+{
+    testkit::TemporaryFolder folder;
+    MidiMap::setBuiltInFolder (folder.get());
+    platform::DocumentsFolder::set (folder.file ("Documents").getFullPathName());
+    folder.file ("KZT-Race.midi.csv")
+        .replaceWithText ("@file,1,KZT-Race\n"
+                          "Play,,Button,,903C,,,,,,,,,,\n"
+                          "Jog,,JogRotate,,B022,,,,,,,,,,\n");
+    PressCounter play ("Play"), jog ("@JogValue");
+    {
+        BlinkManager blinks;
+        MappedController controller ("KZT-Race", nullptr, blinks);
+        ASSERT_TRUE (controller.open());
+
+        constexpr int kMessages = 20000, kReloads = 200;
+        std::atomic<bool> done { false };
+        std::thread input ([&] {
+            const std::uint8_t press[] = { 0x90, 0x3C, 127 }, release[] = { 0x90, 0x3C, 0 }, turn[] = { 0xB0, 0x22, 64 + 21 };
+            for (int i = 0; i < kMessages; ++i)
+                controller.handleMidi (i % 3 == 0 ? press : i % 3 == 1 ? release : turn, 3);
+            done.store (true, std::memory_order_release);
+        });
+        for (int i = 0; i < kReloads; ++i)
+        {
+            EXPECT_TRUE (controller.getMap().reload());
+            testkit::pumpMessages (1);
+        }
+        input.join();
+        ASSERT_TRUE (done.load (std::memory_order_acquire));
+        // Each press and each sum of jog counts arrives on this thread.
+        EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return play.presses == (kMessages + 2) / 3; }, 30000));
+        testkit::pumpMessages (50);
+        EXPECT_NEAR (jog.turns, kMessages / 3 * 21 / 420.0, 1e-9);
+    }
+    MidiMap::setBuiltInFolder ({});
+    platform::DocumentsFolder::set ({});
 }
