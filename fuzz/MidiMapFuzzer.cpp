@@ -4,6 +4,7 @@
 // decodes a few messages of its key and encodes values without touching
 // memory outside its buffers.
 
+#include "FuzzInput.h"
 #include "Source/controller/MidiMap.h"
 
 #include <juce_core/juce_core.h>
@@ -49,13 +50,7 @@ void exercise (djplay::MidiMap& map)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    const juce::File shm ("/dev/shm");
-    const auto base = shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
-    std::string pattern = base.getChildFile ("dj-midimap-fuzz-XXXXXX").getFullPathName().toStdString();
-    if (mkdtemp (pattern.data()) == nullptr)
-        std::abort();
-    workFolder = juce::File (juce::String (pattern));
-    std::atexit ([] { workFolder.deleteRecursively(); });
+    workFolder = fuzzing::makeWorkFolder ("dj-midimap-fuzz");
     return 0;
 }
 

@@ -381,20 +381,23 @@ bool MidiMap::addOutputRow (const MidiMapRow& given)
     return storeOutput (row) == AddResult::added;
 }
 
+void MidiMap::removeMappedElements()
+{
+    std::vector<MidiData::Ptr> removed;
+    {
+        const std::lock_guard<std::mutex> held (tableLock);
+        takeAllInputs (removed);
+    }
+    releaseElements (removed);
+    for (int deck = 0; deck <= 4; ++deck)
+        removeDeckElements (deck);
+}
+
 bool MidiMap::reload()
 {
     const std::lock_guard<std::mutex> whole (reloadLock);
     lineErrors.clear();
-    {
-        std::vector<MidiData::Ptr> removed;
-        {
-            const std::lock_guard<std::mutex> held (tableLock);
-            takeAllInputs (removed);
-        }
-        releaseElements (removed);
-    }
-    for (int deck = 0; deck <= 4; ++deck)
-        removeDeckElements (deck);
+    removeMappedElements();
 
     const auto builtIn = getMappingFile (deviceName);
     const bool hasBuiltIn = builtIn.existsAsFile();
@@ -409,16 +412,7 @@ bool MidiMap::reload()
 bool MidiMap::resetUserMapping()
 {
     const std::lock_guard<std::mutex> whole (reloadLock);
-    {
-        std::vector<MidiData::Ptr> removed;
-        {
-            const std::lock_guard<std::mutex> held (tableLock);
-            takeAllInputs (removed);
-        }
-        releaseElements (removed);
-    }
-    for (int deck = 0; deck <= 4; ++deck)
-        removeDeckElements (deck);
+    removeMappedElements();
     return writeMappingFile (getUserMappingFile (deviceName));
 }
 

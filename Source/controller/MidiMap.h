@@ -121,6 +121,8 @@ private:
     void putInput (std::uint16_t key, MidiData::Ptr element);
     void takeInput (std::uint16_t key, std::vector<MidiData::Ptr>& removed);
     void takeAllInputs (std::vector<MidiData::Ptr>& removed);
+    // Every input and every output element but the system-exclusive ones.
+    void removeMappedElements();
     void applyRow (const juce::StringArray& fields, bool userLayer, const juce::String& where);
     void report (const juce::String& where, const juce::String& reason, bool refused);
     static bool isWritableText (const MidiMapRow& row);
