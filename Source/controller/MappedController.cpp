@@ -61,6 +61,32 @@ void MappedController::handleMidi (const std::uint8_t* data, int size, double ti
     }
 }
 
+bool MappedController::playInput (int deck, const juce::String& name, bool isValue, int value)
+{
+    for (const auto& row : map.listInputRows())
+    {
+        if (row.deck != deck || row.name != name)
+            continue;
+        const auto status = (std::uint8_t) (row.key >> 8), data1 = (std::uint8_t) (row.key & 0xFF);
+        if (isValue && row.type == MidiType::variableMsb && value >= 0 && value <= 0x3FFF)
+        {
+            const std::uint8_t high[] = { status, data1, (std::uint8_t) (value >> 7) },
+                               low[] = { status, (std::uint8_t) (data1 + 32), (std::uint8_t) (value & 0x7F) };
+            handleMidi (high, 3);
+            handleMidi (low, 3);
+            return true;
+        }
+        const bool pressable = row.type == MidiType::button || (row.type >= MidiType::kztPvPad && row.type <= MidiType::kztLmPad);
+        if (! isValue && pressable)
+        {
+            const std::uint8_t message[] = { status, data1, (std::uint8_t) (value != 0 ? 127 : 0) };
+            handleMidi (message, 3);
+            return true;
+        }
+    }
+    return false;
+}
+
 void MappedController::send (const MidiBytes& bytes)
 {
     // System-exclusive bytes are not sent through an element's encoding.

@@ -41,6 +41,12 @@ public:
     // One incoming message; its time stamp in seconds.
     void handleMidi (const std::uint8_t* data, int size, double timeSeconds = 0.0);
 
+    // Plays a control's input as the controller would send it: a press (1) or
+    // release (0) to the button or pad of that deck and name, or a value
+    // 0..16383 to its 14-bit pair, as the MIDI messages of the element's
+    // keys. False when the map has no such element.
+    bool playInput (int deck, const juce::String& name, bool isValue, int value);
+
     void controllerOutput (int deviceNumber, const juce::String& element, const juce::String& kind, int value,
                            int extra) override;
 

@@ -348,3 +348,18 @@ TEST (SessionReplies, DeckWordsGoThroughTheUiPlayers)
     EXPECT_TRUE (contains (run.output, "error: \"keyshift\" is a djmix word")) << run.output;
     EXPECT_TRUE (contains (run.output, "deck1 playing")) << run.output;
 }
+
+TEST (SessionReplies, ControllerWordsArriveThroughTheMapping)
+{
+    testkit::TemporaryFolder folder;
+    const auto track = folder.file ("a.wav");
+    ASSERT_TRUE (testkit::writeWav (track, tonePcm ({ 440.0 }, 10.0)));
+    const auto script = folder.file ("session.txt");
+    ASSERT_TRUE (script.replaceWithText ("events on\npref Auto Cue 0\nload 1 " + path (track)
+                                         + " 120 0\nctl 1 PlayPause press\nctl 1 PlayPause release\n"
+                                           "wait 200\nstatus\nquit\n"));
+    const auto run = testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--script", script.getFullPathName() }, 60000);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (contains (run.output, "event notifyChangeConnectedDevice KZT-410 yes")) << run.output;
+    EXPECT_TRUE (contains (run.output, "deck1 playing")) << run.output;
+}

@@ -143,3 +143,15 @@ TEST_F (MappedControllerTest, AControllerConnectingLateStartsFromTheLastCommands
     EXPECT_TRUE (sent.empty());
     EXPECT_TRUE (strayReceiver.events.empty());
 }
+
+TEST_F (MappedControllerTest, PlayedInputsTakeTheElementsKeys)
+{
+    RecordingComponent play (1, "PlayPause"), tempo (2, "TempoSlider");
+    EXPECT_TRUE (controller->playInput (1, "PlayPause", false, 1));
+    EXPECT_TRUE (controller->playInput (2, "TempoSlider", true, 9000));
+    EXPECT_FALSE (controller->playInput (1, "TempoSlider", false, 1)); // a fader has no press
+    EXPECT_FALSE (controller->playInput (3, "PlayPause", false, 1));
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return tempo.events.size() == 1; }));
+    EXPECT_EQ (play.events, (std::vector<std::pair<char, double>> { { 'b', 1 } }));
+    EXPECT_EQ (tempo.events, (std::vector<std::pair<char, double>> { { 'i', 9000 } }));
+}
