@@ -26,7 +26,7 @@
 #include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
-#include "Source/controller/ScriptedController.h"
+#include "Source/controller/MappedController.h"
 #include "Source/settings/PreferenceManager.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
@@ -755,16 +755,22 @@ std::string EngineSession::bridgeWord (const std::vector<std::string>& words)
         return error ("usage: ctl DECK|0 NAME press|release|value V");
     if (controller == nullptr)
     {
-        controller = std::make_unique<djplay::ScriptedController> ("Scripted");
-        controller->connect();
+        // A KZT-410 read from its mapping files: the events of its mapped
+        // controls arrive as that controller's MIDI messages.
+        controller = std::make_unique<djplay::MappedController> ("KZT-410", nullptr);
+        controller->open();
     }
     const int number = deck < 0 ? 0 : deck + 1;
-    if (valued)
-        controller->value (number, words[2], (int) numbers[0]);
-    else if (words[3] == "press")
-        controller->press (number, words[2]);
-    else
-        controller->release (number, words[2]);
+    const int value = valued ? (int) numbers[0] : (words[3] == "press" ? 1 : 0);
+    if (! controller->playInput (number, words[2], valued, value))
+    {
+        // A control the map does not carry goes to its components directly.
+        auto& registry = djplay::DeviceManager::getInstance();
+        if (valued)
+            registry.deliverValue (number, words[2], value);
+        else
+            registry.deliverButton (number, words[2], value);
+    }
     return ok();
 }
 

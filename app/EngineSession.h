@@ -19,7 +19,7 @@ class DjEngineIF;
 namespace djplay
 {
 class DJSystemFunction;
-class ScriptedController;
+class MappedController;
 }
 
 namespace djlibrary
@@ -194,7 +194,7 @@ private:
         void operator() (djplay::DJSystemFunction* facade) const;
     };
     std::unique_ptr<djplay::DJSystemFunction, BridgeDeleter> bridge;
-    std::unique_ptr<djplay::ScriptedController> controller;
+    std::unique_ptr<djplay::MappedController> controller;
     bool eventsOn = false;
     std::vector<std::string> events;
     juce::String loadedUrls[2]; // the last track each deck reported

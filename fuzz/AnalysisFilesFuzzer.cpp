@@ -4,6 +4,7 @@
 // never hang or touch memory outside its buffers; whatever reads, saves to
 // an image that reads back and saves to the same bytes again.
 
+#include "FuzzInput.h"
 #include "Source/analysis/Files/AnalysisFileCodes.h"
 #include "Source/analysis/Files/CMusicAnalyzeFile.h"
 #include "Source/analysis/Files/ColourOverviewFile.h"
@@ -107,14 +108,7 @@ void overview (const juce::File& input)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // A memory-backed folder where there is one: saves flush to the disk.
-    const juce::File shm ("/dev/shm");
-    const auto base = shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
-    std::string pattern = base.getChildFile ("dj-analysis-fuzz-XXXXXX").getFullPathName().toStdString();
-    if (mkdtemp (pattern.data()) == nullptr)
-        std::abort();
-    workFolder = juce::File (juce::String (pattern));
-    std::atexit ([] { workFolder.deleteRecursively(); });
+    workFolder = fuzzing::makeWorkFolder ("dj-analysis-fuzz");
     return 0;
 }
 

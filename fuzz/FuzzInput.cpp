@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace fuzzing
@@ -54,6 +56,19 @@ void exerciseReader (vqxfrm::AbstractReader& reader)
     reader.read (length / 3 + 17, frames.data(), 100);
     reader.read (0, frames.data(), 10);
     reader.getBufferingPercent();
+}
+
+juce::File makeWorkFolder (const char* prefix)
+{
+    static juce::File folder;
+    const juce::File shm ("/dev/shm");
+    const auto base = shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    std::string pattern = base.getChildFile (juce::String (prefix) + "-XXXXXX").getFullPathName().toStdString();
+    if (mkdtemp (pattern.data()) == nullptr)
+        std::abort();
+    folder = juce::File (juce::String (pattern));
+    std::atexit ([] { folder.deleteRecursively(); });
+    return folder;
 }
 
 void silenceStandardOutput()

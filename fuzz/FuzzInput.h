@@ -29,6 +29,10 @@ private:
 // start, across the end, and at a few jumps.
 void exerciseReader (vqxfrm::AbstractReader& reader);
 
+// A folder of the fuzzer's own for the files it writes, in memory where the
+// machine has /dev/shm (saves flush to the disk); removed at exit.
+juce::File makeWorkFolder (const char* prefix);
+
 // Sends the readers' failure lines away from the fuzzer's output.
 void silenceStandardOutput();
 

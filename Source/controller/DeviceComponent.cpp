@@ -76,6 +76,7 @@ void DeviceComponent::blink (bool on, int intervalMs, int count, int, int)
 void DeviceComponent::sendValue (int value)
 {
     lastValue.store (value, std::memory_order_relaxed);
+    state.store (value != 0 ? kLit : kUnlit, std::memory_order_relaxed);
     send ("value", value);
 }
 

@@ -4,6 +4,8 @@
 
 #include "Source/Common/CommonMessage/CallFunctionOnMessageThread.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 
 namespace djplay
@@ -36,6 +38,8 @@ std::vector<DeviceManager::Listener*> DeviceManager::listenersCopy() const
 
 void DeviceManager::registerComponent (DeviceComponent* component)
 {
+    if (component->getDeviceNumber() < 0 || component->getDeviceNumber() > 4)
+        return;
     const std::lock_guard<std::recursive_mutex> held (lock);
     components.push_back (component);
 }
@@ -139,6 +143,30 @@ void DeviceManager::deliverFloat (int deviceNumber, const juce::String& element,
     deliver (deviceNumber, element, Kind::floating, value);
 }
 
+void DeviceManager::deliverCount (int deviceNumber, const juce::String& element, int count)
+{
+    bool post = false;
+    {
+        const std::lock_guard<std::recursive_mutex> held (lock);
+        auto& pending = pendingCounts[{ deviceNumber, element }];
+        pending.sum += count;
+        post = ! std::exchange (pending.posted, true);
+    }
+    // Posted even from the message thread, so counts of one turn are summed.
+    if (! post || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+    juce::MessageManager::callAsync ([this, deviceNumber, element] {
+        int sum = 0;
+        {
+            const std::lock_guard<std::recursive_mutex> held (lock);
+            auto& pending = pendingCounts[{ deviceNumber, element }];
+            sum = std::exchange (pending.sum, 0);
+            pending.posted = false;
+        }
+        deliver (deviceNumber, element, Kind::difference, sum);
+    });
+}
+
 int DeviceManager::getConnectedDeviceNames (juce::StringArray& names) const
 {
     const std::lock_guard<std::recursive_mutex> held (lock);
@@ -172,6 +200,15 @@ bool DeviceManager::hasJumpProtection (int deviceNumber, const juce::String& ele
     return output != nullptr && output->hasJumpProtection (deviceNumber, element);
 }
 
+std::vector<DeviceManager::Command> DeviceManager::getLastCommands() const
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    std::vector<Command> commands;
+    for (const auto& entry : lastCommands)
+        commands.push_back (entry.second);
+    return commands;
+}
+
 void DeviceManager::clearDevices()
 {
     const std::lock_guard<std::recursive_mutex> held (lock);
@@ -182,7 +219,11 @@ void DeviceManager::clearDevices()
 void DeviceManager::sendToController (int deviceNumber, const juce::String& element, const juce::String& kind, int value,
                                       int extra)
 {
+    if (deviceNumber < 0 || deviceNumber > 4)
+        return;
     const std::lock_guard<std::recursive_mutex> held (lock);
+    if (kind == "light" || kind == "unlight" || kind == "blink" || kind == "blinkoff" || kind == "value")
+        lastCommands[{ deviceNumber, element }] = { deviceNumber, element, kind, value, extra };
     if (output != nullptr)
         output->controllerOutput (deviceNumber, element, kind, value, extra);
 }

@@ -2,7 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace djplay
@@ -57,6 +59,8 @@ public:
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
+    // Components of decks outside 0..4 are not registered: they receive
+    // nothing and send nothing.
     void registerComponent (DeviceComponent* component);
     void unregisterComponent (DeviceComponent* component);
 
@@ -69,6 +73,10 @@ public:
     void deliverValue (int deviceNumber, const juce::String& element, int value);
     void deliverDifference (int deviceNumber, const juce::String& element, int value);
     void deliverFloat (int deviceNumber, const juce::String& element, double value);
+    // A relative count: counts from any thread are summed and handed to the
+    // components as one differenceEvent per wake-up of the message thread
+    // (also when they sum to 0), however many arrive meanwhile.
+    void deliverCount (int deviceNumber, const juce::String& element, int count);
 
     // The names of the connected controllers; their number.
     int getConnectedDeviceNames (juce::StringArray& names) const;
@@ -84,6 +92,17 @@ public:
 
     void sendToController (int deviceNumber, const juce::String& element, const juce::String& kind, int value, int extra);
 
+    // The last indicator command (light, unlight, blink, blinkoff, value) sent
+    // to each deck and element, kept while no controller or another one is
+    // connected, so a controller that connects later starts from them.
+    struct Command
+    {
+        int deviceNumber = 0;
+        juce::String element, kind;
+        int value = 0, extra = 0;
+    };
+    std::vector<Command> getLastCommands() const;
+
 private:
     DeviceManager() = default;
 
@@ -93,6 +112,13 @@ private:
 
     mutable std::recursive_mutex lock;
     std::vector<Listener*> listeners;
+    struct PendingCount
+    {
+        int sum = 0;
+        bool posted = false;
+    };
+    std::map<std::pair<int, juce::String>, PendingCount> pendingCounts;
+    std::map<std::pair<int, juce::String>, Command> lastCommands;
     std::vector<DeviceComponent*> components;
     juce::StringArray connectedNames;
     Output* output = nullptr;

@@ -332,19 +332,34 @@ TEST (SessionReplies, TheRunScriptBuildsEveryToolTheReadmeNames)
 // The deck words reach the decks through the UI side: the screens' messages
 // come out as event lines, the pads and codes act on the deck, and the words
 // only djmix carries out are refused naming it.
-TEST (SessionReplies, DeckWordsGoThroughTheUiPlayers)
+// The application on the null output with a 10 s tone loaded on deck 1
+// (events on, auto cue off), then `commands`.
+static testkit::ToolRun runWithToneOnDeck1 (const std::string& commands)
 {
     testkit::TemporaryFolder folder;
     const auto track = folder.file ("a.wav");
-    ASSERT_TRUE (testkit::writeWav (track, tonePcm ({ 440.0 }, 10.0)));
+    if (! testkit::writeWav (track, tonePcm ({ 440.0 }, 10.0)))
+        return {};
     const auto script = folder.file ("session.txt");
-    ASSERT_TRUE (script.replaceWithText ("events on\npref Auto Cue 0\nload 1 " + path (track)
-                                         + " 120 0\npad 1 1 down\npad 1 1 up\ncode 1 15 1 16\ndeck1 keyshift 2\n"
-                                           "deck1 play\nwait 200\nstatus\nquit\n"));
-    const auto run = testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--script", script.getFullPathName() }, 60000);
+    script.replaceWithText ("events on\npref Auto Cue 0\nload 1 " + path (track) + " 120 0\n" + commands);
+    return testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--script", script.getFullPathName() }, 60000);
+}
+
+TEST (SessionReplies, DeckWordsGoThroughTheUiPlayers)
+{
+    const auto run = runWithToneOnDeck1 ("pad 1 1 down\npad 1 1 up\ncode 1 15 1 16\ndeck1 keyshift 2\n"
+                                         "deck1 play\nwait 200\nstatus\nquit\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (contains (run.output, "event loadedTrackChanged 1 type 7 a.wav")) << run.output;
     EXPECT_TRUE (contains (run.output, "event updateSliderPos 0")) << run.output;
     EXPECT_TRUE (contains (run.output, "error: \"keyshift\" is a djmix word")) << run.output;
+    EXPECT_TRUE (contains (run.output, "deck1 playing")) << run.output;
+}
+
+TEST (SessionReplies, ControllerWordsArriveThroughTheMapping)
+{
+    const auto run = runWithToneOnDeck1 ("ctl 1 PlayPause press\nctl 1 PlayPause release\nwait 200\nstatus\nquit\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (contains (run.output, "event notifyChangeConnectedDevice KZT-410 yes")) << run.output;
     EXPECT_TRUE (contains (run.output, "deck1 playing")) << run.output;
 }

@@ -1,0 +1,163 @@
+#include "MappedController.h"
+
+#include "Source/Common/CommonMessage/CallFunctionOnMessageThread.h"
+
+namespace djplay
+{
+
+MappedController::MappedController (const juce::String& name, Sender send, BlinkManager& blinkManager)
+    : deviceName (name), sender (std::move (send)), blinks (blinkManager), map (name, this, &blinkManager)
+{
+    for (int deck = 1; deck <= 4; ++deck)
+        for (const bool search : { false, true })
+            jogValues.push_back (std::make_unique<JogValue> (deck, search));
+}
+
+MappedController::~MappedController()
+{
+    close();
+    blinks.removeCallback (this);
+}
+
+bool MappedController::open()
+{
+    const bool read = map.reload();
+    connected = true;
+    auto& registry = DeviceManager::getInstance();
+    registry.connect (deviceName, this);
+    // The lamps and values the components set before the controller came.
+    for (const auto& command : registry.getLastCommands())
+        controllerOutput (command.deviceNumber, command.element, command.kind, command.value, command.extra);
+    return read;
+}
+
+void MappedController::close()
+{
+    if (! connected)
+        return;
+    connected = false;
+    blinks.removeCallback (this);
+    DeviceManager::getInstance().clearDevices();
+}
+
+void MappedController::handleMidi (const std::uint8_t* data, int size, double timeSeconds)
+{
+    MidiData::Ptr element = map.findElement (data, size);
+    if (element == nullptr)
+        return;
+    element->decode (data, size, timeSeconds);
+
+    // When a reload dropped the element meanwhile, this is its last holder:
+    // its destructor runs on the message thread, never here.
+    auto* raw = element.get();
+    raw->incReferenceCount();
+    element = nullptr;
+    if (raw->decReferenceCountWithoutDeleting())
+    {
+        if (isMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+            delete raw;
+        else
+            juce::MessageManager::callAsync ([raw] { delete raw; });
+    }
+}
+
+bool MappedController::playInput (int deck, const juce::String& name, bool isValue, int value)
+{
+    for (const auto& row : map.listInputRows())
+    {
+        if (row.deck != deck || row.name != name)
+            continue;
+        const auto status = (std::uint8_t) (row.key >> 8), data1 = (std::uint8_t) (row.key & 0xFF);
+        if (isValue && row.type == MidiType::variableMsb && value >= 0 && value <= 0x3FFF)
+        {
+            const std::uint8_t high[] = { status, data1, (std::uint8_t) (value >> 7) },
+                               low[] = { status, (std::uint8_t) (data1 + 32), (std::uint8_t) (value & 0x7F) };
+            handleMidi (high, 3);
+            handleMidi (low, 3);
+            return true;
+        }
+        const bool pressable = row.type == MidiType::button || (row.type >= MidiType::kztPvPad && row.type <= MidiType::kztLmPad);
+        if (! isValue && pressable)
+        {
+            const std::uint8_t message[] = { status, data1, (std::uint8_t) (value != 0 ? 127 : 0) };
+            handleMidi (message, 3);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MappedController::send (const MidiBytes& bytes)
+{
+    // System-exclusive bytes are not sent through an element's encoding.
+    if (bytes.size > 0 && bytes.bytes[0] != 0xF0 && sender)
+        sender (bytes.bytes.data(), bytes.size);
+}
+
+void MappedController::controllerOutput (int deck, const juce::String& name, const juce::String& kind, int value,
+                                         int extra)
+{
+    std::vector<MidiData::Ptr> elements;
+    map.findElementsByName (deck, name, elements);
+    for (auto& element : elements)
+    {
+        if (kind == "blink")
+        {
+            const int period = value > 0 ? value
+                                         : (element->getRow().blinkPeriodMs > 0 ? element->getRow().blinkPeriodMs
+                                                                                 : kDefaultBlinkMs);
+            blinks.setBlink (element.get(), period, this, extra, 1, 0);
+            continue;
+        }
+        // Any direct output ends the element's blink first.
+        blinks.removeBlink (element.get());
+        if (kind == "light")
+            send (element->encodeShort (element->getOnLevel()));
+        else if (kind == "unlight" || kind == "blinkoff")
+            send (element->encodeShort (element->getOffLevel()));
+        else if (kind == "value")
+        {
+            const int type = element->getType();
+            if (type == MidiType::indicatorHiRes || type == MidiType::jogIndicator
+                || type == MidiType::jogIndicatorHiRes)
+                send (element->encodeLong (value));
+            else
+                send (element->encodeShort (value));
+        }
+    }
+}
+
+void MappedController::onBlink (const void* key, int state)
+{
+    // The key is an element of the map: a removed element's blink is
+    // cancelled before the element goes.
+    auto* element = const_cast<MidiData*> (static_cast<const MidiData*> (key));
+    send (element->encodeShort (state == 1 ? element->getOnLevel() : element->getOffLevel()));
+}
+
+void MappedController::eventBool (int deck, const juce::String& name, bool value)
+{
+    DeviceManager::getInstance().deliverButton (deck, name, value ? 1 : 0);
+}
+
+void MappedController::eventInt (int deck, const juce::String& name, int value)
+{
+    DeviceManager::getInstance().deliverValue (deck, name, value);
+}
+
+void MappedController::eventDelta (int deck, const juce::String& name, int value)
+{
+    DeviceManager::getInstance().deliverDifference (deck, name, value);
+}
+
+void MappedController::eventCount (int deck, const juce::String& name, int value)
+{
+    DeviceManager::getInstance().deliverCount (deck, name, value);
+}
+
+void MappedController::eventBlock (int, const juce::String&, const juce::String&, const juce::MemoryBlock&)
+{
+    // No component of the bridge takes system-exclusive payloads yet.
+}
+
+} // namespace djplay

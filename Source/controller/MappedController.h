@@ -1,0 +1,74 @@
+#pragma once
+
+#include "BlinkManager.h"
+#include "DeviceManager.h"
+#include "JogValue.h"
+#include "MidiMap.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace djplay
+{
+
+// A controller seen through its map: incoming MIDI messages become events of
+// the components registered under each element's deck and name (through the
+// device registry, on the message thread), and the components' commands
+// become the MIDI bytes of the elements of their name: lamps at the
+// element's on and off levels, values, jog and level indicators, and
+// software blinking through the blink manager.
+//
+// Threads: handleMidi from the controller's input thread (or any thread but
+// the audio thread); construction, open, close and destruction on the
+// message thread. Commands arrive from the registry on the component's
+// thread; blinks on the message thread. `send` is called on those threads.
+class MappedController : public DeviceManager::Output, private BlinkCallback, private MidiEventTarget
+{
+public:
+    using Sender = std::function<void (const std::uint8_t* data, int size)>;
+
+    MappedController (const juce::String& deviceName, Sender send, BlinkManager& blinks = BlinkManager::getInstance());
+    ~MappedController() override;
+
+    MidiMap& getMap() noexcept { return map; }
+
+    // Reloads the map, connects the controller to the registry and sends the
+    // last indicator commands the components gave before.
+    bool open();
+    void close();
+
+    // One incoming message; its time stamp in seconds.
+    void handleMidi (const std::uint8_t* data, int size, double timeSeconds = 0.0);
+
+    // Plays a control's input as the controller would send it: a press (1) or
+    // release (0) to the button or pad of that deck and name, or a value
+    // 0..16383 to its 14-bit pair, as the MIDI messages of the element's
+    // keys. False when the map has no such element.
+    bool playInput (int deck, const juce::String& name, bool isValue, int value);
+
+    void controllerOutput (int deviceNumber, const juce::String& element, const juce::String& kind, int value,
+                           int extra) override;
+
+private:
+    void onBlink (const void* key, int state) override;
+    void send (const MidiBytes& bytes);
+
+    void eventBool (int deck, const juce::String& name, bool value) override;
+    void eventInt (int deck, const juce::String& name, int value) override;
+    void eventDelta (int deck, const juce::String& name, int value) override;
+    void eventCount (int deck, const juce::String& name, int value) override;
+    void eventBlock (int deck, const juce::String& name, const juce::String& key,
+                     const juce::MemoryBlock& block) override;
+
+    static constexpr int kDefaultBlinkMs = 500;
+
+    const juce::String deviceName;
+    const Sender sender;
+    BlinkManager& blinks;
+    MidiMap map;
+    std::vector<std::unique_ptr<JogValue>> jogValues;
+    bool connected = false;
+};
+
+} // namespace djplay

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace djplay
+{
+
+// The lesson filter on controller input: while it is active, the mapping
+// reader keeps a deck's input element of a row only when the list holds the
+// row's (name, deck), compared exactly. Maps read it when they reload.
+//
+// Threads: any thread but the audio thread; the list is locked, the flag is
+// a lone atomic.
+class MidiFilterManager
+{
+public:
+    static MidiFilterManager& getInstance();
+
+    void setActive (bool on) noexcept { active.store (on, std::memory_order_relaxed); }
+    // Relaxed: a lone flag read at the start of a map's reload.
+    bool isActive() const noexcept { return active.load (std::memory_order_relaxed); }
+
+    void setEntries (std::vector<std::pair<juce::String, int>> nameAndDeck);
+    bool allows (const juce::String& name, int deck) const;
+
+private:
+    std::atomic<bool> active { false };
+    mutable std::mutex lock;
+    std::vector<std::pair<juce::String, int>> entries;
+};
+
+} // namespace djplay
