@@ -56,6 +56,19 @@ DeckStatus deckStatus (const std::string& output, int deck, int occurrence)
     status.gain = std::atof (field (output, at, ", gain ", ";").c_str());
     return status;
 }
+
+// A 30 s stereo drum click track at 120 BPM in `folder`.
+juce::File writeClickTrack (const testkit::TemporaryFolder& folder)
+{
+    const auto track = folder.file ("click120.wav");
+    const auto clicks = testkit::drumClickTrack (120.0, 44100.0, (std::size_t) (30.0 * 44100.0));
+    testkit::Pcm pcm;
+    for (const float x : clicks)
+        for (int c = 0; c < 2; ++c)
+            pcm.samples.push_back ((std::int32_t) std::lround (std::clamp (x, -1.0f, 1.0f) * 32767.0f));
+    EXPECT_TRUE (testkit::writeWav (track, pcm));
+    return track;
+}
 } // namespace
 
 TEST (SessionLibrary, AnalysedTrackLoadsWithItsGridKeyGainAndHotCues)
@@ -63,15 +76,7 @@ TEST (SessionLibrary, AnalysedTrackLoadsWithItsGridKeyGainAndHotCues)
     testkit::TemporaryFolder folder;
     const auto documents = folder.file ("Documents");
     ASSERT_TRUE (documents.createDirectory().wasOk());
-    const auto track = folder.file ("click120.wav");
-    {
-        const auto clicks = testkit::drumClickTrack (120.0, 44100.0, (std::size_t) (30.0 * 44100.0));
-        testkit::Pcm pcm;
-        for (const float x : clicks)
-            for (int c = 0; c < 2; ++c)
-                pcm.samples.push_back ((std::int32_t) std::lround (std::clamp (x, -1.0f, 1.0f) * 32767.0f));
-        ASSERT_TRUE (testkit::writeWav (track, pcm));
-    }
+    const auto track = writeClickTrack (folder);
     const auto script = folder.file ("session.txt");
     script.replaceWithText ("library add " + track.getFullPathName() + "\nlibrary wait\nlibrary info 7:1\n"
                             "load 1 library:7:1\nstatus\n"
@@ -99,4 +104,47 @@ TEST (SessionLibrary, AnalysedTrackLoadsWithItsGridKeyGainAndHotCues)
     EXPECT_GE (second.ms, 2000);
     EXPECT_LT (second.ms, 2000 + 1500);
     EXPECT_EQ (second.key, loaded.key);
+}
+
+// A track loaded while the library has not analysed it plays at once at
+// unity; when its analysis ends the deck takes the grid, key and gain
+// without a reload: the grid's beats are the click track's (a beat search
+// moves by 500 ms beats, not the 461.5 ms of the decks' default 130 BPM),
+// as on a deck that loads the analysed track.
+TEST (SessionLibrary, TrackLoadedBeforeItsAnalysisEndsTakesGridKeyAndGainWhenItEnds)
+{
+    testkit::TemporaryFolder folder;
+    const auto documents = folder.file ("Documents");
+    ASSERT_TRUE (documents.createDirectory().wasOk());
+    const auto track = writeClickTrack (folder);
+    const auto script = folder.file ("session.txt");
+    script.replaceWithText ("library add " + track.getFullPathName() + "\nload 1 library:7:1\nlibrary wait\nwait 100\n"
+                            "library info 7:1\nstatus\nload 2 library:7:1\n"
+                            "needle 1 1250\nneedle 2 1250\ndeck1 beatsearch fwd 16\ndeck2 beatsearch fwd 16\nstatus\nquit\n");
+    const auto run = testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--documents", documents.getFullPathName(),
+                                                         "--script", script.getFullPathName() },
+                                       120000);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.output.find ("error:"), std::string::npos) << run.output;
+    // The load found nothing stored: no grid, gain or key came with it.
+    ASSERT_NE (run.output.find ("ok deck1 7:1 click120.wav (not analysed)"), std::string::npos) << run.output;
+
+    const auto rowAt = run.output.find ("ok bpm 120.00; key ");
+    ASSERT_NE (rowAt, std::string::npos) << run.output;
+    const auto rowGain = std::atof (field (run.output, rowAt, "; gain ", ";").c_str());
+    EXPECT_GT (rowGain, 0.0);
+
+    const auto late = deckStatus (run.output, 1, 0);
+    EXPECT_NEAR (late.bpm, 120.0, 0.005) << run.output;
+    EXPECT_NE (late.key, "-");
+    EXPECT_NEAR (late.gain, rowGain, 0.001);
+
+    // Sixteen beats on from 1,250 ms: 8,000 ms on the click track's grid, on
+    // both decks.
+    const auto moved = deckStatus (run.output, 1, 1);
+    const auto loaded = deckStatus (run.output, 2, 0);
+    EXPECT_EQ (moved.ms, 1250 + 16 * 500) << run.output;
+    EXPECT_EQ (loaded.ms, moved.ms);
+    EXPECT_EQ (loaded.key, late.key);
+    EXPECT_NEAR (loaded.gain, late.gain, 0.0001);
 }

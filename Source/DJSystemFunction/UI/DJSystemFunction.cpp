@@ -1,5 +1,6 @@
 #include "DJSystemFunction.h"
 
+#include "DeckLibraryAdapter.h"
 #include "StoredGainInfo.h"
 #include "djplay_ChannelFaderComp.h"
 #include "djplay_MixerControlComp.h"
@@ -11,9 +12,10 @@
 #include "app/TessaloomDjMobileSystem.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
-#include "Source/ComLib/DB/main/KeyNames.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader.h"
 #include "Source/settings/PreferenceManager.h"
 
 namespace djplay
@@ -30,16 +32,6 @@ int sourceKindOf (int audioType)
         default: return 1;
     }
 }
-
-// Library hot-cue numbers 1, 2, 3, 5 .. 9 fill pads 0 .. 7.
-int padOfCueNumber (int number)
-{
-    if (number >= 1 && number <= 3)
-        return number - 1;
-    if (number >= 5 && number <= 9)
-        return number - 2;
-    return -1;
-}
 } // namespace
 
 DJSystemFunction::DJSystemFunction (djengine::DjEngineIF& engine)
@@ -47,10 +39,29 @@ DJSystemFunction::DJSystemFunction (djengine::DjEngineIF& engine)
 {
     manager->initialise();
     manager->setCallBack (callback.get());
+    // The library answers each deck's loader for what a load lacks, and
+    // hands it a late analysis's grid, gain and key.
+    for (int deck = 0; deck < kLibraryDecks; ++deck)
+        if (auto* player = getPlayer (deck); player != nullptr && player->getDeck() != nullptr)
+        {
+            libraryAdapters[deck] = std::make_unique<DeckLibraryAdapter> (*player->getDeck(), *player->getClient());
+            player->getDeck()->setAudioAnalysisManager (libraryAdapters[deck].get());
+            player->getDeck()->setPreparedDataManager (libraryAdapters[deck].get());
+        }
 }
 
 DJSystemFunction::~DJSystemFunction()
 {
+    // The loaders forget the adapters before they go.
+    if (auto* system = manager->getEngine().getSystem())
+        for (int deck = 0; deck < kLibraryDecks && deck < system->getNumDecks(); ++deck)
+            if (auto* loader = system->getDeck (deck)->getSourceLoader(); loader != nullptr && libraryAdapters[deck] != nullptr)
+            {
+                loader->setAudioAnalysisManager (nullptr);
+                loader->setPreparedDataManager (nullptr);
+            }
+    for (auto& adapter : libraryAdapters)
+        adapter.reset();
     manager->setCallBack (nullptr);
     manager.reset();
     callback.reset();
@@ -102,19 +113,17 @@ int DJSystemFunction::selectSongReflect (int deck, const AudioID& id, const juce
 
     const auto info = db::getTrackInfo (id);
     UiPlayer::BeatInfoPtr grid;
+    if (info != nullptr && ! info->beatGrid.empty())
+        grid = new BeatInfo (info->beatGrid.data(), (int) info->beatGrid.size());
+    // The deck's hot cues and the UI player's entries of the stored cues.
+    auto hotCues = DeckLibraryAdapter::hotCuesOf (info.get());
     CueInfoArray cues;
-    for (int i = 0; i < 8; ++i)
-        cues.set (i, CueInfo {});
-    if (info != nullptr)
+    for (int pad = 0; pad < 8; ++pad)
     {
-        if (! info->beatGrid.empty())
-            grid = new BeatInfo (info->beatGrid.data(), (int) info->beatGrid.size());
-        for (const auto& cue : info->cues)
-        {
-            const bool loop = cue->displayCode == 36 && cue->outTimeMs > 0;
-            if (const int pad = padOfCueNumber (cue->hotCueNumber); pad >= 0)
-                cues.set (pad, CueInfo { cue->hotCueNumber, loop ? 2 : 1, (int) cue->inTimeMs, loop ? (int) cue->outTimeMs : -1, 255 });
-        }
+        const auto* record = hotCues->getRecord (pad);
+        const int in = record != nullptr ? record->getInPointMs() : -1;
+        const int out = record != nullptr ? record->getOutPointMs() : -1;
+        cues.set (pad, in < 0 ? CueInfo {} : CueInfo { DeckLibraryAdapter::cueNumberOfPad (pad), out >= 0 ? 2 : 1, in, out, 255 });
     }
     if ((state->getPlayMode() & 0x110u) == 0x110u)
         control->pause (player->getClient());
@@ -139,15 +148,14 @@ int DJSystemFunction::selectSongReflect (int deck, const AudioID& id, const juce
     // The stored gain and key of an analysed track go with it.
     if (info != nullptr && StoredGainInfo::isUsable (info->gain))
         request->gainInfo = new StoredGainInfo (info->gain, info->peak);
-    if (const int wheel = info != nullptr ? db::keyNameToIndex (info->keyName.c_str()) : -1; wheel >= 0)
-        request->key = { (std::uint8_t) (wheel / 2 + 1), (std::uint8_t) (wheel % 2) };
-    request->hotCueList = std::make_unique<vqxfrm::CuePointInfoList> (8);
-    for (int j = 0; j < 8; ++j)
-        if (auto* record = request->hotCueList->getRecord (j))
-        {
-            const auto& entry = cues[j];
-            record->setPointsMs (entry.kind == 0 ? -1 : entry.inMs, entry.kind == 0 || entry.outMs == 0 ? -1 : entry.outMs);
-        }
+    if (info != nullptr)
+        DeckLibraryAdapter::keyCodeOf (info->keyName, request->key);
+    request->hotCueList = std::move (hotCues);
+    // What the load lacks (an unanalysed track's grid, gain and key) comes
+    // from the library through the deck's adapter, also when the analysis
+    // ends later.
+    if (deck < kLibraryDecks && libraryAdapters[deck] != nullptr)
+        libraryAdapters[deck]->noteLoad (id, path, request->sourceKind, ! tracks.holds (id));
     if (control->load (player->getClient(), request.get(), nullptr) != 0)
         return 0;
 
