@@ -13,10 +13,11 @@
 #include "Source/ComLib/DB/main/KeyNames.h"
 #include "Source/ComLib/DB/main/TrackInfo.h"
 #include "Source/ComLib/DB/mediator/DatabaseIF.h"
-#include "Source/Common/CommonMessage/CallFunctionOnMessageThread.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/analysis/Pipeline/AnalyzerCallback.h"
+
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <limits>
@@ -113,7 +114,9 @@ vqxfrm::AudioAnalyzedData DeckLibraryAdapter::analysedDataOf (const AudioID& dec
 
 void DeckLibraryAdapter::post (std::function<void (DeckLibraryAdapter&)> work)
 {
-    CallFunctionOnMessageThread ([this, guard = std::weak_ptr<bool> (alive), work = std::move (work)] {
+    // Always as a message, also from the message thread: the loader learns
+    // the request's number only when the call that made it returns.
+    juce::MessageManager::callAsync ([this, guard = std::weak_ptr<bool> (alive), work = std::move (work)] {
         if (const auto flag = guard.lock(); flag != nullptr && *flag)
             work (*this);
     });
