@@ -57,9 +57,14 @@ DeckStatus deckStatus (const std::string& output, int deck, int occurrence)
     return status;
 }
 
-// A 30 s stereo drum click track at 120 BPM in `folder`.
-juce::File writeClickTrack (const testkit::TemporaryFolder& folder)
+// The application on the null device with a documents folder of its own
+// and a 30 s stereo drum click track at 120 BPM: `commands` (TRACK stands
+// for the track's path) and its output.
+testkit::ToolRun runWithClickTrack (const std::string& commands)
 {
+    testkit::TemporaryFolder folder;
+    const auto documents = folder.file ("Documents");
+    EXPECT_TRUE (documents.createDirectory().wasOk());
     const auto track = folder.file ("click120.wav");
     const auto clicks = testkit::drumClickTrack (120.0, 44100.0, (std::size_t) (30.0 * 44100.0));
     testkit::Pcm pcm;
@@ -67,36 +72,40 @@ juce::File writeClickTrack (const testkit::TemporaryFolder& folder)
         for (int c = 0; c < 2; ++c)
             pcm.samples.push_back ((std::int32_t) std::lround (std::clamp (x, -1.0f, 1.0f) * 32767.0f));
     EXPECT_TRUE (testkit::writeWav (track, pcm));
-    return track;
+    const auto script = folder.file ("session.txt");
+    script.replaceWithText (juce::String (commands).replace ("TRACK", track.getFullPathName()));
+    return testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--documents", documents.getFullPathName(),
+                                               "--script", script.getFullPathName() },
+                             120000);
+}
+
+// Checks that the run ended without an error and that deck 1's first status
+// has the library row's tempo (120 BPM), key and gain; that status.
+DeckStatus expectTheRowOnDeck1 (const testkit::ToolRun& run)
+{
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.output.find ("error:"), std::string::npos) << run.output;
+    const auto rowAt = run.output.find ("ok bpm 120.00; key ");
+    EXPECT_NE (rowAt, std::string::npos) << run.output;
+    const auto rowGain = rowAt == std::string::npos ? 0.0 : std::atof (field (run.output, rowAt, "; gain ", ";").c_str());
+    EXPECT_GT (rowGain, 0.0);
+
+    const auto deck = deckStatus (run.output, 1, 0);
+    EXPECT_NEAR (deck.bpm, 120.0, 0.005) << run.output;
+    EXPECT_NE (deck.key, "-");
+    EXPECT_NEAR (deck.gain, rowGain, 0.001);
+    return deck;
 }
 } // namespace
 
 TEST (SessionLibrary, AnalysedTrackLoadsWithItsGridKeyGainAndHotCues)
 {
-    testkit::TemporaryFolder folder;
-    const auto documents = folder.file ("Documents");
-    ASSERT_TRUE (documents.createDirectory().wasOk());
-    const auto track = writeClickTrack (folder);
-    const auto script = folder.file ("session.txt");
-    script.replaceWithText ("library add " + track.getFullPathName() + "\nlibrary wait\nlibrary info 7:1\n"
-                            "load 1 library:7:1\nstatus\n"
-                            "deck1 hotcueat 0 2000 -1\nwait 100\nload 2 library:7:1\ndeck2 hotcue 0\ndeck2 play\nwait 500\nstatus\nquit\n");
-    const auto run = testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--documents", documents.getFullPathName(),
-                                                         "--script", script.getFullPathName() },
-                                       120000);
-    ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_EQ (run.output.find ("error:"), std::string::npos) << run.output;
-
-    // The row's key and gain, as the library holds them.
-    ASSERT_NE (run.output.find ("ok bpm 120.00; key "), std::string::npos) << run.output;
-    const auto rowGain = std::atof (field (run.output, run.output.find ("ok bpm 120.00; key "), "; gain ", ";").c_str());
-    EXPECT_GT (rowGain, 0.0);
-
-    const auto loaded = deckStatus (run.output, 1, 0);
+    const auto run = runWithClickTrack ("library add TRACK\nlibrary wait\nlibrary info 7:1\nload 1 library:7:1\nstatus\n"
+                                        "deck1 hotcueat 0 2000 -1\nwait 100\nload 2 library:7:1\ndeck2 hotcue 0\ndeck2 play\n"
+                                        "wait 500\nstatus\nquit\n");
+    // The row's tempo, key and gain, as the library holds them.
+    const auto loaded = expectTheRowOnDeck1 (run);
     EXPECT_EQ (loaded.mode, "paused");
-    EXPECT_NEAR (loaded.bpm, 120.0, 0.005);
-    EXPECT_NE (loaded.key, "-");
-    EXPECT_NEAR (loaded.gain, rowGain, 0.001);
 
     // The hot cue set on deck 1 came with the track to deck 2.
     const auto second = deckStatus (run.output, 2, 0);
@@ -113,31 +122,13 @@ TEST (SessionLibrary, AnalysedTrackLoadsWithItsGridKeyGainAndHotCues)
 // as on a deck that loads the analysed track.
 TEST (SessionLibrary, TrackLoadedBeforeItsAnalysisEndsTakesGridKeyAndGainWhenItEnds)
 {
-    testkit::TemporaryFolder folder;
-    const auto documents = folder.file ("Documents");
-    ASSERT_TRUE (documents.createDirectory().wasOk());
-    const auto track = writeClickTrack (folder);
-    const auto script = folder.file ("session.txt");
-    script.replaceWithText ("library add " + track.getFullPathName() + "\nload 1 library:7:1\nlibrary wait\nwait 100\n"
-                            "library info 7:1\nstatus\nload 2 library:7:1\n"
-                            "needle 1 1250\nneedle 2 1250\ndeck1 beatsearch fwd 16\ndeck2 beatsearch fwd 16\nstatus\nquit\n");
-    const auto run = testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--documents", documents.getFullPathName(),
-                                                         "--script", script.getFullPathName() },
-                                       120000);
-    ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_EQ (run.output.find ("error:"), std::string::npos) << run.output;
+    const auto run = runWithClickTrack ("library add TRACK\nload 1 library:7:1\nlibrary wait\nwait 100\nlibrary info 7:1\n"
+                                        "status\nload 2 library:7:1\nneedle 1 1250\nneedle 2 1250\n"
+                                        "deck1 beatsearch fwd 16\ndeck2 beatsearch fwd 16\nstatus\nquit\n");
     // The load found nothing stored: no grid, gain or key came with it.
-    ASSERT_NE (run.output.find ("ok deck1 7:1 click120.wav (not analysed)"), std::string::npos) << run.output;
-
-    const auto rowAt = run.output.find ("ok bpm 120.00; key ");
-    ASSERT_NE (rowAt, std::string::npos) << run.output;
-    const auto rowGain = std::atof (field (run.output, rowAt, "; gain ", ";").c_str());
-    EXPECT_GT (rowGain, 0.0);
-
-    const auto late = deckStatus (run.output, 1, 0);
-    EXPECT_NEAR (late.bpm, 120.0, 0.005) << run.output;
-    EXPECT_NE (late.key, "-");
-    EXPECT_NEAR (late.gain, rowGain, 0.001);
+    EXPECT_NE (run.output.find ("ok deck1 7:1 click120.wav (not analysed)"), std::string::npos) << run.output;
+    // After the analysis the deck has the row's tempo, key and gain.
+    const auto late = expectTheRowOnDeck1 (run);
 
     // Sixteen beats on from 1,250 ms: 8,000 ms on the click track's grid, on
     // both decks.

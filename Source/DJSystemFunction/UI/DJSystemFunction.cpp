@@ -55,10 +55,10 @@ DJSystemFunction::~DJSystemFunction()
     // The loaders forget the adapters before they go.
     if (auto* system = manager->getEngine().getSystem())
         for (int deck = 0; deck < kLibraryDecks && deck < system->getNumDecks(); ++deck)
-            if (auto* loader = system->getDeck (deck)->getSourceLoader(); loader != nullptr && libraryAdapters[deck] != nullptr)
+            if (auto* unit = system->getDeck (deck); unit != nullptr && unit->getSourceLoader() != nullptr)
             {
-                loader->setAudioAnalysisManager (nullptr);
-                loader->setPreparedDataManager (nullptr);
+                unit->getSourceLoader()->setAudioAnalysisManager (nullptr);
+                unit->getSourceLoader()->setPreparedDataManager (nullptr);
             }
     for (auto& adapter : libraryAdapters)
         adapter.reset();

@@ -87,18 +87,10 @@ public:
 
     // AnalyzerListener: a finished analysis answers the requests that wait
     // for its track.
+    // A failed or stopped run (failAnalyze, not heard) leaves the requests
+    // waiting: a stopped one is run again, and a later analysis of the
+    // track answers them.
     void completeAnalyze (const AudioID& track, const juce::String& location) override;
-    void updateWholewaveData (const AudioID&, const juce::String&, const db::sWholeWaveInfo*, std::int32_t,
-                              std::int32_t) override {}
-    void updateSongStructData (const AudioID&, const juce::String&, const db::SongStructInfo&) override {}
-    void updateAnalyzeData (const AudioID&, const juce::String&, const db::sBeatInfo*, std::uint64_t) override {}
-    void updateBeatInfoData (const AudioID&, const juce::String&, const db::sBeatInfo*, std::uint64_t,
-                             std::int32_t) override {}
-    void updateAnalyzeData (const AudioID&, const juce::String&, std::int32_t, const juce::String&, float,
-                            float) override {}
-    // A failed or stopped run leaves the requests waiting: a stopped one is
-    // run again, and a later analysis of the track answers them.
-    void failAnalyze (const AudioID&, const juce::String&) override {}
 
     // Requests waiting for an analysis (tests).
     int countWaiting() const noexcept { return (int) waiting.size(); }
