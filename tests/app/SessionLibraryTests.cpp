@@ -122,13 +122,22 @@ TEST (SessionLibrary, AnalysedTrackLoadsWithItsGridKeyGainAndHotCues)
 // as on a deck that loads the analysed track.
 TEST (SessionLibrary, TrackLoadedBeforeItsAnalysisEndsTakesGridKeyAndGainWhenItEnds)
 {
-    const auto run = runWithClickTrack ("library add TRACK\nload 1 library:7:1\nlibrary wait\nwait 100\nlibrary info 7:1\n"
+    const auto run = runWithClickTrack ("events on\nlibrary add TRACK\nload 1 library:7:1\nlibrary wait\nwait 100\nlibrary info 7:1\n"
                                         "status\nload 2 library:7:1\nneedle 1 1250\nneedle 2 1250\n"
                                         "deck1 beatsearch fwd 16\ndeck2 beatsearch fwd 16\nstatus\nquit\n");
     // The load found nothing stored: no grid, gain or key came with it.
     EXPECT_NE (run.output.find ("ok deck1 7:1 click120.wav (not analysed)"), std::string::npos) << run.output;
     // After the analysis the deck has the row's tempo, key and gain.
     const auto late = expectTheRowOnDeck1 (run);
+    // The screens were told of the new grid: the UI player holds the
+    // stored beats.
+    const auto rowAt = run.output.find ("ok bpm 120.00; key ");
+    ASSERT_NE (rowAt, std::string::npos);
+    const auto beats = field (run.output, rowAt, "; beats ", ";");
+    const auto firstBeat = field (run.output, rowAt, "; firstbeat ", ";\n");
+    EXPECT_GT (std::atoi (beats.c_str()), 50);
+    EXPECT_NE (run.output.find ("event notifyUpdateBeatGrid 1 " + beats + " beats from " + firstBeat + " ms"), std::string::npos)
+        << run.output;
 
     // Sixteen beats on from 1,250 ms: 8,000 ms on the click track's grid, on
     // both decks.
