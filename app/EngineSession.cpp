@@ -822,6 +822,14 @@ void EngineSession::notifySyncWaveRange (int deck)
     event ("notifySyncWaveRange " + std::to_string (deck + 1));
 }
 
+void EngineSession::notifyUpdateBeatGrid (int deck)
+{
+    const auto* player = bridge != nullptr ? bridge->getPlayer (deck) : nullptr;
+    const auto beats = player != nullptr ? player->getBeatPositions() : std::vector<db::sBeatInfo>();
+    event ("notifyUpdateBeatGrid " + std::to_string (deck + 1) + " " + std::to_string (beats.size()) + " beats"
+           + (beats.empty() ? std::string() : " from " + std::to_string (beats.front().timeMs) + " ms"));
+}
+
 void EngineSession::updateLoopPoint (int deck, int in, int out, int total, bool active, int numerator, int denominator)
 {
     event ("updateLoopPoint " + std::to_string (deck + 1) + " " + std::to_string (in) + " " + std::to_string (out) + " "

@@ -138,6 +138,9 @@ public:
     void updatePadButtonPressed (int deck, int padEventId) override;
     void updateJogZoomWaveView (int deck, bool show) override;
     void notifySyncWaveRange (int deck) override;
+    // With the UI player's beats as the screens read them: their count and
+    // the first one's time.
+    void notifyUpdateBeatGrid (int deck) override;
     void updateLoopPoint (int deck, int in, int out, int total, bool active, int numerator, int denominator) override;
     void updateCurrentCuePoint (int deck, int in, int out, int total) override;
     void updateHotCue (int deck, int hotCue, int in, int out, int colour) override;

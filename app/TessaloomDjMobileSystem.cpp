@@ -28,6 +28,12 @@ TessaloomDjMobileSystem::TessaloomDjMobileSystem()
     deckConfig.pitchShiftStretcher = false;
     deckConfig.dvsSwitch = false;
     deckConfig.initialSyncSwitch = false;
+    // The decks ask their analysis and prepared-data managers (the screens'
+    // facade installs the library's) for what a load lacks. Hot-cue changes
+    // reach the analysis files through the UI player, not the loader.
+    deckConfig.registerWithManagers = true;
+    deckConfig.requestAnalysedData = true;
+    deckConfig.requestPreparedData = true;
     for (int i = 0; i < kNumDecks; ++i)
         createDjPlayer (deckConfig);
     // One play reporter per deck after every block; each keeps the registry

@@ -56,42 +56,56 @@ DeckStatus deckStatus (const std::string& output, int deck, int occurrence)
     status.gain = std::atof (field (output, at, ", gain ", ";").c_str());
     return status;
 }
+
+// The application on the null device with a documents folder of its own
+// and a 30 s stereo drum click track at 120 BPM: `commands` (TRACK stands
+// for the track's path) and its output.
+testkit::ToolRun runWithClickTrack (const std::string& commands)
+{
+    testkit::TemporaryFolder folder;
+    const auto documents = folder.file ("Documents");
+    EXPECT_TRUE (documents.createDirectory().wasOk());
+    const auto track = folder.file ("click120.wav");
+    const auto clicks = testkit::drumClickTrack (120.0, 44100.0, (std::size_t) (30.0 * 44100.0));
+    testkit::Pcm pcm;
+    for (const float x : clicks)
+        for (int c = 0; c < 2; ++c)
+            pcm.samples.push_back ((std::int32_t) std::lround (std::clamp (x, -1.0f, 1.0f) * 32767.0f));
+    EXPECT_TRUE (testkit::writeWav (track, pcm));
+    const auto script = folder.file ("session.txt");
+    script.replaceWithText (juce::String (commands).replace ("TRACK", track.getFullPathName()));
+    return testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--documents", documents.getFullPathName(),
+                                               "--script", script.getFullPathName() },
+                             120000);
+}
+
+// Checks that the run ended without an error and that deck 1's first status
+// has the library row's tempo (120 BPM), key and gain; that status.
+DeckStatus expectTheRowOnDeck1 (const testkit::ToolRun& run)
+{
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.output.find ("error:"), std::string::npos) << run.output;
+    const auto rowAt = run.output.find ("ok bpm 120.00; key ");
+    EXPECT_NE (rowAt, std::string::npos) << run.output;
+    const auto rowGain = rowAt == std::string::npos ? 0.0 : std::atof (field (run.output, rowAt, "; gain ", ";").c_str());
+    EXPECT_GT (rowGain, 0.0);
+
+    const auto deck = deckStatus (run.output, 1, 0);
+    EXPECT_NEAR (deck.bpm, 120.0, 0.005) << run.output;
+    EXPECT_NE (deck.key, "-");
+    EXPECT_NEAR (deck.gain, rowGain, 0.001);
+    return deck;
+}
 } // namespace
 
 TEST (SessionLibrary, AnalysedTrackLoadsWithItsGridKeyGainAndHotCues)
 {
-    testkit::TemporaryFolder folder;
-    const auto documents = folder.file ("Documents");
-    ASSERT_TRUE (documents.createDirectory().wasOk());
-    const auto track = folder.file ("click120.wav");
-    {
-        const auto clicks = testkit::drumClickTrack (120.0, 44100.0, (std::size_t) (30.0 * 44100.0));
-        testkit::Pcm pcm;
-        for (const float x : clicks)
-            for (int c = 0; c < 2; ++c)
-                pcm.samples.push_back ((std::int32_t) std::lround (std::clamp (x, -1.0f, 1.0f) * 32767.0f));
-        ASSERT_TRUE (testkit::writeWav (track, pcm));
-    }
-    const auto script = folder.file ("session.txt");
-    script.replaceWithText ("library add " + track.getFullPathName() + "\nlibrary wait\nlibrary info 7:1\n"
-                            "load 1 library:7:1\nstatus\n"
-                            "deck1 hotcueat 0 2000 -1\nwait 100\nload 2 library:7:1\ndeck2 hotcue 0\ndeck2 play\nwait 500\nstatus\nquit\n");
-    const auto run = testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--documents", documents.getFullPathName(),
-                                                         "--script", script.getFullPathName() },
-                                       120000);
-    ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_EQ (run.output.find ("error:"), std::string::npos) << run.output;
-
-    // The row's key and gain, as the library holds them.
-    ASSERT_NE (run.output.find ("ok bpm 120.00; key "), std::string::npos) << run.output;
-    const auto rowGain = std::atof (field (run.output, run.output.find ("ok bpm 120.00; key "), "; gain ", ";").c_str());
-    EXPECT_GT (rowGain, 0.0);
-
-    const auto loaded = deckStatus (run.output, 1, 0);
+    const auto run = runWithClickTrack ("library add TRACK\nlibrary wait\nlibrary info 7:1\nload 1 library:7:1\nstatus\n"
+                                        "deck1 hotcueat 0 2000 -1\nwait 100\nload 2 library:7:1\ndeck2 hotcue 0\ndeck2 play\n"
+                                        "wait 500\nstatus\nquit\n");
+    // The row's tempo, key and gain, as the library holds them.
+    const auto loaded = expectTheRowOnDeck1 (run);
     EXPECT_EQ (loaded.mode, "paused");
-    EXPECT_NEAR (loaded.bpm, 120.0, 0.005);
-    EXPECT_NE (loaded.key, "-");
-    EXPECT_NEAR (loaded.gain, rowGain, 0.001);
 
     // The hot cue set on deck 1 came with the track to deck 2.
     const auto second = deckStatus (run.output, 2, 0);
@@ -129,4 +143,38 @@ TEST (SessionLibrary, RecordingsWithoutANameAreNumberedByDayAndEnterTheLibrary)
         rows += run.output.compare (token, 2, "5:") == 0 ? 1 : 0;
     }
     EXPECT_EQ (rows, 2) << run.output;
+}
+
+// A track loaded while the library has not analysed it plays at once at
+// unity; when its analysis ends the deck takes the grid, key and gain
+// without a reload: the grid's beats are the click track's (a beat search
+// moves by 500 ms beats, not the 461.5 ms of the decks' default 130 BPM),
+// as on a deck that loads the analysed track.
+TEST (SessionLibrary, TrackLoadedBeforeItsAnalysisEndsTakesGridKeyAndGainWhenItEnds)
+{
+    const auto run = runWithClickTrack ("events on\nlibrary add TRACK\nload 1 library:7:1\nlibrary wait\nwait 100\nlibrary info 7:1\n"
+                                        "status\nload 2 library:7:1\nneedle 1 1250\nneedle 2 1250\n"
+                                        "deck1 beatsearch fwd 16\ndeck2 beatsearch fwd 16\nstatus\nquit\n");
+    // The load found nothing stored: no grid, gain or key came with it.
+    EXPECT_NE (run.output.find ("ok deck1 7:1 click120.wav (not analysed)"), std::string::npos) << run.output;
+    // After the analysis the deck has the row's tempo, key and gain.
+    const auto late = expectTheRowOnDeck1 (run);
+    // The screens were told of the new grid: the UI player holds the
+    // stored beats.
+    const auto rowAt = run.output.find ("ok bpm 120.00; key ");
+    ASSERT_NE (rowAt, std::string::npos);
+    const auto beats = field (run.output, rowAt, "; beats ", ";");
+    const auto firstBeat = field (run.output, rowAt, "; firstbeat ", ";\n");
+    EXPECT_GT (std::atoi (beats.c_str()), 50);
+    EXPECT_NE (run.output.find ("event notifyUpdateBeatGrid 1 " + beats + " beats from " + firstBeat + " ms"), std::string::npos)
+        << run.output;
+
+    // Sixteen beats on from 1,250 ms: 8,000 ms on the click track's grid, on
+    // both decks.
+    const auto moved = deckStatus (run.output, 1, 1);
+    const auto loaded = deckStatus (run.output, 2, 0);
+    EXPECT_EQ (moved.ms, 1250 + 16 * 500) << run.output;
+    EXPECT_EQ (loaded.ms, moved.ms);
+    EXPECT_EQ (loaded.key, late.key);
+    EXPECT_NEAR (loaded.gain, late.gain, 0.0001);
 }

@@ -1,6 +1,8 @@
 // Test entry: the main thread becomes the JUCE message thread, so tests can
 // post messages and pump the loop with testkit::pumpMessages().
 
+#include "support/TemporaryFolder.h"
+
 #include "Source/Common/Tools/LivenessRegistry.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,18 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main (int argc, char** argv)
 {
+    // The application's documents (library, analysis files, recordings) and
+    // settings default to the user's data and configuration folders; a test
+    // program and every program it starts use folders of their own instead,
+    // removed at the end. A test that names its own folder still does.
+    const testkit::TemporaryFolder home;
+    for (const char* variable : { "XDG_DATA_HOME", "XDG_CONFIG_HOME" })
+    {
+        const auto folder = home.file (variable);
+        folder.createDirectory();
+        ::setenv (variable, folder.getFullPathName().toRawUTF8(), 1);
+    }
+
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     const int result = RUN_ALL_TESTS();

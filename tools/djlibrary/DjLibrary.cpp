@@ -32,8 +32,9 @@
 // are left out. --music DIR is the music folder (default ~/Music).
 //   import                             analyses every item of the music library not yet
 //                                      analysed (beats and song structure); per item:
-//                                      TYPE:ID, title, bpm x 100, key, gain, peak, status
-//   analyze TYPE:ID...                 analyses the tracks; the same line per track
+//                                      TYPE:ID, title, bpm x 100, key, gain, peak, status;
+//                                      before them TYPE:ID "fail" per failed run
+//   analyze TYPE:ID...                 analyses the tracks; the same lines per track
 //   cancel [TYPE:ID]                   stops the track's analysis, or empties the queue
 //   replay TYPE:ID                     what a deck load of the track is sent (tempo, overview,
 //                                      grid, structure lines), and what it then analyses
@@ -170,8 +171,10 @@ int analyse (db::LBDBManager& library, AnalysisCommand command, const std::optio
         if (command.info)
             for (const auto& line : words.infoLines (*track))
                 std::cout << line << "\n";
-        if (command.replay)
-            for (const auto& line : words.takeResultLines())
+        // A replay shows everything the screens were sent; an import or an
+        // analysis the runs that failed.
+        for (const auto& line : words.takeResultLines())
+            if (command.replay || ((command.import || command.analyze) && line.size() > 5 && line.compare (line.size() - 5, 5, "\tfail") == 0))
                 std::cout << line << "\n";
         if (command.replay || command.cancel)
             if (track)

@@ -1,5 +1,6 @@
 #include "DJSystemFunction.h"
 
+#include "DeckLibraryAdapter.h"
 #include "HotCueStore.h"
 #include "StoredGainInfo.h"
 #include "djplay_ChannelFaderComp.h"
@@ -12,9 +13,10 @@
 #include "app/TessaloomDjMobileSystem.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
-#include "Source/ComLib/DB/main/KeyNames.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader.h"
 #include "Source/settings/PreferenceManager.h"
 
 namespace djplay
@@ -38,10 +40,29 @@ DJSystemFunction::DJSystemFunction (djengine::DjEngineIF& engine)
 {
     manager->initialise();
     manager->setCallBack (callback.get());
+    // The library answers each deck's loader for what a load lacks, and
+    // hands it a late analysis's grid, gain and key.
+    for (int deck = 0; deck < kLibraryDecks; ++deck)
+        if (auto* player = getPlayer (deck); player != nullptr && player->getDeck() != nullptr)
+        {
+            libraryAdapters[deck] = std::make_unique<DeckLibraryAdapter> (*player->getDeck(), *player->getClient());
+            player->getDeck()->setAudioAnalysisManager (libraryAdapters[deck].get());
+            player->getDeck()->setPreparedDataManager (libraryAdapters[deck].get());
+        }
 }
 
 DJSystemFunction::~DJSystemFunction()
 {
+    // The loaders forget the adapters before they go.
+    if (auto* system = manager->getEngine().getSystem())
+        for (int deck = 0; deck < kLibraryDecks && deck < system->getNumDecks(); ++deck)
+            if (auto* unit = system->getDeck (deck); unit != nullptr && unit->getSourceLoader() != nullptr)
+            {
+                unit->getSourceLoader()->setAudioAnalysisManager (nullptr);
+                unit->getSourceLoader()->setPreparedDataManager (nullptr);
+            }
+    for (auto& adapter : libraryAdapters)
+        adapter.reset();
     manager->setCallBack (nullptr);
     manager.reset();
     callback.reset();
@@ -93,22 +114,22 @@ int DJSystemFunction::selectSongReflect (int deck, const AudioID& id, const juce
 
     const auto info = db::getTrackInfo (id);
     UiPlayer::BeatInfoPtr grid;
+    if (info != nullptr && ! info->beatGrid.empty())
+        grid = new BeatInfo (info->beatGrid.data(), (int) info->beatGrid.size());
+    // The deck's hot cues and the UI player's entries of the stored cues.
+    auto hotCues = DeckLibraryAdapter::hotCuesOf (info.get());
     CueInfoArray cues;
     for (int i = 0; i < 8; ++i)
         cues.set (i, CueInfo {});
     if (info != nullptr)
-    {
-        if (! info->beatGrid.empty())
-            grid = new BeatInfo (info->beatGrid.data(), (int) info->beatGrid.size());
         for (const auto& cue : info->cues)
         {
             const bool loop = cue->displayCode == 36 && cue->outTimeMs > 0;
             // Library hot-cue numbers 1, 2, 3, 5 .. 9 fill pads 0 .. 7.
             if (const int pad = HotCueStore::padOfNumber (cue->hotCueNumber); pad >= 0)
-                cues.set (pad, CueInfo { cue->hotCueNumber, loop ? 2 : 1, (int) cue->inTimeMs, loop ? (int) cue->outTimeMs : 0,
-                                         cue->colourIndex });
+                cues.set (pad, CueInfo { cue->hotCueNumber, loop ? 2 : 1, (int) cue->inTimeMs,
+                                         loop ? (int) cue->outTimeMs : 0, cue->colourIndex });
         }
-    }
     if ((state->getPlayMode() & 0x110u) == 0x110u)
         control->pause (player->getClient());
     control->changePlayDirection (player->getClient(), true, false);
@@ -132,15 +153,14 @@ int DJSystemFunction::selectSongReflect (int deck, const AudioID& id, const juce
     // The stored gain and key of an analysed track go with it.
     if (info != nullptr && StoredGainInfo::isUsable (info->gain))
         request->gainInfo = new StoredGainInfo (info->gain, info->peak);
-    if (const int wheel = info != nullptr ? db::keyNameToIndex (info->keyName.c_str()) : -1; wheel >= 0)
-        request->key = { (std::uint8_t) (wheel / 2 + 1), (std::uint8_t) (wheel % 2) };
-    request->hotCueList = std::make_unique<vqxfrm::CuePointInfoList> (8);
-    for (int j = 0; j < 8; ++j)
-        if (auto* record = request->hotCueList->getRecord (j))
-        {
-            const auto& entry = cues[j];
-            record->setPointsMs (entry.kind == 0 ? -1 : entry.inMs, entry.kind == 0 || entry.outMs == 0 ? -1 : entry.outMs);
-        }
+    if (info != nullptr)
+        DeckLibraryAdapter::keyCodeOf (info->keyName, request->key);
+    request->hotCueList = std::move (hotCues);
+    // What the load lacks (an unanalysed track's grid, gain and key) comes
+    // from the library through the deck's adapter, also when the analysis
+    // ends later.
+    if (deck < kLibraryDecks && libraryAdapters[deck] != nullptr)
+        libraryAdapters[deck]->noteLoad (id, path, request->sourceKind, ! tracks.holds (id));
     if (control->load (player->getClient(), request.get(), nullptr) != 0)
         return 0;
 

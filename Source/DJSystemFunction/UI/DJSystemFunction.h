@@ -13,6 +13,7 @@ class DjEngineIF;
 namespace djplay
 {
 
+class DeckLibraryAdapter;
 class UiManager;
 class UiPlayer;
 
@@ -37,9 +38,10 @@ public:
 
     // Loads a track: 0 when the deck took it, -1 without a UI player or when
     // the deck refused. Mode 0 a user's load, 1 automix without starting, 2
-    // automix starting once loaded. The grid, hot cues and gain come from
-    // the track's information; the answer to the screens is
-    // loadedTrackChanged.
+    // automix starting once loaded. The grid, hot cues, gain and key come
+    // from the track's information; an unanalysed library track plays at
+    // unity and takes grid, gain and key when its analysis ends. The answer
+    // to the screens is loadedTrackChanged.
     int selectSongReflect (int deck, const AudioID& id, const juce::String& path, int mode);
     void toggleMasterTempo (int deck);
     void needleSearch (int deck, int positionMs);
@@ -62,9 +64,14 @@ public:
 private:
     void setIsolator (int channel, int band, float value);
 
+    static constexpr int kLibraryDecks = 2;
+
     std::unique_ptr<DJSystemFunctionCallBack> callback;
     std::unique_ptr<UiManager> manager;
     TrackTable tracks;
+    // Each deck's analysis and prepared-data manager (installed on the
+    // deck's loader while the facade lives).
+    std::unique_ptr<DeckLibraryAdapter> libraryAdapters[kLibraryDecks];
 };
 
 } // namespace djplay

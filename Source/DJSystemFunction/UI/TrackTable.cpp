@@ -24,6 +24,12 @@ void TrackTable::registerTrack (const AudioID& id, const Entry& entry)
     entries[{ id.audioType, id.uniqueId }] = entry;
 }
 
+bool TrackTable::holds (const AudioID& id) const
+{
+    const std::lock_guard<std::mutex> hold (lock);
+    return entries.count ({ id.audioType, id.uniqueId }) != 0;
+}
+
 std::unique_ptr<db::TrackInfo> TrackTable::getTrackInfo (const AudioID& id) const
 {
     Entry entry;

@@ -32,6 +32,8 @@ public:
 
     void registerTrack (const AudioID& id, const Entry& entry);
     std::unique_ptr<db::TrackInfo> getTrackInfo (const AudioID& id) const;
+    // True for a track loaded by path (registered here).
+    bool holds (const AudioID& id) const;
 
     // The identity of an imported file at `location` (audio type 7).
     static AudioID identityOf (const juce::String& location);

@@ -546,8 +546,20 @@ void UiPlayer::completeAnalyze (const AudioID& id, const juce::String&)
     if (trackRecord == nullptr || ! id.sameTrack (trackRecord->id))
         return;
     stopTimer (kGridTimer);
-    // Grid and gain come from the analysis files through the track load; the
-    // screens and the deck are told the grid again.
+    // The deck takes grid, gain and key from its library adapter; the
+    // screens read the new grid here.
+    const auto info = db::getTrackInfo (id);
+    if (info != nullptr && ! info->beatGrid.empty())
+    {
+        beatInfo = new BeatInfo (info->beatGrid.data(), (int) info->beatGrid.size());
+        rebuildBeatPositions (beatInfo);
+    }
+    else
+    {
+        beatInfo = nullptr;
+        beatPositions[0].clear();
+        std::fill (std::begin (gridValues), std::end (gridValues), 0);
+    }
     if (callback != nullptr)
         callback->notifyUpdateBeatGrid (deckIndex);
     pushBeatGridToDeck();

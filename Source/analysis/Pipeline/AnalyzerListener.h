@@ -21,17 +21,18 @@ public:
     // Not used by the analysis results.
     virtual void analyzerListenerReserved() {}
 
-    virtual void updateWholewaveData (const AudioID&, const juce::String& location, const db::sWholeWaveInfo* columns,
-                                      std::int32_t count, std::int32_t total) = 0;
-    virtual void updateSongStructData (const AudioID&, const juce::String& location, const db::SongStructInfo& info) = 0;
-    virtual void updateAnalyzeData (const AudioID&, const juce::String& location, const db::sBeatInfo* entries,
-                                    std::uint64_t count) = 0;
-    virtual void updateBeatInfoData (const AudioID&, const juce::String& location, const db::sBeatInfo* entries,
-                                     std::uint64_t count, std::int32_t status) = 0;
-    virtual void updateAnalyzeData (const AudioID&, const juce::String& location, std::int32_t bpm,
-                                    const juce::String& key, float gain, float peak) = 0;
-    virtual void completeAnalyze (const AudioID&, const juce::String& location) = 0;
-    virtual void failAnalyze (const AudioID&, const juce::String& location) = 0;
+    // Each notification is optional: a listener overrides what it uses.
+    virtual void updateWholewaveData (const AudioID&, const juce::String& /*location*/, const db::sWholeWaveInfo* /*columns*/,
+                                      std::int32_t /*count*/, std::int32_t /*total*/) {}
+    virtual void updateSongStructData (const AudioID&, const juce::String& /*location*/, const db::SongStructInfo& /*info*/) {}
+    virtual void updateAnalyzeData (const AudioID&, const juce::String& /*location*/, const db::sBeatInfo* /*entries*/,
+                                    std::uint64_t /*count*/) {}
+    virtual void updateBeatInfoData (const AudioID&, const juce::String& /*location*/, const db::sBeatInfo* /*entries*/,
+                                     std::uint64_t /*count*/, std::int32_t /*status*/) {}
+    virtual void updateAnalyzeData (const AudioID&, const juce::String& /*location*/, std::int32_t /*bpm*/,
+                                    const juce::String& /*key*/, float /*gain*/, float /*peak*/) {}
+    virtual void completeAnalyze (const AudioID&, const juce::String& /*location*/) {}
+    virtual void failAnalyze (const AudioID&, const juce::String& /*location*/) {}
 };
 
 } // namespace analyzer

@@ -98,6 +98,7 @@ TEST (DjLibraryAnalysis, ImportInfoAnalyzeReplayAndCancel)
         EXPECT_TRUE (status == 1 || status == 9) << status;
     }
     EXPECT_EQ (rows["Broken"][6], "4");
+    EXPECT_TRUE (lines.contains (rows["Broken"][0] + "\tfail")) << lines.joinIntoString ("\n");
 
     // The tags are the rows' descriptive columns.
     const auto [listed, listLines] = tool.run ({ "list" });
@@ -125,11 +126,13 @@ TEST (DjLibraryAnalysis, ImportInfoAnalyzeReplayAndCancel)
         if (line.startsWith (id + "\t"))
             kinds.add (line.fromFirstOccurrenceOf ("\t", false, false).upToFirstOccurrenceOf ("\t", false, false));
     EXPECT_EQ (kinds, (juce::StringArray { "tempo", "overview", "grid", rows["Twenty"][1] }));
+    EXPECT_TRUE (replay.contains (id + "\toverview\t1200")) << replay.joinIntoString ("\n");
 
     // The unreadable file analysed again fails again.
     const auto [analyzeCode, analyzed] = tool.run ({ "analyze", rows["Broken"][0] });
     EXPECT_EQ (analyzeCode, 0);
     EXPECT_EQ (rowsByTitle (analyzed)["Broken"][6], "4");
+    EXPECT_TRUE (analyzed.contains (rows["Broken"][0] + "\tfail")) << analyzed.joinIntoString ("\n");
     EXPECT_EQ (tool.run ({ "cancel" }).first, 0);
     EXPECT_EQ (tool.run ({ "info", "1:1" }).first, 1);
 }

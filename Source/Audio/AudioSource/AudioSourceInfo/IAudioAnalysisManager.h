@@ -11,8 +11,8 @@ namespace vqxfrm
 class AnalysisRequest;
 class IAudioAnalysisListener;
 
-// Where a deck can ask for a track's analysed data. No part of the system
-// installs one on a deck.
+// Where a deck can ask for a track's analysed data. The screens' facade
+// installs the library's on both decks (djplay::DeckLibraryAdapter).
 //
 // Threads: called from the message thread; replies reach the listeners from
 // any thread.

@@ -15,8 +15,8 @@ class IPreparedDataListener;
 struct PreparedDataRequest;
 
 // Where a deck can ask for a track's prepared data (its stored hot cues) and
-// store the changes the DJ makes to them. No part of the system installs one
-// on a deck.
+// store the changes the DJ makes to them. The screens' facade installs the
+// library's on both decks (djplay::DeckLibraryAdapter).
 //
 // Threads: called from the message thread; replies reach the listeners from
 // any thread.

@@ -1000,10 +1000,17 @@ void DjPlayerUnitSourceLoader::onAnalyzedDataNotified (std::int32_t requestId, c
             fail ("onAnalyzedDataNotified");
             return;
         }
+        // The track record keeps the answered gain, as it keeps the grid.
         if (auto* gain = data.gainInfo.get(); ExistenceConfirmable::confirm (gain))
+        {
+            if (gain != info->gainInfo.get())
+                info->gainInfo = gain;
             autoGain->setGainInfo (AutoGainAdjuster::GainInfoHolder (gain));
+        }
         else
+        {
             clearTrackGain();
+        }
     }
     else if (analysisReady)
     {
