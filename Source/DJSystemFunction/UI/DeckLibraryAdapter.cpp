@@ -226,15 +226,11 @@ std::int32_t DeckLibraryAdapter::requestPreparedData (vqxfrm::PreparedDataReques
     return tag;
 }
 
-void DeckLibraryAdapter::storeCueUpdate (std::unique_ptr<vqxfrm::CueUpdateRecord> update)
+// The UI player keeps the hot cues set on a deck in the track's files through
+// its own store; the deck's cue-update path stays off, so an update that
+// arrives here anyway is not written a second time.
+void DeckLibraryAdapter::storeCueUpdate (std::unique_ptr<vqxfrm::CueUpdateRecord>)
 {
-    if (update == nullptr || update->cue == nullptr)
-        return;
-    const auto* load = loadOf (update->track);
-    const int pad = update->cue->getID();
-    const int in = update->cue->getInPointMs();
-    HotCueStore::store (load != nullptr ? load->id : update->track, update->location, pad, in,
-                        in >= 0 ? update->cue->getOutPointMs() : -1);
 }
 
 } // namespace djplay
