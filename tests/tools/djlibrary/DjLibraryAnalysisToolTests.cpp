@@ -125,7 +125,8 @@ TEST (DjLibraryAnalysis, ImportInfoAnalyzeReplayAndCancel)
     for (const auto& line : replay)
         if (line.startsWith (id + "\t"))
             kinds.add (line.fromFirstOccurrenceOf ("\t", false, false).upToFirstOccurrenceOf ("\t", false, false));
-    EXPECT_EQ (kinds, (juce::StringArray { "tempo", "overview", "grid", rows["Twenty"][1] }));
+    EXPECT_EQ (kinds, (juce::StringArray { "tempo", "overview", "grid", "structure", rows["Twenty"][1] }))
+        << replay.joinIntoString ("\n");
     EXPECT_TRUE (replay.contains (id + "\toverview\t1200")) << replay.joinIntoString ("\n");
 
     // The unreadable file analysed again fails again.
