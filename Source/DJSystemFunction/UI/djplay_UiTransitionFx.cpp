@@ -11,6 +11,8 @@
 #include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/controller/BlinkManager.h"
+#include "Source/controller/TransitionLedManager.h"
 #include "Source/mixer/DjMixerUnit.h"
 
 #include <algorithm>
@@ -24,6 +26,52 @@ namespace
 constexpr int kTouch = 341, kRelease = 342, kMove = 343;
 constexpr int kNoteTransition = 6;
 constexpr int kFilterMix = 10;
+
+// A blink period from a length in ms: short lengths become 100 ms and the
+// 300 and 400 ranges snap to 300 and 500.
+int blinkPeriod (int lengthMs) noexcept
+{
+    if (lengthMs <= 99)
+        return 100;
+    if (lengthMs >= 300 && lengthMs <= 399)
+        return 300;
+    if (lengthMs >= 400 && lengthMs <= 500)
+        return 500;
+    return lengthMs;
+}
+
+// Fast blinks flash dimmer; a longer period keeps the pattern's own level.
+std::uint8_t blinkLevel (int periodMs, std::uint8_t patternLevel) noexcept
+{
+    if (periodMs <= 149)
+        return 20;
+    if (periodMs <= 199)
+        return 30;
+    if (periodMs <= 249)
+        return 50;
+    if (periodMs <= 349)
+        return 80;
+    return patternLevel;
+}
+
+struct LedPattern
+{
+    std::uint8_t top, bottom, off, step;
+};
+constexpr LedPattern kSteadyBlink { 100, 10, 0, 0 };
+constexpr LedPattern kFallingBlink { 100, 10, 10, 25 };
+constexpr LedPattern kShortBlink { 100, 20, 20, 20 };
+
+void startLedBlink (const DeviceComponent& element, int periodMs, LedPattern pattern, int repeats)
+{
+    auto& led = TransitionLedManager::getInstance();
+    led.topLevel = led.level = pattern.top;
+    led.bottomLevel = pattern.bottom;
+    led.offLevel = pattern.off;
+    led.step = pattern.step;
+    led.periodMs = periodMs;
+    BlinkManager::getInstance().setBlink (&element, periodMs, &led, repeats, 1, 0);
+}
 } // namespace
 
 UiTransitionFx::UiTransitionFx (UiManager& ownerIn) : DeviceComponent (0, {}, false), owner (ownerIn)
@@ -32,11 +80,18 @@ UiTransitionFx::UiTransitionFx (UiManager& ownerIn) : DeviceComponent (0, {}, fa
     for (int channel = 0; channel < kNumChannels; ++channel)
         comps[channel] = std::make_unique<TransitionFxComp> (*system, channel);
     element = makeChild ("TransitionFx", 0);
+    TransitionLedManager::getInstance().setTarget (element.get());
+    DeviceManager::getInstance().addListener (this);
 }
 
 UiTransitionFx::~UiTransitionFx()
 {
     stopTimer();
+    DeviceManager::getInstance().removeListener (this);
+    BlinkManager::getInstance().removeBlink (element.get());
+    auto& led = TransitionLedManager::getInstance();
+    if (led.getTarget() == element.get())
+        led.setTarget (nullptr);
     element.reset();
     comps[1].reset();
     comps[0].reset();
@@ -106,7 +161,8 @@ void UiTransitionFx::crossFaderMoved (float x)
 
 void UiTransitionFx::stop()
 {
-    setLamp (10);
+    setSteadyLamp (10);
+    ledOnce = false;
     for (int channel = 0; channel < kNumChannels; ++channel)
     {
         comps[channel]->setActive (false);
@@ -141,9 +197,7 @@ void UiTransitionFx::updateTransition()
         {
             if (! isTimerRunning() && ! armed)
             {
-                auto* player = owner.getPlayer (d);
-                const float bpm = player != nullptr && player->getState() != nullptr ? player->getState()->getOutputBpm (false) : 0.0f;
-                const float v = bpm * 100.0f;
+                const float v = outgoingBpm() * 100.0f;
                 startCountdown (v == 0.0f ? 12000.0f : v);
                 armed = true;
             }
@@ -178,11 +232,70 @@ void UiTransitionFx::updateTransition()
         }
     }
     if (state == 1)
-        setLamp (100);
+        setSteadyLamp (100);
     else if (state == 4)
-        setLamp (30);
+        setSteadyLamp (30);
     else if (state == 2 && type == kFilterMix)
         setLamp ((int) (std::abs (crossFader) * 100.0f));
+    else if (state == 2)
+        blinkWhileRunning (t);
+}
+
+void UiTransitionFx::blinkWhileRunning (float t)
+{
+    const float bpm = outgoingBpm();
+    beatLength = bpm * 100.0f == 0.0f ? 500.0f : 60000.0f / bpm;
+    const int type = selectedType;
+    LedPattern pattern = kSteadyBlink;
+    float beats = 1.0f;
+    bool shortZone = false;
+    switch (type)
+    {
+        case 0:
+        case 3:
+            // Twice the roll's length.
+            beats = t < -0.5f ? 1.0f : t < 0.0f ? 0.5f : t < 0.5f ? 0.25f : 0.125f;
+            break;
+        case 1: case 2: case 4: case 6: case 7:
+            break;
+        case 5:
+        case 9:
+            shortZone = t >= 0.25f;
+            break;
+        case 8:
+            shortZone = t >= -0.25f;
+            beats = 0.5f;
+            break;
+        default:
+            pattern = kFallingBlink;
+            break;
+    }
+    if ((type == 5 || type == 8 || type == 9) && ! shortZone)
+        ledOnce = false;
+    if (shortZone)
+    {
+        startShortBlink (type == 8 ? 0.5f : 0.25f);
+        return;
+    }
+    if (ledOnce)
+        return;
+    const int period = blinkPeriod ((int) (beatLength * beats));
+    pattern.top = blinkLevel (period, pattern.top);
+    startLedBlink (*element, period, pattern, -1);
+}
+
+void UiTransitionFx::startShortBlink (float beats)
+{
+    if (ledOnce)
+        return;
+    ledOnce = true;
+    startLedBlink (*element, blinkPeriod ((int) (beatLength * beats)), kShortBlink, 4);
+}
+
+float UiTransitionFx::outgoingBpm() const
+{
+    auto* player = owner.getPlayer (outgoing);
+    return player != nullptr && player->getState() != nullptr ? player->getState()->getOutputBpm (false) : 0.0f;
 }
 
 void UiTransitionFx::startCountdown (float bpmTimes100)
@@ -209,7 +322,10 @@ void UiTransitionFx::timerCallback()
     if (wiggles <= 4)
     {
         if (state != 3)
+        {
             state = 3;
+            startShortBlink (0.25f);
+        }
         if (wiggles == 0 && ! comps[outgoing]->isAnyLayerChanging())
         {
             auto& comp = *comps[outgoing];
@@ -276,7 +392,7 @@ void UiTransitionFx::stepCutIn()
     else
     {
         state = 4;
-        setLamp (30);
+        setSteadyLamp (30);
     }
 }
 
@@ -354,6 +470,17 @@ void UiTransitionFx::setMute (int channel, bool mute)
 void UiTransitionFx::setLamp (int level)
 {
     element->sendValueIfChanged (level);
+}
+
+void UiTransitionFx::setSteadyLamp (int level)
+{
+    BlinkManager::getInstance().removeBlink (element.get());
+    setLamp (level);
+}
+
+void UiTransitionFx::deviceDisconnected (const juce::String&)
+{
+    BlinkManager::getInstance().removeCallback (&TransitionLedManager::getInstance());
 }
 
 void UiTransitionFx::buttonEvent (DeviceComponent& sender, int buttonState)

@@ -3,6 +3,7 @@
 #include "djplay_TransitionFxComp.h"
 
 #include "Source/controller/DeviceComponent.h"
+#include "Source/controller/DeviceManager.h"
 
 #include <juce_events/juce_events.h>
 
@@ -23,10 +24,14 @@ class UiManager;
 // beat apart (state 3) and cut it in while the outgoing deck stops (state
 // 4). Each deck's vinyl speeds are saved for the nudges and restored after.
 // Element "TransitionFx" of deck 0: its button reports note 6; its lamp
-// shows the state (100 waiting, 30 cut done, 10 off).
+// shows the state (100 waiting, 30 cut done, 10 off) and, while a
+// transition runs, blinks in time with the outgoing deck through the
+// process-wide TransitionLedManager and BlinkManager (FILTER MIX shows the
+// crossfader's distance from the centre instead). A controller that
+// disconnects ends every blink of the LED manager.
 //
 // Threads: message thread (its one-shot timer included).
-class UiTransitionFx : private juce::Timer, public DeviceComponent
+class UiTransitionFx : private juce::Timer, public DeviceComponent, private DeviceManager::Listener
 {
 public:
     static constexpr int kNumChannels = 2;
@@ -46,6 +51,7 @@ public:
     int getOutgoingDeck() const noexcept { return outgoing; }
     bool isCountingDown() const noexcept { return isTimerRunning(); }
     float getBeatLengthMs() const noexcept { return beatLength; }
+    const DeviceComponent& getLedElement() const noexcept { return *element; }
 
     // Every crossfader position x (-1 deck 0 .. 1 deck 1), from the screen's
     // crossfader or the controller's: the components and the driver follow.
@@ -67,7 +73,15 @@ private:
     bool isPlaying (int deck) const;
     void setMute (int channel, bool mute);
     void setLamp (int level);
+    // A steady lamp: any blink of the element ends first.
+    void setSteadyLamp (int level);
+    // State 2's blinking for travel t of the outgoing deck.
+    void blinkWhileRunning (float t);
+    // Four flashes of `beats` of the outgoing deck's beat, once per zone.
+    void startShortBlink (float beats);
+    void deviceDisconnected (const juce::String& name) override;
     int takeOutgoingDeck() const noexcept;
+    float outgoingBpm() const;
     static bool isCutIn (int type) noexcept { return type == 0 || type == 1 || type == 2 || type == 6 || type == 7; }
 
     UiManager& owner;
@@ -86,6 +100,8 @@ private:
     // Each deck's vinyl speeds (first and second setting) while nudged.
     float savedVinyl[kNumChannels][2] {};
     int state = 0;
+    // Set while the four-flash pattern has been started in the current zone.
+    bool ledOnce = false;
 };
 
 } // namespace djplay
