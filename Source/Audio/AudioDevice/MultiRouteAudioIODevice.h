@@ -113,6 +113,11 @@ public:
     void addExtListener (MultiRouteAudioDeviceExtListener* listener) override;
     void removeExtListener (MultiRouteAudioDeviceExtListener* listener) override;
     bool isAudioSessionActive() override;
+    bool hasExternalOutput() const override { return isMultiRoute; }
+    juce::String getExternalOutputPortName() const override { return multiRouteOutputPortName; }
+    int getUsableOutputChannelCount() const override { return maxOutputChannels; }
+    void setSplitOutput (bool split) override { audioSplitRequested = split; }
+    bool isSplitOutput() const override { return audioSplitRequested; }
     bool requestStartAudioSession() override;
 
     void addListener (Listener* listener);

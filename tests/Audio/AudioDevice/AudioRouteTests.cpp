@@ -40,6 +40,11 @@ TEST_P (AudioRouteTable, ScanGivesPortsChannelCountAndMap)
     EXPECT_EQ (device->isMultiRoute, c.multiRoute);
     EXPECT_EQ (device->maxOutputChannels, c.maxOutputChannels);
     EXPECT_EQ (device->multiRouteOutputPortName, c.multiRoutePortName);
+    // The same through the face the output layout reads.
+    const vqxfrm::MultiRouteAudioIODeviceExtension& face = *device;
+    EXPECT_EQ (face.hasExternalOutput(), c.multiRoute);
+    EXPECT_EQ (face.getUsableOutputChannelCount(), c.maxOutputChannels);
+    EXPECT_EQ (face.getExternalOutputPortName(), c.multiRoutePortName);
 
     ASSERT_EQ (device->outputChannelInfos.size(), c.map.size());
     for (size_t j = 0; j < 32; ++j)

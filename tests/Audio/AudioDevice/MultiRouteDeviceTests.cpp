@@ -76,7 +76,10 @@ TEST_F (MultiRouteDevice, AudioSplitOnHeadphonesOpensFourChannelsInAStereoStream
 {
     session->setRoute (routeOf ({ port ("Headphones", PortType::headphones, 2) }));
     auto device = makeDevice();
-    device->audioSplitRequested = true;
+    vqxfrm::MultiRouteAudioIODeviceExtension& face = *device;
+    EXPECT_FALSE (face.isSplitOutput());
+    face.setSplitOutput (true);
+    EXPECT_TRUE (face.isSplitOutput());
     device->open ({}, channels (4), 44100.0, 256);
 
     EXPECT_TRUE (device->isAudioSplitActive());
@@ -211,6 +214,9 @@ TEST_F (MultiRouteDevice, RouteChangeFlippingTheCategoryLeavesTheUnitStopped)
     EXPECT_EQ (callback.takeEvents(),
                (std::vector<juce::String> { "error:AVAudioSessionRouteChangeReasonNewDeviceAvailable" }));
     EXPECT_TRUE (device->isMultiRoute);
+    EXPECT_TRUE (device->hasExternalOutput());
+    EXPECT_EQ (device->getExternalOutputPortName(), "USB");
+    EXPECT_EQ (device->getUsableOutputChannelCount(), 4);
     EXPECT_EQ (units->getCreatedCount(), unitsBefore);
     EXPECT_FALSE (unit()->isStarted());
     EXPECT_FALSE (device->isUnitStarted());
