@@ -232,7 +232,11 @@ void UiTransitionFx::updateTransition()
         }
     }
     if (state == 1)
+    {
+        // An edge ends the zone: the next run may flash its four again.
+        ledOnce = false;
         setSteadyLamp (100);
+    }
     else if (state == 4)
         setSteadyLamp (30);
     else if (state == 2 && type == kFilterMix)

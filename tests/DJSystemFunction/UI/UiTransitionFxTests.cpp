@@ -124,9 +124,11 @@ TEST (UiTransitionFx, CutInParksNudgesAndCutsTheIncomingDeckIn)
     EXPECT_EQ (r.vinyl (0), r.saved[0]);
     EXPECT_EQ (r.vinyl (1), r.saved[1]);
 
-    // Back to the outgoing edge: waiting again.
+    // Back to the outgoing edge: waiting again, and the next run blinks.
     transition.crossFaderMoved (-1.0f);
     EXPECT_EQ (transition.getState(), 1);
+    transition.crossFaderMoved (-0.5f);
+    EXPECT_TRUE (djplay::BlinkManager::getInstance().isBlinking (&transition.getLedElement()));
 }
 
 TEST (UiTransitionFx, ReturningBeforeTheCountdownEndsRestoresBothDecks)
