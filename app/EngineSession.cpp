@@ -260,6 +260,7 @@ std::string EngineSession::help()
            "  eq DECK high|mid|low X               equaliser knob 0..1\n"
            "  xfader X                             crossfader 0 (A) .. 1 (B)\n"
            "  xfassign DECK a|b|thru               crossfader side of a deck\n"
+           "  automix DECK BEATS                   start DECK and crossfade to it over BEATS beats of the other deck\n"
            "  fx DECK colour|beat TYPE|on|off      select (number or name; colour -1 none) or switch the deck's colour\n"
            "                                       or beat effect; a new colour effect starts on, a new beat effect off;\n"
            "                                       the beat effects offered: FILTER, FLANGER, MULTI ECHO, REVERB,\n"
@@ -407,6 +408,15 @@ std::string EngineSession::carryOut (const std::vector<std::string>& words, cons
         bridge->getUiManager().getMixer()->getCrossFader()->setValue (value * 2.0 - 1.0, false);
         bridge->getUiManager().getTransition()->crossFaderMoved ((float) (value * 2.0 - 1.0));
         return ok();
+    }
+    if (word == "automix")
+    {
+        const int deck = words.size() == 3 ? deckOf (words[1]) : -1;
+        double beats = 0.0;
+        if (deck < 0 || ! numberOf (words[2], beats) || beats != std::floor (beats) || beats < 0.0 || beats > 1024.0)
+            return error ("usage: automix DECK BEATS (the incoming deck, 0..1024 beats of the other)");
+        return bridge->getUiManager().startAutoMix (deck, (int) beats) ? ok ("automix " + words[1])
+                                                                      : error ("automix refused (running, or no track)");
     }
     if (word == "xfassign")
     {
@@ -815,6 +825,11 @@ void EngineSession::updatePadButtonPressed (int deck, int padEventId)
 void EngineSession::updateJogZoomWaveView (int deck, bool show)
 {
     event ("updateJogZoomWaveView " + std::to_string (deck + 1) + (show ? " yes" : " no"));
+}
+
+void EngineSession::notifyEndAutoCrossFaderControl()
+{
+    event ("notifyEndAutoCrossFaderControl");
 }
 
 void EngineSession::notifySyncWaveRange (int deck)

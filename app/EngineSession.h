@@ -133,6 +133,7 @@ public:
     // The facade's messages, as event lines when `events on`.
     void loadedTrackChanged (int deck, const AudioID& id, const juce::String& url) override;
     void updateSliderPos (int slider, float pos) override;
+    void notifyEndAutoCrossFaderControl() override;
     void updateDeckButtonState (int deck, int buttonId, int state) override;
     void updateDeckButtonPressed (int deck, int buttonId, bool pressed) override;
     void updatePadButtonPressed (int deck, int padEventId) override;

@@ -1,6 +1,7 @@
 #include "djplay_CrossFaderComp.h"
 
 #include "DJSystemFunctionCallBack.h"
+#include "djplay_UiManager.h"
 #include "djplay_UiMixer.h"
 
 #include "app/DjEngineIF.h"
@@ -18,8 +19,11 @@ CrossFaderComp::~CrossFaderComp()
     cancelPendingUpdate();
 }
 
-void CrossFaderComp::setValue (double x, bool)
+void CrossFaderComp::setValue (double x, bool forced)
 {
+    // During an automatic crossfade only the automix driver moves it.
+    if (! forced && mixer.getOwner().isAutoMixRunning())
+        return;
     if (x == slider.getValue())
         return;
     slider.setValue (x);
@@ -29,7 +33,7 @@ void CrossFaderComp::setValue (double x, bool)
 
 void CrossFaderComp::valueEvent (DeviceComponent& sender, int value)
 {
-    if (&sender != element.get())
+    if (&sender != element.get() || mixer.getOwner().isAutoMixRunning())
         return;
     const double p = UiMixer::controllerPosition (value, false);
     if (! UiMixer::passesJumpProtection (sender, p, lastSent))

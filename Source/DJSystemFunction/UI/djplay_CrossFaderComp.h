@@ -26,7 +26,9 @@ public:
     ~CrossFaderComp() override;
 
     // A screen position x: unless it is the slider's position, the slider
-    // takes it and its normalised value goes to the mixer. No report.
+    // takes it and its normalised value goes to the mixer. No report. While
+    // an automatic crossfade runs only a forced value (the driver's) moves
+    // it, and controller values are ignored.
     void setValue (double x, bool forced);
     const VirtualSlider& getSlider() const noexcept { return slider; }
     double getLastSent() const noexcept { return lastSent; }

@@ -3,6 +3,7 @@
 #include "DJSystemFunctionCallBack.h"
 #include "HotCueStore.h"
 #include "djplay_MixerControlComp.h"
+#include "djplay_UiAutoMixingManager.h"
 #include "djplay_UiEffecter.h"
 #include "djplay_UiMixer.h"
 #include "djplay_UiPlayer.h"
@@ -44,6 +45,7 @@ UiManager::UiManager (djengine::DjEngineIF& engineIn)
 UiManager::~UiManager()
 {
     stopTimer (kLampRefreshTimer);
+    autoMix.reset(); // before the players and the crossfader it moves
     DeviceManager::getInstance().removeListener (this);
     PreferenceManager::sharedManager().removeListener (this);
     UiTimer::getInstance().stop();
@@ -87,6 +89,20 @@ void UiManager::initialise()
         player->initialise();
     for (auto& player : players)
         engine.addClient (player.get());
+}
+
+bool UiManager::startAutoMix (int deck, int beats)
+{
+    if ((deck != 0 && deck != 1) || isAutoMixRunning())
+        return false;
+    if (autoMix == nullptr)
+        autoMix = std::make_unique<UiAutoMixingManager> (*this);
+    return autoMix->start (deck, beats);
+}
+
+bool UiManager::isAutoMixRunning() const noexcept
+{
+    return autoMix != nullptr && autoMix->isRunning();
 }
 
 void UiManager::detachPlayers()

@@ -22,6 +22,7 @@ namespace djplay
 
 class DJSystemFunctionCallBack;
 class HotCueStore;
+class UiAutoMixingManager;
 class UiEffecter;
 class UiMixer;
 class UiTransitionFx;
@@ -59,6 +60,13 @@ public:
     UiSampler* getSampler() const noexcept { return sampler.get(); }
     UiTransitionFx* getTransition() const noexcept { return transition.get(); }
     UiRecorder* getRecorder() const noexcept { return recorder.get(); }
+    // The automix driver, null until the first automatic crossfade.
+    UiAutoMixingManager* getAutoMix() const noexcept { return autoMix.get(); }
+    // Starts an automatic crossfade to `deck` over `beats` beats of the other
+    // deck (the deck screen's automix); creates the driver on first use.
+    // Returns whether it started.
+    bool startAutoMix (int deck, int beats);
+    bool isAutoMixRunning() const noexcept;
     // The one worker that keeps both decks' hot cues in the analysis files.
     HotCueStore& getHotCueStore() const noexcept { return *hotCueStore; }
 
@@ -111,6 +119,7 @@ private:
     std::unique_ptr<UiTransitionFx> transition;
     std::unique_ptr<UiSampler> sampler;
     std::unique_ptr<UiRecorder> recorder;
+    std::unique_ptr<UiAutoMixingManager> autoMix;
     DJSystemFunctionCallBack* callback = nullptr;
     std::function<void (int)> cautionHandler;
     int tempoMasterDeck = -1;

@@ -449,9 +449,9 @@ void UiPlayer::inertiaStep()
     }
 }
 
-void UiPlayer::onUiTimer (int tick)
+void UiPlayer::onUiTimer (std::uint32_t tick)
 {
-    const int interval = jogIndicatorInterval.load (std::memory_order_relaxed);
+    const auto interval = (std::uint32_t) jogIndicatorInterval.load (std::memory_order_relaxed);
     if (interval == 0 ? tick == 0 : tick % interval == 0)
         updateJogIndicator();
 }

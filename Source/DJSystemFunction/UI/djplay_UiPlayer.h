@@ -228,7 +228,7 @@ public:
     void deviceDisconnected (const juce::String& name) override;
 
     // UI timer (its own thread).
-    void onUiTimer (int tick) override;
+    void onUiTimer (std::uint32_t tick) override;
     void timerCallback (int timerId) override;
 
     // Deck notifications.

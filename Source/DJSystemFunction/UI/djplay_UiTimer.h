@@ -2,19 +2,22 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
 namespace djplay
 {
 
-// Called on the UI timer's own thread with the tick count, while the timer
-// holds its lock.
+// Called on the UI timer's own thread with the tick count (wrapping at
+// 2^32), while the timer holds its lock. A listener must return quickly and
+// never wait for the message thread: the message thread waits for a running
+// tick when it registers a listener or stops the timer.
 class UiTimerCallback
 {
 public:
     virtual ~UiTimerCallback() = default;
-    virtual void onUiTimer (int tick) = 0;
+    virtual void onUiTimer (std::uint32_t tick) = 0;
 };
 
 // The high-resolution tick that drives the controller-side indicators (8 ms
@@ -34,7 +37,8 @@ public:
     void addListener (UiTimerCallback* listener);
     void removeListener (UiTimerCallback* listener);
     void start (int periodMs);
-    // Returns once no tick runs any more.
+    // Returns once no tick runs any more: at the end of a running tick, which
+    // never waits for the caller (at once when called from a tick).
     void stop();
     bool isRunning() const { return isTimerRunning(); }
 
@@ -44,7 +48,7 @@ private:
 
     std::recursive_mutex lock;
     std::vector<UiTimerCallback*> listeners;
-    int tick = 0;
+    std::uint32_t tick = 0; // timer thread only
 };
 
 } // namespace djplay

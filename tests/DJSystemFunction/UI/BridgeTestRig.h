@@ -55,6 +55,7 @@ public:
         add ("pressed " + std::to_string (deck) + " " + std::to_string (button) + " " + (pressed ? "1" : "0"));
     }
     void notifyChangeAudioRouting() override { add ("routing"); }
+    void notifyEndAutoCrossFaderControl() override { add ("automix end"); }
     void notifyMidiNote (int code, bool on, int player) override
     {
         add ("note " + std::to_string (code) + " " + (on ? "on" : "off") + " " + std::to_string (player));

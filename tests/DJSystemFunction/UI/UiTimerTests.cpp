@@ -1,0 +1,83 @@
+#include "BridgeTestRig.h"
+
+#include "Source/DJSystemFunction/UI/djplay_UiTimer.h"
+#include "Source/controller/ScriptedController.h"
+
+#include <atomic>
+#include <set>
+
+namespace
+{
+// Counts the UI timer's ticks (on the timer's thread).
+struct TickCounter : djplay::UiTimerCallback
+{
+    void onUiTimer (std::uint32_t) override { ticks.fetch_add (1, std::memory_order_relaxed); }
+    std::atomic<int> ticks { 0 };
+};
+
+int jogRing (djplay::ScriptedController& controller)
+{
+    return controller.lastOutput (1, "JogPlayPauseIndicator").value;
+}
+} // namespace
+
+// While a controller is connected the UI timer ticks the UI players, and the
+// jog ring follows the deck's position; disconnected, nothing ticks.
+TEST (UiTimer, TicksTheJogRingWhileAControllerIsConnected)
+{
+    bridgetest::BridgeRig bridge;
+    bridge.load (0, 120.0);
+    auto& player = bridge.player (0);
+    TickCounter counter;
+    djplay::UiTimer::getInstance().addListener (&counter);
+    djplay::ScriptedController controller ("KZT-410");
+    controller.connect();
+    EXPECT_TRUE (djplay::UiTimer::getInstance().isRunning());
+    // The ring at 1,000 ms points at 262 degrees, at 500 ms at 162.
+    for (const auto& [ms, angle] : { std::pair { 1000, 262 }, std::pair { 500, 162 } })
+    {
+        bridge.deck (0).movePlayPositionMs (&player, ms, false);
+        for (int i = 0; i < 100 && bridge.state (0).getElapsedTimeMs (false) != ms; ++i)
+            bridge.settle (1);
+        EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return jogRing (controller) == angle; })) << ms;
+    }
+    // Playing, the ring turns.
+    player.eventPlay();
+    std::set<int> seen;
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] {
+        bridge.rig.render (8);
+        seen.insert (jogRing (controller));
+        return seen.size() >= 5;
+    }));
+    controller.disconnect();
+    EXPECT_FALSE (djplay::UiTimer::getInstance().isRunning());
+    const int ticks = counter.ticks.load();
+    EXPECT_GT (ticks, 0);
+    testkit::pumpMessages (50);
+    EXPECT_EQ (counter.ticks.load(), ticks);
+    djplay::UiTimer::getInstance().removeListener (&counter);
+}
+
+// Connections come and go while the timer ticks a playing deck's ring; no
+// start or stop ever waits on a tick that waits for this thread.
+TEST (UiTimer, ThousandConnectionsAndDisconnectionsNeverDeadlock)
+{
+    bridgetest::BridgeRig bridge;
+    bridge.load (0, 120.0, 60.0);
+    bridge.player (0).eventPlay();
+    bridge.settle();
+    TickCounter counter;
+    djplay::UiTimer::getInstance().addListener (&counter);
+    djplay::ScriptedController controller ("KZT-410");
+    for (int cycle = 0; cycle < 1000; ++cycle)
+    {
+        controller.connect();
+        bridge.rig.render (1);
+        if (cycle % 100 == 0)
+            testkit::pumpMessagesUntil ([&, from = counter.ticks.load()] { return counter.ticks.load() > from; });
+        controller.disconnect();
+    }
+    EXPECT_FALSE (djplay::UiTimer::getInstance().isRunning());
+    EXPECT_GE (counter.ticks.load(), 10);
+    djplay::UiTimer::getInstance().removeListener (&counter);
+}
