@@ -124,6 +124,15 @@ public:
     void unloadTrack();
     void eventPlaySetStatus (int status);
     int getPlayStatus() const noexcept { return playStatus; }
+    // The next sync point after the play position (or, with a reference
+    // other than 0, after the foreground position): kind 1 the nearest hot
+    // cue ahead (onGrid cleared when no grid beat lies on it), kind 0 the
+    // next phrase change of the track's song structure. 0 when there is none.
+    int getPointSyncTime (int kind, bool& onGrid, float reference);
+    // Ends a scratch the jog's touch started (no wait: the deck's commands
+    // queued after it run after it).
+    void endJogScratch();
+    bool isJogScratching() const noexcept { return scratchActive; }
 
     // Loops.
     void eventLoopCommand (int code, int value);
@@ -142,6 +151,8 @@ public:
     void setLoopAdjustIndication (bool on);
     Beats getStoredAutoLoopLength() const noexcept { return storedAutoLoopLength; }
     void setBeatLoopPadLength (int pad, Beats length);
+    Beats getBeatLoopPadLength (int pad) const noexcept;
+    void setStoredAutoLoopLength (Beats length) noexcept { storedAutoLoopLength = length; }
 
     // Track data and deck notifications.
     int reportLoopPoint (int in, int out);
@@ -213,6 +224,15 @@ public:
     void floatEvent (DeviceComponent& sender, double value) override;
     void differenceEvent (DeviceComponent& sender, int value) override;
     void selectPadMode (DeviceComponent& sender, int value);
+    // The screens' pad mode 0..4: its indicator lit, the others dark (a
+    // mode outside 0..4 darkens all and keeps the mode).
+    void setPadMode (int mode);
+    int getPadMode() const noexcept { return padMode; }
+    // The screen's tempo slider at `position` (-1..1, minus is faster): the
+    // deck's tempo follows unless sync governs it, and a connected
+    // controller's slider is to be picked up again.
+    void setTempoFromScreen (float position);
+    bool isTempoLocked() const noexcept { return tempoLocked; }
     void updateTransportIndicators (vqxfrm::IDjPlayerState* state);
     void updateHotCuePadIndicators();
     void updateSyncIndicator (vqxfrm::IDjPlayerState* state);
@@ -327,6 +347,7 @@ private:
     int inertiaElapsedMs = 0, inertiaHoldMs = 0;
     std::uint32_t lastSyncWord = 0;
     bool pendingSliderReapply = false;
+    bool tempoLocked = false;
     bool startWhenLoaded = false, trackHeld = true;
     int autoCueTarget = -1, autoCueWaits = 0;
     BeatInfoPtr beatInfo;
