@@ -267,4 +267,10 @@ void DJSystemFunction::setPadMode (int deck, int mode)
         player->setPadMode (mode);
 }
 
+int DJSystemFunction::jogRotationTimer (int deck, int mode)
+{
+    auto* player = getPlayer (deck);
+    return player != nullptr && player->getDeck() != nullptr ? player->beatsToNextTarget (mode) : -1;
+}
+
 } // namespace djplay

@@ -55,6 +55,9 @@ public:
     // an empty pad or a length without a code.
     int setAutoLoopBeat (int deck, int pad);
     void setPadMode (int deck, int mode);
+    // Beats from the play position to the next hot cue (mode 1) or phrase
+    // change (mode 0) for the jog's countdown; -1 for none.
+    int jogRotationTimer (int deck, int mode);
     // The BPM tap: the deck's grid made steady at the tapped tempo; the
     // result of the grid edit, -1 without a deck (caution 1019 over beats
     // outside 40..499 BPM).

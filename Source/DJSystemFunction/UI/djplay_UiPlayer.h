@@ -178,6 +178,14 @@ public:
     void rebuildBeatPositions (const BeatInfoPtr& info);
     void pushBeatGridToDeck();
     int getBeatNumberAt (int positionMs) const;
+    // The beat count of a position over a grid in time order: every downbeat
+    // counts a multiple of 4; -1 for a negative position or no beats.
+    static int beatCountIn (const db::sBeatInfo* grid, int count, int positionMs);
+    // Beats from the play position to the next hot cue (mode 1) or phrase
+    // change (mode 0), -1 when there is none or the grid is busy.
+    int beatsToNextTarget (int mode) const;
+    static int beatsToNextTarget (int mode, const db::sBeatInfo* grid, int count, int positionMs,
+                                  const CueInfoArray& cues, const db::SongStructInfo* structure);
     void reloadHotCueEntries();
     void applyQuantizeSetting();
     void applyVinylSpeedSetting();

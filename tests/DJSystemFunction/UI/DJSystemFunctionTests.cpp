@@ -498,6 +498,16 @@ void moveTo (FacadeRig& f, int deck, int ms)
         f.settle (1);
 }
 
+// Records a hot cue on a deck's pad and waits for the UI player's entry.
+void setCue (FacadeRig& f, djplay::UiPlayer& player, int pad, int ms)
+{
+    ASSERT_NE (player.getDeck()->recPointsAsHotCue (player.getClient(), pad, ms, -1, { 0, 1 }), 0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (1);
+        return player.getCueEntries()[pad].inMs == ms;
+    }));
+}
+
 bool play (FacadeRig& f, int deck)
 {
     auto& player = *f.facade->getPlayer (deck);
@@ -596,16 +606,9 @@ TEST (DJSystemFunction, PointSyncMeetsTheNextHotCuesOfBothDecks)
     ASSERT_TRUE (loadGenerated (f, 1, "b.wav", std::vector<float> (44100 * 20, 0.25f)));
     auto& master = *f.facade->getPlayer (0);
     auto& slave = *f.facade->getPlayer (1);
-    const auto setCue = [&] (djplay::UiPlayer& player, int pad, int ms) {
-        ASSERT_NE (player.getDeck()->recPointsAsHotCue (player.getClient(), pad, ms, -1, { 0, 1 }), 0);
-        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
-            f.rig.render (1);
-            return player.getCueEntries()[pad].inMs == ms;
-        }));
-    };
-    setCue (master, 0, 3000);
-    setCue (slave, 1, 8000);
-    setCue (slave, 2, 300);
+    setCue (f, master, 0, 3000);
+    setCue (f, slave, 1, 8000);
+    setCue (f, slave, 2, 300);
     EXPECT_EQ (f.facade->pointSync (0, 1), -1);
     EXPECT_EQ (f.facade->pointSync (3, 1), -1);
 
@@ -615,7 +618,7 @@ TEST (DJSystemFunction, PointSyncMeetsTheNextHotCuesOfBothDecks)
     bool onGrid = true;
     EXPECT_EQ (master.getPointSyncTime (1, onGrid, 0.0f), 3000);
     EXPECT_TRUE (onGrid);
-    setCue (master, 4, 2100);
+    setCue (f, master, 4, 2100);
     EXPECT_EQ (master.getPointSyncTime (1, onGrid, 0.0f), 2100);
     EXPECT_FALSE (onGrid);
     ASSERT_NE (master.getDeck()->deleteHotCue (master.getClient(), 4), 0);
@@ -638,4 +641,69 @@ TEST (DJSystemFunction, PointSyncMeetsTheNextHotCuesOfBothDecks)
     EXPECT_NEAR (slave.getState()->getElapsedTimeFloatMs (false) - master.getState()->getElapsedTimeFloatMs (false), 5000.0, 2.0);
     // Past the master's last cue nothing is left to meet.
     EXPECT_EQ (f.facade->pointSync (1, 1), -1);
+}
+
+TEST (DJSystemFunction, JogCountdownCountsBeatsToTheNextHotCue)
+{
+    FacadeRig f;
+    ASSERT_TRUE (loadGenerated (f, 0, "a.wav", std::vector<float> (44100 * 20, 0.25f)));
+    auto& player = *f.facade->getPlayer (0);
+    setCue (f, player, 5, 3000);
+    moveTo (f, 0, 1000);
+    EXPECT_EQ (f.facade->jogRotationTimer (0, 1), 4);
+    // Playing on: one beat left from 2,500 ms, none once the cue has passed.
+    ASSERT_TRUE (play (f, 0));
+    const auto playTo = [&] (int ms) {
+        for (int i = 0; i < 400 && player.getState()->getElapsedTimeMs (false) < ms; ++i)
+            f.rig.render (1);
+        return player.getState()->getElapsedTimeMs (false);
+    };
+    ASSERT_LT (playTo (2500), 2900);
+    EXPECT_EQ (f.facade->jogRotationTimer (0, 1), 1);
+    playTo (3100);
+    EXPECT_EQ (f.facade->jogRotationTimer (0, 1), -1);
+    // Phrases need the track's song structure; a deck that is not there
+    // counts nothing.
+    EXPECT_EQ (f.facade->jogRotationTimer (0, 0), -1);
+    EXPECT_EQ (f.facade->jogRotationTimer (2, 1), -1);
+}
+
+TEST (UiPlayerGrid, PhraseCountdownCountsToTheNextPhraseChange)
+{
+    // 16 beats at 120 BPM from 0 ms, the first a downbeat (count 4).
+    std::vector<db::sBeatInfo> grid;
+    for (int i = 0; i < 16; ++i)
+        grid.push_back ({ (std::uint16_t) (i % 4 + 1), 12000, (std::uint32_t) (i * 500) });
+    // Phrase kinds and start beats: 1 at 1, 2 at 5, 3 at 9, 1 at 13.
+    const std::pair<int, int> phrases[] = { { 1, 1 }, { 2, 5 }, { 3, 9 }, { 1, 13 } };
+    struct Case
+    {
+        int genre, positionMs, beats;
+        bool withPhrases;
+    };
+    const Case cases[] = {
+        { 2, 1000, 2, true },  // to kind 2 at 2,000 ms
+        { 2, 2500, 7, true },  // 2 to 3 is no change outside mood 1: to beat 13
+        { 1, 2500, 3, true },  // in mood 1 it is
+        { 2, 6500, 2, true },  // no change ahead: to the last beat
+        { 2, 1000, 13, false }, // no phrases: to the last beat
+        { 2, -100, 1, true },  // before the track: by the first beat's length
+    };
+    djplay::CueInfoArray cues;
+    for (const auto& c : cases)
+    {
+        db::SongStructInfo structure;
+        structure.genre = (std::uint16_t) c.genre;
+        if (c.withPhrases)
+            for (const auto& [kind, start] : phrases)
+            {
+                db::PhraseInfo phrase;
+                phrase.kind = (std::uint16_t) kind;
+                phrase.startPosition = (std::uint16_t) start;
+                structure.phrases.push_back (phrase);
+            }
+        EXPECT_EQ (djplay::UiPlayer::beatsToNextTarget (0, grid.data(), (int) grid.size(), c.positionMs, cues, &structure), c.beats)
+            << "mood " << c.genre << " at " << c.positionMs;
+    }
+    EXPECT_EQ (djplay::UiPlayer::beatsToNextTarget (0, grid.data(), (int) grid.size(), 1000, cues, nullptr), -1);
 }
