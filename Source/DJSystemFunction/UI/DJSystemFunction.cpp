@@ -1,7 +1,6 @@
 #include "DJSystemFunction.h"
 
 #include "DeckLibraryAdapter.h"
-#include "HotCueStore.h"
 #include "StoredGainInfo.h"
 #include "djplay_ChannelFaderComp.h"
 #include "djplay_MixerControlComp.h"
@@ -119,18 +118,7 @@ int DJSystemFunction::selectSongReflect (int deck, const AudioID& id, const juce
         grid = new BeatInfo (info->beatGrid.data(), (int) info->beatGrid.size());
     // The deck's hot cues and the UI player's entries of the stored cues.
     auto hotCues = DeckLibraryAdapter::hotCuesOf (info.get());
-    CueInfoArray cues;
-    for (int i = 0; i < 8; ++i)
-        cues.set (i, CueInfo {});
-    if (info != nullptr)
-        for (const auto& cue : info->cues)
-        {
-            const bool loop = cue->displayCode == 36 && cue->outTimeMs > 0;
-            // Library hot-cue numbers 1, 2, 3, 5 .. 9 fill pads 0 .. 7.
-            if (const int pad = HotCueStore::padOfNumber (cue->hotCueNumber); pad >= 0)
-                cues.set (pad, CueInfo { cue->hotCueNumber, loop ? 2 : 1, (int) cue->inTimeMs,
-                                         loop ? (int) cue->outTimeMs : 0, cue->colourIndex });
-        }
+    const auto cues = UiPlayer::cueEntriesOf (info.get());
     if ((state->getPlayMode() & 0x110u) == 0x110u)
         control->pause (player->getClient());
     control->changePlayDirection (player->getClient(), true, false);

@@ -28,6 +28,11 @@ class IDjPlayerState;
 class ISyncMaster;
 } // namespace vqxfrm
 
+namespace db
+{
+struct TrackInfo;
+}
+
 namespace djengine
 {
 class DjEngineIF;
@@ -186,7 +191,10 @@ public:
     int beatsToNextTarget (int mode) const;
     static int beatsToNextTarget (int mode, const db::sBeatInfo* grid, int count, int positionMs,
                                   const CueInfoArray& cues, const db::SongStructInfo* structure);
+    // The pads' entries anew from the library's cues of the loaded track
+    // (eight empty entries without one).
     void reloadHotCueEntries();
+    static CueInfoArray cueEntriesOf (const db::TrackInfo* info);
     void applyQuantizeSetting();
     void applyVinylSpeedSetting();
     const CueInfoArray& getCueEntries() const noexcept { return cueEntries; }

@@ -711,11 +711,26 @@ int UiPlayer::beatsToNextTarget (int mode, const db::sBeatInfo* grid, int count,
     return p < 1 && last > 0 ? last : -1;
 }
 
+CueInfoArray UiPlayer::cueEntriesOf (const db::TrackInfo* info)
+{
+    CueInfoArray cues;
+    for (int i = 0; i < 8; ++i)
+        cues.set (i, CueInfo {});
+    if (info != nullptr)
+        for (const auto& cue : info->cues)
+        {
+            const bool loop = cue->displayCode == 36 && cue->outTimeMs > 0;
+            // Library hot-cue numbers 1, 2, 3, 5 .. 9 fill pads 0 .. 7.
+            if (const int pad = HotCueStore::padOfNumber (cue->hotCueNumber); pad >= 0)
+                cues.set (pad, CueInfo { cue->hotCueNumber, loop ? 2 : 1, (int) cue->inTimeMs,
+                                         loop ? (int) cue->outTimeMs : 0, cue->colourIndex });
+        }
+    return cues;
+}
+
 void UiPlayer::reloadHotCueEntries()
 {
-    cueEntries.clear();
-    for (int i = 0; i < 8; ++i)
-        cueEntries.set (i, CueInfo {});
+    cueEntries = cueEntriesOf (trackRecord != nullptr ? db::getTrackInfo (trackRecord->id).get() : nullptr);
 }
 
 void UiPlayer::applyQuantizeSetting()

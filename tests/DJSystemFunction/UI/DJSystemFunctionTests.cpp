@@ -89,6 +89,10 @@ TEST (DJSystemFunction, LoadTakesTheGridAndHotCuesOfTheAnalysisFile)
     // The grid is the file's: 120 BPM.
     EXPECT_FLOAT_EQ (deck->getControl().refDjPlayerState()->getPlainBpm (false), 120.0f);
     EXPECT_EQ (f.facade->getPlayer (0)->getBeatNumberAt (1000), 6);
+    // The pads reload from the library as they were.
+    f.facade->getPlayer (0)->reloadHotCueEntries();
+    EXPECT_EQ (pads[0].inMs, 12345);
+    EXPECT_EQ (pads[0].kind, 1);
 
     // A given grid replaces the file's.
     const auto second = djplay::TrackTable::identityOf (track.getFullPathName() + "#2");
@@ -101,6 +105,11 @@ TEST (DJSystemFunction, LoadTakesTheGridAndHotCuesOfTheAnalysisFile)
         return f.delegate.has ("loaded 0 type 7");
     }));
     EXPECT_NEAR (deck->getControl().refDjPlayerState()->getPlainBpm (false), 126.0f, 0.01f);
+    // Unloaded, the deck's pads are eight empty entries.
+    f.facade->getPlayer (0)->unloadTrack();
+    ASSERT_EQ (pads.size(), 8);
+    for (int pad = 0; pad < 8; ++pad)
+        EXPECT_EQ (pads[pad].kind, 0) << pad;
 }
 
 TEST (DJSystemFunction, VinylTimesComeFromTheSettings)
