@@ -9,6 +9,7 @@
 #include "Source/Common/CommonMessage/CommonMessageReceiver.h"
 #include "Source/DJ/DjPlayer/IControlClient.h"
 #include "Source/DJ/DjPlayer/IDjPlayerStatListener.h"
+#include "Source/DJ/DjPlayer/Unit/Slicer/IDjPlayerSlicer.h"
 #include "Source/analysis/Pipeline/AnalyzerListener.h"
 #include "Source/controller/DeviceComponent.h"
 #include "Source/controller/DeviceManager.h"
@@ -84,6 +85,7 @@ class UiPlayer : public common::CommonMessageReceiver,
                  public vqxfrm::IControlClient,
                  public vqxfrm::IDjPlayerStatListener,
                  public vqxfrm::ISyncManagerListener,
+                 public vqxfrm::ISlicerListener,
                  public analyzer::AnalyzerListener
 {
 public:
@@ -281,6 +283,8 @@ public:
     void onVinylModeChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*) override;
     void onPlayPositionEdgeReached (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*) override;
     void onMasterChanged (vqxfrm::SyncManager* manager) override;
+    // The slicer's switch (its button state 6 to the screens).
+    void onActivated (vqxfrm::IDjPlayerSlicer* slicer) override;
 
     // Analysis: only the finished notification is used.
     void updateWholewaveData (const AudioID&, const juce::String&, const db::sWholeWaveInfo*, std::int32_t,
@@ -339,6 +343,7 @@ private:
     UiManager* const owner;
     const int deckIndex;
     vqxfrm::IDjPlayerControl* deck = nullptr;
+    vqxfrm::IDjPlayerSlicer* slicer = nullptr; // the deck's, listened to while attached
 
     int playStatus = kNone;
     int tempoRange = 10, pendingTempoRange = 0;

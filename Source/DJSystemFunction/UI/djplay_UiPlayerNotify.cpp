@@ -37,6 +37,12 @@ int vinylIndexOf (int setting)
 }
 } // namespace
 
+void UiPlayer::onActivated (vqxfrm::IDjPlayerSlicer* from)
+{
+    if (from == slicer && slicer != nullptr && callback != nullptr)
+        callback->updateDeckButtonState (deckIndex, 6, slicer->isActive() ? 1 : 0);
+}
+
 void UiPlayer::setCallBack (DJSystemFunctionCallBack* newCallback)
 {
     callback = newCallback;

@@ -716,3 +716,21 @@ TEST (UiPlayerGrid, PhraseCountdownCountsToTheNextPhraseChange)
     }
     EXPECT_EQ (djplay::UiPlayer::beatsToNextTarget (0, grid.data(), (int) grid.size(), 1000, cues, nullptr), -1);
 }
+
+TEST (DJSystemFunction, TheSlicersSwitchReachesTheScreens)
+{
+    FacadeRig f;
+    ASSERT_TRUE (loadGenerated (f, 0, "a.wav", std::vector<float> (44100 * 20, 0.25f)));
+    auto* slicer = f.facade->getPlayer (0)->getDeck()->getSlicer();
+    ASSERT_NE (slicer, nullptr);
+    ASSERT_TRUE (play (f, 0));
+    f.delegate.take();
+    for (const bool on : { true, false })
+    {
+        slicer->activate (on);
+        EXPECT_TRUE (testkit::pumpMessagesUntil ([&] {
+            f.rig.render (1);
+            return f.delegate.has (std::string ("button 0 6 ") + (on ? "1" : "0"));
+        })) << on;
+    }
+}
