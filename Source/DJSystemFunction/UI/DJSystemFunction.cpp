@@ -1,7 +1,6 @@
 #include "DJSystemFunction.h"
 
 #include "DeckLibraryAdapter.h"
-#include "HotCueStore.h"
 #include "StoredGainInfo.h"
 #include "djplay_ChannelFaderComp.h"
 #include "djplay_MixerControlComp.h"
@@ -17,6 +16,7 @@
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnitSourceLoader.h"
+#include "Source/DJ/DjPlayer/Unit/Slicer/IDjPlayerSlicer.h"
 #include "Source/settings/PreferenceManager.h"
 
 namespace djplay
@@ -118,18 +118,7 @@ int DJSystemFunction::selectSongReflect (int deck, const AudioID& id, const juce
         grid = new BeatInfo (info->beatGrid.data(), (int) info->beatGrid.size());
     // The deck's hot cues and the UI player's entries of the stored cues.
     auto hotCues = DeckLibraryAdapter::hotCuesOf (info.get());
-    CueInfoArray cues;
-    for (int i = 0; i < 8; ++i)
-        cues.set (i, CueInfo {});
-    if (info != nullptr)
-        for (const auto& cue : info->cues)
-        {
-            const bool loop = cue->displayCode == 36 && cue->outTimeMs > 0;
-            // Library hot-cue numbers 1, 2, 3, 5 .. 9 fill pads 0 .. 7.
-            if (const int pad = HotCueStore::padOfNumber (cue->hotCueNumber); pad >= 0)
-                cues.set (pad, CueInfo { cue->hotCueNumber, loop ? 2 : 1, (int) cue->inTimeMs,
-                                         loop ? (int) cue->outTimeMs : 0, cue->colourIndex });
-        }
+    const auto cues = UiPlayer::cueEntriesOf (info.get());
     if ((state->getPlayMode() & 0x110u) == 0x110u)
         control->pause (player->getClient());
     control->changePlayDirection (player->getClient(), true, false);
@@ -206,6 +195,70 @@ void DJSystemFunction::needleSearch (int deck, int positionMs)
             other->getDeck()->setAsSyncSlave (0);
     }
     control->movePlayPositionMs (player->getClient(), positionMs, (state->getPlayMode() & 0x110u) == 0x110u);
+}
+
+int DJSystemFunction::pointSync (int masterNumber, int mode)
+{
+    if (masterNumber != 1 && masterNumber != 2)
+        return -1;
+    const int masterIndex = masterNumber - 1, slaveIndex = masterNumber == 1 ? 1 : 0;
+    auto* master = getPlayer (masterIndex);
+    if (master == nullptr || master->getDeck() == nullptr)
+        return -1;
+    bool onGrid = true;
+    const int masterPoint = master->getPointSyncTime (mode, onGrid, 0.0f);
+    auto* slave = getPlayer (slaveIndex);
+    if (masterPoint == 0 || slave == nullptr || slave->getDeck() == nullptr)
+        return -1;
+    // A scratch on the other deck ends first; its commands run before the
+    // ones below, so nothing waits for it here.
+    slave->endJogScratch();
+    const int slavePoint = slave->getPointSyncTime (mode, onGrid, (float) masterPoint);
+    if (slavePoint == 0)
+        return -1;
+    auto* control = slave->getDeck();
+    auto* state = control->refDjPlayerState();
+    if ((state->getPlayMode() & 0x10u) != 0 && state->isLooping())
+        control->exitLoop (slave->getClient(), true);
+    if (auto* slicer = control->getSlicer(); slicer != nullptr && slicer->isActive())
+        slicer->activate (false);
+    const int status = slave->getPlayStatus();
+    if (status == UiPlayer::kPaused || status == UiPlayer::kCueStandby || status == UiPlayer::kCuePlay)
+        slave->eventPlay();
+    control->syncPlayPositionMsAt (slave->getClient(), slavePoint, master->getDeck(), masterPoint);
+    callback->updatePointSync (masterIndex, masterPoint, slaveIndex, slavePoint);
+    return 0;
+}
+
+void DJSystemFunction::setTempoSlider (int deck, float position)
+{
+    if (auto* player = getPlayer (deck))
+        player->setTempoFromScreen (position);
+}
+
+int DJSystemFunction::setAutoLoopBeat (int deck, int pad)
+{
+    auto* player = getPlayer (deck);
+    if (player == nullptr || pad < 0 || pad > 7)
+        return -1;
+    const auto length = player->getBeatLoopPadLength (pad);
+    const int code = UiPlayer::beatLengthToCode (length.numerator, length.denominator);
+    if (code == 0)
+        return -1;
+    player->setStoredAutoLoopLength (length);
+    return player->post (3, code, 1, 0) ? 0 : -1;
+}
+
+void DJSystemFunction::setPadMode (int deck, int mode)
+{
+    if (auto* player = getPlayer (deck))
+        player->setPadMode (mode);
+}
+
+int DJSystemFunction::jogRotationTimer (int deck, int mode)
+{
+    auto* player = getPlayer (deck);
+    return player != nullptr && player->getDeck() != nullptr ? player->beatsToNextTarget (mode) : -1;
 }
 
 } // namespace djplay

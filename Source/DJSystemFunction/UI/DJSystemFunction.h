@@ -45,6 +45,19 @@ public:
     int selectSongReflect (int deck, const AudioID& id, const juce::String& path, int mode);
     void toggleMasterTempo (int deck);
     void needleSearch (int deck, int positionMs);
+    // Point sync: deck number 1 or 2 is the master; the other deck is
+    // placed so that its next sync point (mode 0 phrase, 1 hot cue) meets
+    // the master's. 0 synchronised, -1 otherwise.
+    int pointSync (int masterNumber, int mode);
+    // The screen's tempo slider, -1..1 (minus is faster).
+    void setTempoSlider (int deck, float position);
+    // The auto-loop pad's length becomes the deck's loop: 0 posted, -1 for
+    // an empty pad or a length without a code.
+    int setAutoLoopBeat (int deck, int pad);
+    void setPadMode (int deck, int mode);
+    // Beats from the play position to the next hot cue (mode 1) or phrase
+    // change (mode 0) for the jog's countdown; -1 for none.
+    int jogRotationTimer (int deck, int mode);
     // The BPM tap: the deck's grid made steady at the tapped tempo; the
     // result of the grid edit, -1 without a deck (caution 1019 over beats
     // outside 40..499 BPM).

@@ -146,6 +146,9 @@ int UiPlayer::initialise()
     if (deck != nullptr)
     {
         deck->addDjPlayerStatListener (this);
+        slicer = deck->getSlicer();
+        if (slicer != nullptr)
+            slicer->addListener (this);
         std::vector<Beats> lengths;
         appendLoopBeatTable (lengths);
         deck->registValidAutoLoopBeats (this, lengths);
@@ -189,7 +192,12 @@ void UiPlayer::detachFromEngine()
     {
         // The deck may be gone already when the engine was torn down first.
         if (deckAt (deckIndex) == deck)
+        {
             deck->removeDjPlayerStatListener (this);
+            if (slicer != nullptr)
+                slicer->removeListener (this);
+        }
+        slicer = nullptr;
         deck = nullptr;
     }
     if (listening)

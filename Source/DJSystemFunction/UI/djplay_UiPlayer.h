@@ -9,6 +9,7 @@
 #include "Source/Common/CommonMessage/CommonMessageReceiver.h"
 #include "Source/DJ/DjPlayer/IControlClient.h"
 #include "Source/DJ/DjPlayer/IDjPlayerStatListener.h"
+#include "Source/DJ/DjPlayer/Unit/Slicer/IDjPlayerSlicer.h"
 #include "Source/analysis/Pipeline/AnalyzerListener.h"
 #include "Source/controller/DeviceComponent.h"
 #include "Source/controller/DeviceManager.h"
@@ -27,6 +28,11 @@ class IDjPlayerControl;
 class IDjPlayerState;
 class ISyncMaster;
 } // namespace vqxfrm
+
+namespace db
+{
+struct TrackInfo;
+}
 
 namespace djengine
 {
@@ -79,6 +85,7 @@ class UiPlayer : public common::CommonMessageReceiver,
                  public vqxfrm::IControlClient,
                  public vqxfrm::IDjPlayerStatListener,
                  public vqxfrm::ISyncManagerListener,
+                 public vqxfrm::ISlicerListener,
                  public analyzer::AnalyzerListener
 {
 public:
@@ -124,6 +131,15 @@ public:
     void unloadTrack();
     void eventPlaySetStatus (int status);
     int getPlayStatus() const noexcept { return playStatus; }
+    // The next sync point after the play position (or, with a reference
+    // other than 0, after the foreground position): kind 1 the nearest hot
+    // cue ahead (onGrid cleared when no grid beat lies on it), kind 0 the
+    // next phrase change of the track's song structure. 0 when there is none.
+    int getPointSyncTime (int kind, bool& onGrid, float reference);
+    // Ends a scratch the jog's touch started (no wait: the deck's commands
+    // queued after it run after it).
+    void endJogScratch();
+    bool isJogScratching() const noexcept { return scratchActive; }
 
     // Loops.
     void eventLoopCommand (int code, int value);
@@ -142,6 +158,8 @@ public:
     void setLoopAdjustIndication (bool on);
     Beats getStoredAutoLoopLength() const noexcept { return storedAutoLoopLength; }
     void setBeatLoopPadLength (int pad, Beats length);
+    Beats getBeatLoopPadLength (int pad) const noexcept;
+    void setStoredAutoLoopLength (Beats length) noexcept { storedAutoLoopLength = length; }
 
     // Track data and deck notifications.
     int reportLoopPoint (int in, int out);
@@ -167,7 +185,18 @@ public:
     void rebuildBeatPositions (const BeatInfoPtr& info);
     void pushBeatGridToDeck();
     int getBeatNumberAt (int positionMs) const;
+    // The beat count of a position over a grid in time order: every downbeat
+    // counts a multiple of 4; -1 for a negative position or no beats.
+    static int beatCountIn (const db::sBeatInfo* grid, int count, int positionMs);
+    // Beats from the play position to the next hot cue (mode 1) or phrase
+    // change (mode 0), -1 when there is none or the grid is busy.
+    int beatsToNextTarget (int mode) const;
+    static int beatsToNextTarget (int mode, const db::sBeatInfo* grid, int count, int positionMs,
+                                  const CueInfoArray& cues, const db::SongStructInfo* structure);
+    // The pads' entries anew from the library's cues of the loaded track
+    // (eight empty entries without one).
     void reloadHotCueEntries();
+    static CueInfoArray cueEntriesOf (const db::TrackInfo* info);
     void applyQuantizeSetting();
     void applyVinylSpeedSetting();
     const CueInfoArray& getCueEntries() const noexcept { return cueEntries; }
@@ -213,6 +242,15 @@ public:
     void floatEvent (DeviceComponent& sender, double value) override;
     void differenceEvent (DeviceComponent& sender, int value) override;
     void selectPadMode (DeviceComponent& sender, int value);
+    // The screens' pad mode 0..4: its indicator lit, the others dark (a
+    // mode outside 0..4 darkens all and keeps the mode).
+    void setPadMode (int mode);
+    int getPadMode() const noexcept { return padMode; }
+    // The screen's tempo slider at `position` (-1..1, minus is faster): the
+    // deck's tempo follows unless sync governs it, and a connected
+    // controller's slider is to be picked up again.
+    void setTempoFromScreen (float position);
+    bool isTempoLocked() const noexcept { return tempoLocked; }
     void updateTransportIndicators (vqxfrm::IDjPlayerState* state);
     void updateHotCuePadIndicators();
     void updateSyncIndicator (vqxfrm::IDjPlayerState* state);
@@ -245,6 +283,8 @@ public:
     void onVinylModeChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*) override;
     void onPlayPositionEdgeReached (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*) override;
     void onMasterChanged (vqxfrm::SyncManager* manager) override;
+    // The slicer's switch (its button state 6 to the screens).
+    void onActivated (vqxfrm::IDjPlayerSlicer* slicer) override;
 
     // Analysis: only the finished notification is used.
     void updateWholewaveData (const AudioID&, const juce::String&, const db::sWholeWaveInfo*, std::int32_t,
@@ -303,6 +343,7 @@ private:
     UiManager* const owner;
     const int deckIndex;
     vqxfrm::IDjPlayerControl* deck = nullptr;
+    vqxfrm::IDjPlayerSlicer* slicer = nullptr; // the deck's, listened to while attached
 
     int playStatus = kNone;
     int tempoRange = 10, pendingTempoRange = 0;
@@ -327,6 +368,7 @@ private:
     int inertiaElapsedMs = 0, inertiaHoldMs = 0;
     std::uint32_t lastSyncWord = 0;
     bool pendingSliderReapply = false;
+    bool tempoLocked = false;
     bool startWhenLoaded = false, trackHeld = true;
     int autoCueTarget = -1, autoCueWaits = 0;
     BeatInfoPtr beatInfo;

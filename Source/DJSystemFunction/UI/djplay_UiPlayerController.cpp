@@ -15,6 +15,7 @@
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -272,6 +273,45 @@ void UiPlayer::selectPadMode (DeviceComponent& sender, int value)
     padMode = mode;
     if (callback != nullptr)
         callback->notifyMidiNote (mode == 0 ? 5 : 4, true, deckIndex);
+}
+
+void UiPlayer::setPadMode (int mode)
+{
+    static const char* const indicators[] = { "HOTCUE_mode", "BEATLOOP_mode", "SAMPLER_mode", "PADFX_mode",
+                                              "MANUALLOOP_mode" };
+    for (const char* name : indicators)
+        if (auto* indicator = findComponent (name))
+            indicator->lightIfChanged (false);
+    if (mode < 0 || mode > 4)
+        return;
+    if (auto* indicator = findComponent (indicators[mode]))
+        indicator->lightIfChanged (true);
+    padMode = mode;
+}
+
+void UiPlayer::setTempoFromScreen (float position)
+{
+    // A position that is not a number moves nothing.
+    if (! std::isfinite (position))
+        return;
+    const bool locked = isTempoSyncSlave();
+    tempoSlider.value = position < tempoSlider.minimum || ! (tempoSlider.maximum > tempoSlider.minimum)
+                          ? tempoSlider.minimum
+                          : std::min (position, tempoSlider.maximum);
+    const float percent = -position * (float) tempoRange;
+    if (! locked && isLoaded())
+        setTempoRatio (percent * 0.01f);
+    tempoLocked = locked;
+    juce::StringArray names;
+    if (DeviceManager::getInstance().getConnectedDeviceNames (names) == 0)
+        return;
+    // The controller's slider stays where it was: it takes over once it
+    // reaches the screen's tempo.
+    const float hardware = hardwareSliderPercent (hardwareSlider, tempoRange);
+    pickupState = std::abs (hardware - percent) < 0.1f ? 2 : hardware > percent ? 1 : 0;
+    tempoSlider.pickupPending = pickupState != 2;
+    tempoSlider.markers[0] = -hardware / (float) tempoRange;
+    tempoSlider.markers[1] = hardware / (float) tempoRange;
 }
 
 void UiPlayer::pickupEvaluate (float deckPercent, float sliderPercent)

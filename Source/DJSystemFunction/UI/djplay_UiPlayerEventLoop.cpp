@@ -77,6 +77,11 @@ void UiPlayer::setBeatLoopPadLength (int pad, Beats length)
         beatLoopPads[(size_t) pad] = length;
 }
 
+UiPlayer::Beats UiPlayer::getBeatLoopPadLength (int pad) const noexcept
+{
+    return pad >= 0 && pad < 8 ? beatLoopPads[(size_t) pad] : Beats (0, 1);
+}
+
 bool UiPlayer::toggleLoopAdjust (bool inPoint)
 {
     auto* state = getState();

@@ -10,9 +10,12 @@
 #include "app/DjEngineIF.h"
 
 #include "Source/Audio/Sync/ISyncMaster.h"
+#include "Source/ComLib/DB/main/TrackInfo.h"
 #include "Source/Common/CommonMessage/CallFunctionOnMessageThread.h"
+#include "Source/Common/Tools/CheckMessage.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJ/DjPlayer/Unit/Slicer/IDjPlayerSlicer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -387,6 +390,93 @@ void UiPlayer::unloadTrack()
     reloadHotCueEntries();
     trackHeld = false;
     eventPlaySetStatus (kNone);
+}
+
+int UiPlayer::getPointSyncTime (int kind, bool& onGrid, float reference)
+{
+    auto* d = getDeck();
+    auto* state = getState();
+    if (d == nullptr || state == nullptr)
+        return 0;
+    std::int32_t base = state->getElapsedTimeMs (false);
+    if (reference == 0.0f)
+    {
+        if (state->isSlipMode())
+            base = state->getBackGroundPosMs();
+        if (auto* slicer = d->getSlicer())
+            base = slicer->isActive() ? state->getBackGroundPosMs() : state->getElapsedTimeMs (false);
+    }
+    const auto& beats = beatPositions[0];
+    std::int64_t point = 0;
+    if (kind == 1)
+    {
+        std::int64_t nearest = -1;
+        for (int pad = 0; pad < 8; ++pad)
+        {
+            if (pad >= cueEntries.size())
+            {
+                vqxfrm::CheckMessage::report ("Source/DJSystemFunction/UI/djplay_UiPlayerEventPlay", "getPointSyncTime");
+                break;
+            }
+            const auto& entry = cueEntries[pad];
+            if (entry.kind == 0 || entry.inMs <= base)
+                continue;
+            if (nearest < 0 || entry.inMs - base < nearest - base)
+                nearest = entry.inMs;
+        }
+        if (nearest >= 0)
+        {
+            point = nearest;
+            for (const auto& beat : beats)
+            {
+                if ((std::int64_t) beat.timeMs == point)
+                    break;
+                if ((std::int64_t) beat.timeMs > point)
+                {
+                    onGrid = false;
+                    break;
+                }
+            }
+        }
+    }
+    else if (kind == 0)
+    {
+        const auto info = trackRecord != nullptr ? db::getTrackInfo (trackRecord->id) : nullptr;
+        if (info != nullptr && info->songStructure != nullptr)
+        {
+            const auto& structure = *info->songStructure;
+            const auto inMiddle = [] (int k) { return k >= 2 && k <= 7; };
+            int previous = 0;
+            for (const auto& phrase : structure.phrases)
+            {
+                if (phrase.kind == previous)
+                    continue;
+                // Outside mood 1 the middle kinds 2..7 make one section.
+                if (structure.genre != 1 && inMiddle (phrase.kind) && inMiddle (previous))
+                    continue;
+                previous = phrase.kind;
+                const int index = (int) phrase.startPosition - 1;
+                if (index < 0 || index >= (int) beats.size())
+                    continue;
+                if ((std::int64_t) beats[(size_t) index].timeMs > base)
+                {
+                    point = beats[(size_t) index].timeMs;
+                    break;
+                }
+            }
+        }
+    }
+    const std::int64_t length = std::max<std::int64_t> (0, state->getAudioSourceLengthMs());
+    return point < 0 || point > length ? 0 : (int) point;
+}
+
+void UiPlayer::endJogScratch()
+{
+    if (! scratchActive)
+        return;
+    if (auto* d = getDeck())
+        d->stopScratch (this, false);
+    resetJogState();
 }
 
 } // namespace djplay

@@ -37,6 +37,12 @@ int vinylIndexOf (int setting)
 }
 } // namespace
 
+void UiPlayer::onActivated (vqxfrm::IDjPlayerSlicer* from)
+{
+    if (from == slicer && slicer != nullptr && callback != nullptr)
+        callback->updateDeckButtonState (deckIndex, 6, slicer->isActive() ? 1 : 0);
+}
+
 void UiPlayer::setCallBack (DJSystemFunctionCallBack* newCallback)
 {
     callback = newCallback;
@@ -609,6 +615,17 @@ void UiPlayer::pushBeatGridToDeck()
     listener->notifyOfGridEdited (*holder, 0, info.get());
 }
 
+int UiPlayer::beatCountIn (const db::sBeatInfo* grid, int count, int positionMs)
+{
+    if (grid == nullptr || count <= 0 || positionMs < 0)
+        return -1;
+    const int first = grid[0].beatInBar;
+    int k = 0;
+    while (k < count && grid[k].timeMs <= (std::uint32_t) positionMs)
+        ++k;
+    return k + first - 2 + (first < 2 ? 4 : 0);
+}
+
 int UiPlayer::getBeatNumberAt (int positionMs) const
 {
     auto info = beatInfo;
@@ -618,20 +635,108 @@ int UiPlayer::getBeatNumberAt (int positionMs) const
     const int count = info->getNumBeats (&percent);
     if (count <= 0 || ! info->getDataLock().try_lock())
         return -1;
-    const auto* entries = info->getEntries();
-    const int first = entries[0].beatInBar;
-    int k = 0;
-    while (k < count && entries[k].timeMs <= (std::uint32_t) positionMs)
-        ++k;
+    const int beat = beatCountIn (info->getEntries(), count, positionMs);
     info->getDataLock().unlock();
-    return k + first - 2 + (first < 2 ? 4 : 0);
+    return beat;
+}
+
+int UiPlayer::beatsToNextTarget (int mode) const
+{
+    auto* state = getState();
+    auto info = beatInfo;
+    if (state == nullptr || info.get() == nullptr)
+        return -1;
+    std::unique_ptr<db::TrackInfo> track;
+    if (mode == 0)
+    {
+        track = trackRecord != nullptr ? db::getTrackInfo (trackRecord->id) : nullptr;
+        if (track == nullptr || track->songStructure == nullptr)
+            return -1;
+    }
+    int percent = 0;
+    const int count = info->getNumBeats (&percent);
+    // A grid being changed is no grid: never wait for it here.
+    if (count <= 0 || ! info->getDataLock().try_lock())
+        return -1;
+    const int beats = beatsToNextTarget (mode, info->getEntries(), count, state->getElapsedTimeMs (false), cueEntries,
+                                         track != nullptr ? track->songStructure.get() : nullptr);
+    info->getDataLock().unlock();
+    return beats;
+}
+
+int UiPlayer::beatsToNextTarget (int mode, const db::sBeatInfo* grid, int count, int position, const CueInfoArray& cues,
+                                 const db::SongStructInfo* structure)
+{
+    if (grid == nullptr || count <= 0)
+        return -1;
+    const int p = beatCountIn (grid, count, position);
+    // Whole beats from the position to a grid time, by the first beat's
+    // length (truncated toward zero; none with fewer than two beats).
+    const auto beatsUntil = [&] (std::int64_t timeMs) -> int {
+        if (count < 2)
+            return -1;
+        const std::int64_t span = (std::int64_t) grid[1].timeMs - (std::int64_t) grid[0].timeMs;
+        return span == 0 ? 0 : (int) ((timeMs - position) / span);
+    };
+    if (mode == 1)
+    {
+        int next = -1;
+        for (int pad = 0; pad < cues.size() && pad < 8; ++pad)
+            if ((cues[pad].kind == 1 || cues[pad].kind == 2) && cues[pad].inMs > position && (next < 0 || cues[pad].inMs < next))
+                next = cues[pad].inMs;
+        if (next < 0)
+            return -1;
+        const int e = beatCountIn (grid, count, next);
+        if (p > 0)
+            return e > 0 ? e - p : -1;
+        return count < 2 ? -1 : e + beatsUntil (grid[0].timeMs) - beatCountIn (grid, count, 0);
+    }
+    if (mode != 0 || structure == nullptr)
+        return -1;
+    const auto inMiddle = [] (int kind) { return kind >= 2 && kind <= 7; };
+    int lastTaken = -1;
+    for (const auto& phrase : structure->phrases)
+    {
+        if (lastTaken >= 0 && (phrase.kind == lastTaken || (structure->genre != 1 && inMiddle (phrase.kind) && inMiddle (lastTaken))))
+            continue;
+        lastTaken = phrase.kind;
+        const int index = (int) phrase.startPosition - 1;
+        if (index < 0 || index >= count || (std::int64_t) grid[index].timeMs <= position)
+            continue;
+        if (p == -1)
+            return index + 1 < count ? beatsUntil (grid[index + 1].timeMs) : -1;
+        const int s = beatCountIn (grid, count, (int) grid[index].timeMs);
+        if (s == -1)
+            break;
+        return s > 0 && p > 0 ? s - p : -1;
+    }
+    // No phrase change ahead: count to the last beat.
+    const int last = beatCountIn (grid, count, (int) grid[count - 1].timeMs);
+    if (last >= 1 && p >= 1)
+        return last - p;
+    return p < 1 && last > 0 ? last : -1;
+}
+
+CueInfoArray UiPlayer::cueEntriesOf (const db::TrackInfo* info)
+{
+    CueInfoArray cues;
+    for (int i = 0; i < 8; ++i)
+        cues.set (i, CueInfo {});
+    if (info != nullptr)
+        for (const auto& cue : info->cues)
+        {
+            const bool loop = cue->displayCode == 36 && cue->outTimeMs > 0;
+            // Library hot-cue numbers 1, 2, 3, 5 .. 9 fill pads 0 .. 7.
+            if (const int pad = HotCueStore::padOfNumber (cue->hotCueNumber); pad >= 0)
+                cues.set (pad, CueInfo { cue->hotCueNumber, loop ? 2 : 1, (int) cue->inTimeMs,
+                                         loop ? (int) cue->outTimeMs : 0, cue->colourIndex });
+        }
+    return cues;
 }
 
 void UiPlayer::reloadHotCueEntries()
 {
-    cueEntries.clear();
-    for (int i = 0; i < 8; ++i)
-        cueEntries.set (i, CueInfo {});
+    cueEntries = cueEntriesOf (trackRecord != nullptr ? db::getTrackInfo (trackRecord->id).get() : nullptr);
 }
 
 void UiPlayer::applyQuantizeSetting()

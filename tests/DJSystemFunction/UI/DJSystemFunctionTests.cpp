@@ -10,6 +10,9 @@
 #include "Source/analysis/Files/AnalysisFileHelpers.h"
 #include "Source/analysis/Files/CMusicAnalyzeFile.h"
 
+#include "Source/controller/ScriptedController.h"
+
+#include "support/Signals.h"
 #include "support/TemporaryFolder.h"
 
 #include <algorithm>
@@ -86,6 +89,10 @@ TEST (DJSystemFunction, LoadTakesTheGridAndHotCuesOfTheAnalysisFile)
     // The grid is the file's: 120 BPM.
     EXPECT_FLOAT_EQ (deck->getControl().refDjPlayerState()->getPlainBpm (false), 120.0f);
     EXPECT_EQ (f.facade->getPlayer (0)->getBeatNumberAt (1000), 6);
+    // The pads reload from the library as they were.
+    f.facade->getPlayer (0)->reloadHotCueEntries();
+    EXPECT_EQ (pads[0].inMs, 12345);
+    EXPECT_EQ (pads[0].kind, 1);
 
     // A given grid replaces the file's.
     const auto second = djplay::TrackTable::identityOf (track.getFullPathName() + "#2");
@@ -98,6 +105,11 @@ TEST (DJSystemFunction, LoadTakesTheGridAndHotCuesOfTheAnalysisFile)
         return f.delegate.has ("loaded 0 type 7");
     }));
     EXPECT_NEAR (deck->getControl().refDjPlayerState()->getPlainBpm (false), 126.0f, 0.01f);
+    // Unloaded, the deck's pads are eight empty entries.
+    f.facade->getPlayer (0)->unloadTrack();
+    ASSERT_EQ (pads.size(), 8);
+    for (int pad = 0; pad < 8; ++pad)
+        EXPECT_EQ (pads[pad].kind, 0) << pad;
 }
 
 TEST (DJSystemFunction, VinylTimesComeFromTheSettings)
@@ -468,4 +480,257 @@ TEST (DJSystemFunction, AHotLoopAdjustedOnTheDeckIsWrittenWhenTheAdjustmentEnds)
         f.rig.render (1);
         return storedLoop() == "dat 3 2 30000 31500";
     })) << storedLoop();
+}
+
+namespace
+{
+// Loads generated audio on a deck through the facade, with a steady grid at
+// 120 BPM from 0 ms, and waits until the screens hear of it.
+bool loadGenerated (FacadeRig& f, int deck, const std::string& name, const std::vector<float>& audio)
+{
+    const juce::File track (f.rig.writeTrack (name, audio));
+    const auto id = djplay::TrackTable::identityOf (track.getFullPathName());
+    f.facade->getTrackTable().registerTrack (
+        id, { track.getFullPathName(), {}, djplay::TrackTable::steadyGrid (120.0, 0.0, (int) (audio.size() / 22050) + 1) });
+    f.delegate.take();
+    return f.facade->selectSongReflect (deck, id, track.getFullPathName(), 1) == 0 && testkit::pumpMessagesUntil ([&] {
+               f.rig.render (2);
+               return f.delegate.has ("loaded " + std::to_string (deck));
+           });
+}
+
+void moveTo (FacadeRig& f, int deck, int ms)
+{
+    auto& player = *f.facade->getPlayer (deck);
+    player.getDeck()->movePlayPositionMs (player.getClient(), ms, false);
+    for (int i = 0; i < 100 && player.getState()->getElapsedTimeMs (false) != ms; ++i)
+        f.settle (1);
+}
+
+// Records a hot cue on a deck's pad and waits for the UI player's entry.
+void setCue (FacadeRig& f, djplay::UiPlayer& player, int pad, int ms)
+{
+    ASSERT_NE (player.getDeck()->recPointsAsHotCue (player.getClient(), pad, ms, -1, { 0, 1 }), 0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (1);
+        return player.getCueEntries()[pad].inMs == ms;
+    }));
+}
+
+bool play (FacadeRig& f, int deck)
+{
+    auto& player = *f.facade->getPlayer (deck);
+    return testkit::pumpMessagesUntil ([&] {
+        f.rig.render (1);
+        if ((player.getState()->getPlayMode() & 0x110u) != 0x110u && player.getPlayStatus() != djplay::UiPlayer::kPlaying)
+            player.eventPlay();
+        return (player.getState()->getPlayMode() & 0x110u) == 0x110u;
+    });
+}
+} // namespace
+
+TEST (DJSystemFunction, TempoSliderMovesThePitchOfTheOutput)
+{
+    FacadeRig f;
+    ASSERT_TRUE (loadGenerated (f, 0, "tone.wav", testkit::sine (1000.0, 44100.0, 44100 * 20, 0.5)));
+    auto& player = *f.facade->getPlayer (0);
+    ASSERT_EQ (player.getTempoRange(), 10);
+    ASSERT_TRUE (play (f, 0));
+    // Minus is faster: -0.5 at range 10 is +5 %, 0.3 is -3 %.
+    for (const auto& [position, frequency] : { std::pair { -0.5f, 1050.0 }, std::pair { 0.3f, 970.0 } })
+    {
+        f.facade->setTempoSlider (0, position);
+        f.settle (8);
+        std::vector<float> left, right;
+        f.rig.renderMs (500.0, &left, &right);
+        EXPECT_NEAR (testkit::peakFrequency (left, 44100.0), frequency, 1.0) << position;
+        EXPECT_FLOAT_EQ (player.getTempoSliderValue(), position);
+        EXPECT_FALSE (player.isTempoLocked());
+    }
+    // Beyond the slider's end the slider stops at it; the tempo follows the
+    // position. A position that is not a number changes nothing.
+    f.facade->setTempoSlider (0, -1.2f);
+    f.settle();
+    EXPECT_FLOAT_EQ (player.getTempoSliderValue(), -1.0f);
+    EXPECT_NEAR (player.getState()->getTempoRatioDiffPercent(), 0.12f, 1e-6f);
+    f.facade->setTempoSlider (0, std::nanf (""));
+    f.settle();
+    EXPECT_NEAR (player.getState()->getTempoRatioDiffPercent(), 0.12f, 1e-6f);
+}
+
+TEST (DJSystemFunction, AutoLoopPadRepeatsTheOutputAtThePadsLength)
+{
+    FacadeRig f;
+    // One click at 5,250 ms in 10 s of silence.
+    ASSERT_TRUE (loadGenerated (f, 0, "click.wav", testkit::clickTrack (6.0, 44100.0, 441000, 231525, 0.9, 200)));
+    auto& player = *f.facade->getPlayer (0);
+    // Empty pads and lengths without a code post nothing.
+    player.setBeatLoopPadLength (1, { 2, 3 });
+    player.setBeatLoopPadLength (2, { 3, 8 });
+    for (const int pad : { 0, 1, 2, 8 })
+        EXPECT_EQ (f.facade->setAutoLoopBeat (0, pad), -1) << pad;
+    EXPECT_EQ (player.getStoredAutoLoopLength(), djplay::UiPlayer::Beats (4, 1));
+
+    moveTo (f, 0, 5000);
+    ASSERT_TRUE (play (f, 0));
+    // Two beats at 120 BPM: the click comes back every 44,100 samples.
+    player.setBeatLoopPadLength (3, { 2, 1 });
+    ASSERT_EQ (f.facade->setAutoLoopBeat (0, 3), 0);
+    EXPECT_EQ (player.getStoredAutoLoopLength(), djplay::UiPlayer::Beats (2, 1));
+    f.settle (2);
+    std::vector<float> left, right;
+    f.rig.renderMs (3500.0, &left, &right);
+    const auto clicks = testkit::onsets (left, 0.05f, 4000);
+    ASSERT_GE (clicks.size(), 3u);
+    for (std::size_t i = 1; i < clicks.size(); ++i)
+        EXPECT_NEAR ((double) (clicks[i] - clicks[i - 1]), 44100.0, 2.0) << i;
+}
+
+TEST (DJSystemFunction, PadModeLightsOneIndicator)
+{
+    FacadeRig f;
+    djplay::ScriptedController controller ("KZT-410");
+    controller.connect();
+    f.settle();
+    auto& player = *f.facade->getPlayer (0);
+    const auto kind = [&] (const char* name) { return controller.lastOutput (1, name).kind.toStdString(); };
+    f.facade->setPadMode (0, 2);
+    EXPECT_EQ (kind ("SAMPLER_mode"), "light");
+    f.facade->setPadMode (0, 3);
+    EXPECT_EQ (kind ("SAMPLER_mode"), "unlight");
+    EXPECT_EQ (kind ("PADFX_mode"), "light");
+    EXPECT_EQ (player.getPadMode(), 3);
+    // A mode beyond 4 darkens every indicator and keeps the mode.
+    f.facade->setPadMode (0, 5);
+    EXPECT_EQ (kind ("PADFX_mode"), "unlight");
+    EXPECT_EQ (player.getPadMode(), 3);
+    controller.disconnect();
+    f.settle();
+}
+
+TEST (DJSystemFunction, PointSyncMeetsTheNextHotCuesOfBothDecks)
+{
+    FacadeRig f;
+    ASSERT_TRUE (loadGenerated (f, 0, "a.wav", std::vector<float> (44100 * 20, 0.25f)));
+    ASSERT_TRUE (loadGenerated (f, 1, "b.wav", std::vector<float> (44100 * 20, 0.25f)));
+    auto& master = *f.facade->getPlayer (0);
+    auto& slave = *f.facade->getPlayer (1);
+    setCue (f, master, 0, 3000);
+    setCue (f, slave, 1, 8000);
+    setCue (f, slave, 2, 300);
+    EXPECT_EQ (f.facade->pointSync (0, 1), -1);
+    EXPECT_EQ (f.facade->pointSync (3, 1), -1);
+
+    // The sync point is the nearest cue ahead; a cue off the grid's beats
+    // clears the on-grid flag.
+    moveTo (f, 0, 1000);
+    bool onGrid = true;
+    EXPECT_EQ (master.getPointSyncTime (1, onGrid, 0.0f), 3000);
+    EXPECT_TRUE (onGrid);
+    setCue (f, master, 4, 2100);
+    EXPECT_EQ (master.getPointSyncTime (1, onGrid, 0.0f), 2100);
+    EXPECT_FALSE (onGrid);
+    ASSERT_NE (master.getDeck()->deleteHotCue (master.getClient(), 4), 0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (1);
+        return master.getCueEntries()[4].kind == 0;
+    }));
+    // Without a song structure there is no phrase to meet.
+    EXPECT_EQ (master.getPointSyncTime (0, onGrid, 0.0f), 0);
+    EXPECT_EQ (f.facade->pointSync (1, 0), -1);
+
+    // The master plays from 1 s; the paused slave starts so that its cue at
+    // 8 s meets the master's at 3 s: 5 s ahead of the master from then on.
+    moveTo (f, 1, 2000);
+    ASSERT_TRUE (play (f, 0));
+    ASSERT_EQ (f.facade->pointSync (1, 1), 0);
+    for (int i = 0; i < 200 && ! (master.getState()->getElapsedTimeMs (false) > 3200); ++i)
+        f.settle (4);
+    EXPECT_NE (slave.getState()->getPlayMode() & 0x110u, 0u);
+    EXPECT_NEAR (slave.getState()->getElapsedTimeFloatMs (false) - master.getState()->getElapsedTimeFloatMs (false), 5000.0, 2.0);
+    // Past the master's last cue nothing is left to meet.
+    EXPECT_EQ (f.facade->pointSync (1, 1), -1);
+}
+
+TEST (DJSystemFunction, JogCountdownCountsBeatsToTheNextHotCue)
+{
+    FacadeRig f;
+    ASSERT_TRUE (loadGenerated (f, 0, "a.wav", std::vector<float> (44100 * 20, 0.25f)));
+    auto& player = *f.facade->getPlayer (0);
+    setCue (f, player, 5, 3000);
+    moveTo (f, 0, 1000);
+    EXPECT_EQ (f.facade->jogRotationTimer (0, 1), 4);
+    // Playing on: one beat left from 2,500 ms, none once the cue has passed.
+    ASSERT_TRUE (play (f, 0));
+    const auto playTo = [&] (int ms) {
+        for (int i = 0; i < 400 && player.getState()->getElapsedTimeMs (false) < ms; ++i)
+            f.rig.render (1);
+        return player.getState()->getElapsedTimeMs (false);
+    };
+    ASSERT_LT (playTo (2500), 2900);
+    EXPECT_EQ (f.facade->jogRotationTimer (0, 1), 1);
+    playTo (3100);
+    EXPECT_EQ (f.facade->jogRotationTimer (0, 1), -1);
+    // Phrases need the track's song structure; a deck that is not there
+    // counts nothing.
+    EXPECT_EQ (f.facade->jogRotationTimer (0, 0), -1);
+    EXPECT_EQ (f.facade->jogRotationTimer (2, 1), -1);
+}
+
+TEST (UiPlayerGrid, PhraseCountdownCountsToTheNextPhraseChange)
+{
+    // 16 beats at 120 BPM from 0 ms, the first a downbeat (count 4).
+    std::vector<db::sBeatInfo> grid;
+    for (int i = 0; i < 16; ++i)
+        grid.push_back ({ (std::uint16_t) (i % 4 + 1), 12000, (std::uint32_t) (i * 500) });
+    // Phrase kinds and start beats: 1 at 1, 2 at 5, 3 at 9, 1 at 13.
+    const std::pair<int, int> phrases[] = { { 1, 1 }, { 2, 5 }, { 3, 9 }, { 1, 13 } };
+    struct Case
+    {
+        int genre, positionMs, beats;
+        bool withPhrases;
+    };
+    const Case cases[] = {
+        { 2, 1000, 2, true },  // to kind 2 at 2,000 ms
+        { 2, 2500, 7, true },  // 2 to 3 is no change outside mood 1: to beat 13
+        { 1, 2500, 3, true },  // in mood 1 it is
+        { 2, 6500, 2, true },  // no change ahead: to the last beat
+        { 2, 1000, 13, false }, // no phrases: to the last beat
+        { 2, -100, 1, true },  // before the track: by the first beat's length
+    };
+    djplay::CueInfoArray cues;
+    for (const auto& c : cases)
+    {
+        db::SongStructInfo structure;
+        structure.genre = (std::uint16_t) c.genre;
+        if (c.withPhrases)
+            for (const auto& [kind, start] : phrases)
+            {
+                db::PhraseInfo phrase;
+                phrase.kind = (std::uint16_t) kind;
+                phrase.startPosition = (std::uint16_t) start;
+                structure.phrases.push_back (phrase);
+            }
+        EXPECT_EQ (djplay::UiPlayer::beatsToNextTarget (0, grid.data(), (int) grid.size(), c.positionMs, cues, &structure), c.beats)
+            << "mood " << c.genre << " at " << c.positionMs;
+    }
+    EXPECT_EQ (djplay::UiPlayer::beatsToNextTarget (0, grid.data(), (int) grid.size(), 1000, cues, nullptr), -1);
+}
+
+TEST (DJSystemFunction, TheSlicersSwitchReachesTheScreens)
+{
+    FacadeRig f;
+    ASSERT_TRUE (loadGenerated (f, 0, "a.wav", std::vector<float> (44100 * 20, 0.25f)));
+    auto* slicer = f.facade->getPlayer (0)->getDeck()->getSlicer();
+    ASSERT_NE (slicer, nullptr);
+    ASSERT_TRUE (play (f, 0));
+    f.delegate.take();
+    for (const bool on : { true, false })
+    {
+        slicer->activate (on);
+        EXPECT_TRUE (testkit::pumpMessagesUntil ([&] {
+            f.rig.render (1);
+            return f.delegate.has (std::string ("button 0 6 ") + (on ? "1" : "0"));
+        })) << on;
+    }
 }
