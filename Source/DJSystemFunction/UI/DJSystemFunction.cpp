@@ -150,10 +150,16 @@ int DJSystemFunction::selectSongReflect (int deck, const AudioID& id, const juce
     // ends later.
     if (deck < kLibraryDecks && libraryAdapters[deck] != nullptr)
         libraryAdapters[deck]->noteLoad (id, path, request->sourceKind, ! tracks.holds (id));
+    // A complete identity is what the play history can enter.
+    auto* history = player->getPlayHistory();
+    if (history != nullptr && id.audioType != 0 && id.kind == 1 && id.uniqueId != 0)
+        history->setTrack (id, path);
     if (control->load (player->getClient(), request.get(), nullptr) != 0)
         return 0;
 
     player->eventPlaySetStatus (UiPlayer::kNone);
+    if (history != nullptr)
+        history->clearTrack();
     player->unloadTrack();
     player->resetHotCueDisplay();
     callback->updatePhrase (deck, true, -1, -1, -1, -1, -1);

@@ -155,6 +155,7 @@ int UiPlayer::initialise()
         deck->enableHotCueSampler (0);
         deck->enableAutoBeatLoopStartMode (1);
     }
+    playHistory = std::make_unique<PlayHistoryManager> (deckIndex >= 0 && deckIndex <= 3 ? deckIndex + 1 : 0);
     listening = true;
     startTimer (kTransportTimer, 100);
     startTimer (kSyncFollowTimer, 100);
@@ -344,6 +345,8 @@ void UiPlayer::handleCommonMessage (common::CommonMessage& message)
             break;
         case 115:
         {
+            if ((playStatus == kPlaying || playStatus == kCuePlay) && playHistory != nullptr)
+                playHistory->restart();
             if (value != 0 || ! isLoaded())
                 break;
             const int length = state->getAudioSourceLengthMs();

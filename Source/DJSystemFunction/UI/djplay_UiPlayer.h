@@ -1,6 +1,7 @@
 #pragma once
 
 #include "djplay_BeatInfo.h"
+#include "djplay_PlayHistoryManager.h"
 #include "djplay_UiTimer.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/Fraction.h"
@@ -131,6 +132,9 @@ public:
     void unloadTrack();
     void eventPlaySetStatus (int status);
     int getPlayStatus() const noexcept { return playStatus; }
+    // The play-history timer of this deck (made by initialise).
+    using PlayHistoryManager = djplay::PlayHistoryManager;
+    PlayHistoryManager* getPlayHistory() noexcept { return playHistory.get(); }
     // The next sync point after the play position (or, with a reference
     // other than 0, after the foreground position): kind 1 the nearest hot
     // cue ahead (onGrid cleared when no grid beat lies on it), kind 0 the
@@ -378,6 +382,7 @@ private:
     CueInfoArray cueEntries;
     std::array<bool, 8> adjustedHotLoops {}; // stored, changed while adjusting
     std::unique_ptr<WaveZoom> waveZoom;
+    std::unique_ptr<PlayHistoryManager> playHistory;
     DJSystemFunctionCallBack* callback = nullptr;
     TempoSlider tempoSlider;
     std::vector<std::unique_ptr<DeviceComponent>> components;

@@ -39,7 +39,18 @@ void UiPlayer::eventPlaySetStatus (int status)
 {
     if (status == playStatus)
         return;
-    CallFunctionOnMessageThread ([this, status] { playStatus = status; });
+    CallFunctionOnMessageThread ([this, status] {
+        // The minute of play restarts with every start and ends with any
+        // pause, cue standby or unload.
+        if (playHistory != nullptr)
+        {
+            if (status == kNone || status == kPaused || status == kCueStandby)
+                playHistory->stopTimer();
+            else if (status == kPlaying || status == kCuePlay)
+                playHistory->restart();
+        }
+        playStatus = status;
+    });
 }
 
 void UiPlayer::eventPlay()

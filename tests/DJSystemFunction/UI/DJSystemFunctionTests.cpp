@@ -3,8 +3,13 @@
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/ComLib/DB/main/LBDBManager.h"
+#include "Source/ComLib/DB/main/LibraryCalendar.h"
+#include "Source/ComLib/DB/main/LibraryTables.h"
 #include "Source/ComLib/DB/main/TrackInfoReader.h"
+#include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/analysis/Files/AnalysisDatFile.h"
 #include "Source/analysis/Files/AnalysisFileHelpers.h"
@@ -733,4 +738,65 @@ TEST (DJSystemFunction, TheSlicersSwitchReachesTheScreens)
             return f.delegate.has (std::string ("button 0 6 ") + (on ? "1" : "0"));
         })) << on;
     }
+}
+
+// A track that plays a minute without a pause enters the day's history and
+// the session's played list once; a pause restarts the minute.
+TEST (DJSystemFunction, AMinuteOfPlayEntersTheHistoryOnce)
+{
+    FacadeRig f;
+    db::LibraryCalendar::setToday (db::LibraryDate { 2031, 5, 17 });
+    platform::createAppDirectory (platform::appDirDatabase);
+    auto& library = *db::DatabaseIF::getInstance();
+    const auto historyOfTheDay = [&] {
+        return library.getLibrary().getDataListNumberConditions (db::kTableHistory, { 2031, 5, 17 }, { "year", "month", "day" });
+    };
+    ASSERT_TRUE (historyOfTheDay().empty());
+    ASSERT_TRUE (loadGenerated (f, 0, "history.wav", std::vector<float> (44100 * 20, 0.25f)));
+    auto& player = *f.facade->getPlayer (0);
+    auto* history = player.getPlayHistory();
+    ASSERT_NE (history, nullptr);
+    EXPECT_EQ (history->getDeckNumber(), 1);
+    ASSERT_TRUE (history->holdsTrack());
+    const auto track = history->getTrack();
+    EXPECT_FALSE (history->isTimerRunning()); // loaded, not playing
+
+    ASSERT_TRUE (play (f, 0));
+    f.settle();
+    EXPECT_TRUE (history->isTimerRunning());
+    EXPECT_EQ (history->getTimerInterval(), 60000);
+    player.eventPlay(); // pause
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (1);
+        return player.getPlayStatus() == djplay::UiPlayer::kPaused;
+    }));
+    EXPECT_FALSE (history->isTimerRunning());
+    ASSERT_TRUE (play (f, 0));
+    f.settle();
+    ASSERT_TRUE (history->isTimerRunning());
+
+    history->timerCallback(); // the minute is up
+    EXPECT_FALSE (history->isTimerRunning());
+    EXPECT_FALSE (history->holdsTrack());
+    const auto rows = historyOfTheDay();
+    ASSERT_EQ (rows.size(), 1u);
+    EXPECT_EQ (rows[0].uniqueIDValue(), (std::uint64_t) track.uniqueId);
+    EXPECT_EQ (rows[0].audioType, track.audioType);
+    const auto& played = library.getMediator().getPlayedList();
+    EXPECT_EQ (std::count_if (played.begin(), played.end(), [&] (const AudioID& p) { return p.sameTrack (track); }), 1);
+
+    // The identity is spent: the same load neither restarts nor enters again.
+    player.eventPlay();
+    f.settle();
+    ASSERT_TRUE (play (f, 0));
+    f.settle();
+    EXPECT_FALSE (history->isTimerRunning());
+
+    // Recordings and demo tracks never enter the history; their identity stays.
+    const AudioID demo { (std::int32_t) db::kAudioTypeDemoTrack, 42, 1 };
+    history->setTrack (demo, "demo.wav");
+    history->timerCallback();
+    EXPECT_TRUE (history->holdsTrack());
+    EXPECT_EQ (historyOfTheDay().size(), 1u);
+    db::LibraryCalendar::setToday (std::nullopt);
 }
