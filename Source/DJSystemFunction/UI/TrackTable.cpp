@@ -47,6 +47,8 @@ std::unique_ptr<db::TrackInfo> TrackTable::getTrackInfo (const AudioID& id) cons
         db::readGridAndHotCues (entry.analysisFile.getFullPathName(), info->beatGrid, cues, false);
         for (auto& cue : cues)
             info->cues.push_back (std::make_unique<db::CueInfo> (std::move (cue)));
+        // The phrases of an analysed track lie in the .EXT beside its .DAT.
+        info->songStructure = db::readSongStructure (entry.analysisFile.withFileExtension (".EXT").getFullPathName());
     }
     if (entry.grid)
         info->beatGrid = *entry.grid;

@@ -12,6 +12,7 @@
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/analysis/Files/AnalysisDatFile.h"
+#include "Source/analysis/Files/AnalysisExtFile.h"
 #include "Source/analysis/Files/AnalysisFileHelpers.h"
 #include "Source/analysis/Files/CMusicAnalyzeFile.h"
 
@@ -799,4 +800,69 @@ TEST (DJSystemFunction, AMinuteOfPlayEntersTheHistoryOnce)
     EXPECT_TRUE (history->holdsTrack());
     EXPECT_EQ (historyOfTheDay().size(), 1u);
     db::LibraryCalendar::setToday (std::nullopt);
+}
+
+namespace
+{
+// A track of 20 s with a 120 BPM grid from 0 ms (.DAT) and phrases of the
+// given (kind, first beat) in mood `mood` (.EXT), loaded on `deck`.
+bool loadWithPhrases (FacadeRig& f, int deck, const std::string& name, int mood,
+                      const std::vector<std::pair<int, int>>& phrases)
+{
+    const juce::File track (f.rig.writeTrack (name, std::vector<float> (44100 * 20, 0.25f)));
+    const auto dat = track.withFileExtension (".DAT");
+    writeAnalysis (dat, 40, 19000);
+    auto ext = analyzer_::AnalysisExtRecord::makeNew (track.withFileExtension (".EXT").getFullPathName());
+    analyzer_::SongStructureSection song;
+    song.genre = (std::uint16_t) mood;
+    song.songEndPosition = 40;
+    for (std::size_t i = 0; i < phrases.size(); ++i)
+        song.phrases.push_back ({ { (std::uint16_t) (i + 1), (std::uint16_t) phrases[i].second, (std::uint16_t) phrases[i].first } });
+    ext.songStructure = song;
+    std::vector<std::uint8_t> image;
+    if (analyzer_::writeExtImage (ext, image) != 0 || ! track.withFileExtension (".EXT").replaceWithData (image.data(), image.size()))
+        return false;
+    const auto id = djplay::TrackTable::identityOf (track.getFullPathName());
+    f.facade->getTrackTable().registerTrack (id, { track.getFullPathName(), dat, {} });
+    f.delegate.take();
+    return f.facade->selectSongReflect (deck, id, track.getFullPathName(), 1) == 0 && testkit::pumpMessagesUntil ([&] {
+               f.rig.render (2);
+               return f.delegate.has ("loaded " + std::to_string (deck));
+           });
+}
+} // namespace
+
+// In phrase mode the sync point is the next change of phrase: every kind in
+// mood 1, the middle kinds 2 to 7 as one section in the other moods.
+TEST (DJSystemFunction, PointSyncMeetsTheNextPhraseChanges)
+{
+    FacadeRig f;
+    // Beats every 500 ms: beat 9 at 4 s, 17 at 8 s, 25 at 12 s.
+    ASSERT_TRUE (loadWithPhrases (f, 0, "m1.wav", 1, { { 1, 1 }, { 2, 9 }, { 3, 17 }, { 9, 25 } }));
+    ASSERT_TRUE (loadWithPhrases (f, 1, "m2.wav", 2, { { 1, 1 }, { 2, 9 }, { 3, 17 }, { 9, 25 } }));
+    auto& master = *f.facade->getPlayer (0);
+    auto& slave = *f.facade->getPlayer (1);
+    struct Case { int deck, positionMs, expectedMs; };
+    const Case cases[] = {
+        { 0, 1000, 4000 },  { 0, 5000, 8000 },  { 0, 9000, 12000 }, { 0, 13000, 0 },
+        { 1, 1000, 4000 },  { 1, 5000, 12000 }, { 1, 13000, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        moveTo (f, c.deck, c.positionMs);
+        bool onGrid = true;
+        EXPECT_EQ (f.facade->getPlayer (c.deck)->getPointSyncTime (0, onGrid, 0.0f), c.expectedMs)
+            << "deck " << c.deck << " at " << c.positionMs;
+    }
+
+    // The master plays from 1 s toward its change at 4 s; the slave, paused
+    // at 5 s, starts so that its change at 12 s meets it: 8 s ahead.
+    moveTo (f, 0, 1000);
+    moveTo (f, 1, 5000);
+    ASSERT_TRUE (play (f, 0));
+    ASSERT_EQ (f.facade->pointSync (1, 0), 0);
+    for (int i = 0; i < 200 && ! (master.getState()->getElapsedTimeMs (false) > 4200); ++i)
+        f.settle (4);
+    EXPECT_NE (slave.getState()->getPlayMode() & 0x110u, 0u);
+    EXPECT_NEAR (slave.getState()->getElapsedTimeFloatMs (false) - master.getState()->getElapsedTimeFloatMs (false), 8000.0, 2.0);
 }

@@ -147,8 +147,6 @@ bool readGridAndHotCues (const juce::String& datPath, std::vector<sBeatInfo>& gr
     return sound;
 }
 
-namespace
-{
 std::unique_ptr<SongStructInfo> readSongStructure (const juce::String& extPath)
 {
     if (! juce::File::isAbsolutePath (extPath) || ! juce::File (extPath).existsAsFile())
@@ -163,7 +161,6 @@ std::unique_ptr<SongStructInfo> readSongStructure (const juce::String& extPath)
     store->releaseExtFile (key);
     return info->phrases.empty() ? nullptr : std::move (info);
 }
-} // namespace
 
 juce::String expandStoredLocation (const juce::String& stored)
 {

@@ -27,6 +27,9 @@ namespace db
 // no grid) when the file cannot be read.
 bool readGridAndHotCues (const juce::String& datPath, std::vector<sBeatInfo>& grid, std::vector<CueInfo>& cues,
                          bool completeFileOnly);
+// The song structure of a track's .EXT file; null when the file is missing,
+// unreadable or holds no phrases.
+std::unique_ptr<SongStructInfo> readSongStructure (const juce::String& extPath);
 // The record of the row (which table 0 gave).
 std::unique_ptr<TrackInfo> makeTrackInfo (const LBDBData& row, bool withCues, bool withOverview, bool withSongStructure);
 
