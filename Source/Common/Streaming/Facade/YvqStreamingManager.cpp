@@ -308,6 +308,18 @@ void YvqStreamingManager::request (int serviceID, int kind, const juce::String& 
         }));
 }
 
+std::optional<YvqStreamingManager::List> YvqStreamingManager::cachedList (int serviceID, int kind, const juce::String& key) const
+{
+    const auto* holder = getStreamHolder (serviceID);
+    return holder != nullptr ? holder->getCacheList (kind, key) : std::nullopt;
+}
+
+bool YvqStreamingManager::hasMore (int serviceID, int kind, const juce::String& key) const
+{
+    const auto* holder = getStreamHolder (serviceID);
+    return holder != nullptr && holder->hasMore (kind, key);
+}
+
 void YvqStreamingManager::waitForRequests (int serviceID, int kind) const
 {
     if (auto* holder = getStreamHolder (serviceID))
@@ -339,14 +351,12 @@ void YvqStreamingManager::requestTracks (int serviceID)
 
 std::optional<YvqStreamingManager::List> YvqStreamingManager::getCachedTracks (int serviceID) const
 {
-    const auto* holder = getStreamHolder (serviceID);
-    return holder != nullptr ? holder->getCacheList (kindTracks, 0) : std::nullopt;
+    return cachedList (serviceID, kindTracks, StreamingDataHolder::keyOf (0));
 }
 
 bool YvqStreamingManager::hasMoreTracks (int serviceID) const
 {
-    const auto* holder = getStreamHolder (serviceID);
-    return holder != nullptr && holder->hasMore (kindTracks, 0);
+    return hasMore (serviceID, kindTracks, StreamingDataHolder::keyOf (0));
 }
 
 void YvqStreamingManager::searchTracks (int serviceID, int baseBpm)
@@ -358,14 +368,12 @@ void YvqStreamingManager::searchTracks (int serviceID, int baseBpm)
 
 std::optional<YvqStreamingManager::List> YvqStreamingManager::getCachedSearchTracks (int serviceID, int baseBpm) const
 {
-    const auto* holder = getStreamHolder (serviceID);
-    return holder != nullptr ? holder->getCacheList (kindBpmSuggestions, baseBpm) : std::nullopt;
+    return cachedList (serviceID, kindBpmSuggestions, StreamingDataHolder::keyOf (baseBpm));
 }
 
 bool YvqStreamingManager::hasMoreSuggestions (int serviceID, int baseBpm) const
 {
-    const auto* holder = getStreamHolder (serviceID);
-    return holder != nullptr && holder->hasMore (kindBpmSuggestions, baseBpm);
+    return hasMore (serviceID, kindBpmSuggestions, StreamingDataHolder::keyOf (baseBpm));
 }
 
 void YvqStreamingManager::searchTracks (int serviceID, const juce::String& trackLocation)
@@ -377,14 +385,12 @@ void YvqStreamingManager::searchTracks (int serviceID, const juce::String& track
 
 std::optional<YvqStreamingManager::List> YvqStreamingManager::getCachedSearchTracks (int serviceID, const juce::String& trackLocation) const
 {
-    const auto* holder = getStreamHolder (serviceID);
-    return holder != nullptr ? holder->getCacheList (kindRelatedTracks, trackLocation) : std::nullopt;
+    return cachedList (serviceID, kindRelatedTracks, trackLocation);
 }
 
 bool YvqStreamingManager::hasMoreSuggestions (int serviceID, const juce::String& trackLocation) const
 {
-    const auto* holder = getStreamHolder (serviceID);
-    return holder != nullptr && holder->hasMore (kindRelatedTracks, trackLocation);
+    return hasMore (serviceID, kindRelatedTracks, trackLocation);
 }
 
 void YvqStreamingManager::searchTracks (int serviceID, int target, std::int64_t listID, const juce::String& searchString)
@@ -398,14 +404,12 @@ void YvqStreamingManager::searchTracks (int serviceID, int target, std::int64_t 
 std::optional<YvqStreamingManager::List> YvqStreamingManager::getCachedSearchTracks (int serviceID, int target, std::int64_t listID,
                                                                                   const juce::String& searchString) const
 {
-    const auto* holder = getStreamHolder (serviceID);
-    return holder != nullptr ? holder->getCacheList (kindSearch, searchKey (target, listID, searchString)) : std::nullopt;
+    return cachedList (serviceID, kindSearch, searchKey (target, listID, searchString));
 }
 
 bool YvqStreamingManager::hasMoreSearchTracks (int serviceID, int target, std::int64_t listID, const juce::String& searchString) const
 {
-    const auto* holder = getStreamHolder (serviceID);
-    return holder != nullptr && holder->hasMore (kindSearch, searchKey (target, listID, searchString));
+    return hasMore (serviceID, kindSearch, searchKey (target, listID, searchString));
 }
 
 void YvqStreamingManager::requestGenres (int serviceID)
@@ -424,14 +428,12 @@ void YvqStreamingManager::requestGenres (int serviceID)
 
 std::optional<YvqStreamingManager::List> YvqStreamingManager::getCachedGenres (int serviceID) const
 {
-    const auto* holder = getStreamHolder (serviceID);
-    return holder != nullptr ? holder->getCacheList (kindGenres, 0) : std::nullopt;
+    return cachedList (serviceID, kindGenres, StreamingDataHolder::keyOf (0));
 }
 
 bool YvqStreamingManager::hasMoreGenres (int serviceID) const
 {
-    const auto* holder = getStreamHolder (serviceID);
-    return holder != nullptr && holder->hasMore (kindGenres, 0);
+    return hasMore (serviceID, kindGenres, StreamingDataHolder::keyOf (0));
 }
 
 void YvqStreamingManager::requestTracks (int serviceID, const db::StreamGenre& genre)
@@ -464,14 +466,12 @@ void YvqStreamingManager::requestTracks (int serviceID, const db::StreamGenre& g
 
 std::optional<YvqStreamingManager::List> YvqStreamingManager::getCachedTracksInGenre (int serviceID, const db::StreamGenre& genre) const
 {
-    const auto* holder = getStreamHolder (serviceID);
-    return holder != nullptr ? holder->getCacheList (kindGenreTracks, genreKey (genre)) : std::nullopt;
+    return cachedList (serviceID, kindGenreTracks, genreKey (genre));
 }
 
 bool YvqStreamingManager::hasMoreTracksInGenres (int serviceID, const db::StreamGenre& genre) const
 {
-    const auto* holder = getStreamHolder (serviceID);
-    return holder != nullptr && holder->hasMore (kindGenreTracks, genreKey (genre));
+    return hasMore (serviceID, kindGenreTracks, genreKey (genre));
 }
 
 void YvqStreamingManager::requestPlaylists (int serviceID)
@@ -490,14 +490,12 @@ void YvqStreamingManager::requestPlaylists (int serviceID)
 
 std::optional<YvqStreamingManager::List> YvqStreamingManager::getCachedPlaylists (int serviceID) const
 {
-    const auto* holder = getStreamHolder (serviceID);
-    return holder != nullptr ? holder->getCacheList (kindPlaylists, 0) : std::nullopt;
+    return cachedList (serviceID, kindPlaylists, StreamingDataHolder::keyOf (0));
 }
 
 bool YvqStreamingManager::hasMorePlaylists (int serviceID) const
 {
-    const auto* holder = getStreamHolder (serviceID);
-    return holder != nullptr && holder->hasMore (kindPlaylists, 0);
+    return hasMore (serviceID, kindPlaylists, StreamingDataHolder::keyOf (0));
 }
 
 void YvqStreamingManager::requestPlaylistTracks (int serviceID, std::int64_t playlistID)
@@ -512,14 +510,12 @@ void YvqStreamingManager::requestPlaylistTracks (int serviceID, std::int64_t pla
 
 std::optional<YvqStreamingManager::List> YvqStreamingManager::getCachedTracksInPlaylist (int serviceID, std::int64_t playlistID) const
 {
-    const auto* holder = getStreamHolder (serviceID);
-    return holder != nullptr ? holder->getCacheList (kindPlaylistTracks, playlistID) : std::nullopt;
+    return cachedList (serviceID, kindPlaylistTracks, StreamingDataHolder::keyOf (playlistID));
 }
 
 bool YvqStreamingManager::hasMoreTracksInPlaylists (int serviceID, std::int64_t playlistID) const
 {
-    const auto* holder = getStreamHolder (serviceID);
-    return holder != nullptr && holder->hasMore (kindPlaylistTracks, playlistID);
+    return hasMore (serviceID, kindPlaylistTracks, StreamingDataHolder::keyOf (playlistID));
 }
 
 } // namespace streaming

@@ -183,6 +183,8 @@ private:
 
     void request (int serviceID, int kind, const juce::String& key, const juce::String& notification,
                   const juce::NamedValueSet& successInfo, Fetch fetch);
+    std::optional<List> cachedList (int serviceID, int kind, const juce::String& key) const;
+    bool hasMore (int serviceID, int kind, const juce::String& key) const;
     void post (const juce::String& name, const juce::NamedValueSet& userInfo) const;
     static juce::NamedValueSet createUserInfo (int serviceID);
     static juce::NamedValueSet createUserInfo (int serviceID, juce::int64 errorCode);
