@@ -1,5 +1,6 @@
 #include "YvqStreamingManager.h"
 
+#include "Source/Common/Streaming/SoundCloud/SoundCloudService.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
 
@@ -234,6 +235,46 @@ juce::NamedValueSet YvqStreamingManager::createUserInfo (int serviceID, std::int
 void YvqStreamingManager::post (const juce::String& name, const juce::NamedValueSet& userInfo) const
 {
     centre.post (name, nullptr, userInfo);
+}
+
+const soundcloud::SoundCloudAuth* YvqStreamingManager::soundCloudCredentials (int serviceID) const
+{
+    if (serviceID != soundCloud)
+        return nullptr;
+    const auto* service = dynamic_cast<const SoundCloudService*> (getService (serviceID));
+    return service != nullptr ? service->getAuth() : nullptr;
+}
+
+juce::String YvqStreamingManager::getAccessToken (int serviceID) const
+{
+    const auto* credentials = soundCloudCredentials (serviceID);
+    return credentials != nullptr ? credentials->getAccessToken() : juce::String();
+}
+
+juce::String YvqStreamingManager::getRefreshToken (int serviceID) const
+{
+    const auto* credentials = soundCloudCredentials (serviceID);
+    return credentials != nullptr ? credentials->getRefreshToken() : juce::String();
+}
+
+bool YvqStreamingManager::isValidToken (int serviceID) const
+{
+    if (serviceID == beatport)
+        return true;
+    const auto* credentials = soundCloudCredentials (serviceID);
+    return credentials != nullptr && soundcloud::SoundCloudAuth::wallClockMs() < credentials->getExpiry();
+}
+
+juce::String YvqStreamingManager::getClientID (int serviceID) const
+{
+    const auto* credentials = soundCloudCredentials (serviceID);
+    return credentials != nullptr ? credentials->getConfig().clientId : juce::String();
+}
+
+juce::String YvqStreamingManager::getClientSecret (int serviceID) const
+{
+    const auto* credentials = soundCloudCredentials (serviceID);
+    return credentials != nullptr ? credentials->getConfig().clientSecret : juce::String();
 }
 
 bool YvqStreamingManager::isLackOfMemory() const

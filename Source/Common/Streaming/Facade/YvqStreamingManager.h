@@ -3,6 +3,7 @@
 #include "StreamingDataHolder.h"
 
 #include "Source/Common/Streaming/StreamingService.h"
+#include "Source/Common/Streaming/SoundCloud/SoundCloudAuth.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 
 #include <atomic>
@@ -168,6 +169,16 @@ public:
     // The user's message for a failed request, or empty when none is shown.
     static juce::String errorString (int serviceID, juce::int64 errorCode);
 
+    // The SoundCloud credentials the SoundCloud service keeps in the secret
+    // store (service 0; other ids answer empty texts). They are handed to
+    // the share screen and never written to a log.
+    juce::String getAccessToken (int serviceID) const;
+    juce::String getRefreshToken (int serviceID) const;
+    // Beatport: always; SoundCloud: while the stored expiry lies ahead.
+    bool isValidToken (int serviceID) const;
+    juce::String getClientID (int serviceID) const;
+    juce::String getClientSecret (int serviceID) const;
+
     // Whether the documents folder has less than kLeastFreeBytes free.
     bool isLackOfMemory() const;
     static juce::int64 documentsFreeSpace();
@@ -190,6 +201,7 @@ private:
     static juce::NamedValueSet createUserInfo (int serviceID, juce::int64 errorCode);
     static juce::NamedValueSet createUserInfo (int serviceID, std::int64_t listID);
     static Page trackPage (int serviceID, const TrackListResult& result);
+    const soundcloud::SoundCloudAuth* soundCloudCredentials (int serviceID) const;
     static juce::String genreKey (const db::StreamGenre& genre) { return genre.name; }
 
     StreamingService* const soundCloudService;

@@ -78,6 +78,18 @@ TEST (YvqStreamingManagerOnSoundCloud, SearchPagesByOffsetUntilAnEmptyPage)
         EXPECT_FALSE (facade.hasMoreSearchTracks (Facade::soundCloud, 0, 0, "deep house"));
         EXPECT_NE (facade.getCachedTrack (Facade::soundCloud, 3000000099LL), nullptr);
     }
+    {
+        const Facade facade (s.service.get(), nullptr, s.centre);
+        EXPECT_EQ (facade.getAccessToken (Facade::soundCloud), "Access");
+        EXPECT_EQ (facade.getRefreshToken (Facade::soundCloud), "Refresh");
+        EXPECT_EQ (facade.getClientID (Facade::soundCloud), "ClientId0123456789abcdefABCDEF01");
+        EXPECT_EQ (facade.getClientSecret (Facade::soundCloud), "FakeSecretXyz0123456789abcdefABC");
+        EXPECT_EQ (facade.isValidToken (Facade::soundCloud), soundcloud::SoundCloudAuth::wallClockMs() < s.service->getAuth()->getExpiry());
+        EXPECT_TRUE (facade.isValidToken (Facade::beatport));
+        EXPECT_FALSE (facade.isValidToken (5));
+        EXPECT_EQ (facade.getAccessToken (Facade::beatport), "");
+        EXPECT_EQ (facade.getClientSecret (5), "");
+    }
     const auto asked = s.server.requestsTo ("/partner/search/tracks");
     ASSERT_EQ (asked.size(), 2u);
     EXPECT_EQ (asked[0].param ("offset"), "0");
