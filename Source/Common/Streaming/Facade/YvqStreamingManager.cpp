@@ -459,11 +459,7 @@ void YvqStreamingManager::requestGenres (int serviceID)
              [serviceID] (StreamingService& service, int offset)
              {
                  const auto result = service.getGenres (offset, kPageSize);
-                 Page page;
-                 page.resultCode = result.resultCode;
-                 for (const auto& genre : result.genres)
-                     page.items.push_back (db::makeBrowserItem (db::StreamGenre::fromNative (genre, serviceID)));
-                 return page;
+                 return recordPage<db::StreamGenre> (serviceID, result.resultCode, result.genres);
              });
 }
 
@@ -521,11 +517,7 @@ void YvqStreamingManager::requestPlaylists (int serviceID)
              [serviceID] (StreamingService& service, int offset)
              {
                  const auto result = service.getPlaylists (offset, kPageSize);
-                 Page page;
-                 page.resultCode = result.resultCode;
-                 for (const auto& playlist : result.playlists)
-                     page.items.push_back (db::makeBrowserItem (db::StreamPlaylist::fromNative (playlist, serviceID)));
-                 return page;
+                 return recordPage<db::StreamPlaylist> (serviceID, result.resultCode, result.playlists);
              });
 }
 

@@ -201,6 +201,16 @@ private:
     static juce::NamedValueSet createUserInfo (int serviceID, juce::int64 errorCode);
     static juce::NamedValueSet createUserInfo (int serviceID, std::int64_t listID);
     static Page trackPage (int serviceID, const TrackListResult& result);
+    // A page of genres or playlists as the screens' records.
+    template <typename Record, typename Natives>
+    static Page recordPage (int serviceID, juce::int64 resultCode, const Natives& natives)
+    {
+        Page page;
+        page.resultCode = resultCode;
+        for (const auto& native : natives)
+            page.items.push_back (db::makeBrowserItem (Record::fromNative (native, serviceID)));
+        return page;
+    }
     const soundcloud::SoundCloudAuth* soundCloudCredentials (int serviceID) const;
     static juce::String genreKey (const db::StreamGenre& genre) { return genre.name; }
 
