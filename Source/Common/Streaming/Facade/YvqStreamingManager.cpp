@@ -3,6 +3,7 @@
 #include "Source/Common/Streaming/SoundCloud/SoundCloudService.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
+#include "Source/Platform/Foundation/MainQueue.h"
 
 namespace streaming
 {
@@ -275,6 +276,50 @@ juce::String YvqStreamingManager::getClientSecret (int serviceID) const
 {
     const auto* credentials = soundCloudCredentials (serviceID);
     return credentials != nullptr ? credentials->getConfig().clientSecret : juce::String();
+}
+
+bool YvqStreamingManager::isNeedDownload (int serviceID, const db::BrowseSongInfo& song, int playerNumber)
+{
+    auto* service = getService (serviceID);
+    return service != nullptr && service->isNeedDownload (song.filePath, playerNumber);
+}
+
+bool YvqStreamingManager::isValidPath (int serviceID, const juce::String& location) const
+{
+    if (serviceID != soundCloud && serviceID != beatport)
+        return false;
+    const auto* service = getService (serviceID);
+    return service != nullptr && service->isServiceTrack (location);
+}
+
+juce::String YvqStreamingManager::errorStringForBeatportPlay (int status)
+{
+    const char* key = "Caution_StreamingServerNetworkError";
+    switch (status)
+    {
+        case 2: key = "Caution_StreamingLoginError"; break;
+        case 4: key = "Caution_BeatportServerError"; break;
+        case 5:
+        case 9: key = "Caution_StreamingNotEnoughStorage"; break;
+        case 6: key = "Caution_StreamingMaximumPlaybackError"; break;
+        case 10: key = "Caution_StreamingTrackNotFound"; break;
+        case 11: key = "Caution_BeatportTrackDownloadError"; break;
+        default: break; // 8, and anything outside 2 to 11
+    }
+    return platform::LocalizedString::get (key);
+}
+
+void YvqStreamingManager::errorStatus (int /*playerNumber*/, int status)
+{
+    auto info = createUserInfo (beatport);
+    info.set (KeyErrorCode, (juce::int64) status);
+    info.set (KeyErrorString, errorStringForBeatportPlay (status));
+    // The centre outlives the facade; the facade may be gone when this runs.
+    const auto deliver = [&notifications = centre, info] { notifications.post (DidDownloadErrorOccured, nullptr, info); };
+    if (platform::MainQueue::isMainThread())
+        deliver();
+    else
+        platform::MainQueue::dispatchAsync (deliver);
 }
 
 bool YvqStreamingManager::isLackOfMemory() const

@@ -179,6 +179,17 @@ public:
     juce::String getClientID (int serviceID) const;
     juce::String getClientSecret (int serviceID) const;
 
+    // Deck side. Whether the track of `song` must still be fetched for the
+    // deck (false without a service).
+    bool isNeedDownload (int serviceID, const db::BrowseSongInfo& song, int playerNumber);
+    // Whether the location belongs to service 0 or 1.
+    bool isValidPath (int serviceID, const juce::String& location) const;
+    // A failed Beatport fetch (status 2 to 11, any other reads as a network
+    // failure): posts DidDownloadErrorOccured with the user's message on the
+    // main thread. Called on the fetching threads.
+    void errorStatus (int playerNumber, int status);
+    static juce::String errorStringForBeatportPlay (int status);
+
     // Whether the documents folder has less than kLeastFreeBytes free.
     bool isLackOfMemory() const;
     static juce::int64 documentsFreeSpace();

@@ -87,6 +87,10 @@ TEST (YvqStreamingManagerOnSoundCloud, SearchPagesByOffsetUntilAnEmptyPage)
         EXPECT_EQ (facade.isValidToken (Facade::soundCloud), soundcloud::SoundCloudAuth::wallClockMs() < s.service->getAuth()->getExpiry());
         EXPECT_TRUE (facade.isValidToken (Facade::beatport));
         EXPECT_FALSE (facade.isValidToken (5));
+        EXPECT_TRUE (facade.isValidPath (Facade::soundCloud, "soundcloud:tracks:3000000000"));
+        EXPECT_FALSE (facade.isValidPath (Facade::soundCloud, "/v4/catalog/tracks/1/"));
+        EXPECT_FALSE (facade.isValidPath (5, "soundcloud:tracks:3000000000"));
+        EXPECT_FALSE (facade.isValidPath (Facade::beatport, "/v4/catalog/tracks/1/"));
         EXPECT_EQ (facade.getAccessToken (Facade::beatport), "");
         EXPECT_EQ (facade.getClientSecret (5), "");
     }

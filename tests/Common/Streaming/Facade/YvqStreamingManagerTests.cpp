@@ -3,10 +3,14 @@
 // texts, error notifications and the free-space check.
 #include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
+#include "Source/Platform/Foundation/MainQueue.h"
+
+#include "support/MessageThread.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 #include <mutex>
 
 namespace
@@ -394,5 +398,39 @@ TEST (YvqStreamingManager, LogInTypesAndTheFreeSpaceCheck)
     {
         f.freeBytes = c.freeBytes;
         EXPECT_EQ (f.facade.isLackOfMemory(), c.lacking) << c.freeBytes;
+    }
+}
+
+TEST (YvqStreamingManager, BeatportFetchFailuresReachTheMainThreadWithTheirMessage)
+{
+    FacadeFixture f;
+    std::vector<std::pair<juce::int64, juce::String>> heard;
+    bool onMainThread = true;
+    f.centre.addObserver (&heard, Facade::DidDownloadErrorOccured, nullptr, [&] (const platform::Notification& n)
+    {
+        onMainThread = onMainThread && platform::MainQueue::isMainThread();
+        heard.emplace_back ((juce::int64) n.userInfo[Facade::KeyErrorCode], n.userInfo[Facade::KeyErrorString].toString());
+        EXPECT_EQ ((int) n.userInfo[Facade::KeyServiceID], Facade::beatport);
+    });
+    const std::pair<int, const char*> cases[] = {
+        { 1, "Caution_StreamingServerNetworkError" }, { 2, "Caution_StreamingLoginError" },
+        { 4, "Caution_BeatportServerError" },         { 5, "Caution_StreamingNotEnoughStorage" },
+        { 6, "Caution_StreamingMaximumPlaybackError" }, { 8, "Caution_StreamingServerNetworkError" },
+        { 9, "Caution_StreamingNotEnoughStorage" },   { 10, "Caution_StreamingTrackNotFound" },
+        { 11, "Caution_BeatportTrackDownloadError" }, { 12, "Caution_StreamingServerNetworkError" },
+    };
+    std::thread fetching ([&] {
+        for (const auto& [status, key] : cases)
+            f.facade.errorStatus (1, status);
+    });
+    fetching.join();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return heard.size() == std::size (cases); }));
+    f.centre.removeObserver (&heard);
+    EXPECT_TRUE (onMainThread);
+    for (std::size_t i = 0; i < std::size (cases); ++i)
+    {
+        EXPECT_EQ (heard[i].first, cases[i].first);
+        EXPECT_EQ (heard[i].second, platform::LocalizedString::get (cases[i].second)) << cases[i].first;
+        EXPECT_TRUE (platform::LocalizedString::has (cases[i].second)) << cases[i].second;
     }
 }
