@@ -10,7 +10,12 @@
 //   account            the account: id, name, can stream (1/0), country;
 //   search QUERY       tracks: location, title, artist, duration in ms;
 //   list KIND [ARG]    likes, uploads, playlists, playlist ID, related
-//                      LOCATION, genres, trending KIND, genre GENRES.
+//                      LOCATION, genres, trending KIND, genre GENRES;
+//   browse SERVICE KIND [ARG] [--pages N]
+//                      the screens' paged lists through the streaming
+//                      facade (its cache and more-pages flags): tracks,
+//                      search TEXT, genres, genre ID, playlists,
+//                      playlist ID; up to N pages (default 1).
 // Records are printed one a line, fields separated by tabs.
 //
 // Exits with 0 on success, 1 after one line on standard error when the work
@@ -21,6 +26,7 @@
 #include "tools/common/ToolSettings.h"
 
 #include "Source/Common/Streaming/AuthRedirectHandler.h"
+#include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudSettings.h"
 #include "Source/Platform/App/OpenUrlChannel.h"
 #include "Source/Platform/App/UrlOpener.h"
@@ -78,6 +84,136 @@ void printTracks (const streaming::TrackArray& tracks)
                   << track.durationMs << '\n';
 }
 
+// Pages through one list of the facade: requests until `pages` pages were
+// asked or the list has no more; a failure's message ends it. Prints the
+// cached records.
+int browse (ToolCommandLine& command, streaming::SoundCloudService& service, const std::string& kind,
+            const juce::String& argument, int pages)
+{
+    using Facade = streaming::YvqStreamingManager;
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    Facade facade (&service, nullptr, centre);
+    const int id = Facade::soundCloud;
+
+    std::mutex lock;
+    juce::String failure;
+    int observer = 0;
+    for (const auto* name : { Facade::DidUpdateTrackList, Facade::DidUpdateSearchTrackList, Facade::DidUpdateGenreList,
+                              Facade::DidUpdateTracksListInGenre, Facade::DidUpdatePlayList,
+                              Facade::DidUpdateTracksListInPlaylist })
+        centre.addObserver (&observer, name, nullptr, [&] (const platform::Notification& n)
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            failure = n.userInfo[Facade::KeyErrorString].toString();
+        });
+    struct StopObserving
+    {
+        platform::NotificationCenter& centre;
+        const void* observer;
+        ~StopObserving() { centre.removeObserver (observer); }
+    } stopObserving { centre, &observer };
+
+    // One list: its request, its more flag and its kind.
+    std::function<void()> request;
+    std::function<bool()> more;
+    int listKind = Facade::kindTracks;
+    db::StreamGenre genre;
+    const auto pageThrough = [&] (int count)
+    {
+        for (int page = 0; page < count && more(); ++page)
+        {
+            request();
+            facade.waitForRequests (id, listKind);
+            const std::lock_guard<std::mutex> guard (lock);
+            if (failure.isNotEmpty())
+                return false;
+        }
+        return true;
+    };
+
+    if (kind == "genre")
+    {
+        // A genre is asked by its entry in the cached genre list.
+        request = [&] { facade.requestGenres (id); };
+        more = [&] { return facade.hasMoreGenres (id); };
+        listKind = Facade::kindGenres;
+        if (! pageThrough (1000))
+            return command.fail (failure.toStdString());
+        bool found = false;
+        for (const auto& item : facade.getCachedGenres (id).value_or (Facade::List {}))
+            if (const auto* cached = db::browserRecord<db::StreamGenre> (item); cached != nullptr && ! found
+                && juce::String (cached->genreID) == argument)
+            {
+                genre = *cached;
+                found = true;
+            }
+        if (! found)
+            return command.fail ("no genre " + argument.toStdString());
+    }
+
+    if (kind == "tracks")
+    {
+        request = [&] { facade.requestTracks (id); };
+        more = [&] { return facade.hasMoreTracks (id); };
+    }
+    else if (kind == "search")
+    {
+        request = [&] { facade.searchTracks (id, 0, 0, argument); };
+        more = [&] { return facade.hasMoreSearchTracks (id, 0, 0, argument); };
+        listKind = Facade::kindSearch;
+    }
+    else if (kind == "genres")
+    {
+        request = [&] { facade.requestGenres (id); };
+        more = [&] { return facade.hasMoreGenres (id); };
+        listKind = Facade::kindGenres;
+    }
+    else if (kind == "genre")
+    {
+        request = [&] { facade.requestTracks (id, genre); };
+        more = [&] { return facade.hasMoreTracksInGenres (id, genre); };
+        listKind = Facade::kindGenreTracks;
+    }
+    else if (kind == "playlists")
+    {
+        request = [&] { facade.requestPlaylists (id); };
+        more = [&] { return facade.hasMorePlaylists (id); };
+        listKind = Facade::kindPlaylists;
+    }
+    else
+    {
+        const auto playlistID = argument.getLargeIntValue();
+        request = [&facade, id, playlistID] { facade.requestPlaylistTracks (id, playlistID); };
+        more = [&facade, id, playlistID] { return facade.hasMoreTracksInPlaylists (id, playlistID); };
+        listKind = Facade::kindPlaylistTracks;
+    }
+    if (! pageThrough (pages))
+        return command.fail (failure.toStdString());
+
+    std::optional<Facade::List> list;
+    switch (listKind)
+    {
+        case Facade::kindTracks: list = facade.getCachedTracks (id); break;
+        case Facade::kindSearch: list = facade.getCachedSearchTracks (id, 0, 0, argument); break;
+        case Facade::kindGenres: list = facade.getCachedGenres (id); break;
+        case Facade::kindGenreTracks: list = facade.getCachedTracksInGenre (id, genre); break;
+        case Facade::kindPlaylists: list = facade.getCachedPlaylists (id); break;
+        default: list = facade.getCachedTracksInPlaylist (id, argument.getLargeIntValue()); break;
+    }
+    for (const auto& item : list.value_or (Facade::List {}))
+    {
+        if (const auto* track = db::browserRecord<db::StreamTrack> (item))
+            std::cout << field (track->url) << '\t' << field (track->name) << '\t' << field (track->artist) << '\t'
+                      << juce::roundToInt (track->duration * 1000.0) << '\n';
+        else if (const auto* each = db::browserRecord<db::StreamGenre> (item))
+            std::cout << each->genreID << '\t' << field (each->name) << '\t' << each->category << '\n';
+        else if (const auto* playlist = db::browserRecord<db::StreamPlaylist> (item))
+            std::cout << playlist->playlistID << '\t' << field (playlist->name) << '\n';
+    }
+    std::cout << (more() ? "more\n" : "end\n");
+    return kExitSuccess;
+}
+
 void printAccount (const streaming::AccountInfo& account)
 {
     std::cout << account.userId << '\t' << field (account.userName) << '\t' << account.canStream << '\t'
@@ -112,13 +248,22 @@ int main (int argc, char* argv[])
     list->add_option ("ARG", argument, "Playlist id, track location, chart kind or genres (comma-separated)");
     list->add_option ("--offset", offset, "Items to skip")->check (CLI::Range (0, 1000000));
     list->add_option ("--limit", limit, "Page size")->check (CLI::Range (1, 200));
+    std::string browseService;
+    int pages = 1;
+    auto* browseList = app.add_subcommand ("browse", "Page through a list of the screens (tracks, search, genres, genre, playlists, playlist)");
+    browseList->add_option ("SERVICE", browseService, "The service")->required()->check (CLI::IsMember ({ "soundcloud", "beatport" }));
+    browseList->add_option ("KIND", kind, "What to list")
+        ->required()
+        ->check (CLI::IsMember ({ "tracks", "search", "genres", "genre", "playlists", "playlist" }));
+    browseList->add_option ("ARG", argument, "Search text, genre id or playlist id");
+    browseList->add_option ("--pages", pages, "Pages to request")->check (CLI::Range (1, 1000));
 
     if (const auto code = command.parse (argc, argv))
         return *code;
     if (openUrl.empty() && app.get_subcommands().empty())
         return command.fail ("a command is needed (see djstream --help)", kExitUsage);
-    if ((kind == "playlist" || kind == "related" || kind == "trending" || kind == "genre") && argument.empty())
-        return command.fail ("list " + kind + " needs its ARG", kExitUsage);
+    if ((kind == "playlist" || kind == "related" || kind == "trending" || kind == "genre" || kind == "search") && argument.empty())
+        return command.fail ((browseService.empty() ? "list " : "browse ") + kind + " needs its ARG", kExitUsage);
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     if (const auto problem = settings.open(); ! problem.empty())
@@ -198,6 +343,13 @@ int main (int argc, char* argv[])
     service.requestLogIn (false);
     if (! service.isLoggedIn())
         return command.fail ("not logged in (djstream login soundcloud)");
+
+    if (name == "browse")
+    {
+        if (browseService != "soundcloud")
+            return command.fail ("no " + browseService + " service in this build");
+        return browse (command, service, kind, juce::String::fromUTF8 (argument.c_str()), pages);
+    }
 
     if (name == "account")
     {

@@ -63,6 +63,11 @@ constexpr const char* kEnglish[][2] = {
     { "Caution_StreamingServerNetworkError", "Cannot reach the streaming server. Check the network connection." },
     { "Caution_BeatportServerError", "A Beatport server error occurred." },
     { "Caution_BeatportTrackDownloadError", "The Beatport track could not be downloaded." },
+    { "Caution_StreamingLoginError", "Could not log in to the streaming service. Please log in again." },
+    { "Caution_StreamingNotEnoughStorage", "There is not enough free storage for streaming." },
+    { "Caution_StreamingMaximumPlaybackError", "The streaming service's playback limit has been reached." },
+    { "Caution_StreamingTrackNotFound", "The track was not found on the streaming service." },
+    { "Caution_BeatportDeviceLimit", "Beatport is playing on too many devices." },
     { "Settings_Inquiry", "Contact Support" },
     { "URLInquiry_Beatport", "https://support.beatport.com" },
 };

@@ -109,6 +109,37 @@ TEST (DjStreamTool, LogsInThroughTheBrowserAndStaysLoggedIn)
     EXPECT_TRUE (juce::String (after.output).contains ("djstream: not logged in (djstream login soundcloud)\n")) << after.output;
 }
 
+TEST (DjStreamTool, BrowsePagesThroughTheFacadeUntilTheListEnds)
+{
+    StreamTool tool;
+    ASSERT_EQ (tool.run ({ "login", "soundcloud" }).exitCode, 0);
+    tool.server.handle ("/partner/search/tracks", [] (const LoopbackServer::Request& request)
+    {
+        LoopbackServer::Reply reply;
+        reply.body = request.param ("offset") == "0"
+                         ? "{\"collection\":[{\"id\":7,\"title\":\"One\",\"duration\":1000,\"user\":{\"username\":\"a\"}},"
+                           "{\"id\":8,\"title\":\"Two\",\"duration\":2000,\"user\":{\"username\":\"b\"}}]}"
+                         : "{\"collection\":[]}";
+        return reply;
+    });
+
+    const auto browse = tool.run ({ "browse", "soundcloud", "search", "deep house", "--pages", "5" });
+    ASSERT_EQ (browse.exitCode, 0) << browse.output;
+    EXPECT_TRUE (juce::String (browse.output).contains ("soundcloud:tracks:7\tOne \ta\t1000\nsoundcloud:tracks:8\tTwo \tb\t2000\nend\n"))
+        << browse.output;
+    const auto asked = tool.server.requestsTo ("/partner/search/tracks");
+    ASSERT_EQ (asked.size(), 2u);
+    EXPECT_EQ (asked[0].param ("offset"), "0");
+    EXPECT_EQ (asked[1].param ("offset"), "2");
+    EXPECT_EQ (asked[1].param ("limit"), "100");
+
+    tool.server.replyJson ("/partner/search/tracks", "{\"error_code\":\"500\"}", 500);
+    const auto failed = tool.run ({ "browse", "soundcloud", "search", "other" });
+    EXPECT_EQ (failed.exitCode, 1);
+    EXPECT_TRUE (juce::String (failed.output).contains ("Cannot reach the streaming server")) << failed.output;
+    EXPECT_EQ (tool.run ({ "browse", "beatport", "tracks" }).exitCode, 1);
+}
+
 TEST (DjStreamTool, BadArgumentsAreUsageErrors)
 {
     StreamTool tool;

@@ -3,9 +3,12 @@
 #include "TrackInfoContainer.h"
 
 #include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/Common/Streaming/StreamingRecords.h"
+#include "Source/Platform/Foundation/KeyedArchiver.h"
 #include "Source/Platform/MediaLibrary/MediaLibrary.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +16,8 @@
 
 namespace db
 {
+
+class ContentsLoader;
 
 // The small records the browser's lists are made of.
 //
@@ -42,22 +47,19 @@ struct SongInfo
     std::int64_t uniqueID = 0;
 };
 
-// The record of a track the browser hands to a deck.
-struct BrowseSongInfo
+// Streaming records as the browser lists them (serviceID 0 SoundCloud,
+// 1 Beatport), made from the streaming layer's own records of a page.
+struct StreamGenre
 {
-    AudioID audioID { 1, 0, 1 };
-    juce::String title, artist, album;
-    juce::String filePath; // "ipod-library://" address, file path or streamed location
-    double duration = 0.0; // seconds
+    std::int32_t serviceID = 0;
+    std::int32_t category = 0; // 0 music, 1 audio
+    juce::String name;
+    std::int64_t genreID = 0;
 
-    // Streamed tracks (2, 6) keep their stored location; the library's own
-    // files are read from the imported-files folder under their file name.
-    static BrowseSongInfo fromTrackInfo (const TrackInfoContainer& record);
-    static BrowseSongInfo fromMediaItem (const platform::MediaItem& item);
+    // The category stays 1 or 0; any other native value reads as 0.
+    static StreamGenre fromNative (const streaming::Genre& genre, std::int32_t serviceID);
 };
 
-// Streaming records as the browser lists them (serviceID 0 SoundCloud,
-// 1 Beatport).
 struct StreamTrack
 {
     std::int32_t serviceID = 0;
@@ -66,6 +68,15 @@ struct StreamTrack
     juce::String artist;
     juce::String key;
     double duration = 0.0; // seconds
+    juce::String url;      // the streamed location, the file path of a loaded track
+    juce::String album;
+    juce::String artworkUrl;
+    std::int64_t bpm = 0; // as the service gives it
+    StreamGenre genre;
+
+    // The name is the title, one blank and the mix name (so a track without
+    // a mix name keeps one trailing blank).
+    static StreamTrack fromNative (const streaming::Track& track, std::int32_t serviceID);
 
     // Audio type 2 for Beatport, 6 for any other service; kind 1.
     AudioID audioID() const;
@@ -75,14 +86,70 @@ struct StreamPlaylist
 {
     std::int32_t serviceID = 0;
     juce::String name;
+    std::int64_t playlistID = 0;
+
+    static StreamPlaylist fromNative (const streaming::Playlist& playlist, std::int32_t serviceID);
 };
 
-struct StreamGenre
+// The record of a track the browser hands to a deck, and that the deck
+// screen archives for each deck's track. A new record is cleared: default
+// identity {1, 0, kind 1}, no texts, duration 0, no artwork, supported and
+// not a cloud item.
+struct BrowseSongInfo
+{
+    AudioID audioID { 1, 0, 1 };
+    juce::String title, artist, album;
+    juce::String filePath; // "ipod-library://" address, file path or streamed location
+    double duration = 0.0; // seconds
+    juce::Image artworkImage;
+    juce::String artworkPath; // cover art address of a streamed or library track
+    bool isSupportedItem = true; // whether a deck can load the item; never archived
+    bool iCloudItem = false;
+
+    // Empties everything but the identity.
+    void clear();
+
+    // Streamed tracks (2, 6) keep their stored location and artwork address;
+    // the library's own files are read from the imported-files folder under
+    // their file name.
+    static BrowseSongInfo fromTrackInfo (const TrackInfoContainer& record);
+    static BrowseSongInfo fromMediaItem (const platform::MediaItem& item);
+    // By audio type: 1 the music-library item of that persistent id (an
+    // empty type-1 record while the library gives no answer, a cleared one
+    // for none or several items); 2, 6, 7, 8 the library row; any other type
+    // a cleared record.
+    static BrowseSongInfo fromAudioID (const AudioID& track, ContentsLoader& contents, LBDBManager& library);
+    // The library row of that stored location, when there is one; the title
+    // and file path stay empty when no file is at the path.
+    static BrowseSongInfo fromFilePath (const juce::String& path, LBDBManager& library);
+    static BrowseSongInfo fromStreamTrack (const StreamTrack& track);
+
+    // Keyed archiving. A decoded record has kind 1 and is not supported
+    // (the deck screen checks the track again), and an absolute file path
+    // of another container is moved to the current documents folder:
+    // whatever followed "/Documents" is kept under it. Beatport locations
+    // ("/v4...") and addresses that do not start with "/" stay as they are.
+    void encodeWithCoder (platform::KeyedArchiver& coder) const;
+    static BrowseSongInfo initWithCoder (const platform::KeyedUnarchiver& coder);
+
+    // The now-playing information of the media centre: title and artist
+    // (empty texts when unset), the duration (0 when unset) and the artwork
+    // when the record has one.
+    static constexpr const char* kPlayingInfoTitle = "title";
+    static constexpr const char* kPlayingInfoArtist = "artist";
+    static constexpr const char* kPlayingInfoDuration = "playbackDuration";
+    static constexpr const char* kPlayingInfoArtwork = "artwork";
+    static juce::NamedValueSet createPlayingInfoWithSongInfo (const BrowseSongInfo& song);
+
+    // An absolute path re-rooted onto the current documents folder (above).
+    static juce::String repairArchivedPath (const juce::String& path);
+};
+
+// The streaming facade's note of which track a deck is fetching.
+struct DownloadObject
 {
     std::int32_t serviceID = 0;
-    std::int32_t category = 0; // 0 music, 1 audio
-    juce::String name;
-    std::int64_t genreID = 0;
+    std::shared_ptr<const BrowseSongInfo> songInfo;
 };
 
 // One element of a browser list. Lists hold their items, never copy them.

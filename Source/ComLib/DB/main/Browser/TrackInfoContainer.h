@@ -34,6 +34,8 @@ public:
     juce::String album() const { return row ? row->album : juce::String(); }
     juce::String key() const { return row ? row->key : juce::String(); }
     juce::String filePath() const { return row ? row->filePath : juce::String(); }
+    // The artwork address a streamed track was stored with.
+    juce::String imageUrl() const { return row ? row->imageURL.toString() : juce::String(); }
     double duration() const noexcept { return row ? row->duration : 0.0; }
     // BPM x 100.
     std::uint32_t bpm() const noexcept { return row && row->bpm > 0 ? (std::uint32_t) row->bpm : 0u; }
