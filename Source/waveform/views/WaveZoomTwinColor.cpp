@@ -123,6 +123,22 @@ bool WaveZoomTwinColor::judgeShouldSmooth (const RGB& c, RGB& keepWhiteColour, s
     return false;
 }
 
+WaveZoomTwinColor::RGB WaveZoomTwinColor::settle (bool keep, bool& smoothing, RGB& current, const RGB& next,
+                                                  const RGB& keepWhite, std::int64_t& keepWhiteCount)
+{
+    // Smoothing keeps the last colour; a running keep-white count shows the
+    // held colour instead, one column less each time.
+    smoothing = keep;
+    if (! keep)
+        current = next;
+    if (keepWhiteCount > 0)
+    {
+        --keepWhiteCount;
+        return keepWhite;
+    }
+    return current;
+}
+
 WaveZoomTwinColor::Bands WaveZoomTwinColor::fixWaveColor (std::int32_t lowValue, std::int32_t midValue, std::int32_t highValue)
 {
     const std::int32_t lowI = std::max (lowValue, 0), midI = std::max (midValue, 0), highI = std::max (highValue, 0);
@@ -142,19 +158,8 @@ WaveZoomTwinColor::Bands WaveZoomTwinColor::fixWaveColor (std::int32_t lowValue,
     }
 
     Bands out;
-    if (judgeShouldSmooth (lowCandidate, keepWhiteLow, keepWhiteCountLow) && currentColorInit)
-        smoothingLow = true;
-    else
-    {
-        smoothingLow = false;
-        currentLow = lowCandidate;
-    }
-    out.low = currentLow;
-    if (keepWhiteCountLow > 0)
-    {
-        out.low = keepWhiteLow;
-        --keepWhiteCountLow;
-    }
+    const bool keepLow = judgeShouldSmooth (lowCandidate, keepWhiteLow, keepWhiteCountLow) && currentColorInit;
+    out.low = settle (keepLow, smoothingLow, currentLow, lowCandidate, keepWhiteLow, keepWhiteCountLow);
 
     const RGB base = highBase (M, Hi);
     RGB highCandidate = base;
@@ -175,19 +180,7 @@ WaveZoomTwinColor::Bands WaveZoomTwinColor::fixWaveColor (std::int32_t lowValue,
         currentColorInit = true;
         keep = false;
     }
-    if (keep)
-        smoothingHigh = true;
-    else
-    {
-        smoothingHigh = false;
-        currentHigh = base;
-    }
-    out.high = currentHigh;
-    if (keepWhiteCountHigh > 0)
-    {
-        out.high = keepWhiteHigh;
-        --keepWhiteCountHigh;
-    }
+    out.high = settle (keep, smoothingHigh, currentHigh, base, keepWhiteHigh, keepWhiteCountHigh);
 
     for (size_t k = 0; k < 3; ++k)
         out.mid[k] = (out.low[k] + out.high[k]) / 2.0f;

@@ -67,6 +67,8 @@ private:
     bool judgeShouldSmooth (const RGB& colour, RGB& keepWhiteColour, std::int64_t& keepWhiteCount) const;
     RGB lookup (Table r, int index) const;
     RGB highBase (float mid, float high) const;
+    static RGB settle (bool keep, bool& smoothing, RGB& current, const RGB& next, const RGB& keepWhite,
+                       std::int64_t& keepWhiteCount);
 
     std::array<std::array<float, kMidToHighRedSize>, tableCount> tables {};
 

@@ -67,7 +67,7 @@ int beatTime (const std::vector<std::uint64_t>& beats, int n)
 // mirrored lane (deck 2 in the vertical layout) is returned from its far edge.
 WaveZoomTwinView::Lane WaveZoomTwinView::markerLane (int deck) const
 {
-    const auto r = waveViewRect_.isEmpty() ? getBounds() : waveViewRect_;
+    const auto r = waveRect();
     const float W = (float) r.getWidth(), H = (float) r.getHeight(), D = DistanceBetweenWave_, q = (H / 2 - D) / 2;
     switch (layout())
     {
@@ -92,7 +92,7 @@ WaveZoomTwinView::Lane WaveZoomTwinView::markerLane (int deck) const
 
 WaveZoomTwinView::Lane WaveZoomTwinView::hotCueLane (int deck) const
 {
-    const auto r = waveViewRect_.isEmpty() ? getBounds() : waveViewRect_;
+    const auto r = waveRect();
     const float W = (float) r.getWidth(), H = (float) r.getHeight(), D = DistanceBetweenWave_, q = (H / 2 - D) / 2;
     switch (layout())
     {
@@ -114,7 +114,7 @@ WaveZoomTwinView::Lane WaveZoomTwinView::hotCueLane (int deck) const
 
 WaveZoomTwinView::Lane WaveZoomTwinView::needleLane (int deck) const
 {
-    const auto r = waveViewRect_.isEmpty() ? getBounds() : waveViewRect_;
+    const auto r = waveRect();
     const float W = (float) r.getWidth(), H = (float) r.getHeight(), D = DistanceBetweenWave_, q = (H / 2 - D) / 2;
     switch (layout())
     {
@@ -145,7 +145,7 @@ void WaveZoomTwinView::phraseDisplay (int deck, bool isBarDraw)
     if (phrases.empty())
         return;
     const int mode = layout();
-    const auto r = waveViewRect_.isEmpty() ? getBounds() : waveViewRect_;
+    const auto r = waveRect();
     const float W = (float) r.getWidth(), H = (float) r.getHeight(), D = DistanceBetweenWave_, q = (H / 2 - D) / 2;
     const float s = (float) scale(), L = waveLength(), off = deckOffset (deck);
     float u = 0, thickness = 4;
@@ -230,7 +230,7 @@ void WaveZoomTwinView::cueDisplay (int deck)
     if (! (m.startWaveMsec < cue && cue >= 0 && cue < m.endWaveMsec))
         return;
     const int mode = layout();
-    const auto r = waveViewRect_.isEmpty() ? getBounds() : waveViewRect_;
+    const auto r = waveRect();
     const float W = (float) r.getWidth(), H = (float) r.getHeight(), D = DistanceBetweenWave_, q = (H / 2 - D) / 2;
     const float s = (float) scale();
     const float x = (float) px (deck, cue, waveLength()) + deckOffset (deck);
@@ -305,7 +305,7 @@ void WaveZoomTwinView::hotCueCalc (int deck, int index, int inTime)
 
     if (mode == 0)
     {
-        const auto r = waveViewRect_.isEmpty() ? getBounds() : waveViewRect_;
+        const auto r = waveRect();
         const float H = (float) r.getHeight() * s;
         c = { 0, 0, 0, 76 };
         fillRect (x - 2 * s, 0, 4 * s, H, deck, true, hotcueRects);
@@ -377,7 +377,7 @@ void WaveZoomTwinView::loopDisplay (int deck)
         return;
     m_drawColor[(size_t) deck] = m.LoopActive ? DrawColor { 255, 163, 0, 76 } : DrawColor { 255, 255, 255, 51 };
     const float s = (float) scale(), L = waveLength();
-    const auto r = waveViewRect_.isEmpty() ? getBounds() : waveViewRect_;
+    const auto r = waveRect();
     const int extent = (int) ((layout() == 2 ? r.getHeight() : r.getWidth()) * s);
     const int left = std::max (0, px (deck, m.LoopInTime, L));
     const int right = std::min (px (deck, m.LoopOutTime, L), extent);
@@ -420,7 +420,7 @@ void WaveZoomTwinView::slicerDisplay (int deck, int play, int a, int b)
     else
         c = { 0, 255, 209, 76 };
     const float s = (float) scale(), L = waveLength(), off = deckOffset (deck);
-    const auto r = waveViewRect_.isEmpty() ? getBounds() : waveViewRect_;
+    const auto r = waveRect();
     const int extent = (int) ((layout() == 2 ? r.getHeight() : r.getWidth()) * s);
     const int left = std::max (0, px (deck, a, L));
     const int right = std::min (px (deck, b, L), extent);

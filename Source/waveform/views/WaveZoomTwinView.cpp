@@ -199,7 +199,7 @@ void WaveZoomTwinView::onZoomBack()
     if (mode != 1 && mode != 2)
         return;
     const double s = scale();
-    const auto r = waveViewRect_.isEmpty() ? getBounds() : waveViewRect_;
+    const auto r = waveRect();
     const double L = mode == 1 ? r.getWidth() : r.getHeight(), C = mode == 1 ? r.getHeight() : r.getWidth();
     const double d = DistanceBetweenWave_, q = (C / 2 - d) / 2;
     const auto band = [&] (double offset, double thickness)
@@ -454,7 +454,7 @@ int WaveZoomTwinView::px (int deck, double timeMs, float length) const
 
 int WaveZoomTwinView::pixelColumns() const
 {
-    const auto r = waveViewRect_.isEmpty() ? getBounds() : waveViewRect_;
+    const auto r = waveRect();
     return (int) ((layout() == 2 ? r.getHeight() : r.getWidth()) * scale());
 }
 
@@ -473,7 +473,7 @@ void WaveZoomTwinView::waveWrite (int deck, const int* monoMax, const int* monoM
     const int N = pixelColumns();
     const bool isDirect = mode != 2;
     const float off = deckOffset (deck);
-    const auto r = waveViewRect_.isEmpty() ? getBounds() : waveViewRect_;
+    const auto r = waveRect();
     const double s = scale(), W = r.getWidth(), H = r.getHeight(), D = DistanceBetweenWave_;
     const int half = m_zoomHalf;
 
@@ -590,7 +590,7 @@ void WaveZoomTwinView::beatWrite (int deck, const int* beat)
     const int mode = layout();
     if (mode < 0 || mode > 2)
         return;
-    const auto r = waveViewRect_.isEmpty() ? getBounds() : waveViewRect_;
+    const auto r = waveRect();
     const double s = scale(), W = r.getWidth(), H = r.getHeight(), D = DistanceBetweenWave_, k = deck == 0 ? 0.0 : 3.0;
     const int half = m_zoomHalf;
     double o = 0, inset = 0, end = 0, tickTop = 0, tickBottom = 0;

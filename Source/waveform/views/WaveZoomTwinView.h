@@ -127,6 +127,8 @@ public:
 
 private:
     int layout() const;
+    // The lanes' rectangle: the wave rectangle, or the bounds before one is set.
+    ui::Rect waveRect() const { return waveViewRect_.isEmpty() ? getBounds() : waveViewRect_; }
     bool direct() const { return layout() != 2; }
     double scale() const;
     // The wave length L (points) for the columns and markers, and for the needles.
