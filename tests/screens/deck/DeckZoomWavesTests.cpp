@@ -5,7 +5,9 @@
 #include "Source/Platform/UI/Window.h"
 #include "Source/screens/deck/DeckDJSystemNotifyUpdateGUI.h"
 #include "Source/screens/deck/DeckDJSystemUpdateWave.h"
+#include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/shell/Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -211,4 +213,32 @@ TEST_F (ZoomScreen, PadEffectStatesPastTheDecksAreAllOff)
         ASSERT_TRUE (heard.contains ("ON_OFF_" + juce::String (k)));
         EXPECT_FALSE ((bool) heard["ON_OFF_" + juce::String (k)]);
     }
+}
+
+TEST_F (ZoomScreen, GridButtonWithoutBeatsRaisesTheGridCaution)
+{
+    deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+    screen->setBeats1_ ({});
+    panel().GridBtn_[0]->sendActions (ui::Control::touchDown);
+    ASSERT_NE (deck::CautionAlert::cautionAlertSlot().alert, nullptr);
+    EXPECT_EQ (deck::CautionAlert::cautionAlertSlot().alert->message, shell::Texts::get ("CautionGrid"));
+    EXPECT_FALSE (screen->zoomWaves.GridViewDisp[0]);
+    deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+}
+
+TEST_F (ZoomScreen, GridButtonOpensOneDecksPanel)
+{
+    auto& p = panel();
+    screen->setBeats2_ ({ 1 | (12000u << 16) | (std::uint64_t (500) << 32) });
+    p.GridBtn_[1]->sendActions (ui::Control::touchDown);
+    EXPECT_TRUE (screen->zoomWaves.GridViewDisp[1]);
+    EXPECT_FALSE (p.GridSetBtn_[1]->isHidden());
+    EXPECT_FALSE (p.GridResetBtn_[1]->isHidden());
+    EXPECT_FALSE (p.GridSetBtn_[1]->isEnabled()); // no engine deck: no usable grid
+    EXPECT_FALSE (screen->zoomWaves.GridViewDisp[0]);
+    EXPECT_TRUE (p.GridSetBtn_[0]->isHidden());
+    p.GridBtn_[1]->sendActions (ui::Control::touchDown);
+    EXPECT_FALSE (screen->zoomWaves.GridViewDisp[1]);
+    EXPECT_TRUE (p.GridSetBtn_[1]->isHidden());
+    screen->setBeats2_ ({});
 }
