@@ -65,6 +65,19 @@ constexpr const char* kEnglish[][2] = {
     { "Caution_BeatportTrackDownloadError", "The Beatport track could not be downloaded." },
     { "Settings_Inquiry", "Contact Support" },
     { "URLInquiry_Beatport", "https://support.beatport.com" },
+    { "BasicHotCueA", "A" },
+    { "BasicHotCueB", "B" },
+    { "BasicHotCueC", "C" },
+    { "BasicHotCueD", "D" },
+    { "BasicHotCueE", "E" },
+    { "BasicHotCueF", "F" },
+    { "BasicHotCueG", "G" },
+    { "BasicHotCueH", "H" },
+    { "BasicSLicer", "SLICER" },
+    { "BasicWaveRST", "RST" },
+    { "BasicGrid", "GRID" },
+    { "BasicGridSet", "SET" },
+    { "BasicGridReset", "RESET" },
 };
 
 const std::unordered_map<juce::String, juce::String>& table()

@@ -357,11 +357,11 @@ void WaveZoomTwinView::hotcueRender (const juce::String& text, float t, float u,
     if (index > 27)
         return;
 
-    // The textures are made at the label box's height (see
-    // initializeTextureAndDrawer), so the design scale is divided by theirs.
-    const float s = (float) scale();
-    const float textureScale = (tag == 0 ? 9.0f : 12.0f) / 32.0f;
-    const float scaleX = w / (s * 22.4f) / textureScale, scaleY = h / (s * 32.0f) / textureScale;
+    // The textures are made at the size they are drawn (see
+    // initializeTextureAndDrawer): a quad at whole pixels and scale 1 is a
+    // plain copy, where a scaled one goes through the general transform.
+    juce::ignoreUnused (w, h);
+    const float scaleX = 1.0f, scaleY = 1.0f;
     const int drawer = index < 16 ? textureDrawerHotcue : textureDrawerPhrase;
     const int texture = m_textureID[(size_t) index];
     if (isDirect)

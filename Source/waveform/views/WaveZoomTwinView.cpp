@@ -76,11 +76,28 @@ void WaveZoomTwinView::setFrame (ui::Rect newFrame)
         return;
     metalView->setFrame ({ 0, 0, newFrame.getWidth(), newFrame.getHeight() });
     onZoomClear();
-    m_zoomHalf = m_zoomHalf; // the arrangement's own frames are set by setZoomHalf
-    const int keep = m_zoomHalf;
-    m_zoomHalf = 1;
-    layoutTouchViews();
-    m_zoomHalf = keep;
+    if (touchView0 == nullptr)
+        return;
+    // The full arrangement's layers; setZoomHalf puts its own back.
+    const double W = width(), H = height();
+    if (tag == 1)
+    {
+        const bool standard = H == rectXY (50, 5, 567, 208, { 667, 218 }, true, true).getHeight();
+        const auto wave = [] (double y)
+        { return shell::SizeCompatibility::RectMake_WAVE (0, (float) y, 567, 103, { 567, 208 }); };
+        touchView0->setFrame (standard ? wave (0) : ui::Rect { 0, 0, W, H / 2 - 4 });
+        touchView1->setFrame (standard ? wave (105) : ui::Rect { 0, H / 2 + 1, W, H / 2 - 4 });
+    }
+    else if (tag == 2)
+    {
+        touchView0->setFrame ({ 0, 0, W / 2 - 1.5, H });
+        touchView1->setFrame ({ W / 2 + 1.5, 0, W / 2 - 1.5, H });
+    }
+    else if (tag == 0)
+    {
+        touchView0->setFrame ({ 0, 0, widths.Jwidth, H });
+        touchView1->setFrame ({ (host != nullptr ? host->screenWidth() : 667.0) * kDeckStripShare, 0, widths.Jwidth, H });
+    }
 }
 
 void WaveZoomTwinView::setZoomHalf (int arrangement)
