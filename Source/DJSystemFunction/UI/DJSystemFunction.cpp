@@ -267,4 +267,32 @@ int DJSystemFunction::jogRotationTimer (int deck, int mode)
     return player != nullptr && player->getDeck() != nullptr ? player->beatsToNextTarget (mode) : -1;
 }
 
+void DJSystemFunction::touchTwinWave (int deck, int slot, bool touch)
+{
+    auto* player = deck >= 0 && deck <= 1 ? getPlayer (deck) : nullptr;
+    auto* control = player != nullptr ? player->getDeck() : nullptr;
+    auto* slicer = control != nullptr ? control->getSlicer() : nullptr;
+    if (slicer == nullptr)
+        return;
+    if (! touch)
+        slicer->selectUnit (-1);
+    else if (slot >= 0 && slot < slicer->getStat().unitNum)
+        slicer->selectUnit (slot);
+}
+
+bool DJSystemFunction::confirmGridEdit (int deck) const
+{
+    auto* player = getPlayer (deck);
+    auto* state = player != nullptr ? player->getState() : nullptr;
+    if (state == nullptr || (state->getPlayMode() & 0x10u) == 0)
+        return false;
+    const auto info = player->getBeatInfo();
+    if (info.get() == nullptr || ! info->getDataLock().try_lock())
+        return false;
+    int percent = 0;
+    const int count = info->getNumBeats (&percent);
+    info->getDataLock().unlock();
+    return count > 0;
+}
+
 } // namespace djplay

@@ -71,6 +71,14 @@ public:
     void setIsolatorMid (int channel, float value) { setIsolator (channel, 1, value); }
     void setIsolatorLow (int channel, float value) { setIsolator (channel, 2, value); }
 
+    // A finger on the zoom waveform while the deck's slicer is on: touch
+    // plays `slot` (below the slicer's slot count), release lets it go.
+    // Nothing happens for an index above 1 or a deck without a slicer.
+    void touchTwinWave (int deck, int slot, bool touch);
+    // Whether the deck's loaded track has a non-empty grid that can be read
+    // without waiting (the grid's lock is only tried).
+    bool confirmGridEdit (int deck) const;
+
     // A posted command message (kind 3) to a deck's UI player.
     bool postCommand (int deck, int code, int value, int param);
 

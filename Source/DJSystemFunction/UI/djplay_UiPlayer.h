@@ -238,6 +238,8 @@ public:
     };
     void setLoadedTrack (const TrackRecord& record, const BeatInfoPtr& info, const CueInfoArray& cues, bool startWhenLoaded);
     const TrackRecord* getTrackRecord() const noexcept { return trackRecord.get(); }
+    // The deck's zoomed-waveform holder (null before initialise).
+    WaveZoom* getWaveZoom() const noexcept { return waveZoom.get(); }
     std::uint32_t getPlayModeAtUnload() const noexcept { return playModeAtUnload; }
 
     // Controller face.

@@ -70,6 +70,19 @@ constexpr const char* kEnglish[][2] = {
     { "Caution_BeatportDeviceLimit", "Beatport is playing on too many devices." },
     { "Settings_Inquiry", "Contact Support" },
     { "URLInquiry_Beatport", "https://support.beatport.com" },
+    { "BasicHotCueA", "A" },
+    { "BasicHotCueB", "B" },
+    { "BasicHotCueC", "C" },
+    { "BasicHotCueD", "D" },
+    { "BasicHotCueE", "E" },
+    { "BasicHotCueF", "F" },
+    { "BasicHotCueG", "G" },
+    { "BasicHotCueH", "H" },
+    { "BasicSLicer", "SLICER" },
+    { "BasicWaveRST", "RST" },
+    { "BasicGrid", "GRID" },
+    { "BasicGridSet", "SET" },
+    { "BasicGridReset", "RESET" },
 };
 
 const std::unordered_map<juce::String, juce::String>& table()

@@ -1,5 +1,8 @@
 #include "JogMainViewController.h"
 
+#include "DeckDJSystemNotifyUpdateGUI.h"
+#include "DeckDJSystemUpdateWave.h"
+
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/screens/shell/Palette.h"
 
@@ -115,6 +118,20 @@ void JogMainViewController::computeGeometry()
     outSafeAreaRightView->setFrame ({ longSide - safeAreaRight, 0.0, safeAreaRight, shortSide });
 }
 
+void JogMainViewController::createWaveViews()
+{
+    if (zoomWaves.HorizontalWaveView_ != nullptr || ! geometry_.isLaidOut())
+        return;
+    auto panel = std::make_shared<HorizontalWaveView> (zoomWaves, DeckBtnGrid);
+    panel->identifier = "HorizontalWaveView";
+    panel->setFrame (shell::SizeCompatibility::RectMake_SafeArea (0.0f, 87.0f, 667.0f, 218.0f, { 667.0, 375.0 }));
+    panel->setHidden (DisplayMode_ != 1);
+    getView()->addSubview (panel);
+    panel->createView();
+    zoomWaves.HorizontalWaveView_ = panel;
+    DeckBtnGrid.setHorizontalView (panel.get());
+}
+
 void JogMainViewController::shareData (const juce::String& url)
 {
     pendingSharedFiles.add (url);
@@ -135,8 +152,16 @@ void JogMainViewController::updateDeckButtonState (int deck, int buttonId, int s
 void JogMainViewController::updateDeckButtonPressed (int deck, int buttonId, bool pressed) { DJ_PASS_ON (updateDeckButtonPressed (deck, buttonId, pressed)) }
 void JogMainViewController::updatePadButtonPressed (int deck, int padEventId) { DJ_PASS_ON (updatePadButtonPressed (deck, padEventId)) }
 void JogMainViewController::updateJogZoomWaveView (int deck, bool show) { DJ_PASS_ON (updateJogZoomWaveView (deck, show)) }
-void JogMainViewController::notifyUpdatePadFx (int deck) { DJ_PASS_ON (notifyUpdatePadFx (deck)) }
-void JogMainViewController::notifySyncWaveRange (int deck) { DJ_PASS_ON (notifySyncWaveRange (deck)) }
+void JogMainViewController::notifyUpdatePadFx (int deck)
+{
+    DeckDJSystemNotifyUpdateGUI::updatePadFx (zoomWaves, deck);
+    DJ_PASS_ON (notifyUpdatePadFx (deck))
+}
+void JogMainViewController::notifySyncWaveRange (int deck)
+{
+    DeckDJSystemNotifyUpdateGUI::syncWaveRange (zoomWaves, deck);
+    DJ_PASS_ON (notifySyncWaveRange (deck))
+}
 void JogMainViewController::notifyUpdateBeatGrid (int deck) { DJ_PASS_ON (notifyUpdateBeatGrid (deck)) }
 void JogMainViewController::notifyChangeRecordingState (bool recording, const juce::String& filePath, int result) { DJ_PASS_ON (notifyChangeRecordingState (recording, filePath, result)) }
 void JogMainViewController::notifyUpdateRecordingTime (int ms) { DJ_PASS_ON (notifyUpdateRecordingTime (ms)) }
@@ -151,8 +176,16 @@ void JogMainViewController::notifyDetectOtherDevice (const juce::String& name) {
 void JogMainViewController::notifyChangeAudioRouting() { DJ_PASS_ON (notifyChangeAudioRouting()) }
 void JogMainViewController::notifyMidiNote (int elementCode, bool on, int player) { DJ_PASS_ON (notifyMidiNote (elementCode, on, player)) }
 void JogMainViewController::notifyMidiCC (int elementCode, int value, int player) { DJ_PASS_ON (notifyMidiCC (elementCode, value, player)) }
-void JogMainViewController::onZoom (int count, int shift0, const int* const* arrays0, int shift1, const int* const* arrays1) { DJ_PASS_ON (onZoom (count, shift0, arrays0, shift1, arrays1)) }
-void JogMainViewController::onZoom (int deck, int shift, const int* const* arrays, int count) { DJ_PASS_ON (onZoom (deck, shift, arrays, count)) }
+void JogMainViewController::onZoom (int count, int shift0, const int* const* arrays0, int shift1, const int* const* arrays1)
+{
+    DeckDJSystemUpdateWave::onZoom (zoomWaves, arrays0, arrays1);
+    DJ_PASS_ON (onZoom (count, shift0, arrays0, shift1, arrays1))
+}
+void JogMainViewController::onZoom (int deck, int shift, const int* const* arrays, int count)
+{
+    DeckDJSystemUpdateWave::onZoom (zoomWaves, deck, arrays);
+    DJ_PASS_ON (onZoom (deck, shift, arrays, count))
+}
 void JogMainViewController::onZoomPos (int deck, const int* positions, int count) { DJ_PASS_ON (onZoomPos (deck, positions, count)) }
 void JogMainViewController::notifyFWUpdateStatus (int status) { DJ_PASS_ON (notifyFWUpdateStatus (status)) }
 void JogMainViewController::notifyFWUpdateProgress (float progress) { DJ_PASS_ON (notifyFWUpdateProgress (progress)) }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "DeckButton_Grid.h"
+#include "DeckZoomWaves.h"
+#include "HorizontalWaveView.h"
+
 #include "Source/DJSystemFunction/UI/DJSystemFunctionDelegate.h"
 #include "Source/Platform/UI/ViewController.h"
 #include "Source/screens/shell/SizeCompatibility.h"
@@ -72,6 +76,13 @@ public:
     juce::Colour coverArtColor1_ = defaultDeck1Colour, coverArtColor2_ = defaultDeck2Colour;
     // Elapsed time of each deck's title scroll (seconds); 0 when none runs.
     double lblScrollTime1_ = 0.0, lblScrollTime2_ = 0.0;
+
+    // ---- zoom waveforms: their state and views, the grid buttons --------
+    DeckZoomWaves zoomWaves { *this };
+    DeckButton_Grid DeckBtnGrid { zoomWaves };
+    // Builds the horizontal waveform panel once, on the first layout pass
+    // (its design rectangles need the geometry; nothing before).
+    void createWaveViews();
 
     // A file another application handed over: kept for the library browser
     // to import (its screen comes with the browser).

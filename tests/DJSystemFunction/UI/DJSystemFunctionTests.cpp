@@ -865,4 +865,40 @@ TEST (DJSystemFunction, PointSyncMeetsTheNextPhraseChanges)
         f.settle (4);
     EXPECT_NE (slave.getState()->getPlayMode() & 0x110u, 0u);
     EXPECT_NEAR (slave.getState()->getElapsedTimeFloatMs (false) - master.getState()->getElapsedTimeFloatMs (false), 8000.0, 2.0);
+TEST (DJSystemFunction, ZoomWaveTouchesPlaySlicerSlotsAndTheGridIsConfirmedOnlyWhenLoaded)
+{
+    FacadeRig f;
+    EXPECT_FALSE (f.facade->confirmGridEdit (0)); // nothing loaded
+    EXPECT_FALSE (f.facade->confirmGridEdit (5));
+    const auto path = f.rig.writeTrack ("track.wav", std::vector<float> (44100 * 20, 0.25f));
+    const juce::File track (path);
+    writeAnalysis (track.withFileExtension (".DAT"), 40, 12345);
+    const auto id = djplay::TrackTable::identityOf (track.getFullPathName());
+    f.facade->getTrackTable().registerTrack (id, { track.getFullPathName(), track.withFileExtension (".DAT"), {} });
+    ASSERT_EQ (f.facade->selectSongReflect (0, id, track.getFullPathName(), 0), 0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (2);
+        return f.delegate.has ("loaded 0 type 7 track.wav");
+    }));
+    EXPECT_TRUE (f.facade->confirmGridEdit (0));
+    EXPECT_FALSE (f.facade->confirmGridEdit (1));
+
+    auto* slicer = f.rig.system().getDeckControl (0)->getSlicer();
+    ASSERT_NE (slicer, nullptr);
+    f.facade->getPlayer (0)->eventPlay(); // a slot plays only while the deck plays
+    f.settle();
+    ASSERT_TRUE (slicer->activate (true));
+    f.settle();
+    ASSERT_TRUE (slicer->isActive());
+    f.facade->touchTwinWave (0, 3, true);
+    f.settle();
+    EXPECT_TRUE (slicer->isUnitHeld());
+    f.facade->touchTwinWave (0, 0, false);
+    f.settle();
+    EXPECT_FALSE (slicer->isUnitHeld());
+    // A slot past the slicer's count, or a deck index above 1, does nothing.
+    f.facade->touchTwinWave (0, 8, true);
+    f.facade->touchTwinWave (2, 1, true);
+    f.settle();
+    EXPECT_FALSE (slicer->isUnitHeld());
 }

@@ -284,7 +284,7 @@ TEST (WaveLoudView, MarkerLayerIsBuiltHiddenAndResetHidesItAgain)
     EXPECT_EQ (view.WaveLoudCueMarker_->getFrame(), (ui::Rect { -6, 22, 12, 9 }));
     EXPECT_TRUE (view.LoopView_->isHidden());
     EXPECT_TRUE (view.HotCueStringViews_[7]->isHidden());
-    EXPECT_EQ (view.HotCueStringViews_[0]->getText(), "BasicHotCueA");
+    EXPECT_EQ (view.HotCueStringViews_[0]->getText(), "A"); // the English text of "BasicHotCueA"
 
     view.LoopView_->setHidden (false);
     view.HotCueLoopStringViews_[3]->setHidden (false);

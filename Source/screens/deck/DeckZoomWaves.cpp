@@ -1,0 +1,117 @@
+#include "DeckZoomWaves.h"
+
+#include "JogMainViewController.h"
+
+#include "Source/DJ/DjPlayer/IDjPlayerControl.h"
+#include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/DJSystemFunction/UI/djplay_WaveZoom.h"
+#include "app/DjEngineIF.h"
+#include "app/TessaloomDjMobileSystem.h"
+
+namespace deck
+{
+
+namespace
+{
+constexpr std::uint64_t kBeatSyncOn = 0x1000, kSyncBit = 0x100;
+constexpr std::int32_t kDemoTrackType = 8;
+} // namespace
+
+DeckZoomWaves::DeckZoomWaves (JogMainViewController& s) : screen (s) {}
+
+int DeckZoomWaves::displayMode() const { return (int) screen.DisplayMode_; }
+int DeckZoomWaves::connectDeviceType() const { return (int) screen.ConnectDeviceType_; }
+double DeckZoomWaves::screenWidth() const { return screen.geometry().screenSize.width; }
+
+std::vector<std::uint64_t> DeckZoomWaves::beats (int deck) const
+{
+    return deck == 0 ? screen.beats1_() : screen.beats2_();
+}
+
+std::uint32_t DeckZoomWaves::playMode (int deck) const
+{
+    auto* facade = screen.getDJSystemFunction_();
+    auto* player = facade != nullptr ? facade->getPlayer (deck) : nullptr;
+    auto* state = player != nullptr ? player->getState() : nullptr;
+    return state != nullptr ? state->getPlayMode() : 0u;
+}
+
+bool DeckZoomWaves::isSlipMode (int deck) const
+{
+    auto* facade = screen.getDJSystemFunction_();
+    auto* player = facade != nullptr ? facade->getPlayer (deck) : nullptr;
+    auto* state = player != nullptr ? player->getState() : nullptr;
+    return state != nullptr && state->isSlipMode();
+}
+
+bool DeckZoomWaves::isLooping (int deck) const
+{
+    auto* facade = screen.getDJSystemFunction_();
+    auto* player = facade != nullptr ? facade->getPlayer (deck) : nullptr;
+    auto* state = player != nullptr ? player->getState() : nullptr;
+    return state != nullptr && state->isLooping();
+}
+
+void DeckZoomWaves::eventJogTouch (int deck, int code, int value)
+{
+    if (auto* facade = screen.getDJSystemFunction_())
+        if (auto* player = facade->getPlayer (deck))
+            player->eventJogTouch (code, value);
+}
+
+void DeckZoomWaves::touchTwinWave (int deck, int slot, bool on)
+{
+    if (auto* facade = screen.getDJSystemFunction_())
+        facade->touchTwinWave (deck, slot, on);
+}
+
+bool DeckZoomWaves::applyZoom (int deck, int zoom)
+{
+    auto* facade = screen.getDJSystemFunction_();
+    auto* player = facade != nullptr ? facade->getPlayer (deck) : nullptr;
+    auto* holder = player != nullptr ? player->getWaveZoom() : nullptr;
+    if (holder == nullptr)
+        return false;
+    const std::lock_guard<std::recursive_mutex> held (holder->getLock());
+    holder->setZoom (zoom);
+    return true;
+}
+
+bool DeckZoomWaves::otherDeckFollowsZoom (int deck) const
+{
+    auto* facade = screen.getDJSystemFunction_();
+    auto* system = facade != nullptr ? facade->getUiManager().getEngine().getSystem() : nullptr;
+    if (system == nullptr || system->getNumDecks() == 0)
+        return false;
+    auto* sync = system->getSyncManager();
+    auto* master = sync != nullptr ? sync->getCurrentSyncMaster() : nullptr;
+    if (master == nullptr)
+        return false;
+    int masterIndex = -1;
+    for (int i = 0; i < system->getNumDecks() && masterIndex < 0; ++i)
+        if (auto* control = system->getDeckControl (i); control != nullptr && static_cast<vqxfrm::ISyncMaster*> (*control) == master)
+            masterIndex = i;
+    if (masterIndex < 0)
+        return false;
+    auto* other = system->getDeckControl (masterIndex == 0 ? 1 : 0);
+    auto* state = other != nullptr ? other->refDjPlayerState() : nullptr;
+    if (state == nullptr)
+        return false;
+    const auto word = state->getSyncState() >> 32;
+    juce::ignoreUnused (deck);
+    return (word & kBeatSyncOn) != 0 && (word & kSyncBit) != 0;
+}
+
+bool DeckZoomWaves::isDemoTrack (int deck) const
+{
+    auto* facade = screen.getDJSystemFunction_();
+    auto* player = facade != nullptr ? facade->getPlayer (deck) : nullptr;
+    const auto* record = player != nullptr ? player->getTrackRecord() : nullptr;
+    return record != nullptr && record->id.audioType == kDemoTrackType;
+}
+
+} // namespace deck
