@@ -27,6 +27,7 @@ class UiEffecter;
 class UiMixer;
 class UiTransitionFx;
 class UiPlayer;
+class UiZoomWaveUpdater;
 
 // The UI-side owner of the engine bridge's deck objects: the two UI players,
 // the controller elements that belong to no deck (browse, forward, back, the
@@ -60,6 +61,9 @@ public:
     UiSampler* getSampler() const noexcept { return sampler.get(); }
     UiTransitionFx* getTransition() const noexcept { return transition.get(); }
     UiRecorder* getRecorder() const noexcept { return recorder.get(); }
+    // The zoomed-waveform frames' deliverer (made by initialise, its own
+    // thread not started): the screens' view calls its notifyZoom.
+    UiZoomWaveUpdater* getZoomWaveUpdater() const noexcept { return zoomWaveUpdater.get(); }
     // The automix driver, null until the first automatic crossfade.
     UiAutoMixingManager* getAutoMix() const noexcept { return autoMix.get(); }
     // Starts an automatic crossfade to `deck` over `beats` beats of the other
@@ -120,6 +124,7 @@ private:
     std::unique_ptr<UiSampler> sampler;
     std::unique_ptr<UiRecorder> recorder;
     std::unique_ptr<UiAutoMixingManager> autoMix;
+    std::unique_ptr<UiZoomWaveUpdater> zoomWaveUpdater;
     DJSystemFunctionCallBack* callback = nullptr;
     std::function<void (int)> cautionHandler;
     int tempoMasterDeck = -1;
