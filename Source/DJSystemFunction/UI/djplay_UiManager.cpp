@@ -45,6 +45,8 @@ UiManager::UiManager (djengine::DjEngineIF& engineIn)
 
 UiManager::~UiManager()
 {
+    alive.reset(); // a posted device selection finds no manager
+    stopListeningToDevice();
     stopTimer (kLampRefreshTimer);
     autoMix.reset(); // before the players and the crossfader it moves
     zoomWaveUpdater.reset(); // before the players it reads
@@ -92,6 +94,7 @@ void UiManager::initialise()
     for (auto& player : players)
         engine.addClient (player.get());
     zoomWaveUpdater = std::make_unique<UiZoomWaveUpdater> (*this);
+    listenToDevice();
 }
 
 bool UiManager::startAutoMix (int deck, int beats)
