@@ -175,6 +175,8 @@ EngineSession::EngineSession (djengine::DjEngineIF& engineIn) : EngineSession (e
     bridge = decltype (bridge) (new djplay::DJSystemFunction (engine), BridgeDeleter { true });
     bridge->getCallBack().setDelegate (this);
     bridge->getUiManager().setCautionHandler ([this] (int code) { cautionRaised (code); });
+    // The output layout for the device, as the application's start-up makes it.
+    bridge->getUiManager().selectAudioDevice (true);
 }
 
 EngineSession::EngineSession (djengine::DjEngineIF& engineIn, djplay::DJSystemFunction& sharedBridge)
@@ -197,10 +199,6 @@ EngineSession::EngineSession (djengine::DjEngineIF& engineIn, djplay::DJSystemFu
     : engine (engineIn), bridge (sharedBridge, BridgeDeleter { false })
 {
     auto* system = engine.getSystem();
-    // The stereo route: the master on device outputs 0 and 1.
-    system->setMasterChannels (0, 1);
-    system->reConnect();
-
     counter = new RenderedFrameCounter();
     system->getPostRenderCaller()->addClient (counter, -1);
 
