@@ -61,51 +61,49 @@ void report (benchmark::State& state, std::vector<double>& us)
     state.counters["share_pct"] = sum / (double) us.size() / kFrameUs * 100.0;
 }
 
-// Both decks playing: every frame moves 16.7 ms on, so 6 or 7 new columns
-// per deck at zoom 1,000 (the argument).
-void BM_ZoomScroll (benchmark::State& state)
+// Times `frame` (given both decks and the frame number) once an iteration.
+template <typename Frame>
+void timeFrames (benchmark::State& state, Frame&& frame)
 {
     const int zoomMs = (int) state.range (0);
     Deck decks[2] { Deck (0, zoomMs), Deck (1, zoomMs) };
     std::vector<double> us;
     us.reserve (1 << 20);
-    std::int64_t frame = 0;
+    std::int64_t count = 0;
     for (auto _ : state)
     {
-        const int ms = 60000 + (int) (++frame * 1000 / 60 % (15 * 60 * 1000));
+        const int ms = 60000 + (int) (++count * 1000 / 60 % (15 * 60 * 1000));
         const auto start = Clock::now();
-        decks[0].prepare (ms);
-        decks[1].prepare (ms + 333);
+        frame (decks, zoomMs, count, ms);
         if (us.size() < us.capacity())
             us.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
     }
     report (state, us);
 }
+
+// Both decks playing: every frame moves 16.7 ms on, so 6 or 7 new columns
+// per deck at zoom 1,000 (the argument).
+void BM_ZoomScroll (benchmark::State& state)
+{
+    timeFrames (state, [] (Deck (&decks)[2], int, std::int64_t, int ms) {
+        decks[0].prepare (ms);
+        decks[1].prepare (ms + 333);
+    });
+}
 BENCHMARK (BM_ZoomScroll)->Arg (1000)->Arg (3000)->Arg (36000)->Unit (benchmark::kMicrosecond);
 
 // A zoom change every frame: both decks' 400 columns computed anew, between
-// the argument and the next zoom step.
+// the argument and a quarter more.
 void BM_ZoomChange (benchmark::State& state)
 {
-    const int zoomMs = (int) state.range (0);
-    Deck decks[2] { Deck (0, zoomMs), Deck (1, zoomMs) };
-    std::vector<double> us;
-    us.reserve (1 << 20);
-    std::int64_t frame = 0;
-    for (auto _ : state)
-    {
-        const int z = ++frame % 2 == 0 ? zoomMs : zoomMs + zoomMs / 4;
-        const int ms = 60000 + (int) (frame * 1000 / 60 % (15 * 60 * 1000));
-        const auto start = Clock::now();
+    timeFrames (state, [] (Deck (&decks)[2], int zoomMs, std::int64_t frame, int ms) {
+        const int z = frame % 2 == 0 ? zoomMs : zoomMs + zoomMs / 4;
         for (auto& deck : decks)
         {
             deck.zoom.setZoom (z);
             deck.prepare (ms);
         }
-        if (us.size() < us.capacity())
-            us.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
-    }
-    report (state, us);
+    });
 }
 BENCHMARK (BM_ZoomChange)->Arg (1000)->Arg (3000)->Arg (28800)->Unit (benchmark::kMicrosecond);
 
