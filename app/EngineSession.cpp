@@ -26,6 +26,7 @@
 #include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/DJSystemFunction/UI/djplay_UiZoomWaveUpdater.h"
 #include "Source/controller/MappedController.h"
 #include "Source/settings/PreferenceManager.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
@@ -174,6 +175,8 @@ EngineSession::EngineSession (djengine::DjEngineIF& engineIn) : EngineSession (e
     bridge = decltype (bridge) (new djplay::DJSystemFunction (engine), BridgeDeleter { true });
     bridge->getCallBack().setDelegate (this);
     bridge->getUiManager().setCautionHandler ([this] (int code) { cautionRaised (code); });
+    // The output layout for the device, as the application's start-up makes it.
+    bridge->getUiManager().selectAudioDevice (true);
 }
 
 EngineSession::EngineSession (djengine::DjEngineIF& engineIn, djplay::DJSystemFunction& sharedBridge)
@@ -196,10 +199,6 @@ EngineSession::EngineSession (djengine::DjEngineIF& engineIn, djplay::DJSystemFu
     : engine (engineIn), bridge (sharedBridge, BridgeDeleter { false })
 {
     auto* system = engine.getSystem();
-    // The stereo route: the master on device outputs 0 and 1.
-    system->setMasterChannels (0, 1);
-    system->reConnect();
-
     counter = new RenderedFrameCounter();
     system->getPostRenderCaller()->addClient (counter, -1);
 
@@ -213,8 +212,33 @@ EngineSession::EngineSession (djengine::DjEngineIF& engineIn, djplay::DJSystemFu
             deckWatchers[deck] = std::make_unique<DeckWatcher> (*unit);
 }
 
+// Pulls one zoomed-waveform frame of both decks 60 times a second on the
+// message thread, as the deck screen's view does once a drawn frame.
+class EngineSession::FrameTimer : private juce::Timer
+{
+public:
+    static constexpr int kFramesPerSecond = 60;
+    explicit FrameTimer (djplay::UiZoomWaveUpdater& updaterIn) : updater (updaterIn) { startTimerHz (kFramesPerSecond); }
+    ~FrameTimer() override { stopTimer(); }
+
+private:
+    void timerCallback() override { updater.notifyZoom(); }
+    djplay::UiZoomWaveUpdater& updater;
+};
+
+void EngineSession::onZoom (int, int, const int* const*, int, const int* const*)
+{
+    ++zoomFrames[0];
+}
+
+void EngineSession::onZoom (int, int, const int* const*, int)
+{
+    ++zoomFrames[1];
+}
+
 void EngineSession::releaseBridge()
 {
+    frameTimer.reset();
     controller.reset();
     bridge.reset();
 }
@@ -284,6 +308,10 @@ std::string EngineSession::help()
            "  code DECK CODE VALUE PARAM           a UI command code to the deck's UI player\n"
            "  ctl DECK|0 NAME press|release|value V  a controller element's event\n"
            "  events on|off                        print the screens' messages as event lines\n"
+           "  frames on [COLUMNS]|off              pull both decks' zoomed-waveform frames 60 times a second, COLUMNS\n"
+           "                                       (400) wide, as the deck screen's view does (counted in status)\n"
+           "  zoom DECK V W                        the zoomed waveform: V ms across the view at the plain tempo (at\n"
+           "                                       least 1,000 shown), W columns the active slicer's domain fills\n"
            "  wait MS                              wait for MS milliseconds of rendered audio\n"
            "  quit                                 finish a running recording and stop\n"
            "DECK is 1, 2, deck1 or deck2. A reply comes once the command is in force (a load once the deck\n"
@@ -450,7 +478,7 @@ std::string EngineSession::carryOut (const std::vector<std::string>& words, cons
     if (word == "record")
         return record (words, line);
     if (word == "pad" || word == "grid" || word == "jog" || word == "needle" || word == "looppad" || word == "pref" || word == "code"
-        || word == "ctl" || word == "events")
+        || word == "ctl" || word == "events" || word == "frames" || word == "zoom")
         return bridgeWord (words);
     if (word == "status")
     {
@@ -658,6 +686,32 @@ std::string EngineSession::bridgeWord (const std::vector<std::string>& words)
                 return false;
         return true;
     };
+    if (word == "frames")
+    {
+        double columns = 400.0;
+        if ((words.size() != 2 && words.size() != 3) || (words[1] != "on" && words[1] != "off")
+            || (words.size() == 3 && (words[1] != "on" || ! numberOf (words[2], columns) || columns != std::floor (columns)
+                                      || columns < 1.0 || columns > 8192.0)))
+            return error ("usage: frames on [COLUMNS]|off");
+        frameTimer.reset();
+        if (words[1] == "on")
+        {
+            for (int deck = 0; deck < 2; ++deck)
+                bridge->setWaveViewSize (deck, (int) columns);
+            frameTimer = std::make_unique<FrameTimer> (*bridge->getUiManager().getZoomWaveUpdater());
+        }
+        pending.atOnce = true;
+        return ok ("frames " + words[1]);
+    }
+    if (word == "zoom")
+    {
+        const int deck = words.size() == 4 ? deckOf (words[1]) : -1;
+        if (deck < 0 || ! numbersFrom (2, 2) || numbers[0] < 0.0 || numbers[0] > 1.0e6 || numbers[1] < 0.0 || numbers[1] > 8192.0)
+            return error ("usage: zoom DECK V W (ms across the view at the plain tempo, slicer width in columns)");
+        bridge->getPlayer (deck)->setZoomSettings ((int) numbers[0], (int) numbers[1]);
+        pending.atOnce = true;
+        return ok ("zoom " + words[1]);
+    }
     if (word == "events")
     {
         if (words.size() != 2 || (words[1] != "on" && words[1] != "off"))
@@ -1204,6 +1258,8 @@ std::string EngineSession::status()
         lastRecordingMs = system->getRecorder()->getRecorderControl()->getRecordingTimeMs();
     text += isRecording() ? "recording " + std::to_string (lastRecordingMs) + " ms" : std::string ("not recording");
     text += "; " + std::to_string (getRenderedFrames()) + " frames rendered";
+    if (frameTimer != nullptr)
+        text += "; zoom frames " + std::to_string (zoomFrames[0]) + " both, " + std::to_string (zoomFrames[1]) + " one deck";
     text += "; " + platform::LateBlockCounter::describe (platform::LateBlockCounter::device().read());
     return ok (text);
 }

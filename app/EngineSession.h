@@ -149,9 +149,13 @@ public:
     void notifyChangeConnectedDevice (const juce::String& name, bool connected) override;
     void notifyMidiNote (int elementCode, bool on, int player) override;
     void notifyPlayPositionEdgeReached (int deck) override;
+    // The zoomed-waveform frames `frames on` pulls (counted for `status`).
+    void onZoom (int count, int shift0, const int* const* arrays0, int shift1, const int* const* arrays1) override;
+    void onZoom (int deck, int shift, const int* const* arrays, int count) override;
 
 private:
     class DeckWatcher;
+    class FrameTimer;
 
     // The engine calls; the facade is the callers' (null: made later).
     EngineSession (djengine::DjEngineIF& engine, djplay::DJSystemFunction* sharedBridge);
@@ -214,6 +218,10 @@ private:
     unsigned int lastRecordingMs = 0;
     std::function<void (const std::string&)> notice;
     std::unique_ptr<djlibrary::LibraryAnalysis> libraryWords;
+    // `frames on`: the zoomed waveform's display-rate pull, as the deck
+    // screen's view makes it; the frames it delivered (both decks, one deck).
+    std::unique_ptr<FrameTimer> frameTimer;
+    std::int64_t zoomFrames[2] = { 0, 0 };
 };
 
 } // namespace vqxfrm

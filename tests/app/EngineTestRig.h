@@ -59,6 +59,9 @@ public:
     // first sample), renders until it is loaded and its start is buffered.
     void loadDeck (int deck, const std::string& path, double bpm);
 
+    // The audio session the device runs on (routes, rates).
+    platform::ScriptedAudioSession& audioSession() { return *session; }
+
     testkit::TemporaryFolder folder;
 
 private:

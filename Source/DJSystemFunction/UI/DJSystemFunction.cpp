@@ -7,6 +7,7 @@
 #include "djplay_UiManager.h"
 #include "djplay_UiMixer.h"
 #include "djplay_UiPlayer.h"
+#include "djplay_WaveZoom.h"
 
 #include "app/DjEngineIF.h"
 #include "app/TessaloomDjMobileSystem.h"
@@ -259,6 +260,13 @@ void DJSystemFunction::setPadMode (int deck, int mode)
 {
     if (auto* player = getPlayer (deck))
         player->setPadMode (mode);
+}
+
+void DJSystemFunction::setWaveViewSize (int deck, int columns)
+{
+    if (auto* player = getPlayer (deck))
+        if (auto* zoom = player->getWaveZoom())
+            zoom->setViewSize (columns);
 }
 
 int DJSystemFunction::jogRotationTimer (int deck, int mode)

@@ -55,6 +55,10 @@ public:
     // an empty pad or a length without a code.
     int setAutoLoopBeat (int deck, int pad);
     void setPadMode (int deck, int mode);
+    // The deck's zoomed-waveform view is `columns` display columns wide
+    // (device pixels): the holder's frame is rebuilt at that size when it
+    // changes.
+    void setWaveViewSize (int deck, int columns);
     // Beats from the play position to the next hot cue (mode 1) or phrase
     // change (mode 0) for the jog's countdown; -1 for none.
     int jogRotationTimer (int deck, int mode);

@@ -43,9 +43,14 @@ public:
     virtual void notifyChangeAudioRouting() {}
     virtual void notifyMidiNote (int /*elementCode*/, bool /*on*/, int /*player*/) {}
     virtual void notifyMidiCC (int /*elementCode*/, int /*value*/, int /*player*/) {}
-    // One zoom frame of both decks: for each deck its shift and eight arrays
-    // of `count` entries (monoMax, monoMin, hpn, low, mid, high, beat, pos),
-    // valid only during the call.
+    // One zoom frame of both decks (the one-deck form: of `deck` only). For
+    // each deck its shift (held first column minus new first column: the
+    // columns already shown move by it; 0 when all are new) and eight
+    // arrays, valid only during the call: monoMax, monoMin, hpn, low, mid,
+    // high and beat (1..4 at a beat's column, else 0) of N entries, N the
+    // deck's view size given to DJSystemFunction::setWaveViewSize; then pos,
+    // the `count` (16) markers of WaveZoom (play position, window's first
+    // and last ms, zoom, slicer units and boundaries, play column).
     virtual void onZoom (int /*count*/, int /*shift0*/, const int* const* /*arrays0*/, int /*shift1*/,
                          const int* const* /*arrays1*/) {}
     virtual void onZoom (int /*deck*/, int /*shift*/, const int* const* /*arrays*/, int /*count*/) {}

@@ -9,6 +9,7 @@
 #include "djplay_UiPlayer.h"
 #include "djplay_UiTransitionFx.h"
 #include "djplay_UiTimer.h"
+#include "djplay_UiZoomWaveUpdater.h"
 
 #include "app/DjEngineIF.h"
 #include "app/TessaloomDjMobileSystem.h"
@@ -44,8 +45,11 @@ UiManager::UiManager (djengine::DjEngineIF& engineIn)
 
 UiManager::~UiManager()
 {
+    alive.reset(); // a posted device selection finds no manager
+    stopListeningToDevice();
     stopTimer (kLampRefreshTimer);
     autoMix.reset(); // before the players and the crossfader it moves
+    zoomWaveUpdater.reset(); // before the players it reads
     DeviceManager::getInstance().removeListener (this);
     PreferenceManager::sharedManager().removeListener (this);
     UiTimer::getInstance().stop();
@@ -89,6 +93,8 @@ void UiManager::initialise()
         player->initialise();
     for (auto& player : players)
         engine.addClient (player.get());
+    zoomWaveUpdater = std::make_unique<UiZoomWaveUpdater> (*this);
+    listenToDevice();
 }
 
 bool UiManager::startAutoMix (int deck, int beats)

@@ -5,6 +5,7 @@
 #include "djplay_UiRecorder.h"
 #include "djplay_UiSampler.h"
 
+#include "Source/Audio/AudioDevice/MultiRouteAudioIODevice.h"
 #include "Source/settings/PreferenceManager.h"
 
 #include <juce_events/juce_events.h>
@@ -27,6 +28,7 @@ class UiEffecter;
 class UiMixer;
 class UiTransitionFx;
 class UiPlayer;
+class UiZoomWaveUpdater;
 
 // The UI-side owner of the engine bridge's deck objects: the two UI players,
 // the controller elements that belong to no deck (browse, forward, back, the
@@ -41,9 +43,31 @@ class UiManager : public DeviceComponent,
                   public UiSampler::Listener,
                   public UiRecorder::Listener,
                   public PreferenceListener,
+                  public vqxfrm::MultiRouteAudioDeviceExtListener,
+                  public juce::AudioIODeviceType::Listener,
                   private juce::MultiTimer
 {
 public:
+    // A row of the controller definition table as the output layout reads
+    // it: A master kept off the headphone bus, B master volume active, C
+    // reduced cue level (0.5), D headphone mix kept.
+    struct OutputDeviceRow
+    {
+        const char* name;
+        bool masterOffHeadphones, masterVolume, reducedCueLevel, keepHeadphoneMix;
+    };
+    static constexpr int kNumOutputDeviceRows = 36;
+    static const OutputDeviceRow (&outputDeviceRows())[kNumOutputDeviceRows];
+    // The first row whose name is the same model as `portName`; null: none.
+    static const OutputDeviceRow* findOutputDeviceRow (const juce::String& portName);
+    // Whether two device or port names denote the same model, and the
+    // canonical form they are compared in (maker's name and driver words
+    // dropped, model suffixes rewritten so that no model's name contains
+    // another's).
+    static bool isSameDeviceName (const juce::String& a, const juce::String& b);
+    static juce::String normaliseDeviceName (const juce::String& name);
+    using OutputPortRecord = vqxfrm::MultiRouteAudioIODevice::OutputChannelInfo;
+
     static constexpr int kNumPlayers = 2;
 
     explicit UiManager (djengine::DjEngineIF& engine);
@@ -60,6 +84,9 @@ public:
     UiSampler* getSampler() const noexcept { return sampler.get(); }
     UiTransitionFx* getTransition() const noexcept { return transition.get(); }
     UiRecorder* getRecorder() const noexcept { return recorder.get(); }
+    // The zoomed-waveform frames' deliverer (made by initialise, its own
+    // thread not started): the screens' view calls its notifyZoom.
+    UiZoomWaveUpdater* getZoomWaveUpdater() const noexcept { return zoomWaveUpdater.get(); }
     // The automix driver, null until the first automatic crossfade.
     UiAutoMixingManager* getAutoMix() const noexcept { return autoMix.get(); }
     // Starts an automatic crossfade to `deck` over `beats` beats of the other
@@ -100,6 +127,23 @@ public:
     void recordingStateChanged (int recording, const juce::String& path, int result) override;
     void recordingTimeChanged (int seconds) override;
 
+    // The output layout: rate, channels, master and headphone outputs and
+    // the hardware-dependent mixer settings for the current device (a sound
+    // card of a controller: 48 kHz, master 0/1, headphones 2/3 and its row's
+    // flags; otherwise 44.1 kHz and, with "Audio Split", headphones 2/3).
+    // Without force nothing happens while the device's output channel names
+    // are those of the last selection. Ends with notifyChangeAudioRouting.
+    void selectAudioDevice (bool force);
+    // A changed route or device list: selectAudioDevice (false) on the
+    // message thread (any thread may call these).
+    void onAudioRouteChanged() override;
+    void audioDeviceListChanged() override;
+    // The external device's output ports as last selected (empty without
+    // one), for the screens.
+    const std::vector<OutputPortRecord>& getOutputRouting() const noexcept { return outputRouting; }
+    const juce::String& getExternalPortName() const noexcept { return externalPortName; }
+
+    void audioSplitChanged() override;
     void autoGainChanged() override;
     void quantizeSizeChanged() override;
     void crossFaderCurveChanged() override;
@@ -110,6 +154,9 @@ public:
 
 private:
     void timerCallback (int timerId) override;
+    juce::AudioDeviceManager* deviceManager() const;
+    void listenToDevice();
+    void stopListeningToDevice();
 
     djengine::DjEngineIF& engine;
     std::unique_ptr<HotCueStore> hotCueStore;
@@ -120,6 +167,15 @@ private:
     std::unique_ptr<UiSampler> sampler;
     std::unique_ptr<UiRecorder> recorder;
     std::unique_ptr<UiAutoMixingManager> autoMix;
+    std::unique_ptr<UiZoomWaveUpdater> zoomWaveUpdater;
+    // The output layout's memory of its last selection.
+    juce::String externalPortName;
+    juce::StringArray outputChannelNames;
+    std::vector<OutputPortRecord> outputRouting;
+    int bufferSize = 256;
+    vqxfrm::MultiRouteAudioIODeviceExtension* routeDevice = nullptr; // listened to
+    juce::AudioIODeviceType* deviceType = nullptr;                     // listened to
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);      // for posted selections
     DJSystemFunctionCallBack* callback = nullptr;
     std::function<void (int)> cautionHandler;
     int tempoMasterDeck = -1;

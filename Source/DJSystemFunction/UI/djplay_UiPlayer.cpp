@@ -57,6 +57,7 @@ UiPlayer::UiPlayer (UiManager* ownerIn, int deckIndexIn)
 {
     for (auto& pad : beatLoopPads)
         pad = Beats (0, 1);
+    zoomSources.fill (WaveZoom::kNoMarker);
     if (auto* d = deckAt (deckIndex))
         d->enableVinyl (1);
 }

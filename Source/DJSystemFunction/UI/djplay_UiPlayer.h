@@ -238,9 +238,20 @@ public:
     };
     void setLoadedTrack (const TrackRecord& record, const BeatInfoPtr& info, const CueInfoArray& cues, bool startWhenLoaded);
     const TrackRecord* getTrackRecord() const noexcept { return trackRecord.get(); }
-    // The deck's zoomed-waveform holder (null before initialise).
-    WaveZoom* getWaveZoom() const noexcept { return waveZoom.get(); }
     std::uint32_t getPlayModeAtUnload() const noexcept { return playModeAtUnload; }
+
+    // Zoomed waveform. The deck screens' zoom setting (the frame's length in
+    // ms at the plain tempo) and slicer width (the display columns the
+    // slicer's domain is to fill, 0 none).
+    void setZoomSettings (int zoomMs, int slicerColumns) noexcept;
+    int getZoomSetting() const noexcept { return zoomSetting; }
+    int getSlicerWidth() const noexcept { return slicerWidth; }
+    // Chooses the zoom and window from the deck's state and prepares the
+    // holder's frame (scrolled columns, beats, markers): 0 when it may be
+    // sent, -1 otherwise (no holder, no view size, no data, no callback).
+    // Allocates nothing once the holder is sized.
+    int prepareZoomSnapshot();
+    WaveZoom* getWaveZoom() const noexcept { return waveZoom.get(); }
 
     // Controller face.
     void buttonEvent (DeviceComponent& sender, int state) override;
@@ -385,6 +396,8 @@ private:
     std::array<bool, 8> adjustedHotLoops {}; // stored, changed while adjusting
     std::unique_ptr<WaveZoom> waveZoom;
     std::unique_ptr<PlayHistoryManager> playHistory;
+    int zoomSetting = 0, slicerWidth = 0;
+    std::array<std::int32_t, 16> zoomSources; // the markers' source values, all "none" at first
     DJSystemFunctionCallBack* callback = nullptr;
     TempoSlider tempoSlider;
     std::vector<std::unique_ptr<DeviceComponent>> components;

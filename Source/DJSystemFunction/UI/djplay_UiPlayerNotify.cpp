@@ -232,6 +232,7 @@ void UiPlayer::finishTrackReady (int inPoint)
 
     const auto request = state->refAudioSourceInfo();
     const juce::String path = request.get() != nullptr ? request->location : juce::String();
+    zoomSources.fill (WaveZoom::kNoMarker);
     if (waveZoom != nullptr)
     {
         waveZoom->setTrack (path);

@@ -121,6 +121,8 @@ DJMain::DJMain (djengine::DjEngineIF& engine, Services servicesIn) : services (s
     screen->setDJSystemFunction_ (facade.get());
     facade->getCallBack().setDelegate (screen.get());
     facade->getUiManager().setCautionHandler ([] (int code) { deck::CautionAlert::show (code); });
+    // The output layout for the device at hand, whatever was chosen before.
+    facade->getUiManager().selectAudioDevice (true);
 
     setIdleTimerDisabled (true);
     if (! library->isStarted())

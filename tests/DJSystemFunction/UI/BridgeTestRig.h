@@ -55,6 +55,11 @@ public:
         add ("pressed " + std::to_string (deck) + " " + std::to_string (button) + " " + (pressed ? "1" : "0"));
     }
     void notifyChangeAudioRouting() override { add ("routing"); }
+    void onZoom (int count, int, const int* const*, int, const int* const*) override { add ("zoom both " + std::to_string (count)); }
+    void onZoom (int deck, int, const int* const*, int count) override
+    {
+        add ("zoom deck " + std::to_string (deck) + " " + std::to_string (count));
+    }
     void notifyEndAutoCrossFaderControl() override { add ("automix end"); }
     void notifyMidiNote (int code, bool on, int player) override
     {

@@ -81,3 +81,45 @@ TEST (UiTimer, ThousandConnectionsAndDisconnectionsNeverDeadlock)
     EXPECT_GE (counter.ticks.load(), 10);
     djplay::UiTimer::getInstance().removeListener (&counter);
 }
+
+// The map's "JogIndicatorInterval" byte sets how often the ring follows:
+// byte 40 every 5th tick, 200 (over the 128 limit) and none every 16th.
+TEST (UiTimer, TheIntervalByteSetsEveryHowManyTicksTheRingFollows)
+{
+    struct Case
+    {
+        int byte; // -1: the map has none
+        int interval;
+    };
+    const Case cases[] = { { 40, 5 }, { 200, 16 }, { -1, 16 } };
+    bridgetest::BridgeRig bridge;
+    bridge.load (0, 120.0);
+    auto& player = bridge.player (0);
+    for (const auto& k : cases)
+    {
+        djplay::ScriptedController controller ("KZT-410");
+        if (k.byte >= 0)
+            controller.setMapValue ("JogIndicatorInterval", k.byte);
+        controller.connect();
+        djplay::UiTimer::getInstance().stop(); // the ticks come from here
+        EXPECT_EQ (player.getJogIndicatorInterval(), k.interval) << k.byte;
+        controller.takeOutputs();
+        std::vector<std::uint32_t> updated;
+        for (std::uint32_t tick = 0; tick <= (std::uint32_t) k.interval * 2; ++tick)
+        {
+            // A position that differs from the last update's at every
+            // update, so that each one shows.
+            const int ms = 500 + (int) (tick % 7) * 100;
+            bridge.deck (0).movePlayPositionMs (&player, ms, false);
+            for (int i = 0; i < 100 && bridge.state (0).getElapsedTimeMs (false) != ms; ++i)
+                bridge.settle (1);
+            player.onUiTimer (tick);
+            for (const auto& output : controller.takeOutputs())
+                if (output.deviceNumber == 1 && output.element == "JogPlayPauseIndicator")
+                    updated.push_back (tick);
+        }
+        const std::vector<std::uint32_t> expected { 0u, (std::uint32_t) k.interval, (std::uint32_t) k.interval * 2 };
+        EXPECT_EQ (updated, expected) << k.byte;
+        controller.disconnect();
+    }
+}

@@ -1,5 +1,9 @@
 #include "Source/DJSystemFunction/UI/djplay_WaveZoom.h"
 
+#include "GeneratedZoomSource.h"
+#include "Source/DJSystemFunction/UI/DJSystemFunctionCallBack.h"
+#include "support/RealtimeGuard.h"
+
 #include "waveform/data/ColumnTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -161,4 +165,200 @@ TEST (WaveZoomConcurrency, ChangesDuringFrameReadsStayConsistent)
     Columns last (100);
     EXPECT_EQ (readWhenComputed (decks[0], 1000, last, 100), 100);
     std::printf ("%ld frames, %ld deck reads delivered\n", frames, delivered);
+}
+
+// ---- The frame: N display columns over Z ms, scrolled and marked --------
+
+namespace
+{
+
+using bridgetest::GeneratedZoomSource;
+
+// A holder of 400 columns at zoom 1,000 reading a generated source, with a
+// callback so that its frames may be sent.
+struct FrameRig
+{
+    explicit FrameRig (GeneratedZoomSource::Pattern pattern = GeneratedZoomSource::Pattern::ramp, int zoomMs = 1000)
+        : source (600000, pattern)
+    {
+        zoom.setViewSize (400);
+        zoom.setZoom (zoomMs);
+        zoom.setColumnSource (&source);
+        zoom.setCallBack (&callback);
+    }
+    int prepare (int centreMs, int playMs)
+    {
+        sources.fill (WaveZoom::kNoMarker);
+        sources[0] = playMs;
+        sources[4] = 0;
+        sources[15] = -1;
+        return zoom.prepareFrame (sources, centreMs, playMs);
+    }
+    std::vector<int> column (int array) const
+    {
+        const auto* data = zoom.getFrameArrays()[array];
+        return std::vector<int> (data, data + 400);
+    }
+
+    GeneratedZoomSource source;
+    djplay::DJSystemFunctionCallBack callback;
+    WaveZoom zoom { 0 };
+    WaveZoom::Markers sources;
+};
+
+std::vector<db::sBeatInfo> steadyGrid (int firstMs, int intervalMs, int count, int firstNumber = 1)
+{
+    std::vector<db::sBeatInfo> grid;
+    for (int i = 0; i < count; ++i)
+        grid.push_back ({ (std::uint16_t) ((firstNumber - 1 + i) % 4 + 1), 12000, (std::uint32_t) (firstMs + i * intervalMs) });
+    return grid;
+}
+
+} // namespace
+
+// At zoom 1,000 over 400 columns one column is 2.5 ms; each display column
+// reduces the source columns that fall in it (low over 12 either side, mid
+// over one), and the markers give the window and the zoom.
+TEST (WaveZoomFrame, ColumnsReduceTheirSourceColumnsAndMarkersGiveTheWindow)
+{
+    FrameRig rig;
+    ASSERT_EQ (rig.prepare (10000, 10000), 0);
+    EXPECT_EQ (WaveZoom::msOfColumn (2, 400, 1000) - WaveZoom::msOfColumn (0, 400, 1000), 5);
+    const auto& markers = rig.zoom.getMarkers();
+    EXPECT_EQ (markers[0], 10000);
+    EXPECT_EQ (markers[1], 9500);  // column 3,800
+    EXPECT_EQ (markers[2], 10499); // the last ms before column 4,200
+    EXPECT_EQ (markers[3], 1000);
+    EXPECT_EQ (markers[14], 200);  // the play position's column in the window
+    EXPECT_EQ (markers[15], WaveZoom::kNoMarker);
+    EXPECT_EQ (rig.zoom.getShift(), 0);
+    EXPECT_EQ (rig.zoom.getLastFilledColumns(), 400);
+
+    // Ramps: the largest of a column is its last source column b - 1.
+    for (int c = 0; c < 400; ++c)
+    {
+        const int a = (int) WaveZoom::msOfColumn (3800 + c, 400, 1000);
+        const int b = (int) WaveZoom::msOfColumn (3801 + c, 400, 1000);
+        ASSERT_EQ (b - a, c % 2 == 0 ? 2 : 3) << c;
+        ASSERT_EQ (rig.column (WaveZoom::kMaximum)[(size_t) c], b - 1) << c;
+        ASSERT_EQ (rig.column (WaveZoom::kMinimum)[(size_t) c], -(b - 1)) << c;
+        ASSERT_EQ (rig.column (WaveZoom::kOneColour)[(size_t) c], b - 1) << c;
+        ASSERT_EQ (rig.column (WaveZoom::kHigh)[(size_t) c], b - 1) << c;
+        ASSERT_EQ (rig.column (WaveZoom::kLow)[(size_t) c], b - 1 + 12) << c;
+        ASSERT_EQ (rig.column (WaveZoom::kMid)[(size_t) c], b) << c;
+    }
+}
+
+// A playing deck at 60 frames a second scrolls the held columns and fills
+// only the 6 or 7 new ones (16.7 ms x 400 / 1,000), allocating nothing; the
+// scrolled frame equals one computed whole, at several zooms.
+TEST (WaveZoomFrame, APlayingDeckScrollsAndFillsOnlyTheNewColumns)
+{
+    for (const int zoomMs : { 1000, 3000, 36000 })
+    {
+        FrameRig rig (GeneratedZoomSource::Pattern::scrambled, zoomMs);
+        ASSERT_EQ (rig.prepare (20000, 20000), 0);
+        std::uint64_t violations = 0;
+        const int expected = (int) (1000.0 / 60.0 * 400.0 / zoomMs);
+        for (int frame = 1; frame <= 120; ++frame)
+        {
+            const int ms = 20000 + frame * 1000 / 60;
+            int result = 0, filled = 0, shift = 0;
+            testkit::RealtimeGuard::resetViolations();
+            {
+                testkit::RealtimeGuard guard;
+                result = rig.prepare (ms, ms);
+                filled = rig.zoom.getLastFilledColumns();
+                shift = rig.zoom.getShift();
+            }
+            violations += testkit::RealtimeGuard::violationCount (testkit::RealtimeGuard::Kind::allocate)
+                        + testkit::RealtimeGuard::violationCount (testkit::RealtimeGuard::Kind::free);
+            ASSERT_EQ (result, 0);
+            ASSERT_GE (filled, expected) << zoomMs << " frame " << frame;
+            ASSERT_LE (filled, expected + 1) << zoomMs << " frame " << frame;
+            if (filled > 0)
+            {
+                ASSERT_EQ (shift, -filled);
+            }
+            if (frame % 20 == 0)
+            {
+                FrameRig whole (GeneratedZoomSource::Pattern::scrambled, zoomMs);
+                ASSERT_EQ (whole.prepare (ms, ms), 0);
+                for (int array = WaveZoom::kMaximum; array <= WaveZoom::kHigh; ++array)
+                    ASSERT_EQ (rig.column (array), whole.column (array)) << zoomMs << " frame " << frame << " array " << array;
+            }
+        }
+        if (testkit::RealtimeGuard::isAvailable())
+        {
+            EXPECT_EQ (violations, 0u) << testkit::RealtimeGuard::describeViolations();
+        }
+        // An unchanged window changes the markers only.
+        rig.prepare (22000, 22001);
+        const int shift = rig.zoom.getShift();
+        rig.prepare (22000, 22002);
+        EXPECT_EQ (rig.zoom.getLastFilledColumns(), 0);
+        EXPECT_EQ (rig.zoom.getShift(), shift);
+        EXPECT_EQ (rig.zoom.getMarkers()[0], 22002);
+    }
+}
+
+// Beat numbers 1..4 stand at the grid's columns (a 120 BPM beat is 200
+// columns at zoom 1,000); a downbeat column keeps 1; before the grid the
+// beats go on backwards through the bar.
+TEST (WaveZoomFrame, BeatNumbersStandAtTheGridsColumns)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<db::sBeatInfo> grid;
+        int centreMs;
+        std::vector<std::pair<int, int>> marks; // column, number
+    };
+    auto crowded = steadyGrid (500, 500, 40); // a downbeat at 2,500 ms
+    crowded.insert (crowded.begin() + 5, db::sBeatInfo { 2, 12000, 2501 }); // in the same column
+    const Case cases[] = {
+        { "steady", steadyGrid (0, 500, 40), 10000, { { 0, 4 }, { 200, 1 } } },
+        { "downbeat kept", crowded, 2500, { { 0, 4 }, { 200, 1 } } },
+        { "before the grid", steadyGrid (2000, 500, 40), 0, { { 0, 4 }, { 200, 1 } } },
+    };
+    for (const auto& k : cases)
+    {
+        FrameRig rig;
+        rig.zoom.setBeatGrid ((int) k.grid.size(), k.grid.data());
+        ASSERT_EQ (rig.prepare (k.centreMs, k.centreMs), 0) << k.name;
+        std::vector<std::pair<int, int>> marks;
+        const auto beats = rig.column (WaveZoom::kBeat);
+        for (int c = 0; c < 400; ++c)
+            if (beats[(size_t) c] != 0)
+                marks.emplace_back (c, beats[(size_t) c]);
+        EXPECT_EQ (marks, k.marks) << k.name;
+    }
+}
+
+// Nothing to send: no view size or no data gives -1; without a callback
+// the frame is made but not to be sent; columns not computed yet are
+// cleared and filled whole at the next frame.
+TEST (WaveZoomFrame, AFrameIsSentOnlyWithCallbackAndData)
+{
+    FrameRig rig;
+    rig.zoom.setCallBack (nullptr);
+    EXPECT_EQ (rig.prepare (5000, 5000), -1);
+    EXPECT_EQ (rig.zoom.getMarkers()[3], 1000);
+    rig.zoom.setCallBack (&rig.callback);
+
+    rig.source.ready = false;
+    EXPECT_EQ (rig.prepare (6000, 6000), 0);
+    EXPECT_EQ (rig.column (WaveZoom::kMaximum), std::vector<int> (400, 0));
+    EXPECT_EQ (rig.column (WaveZoom::kOneColour), std::vector<int> (400, -1));
+    rig.source.ready = true;
+    EXPECT_EQ (rig.prepare (6017, 6017), 0);
+    EXPECT_EQ (rig.zoom.getLastFilledColumns(), 400);
+
+    rig.zoom.setViewSize (0);
+    EXPECT_EQ (rig.prepare (6034, 6034), -1);
+    WaveZoom empty (1);
+    empty.setViewSize (400);
+    empty.setCallBack (&rig.callback);
+    WaveZoom::Markers sources {};
+    EXPECT_EQ (empty.prepareFrame (sources, 0, 0), -1);
 }

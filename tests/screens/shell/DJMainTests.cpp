@@ -3,11 +3,13 @@
 #include "app/DjEngineIF.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/ComLib/DB/main/TrackRegistration.h"
+#include "Source/Audio/AudioDevice/MultiRouteAudioIODevice.h"
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/Platform/AudioSession/ScriptedAudioSession.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
@@ -142,6 +144,38 @@ TEST (DJMainStartUp, TheDeckScreenIsTheRootAndTheFacadeIsWiredToIt)
     ui::Clock::shared().advance (0.1);
     EXPECT_EQ (r.logged ("store review"), 1);
     EXPECT_EQ (platform::UserDefaults::standard().integerForKey (DJMain::ratingCountKey), 0);
+}
+
+// The start-up lays the output out for the device at hand, even when it
+// was opened before with another layout: a controller's sound card gets
+// 48 kHz, the master on outputs 0/1 and the headphones on 2/3.
+TEST (DJMainStartUp, TheOutputIsLaidOutForTheSoundCardAtStart)
+{
+    StartUpRig r;
+    shell::ProjectLibrary library;
+    r.installDemoTracks (library, false);
+    auto* system = djengine::DjEngineIF::getInstance()->getSystem();
+    auto* device = dynamic_cast<vqxfrm::MultiRouteAudioIODevice*> (system->getDeviceManager()->getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+    platform::AudioSessionRouteDescription usb;
+    usb.outputs.push_back (platform::ScriptedAudioSession::outputPort ("KZT-410", platform::AudioSessionPortType::usbAudio, 4));
+    r.rig.audioSession().setHardwareSampleRates ({ 44100.0, 48000.0 });
+    r.rig.audioSession().setRoute (usb);
+    device->handleRouteChangeReason (platform::routeChangeNewDeviceAvailable); // nobody lays it out yet
+    system->setHeadphoneChannels (-1, -1);
+
+    DJMain main (*djengine::DjEngineIF::getInstance(), servicesWith (library));
+    auto& manager = main.systemFunction()->getUiManager();
+    EXPECT_EQ (manager.getExternalPortName(), "KZT-410");
+    EXPECT_EQ (manager.getOutputRouting().size(), 4u);
+    device = dynamic_cast<vqxfrm::MultiRouteAudioIODevice*> (system->getDeviceManager()->getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
+    EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 4);
+    EXPECT_EQ (system->getRouting().masterLeft[0], 0);
+    EXPECT_EQ (system->getRouting().masterRight[0], 1);
+    EXPECT_EQ (system->getRouting().headphoneLeft, 2);
+    EXPECT_EQ (system->getRouting().headphoneRight, 3);
 }
 
 TEST (DJMainStartUp, DemoTracksComeOnlyWhileTheLibraryHasNone)

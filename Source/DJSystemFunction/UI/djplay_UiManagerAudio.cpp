@@ -1,0 +1,271 @@
+// The UI manager's output layout: which channels, rate and mixer settings
+// the current audio device gets, and the device-name comparison it uses.
+
+#include "djplay_UiManager.h"
+
+#include "DJSystemFunctionCallBack.h"
+#include "djplay_HeadPhoneControlComp.h"
+#include "djplay_UiMixer.h"
+
+#include "app/DjEngineIF.h"
+#include "app/TessaloomDjMobileSystem.h"
+
+#include "Source/Common/CommonMessage/CallFunctionOnMessageThread.h"
+#include "Source/mixer/DjMixerUnit.h"
+
+namespace djplay
+{
+
+const UiManager::OutputDeviceRow (&UiManager::outputDeviceRows())[kNumOutputDeviceRows]
+{
+    // name, A master off the headphone bus, B master volume, C cue 0.5, D mix kept
+    static const OutputDeviceRow rows[kNumOutputDeviceRows] = {
+        { "BRENMAR KZT-GH", true, false, false, false },
+        { "KZT-GJ2", false, false, false, true },
+        { "KZT-GJ", false, false, false, true },
+        { "BRENMAR KZT-LM", true, false, false, false },
+        { "BRENMAR KZT-LM 2IN2OUT", true, false, false, false },
+        { "BRENMAR KZT-LM2", true, false, false, false },
+        { "BRENMAR KZT-LM2 2IN2OUT", true, false, false, false },
+        { "KZT-ORVA", true, false, false, false },
+        { "KZT-410", false, false, false, true },
+        { "KZT-Tiko4", false, false, false, true },
+        { "BRENMAR KZT-Tiko3", false, false, false, true },
+        { "BRENMAR KZT-Tiko2", false, false, false, true },
+        { "BRENMAR KZT-Tiko", false, false, false, true },
+        { "KZT-LN", false, false, false, false },
+        { "KZT-PT", true, false, false, false },
+        { "KZT_PT 2IN2OUT", true, false, false, false },
+        { "KZT-PV", true, false, false, false },
+        { "BRENMAR VWQ-PT", false, false, false, false },
+        { "BRENMAR VWQ-TOLA", true, false, false, false },
+        { "BRENMAR VWQ-Q1", false, false, false, false },
+        { "ZQM-3100", false, false, false, false },
+        { "ZQM-730QRB2", false, false, false, false },
+        { "ZQM", false, false, false, false },
+        { "QVL", false, false, false, false },
+        { "VWQ-520", false, true, true, false },
+        { "BRENMAR VWQ-1600", false, true, true, false },
+        { "BRENMAR HPN-610", false, true, true, false },
+        { "BRENMAR HPN-270", false, true, true, false },
+        { "BRENMAR HPN-640", false, true, true, false },
+        { "BRENMAR HPN-730", false, true, true, false },
+        { "BRENMAR HPN-730quorb", false, true, true, false },
+        { "BRENMAR HPN-3100", false, true, true, false },
+        { "HPN-3100QRB2", false, true, true, false },
+        { "Brenmar HPN/VWQ", true, true, false, true },
+        { "tessaloom Aggregate Device", false, true, true, false },
+        { "Brenmar MIX ASIO", false, true, true, false },
+    };
+    return rows;
+}
+
+const UiManager::OutputDeviceRow* UiManager::findOutputDeviceRow (const juce::String& portName)
+{
+    for (const auto& row : outputDeviceRows())
+        if (isSameDeviceName (row.name, portName))
+            return &row;
+    return nullptr;
+}
+
+juce::String UiManager::normaliseDeviceName (const juce::String& name)
+{
+    auto text = name.replace ("Brenmar", "BRENMAR").replace ("BRENMAR_", "BRENMAR ").replace ("BRENMAR DJ ", "BRENMAR ");
+    if (const int at = text.indexOf ("BRENMAR"); at > 0)
+        text = text.substring (at);
+    static const char* const rewrites[][2] = {
+        { "PT 2IN2OUT", "2IN2OUTPT" },
+        { "LM 2IN2OUT", "2IN2OUTLM" },
+        { "LM2 2IN2OUT", "2IN2OUTLM2" },
+        { "LM2", "F2Y" },
+        { "GJ2", "G2J" },
+        { "PVW", "P?V" },
+        { "ZQM-3100_input/output", "ZQAggregateDevice3M-100" },
+        { "HPN-730quorb", "HPN-quorb-730" },
+        { "ZQM-730GMD", "ZQM-GMD-730" },
+        { "ZQM-730quorb", "ZQM-quorb-730" },
+        { "ZQM-730QRB2", "ZQM-QRB2-730" },
+        { "_", "-" },
+        { "VWQ-TOLA", "ALL-TOLA" },
+        { "VWQ-PT", "ALL-PT" },
+        { "VWQ-Q1", "ALL-Q1" },
+    };
+    for (const auto& rewrite : rewrites)
+        text = text.replace (rewrite[0], rewrite[1]);
+
+    juce::String result;
+    if (text.isNotEmpty())
+    {
+        juce::StringArray tokens;
+        tokens.addTokens (text, " ", {}); // every space splits: two in a row give an empty token
+        for (const auto& token : tokens)
+        {
+            if (token.equalsIgnoreCase ("BRENMAR") || token.equalsIgnoreCase ("Corporation") || token.equalsIgnoreCase ("2IN2OUT")
+                || token.equalsIgnoreCase ("ASIO") || token.equalsIgnoreCase ("HID"))
+                continue;
+            const auto part = token.replace ("_", "-");
+            result = result.isEmpty() ? part : result + " " + part;
+        }
+    }
+    return result.equalsIgnoreCase ("KZT") ? juce::String() : result;
+}
+
+bool UiManager::isSameDeviceName (const juce::String& a, const juce::String& b)
+{
+    const juce::String asio ("Brenmar KZT ASIO");
+    if ((a.equalsIgnoreCase (asio) && b.containsIgnoreCase ("KZT-ORVA")) || (b.equalsIgnoreCase (asio) && a.containsIgnoreCase ("KZT-ORVA")))
+        return true;
+    if ((a.equalsIgnoreCase (asio) && b.equalsIgnoreCase ("Brenmar KZT")) || (b.equalsIgnoreCase (asio) && a.equalsIgnoreCase ("Brenmar KZT")))
+        return true;
+    const auto na = normaliseDeviceName (a);
+    const auto nb = normaliseDeviceName (b);
+    if (na.isEmpty() || nb.isEmpty())
+        return false;
+    const auto family = [] (const juce::String& n) { return n.containsIgnoreCase ("HPN-") || n.containsIgnoreCase ("VWQ-"); };
+    const bool guard = ! na.containsIgnoreCase ("HPNVWQ") ? (! nb.containsIgnoreCase ("HPNVWQ") || ! family (na)) : ! family (nb);
+    if (! guard)
+        return false;
+    return na.containsIgnoreCase (nb) || nb.containsIgnoreCase (na);
+}
+
+juce::AudioDeviceManager* UiManager::deviceManager() const
+{
+    auto* system = engine.getSystem();
+    return system != nullptr ? system->getDeviceManager() : nullptr;
+}
+
+void UiManager::listenToDevice()
+{
+    auto* manager = deviceManager();
+    if (manager == nullptr)
+        return;
+    if (auto* device = dynamic_cast<vqxfrm::MultiRouteAudioIODeviceExtension*> (manager->getCurrentAudioDevice());
+        device != nullptr && device != routeDevice)
+    {
+        device->addExtListener (this);
+        routeDevice = device;
+    }
+    if (deviceType == nullptr)
+        if ((deviceType = manager->getCurrentDeviceTypeObject()) != nullptr)
+            deviceType->addListener (this);
+}
+
+void UiManager::stopListeningToDevice()
+{
+    auto* manager = deviceManager();
+    // A device that is no longer the current one went with its listeners.
+    if (routeDevice != nullptr && manager != nullptr
+        && dynamic_cast<vqxfrm::MultiRouteAudioIODeviceExtension*> (manager->getCurrentAudioDevice()) == routeDevice)
+        routeDevice->removeExtListener (this);
+    routeDevice = nullptr;
+    if (deviceType != nullptr)
+        deviceType->removeListener (this);
+    deviceType = nullptr;
+}
+
+void UiManager::onAudioRouteChanged()
+{
+    CallFunctionOnMessageThread ([this, weak = std::weak_ptr<bool> (alive)] {
+        if (weak.lock() != nullptr)
+            selectAudioDevice (false);
+    });
+}
+
+void UiManager::audioDeviceListChanged()
+{
+    onAudioRouteChanged();
+}
+
+void UiManager::audioSplitChanged()
+{
+    selectAudioDevice (true);
+}
+
+void UiManager::selectAudioDevice (bool force)
+{
+    auto* manager = deviceManager();
+    auto* device = manager != nullptr ? manager->getCurrentAudioDevice() : nullptr;
+    if (device == nullptr)
+        return;
+    listenToDevice();
+    auto* multiRoute = dynamic_cast<vqxfrm::MultiRouteAudioIODevice*> (device);
+    const juce::String portName = multiRoute != nullptr ? multiRoute->getExternalOutputPortName() : juce::String();
+    juce::StringArray names;
+    if (multiRoute != nullptr)
+        for (const auto& record : multiRoute->outputChannelInfos)
+            names.add (record.channelName);
+    else
+        names = device->getOutputChannelNames();
+    if (! force && names == outputChannelNames)
+        return;
+
+    const bool external = multiRoute != nullptr && multiRoute->hasExternalOutput();
+    outputRouting.clear();
+    if (external)
+        outputRouting = multiRoute->outputChannelInfos;
+    const int usable = multiRoute != nullptr ? multiRoute->getUsableOutputChannelCount() : 0;
+
+    auto* system = engine.getSystem();
+    auto* mixerUnit = system != nullptr ? system->getMixer() : nullptr;
+    auto* headphone = mixer != nullptr ? mixer->getHeadphone() : nullptr;
+    const auto apply = [&] (int outputs, double rate, bool split) {
+        auto setup = manager->getAudioDeviceSetup();
+        setup.inputChannels.clear();
+        setup.outputChannels.clear();
+        if (outputs > 0)
+            setup.outputChannels.setRange (0, outputs, true);
+        setup.sampleRate = rate;
+        setup.bufferSize = bufferSize;
+        setup.useDefaultInputChannels = false;
+        setup.useDefaultOutputChannels = false;
+        if (multiRoute != nullptr)
+            multiRoute->setSplitOutput (split);
+        manager->setAudioDeviceSetup (setup, true); // a refusal changes nothing below
+    };
+
+    if (portName.isNotEmpty() && external)
+    {
+        // A controller's or player's own sound card.
+        apply (usable, 48000.0, false);
+        const auto* row = findOutputDeviceRow (portName);
+        engine.setHeadphoneCueLevel (row != nullptr && ! row->reducedCueLevel ? 1.0 : 0.5);
+        if (row != nullptr && ! row->keepHeadphoneMix && headphone != nullptr)
+            headphone->setHeadphoneMix (-1.0);
+        if (mixerUnit != nullptr)
+        {
+            mixerUnit->setHeadphoneMasterCue (! (row != nullptr && row->masterOffHeadphones));
+            mixerUnit->setMasterVolumeEnabled (row != nullptr ? row->masterVolume : true);
+        }
+        if (system != nullptr)
+        {
+            system->setMasterChannels (0, 1);
+            system->setHeadphoneChannels (2, 3);
+        }
+    }
+    else
+    {
+        // The built-in output: the headphones get channels 2 and 3 only with
+        // "Audio Split" (four engine channels folded into the stereo pair).
+        const bool split = PreferenceManager::sharedManager().isOnAudioSplit();
+        apply (split ? 4 : usable, 44100.0, split);
+        if (mixerUnit != nullptr)
+            mixerUnit->setHeadphoneMasterCue (true);
+        if (headphone != nullptr)
+            headphone->setHeadphoneMix (-1.0);
+        if (mixerUnit != nullptr)
+            mixerUnit->setMasterVolumeEnabled (false);
+        if (system != nullptr)
+        {
+            system->setMasterChannels (0, 1);
+            system->setHeadphoneChannels (split ? 2 : -1, split ? 3 : -1);
+        }
+    }
+    if (system != nullptr)
+        system->reConnect();
+    externalPortName = portName;
+    outputChannelNames = names;
+    if (callback != nullptr)
+        callback->notifyChangeAudioRouting();
+}
+
+} // namespace djplay
