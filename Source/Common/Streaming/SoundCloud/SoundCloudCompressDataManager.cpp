@@ -1,6 +1,6 @@
 #include "SoundCloudCompressDataManager.h"
 
-#include "SoundCloudReaders.h"
+#include "SoundCloudTrackKey.h"
 
 #include <algorithm>
 #include <thread>
@@ -289,6 +289,23 @@ void SoundCloudCompressDataManager::setExpiryHandler (ExpiryHandler handler)
     expiryHandler = std::move (handler);
 }
 
+void SoundCloudCompressDataManager::setTrackRequester (TrackRequester requester)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    trackRequester = std::move (requester);
+}
+
+void SoundCloudCompressDataManager::requestTrack (const juce::String& key)
+{
+    TrackRequester requester;
+    {
+        const std::lock_guard<std::recursive_mutex> guard (lock);
+        requester = trackRequester;
+    }
+    if (requester)
+        requester (key);
+}
+
 int SoundCloudCompressDataManager::timerIdOf (juce::int64 trackId) const
 {
     const std::lock_guard<std::mutex> guard (timerLock);
@@ -304,7 +321,7 @@ void SoundCloudCompressDataManager::touch (const Entry& entry)
 
 void SoundCloudCompressDataManager::startExpiry (const juce::String& key, int ms)
 {
-    const auto trackId = trackIdFromLocation (key);
+    const auto trackId = trackIdFromKey (key);
     int timerId;
     {
         const std::lock_guard<std::mutex> guard (timerLock);
@@ -341,7 +358,7 @@ void SoundCloudCompressDataManager::timerCallback (int timerId)
         stopTimer (timerId);
         for (auto it = entries.begin(); it != entries.end();)
         {
-            if (it->second.holds == 0 && trackIdFromLocation (it->first) == trackId)
+            if (it->second.holds == 0 && trackIdFromKey (it->first) == trackId)
             {
                 expired.push_back (it->first);
                 it = entries.erase (it);

@@ -120,6 +120,14 @@ public:
 
     void setExpiryHandler (ExpiryHandler handler);
 
+    // Asks for a track's bytes and waits, within the download side's bound,
+    // until a reader may open it (see SoundCloudDownloadManager::requestTrack).
+    // The download side installs the requester; without one this returns at
+    // once. Never on the audio thread.
+    using TrackRequester = std::function<void (const juce::String& key)>;
+    void setTrackRequester (TrackRequester requester);
+    void requestTrack (const juce::String& key);
+
     // The expiry timers, for a test that drives them on a simulated clock,
     // and the timer of a track (-1 when none was handed out).
     juce::MultiTimer& getTimers() noexcept { return *this; }
@@ -147,6 +155,7 @@ private:
     mutable std::recursive_mutex lock; // the cache lock
     std::map<juce::String, Entry> entries;
     ExpiryHandler expiryHandler;
+    TrackRequester trackRequester;
 
     mutable std::mutex timerLock; // the id-maps lock; taken inside the cache lock, never around it
     std::map<int, juce::int64> trackOfTimer;
