@@ -4,6 +4,8 @@
 // process of its own (the registry's service is the program's).
 
 #include "SoundCloudDownloadWorld.h"
+#include "Source/Audio/AudioSource/reader/FileReader/JuceAudioReaderWrapper.h"
+#include "Source/Audio/AudioSource/reader/FileReader/SoundCloudReader.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadThread.h"
 #include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <thread>
 
 namespace
@@ -20,15 +23,65 @@ using soundcloud::DownloadData;
 using soundcloud::DownloadResult;
 using streamingtest::SoundCloudDownloadWorld;
 
-std::string mp3Bytes (double seconds)
+juce::File makeMp3 (const testkit::TemporaryFolder& folder, double seconds)
 {
-    testkit::TemporaryFolder folder;
     const auto pcm = testkit::makeTonePcm (44100, 2, 16, size_t (seconds * 44100), 440.0);
     const auto file = folder.file ("track.mp3");
     if (! testkit::encodeWithFfmpeg (pcm, file, { "-c:a", "libmp3lame", "-b:a", "320k" }))
         return {};
-    const auto bytes = testkit::readBytes (file);
+    return file;
+}
+
+std::string mp3Bytes (double seconds)
+{
+    testkit::TemporaryFolder folder;
+    const auto bytes = testkit::readBytes (makeMp3 (folder, seconds));
     return std::string (bytes.begin(), bytes.end());
+}
+
+// Lets a server send only as many bytes as the test has allowed so far.
+struct ByteGate
+{
+    void allow (std::size_t bytes)
+    {
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            budget += bytes;
+        }
+        changed.notify_all();
+    }
+    void pass (std::size_t bytes)
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        changed.wait (guard, [&] { return sent + bytes <= budget; });
+        sent += bytes;
+    }
+    std::size_t bytesSent()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return sent;
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t budget = 0, sent = 0;
+};
+
+std::vector<vqxfrm::Float2> readFrames (vqxfrm::AbstractReader& reader, std::int64_t start, int count)
+{
+    std::vector<vqxfrm::Float2> frames ((size_t) count);
+    reader.read (start, frames.data(), count);
+    return frames;
+}
+
+bool sameFrames (const std::vector<vqxfrm::Float2>& a, const std::vector<vqxfrm::Float2>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].left != b[i].left || a[i].right != b[i].right)
+            return false;
+    return true;
 }
 
 // Runs one fetch job to its end and returns its results in order.
@@ -250,6 +303,76 @@ TEST (SoundCloudDownload, AnAnalysisReaderAskedToExitCancelsItsRequest)
     analysis.signalThreadShouldExit();
     EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return analysis.returned.load(); }));
     EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return manager.getRunningCount() == 0 && manager.getPendingCount() == 0; }));
+}
+
+TEST (SoundCloudDownload, AReaderPlaysTheTrackWhileItDownloads)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    testkit::TemporaryFolder folder;
+    const auto file = makeMp3 (folder, 30.0);
+    const auto fileBytes = testkit::readBytes (file);
+    ASSERT_GT (fileBytes.size(), 10u * 98304u);
+    constexpr std::size_t kPiece = 98304;
+
+    ByteGate gate;
+    testkit::LoopbackServer::ByteResource resource;
+    resource.bytes.assign (fileBytes.begin(), fileBytes.end());
+    resource.beforeSending = [&gate] (std::size_t n) { gate.pass (n); };
+    world.servePlay (1001, "/media/1001.mp3");
+    world.server.serveBytes ("/media/1001.mp3", resource);
+    const auto key = world.key (1001);
+
+    // The deck asks; the tail and two pieces from the start arrive.
+    Deck deck;
+    world.manager().requestDownload (key, 1, &deck, new juce::Message(), nullptr);
+    gate.allow (3 * kPiece);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return gate.bytesSent() == 3 * kPiece; }, 20000));
+    testkit::pumpMessages (300);
+    EXPECT_EQ (deck.completions, 0);
+
+    // The reader opens once the first piece is in, but nothing is readable
+    // before five seconds of audio are announced.
+    vqxfrm::SoundCloudReader reader;
+    std::atomic<bool> opened { false }, openResult { false };
+    std::thread opener ([&] {
+        openResult = reader.open (key);
+        opened = true;
+    });
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
+    opener.join();
+    ASSERT_TRUE (openResult);
+    EXPECT_FALSE (reader.isReadable (0, 1024));
+
+    // The third piece (the first to hold the header of the frame at 220,608
+    // samples) brings one completion message and the first readable audio.
+    gate.allow (kPiece);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return deck.completions == 1; }, 20000));
+    EXPECT_TRUE (reader.isReadable (0, 220500));
+    EXPECT_FALSE (reader.isReadable (0, 30 * 44100));
+
+    vqxfrm::JuceAudioReaderWrapper disk;
+    ASSERT_TRUE (disk.open (file.getFullPathName()));
+    EXPECT_TRUE (sameFrames (readFrames (reader, 0, 220500), readFrames (disk, 0, 220500)));
+
+    // The rest arrives: every sample equals the file's.
+    gate.allow (fileBytes.size());
+    ASSERT_TRUE (testkit::pumpMessagesUntil (
+        [&] { return soundcloud::SoundCloudCompressDataManager::getInstance().isComplete (key); }, 20000));
+    EXPECT_TRUE (reader.isReadable (0, 30 * 44100));
+    EXPECT_EQ (reader.getLength(), disk.getLength());
+    EXPECT_EQ (reader.getSamplingRate(), 44100);
+    const int length = (int) disk.getLength();
+    EXPECT_TRUE (sameFrames (readFrames (reader, 0, length), readFrames (disk, 0, length)));
+    testkit::pumpMessages (200);
+    EXPECT_EQ (deck.completions, 1);
+
+    // A stream error silences that track.
+    world.service().call ([&] (streaming::StreamingListener& l) { l.didStreamError (key); });
+    const auto silent = readFrames (reader, 44100, 512);
+    EXPECT_TRUE (std::all_of (silent.begin(), silent.end(), [] (const auto& f) { return f.left == 0 && f.right == 0; }));
+    EXPECT_FALSE (reader.isReadable (0, 512));
+    EXPECT_EQ (reader.getSamplingRate(), 0);
+    reader.close();
 }
 
 } // namespace

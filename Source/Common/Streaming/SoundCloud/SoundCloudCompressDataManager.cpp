@@ -102,7 +102,18 @@ void SoundCloudCompressDataManager::SoundCloudInputStream::downloadFinished (con
 }
 
 //==============================================================================
-SoundCloudCompressDataManager::SoundCloudCompressDataManager() = default;
+// Frees the process-wide cache's timers when the framework shuts down.
+class ShutdownHook : public juce::DeletedAtShutdown
+{
+public:
+    explicit ShutdownHook (SoundCloudCompressDataManager& c) : cache (c) {}
+    ~ShutdownHook() override { cache.shutdown(); }
+
+private:
+    SoundCloudCompressDataManager& cache;
+};
+
+SoundCloudCompressDataManager::SoundCloudCompressDataManager() : timers (std::make_unique<ExpiryTimers> (*this)) {}
 
 SoundCloudCompressDataManager::~SoundCloudCompressDataManager() = default;
 
@@ -110,8 +121,26 @@ SoundCloudCompressDataManager& SoundCloudCompressDataManager::getInstance()
 {
     // Never destroyed: streams and download threads may still reach it while
     // the program's statics go.
-    static auto* instance = new SoundCloudCompressDataManager();
+    static auto* instance = []
+    {
+        auto* made = new SoundCloudCompressDataManager();
+        new ShutdownHook (*made);
+        return made;
+    }();
     return *instance;
+}
+
+void SoundCloudCompressDataManager::shutdown()
+{
+    std::unique_ptr<ExpiryTimers> goneTimers;
+    std::map<juce::String, Entry> goneEntries;
+    {
+        const std::lock_guard<std::recursive_mutex> guard (lock);
+        goneTimers = std::move (timers);
+        goneEntries.swap (entries);
+        expiryHandler = nullptr;
+        trackRequester = nullptr;
+    }
 }
 
 void SoundCloudCompressDataManager::addData (const juce::String& key, juce::int64 total, juce::uint64 knownSamples,
@@ -260,6 +289,20 @@ juce::uint64 SoundCloudCompressDataManager::getPublishedSamples (const juce::Str
     return found == entries.end() ? 0 : found->second.publishedSamples;
 }
 
+void SoundCloudCompressDataManager::setStreamLocation (const juce::String& key, const juce::String& location)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    if (auto found = entries.find (key); found != entries.end())
+        found->second.streamLocation = location;
+}
+
+juce::String SoundCloudCompressDataManager::getStreamLocation (const juce::String& key) const
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    auto found = entries.find (key);
+    return found == entries.end() ? juce::String() : found->second.streamLocation;
+}
+
 juce::int64 SoundCloudCompressDataManager::getCachedBytes() const
 {
     const std::lock_guard<std::recursive_mutex> guard (lock);
@@ -335,10 +378,11 @@ void SoundCloudCompressDataManager::startExpiry (const juce::String& key, int ms
             trackOfTimer[timerId] = trackId;
         }
     }
-    startTimer (timerId, ms);
+    if (timers != nullptr)
+        timers->startTimer (timerId, ms);
 }
 
-void SoundCloudCompressDataManager::timerCallback (int timerId)
+void SoundCloudCompressDataManager::expire (int timerId)
 {
     juce::int64 trackId = -1;
     {
@@ -355,7 +399,8 @@ void SoundCloudCompressDataManager::timerCallback (int timerId)
     ExpiryHandler handler;
     {
         const std::lock_guard<std::recursive_mutex> guard (lock);
-        stopTimer (timerId);
+        if (timers != nullptr)
+            timers->stopTimer (timerId);
         for (auto it = entries.begin(); it != entries.end();)
         {
             if (it->second.holds == 0 && trackIdFromKey (it->first) == trackId)

@@ -26,7 +26,7 @@ namespace soundcloud
 // cache lock; listener calls are made after the lock is released, through
 // weak references. Expiry timers fire on the message thread (or wherever the
 // test drives getTimers()).
-class SoundCloudCompressDataManager : private juce::MultiTimer
+class SoundCloudCompressDataManager
 {
 public:
     static constexpr int kReaderGraceMs = 1000;
@@ -65,6 +65,10 @@ public:
         bool setPosition (juce::int64 newPosition) override;
         int read (void* destination, int bytes) override;
 
+        // How long a read waits for bytes that have not arrived (0: it
+        // returns what is there at once).
+        void setReadWaitMs (int ms) noexcept { readWaitMs = ms; }
+
         void downloadFinished (const juce::String& key, bool ok) override;
 
         const juce::String& getKey() const noexcept { return key; }
@@ -79,7 +83,7 @@ public:
         const juce::String key;
         std::shared_ptr<LockedMemoryBlock> data, tail;
         juce::int64 totalLength;
-        const int readWaitMs;
+        int readWaitMs;
         juce::int64 position = 0;
         // Cleared by a failed download on the download thread, read by the
         // reader; relaxed: it only ends a wait early.
@@ -91,7 +95,7 @@ public:
     using ExpiryHandler = std::function<void (const juce::String& key)>;
 
     SoundCloudCompressDataManager();
-    ~SoundCloudCompressDataManager() override;
+    ~SoundCloudCompressDataManager();
 
     // The process-wide cache.
     static SoundCloudCompressDataManager& getInstance();
@@ -110,6 +114,10 @@ public:
     juce::int64 getDownloadedLength (const juce::String& key) const;
     // Samples the readers may decode now (0 before the first publish).
     juce::uint64 getPublishedSamples (const juce::String& key) const;
+    // The URL the track's bytes came from (its extension names the format);
+    // empty without an entry.
+    void setStreamLocation (const juce::String& key, const juce::String& location);
+    juce::String getStreamLocation (const juce::String& key) const;
     // Sum of the total lengths of every entry (the budget's measure).
     juce::int64 getCachedBytes() const;
 
@@ -130,13 +138,13 @@ public:
 
     // The expiry timers, for a test that drives them on a simulated clock,
     // and the timer of a track (-1 when none was handed out).
-    juce::MultiTimer& getTimers() noexcept { return *this; }
+    juce::MultiTimer& getTimers() noexcept { return *timers; }
     int timerIdOf (juce::int64 trackId) const;
 
 private:
     struct Entry
     {
-        juce::String key;
+        juce::String key, streamLocation;
         juce::int64 total = 0, downloaded = 0;
         juce::uint64 knownSamples = 0, publishedSamples = 0;
         std::shared_ptr<LockedMemoryBlock> data, tail;
@@ -147,7 +155,22 @@ private:
 
     using Listeners = juce::Array<juce::WeakReference<SoundCloudCompressDataListener>>;
 
-    void timerCallback (int timerId) override;
+    class ExpiryTimers : public juce::MultiTimer
+    {
+    public:
+        explicit ExpiryTimers (SoundCloudCompressDataManager& o) : owner (o) {}
+        void timerCallback (int timerId) override { owner.expire (timerId); }
+
+    private:
+        SoundCloudCompressDataManager& owner;
+    };
+    friend class ShutdownHook;
+
+    void expire (int timerId);
+    // At shut-down the process-wide cache frees its timers (the framework's
+    // timer machinery goes then) and its entries; open streams keep the bytes
+    // they read.
+    void shutdown();
     void touch (const Entry& entry);
     void startExpiry (const juce::String& key, int ms);
     static void tell (const Listeners& listeners, const std::function<void (SoundCloudCompressDataListener&)>& call);
@@ -161,6 +184,7 @@ private:
     std::map<int, juce::int64> trackOfTimer;
     std::map<juce::int64, int> timerOfTrack;
     int nextTimerId = 1;
+    std::unique_ptr<ExpiryTimers> timers; // guarded by the cache lock
 };
 
 } // namespace soundcloud

@@ -24,6 +24,7 @@ struct SoundCloudDownloadThread::RunState
     int sampleRate = 44100;
     juce::uint64 nextPublish = 5 * 44100;
     juce::uint64 lastSample = 0;
+    juce::String streamLocation;
     bool registered = false;
     bool ready = false;
     bool finished = false;
@@ -128,6 +129,7 @@ void SoundCloudDownloadThread::run()
         else if (state.finished)
         {
             cache.addData (trackKey, state.downloaded, state.lastSample, state.data, nullptr);
+            cache.setStreamLocation (trackKey, state.streamLocation);
             cache.finishData (trackKey, true);
         }
         else if (state.registered)
@@ -145,6 +147,7 @@ bool SoundCloudDownloadThread::handleChunk (RunState& state, DownloadData& d, Do
         return false;
     }
 
+    state.streamLocation = d.streamLocation;
     const auto format = formatOf (d.streamLocation);
     if (format == Format::other)
     {
@@ -186,6 +189,7 @@ bool SoundCloudDownloadThread::handleChunk (RunState& state, DownloadData& d, Do
             {
                 const auto last = (juce::uint64) state.map.back().samplePosition;
                 cache.addData (trackKey, d.totalLength, last, state.data, state.tail);
+                cache.setStreamLocation (trackKey, d.streamLocation);
                 state.registered = true;
                 if (last > fiveSeconds)
                     markReady (state);
@@ -214,8 +218,13 @@ bool SoundCloudDownloadThread::handleChunk (RunState& state, DownloadData& d, Do
         state.finished = true;
         report (1.0);
         markReady (state);
-        if (state.registered)
-            state.lastSample = state.map.empty() ? state.lastSample : (juce::uint64) state.map.back().samplePosition;
+        if (state.registered && ! state.map.empty())
+        {
+            // Every frame is in: announce them all.
+            state.lastSample = (juce::uint64) state.map.back().samplePosition;
+            SoundCloudCompressDataManager::getInstance().publish (trackKey, d.totalLength, state.downloaded,
+                                                                  state.lastSample);
+        }
     }
     return r == chunk;
 }
