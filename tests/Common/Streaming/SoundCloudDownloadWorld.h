@@ -91,6 +91,15 @@ private:
         serviceObject = made.get();
         streaming::StreamingManager::getInstance().installService (streaming::StreamingManager::soundCloudService,
                                                                    std::move (made));
+        // Deleted after the download side at shut-down: the service's workers
+        // end before the framework's leak check.
+        struct ShutDown : juce::DeletedAtShutdown
+        {
+            explicit ShutDown (streaming::SoundCloudService& s) : service (s) {}
+            ~ShutDown() override { service.shutdown(); }
+            streaming::SoundCloudService& service;
+        };
+        new ShutDown (*serviceObject);
         serviceObject->initialise();
         serviceObject->addListener (&heard);
         serviceObject->logIn ("FakeCode");

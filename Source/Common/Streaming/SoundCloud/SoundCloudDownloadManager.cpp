@@ -66,6 +66,8 @@ SoundCloudDownloadManager* SoundCloudDownloadManager::getInstance()
             return instance;
         creating = true;
     }
+    // The pool first, so that it is deleted after the manager at shut-down.
+    SoundCloudDownloadConnection::getInstance();
     auto* made = new SoundCloudDownloadManager();
     const std::lock_guard<std::mutex> guard (instanceLock);
     instance = made;
@@ -78,10 +80,7 @@ SoundCloudDownloadManager::SoundCloudDownloadManager()
     if (auto* s = service())
     {
         if (auto* c = s->getClient())
-        {
-            client = c;
-            client->addListener (this);
-        }
+            c->addListener (this);
         loggedIn.store (s->isLoggedIn(), std::memory_order_relaxed);
     }
     SoundCloudCompressDataManager::getInstance().setTrackRequester ([] (const juce::String& key) {
@@ -100,8 +99,9 @@ SoundCloudDownloadManager::~SoundCloudDownloadManager()
         instanceGone = true;
     }
     SoundCloudCompressDataManager::getInstance().setTrackRequester ({});
-    if (client != nullptr)
-        client->removeListener (this);
+    if (auto* s = service())
+        if (auto* c = s->getClient())
+            c->removeListener (this);
     cancelAllDownloads();
     loggedIn.store (false, std::memory_order_relaxed);
     managerThread->signalThreadShouldExit();

@@ -109,7 +109,6 @@ private:
     // download callbacks; relaxed: each reader acts on the value it sees.
     std::atomic<bool> loggedIn { false };
     std::atomic<int> requestWaitMs { kDefaultRequestWaitMs };
-    SoundCloudClient* client = nullptr;
 };
 
 } // namespace soundcloud
