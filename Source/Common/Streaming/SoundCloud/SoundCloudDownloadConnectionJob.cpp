@@ -83,6 +83,16 @@ juce::ThreadPoolJob::JobStatus SoundCloudDownloadConnectionJob::runJob()
     return jobHasFinished;
 }
 
+MediaInfo SoundCloudDownloadConnectionJob::readPlayReply (const juce::String& body, const juce::String& urn)
+{
+    const auto root = juce::JSON::parse (body);
+    if (root.isObject() && root.getProperty ("error_code", {}).toString().isEmpty())
+        return readMediaInfo (root, urn);
+    MediaInfo none;
+    none.trackKey = urn;
+    return none;
+}
+
 void SoundCloudDownloadConnectionJob::fetch (streaming::SoundCloudService& service)
 {
     auto& auth = *service.getAuth();
@@ -92,11 +102,7 @@ void SoundCloudDownloadConnectionJob::fetch (streaming::SoundCloudService& servi
                          .withParameter ("client_id", auth.getClientId())
                          .withParameter ("anonymous_id", juce::Uuid().toString());
     int status = -1;
-    const auto body = auth.get (url, &status, nullptr);
-    const auto root = juce::JSON::parse (body);
-    MediaInfo info;
-    if (root.isObject() && root.getProperty ("error_code", {}).toString().isEmpty())
-        info = readMediaInfo (root, urn);
+    const auto info = readPlayReply (auth.get (url, &status, nullptr), urn);
 
     std::unique_ptr<SoundCloudStream> stream;
     if (status < 400 && info.httpUrl.isNotEmpty())

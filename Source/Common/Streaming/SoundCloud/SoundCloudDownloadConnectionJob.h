@@ -13,6 +13,8 @@ class SoundCloudService;
 namespace soundcloud
 {
 
+struct MediaInfo;
+
 // What one delivery of a fetch carries to the download thread's chunk
 // handler. The bytes belong to the job and are valid only during the call.
 struct DownloadData
@@ -62,6 +64,10 @@ public:
     JobStatus runJob() override;
 
     void abort() noexcept;
+
+    // The playback links of a "/play" answer; empty links when the answer is
+    // no object or carries an "error_code".
+    static MediaInfo readPlayReply (const juce::String& body, const juce::String& urn);
 
 private:
     bool stopRequested() const noexcept;
