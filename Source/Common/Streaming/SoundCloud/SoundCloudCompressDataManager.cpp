@@ -188,6 +188,10 @@ void SoundCloudCompressDataManager::addListener (const juce::String& key, SoundC
 
 void SoundCloudCompressDataManager::removeListener (const juce::String& key, SoundCloudCompressDataListener* listener)
 {
+    // A listener that goes waits for a call it is receiving to end.
+    std::unique_lock<std::recursive_mutex> calls (callLock, std::defer_lock);
+    if (listener != nullptr)
+        calls.lock();
     const std::lock_guard<std::recursive_mutex> guard (lock);
     auto found = entries.find (key);
     if (found == entries.end())
@@ -203,6 +207,7 @@ void SoundCloudCompressDataManager::removeListener (const juce::String& key, Sou
 void SoundCloudCompressDataManager::finishData (const juce::String& key, bool ok)
 {
     removeListener (key, nullptr);
+    const std::lock_guard<std::recursive_mutex> calls (callLock);
     Listeners listeners;
     {
         const std::lock_guard<std::recursive_mutex> guard (lock);
@@ -223,6 +228,7 @@ void SoundCloudCompressDataManager::finishData (const juce::String& key, bool ok
 void SoundCloudCompressDataManager::publish (const juce::String& key, juce::int64 total, juce::int64 downloaded,
                                              juce::uint64 samples)
 {
+    const std::lock_guard<std::recursive_mutex> calls (callLock);
     Listeners listeners;
     {
         const std::lock_guard<std::recursive_mutex> guard (lock);
@@ -248,45 +254,47 @@ void SoundCloudCompressDataManager::tell (const Listeners& listeners,
             call (*l);
 }
 
-bool SoundCloudCompressDataManager::contains (const juce::String& key)
+bool SoundCloudCompressDataManager::touchedFlag (const juce::String& key, bool Entry::*flag)
 {
     const std::lock_guard<std::recursive_mutex> guard (lock);
     auto found = entries.find (key);
     if (found == entries.end())
         return false;
     touch (found->second);
-    return found->second.available;
+    return found->second.*flag;
+}
+
+bool SoundCloudCompressDataManager::contains (const juce::String& key)
+{
+    return touchedFlag (key, &Entry::available);
 }
 
 bool SoundCloudCompressDataManager::isComplete (const juce::String& key)
 {
+    return touchedFlag (key, &Entry::complete);
+}
+
+template <typename Value>
+Value SoundCloudCompressDataManager::valueOf (const juce::String& key, Value Entry::*field) const
+{
     const std::lock_guard<std::recursive_mutex> guard (lock);
     auto found = entries.find (key);
-    if (found == entries.end())
-        return false;
-    touch (found->second);
-    return found->second.complete;
+    return found == entries.end() ? Value() : found->second.*field;
 }
 
 juce::int64 SoundCloudCompressDataManager::getTotalLength (const juce::String& key) const
 {
-    const std::lock_guard<std::recursive_mutex> guard (lock);
-    auto found = entries.find (key);
-    return found == entries.end() ? 0 : found->second.total;
+    return valueOf (key, &Entry::total);
 }
 
 juce::int64 SoundCloudCompressDataManager::getDownloadedLength (const juce::String& key) const
 {
-    const std::lock_guard<std::recursive_mutex> guard (lock);
-    auto found = entries.find (key);
-    return found == entries.end() ? 0 : found->second.downloaded;
+    return valueOf (key, &Entry::downloaded);
 }
 
 juce::uint64 SoundCloudCompressDataManager::getPublishedSamples (const juce::String& key) const
 {
-    const std::lock_guard<std::recursive_mutex> guard (lock);
-    auto found = entries.find (key);
-    return found == entries.end() ? 0 : found->second.publishedSamples;
+    return valueOf (key, &Entry::publishedSamples);
 }
 
 void SoundCloudCompressDataManager::setStreamLocation (const juce::String& key, const juce::String& location)
@@ -298,9 +306,7 @@ void SoundCloudCompressDataManager::setStreamLocation (const juce::String& key, 
 
 juce::String SoundCloudCompressDataManager::getStreamLocation (const juce::String& key) const
 {
-    const std::lock_guard<std::recursive_mutex> guard (lock);
-    auto found = entries.find (key);
-    return found == entries.end() ? juce::String() : found->second.streamLocation;
+    return valueOf (key, &Entry::streamLocation);
 }
 
 juce::int64 SoundCloudCompressDataManager::getCachedBytes() const

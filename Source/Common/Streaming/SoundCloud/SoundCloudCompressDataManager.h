@@ -23,8 +23,8 @@ namespace soundcloud
 // the last query that found it unheld.
 //
 // Threads: every operation on any thread but the audio thread, under the
-// cache lock; listener calls are made after the lock is released, through
-// weak references. Expiry timers fire on the message thread (or wherever the
+// cache lock; listener calls are made after the lock is released, under a
+// lock of their own that a listener's removal also takes. Expiry timers fire on the message thread (or wherever the
 // test drives getTimers()).
 class SoundCloudCompressDataManager
 {
@@ -172,9 +172,17 @@ private:
     // they read.
     void shutdown();
     void touch (const Entry& entry);
+    // A flag of the key's entry (false without one), touching the entry.
+    bool touchedFlag (const juce::String& key, bool Entry::*flag);
+    // A field of the key's entry, or its empty value without one.
+    template <typename Value>
+    Value valueOf (const juce::String& key, Value Entry::*field) const;
     void startExpiry (const juce::String& key, int ms);
     static void tell (const Listeners& listeners, const std::function<void (SoundCloudCompressDataListener&)>& call);
 
+    // Held while listeners are told (taken before the cache lock), so that a
+    // listener removing itself never goes while it is being called.
+    std::recursive_mutex callLock;
     mutable std::recursive_mutex lock; // the cache lock
     std::map<juce::String, Entry> entries;
     ExpiryHandler expiryHandler;
