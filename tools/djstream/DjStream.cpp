@@ -10,7 +10,10 @@
 //   account            the account: id, name, can stream (1/0), country;
 //   search QUERY       tracks: location, title, artist, duration in ms;
 //   list KIND [ARG]    likes, uploads, playlists, playlist ID, related
-//                      LOCATION, genres, trending KIND, genre GENRES.
+//                      LOCATION, genres, trending KIND, genre GENRES;
+//   fetch soundcloud LOCATION OUT
+//                      download a track ("soundcloud:tracks:ID" or the id)
+//                      the way a deck does and write its bytes to OUT.
 // Records are printed one a line, fields separated by tabs.
 //
 // Exits with 0 on success, 1 after one line on standard error when the work
@@ -21,6 +24,11 @@
 #include "tools/common/ToolSettings.h"
 
 #include "Source/Common/Streaming/AuthRedirectHandler.h"
+#include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
+#include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadThread.h"
+#include "Source/Common/Streaming/SoundCloud/SoundCloudReaders.h"
+#include "Source/Common/Streaming/SoundCloud/SoundCloudService.h"
+#include "Source/Common/Streaming/StreamingManager.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudSettings.h"
 #include "Source/Platform/App/OpenUrlChannel.h"
 #include "Source/Platform/App/UrlOpener.h"
@@ -113,6 +121,12 @@ int main (int argc, char* argv[])
     list->add_option ("--offset", offset, "Items to skip")->check (CLI::Range (0, 1000000));
     list->add_option ("--limit", limit, "Page size")->check (CLI::Range (1, 200));
 
+    std::string location, outPath;
+    auto* fetch = app.add_subcommand ("fetch", "Download a track's bytes to a file");
+    fetch->add_option ("SERVICE", serviceName, "The service")->required()->check (CLI::IsMember ({ "soundcloud" }));
+    fetch->add_option ("LOCATION", location, "soundcloud:tracks:ID, or the id")->required();
+    fetch->add_option ("OUT", outPath, "The file to write")->required();
+
     if (const auto code = command.parse (argc, argv))
         return *code;
     if (openUrl.empty() && app.get_subcommands().empty())
@@ -142,7 +156,11 @@ int main (int argc, char* argv[])
     setup.login = &webLogin;
     if (setup.config.clientId.isEmpty())
         return command.fail (std::string ("no client id: set ") + SoundCloudSettings::clientId);
-    streaming::SoundCloudService service (setup);
+    // The registry's service: the downloads find it there.
+    auto owned = std::make_unique<streaming::SoundCloudService> (setup);
+    auto& service = *owned;
+    streaming::StreamingManager::getInstance().installService (streaming::StreamingManager::soundCloudService,
+                                                               std::move (owned));
     service.initialise();
     LoginWatch watch;
     service.addListener (&watch);
@@ -198,6 +216,23 @@ int main (int argc, char* argv[])
     service.requestLogIn (false);
     if (! service.isLoggedIn())
         return command.fail ("not logged in (djstream login soundcloud)");
+
+    if (name == "fetch")
+    {
+        const auto key = soundcloud::trackLocation (juce::String::fromUTF8 (location.c_str()));
+        soundcloud::SoundCloudDownloadThread download (key, -1);
+        download.startDownload();
+        download.waitForThreadToExit (-1);
+        auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+        auto stream = cache.isComplete (key) ? cache.createInputStream (key) : nullptr;
+        if (stream == nullptr)
+            return command.fail ("the download of " + key.toStdString() + " failed");
+        juce::MemoryBlock bytes;
+        stream->readIntoMemoryBlock (bytes);
+        if (! juce::File (juce::String::fromUTF8 (outPath.c_str())).replaceWithData (bytes.getData(), bytes.getSize()))
+            return command.fail ("cannot write " + outPath);
+        return kExitSuccess;
+    }
 
     if (name == "account")
     {

@@ -148,6 +148,13 @@ bool SoundCloudDownloadThread::handleChunk (RunState& state, DownloadData& d, Do
     }
 
     state.streamLocation = d.streamLocation;
+    // The file's last bytes, sent first, belong to the tail whatever the
+    // format: appended to the data they would stand where the file begins.
+    if (r == tailChunk)
+    {
+        state.tail->append (d.bytes, d.byteCount);
+        return false;
+    }
     const auto format = formatOf (d.streamLocation);
     if (format == Format::other)
     {
@@ -165,11 +172,6 @@ bool SoundCloudDownloadThread::handleChunk (RunState& state, DownloadData& d, Do
 
     if (d.byteCount > 0)
     {
-        if (r == tailChunk)
-        {
-            state.tail->append (d.bytes, d.byteCount);
-            return false;
-        }
         state.downloaded += d.byteCount;
         state.data->append (d.bytes, d.byteCount);
         const bool wasEmpty = ! state.registered;
