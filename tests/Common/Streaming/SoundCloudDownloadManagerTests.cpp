@@ -16,6 +16,8 @@
 #include <condition_variable>
 #include <thread>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -216,6 +218,21 @@ TEST (SoundCloudDownload, UnauthorisedPlayLogsOutOnce)
     EXPECT_TRUE (world.heard.take().empty());
 }
 
+// CPU time (ms) the manager thread has used, from /proc; -1 when not found.
+double managerThreadCpuMs()
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (! task.getChildFile ("comm").loadFileAsString().startsWith ("SoundCloudManag"))
+            continue;
+        // Fields after the ") ": state is field 3, utime 14 and stime 15.
+        const auto stat = task.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (") ", false, false);
+        const auto fields = juce::StringArray::fromTokens (stat, " ", "");
+        return (fields[11].getLargeIntValue() + fields[12].getLargeIntValue()) * 1000.0 / double (sysconf (_SC_CLK_TCK));
+    }
+    return -1;
+}
+
 // A deck's completion message, counted when it arrives.
 struct Deck : juce::MessageListener
 {
@@ -238,6 +255,11 @@ TEST (SoundCloudDownload, TwoRunAtMostAndCancellingNeverWaits)
     EXPECT_EQ (manager.getPendingCount(), 1);
     EXPECT_TRUE (world.server.requestsTo ("/media/503.mp3").empty());
     EXPECT_TRUE (manager.isNeedDownload (world.key (501), 1));
+
+    // With two stalled and one waiting, the manager thread sleeps.
+    const auto cpuBefore = managerThreadCpuMs();
+    testkit::pumpMessages (2000);
+    RecordProperty ("manager_cpu_ms_in_2s", juce::String (managerThreadCpuMs() - cpuBefore, 1).toStdString());
 
     // Cancelling one deck lets the waiting one start.
     const auto before = juce::Time::getMillisecondCounterHiRes();
