@@ -207,26 +207,35 @@ void SoundCloudCompressDataManager::removeListener (const juce::String& key, Sou
 void SoundCloudCompressDataManager::finishData (const juce::String& key, bool ok)
 {
     removeListener (key, nullptr);
-    const std::lock_guard<std::recursive_mutex> calls (callLock);
-    Listeners listeners;
-    {
-        const std::lock_guard<std::recursive_mutex> guard (lock);
-        auto found = entries.find (key);
-        if (found == entries.end())
-            return;
-        auto& entry = found->second;
-        entry.downloaded = ok ? entry.total : 0;
-        entry.publishedSamples = ok ? entry.knownSamples : 0;
-        entry.available = ok;
-        entry.complete = ok;
-        for (auto* l : entry.listeners)
-            listeners.add (l);
-    }
-    tell (listeners, [&] (SoundCloudCompressDataListener& l) { l.downloadFinished (key, ok); });
+    updateAndTell (
+        key,
+        [ok] (Entry& entry)
+        {
+            entry.downloaded = ok ? entry.total : 0;
+            entry.publishedSamples = ok ? entry.knownSamples : 0;
+            entry.available = ok;
+            entry.complete = ok;
+        },
+        [&] (SoundCloudCompressDataListener& l) { l.downloadFinished (key, ok); });
 }
 
 void SoundCloudCompressDataManager::publish (const juce::String& key, juce::int64 total, juce::int64 downloaded,
                                              juce::uint64 samples)
+{
+    updateAndTell (
+        key,
+        [&] (Entry& entry)
+        {
+            entry.total = total;
+            entry.downloaded = downloaded;
+            entry.knownSamples = samples;
+            entry.publishedSamples = samples;
+        },
+        [&] (SoundCloudCompressDataListener& l) { l.dataUpdated (key); });
+}
+
+void SoundCloudCompressDataManager::updateAndTell (const juce::String& key, const std::function<void (Entry&)>& update,
+                                                   const std::function<void (SoundCloudCompressDataListener&)>& call)
 {
     const std::lock_guard<std::recursive_mutex> calls (callLock);
     Listeners listeners;
@@ -235,15 +244,11 @@ void SoundCloudCompressDataManager::publish (const juce::String& key, juce::int6
         auto found = entries.find (key);
         if (found == entries.end())
             return;
-        auto& entry = found->second;
-        entry.total = total;
-        entry.downloaded = downloaded;
-        entry.knownSamples = samples;
-        entry.publishedSamples = samples;
-        for (auto* l : entry.listeners)
+        update (found->second);
+        for (auto* l : found->second.listeners)
             listeners.add (l);
     }
-    tell (listeners, [&] (SoundCloudCompressDataListener& l) { l.dataUpdated (key); });
+    tell (listeners, call);
 }
 
 void SoundCloudCompressDataManager::tell (const Listeners& listeners,

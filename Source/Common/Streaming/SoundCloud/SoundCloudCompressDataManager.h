@@ -179,6 +179,9 @@ private:
     Value valueOf (const juce::String& key, Value Entry::*field) const;
     void startExpiry (const juce::String& key, int ms);
     static void tell (const Listeners& listeners, const std::function<void (SoundCloudCompressDataListener&)>& call);
+    // Changes the key's entry under the cache lock, then tells its listeners.
+    void updateAndTell (const juce::String& key, const std::function<void (Entry&)>& update,
+                        const std::function<void (SoundCloudCompressDataListener&)>& call);
 
     // Held while listeners are told (taken before the cache lock), so that a
     // listener removing itself never goes while it is being called.
