@@ -168,10 +168,14 @@ LoopbackServer::LoopbackServer (Tls mode)
                 // requested range out and announces it in Content-Range.
                 out.status = ranged ? 206 : 200;
                 const auto dropAfter = resource.dropAfter;
+                const auto beforeSending = resource.beforeSending;
                 out.set_content_provider (bytes->size(), "application/octet-stream",
-                                          [bytes, dropAfter] (size_t offset, size_t length, httplib::DataSink& sink)
+                                          [bytes, dropAfter, beforeSending] (size_t offset, size_t length,
+                                                                             httplib::DataSink& sink)
                                           {
                                               const auto give = std::min (length, dropAfter);
+                                              if (give > 0 && beforeSending)
+                                                  beforeSending (give);
                                               if (give > 0)
                                                   sink.write (bytes->data() + offset, give);
                                               return give == length; // false drops the connection

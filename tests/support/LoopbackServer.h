@@ -68,6 +68,9 @@ public:
         bool announceLength = true;               // Content-Length on HEAD and plain GET
         std::size_t dropAfter = std::string::npos; // a ranged answer ends after this many bytes
         int rangeStatus = 0;                       // a status other than 0 answers every ranged GET
+        // Called on the server's thread with the size of each piece of a
+        // body before it is sent; may block, to pace a download (a byte gate).
+        std::function<void (std::size_t bytes)> beforeSending;
     };
 
     using Handler = std::function<Reply (const Request&)>;

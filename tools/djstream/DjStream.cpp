@@ -16,6 +16,9 @@
 //                      facade (its cache and more-pages flags): tracks,
 //                      search TEXT, genres, genre ID, playlists,
 //                      playlist ID; up to N pages (default 1).
+//   fetch soundcloud LOCATION OUT
+//                      download a track ("soundcloud:tracks:ID" or the id)
+//                      the way a deck does and write its bytes to OUT.
 // Records are printed one a line, fields separated by tabs.
 //
 // Exits with 0 on success, 1 after one line on standard error when the work
@@ -27,6 +30,11 @@
 
 #include "Source/Common/Streaming/AuthRedirectHandler.h"
 #include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
+#include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
+#include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadThread.h"
+#include "Source/Common/Streaming/SoundCloud/SoundCloudReaders.h"
+#include "Source/Common/Streaming/SoundCloud/SoundCloudService.h"
+#include "Source/Common/Streaming/StreamingManager.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudSettings.h"
 #include "Source/Platform/App/OpenUrlChannel.h"
 #include "Source/Platform/App/UrlOpener.h"
@@ -258,6 +266,12 @@ int main (int argc, char* argv[])
     browseList->add_option ("ARG", argument, "Search text, genre id or playlist id");
     browseList->add_option ("--pages", pages, "Pages to request")->check (CLI::Range (1, 1000));
 
+    std::string location, outPath;
+    auto* fetch = app.add_subcommand ("fetch", "Download a track's bytes to a file");
+    fetch->add_option ("SERVICE", serviceName, "The service")->required()->check (CLI::IsMember ({ "soundcloud" }));
+    fetch->add_option ("LOCATION", location, "soundcloud:tracks:ID, or the id")->required();
+    fetch->add_option ("OUT", outPath, "The file to write")->required();
+
     if (const auto code = command.parse (argc, argv))
         return *code;
     if (openUrl.empty() && app.get_subcommands().empty())
@@ -287,7 +301,11 @@ int main (int argc, char* argv[])
     setup.login = &webLogin;
     if (setup.config.clientId.isEmpty())
         return command.fail (std::string ("no client id: set ") + SoundCloudSettings::clientId);
-    streaming::SoundCloudService service (setup);
+    // The registry's service: the downloads find it there.
+    auto owned = std::make_unique<streaming::SoundCloudService> (setup);
+    auto& service = *owned;
+    streaming::StreamingManager::getInstance().installService (streaming::StreamingManager::soundCloudService,
+                                                               std::move (owned));
     service.initialise();
     LoginWatch watch;
     service.addListener (&watch);
@@ -349,6 +367,23 @@ int main (int argc, char* argv[])
         if (browseService != "soundcloud")
             return command.fail ("no " + browseService + " service in this build");
         return browse (command, service, kind, juce::String::fromUTF8 (argument.c_str()), pages);
+    }
+
+    if (name == "fetch")
+    {
+        const auto key = soundcloud::trackLocation (juce::String::fromUTF8 (location.c_str()));
+        soundcloud::SoundCloudDownloadThread download (key, -1);
+        download.startDownload();
+        download.waitForThreadToExit (-1);
+        auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+        auto stream = cache.isComplete (key) ? cache.createInputStream (key) : nullptr;
+        if (stream == nullptr)
+            return command.fail ("the download of " + key.toStdString() + " failed");
+        juce::MemoryBlock bytes;
+        stream->readIntoMemoryBlock (bytes);
+        if (! juce::File (juce::String::fromUTF8 (outPath.c_str())).replaceWithData (bytes.getData(), bytes.getSize()))
+            return command.fail ("cannot write " + outPath);
+        return kExitSuccess;
     }
 
     if (name == "account")

@@ -140,6 +140,31 @@ TEST (DjStreamTool, BrowsePagesThroughTheFacadeUntilTheListEnds)
     EXPECT_EQ (tool.run ({ "browse", "beatport", "tracks" }).exitCode, 1);
 }
 
+TEST (DjStreamTool, FetchWritesTheTracksExactBytes)
+{
+    StreamTool tool;
+    ASSERT_EQ (tool.run ({ "login", "soundcloud" }).exitCode, 0);
+    std::string bytes (300000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char ((i * 131) >> 3);
+    tool.server.replyJson ("/partner/tracks/soundcloud:tracks:77/play",
+                           "{\"media\":{\"http\":\"" + tool.server.baseUrl() + "/media/77.bin\"}}");
+    LoopbackServer::ByteResource resource;
+    resource.bytes = bytes;
+    tool.server.serveBytes ("/media/77.bin", resource);
+
+    const auto out = tool.folder.file ("track.bin");
+    const auto fetched = tool.run ({ "fetch", "soundcloud", "soundcloud:tracks:77", out.getFullPathName() });
+    ASSERT_EQ (fetched.exitCode, 0) << fetched.output;
+    juce::MemoryBlock written;
+    ASSERT_TRUE (out.loadFileAsData (written));
+    EXPECT_EQ (std::string (static_cast<const char*> (written.getData()), written.getSize()), bytes);
+
+    const auto missing = tool.run ({ "fetch", "soundcloud", "78", tool.folder.file ("none.bin").getFullPathName() });
+    EXPECT_EQ (missing.exitCode, 1);
+    EXPECT_FALSE (tool.folder.file ("none.bin").exists());
+}
+
 TEST (DjStreamTool, BadArgumentsAreUsageErrors)
 {
     StreamTool tool;

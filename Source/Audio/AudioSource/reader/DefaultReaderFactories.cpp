@@ -11,6 +11,7 @@
 #include "FileReader/FileReadMp4.h"
 #include "FileReader/FileReadWav.h"
 #include "FileReader/JuceAudioReaderWrapper.h"
+#include "FileReader/SoundCloudReader.h"
 #include "FileReader/iOSFileReadMp3.h"
 #include "iPodReader/iPodReader.h"
 
@@ -21,7 +22,7 @@ void AudioReaderFactory::registerDefaultFactories()
 {
     addFactory (new iPodReaderFactory());         //  1  music-library locations ("ipod-library://")
     //  2  Beatport tracks (the streaming registry's service 1)  BeatportReaderFactory
-    //  3  SoundCloud tracks (the streaming registry's service 0) SoundCloudReaderFactory
+    addFactory (new SoundCloudReaderFactory());   //  3  SoundCloud tracks (the streaming registry's service 0)
     addFactory (new FileReadWavFactory());        //  4  ".WAV"
     addFactory (new FileReadAiffFactory());       //  5  ".AIF", ".AIFF"
     addFactory (new FileReadMp3Factory());        //  6  ".MP3"

@@ -151,9 +151,7 @@ juce::String playlistLocation (const juce::String& text)
 
 juce::int64 trackIdFromLocation (const juce::String& location)
 {
-    if (! location.startsWith (kTrackPrefix))
-        return -1;
-    return location.fromFirstOccurrenceOf (kTrackPrefix, false, false).getLargeIntValue();
+    return trackIdFromKey (location);
 }
 
 juce::String fileTypeHint (const juce::String& url)

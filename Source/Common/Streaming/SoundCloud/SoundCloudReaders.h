@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SoundCloudRecords.h"
+#include "SoundCloudTrackKey.h"
 
 namespace soundcloud
 {
@@ -10,7 +11,6 @@ namespace soundcloud
 // Absent keys read as empty texts, 0 or false; a value that is not an object
 // gives the empty record. Pure functions, any thread.
 
-constexpr const char* kTrackPrefix = "soundcloud:tracks:";
 constexpr const char* kUserPrefix = "soundcloud:users:";
 constexpr const char* kPlaylistPrefix = "soundcloud:playlists:";
 

@@ -1,6 +1,9 @@
 #include "SoundCloudService.h"
 
+#include "SoundCloudCompressDataManager.h"
+#include "SoundCloudDownloadManager.h"
 #include "SoundCloudReaders.h"
+#include "Source/Common/Streaming/StreamingManager.h"
 #include "Source/Platform/Foundation/MainQueue.h"
 #include "Source/Platform/WebLogin/WebLogin.h"
 
@@ -62,10 +65,24 @@ void SoundCloudService::initialise()
     auth = std::make_unique<soundcloud::SoundCloudAuth> (setup.config, setup.secrets, setup.clock);
     webApi = std::make_unique<soundcloud::SoundCloudWebApi> (auth.get());
     playReporter = std::make_unique<soundcloud::SoundCloudPlay> (auth.get(), setup.clock);
+    client.reset();
+    client = std::make_unique<soundcloud::SoundCloudClient> (this);
+
+    // The registry's service also drives the downloads of the decks' tracks.
+    if (StreamingManager::exists()
+        && StreamingManager::getInstance().getService (StreamingManager::soundCloudService) == this)
+    {
+        soundcloud::SoundCloudCompressDataManager::getInstance().setExpiryHandler ([this] (const juce::String& key) {
+            if (auto* reporter = getPlayReporter())
+                reporter->removeMediaInfo (key);
+        });
+        soundcloud::SoundCloudDownloadManager::getInstance();
+    }
 }
 
 void SoundCloudService::shutdown()
 {
+    client.reset();
     playReporter.reset();
     webApi.reset();
     auth.reset();
@@ -379,6 +396,26 @@ void SoundCloudService::notifyStop (const juce::String& location, int)
 {
     if (playReporter != nullptr && auth != nullptr && auth->getAccessToken().isNotEmpty())
         playReporter->playbackEvent (location, soundcloud::SoundCloudPlay::unloaded);
+}
+
+bool SoundCloudService::isNeedDownload (const juce::String& location, int deck)
+{
+    auto* manager = soundcloud::SoundCloudDownloadManager::getInstance();
+    return manager != nullptr && manager->isNeedDownload (location, deck);
+}
+
+void SoundCloudService::cancelDownload (int deck)
+{
+    if (auto* manager = soundcloud::SoundCloudDownloadManager::getInstance())
+        manager->cancelDeckDownloads (deck);
+}
+
+void SoundCloudService::requestDownload (const juce::String& location, int deck, juce::MessageListener* target,
+                                         juce::Message* completion, StreamingProgressInterface* sink)
+{
+    juce::Message::Ptr owned (completion);
+    if (auto* manager = soundcloud::SoundCloudDownloadManager::getInstance())
+        manager->requestDownload (location, deck, target, owned.get(), sink);
 }
 
 juce::String SoundCloudService::genreDisplayName (const juce::String& name)

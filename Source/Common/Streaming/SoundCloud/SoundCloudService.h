@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SoundCloudAuth.h"
+#include "SoundCloudClient.h"
 #include "SoundCloudPlay.h"
 #include "SoundCloudWebApi.h"
 #include "Source/Common/Streaming/StreamingService.h"
@@ -16,6 +17,8 @@ class WebLogin;
 
 namespace streaming
 {
+
+class StreamingProgressInterface;
 
 // The SoundCloud service: OAuth log-in in the desktop browser, the account
 // and its streaming entitlement, the paged lists of the service's API and the
@@ -82,6 +85,14 @@ public:
     void notifyPause (const juce::String& location, int ms) override;
     void notifyStop (const juce::String& location, int ms) override;
 
+    // Track fetching for the decks, through the download manager.
+    bool isNeedDownload (const juce::String& location, int deck) override;
+    void cancelDownload (int deck) override;
+    // Posts `completion` (owned from now on) to `target` once the deck can
+    // load the track; progress goes to `sink` (held weakly). Returns at once.
+    void requestDownload (const juce::String& location, int deck, juce::MessageListener* target,
+                          juce::Message* completion, StreamingProgressInterface* sink);
+
     // The text shown for a genre name of getGenres (the name itself when the
     // table has none).
     static juce::String genreDisplayName (const juce::String& name);
@@ -89,13 +100,18 @@ public:
     const juce::String& getRedirectUri() const noexcept { return setup.config.redirectUri; }
     soundcloud::SoundCloudAuth* getAuth() const noexcept { return auth.get(); }
     soundcloud::SoundCloudPlay* getPlayReporter() const noexcept { return playReporter.get(); }
+    soundcloud::SoundCloudClient* getClient() const noexcept { return client.get(); }
+
+    // An answer of 401 forgets the credentials and logs out (telling the
+    // listeners didLogout when the service was logged in); any other code
+    // changes nothing.
+    void endLogInAfter401 (juce::int64 resultCode);
 
 private:
     // True when the account request succeeded; on failure forgets the
     // credentials when it was answered 401.
     bool checkAccount();
     TrackListResult readTracks (const juce::URL& url, const juce::String& key);
-    void endLogInAfter401 (juce::int64 resultCode);
     juce::URL partner (const juce::String& path) const;
     juce::String userLocation() const;
 
@@ -103,6 +119,7 @@ private:
     std::unique_ptr<soundcloud::SoundCloudAuth> auth;
     std::unique_ptr<soundcloud::SoundCloudWebApi> webApi;
     std::unique_ptr<soundcloud::SoundCloudPlay> playReporter;
+    std::unique_ptr<soundcloud::SoundCloudClient> client;
     // Written by the log-in and list operations on their threads, read from
     // any thread; acquire/release so a reader sees the state with the
     // credentials it was set after.

@@ -9,15 +9,6 @@ namespace soundcloud
 
 namespace
 {
-platform::UrlRequest requestFor (const MediaInfo& info, const char* method)
-{
-    platform::UrlRequest request;
-    request.method = method;
-    request.url = info.streamUrl.toStdString();
-    request.connectTimeoutMs = SoundCloudStream::kConnectTimeoutMs;
-    return request;
-}
-
 void raiseOnFailure (const platform::UrlResponse& response)
 {
     if (response.status < 0)
@@ -37,14 +28,24 @@ juce::int64 totalOfContentRange (const std::string& value)
 }
 } // namespace
 
+platform::UrlRequest SoundCloudStream::requestFor (const char* method) const
+{
+    platform::UrlRequest request;
+    request.method = method;
+    request.url = mediaInfo.streamUrl.toStdString();
+    request.connectTimeoutMs = kConnectTimeoutMs;
+    request.abort = abort;
+    return request;
+}
+
 void SoundCloudStream::open()
 {
-    const auto head = platform::UrlSession::perform (requestFor (mediaInfo, "HEAD"));
+    const auto head = platform::UrlSession::perform (requestFor ("HEAD"));
     raiseOnFailure (head);
     const auto announced = juce::String (head.header ("Content-Length")).getLargeIntValue();
     if (head.header ("Content-Length").empty() || announced <= 0)
     {
-        auto probe = requestFor (mediaInfo, "GET");
+        auto probe = requestFor ("GET");
         probe.headers.push_back ("Range: bytes=0-0");
         probe.maxBodyBytes = 1;
         const auto answer = platform::UrlSession::perform (probe);
@@ -65,7 +66,7 @@ int SoundCloudStream::readFromNetwork (char* destination, int bytes)
     if (start >= end)
         return 0;
 
-    auto request = requestFor (mediaInfo, "GET");
+    auto request = requestFor ("GET");
     request.headers.push_back ("Range: bytes=" + std::to_string (start) + "-" + std::to_string (end - 1));
     request.maxBodyBytes = (size_t) (end - start);
     const auto response = platform::UrlSession::perform (request);

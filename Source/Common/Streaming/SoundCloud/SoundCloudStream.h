@@ -2,6 +2,9 @@
 
 #include "SoundCloudRecords.h"
 #include "Source/Platform/Url/HttpInputStream.h"
+#include "Source/Platform/Url/UrlSession.h"
+
+#include <atomic>
 
 namespace soundcloud
 {
@@ -27,11 +30,18 @@ public:
 
     const MediaInfo& getMediaInfo() const noexcept { return mediaInfo; }
 
+    // A flag another thread sets to end the request under way at once (it
+    // then fails as if no answer came); may be null.
+    void setAbortFlag (const std::atomic<bool>* flag) noexcept { abort = flag; }
+
 protected:
     int readFromNetwork (char* destination, int bytes) override;
 
 private:
+    platform::UrlRequest requestFor (const char* method) const;
+
     const MediaInfo mediaInfo;
+    const std::atomic<bool>* abort = nullptr;
 };
 
 } // namespace soundcloud

@@ -2,6 +2,7 @@
 
 #include "PlatformDecoderAudioFormat.h"
 
+#include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
 #include "Source/Common/Streaming/StreamingManager.h"
 #include "Source/Common/Tools/CheckMessage.h"
 
@@ -62,6 +63,19 @@ bool isSoundCloudTrack (const juce::String& location)
         && streaming::StreamingManager::getInstance().isServiceTrack (streaming::StreamingManager::soundCloudService, location);
 }
 
+streaming::StreamingService* soundCloudService()
+{
+    if (! streaming::StreamingManager::exists())
+        return nullptr;
+    return streaming::StreamingManager::getInstance().getService (streaming::StreamingManager::soundCloudService);
+}
+
+// The first three characters after the last "." of a stream URL.
+juce::String streamExtension (const juce::String& url)
+{
+    return extensionOf (url).substring (0, 3);
+}
+
 } // namespace
 
 juce::AudioFormatManager& JuceAudioReaderWrapper::getFormatManager()
@@ -93,6 +107,20 @@ bool JuceAudioReaderWrapper::open (const juce::String& location)
 {
     path.store (std::make_shared<const juce::String> (location));
 
+    if (isSoundCloudTrack (location))
+    {
+        auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+        cache.requestTrack (location);
+        if (auto* service = soundCloudService())
+            service->addListener (this);
+        streamedFormat = formatForExtension (*formatManager, streamExtension (cache.getStreamLocation (location)));
+        streamed = streamedFormat != nullptr;
+        if (! streamed || ! openStreamed())
+            return false;
+        readBuffer.setSize (2, kReadBlockFrames);
+        return true;
+    }
+
     auto* format = formatForExtension (*formatManager, extensionOf (location));
     if (format == nullptr)
         return false;
@@ -112,8 +140,52 @@ bool JuceAudioReaderWrapper::open (const juce::String& location)
     return true;
 }
 
+bool JuceAudioReaderWrapper::openStreamed()
+{
+    const auto key = getPath();
+    auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+    // Read before the stream is made, so the decoder covers at least this.
+    const bool complete = cache.isComplete (key);
+    const auto announced = cache.getPublishedSamples (key);
+    auto stream = cache.createInputStream (key, 0); // the scan stops where the bytes end
+    if (stream == nullptr)
+        return false;
+    auto* input = stream.get();
+    std::unique_ptr<juce::AudioFormatReader> reader (streamedFormat->createReaderFor (stream.release(), true));
+    if (reader == nullptr)
+        return false;
+    input->setReadWaitMs (kStreamReadWaitMs);
+    formatReader = std::move (reader);
+    coveredSamples = announced;
+    coversAll = complete;
+    return true;
+}
+
+void JuceAudioReaderWrapper::followDownload()
+{
+    if (coversAll)
+        return;
+    auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+    const auto key = getPath();
+    if (cache.isComplete (key) || cache.getPublishedSamples (key) > coveredSamples)
+        openStreamed();
+}
+
+void JuceAudioReaderWrapper::didStreamError (const juce::String& location)
+{
+    if (location == getPath())
+        streamError.store (true, std::memory_order_relaxed);
+}
+
 void JuceAudioReaderWrapper::close()
 {
+    if (streamed)
+        if (auto* service = soundCloudService())
+            service->removeListener (this);
+    streamed = false;
+    streamedFormat = nullptr;
+    coveredSamples = 0;
+    coversAll = false;
     path.store (std::make_shared<const juce::String>());
     formatReader.reset();
 }
@@ -123,6 +195,8 @@ void JuceAudioReaderWrapper::read (std::int64_t start, Float2* destination, std:
     if (destination == nullptr || count <= 0)
         return;
 
+    if (streamed && ! streamError.load (std::memory_order_relaxed))
+        followDownload();
     if (streamError.load (std::memory_order_relaxed) || formatReader == nullptr)
     {
         std::fill (destination, destination + count, Float2());
@@ -143,13 +217,17 @@ void JuceAudioReaderWrapper::read (std::int64_t start, Float2* destination, std:
     }
 }
 
-bool JuceAudioReaderWrapper::isReadable (std::int64_t, std::int32_t)
+bool JuceAudioReaderWrapper::isReadable (std::int64_t start, std::int32_t count)
 {
     if (streamError.load (std::memory_order_relaxed))
         return false;
-    // A streamed track's download state belongs to its service; a local file
-    // is always there.
-    return ! isSoundCloudTrack (getPath());
+    if (! streamed)
+        return ! isSoundCloudTrack (getPath()); // a local file is always there
+    followDownload();
+    if (coversAll)
+        return true;
+    // Samples, not bytes: the range must lie in the announced audio.
+    return start >= 0 && juce::uint64 (start + std::max<std::int32_t> (0, count)) <= coveredSamples;
 }
 
 std::uint32_t JuceAudioReaderWrapper::getLength()

@@ -2,6 +2,8 @@
 
 #include "../IIndividualReaderFactory.h"
 
+#include "Source/Common/Streaming/StreamingListener.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
@@ -19,10 +21,18 @@ namespace vqxfrm
 // Reads go through the framework reader's buffered read into a two-channel
 // float buffer sized at open, so reading allocates nothing.
 //
+// A SoundCloud track (when the streaming registry has a SoundCloud service)
+// is read from the in-memory cache of its download instead of a file, with
+// the format its stream URL's extension names. While it downloads, a range is
+// readable once the download has announced its samples; each time more are
+// announced the decoder is opened again over the bytes received, so it
+// reaches them. After the service reports a stream error for the track,
+// reads give silence and the getters 0.
+//
 // Threads: open, close and read on the reader's thread; the getters from any
 // thread once open has returned. The stream-error flag may be set from any
 // thread and is read without a lock.
-class JuceAudioReaderWrapper : public AbstractReader
+class JuceAudioReaderWrapper : public AbstractReader, public streaming::StreamingListener
 {
 public:
     JuceAudioReaderWrapper();
@@ -53,8 +63,20 @@ public:
     // deleted at shut-down.
     static juce::AudioFormatManager& getFormatManager();
 
+    void didStreamError (const juce::String& location) override;
+
+    // How long a decode waits for bytes of a streamed track that have not
+    // arrived, ms (its range was announced, so they are on their way).
+    static constexpr int kStreamReadWaitMs = 2000;
+
 private:
     static constexpr int kReadBlockFrames = 4096;
+
+    // Opens the decoder of a streamed track over the bytes received so far;
+    // false when the format refuses them.
+    bool openStreamed();
+    // Opens it again when the download announced more samples or completed.
+    void followDownload();
 
     juce::AudioFormatManager* formatManager;
     std::atomic<std::shared_ptr<const juce::String>> path { std::make_shared<const juce::String>() };
@@ -63,6 +85,12 @@ private:
     std::atomic<bool> streamError { false };
     std::unique_ptr<juce::AudioFormatReader> formatReader;
     juce::AudioBuffer<float> readBuffer;
+
+    // The streamed track's state, on the reader's thread.
+    bool streamed = false;
+    juce::AudioFormat* streamedFormat = nullptr;
+    juce::uint64 coveredSamples = 0; // announced samples the decoder was opened for
+    bool coversAll = false;          // opened over the complete download
 
     JUCE_DECLARE_NON_COPYABLE (JuceAudioReaderWrapper)
 };

@@ -1,0 +1,69 @@
+#include "SoundCloudThreadWithProgress.h"
+
+#include <juce_events/juce_events.h>
+
+namespace soundcloud
+{
+
+namespace
+{
+bool onMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && mm->isThisTheMessageThread();
+}
+} // namespace
+
+SoundCloudThreadWithProgress::SoundCloudThreadWithProgress (const juce::String& key, int number,
+                                                            streaming::StreamingProgressInterface* s)
+    : SoundCloudDownloadThread (key, number), sink (s)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    if (auto* p = sink.get())
+    {
+        p->progressValue (getRequestNumber(), 0.0);
+        if (onMessageThread())
+            p->showProgress (getRequestNumber());
+    }
+}
+
+SoundCloudThreadWithProgress::~SoundCloudThreadWithProgress()
+{
+    detach();
+}
+
+void SoundCloudThreadWithProgress::detach()
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    if (auto* p = sink.get(); p != nullptr && onMessageThread())
+        p->hideProgress (getRequestNumber());
+    sink = nullptr;
+}
+
+void SoundCloudThreadWithProgress::stopDownload()
+{
+    detach();
+    SoundCloudDownloadThread::stopDownload();
+}
+
+void SoundCloudThreadWithProgress::cancelDownload()
+{
+    detach();
+    SoundCloudDownloadThread::cancelDownload();
+}
+
+void SoundCloudThreadWithProgress::setProgress (double progress)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    if (auto* p = sink.get())
+        p->progressValue (getRequestNumber(), progress);
+}
+
+void SoundCloudThreadWithProgress::setStatusMessage (const juce::String& text)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    if (auto* p = sink.get())
+        p->progressMessage (getRequestNumber(), text);
+}
+
+} // namespace soundcloud

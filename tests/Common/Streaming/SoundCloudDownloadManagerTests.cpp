@@ -1,0 +1,400 @@
+// Fetching SoundCloud tracks into the cache: the fetch job against a real
+// server on 127.0.0.1, the download thread's cache entry and readiness, and
+// the manager's queueing, pre-emption and cancelling. Each case runs in a
+// process of its own (the registry's service is the program's).
+
+#include "SoundCloudDownloadWorld.h"
+#include "Source/Audio/AudioSource/reader/FileReader/JuceAudioReaderWrapper.h"
+#include "Source/Audio/AudioSource/reader/FileReader/SoundCloudReader.h"
+#include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadThread.h"
+#include "support/MessageThread.h"
+#include "support/TemporaryFolder.h"
+#include "support/codec/CodecFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <thread>
+
+#include <unistd.h>
+
+namespace
+{
+
+using soundcloud::DownloadData;
+using soundcloud::DownloadResult;
+using streamingtest::SoundCloudDownloadWorld;
+
+juce::File makeMp3 (const testkit::TemporaryFolder& folder, double seconds)
+{
+    const auto pcm = testkit::makeTonePcm (44100, 2, 16, size_t (seconds * 44100), 440.0);
+    const auto file = folder.file ("track.mp3");
+    if (! testkit::encodeWithFfmpeg (pcm, file, { "-c:a", "libmp3lame", "-b:a", "320k" }))
+        return {};
+    return file;
+}
+
+std::string mp3Bytes (double seconds)
+{
+    testkit::TemporaryFolder folder;
+    const auto bytes = testkit::readBytes (makeMp3 (folder, seconds));
+    return std::string (bytes.begin(), bytes.end());
+}
+
+// Lets a server send only as many bytes as the test has allowed so far.
+struct ByteGate
+{
+    void allow (std::size_t bytes)
+    {
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            budget += bytes;
+        }
+        changed.notify_all();
+    }
+    void pass (std::size_t bytes)
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        changed.wait (guard, [&] { return sent + bytes <= budget; });
+        sent += bytes;
+    }
+    std::size_t bytesSent()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return sent;
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t budget = 0, sent = 0;
+};
+
+std::vector<vqxfrm::Float2> readFrames (vqxfrm::AbstractReader& reader, std::int64_t start, int count)
+{
+    std::vector<vqxfrm::Float2> frames ((size_t) count);
+    reader.read (start, frames.data(), count);
+    return frames;
+}
+
+bool sameFrames (const std::vector<vqxfrm::Float2>& a, const std::vector<vqxfrm::Float2>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].left != b[i].left || a[i].right != b[i].right)
+            return false;
+    return true;
+}
+
+// Runs one fetch job to its end and returns its results in order.
+std::vector<int> runJob (juce::int64 id)
+{
+    std::vector<int> results;
+    soundcloud::SoundCloudDownloadConnectionJob job (id, [&] (DownloadData&, DownloadResult r) {
+        results.push_back (r);
+        return r == soundcloud::chunk;
+    });
+    job.runJob();
+    return results;
+}
+
+// A juce thread that asks for a track the way a deck's or an analysis
+// reader does.
+struct ReaderThread : juce::Thread
+{
+    ReaderThread (const juce::String& name, juce::String keyIn) : juce::Thread (name), key (std::move (keyIn)) {}
+    ~ReaderThread() override { stopThread (10000); }
+    void run() override
+    {
+        soundcloud::SoundCloudDownloadManager::getInstance()->requestTrack (key);
+        returned = true;
+    }
+    juce::String key;
+    std::atomic<bool> returned { false };
+};
+
+TEST (SoundCloudDownload, TailFirstThenTheFileAndOneReadySignal)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    const auto bytes = mp3Bytes (8.0);
+    ASSERT_GT (bytes.size(), 2u * 98304u);
+    world.serveTrack (101, bytes);
+
+    std::vector<double> progress;
+    int ready = 0;
+    std::atomic<bool> finished { false };
+    soundcloud::SoundCloudDownloadThread thread (world.key (101), -1);
+    thread.setCallbacks ({ [&] (soundcloud::SoundCloudDownloadThread&) { ++ready; },
+                           [&] (const juce::String&, double x) { progress.push_back (x); },
+                           [&] (soundcloud::SoundCloudDownloadThread&) { finished = true; } });
+    thread.startDownload();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return finished.load(); }, 20000));
+    thread.stopDownload();
+
+    auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+    EXPECT_TRUE (cache.isComplete (world.key (101)));
+    EXPECT_EQ (ready, 1);
+    ASSERT_FALSE (progress.empty());
+    EXPECT_EQ (progress.front(), 0.0);
+    EXPECT_EQ (progress.back(), 1.0);
+    for (size_t i = 1; i < progress.size(); ++i)
+        EXPECT_GE (progress[i], progress[i - 1]);
+
+    // The first ranged request is the tail.
+    const auto total = (juce::int64) bytes.size();
+    std::vector<std::string> ranges;
+    for (const auto& r : world.server.requestsTo ("/media/101.mp3"))
+        if (r.method == "GET" && ! r.header ("range").empty())
+            ranges.push_back (r.header ("range"));
+    ASSERT_FALSE (ranges.empty());
+    EXPECT_EQ (ranges.front(), "bytes=" + std::to_string (total - 98304) + "-" + std::to_string (total - 1));
+    EXPECT_EQ (ranges[1], "bytes=0-98303");
+
+    auto stream = cache.createInputStream (world.key (101));
+    ASSERT_NE (stream, nullptr);
+    juce::MemoryBlock read;
+    stream->readIntoMemoryBlock (read);
+    EXPECT_EQ (std::string (static_cast<const char*> (read.getData()), read.getSize()), bytes);
+}
+
+struct BudgetCase
+{
+    const char* name;
+    std::string track;
+    std::vector<int> results;
+    std::vector<std::string> events;
+};
+
+TEST (SoundCloudDownload, TheCacheBudgetAdmitsUpToOneHundredMebibytes)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+    cache.addData (world.key (900), 104857599, 0, nullptr, nullptr);
+    const BudgetCase cases[] = {
+        { "one byte fits", "x", { soundcloud::lastChunk }, {} },
+        { "two bytes do not", "xy", { soundcloud::fetchFailed }, { "storage error" } },
+    };
+    juce::int64 id = 200;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        world.serveTrack (++id, c.track, "bin");
+        world.heard.take();
+        EXPECT_EQ (runJob (id), c.results);
+        EXPECT_EQ (world.heard.take(), c.events);
+    }
+}
+
+TEST (SoundCloudDownload, UnknownOrZeroLengthFailsWithAStreamError)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    testkit::LoopbackServer::ByteResource unknown;
+    unknown.bytes = std::string (5000, 'a');
+    unknown.announceLength = false;
+    world.servePlay (301, "/media/301.mp3");
+    world.server.serveBytes ("/media/301.mp3", unknown);
+    world.servePlay (302, "/media/302.mp3");
+    world.server.reply ("/media/302.mp3", { 200, "", "application/octet-stream", {} });
+    for (juce::int64 id : { 301, 302 })
+    {
+        SCOPED_TRACE (id);
+        world.heard.take();
+        EXPECT_EQ (runJob (id), std::vector<int> { soundcloud::fetchFailed });
+        EXPECT_EQ (world.heard.take(), std::vector<std::string> { "stream error " + world.key (id).toStdString() });
+    }
+}
+
+TEST (SoundCloudDownload, UnauthorisedPlayLogsOutOnce)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    world.server.replyJson ("/partner/tracks/soundcloud:tracks:401/play", "{\"error_code\":\"401\"}", 401);
+    world.heard.take();
+    EXPECT_EQ (runJob (401), std::vector<int> { soundcloud::fetchFailed });
+    EXPECT_EQ (world.heard.take(), std::vector<std::string> { "logout" });
+    EXPECT_TRUE (world.service().getAuth()->getAccessToken().isEmpty());
+    EXPECT_FALSE (world.service().isLoggedIn());
+    // Logged out already: nothing more is said.
+    EXPECT_EQ (runJob (401), std::vector<int> { soundcloud::fetchFailed });
+    EXPECT_TRUE (world.heard.take().empty());
+}
+
+// CPU time (ms) the manager thread has used, from /proc; -1 when not found.
+double managerThreadCpuMs()
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (! task.getChildFile ("comm").loadFileAsString().startsWith ("SoundCloudManag"))
+            continue;
+        // Fields after the ") ": state is field 3, utime 14 and stime 15.
+        const auto stat = task.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (") ", false, false);
+        const auto fields = juce::StringArray::fromTokens (stat, " ", "");
+        return (fields[11].getLargeIntValue() + fields[12].getLargeIntValue()) * 1000.0 / double (sysconf (_SC_CLK_TCK));
+    }
+    return -1;
+}
+
+// A deck's completion message, counted when it arrives.
+struct Deck : juce::MessageListener
+{
+    void handleMessage (const juce::Message&) override { ++completions; }
+    std::atomic<int> completions { 0 };
+};
+
+TEST (SoundCloudDownload, TwoRunAtMostAndCancellingNeverWaits)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    auto& manager = world.manager();
+    for (juce::int64 id : { 501, 502, 503 })
+        world.stallTrack (id);
+    Deck deck;
+    for (int d = 1; d <= 3; ++d)
+        manager.requestDownload (world.key (500 + d), d, &deck, new juce::Message(), nullptr);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return world.server.requestsTo ("/media/502.mp3").size() == 1; }));
+    testkit::pumpMessages (200);
+    EXPECT_EQ (manager.getRunningCount(), 2);
+    EXPECT_EQ (manager.getPendingCount(), 1);
+    EXPECT_TRUE (world.server.requestsTo ("/media/503.mp3").empty());
+    EXPECT_TRUE (manager.isNeedDownload (world.key (501), 1));
+
+    // With two stalled and one waiting, the manager thread sleeps.
+    const auto cpuBefore = managerThreadCpuMs();
+    testkit::pumpMessages (2000);
+    RecordProperty ("manager_cpu_ms_in_2s", juce::String (managerThreadCpuMs() - cpuBefore, 1).toStdString());
+
+    // Cancelling one deck lets the waiting one start.
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    manager.cancelDeckDownloads (1);
+    const auto cancelMs = juce::Time::getMillisecondCounterHiRes() - before;
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return world.server.requestsTo ("/media/503.mp3").size() == 1; }));
+    EXPECT_EQ (manager.getPendingCount(), 0);
+
+    const auto allBefore = juce::Time::getMillisecondCounterHiRes();
+    manager.cancelAllDownloads();
+    const auto allMs = juce::Time::getMillisecondCounterHiRes() - allBefore;
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return manager.getRunningCount() == 0; }));
+    EXPECT_EQ (deck.completions, 0);
+    RecordProperty ("cancel_deck_ms", juce::String (cancelMs, 2).toStdString());
+    RecordProperty ("cancel_all_ms", juce::String (allMs, 2).toStdString());
+}
+
+TEST (SoundCloudDownload, ADeckPreemptsAReaderWhoseRequestIsQueuedBehindIt)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    auto& manager = world.manager();
+    world.stallTrack (601);
+    world.stallTrack (602);
+    ReaderThread reader ("Reader", world.key (601));
+    reader.startThread();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return world.server.requestsTo ("/media/601.mp3").size() == 1; }));
+
+    Deck deck;
+    manager.requestDownload (world.key (602), 1, &deck, new juce::Message(), nullptr);
+    // The deck's download starts; the reader's is cancelled and asked again.
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return world.server.requestsTo ("/media/602.mp3").size() == 1; }));
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return world.server.requestsTo ("/media/601.mp3").size() == 2; }));
+    EXPECT_FALSE (reader.returned);
+
+    // A failed log-in wakes every reader.
+    world.service().call ([] (streaming::StreamingListener& l) { l.didLoginError (streaming::accountCheckFailed); });
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return reader.returned.load(); }));
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return manager.getRunningCount() == 0; }));
+}
+
+TEST (SoundCloudDownload, TwoReadersOfOneTrackShareOneDownload)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    const auto bytes = mp3Bytes (3.0);
+    world.serveTrack (701, bytes);
+    ReaderThread first ("Reader 1", world.key (701)), second ("Reader 2", world.key (701));
+    first.startThread();
+    second.startThread();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return first.returned && second.returned; }, 20000));
+    ASSERT_TRUE (testkit::pumpMessagesUntil (
+        [&] { return soundcloud::SoundCloudCompressDataManager::getInstance().isComplete (world.key (701)); }, 20000));
+    EXPECT_EQ (world.server.requestsTo ("/partner/tracks/soundcloud:tracks:701/play").size(), 1u);
+}
+
+TEST (SoundCloudDownload, AnAnalysisReaderAskedToExitCancelsItsRequest)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    auto& manager = world.manager();
+    world.stallTrack (801);
+    ReaderThread analysis ("CBeatAnalyzeThread:1", world.key (801));
+    analysis.startThread();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return world.server.requestsTo ("/media/801.mp3").size() == 1; }));
+    analysis.signalThreadShouldExit();
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return analysis.returned.load(); }));
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return manager.getRunningCount() == 0 && manager.getPendingCount() == 0; }));
+}
+
+TEST (SoundCloudDownload, AReaderPlaysTheTrackWhileItDownloads)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    testkit::TemporaryFolder folder;
+    const auto file = makeMp3 (folder, 30.0);
+    const auto fileBytes = testkit::readBytes (file);
+    ASSERT_GT (fileBytes.size(), 10u * 98304u);
+    constexpr std::size_t kPiece = 98304;
+
+    ByteGate gate;
+    testkit::LoopbackServer::ByteResource resource;
+    resource.bytes.assign (fileBytes.begin(), fileBytes.end());
+    resource.beforeSending = [&gate] (std::size_t n) { gate.pass (n); };
+    world.servePlay (1001, "/media/1001.mp3");
+    world.server.serveBytes ("/media/1001.mp3", resource);
+    const auto key = world.key (1001);
+
+    // The deck asks; the tail and two pieces from the start arrive.
+    Deck deck;
+    world.manager().requestDownload (key, 1, &deck, new juce::Message(), nullptr);
+    gate.allow (3 * kPiece);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return gate.bytesSent() == 3 * kPiece; }, 20000));
+    testkit::pumpMessages (300);
+    EXPECT_EQ (deck.completions, 0);
+
+    // The reader opens once the first piece is in, but nothing is readable
+    // before five seconds of audio are announced.
+    vqxfrm::SoundCloudReader reader;
+    std::atomic<bool> opened { false }, openResult { false };
+    std::thread opener ([&] {
+        openResult = reader.open (key);
+        opened = true;
+    });
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
+    opener.join();
+    ASSERT_TRUE (openResult);
+    EXPECT_FALSE (reader.isReadable (0, 1024));
+
+    // The third piece (the first to hold the header of the frame at 220,608
+    // samples) brings one completion message and the first readable audio.
+    gate.allow (kPiece);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return deck.completions == 1; }, 20000));
+    EXPECT_TRUE (reader.isReadable (0, 220500));
+    EXPECT_FALSE (reader.isReadable (0, 30 * 44100));
+
+    vqxfrm::JuceAudioReaderWrapper disk;
+    ASSERT_TRUE (disk.open (file.getFullPathName()));
+    EXPECT_TRUE (sameFrames (readFrames (reader, 0, 220500), readFrames (disk, 0, 220500)));
+
+    // The rest arrives: every sample equals the file's.
+    gate.allow (fileBytes.size());
+    ASSERT_TRUE (testkit::pumpMessagesUntil (
+        [&] { return soundcloud::SoundCloudCompressDataManager::getInstance().isComplete (key); }, 20000));
+    EXPECT_TRUE (reader.isReadable (0, 30 * 44100));
+    EXPECT_EQ (reader.getLength(), disk.getLength());
+    EXPECT_EQ (reader.getSamplingRate(), 44100);
+    const int length = (int) disk.getLength();
+    EXPECT_TRUE (sameFrames (readFrames (reader, 0, length), readFrames (disk, 0, length)));
+    testkit::pumpMessages (200);
+    EXPECT_EQ (deck.completions, 1);
+
+    // A stream error silences that track.
+    world.service().call ([&] (streaming::StreamingListener& l) { l.didStreamError (key); });
+    const auto silent = readFrames (reader, 44100, 512);
+    EXPECT_TRUE (std::all_of (silent.begin(), silent.end(), [] (const auto& f) { return f.left == 0 && f.right == 0; }));
+    EXPECT_FALSE (reader.isReadable (0, 512));
+    EXPECT_EQ (reader.getSamplingRate(), 0);
+    reader.close();
+}
+
+} // namespace
