@@ -865,6 +865,8 @@ TEST (DJSystemFunction, PointSyncMeetsTheNextPhraseChanges)
         f.settle (4);
     EXPECT_NE (slave.getState()->getPlayMode() & 0x110u, 0u);
     EXPECT_NEAR (slave.getState()->getElapsedTimeFloatMs (false) - master.getState()->getElapsedTimeFloatMs (false), 8000.0, 2.0);
+}
+
 TEST (DJSystemFunction, ZoomWaveTouchesPlaySlicerSlotsAndTheGridIsConfirmedOnlyWhenLoaded)
 {
     FacadeRig f;
