@@ -80,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         switch (op & 7)
         {
             case 0:
-                if (updater.startUpdate (imageFile.getFullPathName()))
+                // Each start reads and checks a 2 MiB image: two per input
+                // keep the runs quick.
+                if (started < 2 && updater.startUpdate (imageFile.getFullPathName()))
                 {
                     ++started;
                     reports.lastProgress = 0.0f;
@@ -105,7 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             default:
             {
                 // An answer: its command, then a length and that many bytes.
-                const std::size_t length = at < size ? std::min<std::size_t> (data[at++] % 16, size - at) : 0;
+                std::size_t length = 0;
+                if (at < size)
+                {
+                    const std::size_t wanted = data[at++] % 16;
+                    length = std::min (wanted, size - at);
+                }
                 updater.handleAnswer (commands[(op >> 3) & 3], juce::MemoryBlock (data + at, length));
                 at += length;
                 break;
@@ -120,5 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     check (reports.versions <= asked, "a version report without a request");
     check (reports.statuses >= started, "a transfer without its final status");
     registry.disconnect ("KZT-410");
+    // The posted reconnections (to a link already gone: dropped).
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
     return 0;
 }

@@ -22,7 +22,8 @@ bool FirmwareUpdateClient::isUsableAddress (const juce::String& url)
     return url.startsWithIgnoreCase ("https://") && platform::UrlSession::isAllowed (url.toStdString());
 }
 
-FirmwareUpdateClient::ListResult FirmwareUpdateClient::fetchList (const juce::String& server)
+FirmwareUpdateClient::ListResult FirmwareUpdateClient::fetchList (const juce::String& server,
+                                                                   const std::atomic<bool>* abort)
 {
     ListResult result;
     if (! isUsableAddress (server))
@@ -30,6 +31,7 @@ FirmwareUpdateClient::ListResult FirmwareUpdateClient::fetchList (const juce::St
     platform::UrlRequest request;
     request.url = server.trimCharactersAtEnd ("/").toStdString() + kListPath;
     request.maxBodyBytes = kMaxListBytes;
+    request.abort = abort;
     const auto response = platform::UrlSession::perform (request);
     if (! response.complete || response.truncated || response.status != 200)
         return result;
@@ -40,7 +42,8 @@ FirmwareUpdateClient::ListResult FirmwareUpdateClient::fetchList (const juce::St
 
 FirmwareUpdateClient::Download FirmwareUpdateClient::downloadFirmware (const juce::String& url,
                                                                        const juce::String& modelName,
-                                                                       const juce::File& folder)
+                                                                       const juce::File& folder,
+                                                                       const std::atomic<bool>* abort)
 {
     Download result;
     if (! isUsableAddress (url))
@@ -52,6 +55,7 @@ FirmwareUpdateClient::Download FirmwareUpdateClient::downloadFirmware (const juc
     platform::UrlRequest request;
     request.url = url.toStdString();
     request.maxBodyBytes = kMaxArchiveBytes;
+    request.abort = abort;
     const auto response = platform::UrlSession::download (request, archive.getFile().getFullPathName().toStdString());
     if (! response.complete || response.truncated || response.status != 200)
     {
@@ -79,16 +83,18 @@ FirmwareUpdateClient::Download FirmwareUpdateClient::downloadFirmware (const juc
 FirmwareUpdateClient::~FirmwareUpdateClient()
 {
     alive->store (false, std::memory_order_release);
+    // Relaxed: the flag only says "stop"; the join orders the rest.
+    abort.store (true, std::memory_order_relaxed);
     if (worker.joinable())
         worker.join();
 }
 
-void FirmwareUpdateClient::startWork (std::function<std::function<void()>()> work)
+void FirmwareUpdateClient::startWork (std::function<std::function<void()> (const std::atomic<bool>*)> work)
 {
     if (worker.joinable())
         worker.join();
-    worker = std::thread ([work = std::move (work), flag = alive] {
-        auto deliver = work();
+    worker = std::thread ([this, work = std::move (work), flag = alive] {
+        auto deliver = work (&abort);
         juce::MessageManager::callAsync ([deliver = std::move (deliver), flag] {
             // Acquire pairs with the destructor's release: a client gone
             // before the delivery is never called.
@@ -100,8 +106,8 @@ void FirmwareUpdateClient::startWork (std::function<std::function<void()>()> wor
 
 void FirmwareUpdateClient::startListFetch (const juce::String& server, std::function<void (ListResult)> done)
 {
-    startWork ([server, done = std::move (done)] {
-        auto result = std::make_shared<ListResult> (fetchList (server));
+    startWork ([server, done = std::move (done)] (const std::atomic<bool>* stop) {
+        auto result = std::make_shared<ListResult> (fetchList (server, stop));
         return std::function<void()> ([done, result] { done (std::move (*result)); });
     });
 }
@@ -109,8 +115,8 @@ void FirmwareUpdateClient::startListFetch (const juce::String& server, std::func
 void FirmwareUpdateClient::startDownload (const juce::String& url, const juce::String& modelName,
                                           const juce::File& folder, std::function<void (Download)> done)
 {
-    startWork ([url, modelName, folder, done = std::move (done)] {
-        auto result = std::make_shared<Download> (downloadFirmware (url, modelName, folder));
+    startWork ([url, modelName, folder, done = std::move (done)] (const std::atomic<bool>* stop) {
+        auto result = std::make_shared<Download> (downloadFirmware (url, modelName, folder, stop));
         return std::function<void()> ([done, result] { done (std::move (*result)); });
     });
 }

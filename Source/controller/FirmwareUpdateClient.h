@@ -19,7 +19,7 @@ namespace djplay
 // The blocking forms run on any thread but the audio thread. A client runs
 // one request of the asynchronous forms on a thread of its own and delivers
 // the outcome on the message thread, unless the client is gone by then; the
-// destructor waits for the request to end.
+// destructor ends a running transfer and waits for its thread.
 class FirmwareUpdateClient
 {
 public:
@@ -56,11 +56,12 @@ public:
 
     // GET of the list path on `server` ("https://host[:port]"); an empty or
     // non-https server fails without a request.
-    static ListResult fetchList (const juce::String& server);
+    // `abort`, when set by another thread, ends the transfer at once.
+    static ListResult fetchList (const juce::String& server, const std::atomic<bool>* abort = nullptr);
     // Downloads `url` to a temporary file, extracts it into `folder` and
     // picks the image whose name holds the identifier of `modelName`.
     static Download downloadFirmware (const juce::String& url, const juce::String& modelName,
-                                      const juce::File& folder);
+                                      const juce::File& folder, const std::atomic<bool>* abort = nullptr);
 
     FirmwareUpdateClient() = default;
     ~FirmwareUpdateClient();
@@ -70,12 +71,14 @@ public:
                         std::function<void (Download)> done);
 
 private:
-    void startWork (std::function<std::function<void()>()> work);
+    void startWork (std::function<std::function<void()> (const std::atomic<bool>*)> work);
 
     std::thread worker;
     // Cleared by the destructor before it joins, so an outcome posted after
     // that is dropped.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    // Set by the destructor: the running transfer ends at once.
+    std::atomic<bool> abort { false };
 };
 
 } // namespace djplay

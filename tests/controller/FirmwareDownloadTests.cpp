@@ -253,6 +253,18 @@ TEST_F (FirmwareServer, ClientDeliversOnTheMessageThread)
     }
     testkit::pumpMessages (50);
     EXPECT_FALSE (late);
+
+    // A client gone during a transfer that would stall ends it at once.
+    server.stall ("/stall.zip");
+    {
+        FirmwareUpdateClient stalled;
+        stalled.startDownload (base() + "/stall.zip", "KZT-410", downloads, [&] (FirmwareUpdateClient::Download) {
+            late = true;
+        });
+        EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return ! server.requestsTo ("/stall.zip").empty(); }, 10000));
+    }
+    testkit::pumpMessages (20);
+    EXPECT_FALSE (late);
 }
 
 } // namespace
