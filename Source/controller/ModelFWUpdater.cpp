@@ -1,6 +1,7 @@
 #include "ModelFWUpdater.h"
 
 #include "FirmwareImage.h"
+#include "Source/Platform/Foundation/AppDirectory.h"
 
 #include <juce_events/juce_events.h>
 
@@ -87,7 +88,7 @@ ModelFWUpdater::~ModelFWUpdater()
 
 juce::File ModelFWUpdater::documentsFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return juce::File (platform::DirectoryPath::directoryPath (platform::appDirDocuments));
 }
 
 void ModelFWUpdater::stopTimers()

@@ -1,5 +1,6 @@
 #include "FirmwareTestSupport.h"
 
+#include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/controller/DeviceManager.h"
 #include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"
@@ -292,6 +293,42 @@ TEST_F (FirmwareTransfer, DisconnectionGivesItsStatusInBothListenerOrders)
         testkit::pumpMessages (20);
         EXPECT_EQ (controller.reconnects, 0);
     }
+}
+
+TEST_F (FirmwareTransfer, LatestImageIsTheHighestNumber)
+{
+    testkit::TemporaryFolder documents;
+    platform::DocumentsFolder::set (documents.get().getFullPathName());
+    const auto write = [&] (const char* name, bool valid) {
+        auto image = makeImage();
+        if (! valid)
+            static_cast<std::uint8_t*> (image.getData())[0] ^= 1;
+        EXPECT_TRUE (documents.file (name).replaceWithData (image.getData(), image.getSize()));
+    };
+    struct Case
+    {
+        std::vector<std::pair<const char*, bool>> files;
+        bool started; // number 12 is refused when it is the one chosen
+    };
+    const Case cases[] = {
+        { { { "kzt410__v3.bin", true }, { "kzt410__v12.bin", false } }, false },
+        { { { "kzt410__v3.bin", true } }, true },
+        { { { "kzt410__v0.bin", true } }, false },
+        { { { "kzt410__vx.bin", true } }, false },
+        { { { "kzttiko4__v5.bin", true } }, false },
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto& f : documents.get().findChildFiles (juce::File::findFiles, false))
+            f.deleteFile();
+        for (const auto& [name, valid] : c.files)
+            write (name, valid);
+        TestController controller (FWModel::kzt410());
+        ModelFWUpdater updater (FWModel::kzt410(), &controller);
+        EXPECT_EQ (updater.startUpdateWithLatestImage(), c.started) << c.files.front().first;
+        updater.cancel();
+    }
+    platform::DocumentsFolder::set ({});
 }
 
 TEST_F (FirmwareTransfer, ListenersMayLeaveWhileCalled)
