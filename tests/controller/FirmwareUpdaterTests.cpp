@@ -255,6 +255,39 @@ TEST_F (FirmwareTransfer, FailuresEndWithOneStatus)
     }
 }
 
+// A poll left unanswered after the last byte: the compact model gives up at
+// once, the entry model waits for "E" until the verification time-out.
+TEST_F (FirmwareTransfer, UnansweredPollByModel)
+{
+    using Reply = std::optional<std::optional<TestController::Answer>>;
+    const auto path = writeImage (makeImage());
+    for (const auto* model : { &FWModel::tiko4(), &FWModel::kzt410() })
+    {
+        TestController controller (*model);
+        // Silent to the polls of the last block only.
+        controller.script = [] (const TestController::Message& m) {
+            const bool lastPoll = m.command == 0x77 && static_cast<const std::uint8_t*> (m.payload.getData())[0] == 0x05;
+            return lastPoll ? Reply (std::in_place) : Reply();
+        };
+        ModelFWUpdater updater (*model, &controller);
+        ListenerRecord record;
+        updater.addListener (&record);
+        ASSERT_TRUE (updater.startUpdate (path));
+        controller.run (updater);
+        if (model == &FWModel::kzt410())
+        {
+            EXPECT_EQ (updater.getState(), 10);
+            EXPECT_TRUE (record.statuses.empty());
+            updater.timerCallback (ModelFWUpdater::kStepTimer);
+            EXPECT_EQ (record.statuses, std::vector<int> { -30 });
+        }
+        else
+        {
+            EXPECT_EQ (record.statuses, std::vector<int> { -50 });
+        }
+    }
+}
+
 // A manager that cancels its updater when any controller goes, registered
 // with the registry before or after the updater.
 struct CancellingManager : djplay::DeviceManager::Listener
