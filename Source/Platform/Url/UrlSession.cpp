@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <mutex>
 
 namespace platform
@@ -63,12 +64,28 @@ struct Transfer
 {
     const UrlRequest* request = nullptr;
     UrlResponse* response = nullptr;
+    // When set, the body goes to this file instead of the response.
+    std::FILE* file = nullptr;
+    std::size_t written = 0;
 };
 
 size_t onBody (char* data, size_t size, size_t count, void* user)
 {
     auto& transfer = *static_cast<Transfer*> (user);
     const size_t bytes = size * count;
+    if (transfer.file != nullptr)
+    {
+        const size_t room = transfer.request->maxBodyBytes - std::min (transfer.written, transfer.request->maxBodyBytes);
+        if (bytes > room)
+        {
+            transfer.response->truncated = true;
+            return 0;
+        }
+        if (std::fwrite (data, 1, bytes, transfer.file) != bytes)
+            return 0;
+        transfer.written += bytes;
+        return bytes;
+    }
     auto& body = transfer.response->body;
     const size_t room = transfer.request->maxBodyBytes - std::min (body.size(), transfer.request->maxBodyBytes);
     if (bytes > room)
@@ -170,6 +187,29 @@ void UrlSession::configure (void* curlHandle, const UrlSettings& settings, long 
 
 UrlResponse UrlSession::perform (const UrlRequest& request)
 {
+    return run (request, nullptr);
+}
+
+UrlResponse UrlSession::download (const UrlRequest& request, const std::string& path)
+{
+    std::FILE* file = std::fopen (path.c_str(), "wb");
+    if (file == nullptr)
+    {
+        UrlResponse response;
+        response.error = "the file cannot be written";
+        return response;
+    }
+    auto response = run (request, file);
+    if (std::fclose (file) != 0 && response.error.empty())
+    {
+        response.complete = false;
+        response.error = "the file cannot be written";
+    }
+    return response;
+}
+
+UrlResponse UrlSession::run (const UrlRequest& request, std::FILE* file)
+{
     UrlResponse response;
     if (! isAllowed (request.url))
     {
@@ -185,7 +225,7 @@ UrlResponse UrlSession::perform (const UrlRequest& request)
         return response;
     }
 
-    Transfer transfer { &request, &response };
+    Transfer transfer { &request, &response, file };
     configure (curl, getSettings(), request.connectTimeoutMs);
     curl_easy_setopt (curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt (curl, CURLOPT_WRITEFUNCTION, onBody);

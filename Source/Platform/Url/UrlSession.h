@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +82,11 @@ public:
 
     static UrlResponse perform (const UrlRequest& request);
 
+    // perform() with the body written to the file at `path` (created or
+    // replaced) instead of the response; maxBodyBytes caps the file, a
+    // longer body ends the transfer (truncated). The caller removes the file.
+    static UrlResponse download (const UrlRequest& request, const std::string& path);
+
     // Applies the verification, protocol and time bounds to a libcurl easy
     // handle (a CURL*); for clients that drive their own handles.
     static void configure (void* curlHandle, const UrlSettings& settings, long connectTimeoutMs = 0);
@@ -90,6 +96,9 @@ public:
 
     // "a=1&b=2" from name and value pairs, both encoded.
     static std::string formEncode (const std::vector<std::pair<std::string, std::string>>& fields);
+
+private:
+    static UrlResponse run (const UrlRequest& request, std::FILE* file);
 };
 
 } // namespace platform

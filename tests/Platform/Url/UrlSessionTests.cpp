@@ -1,5 +1,6 @@
 #include "Source/Platform/Url/UrlSession.h"
 #include "support/LoopbackServer.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,37 @@ TEST_F (UrlSessionTest, SilentServerEndsWithinItsBound)
     const auto response = UrlSession::perform (request);
     EXPECT_EQ (response.status, -1);
     EXPECT_FALSE (response.complete);
+}
+
+TEST_F (UrlSessionTest, DownloadWritesTheBodyToAFileUpToItsCap)
+{
+    LoopbackServer server;
+    testkit::TemporaryFolder folder;
+    std::string bytes (1000, 'x');
+    bytes[999] = 'y';
+    server.serveBytes ("/a.bin", { bytes });
+    const auto path = folder.file ("a.bin").getFullPathName().toStdString();
+    struct Case
+    {
+        std::size_t cap;
+        bool truncated;
+    };
+    for (const auto& c : { Case { 1000, false }, Case { 999, true } })
+    {
+        UrlRequest request;
+        request.url = server.baseUrl() + "/a.bin";
+        request.maxBodyBytes = c.cap;
+        const auto response = UrlSession::download (request, path);
+        EXPECT_EQ (response.status, 200) << c.cap;
+        EXPECT_EQ (response.truncated, c.truncated) << c.cap;
+        EXPECT_EQ (response.complete, ! c.truncated) << c.cap;
+        EXPECT_TRUE (response.body.empty());
+        if (! c.truncated)
+        {
+            EXPECT_EQ (folder.file ("a.bin").loadFileAsString().toStdString(), bytes);
+        }
+        EXPECT_LE (folder.file ("a.bin").getSize(), (juce::int64) c.cap);
+    }
 }
 
 TEST_F (UrlSessionTest, AbortFlagEndsATransfer)
