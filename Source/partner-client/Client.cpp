@@ -186,6 +186,9 @@ struct client::details
 
     // --- log-in ---------------------------------------------------------
 
+    // Data stored by an older minor version is forgotten before a token
+    // request is sent; a refresh for a user forgotten so becomes a new
+    // interactive log-in.
     void startOnlineLoginFlow (std::unique_ptr<request> token)
     {
         const auto versionFile = os::join (dataFolder, "v.txt");
@@ -193,6 +196,7 @@ struct client::details
         os::read_file (versionFile, stored);
         const std::string version = kVersion;
         const auto minor = version.substr (0, version.find ('.', version.find ('.') + 1));
+        bool forgotten = false;
         if (stored != version && stored.find (minor) == std::string::npos)
         {
             std::string remembered;
@@ -201,9 +205,18 @@ struct client::details
                 os::remove_file (os::join (os::join (dataFolder, remembered), "u.txt"));
                 if (const auto id = parseUserId (remembered))
                     secrets.remove (refreshSecretName (id));
+                forgotten = true;
             }
             if (os::write_file (versionFile, version) == 0)
                 log()->warn ("Failed to save latest version {} to v.txt", version);
+        }
+        const std::string* grant = token->param ("grant_type");
+        if (forgotten && grant != nullptr && *grant == "refresh_token")
+        {
+            os::remove_file (os::join (dataFolder, "u.txt"));
+            session.userId = 0;
+            refreshToken.clear();
+            return interactiveLogin();
         }
         services.http.send (std::move (token), [this] (request* sent, Response& reply) { tokenReplied (sent, reply); });
     }
