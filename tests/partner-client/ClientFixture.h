@@ -80,6 +80,8 @@ public:
         server.handle ("/auth/o/token/", [this] (const testkit::LoopbackServer::Request& request) {
             (void) request;
             tokenRequests.fetch_add (1);
+            if (const int delay = tokenDelayMs.load(); delay > 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (delay));
             testkit::LoopbackServer::Reply reply;
             reply.status = tokenStatus.load();
             if (reply.status != 200)
@@ -145,6 +147,7 @@ public:
     std::atomic<int> tokenStatus { 200 };
     std::string tokenErrorBody = "{}";
     std::atomic<int> tokenRequests { 0 };
+    std::atomic<int> tokenDelayMs { 0 };
     std::atomic<int> issued { 0 };
     std::mutex eventLock;
     std::vector<std::pair<int, std::string>> events;
