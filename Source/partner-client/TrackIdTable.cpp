@@ -40,8 +40,8 @@ bool TrackIdTable::load()
     sqlite3_reset (selectAll);
     for (const auto id : beyond)
     {
-        if (sqlite3_bind_int64 (erase, 1, id) == SQLITE_OK)
-            sqlite3_step (erase);
+        if (sqlite3_bind_int64 (erase, 1, id) == SQLITE_OK && sqlite3_step (erase) != SQLITE_DONE)
+            store.logger()->warn ("Failed to drop {} from {}: {}", id, table, store.error_text());
         sqlite3_reset (erase);
     }
     return true;
@@ -66,7 +66,8 @@ bool TrackIdTable::remove (long long id)
         return false;
     const std::lock_guard<std::recursive_mutex> guard (store.mutex());
     sqlite3_bind_int64 (erase, 1, id);
-    sqlite3_step (erase);
+    if (sqlite3_step (erase) != SQLITE_DONE)
+        store.logger()->warn ("Failed to drop {} from {}: {}", id, table, store.error_text());
     sqlite3_reset (erase);
     set.erase (id);
     return true;
