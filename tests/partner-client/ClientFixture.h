@@ -101,14 +101,7 @@ public:
     std::string dataFolder() const { return folder.get().getFullPathName().toStdString() + "/bp"; }
     std::string userFolder() const { return dataFolder() + "/77"; }
 
-    beatport::PartnerConfig settings (bool debug = false) const
-    {
-        beatport::PartnerConfig config;
-        config.values = { { "api_url", server.baseUrl() }, { "log_enable", "true" }, { "log_level", "trace" } };
-        if (debug)
-            config.values["debug_networking"] = "true";
-        return config;
-    }
+    beatport::PartnerConfig settings (bool debug = false) const { return configFor (server, debug); }
 
     void makeClient (bool debug = false)
     {

@@ -9,6 +9,7 @@
 
 namespace
 {
+using partnertest::configFor;
 using partnertest::waitFor;
 using testkit::LoopbackServer;
 
@@ -35,14 +36,6 @@ struct Outcome
     }
 };
 
-beatport::PartnerConfig configFor (const LoopbackServer& server, bool debug = false)
-{
-    beatport::PartnerConfig config;
-    config.values = { { "api_url", server.baseUrl() }, { "log_enable", "true" }, { "log_level", "trace" } };
-    if (debug)
-        config.values["debug_networking"] = "true";
-    return config;
-}
 
 class PartnerHttp : public ::testing::TestWithParam<bool>
 {

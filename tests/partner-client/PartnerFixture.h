@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/Common/Tools/LogSink.h"
+#include "Source/partner-client/Config.h"
 #include "Source/Platform/Url/UrlSession.h"
 #include "support/LoopbackServer.h"
 
@@ -60,6 +61,16 @@ struct TrustServer
     ~TrustServer() { platform::UrlSession::setSettings (previous); }
     platform::UrlSettings previous;
 };
+
+// Settings of a client against `server`, logging everything (redacted).
+inline beatport::PartnerConfig configFor (const testkit::LoopbackServer& server, bool debug = false)
+{
+    beatport::PartnerConfig config;
+    config.values = { { "api_url", server.baseUrl() }, { "log_enable", "true" }, { "log_level", "trace" } };
+    if (debug)
+        config.values["debug_networking"] = "true";
+    return config;
+}
 
 // Waits (without a time limit of its own beyond a generous guard) until
 // `done` holds; the guard only keeps a broken build from hanging CI.
