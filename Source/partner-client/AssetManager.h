@@ -51,6 +51,10 @@ public:
     bool is_application_reader (void* handle) const { return applicationReaders.count (handle) != 0; }
 
     std::size_t open_assets() const { return assets.size(); }
+
+    // The service's own text of a failed reply ("error", else "detail"),
+    // or the status text.
+    static std::string error_text (const Response& reply);
     const std::set<long long>& cache_ids() const { return cache.ids(); }
 
 private:
@@ -66,7 +70,6 @@ private:
     void finish_download (std::weak_ptr<Asset> asset, int status, const std::string& text);
     void close_internal_readers (Asset& asset);
     void unregister (long long id);
-    static std::string error_text (const Response& reply);
     static int load_status_of (int replyStatus);
     std::string trackPath (long long id) const;
 

@@ -75,35 +75,47 @@ void EventStore::run()
     }
 }
 
+bool EventStore::read_event (const std::string& text, std::string& uri, std::string& payload, std::string& problem)
+{
+    if (text.empty())
+    {
+        problem = "Failed to read event {}.";
+        return false;
+    }
+    json_unique_ptr root (json_parse (text.c_str()));
+    if (root == nullptr)
+    {
+        problem = "Failed to parse event {}.";
+        return false;
+    }
+    const json* uriNode = json_get_string (root.get(), "uri");
+    const json* payloadNode = json_get_object (root.get(), "payload");
+    char* printed = payloadNode != nullptr ? json_print (payloadNode) : nullptr;
+    if (uriNode == nullptr || printed == nullptr)
+    {
+        problem = "Failed to get uri & payload of event {}.";
+        return false;
+    }
+    uri = uriNode->stringValue;
+    payload = printed;
+    std::free (printed);
+    return true;
+}
+
 bool EventStore::sendFile (const std::string& path)
 {
-    std::string text;
-    json_unique_ptr root;
-    if (! os::read_file (path, text) || text.empty())
-        services.logger->error ("Failed to read event {}.", path);
-    else if ((root = json_unique_ptr (json_parse (text.c_str()))) == nullptr)
-        services.logger->error ("Failed to parse event {}.", path);
-    else
+    std::string text, uri, payload, problem;
+    if (! os::read_file (path, text))
+        text.clear();
+    if (read_event (text, uri, payload, problem))
     {
-        const json* uri = json_get_string (root.get(), "uri");
-        const json* payload = json_get_object (root.get(), "payload");
-        if (uri == nullptr || payload == nullptr)
-            services.logger->error ("Failed to get uri & payload of event {}.", path);
-        else
-        {
-            char* printed = json_print (payload);
-            if (printed != nullptr)
-            {
-                state->inFlight.insert (path);
-                auto event = std::make_unique<request> (uri->stringValue, std::string (printed));
-                std::free (printed);
-                services.http.send (std::move (event), [shared = state, logger = services.logger, path] (request*, Response& reply) {
-                    replied (shared, logger, path, reply.status);
-                });
-                return true;
-            }
-        }
+        state->inFlight.insert (path);
+        services.http.send (std::make_unique<request> (uri, payload), [shared = state, logger = services.logger, path] (request*, Response& reply) {
+            replied (shared, logger, path, reply.status);
+        });
+        return true;
     }
+    services.logger->error (fmt::runtime (problem), path);
     os::remove_file (path);
     return false;
 }

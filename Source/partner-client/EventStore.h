@@ -34,6 +34,10 @@ public:
     void store (const std::string& path, const std::string& payload);
     void wake();
 
+    // The request path and the compact payload of an event file's text;
+    // false (with the log line's wording in `problem`) when it is none.
+    static bool read_event (const std::string& text, std::string& uri, std::string& payload, std::string& problem);
+
 private:
     // Shared with the replies, which may arrive after the store is gone.
     struct State

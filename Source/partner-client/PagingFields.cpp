@@ -104,10 +104,11 @@ PagingFields PagingFields::parse (const json* root, const std::string& baseUrl)
     }
     const json* count = json_get_int (root, "count");
     const json* perPage = json_get_int (root, "per_page");
+    const auto clamp = [] (long long value) { return (int) std::min<long long> (std::max<long long> (value, INT_MIN), INT_MAX); };
     if (count != nullptr && perPage != nullptr)
     {
-        fields.count = (int) count->intValue;
-        fields.per_page = (int) std::min (perPage->intValue, count->intValue);
+        fields.count = clamp (count->intValue);
+        fields.per_page = std::min (clamp (perPage->intValue), fields.count);
     }
     if (const json* page = json_get_string (root, "page"))
         split_page (page->stringValue, fields.page, fields.pages);
