@@ -10,13 +10,15 @@
 //   account            the account: id, name, can stream (1/0), country;
 //   search QUERY       tracks: location, title, artist, duration in ms;
 //   list KIND [ARG]    likes, uploads, playlists, playlist ID, related
-//                      LOCATION, genres, trending KIND, genre GENRES.
+//                      LOCATION, genres, trending KIND, genre GENRES;
+//   beatport ...       the Beatport partner client (BeatportCommand.h).
 // Records are printed one a line, fields separated by tabs.
 //
 // Exits with 0 on success, 1 after one line on standard error when the work
 // failed (not logged in, a request refused, no redirect in time), and 2 on
 // bad arguments.
 
+#include "BeatportCommand.h"
 #include "tools/common/ToolCommandLine.h"
 #include "tools/common/ToolSettings.h"
 
@@ -112,6 +114,8 @@ int main (int argc, char* argv[])
     list->add_option ("ARG", argument, "Playlist id, track location, chart kind or genres (comma-separated)");
     list->add_option ("--offset", offset, "Items to skip")->check (CLI::Range (0, 1000000));
     list->add_option ("--limit", limit, "Page size")->check (CLI::Range (1, 200));
+    djstream::BeatportCommand beatportCommand;
+    beatportCommand.addTo (app);
 
     if (const auto code = command.parse (argc, argv))
         return *code;
@@ -133,6 +137,8 @@ int main (int argc, char* argv[])
 
     platform::UrlSession::setSettings (SoundCloudSettings::urlSettings (defaults));
     platform::UrlOpener::setCommand (SoundCloudSettings::browserCommandOf (defaults));
+    if (beatportCommand.chosen())
+        return beatportCommand.run (defaults, settings.file(), socket);
     const platform::SecretStore secrets (SoundCloudSettings::secretFolderFor (settings.file()));
     auto& webLogin = platform::WebLogin::shared();
 
