@@ -56,6 +56,9 @@ struct TrustServer
         auto settings = platform::UrlSession::getSettings();
         previous = settings;
         settings.caFile = tls ? server.caFile() : std::string();
+        // A TLS handshake under the sanitizers on a loaded machine may take
+        // longer than a user would wait.
+        settings.connectTimeoutMs = 60000;
         platform::UrlSession::setSettings (settings);
     }
     ~TrustServer() { platform::UrlSession::setSettings (previous); }
