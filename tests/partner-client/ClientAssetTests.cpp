@@ -85,7 +85,7 @@ protected:
                              + std::to_string (id * 1000) + ",\"stream_quality\":\".256k.aac\",\"name\":\"T\",\"artists\":[{\"name\":\"A\"},{\"name\":\"B\"}]}";
             return reply;
         };
-        for (int id : { 5, 6, 7, 30, 31, 32, 127, 404 })
+        for (int id : { 5, 6, 7, 8, 30, 31, 32, 127, 404 })
             server.handle ("/catalog/tracks/" + std::to_string (id) + "/download/", metadata);
         for (int id : { 5, 7 })
             server.serveBytes ("/files/" + std::to_string (id) + ".mp4", { std::string ((std::size_t) id * 500, (char) ('a' + id)) });
@@ -183,6 +183,26 @@ TEST_F (PartnerAssets, MetadataFailuresReachTheReaders)
         EXPECT_FALSE (beatport::os::is_file (trackFile (id)));
         client->close_reader (reader);
     }
+}
+
+TEST_F (PartnerAssets, AFailureAfterTheLastReaderClosedReachesTheNextReader)
+{
+    server.replyJson ("/files/8.mp4", "{\"detail\":\"gone\"}", 404);
+    makeClient();
+    ASSERT_TRUE (logIn());
+    ReaderEvents first, second;
+    holdMetadata = true;
+    client->close_reader (client->open_reader (&ReaderEvents::callback, &first, 8));
+    holdMetadata = false;
+    // The fetch ends unseen; the next reader starts a new one and hears its end.
+    ASSERT_TRUE (waitFor ([&] { return server.requestsTo ("/files/8.mp4").size() >= 1; }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    void* reader = client->open_reader (&ReaderEvents::callback, &second, 8);
+    ASSERT_NE (reader, nullptr);
+    ASSERT_TRUE (waitFor ([&] { return ! second.all().empty(); }));
+    EXPECT_EQ (second.last().status, 10);
+    EXPECT_TRUE (first.all().empty());
+    client->close_reader (reader);
 }
 
 TEST_F (PartnerAssets, ARecordedSizeCountsOnlyWithAFileOfItsBlocks)

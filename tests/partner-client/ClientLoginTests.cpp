@@ -103,6 +103,22 @@ TEST_F (PartnerSession, ARestartRefreshesSilentlyAndRefusalsEndAsTheTableSays)
     EXPECT_EQ (page.rfind (server.baseUrl() + "/auth/o/authorize/?client_id=" + kClientId + "&response_type=code&redirect_uri=ovyp-x6twa3mk%3A%2F%2Fbeatport.test&state=", 0), 0u);
 }
 
+TEST_F (PartnerSession, AnUnreadableStoredAccountEndsAnOfflineLogInWithEventThree)
+{
+    makeClient();
+    ASSERT_TRUE (logIn());
+    client.reset();
+    events.clear();
+    tokenStatus = 500;
+    tokenDelayMs = 300;
+    makeClient();
+    client->start_login();
+    beatport::os::write_file (userFolder() + "/u.txt", "damaged");
+    ASSERT_TRUE (waitFor ([this] { return hasEvent (3); }));
+    EXPECT_EQ (eventList().back().second, "Profile parse failed.");
+    EXPECT_EQ (client->user_state.load(), beatport::loggedOut);
+}
+
 TEST_F (PartnerSession, CodeFailuresSendEventThreeWithTheirTexts)
 {
     struct Case
