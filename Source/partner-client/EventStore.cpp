@@ -93,6 +93,7 @@ bool EventStore::read_event (const std::string& text, std::string& uri, std::str
     char* printed = payloadNode != nullptr ? json_print (payloadNode) : nullptr;
     if (uriNode == nullptr || printed == nullptr)
     {
+        std::free (printed);
         problem = "Failed to get uri & payload of event {}.";
         return false;
     }

@@ -47,6 +47,15 @@ bool lowerEquals (const char* a, const char* b)
     }
 }
 
+// Whether `count` characters follow before the end of the text.
+bool hasChars (const char* p, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (p[i] == 0)
+            return false;
+    return true;
+}
+
 // Four hexadecimal digits, or -1.
 long readHex4 (const char* p)
 {
@@ -98,10 +107,20 @@ int encodeUtf8 (unsigned long code, char* out)
 // (malloc) and moves `p` past the closing quote (or to the end).
 char* parseStringText (const char*& p)
 {
-    // The decoded text is never longer than the source.
+    // The decoded text is never longer than the source it is decoded from;
+    // the count walks the escapes the way the decoder below does (a "\\u"
+    // escape takes six characters even when they are not all hexadecimal).
     std::size_t length = 0;
     while (p[length] != 0 && p[length] != '"')
-        length += (p[length] == '\\' && p[length + 1] != 0) ? 2 : 1;
+    {
+        if (p[length] != '\\' || p[length + 1] == 0)
+            ++length;
+        else if (p[length + 1] != 'u')
+            length += 2;
+        else
+            for (int i = 0; i < 6 && p[length] != 0; ++i)
+                ++length;
+    }
     char* out = static_cast<char*> (std::malloc (length + 1));
     if (out == nullptr)
         return nullptr;
@@ -126,9 +145,9 @@ char* parseStringText (const char*& p)
             case 't': *w++ = '\t'; break;
             case 'u':
             {
-                if (std::strlen (p) < 4)
+                if (! hasChars (p, 4))
                 {
-                    p += std::strlen (p);
+                    p += ::strnlen (p, 4);
                     break;
                 }
                 long code = readHex4 (p);
@@ -139,9 +158,9 @@ char* parseStringText (const char*& p)
                 {
                     if (p[0] != '\\' || p[1] != 'u')
                         break;
-                    if (std::strlen (p + 2) < 4)
+                    if (! hasChars (p + 2, 4))
                     {
-                        p += std::strlen (p);
+                        p += 2 + ::strnlen (p + 2, 4);
                         break;
                     }
                     const long low = readHex4 (p + 2);

@@ -49,6 +49,8 @@ TEST (PartnerJson, ParsesAndPrintsTheCaseTable)
         { ".5", false, "", "" },
         { "\"a\\\"b\"", true, "\"a\\\"b\"", "" },
         { "\"x\\u0000y\\uZZZZz\"", true, "\"xyz\"", "" },
+        { "[\"a\\u0\"bc\",1]", true, "[\"a\",1]", "" }, // a short escape takes four characters, the quote too
+        { "\"a\\u12", true, "\"a\"", "" },
         { "\"open", true, "\"open\"", "" },
         { "{\"k\":[true,false,null]}", true, "{\"k\":[true,false,null]}", "" },
         { "\"\\u001b\"", true, "\"\\u001b\"", "" },
