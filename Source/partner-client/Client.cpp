@@ -543,8 +543,9 @@ struct client::details
 
     void sendHeartbeat()
     {
-        auto beat = std::make_unique<request> ("/my/link/heartbeat/");
-        beat->add_header ("X-LINK-DEVICE-ID", deviceId);
+        static const std::string path = "/my/link/heartbeat/", header = "X-LINK-DEVICE-ID";
+        auto beat = std::make_unique<request> (path);
+        beat->headers.emplace_back (header, deviceId);
         services.http.send (std::move (beat), [this] (request*, Response& reply) {
             auto guard = sync.acquire_if_running();
             if (guard && reply.status == 409)

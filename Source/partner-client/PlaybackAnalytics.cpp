@@ -294,7 +294,11 @@ std::string PlaybackAnalytics::sessionJson (const std::string& id, long long sta
 {
     std::string list;
     for (std::size_t i = 0; i < items.size(); ++i)
-        list += (i != 0 ? "," : "") + std::to_string (items[i]);
+    {
+        if (i != 0)
+            list += ',';
+        list += std::to_string (items[i]);
+    }
     return fmt::format ("{{\n\"version\":1,\n\"session_id\":\"{}\",\n\"session_timestamp\":{},\n\"session_duration\":{},\n"
                         "\"session_end_trigger\":\"{}\",\n\"item_ids\":[{}]\n}}",
                         escaped (id), (int) start, (int) duration, trigger, list);
