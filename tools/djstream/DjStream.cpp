@@ -19,12 +19,14 @@
 //   fetch soundcloud LOCATION OUT
 //                      download a track ("soundcloud:tracks:ID" or the id)
 //                      the way a deck does and write its bytes to OUT.
+//   beatport ...       the Beatport partner client (BeatportCommand.h).
 // Records are printed one a line, fields separated by tabs.
 //
 // Exits with 0 on success, 1 after one line on standard error when the work
 // failed (not logged in, a request refused, no redirect in time), and 2 on
 // bad arguments.
 
+#include "BeatportCommand.h"
 #include "tools/common/ToolCommandLine.h"
 #include "tools/common/ToolSettings.h"
 
@@ -271,6 +273,8 @@ int main (int argc, char* argv[])
     fetch->add_option ("SERVICE", serviceName, "The service")->required()->check (CLI::IsMember ({ "soundcloud" }));
     fetch->add_option ("LOCATION", location, "soundcloud:tracks:ID, or the id")->required();
     fetch->add_option ("OUT", outPath, "The file to write")->required();
+    djstream::BeatportCommand beatportCommand;
+    beatportCommand.addTo (app);
 
     if (const auto code = command.parse (argc, argv))
         return *code;
@@ -292,6 +296,8 @@ int main (int argc, char* argv[])
 
     platform::UrlSession::setSettings (SoundCloudSettings::urlSettings (defaults));
     platform::UrlOpener::setCommand (SoundCloudSettings::browserCommandOf (defaults));
+    if (beatportCommand.chosen())
+        return beatportCommand.run (defaults, settings.file(), socket);
     const platform::SecretStore secrets (SoundCloudSettings::secretFolderFor (settings.file()));
     auto& webLogin = platform::WebLogin::shared();
 
