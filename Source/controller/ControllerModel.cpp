@@ -31,6 +31,18 @@ std::vector<std::uint8_t> ControllerModel::sysex (Kind kind, std::uint8_t comman
     return { 0xF0, kMakerId[0], kMakerId[1], kMakerId[2], 0x00, 0x00, model[0], model[1], 0x00, command, data, 0xF7 };
 }
 
+const char* ControllerModel::mapClassName() const noexcept
+{
+    switch (kind)
+    {
+        case Kind::kzt410: return "MidiMapKZT410";
+        case Kind::kztTiko4: return "MidiMapKZTTIKO4";
+        case Kind::kztTiko3: return "MidiMapTIKO3";
+        case Kind::plain: break;
+    }
+    return "MidiMap";
+}
+
 ControllerModel ControllerModel::forDevice (const juce::String& deviceName)
 {
     const auto name = normalizeDeviceName (deviceName);

@@ -36,6 +36,8 @@ struct ControllerModel
     int maxSysexPacketSize = 0; // 0: the output's default
 
     static ControllerModel forDevice (const juce::String& deviceName);
+    // The class of map the model's controller is read into.
+    const char* mapClassName() const noexcept;
 
     // F0, the maker's id, 00 00, the model id, 00, command, data, F7.
     static std::vector<std::uint8_t> sysex (Kind kind, std::uint8_t command, std::uint8_t data);

@@ -214,6 +214,49 @@ std::unique_ptr<MidiOutputPort> AlsaSequencerMidi::openOutput (int index)
     return output;
 }
 
+std::unique_ptr<VirtualMidiDevice> AlsaSequencerMidi::makeVirtualDevice (const juce::String& name)
+{
+    class Device final : public VirtualMidiDevice
+    {
+    public:
+        Device (snd_seq_t* s, int p, const juce::String& n) : seq (s), port (p), name (n) {}
+        ~Device() override { snd_seq_close (seq); }
+        const juce::String& getName() const noexcept override { return name; }
+        void play (const std::vector<std::uint8_t>& bytes) override
+        {
+            const std::lock_guard<std::mutex> held (lock);
+            codec.encode (bytes.data(), (int) bytes.size(), [this] (const snd_seq_event_t& encoded) {
+                auto event = encoded;
+                snd_seq_ev_set_source (&event, (unsigned char) port);
+                snd_seq_ev_set_subs (&event);
+                snd_seq_ev_set_direct (&event);
+                snd_seq_event_output_direct (seq, &event);
+            });
+        }
+
+    private:
+        snd_seq_t* const seq;
+        const int port;
+        const juce::String name;
+        std::mutex lock;
+        AlsaMidiCodec codec;
+    };
+    if (seq == nullptr)
+        return nullptr;
+    snd_seq_t* device = nullptr;
+    if (snd_seq_open (&device, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0)
+        return nullptr;
+    snd_seq_set_client_name (device, name.toRawUTF8());
+    const int port = snd_seq_create_simple_port (device, name.toRawUTF8(), kSubsRead | kSubsWrite,
+                                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_HARDWARE);
+    if (port < 0)
+    {
+        snd_seq_close (device);
+        return nullptr;
+    }
+    return std::make_unique<Device> (device, port, name);
+}
+
 void AlsaSequencerMidi::inputClosed (Input* input)
 {
     {

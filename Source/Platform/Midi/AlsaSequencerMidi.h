@@ -41,6 +41,8 @@ public:
     juce::StringArray findDevices (bool forInput) override;
     std::unique_ptr<MidiInputPort> openInput (int index, MidiInputCallback& callback) override;
     std::unique_ptr<MidiOutputPort> openOutput (int index) override;
+    // A client of that name with one duplex port.
+    std::unique_ptr<VirtualMidiDevice> makeVirtualDevice (const juce::String& name) override;
 
     // The endpoint names of a port list, sources (true) or destinations: a
     // port that is its client's only one in that direction is named after

@@ -26,6 +26,23 @@ private:
     LoopbackMidi& owner;
 };
 
+std::unique_ptr<VirtualMidiDevice> LoopbackMidi::makeVirtualDevice (const juce::String& name)
+{
+    class Device final : public VirtualMidiDevice
+    {
+    public:
+        Device (LoopbackMidi& o, const juce::String& n) : owner (o), name (n) { owner.addDevice (name); }
+        ~Device() override { owner.removeDevice (name); }
+        const juce::String& getName() const noexcept override { return name; }
+        void play (const std::vector<std::uint8_t>& bytes) override { owner.play (name, bytes); }
+
+    private:
+        LoopbackMidi& owner;
+        const juce::String name;
+    };
+    return std::make_unique<Device> (*this, name);
+}
+
 LoopbackMidi::LoopbackMidi()
 {
     deliveryThread = std::thread ([this] { deliveryLoop(); });

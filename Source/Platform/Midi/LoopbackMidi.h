@@ -33,6 +33,7 @@ public:
     juce::StringArray findDevices (bool forInput) override;
     std::unique_ptr<MidiInputPort> openInput (int index, MidiInputCallback& callback) override;
     std::unique_ptr<MidiOutputPort> openOutput (int index) override;
+    std::unique_ptr<VirtualMidiDevice> makeVirtualDevice (const juce::String& name) override;
 
     // A controller with a source and a destination of that name; a source
     // appearing is broadcast as "connect,NAME".

@@ -105,6 +105,19 @@ private:
     std::atomic<bool> endpointGone { false };
 };
 
+// A controller of the system's own making, seen by the back-end as any
+// plugged-in device of its name: it appears when made, plays MIDI bytes to
+// the system, and vanishes when destroyed.
+//
+// Threads: any thread but the audio thread.
+class VirtualMidiDevice
+{
+public:
+    virtual ~VirtualMidiDevice() = default;
+    virtual const juce::String& getName() const noexcept = 0;
+    virtual void play (const std::vector<std::uint8_t>& bytes) = 0;
+};
+
 // The MIDI services of the platform: the lists of input and output
 // endpoints by name, opening them by index, and change broadcasts
 // ("connect,NAME" when a source appears, "disconnect,NAME" when the
@@ -133,6 +146,8 @@ public:
     virtual juce::StringArray findDevices (bool forInput) = 0;
     virtual std::unique_ptr<MidiInputPort> openInput (int index, MidiInputCallback& callback) = 0;
     virtual std::unique_ptr<MidiOutputPort> openOutput (int index) = 0;
+    // Null when the back-end cannot make one.
+    virtual std::unique_ptr<VirtualMidiDevice> makeVirtualDevice (const juce::String& name) = 0;
 
     void addChangeListener (juce::ActionListener* listener);
     void removeChangeListener (juce::ActionListener* listener);

@@ -108,44 +108,41 @@ TEST (AlsaSequencerMidi, FailedOpenSaysSoOnceAndListsNothing)
     EXPECT_TRUE (message.contains ("loopback")) << message;
 }
 
-TEST (AlsaSequencerMidi, AVirtualPortIsListedAndHeard)
+TEST (AlsaSequencerMidi, AVirtualControllerIsListedAndHeard)
 {
     if (! sequencerOpens())
         GTEST_SKIP() << "ALSA sequencer unavailable: covered by the loopback run";
-    snd_seq_t* device = nullptr;
-    ASSERT_GE (snd_seq_open (&device, "default", SND_SEQ_OPEN_DUPLEX, 0), 0);
-    snd_seq_set_client_name (device, "KZT-Virtual");
-    const int port = snd_seq_create_simple_port (device, "out",
-                                                 SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ
-                                                     | SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
-                                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC);
-    ASSERT_GE (port, 0);
+    AlsaSequencerMidi midi;
+    auto device = midi.makeVirtualDevice ("KZT-Virtual");
+    ASSERT_NE (device, nullptr);
+    const int index = midi.findDevices (true).indexOf ("KZT-Virtual");
+    ASSERT_GE (index, 0);
+    EXPECT_TRUE (midi.findDevices (false).contains ("KZT-Virtual"));
+    struct : MidiInputCallback
     {
-        AlsaSequencerMidi midi;
-        const int index = midi.findDevices (true).indexOf ("KZT-Virtual");
-        ASSERT_GE (index, 0);
-        struct : MidiInputCallback
+        std::mutex lock;
+        std::vector<Bytes> messages;
+        void handleIncomingMidiMessage (MidiInputPort&, const juce::MidiMessage& m) override
         {
-            std::atomic<int> notes { 0 };
-            void handleIncomingMidiMessage (MidiInputPort&, const juce::MidiMessage& m) override
-            {
-                if (m.isNoteOn())
-                    notes.fetch_add (1);
-            }
-        } callback;
-        auto input = midi.openInput (index, callback);
-        ASSERT_NE (input, nullptr);
-        input->start();
-        snd_seq_event_t event;
-        snd_seq_ev_clear (&event);
-        snd_seq_ev_set_source (&event, (unsigned char) port);
-        snd_seq_ev_set_subs (&event);
-        snd_seq_ev_set_direct (&event);
-        snd_seq_ev_set_noteon (&event, 0, 0x40, 0x7F);
-        snd_seq_event_output_direct (device, &event);
-        for (int i = 0; i < 200 && callback.notes.load() == 0; ++i)
-            juce::Thread::sleep (10);
-        EXPECT_EQ (callback.notes.load(), 1);
+            const std::lock_guard<std::mutex> held (lock);
+            messages.emplace_back (m.getRawData(), m.getRawData() + m.getRawDataSize());
+        }
+    } callback;
+    auto input = midi.openInput (index, callback);
+    ASSERT_NE (input, nullptr);
+    input->start();
+    const std::vector<Bytes> played { { 0x90, 0x40, 0x7F }, { 0xF0, 0x00, 0x4B, 0x5A, 0x03, 0x01, 0xF7 } };
+    for (const auto& message : played)
+        device->play (message);
+    for (int i = 0; i < 500; ++i)
+    {
+        {
+            const std::lock_guard<std::mutex> held (callback.lock);
+            if (callback.messages.size() >= played.size())
+                break;
+        }
+        juce::Thread::sleep (10);
     }
-    snd_seq_close (device);
+    const std::lock_guard<std::mutex> held (callback.lock);
+    EXPECT_EQ (callback.messages, played);
 }
