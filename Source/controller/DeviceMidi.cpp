@@ -102,8 +102,10 @@ void DeviceMidi::close()
     waitForThreadToExit (-1);
 
     const bool resetWanted = output != nullptr && ! closing.load (std::memory_order_relaxed);
-    sender.reset();
+    // Off the registry first: that waits for a component's command in
+    // progress on another thread, and no later one reaches the sender.
     controller.close();
+    sender.reset();
     if (resetWanted)
         resetOutputs();
     output.reset();

@@ -292,3 +292,47 @@ TEST (MidiOutputHelper, ALongerSysexReplacesAPendingShorterOneNotTheReverse)
     EXPECT_FALSE (MidiOutputHelper::replaces (shorter, note.data(), 3));
     EXPECT_FALSE (MidiOutputHelper::replaces (note, shorter.data(), 4));
 }
+
+TEST_F (DeviceMidiTest, ConnectsAndDisconnectsUnderTrafficBothWays)
+{
+    std::atomic<bool> stop { false };
+    std::atomic<int> played { 0 }, commanded { 0 };
+    // The controller plays about 1,000 messages a second; a component
+    // commands its lamp as often from a thread of its own.
+    std::thread controllerSide ([&] {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, (std::uint8_t) (i % 2 == 0 ? 0x7F : 0x00) });
+            midi->play ("KZT-Tiko4", Bytes { 0xB0, 0x22, 0x41 });
+            played.fetch_add (2);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+    DeviceComponent lamp (1, "PlayPause", true);
+    std::thread componentSide ([&] {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            lamp.light (i % 2 == 0);
+            commanded.fetch_add (1);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+    RecordingComponent play (1, "PlayPause");
+    for (int cycle = 0; cycle < 200; ++cycle)
+    {
+        plug ("KZT-Tiko4");
+        testkit::pumpMessages (cycle % 20 == 0 ? 120 : 2); // now and then long enough to be announced
+        midi->removeDevice ("KZT-Tiko4");
+        DeviceServer::getInstance().pollNow();
+        testkit::pumpMessages (1);
+    }
+    stop.store (true);
+    controllerSide.join();
+    componentSide.join();
+    testkit::pumpMessages (50);
+    EXPECT_EQ (registry.getDeviceMidi ("KZT-Tiko4"), nullptr);
+    EXPECT_GT (played.load(), 0);
+    EXPECT_GT (commanded.load(), 0);
+    EXPECT_FALSE (play.presses.empty());
+    RecordProperty ("pressesHeard", (int) play.presses.size());
+}

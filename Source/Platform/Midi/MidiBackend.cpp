@@ -127,7 +127,17 @@ void MidiBackend::broadcast (const juce::String& text)
 namespace
 {
 std::mutex currentLock;
-std::unique_ptr<MidiBackend> current;
+// Empties itself when destroyed at exit, so that objects destroyed later
+// find no back-end instead of a freed one.
+struct CurrentBackend
+{
+    std::unique_ptr<MidiBackend> backend;
+    ~CurrentBackend()
+    {
+        const std::lock_guard<std::mutex> held (currentLock);
+        auto gone = std::move (backend);
+    }
+} current;
 } // namespace
 
 std::unique_ptr<MidiBackend> MidiBackend::create (const juce::String& kind, juce::String& message)
@@ -145,34 +155,34 @@ std::unique_ptr<MidiBackend> MidiBackend::create (const juce::String& kind, juce
 MidiBackend& MidiBackend::get()
 {
     const std::lock_guard<std::mutex> held (currentLock);
-    if (current == nullptr)
+    if (current.backend == nullptr)
     {
         juce::String message;
-        current = create ("alsa", message);
+        current.backend = create ("alsa", message);
         if (message.isNotEmpty())
             std::cerr << message << std::endl;
     }
-    return *current;
+    return *current.backend;
 }
 
 MidiBackend* MidiBackend::getWithoutCreating()
 {
     const std::lock_guard<std::mutex> held (currentLock);
-    return current.get();
+    return current.backend.get();
 }
 
 void MidiBackend::set (std::unique_ptr<MidiBackend> backend)
 {
     std::unique_ptr<MidiBackend> old;
     const std::lock_guard<std::mutex> held (currentLock);
-    old = std::move (current);
-    current = std::move (backend);
-    if (old != nullptr && current != nullptr)
+    old = std::move (current.backend);
+    current.backend = std::move (backend);
+    if (old != nullptr && current.backend != nullptr)
     {
         const std::lock_guard<std::mutex> from (old->listeners->lock);
-        const std::lock_guard<std::mutex> to (current->listeners->lock);
+        const std::lock_guard<std::mutex> to (current.backend->listeners->lock);
         for (auto* listener : old->listeners->list)
-            current->listeners->list.addIfNotAlreadyThere (listener);
+            current.backend->listeners->list.addIfNotAlreadyThere (listener);
     }
 }
 
