@@ -46,6 +46,17 @@ void AlsaMidiCodec::encode (const std::uint8_t* data, int size,
     }
 }
 
+void AlsaMidiCodec::send (snd_seq_t* seq, int port, const std::uint8_t* data, int size)
+{
+    encode (data, size, [seq, port] (const snd_seq_event_t& encoded) {
+        auto event = encoded;
+        snd_seq_ev_set_source (&event, (unsigned char) port);
+        snd_seq_ev_set_subs (&event);
+        snd_seq_ev_set_direct (&event);
+        snd_seq_event_output_direct (seq, &event);
+    });
+}
+
 std::vector<std::uint8_t> AlsaMidiCodec::decode (const snd_seq_event_t& event)
 {
     std::vector<std::uint8_t> bytes;

@@ -30,6 +30,9 @@ public:
     // Every complete event the bytes make (a system-exclusive event's data
     // points into the codec and lasts until the next call).
     void encode (const std::uint8_t* data, int size, const std::function<void (const snd_seq_event_t&)>& onEvent);
+    // Encodes the bytes and sends each event at once from a port of the
+    // sequencer to its subscribers.
+    void send (snd_seq_t* seq, int port, const std::uint8_t* data, int size);
     // The bytes of one event; empty for an event that carries no MIDI.
     std::vector<std::uint8_t> decode (const snd_seq_event_t& event);
     // Forgets a half-encoded message.

@@ -48,13 +48,7 @@ private:
     {
         const std::lock_guard<std::mutex> held (owner.sendLock);
         for (const auto& packet : packets)
-            codec.encode (packet.data(), (int) packet.size(), [this] (const snd_seq_event_t& encoded) {
-                auto event = encoded;
-                snd_seq_ev_set_source (&event, (unsigned char) localPort);
-                snd_seq_ev_set_subs (&event);
-                snd_seq_ev_set_direct (&event);
-                snd_seq_event_output_direct (owner.seq, &event);
-            });
+            codec.send (owner.seq, localPort, packet.data(), (int) packet.size());
     }
 
     AlsaMidiCodec codec;
@@ -173,18 +167,28 @@ juce::String AlsaSequencerMidi::nameOf (int client, int port)
     return {};
 }
 
+bool AlsaSequencerMidi::endpointAt (bool forInput, int index, PortInfo& port, juce::String& name)
+{
+    if (seq == nullptr)
+        return false;
+    std::vector<PortInfo> matching;
+    const auto names = endpointNames (listPorts(), forInput, &matching);
+    if (index < 0 || index >= names.size())
+        return false;
+    port = matching[(size_t) index];
+    name = names[index];
+    return true;
+}
+
 std::unique_ptr<MidiInputPort> AlsaSequencerMidi::openInput (int index, MidiInputCallback& callback)
 {
-    if (seq == nullptr || inputPort < 0)
+    PortInfo source;
+    juce::String name;
+    if (inputPort < 0 || ! endpointAt (true, index, source, name))
         return nullptr;
-    std::vector<PortInfo> matching;
-    const auto names = endpointNames (listPorts(), true, &matching);
-    if (index < 0 || index >= names.size())
-        return nullptr;
-    const auto& source = matching[(size_t) index];
     if (snd_seq_connect_from (seq, inputPort, source.client, source.port) < 0)
         return nullptr;
-    auto input = std::make_unique<Input> (*this, names[index], callback, source.client, source.port);
+    auto input = std::make_unique<Input> (*this, name, callback, source.client, source.port);
     const std::lock_guard<std::mutex> held (lock);
     inputs.push_back (input.get());
     return input;
@@ -192,14 +196,11 @@ std::unique_ptr<MidiInputPort> AlsaSequencerMidi::openInput (int index, MidiInpu
 
 std::unique_ptr<MidiOutputPort> AlsaSequencerMidi::openOutput (int index)
 {
-    if (seq == nullptr)
+    PortInfo destination;
+    juce::String name;
+    if (! endpointAt (false, index, destination, name))
         return nullptr;
-    std::vector<PortInfo> matching;
-    const auto names = endpointNames (listPorts(), false, &matching);
-    if (index < 0 || index >= names.size())
-        return nullptr;
-    const auto& destination = matching[(size_t) index];
-    const int port = snd_seq_create_simple_port (seq, names[index].toRawUTF8(), kSubsRead,
+    const int port = snd_seq_create_simple_port (seq, name.toRawUTF8(), kSubsRead,
                                                  SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (port < 0)
         return nullptr;
@@ -208,7 +209,7 @@ std::unique_ptr<MidiOutputPort> AlsaSequencerMidi::openOutput (int index)
         snd_seq_delete_simple_port (seq, port);
         return nullptr;
     }
-    auto output = std::make_unique<Output> (*this, names[index], port, destination.client, destination.port);
+    auto output = std::make_unique<Output> (*this, name, port, destination.client, destination.port);
     const std::lock_guard<std::mutex> held (lock);
     outputs.push_back (output.get());
     return output;
@@ -225,13 +226,7 @@ std::unique_ptr<VirtualMidiDevice> AlsaSequencerMidi::makeVirtualDevice (const j
         void play (const std::vector<std::uint8_t>& bytes) override
         {
             const std::lock_guard<std::mutex> held (lock);
-            codec.encode (bytes.data(), (int) bytes.size(), [this] (const snd_seq_event_t& encoded) {
-                auto event = encoded;
-                snd_seq_ev_set_source (&event, (unsigned char) port);
-                snd_seq_ev_set_subs (&event);
-                snd_seq_ev_set_direct (&event);
-                snd_seq_event_output_direct (seq, &event);
-            });
+            codec.send (seq, port, bytes.data(), (int) bytes.size());
         }
 
     private:

@@ -57,6 +57,8 @@ private:
     class Output;
 
     std::vector<PortInfo> listPorts();
+    // The port and name at an index of the source or destination list.
+    bool endpointAt (bool forInput, int index, PortInfo& port, juce::String& name);
     void readLoop();
     void handleEvent (const snd_seq_event_t& event);
     void inputClosed (Input* input);
