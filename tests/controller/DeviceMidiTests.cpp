@@ -336,3 +336,22 @@ TEST_F (DeviceMidiTest, ConnectsAndDisconnectsUnderTrafficBothWays)
     EXPECT_FALSE (play.presses.empty());
     RecordProperty ("pressesHeard", (int) play.presses.size());
 }
+
+TEST_F (DeviceMidiTest, AMessageThreadThatFallsBehindLosesWhatPassesTheCapCounted)
+{
+    plug ("KZT-Tiko4");
+    auto* connection = registry.getDeviceMidi ("KZT-Tiko4");
+    ASSERT_NE (connection, nullptr);
+    RecordingComponent play (1, "PlayPause");
+    const int sent = DeviceMidi::kMaxQueuedMessages + 500;
+    // The message thread is not run meanwhile: every button waits for it.
+    for (int i = 0; i < sent; ++i)
+        midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, (std::uint8_t) (i % 2 == 0 ? 0x7F : 0x00) });
+    midi->flush();
+    for (int i = 0; i < 2000 && connection->getDroppedMessageCount() < 500; ++i)
+        juce::Thread::sleep (5);
+    EXPECT_EQ (connection->getDroppedMessageCount(), 500u);
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return (int) play.presses.size() == DeviceMidi::kMaxQueuedMessages; }));
+    testkit::pumpMessages (20);
+    EXPECT_EQ ((int) play.presses.size(), DeviceMidi::kMaxQueuedMessages);
+}
