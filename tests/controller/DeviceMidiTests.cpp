@@ -232,10 +232,18 @@ TEST_F (DeviceMidiTest, TheSendIntervalFollowsTheOnLevelOfMidiOutInterval)
 
 TEST_F (DeviceMidiTest, ClearingResetsEveryLampButRemovingSendsNothing)
 {
+    // Quiet: no keep-alive, nothing queued, nothing recorded.
+    const auto quieten = [&] {
+        auto* connection = registry.getDeviceMidi ("KZT-Tiko4");
+        ASSERT_NE (connection, nullptr);
+        connection->getSender()->setKeepAliveEnabled (false);
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return connection->getSender()->pending().empty(); }));
+        testkit::pumpMessages (20);
+        sentTo ("KZT-Tiko4");
+    };
     plug ("KZT-Tiko4");
     ASSERT_TRUE (waitFor ("connected KZT-Tiko4"));
-    testkit::pumpMessages (50);
-    sentTo ("KZT-Tiko4");
+    quieten();
     registry.removeDevice ("KZT-Tiko4");
     EXPECT_TRUE (sentTo ("KZT-Tiko4").empty());
 
@@ -243,9 +251,11 @@ TEST_F (DeviceMidiTest, ClearingResetsEveryLampButRemovingSendsNothing)
     midi->removeDevice ("KZT-Tiko4");
     DeviceServer::getInstance().pollNow();
     plug ("KZT-Tiko4");
-    ASSERT_NE (registry.getDeviceMidi ("KZT-Tiko4"), nullptr);
-    testkit::pumpMessages (50);
-    sentTo ("KZT-Tiko4");
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        auto* connection = registry.getDeviceMidi ("KZT-Tiko4");
+        return connection != nullptr && connection->isAnnounced();
+    }));
+    quieten();
     registry.clearDevices();
     const auto reset = sentTo ("KZT-Tiko4");
     ASSERT_FALSE (reset.empty());
