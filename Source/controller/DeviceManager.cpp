@@ -113,11 +113,9 @@ void DeviceManager::disconnect (const juce::String& deviceName)
     });
 }
 
-DeviceManager::~DeviceManager()
-{
-    if (auto* server = DeviceServer::getInstanceWithoutCreating())
-        server->removeCallback (this);
-}
+// The poller never calls back once its owner (the application) switched it
+// off and removed the registry; at exit neither outlives the other in use.
+DeviceManager::~DeviceManager() = default;
 
 void DeviceManager::initialize()
 {

@@ -11,22 +11,27 @@ namespace
 {
 const juce::Identifier kDeviceMidi ("DeviceMIDI");
 std::mutex serverInstanceLock;
-std::unique_ptr<DeviceServer> serverInstance;
+// Made on first use, so that it goes at exit before the framework's statics.
+std::unique_ptr<DeviceServer>& serverInstance()
+{
+    static std::unique_ptr<DeviceServer> instance;
+    return instance;
+}
 } // namespace
 
 DeviceServer& DeviceServer::getInstance()
 {
     const std::lock_guard<std::mutex> held (serverInstanceLock);
-    if (serverInstance == nullptr)
-        serverInstance.reset (new DeviceServer());
-    return *serverInstance;
+    if (serverInstance() == nullptr)
+        serverInstance().reset (new DeviceServer());
+    return *serverInstance();
 }
 
 void DeviceServer::deleteInstance()
 {
     std::unique_ptr<DeviceServer> gone;
     const std::lock_guard<std::mutex> held (serverInstanceLock);
-    gone = std::move (serverInstance);
+    gone = std::move (serverInstance());
 }
 
 DeviceServer::DeviceServer()
@@ -39,12 +44,6 @@ DeviceServer::~DeviceServer()
     stopTimer (kPollTimer);
     if (auto* backend = platform::MidiBackend::getWithoutCreating())
         backend->removeChangeListener (this);
-}
-
-DeviceServer* DeviceServer::getInstanceWithoutCreating()
-{
-    const std::lock_guard<std::mutex> held (serverInstanceLock);
-    return serverInstance.get();
 }
 
 void DeviceServer::switchPolling (bool on)

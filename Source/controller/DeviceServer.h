@@ -31,7 +31,6 @@ public:
     static constexpr int kPollTimer = 1, kTickMs = 150;
 
     static DeviceServer& getInstance();
-    static DeviceServer* getInstanceWithoutCreating();
     // Destroys the instance (the registry does so when it goes).
     static void deleteInstance();
 

@@ -173,6 +173,7 @@ void loopbackLatency (benchmark::State& state)
     }
     registry.shutDownDevices();
     registry.clearDevices();
+    djplay::DeviceServer::deleteInstance();
     std::sort (latencies.begin(), latencies.end());
     if (! latencies.empty())
     {

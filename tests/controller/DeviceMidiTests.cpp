@@ -3,6 +3,7 @@
 #include "Source/controller/DeviceComponent.h"
 #include "Source/controller/DeviceManager.h"
 #include "Source/controller/DeviceMidi.h"
+#include "Source/controller/MidiFilterManager.h"
 #include "Source/controller/MidiMap.h"
 
 #include "support/MessageThread.h"
@@ -87,6 +88,10 @@ protected:
         platform::MidiBackend::set (std::move (backend));
         registry.initialize();
         registry.addListener (&listener);
+        // Switching polling on forgets the inputs seen by earlier tests;
+        // the tests poll themselves.
+        DeviceServer::getInstance().switchPolling (true);
+        DeviceServer::getInstance().switchPolling (false);
     }
 
     ~DeviceMidiTest() override
@@ -94,6 +99,7 @@ protected:
         registry.removeListener (&listener);
         registry.shutDownDevices();
         testkit::pumpMessages (10);
+        DeviceServer::deleteInstance();
         MidiMap::setBuiltInFolder ({});
         platform::DocumentsFolder::set ({});
     }
@@ -364,4 +370,21 @@ TEST_F (DeviceMidiTest, AMessageThreadThatFallsBehindLosesWhatPassesTheCapCounte
     EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return (int) play.presses.size() == DeviceMidi::kMaxQueuedMessages; }));
     testkit::pumpMessages (20);
     EXPECT_EQ ((int) play.presses.size(), DeviceMidi::kMaxQueuedMessages);
+}
+
+TEST_F (DeviceMidiTest, TheLessonFilterReloadsTheConnectedMap)
+{
+    plug ("KZT-Tiko4");
+    ASSERT_TRUE (waitFor ("connected KZT-Tiko4"));
+    RecordingComponent play (1, "PlayPause"), cue (1, "Cue");
+    auto& filter = MidiFilterManager::getInstance();
+    filter.setEntries ({ { "Cue", 1 } });
+    filter.setActive (true);
+    midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, 0x7F });
+    midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0C, 0x7F });
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return cue.presses.size() == 1; }));
+    filter.setActive (false);
+    midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, 0x7F });
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return play.presses.size() == 1; }));
+    filter.setEntries ({});
 }

@@ -127,7 +127,8 @@ void MidiBackend::broadcast (const juce::String& text)
 namespace
 {
 std::mutex currentLock;
-// Empties itself when destroyed at exit, so that objects destroyed later
+// Made on first use (after the framework's own statics, so it goes before
+// them at exit) and emptied when destroyed, so that objects destroyed later
 // find no back-end instead of a freed one.
 struct CurrentBackend
 {
@@ -137,7 +138,13 @@ struct CurrentBackend
         const std::lock_guard<std::mutex> held (currentLock);
         auto gone = std::move (backend);
     }
-} current;
+};
+
+CurrentBackend& currentHolder()
+{
+    static CurrentBackend holder;
+    return holder;
+}
 } // namespace
 
 std::unique_ptr<MidiBackend> MidiBackend::create (const juce::String& kind, juce::String& message)
@@ -155,34 +162,34 @@ std::unique_ptr<MidiBackend> MidiBackend::create (const juce::String& kind, juce
 MidiBackend& MidiBackend::get()
 {
     const std::lock_guard<std::mutex> held (currentLock);
-    if (current.backend == nullptr)
+    if (currentHolder().backend == nullptr)
     {
         juce::String message;
-        current.backend = create ("alsa", message);
+        currentHolder().backend = create ("alsa", message);
         if (message.isNotEmpty())
             std::cerr << message << std::endl;
     }
-    return *current.backend;
+    return *currentHolder().backend;
 }
 
 MidiBackend* MidiBackend::getWithoutCreating()
 {
     const std::lock_guard<std::mutex> held (currentLock);
-    return current.backend.get();
+    return currentHolder().backend.get();
 }
 
 void MidiBackend::set (std::unique_ptr<MidiBackend> backend)
 {
     std::unique_ptr<MidiBackend> old;
     const std::lock_guard<std::mutex> held (currentLock);
-    old = std::move (current.backend);
-    current.backend = std::move (backend);
-    if (old != nullptr && current.backend != nullptr)
+    old = std::move (currentHolder().backend);
+    currentHolder().backend = std::move (backend);
+    if (old != nullptr && currentHolder().backend != nullptr)
     {
         const std::lock_guard<std::mutex> from (old->listeners->lock);
-        const std::lock_guard<std::mutex> to (current.backend->listeners->lock);
+        const std::lock_guard<std::mutex> to (currentHolder().backend->listeners->lock);
         for (auto* listener : old->listeners->list)
-            current.backend->listeners->list.addIfNotAlreadyThere (listener);
+            currentHolder().backend->listeners->list.addIfNotAlreadyThere (listener);
     }
 }
 
