@@ -17,8 +17,11 @@
 #include "Source/Platform/Foundation/ApplicationNotifications.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/RealtimeScheduling.h"
+#include "Source/Platform/Midi/MidiBackend.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/WindowHost.h"
+#include "Source/controller/DeviceManager.h"
+#include "Source/controller/DeviceServer.h"
 #include "Source/recording/GainAdjustableRecorderUnit.h"
 #include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/deck/JogMainViewController.h"
@@ -256,6 +259,22 @@ private:
 };
 
 //==============================================================================
+// Says which controllers come and go.
+class DjApplication::ControllerAnnouncer : public djplay::DeviceManager::Listener
+{
+public:
+    void deviceConnected (const juce::String& name) override { say ("Controller connected: " + name.toStdString()); }
+    void deviceDisconnected (const juce::String& name) override
+    {
+        say ("Controller disconnected: " + name.toStdString());
+    }
+    void otherDeviceDetected (const juce::String& name) override
+    {
+        say ("Controller not connected (another one is): " + name.toStdString());
+    }
+};
+
+//==============================================================================
 DjApplication::DjApplication() = default;
 DjApplication::~DjApplication() = default;
 
@@ -353,6 +372,35 @@ bool DjApplication::chooseAudioOutput()
     return true;
 }
 
+void DjApplication::startControllers()
+{
+    juce::String message;
+    platform::MidiBackend::set (platform::MidiBackend::create (chosenOptions().midi, message));
+    if (message.isNotEmpty())
+        say (message.toStdString());
+    say ("MIDI: " + std::string (platform::MidiBackend::get().getKind() == "alsa" ? "the ALSA sequencer"
+                                                                                 : "the in-process loopback (vctl NAME)"));
+    auto& registry = djplay::DeviceManager::getInstance();
+    controllerAnnouncer = std::make_unique<ControllerAnnouncer>();
+    registry.initialize();
+    registry.addListener (controllerAnnouncer.get());
+    djplay::DeviceServer::getInstance().switchPolling (true);
+}
+
+void DjApplication::stopControllers()
+{
+    if (controllerAnnouncer == nullptr)
+        return;
+    // Polling off, every controller removed (listeners told) while the
+    // components still exist, then the connections' threads and ports gone.
+    auto& registry = djplay::DeviceManager::getInstance();
+    registry.shutDownDevices();
+    registry.removeListener (controllerAnnouncer.get());
+    registry.clearDevices();
+    controllerAnnouncer.reset();
+    djplay::DeviceServer::deleteInstance();
+}
+
 void DjApplication::initialise (const juce::String&)
 {
     signalWatcher = std::make_unique<SignalWatcher>();
@@ -406,6 +454,7 @@ void DjApplication::initialise (const juce::String&)
     if (chosenOptions().openUrl.isNotEmpty())
         openUrl (chosenOptions().openUrl);
 
+    startControllers();
     say ("Audio device: " + outputName + " at " + juce::String (device->getCurrentSampleRate(), 0).toStdString()
          + " Hz, " + std::to_string (device->getCurrentBufferSizeSamples()) + "-frame blocks");
     const auto& options = chosenOptions();
@@ -439,6 +488,7 @@ void DjApplication::shutdown()
         // exist; the nodes go before the effect units; the facade's hooks
         // (which own the units' BPM managers) after them.
         engine->getSystem()->stopDevice();
+        stopControllers();
         session->releaseBridge();
         if (djMain != nullptr)
         {

@@ -50,6 +50,7 @@ public:
         bool window = false;                   // open the window with the deck screen
         std::pair<int, int> screenSize { 1334, 750 }; // the window in points, landscape
         double scale = 1.0;                    // pixels per point
+        juce::String midi { "alsa" };          // MIDI back-end: "alsa" (falls back to "loopback") or "loopback"
     };
     static void setOptions (const Options& options);
     // "WxH" with each side 100..8192; none for anything else.
@@ -76,6 +77,10 @@ private:
     // Builds the main object with the window (shown on the desktop 0.1 s
     // later) and hands it the URLs the application is asked to open.
     void openWindow (djengine::DjEngineIF& engine);
+    // The MIDI back-end and the controller registry: polling on, connected
+    // controllers announced; and their end.
+    void startControllers();
+    void stopControllers();
     // A URL from the command line or a second launch: with the window, by
     // the main object's rules (a log-in redirect counts as the in-app
     // browser's); without it, straight to the log-in handlers.
@@ -102,4 +107,6 @@ private:
     std::unique_ptr<StreamingSetup> streamingSetup;
     std::unique_ptr<shell::DJMain> djMain;
     std::unique_ptr<ui::WindowHost> windowHost;
+    class ControllerAnnouncer;
+    std::unique_ptr<ControllerAnnouncer> controllerAnnouncer;
 };

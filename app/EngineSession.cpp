@@ -27,6 +27,7 @@
 #include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiZoomWaveUpdater.h"
+#include "Source/Platform/Midi/MidiBackend.h"
 #include "Source/controller/MappedController.h"
 #include "Source/settings/PreferenceManager.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
@@ -307,6 +308,10 @@ std::string EngineSession::help()
            "  pref NAME VALUE                      a setting (Auto Cue, Quantize Size, PlayTime, StopTime ...)\n"
            "  code DECK CODE VALUE PARAM           a UI command code to the deck's UI player\n"
            "  ctl DECK|0 NAME press|release|value V  a controller element's event\n"
+           "  vctl NAME                            plug in a virtual MIDI controller of that name (found by the\n"
+           "                                       next poll, connected when it has a mapping file)\n"
+           "  vctl send HEX...                     the virtual controller plays these bytes (90 0B 7F)\n"
+           "  vctl unplug                          unplug it\n"
            "  events on|off                        print the screens' messages as event lines\n"
            "  frames on [COLUMNS]|off              pull both decks' zoomed-waveform frames 60 times a second, COLUMNS\n"
            "                                       (400) wide, as the deck screen's view does (counted in status)\n"
@@ -475,6 +480,8 @@ std::string EngineSession::carryOut (const std::vector<std::string>& words, cons
     }
     if (word == "preview")
         return preview (words, line);
+    if (word == "vctl")
+        return virtualControllerWord (words);
     if (word == "record")
         return record (words, line);
     if (word == "pad" || word == "grid" || word == "jog" || word == "needle" || word == "looppad" || word == "pref" || word == "code"
@@ -836,6 +843,41 @@ std::string EngineSession::bridgeWord (const std::vector<std::string>& words)
             registry.deliverButton (number, words[2], value);
     }
     return ok();
+}
+
+std::string EngineSession::virtualControllerWord (const std::vector<std::string>& words)
+{
+    pending.atOnce = true;
+    if (words.size() == 2 && words[1] == "unplug")
+    {
+        virtualController.reset();
+        return ok ("unplugged");
+    }
+    if (words.size() >= 3 && words[1] == "send")
+    {
+        if (virtualController == nullptr)
+            return error ("no virtual controller: vctl NAME first");
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t i = 2; i < words.size(); ++i)
+        {
+            const auto text = juce::String (words[i]);
+            if (text.isEmpty() || text.length() > 2 || ! text.containsOnly ("0123456789abcdefABCDEF"))
+                return error ("not a hexadecimal byte: " + words[i]);
+            bytes.push_back ((std::uint8_t) text.getHexValue32());
+        }
+        virtualController->play (bytes);
+        return ok ("sent " + std::to_string (bytes.size()) + " bytes");
+    }
+    if (words.size() < 2 || words[1] == "send")
+        return error ("usage: vctl NAME | vctl send HEX... | vctl unplug");
+    juce::String name;
+    for (std::size_t i = 1; i < words.size(); ++i)
+        name << (i > 1 ? " " : "") << juce::String::fromUTF8 (words[i].c_str());
+    virtualController.reset();
+    virtualController = platform::MidiBackend::get().makeVirtualDevice (name);
+    if (virtualController == nullptr)
+        return error ("the MIDI back-end cannot make a virtual controller");
+    return ok ("plugged " + name.toStdString() + " (" + platform::MidiBackend::get().getKind().toStdString() + ")");
 }
 
 void EngineSession::event (const std::string& text)

@@ -22,6 +22,10 @@ class DJSystemFunction;
 class MappedController;
 }
 
+namespace platform
+{
+class VirtualMidiDevice;
+}
 namespace djlibrary
 {
 class LibraryAnalysis;
@@ -192,6 +196,7 @@ private:
     djlibrary::LibraryAnalysis& libraryAnalysis();
     std::string script (const std::string& line);
     std::string bridgeWord (const std::vector<std::string>& words);
+    std::string virtualControllerWord (const std::vector<std::string>& words);
     void event (const std::string& text);
 
     djengine::DjEngineIF& engine;
@@ -203,6 +208,7 @@ private:
     };
     std::unique_ptr<djplay::DJSystemFunction, BridgeDeleter> bridge;
     std::unique_ptr<djplay::MappedController> controller;
+    std::unique_ptr<platform::VirtualMidiDevice> virtualController; // "vctl"
     bool eventsOn = false;
     std::vector<std::string> events;
     juce::String loadedUrls[2]; // the last track each deck reported

@@ -26,6 +26,7 @@ int main (int argc, char* argv[])
     std::string openUrl, documents, music;
     bool fromStdin = false, window = false, headless = false;
     std::string screen = "1334x750";
+    std::string midi = "alsa";
     double scale = 1.0;
     int realtimePriority = -1;
     command.app()
@@ -78,6 +79,12 @@ int main (int argc, char* argv[])
         ->type_name ("DIR")
         ->check (CLI::ExistingDirectory);
     command.app().add_option ("--music", music, "The music library's folder")->type_name ("DIR")->check (CLI::ExistingDirectory);
+    command.app()
+        .add_option ("--midi", midi,
+                     "The MIDI back-end for controllers: alsa (the ALSA sequencer; without one the loopback, saying "
+                     "so) or loopback (in-process: controllers come from vctl NAME)")
+        ->type_name ("alsa|loopback")
+        ->check (CLI::IsMember ({ "alsa", "loopback" }));
     command.app().footer (vqxfrm::EngineSession::help());
     if (const auto code = command.parse (argc, argv))
         return *code;
@@ -102,6 +109,7 @@ int main (int argc, char* argv[])
     options.window = ! headless && (window || (script.empty() && ! fromStdin));
     options.screenSize = *DjApplication::parseScreenSize (screen);
     options.scale = scale;
+    options.midi = juce::String::fromUTF8 (midi.c_str());
     // A running application takes the URL; this launch then has nothing to do.
     if (! openUrl.empty() && platform::OpenUrlChannel::send (StreamingSetup::openUrlSocket(), options.openUrl))
         return vqxfrm::tools::kExitSuccess;

@@ -1,6 +1,11 @@
 #include "DeviceManager.h"
 
+#include "ControllerModel.h"
 #include "DeviceComponent.h"
+#include "DeviceMidi.h"
+#include "MidiMap.h"
+
+#include "Source/Platform/Midi/MidiBackend.h"
 
 #include "Source/Common/CommonMessage/CallFunctionOnMessageThread.h"
 
@@ -50,28 +55,47 @@ void DeviceManager::unregisterComponent (DeviceComponent* component)
     components.erase (std::remove (components.begin(), components.end(), component), components.end());
 }
 
+void DeviceManager::tellListeners (void (Listener::*operation) (const juce::String&), const juce::String& name)
+{
+    // The lock is not held while a listener runs; one removed by an earlier
+    // listener is skipped.
+    for (auto* listener : listenersCopy())
+    {
+        bool registered = false;
+        {
+            const std::lock_guard<std::recursive_mutex> held (lock);
+            registered = std::find (listeners.begin(), listeners.end(), listener) != listeners.end();
+        }
+        if (registered)
+            (listener->*operation) (name);
+    }
+}
+
+void DeviceManager::attach (const juce::String& deviceName, Output* newOutput)
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    connectedNames.addIfNotAlreadyThere (deviceName);
+    output = newOutput;
+}
+
+void DeviceManager::detach (const juce::String& deviceName, Output* oldOutput)
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    connectedNames.removeString (deviceName);
+    if (output == oldOutput)
+        output = nullptr;
+}
+
+void DeviceManager::notifyDeviceConnected (const juce::String& deviceName)
+{
+    CallFunctionOnMessageThread (
+        [this, name = normalizeDeviceName (deviceName)] { tellListeners (&Listener::deviceConnected, name); });
+}
+
 void DeviceManager::connect (const juce::String& deviceName, Output* newOutput)
 {
-    {
-        const std::lock_guard<std::recursive_mutex> held (lock);
-        connectedNames.addIfNotAlreadyThere (deviceName);
-        output = newOutput;
-    }
-    CallFunctionOnMessageThread ([this, deviceName] {
-        // A listener removed meanwhile is no longer in the list.
-        // The lock is not held while a listener runs; one removed by an
-        // earlier listener is skipped.
-        for (auto* listener : listenersCopy())
-        {
-            bool registered = false;
-            {
-                const std::lock_guard<std::recursive_mutex> held (lock);
-                registered = std::find (listeners.begin(), listeners.end(), listener) != listeners.end();
-            }
-            if (registered)
-                listener->deviceConnected (deviceName);
-        }
-    });
+    attach (deviceName, newOutput);
+    notifyDeviceConnected (deviceName);
 }
 
 void DeviceManager::disconnect (const juce::String& deviceName)
@@ -85,19 +109,103 @@ void DeviceManager::disconnect (const juce::String& deviceName)
             if (connectedNames.isEmpty())
                 output = nullptr;
         }
-        // The lock is not held while a listener runs; one removed by an
-        // earlier listener is skipped.
-        for (auto* listener : listenersCopy())
-        {
-            bool registered = false;
-            {
-                const std::lock_guard<std::recursive_mutex> held (lock);
-                registered = std::find (listeners.begin(), listeners.end(), listener) != listeners.end();
-            }
-            if (registered)
-                listener->deviceDisconnected (deviceName);
-        }
+        tellListeners (&Listener::deviceDisconnected, normalizeDeviceName (deviceName));
     });
+}
+
+// The poller never calls back once its owner (the application) switched it
+// off and removed the registry; at exit neither outlives the other in use.
+DeviceManager::~DeviceManager() = default;
+
+void DeviceManager::initialize()
+{
+    CallFunctionOnMessageThread ([this] { DeviceServer::getInstance().addCallback (this); });
+}
+
+void DeviceManager::connectDevice (const juce::Identifier& kind, const juce::String& name)
+{
+    if (kind.toString() != "DeviceMIDI")
+        return;
+    CallFunctionOnMessageThread ([this, name] {
+        const std::lock_guard<std::recursive_mutex> held (devicesLock);
+        if (name.equalsIgnoreCase (platform::MidiBackend::kErrorName) || devices.count (name) != 0)
+            return;
+        const auto model = normalizeDeviceName (name);
+        if (! devices.empty())
+        {
+            tellListeners (&Listener::otherDeviceDetected, model);
+            return;
+        }
+        // A controller without a mapping file is left alone.
+        if (! MidiMap::getMappingFile (model).existsAsFile() && ! MidiMap::getUserMappingFile (model).existsAsFile())
+            return;
+        auto connection = std::make_unique<DeviceMidi> (name);
+        if (! connection->open())
+            return;
+        devices[name] = std::move (connection);
+    });
+}
+
+void DeviceManager::disconnectDevice (const juce::Identifier& kind, const juce::String& name)
+{
+    if (kind.toString() != "DeviceMIDI")
+        return;
+    CallFunctionOnMessageThread ([this, name] {
+        removeDevice (name);
+        bool empty = false;
+        {
+            const std::lock_guard<std::recursive_mutex> held (devicesLock);
+            empty = devices.empty();
+        }
+        // Any controller going offers the first listed input at once.
+        if (empty)
+            if (const auto inputs = platform::MidiBackend::get().findDevices (true); ! inputs.isEmpty())
+                connectDevice (juce::Identifier ("DeviceMIDI"), inputs[0]);
+    });
+}
+
+void DeviceManager::removeDevice (const juce::String& name)
+{
+    const std::lock_guard<std::recursive_mutex> held (devicesLock);
+    const auto found = devices.find (name);
+    if (name.equalsIgnoreCase (platform::MidiBackend::kErrorName) || found == devices.end())
+        return;
+    tellListeners (&Listener::deviceDisconnected, normalizeDeviceName (name));
+    // A listener may have removed it meanwhile.
+    const auto still = devices.find (name);
+    if (still == devices.end())
+        return;
+    auto connection = std::move (still->second);
+    devices.erase (still);
+    connection->setClosing();
+    connection.reset();
+}
+
+void DeviceManager::shutDownDevices()
+{
+    CallFunctionOnMessageThread ([this] {
+        DeviceServer::getInstance().switchPolling (false);
+        juce::StringArray names;
+        {
+            const std::lock_guard<std::recursive_mutex> held (devicesLock);
+            for (const auto& entry : devices)
+                names.add (entry.first);
+        }
+        for (const auto& name : names)
+            removeDevice (name);
+        DeviceServer::getInstance().removeCallback (this);
+    });
+}
+
+DeviceMidi* DeviceManager::getDeviceMidi (const juce::String& name) const
+{
+    const std::lock_guard<std::recursive_mutex> held (devicesLock);
+    if (const auto found = devices.find (name); found != devices.end())
+        return found->second.get();
+    for (const auto& entry : devices)
+        if (isDeviceOfModel (entry.first, name))
+            return entry.second.get();
+    return nullptr;
 }
 
 void DeviceManager::deliver (int deviceNumber, const juce::String& element, Kind kind, double value)
@@ -211,9 +319,24 @@ std::vector<DeviceManager::Command> DeviceManager::getLastCommands() const
 
 void DeviceManager::clearDevices()
 {
+    std::map<juce::String, std::unique_ptr<DeviceMidi>> gone;
+    {
+        const std::lock_guard<std::recursive_mutex> held (devicesLock);
+        gone.swap (devices);
+    }
+    gone.clear();
     const std::lock_guard<std::recursive_mutex> held (lock);
     connectedNames.clear();
     output = nullptr;
+}
+
+int DeviceManager::getOutputLevel (int deviceNumber, const juce::String& element, bool forOn) const
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    const auto found = outputLevels.find ({ deviceNumber, element });
+    if (found == outputLevels.end())
+        return forOn ? 127 : 0;
+    return forOn ? found->second.first : found->second.second;
 }
 
 void DeviceManager::sendToController (int deviceNumber, const juce::String& element, const juce::String& kind, int value,
@@ -224,6 +347,11 @@ void DeviceManager::sendToController (int deviceNumber, const juce::String& elem
     const std::lock_guard<std::recursive_mutex> held (lock);
     if (kind == "light" || kind == "unlight" || kind == "blink" || kind == "blinkoff" || kind == "value")
         lastCommands[{ deviceNumber, element }] = { deviceNumber, element, kind, value, extra };
+    if (kind == "colour")
+    {
+        auto& levels = outputLevels.try_emplace ({ deviceNumber, element }, 127, 0).first->second;
+        (extra != 0 ? levels.first : levels.second) = value;
+    }
     if (output != nullptr)
         output->controllerOutput (deviceNumber, element, kind, value, extra);
 }

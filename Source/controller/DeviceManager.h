@@ -1,8 +1,11 @@
 #pragma once
 
+#include "DeviceServer.h"
+
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -11,20 +14,31 @@ namespace djplay
 {
 
 class DeviceComponent;
+class DeviceMidi;
 
 // The controller device registry: which controller is connected, which
 // components are registered under (device number, element name), and the
 // delivery of element events to them on the message thread.
 //
+// As the registry of connected MIDI controllers it is the device-list
+// poller's callback: a new input with a mapping file for its normalised name
+// is connected (one controller at a time; a further one is only reported
+// with otherDeviceDetected), a vanished one removed (deviceDisconnected).
+//
 // Threads: the delivery and connection operations from any thread but the
 // audio thread (they post to the message thread); listeners and components
 // are called on the message thread. sendToController from any thread but
 // the audio thread. The registry lock is held only around table changes and
-// look-ups, never while a component or listener runs.
-class DeviceManager
+// look-ups, never while a component or listener runs. The controller
+// operations (initialize, connectDevice, disconnectDevice, removeDevice,
+// shutDownDevices) run on the message thread (handed to it otherwise);
+// devicesLock is taken after the poller's callback lock.
+class DeviceManager : public DeviceServerCallback
 {
 public:
-    // Told on the message thread; every operation is empty by default.
+    // Told on the message thread, always with the normalised name; every
+    // operation is empty by default. Listeners may remove listeners (also
+    // themselves) while being told.
     class Listener
     {
     public:
@@ -32,10 +46,6 @@ public:
         virtual void deviceConnected (const juce::String& /*name*/) {}
         virtual void deviceDisconnected (const juce::String& /*name*/) {}
         virtual void otherDeviceDetected (const juce::String& /*name*/) {}
-        virtual void deviceListChanged() {}
-        virtual void pairingRequested (const juce::String&) {}
-        virtual void deviceReset (const juce::String&) {}
-        virtual void deviceError (const juce::String&, int) {}
     };
 
     // Where indicator outputs go: the connected controller.
@@ -67,6 +77,28 @@ public:
     // A controller connects or goes (reported to the listeners).
     void connect (const juce::String& deviceName, Output* output);
     void disconnect (const juce::String& deviceName);
+    // A controller's output, without telling the listeners; detach forgets
+    // it (when it is still the output in use).
+    void attach (const juce::String& deviceName, Output* output);
+    void detach (const juce::String& deviceName, Output* output);
+    // Tells every listener deviceConnected with the normalised name.
+    void notifyDeviceConnected (const juce::String& deviceName);
+
+    // MIDI controllers: every input disabled, the registry becomes the
+    // poller's callback.
+    void initialize();
+    void connectDevice (const juce::Identifier& kind, const juce::String& name) override;
+    void disconnectDevice (const juce::Identifier& kind, const juce::String& name) override;
+    // Tells the listeners, then closes and destroys the connection without
+    // resetting the controller's outputs.
+    void removeDevice (const juce::String& name);
+    // Polling off, every controller removed (listeners told), every
+    // connection destroyed, the registry off the poller.
+    void shutDownDevices();
+    // The connection of a controller: by its endpoint name, else the first
+    // whose normalised name is the name or ends in a blank and the name
+    // ("KZT-410" finds "BRENMAR KZT-410", never "KZT-4100"). Message thread.
+    DeviceMidi* getDeviceMidi (const juce::String& name) const;
 
     // Element events of the connected controller.
     void deliverButton (int deviceNumber, const juce::String& element, int state);
@@ -88,7 +120,13 @@ public:
     // Whether the connected controller guards the element against jumps;
     // false without a controller.
     bool hasJumpProtection (int deviceNumber, const juce::String& element) const;
+    // Destroys every connection (no listener told; they reset the
+    // controller's outputs) and forgets the connected names.
     void clearDevices();
+
+    // The level a component preset for an element's lit (forOn) or unlit
+    // state (presetColour); 127 and 0 when none was.
+    int getOutputLevel (int deviceNumber, const juce::String& element, bool forOn) const;
 
     void sendToController (int deviceNumber, const juce::String& element, const juce::String& kind, int value, int extra);
 
@@ -105,6 +143,8 @@ public:
 
 private:
     DeviceManager() = default;
+    ~DeviceManager() override;
+    void tellListeners (void (Listener::*operation) (const juce::String&), const juce::String& name);
 
     enum class Kind { button, value, difference, floating };
     void deliver (int deviceNumber, const juce::String& element, Kind kind, double value);
@@ -122,6 +162,10 @@ private:
     std::vector<DeviceComponent*> components;
     juce::StringArray connectedNames;
     Output* output = nullptr;
+    std::map<std::pair<int, juce::String>, std::pair<int, int>> outputLevels; // (on, off)
+
+    mutable std::recursive_mutex devicesLock;
+    std::map<juce::String, std::unique_ptr<DeviceMidi>> devices; // at most one
 };
 
 } // namespace djplay

@@ -19,12 +19,15 @@ MappedController::~MappedController()
     blinks.removeCallback (this);
 }
 
-bool MappedController::open()
+bool MappedController::open (bool announce)
 {
     const bool read = map.reload();
     connected = true;
     auto& registry = DeviceManager::getInstance();
-    registry.connect (deviceName, this);
+    if (announce)
+        registry.connect (deviceName, this);
+    else
+        registry.attach (deviceName, this);
     // The lamps and values the components set before the controller came.
     for (const auto& command : registry.getLastCommands())
         controllerOutput (command.deviceNumber, command.element, command.kind, command.value, command.extra);
@@ -37,7 +40,7 @@ void MappedController::close()
         return;
     connected = false;
     blinks.removeCallback (this);
-    DeviceManager::getInstance().clearDevices();
+    DeviceManager::getInstance().detach (deviceName, this);
 }
 
 void MappedController::handleMidi (const std::uint8_t* data, int size, double timeSeconds)
@@ -87,10 +90,14 @@ bool MappedController::playInput (int deck, const juce::String& name, bool isVal
     return false;
 }
 
-void MappedController::send (const MidiBytes& bytes)
+void MappedController::send (const MidiBytes& bytes, int priority)
 {
     // System-exclusive bytes are not sent through an element's encoding.
-    if (bytes.size > 0 && bytes.bytes[0] != 0xF0 && sender)
+    if (bytes.size <= 0 || bytes.bytes[0] == 0xF0)
+        return;
+    if (prioritySender)
+        prioritySender (bytes.bytes.data(), bytes.size, priority);
+    else if (sender)
         sender (bytes.bytes.data(), bytes.size);
 }
 
@@ -111,18 +118,19 @@ void MappedController::controllerOutput (int deck, const juce::String& name, con
         }
         // Any direct output ends the element's blink first.
         blinks.removeBlink (element.get());
+        const int priority = element->getRow().priority;
         if (kind == "light")
-            send (element->encodeShort (element->getOnLevel()));
+            send (element->encodeShort (element->getOnLevel()), 0);
         else if (kind == "unlight" || kind == "blinkoff")
-            send (element->encodeShort (element->getOffLevel()));
+            send (element->encodeShort (element->getOffLevel()), 0);
         else if (kind == "value")
         {
             const int type = element->getType();
             if (type == MidiType::indicatorHiRes || type == MidiType::jogIndicator
                 || type == MidiType::jogIndicatorHiRes)
-                send (element->encodeLong (value));
+                send (element->encodeLong (value), priority);
             else
-                send (element->encodeShort (value));
+                send (element->encodeShort (value), priority);
         }
     }
 }
@@ -132,7 +140,7 @@ void MappedController::onBlink (const void* key, int state)
     // The key is an element of the map: a removed element's blink is
     // cancelled before the element goes.
     auto* element = const_cast<MidiData*> (static_cast<const MidiData*> (key));
-    send (element->encodeShort (state == 1 ? element->getOnLevel() : element->getOffLevel()));
+    send (element->encodeShort (state == 1 ? element->getOnLevel() : element->getOffLevel()), element->getRow().priority);
 }
 
 void MappedController::eventBool (int deck, const juce::String& name, bool value)

@@ -27,15 +27,23 @@ class MappedController : public DeviceManager::Output, private BlinkCallback, pr
 {
 public:
     using Sender = std::function<void (const std::uint8_t* data, int size)>;
+    // Takes the element's priority with the bytes (0 for lamps switched on
+    // or off, the element's priority option otherwise).
+    using PrioritySender = std::function<void (const std::uint8_t* data, int size, int priority)>;
 
     MappedController (const juce::String& deviceName, Sender send, BlinkManager& blinks = BlinkManager::getInstance());
     ~MappedController() override;
 
     MidiMap& getMap() noexcept { return map; }
 
+    // In place of the plain sender; set before open.
+    void setPrioritySender (PrioritySender send) { prioritySender = std::move (send); }
+
     // Reloads the map, connects the controller to the registry and sends the
-    // last indicator commands the components gave before.
-    bool open();
+    // last indicator commands the components gave before. Without announce
+    // the registry's listeners are not told: the owner announces the
+    // controller later (DeviceManager::notifyDeviceConnected).
+    bool open (bool announce = true);
     void close();
 
     // One incoming message; its time stamp in seconds.
@@ -52,7 +60,7 @@ public:
 
 private:
     void onBlink (const void* key, int state) override;
-    void send (const MidiBytes& bytes);
+    void send (const MidiBytes& bytes, int priority);
 
     void eventBool (int deck, const juce::String& name, bool value) override;
     void eventInt (int deck, const juce::String& name, int value) override;
@@ -65,6 +73,7 @@ private:
 
     const juce::String deviceName;
     const Sender sender;
+    PrioritySender prioritySender;
     BlinkManager& blinks;
     MidiMap map;
     std::vector<std::unique_ptr<JogValue>> jogValues;

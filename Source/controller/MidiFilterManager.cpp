@@ -1,5 +1,10 @@
 #include "MidiFilterManager.h"
 
+#include "DeviceManager.h"
+#include "DeviceMidi.h"
+
+#include "Source/Common/CommonMessage/CallFunctionOnMessageThread.h"
+
 namespace djplay
 {
 
@@ -9,10 +14,28 @@ MidiFilterManager& MidiFilterManager::getInstance()
     return manager;
 }
 
+void MidiFilterManager::setActive (bool on)
+{
+    active.store (on, std::memory_order_relaxed);
+    refresh();
+}
+
 void MidiFilterManager::setEntries (std::vector<std::pair<juce::String, int>> nameAndDeck)
 {
-    const std::lock_guard<std::mutex> held (lock);
-    entries = std::move (nameAndDeck);
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        entries = std::move (nameAndDeck);
+    }
+    refresh();
+}
+
+void MidiFilterManager::refresh()
+{
+    CallFunctionOnMessageThread ([] {
+        auto& registry = DeviceManager::getInstance();
+        if (auto* connection = registry.getDeviceMidi (registry.getConnectedDeviceName()))
+            connection->getMap().reload();
+    });
 }
 
 bool MidiFilterManager::allows (const juce::String& name, int deck) const

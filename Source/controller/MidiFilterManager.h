@@ -12,7 +12,9 @@ namespace djplay
 
 // The lesson filter on controller input: while it is active, the mapping
 // reader keeps a deck's input element of a row only when the list holds the
-// row's (name, deck), compared exactly. Maps read it when they reload.
+// row's (name, deck), compared exactly. Maps read it when they reload;
+// switching the filter and changing its list reload the connected
+// controller's map (on the message thread), so it takes effect at once.
 //
 // Threads: any thread but the audio thread; the list is locked, the flag is
 // a lone atomic.
@@ -21,12 +23,14 @@ class MidiFilterManager
 public:
     static MidiFilterManager& getInstance();
 
-    void setActive (bool on) noexcept { active.store (on, std::memory_order_relaxed); }
+    void setActive (bool on);
     // Relaxed: a lone flag read at the start of a map's reload.
     bool isActive() const noexcept { return active.load (std::memory_order_relaxed); }
 
     void setEntries (std::vector<std::pair<juce::String, int>> nameAndDeck);
     bool allows (const juce::String& name, int deck) const;
+    // Reloads the connected controller's map.
+    void refresh();
 
 private:
     std::atomic<bool> active { false };

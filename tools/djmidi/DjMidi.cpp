@@ -1,4 +1,5 @@
 // djmidi map FILE [--device NAME]
+// djmidi list | monitor NAME [--count N] | send NAME HEX...
 //
 // Reads a controller mapping file as the controller's map reads its built-in
 // layer and prints every element it makes, one per line on standard output:
@@ -11,11 +12,21 @@
 //
 // Exits with 0 when every line was taken, 1 when a line or an element of it
 // was refused or the file cannot be read, and 2 on bad arguments.
+//
+// On the ALSA sequencer: list prints one line per endpoint (name, in or out,
+// the mapping file its normalised name reads, or "-", and the class of map
+// it gets); monitor prints every message arriving from an input as
+// hexadecimal bytes until Ctrl-C (or N messages); send sends one message to
+// an output. Without a sequencer each says so and exits with 1.
 
 #include "tools/common/ToolCommandLine.h"
 
+#include "Source/Platform/Midi/AlsaSequencerMidi.h"
+#include "Source/controller/ControllerModel.h"
 #include "Source/controller/MidiMap.h"
 
+#include <atomic>
+#include <csignal>
 #include <iostream>
 
 namespace
@@ -31,6 +42,77 @@ juce::String describe (const char* side, const djplay::MidiMapRow& row)
         line << " " << options;
     return line;
 }
+
+std::atomic<bool> interrupted { false };
+extern "C" void onInterrupt (int) { interrupted.store (true); }
+
+juce::String hexOf (const std::uint8_t* data, int size)
+{
+    juce::String text;
+    for (int i = 0; i < size; ++i)
+        text << (i > 0 ? " " : "") << juce::String::toHexString ((int) data[i]).paddedLeft ('0', 2).toUpperCase();
+    return text;
+}
+
+int listEndpoints (platform::MidiBackend& midi)
+{
+    for (const bool forInput : { true, false })
+        for (const auto& name : midi.findDevices (forInput))
+        {
+            const auto model = djplay::normalizeDeviceName (name);
+            auto file = djplay::MidiMap::getUserMappingFile (model);
+            if (! file.existsAsFile())
+                file = djplay::MidiMap::getMappingFile (model);
+            std::cout << name << "\t" << (forInput ? "in" : "out") << "\t"
+                      << (file.existsAsFile() ? file.getFullPathName() : juce::String ("-")) << "\t"
+                      << djplay::ControllerModel::forDevice (name).mapClassName() << "\n";
+        }
+    std::cout.flush();
+    return kExitSuccess;
+}
+
+int monitor (platform::MidiBackend& midi, const juce::String& name, int count, ToolCommandLine& command)
+{
+    struct Printer : platform::MidiInputCallback
+    {
+        std::atomic<int> seen { 0 };
+        void handleIncomingMidiMessage (platform::MidiInputPort&, const juce::MidiMessage& message) override
+        {
+            std::cout << juce::String (message.getTimeStamp(), 3) << " "
+                      << hexOf (message.getRawData(), message.getRawDataSize()) << std::endl;
+            seen.fetch_add (1);
+        }
+    } printer;
+    const int index = midi.findDevices (true).indexOf (name);
+    auto input = index >= 0 ? midi.openInput (index, printer) : nullptr;
+    if (input == nullptr)
+        return command.fail (("no MIDI input named " + name).toStdString());
+    std::signal (SIGINT, onInterrupt);
+    std::signal (SIGTERM, onInterrupt);
+    input->start();
+    while (! interrupted.load() && (count <= 0 || printer.seen.load() < count))
+        juce::Thread::sleep (10);
+    return kExitSuccess;
+}
+
+int send (platform::MidiBackend& midi, const juce::String& name, const std::vector<std::string>& hex,
+          ToolCommandLine& command)
+{
+    std::vector<std::uint8_t> bytes;
+    for (const auto& word : hex)
+    {
+        const auto text = juce::String (word);
+        if (text.isEmpty() || text.length() > 2 || ! text.containsOnly ("0123456789abcdefABCDEF"))
+            return command.fail ("not a hexadecimal byte: " + word);
+        bytes.push_back ((std::uint8_t) text.getHexValue32());
+    }
+    const int index = midi.findDevices (false).indexOf (name);
+    auto output = index >= 0 ? midi.openOutput (index) : nullptr;
+    if (output == nullptr)
+        return command.fail (("no MIDI output named " + name).toStdString());
+    output->sendMessageNow (bytes.data(), (int) bytes.size());
+    return kExitSuccess;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -40,9 +122,32 @@ int main (int argc, char* argv[])
     std::string filePath, device;
     map->add_option ("FILE", filePath, "Mapping file (.midi.csv)")->required();
     map->add_option ("--device", device, "Controller name (default: the file name without .midi.csv)");
+    auto* list = command.app().add_subcommand ("list", "Lists the MIDI endpoints of the ALSA sequencer");
+    auto* monitorCommand = command.app().add_subcommand ("monitor", "Prints the messages arriving from a MIDI input");
+    std::string endpoint;
+    int count = 0;
+    monitorCommand->add_option ("NAME", endpoint, "Input name, as list prints it")->required();
+    monitorCommand->add_option ("--count", count, "Stop after this many messages (default: until Ctrl-C)");
+    auto* sendCommand = command.app().add_subcommand ("send", "Sends one message to a MIDI output");
+    std::vector<std::string> hex;
+    sendCommand->add_option ("NAME", endpoint, "Output name, as list prints it")->required();
+    sendCommand->add_option ("HEX", hex, "The message's bytes in hexadecimal (90 0B 7F)")->required();
     command.app().require_subcommand (1);
     if (const auto code = command.parse (argc, argv))
         return *code;
+
+    if (list->parsed() || monitorCommand->parsed() || sendCommand->parsed())
+    {
+        platform::AlsaSequencerMidi midi;
+        if (! midi.isAvailable())
+            return command.fail (midi.getOpenError().toStdString());
+        const auto name = juce::String::fromUTF8 (endpoint.c_str());
+        if (list->parsed())
+            return listEndpoints (midi);
+        if (monitorCommand->parsed())
+            return monitor (midi, name, count, command);
+        return send (midi, name, hex, command);
+    }
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (filePath.c_str()));
     if (! file.existsAsFile())

@@ -59,3 +59,18 @@ TEST (DjMidiTool, PrintsElementsAndLineErrorsAndFailsOnARefusedLine)
     EXPECT_EQ (run.exitCode, 0) << run.output;
     EXPECT_EQ (runDjmidi ({ "map" }).exitCode, 2);
 }
+
+TEST (DjMidiTool, WithoutASequencerListMonitorAndSendSaySoAndFail)
+{
+    if (juce::File ("/dev/snd/seq").exists())
+        GTEST_SKIP() << "ALSA sequencer present: the failure is not reproducible here";
+    for (const auto& arguments : { juce::StringArray ("list"), juce::StringArray ({ "monitor", "KZT-410" }),
+                                   juce::StringArray ({ "send", "KZT-410", "90", "0B", "7F" }) })
+    {
+        const auto run = runDjmidi (arguments);
+        EXPECT_EQ (run.exitCode, 1) << arguments.joinIntoString (" ") << "\n" << run.output;
+        const auto lines = linesOf (run.output);
+        ASSERT_EQ (lines.size(), 1) << run.output;
+        EXPECT_TRUE (lines[0].contains ("ALSA sequencer unavailable")) << lines[0];
+    }
+}

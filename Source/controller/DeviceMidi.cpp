@@ -1,0 +1,271 @@
+#include "DeviceMidi.h"
+
+#include "DeviceManager.h"
+
+namespace djplay
+{
+namespace
+{
+// Acquire/release: a chain registered on the message thread is seen whole
+// by the input thread.
+std::atomic<JogChainInput*> jogChainInput { nullptr };
+
+constexpr const char* kIntervalName = "MidiOutInterval";
+constexpr int kDumpPriority = 200;
+} // namespace
+
+void DeviceMidi::setJogChainInput (JogChainInput* chainInput) noexcept
+{
+    jogChainInput.store (chainInput, std::memory_order_release);
+}
+
+DeviceMidi::DeviceMidi (const juce::String& name)
+    : juce::Thread ("DeviceMidi"), deviceName (name), modelName (normalizeDeviceName (name)),
+      model (ControllerModel::forDevice (name)), controller (modelName, nullptr)
+{
+    controller.setPrioritySender (
+        [this] (const std::uint8_t* data, int size, int priority) { sendMessage (data, size, {}, priority); });
+}
+
+DeviceMidi::~DeviceMidi()
+{
+    close();
+    cancelPendingUpdate();
+    stopTimer();
+}
+
+bool DeviceMidi::open()
+{
+    if (isOpen)
+        return false;
+    auto& backend = platform::MidiBackend::get();
+
+    const int outputIndex = backend.findDevices (false).indexOf (deviceName);
+    if (outputIndex >= 0)
+        output = backend.openOutput (outputIndex);
+    if (output != nullptr)
+    {
+        sender = std::make_unique<MidiOutputHelper> (*output, model.keepAlive, model.skipQueueAfterKeepAlive,
+                                                     model.keepAlivePeriodMs);
+        // The on-level a component gave "MidiOutInterval" sets the pace: 1 to
+        // 16 ms, anything else 1 ms.
+        sender->setInterval (DeviceManager::getInstance().getOutputLevel (0, kIntervalName, true));
+        if (model.maxSysexPacketSize > 0)
+            output->setMaxSysexPacketSize (model.maxSysexPacketSize);
+    }
+
+    startThread (juce::Thread::Priority::high);
+    const int inputIndex = backend.findDevices (true).indexOf (deviceName);
+    if (inputIndex >= 0)
+        input = backend.openInput (inputIndex, *this);
+
+    isOpen = true;
+    running.store (1, std::memory_order_relaxed);
+    // The map, and the lamps the components lit before the controller came;
+    // the listeners hear of it when the timer announces it.
+    controller.open (false);
+    if (sender != nullptr)
+        sender->start();
+    if (input != nullptr)
+        input->start();
+
+    holdingDump = false;
+    if (! model.dump.empty() && ! model.holdsDumpBack)
+    {
+        sendMessage (model.dump.data(), (int) model.dump.size(), "@Dump", kDumpPriority);
+        readiness.store (1, std::memory_order_relaxed);
+        startTimer (kDumpAnswerDelayMs);
+    }
+    else
+    {
+        holdingDump = ! model.dump.empty();
+        readiness.store (0, std::memory_order_relaxed);
+        startTimer (kAnnounceDelayMs);
+    }
+    return true;
+}
+
+void DeviceMidi::close()
+{
+    if (! isOpen)
+        return;
+    running.store (0, std::memory_order_relaxed);
+    stopTimer();
+    cancelPendingUpdate();
+
+    // The input first: destroying it waits for a delivery in progress, and
+    // nothing arrives afterwards. Then the input thread ends (it waits for
+    // nobody), then the sender's thread, before anything they use goes.
+    input.reset();
+    signalThreadShouldExit();
+    inputEvent.signal();
+    waitForThreadToExit (-1);
+
+    const bool resetWanted = output != nullptr && ! closing.load (std::memory_order_relaxed);
+    // Off the registry first: that waits for a component's command in
+    // progress on another thread, and no later one reaches the sender.
+    controller.close();
+    sender.reset();
+    if (resetWanted)
+        resetOutputs();
+    output.reset();
+    {
+        const std::lock_guard<std::recursive_mutex> held (inputLock);
+        inputQueue.clear();
+    }
+    {
+        const std::lock_guard<std::recursive_mutex> held (deferredLock);
+        deferredQueue.clear();
+    }
+    isOpen = false;
+}
+
+void DeviceMidi::resetOutputs()
+{
+    // Every lamp and indicator off, sent at once past the (ended) sender.
+    for (const auto& row : getMap().listOutputRows())
+    {
+        if (row.type == MidiType::sysEx)
+            continue;
+        std::vector<MidiData::Ptr> elements;
+        getMap().findElementsByName (row.deck, row.name, elements);
+        for (auto& element : elements)
+            if (element->getKey() == row.key)
+            {
+                const auto bytes = element->encodeShort (0);
+                if (bytes.size > 0)
+                    output->sendMessageNow (bytes.bytes.data(), bytes.size);
+            }
+    }
+    juce::Thread::sleep (kResetPauseMs);
+}
+
+void DeviceMidi::sendMessage (const std::uint8_t* data, int size, const juce::String& name, int priority)
+{
+    if (running.load (std::memory_order_relaxed) == 0 || closing.load (std::memory_order_relaxed)
+        || sender == nullptr)
+        return;
+    sender->enqueue (data, size, name, priority);
+}
+
+void DeviceMidi::insertByTime (std::deque<juce::MidiMessage>& queue, const juce::MidiMessage& message)
+{
+    auto at = queue.end();
+    while (at != queue.begin() && (at - 1)->getTimeStamp() > message.getTimeStamp())
+        --at;
+    queue.insert (at, message);
+}
+
+void DeviceMidi::handleIncomingMidiMessage (platform::MidiInputPort&, const juce::MidiMessage& message)
+{
+    if (running.load (std::memory_order_relaxed) == 0)
+        return;
+    {
+        const std::lock_guard<std::recursive_mutex> held (inputLock);
+        if ((int) inputQueue.size() >= kMaxQueuedMessages)
+        {
+            dropped.fetch_add (1, std::memory_order_relaxed);
+            return;
+        }
+        insertByTime (inputQueue, message);
+    }
+    inputEvent.signal();
+}
+
+void DeviceMidi::run()
+{
+    while (! threadShouldExit())
+    {
+        inputEvent.wait (50.0);
+        if (threadShouldExit())
+            return;
+
+        const std::lock_guard<std::recursive_mutex> held (inputLock);
+        if (inputQueue.empty())
+            continue;
+        const auto message = inputQueue.front();
+        inputQueue.pop_front();
+        const auto* data = message.getRawData();
+        const int size = message.getRawDataSize();
+
+        if (readiness.load (std::memory_order_relaxed) == 1)
+            if (const auto element = getMap().findElement (data, size);
+                element != nullptr && element->getName().equalsIgnoreCase ("DeckState"))
+            {
+                // The first answer restarts the announcement timer, which is
+                // the message thread's: handed over with the next update.
+                readiness.store (0, std::memory_order_relaxed);
+                restartAnnounce.store (true, std::memory_order_relaxed);
+                triggerAsyncUpdate();
+            }
+
+        if (running.load (std::memory_order_relaxed) == 1)
+        {
+            if (const auto element = getMap().findElement (data, size); element != nullptr)
+            {
+                const int type = element->getType();
+                if (type == MidiType::jogRotate || type == MidiType::jogTouch || element->getRow().fast)
+                {
+                    const double timeMs = message.getTimeStamp() * 1000.0;
+                    if (auto* chain = jogChainInput.load (std::memory_order_acquire);
+                        chain != nullptr && size >= 3 && element->getDeck() >= 1)
+                    {
+                        if (type == MidiType::jogRotate)
+                            chain->jogRotation (element->getDeck(), data[2] - 64, timeMs);
+                        else if (type == MidiType::jogTouch)
+                            chain->jogTouch (element->getDeck(), data[2] == 127, timeMs);
+                    }
+                    controller.handleMidi (data, size, message.getTimeStamp());
+                }
+                else
+                {
+                    bool added = false;
+                    {
+                        const std::lock_guard<std::recursive_mutex> deferred (deferredLock);
+                        if ((int) deferredQueue.size() < kMaxQueuedMessages)
+                        {
+                            insertByTime (deferredQueue, message);
+                            added = true;
+                        }
+                    }
+                    if (added)
+                        triggerAsyncUpdate();
+                    else
+                        dropped.fetch_add (1, std::memory_order_relaxed);
+                }
+            }
+        }
+        if (! inputQueue.empty())
+            inputEvent.signal();
+    }
+}
+
+void DeviceMidi::handleAsyncUpdate()
+{
+    if (restartAnnounce.exchange (false, std::memory_order_relaxed) && readiness.load (std::memory_order_relaxed) == 0)
+        startTimer (kDumpAnswerDelayMs);
+
+    std::unique_lock<std::recursive_mutex> held (deferredLock);
+    while (! deferredQueue.empty())
+    {
+        const auto message = deferredQueue.front();
+        deferredQueue.pop_front();
+        held.unlock();
+        controller.handleMidi (message.getRawData(), message.getRawDataSize(), message.getTimeStamp());
+        held.lock();
+    }
+}
+
+void DeviceMidi::timerCallback()
+{
+    stopTimer();
+    readiness.store (2, std::memory_order_relaxed);
+    DeviceManager::getInstance().notifyDeviceConnected (deviceName);
+    if (holdingDump)
+    {
+        holdingDump = false;
+        sendMessage (model.dump.data(), (int) model.dump.size(), "@Dump", kDumpPriority);
+    }
+}
+
+} // namespace djplay

@@ -1,0 +1,37 @@
+#include "SessionTestSupport.h"
+
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+// A virtual controller on the loopback MIDI back-end: plugged in by the
+// script, found by the poll, connected through its mapping file; its
+// PlayPause note starts deck 1, which the recording hears.
+TEST (SessionController, AVirtualControllersPlayNoteStartsTheDeck)
+{
+    testkit::TemporaryFolder folder;
+    const auto recording = folder.file ("rec.wav");
+    const auto script = folder.file ("session.txt");
+    script.replaceWithText ("load 1 " + sessiontest::dataFile ("session-a.flac").getFullPathName() + "\n"
+                            "vctl KZT-Tiko4\nwait 600\n"
+                            "record start " + recording.getFullPathName() + "\nwait 500\n"
+                            "vctl send 90 0B 7F\nwait 1000\nrecord stop\nquit\n");
+    const auto run = testkit::runTool (BRENMARDJ_PATH,
+                                       { "--audio-device", "null", "--midi", "loopback", "--script",
+                                         script.getFullPathName() },
+                                       120000);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_NE (run.output.find ("MIDI: the in-process loopback"), std::string::npos) << run.output;
+    EXPECT_NE (run.output.find ("Controller connected: KZT-Tiko4"), std::string::npos) << run.output;
+    EXPECT_NE (run.output.find ("Controller disconnected: KZT-Tiko4"), std::string::npos) << run.output;
+
+    const auto left = sessiontest::readLeft (recording);
+    const auto rate = 44100.0;
+    ASSERT_GT (left.size(), (std::size_t) (1.4 * rate));
+    const auto level = [&] (double from, double seconds) {
+        return testkit::rmsDb (std::vector<float> (left.begin() + (long) (from * rate),
+                                                   left.begin() + (long) ((from + seconds) * rate)));
+    };
+    EXPECT_LT (level (0.0, 0.4), -90.0); // before the note: the deck is paused
+    EXPECT_GT (level ((double) left.size() / rate - 0.5, 0.4), -40.0); // after it: playing
+}

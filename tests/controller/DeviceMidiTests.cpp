@@ -1,0 +1,390 @@
+#include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/Platform/Midi/LoopbackMidi.h"
+#include "Source/controller/DeviceComponent.h"
+#include "Source/controller/DeviceManager.h"
+#include "Source/controller/DeviceMidi.h"
+#include "Source/controller/MidiFilterManager.h"
+#include "Source/controller/MidiMap.h"
+
+#include "support/MessageThread.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace djplay;
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+struct Heard
+{
+    juce::String what, name;
+    double atMs = 0.0;
+};
+
+struct RecordingListener : DeviceManager::Listener
+{
+    std::vector<Heard> heard;
+    std::function<void()> onConnected;
+    void deviceConnected (const juce::String& name) override
+    {
+        heard.push_back ({ "connected", name, juce::Time::getMillisecondCounterHiRes() });
+        if (onConnected)
+            onConnected();
+    }
+    void deviceDisconnected (const juce::String& name) override
+    {
+        heard.push_back ({ "disconnected", name, juce::Time::getMillisecondCounterHiRes() });
+    }
+    void otherDeviceDetected (const juce::String& name) override
+    {
+        heard.push_back ({ "other", name, juce::Time::getMillisecondCounterHiRes() });
+    }
+    juce::StringArray list() const
+    {
+        juce::StringArray texts;
+        for (const auto& h : heard)
+            texts.add (h.what + " " + h.name);
+        return texts;
+    }
+};
+
+struct RecordingComponent : DeviceComponent
+{
+    RecordingComponent (int deck, const juce::String& name) : DeviceComponent (deck, name, true) {}
+    std::vector<int> presses;
+    bool allOnMessageThread = true;
+    void buttonEvent (DeviceComponent&, int state) override
+    {
+        presses.push_back (state);
+        allOnMessageThread = allOnMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+    }
+};
+
+struct RecordingChain : JogChainInput
+{
+    std::mutex lock;
+    std::vector<int> counts;
+    juce::StringArray threads;
+    void jogRotation (int deck, int count, double) override
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        counts.push_back (deck * 1000 + count);
+        auto* thread = juce::Thread::getCurrentThread();
+        threads.add (thread != nullptr ? thread->getThreadName() : "?");
+    }
+    void jogTouch (int, bool, double) override {}
+};
+
+class DeviceMidiTest : public ::testing::Test
+{
+protected:
+    DeviceMidiTest()
+    {
+        platform::DocumentsFolder::set (folder.file ("Documents").getFullPathName());
+        auto backend = std::make_unique<platform::LoopbackMidi>();
+        midi = backend.get();
+        platform::MidiBackend::set (std::move (backend));
+        registry.initialize();
+        registry.addListener (&listener);
+        // Switching polling on forgets the inputs seen by earlier tests;
+        // the tests poll themselves.
+        DeviceServer::getInstance().switchPolling (true);
+        DeviceServer::getInstance().switchPolling (false);
+    }
+
+    ~DeviceMidiTest() override
+    {
+        registry.removeListener (&listener);
+        registry.shutDownDevices();
+        testkit::pumpMessages (10);
+        DeviceServer::deleteInstance();
+        MidiMap::setBuiltInFolder ({});
+        platform::DocumentsFolder::set ({});
+    }
+
+    // Plugs a controller in and runs the poll that sees it.
+    void plug (const juce::String& name)
+    {
+        midi->addDevice (name);
+        DeviceServer::getInstance().pollNow();
+    }
+
+    bool waitFor (const juce::String& text)
+    {
+        return testkit::pumpMessagesUntil ([&] { return listener.list().contains (text); });
+    }
+
+    // Every packet list received by a destination so far, each joined.
+    std::vector<Bytes> sentTo (const juce::String& name)
+    {
+        std::vector<Bytes> messages;
+        for (const auto& list : midi->takeReceived (name))
+        {
+            Bytes joined;
+            for (const auto& packet : list)
+                joined.insert (joined.end(), packet.begin(), packet.end());
+            messages.push_back (joined);
+        }
+        return messages;
+    }
+
+    testkit::TemporaryFolder folder;
+    platform::LoopbackMidi* midi = nullptr;
+    DeviceManager& registry = DeviceManager::getInstance();
+    RecordingListener listener;
+};
+
+bool contains (const std::vector<Bytes>& messages, const Bytes& message)
+{
+    return std::find (messages.begin(), messages.end(), message) != messages.end();
+}
+} // namespace
+
+TEST_F (DeviceMidiTest, AControllerWithItsFileIsAnnouncedAfterThePollAndThenAskedForItsState)
+{
+    const auto dump = ControllerModel::forDevice ("KZT-Tiko4").dump;
+    bool dumpBeforeAnnouncement = false;
+    listener.onConnected = [&] { dumpBeforeAnnouncement = contains (sentTo ("KZT-Tiko4"), dump); };
+    const double polledAt = juce::Time::getMillisecondCounterHiRes();
+    plug ("KZT-Tiko4");
+    ASSERT_NE (registry.getDeviceMidi ("KZT-Tiko4"), nullptr);
+    ASSERT_TRUE (waitFor ("connected KZT-Tiko4"));
+    RecordProperty ("announcedAfterMs", juce::String (listener.heard[0].atMs - polledAt, 1).toStdString());
+    EXPECT_FALSE (dumpBeforeAnnouncement);
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return contains (sentTo ("KZT-Tiko4"), dump); }));
+    EXPECT_EQ (listener.list(), juce::StringArray ("connected KZT-Tiko4"));
+}
+
+TEST_F (DeviceMidiTest, HotPlugConnectsOneControllerWithAFileAndDropsItWhenItsDestinationGoes)
+{
+    plug ("Some Synth"); // no mapping file
+    EXPECT_EQ (registry.getDeviceMidi ("Some Synth"), nullptr);
+
+    plug ("KZT-410 Bluetooth");
+    ASSERT_TRUE (waitFor ("connected KZT-410"));
+    EXPECT_NE (registry.getDeviceMidi ("KZT-410"), nullptr);
+    EXPECT_EQ (registry.getDeviceMidi ("KZT-41"), nullptr);
+    EXPECT_EQ (registry.getDeviceMidi ("ZT-410"), nullptr);
+
+    plug ("KZT-Tiko4");
+    EXPECT_EQ (registry.getDeviceMidi ("KZT-Tiko4"), nullptr);
+
+    // Its destination vanishing disconnects it at once, before any poll.
+    midi->removeDestination ("KZT-410 Bluetooth");
+    ASSERT_TRUE (waitFor ("disconnected KZT-410"));
+    EXPECT_EQ (registry.getDeviceMidi ("KZT-410"), nullptr);
+    EXPECT_EQ (listener.list(), juce::StringArray ({ "connected KZT-410", "other KZT-Tiko4", "disconnected KZT-410" }));
+}
+
+TEST_F (DeviceMidiTest, ButtonsDecodeOnTheMessageThreadOldestFirstAndJogOnTheInputThread)
+{
+    RecordingChain chain;
+    DeviceMidi::setJogChainInput (&chain);
+    plug ("KZT-Tiko4");
+    ASSERT_TRUE (waitFor ("connected KZT-Tiko4"));
+
+    RecordingComponent play (1, "PlayPause"), cue (1, "Cue");
+    midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, 0x7F });
+    midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0C, 0x7F });
+    midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, 0x00 });
+    midi->play ("KZT-Tiko4", Bytes { 0xB0, 0x22, 0x41 }); // deck 1's jog, one count forwards
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return play.presses.size() == 2 && cue.presses.size() == 1; }));
+    testkit::pumpMessages (20);
+    EXPECT_EQ (play.presses, (std::vector<int> { 1, 0 }));
+    EXPECT_EQ (cue.presses, (std::vector<int> { 1 }));
+    EXPECT_TRUE (play.allOnMessageThread && cue.allOnMessageThread);
+    DeviceMidi::setJogChainInput (nullptr);
+    const std::lock_guard<std::mutex> held (chain.lock);
+    EXPECT_EQ (chain.counts, (std::vector<int> { 1001 }));
+    EXPECT_EQ (chain.threads, juce::StringArray ("DeviceMidi"));
+}
+
+TEST_F (DeviceMidiTest, TheKeepAliveGoesOutInTheFirstCycle)
+{
+    plug ("KZT-410");
+    const auto keepAlive = ControllerModel::forDevice ("KZT-410").keepAlive;
+    std::vector<Bytes> sent;
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        for (auto& message : sentTo ("KZT-410"))
+            sent.push_back (message);
+        return ! sent.empty();
+    }));
+    EXPECT_EQ (sent.front(), keepAlive);
+}
+
+TEST_F (DeviceMidiTest, TheSendIntervalFollowsTheOnLevelOfMidiOutInterval)
+{
+    const struct
+    {
+        int level, interval;
+    } cases[] = { { 8, 8 }, { 0, 1 }, { 17, 1 }, { 127, 1 }, { 16, 16 } };
+    DeviceComponent setting (0, "MidiOutInterval", true);
+    for (const auto& c : cases)
+    {
+        setting.presetColour (true, c.level);
+        DeviceMidi connection ("KZT-Tiko4");
+        midi->addDevice ("KZT-Tiko4");
+        ASSERT_TRUE (connection.open());
+        ASSERT_NE (connection.getSender(), nullptr);
+        EXPECT_EQ (connection.getSender()->getInterval(), c.interval) << c.level;
+        connection.setClosing();
+        connection.close();
+        midi->removeDevice ("KZT-Tiko4");
+    }
+    setting.presetColour (true, 127);
+}
+
+TEST_F (DeviceMidiTest, ClearingResetsEveryLampButRemovingSendsNothing)
+{
+    // Quiet: no keep-alive, nothing queued, nothing recorded.
+    const auto quieten = [&] {
+        auto* connection = registry.getDeviceMidi ("KZT-Tiko4");
+        ASSERT_NE (connection, nullptr);
+        connection->getSender()->setKeepAliveEnabled (false);
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return connection->getSender()->pending().empty(); }));
+        testkit::pumpMessages (20);
+        sentTo ("KZT-Tiko4");
+    };
+    plug ("KZT-Tiko4");
+    ASSERT_TRUE (waitFor ("connected KZT-Tiko4"));
+    quieten();
+    registry.removeDevice ("KZT-Tiko4");
+    EXPECT_TRUE (sentTo ("KZT-Tiko4").empty());
+
+    plug ("KZT-Tiko4"); // seen again only after it left the list
+    midi->removeDevice ("KZT-Tiko4");
+    DeviceServer::getInstance().pollNow();
+    plug ("KZT-Tiko4");
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        auto* connection = registry.getDeviceMidi ("KZT-Tiko4");
+        return connection != nullptr && connection->isAnnounced();
+    }));
+    quieten();
+    registry.clearDevices();
+    const auto reset = sentTo ("KZT-Tiko4");
+    ASSERT_FALSE (reset.empty());
+    for (const auto& message : reset)
+    {
+        ASSERT_EQ (message.size(), 3u);
+        EXPECT_NE (message[0], 0xF0);
+        EXPECT_EQ (message[2], 0);
+    }
+    EXPECT_TRUE (contains (reset, Bytes { 0x90, 0x0B, 0x00 })); // deck 1's PlayPause lamp
+}
+
+TEST (MidiOutputHelper, KeepsTheNewestMessagePerControlHighestPriorityFirst)
+{
+    platform::LoopbackMidi midi;
+    midi.addDevice ("Lamps");
+    auto output = midi.openOutput (0);
+    ASSERT_NE (output, nullptr);
+    {
+        MidiOutputHelper sender (*output, {}, false, 200);
+        const Bytes first { 0x90, 0x0B, 0x7F }, second { 0x90, 0x0B, 0x20 }, a { 0x90, 0x0C, 0x7F },
+            b { 0x90, 0x0D, 0x7F }, urgent { 0xF0, 0x7D, 0x01, 0xF7 };
+        sender.enqueue (first.data(), 3, "PlayPause", 0);
+        sender.enqueue (second.data(), 3, "PlayPause", 0);
+        sender.enqueue (a.data(), 3, "Cue", 0);
+        sender.enqueue (b.data(), 3, "Sync", 0);
+        sender.enqueue (urgent.data(), 4, "@Connect", 200);
+        sender.start();
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return sender.pending().empty(); }));
+    }
+    std::vector<Bytes> sent;
+    for (const auto& list : midi.takeReceived ("Lamps"))
+        sent.push_back (list[0]);
+    EXPECT_EQ (sent, (std::vector<Bytes> { { 0xF0, 0x7D, 0x01, 0xF7 }, { 0x90, 0x0B, 0x20 }, { 0x90, 0x0C, 0x7F },
+                                           { 0x90, 0x0D, 0x7F } }));
+}
+
+TEST (MidiOutputHelper, ALongerSysexReplacesAPendingShorterOneNotTheReverse)
+{
+    const Bytes shorter { 0xF0, 0x01, 0x02, 0xF7 }, longer { 0xF0, 0x01, 0x02, 0x03, 0xF7 };
+    EXPECT_TRUE (MidiOutputHelper::replaces (shorter, longer.data(), (int) longer.size()));
+    EXPECT_FALSE (MidiOutputHelper::replaces (longer, shorter.data(), (int) shorter.size()));
+    const Bytes note { 0x90, 0x01, 0x02 };
+    EXPECT_FALSE (MidiOutputHelper::replaces (shorter, note.data(), 3));
+    EXPECT_FALSE (MidiOutputHelper::replaces (note, shorter.data(), 4));
+}
+
+TEST_F (DeviceMidiTest, ConnectsAndDisconnectsUnderTrafficBothWays)
+{
+    std::atomic<bool> stop { false };
+    std::atomic<int> played { 0 }, commanded { 0 };
+    // The controller plays about 1,000 messages a second; a component
+    // commands its lamp as often from a thread of its own.
+    std::thread controllerSide ([&] {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, (std::uint8_t) (i % 2 == 0 ? 0x7F : 0x00) });
+            midi->play ("KZT-Tiko4", Bytes { 0xB0, 0x22, 0x41 });
+            played.fetch_add (2);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+    DeviceComponent lamp (1, "PlayPause", true);
+    std::thread componentSide ([&] {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            lamp.light (i % 2 == 0);
+            commanded.fetch_add (1);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+    RecordingComponent play (1, "PlayPause");
+    for (int cycle = 0; cycle < 200; ++cycle)
+    {
+        plug ("KZT-Tiko4");
+        testkit::pumpMessages (cycle % 20 == 0 ? 120 : 2); // now and then long enough to be announced
+        midi->removeDevice ("KZT-Tiko4");
+        DeviceServer::getInstance().pollNow();
+        testkit::pumpMessages (1);
+    }
+    stop.store (true);
+    controllerSide.join();
+    componentSide.join();
+    testkit::pumpMessages (50);
+    EXPECT_EQ (registry.getDeviceMidi ("KZT-Tiko4"), nullptr);
+    EXPECT_GT (played.load(), 0);
+    EXPECT_GT (commanded.load(), 0);
+    EXPECT_FALSE (play.presses.empty());
+    RecordProperty ("pressesHeard", (int) play.presses.size());
+}
+
+TEST_F (DeviceMidiTest, AMessageThreadThatFallsBehindLosesWhatPassesTheCapCounted)
+{
+    plug ("KZT-Tiko4");
+    auto* connection = registry.getDeviceMidi ("KZT-Tiko4");
+    ASSERT_NE (connection, nullptr);
+    RecordingComponent play (1, "PlayPause");
+    const int sent = DeviceMidi::kMaxQueuedMessages + 500;
+    // The message thread is not run meanwhile: every button waits for it.
+    for (int i = 0; i < sent; ++i)
+        midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, (std::uint8_t) (i % 2 == 0 ? 0x7F : 0x00) });
+    midi->flush();
+    for (int i = 0; i < 2000 && connection->getDroppedMessageCount() < 500; ++i)
+        juce::Thread::sleep (5);
+    EXPECT_EQ (connection->getDroppedMessageCount(), 500u);
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return (int) play.presses.size() == DeviceMidi::kMaxQueuedMessages; }));
+    testkit::pumpMessages (20);
+    EXPECT_EQ ((int) play.presses.size(), DeviceMidi::kMaxQueuedMessages);
+}
+
+TEST_F (DeviceMidiTest, TheLessonFilterReloadsTheConnectedMap)
+{
+    plug ("KZT-Tiko4");
+    ASSERT_TRUE (waitFor ("connected KZT-Tiko4"));
+    RecordingComponent play (1, "PlayPause"), cue (1, "Cue");
+    auto& filter = MidiFilterManager::getInstance();
+    filter.setEntries ({ { "Cue", 1 } });
+    filter.setActive (true);
+    midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, 0x7F });
+    midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0C, 0x7F });
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return cue.presses.size() == 1; }));
+    filter.setActive (false);
+    midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, 0x7F });
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return play.presses.size() == 1; }));
+    filter.setEntries ({});
+}
