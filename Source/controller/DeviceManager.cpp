@@ -209,6 +209,17 @@ std::vector<DeviceManager::Command> DeviceManager::getLastCommands() const
     return commands;
 }
 
+bool DeviceManager::getLastProperty (int deviceNumber, const juce::String& element, int& value, int& type) const
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    const auto found = lastProperties.find ({ deviceNumber, element });
+    if (found == lastProperties.end())
+        return false;
+    value = found->second.value;
+    type = found->second.extra;
+    return true;
+}
+
 void DeviceManager::clearDevices()
 {
     const std::lock_guard<std::recursive_mutex> held (lock);
@@ -224,6 +235,8 @@ void DeviceManager::sendToController (int deviceNumber, const juce::String& elem
     const std::lock_guard<std::recursive_mutex> held (lock);
     if (kind == "light" || kind == "unlight" || kind == "blink" || kind == "blinkoff" || kind == "value")
         lastCommands[{ deviceNumber, element }] = { deviceNumber, element, kind, value, extra };
+    else if (kind == "property")
+        lastProperties[{ deviceNumber, element }] = { deviceNumber, element, kind, value, extra };
     if (output != nullptr)
         output->controllerOutput (deviceNumber, element, kind, value, extra);
 }
