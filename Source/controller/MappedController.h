@@ -4,6 +4,7 @@
 #include "DeviceManager.h"
 #include "JogValue.h"
 #include "MidiMap.h"
+#include "ModelMap.h"
 
 #include <functional>
 #include <memory>
@@ -32,13 +33,21 @@ public:
     ~MappedController() override;
 
     MidiMap& getMap() noexcept { return map; }
+    // What the controller's model adds: its jog chains, system-exclusive
+    // elements, pacing and meters. Its jogCount and jogTouch take decoded
+    // jog values on the controller's input thread.
+    ModelMap& getModelMap() noexcept { return *model; }
+    // The name after normalisation (the one the mapping files carry).
+    const juce::String& getDeviceName() const noexcept { return deviceName; }
 
     // Reloads the map, connects the controller to the registry and sends the
     // last indicator commands the components gave before.
     bool open();
     void close();
 
-    // One incoming message; its time stamp in seconds.
+    // One incoming message; its time stamp in seconds. Jog elements feed
+    // their deck's jog chain at once; system-exclusive messages go to the
+    // model's elements.
     void handleMidi (const std::uint8_t* data, int size, double timeSeconds = 0.0);
 
     // Plays a control's input as the controller would send it: a press (1) or
@@ -60,6 +69,8 @@ private:
     void eventCount (int deck, const juce::String& name, int value) override;
     void eventBlock (int deck, const juce::String& name, const juce::String& key,
                      const juce::MemoryBlock& block) override;
+    void jogCount (int deck, bool search, double count, double timeMs) override;
+    void jogTouch (int deck, bool touched, double timeMs) override;
 
     static constexpr int kDefaultBlinkMs = 500;
 
@@ -67,6 +78,7 @@ private:
     const Sender sender;
     BlinkManager& blinks;
     MidiMap map;
+    std::unique_ptr<ModelMap> model;
     std::vector<std::unique_ptr<JogValue>> jogValues;
     bool connected = false;
 };

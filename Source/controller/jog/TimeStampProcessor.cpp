@@ -16,11 +16,11 @@ constexpr double kUsbLongestEntryMs = 56.0; // also the USB quiet time
 constexpr double kBleFirstEntryMs = 100.0;  // also the Bluetooth quiet time
 } // namespace
 
-TimeStampProcessor::TimeStampProcessor (Variant v, int deckNumber, double intervalMs)
-    : variant (v), deck (deckNumber), messageInterval (intervalMs),
+TimeStampProcessor::TimeStampProcessor (Variant v, int deckNumber, double messageIntervalMs)
+    : variant (v), deck (deckNumber), intervalMs (messageIntervalMs),
       maxGap (v == Variant::usbSearch || v == Variant::bleSearch ? 30.0 : 5.0)
 {
-    ControllerPerformanceProcessor::messageInterval = (int) intervalMs;
+    messageInterval = (int) messageIntervalMs;
 }
 
 bool TimeStampProcessor::attachToDeck()
@@ -57,7 +57,7 @@ void TimeStampProcessor::process (double count, double timeMs)
     const bool wasActive = active.load (std::memory_order_acquire);
     JogCountTimeRingBuffer::Entry entry;
     entry.count = count;
-    const double interval = messageInterval.load (std::memory_order_relaxed);
+    const double interval = intervalMs.load (std::memory_order_relaxed);
     switch (variant)
     {
         case Variant::usbScratch:
@@ -110,7 +110,7 @@ void TimeStampProcessor::request (Setting setting, double value) noexcept
 
 void TimeStampProcessor::setMessageInterval (int ms)
 {
-    const double old = messageInterval.exchange (ms, std::memory_order_relaxed);
+    const double old = intervalMs.exchange (ms, std::memory_order_relaxed);
     maxGap.store (maxGap.load (std::memory_order_relaxed) + ms - old, std::memory_order_relaxed);
     request (messageIntervalSetting, ms);
 }

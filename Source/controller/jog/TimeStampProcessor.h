@@ -123,7 +123,7 @@ private:
     vqxfrm::IControllerPerformance* hook = nullptr;
 
     // Producer side (input thread), except where noted.
-    std::atomic<double> messageInterval;   // relaxed: a lone setting
+    std::atomic<double> intervalMs;        // relaxed: a lone setting (the message interval)
     std::atomic<double> maxGap;            // relaxed: a lone setting
     double lastMessageTime = 0.0;
     double lastCount = 0.0;
