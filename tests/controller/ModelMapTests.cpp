@@ -1,8 +1,12 @@
 #include "ControllerTestSupport.h"
 #include "jog/JogTestSupport.h"
 
+#include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/controller/MappedController.h"
 #include "Source/controller/MidiMap.h"
 #include "Source/controller/ModelMap.h"
+
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -149,4 +153,39 @@ TEST (ModelMap, FirmwareModeTranslatesOnlyTheFirmwareHeaders)
     ASSERT_FALSE (recorder.events.empty());
     EXPECT_EQ (recorder.events.back().name, "@FWUPDATE_HEADER7");
     EXPECT_EQ (recorder.events.back().block.getSize(), 3u) << "the payload between the command and F7";
+}
+
+TEST (ModelMap, BridgeJogSettingsAndJogElementsReachTheChains)
+{
+    testkit::TemporaryFolder folder;
+    djplay::MidiMap::setBuiltInFolder (folder.get());
+    platform::DocumentsFolder::set (folder.file ("Documents").getFullPathName());
+    folder.file ("KZT-Tiko4.midi.csv")
+        .replaceWithText ("@file,1,KZT-Tiko4\n"
+                          "JogTouch,Jog,JogTouch,,9036,9136,,,,,,,,,\n"
+                          "JogRotate,Jog,JogRotate,,B021,B121,,,,,,,,,\n");
+    jogtest::FakeDeckList decks;
+    djplay::BlinkManager blinks;
+    {
+        djplay::MappedController controller ("KZT-Tiko4", [] (const std::uint8_t*, int) {}, blinks);
+        ASSERT_TRUE (controller.open());
+        // The bridge's scratch component of deck 1 switches vinyl off.
+        djplay::DeviceComponent settings (1, "@JogScratch", true);
+        settings.setTypedValue ("Vinyl", djplay::DeviceVariant::ofBool (false));
+        for (const std::uint8_t status : { 0x90, 0x91 })
+        {
+            const std::uint8_t touch[] = { status, 0x36, 127 };
+            controller.handleMidi (touch, 3, 0.0);
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            decks.deck (1).runBlock();
+            decks.deck (2).runBlock();
+        }
+        EXPECT_EQ (decks.deck (1).countOf ("scratch"), 0) << "vinyl off: a touch does not scratch";
+        ASSERT_EQ (decks.deck (2).countOf ("scratch"), 1);
+        EXPECT_EQ ((float) decks.deck (2).commands[0].value, 3.4028235e38f);
+    }
+    djplay::MidiMap::setBuiltInFolder ({});
+    platform::DocumentsFolder::set ({});
 }
