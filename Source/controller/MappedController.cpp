@@ -44,6 +44,12 @@ void MappedController::close()
     DeviceManager::getInstance().clearDevices();
 }
 
+void MappedController::deviceReady (bool colourEffectOn)
+{
+    if (const int value = model->isolatorModeOnReady (colourEffectOn); value >= 0)
+        controllerOutput (0, "IsolatorModeSetting", "value", value, 0);
+}
+
 void MappedController::handleMidi (const std::uint8_t* data, int size, double timeSeconds)
 {
     MidiData::Ptr element = size > 0 && data[0] == 0xF0 ? model->findSysEx (data, size) : map.findElement (data, size);

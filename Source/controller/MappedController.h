@@ -44,6 +44,10 @@ public:
     // last indicator commands the components gave before.
     bool open();
     void close();
+    // Once the controller is announced: what its model sends then (the
+    // KZT-Tiko4's isolator mode from the colour-effect setting, "KZT-Tiko 4
+    // CFX" of the settings).
+    void deviceReady (bool colourEffectOn);
 
     // One incoming message; its time stamp in seconds. Jog elements feed
     // their deck's jog chain at once; system-exclusive messages go to the

@@ -83,6 +83,8 @@ class MidiMapKZTTIKO4 final : public MidiMapKZT410Family
 {
 public:
     explicit MidiMapKZTTIKO4 (MidiEventTarget* t) : MidiMapKZT410Family (Model::kztTiko4, t) {}
+
+    int isolatorModeOnReady (bool colourEffectOn) const override { return colourEffectOn ? 0 : 127; }
 };
 
 class MidiMapTIKO3 final : public ModelMap

@@ -55,6 +55,10 @@ public:
     virtual int getMaxSysExPacketSize() const { return 0; } // 0: no limit
     virtual int getKeepAlivePeriodMs() const { return 200; }
     virtual bool skipQueueAfterKeepAlive() const { return false; }
+    // The "IsolatorModeSetting" value the controller gets once it is
+    // announced (the KZT-Tiko4: 0 with the colour-effect setting on, 127
+    // off), or -1 for none.
+    virtual int isolatorModeOnReady (bool colourEffectOn) const { (void) colourEffectOn; return -1; }
     // The byte a lamp command asks of an element when on or off.
     virtual int getElementLevel (const MidiData& element, bool on) const;
     // From now on only the firmware headers (commands 70, 71, 72, 77) are

@@ -57,6 +57,18 @@ TEST (ModelMap, NamesPickTheirModel)
     }
 }
 
+TEST (ModelMap, CompactControllerTakesItsIsolatorModeWhenReady)
+{
+    for (const char* model : { "KZT-Tiko4", "KZT-410", "BRENMAR KZT-Tiko3" })
+    {
+        juce::String name (model);
+        const auto map = ModelMap::createForDevice (name, nullptr);
+        const bool compact = map->getModel() == Model::kztTiko4;
+        EXPECT_EQ (map->isolatorModeOnReady (true), compact ? 0 : -1) << model;
+        EXPECT_EQ (map->isolatorModeOnReady (false), compact ? 127 : -1) << model;
+    }
+}
+
 TEST (ModelMap, ChannelLevelsLightTheMeterOncePerChange)
 {
     struct Case

@@ -97,11 +97,16 @@ bool DjPlayerState::isOutputingAudio()
 
     if (stretch->isScratching())
     {
-        // A scratch that starts from a standstill renders towards its
-        // speed: the engine only ramps its speed up while it renders.
         const auto* engine = currentEngine();
-        return engine != nullptr
-            && (std::abs (engine->getCurrentSpeed()) > 0.01 || std::abs (engine->getTargetSpeed()) > 0.01);
+        if (engine == nullptr)
+            return false;
+        if (std::abs (engine->getCurrentSpeed()) > 0.01)
+            return true;
+        // A scratch that starts from a standstill renders towards its speed
+        // (the engine ramps its speed up only while it renders), unless that
+        // speed leads off the track.
+        const double target = engine->getTargetSpeed();
+        return std::abs (target) > 0.01 && (target > 0.0 ? position < current->getLength() - 1 : position >= 1);
     }
 
     if (playing.load (std::memory_order_relaxed))
