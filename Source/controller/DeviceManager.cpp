@@ -317,6 +317,17 @@ std::vector<DeviceManager::Command> DeviceManager::getLastCommands() const
     return commands;
 }
 
+bool DeviceManager::getLastProperty (int deviceNumber, const juce::String& element, int& value, int& type) const
+{
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    const auto found = lastProperties.find ({ deviceNumber, element });
+    if (found == lastProperties.end())
+        return false;
+    value = found->second.value;
+    type = found->second.extra;
+    return true;
+}
+
 void DeviceManager::clearDevices()
 {
     std::map<juce::String, std::unique_ptr<DeviceMidi>> gone;
@@ -352,6 +363,8 @@ void DeviceManager::sendToController (int deviceNumber, const juce::String& elem
         auto& levels = outputLevels.try_emplace ({ deviceNumber, element }, 127, 0).first->second;
         (extra != 0 ? levels.first : levels.second) = value;
     }
+    else if (kind == "property")
+        lastProperties[{ deviceNumber, element }] = { deviceNumber, element, kind, value, extra };
     if (output != nullptr)
         output->controllerOutput (deviceNumber, element, kind, value, extra);
 }

@@ -140,6 +140,9 @@ public:
         int value = 0, extra = 0;
     };
     std::vector<Command> getLastCommands() const;
+    // The last property (kind "property", element "NAME.KEY") sent to a deck
+    // and element: its value and type code. False when none was sent.
+    bool getLastProperty (int deviceNumber, const juce::String& element, int& value, int& type) const;
 
 private:
     DeviceManager() = default;
@@ -159,6 +162,7 @@ private:
     };
     std::map<std::pair<int, juce::String>, PendingCount> pendingCounts;
     std::map<std::pair<int, juce::String>, Command> lastCommands;
+    std::map<std::pair<int, juce::String>, Command> lastProperties;
     std::vector<DeviceComponent*> components;
     juce::StringArray connectedNames;
     Output* output = nullptr;

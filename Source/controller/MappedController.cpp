@@ -6,8 +6,11 @@ namespace djplay
 {
 
 MappedController::MappedController (const juce::String& name, Sender send, BlinkManager& blinkManager)
-    : deviceName (name), sender (std::move (send)), blinks (blinkManager), map (name, this, &blinkManager)
+    : deviceName (normalizeDeviceName (name)), sender (std::move (send)), blinks (blinkManager),
+      map (deviceName, this, &blinkManager)
 {
+    auto modelName = deviceName;
+    model = ModelMap::createForDevice (modelName, this);
     for (int deck = 1; deck <= 4; ++deck)
         for (const bool search : { false, true })
             jogValues.push_back (std::make_unique<JogValue> (deck, search));
@@ -23,6 +26,7 @@ bool MappedController::open (bool announce)
 {
     const bool read = map.reload();
     connected = true;
+    model->forgetChannelLevels();
     auto& registry = DeviceManager::getInstance();
     if (announce)
         registry.connect (deviceName, this);
@@ -43,9 +47,15 @@ void MappedController::close()
     DeviceManager::getInstance().detach (deviceName, this);
 }
 
+void MappedController::deviceReady (bool colourEffectOn)
+{
+    if (const int value = model->isolatorModeOnReady (colourEffectOn); value >= 0)
+        controllerOutput (0, "IsolatorModeSetting", "value", value, 0);
+}
+
 void MappedController::handleMidi (const std::uint8_t* data, int size, double timeSeconds)
 {
-    MidiData::Ptr element = map.findElement (data, size);
+    MidiData::Ptr element = size > 0 && data[0] == 0xF0 ? model->findSysEx (data, size) : map.findElement (data, size);
     if (element == nullptr)
         return;
     element->decode (data, size, timeSeconds);
@@ -104,6 +114,14 @@ void MappedController::send (const MidiBytes& bytes, int priority)
 void MappedController::controllerOutput (int deck, const juce::String& name, const juce::String& kind, int value,
                                          int extra)
 {
+    if (kind == "property")
+    {
+        model->jogProperty (deck, name, { extra, value });
+        return;
+    }
+    if (kind == "value" && name == "ChannelLevel")
+        if ((value = model->channelLevelValue (deck, value)) < 0)
+            return;
     std::vector<MidiData::Ptr> elements;
     map.findElementsByName (deck, name, elements);
     for (auto& element : elements)
@@ -120,9 +138,9 @@ void MappedController::controllerOutput (int deck, const juce::String& name, con
         blinks.removeBlink (element.get());
         const int priority = element->getRow().priority;
         if (kind == "light")
-            send (element->encodeShort (element->getOnLevel()), 0);
+            send (element->encodeShort (model->getElementLevel (*element, true)), 0);
         else if (kind == "unlight" || kind == "blinkoff")
-            send (element->encodeShort (element->getOffLevel()), 0);
+            send (element->encodeShort (model->getElementLevel (*element, false)), 0);
         else if (kind == "value")
         {
             const int type = element->getType();
@@ -133,6 +151,8 @@ void MappedController::controllerOutput (int deck, const juce::String& name, con
                 send (element->encodeShort (value), priority);
         }
     }
+    if (kind == "light" || kind == "unlight")
+        model->outputOnOff (deck, name, kind == "light");
 }
 
 void MappedController::onBlink (const void* key, int state)
@@ -140,7 +160,7 @@ void MappedController::onBlink (const void* key, int state)
     // The key is an element of the map: a removed element's blink is
     // cancelled before the element goes.
     auto* element = const_cast<MidiData*> (static_cast<const MidiData*> (key));
-    send (element->encodeShort (state == 1 ? element->getOnLevel() : element->getOffLevel()), element->getRow().priority);
+    send (element->encodeShort (model->getElementLevel (*element, state == 1)), element->getRow().priority);
 }
 
 void MappedController::eventBool (int deck, const juce::String& name, bool value)
@@ -161,6 +181,16 @@ void MappedController::eventDelta (int deck, const juce::String& name, int value
 void MappedController::eventCount (int deck, const juce::String& name, int value)
 {
     DeviceManager::getInstance().deliverCount (deck, name, value);
+}
+
+void MappedController::jogCount (int deck, bool search, double count, double timeMs)
+{
+    model->jogCount (deck, search, count, timeMs);
+}
+
+void MappedController::jogTouch (int deck, bool touched, double timeMs)
+{
+    model->jogTouch (deck, touched, timeMs);
 }
 
 void MappedController::eventBlock (int, const juce::String&, const juce::String&, const juce::MemoryBlock&)

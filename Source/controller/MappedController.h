@@ -4,6 +4,7 @@
 #include "DeviceManager.h"
 #include "JogValue.h"
 #include "MidiMap.h"
+#include "ModelMap.h"
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,12 @@ public:
     ~MappedController() override;
 
     MidiMap& getMap() noexcept { return map; }
+    // What the controller's model adds: its jog chains, system-exclusive
+    // elements, pacing and meters. Its jogCount and jogTouch take decoded
+    // jog values on the controller's input thread.
+    ModelMap& getModelMap() noexcept { return *model; }
+    // The name after normalisation (the one the mapping files carry).
+    const juce::String& getDeviceName() const noexcept { return deviceName; }
 
     // In place of the plain sender; set before open.
     void setPrioritySender (PrioritySender send) { prioritySender = std::move (send); }
@@ -45,8 +52,14 @@ public:
     // controller later (DeviceManager::notifyDeviceConnected).
     bool open (bool announce = true);
     void close();
+    // Once the controller is announced: what its model sends then (the
+    // KZT-Tiko4's isolator mode from the colour-effect setting, "KZT-Tiko 4
+    // CFX" of the settings).
+    void deviceReady (bool colourEffectOn);
 
-    // One incoming message; its time stamp in seconds.
+    // One incoming message; its time stamp in seconds. Jog elements feed
+    // their deck's jog chain at once; system-exclusive messages go to the
+    // model's elements.
     void handleMidi (const std::uint8_t* data, int size, double timeSeconds = 0.0);
 
     // Plays a control's input as the controller would send it: a press (1) or
@@ -68,6 +81,8 @@ private:
     void eventCount (int deck, const juce::String& name, int value) override;
     void eventBlock (int deck, const juce::String& name, const juce::String& key,
                      const juce::MemoryBlock& block) override;
+    void jogCount (int deck, bool search, double count, double timeMs) override;
+    void jogTouch (int deck, bool touched, double timeMs) override;
 
     static constexpr int kDefaultBlinkMs = 500;
 
@@ -76,6 +91,7 @@ private:
     PrioritySender prioritySender;
     BlinkManager& blinks;
     MidiMap map;
+    std::unique_ptr<ModelMap> model;
     std::vector<std::unique_ptr<JogValue>> jogValues;
     bool connected = false;
 };

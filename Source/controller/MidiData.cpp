@@ -223,11 +223,14 @@ public:
     {
     }
 
-    void decode (const std::uint8_t* data, int size, double) override
+    void decode (const std::uint8_t* data, int size, double timeSeconds) override
     {
         const int v = thirdByte (data, size);
         lastValue.store (v, std::memory_order_relaxed);
         const int d = v - 64;
+        const bool scratchJog = row.type == MidiType::jogRotate;
+        if (target != nullptr && (scratchJog || row.name == "JogSearch"))
+            target->jogCount (row.deck, ! scratchJog, d, timeSeconds * 1000.0);
         raiseDelta (d);
         if (target != nullptr)
             target->eventCount (row.deck, countUnitName, d);
@@ -241,10 +244,12 @@ class MidiJogTouch final : public MidiData
 {
 public:
     using MidiData::MidiData;
-    void decode (const std::uint8_t* data, int size, double) override
+    void decode (const std::uint8_t* data, int size, double timeSeconds) override
     {
         const int v = thirdByte (data, size);
         lastValue.store (v, std::memory_order_relaxed);
+        if (target != nullptr)
+            target->jogTouch (row.deck, v == 127, timeSeconds * 1000.0);
         raiseBool (v == 127);
     }
 };

@@ -32,6 +32,11 @@ public:
     // A keyed byte block ("SysEx" payloads).
     virtual void eventBlock (int deck, const juce::String& name, const juce::String& key,
                              const juce::MemoryBlock& block) = 0;
+    // A jog element's count for the deck's scratch chain (search: the search
+    // chain) with the message's time in milliseconds, and the platter's
+    // touch sensor; on the decoding thread, before the count is raised.
+    virtual void jogCount (int /*deck*/, bool /*search*/, double /*count*/, double /*timeMs*/) {}
+    virtual void jogTouch (int /*deck*/, bool /*touched*/, double /*timeMs*/) {}
 };
 
 // The bytes of one encoded output: a three-byte short message or a six-byte

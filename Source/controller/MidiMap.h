@@ -83,6 +83,8 @@ public:
     bool removeInputKey (std::uint16_t key);
     bool removeOutputKey (std::uint16_t key);
     void removeDeckElements (int deck);
+    // Every input and every output element but the system-exclusive ones.
+    void removeMappedElements();
 
     // The editing interface; adds refuse rows whose texts hold ",", a line
     // break or "@file", which a mapping file cannot carry.
@@ -121,8 +123,6 @@ private:
     void putInput (std::uint16_t key, MidiData::Ptr element);
     void takeInput (std::uint16_t key, std::vector<MidiData::Ptr>& removed);
     void takeAllInputs (std::vector<MidiData::Ptr>& removed);
-    // Every input and every output element but the system-exclusive ones.
-    void removeMappedElements();
     void applyRow (const juce::StringArray& fields, bool userLayer, const juce::String& where);
     void report (const juce::String& where, const juce::String& reason, bool refused);
     static bool isWritableText (const MidiMapRow& row);

@@ -12,7 +12,7 @@ struct Setting
 
 constexpr Setting kSettings[] = {
     { "Audio Split", 0 }, { "Auto Gain", 0 },  { "Quantize Size", 0 },  { "Cross Fader Curve", 1 },
-    { "Auto Cue", 1 },    { "PlayTime", 0 },   { "StopTime", 0 },       { "KZT-Tiko 4 CFX", 0 },
+    { "Auto Cue", 1 },    { "PlayTime", 0 },   { "StopTime", 0 },       { "KZT-Tiko 4 CFX", 1 },
     { "BackSpinLength", 1 }, { "Demo Mode", 0 }, { "Tempo Detection Range", 1 },
     { "iCloud", 0 },
     { "SoundCloud Login", 0 }, { "Beatport Login", 0 }, { "RecordFormat", 0 },

@@ -1,5 +1,6 @@
 #include "MixRunner.h"
 
+#include "MixJogs.h"
 #include "MixerCommands.h"
 #include "SamplerCommands.h"
 
@@ -68,6 +69,8 @@ MixRunner::MixRunner (MixRenderer& rendererIn) : renderer (rendererIn)
         if (auto* worker = stretchWorker (renderer.getDeck (i)))
             worker->setWorkerPacing (false);
 }
+
+MixRunner::~MixRunner() = default;
 
 bool MixRunner::anyDeckSounds()
 {
@@ -214,13 +217,18 @@ bool MixRunner::run (const MixScript& script, double lengthMs, const Sink& sink,
         while (next < script.commands.size() && script.commands[next].timeMs * samplesPerMs <= static_cast<double> (start) + 1e-9)
         {
             const auto& command = script.commands[next++];
-            const bool applied = command.mixerEntry != nullptr     ? applyMixerCommand (command, renderer.getMixer(), error)
+            if (command.jogEntry != nullptr && jogs == nullptr)
+                jogs = std::make_unique<MixJogs> (renderer);
+            const bool applied = command.jogEntry != nullptr       ? jogs->apply (command, error)
+                               : command.mixerEntry != nullptr     ? applyMixerCommand (command, renderer.getMixer(), error)
                                : command.samplerEntry != nullptr ? applySamplerCommand (command, renderer.getSampler(), error)
                                                                  : applyMixCommand (command, renderer.getDeck (command.deck), error);
             if (! applied)
                 return false;
         }
 
+        if (jogs != nullptr)
+            jogs->beforeBlock (static_cast<double> (start) / samplesPerMs);
         if (! waitForBuffering (error))
             return false;
         if (! renderer.renderBlock (left.data(), right.data()))

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace dsp
@@ -22,12 +23,15 @@ namespace vqxfrm
 //
 // Threads: the thread that calls run renders and commands; it is recorded
 // as the engine's audio thread.
+class MixJogs;
+
 class MixRunner
 {
 public:
     using Sink = std::function<bool (const float* left, const float* right, int frames)>;
 
     explicit MixRunner (MixRenderer& renderer);
+    ~MixRunner();
 
     // Renders `lengthMs` (negative: until every command has run and no deck
     // sounds) and hands each block to `sink`. False with a reason on failure.
@@ -61,6 +65,8 @@ private:
     bool waitForClipBuffering (std::string& error);
 
     MixRenderer& renderer;
+    // The decks' jog chains, made by the first jog word.
+    std::unique_ptr<MixJogs> jogs;
 };
 
 } // namespace vqxfrm

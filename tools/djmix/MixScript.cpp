@@ -1,5 +1,6 @@
 #include "MixScript.h"
 
+#include "MixJogs.h"
 #include "MixKeySyncManager.h"
 #include "MixerCommands.h"
 #include "SamplerCommands.h"
@@ -933,6 +934,13 @@ std::string parseLine (const std::string& line, MixCommand& command)
     else
         return "bad target \"" + target + "\" (deck1, deck2, mixer or sampler)";
 
+    if (isJogCommand (name))
+    {
+        std::vector<std::string> arguments;
+        for (std::string word; words >> word;)
+            arguments.push_back (word);
+        return parseJogCommand (name, arguments, command);
+    }
     const auto found = std::find_if (std::begin (kCommands), std::end (kCommands),
                                      [&] (const MixCommandEntry& entry) { return name == entry.name; });
     if (found == std::end (kCommands))
@@ -1104,7 +1112,7 @@ std::string mixScriptHelp()
                              "a comment line).\nA command runs before the first block that starts at or after its time.\n"
                              "Deck commands:\n",
                              kCommands)
-         + mixerScriptHelp() + samplerScriptHelp();
+         + jogScriptHelp() + mixerScriptHelp() + samplerScriptHelp();
 }
 
 std::string mixCommandName (const MixCommand& command)

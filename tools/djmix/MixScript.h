@@ -12,9 +12,10 @@ class IControlClient;
 struct MixCommandEntry;
 struct MixerCommandEntry;
 struct SamplerCommandEntry;
+struct JogCommandEntry;
 
 // One line of a mix script: `TIME_MS TARGET COMMAND ARGS`, TARGET a deck
-// (entry set), the mixer (mixerEntry set) or the sampler (samplerEntry set).
+// (entry set, or jogEntry for a jog word), the mixer (mixerEntry set) or the sampler (samplerEntry set).
 struct MixCommand
 {
     int line = 0;
@@ -23,6 +24,7 @@ struct MixCommand
     const MixCommandEntry* entry = nullptr;
     const MixerCommandEntry* mixerEntry = nullptr;
     const SamplerCommandEntry* samplerEntry = nullptr;
+    const JogCommandEntry* jogEntry = nullptr; // a deck's jog word
     std::string text;            // a path argument
     double values[3] = { 0, 0, 0 }; // numeric arguments
     int switchValue = 0;         // on|off (1|0), toggle 2; a choice: its index

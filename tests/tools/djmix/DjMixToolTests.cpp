@@ -51,7 +51,7 @@ TEST (DjMixTool, HelpListsEveryCommand)
     EXPECT_EQ (result.exitCode, 0);
     for (const char* command : { "load", "play", "pause", "tempo", "mastertempo", "bend", "slope", "scratch",
                                  "stopscratch", "vinylrates", "vinyl", "eject", "scan", "stopscan", "mssearch",
-                                 "autocue", "autocuelevel" })
+                                 "autocue", "autocuelevel", "jogchain", "jog", "jogtouch", "jogpause", "jogset" })
         EXPECT_NE (result.output.find (std::string ("  ") + command), std::string::npos) << command;
     for (const char* command : { "mixer", "trim", "digitaltrim", "trimgain", "eq", "eqmode", "fader", "fadercurve",
                                  "xfader", "xfadercurve", "assign", "mute", "cue", "mastercue", "hpmix", "hplevel",
@@ -119,6 +119,10 @@ TEST (DjMixTool, ABadLineFailsWithItsNumber)
         { "0 deck1 slicermode loop\n0 deck1 slicermode loop|follow\n", "line 2" },
         { "0 deck1 slip maybe\n", "line 1" },
         { "0 deck1 slice 9\n", "line 1: slice takes a unit number from 0 to 7" },
+        { "0 deck1 jogchain scratch wifi\n", "line 1: usage" },
+        { "0 deck1 jogchain scratch usb\n0 deck1 jogset rpm 45\n", "line 2: usage" },
+        { "0 deck1 jog 3 0 100\n", "line 1: usage" },
+        { "0 deck1 jogchain search ble\n0 deck2 jog 3\n", "line 2: jog needs a jogchain" },
     };
     for (const auto& c : cases)
     {

@@ -39,24 +39,27 @@ bool DjPlayerState::isPlayingReverse()
     return StretchablePlayerState::isReverse();
 }
 
-float DjPlayerState::getRealXSpeed()
+const f2dsp::TimeStretch* DjPlayerState::currentEngine()
 {
     if (! ExistenceConfirmable::confirm (stretchSource))
     {
         VQX_CHECK_FAILED ("getRealXSpeed");
-        return 0.0f;
+        return nullptr;
     }
     auto* engines = stretchSource->getEngineSet();
     if (engines == nullptr)
-        return 0.0f;
-
-    const f2dsp::TimeStretch* engine = nullptr;
+        return nullptr;
     switch (engines->getCurrentMode())
     {
-        case 1: engine = engines->getTimeStretchEngine(); break;
-        case 2: engine = engines->getScanEngine(); break;
-        default: engine = engines->getScratchEngine(); break;
+        case 1: return engines->getTimeStretchEngine();
+        case 2: return engines->getScanEngine();
+        default: return engines->getScratchEngine();
     }
+}
+
+float DjPlayerState::getRealXSpeed()
+{
+    const auto* engine = currentEngine();
     return engine != nullptr ? static_cast<float> (engine->getCurrentSpeed()) : 0.0f;
 }
 
@@ -93,7 +96,18 @@ bool DjPlayerState::isOutputingAudio()
         return false;
 
     if (stretch->isScratching())
-        return std::abs (getRealXSpeed()) > 0.01f;
+    {
+        const auto* engine = currentEngine();
+        if (engine == nullptr)
+            return false;
+        if (std::abs (engine->getCurrentSpeed()) > 0.01)
+            return true;
+        // A scratch that starts from a standstill renders towards its speed
+        // (the engine ramps its speed up only while it renders), unless that
+        // speed leads off the track.
+        const double target = engine->getTargetSpeed();
+        return std::abs (target) > 0.01 && (target > 0.0 ? position < current->getLength() - 1 : position >= 1);
+    }
 
     if (playing.load (std::memory_order_relaxed))
     {

@@ -18,6 +18,7 @@ class StretchBehavior;
 namespace f2dsp
 {
 class Attenuator;
+class TimeStretch;
 }
 
 // A deck's play state: the stretchable player's state (play flag,
@@ -75,6 +76,8 @@ public:
 
 private:
     bool backCueFlag (const char* method);
+    // The stretch engine the source plays through now; null without one.
+    const f2dsp::TimeStretch* currentEngine();
 
     std::unique_ptr<OutputWaitState> outputWaitState;
 };

@@ -1,0 +1,203 @@
+#include "ControllerTestSupport.h"
+#include "jog/JogTestSupport.h"
+
+#include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/controller/MappedController.h"
+#include "Source/controller/MidiMap.h"
+#include "Source/controller/ModelMap.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+using djplay::ModelMap;
+using Model = djplay::ModelMap::Model;
+
+namespace
+{
+
+// A system-exclusive message of a KZT-410 with a command and some data.
+std::vector<std::uint8_t> kzt410SysEx (std::uint8_t command)
+{
+    return { 0xF0, 0x00, 0x4B, 0x5A, 0x00, 0x00, 0x01, 0x10, 0x00, command, 0x11, 0x22, 0x33, 0xF7 };
+}
+
+} // namespace
+
+TEST (ModelMap, NamesPickTheirModel)
+{
+    struct Case
+    {
+        const char* name;
+        const char* normalized;
+        Model model;
+        int keepAliveMs, packetBytes;
+        bool skipAfterKeepAlive;
+        int jogDecks;
+    };
+    for (const auto& c : { Case { "KZT-410 x", "KZT-410", Model::kzt410, 250, 48, true, 2 },
+                           Case { "kzt-410", "kzt-410", Model::kzt410, 250, 48, true, 2 },
+                           Case { "KZT-410", "KZT-410", Model::kzt410, 250, 48, true, 2 },
+                           Case { "KZT-4100", "KZT-4100", Model::plain, 200, 0, false, 0 },
+                           Case { "kzt-410 x", "kzt-410 x", Model::plain, 200, 0, false, 0 },
+                           Case { "KZT-Tiko4", "KZT-Tiko4", Model::kztTiko4, 200, 48, true, 2 },
+                           Case { "BRENMAR KZT-Tiko4", "BRENMAR KZT-Tiko4", Model::plain, 200, 0, false, 0 },
+                           Case { "brenmar kzt-tiko3", "brenmar kzt-tiko3", Model::kztTiko3, 200, 0, false, 2 } })
+    {
+        juce::String name (c.name);
+        const auto map = ModelMap::createForDevice (name, nullptr);
+        EXPECT_EQ (name, c.normalized);
+        EXPECT_EQ (map->getModel(), c.model) << c.name;
+        EXPECT_EQ (map->getKeepAlivePeriodMs(), c.keepAliveMs) << c.name;
+        EXPECT_EQ (map->getMaxSysExPacketSize(), c.packetBytes) << c.name;
+        EXPECT_EQ (map->skipQueueAfterKeepAlive(), c.skipAfterKeepAlive) << c.name;
+        for (int deck = 1; deck <= 4; ++deck)
+            for (const bool search : { false, true })
+                EXPECT_EQ (map->getJogProcessor (deck, search) != nullptr, deck <= c.jogDecks) << c.name << " deck " << deck;
+    }
+}
+
+TEST (ModelMap, CompactControllerTakesItsIsolatorModeWhenReady)
+{
+    for (const char* model : { "KZT-Tiko4", "KZT-410", "BRENMAR KZT-Tiko3" })
+    {
+        juce::String name (model);
+        const auto map = ModelMap::createForDevice (name, nullptr);
+        const bool compact = map->getModel() == Model::kztTiko4;
+        EXPECT_EQ (map->isolatorModeOnReady (true), compact ? 0 : -1) << model;
+        EXPECT_EQ (map->isolatorModeOnReady (false), compact ? 127 : -1) << model;
+    }
+}
+
+TEST (ModelMap, ChannelLevelsLightTheMeterOncePerChange)
+{
+    struct Case
+    {
+        int db, led;
+    };
+    juce::String name ("KZT-Tiko4");
+    const auto map = ModelMap::createForDevice (name, nullptr);
+    for (const auto& c : { Case { -6, 127 }, Case { -7, 118 }, Case { -40, 42 }, Case { -41, 0 }, Case { -100, 0 },
+                           Case { 3, 127 }, Case { -16, 90 }, Case { -25, 66 } })
+    {
+        EXPECT_EQ (ModelMap::levelToLed (c.db), c.led) << c.db;
+        map->forgetChannelLevels();
+        EXPECT_EQ (map->channelLevelValue (1, c.db), c.led) << c.db;
+        EXPECT_EQ (map->channelLevelValue (1, c.db), -1) << "a repeat is not resent";
+    }
+    juce::String plainName ("Other");
+    EXPECT_EQ (ModelMap::createForDevice (plainName, nullptr)->channelLevelValue (1, -7), -7);
+}
+
+TEST (ModelMap, Kzt410LmPadLampsUseTheirLevels)
+{
+    djplay::MidiMapRow row;
+    row.deck = 1;
+    row.name = "Pad1";
+    row.type = djplay::MidiType::kztLmPad;
+    row.key = 0x9040;
+    row.min = 5;
+    row.max = 90;
+    const auto pad = djplay::MidiData::create (row, nullptr);
+    juce::String name ("KZT-410");
+    const auto map = ModelMap::createForDevice (name, nullptr);
+    EXPECT_EQ (map->getElementLevel (*pad, true), 36);
+    EXPECT_EQ (map->getElementLevel (*pad, false), 100);
+    EXPECT_EQ (controllertest::bytesOf (pad->encodeShort (map->getElementLevel (*pad, true))),
+               (std::vector<std::uint8_t> { 0x90, 0x40, 90 }));
+    EXPECT_EQ (controllertest::bytesOf (pad->encodeShort (map->getElementLevel (*pad, false))),
+               (std::vector<std::uint8_t> { 0x90, 0x40, 5 }));
+}
+
+TEST (ModelMap, JogPauseReachesTheScratchChainOfItsDeck)
+{
+    jogtest::FakeDeckList decks;
+    juce::String name ("KZT-Tiko4");
+    const auto map = ModelMap::createForDevice (name, nullptr);
+    map->outputOnOff (2, "@JogPause", true);
+    for (int deck = 1; deck <= 2; ++deck)
+        map->jogCount (deck, false, 1.0, 0.0);
+    for (int i = 0; i < 3; ++i)
+    {
+        decks.deck (1).runBlock();
+        decks.deck (2).runBlock();
+    }
+    ASSERT_FALSE (decks.deck (2).commands.empty());
+    EXPECT_EQ (decks.deck (2).commands[0].what, "scratch");
+    EXPECT_TRUE (decks.deck (2).commands[0].touching);
+    EXPECT_EQ ((float) decks.deck (2).commands[0].value, 3.4028235e38f) << "jog pause holds the deck";
+    EXPECT_EQ (decks.deck (1).countOf ("scratch"), 0);
+}
+
+TEST (ModelMap, FirmwareModeTranslatesOnlyTheFirmwareHeaders)
+{
+    controllertest::EventRecorder recorder;
+    juce::String name ("KZT-410");
+    const auto model = ModelMap::createForDevice (name, &recorder);
+    djplay::MidiMap map (name, &recorder);
+    djplay::MidiMapRow play;
+    play.deck = 1;
+    play.name = "PlayPause";
+    play.key = 0x900B;
+    ASSERT_TRUE (map.addInput (play));
+
+    const auto translated = [&] {
+        std::vector<int> commands;
+        for (const int command : { 0x03, 0x50, 0x70, 0x71, 0x72, 0x77 })
+        {
+            const auto message = kzt410SysEx ((std::uint8_t) command);
+            if (auto element = model->findSysEx (message.data(), (int) message.size()))
+            {
+                element->decode (message.data(), (int) message.size(), 0.0);
+                commands.push_back (command);
+            }
+        }
+        return commands;
+    };
+    EXPECT_EQ (translated(), (std::vector<int> { 0x70 }));
+    EXPECT_NE (model->getNamedMessage ("@Activate"), nullptr);
+
+    model->enterFirmwareUpdateMode (map);
+    EXPECT_EQ (translated(), (std::vector<int> { 0x70, 0x71, 0x72, 0x77 }));
+    const std::uint8_t note[] = { 0x90, 0x0B, 0x7F };
+    EXPECT_EQ (map.findElement (note, 3), nullptr);
+    EXPECT_EQ (model->getNamedMessage ("@Activate"), nullptr);
+    ASSERT_FALSE (recorder.events.empty());
+    EXPECT_EQ (recorder.events.back().name, "@FWUPDATE_HEADER7");
+    EXPECT_EQ (recorder.events.back().block.getSize(), 3u) << "the payload between the command and F7";
+}
+
+TEST (ModelMap, BridgeJogSettingsAndJogElementsReachTheChains)
+{
+    testkit::TemporaryFolder folder;
+    djplay::MidiMap::setBuiltInFolder (folder.get());
+    platform::DocumentsFolder::set (folder.file ("Documents").getFullPathName());
+    folder.file ("KZT-Tiko4.midi.csv")
+        .replaceWithText ("@file,1,KZT-Tiko4\n"
+                          "JogTouch,Jog,JogTouch,,9036,9136,,,,,,,,,\n"
+                          "JogRotate,Jog,JogRotate,,B021,B121,,,,,,,,,\n");
+    jogtest::FakeDeckList decks;
+    djplay::BlinkManager blinks;
+    {
+        djplay::MappedController controller ("KZT-Tiko4", [] (const std::uint8_t*, int) {}, blinks);
+        ASSERT_TRUE (controller.open());
+        // The bridge's scratch component of deck 1 switches vinyl off.
+        djplay::DeviceComponent settings (1, "@JogScratch", true);
+        settings.setTypedValue ("Vinyl", djplay::DeviceVariant::ofBool (false));
+        for (const std::uint8_t status : { 0x90, 0x91 })
+        {
+            const std::uint8_t touch[] = { status, 0x36, 127 };
+            controller.handleMidi (touch, 3, 0.0);
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            decks.deck (1).runBlock();
+            decks.deck (2).runBlock();
+        }
+        EXPECT_EQ (decks.deck (1).countOf ("scratch"), 0) << "vinyl off: a touch does not scratch";
+        ASSERT_EQ (decks.deck (2).countOf ("scratch"), 1);
+        EXPECT_EQ ((float) decks.deck (2).commands[0].value, 3.4028235e38f);
+    }
+    djplay::MidiMap::setBuiltInFolder ({});
+    platform::DocumentsFolder::set ({});
+}
