@@ -112,7 +112,11 @@ void controllerGlyph (juce::Graphics& g, Area a)
 void logo (juce::Graphics& g, Area a)
 {
     g.setColour (juce::Colour (200, 200, 200));
-    g.setFont (juce::Font (a.getHeight() * 0.62f, juce::Font::bold | juce::Font::italic));
+    juce::Font font (a.getHeight() * 0.62f, juce::Font::bold | juce::Font::italic);
+    const float wide = font.getStringWidthFloat ("BRENMAR");
+    if (wide > a.getWidth() * 0.95f)
+        font.setHeight (font.getHeight() * a.getWidth() * 0.95f / wide);
+    g.setFont (font);
     g.drawText ("BRENMAR", a, juce::Justification::centred, false);
 }
 
