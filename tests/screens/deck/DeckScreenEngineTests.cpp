@@ -175,3 +175,32 @@ TEST (DeckScreenLive, AnalysisResultsReachTheDecksHoldingTheirTrack)
     EXPECT_EQ (screen.LoudView1_->posView->m_length, 0);
     screen.updateWholewaveData (&track, column.data(), column.data(), column.data(), column.data(), column.data(), column.data(), 1200, 1200);
 }
+
+TEST (DeckScreenLive, TheOnAirDeckMovesWhenTheOtherDeckAloneIsAudible)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.load (0, { 1, 77, 0 });
+    r.load (1, { 1, 78, 0 });
+    const auto playFor = [&] (double seconds) {
+        for (int i = 0; i < (int) (seconds * 44100.0 / 256.0); ++i)
+            r.rig.render (1);
+        testkit::pumpMessagesUntil ([] { return true; });
+        ui::Clock::shared().advance (0.2);
+    };
+    playFor (0.2);
+    EXPECT_EQ (screen.isMaster, 0);
+    r.facade->getPlayer (0)->eventPlay();
+    playFor (0.5);
+    EXPECT_EQ (screen.isMaster, 1);
+    EXPECT_EQ (screen.transitionMasterDeck_, 0);
+    r.facade->getPlayer (1)->eventPlay();
+    playFor (0.5);
+    EXPECT_EQ (screen.isMaster, 1); // both audible: it stays
+    r.facade->getPlayer (0)->eventPlay(); // deck 1 stops
+    playFor (0.5);
+    EXPECT_EQ (r.facade->getPlayer (0)->getState()->getPlayMode(), 16u);
+    playFor (2.0);
+    EXPECT_EQ (screen.isMaster, 2);
+    EXPECT_EQ (screen.transitionMasterDeck_, 1);
+}
