@@ -81,24 +81,10 @@ void hintGlyph (juce::Graphics& g, Area a)
     g.drawText ("?", a, juce::Justification::centred, false);
 }
 
+// The application's gear, a little smaller than the button.
 void settingsGlyph (juce::Graphics& g, Area a)
 {
-    const auto c = a.getCentre();
-    juce::Path p;
-    for (int i = 0; i < 16; ++i)
-    {
-        const float angle = juce::MathConstants<float>::twoPi * (float) i / 16.0f;
-        const float r = a.getWidth() * ((i % 2 == 0) ? 0.3f : 0.22f);
-        const juce::Point<float> point (c.x + r * std::sin (angle), c.y - r * std::cos (angle));
-        if (i == 0)
-            p.startNewSubPath (point);
-        else
-            p.lineTo (point);
-    }
-    p.closeSubPath();
-    p.addEllipse (a.withSizeKeepingCentre (a.getWidth() * 0.18f, a.getHeight() * 0.18f));
-    p.setUsingNonZeroWinding (false);
-    g.fillPath (p);
+    ui::Image::named ("btn_settings").drawIn (g, a.reduced (a.getWidth() * 0.18f).toDouble());
 }
 
 void controllerGlyph (juce::Graphics& g, Area a)
