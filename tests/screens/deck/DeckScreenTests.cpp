@@ -457,3 +457,46 @@ TEST (DeckScreen, LoopButtonsAndOverlayWithoutATrack)
         EXPECT_TRUE (screen->LoudView1_->LoopView_->isHidden()); // no track: nowhere to place it
     }
 }
+
+TEST (DeckScreen, TempoLabelsAndTheBpmTextPerDeck)
+{
+    Fixture f;
+    auto window = deckScreenWindow (1334.0, 750.0);
+    auto screen = JogMainViewController::sharedInstance();
+    window->makeKey();
+    screen->tempoRangeBtnState (10, 0);
+    screen->tempoRangeBtnState (100, 1);
+    EXPECT_EQ (screen->TempoRangeText1_, juce::String (juce::CharPointer_UTF8 ("\xc2\xb1")) + "10%");
+    EXPECT_EQ (screen->TempoRangeColour1_, juce::Colour (255, 66, 110));
+    EXPECT_EQ (screen->TempoRangeText2_, "WIDE");
+    screen->tempoRangeBtnState (6, 1); // deck 2's range leaves deck 1's label
+    EXPECT_EQ (screen->TempoRangeText1_, juce::String (juce::CharPointer_UTF8 ("\xc2\xb1")) + "10%");
+    EXPECT_EQ (screen->TempoRangeColour2_, juce::Colour (78, 245, 78));
+    screen->tempoRangeBtnState (7, 1); // no label for another range
+    EXPECT_EQ (screen->TempoRangeText2_, "");
+
+    // 128.0: "128." large, the tenth small (15 and 10 of 667 of the 16:9 width).
+    const auto text = JogMainViewController::bpmAttributedText ("128.0", screen->geometry().mainScreenWidth);
+    ASSERT_EQ (text.getNumAttributes(), 2);
+    EXPECT_EQ (text.getAttribute (0).range, juce::Range<int> (0, 4));
+    EXPECT_EQ (text.getAttribute (1).range, juce::Range<int> (4, 5));
+    EXPECT_NEAR (text.getAttribute (0).font.getHeight(), 1333.333 * 15.0 / 667.0, 1e-2);
+    EXPECT_NEAR (text.getAttribute (1).font.getHeight(), 1333.333 * 10.0 / 667.0, 1e-2);
+    EXPECT_EQ (JogMainViewController::bpmAttributedText ({}, 1334.0).getNumAttributes(), 0);
+}
+
+TEST (DeckScreen, TheJogTimerWithoutTracksOrWithBeatsOnAnEmptyDeckDoesNothing)
+{
+    Fixture f;
+    auto window = deckScreenWindow (1334.0, 750.0);
+    auto screen = JogMainViewController::sharedInstance();
+    window->makeKey();
+    // Beats but a track of length 0: the beat walk is skipped.
+    screen->setBeats1_ ({ 1 | (std::uint64_t (0) << 32), 2 | (std::uint64_t (500) << 32) });
+    screen->startJogRotationTimer();
+    ui::Clock::shared().advance (1.0);
+    EXPECT_EQ (screen->jogPulses1_, 0);
+    EXPECT_EQ (screen->TotalPlayTime1_, 0);
+    EXPECT_EQ (screen->CountText1_, "- Beats"); // no engine: no count
+    EXPECT_EQ (screen->CountColour1_, shell::Palette::grey89);
+}
