@@ -13,6 +13,8 @@
 #include "Source/screens/deck/DeckButton_DisplayMode.h"
 #include "Source/screens/deck/JogMainViewController.h"
 
+#include "bench/FrameTimes.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
@@ -23,16 +25,6 @@
 namespace
 {
 constexpr int kWidth = 1334, kHeight = 750;
-
-void report (benchmark::State& state, std::vector<double>& ms)
-{
-    std::sort (ms.begin(), ms.end());
-    double sum = 0.0;
-    for (auto v : ms)
-        sum += v;
-    state.counters["mean_ms"] = ms.empty() ? 0.0 : sum / (double) ms.size();
-    state.counters["p99_ms"] = ms.empty() ? 0.0 : ms[std::min (ms.size() - 1, (size_t) ((double) ms.size() * 0.99))];
-}
 
 template <typename Step>
 void measure (benchmark::State& state, int mode, Step step)
@@ -56,7 +48,7 @@ void measure (benchmark::State& state, int mode, Step step)
         step (*window, *screen, image);
         ms.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
     }
-    report (state, ms);
+    benchsupport::reportFrameTimes (state, ms);
     window->setRootViewController (nullptr);
     platform::UserDefaults::setStandardFile ({});
     settings.deleteFile();
@@ -79,3 +71,5 @@ void StatePollTick (benchmark::State& state)
 BENCHMARK (JogLayoutPaint)->Unit (benchmark::kMillisecond)->Iterations (300);
 BENCHMARK (HorizontalLayoutPaint)->Unit (benchmark::kMillisecond)->Iterations (300);
 BENCHMARK (StatePollTick)->Unit (benchmark::kMillisecond)->Iterations (300);
+
+BENCHMARK_MAIN();

@@ -59,6 +59,14 @@ std::shared_ptr<ui::Window> deckScreenWindow (double width, double height)
     return window;
 }
 
+// The deck screen in a 1334 × 750 window that has been shown.
+std::shared_ptr<ui::Window> shownDeckScreen()
+{
+    auto window = deckScreenWindow (1334.0, 750.0);
+    window->makeKey();
+    return window;
+}
+
 juce::Colour opaque (const juce::Image& image, int x, int y)
 {
     return image.getPixelAt (x, y).withAlpha ((std::uint8_t) 255);
@@ -215,9 +223,8 @@ INSTANTIATE_TEST_SUITE_P (Sizes, DeckScreenSizes,
 TEST (DeckScreen, FirstStartTakesTheDefaultsAndTheJogLayout)
 {
     Fixture f;
-    auto window = deckScreenWindow (1334.0, 750.0);
+    auto window = shownDeckScreen();
     auto screen = JogMainViewController::sharedInstance();
-    window->makeKey();
     auto& defaults = platform::UserDefaults::standard();
     EXPECT_EQ (defaults.integerForKey ("STANDALONE_DISPLAY_MODE"), 0);
     EXPECT_EQ (screen->DisplayMode_, 0u);
@@ -261,9 +268,8 @@ TEST (DeckScreen, StoredSixPadDictionariesGainPadsSevenAndEight)
     defaults.setObject (juce::var (withSeven.get()), "DECK2_FX_PAD");
     defaults.setInteger (7, "STANDALONE_DISPLAY_MODE");
 
-    auto window = deckScreenWindow (1334.0, 750.0);
+    auto window = shownDeckScreen();
     auto screen = JogMainViewController::sharedInstance();
-    window->makeKey();
     const auto deck1 = defaults.objectForKey ("DECK1_FX_PAD");
     EXPECT_EQ (deck1.getDynamicObject()->getProperties().size(), 16);
     EXPECT_EQ (deck1["Fx6"].toString(), "ECHO");
@@ -313,9 +319,8 @@ TEST (DeckScreen, BothTimersStartOnce0Point1SecondsAfterTheFirstAppearance)
 TEST (DeckScreen, EmptyDecksBlinkTheirLoadHint)
 {
     Fixture f;
-    auto window = deckScreenWindow (1334.0, 750.0);
+    auto window = shownDeckScreen();
     auto screen = JogMainViewController::sharedInstance();
-    window->makeKey();
     auto& clock = ui::Clock::shared();
     for (int d = 0; d < 2; ++d)
     {
@@ -364,9 +369,8 @@ TEST (DeckScreen, RunningTimeIsRecordedInWholeMinutes)
 TEST (DeckScreen, TheTimeModeButtonTwiceRestoresTheLabelAndTheSetting)
 {
     Fixture f;
-    auto window = deckScreenWindow (1334.0, 750.0);
+    auto window = shownDeckScreen();
     auto screen = JogMainViewController::sharedInstance();
-    window->makeKey();
     auto& bar = *screen->JogaView_;
     auto& defaults = platform::UserDefaults::standard();
     const auto elapsed = bar.TimeLabel (1).getFrame();
@@ -386,9 +390,8 @@ TEST (DeckScreen, TheTimeModeButtonTwiceRestoresTheLabelAndTheSetting)
 TEST (DeckScreen, AModeButtonClosesThePullDownAndSwitchesTheLayout)
 {
     Fixture f;
-    auto window = deckScreenWindow (1334.0, 750.0);
+    auto window = shownDeckScreen();
     auto screen = JogMainViewController::sharedInstance();
-    window->makeKey();
     auto& header = *screen->JogHeaderView_;
     auto& popup = *header.PopupDisplaySelectBtn_;
     EXPECT_TRUE (popup.isHidden());
@@ -422,9 +425,8 @@ TEST (DeckScreen, AModeButtonClosesThePullDownAndSwitchesTheLayout)
 TEST (DeckScreen, HintModeSwitchesTheHintButton)
 {
     Fixture f;
-    auto window = deckScreenWindow (1334.0, 750.0);
+    auto window = shownDeckScreen();
     auto screen = JogMainViewController::sharedInstance();
-    window->makeKey();
     auto& button = *screen->JogHeaderView_->PopHintBtn_;
     EXPECT_TRUE (sameImage (button.currentImage().rasterize (1.0), ui::Image::named ("btn_pophint_1nrm").rasterize (1.0)));
     platform::NotificationCenter::defaultCenter().post ("PopHintNotificationDidEnter");
@@ -437,9 +439,8 @@ TEST (DeckScreen, HintModeSwitchesTheHintButton)
 TEST (DeckScreen, LoopButtonsAndOverlayWithoutATrack)
 {
     Fixture f;
-    auto window = deckScreenWindow (1334.0, 750.0);
+    auto window = shownDeckScreen();
     auto screen = JogMainViewController::sharedInstance();
-    window->makeKey();
     struct Case
     {
         std::int64_t in, out;
@@ -461,9 +462,8 @@ TEST (DeckScreen, LoopButtonsAndOverlayWithoutATrack)
 TEST (DeckScreen, TempoLabelsAndTheBpmTextPerDeck)
 {
     Fixture f;
-    auto window = deckScreenWindow (1334.0, 750.0);
+    auto window = shownDeckScreen();
     auto screen = JogMainViewController::sharedInstance();
-    window->makeKey();
     screen->tempoRangeBtnState (10, 0);
     screen->tempoRangeBtnState (100, 1);
     EXPECT_EQ (screen->TempoRangeText1_, juce::String (juce::CharPointer_UTF8 ("\xc2\xb1")) + "10%");
@@ -488,9 +488,8 @@ TEST (DeckScreen, TempoLabelsAndTheBpmTextPerDeck)
 TEST (DeckScreen, TheJogTimerWithoutTracksOrWithBeatsOnAnEmptyDeckDoesNothing)
 {
     Fixture f;
-    auto window = deckScreenWindow (1334.0, 750.0);
+    auto window = shownDeckScreen();
     auto screen = JogMainViewController::sharedInstance();
-    window->makeKey();
     // Beats but a track of length 0: the beat walk is skipped.
     screen->setBeats1_ ({ 1 | (std::uint64_t (0) << 32), 2 | (std::uint64_t (500) << 32) });
     screen->startJogRotationTimer();
