@@ -16,7 +16,7 @@ constexpr Setting kSettings[] = {
     { "BackSpinLength", 1 }, { "Demo Mode", 0 }, { "Tempo Detection Range", 1 },
     { "iCloud", 0 },
     { "SoundCloud Login", 0 }, { "Beatport Login", 0 }, { "RecordFormat", 0 },
-    { "Wave Color", 0 },
+    { "Wave Color", 0 }, { "Sync", 0 }, { "CountUnit", 0 }, { "Jog Animation", 1 }, { "Cover Art", 0 },
 };
 } // namespace
 

@@ -63,6 +63,15 @@ public:
     int waveColor() const { return valueOf ("Wave Color"); }
     // The record button's file format: 0 WAV, 1 AAC (.m4a).
     int recordFormat() const { return valueOf ("RecordFormat"); }
+    // What the point sync and the jog's countdown aim at: 0 the next phrase,
+    // 1 the next hot cue.
+    int pointSync() const { return valueOf ("Sync"); }
+    // The countdown's unit: 1 bars, otherwise beats.
+    int countUnit() const { return valueOf ("CountUnit"); }
+    // The jog rings pulse on the beat.
+    bool isOnJogAnimation() const { return valueOf ("Jog Animation") != 0; }
+    // A loaded track's cover-art colour becomes its deck's colour.
+    bool isOnCoverArtMode() const { return valueOf ("Cover Art") != 0; }
 
     int valueOf (const juce::String& title) const;
     // False for a title that is not a setting.

@@ -15,6 +15,8 @@
 #include "Source/Platform/UI/Font.h"
 #include "Source/Platform/UI/Screen.h"
 
+#include "bench/FrameTimes.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
@@ -115,12 +117,7 @@ void renderFrames (benchmark::State& state, int parts)
         frame.view->doDrawCurrent();
         ms.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
     }
-    std::sort (ms.begin(), ms.end());
-    double sum = 0.0;
-    for (auto v : ms)
-        sum += v;
-    state.counters["mean_ms"] = ms.empty() ? 0.0 : sum / (double) ms.size();
-    state.counters["p99_ms"] = ms.empty() ? 0.0 : ms[std::min (ms.size() - 1, (size_t) ((double) ms.size() * 0.99))];
+    benchsupport::reportFrameTimes (state, ms);
 }
 
 void ModeOneFrame (benchmark::State& state) { renderFrames (state, everything); }

@@ -209,7 +209,16 @@ juce::var UserDefaults::valueLocked (const juce::String& key)
         return {};
     if (auto* value = values.getVarPointer (juce::Identifier (key)))
         return *value;
+    if (auto* value = registered.getVarPointer (juce::Identifier (key)))
+        return *value;
     return {};
+}
+
+void UserDefaults::registerDefaults (const juce::NamedValueSet& defaults)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    for (const auto& entry : defaults)
+        registered.set (entry.name, entry.value.clone());
 }
 
 bool UserDefaults::storeLocked (const juce::var& value, const juce::String& key)

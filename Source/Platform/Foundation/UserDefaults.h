@@ -72,6 +72,10 @@ public:
     bool boolForKey (const juce::String& key);
     juce::String stringForKey (const juce::String& key);
 
+    // Values answered for keys with nothing stored (kept in memory only,
+    // never written); a later registration of a key replaces its value.
+    void registerDefaults (const juce::NamedValueSet& defaults);
+
     // Writes the file again; false when that fails.
     bool synchronize();
 
@@ -96,6 +100,7 @@ private:
     juce::File file;
     bool loaded = false;
     juce::NamedValueSet values;
+    juce::NamedValueSet registered;
     juce::String problem;
 };
 

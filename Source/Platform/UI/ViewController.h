@@ -53,12 +53,14 @@ protected:
     virtual void viewDidDisappear (bool animated) { juce::ignoreUnused (animated); }
 
 private:
+    friend class Window;
     void layoutPresented();
 
     std::shared_ptr<View> rootView;
     std::shared_ptr<View> dimming; // behind a popover: a tap outside dismisses it
     std::shared_ptr<ViewController> presented;
     ViewController* presenting = nullptr;
+    bool appearedAsRoot = false;
 };
 
 } // namespace ui

@@ -44,7 +44,19 @@ void Window::setRootViewController (std::shared_ptr<ViewController> controller)
     }
 }
 
-void Window::makeKey() { currentKey = this; }
+void Window::makeKey()
+{
+    currentKey = this;
+    // The root controller's view comes on screen the first time its window
+    // is made key: laid out, then told it appears.
+    if (root != nullptr && ! root->appearedAsRoot)
+    {
+        root->appearedAsRoot = true;
+        layoutIfNeeded();
+        root->viewWillAppear (false);
+        root->viewDidAppear (false);
+    }
+}
 Window* Window::keyWindow() { return currentKey; }
 
 void Window::requestRepaint()

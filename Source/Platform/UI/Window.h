@@ -30,7 +30,9 @@ public:
     void setRootViewController (std::shared_ptr<ViewController> controller);
     ViewController* rootViewController() const { return root.get(); }
 
-    // The window that is shown (the last one made key).
+    // The window that is shown (the last one made key). The first time a
+    // root controller's window is made key, the window is laid out and the
+    // controller told that its view appears.
     void makeKey();
     static Window* keyWindow();
 

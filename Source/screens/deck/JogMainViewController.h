@@ -5,35 +5,69 @@
 #include "HorizontalWaveView.h"
 
 #include "Source/DJSystemFunction/UI/DJSystemFunctionDelegate.h"
+#include "Source/Platform/UI/Timer.h"
 #include "Source/Platform/UI/ViewController.h"
+#include "Source/analysis/Pipeline/AnalysisScreenDelegate.h"
 #include "Source/screens/shell/SizeCompatibility.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace djplay
 {
 class DJSystemFunction;
+class UiPlayer;
+} // namespace djplay
+
+namespace vqxfrm
+{
+class IDjPlayerState;
+class DjMixerUnit;
+} // namespace vqxfrm
+
+namespace waveform
+{
+class WaveLoudView;
 }
 
 namespace deck
 {
 
+class DeckButton_DisplayMode;
+class JogHeaderView;
+class JogaView;
+
 // The deck screen: the one view controller that is the window's root for
 // the life of the process. It holds the engine facade (not owned: the
 // application main object makes and deletes it), hears the engine's events
-// as the facade's delegate, and keeps the per-deck state its views read.
+// as the facade's delegate and the analysis results as a screen delegate,
+// and keeps the per-deck state its views read.
 //
-// Its first layout pass computes the screen geometry (the area inside the
-// safe area and the 16:9 box in it) before any of its views is laid out, so
-// that the design-space conversions have values to scale by.
+// Construction (viewDidLoad): the registered defaults, the pad
+// dictionaries, the views in their stacking order. The first layout pass,
+// once per process, computes the screen geometry (the area inside the safe
+// area and the 16:9 box in it) before any of its views is laid out, then
+// sizes the views, builds their contents and restores the stored layout;
+// later passes change nothing.
+//
+// Timers, all on the screens' clock (ui::Clock): the state poll every 0.1 s
+// and the level meters every 0.05 s from 0.1 s after the first appearance;
+// the jog rotation every 0.0167 s from the first track load.
+//
+// Views and handler objects that later screens bring are absent; the steps
+// that need them do nothing. The deck area's three layout views are plain
+// black views until their own classes replace them.
 //
 // While a command screen also runs, every engine event goes on to it
 // (setCommandDelegate), so the two see the same events.
 //
 // Threads: the main thread only, except sharedInstance (any thread).
-class JogMainViewController : public ui::ViewController, public djplay::DJSystemFunctionDelegate
+class JogMainViewController : public ui::ViewController,
+                              public djplay::DJSystemFunctionDelegate,
+                              public analyzer::AnalysisScreenDelegate
 {
 public:
     // Deck state colours at start.
@@ -54,17 +88,52 @@ public:
     // ---- geometry (filled by the first layout pass) ---------------------
     const shell::ScreenGeometry& geometry() const { return geometry_; }
     double safeAreaTop = 0.0, safeAreaLeft = 0.0, safeAreaRight = 0.0, safeAreaBottom = 0.0;
-    // Zoom-waveform widths of the horizontal and jog layouts (points).
-    float m_Hwidth = 0.0f, m_HdataWidth = 0.0f, m_Jwidth = 0.0f, m_JdataWidth = 0.0f;
-    // The insets the layout pass takes (the desktop has none; tests set them).
+    // Zoom-waveform widths (points) of the horizontal, vertical, vertical
+    // compact-controller and jog layouts; each data width equals its view
+    // width.
+    float m_Hwidth = 0.0f, m_HdataWidth = 0.0f, m_Vwidth = 0.0f, m_VdataWidth = 0.0f;
+    float m_VTikowidth = 0.0f, m_VTikodataWidth = 0.0f, m_Jwidth = 0.0f, m_JdataWidth = 0.0f;
+    // The insets the layout pass takes (the desktop has none; tests set them
+    // before the first pass).
     void setSafeAreaInsets (double top, double left, double bottom, double right);
+    // Sets the frames of the screen's views from the 667 × 375 design space.
+    void resizeObject();
+    // How many times the first layout pass built the views' contents (1
+    // after the first pass, whatever follows).
+    int contentBuilds() const { return contentBuildCount; }
 
     // ---- layout mode and hardware ---------------------------------------
+    // 0 jog layout, 1 horizontal waveforms, 2 vertical waveforms.
     std::uint64_t DisplayMode_ = 0;
     std::int64_t ConnectDeviceType_ = 0;
+    bool TikoConnect_ = false;
     bool isChangeOrientationMask_ = false;
 
-    // ---- per-deck state --------------------------------------------------
+    // ---- views ------------------------------------------------------------
+    std::shared_ptr<JogHeaderView> JogHeaderView_;
+    std::shared_ptr<JogaView> JogaView_;
+    // The deck area's layout views (jog wheels, horizontal and vertical
+    // waveforms) and the centre panel.
+    std::shared_ptr<ui::View> JogbView_, HorizontalWaveView_, VerticalWaveView_, JogcView_;
+    // Each deck's whole-track overview (made by the information bar).
+    std::shared_ptr<waveform::WaveLoudView> LoudView1_, LoudView2_;
+    std::shared_ptr<ui::View> DisplaySelectPullDownBackView_, PerformPullDownBackView_;
+    // A black cover over the screen until the start-up tracks are restored.
+    std::shared_ptr<ui::View> dummyLaunchView_;
+    std::shared_ptr<DeckButton_DisplayMode> DeckBtnDisplayMode;
+
+    // ---- settings and pad dictionaries ------------------------------------
+    // The 38 registered defaults (stored values win).
+    static juce::NamedValueSet registeredDefaults();
+    static juce::DynamicObject::Ptr loopPadDictionary();
+    static juce::DynamicObject::Ptr fxPadDictionary();
+    juce::var LoopDict1_, LoopDict2_, FxPadDict1_, FxPadDict2_, saveFxPadDict1_;
+    // Zoom spans (ms of track across each layout's zoom view).
+    std::int64_t JogZoomWaveTime1_ = 0, JogZoomWaveTime2_ = 0;
+    std::int64_t HorizontalZoomWaveTime1_ = 0, HorizontalZoomWaveTime2_ = 0;
+    std::int64_t VerticalZoomWaveTime1_ = 0, VerticalZoomWaveTime2_ = 0;
+
+    // ---- per-deck state ----------------------------------------------------
     // Beat entries in time order (beat in bar in bits 0-15, BPM × 100 in
     // 16-31, time in ms in 32-63). The getter hands out a copy and the setter
     // keeps one, so a caller's changes never reach the screen's beats.
@@ -80,16 +149,128 @@ public:
     // ---- zoom waveforms: their state and views, the grid buttons --------
     DeckZoomWaves zoomWaves { *this };
     DeckButton_Grid DeckBtnGrid { zoomWaves };
-    // Builds the horizontal waveform panel once, on the first layout pass
-    // (its design rectangles need the geometry; nothing before).
+    // Builds the horizontal waveform panel once (its design rectangles need
+    // the geometry; nothing before).
     void createWaveViews();
+
+    // Positions (ms) the jog timer records, background-play positions (0
+    // when none) and lengths.
+    std::int64_t PrevPlayTime1_ = 0, PrevPlayTime2_ = 0, BackPlayTime1_ = 0, BackPlayTime2_ = 0;
+    std::int64_t TotalPlayTime1_ = 0, TotalPlayTime2_ = 0;
+    std::int64_t PrevBeatTm1_ = -1, PrevBeatTm2_ = -1;
+    // Pulses of the jog rings so far (one per beat reached) and the rings'
+    // rotation (radians; the jog view that turns comes later).
+    int jogPulses1_ = 0, jogPulses2_ = 0;
+    double jogAngle1_ = 0.0, jogAngle2_ = 0.0;
+    // The count labels' text and colour (the jog and waveform views show them).
+    juce::String CountText1_, CountText2_;
+    juce::Colour CountColour1_, CountColour2_;
+    float SliderValue11_ = 0.0f, SliderValue12_ = 0.0f, SliderValue21_ = 0.0f, SliderValue22_ = 0.0f;
+    // Last drawn overview needle x (points) and background needle x.
+    int PrevPos1_ = -1, PrevPos2_ = -1, PrevBackPos1_ = -2, PrevBackPos2_ = -2;
+    bool isEndViewAnimation1_ = false, isEndViewAnimation2_ = false;
+    bool JogTouchScrachSpining1_ = false, JogTouchScrachSpining2_ = false;
+    bool PrevJogTouchScrachSpining1_ = false, PrevJogTouchScrachSpining2_ = false;
+    bool isJogSearching1_ = false, isJogSearching2_ = false, PrevJogSearchSpining1_ = false, PrevJogSearchSpining2_ = false;
+    bool NeedleSearching1_ = false, NeedleSearching2_ = false, SlicerOn1_ = false, SlicerOn2_ = false;
+    bool isJogAnimation_ = true;
+
+    // Remembered button states (the views change only on a change).
+    std::int64_t PrevPlayState1_ = 0, PrevPlayState2_ = 0, PrevCueState1_ = 0, PrevCueState2_ = 0;
+    bool PrevSlipState1_ = false, PrevSlipState2_ = false, PrevMasterTempoState1_ = false, PrevMasterTempoState2_ = false;
+    std::int64_t PrevTempoRange1_ = 0, PrevTempoRange2_ = 0;
+    float PrevBpm1_ = 0.0f, PrevBpm2_ = 0.0f;
+    bool SlipBackGroundPlaying1_ = false, SlipBackGroundPlaying2_ = false;
+    // What the labels show (the panels that show them come later).
+    juce::String PlaySpeedText1_, PlaySpeedText2_, TempoRangeText1_, TempoRangeText2_, BpmText1_, BpmText2_;
+    juce::Colour TempoRangeColour1_, TempoRangeColour2_;
+    bool TapEnabled1_ = false, TapEnabled2_ = false;
+    // The BPM label's text in its two sizes.
+    static juce::AttributedString bpmAttributedText (const juce::String& text, double screenWidth);
+
+    // On-air deck (0 none, 1, 2) and the transition effect's master index.
+    int isMaster = 0, transitionMasterDeck_ = -1;
+    // Point sync: pending, master/slave deck indexes and their targets (ms).
+    bool isPointSync_ = false, isPointSyncAnimation = false;
+    int PointMtDeck_ = 0, PointSlDeck_ = 1;
+    std::int64_t PointMtTime_ = 0, PointSlTime_ = 0;
+    std::int64_t LoopInTime1_ = -1, LoopOutTime1_ = -1, LoopInTime2_ = -1, LoopOutTime2_ = -1;
+    bool LoopActive1_ = false, LoopActive2_ = false;
+    bool isDisplayPhrase1_ = false, isDisplayPhrase2_ = false;
+    // The loop panel's halve and double buttons (the panel comes later).
+    bool LoopHalveEnabled1_ = false, LoopDoubleEnabled1_ = false, LoopHalveEnabled2_ = false, LoopDoubleEnabled2_ = false;
+
+    struct Phrase
+    {
+        int genre = 0, phraseID = 0, startPos = 0, songEndPos = 0;
+    };
+    std::vector<Phrase> PhraseArray1, PhraseArray2;
+
+    // Running time (seconds since 1970) and the minutes the last end
+    // recorded.
+    double WakeUpTime_ = 0.0, LauncningTime_ = 0.0;
+    int lastLaunchMinutes_ = -1;
+    // The wall clock (seconds since 1970); tests put a clock of their own.
+    std::function<double()> currentTime;
+
+    // ---- timers ------------------------------------------------------------
+    std::shared_ptr<ui::Timer> StateConfirmTimer_, LevelMeterTimer_, JogRotationTimer_;
+    int stateConfirmTicks = 0, levelMeterTicks = 0;
+    void confirmTimer();
+    void levelMeterTimer();
+    void jogRotationTimer();
+    // Starts the 60 Hz jog timer once (the first track load).
+    void startJogRotationTimer();
+
+    // ---- deck display (called by the state poll) ---------------------------
+    void playBtnState (int state, int deckIndex);
+    void cueBtnState (int state, int deckIndex);
+    void slipBtnState (bool on, int deckIndex);
+    void tempoRangeBtnState (int range, int deckIndex);
+    void masterTempoBtnState (bool on, int deckIndex);
+    void bpmConfirm (int deckIndex);
+    // Shows a BPM on the deck's BPM labels.
+    void showBpm (int deckIndex, float bpm);
+    void colorSetting (int deckNumber);
+    int loudWavePositionPercent (std::int64_t timeMs, std::int64_t totalMs) const;
+    void loopStateSetting (int deckIndex, int state, bool redraw);
+    void updateLoudWavePhrase (int deckIndex);
+    void pointSyncChange();
+    // Clears the pending point sync and its button.
+    void cancelPointSync();
+    // The tempo slider of a deck's tempo panel (0 until the panel exists).
+    float tempoSliderValue (int deckIndex) const;
+
+    // ---- life cycle ------------------------------------------------------------
+    void activeNotification();
+    void foregroundNotification();
+    void backgrounNotification();
+    void resignActiveNotification();
+    void terminateNotification();
+    // The blinking load hint of each empty deck.
+    void coverArtBlink();
+    // The zoom-waveform feed of the waveform layouts (the dispatch comes with
+    // the zoom views).
+    void startZoomWaveUpdate() {}
+    void stopZoomWaveUpdate() {}
+
+    // ---- requests of the views -------------------------------------------------
+    void btnAutoMixDidPush();
+    void presentBrowse (int deckNumber, bool fromDevice);
+    void needleSearchPlay (int deckIndex, double fraction);
 
     // A file another application handed over: kept for the library browser
     // to import (its screen comes with the browser).
     void shareData (const juce::String& url);
     const juce::StringArray& getPendingSharedFiles() const { return pendingSharedFiles; }
 
-    // ---- engine events (passed on to the command screen) ----------------
+    // ---- engine access (null without a facade or a UI player) ---------------
+    djplay::UiPlayer* player (int deckIndex) const;
+    vqxfrm::IDjPlayerState* deckState (int deckIndex) const;
+    vqxfrm::DjMixerUnit* mixer() const;
+    std::uint32_t playMode (int deckIndex) const;
+
+    // ---- engine events ---------------------------------------------------------
     void loadedTrackChanged (int deck, const AudioID& id, const juce::String& url) override;
     void updateSliderPos (int slider, float pos) override;
     void updateDeckButtonState (int deck, int buttonId, int state) override;
@@ -120,7 +301,21 @@ public:
     void notifyFWVersion (int version) override;
     void notifyPlayPositionEdgeReached (int deck) override;
 
+    // ---- analysis results ------------------------------------------------------
+    bool respondsTo (Operation operation) const override;
+    void updateWholewaveData (const AudioID* id, const std::int32_t* allMax, const std::int32_t* allMin,
+                              const std::int32_t* colorMax, const std::int32_t* low, const std::int32_t* mid,
+                              const std::int32_t* high, std::int32_t validCount, std::int32_t totalCount) override;
+    void updateAnalyzeData (const AudioID* id, std::int32_t bpm, const juce::String& key, float gain, float peak) override;
+    // Whether the result's track is the one deck `deckIndex` holds.
+    bool resultBelongsTo (const AudioID& id, int deckIndex) const;
+
     ~JogMainViewController() override;
+
+    // Appearance (the window calls them when it is first made key).
+    void viewWillAppear (bool animated) override;
+    void viewDidAppear (bool animated) override;
+    void viewWillDisappear (bool animated) override;
 
 protected:
     std::shared_ptr<ui::View> loadView() override;
@@ -128,11 +323,23 @@ protected:
 
 private:
     class RootView;
+    class Backdrop;
+    friend class RootView;
     JogMainViewController();
 
-    // Before the views are laid out: the screen geometry from the window's
-    // size and the safe-area insets.
-    void computeGeometry();
+    // The layout passes: geometry (once), then contents and the stored
+    // layout (once each).
+    void viewWillLayoutSubviews();
+    void viewDidLayoutSubviews();
+    void registerDefaultsAndPads();
+    void createViews();
+    void observeNotifications();
+    void startupRestore();
+    void confirmDeck (int deckIndex);
+    void startEndBlink (int deckIndex);
+    void pulseJog (int deckIndex);
+    void closeDisplaySelectPullDown();
+    bool informationBarBuilt() const;
 
     djplay::DJSystemFunction* DJSystemFunction_ = nullptr;
     djplay::DJSystemFunctionDelegate* commandDelegate = nullptr;
@@ -140,7 +347,12 @@ private:
     double insetTop = 0.0, insetLeft = 0.0, insetBottom = 0.0, insetRight = 0.0;
     std::vector<std::uint64_t> beats[2];
     juce::StringArray pendingSharedFiles;
-    std::shared_ptr<ui::View> outSafeAreaLeftView, outSafeAreaRightView;
+    std::shared_ptr<ui::View> outSafeAreaLeftView, outSafeAreaRightView, outSafeAreaLeftView1, outSafeAreaRightView1,
+        bottomInsetView;
+    bool geometryDone = false, contentsDone = false, layoutModeDone = false, appearedOnce = false, timersPending = false;
+    // The running legs of each empty deck's load-hint blink (reset: it stops).
+    std::array<std::shared_ptr<std::function<void (double)>>, 2> blinkLegs, endBlinkSteps;
+    int contentBuildCount = 0;
 };
 
 } // namespace deck

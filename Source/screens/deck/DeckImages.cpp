@@ -1,0 +1,172 @@
+#include "DeckImages.h"
+
+#include "Source/Platform/UI/Image.h"
+#include "Source/screens/shell/Palette.h"
+
+#include <functional>
+
+namespace deck
+{
+
+namespace
+{
+using Area = juce::Rectangle<float>;
+using Glyph = std::function<void (juce::Graphics&, Area)>;
+
+const juce::Colour kNormal { 150, 150, 150 };
+
+// A 30 × 30 button: the glyph in grey (normal) or in the accent colour
+// over a dark disc (selected).
+void registerButton (const juce::String& name, const Glyph& glyph)
+{
+    for (const bool selected : { false, true })
+    {
+        const juce::String full = name + (selected ? "_2slc" : "_1nrm");
+        const auto recipe = [glyph, selected] (juce::Graphics& g, Area a) {
+            if (selected)
+            {
+                g.setColour (juce::Colour (40, 36, 90));
+                g.fillEllipse (a.reduced (a.getWidth() * 0.06f));
+            }
+            g.setColour (selected ? shell::Palette::accent.brighter (0.4f) : kNormal);
+            glyph (g, a);
+        };
+        ui::Image::registerNamed (full, { 30.0, 30.0 }, recipe);
+        ui::Image::registerNamed (full + ".png", { 30.0, 30.0 }, recipe);
+    }
+}
+
+void jogGlyph (juce::Graphics& g, Area a)
+{
+    g.drawEllipse (a.reduced (a.getWidth() * 0.22f), a.getWidth() * 0.06f);
+    g.fillEllipse (a.withSizeKeepingCentre (a.getWidth() * 0.12f, a.getHeight() * 0.12f));
+}
+
+void wavesGlyph (juce::Graphics& g, Area a, bool vertical)
+{
+    const auto r = a.reduced (a.getWidth() * 0.22f);
+    for (int i = 0; i < 5; ++i)
+    {
+        const float length = r.getWidth() * (0.3f + 0.14f * (float) ((i * 3) % 5));
+        const float step = r.getWidth() / 5.0f, thick = step * 0.55f;
+        if (vertical)
+            g.fillRect (r.getCentreX() - length / 2.0f, r.getY() + step * (float) i, length, thick);
+        else
+            g.fillRect (r.getX() + step * (float) i, r.getCentreY() - length / 2.0f, thick, length);
+    }
+}
+
+void automixGlyph (juce::Graphics& g, Area a)
+{
+    const auto r = a.reduced (a.getWidth() * 0.24f);
+    juce::Path p;
+    p.addArrow ({ r.getX(), r.getY() + r.getHeight() * 0.3f, r.getRight(), r.getY() + r.getHeight() * 0.3f }, r.getHeight() * 0.1f,
+                r.getHeight() * 0.35f, r.getWidth() * 0.3f);
+    p.addArrow ({ r.getRight(), r.getY() + r.getHeight() * 0.75f, r.getX(), r.getY() + r.getHeight() * 0.75f }, r.getHeight() * 0.1f,
+                r.getHeight() * 0.35f, r.getWidth() * 0.3f);
+    g.fillPath (p);
+}
+
+void recordGlyph (juce::Graphics& g, Area a)
+{
+    g.drawEllipse (a.reduced (a.getWidth() * 0.2f), a.getWidth() * 0.05f);
+    g.setColour (juce::Colour (230, 40, 60));
+    g.fillEllipse (a.reduced (a.getWidth() * 0.33f));
+}
+
+void hintGlyph (juce::Graphics& g, Area a)
+{
+    g.drawEllipse (a.reduced (a.getWidth() * 0.2f), a.getWidth() * 0.05f);
+    g.setFont (juce::Font (a.getHeight() * 0.42f, juce::Font::bold));
+    g.drawText ("?", a, juce::Justification::centred, false);
+}
+
+// The application's gear, a little smaller than the button.
+void settingsGlyph (juce::Graphics& g, Area a)
+{
+    ui::Image::named ("btn_settings").drawIn (g, a.reduced (a.getWidth() * 0.18f).toDouble());
+}
+
+void controllerGlyph (juce::Graphics& g, Area a)
+{
+    const auto r = a.reduced (a.getWidth() * 0.2f, a.getHeight() * 0.3f);
+    g.drawRoundedRectangle (r, 2.0f, a.getWidth() * 0.05f);
+    g.drawEllipse (r.withWidth (r.getHeight()).reduced (r.getHeight() * 0.2f), a.getWidth() * 0.04f);
+    g.drawEllipse (r.withLeft (r.getRight() - r.getHeight()).reduced (r.getHeight() * 0.2f), a.getWidth() * 0.04f);
+}
+
+void logo (juce::Graphics& g, Area a)
+{
+    g.setColour (juce::Colour (200, 200, 200));
+    juce::Font font (a.getHeight() * 0.62f, juce::Font::bold | juce::Font::italic);
+    const float wide = font.getStringWidthFloat ("BRENMAR");
+    if (wide > a.getWidth() * 0.95f)
+        font.setHeight (font.getHeight() * a.getWidth() * 0.95f / wide);
+    g.setFont (font);
+    g.drawText ("BRENMAR", a, juce::Justification::centred, false);
+}
+
+void popupBody (juce::Graphics& g, Area a)
+{
+    g.setColour (juce::Colour (50, 50, 54));
+    g.fillRoundedRectangle (a, 4.0f);
+    g.setColour (juce::Colour (90, 90, 96));
+    g.drawRoundedRectangle (a.reduced (0.5f), 4.0f, 1.0f);
+}
+
+void popupBeak (juce::Graphics& g, Area a)
+{
+    juce::Path p;
+    p.addTriangle (a.getCentreX(), a.getY(), a.getRight(), a.getBottom(), a.getX(), a.getBottom());
+    g.setColour (juce::Colour (50, 50, 54));
+    g.fillPath (p);
+}
+
+void generalButton (juce::Graphics& g, Area a, bool selected)
+{
+    g.setColour (selected ? juce::Colour (40, 36, 90) : juce::Colour (28, 28, 32));
+    g.fillRoundedRectangle (a.reduced (1.0f), 4.0f);
+    g.setColour (selected ? shell::Palette::accent : juce::Colour (60, 60, 64));
+    g.drawRoundedRectangle (a.reduced (1.5f), 4.0f, 1.0f);
+}
+
+void headphones (juce::Graphics& g, Area a, juce::Colour colour)
+{
+    const auto r = a.reduced (a.getWidth() * 0.22f);
+    juce::Path arc;
+    arc.addCentredArc (r.getCentreX(), r.getCentreY(), r.getWidth() * 0.45f, r.getHeight() * 0.45f, 0.0f,
+                       -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
+    g.setColour (colour);
+    g.strokePath (arc, juce::PathStrokeType (a.getWidth() * 0.06f));
+    g.fillRoundedRectangle (r.getX(), r.getCentreY(), r.getWidth() * 0.22f, r.getHeight() * 0.42f, 1.5f);
+    g.fillRoundedRectangle (r.getRight() - r.getWidth() * 0.22f, r.getCentreY(), r.getWidth() * 0.22f, r.getHeight() * 0.42f, 1.5f);
+}
+} // namespace
+
+void DeckImages::registerAll()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+
+    registerButton ("btn_mode_jog", jogGlyph);
+    registerButton ("btn_mode_hwave", [] (juce::Graphics& g, Area a) { wavesGlyph (g, a, false); });
+    registerButton ("btn_mode_vwave", [] (juce::Graphics& g, Area a) { wavesGlyph (g, a, true); });
+    registerButton ("btn_automix", automixGlyph);
+    registerButton ("btn_rec", recordGlyph);
+    registerButton ("btn_pophint", hintGlyph);
+    registerButton ("btn_settings", settingsGlyph);
+    registerButton ("btn_controller", controllerGlyph);
+    ui::Image::registerNamed ("img_logo_qamo_header", { 61.0, 24.0 }, logo);
+    ui::Image::registerNamed ("img_popup_base.png", { 157.0, 54.0 }, popupBody);
+    ui::Image::registerNamed ("img_popup_base", { 157.0, 54.0 }, popupBody);
+    ui::Image::registerNamed ("img_popup_beak_t.png", { 28.0, 12.0 }, popupBeak);
+    ui::Image::registerNamed ("btn_general_1nrm", { 58.0, 47.0 }, [] (juce::Graphics& g, Area a) { generalButton (g, a, false); });
+    ui::Image::registerNamed ("btn_general_2slc", { 58.0, 47.0 }, [] (juce::Graphics& g, Area a) { generalButton (g, a, true); });
+    ui::Image::registerNamed ("btn_moncue_1nrm", { 32.0, 32.0 }, [] (juce::Graphics& g, Area a) { headphones (g, a, juce::Colour (89, 89, 89)); });
+    ui::Image::registerNamed ("btn_moncue_2slc", { 32.0, 32.0 }, [] (juce::Graphics& g, Area a) { headphones (g, a, juce::Colour (255, 162, 0)); });
+    ui::Image::registerNamed ("icon_moncue_1nrm.png", { 32.0, 32.0 }, [] (juce::Graphics&, Area) {});
+}
+
+} // namespace deck

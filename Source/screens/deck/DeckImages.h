@@ -1,0 +1,20 @@
+#pragma once
+
+namespace deck
+{
+
+// The deck screen's own art, registered by name (ui::Image::named) as
+// vector recipes: the header's mode, automix, record, hint, settings and
+// controller buttons, the logo, the pull-down's beak and body, the general
+// button of the point sync and the headphone-cue images. A name ending in
+// "1nrm" is the control's normal look, "2slc" its selected look.
+//
+// Threads: the main thread (the image registry is not locked).
+class DeckImages
+{
+public:
+    // Registers every image once (later calls do nothing).
+    static void registerAll();
+};
+
+} // namespace deck
