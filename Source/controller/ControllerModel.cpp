@@ -2,33 +2,12 @@
 
 namespace djplay
 {
-namespace
-{
-constexpr const char* kKzt410 = "KZT-410";
-constexpr std::uint8_t kMakerId[] = { 0x00, 0x4B, 0x5A };
-constexpr std::uint8_t kCompactMakerId[] = { 0x00, 0x4B, 0x5B };
-constexpr std::uint8_t kCommandActivate = 0x50, kCommandDump = 0x03;
-} // namespace
-
-juce::String normalizeDeviceName (const juce::String& name)
-{
-    const int at = name.indexOf (kKzt410);
-    return at < 0 ? name : name.substring (0, at + (int) std::strlen (kKzt410));
-}
-
 bool isDeviceOfModel (const juce::String& deviceName, const juce::String& model)
 {
     if (model.isEmpty())
         return false;
     const auto name = normalizeDeviceName (deviceName);
     return name == model || name.endsWith (" " + model);
-}
-
-std::vector<std::uint8_t> ControllerModel::sysex (Kind kind, std::uint8_t command, std::uint8_t data)
-{
-    const std::uint8_t model[2] = { kind == Kind::kzt410 ? std::uint8_t { 0x04 } : std::uint8_t { 0x01 },
-                                    kind == Kind::kzt410 ? std::uint8_t { 0x10 } : std::uint8_t { 0x04 } };
-    return { 0xF0, kMakerId[0], kMakerId[1], kMakerId[2], 0x00, 0x00, model[0], model[1], 0x00, command, data, 0xF7 };
 }
 
 const char* ControllerModel::mapClassName() const noexcept
@@ -45,28 +24,29 @@ const char* ControllerModel::mapClassName() const noexcept
 
 ControllerModel ControllerModel::forDevice (const juce::String& deviceName)
 {
-    const auto name = normalizeDeviceName (deviceName);
+    auto name = deviceName;
+    const auto map = ModelMap::createForDevice (name, nullptr);
+    const auto bytesOf = [&map] (const char* message) {
+        const auto* block = map->getNamedMessage (message);
+        return block == nullptr ? std::vector<std::uint8_t>()
+                                : std::vector<std::uint8_t> (static_cast<const std::uint8_t*> (block->getData()),
+                                                             static_cast<const std::uint8_t*> (block->getData()) + block->getSize());
+    };
     ControllerModel model;
-    if (name.equalsIgnoreCase ("BRENMAR KZT-Tiko3"))
+    switch (map->getModel())
     {
-        model.kind = Kind::kztTiko3;
-        model.dump = { 0xF0, kCompactMakerId[0], kCompactMakerId[1], kCompactMakerId[2], kCommandDump, 0x01, 0xF7 };
-        return model;
+        case ModelMap::Model::kzt410: model.kind = Kind::kzt410; break;
+        case ModelMap::Model::kztTiko4: model.kind = Kind::kztTiko4; break;
+        case ModelMap::Model::kztTiko3: model.kind = Kind::kztTiko3; break;
+        case ModelMap::Model::plain: return model;
     }
-    if (name.equalsIgnoreCase ("KZT-Tiko4"))
-        model.kind = Kind::kztTiko4;
-    else if (name.equalsIgnoreCase (kKzt410))
-    {
-        model.kind = Kind::kzt410;
-        model.keepAlivePeriodMs = 250;
-    }
-    else
-        return model;
-    model.keepAlive = sysex (model.kind, kCommandActivate, 0x01);
-    model.dump = sysex (model.kind, kCommandDump, 0x01);
-    model.holdsDumpBack = true;
-    model.skipQueueAfterKeepAlive = true;
-    model.maxSysexPacketSize = 48;
+    model.keepAlive = bytesOf ("@Activate");
+    model.dump = bytesOf ("@Dump");
+    // The models with a keep-alive get their state dump only once announced.
+    model.holdsDumpBack = ! model.keepAlive.empty();
+    model.skipQueueAfterKeepAlive = map->skipQueueAfterKeepAlive();
+    model.keepAlivePeriodMs = map->getKeepAlivePeriodMs();
+    model.maxSysexPacketSize = map->getMaxSysExPacketSize();
     return model;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModelMap.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -8,20 +10,15 @@
 namespace djplay
 {
 
-// A controller name cut after its first "KZT-410" (case-sensitive), so that
-// "KZT-410 Bluetooth" and "BRENMAR KZT-410 (2)" read as the KZT-410 and its
-// mapping file; any other name unchanged. Registry and maps compare
-// normalised names.
-juce::String normalizeDeviceName (const juce::String& name);
-
 // Whether a controller's normalised name is the model name, or ends in a
 // blank and the model name ("BRENMAR KZT-410" is a "KZT-410"; "KZT-4100"
 // and "XKZT-410" are not).
 bool isDeviceOfModel (const juce::String& deviceName, const juce::String& model);
 
-// What a controller connection needs of its model beyond the mapping file:
-// the greeting and keep-alive messages and the pacing of its output. Models
-// are picked by the whole normalised name, ignoring case.
+// What a controller connection needs of its model beyond the mapping file,
+// read from the model's map (ModelMap): the greeting and keep-alive messages
+// and the pacing of its output. Models are picked by the whole normalised
+// name, ignoring case.
 struct ControllerModel
 {
     enum class Kind { plain, kzt410, kztTiko4, kztTiko3 };
@@ -38,9 +35,6 @@ struct ControllerModel
     static ControllerModel forDevice (const juce::String& deviceName);
     // The class of map the model's controller is read into.
     const char* mapClassName() const noexcept;
-
-    // F0, the maker's id, 00 00, the model id, 00, command, data, F7.
-    static std::vector<std::uint8_t> sysex (Kind kind, std::uint8_t command, std::uint8_t data);
 };
 
 } // namespace djplay

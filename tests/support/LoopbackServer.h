@@ -70,7 +70,7 @@ public:
         int rangeStatus = 0;                       // a status other than 0 answers every ranged GET
         // Called on the server's thread with the size of each piece of a
         // body before it is sent; may block, to pace a download (a byte gate).
-        std::function<void (std::size_t bytes)> beforeSending;
+        std::function<void (std::size_t bytes)> beforeSending {};
     };
 
     using Handler = std::function<Reply (const Request&)>;
