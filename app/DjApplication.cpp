@@ -1,6 +1,7 @@
 #include "DjApplication.h"
 
 #include "DjEngineIF.h"
+#include "EngineJogDecks.h"
 #include "EngineSession.h"
 
 #include "StreamingSetup.h"
@@ -380,6 +381,9 @@ void DjApplication::startControllers()
         say (message.toStdString());
     say ("MIDI: " + std::string (platform::MidiBackend::get().getKind() == "alsa" ? "the ALSA sequencer"
                                                                                  : "the in-process loopback (vctl NAME)"));
+    // The jog chains of the controllers that connect move these decks.
+    if (auto* engine = djengine::DjEngineIF::getInstance(); engine != nullptr && engine->getSystem() != nullptr)
+        jogDecks = std::make_unique<djengine::EngineJogDecks> (*engine->getSystem());
     auto& registry = djplay::DeviceManager::getInstance();
     controllerAnnouncer = std::make_unique<ControllerAnnouncer>();
     registry.initialize();
@@ -399,6 +403,7 @@ void DjApplication::stopControllers()
     registry.clearDevices();
     controllerAnnouncer.reset();
     djplay::DeviceServer::deleteInstance();
+    jogDecks.reset();
 }
 
 void DjApplication::initialise (const juce::String&)

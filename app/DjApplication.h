@@ -5,6 +5,7 @@
 namespace djengine
 {
 class DjEngineIF;
+class EngineJogDecks;
 }
 
 #include <memory>
@@ -109,4 +110,5 @@ private:
     std::unique_ptr<ui::WindowHost> windowHost;
     class ControllerAnnouncer;
     std::unique_ptr<ControllerAnnouncer> controllerAnnouncer;
+    std::unique_ptr<djengine::EngineJogDecks> jogDecks;
 };

@@ -606,9 +606,14 @@ void JogMainViewController::createWaveViews()
     panel->identifier = "HorizontalWaveView";
     panel->setFrame (shell::SizeCompatibility::RectMake_SafeArea (0.0f, 87.0f, 667.0f, 218.0f, { 667.0, 375.0 }));
     panel->setHidden (DisplayMode_ != 1);
+    // The panel takes the place of the layout's stand-in view, so the
+    // display-mode switch shows and hides it.
+    if (HorizontalWaveView_ != nullptr)
+        HorizontalWaveView_->removeFromSuperview();
     getView()->addSubview (panel);
     panel->createView();
     zoomWaves.HorizontalWaveView_ = panel;
+    HorizontalWaveView_ = panel;
     DeckBtnGrid.setHorizontalView (panel.get());
 }
 

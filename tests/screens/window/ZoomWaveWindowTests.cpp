@@ -9,6 +9,7 @@
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/WindowHost.h"
+#include "Source/screens/deck/DeckButton_DisplayMode.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"
@@ -134,11 +135,11 @@ TEST (ZoomWaveWindow, BothDecksScrollUnderCentredNeedlesWithTheirGridAndColours)
     auto window = std::make_shared<ui::Window> (ui::Rect (0, 0, kWidth, kHeight));
     auto screen = deck::JogMainViewController::sharedInstance();
     window->setRootViewController (screen);
-    screen->DisplayMode_ = 1;
     window->layoutIfNeeded();
     screen->createWaveViews();
+    screen->DeckBtnDisplayMode->switchTo (1);
     auto& panel = *screen->zoomWaves.HorizontalWaveView_;
-    panel.setHidden (false);
+    ASSERT_FALSE (panel.isHidden());
     panel.closeWaveEdit(); // as the display-mode switch does when it shows the layout
     auto& view = *panel.ZoomTwinView_;
     const auto viewInWindow = view.convertRectTo (view.getBounds(), nullptr);
@@ -186,7 +187,17 @@ TEST (ZoomWaveWindow, BothDecksScrollUnderCentredNeedlesWithTheirGridAndColours)
             // Columns under the needle or the count-down labels show those.
             const auto& label = panel.CountLabel_[(size_t) d]->getFrame();
             const bool underLabel = x0 + i >= label.getX() - 1 && x0 + i <= label.getRight() + 1;
-            if (ms < 0 || nearBeat || nearEdge || std::abs (i - columns / 2) < 6 || underLabel)
+            // Nor the columns under the panel's buttons (their plates cover the lanes).
+            bool underButton = false;
+            for (const auto* row : { &panel.WaveEditBtn_, &panel.SlicerBtn_, &panel.ZoomInBtn_, &panel.ResetBtn_, &panel.ZoomOutBtn_,
+                                     &panel.GridBtn_, &panel.GridSetBtn_, &panel.GridResetBtn_ })
+                for (const auto& button : *row)
+                    if (button != nullptr && ! button->isHidden() && button->superview() != nullptr)
+                    {
+                        const auto r = button->convertRectTo (button->getBounds(), nullptr);
+                        underButton = underButton || (x0 + i >= r.getX() - 1 && x0 + i <= r.getRight() + 1);
+                    }
+            if (ms < 0 || nearBeat || nearEdge || std::abs (i - columns / 2) < 6 || underLabel || underButton)
                 continue;
             const auto p = trackAt (ms);
             int run = 0;
