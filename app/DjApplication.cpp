@@ -19,6 +19,7 @@
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/RealtimeScheduling.h"
 #include "Source/Platform/Midi/MidiBackend.h"
+#include "Source/Platform/SystemVolume/AlsaSystemVolume.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/WindowHost.h"
 #include "Source/controller/DeviceManager.h"
@@ -359,6 +360,17 @@ bool DjApplication::chooseAudioOutput()
     if (platform::AudioPlatform::useAlsa (options.audioDevice, &whyNot))
     {
         outputName = "the ALSA device \"" + options.audioDevice.toStdString() + "\"";
+        // The system volume is the playback volume of the device's card
+        // ("hw:N" of "hw:N,M" or "plughw:N,M", else the default mixer).
+        const auto& device = options.audioDevice;
+        const auto card = device.startsWith ("hw:") || device.startsWith ("plughw:")
+                              ? "hw:" + device.fromFirstOccurrenceOf (":", false, false).upToFirstOccurrenceOf (",", false, false)
+                              : juce::String ("default");
+        juce::String noMixer;
+        if (auto volume = platform::AlsaSystemVolume::create (card, &noMixer))
+            platform::SystemVolume::shared().install (volume);
+        else if (options.verbose)
+            say ("No system volume to watch: " + noMixer.toStdString());
         return true;
     }
     // A device the user named must open; the default may fall back.
@@ -445,6 +457,14 @@ void DjApplication::initialise (const juce::String&)
         openWindow (*engine);
         session = std::make_unique<vqxfrm::EngineSession> (*engine, *djMain->systemFunction());
         djMain->deckScreen().setCommandDelegate (session.get());
+        // `ui load` hands the deck screen a record as its browser does.
+        session->setScreenLoader ([this] (int deck, const AudioID& id, const juce::String& location, const juce::String& title) {
+            auto song = std::make_shared<db::BrowseSongInfo>();
+            song->audioID = id;
+            song->filePath = location;
+            song->title = title;
+            return djMain->deckScreen().selectSongReflectFromBrowse (deck + 1, std::move (song), false);
+        });
         auto* commands = session.get();
         djMain->systemFunction()->getUiManager().setCautionHandler ([commands] (int code) {
             deck::CautionAlert::show (code);

@@ -5,10 +5,8 @@
 #include "TessaloomDjMobileSystem.h"
 
 #include "tools/common/TrackCheck.h"
-#include "tools/djfx/DjfxUnits.h"
 #include "tools/djmix/MixScript.h"
 #include "tools/djmix/MixerCommands.h"
-#include "tools/djmix/SamplerCommands.h"
 #include "tools/djlibrary/LibraryAnalysis.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
@@ -20,17 +18,22 @@
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_ColorFxComp.h"
 #include "Source/DJSystemFunction/UI/djplay_CrossFaderComp.h"
+#include "Source/DJSystemFunction/UI/djplay_HeadPhoneControlComp.h"
+#include "Source/DJSystemFunction/UI/djplay_MixerControlComp.h"
 #include "Source/DJSystemFunction/UI/djplay_MultiBFxComp.h"
 #include "Source/DJSystemFunction/UI/djplay_UiEffecter.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
+#include "Source/DJSystemFunction/UI/djplay_UiSampler.h"
 #include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiZoomWaveUpdater.h"
 #include "Source/Platform/Midi/MidiBackend.h"
+#include "Source/Platform/Services/RemoteCommandCenter.h"
 #include "Source/controller/MappedController.h"
 #include "Source/settings/PreferenceManager.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/DJ/DjEffector/EffectTypeNames.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJ/DjPlayer/IDjPlayerStatListener.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
@@ -122,7 +125,7 @@ std::string recordingResultText (int code)
     }
 }
 
-djfx::Family familyOf (bool beat) { return beat ? djfx::Family::multi : djfx::Family::colour; }
+fxtypes::Family familyOf (bool beat) { return beat ? fxtypes::Family::multi : fxtypes::Family::colour; }
 
 // The audio thread carries out queued commands at the start of a block; two
 // block ends after a command was queued, one whole block began after it.
@@ -277,6 +280,7 @@ std::string EngineSession::help()
            "  load DECK FILE [BPM [FIRST_BEAT_MS]]  load a track; with BPM a steady beat grid from FIRST_BEAT_MS\n"
            "  load DECK library:TYPE:ID            load a library track with its stored grid, key, gain and hot cues\n"
            "                                       (one not analysed yet plays at once and is analysed)\n"
+           "  ui load DECK FILE|library:TYPE:ID    load through the deck screen, as its browser does (with the window)\n"
            "  library add FILE...|import|analyze TYPE:ID...|cancel [TYPE:ID]|replay TYPE:ID|info TYPE:ID|list|wait\n"
            "                                       the library (documents folder) and its analysis queue: add\n"
            "                                       registers files and analyses them; wait waits for an idle queue\n"
@@ -285,6 +289,7 @@ std::string EngineSession::help()
            "  eq DECK high|mid|low X               equaliser knob 0..1\n"
            "  xfader X                             crossfader 0 (A) .. 1 (B)\n"
            "  xfassign DECK a|b|thru               crossfader side of a deck\n"
+           "  xfcurve 0|1                          the Cross Fader Curve setting (pref Cross Fader Curve 0|1)\n"
            "  automix DECK BEATS                   start DECK and crossfade to it over BEATS beats of the other deck\n"
            "  fx DECK colour|beat TYPE|on|off      select (number or name; colour -1 none) or switch the deck's colour\n"
            "                                       or beat effect; a new colour effect starts on, a new beat effect off;\n"
@@ -298,6 +303,8 @@ std::string EngineSession::help()
            "                                       FILE Recording/Rec-DATE[(n)] in the documents, .WAV or .m4a by\n"
            "                                       the RecordFormat setting (0 WAV, 1 AAC)\n"
            "  record stop\n"
+           "  remote play|pause                    a media remote command (the deck screen's selected deck; pause\n"
+           "                                       stops both decks when both play)\n"
            "  status                               decks, crossfader and recorder\n"
            "  pad DECK 1..8 down|up                a hot-cue pad (an empty pad records, a set one launches)\n"
            "  grid DECK double|halve|reset|tap BPM|set  the BPM and grid buttons: double or halve the BPM, the\n"
@@ -321,11 +328,13 @@ std::string EngineSession::help()
            "  quit                                 finish a running recording and stop\n"
            "DECK is 1, 2, deck1 or deck2. A reply comes once the command is in force (a load once the deck\n"
            "holds the track, an effect once it is selected, a recording once its file is open).\n"
-           "Colour effects: " + djfx::typeList (djfx::Family::colour) + "\n"
-           "Beat effects: " + djfx::typeList (djfx::Family::multi) + "\n"
+           "Colour effects: " + fxtypes::typeList (fxtypes::Family::colour) + "\n"
+           "Beat effects: " + fxtypes::typeList (fxtypes::Family::multi) + "\n"
            "(a name takes - or _ for a space, in any case: multi-echo)\n"
            "A track's grid and hot cues come from its .DAT beside it (FILE with .DAT); BPM replaces the grid.\n"
-           "Every djmix script word works too, without its time (syncpolicy, keyshift and the DVS words only in djmix):\n"
+           "Every djmix script word works too, without its time (syncpolicy, keyshift and the DVS words only in djmix),\n"
+           "through the screens' controls: sampler tracks 1..16 are the sampler pads (deck 1's eight, then deck 2's),\n"
+           "each with one slot, and sampler volume X is the sampler channel's volume 0..1:\n"
          + mixScriptHelp();
 }
 
@@ -401,6 +410,8 @@ std::string EngineSession::carryOut (const std::vector<std::string>& words, cons
         return script (line);
     if (word == "load")
         return load (words, line);
+    if (word == "ui")
+        return uiLoad (words, line);
     if (word == "library")
         return library (words);
     if (word == "sync")
@@ -438,8 +449,7 @@ std::string EngineSession::carryOut (const std::vector<std::string>& words, cons
         double value = 0.0;
         if (words.size() != 2 || ! numberOf (words[1], value) || value < 0.0 || value > 1.0)
             return error ("usage: xfader X (0..1)");
-        bridge->getUiManager().getMixer()->getCrossFader()->setValue (value * 2.0 - 1.0, false);
-        bridge->getUiManager().getTransition()->crossFaderMoved ((float) (value * 2.0 - 1.0));
+        moveCrossFader (value);
         return ok();
     }
     if (word == "automix")
@@ -462,7 +472,13 @@ std::string EngineSession::carryOut (const std::vector<std::string>& words, cons
                                                                                     : error ("the mixer refused xfassign");
     }
     if (word == "xfcurve")
-        return error ("the crossfader curve is a setting: pref Cross Fader Curve 0|1");
+    {
+        // The crossfader curve is the "Cross Fader Curve" setting.
+        double curve = 0.0;
+        if (words.size() != 2 || ! numberOf (words[1], curve) || (curve != 0.0 && curve != 1.0))
+            return error ("usage: xfcurve 0|1 (the Cross Fader Curve setting)");
+        return bridgeWord ({ "pref", "Cross", "Fader", "Curve", words[1] });
+    }
     if (word == "fx")
         return fx (words);
     if (word == "transition")
@@ -484,6 +500,19 @@ std::string EngineSession::carryOut (const std::vector<std::string>& words, cons
         return virtualControllerWord (words);
     if (word == "record")
         return record (words, line);
+    if (word == "remote")
+    {
+        // As a headset's or the lock screen's button: the deck screen's
+        // remote-control centre takes it.
+        const auto command = words.size() == 2 && (words[1] == "play" || words[1] == "pause")
+                                 ? platform::RemoteCommandCenter::commandNamed (words[1])
+                                 : std::nullopt;
+        if (! command)
+            return error ("remote play|pause");
+        if (platform::RemoteCommandCenter::shared().send (*command) != platform::RemoteCommandCenter::Status::success)
+            return error ("no remote control here (the deck screen takes the commands)");
+        return ok ("remote " + words[1]);
+    }
     if (word == "pad" || word == "grid" || word == "jog" || word == "needle" || word == "looppad" || word == "pref" || word == "code"
         || word == "ctl" || word == "events" || word == "frames" || word == "zoom")
         return bridgeWord (words);
@@ -538,11 +567,12 @@ std::string EngineSession::script (const std::string& line)
         }
         command.client = player->getClient();
     }
+    // The word after the target names a mixer or sampler command.
     if (command.mixerEntry != nullptr)
-        applied = applyMixerCommand (command, system->getMixer(), problem);
-    else if (command.samplerEntry != nullptr)
-        applied = applySamplerCommand (command, system->getSampler(), problem);
-    else if (auto* deck = system->getDeck (command.deck))
+        return mixerWord (command, wordsOf (line)[1]);
+    if (command.samplerEntry != nullptr)
+        return samplerWord (command, wordsOf (line)[1]);
+    if (auto* deck = system->getDeck (command.deck))
         applied = applyMixCommand (command, *deck, problem);
     else
         problem = "no such deck";
@@ -550,6 +580,118 @@ std::string EngineSession::script (const std::string& line)
         return ok();
     const std::string prefix = "line 0: ";
     return error (problem.rfind (prefix, 0) == 0 ? problem.substr (prefix.size()) : problem);
+}
+
+void EngineSession::moveCrossFader (double value)
+{
+    // As the deck screen's crossfader: the component's slider and the mixer,
+    // then the transition effect that follows it.
+    const double x = value * 2.0 - 1.0;
+    bridge->getUiManager().getMixer()->getCrossFader()->setValue (x, false);
+    bridge->getUiManager().getTransition()->crossFaderMoved ((float) x);
+}
+
+std::string EngineSession::mixerWord (const MixCommand& command, const std::string& name)
+{
+    auto& manager = bridge->getUiManager();
+    auto& mixer = *manager.getMixer();
+    const int deck = command.deck;
+    const double value = command.values[0];
+    // The screens' sliders run -1..1.
+    const auto position = [] (double v) { return (float) (v * 2.0 - 1.0); };
+    if (name == "trim")
+        bridge->setTrim (deck, position (value));
+    else if (name == "fader")
+        bridge->setChannelFader (deck, position (value));
+    else if (name == "eq")
+    {
+        const int band = (int) value;
+        const float at = position (command.values[1]);
+        if (band == 0)
+            bridge->setIsolatorHigh (deck, at);
+        else if (band == 1)
+            bridge->setIsolatorMid (deck, at);
+        else
+            bridge->setIsolatorLow (deck, at);
+    }
+    else if (name == "xfader")
+        moveCrossFader (value);
+    else if (name == "cue")
+    {
+        auto& channel = *mixer.getChannel (deck);
+        if (channel.isHeadphoneCueOn() != (command.switchValue != 0))
+            channel.toggleHeadphoneCue();
+    }
+    else if (name == "hpmix")
+        mixer.getHeadphone()->setHeadphoneMix (position (value));
+    else if (name == "samplervolume")
+        manager.getSampler()->setVolume (value);
+    else if (name == "assign" || name == "hplevel")
+    {
+        // The engine facade's setters: a, b, thru are its sides 1, 2, 0.
+        const int sides[] = { 1, 2, 0 };
+        const int result = name == "assign" ? engine.setCrossFaderAssign (deck, sides[(int) value])
+                                            : engine.setHeadphoneCueLevel (value);
+        if (result != 0)
+            return error ("the mixer refused " + name);
+    }
+    else
+    {
+        // The settings no component holds go to the UI mixer's mixer unit.
+        std::string problem;
+        if (! applyMixerCommand (command, mixer.getMixerUnit(), problem))
+        {
+            const std::string prefix = "line 0: ";
+            return error (problem.rfind (prefix, 0) == 0 ? problem.substr (prefix.size()) : problem);
+        }
+    }
+    return ok();
+}
+
+std::string EngineSession::samplerWord (const MixCommand& command, const std::string& name)
+{
+    auto& sampler = *bridge->getUiManager().getSampler();
+    if (name == "volume")
+    {
+        // The screens' sampler volume: the mixer's sampler channel.
+        if (command.values[2] > 1.0)
+            return error ("usage: sampler volume X (0..1, the sampler channel's volume)");
+        pending.atOnce = true;
+        sampler.setVolume (command.values[2]);
+        return ok();
+    }
+    // Tracks 1..16 are the pads, deck 1's eight, then deck 2's; each holds
+    // one sample (slot 1).
+    const int padIndex = (int) command.values[0];
+    auto* pad = sampler.getPad (padIndex);
+    auto* track = pad != nullptr ? pad->getTrack() : nullptr;
+    if (track == nullptr)
+        return error ("the sampler has no pad " + std::to_string (padIndex + 1) + " (1..16: deck 1's pads, then deck 2's)");
+    const int slot = (int) command.values[1];
+    if ((name == "load" || name == "mode" || name == "switch") && slot != 0)
+        return error ("a sampler pad holds one sample: slot 1");
+    if (name == "load")
+    {
+        // Checked here: the pad drops a file no reader opens without a word.
+        const auto file = fileOf (command.text);
+        if (const auto problem = tools::checkTrack (file, nullptr); problem.isNotEmpty())
+            return error (command.text + ": " + problem.toStdString());
+        sampler.loadSample (padIndex / 8, padIndex % 8, file.getFullPathName());
+        return ok();
+    }
+    if (name == "mode")
+        return track->setPlayMode (static_cast<ClipPlayMode> (command.values[2]), 0)
+                 ? ok()
+                 : error ("the track refused the mode (no clip in the slot)");
+    if (name == "launch" || name == "switch")
+        sampler.playWhenReady (padIndex);
+    else if (name == "stop" || name == "forcestop")
+        track->stopClip (name == "forcestop", false);
+    else if (name == "cue")
+        track->enableCueMonitor (command.switchValue != 0);
+    else if (name == "route" && ! track->setMasterOutRouting (slot))
+        return error ("the sampler has no master-out pair " + std::to_string (slot + 1));
+    return ok();
 }
 
 std::string EngineSession::load (const std::vector<std::string>& words, const std::string& line)
@@ -613,6 +755,49 @@ std::string EngineSession::load (const std::vector<std::string>& words, const st
                + (bpm > 0.0 ? " at " + fixed (bpm, 2) + " BPM from " + fixed (firstBeatMs, 1) + " ms" : ""));
 }
 
+std::string EngineSession::uiLoad (const std::vector<std::string>& words, const std::string& line)
+{
+    const std::string usage = "usage: ui load DECK FILE or ui load DECK library:TYPE:ID";
+    const int deck = words.size() >= 4 && words[1] == "load" ? deckOf (words[2]) : -1;
+    if (deck < 0)
+        return error (usage);
+    if (! screenLoader)
+        return error ("ui load needs the deck screen (start with --window)");
+    AudioID id;
+    juce::String location;
+    const auto text = restAfter (line, 3);
+    if (words.size() == 4 && words[3].rfind ("library:", 0) == 0)
+    {
+        const auto track = djlibrary::LibraryAnalysis::parseTrack (words[3].substr (8));
+        if (! track)
+            return error ("not a library track TYPE:ID: " + words[3].substr (8));
+        libraryAnalysis();
+        id = *track;
+        location = db::expandStoredLocation (db::DatabaseIF::getInstance()->getFilePath (id));
+        if (location.isEmpty())
+            return error ("no such track in the library: " + words[3].substr (8));
+    }
+    else
+    {
+        const auto file = fileOf (text);
+        if (const auto problem = tools::checkTrack (file, nullptr); problem.isNotEmpty())
+            return error (text + ": " + problem.toStdString());
+        location = file.getFullPathName();
+        id = djplay::TrackTable::identityOf (location);
+        // The grid and hot cues of the .DAT beside the file, as `load` has.
+        djplay::TrackTable::Entry entry;
+        entry.location = location;
+        entry.analysisFile = file.withFileExtension (".DAT");
+        bridge->getTrackTable().registerTrack (id, entry);
+    }
+    loadedUrls[deck] = {};
+    const auto title = juce::File (location).getFileNameWithoutExtension();
+    if (! screenLoader (deck, id, location, title))
+        return error ("the deck screen's load of " + text + " was refused");
+    pending.inForce = [this, deck, location] { return loadedUrls[deck] == location; };
+    return ok ("deck" + std::to_string (deck + 1) + " " + juce::File (location).getFileName().toStdString() + " through the deck screen");
+}
+
 std::string EngineSession::fx (const std::vector<std::string>& words)
 {
     const std::string usage = "usage: fx DECK colour|beat TYPE|on|off, fx DECK colour knob X, fx DECK beat level X";
@@ -657,13 +842,13 @@ std::string EngineSession::fx (const std::vector<std::string>& words)
 
     const auto family = familyOf (beat);
     double number = 0.0;
-    int type = djfx::typeNamed (family, words[3]);
+    int type = fxtypes::typeNamed (family, words[3]);
     if (type < 0 && numberOf (words[3], number) && number == std::floor (number) && number >= -1.0
-        && number < djfx::numTypesOf (family))
+        && number < fxtypes::numTypesOf (family))
         type = (int) number;
     else if (type < 0)
-        return error ("the " + words[2] + " effects are -1 (none), " + djfx::typeList (family));
-    const char* name = djfx::nameOfType (family, type);
+        return error ("the " + words[2] + " effects are -1 (none), " + fxtypes::typeList (family));
+    const char* name = fxtypes::nameOfType (family, type);
     if (beat)
     {
         const int choice = djplay::MultiBFxComp::choiceOf (type);
@@ -1018,10 +1203,16 @@ std::string EngineSession::preview (const std::vector<std::string>& words, const
     return error ("usage: preview load FILE|play|pause|unload");
 }
 
+IAudioRecorderControl* EngineSession::recorderControl() const
+{
+    auto* recorder = bridge != nullptr ? bridge->getUiManager().getRecorder() : nullptr;
+    return recorder != nullptr ? recorder->getControl() : nullptr;
+}
+
 bool EngineSession::isRecording() const
 {
-    auto* recorder = engine.getSystem()->getRecorder();
-    return recorder != nullptr && recorder->getRecorderControl()->isRecording();
+    auto* control = recorderControl();
+    return control != nullptr && control->isRecording();
 }
 
 std::string EngineSession::record (const std::vector<std::string>& words, const std::string& line)
@@ -1139,10 +1330,10 @@ std::string EngineSession::recordingEndReply (unsigned int ms) const
 
 std::string EngineSession::finishRecording()
 {
-    auto* recorder = engine.getSystem()->getRecorder();
+    auto* recorder = recorderControl();
     if (recorder == nullptr || ! recordingStarted)
         return {};
-    auto& control = *recorder->getRecorderControl();
+    auto& control = *recorder;
     recordingStarted = false;
     const auto ms = std::max (control.getRecordingTimeMs(), lastRecordingMs);
     // Writes what is left here and reports on this thread; a recording
@@ -1272,11 +1463,14 @@ std::string EngineSession::loadFromLibrary (int deck, const std::string& text)
 
 std::string EngineSession::status()
 {
-    auto* system = engine.getSystem();
     std::string text;
-    for (int deck = 0; deck < system->getNumDecks(); ++deck)
+    // Each deck's state as its UI player reads it.
+    for (int deck = 0; deck < djplay::UiManager::kNumPlayers; ++deck)
     {
-        auto* state = system->getDeck (deck)->getControl().refDjPlayerState();
+        auto* player = bridge->getPlayer (deck);
+        auto* state = player != nullptr ? player->getState() : nullptr;
+        if (state == nullptr)
+            continue;
         const auto mode = state->getPlayMode();
         text += "deck" + std::to_string (deck + 1) + " ";
         if ((mode & IDjPlayerState::kTrackLoaded) == 0)
@@ -1294,10 +1488,10 @@ std::string EngineSession::status()
         text += ", key " + (key.number >= 1 && key.number <= 12 ? std::to_string (key.number) + (key.mode != 0 ? "B" : "A") : std::string ("-"))
               + ", gain " + fixed (gain, 4) + "; ";
     }
-    if (auto* mixer = system->getMixer())
-        text += "xfader " + fixed (mixer->getCrossFader(), 3) + "; ";
+    // The crossfader as its component last sent it to the mixer.
+    text += "xfader " + fixed (bridge->getUiManager().getMixer()->getCrossFader()->getLastSent(), 3) + "; ";
     if (isRecording())
-        lastRecordingMs = system->getRecorder()->getRecorderControl()->getRecordingTimeMs();
+        lastRecordingMs = recorderControl()->getRecordingTimeMs();
     text += isRecording() ? "recording " + std::to_string (lastRecordingMs) + " ms" : std::string ("not recording");
     text += "; " + std::to_string (getRenderedFrames()) + " frames rendered";
     if (frameTimer != nullptr)

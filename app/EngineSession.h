@@ -35,6 +35,8 @@ namespace vqxfrm
 {
 
 class AbstractFxUnit;
+class IAudioRecorderControl;
+struct MixCommand;
 class PreviewPlayerUnit;
 
 // Counts the frames and blocks the graph renders (a post-render client), so
@@ -125,6 +127,12 @@ public:
     // not only at `record stop`.
     void setNoticeSink (std::function<void (const std::string&)> sink) { notice = std::move (sink); }
 
+    // With a window, `ui load` goes through the deck screen as the
+    // browser's loads do: the loader gets the deck (0 or 1), the track's
+    // identity, location and title, and answers whether the load started.
+    using ScreenLoader = std::function<bool (int deck, const AudioID& id, const juce::String& location, const juce::String& title)>;
+    void setScreenLoader (ScreenLoader loader) { screenLoader = std::move (loader); }
+
     void onRecordingResult (const RecResult& result) override;
 
     // The UI side leaves the decks (while they still exist).
@@ -189,12 +197,24 @@ private:
     const RecResult* endResult() const;
     std::string recordingEndReply (unsigned int ms) const;
     std::string status();
+    // The recorder's control as the UI recorder holds it (null without the
+    // UI side).
+    IAudioRecorderControl* recorderControl() const;
     std::string library (const std::vector<std::string>& words);
     std::string loadFromLibrary (int deck, const std::string& track);
+    // `ui load DECK FILE|library:TYPE:ID`: through the screen loader.
+    std::string uiLoad (const std::vector<std::string>& words, const std::string& line);
     // The library's analysis words on the process's library (its database
     // thread started on first use).
     djlibrary::LibraryAnalysis& libraryAnalysis();
     std::string script (const std::string& line);
+    // A parsed `mixer` or `sampler` command, named by its word, through the
+    // UI side: the facade, the UI mixer's and sampler's components, the
+    // engine facade.
+    std::string mixerWord (const MixCommand& command, const std::string& name);
+    std::string samplerWord (const MixCommand& command, const std::string& name);
+    // The crossfader at 0..1 (the screens' -1..1), the transition following.
+    void moveCrossFader (double value);
     std::string bridgeWord (const std::vector<std::string>& words);
     std::string virtualControllerWord (const std::vector<std::string>& words);
     void event (const std::string& text);
@@ -223,6 +243,7 @@ private:
     // The recording's length when it was last seen running (ms).
     unsigned int lastRecordingMs = 0;
     std::function<void (const std::string&)> notice;
+    ScreenLoader screenLoader;
     std::unique_ptr<djlibrary::LibraryAnalysis> libraryWords;
     // `frames on`: the zoomed waveform's display-rate pull, as the deck
     // screen's view makes it; the frames it delivered (both decks, one deck).

@@ -30,9 +30,9 @@ int main (int argc, char* argv[])
     double scale = 1.0;
     int realtimePriority = -1;
     command.app()
-        .add_option ("--audio-out", audioOut, "Record the device output to this WAV file instead of the sound card")
-        ->type_name ("FILE.wav")
-        ->check ([] (const std::string& path) -> std::string {
+        .addOption ("--audio-out", audioOut, "Record the device output to this WAV file instead of the sound card")
+        .typeName ("FILE.wav")
+        .check ([] (const std::string& path) -> std::string {
             if (path.empty())
                 return "needs a file name";
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
@@ -40,51 +40,51 @@ int main (int argc, char* argv[])
             return problem.isEmpty() ? std::string() : (file.getFullPathName() + ": " + problem).toStdString();
         });
     command.app()
-        .add_option ("--audio-device", audioDevice,
-                     "The ALSA device to play on (default \"default\"; \"null\": no device, the engine runs at real-time "
-                     "pace on the null output). A named device that does not open is an error (exit 1); \"default\" "
-                     "falls back to the null output, saying so.")
-        ->type_name ("NAME");
+        .addOption ("--audio-device", audioDevice,
+                    "The ALSA device to play on (default \"default\"; \"null\": no device, the engine runs at real-time "
+                    "pace on the null output). A named device that does not open is an error (exit 1); \"default\" "
+                    "falls back to the null output, saying so.")
+        .typeName ("NAME");
     command.app()
-        .add_option ("--rt-priority", realtimePriority,
-                     "SCHED_FIFO priority of the audio thread, 1..98 (its stretch workers run one below); 0: ordinary "
-                     "scheduling. Default: the highest the system allows, at most 49.")
-        ->type_name ("N")
-        ->check (CLI::Range (0, 98));
-    auto* scriptOption = command.app()
-                             .add_option ("--script", script, "Carry out the commands of this file, then quit")
-                             ->type_name ("FILE")
-                             ->check (CLI::ExistingFile);
-    command.app().add_flag ("--stdin", fromStdin, "Carry out the commands read from standard input until its end")->excludes (scriptOption);
-    auto* windowFlag = command.app().add_flag (
+        .addOption ("--rt-priority", realtimePriority,
+                    "SCHED_FIFO priority of the audio thread, 1..98 (its stretch workers run one below); 0: ordinary "
+                    "scheduling. Default: the highest the system allows, at most 49.")
+        .typeName ("N")
+        .range (0, 98);
+    auto scriptOption = command.app()
+                            .addOption ("--script", script, "Carry out the commands of this file, then quit")
+                            .typeName ("FILE")
+                            .existingFile();
+    command.app().addFlag ("--stdin", fromStdin, "Carry out the commands read from standard input until its end").excludes (scriptOption);
+    auto windowFlag = command.app().addFlag (
         "--window", window, "Open the window also with --script or --stdin (without either it opens by default)");
-    command.app().add_flag ("--headless", headless, "Run without the window (the engine and any commands only)")->excludes (windowFlag);
+    command.app().addFlag ("--headless", headless, "Run without the window (the engine and any commands only)").excludes (windowFlag);
     command.app()
-        .add_option ("--screen", screen, "The window's size in points, landscape (default 1334x750)")
-        ->type_name ("WxH")
-        ->check ([] (const std::string& text) -> std::string {
+        .addOption ("--screen", screen, "The window's size in points, landscape (default 1334x750)")
+        .typeName ("WxH")
+        .check ([] (const std::string& text) -> std::string {
             return DjApplication::parseScreenSize (text).has_value() ? std::string() : "expects WxH, each 100..8192";
         });
     command.app()
-        .add_option ("--scale", scale, "Pixels per point of the window (default 1)")
-        ->type_name ("S")
-        ->check (CLI::Range (0.5, 4.0));
+        .addOption ("--scale", scale, "Pixels per point of the window (default 1)")
+        .typeName ("S")
+        .range (0.5, 4.0);
     command.app()
-        .add_option ("--open-url", openUrl,
-                     "Open a URL (a log-in redirect): handed to the running application when one runs, else opened "
-                     "once this one has started")
-        ->type_name ("URL");
+        .addOption ("--open-url", openUrl,
+                    "Open a URL (a log-in redirect): handed to the running application when one runs, else opened "
+                    "once this one has started")
+        .typeName ("URL");
     command.app()
-        .add_option ("--documents", documents, "The documents folder (library, analysis files, recordings)")
-        ->type_name ("DIR")
-        ->check (CLI::ExistingDirectory);
-    command.app().add_option ("--music", music, "The music library's folder")->type_name ("DIR")->check (CLI::ExistingDirectory);
+        .addOption ("--documents", documents, "The documents folder (library, analysis files, recordings)")
+        .typeName ("DIR")
+        .existingDirectory();
+    command.app().addOption ("--music", music, "The music library's folder").typeName ("DIR").existingDirectory();
     command.app()
-        .add_option ("--midi", midi,
-                     "The MIDI back-end for controllers: alsa (the ALSA sequencer; without one the loopback, saying "
-                     "so) or loopback (in-process: controllers come from vctl NAME)")
-        ->type_name ("alsa|loopback")
-        ->check (CLI::IsMember ({ "alsa", "loopback" }));
+        .addOption ("--midi", midi,
+                    "The MIDI back-end for controllers: alsa (the ALSA sequencer; without one the loopback, saying "
+                    "so) or loopback (in-process: controllers come from vctl NAME)")
+        .typeName ("alsa|loopback")
+        .oneOf ({ "alsa", "loopback" });
     command.app().footer (vqxfrm::EngineSession::help());
     if (const auto code = command.parse (argc, argv))
         return *code;

@@ -1,6 +1,8 @@
 #include "StreamingSetup.h"
 
 #include "Source/Common/Streaming/AuthRedirectHandler.h"
+#include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
+#include "Source/Common/Streaming/Beatport/BeatportService.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudSettings.h"
 #include "Source/Common/Streaming/StreamingManager.h"
 #include "Source/Platform/App/OpenUrlChannel.h"
@@ -30,14 +32,25 @@ StreamingSetup::StreamingSetup (std::function<void (const juce::String&)> urlSin
     auto service = std::make_unique<streaming::SoundCloudService> (setup);
     auto* made = service.get();
     if (registry.installService (streaming::StreamingManager::soundCloudService, std::move (service)))
-    {
         soundCloud = made;
-        soundCloud->initialise();
-    }
+
+    streaming::BeatportService::Setup beatportSetup;
+    beatportSetup.config.environment = 0;
+    beatportSetup.login = &platform::WebLogin::shared();
+    auto beatportService = std::make_unique<streaming::BeatportService> (beatportSetup);
+    auto* madeBeatport = beatportService.get();
+    if (registry.installService (streaming::StreamingManager::beatportService, std::move (beatportService)))
+        beatport = madeBeatport;
+
+    // The screens' facade initialises the registry's services and hears
+    // their events from now on.
+    streaming::YvqStreamingManager::sharedManager();
 
     redirects = std::make_unique<streaming::AuthRedirectHandler> (platform::WebLogin::shared());
     if (soundCloud != nullptr)
         redirects->addService (soundCloud->getRedirectUri(), soundCloud);
+    if (beatport != nullptr)
+        redirects->addService (beatportSetup.redirectUri, beatport);
     auto* handler = redirects.get();
     registryHandle = platform::OpenUrlRegistry::shared().add ([handler] (const juce::String& url) { return handler->openURL (url); });
 
@@ -55,8 +68,9 @@ StreamingSetup::~StreamingSetup()
     platform::NotificationCenter::defaultCenter().removeObserver (this);
     platform::OpenUrlRegistry::shared().remove (registryHandle);
     redirects.reset();
-    if (soundCloud != nullptr)
-        soundCloud->shutdown();
+    // The facade goes, then the services are shut down, before the download
+    // side is deleted at shut-down and the framework checks for leaks.
+    streaming::YvqStreamingManager::releaseSharedManager();
 }
 
 bool StreamingSetup::openUrl (const juce::String& url)

@@ -14,12 +14,16 @@ class SecretStore;
 namespace streaming
 {
 class AuthRedirectHandler;
+class BeatportService;
 class SoundCloudService;
 } // namespace streaming
 
-// The application's streaming set-up: installs and initialises the
-// SoundCloud service as the registry's service 0 with the settings of the
-// user defaults and the secret folder beside them, routes the URLs the
+// The application's streaming set-up: installs the SoundCloud service as the
+// registry's service 0 with the settings of the user defaults and the secret
+// folder beside them, and the Beatport service as service 1 (its partner
+// client's data in the documents folder), makes the screens' streaming facade
+// (which initialises the registry's services and takes their events;
+// released, with the services shut down, when the set-up goes), routes the URLs the
 // application is asked to open (log-in redirects) to the OAuth redirect
 // handler, and listens on the open-URL socket so that `--open-url URL` of a
 // second launch (or a browser) reaches this one.
@@ -44,6 +48,7 @@ public:
 private:
     std::unique_ptr<platform::SecretStore> secrets;
     streaming::SoundCloudService* soundCloud = nullptr; // owned by the registry
+    streaming::BeatportService* beatport = nullptr;     // owned by the registry
     std::unique_ptr<streaming::AuthRedirectHandler> redirects;
     int registryHandle = 0;
     std::unique_ptr<platform::OpenUrlChannel> channel;

@@ -5,16 +5,13 @@ set (DJ_WARNING_FLAGS -Wall -Wextra)
 # Precompiled headers: JUCE's module headers dominate the compile time of
 # every translation unit, so they are compiled once per configuration (one
 # carrier for the libraries and tools, one with the test framework for the
-# tests) and reused by every target. The fuzz build (clang, extra coverage
-# flags on some targets) does without.
-if (DJ_BUILD_FUZZERS)
-    set (_dj_pch_default OFF)
-else()
-    set (_dj_pch_default ON)
-endif()
-option (DJ_USE_PCH "Reuse precompiled JUCE and standard headers in every target" ${_dj_pch_default})
+# tests) and reused by every target: loading one costs a unit about half of
+# what parsing the headers would.
+option (DJ_USE_PCH "Reuse precompiled JUCE and standard headers in every target" ON)
 
-# dj_use_pch (TARGET KIND): KIND is "common" or "test".
+# dj_use_pch (TARGET KIND): KIND is "common", "test" or "fuzz" (the common
+# headers compiled with libFuzzer's coverage instrumentation, which clang
+# requires a precompiled header and its users to share).
 function (dj_use_pch target kind)
     if (NOT DJ_USE_PCH)
         return()
@@ -29,10 +26,16 @@ function (dj_use_pch target kind)
             target_link_libraries (${carrier} PRIVATE GTest::gtest GTest::gmock)
             target_precompile_headers (${carrier} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/TestHeaders.h")
         else()
+            if (kind STREQUAL "fuzz")
+                target_compile_options (${carrier} PRIVATE ${DJ_FUZZ_COVERAGE_FLAGS})
+            endif()
             target_precompile_headers (${carrier} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/CommonHeaders.h")
         endif()
     endif()
-    target_precompile_headers (${target} REUSE_FROM ${carrier})
+    # A target moved to another carrier (the fuzz build's instrumented
+    # libraries) reuses that one alone.
+    set_target_properties (${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${carrier})
+    add_dependencies (${target} ${carrier})
 endfunction()
 
 # dj_library (NAME SOURCES ... [DEPENDS target ...])
@@ -51,11 +54,16 @@ endfunction()
 # dj_optimize_in_debug (TARGET)
 # Signal-processing kernels run sample loops that are many times slower
 # unoptimised, and every deck, sampler and analysis test runs through them;
-# the sanitizer build compiles them with -O1 (which keeps ASan's and UBSan's
-# checks and the debug lines) so the test suite stays quick on small
-# machines. The shared precompiled header is built without optimisation,
-# which GCC refuses to mix, so these targets parse their headers themselves.
+# a Debug build compiles them with -O1 (which keeps ASan's and UBSan's checks
+# and the debug lines) so the test suite stays quick on small machines. GCC
+# refuses a precompiled header built at another optimisation level, so these
+# targets then parse their headers themselves. Where the Debug flags already
+# optimise (CI builds everything at -O1) they need nothing of this and keep
+# the shared precompiled header.
 function (dj_optimize_in_debug target)
+    if (CMAKE_CXX_FLAGS_DEBUG MATCHES "(^| )-O([1-3sz]|fast)?( |$)")
+        return()
+    endif()
     target_compile_options (${target} PRIVATE $<$<CONFIG:Debug>:-O1>)
     set_target_properties (${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
 endfunction()

@@ -24,29 +24,26 @@ const char* ControllerModel::mapClassName() const noexcept
 
 ControllerModel ControllerModel::forDevice (const juce::String& deviceName)
 {
-    auto name = deviceName;
-    const auto map = ModelMap::createForDevice (name, nullptr);
-    const auto bytesOf = [&map] (const char* message) {
-        const auto* block = map->getNamedMessage (message);
-        return block == nullptr ? std::vector<std::uint8_t>()
-                                : std::vector<std::uint8_t> (static_cast<const std::uint8_t*> (block->getData()),
-                                                             static_cast<const std::uint8_t*> (block->getData()) + block->getSize());
+    const auto& facts = ModelMap::factsFor (deviceName);
+    const auto bytesOf = [] (const juce::MemoryBlock& block) {
+        return std::vector<std::uint8_t> (static_cast<const std::uint8_t*> (block.getData()),
+                                          static_cast<const std::uint8_t*> (block.getData()) + block.getSize());
     };
     ControllerModel model;
-    switch (map->getModel())
+    switch (facts.model)
     {
         case ModelMap::Model::kzt410: model.kind = Kind::kzt410; break;
         case ModelMap::Model::kztTiko4: model.kind = Kind::kztTiko4; break;
         case ModelMap::Model::kztTiko3: model.kind = Kind::kztTiko3; break;
         case ModelMap::Model::plain: return model;
     }
-    model.keepAlive = bytesOf ("@Activate");
-    model.dump = bytesOf ("@Dump");
+    model.keepAlive = bytesOf (facts.activate);
+    model.dump = bytesOf (facts.dump);
     // The models with a keep-alive get their state dump only once announced.
     model.holdsDumpBack = ! model.keepAlive.empty();
-    model.skipQueueAfterKeepAlive = map->skipQueueAfterKeepAlive();
-    model.keepAlivePeriodMs = map->getKeepAlivePeriodMs();
-    model.maxSysexPacketSize = map->getMaxSysExPacketSize();
+    model.skipQueueAfterKeepAlive = facts.skipQueueAfterKeepAlive;
+    model.keepAlivePeriodMs = facts.keepAlivePeriodMs;
+    model.maxSysexPacketSize = facts.maxSysExPacketSize;
     return model;
 }
 

@@ -16,9 +16,9 @@ namespace djplay
 bool isDeviceOfModel (const juce::String& deviceName, const juce::String& model);
 
 // What a controller connection needs of its model beyond the mapping file,
-// read from the model's map (ModelMap): the greeting and keep-alive messages
-// and the pacing of its output. Models are picked by the whole normalised
-// name, ignoring case.
+// read from the models' fact table (ModelMap::factsFor) without building a
+// map: the greeting and keep-alive messages and the pacing of its output.
+// Models are picked by the whole normalised name, ignoring case.
 struct ControllerModel
 {
     enum class Kind { plain, kzt410, kztTiko4, kztTiko3 };

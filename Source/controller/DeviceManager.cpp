@@ -181,6 +181,20 @@ void DeviceManager::removeDevice (const juce::String& name)
     connection.reset();
 }
 
+void DeviceManager::reconnectDevice (const juce::String& name)
+{
+    CallFunctionOnMessageThread ([this, name] {
+        {
+            const std::lock_guard<std::recursive_mutex> held (devicesLock);
+            if (devices.count (name) == 0)
+                return;
+        }
+        removeDevice (name);
+        if (platform::MidiBackend::get().findDevices (true).contains (name))
+            connectDevice (juce::Identifier ("DeviceMIDI"), name);
+    });
+}
+
 void DeviceManager::shutDownDevices()
 {
     CallFunctionOnMessageThread ([this] {

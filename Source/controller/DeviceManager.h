@@ -92,6 +92,10 @@ public:
     // Tells the listeners, then closes and destroys the connection without
     // resetting the controller's outputs.
     void removeDevice (const juce::String& name);
+    // The controller starts afresh: removed as removeDevice does, then
+    // connected again while its endpoint is still there (new map, keep-alive
+    // on), as if it had been plugged in.
+    void reconnectDevice (const juce::String& name);
     // Polling off, every controller removed (listeners told), every
     // connection destroyed, the registry off the poller.
     void shutDownDevices();

@@ -6,18 +6,11 @@ namespace djplay
 {
 namespace
 {
-// Acquire/release: a chain registered on the message thread is seen whole
-// by the input thread.
-std::atomic<JogChainInput*> jogChainInput { nullptr };
-
 constexpr const char* kIntervalName = "MidiOutInterval";
 constexpr int kDumpPriority = 200;
+constexpr int kFirmwarePriority = 200;
+constexpr const char* kFirmwareElementPrefix = "@FWUPDATE_HEADER";
 } // namespace
-
-void DeviceMidi::setJogChainInput (JogChainInput* chainInput) noexcept
-{
-    jogChainInput.store (chainInput, std::memory_order_release);
-}
 
 DeviceMidi::DeviceMidi (const juce::String& name)
     : juce::Thread ("DeviceMidi"), deviceName (name), modelName (normalizeDeviceName (name)),
@@ -25,10 +18,14 @@ DeviceMidi::DeviceMidi (const juce::String& name)
 {
     controller.setPrioritySender (
         [this] (const std::uint8_t* data, int size, int priority) { sendMessage (data, size, {}, priority); });
+    controller.setBlockHandler (
+        [this] (const juce::String& element, const juce::MemoryBlock& block) { firmwareAnswer (element, block); });
 }
 
 DeviceMidi::~DeviceMidi()
 {
+    if (firmwareReceiver != nullptr)
+        firmwareReceiver->linkClosed();
     close();
     cancelPendingUpdate();
     stopTimer();
@@ -140,6 +137,38 @@ void DeviceMidi::resetOutputs()
     juce::Thread::sleep (kResetPauseMs);
 }
 
+void DeviceMidi::sendFirmwareMessage (std::uint8_t command, const juce::MemoryBlock& payload)
+{
+    auto message = controller.getModelMap().getFirmwareMessageHeader (command);
+    if (message.isEmpty())
+        return;
+    message.append (payload.getData(), payload.getSize());
+    const std::uint8_t end = 0xF7;
+    message.append (&end, 1);
+    const auto digit = juce::String::toHexString (command & 0x0F);
+    sendMessage (static_cast<const std::uint8_t*> (message.getData()), (int) message.getSize(),
+                 kFirmwareElementPrefix + digit, kFirmwarePriority);
+}
+
+void DeviceMidi::enterFirmwareMode()
+{
+    if (sender != nullptr)
+        sender->setKeepAliveEnabled (false);
+    controller.getModelMap().enterFirmwareUpdateMode (getMap());
+}
+
+void DeviceMidi::reconnect()
+{
+    // By name, posted: the registry destroys this connection on the way.
+    juce::MessageManager::callAsync ([name = deviceName] { DeviceManager::getInstance().reconnectDevice (name); });
+}
+
+void DeviceMidi::firmwareAnswer (const juce::String& elementName, const juce::MemoryBlock& answer)
+{
+    if (const int command = ModelMap::firmwareCommandOf (elementName); command >= 0 && firmwareReceiver != nullptr)
+        firmwareReceiver->handleAnswer (static_cast<std::uint8_t> (command), answer);
+}
+
 void DeviceMidi::sendMessage (const std::uint8_t* data, int size, const juce::String& name, int priority)
 {
     if (running.load (std::memory_order_relaxed) == 0 || closing.load (std::memory_order_relaxed)
@@ -201,20 +230,16 @@ void DeviceMidi::run()
 
         if (running.load (std::memory_order_relaxed) == 1)
         {
-            if (const auto element = getMap().findElement (data, size); element != nullptr)
+            // System-exclusive elements belong to the model and decode on
+            // the message thread.
+            if (const auto element = size > 0 && data[0] == 0xF0 ? controller.getModelMap().findSysEx (data, size)
+                                                                  : getMap().findElement (data, size);
+                element != nullptr)
             {
                 const int type = element->getType();
                 if (type == MidiType::jogRotate || type == MidiType::jogTouch || element->getRow().fast)
                 {
-                    const double timeMs = message.getTimeStamp() * 1000.0;
-                    if (auto* chain = jogChainInput.load (std::memory_order_acquire);
-                        chain != nullptr && size >= 3 && element->getDeck() >= 1)
-                    {
-                        if (type == MidiType::jogRotate)
-                            chain->jogRotation (element->getDeck(), data[2] - 64, timeMs);
-                        else if (type == MidiType::jogTouch)
-                            chain->jogTouch (element->getDeck(), data[2] == 127, timeMs);
-                    }
+                    // Jog elements feed their deck's jog chains here.
                     controller.handleMidi (data, size, message.getTimeStamp());
                 }
                 else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControllerModel.h"
+#include "FirmwareLink.h"
 #include "MappedController.h"
 #include "MidiOutputHelper.h"
 
@@ -16,27 +17,11 @@
 namespace djplay
 {
 
-// Where a jog wheel's rotation and touch go on the controller's input
-// thread: the deck's jog processing chain. The chain registers itself here;
-// without one, jog movement still reaches the components through the
-// registry on the message thread.
-//
-// Threads: called on the "DeviceMidi" thread.
-class JogChainInput
-{
-public:
-    virtual ~JogChainInput() = default;
-    // count: signed counts of the rotation message; timeMs: its arrival
-    // time on the high-resolution millisecond counter.
-    virtual void jogRotation (int deck, int count, double timeMs) = 0;
-    virtual void jogTouch (int deck, bool touched, double timeMs) = 0;
-};
-
 // One open hardware controller: its map (through a MappedController), its
 // output with the paced sender, its input. Incoming messages are queued by
 // the back-end's thread and taken one per turn by the input thread
-// "DeviceMidi": jog rotation and touch elements and rows marked "Fast"
-// decode there at once, every other element is decoded on the message
+// "DeviceMidi": jog rotation and touch elements (which feed their deck's
+// jog chains) and rows marked "Fast" decode there at once, every other element is decoded on the message
 // thread, all messages queued meanwhile in one batch, oldest first. The
 // controller is announced to the registry's listeners 100 ms after opening
 // (1000 ms after the first answer to a "@Dump" of a model that does not hold
@@ -45,9 +30,14 @@ public:
 // Both queues are capped at kMaxQueuedMessages; a message beyond the cap is
 // dropped and counted.
 //
+// As a firmware link it frames an updater's payloads with the model's
+// firmware message header and queues them on the paced sender; the
+// controller's answers decode on the message thread and go to the receiver.
+//
 // Threads: construction, open, close and destruction on the message thread;
 // close ends the input and sender threads before anything they use goes.
-class DeviceMidi : private platform::MidiInputCallback,
+class DeviceMidi : public FirmwareLink,
+                   private platform::MidiInputCallback,
                    private juce::Thread,
                    private juce::Timer,
                    private juce::AsyncUpdater
@@ -83,8 +73,11 @@ public:
     // Queues a message for the controller (name: the control it is for).
     void sendMessage (const std::uint8_t* data, int size, const juce::String& name, int priority);
 
-    // The process's jog chain input (null: none).
-    static void setJogChainInput (JogChainInput* input) noexcept;
+    // FirmwareLink, message thread.
+    void sendFirmwareMessage (std::uint8_t command, const juce::MemoryBlock& payload) override;
+    void enterFirmwareMode() override;
+    void reconnect() override;
+    void setReceiver (Receiver* receiver) override { firmwareReceiver = receiver; }
 
 private:
     void handleIncomingMidiMessage (platform::MidiInputPort& source, const juce::MidiMessage& message) override;
@@ -93,6 +86,7 @@ private:
     void handleAsyncUpdate() override;
     static void insertByTime (std::deque<juce::MidiMessage>& queue, const juce::MidiMessage& message);
     void resetOutputs();
+    void firmwareAnswer (const juce::String& elementName, const juce::MemoryBlock& answer);
 
     const juce::String deviceName, modelName;
     const ControllerModel model;
@@ -115,6 +109,7 @@ private:
     std::recursive_mutex inputLock, deferredLock;
     std::deque<juce::MidiMessage> inputQueue, deferredQueue;
     bool holdingDump = false;
+    Receiver* firmwareReceiver = nullptr; // message thread
 };
 
 } // namespace djplay

@@ -193,9 +193,10 @@ void MappedController::jogTouch (int deck, bool touched, double timeMs)
     model->jogTouch (deck, touched, timeMs);
 }
 
-void MappedController::eventBlock (int, const juce::String&, const juce::String&, const juce::MemoryBlock&)
+void MappedController::eventBlock (int, const juce::String& name, const juce::String&, const juce::MemoryBlock& block)
 {
-    // No component of the bridge takes system-exclusive payloads yet.
+    if (blockHandler)
+        blockHandler (name, block);
 }
 
 } // namespace djplay

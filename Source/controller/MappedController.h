@@ -45,6 +45,10 @@ public:
 
     // In place of the plain sender; set before open.
     void setPrioritySender (PrioritySender send) { prioritySender = std::move (send); }
+    // Where the model's system-exclusive elements' payloads go, with the
+    // element's name; called on the thread that decodes them. Set before open.
+    using BlockHandler = std::function<void (const juce::String& name, const juce::MemoryBlock& block)>;
+    void setBlockHandler (BlockHandler handler) { blockHandler = std::move (handler); }
 
     // Reloads the map, connects the controller to the registry and sends the
     // last indicator commands the components gave before. Without announce
@@ -89,6 +93,7 @@ private:
     const juce::String deviceName;
     const Sender sender;
     PrioritySender prioritySender;
+    BlockHandler blockHandler;
     BlinkManager& blinks;
     MidiMap map;
     std::unique_ptr<ModelMap> model;

@@ -38,6 +38,28 @@ void MidiFilterManager::refresh()
     });
 }
 
+void MidiFilterManager::enable (const juce::String& deviceName, bool refreshMap)
+{
+    active.store (true, std::memory_order_relaxed);
+    if (refreshMap)
+        refresh (deviceName);
+}
+
+void MidiFilterManager::disable (const juce::String& deviceName, bool refreshMap)
+{
+    active.store (false, std::memory_order_relaxed);
+    if (refreshMap)
+        refresh (deviceName);
+}
+
+void MidiFilterManager::refresh (const juce::String& deviceName)
+{
+    CallFunctionOnMessageThread ([deviceName] {
+        if (auto* connection = DeviceManager::getInstance().getDeviceMidi (deviceName))
+            connection->getMap().reload();
+    });
+}
+
 bool MidiFilterManager::allows (const juce::String& name, int deck) const
 {
     const std::lock_guard<std::mutex> held (lock);

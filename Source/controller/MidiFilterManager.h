@@ -24,6 +24,12 @@ public:
     static MidiFilterManager& getInstance();
 
     void setActive (bool on);
+    // The guides' switch: holds back (enable) or lets through (disable) the
+    // controller input, reloading the named controller's map when asked.
+    void enable (const juce::String& deviceName, bool refreshMap);
+    void disable (const juce::String& deviceName, bool refreshMap);
+    // Clears the flag alone (no map reloads).
+    void clearActive() noexcept { active.store (false, std::memory_order_relaxed); }
     // Relaxed: a lone flag read at the start of a map's reload.
     bool isActive() const noexcept { return active.load (std::memory_order_relaxed); }
 
@@ -31,6 +37,8 @@ public:
     bool allows (const juce::String& name, int deck) const;
     // Reloads the connected controller's map.
     void refresh();
+    // Reloads that controller's map (when it is connected).
+    void refresh (const juce::String& deviceName);
 
 private:
     std::atomic<bool> active { false };

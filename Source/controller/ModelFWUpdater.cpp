@@ -1,5 +1,6 @@
 #include "ModelFWUpdater.h"
 
+#include "DeviceMidi.h"
 #include "FirmwareImage.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
 
@@ -55,13 +56,13 @@ int FWModel::lastUnitAnnouncement (int count) const
 
 const FWModel& FWModel::kzt410()
 {
-    static const FWModel model { "KZT-410", "kzt410__v*.bin", 0x90000, 64, false, false };
+    static const FWModel model { "KZT-410", "kzt410__v*.bin", 0x90000, 64, false, false, ModelMap::Model::kzt410 };
     return model;
 }
 
 const FWModel& FWModel::tiko4()
 {
-    static const FWModel model { "KZT-Tiko4", "kzttiko4__v*.bin", 0xA0000, 18, true, true };
+    static const FWModel model { "KZT-Tiko4", "kzttiko4__v*.bin", 0xA0000, 18, true, true, ModelMap::Model::kztTiko4 };
     return model;
 }
 
@@ -77,6 +78,8 @@ const FWModel* FWModel::forControllerName (const juce::String& name)
 ModelFWUpdater::ModelFWUpdater (const FWModel& modelIn, FirmwareLink* linkIn) : model (modelIn), link (linkIn)
 {
     DeviceManager::getInstance().addListener (this);
+    if (link != nullptr)
+        link->setReceiver (this);
 }
 
 ModelFWUpdater::~ModelFWUpdater()
@@ -84,6 +87,20 @@ ModelFWUpdater::~ModelFWUpdater()
     *alive = false;
     DeviceManager::getInstance().removeListener (this);
     stopTimers();
+    if (link != nullptr)
+        link->setReceiver (nullptr);
+}
+
+std::unique_ptr<ModelFWUpdater> ModelFWUpdater::forConnectedController (const juce::String& modelName)
+{
+    const auto* model = FWModel::forControllerName (modelName);
+    if (model == nullptr)
+        return nullptr;
+    auto* connection = DeviceManager::getInstance().getDeviceMidi (modelName);
+    // A controller whose name merely holds the model's gets a plain map.
+    if (connection != nullptr && connection->getController().getModelMap().getModel() != model->mapModel)
+        connection = nullptr;
+    return std::make_unique<ModelFWUpdater> (*model, connection);
 }
 
 juce::File ModelFWUpdater::documentsFolder()

@@ -3,6 +3,7 @@
 #include "DeviceManager.h"
 #include "FWUpdater.h"
 #include "FirmwareLink.h"
+#include "ModelMap.h"
 
 #include <juce_events/juce_events.h>
 
@@ -22,6 +23,7 @@ struct FWModel
     int unitBytes;                  // image bytes per data unit
     bool nibbleUnits;               // nibble pairs; otherwise five 7-bit bytes per four
     bool pollSilenceAfterLastByteFails;
+    ModelMap::Model mapModel;       // the map a connection must have been made with
 
     // Payload bytes of a data unit of `count` image bytes, the 03 included.
     int unitPayloadBytes (int count) const;
@@ -51,7 +53,10 @@ struct FWModel
 // through the link (posted, so the link's owner may be destroyed first).
 //
 // Threads: message thread only (calls, answers, timers, registry notices).
-class ModelFWUpdater : public FWUpdater, public juce::MultiTimer, private DeviceManager::Listener
+class ModelFWUpdater : public FWUpdater,
+                       public FirmwareLink::Receiver,
+                       public juce::MultiTimer,
+                       private DeviceManager::Listener
 {
 public:
     static constexpr int kStepTimer = 0, kPollTimer = 1;
@@ -59,12 +64,19 @@ public:
     static constexpr std::uint8_t kHeader0 = 0x70, kHeader1 = 0x71, kHeader2 = 0x72, kHeader7 = 0x77;
 
     // `link` is null when no controller with a map for this model is
-    // connected: every request is then refused. Not owned; it must outlive
-    // the updater or be cleared with setLink (nullptr) first.
+    // connected: every request is then refused. Not owned: the updater
+    // becomes the link's receiver, and a link that goes first tells it
+    // (linkClosed).
     ModelFWUpdater (const FWModel& model, FirmwareLink* link);
     ~ModelFWUpdater() override;
 
-    void setLink (FirmwareLink* newLink) noexcept { link = newLink; }
+    // Makes the updater of a registry model name ("KZT-410", "KZT-Tiko4")
+    // with the connection of that name as its link, when the connection's
+    // map was made for that model; otherwise without a link. Null for other
+    // names.
+    static std::unique_ptr<ModelFWUpdater> forConnectedController (const juce::String& modelName);
+
+    const FWModel& getModel() const noexcept { return model; }
 
     bool requestVersion() override;
     bool startUpdate (const juce::String& imagePath) override;
@@ -73,7 +85,8 @@ public:
 
     // An answer of the controller to firmware message `command`: the bytes
     // after the command byte, without the closing F7.
-    void handleAnswer (std::uint8_t command, const juce::MemoryBlock& answer);
+    void handleAnswer (std::uint8_t command, const juce::MemoryBlock& answer) override;
+    void linkClosed() override { link = nullptr; }
 
     void timerCallback (int timerId) override;
 

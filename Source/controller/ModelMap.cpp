@@ -17,6 +17,8 @@ constexpr std::uint8_t kKztTiko4Model[2] = { 0x01, 0x14 };
 
 constexpr std::uint8_t kActivateCommand = 0x50, kDumpCommand = 0x03;
 constexpr std::uint8_t kFirmwareCommands[4] = { 0x70, 0x71, 0x72, 0x77 };
+constexpr const char* kFirmwareNames[4] = { "@FWUPDATE_HEADER0", "@FWUPDATE_HEADER1", "@FWUPDATE_HEADER2",
+                                            "@FWUPDATE_HEADER7" };
 
 juce::MemoryBlock modelMessage (const std::uint8_t (&modelId)[2], std::uint8_t command, int withData)
 {
@@ -29,18 +31,12 @@ class MidiMapKZT410Family : public ModelMap
 public:
     MidiMapKZT410Family (Model m, MidiEventTarget* t) : ModelMap (m, t)
     {
-        const bool kzt410 = m == Model::kzt410;
-        buildJogDecks (2, kzt410);
-        const auto& id = kzt410 ? kKzt410Model : kKztTiko4Model;
-        addNamedMessage ("@Activate", modelMessage (id, kActivateCommand, 1));
-        const auto dump = modelMessage (id, kDumpCommand, 1);
-        addNamedMessage ("@Dump", dump);
-        addSysExElement (1, "@Dump", static_cast<const std::uint8_t*> (dump.getData()), (int) dump.getSize());
+        buildJogDecks (2, m == Model::kzt410);
+        addNamedMessage ("@Activate", facts.activate);
+        addNamedMessage ("@Dump", facts.dump);
+        addSysExElement (1, "@Dump", static_cast<const std::uint8_t*> (facts.dump.getData()), (int) facts.dump.getSize());
         addFirmwareHeader (0);
     }
-
-    int getMaxSysExPacketSize() const override { return 48; }
-    bool skipQueueAfterKeepAlive() const override { return true; }
 
     void enterFirmwareUpdateMode (MidiMap& map) override
     {
@@ -53,14 +49,21 @@ public:
 
     int channelLevelValue (int deck, int levelDb) override { return sendOnce (deck, levelToLed (levelDb)); }
 
+    juce::MemoryBlock getFirmwareMessageHeader (std::uint8_t command) const override
+    {
+        for (const auto firmwareCommand : kFirmwareCommands)
+            if (command == firmwareCommand)
+                return modelMessage (modelId(), command, 0);
+        return {};
+    }
+
 private:
+    const std::uint8_t (&modelId() const)[2] { return model == Model::kzt410 ? kKzt410Model : kKztTiko4Model; }
+
     void addFirmwareHeader (int index)
     {
-        const auto& id = model == Model::kzt410 ? kKzt410Model : kKztTiko4Model;
-        const auto prefix = modelMessage (id, kFirmwareCommands[index], 0);
-        static const char* const names[4] = { "@FWUPDATE_HEADER0", "@FWUPDATE_HEADER1", "@FWUPDATE_HEADER2",
-                                              "@FWUPDATE_HEADER7" };
-        addSysExElement (kFirmwareCommands[index], names[index], static_cast<const std::uint8_t*> (prefix.getData()),
+        const auto prefix = modelMessage (modelId(), kFirmwareCommands[index], 0);
+        addSysExElement (kFirmwareCommands[index], kFirmwareNames[index], static_cast<const std::uint8_t*> (prefix.getData()),
                          (int) prefix.getSize());
     }
 };
@@ -69,8 +72,6 @@ class MidiMapKZT410 final : public MidiMapKZT410Family
 {
 public:
     explicit MidiMapKZT410 (MidiEventTarget* t) : MidiMapKZT410Family (Model::kzt410, t) {}
-
-    int getKeepAlivePeriodMs() const override { return 250; }
     int getElementLevel (const MidiData& element, bool on) const override
     {
         if (element.getType() == MidiType::kztLmPad)
@@ -95,8 +96,7 @@ public:
     explicit MidiMapTIKO3 (MidiEventTarget* t) : ModelMap (Model::kztTiko3, t)
     {
         buildJogDecks (kDeckCount, false);
-        const std::uint8_t dump[7] = { 0xF0, kCompactMaker[0], kCompactMaker[1], kCompactMaker[2], kDumpCommand, 0x01, 0xF7 };
-        addNamedMessage ("@Dump", juce::MemoryBlock (dump, sizeof (dump)));
+        addNamedMessage ("@Dump", facts.dump);
     }
 };
 
@@ -114,22 +114,61 @@ juce::String normalizeDeviceName (const juce::String& name)
     return name;
 }
 
+namespace
+{
+const ModelMap::Facts& factsOf (ModelMap::Model model)
+{
+    using Model = ModelMap::Model;
+    static const std::array<ModelMap::Facts, 4> table = [] {
+        std::array<ModelMap::Facts, 4> made;
+        made[(std::size_t) Model::plain].model = Model::plain;
+        for (const auto model : { Model::kzt410, Model::kztTiko4 })
+        {
+            auto& facts = made[(std::size_t) model];
+            const auto& id = model == Model::kzt410 ? kKzt410Model : kKztTiko4Model;
+            facts.model = model;
+            facts.activate = modelMessage (id, kActivateCommand, 1);
+            facts.dump = modelMessage (id, kDumpCommand, 1);
+            facts.skipQueueAfterKeepAlive = true;
+            facts.keepAlivePeriodMs = model == Model::kzt410 ? 250 : 200;
+            facts.maxSysExPacketSize = 48;
+        }
+        auto& tiko3 = made[(std::size_t) Model::kztTiko3];
+        tiko3.model = Model::kztTiko3;
+        const std::uint8_t dump[7] = { 0xF0, kCompactMaker[0], kCompactMaker[1], kCompactMaker[2], kDumpCommand, 0x01, 0xF7 };
+        tiko3.dump = juce::MemoryBlock (dump, sizeof (dump));
+        return made;
+    }();
+    return table[(std::size_t) model];
+}
+} // namespace
+
+const ModelMap::Facts& ModelMap::factsFor (const juce::String& deviceName)
+{
+    const auto name = normalizeDeviceName (deviceName);
+    if (name.equalsIgnoreCase ("BRENMAR KZT-Tiko3"))
+        return factsOf (Model::kztTiko3);
+    if (name.equalsIgnoreCase ("KZT-Tiko4"))
+        return factsOf (Model::kztTiko4);
+    if (name.equalsIgnoreCase ("KZT-410"))
+        return factsOf (Model::kzt410);
+    return factsOf (Model::plain);
+}
+
 std::unique_ptr<ModelMap> ModelMap::createForDevice (juce::String& name, MidiEventTarget* target)
 {
     name = normalizeDeviceName (name);
-    std::unique_ptr<ModelMap> made;
-    if (name.equalsIgnoreCase ("BRENMAR KZT-Tiko3"))
-        made.reset (new MidiMapTIKO3 (target));
-    else if (name.equalsIgnoreCase ("KZT-Tiko4"))
-        made.reset (new MidiMapKZTTIKO4 (target));
-    else if (name.equalsIgnoreCase ("KZT-410"))
-        made.reset (new MidiMapKZT410 (target));
-    else
-        return std::unique_ptr<ModelMap> (new ModelMap (Model::plain, target));
-    return made;
+    switch (factsFor (name).model)
+    {
+        case Model::kztTiko3: return std::make_unique<MidiMapTIKO3> (target);
+        case Model::kztTiko4: return std::make_unique<MidiMapKZTTIKO4> (target);
+        case Model::kzt410: return std::make_unique<MidiMapKZT410> (target);
+        case Model::plain: break;
+    }
+    return std::unique_ptr<ModelMap> (new ModelMap (Model::plain, target));
 }
 
-ModelMap::ModelMap (Model m, MidiEventTarget* t) : model (m), target (t)
+ModelMap::ModelMap (Model m, MidiEventTarget* t) : model (m), facts (factsOf (m)), target (t)
 {
     for (auto& level : lastLevels)
         level.store (-1, std::memory_order_relaxed);
@@ -144,6 +183,19 @@ int ModelMap::getElementLevel (const MidiData& element, bool on) const
 
 void ModelMap::enterFirmwareUpdateMode (MidiMap&)
 {
+}
+
+juce::MemoryBlock ModelMap::getFirmwareMessageHeader (std::uint8_t) const
+{
+    return {};
+}
+
+int ModelMap::firmwareCommandOf (const juce::String& elementName)
+{
+    for (int i = 0; i < 4; ++i)
+        if (elementName == kFirmwareNames[i])
+            return kFirmwareCommands[i];
+    return -1;
 }
 
 void ModelMap::addNamedMessage (const juce::String& name, const juce::MemoryBlock& message)

@@ -44,6 +44,20 @@ public:
 
     static constexpr int kCountsPerRotation = 420;
 
+    // What a connection needs of a model before any map is made: its
+    // greeting and keep-alive, its state dump and the pacing of its output.
+    struct Facts
+    {
+        Model model = Model::plain;
+        juce::MemoryBlock activate;          // "@Activate", empty when none
+        juce::MemoryBlock dump;              // "@Dump", empty when none
+        bool skipQueueAfterKeepAlive = false;
+        int keepAlivePeriodMs = 200;
+        int maxSysExPacketSize = 0;          // 0: no limit
+    };
+    // The facts of a controller name (normalised here), from one table.
+    static const Facts& factsFor (const juce::String& deviceName);
+
     // Normalises `name` in place and builds the model's map; `target`
     // receives the system-exclusive elements' events.
     static std::unique_ptr<ModelMap> createForDevice (juce::String& name, MidiEventTarget* target);
@@ -52,9 +66,9 @@ public:
     Model getModel() const noexcept { return model; }
 
     // Output pacing of the connection.
-    virtual int getMaxSysExPacketSize() const { return 0; } // 0: no limit
-    virtual int getKeepAlivePeriodMs() const { return 200; }
-    virtual bool skipQueueAfterKeepAlive() const { return false; }
+    int getMaxSysExPacketSize() const noexcept { return facts.maxSysExPacketSize; } // 0: no limit
+    int getKeepAlivePeriodMs() const noexcept { return facts.keepAlivePeriodMs; }
+    bool skipQueueAfterKeepAlive() const noexcept { return facts.skipQueueAfterKeepAlive; }
     // The "IsolatorModeSetting" value the controller gets once it is
     // announced (the KZT-Tiko4: 0 with the colour-effect setting on, 127
     // off), or -1 for none.
@@ -65,6 +79,13 @@ public:
     // translated: the map's elements and the named messages go.
     virtual void enterFirmwareUpdateMode (MidiMap& map);
     bool isInFirmwareUpdateMode() const noexcept { return firmwareMode.load (std::memory_order_relaxed); }
+    // The bytes a firmware message (command 70, 71, 72 or 77) starts with,
+    // up to and including its command byte; empty for a model without
+    // firmware messages.
+    virtual juce::MemoryBlock getFirmwareMessageHeader (std::uint8_t command) const;
+    // The command byte of a firmware element's name ("@FWUPDATE_HEADER2":
+    // 0x72), or -1 for any other name.
+    static int firmwareCommandOf (const juce::String& elementName);
 
     // The bytes of a named message ("@Activate", "@Dump"), or null.
     const juce::MemoryBlock* getNamedMessage (const juce::String& name) const;
@@ -105,6 +126,7 @@ protected:
     int sendOnce (int deck, int value);
 
     const Model model;
+    const Facts& facts;
     MidiEventTarget* const target;
     std::atomic<bool> firmwareMode { false };
 

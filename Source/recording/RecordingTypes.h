@@ -14,7 +14,7 @@ struct RecInfo
     int sampleRate = 44100;   // of the file, at least 1
     int bitsPerSample = 16;   // of the file, at least 1
     int numChannels = 2;      // 1 or 2
-    juce::StringPairArray metadata { false }; // keys compared without case; handed to the format
+    juce::StringPairArray metadata { true }; // keys compared without case; handed to the format
     int qualityOptionIndex = 0;
     int trackSplitMode = 0;   // 2: collect automatic split positions
     bool stopOnSilence = false;

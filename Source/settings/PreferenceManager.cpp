@@ -15,7 +15,7 @@ constexpr Setting kSettings[] = {
     { "Auto Cue", 1 },    { "PlayTime", 0 },   { "StopTime", 0 },       { "KZT-Tiko 4 CFX", 1 },
     { "BackSpinLength", 1 }, { "Demo Mode", 0 }, { "Tempo Detection Range", 1 },
     { "iCloud", 0 },
-    { "SoundCloud Login", 0 }, { "Beatport Login", 0 }, { "RecordFormat", 0 },
+    { "RecordFormat", 0 },
     { "Wave Color", 0 }, { "Sync", 0 }, { "CountUnit", 0 }, { "Jog Animation", 1 }, { "Cover Art", 0 },
 };
 } // namespace

@@ -51,12 +51,6 @@ public:
     // Hides music-library tracks held only in the cloud; no track of a
     // music folder is, so it changes no list here.
     bool isOniCloudHideMode() const { return valueOf ("iCloud") != 0; }
-    // Whether the user is logged in to a streaming service (0 SoundCloud,
-    // 1 Beatport): a stand-in setting until the services say so themselves.
-    bool canUseStreaming (int service) const
-    {
-        return valueOf (service == 1 ? "Beatport Login" : "SoundCloud Login") != 0;
-    }
     // The analysis's tempo range: 0 "48 - 95", 1 "70 - 180", 2 "108 - 215".
     int tempoDetectionRange() const { return valueOf ("Tempo Detection Range"); }
     // The waveforms' colours: 0 "RGB" (by band), 1 "Blue", 2 "Cover Art".

@@ -8,12 +8,17 @@
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/Window.h"
 #include "Source/screens/deck/DeckButton_DisplayMode.h"
+#include "Source/screens/deck/HorizontalWaveView.h"
 #include "Source/screens/deck/JogHeaderView.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
 #include "Source/screens/deck/PopupDisplaySelectBtn.h"
+#include "Source/screens/deck/layouts/JogbView.h"
+#include "Source/screens/deck/layouts/JogcView.h"
+#include "Source/waveform/views/WaveLoudView.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/codec/CodecFixtures.h"
 #include "support/ToolProcess.h"
 #include "support/ui/XvfbRunner.h"
 #include "support/ui/Snapshot.h"
@@ -21,7 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
+#include <map>
 
 namespace
 {
@@ -37,6 +45,13 @@ testkit::ToolRun underXvfb (const testkit::TemporaryFolder& folder, const juce::
                                            file.getFullPathName() },
                              120000);
 }
+
+// Waits (at most 60 s) for the deck screen to lift its launch cover (the
+// start-up tracks restored) and then for one more frame, in a run with
+// --verbose and the frame functions below.
+const char* const kWaitForDecks =
+    "for i in $(seq 1 600); do grep -q 'launch cover is lifted' out.txt && break; sleep 0.1; done\n"
+    "drawn=$(frames)\nwaitForFrames $((drawn + 1))\n";
 
 // Waits (at most 60 s) for the window's line in out.txt.
 const char* const kWaitForWindow = "for i in $(seq 1 600); do grep -q 'Window open' out.txt && break; sleep 0.1; done\n";
@@ -54,10 +69,21 @@ const char* const kFrameFunctions =
 struct HeadlessDeckScreen
 {
     juce::Image image;
-    // Window pixels that may differ: the blinking load hints of the two
-    // empty decks.
+    // The horizontal layout's zoom lanes (window pixels), the height of a
+    // full-scale column's amplitude A in them, and the columns that its
+    // buttons and count labels cover.
+    juce::Rectangle<int> zoomLanes;
+    double amplitudeHeight = 0.0, laneGap = 0.0;
+    std::vector<juce::Range<int>> coveredColumns;
+    // Window pixels that may differ: each deck's title row and overview
+    // (the blinking load hint of an empty deck here, the demo track the
+    // application restores at start there).
     std::vector<juce::Rectangle<int>> blinking;
     juce::Point<int> displaySelect, horizontalMode;
+    // The centre panel: deck 1's play button, the crossfader and its track
+    // (window pixels).
+    juce::Point<int> playLeft, crossFader;
+    juce::Rectangle<int> crossFaderTrack;
 };
 
 HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, int width, int height, double scale, int mode)
@@ -77,14 +103,65 @@ HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, i
         const auto c = v.convertPointTo (v.getBounds().getCentre(), nullptr);
         return juce::Point<int> ((int) (c.x * scale), (int) (c.y * scale));
     };
-    for (auto& label : screen->JogaView_->TapLoadLabel_)
-        shot.blinking.push_back (toPixels (label->convertRectTo (label->getBounds(), nullptr)).expanded (1));
+    for (int d = 0; d < 2; ++d)
+    {
+        const auto& label = screen->JogaView_->TapLoadLabel_[(size_t) d];
+        const auto& overview = d == 0 ? screen->LoudView1_ : screen->LoudView2_;
+        shot.blinking.push_back (toPixels (label->convertRectTo (label->getBounds(), nullptr))
+                                     .getUnion (toPixels (overview->convertRectTo (overview->getBounds(), nullptr)))
+                                     .expanded (3)); // and the needle's edges
+    }
+    // The restored demo tracks also turn and colour each deck's jog wheel
+    // (cover art, rings, count label) and flash both play buttons.
+    const auto inWindow = [&] (const ui::View* v) { return toPixels (v->convertRectTo (v->getBounds(), nullptr)).expanded (3); };
+    if (auto* wheels = screen->jogWheels(); wheels != nullptr && mode == 0)
+        for (int d = 0; d < 2; ++d)
+            for (const ui::View* v : { (const ui::View*) wheels->JogView_[(size_t) d].get(), (const ui::View*) wheels->CoverArtJog_[(size_t) d].get(),
+                                       (const ui::View*) wheels->JogOuterRing_[(size_t) d].get(), (const ui::View*) wheels->CountLabel_[(size_t) d].get() })
+                if (v != nullptr)
+                    shot.blinking.push_back (inWindow (v));
+    if (auto* panel = screen->centrePanel())
+        for (const auto& play : { panel->PlayBtn1_, panel->PlayBtn2_ })
+            shot.blinking.push_back (inWindow (play.get()));
     shot.displaySelect = centre (*screen->JogHeaderView_->DisplaySelectBtn_);
+    if (auto* panel = screen->centrePanel())
+    {
+        shot.playLeft = centre (*panel->PlayBtn1_);
+        shot.crossFader = centre (*panel->CrossFader_);
+        shot.crossFaderTrack = toPixels (panel->CrossFaderView_->convertRectTo (panel->CrossFaderView_->getBounds(), nullptr));
+    }
     screen->JogHeaderView_->btnDisplaySelectDidPush();
     shot.horizontalMode = centre (*screen->JogHeaderView_->PopupDisplaySelectBtn_->HorizontalWaveBtn_);
     screen->JogHeaderView_->PopupDisplaySelectBtn_->btnDisplaySelectOff();
     if (mode != 0)
         screen->DeckBtnDisplayMode->switchTo (mode);
+    if (auto panel = screen->zoomWaves.HorizontalWaveView_; panel != nullptr && mode == 1)
+    {
+        // The window runs the layout's zoom view, which draws its frames (its
+        // background while no deck has a track): one frame here.
+        panel->ZoomTwinView_->getMetalView().doDrawCurrent();
+        auto& lanes = *panel->ZoomTwinView_;
+        shot.zoomLanes = toPixels (lanes.convertRectTo (lanes.getBounds(), nullptr));
+        // The application's lanes show the restored demo tracks.
+        shot.blinking.push_back (shot.zoomLanes.expanded (1));
+        shot.laneGap = lanes.DistanceBetweenWave_ * scale;
+        shot.amplitudeHeight = (lanes.height() / 2 - 24 - lanes.DistanceBetweenWave_) * scale / 2;
+        std::vector<ui::View*> covering { panel->CountLabel_[0].get(), panel->CountLabel_[1].get() };
+        for (const auto* row : { &panel->WaveEditBtn_, &panel->SlicerBtn_, &panel->ZoomInBtn_, &panel->ResetBtn_, &panel->ZoomOutBtn_,
+                                 &panel->GridBtn_, &panel->GridSetBtn_, &panel->GridResetBtn_ })
+            for (const auto& button : *row)
+                covering.push_back (button.get());
+        // The count labels follow the restored tracks.
+        for (const auto& label : panel->CountLabel_)
+            if (label != nullptr)
+                shot.blinking.push_back (toPixels (label->convertRectTo (label->getBounds(), nullptr)).expanded (1));
+        for (auto* control : covering)
+            if (control != nullptr && ! control->isHidden() && control->superview() != nullptr)
+            {
+                const auto r = toPixels (control->convertRectTo (control->getBounds(), nullptr));
+                shot.coveredColumns.push_back (juce::Range<int> (r.getX() - 1, r.getRight() + 2));
+            }
+    }
     shot.image = window->snapshot();
     window->setRootViewController (nullptr);
     platform::UserDefaults::setStandardFile ({});
@@ -118,6 +195,14 @@ struct WindowCase
 class AppWindowSizes : public testing::TestWithParam<WindowCase>
 {
 };
+
+// Where deck 1 stands by the last status line of the program's output;
+// -1 when it is not paused there.
+int deckOnePausedAt (const juce::String& out)
+{
+    const auto after = out.fromLastOccurrenceOf ("deck1 ", false, false);
+    return after.startsWith ("paused at ") ? after.fromFirstOccurrenceOf ("at ", false, false).getIntValue() : -1;
+}
 } // namespace
 
 TEST_P (AppWindowSizes, OpensWithTheDeckScreenAtTheChosenSizeAndKeepsItInLaterFrames)
@@ -135,7 +220,8 @@ TEST_P (AppWindowSizes, OpensWithTheDeckScreenAtTheChosenSizeAndKeepsItInLaterFr
     const auto run = underXvfb (folder, juce::String (kFrameFunctions) + "\"$APP\" --audio-device null --verbose --screen " + sizeText
                                             + " --scale " + c.scale + " > out.txt 2>&1 &\npid=$!\n"
                                               "waitForFrames 1\n"
-                                              "xwd -root -silent -out first.xwd\n"
+                                            + kWaitForDecks
+                                            + "xwd -root -silent -out first.xwd\n"
                                               "win=$(xdotool search --sync --class '^BrenmarDJ$' | head -1)\n"
                                               "for round in 1 2; do\n"
                                               "    drawn=$(frames)\n"
@@ -188,7 +274,8 @@ TEST (AppWindow, TheHeaderPullDownSwitchesToTheHorizontalLayoutAndStoresIt)
     const auto run = underXvfb (folder, juce::String (kFrameFunctions)
                                             + "unset XDG_CONFIG_HOME\nstart=$(date +%s%N)\n\"$APP\" --audio-device null --verbose > out.txt 2>&1 &\npid=$!\n"
                                               "waitForFrames 1\necho \"drawn after $(( ($(date +%s%N) - start) / 1000000 )) ms\" > time.txt\n"
-                                              "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                            + kWaitForDecks
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
                                             + click (where.displaySelect) + "drawn=$(frames)\nwaitForFrames $((drawn + 1))\n"
                                             + click (where.horizontalMode)
                                             + "for i in $(seq 1 100); do grep -q '\"STANDALONE_DISPLAY_MODE\": 1' .config/BrenmarDJ/UserDefaults.json && break; sleep 0.1; done\n"
@@ -218,15 +305,307 @@ TEST (AppWindow, TheWindowAndTheCommandScreenRunTogether)
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
+    // A second of a tone, loaded on deck 2 through the deck screen as its
+    // browser loads.
+    testkit::Pcm tone;
+    for (int i = 0; i < 44100; ++i)
+    {
+        const auto v = (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
+        tone.samples.push_back (v);
+        tone.samples.push_back (v);
+    }
+    ASSERT_TRUE (testkit::writeWav (folder.file ("tone.wav"), tone));
     // The commands go in once the window is open, so a slow start cannot
     // let `quit` end the run before the window shows.
-    const auto run = underXvfb (folder, juce::String ("mkfifo in\n\"$APP\" --audio-device null --window --stdin < in > out.txt 2>&1 &\n"
+    const auto run = underXvfb (folder, juce::String ("unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin < in > out.txt 2>&1 &\n"
                                                       "pid=$!\nexec 3> in\n")
                                             + kWaitForWindow
-                                            + "echo status >&3\necho quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+                                            + "echo status >&3\necho 'ui load 2 tone.wav' >&3\necho status >&3\n"
+                                              "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
     EXPECT_TRUE (out.contains ("Window open: 1334 x 750 points at scale 1.00.")) << out;
     EXPECT_TRUE (out.contains ("ok deck1")) << out;
+    EXPECT_TRUE (out.contains ("ok deck2 tone.wav through the deck screen")) << out;
+    EXPECT_TRUE (out.fromLastOccurrenceOf ("through the deck screen", false, false).contains ("deck2 paused at 0 ms")) << out;
     EXPECT_TRUE (out.contains ("exit 0")) << out;
+    // The screen kept the record for the next start.
+    const auto settings = juce::JSON::parse (folder.get().getChildFile (".config/BrenmarDJ/UserDefaults.json"));
+    EXPECT_TRUE (settings["DECK2_SONGINFO"].toString().contains ("tone")) << juce::JSON::toString (settings);
+}
+
+// A remote pause (as from a headset) with both decks playing stops both:
+// the command word goes to the deck screen's remote-control centre.
+TEST (AppWindow, ARemotePauseStopsBothPlayingDecks)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    testkit::Pcm track;
+    for (int i = 0; i < 44100 * 10; ++i)
+    {
+        const auto v = (std::int32_t) std::lround (8000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
+        track.samples.push_back (v);
+        track.samples.push_back (v);
+    }
+    ASSERT_TRUE (testkit::writeWav (folder.file ("track.wav"), track));
+    const auto load = [&] (int deck) {
+        return "echo \"load " + juce::String (deck) + " " + folder.file ("track.wav").getFullPathName() + " 120 0\" >&3\n";
+    };
+    const auto run = underXvfb (folder, juce::String ("mkfifo in\n\"$APP\" --audio-device null --window --stdin < in > out.txt 2>&1 &\n"
+                                                      "pid=$!\nexec 3> in\n")
+                                            + kWaitForWindow + load (1) + load (2)
+                                            + "echo deck1 play >&3\necho deck2 play >&3\necho status >&3\necho remote pause >&3\n"
+                                              "echo status >&3\necho quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("ok remote pause")) << out;
+    const auto before = out.fromFirstOccurrenceOf ("ok deck1 playing", true, false).upToFirstOccurrenceOf ("\n", false, false);
+    const auto after = out.fromFirstOccurrenceOf ("ok remote pause", false, false).fromFirstOccurrenceOf ("ok deck1", true, false)
+                           .upToFirstOccurrenceOf ("\n", false, false);
+    EXPECT_TRUE (before.contains ("deck2 playing")) << out;
+    EXPECT_TRUE (after.startsWith ("ok deck1 paused") && after.contains ("deck2 paused")) << out;
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+}
+
+// The application's horizontal layout with a generated track on each deck:
+// 60 Hz, then 6 kHz, each at 0.25, 0.5 and 1.0 of full scale for 2 s. Deck 1
+// stands at 3 s (its lane shows 0.75 to 5.25 s of the 60 Hz part), deck 2 at
+// 9 s (6.75 to 11.25 s of the 6 kHz part). A column spans the track's lowest
+// to highest sample in its 4 ms: A × (highest − lowest) + 2 pixels, so the
+// tallest 60 Hz column holds 2 sin(π × 60 Hz × 4 ms) of the amplitude and a
+// 6 kHz column all of it (2 × (A × amplitude + 1)); 60 Hz is drawn red, 6 kHz
+// blue.
+TEST (AppWindow, TheHorizontalLayoutShowsTheLoadedTracksColumns)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    constexpr int kRate = 44100, kSegmentMs = 2000;
+    const double kAmplitudes[3] = { 0.25, 0.5, 1.0 };
+    testkit::Pcm track;
+    for (int i = 0; i < kRate * 6 * kSegmentMs / 1000; ++i)
+    {
+        const int segment = i / (kRate * kSegmentMs / 1000);
+        const double hz = segment < 3 ? 60.0 : 6000.0;
+        const auto v = (std::int32_t) std::lround (32767.0 * kAmplitudes[segment % 3] * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / kRate));
+        track.samples.push_back (v);
+        track.samples.push_back (v);
+    }
+    ASSERT_TRUE (testkit::writeWav (folder.file ("track.wav"), track));
+    folder.get().getChildFile (".config/BrenmarDJ").createDirectory();
+    folder.get().getChildFile (".config/BrenmarDJ/UserDefaults.json").replaceWithText ("{ \"STANDALONE_DISPLAY_MODE\": 1 }");
+
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions)
+                                            + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                                              "pid=$!\nexec 3> in\n"
+                                            + kWaitForWindow
+                                            + "echo 'load 1 track.wav 120' >&3\necho 'load 2 track.wav 120' >&3\n"
+                                              "echo 'needle 1 3000' >&3\necho 'needle 2 9000' >&3\necho 'wait 500' >&3\necho status >&3\n"
+                                              "for i in $(seq 1 600); do grep -q 'deck2 paused at 9000' out.txt && break; sleep 0.1; done\n"
+                                              "drawn=$(frames)\nwaitForFrames $((drawn + 10))\n"
+                                              "xwd -root -silent -out lanes.xwd\n"
+                                              // A left drag of 160 px on deck 1's lane, right of its needle.
+                                              // Each move is handled (a frame drawn after it) before the next,
+                                              // so a busy machine cannot fold the drag into one burst.
+                                              "xdotool mousemove --sync 760 280 mousedown 1\n"
+                                              "for x in 740 720 700 680 660 640 620 600; do xdotool mousemove --sync $x 280; drawn=$(frames); waitForFrames $((drawn + 1)); done\n"
+                                              "xdotool mouseup 1\n"
+                                              "echo 'wait 500' >&3\necho status >&3\n"
+                                              "for i in $(seq 1 300); do [ \"$(grep -c 'deck2 paused at 9000' out.txt)\" -ge 2 ] && break; sleep 0.1; done\n"
+                                              "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    ASSERT_TRUE (out.contains ("deck1 paused at 3000 ms") && out.contains ("deck2 paused at 9000 ms")) << out;
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    // The drag moved deck 1 forward (the lane's track to the left) and left
+    // deck 2 where it was. How far depends on how long the scratch speed was
+    // held, which a busy machine changes, so only the direction is checked.
+    const auto afterDrag = out.fromLastOccurrenceOf ("deck1 ", false, false);
+    const int draggedTo = deckOnePausedAt (out);
+    RecordProperty ("deck1_after_drag_ms", draggedTo);
+    std::cout << "deck 1 after the drag: " << draggedTo << " ms" << std::endl;
+    EXPECT_GT (draggedTo, 3000) << out;
+    EXPECT_TRUE (afterDrag.contains ("deck2 paused at 9000 ms")) << out;
+    const auto shot = testkit::readXwd (folder.file ("lanes.xwd"));
+    ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
+    testkit::writePng (shot.image.getClippedImage ({ 0, 0, 1334, 750 }),
+                       juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("deck-screen-horizontal-tracks.png"));
+
+    const auto layout = headlessDeckScreen (folder, 1334, 750, 1.0, 1);
+    const auto lanes = layout.zoomLanes;
+    ASSERT_EQ (lanes.getWidth(), 1134);
+    const int columns = lanes.getWidth(), half = lanes.getHeight() / 2;
+    const auto background = juce::Colour (15, 15, 15);
+    const auto drawn = [&] (juce::Colour c) {
+        return std::abs (c.getRed() - background.getRed()) > 24 || std::abs (c.getGreen() - background.getGreen()) > 24
+               || std::abs (c.getBlue() - background.getBlue()) > 24;
+    };
+    struct Deck { int playMs; bool high; };
+    const Deck decks[2] = { { 3000, false }, { 9000, true } };
+    for (int d = 0; d < 2; ++d)
+    {
+        const int top = lanes.getY() + (d == 0 ? 0 : (int) std::lround (half + 1 + layout.laneGap));
+        const int spanMs = 4500, startMs = decks[d].playMs - spanMs / 2;
+        // Per segment, the tallest run among its columns (a 60 Hz column of
+        // 4 ms holds part of a cycle) and how many columns show its colour.
+        std::map<int, int> tallest, coloured, counted;
+        for (int i = 0; i < columns; ++i)
+        {
+            const int ms = startMs + (int) ((i + 0.5) * spanMs / columns);
+            const int x = lanes.getX() + i;
+            const bool covered = std::any_of (layout.coveredColumns.begin(), layout.coveredColumns.end(),
+                                              [x] (juce::Range<int> r) { return r.contains (x); });
+            // Not under a control or the needle, not at a segment's edge or
+            // on the 120 BPM grid's lines.
+            const bool nearBeat = std::abs (ms - (ms + 250) / 500 * 500) < 40;
+            if (covered || nearBeat || std::abs (i - columns / 2) < 6 || ms < 0 || std::abs (ms % kSegmentMs - kSegmentMs / 2) > kSegmentMs / 2 - 120)
+                continue;
+            const int segment = ms / kSegmentMs;
+            int run = 0, inColour = 0;
+            for (int y = top; y < top + half - (int) layout.laneGap; ++y)
+                if (const auto c = shot.image.getPixelAt (x, y); drawn (c))
+                {
+                    ++run;
+                    const bool blue = c.getBlue() > 2 * std::max (c.getRed(), c.getGreen());
+                    const bool red = c.getRed() > 2 * std::max (c.getGreen(), c.getBlue());
+                    inColour += (decks[d].high ? blue : red) ? 1 : 0;
+                }
+            tallest[segment] = std::max (tallest[segment], run);
+            coloured[segment] += run > 0 && inColour * 2 > run ? 1 : 0;
+            ++counted[segment];
+        }
+        ASSERT_EQ (tallest.size(), 3u) << "deck " << d + 1;
+        for (const auto& [segment, run] : tallest)
+        {
+            const double columnMs = (double) spanMs / columns;
+            const double share = decks[d].high ? 2.0 : 2.0 * std::sin (juce::MathConstants<double>::pi * 60.0 * columnMs / 1000.0);
+            const double expected = layout.amplitudeHeight * share * kAmplitudes[segment % 3] + 2;
+            EXPECT_NEAR (run, expected, 2.0) << "deck " << d + 1 << " segment " << segment;
+            EXPECT_GT (counted[segment], 50) << "deck " << d + 1 << " segment " << segment;
+            EXPECT_GE (coloured[segment] * 10, counted[segment] * 9) << "deck " << d + 1 << " segment " << segment;
+        }
+    }
+}
+
+// A generated track on deck 1 (a 440 Hz tone, 20 s): a click on the centre
+// panel's "PlayBtnL" starts it (the status asked once the click is done
+// says so; the time to that reply is recorded, not checked), and
+// the crossfader dragged from its centre past its right end sends the mixer
+// +1 (normalised 1.000), its first fill spanning the track.
+TEST (AppWindow, TheCentrePanelPlaysDeck1AndDrivesTheMixersCrossfader)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    testkit::Pcm tone;
+    for (int i = 0; i < 44100 * 20; ++i)
+    {
+        const auto v = (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
+        tone.samples.push_back (v);
+        tone.samples.push_back (v);
+    }
+    ASSERT_TRUE (testkit::writeWav (folder.file ("tone.wav"), tone));
+    const auto layout = headlessDeckScreen (folder, 1334, 750, 1.0, 0);
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    juce::String drag;
+    for (int step = 1; step <= 10; ++step)
+        drag << "xdotool mousemove --sync " << at (layout.crossFader + juce::Point<int> (step * 50, 0))
+             << "; drawn=$(frames); waitForFrames $((drawn + 1))\n";
+
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions)
+                                            + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                                              "pid=$!\nexec 3> in\n"
+                                            + kWaitForWindow
+                                            + "echo 'load 1 tone.wav 120' >&3\necho status >&3\n"
+                                              "for i in $(seq 1 600); do grep -q 'deck1 paused at' out.txt && break; sleep 0.1; done\n"
+                                              "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                              "xdotool mousemove --sync " + at (layout.playLeft) + " click 1\n"
+                                              "start=$(date +%s%N)\n"
+                                              "echo status >&3\n"
+                                              "for i in $(seq 1 300); do grep -q 'deck1 playing at' out.txt && break; sleep 0.01; done\n"
+                                              "echo \"playing after $(( ($(date +%s%N) - start) / 1000000 )) ms\" > time.txt\n"
+                                              "xdotool mousemove --sync " + at (layout.crossFader) + " mousedown 1\n"
+                                            + drag
+                                            + "xdotool mouseup 1\n"
+                                              "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                              "xwd -root -silent -out crossfader.xwd\n"
+                                              "echo status >&3\n"
+                                              "for i in $(seq 1 300); do grep -q 'xfader 1.000' out.txt && break; sleep 0.1; done\n"
+                                              "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("deck1 playing at")) << out;
+    // Deck 2 holds its restored demo track, paused.
+    EXPECT_TRUE (out.contains ("deck2 paused at")) << out;
+    EXPECT_TRUE (out.contains ("xfader 1.000")) << out;
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    const int playingMs = folder.file ("time.txt").loadFileAsString().fromFirstOccurrenceOf ("after ", false, false).getIntValue();
+    RecordProperty ("click_to_playing_status_ms", playingMs);
+    std::cout << "status said playing " << playingMs << " ms after the click was done" << std::endl;
+
+    const auto shot = testkit::readXwd (folder.file ("crossfader.xwd"));
+    ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
+    // The first fill (deck 2's colour) covers the track end to end (the
+    // knob at the right end stands beyond these points).
+    const auto track = layout.crossFaderTrack;
+    const int y = track.getCentreY();
+    for (const double along : { 0.05, 0.5, 0.95 })
+    {
+        const int x = track.getX() + (int) (along * track.getWidth());
+        EXPECT_EQ (shot.image.getPixelAt (x, y).withAlpha ((std::uint8_t) 255), juce::Colour (27, 196, 252)) << along;
+    }
+}
+
+// The jog layout with a generated track on deck 1 at 3 s: a mouse circling
+// deck 1's wheel clockwise (about the wheel geometry's pivot, 108.5 points
+// into its touch surface, which starts at (164, 197) in a 1334 × 750
+// window) plays the deck forward.
+TEST (AppWindow, CirclingDeckOnesJogClockwiseMovesItForward)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    testkit::Pcm track;
+    for (int i = 0; i < 44100 * 10; ++i)
+    {
+        const auto v = (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
+        track.samples.push_back (v);
+        track.samples.push_back (v);
+    }
+    ASSERT_TRUE (testkit::writeWav (folder.file ("track.wav"), track));
+
+    // One turn in 18° steps; each move is handled (a frame drawn after it)
+    // before the next.
+    juce::String circle;
+    const double pivotX = 164.0 + 108.5, pivotY = 197.0 + 108.5, radius = 80.0;
+    for (int step = 1; step <= 20; ++step)
+    {
+        const double a = step * 18.0 * juce::MathConstants<double>::pi / 180.0;
+        circle << "xdotool mousemove --sync " << juce::roundToInt (pivotX + radius * std::sin (a)) << " "
+               << juce::roundToInt (pivotY - radius * std::cos (a)) << "; drawn=$(frames); waitForFrames $((drawn + 1))\n";
+    }
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions)
+                                            + "mkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                                              "pid=$!\nexec 3> in\n"
+                                            + kWaitForWindow
+                                            + "echo 'load 1 track.wav 120' >&3\necho 'needle 1 3000' >&3\necho 'wait 500' >&3\necho status >&3\n"
+                                              "for i in $(seq 1 600); do grep -q 'deck1 paused at 3000' out.txt && break; sleep 0.1; done\n"
+                                              "drawn=$(frames)\nwaitForFrames $((drawn + 10))\n"
+                                            + "xdotool mousemove --sync " + juce::String (juce::roundToInt (pivotX)) + " "
+                                            + juce::String (juce::roundToInt (pivotY - radius)) + " mousedown 1\n" + circle
+                                            + "xdotool mouseup 1\n"
+                                              "echo 'wait 1500' >&3\necho status >&3\n"
+                                              "for i in $(seq 1 300); do [ \"$(grep -c 'deck1 paused at' out.txt)\" -ge 2 ] && break; sleep 0.1; done\n"
+                                              "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    ASSERT_TRUE (out.contains ("deck1 paused at 3000 ms")) << out;
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    // How far depends on how fast the moves were handled, so only the
+    // direction is checked.
+    const int circledTo = deckOnePausedAt (out);
+    RecordProperty ("deck1_after_circling_ms", circledTo);
+    std::cout << "deck 1 after circling its jog: " << circledTo << " ms" << std::endl;
+    EXPECT_GT (circledTo, 3000) << out;
 }

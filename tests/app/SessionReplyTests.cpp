@@ -162,10 +162,27 @@ TEST (SessionReplies, EachReplyTellsWhatTheEngineThenDoes)
           } },
         { "bad files onto a playing deck",
           "load 1 " + path (a) + "\ndeck1 play\nload 1 " + path (empty) + "\nload 1 " + path (text) + "\nload 1 " + path (dir)
-              + "\ndeck1 load " + path (folder.file ("missing.wav")) + "\n",
+              + "\ndeck1 load " + path (folder.file ("missing.wav")) + "\nui load 1 " + path (b) + "\n",
           { "ok deck1 a.wav", "ok", "error: " + path (empty) + ": ", "error: " + path (text) + ": no reader opens",
-            "error: " + path (dir) + ": is a directory", "error: " + path (folder.file ("missing.wav")) + ": no such file" },
+            "error: " + path (dir) + ": is a directory", "error: " + path (folder.file ("missing.wav")) + ": no such file",
+            "error: ui load needs the deck screen (start with --window)" },
           tone (440.0, -40.0) },
+        { "mixer words move the screens' controls",
+          "load 1 " + path (a) + "\nload 2 " + path (b) + "\ndeck1 play\ndeck2 play\nmixer assign deck1 b\nmixer assign deck2 a\n"
+              "xfcurve 1\nmixer fader deck1 0.5\nmixer trim deck2 0.6\nmixer eq deck2 low 0.4\nmixer cue deck1 on\n"
+              "mixer xfader 0\n",
+          { "ok deck1 a.wav", "ok deck2 b.wav", "ok", "ok", "ok", "ok", "ok Cross Fader Curve 1", "ok", "ok", "ok", "ok", "ok" },
+          [&] (const std::vector<float>& x) {
+              // The crossfader on side A: deck 2 (on A) only.
+              tone (660.0, -40.0) (x);
+              noTone (440.0) (x);
+          } },
+        { "sampler words through the sampler pads",
+          "sampler load 1 1 " + path (b) + "\nsampler mode 1 1 loop\nsampler launch 1\nsampler load 1 2 " + path (a)
+              + "\nsampler load 17 1 " + path (a) + "\nsampler load 2 1 " + path (text) + "\nsampler volume 2\n",
+          { "ok", "ok", "ok", "error: a sampler pad holds one sample: slot 1", "error: the sampler has no pad 17",
+            "error: " + path (text) + ": no reader opens", "error: usage: sampler volume X (0..1" },
+          tone (660.0, -40.0) },
         { "out-of-range values",
           "load 1 " + path (a) + "\ndeck1 play\nmixer trimgain 1e308\ndeck1 tempo -2\nload 2 " + path (b)
               + " 122 1e12\nfader 1 2\nfx 1 colour knob 3\nfx 1 beat 18\n",

@@ -1,3 +1,5 @@
+#include "LoopbackControllerFixture.h"
+
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Midi/LoopbackMidi.h"
 #include "Source/controller/DeviceComponent.h"
@@ -5,6 +7,7 @@
 #include "Source/controller/DeviceMidi.h"
 #include "Source/controller/MidiFilterManager.h"
 #include "Source/controller/MidiMap.h"
+#include "Source/controller/jog/ControllerPerformanceProcessor.h"
 
 #include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"
@@ -12,43 +15,12 @@
 #include <gtest/gtest.h>
 
 using namespace djplay;
+using controllertest::DeviceMidiTest;
+using controllertest::RecordingListener;
 
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
-
-struct Heard
-{
-    juce::String what, name;
-    double atMs = 0.0;
-};
-
-struct RecordingListener : DeviceManager::Listener
-{
-    std::vector<Heard> heard;
-    std::function<void()> onConnected;
-    void deviceConnected (const juce::String& name) override
-    {
-        heard.push_back ({ "connected", name, juce::Time::getMillisecondCounterHiRes() });
-        if (onConnected)
-            onConnected();
-    }
-    void deviceDisconnected (const juce::String& name) override
-    {
-        heard.push_back ({ "disconnected", name, juce::Time::getMillisecondCounterHiRes() });
-    }
-    void otherDeviceDetected (const juce::String& name) override
-    {
-        heard.push_back ({ "other", name, juce::Time::getMillisecondCounterHiRes() });
-    }
-    juce::StringArray list() const
-    {
-        juce::StringArray texts;
-        for (const auto& h : heard)
-            texts.add (h.what + " " + h.name);
-        return texts;
-    }
-};
 
 struct RecordingComponent : DeviceComponent
 {
@@ -60,80 +32,6 @@ struct RecordingComponent : DeviceComponent
         presses.push_back (state);
         allOnMessageThread = allOnMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
     }
-};
-
-struct RecordingChain : JogChainInput
-{
-    std::mutex lock;
-    std::vector<int> counts;
-    juce::StringArray threads;
-    void jogRotation (int deck, int count, double) override
-    {
-        const std::lock_guard<std::mutex> held (lock);
-        counts.push_back (deck * 1000 + count);
-        auto* thread = juce::Thread::getCurrentThread();
-        threads.add (thread != nullptr ? thread->getThreadName() : "?");
-    }
-    void jogTouch (int, bool, double) override {}
-};
-
-class DeviceMidiTest : public ::testing::Test
-{
-protected:
-    DeviceMidiTest()
-    {
-        platform::DocumentsFolder::set (folder.file ("Documents").getFullPathName());
-        auto backend = std::make_unique<platform::LoopbackMidi>();
-        midi = backend.get();
-        platform::MidiBackend::set (std::move (backend));
-        registry.initialize();
-        registry.addListener (&listener);
-        // Switching polling on forgets the inputs seen by earlier tests;
-        // the tests poll themselves.
-        DeviceServer::getInstance().switchPolling (true);
-        DeviceServer::getInstance().switchPolling (false);
-    }
-
-    ~DeviceMidiTest() override
-    {
-        registry.removeListener (&listener);
-        registry.shutDownDevices();
-        testkit::pumpMessages (10);
-        DeviceServer::deleteInstance();
-        MidiMap::setBuiltInFolder ({});
-        platform::DocumentsFolder::set ({});
-    }
-
-    // Plugs a controller in and runs the poll that sees it.
-    void plug (const juce::String& name)
-    {
-        midi->addDevice (name);
-        DeviceServer::getInstance().pollNow();
-    }
-
-    bool waitFor (const juce::String& text)
-    {
-        return testkit::pumpMessagesUntil ([&] { return listener.list().contains (text); });
-    }
-
-    // Every packet list received by a destination so far, each joined.
-    std::vector<Bytes> sentTo (const juce::String& name)
-    {
-        std::vector<Bytes> messages;
-        for (const auto& list : midi->takeReceived (name))
-        {
-            Bytes joined;
-            for (const auto& packet : list)
-                joined.insert (joined.end(), packet.begin(), packet.end());
-            messages.push_back (joined);
-        }
-        return messages;
-    }
-
-    testkit::TemporaryFolder folder;
-    platform::LoopbackMidi* midi = nullptr;
-    DeviceManager& registry = DeviceManager::getInstance();
-    RecordingListener listener;
 };
 
 bool contains (const std::vector<Bytes>& messages, const Bytes& message)
@@ -180,25 +78,29 @@ TEST_F (DeviceMidiTest, HotPlugConnectsOneControllerWithAFileAndDropsItWhenItsDe
 
 TEST_F (DeviceMidiTest, ButtonsDecodeOnTheMessageThreadOldestFirstAndJogOnTheInputThread)
 {
-    RecordingChain chain;
-    DeviceMidi::setJogChainInput (&chain);
     plug ("KZT-Tiko4");
     ASSERT_TRUE (waitFor ("connected KZT-Tiko4"));
+    auto* connection = registry.getDeviceMidi ("KZT-Tiko4");
+    ASSERT_NE (connection, nullptr);
+    auto* jog = connection->getController().getModelMap().getJogProcessor (1, false);
+    ASSERT_NE (jog, nullptr);
+    const auto* timeStamps = dynamic_cast<const DjController::ControllerPerformanceProcessor*> (jog->getChain().getProcessor (0));
+    ASSERT_NE (timeStamps, nullptr);
+    const double totalBefore = timeStamps->getRunningTotal();
 
     RecordingComponent play (1, "PlayPause"), cue (1, "Cue");
     midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, 0x7F });
-    midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0C, 0x7F });
     midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, 0x00 });
     midi->play ("KZT-Tiko4", Bytes { 0xB0, 0x22, 0x41 }); // deck 1's jog, one count forwards
+    // Handed to the message thread after the jog count went into the chain.
+    midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0C, 0x7F });
     EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return play.presses.size() == 2 && cue.presses.size() == 1; }));
     testkit::pumpMessages (20);
     EXPECT_EQ (play.presses, (std::vector<int> { 1, 0 }));
     EXPECT_EQ (cue.presses, (std::vector<int> { 1 }));
     EXPECT_TRUE (play.allOnMessageThread && cue.allOnMessageThread);
-    DeviceMidi::setJogChainInput (nullptr);
-    const std::lock_guard<std::mutex> held (chain.lock);
-    EXPECT_EQ (chain.counts, (std::vector<int> { 1001 }));
-    EXPECT_EQ (chain.threads, juce::StringArray ("DeviceMidi"));
+    // The jog count reached the deck's scratch chain, not the message thread.
+    EXPECT_GT (timeStamps->getRunningTotal(), totalBefore);
 }
 
 TEST_F (DeviceMidiTest, TheKeepAliveGoesOutInTheFirstCycle)

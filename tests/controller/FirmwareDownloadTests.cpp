@@ -1,4 +1,10 @@
+#include "FirmwareTestSupport.h"
+
+#include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/Url/UrlSession.h"
+#include "Source/controller/DeviceManager.h"
+#include "Source/controller/FWUpdaterSlot.h"
+#include "Source/controller/UpdateNavigator.h"
 #include "Source/controller/FirmwareArchive.h"
 #include "Source/controller/FirmwareUpdateClient.h"
 #include "Source/controller/FirmwareUpdateList.h"
@@ -67,7 +73,7 @@ TEST (FirmwareUpdateList, VersionReadsLikeCIntegerConversionAndSaturates)
 // Archives made here: named entries of given sizes, and optionally a
 // symbolic link.
 juce::MemoryBlock makeArchive (const std::vector<std::pair<juce::String, std::size_t>>& entries,
-                               const juce::File& linkTo = {})
+                               const juce::File& linkTo = {}, const juce::MemoryBlock* firstContent = nullptr)
 {
     juce::ZipFile::Builder builder;
     for (const auto& [name, size] : entries)
@@ -75,7 +81,11 @@ juce::MemoryBlock makeArchive (const std::vector<std::pair<juce::String, std::si
         juce::MemoryBlock content (size, true);
         if (size > 0)
             static_cast<char*> (content.getData())[0] = 'F';
-        builder.addEntry (new juce::MemoryInputStream (content, true), 9, name, juce::Time());
+        // An image is stored as it is: its bytes do not compress.
+        const bool image = firstContent != nullptr && &name == &entries.front().first;
+        if (image)
+            content = *firstContent;
+        builder.addEntry (new juce::MemoryInputStream (content, true), image ? 0 : 9, name, juce::Time());
     }
     testkit::TemporaryFolder scratch;
     if (linkTo != juce::File())
@@ -265,6 +275,253 @@ TEST_F (FirmwareServer, ClientDeliversOnTheMessageThread)
     }
     testkit::pumpMessages (20);
     EXPECT_FALSE (late);
+}
+
+// What the flow put on screen, in order, and the stack of what is shown.
+class RecordingPresenter : public djplay::FirmwareAlertPresenter
+{
+public:
+    using Kind = djplay::FirmwareAlert::Kind;
+
+    void showAlert (std::shared_ptr<djplay::FirmwareAlert> alert) override
+    {
+        shown.add (nameOf (alert->kind));
+        stack.push_back ({ nameOf (alert->kind), std::move (alert), {}, {} });
+    }
+    std::shared_ptr<djplay::FirmwareAlert> topAlert() override { return stack.empty() ? nullptr : stack.back().alert; }
+    void dismissTop (bool, std::function<void()> completion) override
+    {
+        if (! stack.empty())
+            stack.pop_back();
+        if (completion)
+            juce::MessageManager::callAsync (std::move (completion));
+    }
+    void messageChanged (djplay::FirmwareAlert& alert) override { lastMessage = alert.message; }
+    void showAgreement (std::function<void()> agree, std::function<void()> cancel) override
+    {
+        shown.add ("agreement");
+        stack.push_back ({ "agreement", nullptr, std::move (agree), std::move (cancel) });
+    }
+
+    // Taps the button of that title on the alert on top; false when none.
+    bool tap (const juce::String& title)
+    {
+        if (stack.empty() || stack.back().alert == nullptr)
+            return false;
+        for (const auto& action : stack.back().alert->actions)
+            if (action.title == title)
+            {
+                const auto effect = action.effect;
+                stack.pop_back();
+                effect();
+                return true;
+            }
+        return false;
+    }
+    bool agree()
+    {
+        if (stack.empty() || stack.back().alert != nullptr)
+            return false;
+        const auto agreed = stack.back().agree;
+        stack.pop_back();
+        agreed();
+        return true;
+    }
+    juce::String top() const { return stack.empty() ? juce::String() : stack.back().name; }
+
+    static juce::String nameOf (Kind kind)
+    {
+        static const char* const names[] = { "update available", "verifying", "up to date", "update guide",
+                                             "cancelled", "downloading", "installing", "complete",
+                                             "network error", "update error" };
+        return names[(int) kind];
+    }
+
+    juce::StringArray shown;
+    juce::String lastMessage;
+
+private:
+    struct Entry
+    {
+        juce::String name;
+        std::shared_ptr<djplay::FirmwareAlert> alert;
+        std::function<void()> agree, cancel;
+    };
+    std::vector<Entry> stack;
+};
+
+// The whole flow against the loopback firmware server, with a test
+// controller behind the updater the slot makes; the server is the stored
+// setting.
+class FirmwareFlow : public FirmwareServer
+{
+protected:
+    void SetUp() override
+    {
+        FirmwareServer::SetUp();
+        platform::UserDefaults::setStandardFile (root.file ("defaults.json"));
+        platform::UserDefaults::standard().setObject (base(), djplay::UpdateNavigator::kServerSetting);
+        navigator.setErrorDelayMs (0);
+        djplay::DeviceManager::getInstance().connect ("KZT-410", nullptr);
+        testkit::pumpMessages (5);
+    }
+    void TearDown() override
+    {
+        djplay::DeviceManager::getInstance().disconnect ("KZT-410");
+        testkit::pumpMessages (5);
+        platform::UserDefaults::setStandardFile ({});
+        FirmwareServer::TearDown();
+    }
+
+    void serveList (int version, const char* header = "x:y")
+    {
+        const auto list = std::string (header) + "\nx TX481," + std::to_string (version) + "," + base().toStdString()
+                          + "/f.zip\n";
+        server.reply (FirmwareUpdateClient::kListPath, { 200, list, "text/plain", {} });
+    }
+    void serveArchive (const juce::MemoryBlock& archive)
+    {
+        server.serveBytes ("/f.zip", { std::string (static_cast<const char*> (archive.getData()), archive.getSize()) });
+    }
+    // Runs the controller's answers and the message thread until `done`.
+    bool runUntil (const std::function<bool()>& done, int timeoutMs = 20000)
+    {
+        return testkit::pumpMessagesUntil ([&] {
+            if (auto* updater = dynamic_cast<djplay::ModelFWUpdater*> (slot.get()))
+                controller->run (*updater);
+            return done();
+        }, timeoutMs);
+    }
+    bool runUntilShown (const char* what) { return runUntil ([&] { return presenter.top() == what; }); }
+
+    const char* controllerVersion = "1.23";
+    std::unique_ptr<firmwaretest::TestController> controller;
+    djplay::FWUpdaterSlot slot { [this] (const juce::String& model) -> std::unique_ptr<djplay::FWUpdater> {
+        const auto* fwModel = djplay::FWModel::forControllerName (model);
+        if (fwModel == nullptr)
+            return nullptr;
+        controller = std::make_unique<firmwaretest::TestController> (*fwModel, controllerVersion);
+        return std::make_unique<djplay::ModelFWUpdater> (*fwModel, controller.get());
+    } };
+    RecordingPresenter presenter;
+    djplay::UpdateNavigator navigator { presenter, slot, downloads };
+};
+
+TEST_F (FirmwareFlow, AManualUpdateOffersAgreesDownloadsAndInstalls)
+{
+    serveList (124);
+    const auto image = firmwaretest::makeImage ("1.24");
+    serveArchive (makeArchive ({ { "kzt410__v124.bin", 0 }, { "readme.txt", 10 } }, {}, &image));
+
+    navigator.launch (djplay::UpdateNavigator::manual, "KZT-410");
+    ASSERT_TRUE (runUntilShown ("update available"));
+    ASSERT_TRUE (presenter.tap ("Update Now"));
+    ASSERT_EQ (presenter.top(), "agreement");
+    ASSERT_TRUE (presenter.agree());
+    ASSERT_TRUE (runUntilShown ("complete"));
+    EXPECT_EQ (presenter.shown, juce::StringArray ({ "verifying", "update available", "agreement", "downloading",
+                                                     "installing", "complete" }));
+    EXPECT_EQ (presenter.lastMessage, "100.00 %");
+    EXPECT_FALSE (navigator.getErrorCode().has_value());
+    EXPECT_EQ (downloads.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_TRUE (navigator.isRunning());
+    ASSERT_TRUE (presenter.tap ("OK"));
+    EXPECT_FALSE (navigator.isRunning());
+    EXPECT_EQ (djplay::UpdateNavigator::progressText (0.5f), "50.00 %");
+}
+
+TEST_F (FirmwareFlow, EndsAsTheVersionsTheListAndTheArchiveSay)
+{
+    struct Case
+    {
+        const char* what;
+        int launchType;
+        const char* controllerVersion;
+        std::function<void()> serve;
+        juce::StringArray shown;
+        std::optional<int> code;
+        bool listRequested;
+    };
+    const auto archiveOf = [] (std::vector<std::pair<juce::String, std::size_t>> entries, const juce::MemoryBlock* image) {
+        return makeArchive (entries, {}, image);
+    };
+    static const auto older = firmwaretest::makeImage ("1.22");
+    const auto manual = djplay::UpdateNavigator::manual, automatic = djplay::UpdateNavigator::automatic;
+    const std::vector<Case> cases {
+        { "up to date, manual", manual, "1.24", [this] { serveList (124); },
+          { "verifying", "up to date" }, std::nullopt, true },
+        { "up to date, automatic", automatic, "1.24", [this] { serveList (124); }, {}, std::nullopt, true },
+        { "no version, automatic", automatic, "\x7f\x7f\x7f\x7f", [this] { serveList (124); },
+          { "update guide" }, std::nullopt, false },
+        { "negative list version", manual, "1.23", [this] { serveList (-5); },
+          { "verifying", "network error" }, 1, true },
+        { "two colons in the header", manual, "1.23", [this] { serveList (124, "a:b:c"); },
+          { "verifying", "network error" }, 1, true },
+        { "no list", manual, "1.23",
+          [this] { server.reply (FirmwareUpdateClient::kListPath, { 404, "x:y", "text/plain", {} }); },
+          { "verifying", "network error" }, 0, true },
+        { "no list, automatic", automatic, "1.23",
+          [this] { server.reply (FirmwareUpdateClient::kListPath, { 404, "x:y", "text/plain", {} }); },
+          {}, std::nullopt, true },
+        { "an entry leaving the folder", manual, "0.00",
+          [&] { serveList (124); serveArchive (archiveOf ({ { "kzt410.bin", 16 }, { "../x", 16 } }, nullptr)); },
+          { "verifying", "agreement", "downloading", "update error" }, 1001, true },
+        { "17 MiB", manual, "0.00",
+          [&] { serveList (124); serveArchive (archiveOf ({ { "kzt410.bin", 17u << 20 } }, nullptr)); },
+          { "verifying", "agreement", "downloading", "update error" }, 1001, true },
+        { "nothing for the model", manual, "0.00",
+          [&] { serveList (124); serveArchive (archiveOf ({ { "kzttiko4__v1.bin", 16 } }, nullptr)); },
+          { "verifying", "agreement", "downloading", "update error" }, 1002, true },
+        { "an older image than listed", manual, "0.00",
+          [&] { serveList (124); serveArchive (archiveOf ({ { "kzt410__v124.bin", 0 } }, &older)); },
+          { "verifying", "agreement", "downloading", "update error" }, -1, true },
+    };
+    for (const auto& c : cases)
+    {
+        server.clearRequests();
+        presenter = RecordingPresenter();
+        slot.release();
+        controllerVersion = c.controllerVersion;
+        c.serve();
+        navigator.launch (c.launchType, "KZT-410");
+        bool agreed = false;
+        runUntil ([&] {
+            if (presenter.top() == "agreement")
+                agreed = presenter.agree();
+            const auto top = presenter.top();
+            return (top.isNotEmpty() && top != "verifying" && top != "downloading" && top != "agreement")
+                   || ! navigator.isRunning();
+        });
+        testkit::pumpMessages (20);
+        EXPECT_EQ (presenter.shown, c.shown) << c.what;
+        EXPECT_EQ (navigator.getErrorCode(), c.code) << c.what;
+        EXPECT_EQ (! server.requestsTo (FirmwareUpdateClient::kListPath).empty(), c.listRequested) << c.what;
+        EXPECT_EQ (agreed, c.shown.contains ("agreement")) << c.what;
+        EXPECT_FALSE (root.file ("x").exists()) << c.what;
+    }
+}
+
+TEST_F (FirmwareFlow, WithoutAServerAManualCheckFailsAndAnAutomaticOneIsQuiet)
+{
+    platform::UserDefaults::standard().removeObjectForKey (djplay::UpdateNavigator::kServerSetting);
+    navigator.launch (djplay::UpdateNavigator::manual, "KZT-410");
+    ASSERT_TRUE (runUntilShown ("network error"));
+    EXPECT_EQ (navigator.getErrorCode(), 0);
+
+    presenter = RecordingPresenter();
+    slot.release();
+    navigator.launch (djplay::UpdateNavigator::automatic, "KZT-410");
+    EXPECT_TRUE (runUntil ([&] { return ! navigator.isRunning(); }));
+    EXPECT_TRUE (presenter.shown.isEmpty());
+    EXPECT_TRUE (server.requests().empty());
+
+    // No supported controller: the version request is refused.
+    djplay::DeviceManager::getInstance().disconnect ("KZT-410");
+    testkit::pumpMessages (5);
+    slot.release();
+    navigator.launch (djplay::UpdateNavigator::manual, "KZT-410");
+    ASSERT_TRUE (runUntilShown ("update error"));
+    EXPECT_EQ (navigator.getErrorCode(), -1);
 }
 
 } // namespace

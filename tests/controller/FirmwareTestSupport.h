@@ -3,6 +3,9 @@
 #include "Source/controller/FirmwareImage.h"
 #include "Source/controller/FirmwareLink.h"
 #include "Source/controller/ModelFWUpdater.h"
+#include "Source/Platform/Midi/LoopbackMidi.h"
+
+#include <mutex>
 
 #include <cstdint>
 #include <deque>
@@ -192,6 +195,72 @@ private:
     std::uint32_t dateStamp;
     std::uint32_t cursor = 0, blockStart = 0;
     int polls = 0;
+};
+
+// The test controller plugged into the loopback MIDI back-end: it reads the
+// firmware messages the system sends to its destination (header bytes up to
+// the command byte at index 9, the payload, F7), answers through its source
+// in the same framing, and keeps the packet sizes of every data unit.
+// Everything else the system sends (lamps, keep-alive) is ignored.
+//
+// Threads: the loopback calls it on the sending thread; read the results
+// with `locked` once the transfer has ended.
+class LoopbackFirmwareController
+{
+public:
+    LoopbackFirmwareController (platform::LoopbackMidi& midiIn, const juce::String& nameIn, const djplay::FWModel& model,
+                                const char* versionText = "1.22", std::uint32_t dateStamp = 0x20250101)
+        : midi (midiIn), name (nameIn), controller (model, versionText, dateStamp)
+    {
+        midi.setWatcher ([this] (const juce::String& to, const platform::MidiPacketList& packets) {
+            if (to == name)
+                received (packets);
+        });
+    }
+
+    ~LoopbackFirmwareController() { midi.setWatcher (nullptr); }
+
+    template <typename Fn>
+    auto locked (Fn&& fn)
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        return fn (controller, unitPackets);
+    }
+
+private:
+    void received (const platform::MidiPacketList& packets)
+    {
+        std::vector<std::uint8_t> bytes;
+        std::vector<int> sizes;
+        for (const auto& packet : packets)
+        {
+            bytes.insert (bytes.end(), packet.begin(), packet.end());
+            sizes.push_back (static_cast<int> (packet.size()));
+        }
+        if (bytes.size() < 12 || bytes[0] != 0xF0 || (bytes[9] & 0xF0) != 0x70 || bytes.back() != 0xF7)
+            return;
+        const std::lock_guard<std::mutex> held (lock);
+        const juce::MemoryBlock payload (bytes.data() + 10, bytes.size() - 11);
+        if (bytes[10] == 0x03)
+            unitPackets.push_back (sizes);
+        controller.sendFirmwareMessage (bytes[9], payload);
+        for (const auto& answer : controller.pending)
+        {
+            std::vector<std::uint8_t> framed (bytes.begin(), bytes.begin() + 9);
+            framed.push_back (answer.command);
+            const auto* data = static_cast<const std::uint8_t*> (answer.bytes.getData());
+            framed.insert (framed.end(), data, data + answer.bytes.getSize());
+            framed.push_back (0xF7);
+            midi.play (name, framed);
+        }
+        controller.pending.clear();
+    }
+
+    platform::LoopbackMidi& midi;
+    const juce::String name;
+    std::mutex lock;
+    TestController controller;
+    std::vector<std::vector<int>> unitPackets;
 };
 
 struct ListenerRecord : djplay::FWUpdater::Listener

@@ -1,7 +1,9 @@
 #include "FirmwareTestSupport.h"
 
 #include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/controller/DeviceManager.h"
+#include "Source/controller/FWUpdaterSlot.h"
 #include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"
 
@@ -326,6 +328,46 @@ TEST_F (FirmwareTransfer, DisconnectionGivesItsStatusInBothListenerOrders)
         testkit::pumpMessages (20);
         EXPECT_EQ (controller.reconnects, 0);
     }
+}
+
+// The slot the UI manager keeps: one updater made on first use, its
+// callbacks relayed as notifications with "info", and cancelled and deleted
+// on release, its cancellation still heard.
+TEST_F (FirmwareTransfer, TheSlotRelaysTheUpdaterAndReleasesIt)
+{
+    djplay::DeviceManager::getInstance().connect ("KZT-410", nullptr);
+    testkit::pumpMessages (5);
+    TestController controller (FWModel::kzt410());
+    int made = 0;
+    djplay::FWUpdaterSlot slot ([&] (const juce::String& model) -> std::unique_ptr<djplay::FWUpdater> {
+        ++made;
+        const auto* fwModel = FWModel::forControllerName (model);
+        return fwModel != nullptr ? std::make_unique<ModelFWUpdater> (*fwModel, &controller) : nullptr;
+    });
+    juce::StringArray heard;
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    for (const auto* name : { djplay::FWUpdaterSlot::kVersionNotification, djplay::FWUpdaterSlot::kProgressNotification,
+                              djplay::FWUpdaterSlot::kStatusNotification })
+        centre.addObserver (&heard, name, nullptr, [&heard] (const platform::Notification& n) {
+            heard.add (n.name + " " + n.userInfo[djplay::FWUpdaterSlot::kInfoKey].toString());
+        });
+
+    EXPECT_EQ (slot.obtain ("KZT-4100"), nullptr);
+    auto* updater = dynamic_cast<ModelFWUpdater*> (slot.obtain ("KZT-410"));
+    ASSERT_NE (updater, nullptr);
+    EXPECT_EQ (slot.obtain ("KZT-410"), updater);
+    ASSERT_TRUE (updater->requestVersion());
+    controller.run (*updater);
+    ASSERT_TRUE (updater->startUpdate (writeImage (makeImage())));
+    for (int i = 0; i < 4; ++i) // 00, 01, 08, 02: the first data unit goes out
+        controller.deliverOne (*updater);
+    slot.release();
+    EXPECT_EQ (slot.get(), nullptr);
+    centre.removeObserver (&heard);
+    EXPECT_EQ (heard.joinIntoString (" / "),
+               "DeviceNotificationFWVersion 122 / DeviceNotificationFWUpdateProgress "
+                   + juce::var (64.0f / 528384.0f).toString() + " / DeviceNotificationFWUpdateStatus -106");
+    EXPECT_EQ (made, 2);
 }
 
 TEST_F (FirmwareTransfer, LatestImageIsTheHighestNumber)

@@ -2,6 +2,7 @@
 #include "jog/JogTestSupport.h"
 
 #include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/controller/ControllerModel.h"
 #include "Source/controller/MappedController.h"
 #include "Source/controller/MidiMap.h"
 #include "Source/controller/ModelMap.h"
@@ -54,6 +55,19 @@ TEST (ModelMap, NamesPickTheirModel)
         for (int deck = 1; deck <= 4; ++deck)
             for (const bool search : { false, true })
                 EXPECT_EQ (map->getJogProcessor (deck, search) != nullptr, deck <= c.jogDecks) << c.name << " deck " << deck;
+
+        // The connection reads the same facts without a map.
+        const auto facts = djplay::ControllerModel::forDevice (c.name);
+        const auto bytes = [&map] (const char* message) {
+            const auto* block = map->getNamedMessage (message);
+            return block == nullptr ? std::vector<std::uint8_t>()
+                                    : std::vector<std::uint8_t> (block->begin(), block->end());
+        };
+        EXPECT_EQ (facts.keepAlive, bytes ("@Activate")) << c.name;
+        EXPECT_EQ (facts.dump, bytes ("@Dump")) << c.name;
+        EXPECT_EQ (facts.keepAlivePeriodMs, c.keepAliveMs) << c.name;
+        EXPECT_EQ (facts.maxSysexPacketSize, c.packetBytes) << c.name;
+        EXPECT_EQ (facts.skipQueueAfterKeepAlive, c.skipAfterKeepAlive) << c.name;
     }
 }
 

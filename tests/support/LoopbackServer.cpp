@@ -169,10 +169,21 @@ LoopbackServer::LoopbackServer (Tls mode)
                 out.status = ranged ? 206 : 200;
                 const auto dropAfter = resource.dropAfter;
                 const auto beforeSending = resource.beforeSending;
+                const auto pieceBytes = resource.pieceBytes;
                 out.set_content_provider (bytes->size(), "application/octet-stream",
-                                          [bytes, dropAfter, beforeSending] (size_t offset, size_t length,
+                                          [bytes, dropAfter, beforeSending, pieceBytes] (size_t offset, size_t length,
                                                                              httplib::DataSink& sink)
                                           {
+                                              // An answer in pieces: each passes
+                                              // beforeSending on its own.
+                                              if (pieceBytes > 0 && dropAfter == std::string::npos)
+                                              {
+                                                  const auto piece = std::min (length, pieceBytes);
+                                                  if (beforeSending)
+                                                      beforeSending (piece);
+                                                  sink.write (bytes->data() + offset, piece);
+                                                  return true;
+                                              }
                                               const auto give = std::min (length, dropAfter);
                                               if (give > 0 && beforeSending)
                                                   beforeSending (give);

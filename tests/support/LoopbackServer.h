@@ -71,6 +71,9 @@ public:
         // Called on the server's thread with the size of each piece of a
         // body before it is sent; may block, to pace a download (a byte gate).
         std::function<void (std::size_t bytes)> beforeSending {};
+        // When not 0 (and dropAfter is not set), a body goes out in pieces
+        // of at most this many bytes; otherwise an answer is one piece.
+        std::size_t pieceBytes = 0;
     };
 
     using Handler = std::function<Reply (const Request&)>;

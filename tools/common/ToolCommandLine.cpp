@@ -11,50 +11,25 @@ namespace vqxfrm::tools
 ToolCommandLine::ToolCommandLine (std::string toolName, std::string description)
     : name (std::move (toolName)), cli (std::move (description), name)
 {
-    cli.add_flag ("-v,--verbose", verbose, "Print the engine's diagnostic lines (decoder messages) to standard output");
-    cli.get_formatter()->column_width (34);
-    // Options and positionals only; "-3" is a value, never an option.
-    cli.allow_extras (false);
+    cli.root().addFlag ("-v,--verbose", verbose, "Print the engine's diagnostic lines (decoder messages) to standard output");
+    cli.setColumnWidth (34);
 }
 
-std::optional<int> ToolCommandLine::parse (int argc, const char* const* argv)
-{
-    try
-    {
-        cli.parse (argc, argv);
-    }
-    catch (const CLI::ParseError& error)
-    {
-        return handle (error);
-    }
-    applyVerbosity();
-    return std::nullopt;
-}
+std::optional<int> ToolCommandLine::parse (int argc, const char* const* argv) { return handle (cli.tryParse (argc, argv)); }
 
-std::optional<int> ToolCommandLine::parse (const std::string& commandLine)
-{
-    try
-    {
-        cli.parse (commandLine, false);
-    }
-    catch (const CLI::ParseError& error)
-    {
-        return handle (error);
-    }
-    applyVerbosity();
-    return std::nullopt;
-}
+std::optional<int> ToolCommandLine::parse (const std::string& commandLine) { return handle (cli.tryParse (commandLine)); }
 
-std::optional<int> ToolCommandLine::handle (const CLI::ParseError& error)
+std::optional<int> ToolCommandLine::handle (const std::optional<CommandLine::Stop>& stop)
 {
-    if (error.get_exit_code() == static_cast<int> (CLI::ExitCodes::Success))
+    if (! stop)
     {
-        // --help (or --help-all): CLI11 prints the help itself.
-        cli.exit (error, std::cout, std::cerr);
+        applyVerbosity();
+        return std::nullopt;
+    }
+    if (stop->help)
         return kExitSuccess;
-    }
     std::fflush (stdout);
-    std::cerr << name << ": " << error.what() << " (see " << name << " --help)" << std::endl;
+    std::cerr << name << ": " << stop->problem << " (see " << name << " --help)" << std::endl;
     return kExitUsage;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <CLI/CLI.hpp>
+#include "CommandLine.h"
 
 #include <optional>
 #include <string>
@@ -13,8 +13,7 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1; // the work failed; one line on standard error says why
 constexpr int kExitUsage = 2;   // bad arguments; nothing was read or written
 
-// The command line of a tool, parsed with CLI11 under the tools' shared
-// conventions:
+// The command line of a tool under the tools' shared conventions:
 // - --help lists every option with its range and default and exits with 0;
 // - a usage error (unknown option, stray word, malformed number, value out of
 //   range) prints one line "<tool>: <what>" and exits with kExitUsage;
@@ -25,7 +24,8 @@ class ToolCommandLine
 public:
     ToolCommandLine (std::string toolName, std::string description);
 
-    CLI::App& app() noexcept { return cli; }
+    // The tool's options and subcommands.
+    CommandGroup app() noexcept { return cli.root(); }
 
     // Parses the arguments; returns the exit code when the tool must stop
     // here (help shown, or a usage error reported), else nothing.
@@ -41,11 +41,11 @@ public:
     const std::string& getName() const noexcept { return name; }
 
 private:
-    std::optional<int> handle (const CLI::ParseError& error);
+    std::optional<int> handle (const std::optional<CommandLine::Stop>& stop);
     void applyVerbosity() const;
 
     std::string name;
-    CLI::App cli;
+    CommandLine cli;
     bool verbose = false;
 };
 

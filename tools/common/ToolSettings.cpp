@@ -3,10 +3,10 @@
 namespace vqxfrm::tools
 {
 
-void ToolSettings::addOptions (CLI::App& app)
+void ToolSettings::addOptions (CommandGroup app)
 {
-    app.add_option ("--settings", settingsPath, "Settings file to use instead of the application's");
-    app.add_option ("--set", assignments, "Store a setting before running: KEY=VALUE (repeatable)");
+    app.addOption ("--settings", settingsPath, "Settings file to use instead of the application's");
+    app.addOption ("--set", assignments, "Store a setting before running: KEY=VALUE (repeatable)");
 }
 
 juce::File ToolSettings::file() const

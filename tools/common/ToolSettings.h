@@ -2,7 +2,7 @@
 
 #include "Source/Platform/Foundation/UserDefaults.h"
 
-#include <CLI/CLI.hpp>
+#include "CommandLine.h"
 
 #include <memory>
 #include <string>
@@ -17,7 +17,7 @@ namespace vqxfrm::tools
 class ToolSettings
 {
 public:
-    void addOptions (CLI::App& app);
+    void addOptions (CommandGroup app);
 
     // Opens the file and applies the --set values; an error text (a --set
     // without "=" or with an empty key, or a file that cannot be written)

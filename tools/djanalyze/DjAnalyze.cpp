@@ -20,13 +20,13 @@
 
 #include "TrackBeatAnalysis.h"
 
+#include "tools/common/CommandLine.h"
 #include "tools/common/TrackCheck.h"
 
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/analysis/Pipeline/CAnalyzerIF.h"
 
-#include <CLI/CLI.hpp>
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
@@ -36,33 +36,27 @@
 
 int main (int argc, char* argv[])
 {
-    CLI::App app { "Beat analysis of audio files: tempo, beat grid and bar numbers." };
+    vqxfrm::tools::CommandLine command ("Beat analysis of audio files: tempo, beat grid and bar numbers.", "");
+    auto app = command.root();
     std::vector<std::string> files;
     djanalyze::TrackBeatOptions options;
     std::string beatsOut;
     std::string documents;
     std::string phrasesOut;
-    app.add_option ("FILE", files, "audio files to analyse")->required();
-    app.add_option ("--range", options.tempoRangeIndex, "tempo range: 0 (48-95), 1 (70-180), 2 (108-215)")
-        ->check (CLI::Range (0, 2))
-        ->capture_default_str();
-    app.add_flag ("--quick", options.quick, "quick analysis: varying tempo, no folding into the range");
-    app.add_option ("--beats", beatsOut, "write the beats as ms,bar lines to this file (a folder for several files)");
-    app.add_option ("--phrases", phrasesOut,
-                    "analyse the song structure too and write its phrases to this file (a folder for several files)");
-    app.add_option ("--documents", documents,
-                    "documents folder that keeps the analysis files (default: a temporary folder, removed)");
+    app.addOption ("FILE", files, "audio files to analyse").required();
+    app.addOption ("--range", options.tempoRangeIndex, "tempo range: 0 (48-95), 1 (70-180), 2 (108-215)")
+        .range (0, 2)
+        .showDefault();
+    app.addFlag ("--quick", options.quick, "quick analysis: varying tempo, no folding into the range");
+    app.addOption ("--beats", beatsOut, "write the beats as ms,bar lines to this file (a folder for several files)");
+    app.addOption ("--phrases", phrasesOut,
+                   "analyse the song structure too and write its phrases to this file (a folder for several files)");
+    app.addOption ("--documents", documents,
+                   "documents folder that keeps the analysis files (default: a temporary folder, removed)");
 
-    try
-    {
-        app.parse (argc, argv);
-        options.songStructure = ! phrasesOut.empty();
-    }
-    catch (const CLI::ParseError& e)
-    {
-        const int code = app.exit (e);
-        return e.get_exit_code() == 0 ? code : 2;
-    }
+    if (const auto code = command.parse (argc, argv))
+        return *code;
+    options.songStructure = ! phrasesOut.empty();
 
     // The analysis's own progress lines are not part of the tool's output.
     vqxfrm::LogSink::setEnabled (false);

@@ -34,8 +34,8 @@ int main (int argc, char* argv[])
 {
     ToolCommandLine command ("djdecode", "Decodes a track as the engine plays it: stereo, 44,100 Hz, 32-bit float WAV.");
     std::string inputPath, outputPath;
-    command.app().add_option ("IN", inputPath, "Track to decode (WAV, AIFF, FLAC, MP3, AAC or ALAC in MP4)")->required();
-    command.app().add_option ("OUT", outputPath, "WAV file to write; replaced only when the whole track decoded")->required();
+    command.app().addOption ("IN", inputPath, "Track to decode (WAV, AIFF, FLAC, MP3, AAC or ALAC in MP4)").required();
+    command.app().addOption ("OUT", outputPath, "WAV file to write; replaced only when the whole track decoded").required();
     if (const auto code = command.parse (argc, argv))
         return *code;
 

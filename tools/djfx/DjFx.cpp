@@ -117,23 +117,23 @@ int main (int argc, char** argv)
                                             "line, each turn-on (on FRAME offset FRAMES beat-ms MS), quantise point "
                                             "(point FRAME beat-ms MS) and turn-off (off FRAME)");
     Options o;
-    auto& app = command.app();
-    app.add_option ("IN", o.input, "input WAV file (44,100 Hz)")->required();
-    app.add_option ("OUT", o.output, "output WAV file (32-bit float)")->required();
-    app.add_option ("--layer", o.layer, "pad, multi, colour or release")
-        ->check (CLI::IsMember ({ "pad", "multi", "colour", "release" }));
-    app.add_option ("--effect", o.effect, "effect type number of the layer's table, or its name")->required();
-    app.add_option ("--bpm", o.bpm, "tempo of the unit's clock")->check (CLI::Range (20.0, 1000.0));
-    auto* beat = app.add_option ("--beat", o.beat, "effect length N/D in beats (negative: backwards)");
-    auto* time = app.add_option ("--time-ms", o.timeMs, "effect length in ms")->check (CLI::Range (1.0, 4000.0));
-    beat->excludes (time);
-    auto* level = app.add_option ("--level", o.level, "LEVEL / DEPTH of a beat effect, 0..1")->check (CLI::Range (0.0, 1.0));
-    auto* color = app.add_option ("--color", o.color, "COLOR knob of a colour effect, 0..1")->check (CLI::Range (0.0, 1.0));
-    auto* param = app.add_option ("--param", o.param, "PARAM knob of a colour effect, 0..1")->check (CLI::Range (0.0, 1.0));
-    level->excludes (color)->excludes (param);
-    app.add_option ("--on-ms", o.onMs, "turn-on request time")->check (CLI::Range (0.0, 1.0e7));
-    app.add_option ("--off-ms", o.offMs, "turn-off request time")->check (CLI::Range (0.0, 1.0e7));
-    app.add_option ("--block", o.block, "frames per block")->check (CLI::Range (16, 4096));
+    auto app = command.app();
+    app.addOption ("IN", o.input, "input WAV file (44,100 Hz)").required();
+    app.addOption ("OUT", o.output, "output WAV file (32-bit float)").required();
+    app.addOption ("--layer", o.layer, "pad, multi, colour or release")
+        .oneOf ({ "pad", "multi", "colour", "release" });
+    app.addOption ("--effect", o.effect, "effect type number of the layer's table, or its name").required();
+    app.addOption ("--bpm", o.bpm, "tempo of the unit's clock").range (20.0, 1000.0);
+    auto beat = app.addOption ("--beat", o.beat, "effect length N/D in beats (negative: backwards)");
+    auto time = app.addOption ("--time-ms", o.timeMs, "effect length in ms").range (1.0, 4000.0);
+    beat.excludes (time);
+    auto level = app.addOption ("--level", o.level, "LEVEL / DEPTH of a beat effect, 0..1").range (0.0, 1.0);
+    auto color = app.addOption ("--color", o.color, "COLOR knob of a colour effect, 0..1").range (0.0, 1.0);
+    auto param = app.addOption ("--param", o.param, "PARAM knob of a colour effect, 0..1").range (0.0, 1.0);
+    level.excludes (color).excludes (param);
+    app.addOption ("--on-ms", o.onMs, "turn-on request time").range (0.0, 1.0e7);
+    app.addOption ("--off-ms", o.offMs, "turn-off request time").range (0.0, 1.0e7);
+    app.addOption ("--block", o.block, "frames per block").range (16, 4096);
     app.footer ("Effect types (--effect takes the number or the name, in any case, with - or _ for a space):\n  pad: "
                 + typeList (Family::pad) + "\n  multi: " + typeList (Family::multi) + "\n  colour: " + typeList (Family::colour)
                 + "\n  release: " + typeList (Family::release));

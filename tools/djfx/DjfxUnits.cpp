@@ -8,8 +8,6 @@
 #include "Source/DJ/DjEffector/TessaloomDjPadFxLayer.h"
 #include "Source/DJ/DjEffector/TessaloomDjReleaseFxLayer.h"
 
-#include <cctype>
-
 namespace vqxfrm::djfx
 {
 
@@ -17,40 +15,7 @@ namespace
 {
 // The colour unit of a channel that has no envelope array to key on.
 constexpr int kUnkeyedColourUnit = 2;
-
-// Upper case, with '-' and '_' read as spaces.
-std::string normalisedName (const std::string& name)
-{
-    std::string out (name);
-    for (auto& c : out)
-        c = c == '-' || c == '_' ? ' ' : (char) std::toupper ((unsigned char) c);
-    return out;
-}
 } // namespace
-
-const char* nameOfType (Family family, int type) noexcept
-{
-    switch (family)
-    {
-        case Family::pad:
-        {
-            const auto* row = TessaloomDjPadFxLayer::rowOf (type);
-            return row == nullptr ? nullptr : row->name;
-        }
-        case Family::multi:
-        {
-            const auto* row = TessaloomDJMultiFxLayer::rowOf (type);
-            return row == nullptr ? nullptr : row->name;
-        }
-        case Family::colour:
-        {
-            const auto* row = TessaloomDjColorFxLayer::rowOf (type);
-            return row == nullptr ? nullptr : row->name;
-        }
-        case Family::release: return TessaloomDjReleaseFxLayer::nameOf (type);
-    }
-    return nullptr;
-}
 
 std::unique_ptr<AbstractFxUnit> makeUnit (Family family, AudioThreadCallbacker* callbacker,
                                           ClientProcessorCaller* caller)
@@ -68,37 +33,6 @@ std::unique_ptr<AbstractFxUnit> makeUnit (Family family, AudioThreadCallbacker* 
 int layerIndexOf (Family family) noexcept
 {
     return family == Family::release ? DjMobilePadFxUnit::kReleaseLayer : 0;
-}
-
-int numTypesOf (Family family) noexcept
-{
-    switch (family)
-    {
-        case Family::pad: return TessaloomDjPadFxLayer::kNumEffectTypes;
-        case Family::multi: return TessaloomDJMultiFxLayer::kNumEffectTypes;
-        case Family::colour: return TessaloomDjColorFxLayer::kNumEffectTypes;
-        case Family::release: return TessaloomDjReleaseFxLayer::kNumEffectTypes;
-    }
-    return 0;
-}
-
-int typeNamed (Family family, const std::string& name) noexcept
-{
-    const auto upper = normalisedName (name);
-    const std::string wanted = family == Family::colour && upper == "REVERB" ? "EFFECT BASE" : upper;
-    for (int type = 0; type < numTypesOf (family); ++type)
-        if (const char* n = nameOfType (family, type); n != nullptr && wanted == normalisedName (n))
-            return type;
-    return -1;
-}
-
-std::string typeList (Family family)
-{
-    std::string list;
-    for (int type = 0; type < numTypesOf (family); ++type)
-        if (const char* n = nameOfType (family, type); n != nullptr)
-            list += (list.empty() ? "" : ", ") + std::to_string (type) + " " + n;
-    return list;
 }
 
 int positionOf (Family family, int type) noexcept

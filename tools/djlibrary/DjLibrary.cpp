@@ -190,69 +190,69 @@ int analyse (db::LBDBManager& library, AnalysisCommand command, const std::optio
 int main (int argc, char* argv[])
 {
     vqxfrm::tools::ToolCommandLine command ("djlibrary", "Lists and edits the library databases (tracks, playlists, history)");
-    auto& app = command.app();
+    auto app = command.app();
     Options options;
-    app.add_option ("--documents", options.documents, "The documents folder that holds .BrenmarDJ/DB");
-    app.add_option ("--music", options.music, "The music library's folder (default ~/Music)");
-    app.add_option ("--today", options.today, "The day to use as today (YYYY-MM-DD)")
-        ->check ([] (const std::string& value) { return db::LibraryCalendar::parseYMD (value) ? std::string() : "not a date YYYY-MM-DD: " + value; });
-    app.require_subcommand (1);
+    app.addOption ("--documents", options.documents, "The documents folder that holds .BrenmarDJ/DB");
+    app.addOption ("--music", options.music, "The music library's folder (default ~/Music)");
+    app.addOption ("--today", options.today, "The day to use as today (YYYY-MM-DD)")
+        .check ([] (const std::string& value) { return db::LibraryCalendar::parseYMD (value) ? std::string() : "not a date YYYY-MM-DD: " + value; });
+    app.requireSubcommand();
 
-    auto* list = app.add_subcommand ("list", "Tracks: TYPE:ID, title, artist, album, seconds, location");
-    list->add_option ("--type", options.type, "Only tracks of this audio type")->check (CLI::Range (0, 1 << 16));
-    auto* add = app.add_subcommand ("add", "Register files as imported tracks");
-    add->add_option ("files", options.files, "Audio files")->required();
-    auto* remove = app.add_subcommand ("remove", "Remove the tracks of these files");
-    remove->add_option ("files", options.files, "Audio files")->required();
-    auto* title = app.add_subcommand ("title", "Rename a track");
-    title->add_option ("track", options.identity, "TYPE:ID")->required();
-    title->add_option ("text", options.text, "The new title")->required();
-    auto* playlists = app.add_subcommand ("playlists", "ID, position and name of every playlist");
-    auto* playlist = app.add_subcommand ("playlist", "Edit one playlist");
-    playlist->require_subcommand (1);
-    auto* playlistNew = playlist->add_subcommand ("new", "Make a playlist; prints its ID");
-    playlistNew->add_option ("name", options.name, "Its name")->required();
+    auto list = app.addSubcommand ("list", "Tracks: TYPE:ID, title, artist, album, seconds, location");
+    list.addOption ("--type", options.type, "Only tracks of this audio type").range (0, 1 << 16);
+    auto add = app.addSubcommand ("add", "Register files as imported tracks");
+    add.addOption ("files", options.files, "Audio files").required();
+    auto remove = app.addSubcommand ("remove", "Remove the tracks of these files");
+    remove.addOption ("files", options.files, "Audio files").required();
+    auto title = app.addSubcommand ("title", "Rename a track");
+    title.addOption ("track", options.identity, "TYPE:ID").required();
+    title.addOption ("text", options.text, "The new title").required();
+    auto playlists = app.addSubcommand ("playlists", "ID, position and name of every playlist");
+    auto playlist = app.addSubcommand ("playlist", "Edit one playlist");
+    playlist.requireSubcommand();
+    auto playlistNew = playlist.addSubcommand ("new", "Make a playlist; prints its ID");
+    playlistNew.addOption ("name", options.name, "Its name").required();
     const auto playlistCommand = [&] (const char* name, const char* description)
     {
-        auto* sub = playlist->add_subcommand (name, description);
-        sub->add_option ("id", options.playlist, "Playlist ID")->required();
+        auto sub = playlist.addSubcommand (name, description);
+        sub.addOption ("id", options.playlist, "Playlist ID").required();
         return sub;
     };
-    auto* playlistRename = playlistCommand ("rename", "Rename a playlist");
-    playlistRename->add_option ("name", options.name, "The new name")->required();
-    auto* playlistDelete = playlistCommand ("delete", "Delete a playlist and its entries");
-    auto* playlistAdd = playlistCommand ("add", "Append tracks");
-    playlistAdd->add_option ("tracks", options.identities, "TYPE:ID ...")->required();
-    auto* playlistRemove = playlistCommand ("remove", "Remove every entry of these tracks");
-    playlistRemove->add_option ("tracks", options.identities, "TYPE:ID ...")->required();
-    auto* playlistMove = playlistCommand ("move", "Move an entry (positions from 1)");
-    playlistMove->add_option ("from", options.from, "Its position")->required();
-    playlistMove->add_option ("to", options.to, "The new position")->required();
-    auto* playlistShow = playlistCommand ("show", "Entries: position, TYPE:ID, title");
-    auto* history = app.add_subcommand ("history", "The days with plays, or one day's plays in order");
-    history->add_option ("date", options.date, "YYYY-MM-DD");
-    auto* played = app.add_subcommand ("played", "File a play of the track today");
-    played->add_option ("track", options.identity, "TYPE:ID")->required();
-    auto* check = app.add_subcommand ("check", "Integrity of every library file");
-    auto* browse = app.add_subcommand ("browse", "A browser list: section, TYPE:ID, title, artist");
-    browse->add_option ("tab", options.tab, "tracks or files")->required()->check (CLI::IsMember ({ "tracks", "files" }));
-    browse->add_option ("--sort", options.sort, "title, artist, bpm, duration, key, none or album")
-        ->check (CLI::IsMember ({ "title", "artist", "bpm", "duration", "key", "none", "album" }));
-    browse->add_flag ("--desc", options.descending, "Descending");
-    browse->add_option ("--search", options.search, "Only tracks whose title, artist or album holds the text");
-    auto* demo = app.add_subcommand ("demo", "Install the demo tracks when the library has none");
-    auto* related = app.add_subcommand ("related", "Up to 100 tracks to play next, best first: rank, TYPE:ID, title, artist, BPM, key");
-    related->add_option ("track", options.identity, "TYPE:ID")->required();
-    related->add_option ("--music", options.music, "The music folder (default ~/Music)");
-    auto* import = app.add_subcommand ("import", "Analyse every item of the music library not yet analysed");
-    auto* analyze = app.add_subcommand ("analyze", "Analyse tracks (beats and song structure)");
-    analyze->add_option ("tracks", options.identities, "TYPE:ID ...")->required();
-    auto* cancel = app.add_subcommand ("cancel", "Stop a track's analysis, or empty the queue");
-    cancel->add_option ("track", options.identity, "TYPE:ID");
-    auto* replay = app.add_subcommand ("replay", "What a deck load of the track is sent, and what it then analyses");
-    replay->add_option ("track", options.identity, "TYPE:ID")->required();
-    auto* info = app.add_subcommand ("info", "bpm, key, gain, beats, first beat, hot cues of a track");
-    info->add_option ("track", options.identity, "TYPE:ID")->required();
+    auto playlistRename = playlistCommand ("rename", "Rename a playlist");
+    playlistRename.addOption ("name", options.name, "The new name").required();
+    auto playlistDelete = playlistCommand ("delete", "Delete a playlist and its entries");
+    auto playlistAdd = playlistCommand ("add", "Append tracks");
+    playlistAdd.addOption ("tracks", options.identities, "TYPE:ID ...").required();
+    auto playlistRemove = playlistCommand ("remove", "Remove every entry of these tracks");
+    playlistRemove.addOption ("tracks", options.identities, "TYPE:ID ...").required();
+    auto playlistMove = playlistCommand ("move", "Move an entry (positions from 1)");
+    playlistMove.addOption ("from", options.from, "Its position").required();
+    playlistMove.addOption ("to", options.to, "The new position").required();
+    auto playlistShow = playlistCommand ("show", "Entries: position, TYPE:ID, title");
+    auto history = app.addSubcommand ("history", "The days with plays, or one day's plays in order");
+    history.addOption ("date", options.date, "YYYY-MM-DD");
+    auto played = app.addSubcommand ("played", "File a play of the track today");
+    played.addOption ("track", options.identity, "TYPE:ID").required();
+    auto check = app.addSubcommand ("check", "Integrity of every library file");
+    auto browse = app.addSubcommand ("browse", "A browser list: section, TYPE:ID, title, artist");
+    browse.addOption ("tab", options.tab, "tracks or files").required().oneOf ({ "tracks", "files" });
+    browse.addOption ("--sort", options.sort, "title, artist, bpm, duration, key, none or album")
+        .oneOf ({ "title", "artist", "bpm", "duration", "key", "none", "album" });
+    browse.addFlag ("--desc", options.descending, "Descending");
+    browse.addOption ("--search", options.search, "Only tracks whose title, artist or album holds the text");
+    auto demo = app.addSubcommand ("demo", "Install the demo tracks when the library has none");
+    auto related = app.addSubcommand ("related", "Up to 100 tracks to play next, best first: rank, TYPE:ID, title, artist, BPM, key");
+    related.addOption ("track", options.identity, "TYPE:ID").required();
+    related.addOption ("--music", options.music, "The music folder (default ~/Music)");
+    auto import = app.addSubcommand ("import", "Analyse every item of the music library not yet analysed");
+    auto analyze = app.addSubcommand ("analyze", "Analyse tracks (beats and song structure)");
+    analyze.addOption ("tracks", options.identities, "TYPE:ID ...").required();
+    auto cancel = app.addSubcommand ("cancel", "Stop a track's analysis, or empty the queue");
+    cancel.addOption ("track", options.identity, "TYPE:ID");
+    auto replay = app.addSubcommand ("replay", "What a deck load of the track is sent, and what it then analyses");
+    replay.addOption ("track", options.identity, "TYPE:ID").required();
+    auto info = app.addSubcommand ("info", "bpm, key, gain, beats, first beat, hot cues of a track");
+    info.addOption ("track", options.identity, "TYPE:ID").required();
 
     if (const auto exit = command.parse (argc, argv))
         return *exit;
@@ -312,7 +312,7 @@ int main (int argc, char* argv[])
     const auto trackExists = [&] (const AudioID& track) { return library.find (db::kTableMain, rowFor (track)); };
     db::ContentsLoader contents (library);
 
-    if (*check)
+    if (check.parsed())
     {
         bool sound = library.getOpenErrors().isEmpty();
         for (const auto& line : library.checkFiles())
@@ -323,7 +323,7 @@ int main (int argc, char* argv[])
         return sound ? kExitSuccess : command.fail ("the library is damaged");
     }
 
-    if (*import || *analyze || *cancel || *replay || *info)
+    if (import.parsed() || analyze.parsed() || cancel.parsed() || replay.parsed() || info.parsed())
     {
         if (auto failed = fileError (db::kTableMain))
             return *failed;
@@ -332,10 +332,10 @@ int main (int argc, char* argv[])
         for (std::size_t i = 0; i < identities.size(); ++i)
             if (! trackExists (identities[i]))
                 return command.fail ("no such track: " + options.identities[i]);
-        return analyse (library, { (bool) *import, (bool) *analyze, (bool) *cancel, (bool) *replay, (bool) *info }, identity, identities);
+        return analyse (library, { import.parsed(), analyze.parsed(), cancel.parsed(), replay.parsed(), info.parsed() }, identity, identities);
     }
 
-    if (*list)
+    if (list.parsed())
     {
         if (auto failed = fileError (db::kTableMain))
             return *failed;
@@ -350,7 +350,7 @@ int main (int argc, char* argv[])
         return kExitSuccess;
     }
 
-    if (*add || *remove)
+    if (add.parsed() || remove.parsed())
     {
         if (auto failed = fileError (db::kTableMain))
             return *failed;
@@ -361,17 +361,17 @@ int main (int argc, char* argv[])
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
             const auto stored = vqxfrm::normaliseTrackLocation (file.getFullPathName());
             const bool known = library.findStringCondition (db::kTableMain, stored, "filePath");
-            if (*add && ! file.existsAsFile())
+            if (add.parsed() && ! file.existsAsFile())
                 return command.fail ("no such file: " + name);
-            if (*add && known)
+            if (add.parsed() && known)
                 return command.fail ("already in the library: " + name);
-            if (*remove && ! known)
+            if (remove.parsed() && ! known)
                 return command.fail ("not in the library: " + name);
             files.add (file);
         }
         for (const auto& file : files)
         {
-            if (*remove)
+            if (remove.parsed())
             {
                 db::removeFileByPath (library, { file.getFullPathName() });
                 continue;
@@ -386,7 +386,7 @@ int main (int argc, char* argv[])
         return kExitSuccess;
     }
 
-    if (*title)
+    if (title.parsed())
     {
         if (auto failed = fileError (db::kTableMain))
             return *failed;
@@ -397,7 +397,7 @@ int main (int argc, char* argv[])
                  : command.fail ("cannot rename " + options.identity);
     }
 
-    if (*played)
+    if (played.parsed())
     {
         if (auto failed = fileError (db::kTableHistory))
             return *failed;
@@ -408,7 +408,7 @@ int main (int argc, char* argv[])
         return library.insert (db::kTableHistory, rowFor (*identity), true) ? kExitSuccess : command.fail ("cannot file the play");
     }
 
-    if (*related)
+    if (related.parsed())
     {
         if (auto failed = fileError (db::kTableMain))
             return *failed;
@@ -434,7 +434,7 @@ int main (int argc, char* argv[])
         return kExitSuccess;
     }
 
-    if (*history)
+    if (history.parsed())
     {
         if (auto failed = fileError (db::kTableHistory))
             return *failed;
@@ -449,7 +449,7 @@ int main (int argc, char* argv[])
         return kExitSuccess;
     }
 
-    if (*browse)
+    if (browse.parsed())
     {
         if (auto failed = fileError (db::kTableMain))
             return *failed;
@@ -477,7 +477,7 @@ int main (int argc, char* argv[])
         return kExitSuccess;
     }
 
-    if (*demo)
+    if (demo.parsed())
     {
         if (auto failed = fileError (db::kTableMain))
             return *failed;
@@ -490,14 +490,14 @@ int main (int argc, char* argv[])
     if (auto failed = fileError (db::kTableTag))
         return *failed;
 
-    if (*playlists)
+    if (playlists.parsed())
     {
         for (const auto& row : library.getTagList())
             printRow ({ juce::String (row.nameID), juce::String (row.itemOrder), row.name });
         return kExitSuccess;
     }
 
-    if (*playlistNew)
+    if (playlistNew.parsed())
     {
         const auto id = library.createTagList (juce::String::fromUTF8 (options.name.c_str()));
         if (id == 0)
@@ -509,16 +509,16 @@ int main (int argc, char* argv[])
     if (! library.findTagList (options.playlist))
         return command.fail ("no such playlist: " + std::to_string (options.playlist));
 
-    if (*playlistRename)
+    if (playlistRename.parsed())
     {
         db::LBDBData row;
         row.nameID = options.playlist;
         row.name = juce::String::fromUTF8 (options.name.c_str());
         return library.updateTagList (row) ? kExitSuccess : command.fail ("cannot rename the playlist");
     }
-    if (*playlistDelete)
+    if (playlistDelete.parsed())
         return library.deleteTagList (options.playlist) ? kExitSuccess : command.fail ("cannot delete the playlist");
-    if (*playlistAdd)
+    if (playlistAdd.parsed())
     {
         if (auto failed = fileError (db::kTableMain))
             return *failed;
@@ -527,21 +527,21 @@ int main (int argc, char* argv[])
                 return command.fail ("no such track: " + options.identities[i]);
         return library.addTagTracks (identities, options.playlist) ? kExitSuccess : command.fail ("cannot add the tracks");
     }
-    if (*playlistRemove)
+    if (playlistRemove.parsed())
     {
         for (std::size_t i = 0; i < identities.size(); ++i)
             if (library.countTagTrack (options.playlist, identities[i]) <= 0)
                 return command.fail ("not in the playlist: " + options.identities[i]);
         return library.removeTagEntries (identities, options.playlist) ? kExitSuccess : command.fail ("cannot remove the tracks");
     }
-    if (*playlistMove)
+    if (playlistMove.parsed())
     {
         const auto count = library.countTagTracks (options.playlist);
         if (options.from < 1 || options.to < 1 || options.from > count || options.to > count)
             return command.fail ("positions must lie within 1.." + std::to_string (count));
         return library.renumberTagTrack (options.playlist, options.from, options.to) ? kExitSuccess : command.fail ("cannot move the entry");
     }
-    if (*playlistShow)
+    if (playlistShow.parsed())
     {
         int position = 0;
         for (const auto& item : contents.taglist (options.playlist, {}))

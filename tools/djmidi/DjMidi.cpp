@@ -1,5 +1,6 @@
 // djmidi map FILE [--device NAME]
 // djmidi list | monitor NAME [--count N] | send NAME HEX...
+// djmidi firmware check|update NAME [--image FILE] [--server URL] [--ca FILE] [--yes]
 //
 // Reads a controller mapping file as the controller's map reads its built-in
 // layer and prints every element it makes, one per line on standard output:
@@ -18,8 +19,18 @@
 // it gets); monitor prints every message arriving from an input as
 // hexadecimal bytes until Ctrl-C (or N messages); send sends one message to
 // an output. Without a sequencer each says so and exits with 1.
+//
+// firmware connects the controller at input NAME and runs the manual
+// firmware update flow, printing its alerts and the progress: check asks the
+// controller's version and the firmware server's list and declines any
+// update; update installs it with --yes (the list's archive, or --image
+// FILE). --server replaces the stored "firmware server" setting, --ca the
+// certificate authorities trusted. Exits with 0 on success, when up to date
+// or when an update was declined, else with the flow's error code (1 for a
+// failed list request).
 
 #include "tools/common/ToolCommandLine.h"
+#include "tools/djmidi/FirmwareCommand.h"
 
 #include "Source/Platform/Midi/AlsaSequencerMidi.h"
 #include "Source/controller/ControllerModel.h"
@@ -118,33 +129,64 @@ int send (platform::MidiBackend& midi, const juce::String& name, const std::vect
 int main (int argc, char* argv[])
 {
     ToolCommandLine command ("djmidi", "Reads controller mapping files.");
-    auto* map = command.app().add_subcommand ("map", "Lists the elements a mapping file makes and its line errors");
+    auto map = command.app().addSubcommand ("map", "Lists the elements a mapping file makes and its line errors");
     std::string filePath, device;
-    map->add_option ("FILE", filePath, "Mapping file (.midi.csv)")->required();
-    map->add_option ("--device", device, "Controller name (default: the file name without .midi.csv)");
-    auto* list = command.app().add_subcommand ("list", "Lists the MIDI endpoints of the ALSA sequencer");
-    auto* monitorCommand = command.app().add_subcommand ("monitor", "Prints the messages arriving from a MIDI input");
+    map.addOption ("FILE", filePath, "Mapping file (.midi.csv)").required();
+    map.addOption ("--device", device, "Controller name (default: the file name without .midi.csv)");
+    auto list = command.app().addSubcommand ("list", "Lists the MIDI endpoints of the ALSA sequencer");
+    auto monitorCommand = command.app().addSubcommand ("monitor", "Prints the messages arriving from a MIDI input");
     std::string endpoint;
     int count = 0;
-    monitorCommand->add_option ("NAME", endpoint, "Input name, as list prints it")->required();
-    monitorCommand->add_option ("--count", count, "Stop after this many messages (default: until Ctrl-C)");
-    auto* sendCommand = command.app().add_subcommand ("send", "Sends one message to a MIDI output");
+    monitorCommand.addOption ("NAME", endpoint, "Input name, as list prints it").required();
+    monitorCommand.addOption ("--count", count, "Stop after this many messages (default: until Ctrl-C)");
+    auto sendCommand = command.app().addSubcommand ("send", "Sends one message to a MIDI output");
     std::vector<std::string> hex;
-    sendCommand->add_option ("NAME", endpoint, "Output name, as list prints it")->required();
-    sendCommand->add_option ("HEX", hex, "The message's bytes in hexadecimal (90 0B 7F)")->required();
-    command.app().require_subcommand (1);
+    sendCommand.addOption ("NAME", endpoint, "Output name, as list prints it").required();
+    sendCommand.addOption ("HEX", hex, "The message's bytes in hexadecimal (90 0B 7F)").required();
+    auto firmwareCommand = command.app().addSubcommand ("firmware", "Checks or updates a controller's firmware");
+    std::string firmwareAction, imagePath, server, caFile;
+    bool consent = false;
+    firmwareCommand.addOption ("ACTION", firmwareAction, "check or update")
+        .required()
+        .oneOf ({ "check", "update" });
+    firmwareCommand.addOption ("NAME", endpoint, "Input name of the controller, as list prints it").required();
+    firmwareCommand.addOption ("--image", imagePath, "Install this image file instead of the server's");
+    firmwareCommand.addOption ("--server", server, "Firmware server (https://host[:port])");
+    firmwareCommand.addOption ("--ca", caFile, "PEM file of the certificate authorities to trust");
+    firmwareCommand.addFlag ("--yes", consent, "Take the offered update and agree to the licence");
+    command.app().requireSubcommand();
     if (const auto code = command.parse (argc, argv))
         return *code;
 
-    if (list->parsed() || monitorCommand->parsed() || sendCommand->parsed())
+    if (firmwareCommand.parsed())
+    {
+        const juce::ScopedJuceInitialiser_GUI messageThread;
+        juce::String message;
+        platform::MidiBackend::set (platform::MidiBackend::create ("alsa", message));
+        if (message.isNotEmpty())
+            std::cerr << message << "\n";
+        djmidi::FirmwareCommand firmware;
+        firmware.update = firmwareAction == "update";
+        firmware.endpoint = juce::String::fromUTF8 (endpoint.c_str());
+        if (! imagePath.empty())
+            firmware.image = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (imagePath.c_str()));
+        firmware.server = juce::String::fromUTF8 (server.c_str());
+        firmware.caFile = juce::String::fromUTF8 (caFile.c_str());
+        firmware.consent = consent;
+        const int code = firmware.run (std::cout);
+        platform::MidiBackend::set (nullptr);
+        return code;
+    }
+
+    if (list.parsed() || monitorCommand.parsed() || sendCommand.parsed())
     {
         platform::AlsaSequencerMidi midi;
         if (! midi.isAvailable())
             return command.fail (midi.getOpenError().toStdString());
         const auto name = juce::String::fromUTF8 (endpoint.c_str());
-        if (list->parsed())
+        if (list.parsed())
             return listEndpoints (midi);
-        if (monitorCommand->parsed())
+        if (monitorCommand.parsed())
             return monitor (midi, name, count, command);
         return send (midi, name, hex, command);
     }

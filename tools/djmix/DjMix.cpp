@@ -23,11 +23,11 @@
 #include "MixRunner.h"
 #include "MixScript.h"
 #include "Source/Common/Tools/LogSink.h"
+#include "tools/common/CommandLine.h"
 #include "Source/DJ/DjPlayer/Unit/DVS/DVSBehavior.h"
 #include "Source/recording/AacAudioFormat.h"
 #include "Source/recording/GainAdjustableRecorderUnit.h"
 
-#include <CLI/CLI.hpp>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
@@ -345,58 +345,48 @@ int mix (const std::string& scriptPath, const std::string& outputPath, int block
 
 int main (int argc, char* argv[])
 {
-    CLI::App app ("Plays a script of timed deck, mixer and sampler commands on two decks, the sampler and the DJ mixer "
-                  "and writes the mix as a WAV file.",
-                  "djmix");
+    vqxfrm::tools::CommandLine command ("Plays a script of timed deck, mixer and sampler commands on two decks, the "
+                                        "sampler and the DJ mixer and writes the mix as a WAV file.",
+                                        "djmix");
+    auto app = command.root();
     std::string scriptPath, outputPath;
     int block = 512;
     double lengthMs = -1.0;
-    app.add_option ("SCRIPT", scriptPath, "the script")->required();
-    app.add_option ("OUT", outputPath, "the WAV file to write")->required();
-    app.add_option ("--block", block, "device block in frames (16 to 8192)")->check (CLI::Range (16, 8192));
-    app.add_option ("--length-ms", lengthMs, "milliseconds to render")->check (CLI::PositiveNumber);
-    const std::map<std::string, vqxfrm::MixOutput> outputs { { "master", vqxfrm::MixOutput::master },
-                                                             { "headphones", vqxfrm::MixOutput::headphones },
-                                                             { "recorder", vqxfrm::MixOutput::recorder } };
-    vqxfrm::MixOutput out = vqxfrm::MixOutput::master;
-    app.add_option ("--out", out,
-                    "the mixer output to write: master, headphones or recorder (the master before its volume); with "
-                    "the internal mixer off, master carries deck1 and headphones deck2")
-        ->transform (CLI::CheckedTransformer (outputs));
+    app.addOption ("SCRIPT", scriptPath, "the script").required();
+    app.addOption ("OUT", outputPath, "the WAV file to write").required();
+    app.addOption ("--block", block, "device block in frames (16 to 8192)").range (16, 8192);
+    app.addOption ("--length-ms", lengthMs, "milliseconds to render").positive();
+    int out = static_cast<int> (vqxfrm::MixOutput::master);
+    app.addOption ("--out", out,
+                   "the mixer output to write: master, headphones or recorder (the master before its volume); with "
+                   "the internal mixer off, master carries deck1 and headphones deck2")
+        .typeName ("ENUM")
+        .mapped ({ { "master", static_cast<int> (vqxfrm::MixOutput::master) },
+                   { "headphones", static_cast<int> (vqxfrm::MixOutput::headphones) },
+                   { "recorder", static_cast<int> (vqxfrm::MixOutput::recorder) } });
     std::string recordPath;
     bool realtime = false;
-    app.add_option ("--record", recordPath,
-                    "also record the written pair through the recorder node (.m4a/.mp4: AAC, else WAV)");
-    app.add_flag ("--realtime", realtime, "render no faster than real time");
+    app.addOption ("--record", recordPath,
+                   "also record the written pair through the recorder node (.m4a/.mp4: AAC, else WAV)");
+    app.addFlag ("--realtime", realtime, "render no faster than real time");
     bool keyShift = false;
-    app.add_flag ("--keyshift", keyShift, "build the decks with the pitch shifter, so that they take key shifts");
+    app.addFlag ("--keyshift", keyShift, "build the decks with the pitch shifter, so that they take key shifts");
     std::vector<std::string> dvsDecks, inputs;
-    app.add_option ("--dvs", dvsDecks, "build deck1 or deck2 with timecode (DVS) control (repeatable)")
-        ->expected (1)
-        ->multi_option_policy (CLI::MultiOptionPolicy::TakeAll);
-    app.add_option ("--input", inputs, "deckN FILE.wav: play the WAV file (44100 Hz) into that deck's input")
-        ->expected (2)
-        ->multi_option_policy (CLI::MultiOptionPolicy::TakeAll);
+    app.addOption ("--dvs", dvsDecks, "build deck1 or deck2 with timecode (DVS) control (repeatable)")
+        .expected (1)
+        .takeAll();
+    app.addOption ("--input", inputs, "deckN FILE.wav: play the WAV file (44100 Hz) into that deck's input")
+        .expected (2)
+        .takeAll();
     bool verbose = false;
-    app.add_flag ("-v,--verbose", verbose, "Print the engine's diagnostic lines (decoder messages) to standard output");
+    app.addFlag ("-v,--verbose", verbose, "Print the engine's diagnostic lines (decoder messages) to standard output");
     app.footer (vqxfrm::mixScriptHelp());
 
-    try
-    {
-        app.parse (argc, argv);
-    }
-    catch (const CLI::CallForHelp& help)
-    {
-        return app.exit (help);
-    }
-    catch (const CLI::ParseError& problem)
-    {
-        app.exit (problem);
-        return kUsage;
-    }
+    if (const auto code = command.parse (argc, argv))
+        return *code;
 
     // The engine's diagnostic lines only on request, as with the other tools.
     vqxfrm::LogSink::setEnabled (verbose);
     juce::ScopedJuceInitialiser_GUI juce;
-    return mix (scriptPath, outputPath, block, lengthMs, out, recordPath, realtime, dvsDecks, inputs, keyShift);
+    return mix (scriptPath, outputPath, block, lengthMs, static_cast<vqxfrm::MixOutput> (out), recordPath, realtime, dvsDecks, inputs, keyShift);
 }

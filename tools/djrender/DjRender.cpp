@@ -133,57 +133,51 @@ int render (const ToolCommandLine& command, const Arguments& arguments)
 }
 
 // A device rate the engine converts from 44,100 Hz: a whole multiple of 50.
-struct DeviceRateValidator : public CLI::Validator
+std::string deviceRateProblem (const std::string& text)
 {
-    DeviceRateValidator()
-    {
-        name_ = "RATE";
-        func_ = [] (const std::string& text) -> std::string {
-            const auto value = std::stod (text);
-            return std::fmod (value, 50.0) == 0.0 ? std::string() : "must be a whole multiple of 50 Hz";
-        };
-    }
-};
+    const auto value = std::stod (text);
+    return std::fmod (value, 50.0) == 0.0 ? std::string() : "must be a whole multiple of 50 Hz";
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
     ToolCommandLine command ("djrender", "Plays a track through the engine's player and audio graph on an offline device "
                                          "and writes what the device played as a 16-bit WAV file.");
-    auto& app = command.app();
+    auto app = command.app();
     Arguments arguments;
     std::string inputPath, outputPath, masterTempo, mode;
     int key = 0;
 
-    app.add_option ("IN", inputPath, "Track to play")->required();
-    app.add_option ("OUT", outputPath, "WAV file to write; replaced only on success")->required();
-    app.add_option ("--device-rate", arguments.deviceRate, "Device sample rate in Hz")
-        ->check (CLI::Range (8000.0, 200000.0))
-        ->check (DeviceRateValidator())
-        ->capture_default_str();
-    app.add_option ("--block", arguments.block, "Device block in frames")
-        ->check (CLI::Range (16, (int) platform::OutputAudioUnit::kLargestFramesPerSlice))
-        ->capture_default_str();
-    app.add_option ("--start-ms", arguments.startMs, "Where playing starts, in ms from the track's start")
-        ->check (CLI::Range (0, 1000000000))
-        ->capture_default_str();
-    app.add_option ("--length-ms", arguments.lengthMs, "How much to render, in ms [default: to the end of the track]")
-        ->check (CLI::Range (1, 1000000000));
-    auto* tempo = app.add_option ("--tempo", arguments.stretch.tempo, "Playback speed (stretchable player)")
-                      ->check (CLI::Range (0.005, 2.0))
-                      ->capture_default_str();
-    auto* keyOption = app.add_option ("--key", key, "Key shift in semitones (stretchable player; switches master tempo on)")
-                          ->check (CLI::Range (-12, 12))
-                          ->capture_default_str();
-    auto* masterTempoOption = app.add_option ("--master-tempo", masterTempo, "Keep the key at any tempo (stretchable player) [default: off]")
-                                  ->check (CLI::IsMember ({ "on", "off" }));
-    auto* modeOption = app.add_option ("--mode", mode, "Scratch or scan engine instead of the normal one (stretchable player)")
-                           ->check (CLI::IsMember ({ "scratch", "scan" }));
+    app.addOption ("IN", inputPath, "Track to play").required();
+    app.addOption ("OUT", outputPath, "WAV file to write; replaced only on success").required();
+    app.addOption ("--device-rate", arguments.deviceRate, "Device sample rate in Hz")
+        .range (8000.0, 200000.0)
+        .check (deviceRateProblem, "RATE")
+        .showDefault();
+    app.addOption ("--block", arguments.block, "Device block in frames")
+        .range (16, (int) platform::OutputAudioUnit::kLargestFramesPerSlice)
+        .showDefault();
+    app.addOption ("--start-ms", arguments.startMs, "Where playing starts, in ms from the track's start")
+        .range (0, 1000000000)
+        .showDefault();
+    app.addOption ("--length-ms", arguments.lengthMs, "How much to render, in ms [default: to the end of the track]")
+        .range (1, 1000000000);
+    auto tempo = app.addOption ("--tempo", arguments.stretch.tempo, "Playback speed (stretchable player)")
+                     .range (0.005, 2.0)
+                     .showDefault();
+    auto keyOption = app.addOption ("--key", key, "Key shift in semitones (stretchable player; switches master tempo on)")
+                         .range (-12, 12)
+                         .showDefault();
+    auto masterTempoOption = app.addOption ("--master-tempo", masterTempo, "Keep the key at any tempo (stretchable player) [default: off]")
+                                 .oneOf ({ "on", "off" });
+    auto modeOption = app.addOption ("--mode", mode, "Scratch or scan engine instead of the normal one (stretchable player)")
+                          .oneOf ({ "scratch", "scan" });
 
     if (const auto code = command.parse (argc, argv))
         return *code;
 
-    arguments.stretched = tempo->count() + keyOption->count() + masterTempoOption->count() + modeOption->count() > 0;
+    arguments.stretched = tempo.count() + keyOption.count() + masterTempoOption.count() + modeOption.count() > 0;
     arguments.stretch.keySemitones = key;
     arguments.stretch.masterTempo = masterTempo == "on";
     if (mode == "scratch")

@@ -110,21 +110,21 @@ bool resume (beatport::client& client, Watch& watch)
 }
 } // namespace
 
-void BeatportCommand::addTo (CLI::App& app)
+void BeatportCommand::addTo (vqxfrm::tools::CommandGroup app)
 {
-    command = app.add_subcommand ("beatport", "The Beatport partner client: login, logout, account, query, playlist, fetch");
-    command->require_subcommand (1);
-    command->add_subcommand ("login", "Log in through the browser");
-    command->add_subcommand ("logout", "Log out and forget the user");
-    command->add_subcommand ("account", "Print the account reply");
-    command->add_subcommand ("query", "Print the reply to an API path")->add_option ("PATH", path, "Path below the API URL")->required();
-    command->add_subcommand ("playlist", "Print the first page of a playlist (0: the playlists)")->add_option ("ID", id, "Playlist id")->required();
-    auto* fetch = command->add_subcommand ("fetch", "Fetch a track into a file");
-    fetch->add_option ("ID", id, "Track id")->required();
-    fetch->add_option ("OUT", output, "Output file")->required();
+    command = app.addSubcommand ("beatport", "The Beatport partner client: login, logout, account, query, playlist, fetch");
+    command->requireSubcommand();
+    command->addSubcommand ("login", "Log in through the browser");
+    command->addSubcommand ("logout", "Log out and forget the user");
+    command->addSubcommand ("account", "Print the account reply");
+    command->addSubcommand ("query", "Print the reply to an API path").addOption ("PATH", path, "Path below the API URL").required();
+    command->addSubcommand ("playlist", "Print the first page of a playlist (0: the playlists)").addOption ("ID", id, "Playlist id").required();
+    auto fetch = command->addSubcommand ("fetch", "Fetch a track into a file");
+    fetch.addOption ("ID", id, "Track id").required();
+    fetch.addOption ("OUT", output, "Output file").required();
 }
 
-bool BeatportCommand::chosen() const { return command != nullptr && command->parsed(); }
+bool BeatportCommand::chosen() const { return command.has_value() && command->parsed(); }
 
 int BeatportCommand::run (platform::UserDefaults& defaults, const juce::File& settingsFile, const juce::File& redirectSocket) const
 {
@@ -142,7 +142,7 @@ int BeatportCommand::run (platform::UserDefaults& defaults, const juce::File& se
 
     Watch watch;
     beatport::client client (0, clientId.c_str(), &Watch::onEvent, &watch, redirect.c_str(), folder.c_str(), config);
-    const auto action = command->get_subcommands().front()->get_name();
+    const auto action = command->chosenSubcommand();
 
     if (action == "login")
     {

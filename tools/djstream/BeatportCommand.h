@@ -4,8 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
-#include <CLI/CLI.hpp>
+#include "tools/common/CommandLine.h"
 
+#include <optional>
 #include <string>
 
 namespace djstream
@@ -21,13 +22,13 @@ namespace djstream
 class BeatportCommand
 {
 public:
-    void addTo (CLI::App& app);
+    void addTo (vqxfrm::tools::CommandGroup app);
     bool chosen() const;
     // The exit code; failures print one line on standard error.
     int run (platform::UserDefaults& defaults, const juce::File& settingsFile, const juce::File& redirectSocket) const;
 
 private:
-    CLI::App* command = nullptr;
+    std::optional<vqxfrm::tools::CommandGroup> command;
     std::string path, output;
     long long id = 0;
 };

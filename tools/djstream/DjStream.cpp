@@ -18,7 +18,16 @@
 //                      playlist ID; up to N pages (default 1).
 //   fetch soundcloud LOCATION OUT
 //                      download a track ("soundcloud:tracks:ID" or the id)
-//                      the way a deck does and write its bytes to OUT.
+//                      for a deck through the streaming facade and write its
+//                      bytes to OUT;
+//   play soundcloud LOCATION OUT.wav [--seconds S]
+//                      download a track for a deck and, once a deck may
+//                      start it, play it through the player on the offline
+//                      device while the rest arrives, writing what the
+//                      device played (the first S seconds, default the whole
+//                      track) as a 16-bit WAV file; OUT.wav is replaced only
+//                      when every block was heard (none fell on missing
+//                      bytes).
 //   beatport ...       the Beatport partner client (BeatportCommand.h).
 // Records are printed one a line, fields separated by tabs.
 //
@@ -30,10 +39,11 @@
 #include "tools/common/ToolCommandLine.h"
 #include "tools/common/ToolSettings.h"
 
+#include "Source/Audio/AudioSource/PagingAudioSource.h"
 #include "Source/Common/Streaming/AuthRedirectHandler.h"
 #include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
-#include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadThread.h"
+#include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadManager.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudReaders.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudService.h"
 #include "Source/Common/Streaming/StreamingManager.h"
@@ -41,7 +51,10 @@
 #include "Source/Platform/App/OpenUrlChannel.h"
 #include "Source/Platform/App/UrlOpener.h"
 #include "Source/Platform/Foundation/SecretStore.h"
+#include "Source/Platform/Foundation/WavFileWriter.h"
 #include "Source/Platform/WebLogin/WebLogin.h"
+
+#include "tools/djrender/OfflinePlayerRender.h"
 
 #include <juce_events/juce_events.h>
 
@@ -224,6 +237,160 @@ int browse (ToolCommandLine& command, streaming::SoundCloudService& service, con
     return kExitSuccess;
 }
 
+// The deck a download is asked for, as the first deck of the application.
+constexpr int kDeck = 0;
+constexpr int kDownloadTimeoutMs = 600000;
+
+// A download asked for a deck through the streaming facade, followed on this
+// (the message) thread: the completion message says a deck may start the
+// track; a stream error, or the manager ending its work without the track,
+// says it failed.
+class DeckDownload : juce::MessageListener, streaming::StreamingListener
+{
+public:
+    DeckDownload (streaming::YvqStreamingManager& facadeIn, const juce::String& keyIn) : facade (facadeIn), key (keyIn)
+    {
+        auto* service = facade.getService (streaming::YvqStreamingManager::soundCloud);
+        db::BrowseSongInfo song;
+        song.filePath = key;
+        if (service == nullptr)
+            return;
+        service->addListener (this);
+        auto* soundCloud = dynamic_cast<streaming::SoundCloudService*> (service);
+        if (soundCloud != nullptr && facade.isNeedDownload (streaming::YvqStreamingManager::soundCloud, song, kDeck))
+            soundCloud->requestDownload (key, kDeck, this, new juce::Message(), nullptr);
+        else
+            startable = true;
+    }
+
+    ~DeckDownload() override
+    {
+        if (auto* service = facade.getService (streaming::YvqStreamingManager::soundCloud))
+            service->removeListener (this);
+    }
+
+    // Pumps messages until `done`, the download failed or the time is up;
+    // true when done.
+    bool pumpUntil (const std::function<bool()>& done, int timeoutMs = kDownloadTimeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! done())
+        {
+            if (failed() || juce::Time::getMillisecondCounter() >= end)
+                return done();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+        return true;
+    }
+
+    bool waitUntilStartable() { return pumpUntil ([this] { return startable.load(); }); }
+
+    bool waitUntilComplete()
+    {
+        return pumpUntil ([this] { return soundcloud::SoundCloudCompressDataManager::getInstance().isComplete (key); });
+    }
+
+    bool failed() const
+    {
+        auto* manager = soundcloud::SoundCloudDownloadManager::getInstance();
+        auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+        return streamError.load()
+               || (manager != nullptr && manager->getRunningCount() == 0 && manager->getPendingCount() == 0
+                   && ! cache.isComplete (key) && ! startable.load());
+    }
+
+private:
+    void handleMessage (const juce::Message&) override { startable = true; }
+    void didStreamError (const juce::String& location) override
+    {
+        if (location == key)
+            streamError = true;
+    }
+
+    streaming::YvqStreamingManager& facade;
+    const juce::String key;
+    std::atomic<bool> startable { false }, streamError { false };
+};
+
+// Plays `key` through the player unit on the offline device while it
+// downloads; every block waits until the announced audio covers it.
+int play (const ToolCommandLine& command, DeckDownload& download, const juce::String& key, const juce::File& output,
+          double seconds)
+{
+    if (const auto problem = platform::WavFileWriter::checkTarget (output); problem.isNotEmpty())
+        return command.fail (problem.toStdString(), kExitUsage);
+    if (! download.waitUntilStartable())
+        return command.fail ("the download of " + key.toStdString() + " failed");
+
+    constexpr double kRate = 44100.0;
+    constexpr int kBlock = 512;
+    // Several idle rounds of the buffering thread.
+    constexpr int kSettleMs = 30;
+    vqxfrm::OfflinePlayerRender rig (kRate, kBlock);
+    if (! rig.isRendering())
+        return command.fail (("the offline device does not render: " + rig.getError()).toStdString());
+    auto& unit = rig.getUnit();
+    std::vector<std::int16_t> frames;
+    unit.load (key);
+    if (! rig.pull (frames) || unit.getTotalTimeMs() <= 0)
+        return command.fail ("no reader opens " + key.toStdString());
+    auto& state = unit.getCore().getState();
+    vqxfrm::StereoAudioSourcePtr<> source;
+    source.takeFrom (state.source);
+    if (source.get() == nullptr)
+        return command.fail ("no reader opens " + key.toStdString());
+    unit.setPlayingTimeMs (0, true);
+
+    platform::WavFileWriter writer;
+    if (! writer.open (output, kRate, 2, platform::WavFileWriter::Encoding::pcm16))
+        return command.fail ("cannot write " + output.getFullPathName().toStdString() + ": " + writer.getError().toStdString());
+
+    auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+    // Frames of the track the announced audio covers, at the player's rate.
+    const auto covered = [&] {
+        const auto fileRate = std::max (1, source->getReader()->getSamplingRate());
+        return (double) cache.getPublishedSamples (key) * kRate / fileRate;
+    };
+    const auto wanted = seconds > 0.0 ? (std::int64_t) std::ceil (seconds * kRate) : std::numeric_limits<std::int64_t>::max();
+    std::int64_t written = 0;
+    int blocksAfterEnd = 0, unheardBlocks = 0;
+    source->didFailedToRead();
+    while (written < wanted)
+    {
+        // The next block, and a second beyond it, must be in before it plays;
+        // after a wait for bytes, the pages decoded as silence before they
+        // came are given time to be decoded again (the buffering thread does
+        // so when idle).
+        const auto needed = (double) state.playingPos.load() + kRate + kBlock;
+        const auto arrived = [&] { return cache.isComplete (key) || covered() >= needed; };
+        if (! arrived())
+        {
+            if (! download.pumpUntil (arrived))
+                return command.fail ("the download of " + key.toStdString() + " failed");
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (kSettleMs);
+        }
+        if (! download.pumpUntil ([&] { return source->isReady (state.playingPos.load(), false); }, 10000))
+            return command.fail ("buffering did not keep up");
+        if (! rig.pull (frames))
+            return command.fail ("the device stopped rendering");
+        unheardBlocks += source->didFailedToRead() ? 1 : 0;
+
+        const int count = (int) std::min<std::int64_t> (kBlock, wanted - written);
+        if (! writer.writeInterleaved (frames.data(), count))
+            return command.fail ("cannot write " + output.getFullPathName().toStdString() + ": " + writer.getError().toStdString());
+        written += count;
+        // At the end of the track the player stays silent: one more block
+        // lets the device's rate conversion deliver the last frames.
+        if (state.playingPos.load() >= state.getTotalLengthInSample() - 1 && cache.isComplete (key) && ++blocksAfterEnd > 1)
+            break;
+    }
+    if (unheardBlocks > 0)
+        return command.fail (std::to_string (unheardBlocks) + " blocks fell on bytes not yet downloaded");
+    if (! writer.commit())
+        return command.fail ("cannot write " + output.getFullPathName().toStdString() + ": " + writer.getError().toStdString());
+    return kExitSuccess;
+}
+
 void printAccount (const streaming::AccountInfo& account)
 {
     std::cout << account.userId << '\t' << field (account.userName) << '\t' << account.canStream << '\t'
@@ -234,51 +401,57 @@ void printAccount (const streaming::AccountInfo& account)
 int main (int argc, char* argv[])
 {
     ToolCommandLine command ("djstream", "The SoundCloud client from the command line.");
-    auto& app = command.app();
+    auto app = command.app();
     ToolSettings settings;
     settings.addOptions (app);
     std::string openUrl;
-    app.add_option ("--open-url", openUrl, "Hand a URL (a log-in redirect) to the running log-in and exit");
-    app.require_subcommand (0, 1);
+    app.addOption ("--open-url", openUrl, "Hand a URL (a log-in redirect) to the running log-in and exit");
+    app.requireSubcommands (0, 1);
 
     std::string serviceName, query, kind, argument;
     int offset = 0, limit = 100;
-    auto* login = app.add_subcommand ("login", "Log in to a service (soundcloud)");
-    login->add_option ("SERVICE", serviceName, "The service")->required()->check (CLI::IsMember ({ "soundcloud" }));
-    app.add_subcommand ("logout", "Forget the log-in");
-    app.add_subcommand ("account", "Print the logged-in account");
-    auto* search = app.add_subcommand ("search", "Search tracks");
-    search->add_option ("QUERY", query, "Search text")->required();
-    search->add_option ("--offset", offset, "Items to skip")->check (CLI::Range (0, 1000000));
-    search->add_option ("--limit", limit, "Page size")->check (CLI::Range (1, 200));
-    auto* list = app.add_subcommand ("list", "List likes, uploads, playlists, a playlist, related tracks, genres or charts");
-    list->add_option ("KIND", kind, "What to list")
-        ->required()
-        ->check (CLI::IsMember ({ "likes", "uploads", "playlists", "playlist", "related", "genres", "trending", "genre" }));
-    list->add_option ("ARG", argument, "Playlist id, track location, chart kind or genres (comma-separated)");
-    list->add_option ("--offset", offset, "Items to skip")->check (CLI::Range (0, 1000000));
-    list->add_option ("--limit", limit, "Page size")->check (CLI::Range (1, 200));
+    auto login = app.addSubcommand ("login", "Log in to a service (soundcloud)");
+    login.addOption ("SERVICE", serviceName, "The service").required().oneOf ({ "soundcloud" });
+    app.addSubcommand ("logout", "Forget the log-in");
+    app.addSubcommand ("account", "Print the logged-in account");
+    auto search = app.addSubcommand ("search", "Search tracks");
+    search.addOption ("QUERY", query, "Search text").required();
+    search.addOption ("--offset", offset, "Items to skip").range (0, 1000000);
+    search.addOption ("--limit", limit, "Page size").range (1, 200);
+    auto list = app.addSubcommand ("list", "List likes, uploads, playlists, a playlist, related tracks, genres or charts");
+    list.addOption ("KIND", kind, "What to list")
+        .required()
+        .oneOf ({ "likes", "uploads", "playlists", "playlist", "related", "genres", "trending", "genre" });
+    list.addOption ("ARG", argument, "Playlist id, track location, chart kind or genres (comma-separated)");
+    list.addOption ("--offset", offset, "Items to skip").range (0, 1000000);
+    list.addOption ("--limit", limit, "Page size").range (1, 200);
     std::string browseService;
     int pages = 1;
-    auto* browseList = app.add_subcommand ("browse", "Page through a list of the screens (tracks, search, genres, genre, playlists, playlist)");
-    browseList->add_option ("SERVICE", browseService, "The service")->required()->check (CLI::IsMember ({ "soundcloud", "beatport" }));
-    browseList->add_option ("KIND", kind, "What to list")
-        ->required()
-        ->check (CLI::IsMember ({ "tracks", "search", "genres", "genre", "playlists", "playlist" }));
-    browseList->add_option ("ARG", argument, "Search text, genre id or playlist id");
-    browseList->add_option ("--pages", pages, "Pages to request")->check (CLI::Range (1, 1000));
+    auto browseList = app.addSubcommand ("browse", "Page through a list of the screens (tracks, search, genres, genre, playlists, playlist)");
+    browseList.addOption ("SERVICE", browseService, "The service").required().oneOf ({ "soundcloud", "beatport" });
+    browseList.addOption ("KIND", kind, "What to list")
+        .required()
+        .oneOf ({ "tracks", "search", "genres", "genre", "playlists", "playlist" });
+    browseList.addOption ("ARG", argument, "Search text, genre id or playlist id");
+    browseList.addOption ("--pages", pages, "Pages to request").range (1, 1000);
 
     std::string location, outPath;
-    auto* fetch = app.add_subcommand ("fetch", "Download a track's bytes to a file");
-    fetch->add_option ("SERVICE", serviceName, "The service")->required()->check (CLI::IsMember ({ "soundcloud" }));
-    fetch->add_option ("LOCATION", location, "soundcloud:tracks:ID, or the id")->required();
-    fetch->add_option ("OUT", outPath, "The file to write")->required();
+    auto fetch = app.addSubcommand ("fetch", "Download a track's bytes to a file");
+    fetch.addOption ("SERVICE", serviceName, "The service").required().oneOf ({ "soundcloud" });
+    fetch.addOption ("LOCATION", location, "soundcloud:tracks:ID, or the id").required();
+    fetch.addOption ("OUT", outPath, "The file to write").required();
+    double seconds = 0.0;
+    auto playCommand = app.addSubcommand ("play", "Play a track through a deck while it downloads, to a WAV file");
+    playCommand.addOption ("SERVICE", serviceName, "The service").required().oneOf ({ "soundcloud" });
+    playCommand.addOption ("LOCATION", location, "soundcloud:tracks:ID, or the id").required();
+    playCommand.addOption ("OUT", outPath, "WAV file to write; replaced only on success").required();
+    playCommand.addOption ("--seconds", seconds, "Seconds to play (default the whole track)").range (0.001, 86400.0);
     djstream::BeatportCommand beatportCommand;
     beatportCommand.addTo (app);
 
     if (const auto code = command.parse (argc, argv))
         return *code;
-    if (openUrl.empty() && app.get_subcommands().empty())
+    if (openUrl.empty() && app.chosenSubcommand().empty())
         return command.fail ("a command is needed (see djstream --help)", kExitUsage);
     if ((kind == "playlist" || kind == "related" || kind == "trending" || kind == "genre" || kind == "search") && argument.empty())
         return command.fail ((browseService.empty() ? "list " : "browse ") + kind + " needs its ARG", kExitUsage);
@@ -316,8 +489,7 @@ int main (int argc, char* argv[])
     LoginWatch watch;
     service.addListener (&watch);
 
-    const auto* chosen = app.get_subcommands().front();
-    const std::string name = chosen->get_name();
+    const std::string name = app.chosenSubcommand();
 
     if (name == "login")
     {
@@ -375,12 +547,14 @@ int main (int argc, char* argv[])
         return browse (command, service, kind, juce::String::fromUTF8 (argument.c_str()), pages);
     }
 
-    if (name == "fetch")
+    if (name == "fetch" || name == "play")
     {
         const auto key = soundcloud::trackLocation (juce::String::fromUTF8 (location.c_str()));
-        soundcloud::SoundCloudDownloadThread download (key, -1);
-        download.startDownload();
-        download.waitForThreadToExit (-1);
+        streaming::YvqStreamingManager facade (&service, nullptr);
+        DeckDownload download (facade, key);
+        if (name == "play")
+            return play (command, download, key, juce::File (juce::String::fromUTF8 (outPath.c_str())), seconds);
+        download.waitUntilComplete();
         auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
         auto stream = cache.isComplete (key) ? cache.createInputStream (key) : nullptr;
         if (stream == nullptr)

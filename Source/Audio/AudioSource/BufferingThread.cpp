@@ -117,6 +117,9 @@ void PagingAudioSource::BufferingThread::beginTrack()
         framesPerPage = frames;
         scratch.assign (static_cast<size_t> (framesPerPage) + 1, Float2());
     }
+    pendingPages.assign (static_cast<size_t> (pageBuffer.getPageCount()), PendingPage());
+    pendingCount = 0;
+    releaseWhenComplete = false;
 }
 
 void PagingAudioSource::BufferingThread::setReader (const AbstractReaderPtr& readerIn,
@@ -173,13 +176,7 @@ void PagingAudioSource::BufferingThread::doBuffer (const int* positions, const i
         const int position = positions[i];
         const int pageIndex = pageIndexes[i];
 
-        if (! ExistenceConfirmable::confirm (reader.get()))
-        {
-            VQX_CHECK_FAILED ("doBuffer");
-            continue;
-        }
-
-        if (position < 0 || position % pageLength != 0 || pageIndex >= pageBuffer.getPageCount())
+        if (position < 0 || position % pageLength != 0 || pageIndex < 0 || pageIndex >= pageBuffer.getPageCount())
         {
             VQX_CHECK_FAILED ("doBuffer");
             continue;
@@ -189,55 +186,189 @@ void PagingAudioSource::BufferingThread::doBuffer (const int* positions, const i
         if (page == nullptr || page->bufferedPos.load() >= 0 || page->assignedPos.load() != position)
             continue; // the source has reused the page since the request
 
-        const bool hasConverter = converter.get() != nullptr;
-        const auto length = hasConverter ? static_cast<std::int64_t> (converter->getLength())
-                                         : static_cast<std::int64_t> (reader->getLength());
-        if (length > 0 && length <= INT32_MAX)
-            trackLength.store (static_cast<int> (length), std::memory_order_relaxed);
-        const auto firstFrame = 2 * static_cast<std::int64_t> (position);
-        const int frames = static_cast<int> (std::min<std::int64_t> (framesPerPage, length - firstFrame));
-        if (frames <= 0)
-        {
-            VQX_CHECK_FAILED ("doBuffer");
+        bool readable = false;
+        int frames = 0;
+        const int framesToStore = decodeIntoScratch (position, readable, frames);
+        if (framesToStore <= 0)
             continue;
-        }
 
         // Data that cannot be delivered now (a streamed track whose bytes have
         // not arrived) is published as silence marked as failed, so a reader
         // gets silence and the failed-read flag instead of any earlier audio.
-        const bool readable = hasConverter ? converter->isReadable (static_cast<int> (firstFrame), frames)
-                                           : reader->isReadable (firstFrame, frames);
-
-        // Whatever a decoder leaves unwritten must read as silence, never as
-        // the previous page.
-        std::memset (static_cast<void*> (scratch.data()), 0, sizeof (Float2) * static_cast<size_t> (framesPerPage));
-
-        if (readable)
-        {
-            if (hasConverter)
-                converter->fileRead (static_cast<int> (firstFrame), scratch.data(), frames);
-            else
-                reader->read (firstFrame, scratch.data(), frames);
-        }
-
-        auto& guard = scratch[static_cast<size_t> (framesPerPage)];
-        if (guard.left != 0.0f)
-        {
-            VQX_CHECK_FAILED ("doBuffer");
-            guard = Float2();
-        }
-
-        // An odd final frame is stored with a silent partner frame, so that a
-        // last page of a single frame is still published.
-        const int framesToStore = std::min (framesPerPage, (frames + 1) & ~1);
-        pageBuffer.writePage (pageIndex, position, scratch.data(), framesToStore, ! readable);
+        // Such a page, and a last page cut short by a length that may still
+        // grow, is decoded again once more data is there.
+        forgetPage (pageIndex);
+        if (pageBuffer.writePage (pageIndex, position, scratch.data(), framesToStore, ! readable)
+            && (! readable || frames < framesPerPage))
+            rememberPage (pageIndex, position, readable ? frames : 0);
     }
+}
+
+std::int64_t PagingAudioSource::BufferingThread::refreshLength()
+{
+    const auto length = converter.get() != nullptr ? static_cast<std::int64_t> (converter->getLength())
+                                                   : static_cast<std::int64_t> (reader->getLength());
+    if (length > 0 && length <= INT32_MAX)
+        trackLength.store (static_cast<int> (length), std::memory_order_relaxed);
+    return length;
+}
+
+int PagingAudioSource::BufferingThread::framesAt (int position)
+{
+    const auto length = refreshLength();
+    return static_cast<int> (std::clamp<std::int64_t> (length - 2 * static_cast<std::int64_t> (position), 0, framesPerPage));
+}
+
+int PagingAudioSource::BufferingThread::decodeIntoScratch (int position, bool& readable, int& frames)
+{
+    readable = false;
+    frames = 0;
+    if (! ExistenceConfirmable::confirm (reader.get()))
+    {
+        VQX_CHECK_FAILED ("doBuffer");
+        return 0;
+    }
+
+    frames = framesAt (position);
+    if (frames <= 0)
+    {
+        VQX_CHECK_FAILED ("doBuffer");
+        return 0;
+    }
+
+    const bool hasConverter = converter.get() != nullptr;
+    const auto firstFrame = 2 * static_cast<std::int64_t> (position);
+    readable = hasConverter ? converter->isReadable (static_cast<int> (firstFrame), frames)
+                            : reader->isReadable (firstFrame, frames);
+
+    // The page is published as silence (writePage clears it).
+    if (! readable)
+        return std::min (framesPerPage, (frames + 1) & ~1);
+
+    // Whatever a decoder leaves unwritten must read as silence, never as
+    // the previous page.
+    std::memset (static_cast<void*> (scratch.data()), 0, sizeof (Float2) * static_cast<size_t> (framesPerPage));
+    if (hasConverter)
+        converter->fileRead (static_cast<int> (firstFrame), scratch.data(), frames);
+    else
+        reader->read (firstFrame, scratch.data(), frames);
+
+    auto& guard = scratch[static_cast<size_t> (framesPerPage)];
+    if (guard.left != 0.0f)
+    {
+        VQX_CHECK_FAILED ("doBuffer");
+        guard = Float2();
+    }
+
+    // An odd final frame is stored with a silent partner frame, so that a
+    // last page of a single frame is still published.
+    return std::min (framesPerPage, (frames + 1) & ~1);
+}
+
+void PagingAudioSource::BufferingThread::rememberPage (int pageIndex, int position, int framesStored)
+{
+    auto& entry = pendingPages[static_cast<size_t> (pageIndex)];
+    if (entry.position < 0)
+        ++pendingCount;
+    entry = { position, framesStored };
+}
+
+void PagingAudioSource::BufferingThread::forgetPage (int pageIndex)
+{
+    auto& entry = pendingPages[static_cast<size_t> (pageIndex)];
+    if (entry.position < 0)
+        return;
+    entry = {};
+    --pendingCount;
+}
+
+bool PagingAudioSource::BufferingThread::anyFailedPage() const noexcept
+{
+    for (const auto& entry : pendingPages)
+        if (entry.position >= 0 && entry.framesStored == 0)
+            return true;
+    return false;
+}
+
+void PagingAudioSource::BufferingThread::retryPages()
+{
+    if (held.load (std::memory_order_relaxed) || ! ExistenceConfirmable::confirm (reader.get()))
+        return;
+
+    // A downloading track grows. Asking the reader about the frame past its
+    // end makes it take in what has arrived; its new length lets the source
+    // ask for the pages beyond the old end.
+    const auto length = refreshLength();
+    if (length > 0 && length < INT32_MAX)
+    {
+        if (converter.get() != nullptr)
+            converter->isReadable (static_cast<int> (length), 1);
+        else
+            reader->isReadable (length, 1);
+        refreshLength();
+    }
+    if (pendingCount == 0)
+        return;
+
+    const int pages = static_cast<int> (pendingPages.size());
+    for (int pageIndex = 0; pageIndex < pages && ! threadShouldExit(); ++pageIndex)
+    {
+        const auto entry = pendingPages[static_cast<size_t> (pageIndex)];
+        if (entry.position < 0)
+            continue;
+
+        // A page the source has since given another position is no longer
+        // this thread's to mend.
+        if (! pageBuffer.isPublishedAt (pageIndex, entry.position))
+        {
+            forgetPage (pageIndex);
+            continue;
+        }
+
+        // Nothing new while the track is no longer than what the page holds.
+        if (framesAt (entry.position) <= entry.framesStored)
+            continue;
+
+        bool readable = false;
+        int frames = 0;
+        const int framesToStore = decodeIntoScratch (entry.position, readable, frames);
+        if (framesToStore <= 0 || ! readable)
+            continue;
+
+        // A page held by a reader at this moment is tried again next time.
+        if (pageBuffer.replacePage (pageIndex, entry.position, scratch.data(), framesToStore))
+        {
+            forgetPage (pageIndex);
+            if (frames < framesPerPage)
+                rememberPage (pageIndex, entry.position, frames);
+        }
+        else if (! pageBuffer.isPublishedAt (pageIndex, entry.position))
+        {
+            forgetPage (pageIndex);
+        }
+    }
+
+    if (releaseWhenComplete && ! anyFailedPage())
+        releaseReaderNow();
 }
 
 void PagingAudioSource::BufferingThread::releaseReader (int taskGeneration)
 {
     if (taskGeneration != getGeneration())
         return;
+    // Pages still waiting for their data need the reader to be decoded again.
+    if (anyFailedPage())
+        releaseWhenComplete = true;
+    else
+        releaseReaderNow();
+}
+
+void PagingAudioSource::BufferingThread::releaseReaderNow()
+{
+    // The whole track is in the pages: nothing is left to mend.
+    releaseWhenComplete = false;
+    pendingPages.assign (pendingPages.size(), PendingPage());
+    pendingCount = 0;
     reader.reset();
     converter.reset();
 }

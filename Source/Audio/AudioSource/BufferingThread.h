@@ -17,6 +17,13 @@ namespace vqxfrm
 // drops its reader when a whole track is in memory. Named
 // "PagingAudioSource".
 //
+// A page whose data the reader cannot deliver yet (a track still
+// downloading) is published as silence marked as failed and remembered, as
+// is a last page cut short by the track's length (a downloading track
+// grows); while idle the thread asks the reader again and, once more of the
+// page is readable, decodes it and replaces the page's content in place. The
+// requesters need do nothing for it: no page is requested twice.
+//
 // Threads:
 //  - requestToBuffer, reqReleaseReader, reqCallback: the source's requesting
 //    thread (one at a time; often the audio thread: they neither allocate nor
@@ -68,11 +75,31 @@ public:
     // visible to the caller. The owner's thread, as the framework's stop.
     void stopAndJoin (int timeoutMs);
 
+    // Decodes again the remembered pages that have more data now. On this
+    // thread; run while idle.
+    void retryPages();
+
 protected:
     // Last call on this thread: publishes that it is done with the source.
     void onThreadExit() override;
+    void onIdle() override { retryPages(); }
 
 private:
+    // Decodes the page at `position` (elements) into the scratch buffer;
+    // returns the frames to store, 0 when there is nothing to decode, and
+    // sets `readable` to whether the reader could deliver the page's
+    // `frames`.
+    int decodeIntoScratch (int position, bool& readable, int& frames);
+    // Publishes the reader's (or converter's) current length to the source
+    // and returns it.
+    std::int64_t refreshLength();
+    // The track's frames in the page at `position` (elements) by the current
+    // length.
+    int framesAt (int position);
+    void rememberPage (int pageIndex, int position, int framesStored);
+    void forgetPage (int pageIndex);
+    bool anyFailedPage() const noexcept;
+    void releaseReaderNow();
 
     PageBuffer& pageBuffer;
     std::atomic<int>& trackLength;
@@ -84,6 +111,21 @@ private:
     // Incremented per track; tasks of an older track do nothing. Release on
     // increment (loading thread), acquire when a task compares (this thread).
     std::atomic<int> generation { 0 };
+
+    // A page to decode again: the position (elements) it was published for
+    // (-1: none) and the frames of real audio it holds (0: published as
+    // silence marked as failed).
+    struct PendingPage
+    {
+        int position = -1;
+        int framesStored = 0;
+    };
+    // Per page index. Sized by beginTrack; this thread only after that.
+    std::vector<PendingPage> pendingPages;
+    int pendingCount = 0;
+    // The release of the reader was asked while failed pages remained: it
+    // happens when the last of them is decoded. This thread.
+    bool releaseWhenComplete = false;
 
     // Set last on this thread (release), read after stopping it (acquire):
     // the framework's stop waits by polling, which carries no ordering.

@@ -150,20 +150,25 @@ bool PagingAudioSource::load (const juce::String& location, AudioReaderFactory* 
     trackRate.store (target, std::memory_order_relaxed);
 
     // Every load starts from empty pages: pages of an earlier track must never
-    // read as this track's audio. A short track takes only the pages it needs.
+    // read as this track's audio. A short track takes only the pages it needs,
+    // unless it is still arriving (its reader cannot answer for the frame past
+    // its current end): such a track grows.
+    const bool growing = ! reader->isReadable (fileLength, 1);
     const int framesPerPage = getFramesPerPage();
     const auto capacity = static_cast<std::int64_t> (framesPerPage) * requestedPageCount;
-    const auto pagesNeeded = (static_cast<std::int64_t> (length) + framesPerPage - 1) / framesPerPage;
+    const auto pagesNeeded = growing ? static_cast<std::int64_t> (requestedPageCount)
+                                     : (static_cast<std::int64_t> (length) + framesPerPage - 1) / framesPerPage;
     pageBuffer.clear();
     pageBuffer.initialise (framesPerPage / 2, static_cast<int> (std::min<std::int64_t> (requestedPageCount, pagesNeeded)));
     lastPagePos = -1;
+    lengthAtLastRequest = 0;
     requestIncomplete = false;
     failedToRead.store (false, std::memory_order_relaxed);
     bufferingThread->beginTrack();
 
     const double durationMs = length * 1000.0 / kInternalRate;
     const double capacityMs = static_cast<double> (capacity) * 1000.0 / kInternalRate;
-    if (preloadLimitMs > 0.0 && durationMs <= std::min (capacityMs, preloadLimitMs))
+    if (! growing && preloadLimitMs > 0.0 && durationMs <= std::min (capacityMs, preloadLimitMs))
     {
         const int elements = (length + 1) / 2;
         pageBuffer.getNonBufferedPages (0, elements, positions, false);
@@ -398,8 +403,10 @@ void PagingAudioSource::prepareSpecifiedPos (int position, bool reverse, int dro
     if (length <= 0 || position >= length)
         return;
 
+    // Within the same page nothing new is asked for, unless the last request
+    // fell short or the track has grown since (its window reached the end).
     const int pagePos = pageStartOfFrame (position);
-    if (pagePos == lastPagePos && ! requestIncomplete)
+    if (pagePos == lastPagePos && ! requestIncomplete && length == lengthAtLastRequest)
         return;
 
     bufferSpecifiedPos (position, pagePos, reverse, dropStale != 0, alternateWindow != 0);
@@ -420,6 +427,7 @@ void PagingAudioSource::bufferSpecifiedPos (int position, int pagePos, bool reve
 
     const int framesPerPage = getFramesPerPage();
     requestIncomplete = false;
+    lengthAtLastRequest = length;
 
     if (lastPagePos >= 0)
     {

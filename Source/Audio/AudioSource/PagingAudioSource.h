@@ -116,6 +116,9 @@ private:
     // True when the last buffering request could not queue every missing
     // page: the next request retries even within the same page.
     bool requestIncomplete = false;
+    // The track's length when the pages were last asked for (a downloading
+    // track grows). Requesting thread.
+    int lengthAtLastRequest = 0;
     std::vector<int> positions;
     std::vector<int> pageIndexes;
     AbstractReaderPtr reader;

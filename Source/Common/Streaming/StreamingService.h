@@ -4,9 +4,12 @@
 #include "StreamingRecords.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 namespace streaming
 {
+
+class StreamingProgressInterface;
 
 // One outside streaming service (SoundCloud, Beatport): set-up, log-in and
 // log-out, the account, paged lists and the play reports of the decks. Each
@@ -76,6 +79,15 @@ public:
 
     virtual bool isNeedDownload (const juce::String& /*location*/, int /*deck*/) { return false; }
     virtual void cancelDownload (int /*deck*/) {}
+    // Starts fetching a deck's track and returns at once: `completion`
+    // (owned from now on) is posted to `target` once the deck can load it,
+    // progress goes to `sink` (held weakly). A service that fetches nothing
+    // drops the message.
+    virtual void requestDownload (const juce::String& /*location*/, int /*deck*/, juce::MessageListener* /*target*/,
+                                  juce::Message* completion, StreamingProgressInterface* /*sink*/)
+    {
+        const juce::Message::Ptr owned (completion);
+    }
 };
 
 } // namespace streaming

@@ -70,6 +70,11 @@ void NonBlockTaskDrivenThread::run()
         auto* const block = tasks.readMessageBlock();
         if (block == nullptr)
         {
+            // The idle hook counts as a task: an owner that gives up waiting
+            // for it abandons the worker the same way.
+            phase->store (kInTask, std::memory_order_release);
+            onIdle();
+            parkIfAbandoned (*phase);
             wakeSignal.wait (waitTimeoutMs);
             continue;
         }
@@ -91,16 +96,21 @@ void NonBlockTaskDrivenThread::run()
             // other and the loop goes on.
         }
 
-        // The owner gave up waiting for this task and is gone, rings and
-        // all: touch nothing, keep the thread parked until the process ends.
-        int inTask = kInTask;
-        if (! phase->compare_exchange_strong (inTask, kBetweenTasks, std::memory_order_acq_rel))
-            for (;;)
-                std::this_thread::sleep_for (std::chrono::hours (1));
+        parkIfAbandoned (*phase);
     }
 
     canceler.clear();
     onThreadExit();
+}
+
+void NonBlockTaskDrivenThread::parkIfAbandoned (std::atomic<int>& phase)
+{
+    // The owner gave up waiting for this task and is gone, rings and all:
+    // touch nothing, keep the thread parked until the process ends.
+    int inTask = kInTask;
+    if (! phase.compare_exchange_strong (inTask, kBetweenTasks, std::memory_order_acq_rel))
+        for (;;)
+            std::this_thread::sleep_for (std::chrono::hours (1));
 }
 
 void NonBlockTaskDrivenThread::runOrCancel (NonBlockTask& task, CancelerRing::ScopedMessageBlock& canceler)

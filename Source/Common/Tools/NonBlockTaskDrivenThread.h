@@ -116,6 +116,11 @@ protected:
     // Called last on the worker thread when it was asked to exit.
     virtual void onThreadExit() {}
 
+    // Called on the worker thread whenever the task ring is found empty,
+    // before the worker waits: at least once per wait timeout while idle.
+    // Stopping treats it as a running task.
+    virtual void onIdle() {}
+
 private:
     // Wakes the worker when the framework asks it to exit (stopThread).
     class ExitWaker : public juce::Thread::Listener
@@ -129,6 +134,7 @@ private:
     };
 
     void runOrCancel (NonBlockTask& task, CancelerRing::ScopedMessageBlock& canceler);
+    static void parkIfAbandoned (std::atomic<int>& phase);
     void wake() noexcept { wakeSignal.signal(); }
 
     TaskRing tasks;

@@ -179,6 +179,9 @@ void UiManager::deviceConnected (const juce::String& name)
 
 void UiManager::deviceDisconnected (const juce::String& name)
 {
+    // Any controller going ends the updater's request or transfer (its
+    // outcome still reaches the flow) and the updater with it.
+    firmwareUpdater.release();
     UiTimer::getInstance().stop();
     stopTimer (kLampRefreshTimer);
     if (callback != nullptr)

@@ -2,6 +2,7 @@
 
 #include "Source/controller/DeviceComponent.h"
 #include "Source/controller/DeviceManager.h"
+#include "Source/controller/FWUpdaterSlot.h"
 #include "djplay_UiRecorder.h"
 #include "djplay_UiSampler.h"
 
@@ -96,6 +97,9 @@ public:
     bool isAutoMixRunning() const noexcept;
     // The one worker that keeps both decks' hot cues in the analysis files.
     HotCueStore& getHotCueStore() const noexcept { return *hotCueStore; }
+    // The controller firmware updater the update flow uses; cancelled and
+    // deleted whenever a controller is disconnected.
+    FWUpdaterSlot& getFirmwareUpdaterSlot() noexcept { return firmwareUpdater; }
 
     // Hands the callback object to the UI players as well (null: none).
     void setCallBack (DJSystemFunctionCallBack* callback);
@@ -141,6 +145,15 @@ public:
     // The external device's output ports as last selected (empty without
     // one), for the screens.
     const std::vector<OutputPortRecord>& getOutputRouting() const noexcept { return outputRouting; }
+    // The screens' routing record of an output port: its name, channel
+    // number, port kind and the engine output feeding it.
+    struct AudioRoutingInfo
+    {
+        juce::String name;
+        std::int32_t channelNumber = 0, portKind = 0, mapIndex = -1;
+    };
+    // Appends one record per entry of the output routing, in order.
+    void getAudioRoutingInfo (std::vector<AudioRoutingInfo>& records) const;
     const juce::String& getExternalPortName() const noexcept { return externalPortName; }
 
     void audioSplitChanged() override;
@@ -180,6 +193,7 @@ private:
     std::function<void (int)> cautionHandler;
     int tempoMasterDeck = -1;
     std::unique_ptr<DeviceComponent> browse, forward, back, load1, load2, isolatorMode, dump, backSpin, demoMode;
+    FWUpdaterSlot firmwareUpdater;
 };
 
 } // namespace djplay

@@ -268,4 +268,10 @@ void UiManager::selectAudioDevice (bool force)
         callback->notifyChangeAudioRouting();
 }
 
+void UiManager::getAudioRoutingInfo (std::vector<AudioRoutingInfo>& records) const
+{
+    for (const auto& port : outputRouting)
+        records.push_back ({ port.portName, port.channelNumber, port.portKind, port.mapIndex });
+}
+
 } // namespace djplay

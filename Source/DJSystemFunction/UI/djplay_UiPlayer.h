@@ -111,6 +111,8 @@ public:
     vqxfrm::IControlClient* getClient() noexcept { return this; }
     vqxfrm::IDjPlayerControl* getDeck() const;
     vqxfrm::IDjPlayerState* getState() const;
+    // The deck's slicer while the player is attached to its deck, else null.
+    vqxfrm::IDjPlayerSlicer* getSlicer() const noexcept { return slicer; }
 
     // Command dispatch (message thread).
     void handleCommonMessage (common::CommonMessage& message) override;

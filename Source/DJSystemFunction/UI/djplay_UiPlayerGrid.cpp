@@ -198,12 +198,18 @@ int UiPlayer::editGrid (GridEdit edit, double tappedBpm)
         {
             if (grid.empty())
                 return -1;
-            // The beat nearest the play position becomes beat 1 there.
+            // The beat nearest the play position becomes beat 1 there (a
+            // beat already there keeps the times as they are).
             const auto position = (std::int64_t) std::max (0, state->getElapsedTimeMs (false));
-            if (copyBeatEntries (grid, length, position - (std::int64_t) grid[(size_t) nearestBeat (grid, position)].timeMs) != 0)
+            const auto shift = position - (std::int64_t) grid[(size_t) nearestBeat (grid, position)].timeMs;
+            if (shift != 0 && copyBeatEntries (grid, length, shift) != 0)
                 return -1;
             renumberBeats (grid, nearestBeat (grid, position));
-            gridValues[0] = gridValues[1] = gridValues[3] = (int) position;
+            // The position is the grid's last set position (the edit value);
+            // the grid anchor stays the analysed downbeat, so RESET gives the
+            // analysed grid back.
+            gridValues[0] = (int) position;
+            beatPositions[2] = grid;
             setBeatGrid (grid);
             return 0;
         }

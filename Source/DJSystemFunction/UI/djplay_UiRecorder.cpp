@@ -44,12 +44,18 @@ void UiRecorder::removeListener (Listener* listener)
 
 bool UiRecorder::startRecording (const juce::File& file, juce::AudioFormat* format)
 {
+    vqxfrm::RecInfo description;
+    description.filePath = file.getFullPathName();
+    return startRecording (description, format);
+}
+
+bool UiRecorder::startRecording (const vqxfrm::RecInfo& description, juce::AudioFormat* format)
+{
     std::unique_ptr<juce::AudioFormat> owned (format);
     if (control == nullptr || current != nullptr || control->isRecording() || ! control->isWriterIdle())
         return false;
-    current = std::make_unique<vqxfrm::RecInfo>();
-    current->filePath = file.getFullPathName();
-    recordingFile = file;
+    current = std::make_unique<vqxfrm::RecInfo> (description);
+    recordingFile = juce::File (description.filePath);
     lastSeconds = 0;
     control->startRecording (owned.release(), *current);
     return true;

@@ -49,9 +49,19 @@ public:
     // on). The answer comes to the listeners. False when there is no
     // recorder or a recording is on its way.
     bool startRecording (const juce::File& file, juce::AudioFormat* format);
+    // The same with the whole description (its file path names the file);
+    // the recorder gets a copy and this object keeps the description until
+    // the recording ends.
+    bool startRecording (const vqxfrm::RecInfo& description, juce::AudioFormat* format);
     // Ends the running recording; the result comes to the listeners.
     void stopRecording();
     bool hasCurrentRecording() const noexcept { return current != nullptr; }
+    // The folder the record button records into (empty until it first
+    // chooses one) and the name of its latest file, without the folder.
+    void setRecordingFolder (const juce::String& path) { recordingFolder = path; }
+    const juce::String& getRecordingFolder() const noexcept { return recordingFolder; }
+    void setCurrentFileName (const juce::String& name) { currentFileName = name; }
+    const juce::String& getCurrentFileName() const noexcept { return currentFileName; }
     vqxfrm::IAudioRecorderControl* getControl() const noexcept { return control; }
 
     // Free bytes on the volume of a file (the test hook replaces the
@@ -70,6 +80,7 @@ private:
     vqxfrm::IAudioRecorderControl* const control;
     std::unique_ptr<vqxfrm::RecInfo> current;
     juce::File recordingFile;
+    juce::String recordingFolder, currentFileName;
     int lastSeconds = 0;
     std::vector<Listener*> listeners;
     std::function<std::int64_t (const juce::File&)> freeSpace;

@@ -18,6 +18,7 @@ const Mapping mappings[] = {
     { "HelveticaNeue-Medium", "/usr/share/fonts/opentype/inter/Inter-Medium.otf" },
     { ".System", "/usr/share/fonts/opentype/inter/Inter-Regular.otf" },
     { ".System-Bold", "/usr/share/fonts/opentype/inter/Inter-Bold.otf" },
+    { ".CJK", "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf" },
 };
 
 // Loaded typefaces, released when JUCE shuts down (with the rest of its
@@ -84,6 +85,19 @@ std::optional<juce::Font> Font::named (const juce::String& name, double pointSiz
 juce::Font Font::system (double pointSize, bool bold)
 {
     return fontFrom (fileFor (bold ? ".System-Bold" : ".System"), pointSize);
+}
+
+juce::Font Font::cjk (double pointSize)
+{
+    return fontFrom (fileFor (".CJK"), pointSize);
+}
+
+bool Font::isCJK (juce::juce_wchar c)
+{
+    return (c >= 0x2e80 && c <= 0x9fff)    // radicals, CJK punctuation, kana, ideographs
+           || (c >= 0xac00 && c <= 0xd7af) // Hangul syllables
+           || (c >= 0xf900 && c <= 0xfaff) // compatibility ideographs
+           || (c >= 0xff00 && c <= 0xffef); // full- and half-width forms
 }
 
 } // namespace ui

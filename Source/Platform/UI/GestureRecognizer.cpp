@@ -47,18 +47,44 @@ void GestureRecognizer::handle (const Touch& touch)
     }
 }
 
+void TapGestureRecognizer::began (const Touch& touch)
+{
+    // A touch too late or too far from the last tap starts a new series.
+    if (taps > 0 && (touch.timestamp - lastLift > maximumTapInterval || touch.locationInWindow.getDistanceFrom (lastTap) > maximumTapDistance))
+        taps = 0;
+}
+
 void TapGestureRecognizer::moved (const Touch& touch)
 {
     if (touch.locationInWindow.getDistanceFrom (startInWindow) > allowedMovement)
+    {
+        taps = 0;
         setState (State::failed);
+    }
 }
 
 void TapGestureRecognizer::ended (const Touch& touch)
 {
     if (touch.locationInWindow.getDistanceFrom (startInWindow) > allowedMovement)
+    {
+        taps = 0;
         setState (State::failed);
-    else
-        setState (State::ended);
+        return;
+    }
+    if (++taps < numberOfTapsRequired)
+    {
+        lastLift = touch.timestamp;
+        lastTap = touch.locationInWindow;
+        return;
+    }
+    taps = 0;
+    setState (State::ended);
+}
+
+void TapGestureRecognizer::cancelled (const Touch& touch)
+{
+    taps = 0;
+    GestureRecognizer::cancelled (touch);
 }
 
 Point PanGestureRecognizer::translationIn (const View* target) const
@@ -121,6 +147,19 @@ void SwipeGestureRecognizer::ended (const Touch& touch)
     moved (touch);
     if (getState() == State::possible)
         setState (State::failed);
+}
+
+std::shared_ptr<PanGestureRecognizer> makeScrollingPan (View& view, std::function<double()> offset,
+                                                        std::function<void (double)> setOffset)
+{
+    auto atStart = std::make_shared<double> (0.0);
+    return std::make_shared<PanGestureRecognizer> ([&view, offset, setOffset, atStart] (GestureRecognizer& g)
+    {
+        auto& pan = static_cast<PanGestureRecognizer&> (g);
+        if (pan.getState() == GestureRecognizer::State::began)
+            *atStart = offset();
+        setOffset (*atStart - pan.translationIn (&view).y);
+    });
 }
 
 } // namespace ui

@@ -54,17 +54,29 @@ private:
     State state = State::possible;
 };
 
-// One tap: touch-down and lift within 10 points.
+// One tap: touch-down and lift within 10 points; with more taps required,
+// each next touch-down comes within 0.35 s of the last lift and 40 points of
+// the last tap, and the gesture ends at the last tap's lift.
 class TapGestureRecognizer : public GestureRecognizer
 {
 public:
     using GestureRecognizer::GestureRecognizer;
     static constexpr double allowedMovement = 10.0;
+    static constexpr double maximumTapInterval = 0.35;
+    static constexpr double maximumTapDistance = 40.0;
+
+    int numberOfTapsRequired = 1;
 
 protected:
-    void began (const Touch&) override {}
+    void began (const Touch& touch) override;
     void moved (const Touch& touch) override;
     void ended (const Touch& touch) override;
+    void cancelled (const Touch& touch) override;
+
+private:
+    int taps = 0;
+    double lastLift = 0.0;
+    Point lastTap;
 };
 
 // A drag: recognized once the touch has moved 10 points; the action runs on
@@ -106,5 +118,11 @@ protected:
     void moved (const Touch& touch) override;
     void ended (const Touch& touch) override;
 };
+
+// A pan that scrolls `view`'s content up and down with the finger: the new
+// offset is the offset at the drag's start less the drag's vertical distance.
+// The view keeps the recognizer (the recognizer holds `view` unowned).
+std::shared_ptr<PanGestureRecognizer> makeScrollingPan (View& view, std::function<double()> offset,
+                                                        std::function<void (double)> setOffset);
 
 } // namespace ui

@@ -27,10 +27,14 @@ std::map<juce::String, Entry>& registry()
 }
 } // namespace
 
-Image::Image (Size size, Recipe drawing) : pointSize (size), recipe (std::move (drawing)) {}
+Image::Image (Size size, Recipe drawing)
+    : pointSize (size), recipe (std::move (drawing)), raster (std::make_shared<Raster>())
+{
+}
 
 Image::Image (juce::Image image, double scale)
-    : pointSize { image.getWidth() / scale, image.getHeight() / scale }, pixels (std::move (image)), pixelScale (scale)
+    : pointSize { image.getWidth() / scale, image.getHeight() / scale }, pixels (std::move (image)), pixelScale (scale),
+      raster (std::make_shared<Raster>())
 {
 }
 
@@ -61,17 +65,53 @@ void Image::drawIn (juce::Graphics& g, Rect area, float alpha) const
     if (isNull() || area.isEmpty())
         return;
     juce::Graphics::ScopedSaveState saved (g);
-    if (recipe != nullptr)
-    {
-        if (alpha < 1.0f)
-            g.beginTransparencyLayer (alpha);
-        recipe (g, area.toFloat());
-        if (alpha < 1.0f)
-            g.endTransparencyLayer();
-        return;
-    }
     g.setOpacity (alpha);
-    g.drawImage (pixels, area.toFloat(), juce::RectanglePlacement::stretchToFit);
+    drawPixels (g, area, false);
+}
+
+void Image::drawTintedIn (juce::Graphics& g, Rect area, juce::Colour tint) const
+{
+    if (isNull() || area.isEmpty())
+        return;
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setColour (tint);
+    drawPixels (g, area, true);
+}
+
+void Image::drawPixels (juce::Graphics& g, Rect area, bool fillAlphaWithBrush) const
+{
+    const double scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = std::max (1, juce::roundToInt (area.getWidth() * scale));
+    const int h = std::max (1, juce::roundToInt (area.getHeight() * scale));
+    const auto& shown = recipe == nullptr && pixels.getWidth() == w && pixels.getHeight() == h
+                            ? pixels
+                            : rasterFor (area.withZeroOrigin(), w, h);
+    g.drawImageTransformed (shown, juce::AffineTransform::scale ((float) (area.getWidth() / w), (float) (area.getHeight() / h))
+                                       .translated ((float) area.getX(), (float) area.getY()),
+                            fillAlphaWithBrush);
+}
+
+const juce::Image& Image::rasterFor (Rect area, int width, int height) const
+{
+    if (raster->width != width || raster->height != height || raster->points != Size { area.getWidth(), area.getHeight() }
+        || ! raster->pixels.isValid())
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (image);
+            if (recipe == nullptr)
+            {
+                g.drawImage (pixels, image.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+            }
+            else
+            {
+                g.addTransform (juce::AffineTransform::scale ((float) (width / area.getWidth()), (float) (height / area.getHeight())));
+                recipe (g, area.toFloat());
+            }
+        }
+        *raster = { width, height, { area.getWidth(), area.getHeight() }, image };
+    }
+    return raster->pixels;
 }
 
 juce::Image Image::rasterize (double scale) const

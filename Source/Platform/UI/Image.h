@@ -32,16 +32,33 @@ public:
     Size size() const { return pointSize; }
 
     // Draws the image filling `area` (in the graphics' current coordinates).
+    // A recipe, or pixels of another size, is drawn into pixels of the size
+    // the area covers on the device the first time, and those pixels are
+    // copied afterwards as long as the image (or a copy) keeps that size.
     void drawIn (juce::Graphics& g, Rect area, float alpha = 1.0f) const;
+    // Draws the image as a template: its alpha channel filled with `tint`.
+    void drawTintedIn (juce::Graphics& g, Rect area, juce::Colour tint) const;
 
     // The image as pixels at `scale` pixels per point, premultiplied ARGB.
     juce::Image rasterize (double scale) const;
 
 private:
+    // The last drawing of a recipe (or of pixels of another size) at the
+    // device size it was shown at; shared by the copies of the image.
+    struct Raster
+    {
+        int width = 0, height = 0;
+        Size points;
+        juce::Image pixels;
+    };
+    const juce::Image& rasterFor (Rect area, int width, int height) const;
+    void drawPixels (juce::Graphics& g, Rect area, bool fillAlphaWithBrush) const;
+
     Size pointSize;
     Recipe recipe;
     juce::Image pixels;
     double pixelScale = 1.0;
+    std::shared_ptr<Raster> raster;
 };
 
 // Draws with `draw` into a fresh image of `size` points at `scale`: the image

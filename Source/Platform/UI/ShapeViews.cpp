@@ -15,7 +15,17 @@ void ShapeView::draw (juce::Graphics& g)
     if (! strokeColour.isTransparent() && lineWidth > 0.0)
     {
         g.setColour (strokeColour);
-        g.strokePath (shape, juce::PathStrokeType ((float) lineWidth));
+        const juce::PathStrokeType stroke ((float) lineWidth);
+        if (dashLengths.empty())
+        {
+            g.strokePath (shape, stroke);
+        }
+        else
+        {
+            juce::Path dashed;
+            stroke.createDashedStroke (dashed, shape, dashLengths.data(), (int) dashLengths.size());
+            g.fillPath (dashed);
+        }
     }
 }
 
@@ -52,7 +62,10 @@ void ImageView::draw (juce::Graphics& g)
         const double k = mode == Mode::aspectFit ? fit : mode == Mode::aspectFill ? fill : 1.0;
         area = b.withSizeKeepingCentre (s.width * k, s.height * k);
     }
-    image.drawIn (g, area);
+    if (tintColour.has_value())
+        image.drawTintedIn (g, area, *tintColour);
+    else
+        image.drawIn (g, area);
 }
 
 } // namespace ui

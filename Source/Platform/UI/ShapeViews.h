@@ -3,6 +3,8 @@
 #include "Image.h"
 #include "View.h"
 
+#include <optional>
+
 namespace ui
 {
 
@@ -17,6 +19,8 @@ public:
     juce::Colour fillColour = juce::Colours::black;
     juce::Colour strokeColour = juce::Colours::transparentBlack;
     double lineWidth = 1.0;
+    // Lengths of the stroke's dashes and gaps, in turn (points); empty: solid.
+    std::vector<float> dashLengths;
 
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "ShapeView"; }
@@ -47,6 +51,8 @@ public:
 
     Image image;
     Mode mode = Mode::scaleToFill;
+    // Set: the image is a template, drawn as its alpha in this colour.
+    std::optional<juce::Colour> tintColour;
 
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "ImageView"; }

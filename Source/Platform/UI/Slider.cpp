@@ -48,6 +48,13 @@ void Slider::draw (juce::Graphics& g)
     g.fillRoundedRectangle (x0, cy - 2.0f, (float) trackLength(), 4.0f, 2.0f);
     g.setColour (minimumTrackColour);
     g.fillRoundedRectangle (x0, cy - 2.0f, thumbX - x0, 4.0f, 2.0f);
+    if (thumbImage)
+    {
+        const auto h = std::min (thumbImage.size().height, height());
+        const auto w = thumbImage.size().height > 0.0 ? thumbImage.size().width * h / thumbImage.size().height : 0.0;
+        thumbImage.drawIn (g, { thumbX - w * 0.5, cy - h * 0.5, w, h });
+        return;
+    }
     g.setColour (thumbColour);
     const auto d = (float) thumbDiameter;
     g.fillEllipse (thumbX - d * 0.5f, cy - d * 0.5f, d, d);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Control.h"
+#include "Image.h"
 
 namespace ui
 {
@@ -25,6 +26,9 @@ public:
     juce::Colour maximumTrackColour = juce::Colour (0xff505058);
     juce::Colour thumbColour = juce::Colours::white;
     static constexpr double thumbDiameter = 28.0;
+    // Drawn at its own size (no taller than the slider) in place of the
+    // round thumb when set.
+    Image thumbImage;
 
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "Slider"; }

@@ -38,6 +38,17 @@ void TableViewCell::draw (juce::Graphics& g)
     }
     g.setColour (juce::Colour (0xff3a3a40));
     g.fillRect (15.0f, (float) height() - 0.5f, (float) width() - 15.0f, 0.5f);
+    if (accessoryType == Accessory::checkmark)
+    {
+        // A 14 x 11 point tick, 15 points from the right edge.
+        const float right = (float) width() - 15.0f, middle = (float) height() * 0.5f;
+        juce::Path tick;
+        tick.startNewSubPath (right - 14.0f, middle);
+        tick.lineTo (right - 9.0f, middle + 5.5f);
+        tick.lineTo (right, middle - 5.5f);
+        g.setColour (tintColour);
+        g.strokePath (tick, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
 }
 
 TableView::TableView (Rect initialFrame) : View (initialFrame), content (std::make_shared<View>())
@@ -45,14 +56,8 @@ TableView::TableView (Rect initialFrame) : View (initialFrame), content (std::ma
     clipsToBounds = true;
     addSubview (content);
 
-    auto pan = std::make_shared<PanGestureRecognizer> ([this] (GestureRecognizer& g)
-    {
-        auto& p = static_cast<PanGestureRecognizer&> (g);
-        if (p.getState() == GestureRecognizer::State::began)
-            offsetAtPanStart = offset;
-        setContentOffset (offsetAtPanStart - p.translationIn (this).y);
-    });
-    addGestureRecognizer (pan);
+    addGestureRecognizer (makeScrollingPan (*this, [this] { return offset; },
+                                            [this] (double newOffset) { setContentOffset (newOffset); }));
 
     auto tap = std::make_shared<TapGestureRecognizer> ([this] (GestureRecognizer& g)
     {
@@ -88,10 +93,16 @@ void TableView::reloadData()
 void TableView::rebuildRows()
 {
     rows.clear();
+    headers.clear();
+    totalHeight = 0.0;
     if (dataSource == nullptr)
         return;
     double y = 0.0;
     for (int s = 0; s < dataSource->numberOfSections (*this); ++s)
+    {
+        const auto headerHeight = dataSource->heightForHeader (*this, s);
+        headers.push_back ({ 0.0, y, width(), headerHeight });
+        y += headerHeight;
         for (int r = 0; r < dataSource->numberOfRows (*this, s); ++r)
         {
             const IndexPath path { s, r };
@@ -99,9 +110,18 @@ void TableView::rebuildRows()
             rows.push_back ({ path, { 0.0, y, width(), h } });
             y += h;
         }
+    }
+    totalHeight = y;
 }
 
-double TableView::contentHeight() const { return rows.empty() ? 0.0 : rows.back().second.getBottom(); }
+double TableView::contentHeight() const { return totalHeight; }
+
+Rect TableView::rectForHeader (int section) const
+{
+    if (section < 0 || section >= (int) headers.size())
+        return {};
+    return headers[(size_t) section].translated (0.0, -offset);
+}
 
 void TableView::setContentOffset (double newOffset)
 {
@@ -151,7 +171,7 @@ void TableView::selectRow (std::optional<IndexPath> path)
 
 void TableView::layoutSubviews()
 {
-    if (rows.empty() || (! rows.empty() && rows.front().second.getWidth() != width()))
+    if (rows.empty() || rows.front().second.getWidth() != width() || headers.empty() || headers.front().getWidth() != width())
         rebuildRows();
     content->setFrame ({ 0.0, -offset, width(), std::max (height(), contentHeight()) });
 

@@ -18,6 +18,10 @@ public:
     const juce::String reuseIdentifier;
     std::shared_ptr<Label> textLabel, detailLabel;
     juce::Colour selectedColour = juce::Colour (0xff2c4c7c);
+    // The mark at the cell's right edge, drawn in the tint colour.
+    enum class Accessory { none, checkmark };
+    Accessory accessoryType = Accessory::none;
+    juce::Colour tintColour = juce::Colours::white;
     bool isSelected() const { return selected; }
     void setSelected (bool value);
 
@@ -51,6 +55,8 @@ public:
         virtual int numberOfRows (TableView&, int section) = 0;
         virtual std::shared_ptr<TableViewCell> cellForRow (TableView&, IndexPath path) = 0;
         virtual double heightForRow (TableView& table, IndexPath) { return table.rowHeight; }
+        // Blank space above the section's rows.
+        virtual double heightForHeader (TableView&, int section) { juce::ignoreUnused (section); return 0.0; }
         virtual void didSelectRow (TableView&, IndexPath) {}
     };
 
@@ -69,6 +75,8 @@ public:
     void setContentOffset (double newOffset);
     double contentHeight() const;
     Rect rectForRow (IndexPath path) const;
+    // The section's header, in view coordinates (empty for no section).
+    Rect rectForHeader (int section) const;
     std::optional<IndexPath> indexPathForPoint (Point p) const;
 
     void layoutSubviews() override;
@@ -78,10 +86,12 @@ public:
 private:
     void rebuildRows();
     std::vector<std::pair<IndexPath, Rect>> rows; // content coordinates
+    std::vector<Rect> headers;                    // content coordinates, by section
+    double totalHeight = 0.0;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visible;
     std::multimap<juce::String, std::shared_ptr<TableViewCell>> reusable;
     std::shared_ptr<View> content;
-    double offset = 0.0, offsetAtPanStart = 0.0;
+    double offset = 0.0;
     std::optional<IndexPath> selectedRow;
 };
 

@@ -6,6 +6,7 @@
 #include "Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui
 {
@@ -124,6 +125,7 @@ void View::removeFromSuperview()
     willMoveToSuperview (nullptr);
     auto* oldParent = parent;
     auto keep = shared_from_this();
+    oldParent->willRemoveSubview (this);
     auto& siblings = oldParent->children;
     siblings.erase (std::remove_if (siblings.begin(), siblings.end(), [this] (auto& c) { return c.get() == this; }),
                     siblings.end());
@@ -240,16 +242,34 @@ void View::paintTree (juce::Graphics& g)
     const auto bounds = presentationFrame().withZeroOrigin().toFloat();
     const bool layered = shownAlpha < 1.0;
     if (layered)
+    {
+        // The layer is an image of the clip's size, cleared and blended back
+        // whole: kept to what the subtree can draw (a point of margin for
+        // strokes on its edges), or the whole window would be filled twice
+        // for a small translucent view.
+        const auto extent = drawnExtent();
+        if (extent.isEmpty() || ! g.reduceClipRegion (extent.expanded (1.0).getSmallestIntegerContainer()))
+            return;
         g.beginTransparencyLayer ((float) shownAlpha);
+    }
 
     auto paintContent = [this, bounds] (juce::Graphics& target)
     {
         juce::Graphics::ScopedSaveState inner (target);
         if (clipsToBounds)
         {
-            juce::Path clip;
-            clip.addRoundedRectangle (bounds, (float) cornerRadius);
-            target.reduceClipRegion (clip);
+            // Square whole-point bounds clip as a rectangle: the renderer
+            // keeps such a clip as rectangles, whose bounds later clips and
+            // layers shrink to; a path's clip keeps its first bounds.
+            if (cornerRadius <= 0.0 && bounds.getWidth() == std::floor (bounds.getWidth())
+                && bounds.getHeight() == std::floor (bounds.getHeight()))
+                target.reduceClipRegion (bounds.toNearestInt());
+            else
+            {
+                juce::Path clip;
+                clip.addRoundedRectangle (bounds, (float) cornerRadius);
+                target.reduceClipRegion (clip);
+            }
         }
         const auto fill = presentationBackgroundColour();
         if (! fill.isTransparent())
@@ -282,7 +302,8 @@ void View::paintTree (juce::Graphics& g)
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
         const int w = juce::jmax (1, juce::roundToInt (bounds.getWidth() * scale));
         const int h = juce::jmax (1, juce::roundToInt (bounds.getHeight() * scale));
-        juce::Image content (juce::Image::ARGB, w, h, true), maskImage (juce::Image::ARGB, w, h, true);
+        juce::Image content (juce::Image::ARGB, w, h, true, juce::SoftwareImageType()),
+            maskImage (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
         {
             juce::Graphics cg (content);
             cg.addTransform (juce::AffineTransform::scale (scale));
@@ -307,6 +328,34 @@ void View::paintTree (juce::Graphics& g)
 
     if (layered)
         g.endTransparencyLayer();
+}
+
+Rect View::drawnExtent() const
+{
+    auto extent = presentationFrame().withZeroOrigin();
+    if (clipsToBounds)
+        return extent;
+    for (auto& child : children)
+    {
+        if (child->hidden || child->presentationAlpha() < 0.01)
+            continue;
+        const auto inner = child->drawnExtent();
+        if (inner.isEmpty())
+            continue;
+        const auto t = child->transformToParent (true);
+        const Point corners[] = { inner.getTopLeft(), inner.getTopRight(), inner.getBottomLeft(), inner.getBottomRight() };
+        auto low = apply (t, corners[0]), high = low;
+        for (const auto& corner : corners)
+        {
+            const auto c = apply (t, corner);
+            low = { std::min (low.x, c.x), std::min (low.y, c.y) };
+            high = { std::max (high.x, c.x), std::max (high.y, c.y) };
+        }
+        const auto mapped = Rect (low, high);
+        if (! mapped.isEmpty())
+            extent = extent.isEmpty() ? mapped : extent.getUnion (mapped);
+    }
+    return extent;
 }
 
 // Hit testing -----------------------------------------------------------------

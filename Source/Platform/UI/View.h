@@ -104,7 +104,12 @@ public:
     virtual void layoutSubviews() {}
 
     // Paints this view and its subtree; `g` is in the superview's coordinates.
+    // A translucent view's subtree is drawn into a layer as large as what it
+    // covers: its bounds and its shown subviews' (its bounds alone when it
+    // clips), so nothing of a translucent view draws outside that area.
     void paintTree (juce::Graphics& g);
+    // That area, in bounds coordinates, as drawing shows it now.
+    Rect drawnExtent() const;
 
     // Hit testing; points in this view's bounds coordinates. Hidden views,
     // views with alpha below 0.01 and views that take no interaction (with
@@ -166,6 +171,8 @@ protected:
     // Called by the window when it becomes or stops being this view's window.
     virtual void movedToWindow() {}
     virtual void willMoveToSuperview (View* newSuperview) { juce::ignoreUnused (newSuperview); }
+    // Called on the superview before one of its subviews leaves it.
+    virtual void willRemoveSubview (View* subview) { juce::ignoreUnused (subview); }
 
 private:
     friend class ViewController;

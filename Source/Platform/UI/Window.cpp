@@ -4,6 +4,8 @@
 #include "GestureRecognizer.h"
 #include "ViewController.h"
 
+#include <algorithm>
+
 namespace ui
 {
 namespace
@@ -65,25 +67,26 @@ void Window::requestRepaint()
         onRepaint();
 }
 
-void Window::touchBegan (int finger, Point p)
+void Window::touchBegan (int finger, Point p, double timestamp)
 {
     if (active.count (finger) > 0)
         touchCancelled (finger);
     auto touch = std::make_shared<Touch>();
     touch->finger = finger;
     touch->locationInWindow = touch->previousLocationInWindow = p;
-    touch->timestamp = Clock::shared().now();
+    touch->timestamp = timestamp < 0.0 ? Clock::shared().now() : timestamp;
     touch->view = hitTest (p);
     if (touch->view == nullptr)
         return;
+    heldViews[finger] = touch->view->weak_from_this().lock();
     active[finger] = touch;
     deliver (Touch::Phase::began, touch);
 }
 
-void Window::touchMoved (int finger, Point p) { moveTouch (finger, p, Touch::Phase::moved); }
-void Window::touchEnded (int finger, Point p) { moveTouch (finger, p, Touch::Phase::ended); }
+void Window::touchMoved (int finger, Point p, double timestamp) { moveTouch (finger, p, Touch::Phase::moved, timestamp); }
+void Window::touchEnded (int finger, Point p, double timestamp) { moveTouch (finger, p, Touch::Phase::ended, timestamp); }
 
-void Window::moveTouch (int finger, Point p, Touch::Phase phase)
+void Window::moveTouch (int finger, Point p, Touch::Phase phase, double timestamp)
 {
     auto found = active.find (finger);
     if (found == active.end())
@@ -93,8 +96,10 @@ void Window::moveTouch (int finger, Point p, Touch::Phase phase)
         active.erase (found);
     touch->previousLocationInWindow = touch->locationInWindow;
     touch->locationInWindow = p;
-    touch->timestamp = Clock::shared().now();
+    touch->timestamp = std::max (touch->timestamp, timestamp < 0.0 ? Clock::shared().now() : timestamp);
     deliver (phase, touch);
+    if (phase == Touch::Phase::ended)
+        heldViews.erase (finger);
 }
 
 void Window::touchCancelled (int finger)
@@ -105,6 +110,7 @@ void Window::touchCancelled (int finger)
     auto touch = found->second;
     active.erase (found);
     deliver (Touch::Phase::cancelled, touch);
+    heldViews.erase (finger);
 }
 
 void Window::deliver (Touch::Phase phase, const std::shared_ptr<Touch>& touch)

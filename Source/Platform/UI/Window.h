@@ -36,10 +36,12 @@ public:
     void makeKey();
     static Window* keyWindow();
 
-    // Touches in window points, by finger.
-    void touchBegan (int finger, Point p);
-    void touchMoved (int finger, Point p);
-    void touchEnded (int finger, Point p);
+    // Touches in window points, by finger. `timestamp` is when the touch
+    // happened on the UI clock; a negative one means now. A touch's stamps
+    // never go backwards.
+    void touchBegan (int finger, Point p, double timestamp = -1.0);
+    void touchMoved (int finger, Point p, double timestamp = -1.0);
+    void touchEnded (int finger, Point p, double timestamp = -1.0);
     void touchCancelled (int finger);
 
     // Draws the tree at the window's scale (layout first).
@@ -53,12 +55,16 @@ public:
     juce::String typeName() const override { return "Window"; }
 
 private:
-    void moveTouch (int finger, Point p, Touch::Phase phase);
+    void moveTouch (int finger, Point p, Touch::Phase phase, double timestamp);
     void deliver (Touch::Phase phase, const std::shared_ptr<Touch>& touch);
 
     double scale;
     std::shared_ptr<ViewController> root;
     std::map<int, std::shared_ptr<Touch>> active;
+    // The view of each active touch, kept alive while the touch lasts though
+    // a handler takes it off the screen (the rest of the touch still goes
+    // to it).
+    std::map<int, std::shared_ptr<View>> heldViews;
 };
 
 } // namespace ui

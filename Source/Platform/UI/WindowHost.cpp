@@ -1,5 +1,6 @@
 #include "WindowHost.h"
 
+#include "Clock.h"
 #include "TextField.h"
 
 namespace ui
@@ -44,9 +45,18 @@ Point WindowHost::toWindow (const juce::MouseEvent& e) const
     return e.position.toDouble() / window->getScale();
 }
 
-void WindowHost::mouseDown (const juce::MouseEvent& e) { window->touchBegan (0, toWindow (e)); }
-void WindowHost::mouseDrag (const juce::MouseEvent& e) { window->touchMoved (0, toWindow (e)); }
-void WindowHost::mouseUp (const juce::MouseEvent& e) { window->touchEnded (0, toWindow (e)); }
+// When the event happened, on the UI clock: a busy message thread handles
+// several moves at once, and the touch views work out speeds from these
+// stamps, so they are the events' own times rather than the time of handling.
+double WindowHost::touchTime (const juce::MouseEvent& e)
+{
+    const double age = (juce::Time::getCurrentTime() - e.eventTime).inSeconds();
+    return Clock::shared().now() - juce::jlimit (0.0, 1.0, age);
+}
+
+void WindowHost::mouseDown (const juce::MouseEvent& e) { window->touchBegan (0, toWindow (e), touchTime (e)); }
+void WindowHost::mouseDrag (const juce::MouseEvent& e) { window->touchMoved (0, toWindow (e), touchTime (e)); }
+void WindowHost::mouseUp (const juce::MouseEvent& e) { window->touchEnded (0, toWindow (e), touchTime (e)); }
 
 bool WindowHost::keyPressed (const juce::KeyPress& key)
 {

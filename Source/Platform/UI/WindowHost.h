@@ -44,6 +44,7 @@ public:
 
 private:
     Point toWindow (const juce::MouseEvent& e) const;
+    static double touchTime (const juce::MouseEvent& e);
 
     std::shared_ptr<Window> window;
     int paints = 0;

@@ -19,6 +19,7 @@ void DeckButton_DisplayMode::switchTo (int mode)
     for (int i = 0; i < 3; ++i)
         if (views[i] != nullptr)
             views[i]->setHidden (i != mode);
+    jmvc.zoomWaves.prepareLayout (mode);
     if (mode == 0)
     {
         jmvc.stopZoomWaveUpdate();

@@ -56,13 +56,13 @@ void DeckDJSystemNotifyUpdateGUI::syncWaveRange (DeckZoomWaves& waves, int deck)
     const int type = waves.connectDeviceType();
     int zoom = 0;
     if (mode == 0)
-        zoom = zoomFor (s.m_JdataWidth, waves.JogZoomWaveTime[(size_t) to], s.m_Jwidth);
+        zoom = zoomFor (s.m_JdataWidth, (unsigned) waves.JogZoomWaveTime[(size_t) to], s.m_Jwidth);
     else if (mode == 1)
         zoom = zoomFor (s.m_HdataWidth, h, s.m_Hwidth);
     else if (mode == 2 && (type == 0 || type == 3 || type == 4))
-        zoom = zoomFor (waves.m_VdataWidth, v, waves.m_Vwidth);
+        zoom = zoomFor (s.m_VdataWidth, v, s.m_Vwidth);
     else if (mode == 2)
-        zoom = zoomFor (waves.m_VTikodataWidth, v, waves.m_VTikowidth);
+        zoom = zoomFor (s.m_VTikodataWidth, v, s.m_VTikowidth);
     // The jog layout keeps its own zoom.
     if (mode != 0)
         waves.applyZoom (to, zoom);

@@ -72,7 +72,7 @@ void DeckDJSystemUpdateWave::deliver (DeckZoomWaves& w, const int* const* arrays
                 f.arrays[k] = arrays[k];
             f.pos = arrays[7];
         }
-        f.backPlayTime = w.BackPlayTime[(size_t) deck];
+        f.backPlayTime = (int) w.BackPlayTime[(size_t) deck];
         return f;
     };
     view->onZoom (frameOf (arrays0, 0), frameOf (arrays1, 1));

@@ -95,15 +95,27 @@ void controllerGlyph (juce::Graphics& g, Area a)
     g.drawEllipse (r.withLeft (r.getRight() - r.getHeight()).reduced (r.getHeight() * 0.2f), a.getWidth() * 0.04f);
 }
 
-void logo (juce::Graphics& g, Area a)
+// A word mark fitted across the area.
+void wordMark (juce::Graphics& g, Area a, const juce::String& word, juce::Colour colour)
 {
-    g.setColour (juce::Colour (200, 200, 200));
+    g.setColour (colour);
     juce::Font font (a.getHeight() * 0.62f, juce::Font::bold | juce::Font::italic);
-    const float wide = font.getStringWidthFloat ("BRENMAR");
+    const float wide = font.getStringWidthFloat (word);
     if (wide > a.getWidth() * 0.95f)
         font.setHeight (font.getHeight() * a.getWidth() * 0.95f / wide);
     g.setFont (font);
-    g.drawText ("BRENMAR", a, juce::Justification::centred, false);
+    g.drawText (word, a, juce::Justification::centred, false);
+}
+
+void logo (juce::Graphics& g, Area a)
+{
+    wordMark (g, a, "BRENMAR", juce::Colour (200, 200, 200));
+}
+
+// The placeholder art's logo: the word mark in grey across the middle third.
+void artworkLogo (juce::Graphics& g, Area a)
+{
+    wordMark (g, a.withSizeKeepingCentre (a.getWidth() * 0.6f, a.getHeight() * 0.2f), "BRENMAR", juce::Colour (70, 70, 70));
 }
 
 void popupBody (juce::Graphics& g, Area a)
@@ -159,6 +171,12 @@ void DeckImages::registerAll()
     registerButton ("btn_settings", settingsGlyph);
     registerButton ("btn_controller", controllerGlyph);
     ui::Image::registerNamed ("img_logo_qamo_header", { 61.0, 24.0 }, logo);
+    ui::Image::registerNamed ("img_logo_beatport_header", { 61.0, 24.0 },
+                              [] (juce::Graphics& g, Area a) { wordMark (g, a, "beatport", juce::Colour (148, 216, 45)); });
+    ui::Image::registerNamed ("img_logo_SoundCloud_header", { 61.0, 24.0 },
+                              [] (juce::Graphics& g, Area a) { wordMark (g, a, "SoundCloud", juce::Colour (255, 85, 0)); });
+    ui::Image::registerNamed ("img_artwork_logo_gr", { 336.0, 336.0 }, artworkLogo);
+    ui::Image::registerNamed ("img_tiko_artwork_logo_gr", { 350.0, 350.0 }, artworkLogo);
     ui::Image::registerNamed ("img_popup_base.png", { 157.0, 54.0 }, popupBody);
     ui::Image::registerNamed ("img_popup_base", { 157.0, 54.0 }, popupBody);
     ui::Image::registerNamed ("img_popup_beak_t.png", { 28.0, 12.0 }, popupBeak);

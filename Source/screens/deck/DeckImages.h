@@ -5,7 +5,9 @@ namespace deck
 
 // The deck screen's own art, registered by name (ui::Image::named) as
 // vector recipes: the header's mode, automix, record, hint, settings and
-// controller buttons, the logo, the pull-down's beak and body, the general
+// controller buttons, the header logos (the product's and the two
+// streaming services'), the placeholder artwork's logos, the pull-down's
+// beak and body, the general
 // button of the point sync and the headphone-cue images. A name ending in
 // "1nrm" is the control's normal look, "2slc" its selected look.
 //

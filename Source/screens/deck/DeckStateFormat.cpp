@@ -76,6 +76,11 @@ juce::String DeckStateFormat::recordingTimeAsHms (const juce::String& text)
     return twoDigits (seconds / 3600) + ":" + twoDigits ((seconds % 3600) / 60) + ":" + twoDigits (seconds % 60);
 }
 
+juce::String DeckStateFormat::recordingTimeText (int seconds)
+{
+    return twoDigits (seconds / 60) + ":" + twoDigits (seconds % 60);
+}
+
 float DeckStateFormat::meterValue (int levelDb) noexcept
 {
     if (levelDb > 0)

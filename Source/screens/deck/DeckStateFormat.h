@@ -40,6 +40,9 @@ public:
 
     // "m:ss" (or seconds alone) to "hh:mm:ss"; a text without digits reads 0.
     static juce::String recordingTimeAsHms (const juce::String& text);
+    // The header's recording time: whole seconds as "mm:ss", the minutes
+    // unbounded (75:30 after 75.5 minutes).
+    static juce::String recordingTimeText (int seconds);
 
     // A level in whole decibels to the meter's 0..1: the first of 89
     // thresholds (−100, −44, −43, −43, …, −1, −1, 0) at or above it, over 88;

@@ -1,5 +1,6 @@
 #include "DeckZoomWaves.h"
 
+#include "DeckDJSystemNotifyUpdateGUI.h"
 #include "JogMainViewController.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
@@ -8,7 +9,9 @@
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/DJSystemFunction/UI/djplay_UiZoomWaveUpdater.h"
 #include "Source/DJSystemFunction/UI/djplay_WaveZoom.h"
+#include "Source/Platform/UI/Screen.h"
 #include "app/DjEngineIF.h"
 #include "app/TessaloomDjMobileSystem.h"
 
@@ -69,6 +72,13 @@ void DeckZoomWaves::touchTwinWave (int deck, int slot, bool on)
         facade->touchTwinWave (deck, slot, on);
 }
 
+void DeckZoomWaves::notifyZoom()
+{
+    if (auto* facade = screen.getDJSystemFunction_())
+        if (auto* updater = facade->getUiManager().getZoomWaveUpdater())
+            updater->notifyZoom();
+}
+
 bool DeckZoomWaves::applyZoom (int deck, int zoom)
 {
     auto* facade = screen.getDJSystemFunction_();
@@ -76,9 +86,42 @@ bool DeckZoomWaves::applyZoom (int deck, int zoom)
     auto* holder = player != nullptr ? player->getWaveZoom() : nullptr;
     if (holder == nullptr)
         return false;
+    // The UI player keeps the zoom too: each frame it sets the holder's from
+    // it (scaled by the deck's tempo).
+    player->setZoomSettings (zoom, player->getSlicerWidth());
     const std::lock_guard<std::recursive_mutex> held (holder->getLock());
     holder->setZoom (zoom);
     return true;
+}
+
+void DeckZoomWaves::prepareLayout (int mode)
+{
+    auto* facade = screen.getDJSystemFunction_();
+    if (facade == nullptr)
+        return;
+    const int scale = (int) ui::Screen::scale();
+    const bool compact = connectDeviceType() == 1 || connectDeviceType() == 2;
+    for (int deck = 0; deck < 2; ++deck)
+    {
+        const auto d = (size_t) deck;
+        float width = screen.m_Jwidth, dataWidth = screen.m_JdataWidth;
+        auto span = JogZoomWaveTime[d];
+        if (mode == 1)
+            width = screen.m_Hwidth, dataWidth = screen.m_HdataWidth, span = HorizontalZoomWaveTime[d];
+        else if (mode == 2)
+        {
+            width = compact ? screen.m_VTikowidth : screen.m_Vwidth;
+            dataWidth = compact ? screen.m_VTikodataWidth : screen.m_VdataWidth;
+            span = VerticalZoomWaveTime[d];
+        }
+        facade->setWaveViewSize (deck, scale * (int) dataWidth);
+        if (auto* player = facade->getPlayer (deck))
+        {
+            // The view width is the slicer's: its domain fills the lane.
+            player->setZoomSettings (0, scale * (int) width);
+            applyZoom (deck, DeckDJSystemNotifyUpdateGUI::zoomFor (dataWidth, (unsigned) span, width));
+        }
+    }
 }
 
 bool DeckZoomWaves::otherDeckFollowsZoom (int deck) const

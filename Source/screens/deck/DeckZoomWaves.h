@@ -3,6 +3,7 @@
 #include "Source/waveform/views/WaveZoomTwinView.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace deck
@@ -15,10 +16,13 @@ class JogMainViewController;
 // touches read (as their host), the five zoom views of its layouts (jog,
 // horizontal standard and compact, vertical standard and compact), each
 // deck's zoom spans per layout and the play times passed with each frame.
-// The deck calls go through the screen's engine facade.
+// The deck calls go through the screen's engine facade. It is also the
+// views' frame source: a running view's drawing step asks the facade's
+// zoom-wave updater for a frame, which comes back through the screen's zoom
+// callbacks.
 //
 // Threads: the main thread only.
-class DeckZoomWaves : public waveform::WaveZoomTwinHost
+class DeckZoomWaves : public waveform::WaveZoomTwinHost, public waveform::ZoomFrameSource
 {
 public:
     static constexpr unsigned kHorizontalDefaultSpan = 4500;
@@ -35,9 +39,18 @@ public:
     void eventJogTouch (int deck, int code, int value) override;
     void touchTwinWave (int deck, int slot, bool on) override;
 
-    // The deck's zoom (columns across the view) into its UI player's
-    // zoomed-waveform holder; false without one.
+    // One frame of both decks from the facade's zoom-wave updater (nothing
+    // without a facade).
+    void notifyZoom() override;
+
+    // The deck's zoom (ms of track across the view) as its UI player's zoom
+    // setting and into its zoomed-waveform holder; false without one.
     bool applyZoom (int deck, int zoom);
+    // Sizes both decks' zoomed waveforms for a layout (0 jog, 1 horizontal,
+    // 2 vertical): the holder's columns (the layout's data width in pixels),
+    // the UI player's view width in pixels and the zoom from the deck's span
+    // in that layout.
+    void prepareLayout (int mode);
     // Whether the engine's other deck follows a zoom change of `deck`: a
     // sync master exists among the decks and the other one is in beat sync.
     bool otherDeckFollowsZoom (int deck) const;
@@ -51,11 +64,14 @@ public:
     std::shared_ptr<HorizontalWaveView> HorizontalWaveView_;
     std::shared_ptr<waveform::WaveZoomTwinView> VerticalZoomTwinView_, VerticalTikoZoomTwinView_;
 
-    std::array<int, 2> PrevPlayTime {}, BackPlayTime {};
-    std::array<unsigned, 2> HorizontalZoomWaveTime { kHorizontalDefaultSpan, kHorizontalDefaultSpan };
-    std::array<unsigned, 2> VerticalZoomWaveTime { kVerticalDefaultSpan, kVerticalDefaultSpan };
-    std::array<unsigned, 2> JogZoomWaveTime { kHorizontalDefaultSpan, kHorizontalDefaultSpan };
-    float m_VdataWidth = 0, m_Vwidth = 0, m_VTikodataWidth = 0, m_VTikowidth = 0;
+    // Per deck (index 0 deck 1): the positions (ms) the jog timer records and
+    // the background-play positions (0 when none), and the zoom spans (ms of
+    // track across each layout's zoom view). The deck screen's fields of the
+    // same names (PrevPlayTime1_ ...) are these.
+    std::array<std::int64_t, 2> PrevPlayTime {}, BackPlayTime {};
+    std::array<std::int64_t, 2> HorizontalZoomWaveTime { kHorizontalDefaultSpan, kHorizontalDefaultSpan };
+    std::array<std::int64_t, 2> VerticalZoomWaveTime { kVerticalDefaultSpan, kVerticalDefaultSpan };
+    std::array<std::int64_t, 2> JogZoomWaveTime { kHorizontalDefaultSpan, kHorizontalDefaultSpan };
 };
 
 } // namespace deck

@@ -1,6 +1,7 @@
 #include "HorizontalWaveView.h"
 
 #include "DeckButton_Grid.h"
+#include "DeckButton_Various.h"
 #include "DeckZoomWaves.h"
 #include "JogMainViewController.h"
 
@@ -90,7 +91,7 @@ void HorizontalWaveView::createView()
     auto& s = waves.screen;
     waveform::WaveZoomTwinView::Widths widths;
     widths.Hwidth = s.m_Hwidth, widths.HdataWidth = s.m_HdataWidth, widths.Jwidth = s.m_Jwidth, widths.JdataWidth = s.m_JdataWidth;
-    widths.VdataWidth = waves.m_VdataWidth, widths.VTikodataWidth = waves.m_VTikodataWidth;
+    widths.VdataWidth = waves.screen.m_VdataWidth, widths.VTikodataWidth = waves.screen.m_VTikodataWidth;
     const auto standardFrame = design (50, 5, 567, 208, 218);
     const auto compactFrame = design (50, 5, 567, 241, 251);
     for (const auto& [view, frame] : { std::pair { &ZoomTwinView_, standardFrame }, std::pair { &TikoZoomTwinView_, compactFrame } })
@@ -113,6 +114,10 @@ void HorizontalWaveView::createView()
         addSubview (ZoomViewBtnBack_[(size_t) d]);
         SlicerBtn_[(size_t) d] = makeButton (*this, tag, first ? "SlicerH" : "");
         SlicerLabel_[(size_t) d] = makeCaption (*SlicerBtn_[(size_t) d], "BasicSLicer");
+        SlicerBtn_[(size_t) d]->addTarget (ui::Control::touchDown, [this] (ui::Control& b, ui::Control::Event) {
+            if (auto& various = waves.screen.DeckBtnVarious)
+                various->btnSlicerDidPush (b);
+        });
         auto& plate = *ZoomViewBtnBack_[(size_t) d];
         ZoomInBtn_[(size_t) d] = makeButton (plate, tag, first ? "ZoomInH" : "");
         ResetBtn_[(size_t) d] = makeButton (plate, tag, first ? "ZoomRstH" : "");
@@ -239,7 +244,7 @@ void HorizontalWaveView::resizeObject (int flag, bool load)
 
 unsigned HorizontalWaveView::spanOf (const ui::View& sender) const
 {
-    return waves.HorizontalZoomWaveTime[(size_t) deckOf (sender)];
+    return (unsigned) waves.HorizontalZoomWaveTime[(size_t) deckOf (sender)];
 }
 
 void HorizontalWaveView::setSpan (int d, unsigned span, double zoomValue, bool toHolder)

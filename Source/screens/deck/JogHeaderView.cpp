@@ -1,5 +1,6 @@
 #include "JogHeaderView.h"
 
+#include "DeckButton_Various.h"
 #include "JogMainViewController.h"
 #include "JogaView.h"
 #include "PopupDisplaySelectBtn.h"
@@ -79,10 +80,12 @@ void JogHeaderView::createView()
     AutoMixBtn_->identifier = "AutoMix";
     AutoMixBtn_->addTarget (ui::Control::touchDown, [this] (ui::Control&, ui::Control::Event) { jmvc.btnAutoMixDidPush(); });
 
-    // Recording is started by the deck's recording handler (it comes with
-    // the record screen).
     RecBtn_ = createBtn (*this, {}, "btn_rec_1nrm");
     RecBtn_->identifier = "Rec";
+    RecBtn_->addTarget (ui::Control::touchDown, [this] (ui::Control&, ui::Control::Event) {
+        if (jmvc.DeckBtnVarious != nullptr)
+            jmvc.DeckBtnVarious->btnRecDidPush();
+    });
 
     Maker_ = std::make_shared<ui::ImageView>();
     Maker_->image = ui::Image::named ("img_logo_qamo_header");
@@ -102,6 +105,10 @@ void JogHeaderView::createView()
     PopHintBtn_->addTarget (ui::Control::touchDown, [this] (ui::Control&, ui::Control::Event) { btnPopHintDidPush(); });
     SettingBtn_ = createBtn (*this, {}, "btn_settings_1nrm.png");
     SettingBtn_->identifier = "Setting";
+    SettingBtn_->addTarget (ui::Control::touchDown, [this] (ui::Control&, ui::Control::Event) {
+        if (jmvc.DeckBtnVarious != nullptr)
+            jmvc.DeckBtnVarious->btnSettingDidPush();
+    });
 
     deviceIcon_ = std::make_shared<ui::ImageView>();
     deviceIcon_->image = ui::Image::named ("btn_controller_2slc");
@@ -146,8 +153,7 @@ void JogHeaderView::btnDisplaySelectDidPush()
 
 void JogHeaderView::btnPopHintDidPush()
 {
-    // The hint overlay comes with its own screen; until then the button
-    // only shows that it was pressed.
+    jmvc.modePopHint();
 }
 
 void JogHeaderView::notificationDidEnterPopHint()

@@ -46,8 +46,11 @@ public:
 
     juce::String typeName() const override { return "JogHeaderView"; }
 
+    // A deck button with the frame and the image for the normal state (no
+    // dimmer look when disabled), added to `parent`.
+    static std::shared_ptr<ui::Button> createBtn (ui::View& parent, ui::Rect rect, const juce::String& image);
+
 private:
-    std::shared_ptr<ui::Button> createBtn (ui::View& parent, ui::Rect rect, const juce::String& image);
 
     JogMainViewController& jmvc;
     bool created = false;

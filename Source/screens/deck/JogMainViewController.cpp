@@ -8,7 +8,9 @@
 #include "JogHeaderView.h"
 #include "JogaView.h"
 #include "PopupDisplaySelectBtn.h"
+#include "layouts/JogcView.h"
 
+#include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
@@ -23,9 +25,11 @@
 #include "Source/Platform/UI/Clock.h"
 #include "Source/analysis/Pipeline/AnalyzerCallback.h"
 #include "Source/screens/shell/Palette.h"
+#include "Source/screens/shell/SystemVolumeObserver.h"
 #include "Source/settings/PreferenceManager.h"
 #include "Source/waveform/views/WaveLoudView.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace deck
@@ -69,6 +73,9 @@ public:
         owner.viewWillLayoutSubviews();
         owner.viewDidLayoutSubviews();
     }
+    void touchesBegan (const ui::TouchSet& touches) override { owner.touchesBegan (touches); }
+    void touchesEnded (const ui::TouchSet& touches) override { owner.touchesEnded (touches); }
+    void touchesCancelled (const ui::TouchSet& touches) override { owner.touchesCancelled (touches); }
     juce::String typeName() const override { return "DeckScreen"; }
 
 private:
@@ -99,6 +106,8 @@ JogMainViewController::JogMainViewController()
 
 JogMainViewController::~JogMainViewController()
 {
+    if (auto* streaming = streaming::YvqStreamingManager::existingManager(); streaming != nullptr && streaming->getDelegate() == this)
+        streaming->setDelegate (nullptr);
     platform::NotificationCenter::defaultCenter().removeObserver (this);
     analyzer::AnalyzerCallback::getInstance().removeDelegate (this);
     if (&shell::SizeCompatibility::geometry() == &geometry_)
@@ -231,6 +240,8 @@ void JogMainViewController::viewDidLoad()
     registerDefaultsAndPads();
     DeckBtnDisplayMode = std::make_shared<DeckButton_DisplayMode> (*this);
     createViews();
+    createDeckButtons();
+    connectDeckViews();
 
     auto& defaults = platform::UserDefaults::standard();
     JogaView_->setPlayTimeRemain (1, defaults.boolForKey ("DECK1_TIME_MODE"));
@@ -265,7 +276,7 @@ void JogMainViewController::createViews()
         return v;
     };
     JogbView_ = blackView ("JogbView");
-    JogcView_ = blackView ("JogcView");
+    JogcView_ = std::make_shared<JogcView> (*this);
     HorizontalWaveView_ = blackView ("HorizontalWaveView");
     VerticalWaveView_ = blackView ("VerticalWaveView");
     JogHeaderView_->setBackgroundColour (shell::Palette::grey15);
@@ -385,6 +396,10 @@ void JogMainViewController::viewDidLayoutSubviews()
         m_Jwidth = m_JdataWidth = (float) (W * 225.0 / 667.0);
         JogHeaderView_->createView();
         JogaView_->createView();
+        createSidePanelContents();
+        centrePanel()->createView();
+        createJogViews();
+        createWaveViews();
         colorSetting (1);
         colorSetting (2);
     }
@@ -411,6 +426,7 @@ void JogMainViewController::resizeObject()
     JogHeaderView_->setFrame (safe (0, 0, 667, 30));
     JogaView_->setFrame (safe (0, 30, 667, 57));
     JogcView_->setFrame (safe (0, 305, 667, 70));
+    resizeSidePanels();
     if (auto* root = getView())
     {
         PerformPullDownBackView_->setFrame (root->getBounds());
@@ -502,17 +518,10 @@ void JogMainViewController::viewDidAppear (bool)
     if (appearedOnce)
         return;
     appearedOnce = true;
+    shell::SystemVolumeObserver::sharedManager().checkVolumeAndShowMessageIfNeed();
     if (DisplayMode_ == 0 && JogaView_ != nullptr)
         JogaView_->createWave();
     startupRestore();
-}
-
-void JogMainViewController::startupRestore()
-{
-    // The decks' last tracks are loaded by the track-load screen; until it
-    // comes, the restore only lifts the launch cover.
-    if (dummyLaunchView_ != nullptr)
-        dummyLaunchView_->removeFromSuperview();
 }
 
 void JogMainViewController::viewWillDisappear (bool)
@@ -606,12 +615,19 @@ void JogMainViewController::createWaveViews()
     panel->identifier = "HorizontalWaveView";
     panel->setFrame (shell::SizeCompatibility::RectMake_SafeArea (0.0f, 87.0f, 667.0f, 218.0f, { 667.0, 375.0 }));
     panel->setHidden (DisplayMode_ != 1);
-    // The panel takes the place of the layout's stand-in view, so the
+    // The panel takes the place of the layout's stand-in view, in the
+    // stacking order too (under the pull-downs' backdrops), so the
     // display-mode switch shows and hides it.
+    auto* root = getView();
+    const auto& stack = root->subviews();
+    const auto standIn = std::find (stack.begin(), stack.end(), HorizontalWaveView_);
+    const int place = standIn != stack.end() ? (int) (standIn - stack.begin()) : (int) stack.size();
     if (HorizontalWaveView_ != nullptr)
         HorizontalWaveView_->removeFromSuperview();
-    getView()->addSubview (panel);
+    root->insertSubview (panel, place);
     panel->createView();
+    for (auto* zoomView : { panel->ZoomTwinView_.get(), panel->TikoZoomTwinView_.get() })
+        zoomView->setFrameSource (&zoomWaves);
     zoomWaves.HorizontalWaveView_ = panel;
     HorizontalWaveView_ = panel;
     DeckBtnGrid.setHorizontalView (panel.get());

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "DeckButton_Grid.h"
+#include "DeckSlider_Common.h"
 #include "DeckZoomWaves.h"
 #include "HorizontalWaveView.h"
 
+#include "Source/ComLib/DB/main/Browser/BrowserRecords.h"
+#include "Source/Common/Streaming/Facade/YvqStreamingDelegate.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunctionDelegate.h"
+#include "Source/Platform/UI/Image.h"
 #include "Source/Platform/UI/Timer.h"
 #include "Source/Platform/UI/ViewController.h"
 #include "Source/analysis/Pipeline/AnalysisScreenDelegate.h"
 #include "Source/screens/shell/SizeCompatibility.h"
+#include "Source/waveform/views/DeckLoadAnimation.h"
 
 #include <array>
 #include <cstdint>
@@ -38,7 +43,16 @@ namespace deck
 
 class DeckButton_DisplayMode;
 class JogHeaderView;
+class JogcView;
 class JogaView;
+class PerformanceHeaderView;
+
+// The deck buttons' handler objects and the BPM edit panel.
+class BpmEditView;
+class DeckButton_Common;
+class DeckButton_PitchBend;
+class DeckButton_Various;
+class JogbView;
 
 // The deck screen: the one view controller that is the window's root for
 // the life of the process. It holds the engine facade (not owned: the
@@ -67,7 +81,8 @@ class JogaView;
 // Threads: the main thread only, except sharedInstance (any thread).
 class JogMainViewController : public ui::ViewController,
                               public djplay::DJSystemFunctionDelegate,
-                              public analyzer::AnalysisScreenDelegate
+                              public analyzer::AnalysisScreenDelegate,
+                              public streaming::YvqStreamingDelegate
 {
 public:
     // Deck state colours at start.
@@ -102,11 +117,14 @@ public:
     // after the first pass, whatever follows).
     int contentBuilds() const { return contentBuildCount; }
 
+    // The zoom-waveform side (made first: fields below are its fields).
+    DeckZoomWaves zoomWaves { *this };
+
     // ---- layout mode and hardware ---------------------------------------
     // 0 jog layout, 1 horizontal waveforms, 2 vertical waveforms.
     std::uint64_t DisplayMode_ = 0;
     std::int64_t ConnectDeviceType_ = 0;
-    bool TikoConnect_ = false;
+    bool& TikoConnect_ = zoomWaves.TikoConnect_;
     bool isChangeOrientationMask_ = false;
 
     // ---- views ------------------------------------------------------------
@@ -122,16 +140,32 @@ public:
     std::shared_ptr<ui::View> dummyLaunchView_;
     std::shared_ptr<DeckButton_DisplayMode> DeckBtnDisplayMode;
 
+    // ---- panels the guides look at -----------------------------------------
+    // The FX-pad and compact-controller performance panels of each deck
+    // (null until their screens make them; the tempo and BPM-edit panels are
+    // the deck buttons' side panels below), whether each deck's performance
+    // panel is shown and each deck's performance views (entry 0 the panel
+    // header).
+    std::shared_ptr<ui::View> JogWbView1_, JogWbView2_, PerformanceTikoView1_, PerformanceTikoView2_;
+    bool PerformanceViewDisp1_ = false, PerformanceViewDisp2_ = false;
+    std::vector<std::shared_ptr<PerformanceHeaderView>> PerformanceViewArray1_, PerformanceViewArray2_;
+    // Opens the hint overlay over this screen (the hint buttons of the header
+    // and the information bar). The overlay lives in the shell, above this
+    // screen, which installs the opener at start-up; without one the buttons
+    // do nothing.
+    std::function<void (JogMainViewController&)> popHintOpener;
+    void modePopHint()
+    {
+        if (popHintOpener)
+            popHintOpener (*this);
+    }
+
     // ---- settings and pad dictionaries ------------------------------------
     // The 38 registered defaults (stored values win).
     static juce::NamedValueSet registeredDefaults();
     static juce::DynamicObject::Ptr loopPadDictionary();
     static juce::DynamicObject::Ptr fxPadDictionary();
     juce::var LoopDict1_, LoopDict2_, FxPadDict1_, FxPadDict2_, saveFxPadDict1_;
-    // Zoom spans (ms of track across each layout's zoom view).
-    std::int64_t JogZoomWaveTime1_ = 0, JogZoomWaveTime2_ = 0;
-    std::int64_t HorizontalZoomWaveTime1_ = 0, HorizontalZoomWaveTime2_ = 0;
-    std::int64_t VerticalZoomWaveTime1_ = 0, VerticalZoomWaveTime2_ = 0;
 
     // ---- per-deck state ----------------------------------------------------
     // Beat entries in time order (beat in bar in bits 0-15, BPM × 100 in
@@ -146,20 +180,42 @@ public:
     // Elapsed time of each deck's title scroll (seconds); 0 when none runs.
     double lblScrollTime1_ = 0.0, lblScrollTime2_ = 0.0;
 
+    // ---- deck buttons: handler objects and side panels --------------------
+    // Made with the view (viewDidLoad), for the screen's lifetime.
+    std::shared_ptr<DeckButton_Common> DeckBtnCommon;
+    std::shared_ptr<DeckButton_Various> DeckBtnVarious;
+    std::shared_ptr<DeckButton_PitchBend> DeckBtnPitchBend;
+    // Each deck's side panels, both hidden at first: the tempo panel (null
+    // until its own view comes) and the BPM edit panel.
+    std::shared_ptr<ui::View> TempoEditView1_, TempoEditView2_;
+    std::shared_ptr<BpmEditView> BpmEditView1_, BpmEditView2_;
+    // The handler objects and the panels, stacked above the deck area and
+    // below the pull-down backdrops (view loading); the panels' frames
+    // (every layout); their controls (the first layout pass).
+    void createDeckButtons();
+    void resizeSidePanels();
+    void createSidePanelContents();
+
     // ---- zoom waveforms: their state and views, the grid buttons --------
-    DeckZoomWaves zoomWaves { *this };
     DeckButton_Grid DeckBtnGrid { zoomWaves };
     // Builds the horizontal waveform panel once (its design rectangles need
     // the geometry; nothing before).
     void createWaveViews();
+    // The per-deck fields the zoom views read are kept once, in zoomWaves
+    // (index 0 deck 1); these names are the same fields.
+    // Zoom spans (ms of track across each layout's zoom view).
+    std::int64_t &JogZoomWaveTime1_ = zoomWaves.JogZoomWaveTime[0], &JogZoomWaveTime2_ = zoomWaves.JogZoomWaveTime[1];
+    std::int64_t &HorizontalZoomWaveTime1_ = zoomWaves.HorizontalZoomWaveTime[0], &HorizontalZoomWaveTime2_ = zoomWaves.HorizontalZoomWaveTime[1];
+    std::int64_t &VerticalZoomWaveTime1_ = zoomWaves.VerticalZoomWaveTime[0], &VerticalZoomWaveTime2_ = zoomWaves.VerticalZoomWaveTime[1];
 
     // Positions (ms) the jog timer records, background-play positions (0
     // when none) and lengths.
-    std::int64_t PrevPlayTime1_ = 0, PrevPlayTime2_ = 0, BackPlayTime1_ = 0, BackPlayTime2_ = 0;
+    std::int64_t &PrevPlayTime1_ = zoomWaves.PrevPlayTime[0], &PrevPlayTime2_ = zoomWaves.PrevPlayTime[1];
+    std::int64_t &BackPlayTime1_ = zoomWaves.BackPlayTime[0], &BackPlayTime2_ = zoomWaves.BackPlayTime[1];
     std::int64_t TotalPlayTime1_ = 0, TotalPlayTime2_ = 0;
     std::int64_t PrevBeatTm1_ = -1, PrevBeatTm2_ = -1;
     // Pulses of the jog rings so far (one per beat reached) and the rings'
-    // rotation (radians; the jog view that turns comes later).
+    // rotation (radians), which the jog wheels show.
     int jogPulses1_ = 0, jogPulses2_ = 0;
     double jogAngle1_ = 0.0, jogAngle2_ = 0.0;
     // The count labels' text and colour (the jog and waveform views show them).
@@ -169,10 +225,11 @@ public:
     // Last drawn overview needle x (points) and background needle x.
     int PrevPos1_ = -1, PrevPos2_ = -1, PrevBackPos1_ = -2, PrevBackPos2_ = -2;
     bool isEndViewAnimation1_ = false, isEndViewAnimation2_ = false;
-    bool JogTouchScrachSpining1_ = false, JogTouchScrachSpining2_ = false;
+    bool &JogTouchScrachSpining1_ = zoomWaves.JogTouchScrachSpining[0], &JogTouchScrachSpining2_ = zoomWaves.JogTouchScrachSpining[1];
     bool PrevJogTouchScrachSpining1_ = false, PrevJogTouchScrachSpining2_ = false;
     bool isJogSearching1_ = false, isJogSearching2_ = false, PrevJogSearchSpining1_ = false, PrevJogSearchSpining2_ = false;
-    bool NeedleSearching1_ = false, NeedleSearching2_ = false, SlicerOn1_ = false, SlicerOn2_ = false;
+    bool &NeedleSearching1_ = zoomWaves.NeedleSearching[0], &NeedleSearching2_ = zoomWaves.NeedleSearching[1];
+    bool SlicerOn1_ = false, SlicerOn2_ = false;
     bool isJogAnimation_ = true;
 
     // Remembered button states (the views change only on a change).
@@ -196,15 +253,12 @@ public:
     std::int64_t PointMtTime_ = 0, PointSlTime_ = 0;
     std::int64_t LoopInTime1_ = -1, LoopOutTime1_ = -1, LoopInTime2_ = -1, LoopOutTime2_ = -1;
     bool LoopActive1_ = false, LoopActive2_ = false;
-    bool isDisplayPhrase1_ = false, isDisplayPhrase2_ = false;
+    bool &isDisplayPhrase1_ = zoomWaves.isDisplayPhrase[0], &isDisplayPhrase2_ = zoomWaves.isDisplayPhrase[1];
     // The loop panel's halve and double buttons (the panel comes later).
     bool LoopHalveEnabled1_ = false, LoopDoubleEnabled1_ = false, LoopHalveEnabled2_ = false, LoopDoubleEnabled2_ = false;
 
-    struct Phrase
-    {
-        int genre = 0, phraseID = 0, startPos = 0, songEndPos = 0;
-    };
-    std::vector<Phrase> PhraseArray1, PhraseArray2;
+    using Phrase = waveform::WaveZoomTwinHost::Phrase;
+    std::vector<Phrase> &PhraseArray1 = zoomWaves.PhraseArray[0], &PhraseArray2 = zoomWaves.PhraseArray[1];
 
     // Running time (seconds since 1970) and the minutes the last end
     // recorded.
@@ -249,10 +303,12 @@ public:
     void terminateNotification();
     // The blinking load hint of each empty deck.
     void coverArtBlink();
-    // The zoom-waveform feed of the waveform layouts (the dispatch comes with
-    // the zoom views).
-    void startZoomWaveUpdate() {}
-    void stopZoomWaveUpdate() {}
+    // The zoom-waveform feed: start runs the current layout's zoom view (in
+    // the jog layout only while a jog is touched or a deck loops); stop
+    // pauses the views unless the layout keeps them running (the waveform
+    // layouts always, the jog layout while touched or looping).
+    void startZoomWaveUpdate();
+    void stopZoomWaveUpdate();
 
     // ---- requests of the views -------------------------------------------------
     void btnAutoMixDidPush();
@@ -281,7 +337,7 @@ public:
     void notifySyncWaveRange (int deck) override;
     void notifyUpdateBeatGrid (int deck) override;
     void notifyChangeRecordingState (bool recording, const juce::String& filePath, int result) override;
-    void notifyUpdateRecordingTime (int ms) override;
+    void notifyUpdateRecordingTime (int seconds) override;
     void updateLoopPoint (int deck, int in, int out, int total, bool active, int numerator, int denominator) override;
     void updateCurrentCuePoint (int deck, int in, int out, int total) override;
     void updateHotCue (int deck, int hotCue, int in, int out, int colour) override;
@@ -309,6 +365,192 @@ public:
     void updateAnalyzeData (const AudioID* id, std::int32_t bpm, const juce::String& key, float gain, float peak) override;
     // Whether the result's track is the one deck `deckIndex` holds.
     bool resultBelongsTo (const AudioID& id, int deckIndex) const;
+
+    // ---- centre panel and deck sliders -----------------------------------
+    // The centre panel (JogcView_; null before the views are loaded).
+    JogcView* centrePanel() const;
+    // The tempo sliders', jump zones' and fills' handler.
+    DeckSlider_Common DeckSliderCommon { *this };
+    // The automix crossfade the crossfader glides a tempo through: running
+    // (cleared by a user's crossfader move), the crossfader value at its
+    // start, the incoming deck (0 or 1) and the tempo-slider offset glided
+    // from (0: no glide).
+    bool isAutoCrossFilter = false;
+    float startPositionofFlader = 0.0f, endPositionofFlader = 0.0f, tempoSliderValuePerAutomix = 0.0f;
+    // The crossfader arrived at an end (once per arrival): passed to the
+    // automix's handler, which starts the deck at that end while an automix
+    // plays; nothing without one.
+    void dragCrossFaderToEdgeWithValue (double value);
+    std::function<void (double)> crossFaderEdgeHandler;
+    // ---- jog wheels: touches, scratch flags, load animation ----------------
+    // The jog layout's wheels (null until the first layout pass built them
+    // in the stand-in's place).
+    JogbView* jogWheels() const;
+    void createJogViews();
+    // A scratch gesture runs on the deck's wheel (set by the wheel view).
+    bool Scratching1_ = false, Scratching2_ = false;
+    // The deck's wheel (or zoom lane) is touched.
+    bool &isScraching1_ = zoomWaves.isScraching[0], &isScraching2_ = zoomWaves.isScraching[1];
+    // Deck 2 has no track to restore at start (deck 1's load animation then
+    // lifts the launch cover).
+    bool isNoneStartupSongInfo2_ = false;
+    // Touches that reach the screen's view: touch-down and lift on a wheel.
+    void touchesBegan (const ui::TouchSet& touches);
+    void touchesEnded (const ui::TouchSet& touches);
+    void touchesCancelled (const ui::TouchSet& touches);
+    // The decks' load animation (it colours the centre panel's crossfader).
+    std::unique_ptr<waveform::DeckLoadAnimation> DeckLoadAnimation_ = makeLoadAnimation();
+    std::unique_ptr<waveform::DeckLoadAnimation> makeLoadAnimation();
+    // ---- track loading and the engine's events -----------------------------
+    // Decks are numbered 1 and 2 here, except in the engine's events (index
+    // 0 or 1). A deck's record is set while its track is being loaded or is
+    // loaded, and archived under DECK1_SONGINFO / DECK2_SONGINFO for the
+    // next start.
+    std::shared_ptr<db::BrowseSongInfo> SongInfo1_, SongInfo2_;
+    // Play-after-load request of each deck's last load.
+    bool autoPlayFlag1_ = false, autoPlayFlag2_ = false;
+    // The decks are being restored at start-up.
+    // (Deck 2 having nothing to restore is isNoneStartupSongInfo2_ above.)
+    bool isStartupLoad = false;
+
+    // A track chosen in the browser: loaded as selectSongReflect does; a
+    // started load counts for the rating prompt (and tells a running automix
+    // that the user loaded by hand).
+    bool selectSongReflectFromBrowse (int deckNumber, std::shared_ptr<db::BrowseSongInfo> song, bool playFlag);
+    // Loads `song` on the deck: clears the deck's display, has a streamed
+    // track fetched first when it must be (true: the fetch was asked for,
+    // the load follows when it ends), stores the record and hands it to the
+    // engine. False for deck 0 or when the engine refused (the deck then
+    // shows its tap-to-load label).
+    bool selectSongReflect (int deckNumber, std::shared_ptr<db::BrowseSongInfo> song, bool playFlag);
+    // Empties the deck's display for a load (the engine's track unloaded);
+    // a failed load shows the tap-to-load label instead of the title.
+    void deckUnloadToLoad (int deckNumber, const db::BrowseSongInfo* song, bool loadFailed);
+    // Sets the header logo for the decks' two records (null: a local track).
+    void loadSongTypeJudgment (const db::BrowseSongInfo* song1, const db::BrowseSongInfo* song2);
+    // The header logo's image name for two records: a streaming service's
+    // logo while one deck holds its tracks and the other a local track or
+    // one of the same service, else the product's.
+    static juce::String headerLogoName (const db::BrowseSongInfo* song1, const db::BrowseSongInfo* song2);
+    // True when the streaming side must fetch the track first (and has been
+    // asked to); service 0 SoundCloud, 1 Beatport.
+    bool isNeedDownload (int serviceID, const std::shared_ptr<db::BrowseSongInfo>& song, int deckNumber, bool playFlag);
+    // The deck's demo track (audio type 8, kind 1, unique id = deck number)
+    // and the record stored for the deck (null when none or unreadable).
+    static std::shared_ptr<db::BrowseSongInfo> demoSongInfo (int deckNumber);
+    static std::shared_ptr<db::BrowseSongInfo> storedSongInfo (int deckNumber);
+
+    // The streaming side's fetch of a deck's track (player number = deck).
+    void loadStreamingFile (unsigned playerNumber, const std::shared_ptr<const db::BrowseSongInfo>& song, bool playFlag) override;
+    void willStartDownloadWithPlayerNumber (unsigned playerNumber) override;
+    void didEndDonwloadWithPlayerNumber (unsigned playerNumber) override;
+    void progressWithPlayerNumber (unsigned playerNumber, double progress) override;
+
+    // The engine's load (the facade's selectSongReflect: 0 taken, -1
+    // refused); tests may put another.
+    std::function<int (int deckIndex, const AudioID& id, const juce::String& path, int mode)> engineLoad;
+
+    // What the parts of the screen that own the other deck views do when a
+    // track loads or a deck empties. Each is set by its owner; unset ones do
+    // nothing (the colour is then the deck's own).
+    struct LoadHooks
+    {
+        // The jog view: its cover-art size (none: the art is kept as it
+        // is), the placeholder art of an empty deck, the rings' and the
+        // crossfader's deck colour.
+        std::function<ui::Size (int deckNumber)> coverArtSize;
+        std::function<void (int deckNumber, const ui::Image& placeholder)> showPlaceholderArt;
+        std::function<void (int deckNumber, juce::Colour colour)> deckColour;
+        // The load animation: the deck's colour from its record's artwork
+        // (the art put on the jog), every waveform view's cover-art colour,
+        // the monochrome art made small, then (100 ms later) the animation.
+        std::function<juce::Colour (int deckNumber, bool hasArtwork)> coverArtColour;
+        std::function<void (int deckIndex, juce::Colour colour)> waveCoverArtColour;
+        std::function<void (int deckNumber)> prepareLoadAnimation;
+        std::function<void (int deckIndex)> loadAnimation;
+        // The centre panel: the play button's flashing, the crossfader's
+        // fills redrawn, the crossfader and transition buttons unlocked after
+        // an automatic crossfade.
+        std::function<void (int deckNumber, bool flashing)> flashPlayButton;
+        std::function<void (int deckIndex)> crossFaderFill;
+        std::function<void()> unlockCrossFader;
+        // Whether the user has the transition effect armed (the panel's
+        // transition button selected).
+        std::function<bool()> transitionSelected;
+        // The BPM edit panel's buttons.
+        std::function<void (int deckNumber, bool enabled)> bpmEditEnabled;
+        // The browser's view of the loaded tracks (engine index, identity).
+        std::function<void (int deckIndex, const AudioID& id)> browserTrackChanged;
+        // The rating prompt's load count.
+        std::function<void()> countSongForRating;
+    } loadHooks;
+
+    // Points the load hooks at the jog wheels, the load animation, the
+    // centre panel and the BPM edit panels (view loading; each hook finds
+    // its view when called, so a view made later is still reached).
+    void connectDeckViews();
+
+    // The automix's side of a load (set by the automix; unset: no automix
+    // runs).
+    struct AutomixHooks
+    {
+        std::function<bool()> playing;
+        // The user loaded a track on that deck by hand.
+        std::function<void (int deckNumber)> manualLoad;
+        std::function<void()> stop;
+        std::function<int()> nextMixLength;
+        std::function<int()> timingType;
+        std::function<bool()> transitionOn;
+        // Chooses and applies the next transition effect (automix's random
+        // choice), and switches the transition effect on, or off when the
+        // automix uses none.
+        std::function<void()> applyTransition;
+        std::function<void (bool on)> transitionOnOff;
+        std::function<void (int from, int toDirection, int beats)> startAutoCrossFaderControl;
+        // The mix point of the loaded track: by its last hot cue (timing 2)
+        // or its phrases.
+        std::function<void (const AudioID& id, int deckIndex, int timing)> mixPoint;
+    } automixHooks;
+    // The automix's state the load reads and writes.
+    int mixLengthForDeck1 = 0, mixLengthForDeck2 = 0, delyTransitionDirect_ = 0, automixMasterDeck_ = 0, autoMixPlayingEndStep_ = 0;
+    bool needDelyTransition_ = false, isAutomixFirstLoad_ = false, hasSendFlag1_ = false, hasSendFlag2_ = false,
+         userSettingDefault = false;
+
+    // Engine events' state: the recording's on-air cue state, the
+    // four-channel output and the output device's name, the waveform drag
+    // flags, the open tutorial (none yet).
+    std::uint16_t onAir = 0;
+    bool AudioOutputCh4_ = false;
+    juce::String audioDeviceName_;
+    bool isWaveViewMove1_ = false, isWaveViewMove2_ = false;
+    std::shared_ptr<ui::View> tutorialView_;
+    void zoomWaveViewMove (bool move);
+    void SyncAnimationEnd() {}
+    // Removes the launch cover once a deck has its start-up track: deck 2
+    // always, deck 1 only when deck 2 has none to restore.
+    void liftLaunchCover (int deckNumber);
+
+private:
+    // The steps of the engine's report: a deck with a track (with the
+    // automix's continuation and the late-arrival check) or an emptied one.
+    void trackLoaded (int index, const AudioID& id);
+    void trackEmptied (int index);
+    void continueAutomix (int deckIndex, const AudioID& id);
+    void lateArrival();
+    // The deck's beat list read again from its UI player.
+    void readBeats (int deckIndex);
+    // The jog layout's zoom waveform shown over the deck's overview, or the
+    // overview again (engine index; others do nothing).
+    void showJogZoomWave (int deckIndex, bool show);
+    // The zoom views of every layout that exist.
+    std::vector<waveform::WaveZoomTwinView*> zoomViews() const;
+    // Whether a deck shows its streaming download.
+    bool streamingFetchShown (int deckNumber) const;
+    // Shows or hides a deck's download display (and, with the overview,
+    // the overview the other way).
+    void showStreamingFetch (int deckNumber, bool shown, bool withOverview);
+
+public:
 
     ~JogMainViewController() override;
 

@@ -5,12 +5,14 @@
 
 #include "JogMainViewController.h"
 
+#include "DeckDJSystemNotifyRec.h"
 #include "DeckDJSystemNotifyUpdateGUI.h"
 #include "DeckDJSystemUpdateWave.h"
 
 #include "DeckStateFormat.h"
 #include "JogHeaderView.h"
 #include "JogaView.h"
+#include "layouts/JogbView.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
@@ -242,6 +244,8 @@ void JogMainViewController::jogRotationTimer()
         for (int d = 0; d < 2; ++d)
         {
             pick (d, jogAngle1_, jogAngle2_) = DeckStateFormat::jogAngle (pick (d, PrevPlayTime1_, PrevPlayTime2_));
+            if (auto* wheels = jogWheels())
+                wheels->showRotation (d, pick (d, jogAngle1_, jogAngle2_));
             if (! pick (d, JogTouchScrachSpining1_, JogTouchScrachSpining2_) && ! pick (d, NeedleSearching1_, NeedleSearching2_))
                 pulseJog (d);
         }
@@ -267,6 +271,11 @@ void JogMainViewController::jogRotationTimer()
         pick (d, CountText1_, CountText2_) = DeckStateFormat::countText (count, settings.countUnit());
         const bool lit = isMaster == d + 1 || (isMaster != 0 && isPointSyncAnimation);
         pick (d, CountColour1_, CountColour2_) = lit ? shell::Palette::white : shell::Palette::grey89;
+        if (auto* wheels = jogWheels(); wheels != nullptr && wheels->CountLabel_[(size_t) d] != nullptr)
+        {
+            wheels->CountLabel_[(size_t) d]->setText (pick (d, CountText1_, CountText2_));
+            wheels->CountLabel_[(size_t) d]->setTextColour (pick (d, CountColour1_, CountColour2_));
+        }
     }
 }
 
@@ -289,7 +298,11 @@ void JogMainViewController::pulseJog (int d)
         {
             previous = b;
             if ((entry & 0xffffu) != 0)
+            {
                 ++pick (d, jogPulses1_, jogPulses2_);
+                if (auto* wheels = jogWheels())
+                    wheels->pulse (d, isJogAnimation_ ? 0.95 : 1.0, isJogAnimation_ ? 0.98 : 1.0);
+            }
             return;
         }
         if (t < b + 40)
@@ -547,26 +560,6 @@ void JogMainViewController::updateAnalyzeData (const AudioID* id, std::int32_t b
     if (commandDelegate != nullptr)   \
         commandDelegate->call;
 
-void JogMainViewController::loadedTrackChanged (int deck, const AudioID& id, const juce::String& url)
-{
-    startJogRotationTimer();
-    DJ_PASS_ON (loadedTrackChanged (deck, id, url))
-}
-
-void JogMainViewController::notifyUpdateBeatGrid (int deck)
-{
-    if (auto* p = player (deck); p != nullptr && (deck == 0 || deck == 1))
-    {
-        std::vector<std::uint64_t> entries;
-        for (const auto& beat : p->getBeatPositions())
-            entries.push_back (beat.toWord());
-        std::atomic_thread_fence (std::memory_order_seq_cst);
-        beats[(size_t) deck] = std::move (entries);
-        std::atomic_thread_fence (std::memory_order_seq_cst);
-    }
-    DJ_PASS_ON (notifyUpdateBeatGrid (deck))
-}
-
 void JogMainViewController::updateLoopPoint (int deck, int in, int out, int total, bool active, int numerator, int denominator)
 {
     if (deck == 0 || deck == 1)
@@ -583,7 +576,7 @@ void JogMainViewController::updatePhrase (int deck, bool clear, int count, int g
     if (count >= 0)
         (deck == 0 ? isDisplayPhrase1_ : isDisplayPhrase2_) = true;
     auto& list = deck == 0 ? PhraseArray1 : PhraseArray2;
-    const Phrase phrase { genre, phraseId, startPos, songEndPos };
+    const Phrase phrase { startPos, genre, phraseId, songEndPos };
     if (clear)
     {
         list.clear();
@@ -616,12 +609,9 @@ void JogMainViewController::updatePointSync (int masterDeck, int masterPointMs, 
 
 void JogMainViewController::notifyChangeRecordingState (bool recording, const juce::String& filePath, int result)
 {
-    if (JogHeaderView_ != nullptr && JogHeaderView_->RecTimeLabel_ != nullptr)
-    {
-        JogHeaderView_->RecTimeLabel_->setHidden (! recording);
-        JogHeaderView_->Maker_->setHidden (recording);
-        JogHeaderView_->RecBtn_->setImage (ui::Image::named (recording ? "btn_rec_2slc" : "btn_rec_1nrm"));
-    }
+    if (recording)
+        onAir = 0;
+    DeckDJSystemNotifyRec::changeRecordingState (*this, recording, filePath, result);
     DJ_PASS_ON (notifyChangeRecordingState (recording, filePath, result))
 }
 
@@ -655,7 +645,6 @@ void JogMainViewController::updateSliderPos (int slider, float pos) { DJ_PASS_ON
 void JogMainViewController::updateDeckButtonState (int deck, int buttonId, int state) { DJ_PASS_ON (updateDeckButtonState (deck, buttonId, state)) }
 void JogMainViewController::updateDeckButtonPressed (int deck, int buttonId, bool pressed) { DJ_PASS_ON (updateDeckButtonPressed (deck, buttonId, pressed)) }
 void JogMainViewController::updatePadButtonPressed (int deck, int padEventId) { DJ_PASS_ON (updatePadButtonPressed (deck, padEventId)) }
-void JogMainViewController::updateJogZoomWaveView (int deck, bool show) { DJ_PASS_ON (updateJogZoomWaveView (deck, show)) }
 void JogMainViewController::notifyUpdatePadFx (int deck)
 {
     DeckDJSystemNotifyUpdateGUI::updatePadFx (zoomWaves, deck);
@@ -666,15 +655,16 @@ void JogMainViewController::notifySyncWaveRange (int deck)
     DeckDJSystemNotifyUpdateGUI::syncWaveRange (zoomWaves, deck);
     DJ_PASS_ON (notifySyncWaveRange (deck))
 }
-void JogMainViewController::notifyUpdateRecordingTime (int ms) { DJ_PASS_ON (notifyUpdateRecordingTime (ms)) }
+void JogMainViewController::notifyUpdateRecordingTime (int seconds)
+{
+    DeckDJSystemNotifyRec::updateRecordingTime (*this, seconds);
+    DJ_PASS_ON (notifyUpdateRecordingTime (seconds))
+}
 void JogMainViewController::updateCurrentCuePoint (int deck, int in, int out, int total) { DJ_PASS_ON (updateCurrentCuePoint (deck, in, out, total)) }
 void JogMainViewController::updateHotCue (int deck, int hotCue, int in, int out, int colour) { DJ_PASS_ON (updateHotCue (deck, hotCue, in, out, colour)) }
 void JogMainViewController::notifyEndAutoCrossFaderControl() { DJ_PASS_ON (notifyEndAutoCrossFaderControl()) }
 void JogMainViewController::notifyChangeConnectedDevice (const juce::String& name, bool connected) { DJ_PASS_ON (notifyChangeConnectedDevice (name, connected)) }
-void JogMainViewController::notifyDetectOtherDevice (const juce::String& name) { DJ_PASS_ON (notifyDetectOtherDevice (name)) }
-void JogMainViewController::notifyChangeAudioRouting() { DJ_PASS_ON (notifyChangeAudioRouting()) }
 void JogMainViewController::notifyMidiNote (int elementCode, bool on, int player) { DJ_PASS_ON (notifyMidiNote (elementCode, on, player)) }
-void JogMainViewController::notifyMidiCC (int elementCode, int value, int player) { DJ_PASS_ON (notifyMidiCC (elementCode, value, player)) }
 void JogMainViewController::onZoom (int count, int shift0, const int* const* arrays0, int shift1, const int* const* arrays1)
 {
     DeckDJSystemUpdateWave::onZoom (zoomWaves, arrays0, arrays1);
@@ -686,7 +676,6 @@ void JogMainViewController::onZoom (int deck, int shift, const int* const* array
     DJ_PASS_ON (onZoom (deck, shift, arrays, count))
 }
 void JogMainViewController::onZoomPos (int deck, const int* positions, int count) { DJ_PASS_ON (onZoomPos (deck, positions, count)) }
-void JogMainViewController::notifyPlayPositionEdgeReached (int deck) { DJ_PASS_ON (notifyPlayPositionEdgeReached (deck)) }
 
 #undef DJ_PASS_ON
 

@@ -2,6 +2,7 @@
 
 #include "DeckStateFormat.h"
 #include "JogMainViewController.h"
+#include "StreamingProgressView.h"
 
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_MixerControlComp.h"
@@ -150,6 +151,18 @@ void JogaView::createView()
     jmvc.LoudView2_->tag = 2;
     addSubview (jmvc.LoudView1_);
     addSubview (jmvc.LoudView2_);
+    for (auto& bar : StreamingLoadProgressView_)
+    {
+        bar = std::make_shared<StreamingProgressView>();
+        bar->setHidden (true);
+        addSubview (bar);
+    }
+    for (auto& percent : StreamingLoadPercentLabel_)
+    {
+        percent = makeLabel ("0%", "HelveticaNeue-Medium", 12.0f, shell::Palette::white, juce::Justification::centred);
+        percent->setHidden (true);
+        addSubview (percent);
+    }
 
     PointSyncBtn_ = std::make_shared<ui::Button>();
     PointSyncBtn_->setBackgroundImage (ui::Image::named ("btn_general_1nrm"));
@@ -211,6 +224,8 @@ void JogaView::resizeObject (bool, bool load)
             HeadPhoneCueView_[i]->image = ui::Image::named ("btn_moncue_1nrm");
             auto& overview = left ? jmvc.LoudView1_ : jmvc.LoudView2_;
             overview->setFrame (design (left ? 45.0 : 397.0, 31.0, 225.0, 26.0));
+            StreamingLoadProgressView_[i]->setFrame (overview->getFrame());
+            StreamingLoadPercentLabel_[i]->setFrame (overview->getFrame());
             overview->createposUIView();
         }
     }

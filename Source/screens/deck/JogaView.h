@@ -16,6 +16,7 @@ namespace deck
 {
 
 class JogMainViewController;
+class StreamingProgressView;
 
 // The information bar across the top of the deck screen: for each deck its
 // number, the track title (or "Tap to LOAD" with its pulsing hint), the
@@ -63,6 +64,10 @@ public:
     std::array<std::shared_ptr<ui::View>, 2> MusicLabelView_, BorderVertical_, ZoomViewCover_, topBorder_, rowBorder_;
     std::array<std::shared_ptr<waveform::LevelMeterView>, 2> levelMeterView_;
     std::array<bool, 2> PlayTimeRemain_ { { false, false } };
+    // Each deck's streamed-track download: the bar and its percent label,
+    // over the overview and hidden while no fetch runs.
+    std::array<std::shared_ptr<StreamingProgressView>, 2> StreamingLoadProgressView_;
+    std::array<std::shared_ptr<ui::Label>, 2> StreamingLoadPercentLabel_;
     std::shared_ptr<ui::Button> PointSyncBtn_;
     std::shared_ptr<ui::Label> PointSyncLabel_;
     std::shared_ptr<ui::View> centreBackground_;

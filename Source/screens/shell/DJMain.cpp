@@ -1,5 +1,8 @@
 #include "DJMain.h"
 
+#include "PopHintBaseView.h"
+#include "RemoteControllerCenter.h"
+
 #include "Source/ComLib/DB/main/Demo/DemoTracks.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/ComLib/DB/main/TagLists.h"
@@ -119,8 +122,11 @@ DJMain::DJMain (djengine::DjEngineIF& engine, Services servicesIn) : services (s
     // screen.
     facade = std::make_unique<djplay::DJSystemFunction> (engine);
     screen->setDJSystemFunction_ (facade.get());
+    screen->loadHooks.countSongForRating = [] { countSongForRating(); };
     facade->getCallBack().setDelegate (screen.get());
     facade->getUiManager().setCautionHandler ([] (int code) { deck::CautionAlert::show (code); });
+    remoteCenter = std::make_unique<RemoteControllerCenter>();
+    screen->popHintOpener = [] (deck::JogMainViewController& deckScreen) { PopHintBaseView::openOnDeckScreen (deckScreen); };
     // The output layout for the device at hand, whatever was chosen before.
     facade->getUiManager().selectAudioDevice (true);
 

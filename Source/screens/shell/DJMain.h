@@ -26,6 +26,8 @@ class JogMainViewController;
 namespace shell
 {
 
+class RemoteControllerCenter;
+
 // What the start-up asks of the track library. ProjectLibrary is the one
 // the application uses; tests may drive the same steps over a library of
 // their own.
@@ -149,6 +151,9 @@ public:
     // parts; 0 with fewer than two parts; a part that is no number reads 0.
     static int versionNumberFromString (const juce::String& version);
 
+    // The media remote commands' link to the decks.
+    RemoteControllerCenter& remoteControlCenter() const { return *remoteCenter; }
+
 private:
     void installFirstStart();
 
@@ -158,6 +163,7 @@ private:
     std::shared_ptr<ui::Window> windowPtr;
     std::shared_ptr<deck::JogMainViewController> screen;
     std::unique_ptr<djplay::DJSystemFunction> facade;
+    std::unique_ptr<RemoteControllerCenter> remoteCenter;
     std::future<void> analysisStop;
     // Lets a hand-off to the main thread find out that this object went.
     std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);

@@ -45,6 +45,7 @@ void WaveLoudWaveView::onLoudWave (int start, int end, const int* max, const int
         else
             std::copy (given[ch] + from, given[ch] + to, channel.begin() + from);
     }
+    rendered.current = false;
     setNeedsDisplay();
 }
 
@@ -52,6 +53,7 @@ void WaveLoudWaveView::clearWaveData()
 {
     for (auto& channel : whole)
         channel.fill (0);
+    rendered.current = false;
     setNeedsDisplay();
 }
 
@@ -63,14 +65,24 @@ WaveLoudWaveView::Style WaveLoudWaveView::currentStyle() const
     return setting == 0 ? kBandColours : setting == 2 ? kCoverArt : kBluePalette;
 }
 
-WaveLoudWaveView::Bar WaveLoudWaveView::barOfGroup (int group, Style style) const
+double WaveLoudWaveView::bandScale() const
 {
-    const auto& mx = whole[kMax];
-    const auto& mn = whole[kMin];
     double scale = 1.0;
     for (int ch : { kLow, kMid, kHigh })
         for (int v : whole[(std::size_t) ch])
             scale = std::max (scale, (double) v);
+    return scale;
+}
+
+WaveLoudWaveView::Bar WaveLoudWaveView::barOfGroup (int group, Style style) const
+{
+    return barOfGroup (group, style, bandScale());
+}
+
+WaveLoudWaveView::Bar WaveLoudWaveView::barOfGroup (int group, Style style, double scale) const
+{
+    const auto& mx = whole[kMax];
+    const auto& mn = whole[kMin];
 
     const int first = group * kGroup;
     int r = first;
@@ -120,13 +132,15 @@ WaveLoudWaveView::Bar WaveLoudWaveView::barOfGroup (int group, Style style) cons
 juce::Image WaveLoudWaveView::renderStrip()
 {
     const double s = ui::Screen::scale();
-    juce::Image image (juce::Image::ARGB, (int) std::lround (kPoints * s), (int) std::lround (kStripHeight * s), true);
+    juce::Image image (juce::Image::ARGB, (int) std::lround (kPoints * s), (int) std::lround (kStripHeight * s), true,
+                       juce::SoftwareImageType());
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale ((float) s));
     const Style style = currentStyle();
+    const double scale = bandScale();
     for (int group = 0; group < kPoints / kGroup; ++group)
     {
-        const Bar bar = barOfGroup (group, style);
+        const Bar bar = barOfGroup (group, style, scale);
         for (int x = group * kGroup; x < (group + 1) * kGroup; ++x)
         {
             g.setColour (wholeHighColor);
@@ -143,8 +157,15 @@ juce::Image WaveLoudWaveView::renderStrip()
 
 void WaveLoudWaveView::draw (juce::Graphics& g)
 {
-    const auto strip = renderStrip();
-    g.drawImage (strip, getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    const Rendered now { true, currentStyle(), wholeHighColor, coverArtColor, ui::Screen::scale() };
+    const bool same = rendered.current && now.style == rendered.style && now.high == rendered.high
+                      && (now.style != kCoverArt || now.coverArt == rendered.coverArt) && now.scale == rendered.scale;
+    if (! same || shownStrip.isNull())
+    {
+        shownStrip = ui::Image (renderStrip(), now.scale);
+        rendered = now;
+    }
+    shownStrip.drawIn (g, getBounds());
 }
 
 } // namespace waveform

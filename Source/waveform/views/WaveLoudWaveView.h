@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Source/Platform/UI/Image.h"
 #include "Source/Platform/UI/View.h"
 
 #include <array>
@@ -54,6 +55,8 @@ public:
     // whole image.
     juce::Image renderStrip();
 
+    // Draws the kept strip scaled into the bounds; it is rendered again only
+    // after the data changed or with another style, colour or screen scale.
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "WaveLoudWaveView"; }
 
@@ -65,7 +68,21 @@ public:
     juce::Image wholeImage;
 
 private:
+    // The largest of 1 and every band level: the height of a full bar.
+    double bandScale() const;
+    Bar barOfGroup (int group, Style style, double scale) const;
+
     std::array<std::array<int, kPoints>, kNumChannels> whole {};
+
+    // What the kept strip was rendered from; a data change clears `current`.
+    struct Rendered
+    {
+        bool current = false;
+        Style style = kBandColours;
+        juce::Colour high, coverArt;
+        double scale = 0.0;
+    } rendered;
+    ui::Image shownStrip;
 };
 
 } // namespace waveform

@@ -16,10 +16,11 @@ namespace waveform
 class WaveZoomTwinHost
 {
 public:
-    // One song phrase: "startPos" is a 1-based beat number.
+    // One song phrase: "startPos" is a 1-based beat number, "songEndPos" the
+    // song's last beat as the analysis reported it.
     struct Phrase
     {
-        int startPos = 0, genre = 0, phraseID = 0;
+        int startPos = 0, genre = 0, phraseID = 0, songEndPos = 0;
     };
 
     virtual ~WaveZoomTwinHost() = default;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -141,6 +143,46 @@ TEST (PageBuffer, WriteForAReassignedPageStoresNothing)
     const auto frames = trackFrames (0, 8);
     EXPECT_FALSE (buffer.writePage (page, 0, frames.data(), 8));
     EXPECT_FALSE (buffer.isBuffered (0, 4));
+    EXPECT_FALSE (buffer.isBuffered (40, 4));
+}
+
+TEST (PageBuffer, APagePublishedAsFailedIsReplacedOnlyWhileNoReaderHoldsIt)
+{
+    PageBuffer buffer;
+    buffer.initialise (4, 1);
+    std::vector<int> positions { 0 }, indexes;
+    buffer.preparePagesForWrite (0, 4, positions, indexes, false, false);
+    const int page = indexes[0];
+    const auto frames = trackFrames (0, 8);
+    ASSERT_TRUE (buffer.writePage (page, 0, frames.data(), 8, true));
+
+    // Silence with the failed mark.
+    auto list = buffer.makePageList();
+    std::vector<Float2> out (8, Float2 (9.0f));
+    bool failed = false;
+    ASSERT_TRUE (buffer.listupBufferedPages (0, 4, list, false, true));
+    EXPECT_EQ (buffer.read (out.data(), list, 0, 8, &failed), 4);
+    EXPECT_TRUE (failed);
+    EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (const Float2& f) { return f == Float2(); }));
+
+    // A reader holding the page keeps it as it is; once it lets go, the
+    // decoded frames replace the silence and the mark.
+    ASSERT_TRUE (buffer.listupBufferedPages (0, 4, list, false, true));
+    EXPECT_FALSE (buffer.replacePage (page, 0, frames.data(), 8));
+    buffer.exitListedPagesReadLock (list, 0);
+    EXPECT_TRUE (buffer.replacePage (page, 0, frames.data(), 8));
+    failed = false;
+    ASSERT_TRUE (buffer.listupBufferedPages (0, 4, list, false, true));
+    EXPECT_EQ (buffer.read (out.data(), list, 0, 8, &failed), 4);
+    EXPECT_FALSE (failed);
+    EXPECT_EQ (out, frames);
+
+    // The page given another position is no longer replaced for the old one.
+    std::vector<int> moved { 40 };
+    buffer.preparePagesForWrite (40, 44, moved, indexes, false, false);
+    ASSERT_EQ (indexes[0], page);
+    EXPECT_FALSE (buffer.isPublishedAt (page, 0));
+    EXPECT_FALSE (buffer.replacePage (page, 0, frames.data(), 8));
     EXPECT_FALSE (buffer.isBuffered (40, 4));
 }
 

@@ -4,10 +4,15 @@
 // process of its own (the registry's service is the program's).
 
 #include "SoundCloudDownloadWorld.h"
+#include "Source/Audio/AudioSource/PagingAudioSource.h"
+#include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
 #include "Source/Audio/AudioSource/reader/FileReader/JuceAudioReaderWrapper.h"
 #include "Source/Audio/AudioSource/reader/FileReader/SoundCloudReader.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadThread.h"
+#include "support/ByteGate.h"
 #include "support/MessageThread.h"
+#include "support/RealtimeGuard.h"
+#include "support/SimulatedAudioThread.h"
 #include "support/TemporaryFolder.h"
 #include "support/codec/CodecFixtures.h"
 
@@ -41,33 +46,7 @@ std::string mp3Bytes (double seconds)
     return std::string (bytes.begin(), bytes.end());
 }
 
-// Lets a server send only as many bytes as the test has allowed so far.
-struct ByteGate
-{
-    void allow (std::size_t bytes)
-    {
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-            budget += bytes;
-        }
-        changed.notify_all();
-    }
-    void pass (std::size_t bytes)
-    {
-        std::unique_lock<std::mutex> guard (lock);
-        changed.wait (guard, [&] { return sent + bytes <= budget; });
-        sent += bytes;
-    }
-    std::size_t bytesSent()
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        return sent;
-    }
-
-    std::mutex lock;
-    std::condition_variable changed;
-    std::size_t budget = 0, sent = 0;
-};
+using testkit::ByteGate;
 
 std::vector<vqxfrm::Float2> readFrames (vqxfrm::AbstractReader& reader, std::int64_t start, int count)
 {
@@ -395,6 +374,118 @@ TEST (SoundCloudDownload, AReaderPlaysTheTrackWhileItDownloads)
     EXPECT_FALSE (reader.isReadable (0, 512));
     EXPECT_EQ (reader.getSamplingRate(), 0);
     reader.close();
+}
+
+// What one block of a paging source gave on the audio thread.
+struct SourceBlock
+{
+    std::vector<vqxfrm::Float2> frames;
+    bool failed = false;
+    bool silent() const
+    {
+        return std::all_of (frames.begin(), frames.end(), [] (const auto& f) { return f.left == 0 && f.right == 0; });
+    }
+};
+
+TEST (SoundCloudDownload, ADeckPagePlayedAsSilenceBringsTheRealSamplesOnceItsBytesArrive)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    testkit::TemporaryFolder folder;
+    const auto file = makeMp3 (folder, 30.0);
+    const auto fileBytes = testkit::readBytes (file);
+    constexpr std::size_t kPiece = 98304;
+    constexpr int kBlock = 512;
+
+    ByteGate gate;
+    testkit::LoopbackServer::ByteResource resource;
+    resource.bytes.assign (fileBytes.begin(), fileBytes.end());
+    resource.beforeSending = [&gate] (std::size_t n) { gate.pass (n); };
+    world.servePlay (1002, "/media/1002.mp3");
+    world.server.serveBytes ("/media/1002.mp3", resource);
+    const auto key = world.key (1002);
+
+    // The tail and the first three pieces: five seconds of audio are in.
+    gate.allow (4 * kPiece);
+    vqxfrm::StereoAudioSourcePtr<vqxfrm::PagingAudioSource> source (
+        new vqxfrm::PagingAudioSource (44100, 22050, 64, nullptr, 16384, 5));
+    std::atomic<bool> loaded { false }, loadResult { false };
+    std::thread loader ([&] {
+        loadResult = source->load (key, &vqxfrm::AudioReaderFactory::getInstance(), nullptr);
+        loaded = true;
+    });
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return loaded.load(); }, 20000));
+    loader.join();
+    ASSERT_TRUE (loadResult);
+    ASSERT_TRUE (testkit::pumpMessagesUntil (
+        [&] { return soundcloud::SoundCloudCompressDataManager::getInstance().getPublishedSamples (key) >= 220500; }, 20000));
+
+    vqxfrm::JuceAudioReaderWrapper disk;
+    ASSERT_TRUE (disk.open (file.getFullPathName()));
+
+    testkit::RealtimeGuard::resetViolations();
+    testkit::SimulatedAudioThread audio;
+    // Asks for the pages around `position` as a player does, then reads a
+    // block there once its pages are published (as silence or as audio).
+    const auto playAt = [&] (int position) {
+        SourceBlock block;
+        block.frames.assign (kBlock, vqxfrm::Float2 (9.0f));
+        EXPECT_TRUE (testkit::pumpMessagesUntil (
+            [&] {
+                bool ready = false;
+                audio.renderBlock ([&] (int) {
+                    source->prepareSpecifiedPos (position, false, 0, 0);
+                    ready = source->isReady (position, false);
+                });
+                return ready;
+            },
+            20000)) << "at " << position << " of " << source->getLength();
+        audio.renderBlock ([&] (int) {
+            source->readSimply (block.frames.data(), position, kBlock, false);
+            block.failed = source->didFailedToRead();
+        });
+        return block;
+    };
+    // Plays at `position` until the block is no longer a failed one.
+    const auto playOnceThere = [&] (int position) {
+        SourceBlock block;
+        EXPECT_TRUE (testkit::pumpMessagesUntil (
+            [&] {
+                block = playAt (position);
+                return ! block.failed;
+            },
+            20000));
+        return block;
+    };
+
+    // Two seconds in, the bytes are there. The decoder already knows frames
+    // beyond the announced audio: a block just before that end lies in a
+    // page that is not all there, and is silence with the failed-read flag.
+    constexpr int kEarly = 2 * 44100;
+    const auto early = playOnceThere (kEarly);
+    EXPECT_TRUE (sameFrames (early.frames, readFrames (disk, kEarly, kBlock)));
+    const int announced = (int) soundcloud::SoundCloudCompressDataManager::getInstance().getPublishedSamples (key);
+    ASSERT_LT (announced, source->getLength());
+    const int late = announced - 4096;
+    const auto missing = playAt (late);
+    EXPECT_TRUE (missing.failed);
+    EXPECT_TRUE (missing.silent());
+
+    // The rest of the file arrives: the same block, asked for nothing more,
+    // becomes the file's samples, and so does a block where the track ended
+    // before.
+    const int oldEnd = source->getLength();
+    gate.allow (fileBytes.size());
+    ASSERT_TRUE (testkit::pumpMessagesUntil (
+        [&] { return soundcloud::SoundCloudCompressDataManager::getInstance().isComplete (key); }, 20000));
+    const auto arrived = playOnceThere (late);
+    EXPECT_TRUE (sameFrames (arrived.frames, readFrames (disk, late, kBlock)));
+    EXPECT_FALSE (arrived.silent());
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return source->getLength() == (int) disk.getLength(); }, 20000));
+    const auto beyond = playAt (oldEnd + 1000);
+    EXPECT_FALSE (beyond.failed);
+    EXPECT_TRUE (sameFrames (beyond.frames, readFrames (disk, oldEnd + 1000, kBlock)));
+    EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+    source = nullptr;
 }
 
 } // namespace

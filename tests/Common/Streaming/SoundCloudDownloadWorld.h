@@ -6,6 +6,7 @@
 #include "Source/Common/Streaming/SoundCloud/SoundCloudService.h"
 #include "Source/Common/Streaming/StreamingManager.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,9 +42,12 @@ struct HeardEvents : streaming::StreamingListener
 // the program's life), so the suites that use it run each case alone.
 struct SoundCloudDownloadWorld : SoundCloudFixture
 {
-    static SoundCloudDownloadWorld& get()
+    // How the installed service is made ready: none calls its initialise.
+    using Initialiser = std::function<void (streaming::SoundCloudService&)>;
+
+    static SoundCloudDownloadWorld& get (const Initialiser& initialise = {})
     {
-        static auto* world = new SoundCloudDownloadWorld(); // lives as long as the registry's service
+        static auto* world = new SoundCloudDownloadWorld (initialise); // lives as long as the registry's service
         return *world;
     }
 
@@ -79,7 +83,7 @@ struct SoundCloudDownloadWorld : SoundCloudFixture
     HeardEvents heard;
 
 private:
-    SoundCloudDownloadWorld()
+    explicit SoundCloudDownloadWorld (const Initialiser& initialise)
     {
         server.replyJson ("/oauth2/token", tokenReply ("FakeAccessTok", "FakeRefreshTok", 3600));
         server.replyJson ("/me.json", "{\"id\":3000000000,\"username\":\"dj\"}");
@@ -91,16 +95,10 @@ private:
         serviceObject = made.get();
         streaming::StreamingManager::getInstance().installService (streaming::StreamingManager::soundCloudService,
                                                                    std::move (made));
-        // Deleted after the download side at shut-down: the service's workers
-        // end before the framework's leak check.
-        struct ShutDown : juce::DeletedAtShutdown
-        {
-            explicit ShutDown (streaming::SoundCloudService& s) : service (s) {}
-            ~ShutDown() override { service.shutdown(); }
-            streaming::SoundCloudService& service;
-        };
-        new ShutDown (*serviceObject);
-        serviceObject->initialise();
+        if (initialise)
+            initialise (*serviceObject);
+        else
+            serviceObject->initialise();
         serviceObject->addListener (&heard);
         serviceObject->logIn ("FakeCode");
     }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 using namespace vqxfrm;
@@ -250,4 +251,45 @@ TEST (FxUnits, EveryBuiltTypeOfEveryLayerRendersFiniteAudio)
     }
     // 26 pad types, 3 release, 12 colour, 18 multi.
     EXPECT_EQ (built, 59);
+}
+
+// The mixer drops a unit it was given (before its owner deletes it): a
+// colour filter on deck 0's strip takes a high tone down; once detached the
+// tone passes dry, and attached again it runs once, as at first, not twice.
+TEST (FxUnits, ADetachedUnitIsNoLongerHeardAndAReattachedOneRunsOnce)
+{
+    AudioThreadCallbacker callbacker (65536);
+    callbacker.stopTimer();
+    auto mixerRig = twoDeckMixer();
+    auto& mixer = mixerRig->mixer();
+    auto unit = std::make_unique<DjMobileColorFxUnit> (&callbacker, nullptr, 0);
+    unit->setParameterRatio (0, 0, 0.1f); // COLOR well to the left: a low-pass
+    unit->selectEffect (0, 0);            // FILTER
+    const long long n = 22050;
+    const auto tone = testkit::sine (5000.0, 44100.0, (size_t) n, 0.25);
+    // The tone's level in the second half of a stretch (past the start's
+    // step and the filter's settling).
+    const auto toneDb = [&] {
+        const auto out = mixerRig->render ({ tone, tone, tone, tone }, n);
+        return unitToneDb (out[0], (size_t) n / 2, (size_t) n / 4, 5000.0);
+    };
+    const double dry = toneDb();
+    mixer.setEffectUnit (unit.get(), 0, 0);
+    mixerRig->render ({ tone, tone, tone, tone }, 2048); // the layer builds the effect
+    unit->turnOn (0);
+    const double filtered = toneDb();
+    mixer.detachEffectUnit (unit.get());
+    const double detached = toneDb();
+    mixer.setEffectUnit (unit.get(), 0, 0);
+    const double again = toneDb();
+    mixer.detachEffectUnit (unit.get());
+    unit.reset(); // the mixer no longer holds it: rendering goes on
+    const double afterDeletion = toneDb();
+
+    std::printf ("5 kHz: dry %.2f dB, filtered %.2f, detached %.2f, attached again %.2f, unit deleted %.2f\n", dry, filtered,
+                 detached, again, afterDeletion);
+    EXPECT_LT (filtered, dry - 12.0) << "the attached filter is heard";
+    EXPECT_NEAR (detached, dry, 0.1) << "a detached unit is not heard";
+    EXPECT_NEAR (again, filtered, 1.0) << "attached again it runs once";
+    EXPECT_NEAR (afterDeletion, dry, 0.1);
 }

@@ -490,19 +490,26 @@ TEST (DJSystemFunction, AHotLoopAdjustedOnTheDeckIsWrittenWhenTheAdjustmentEnds)
 
 namespace
 {
-// Loads generated audio on a deck through the facade, with a steady grid at
-// 120 BPM from 0 ms, and waits until the screens hear of it.
-bool loadGenerated (FacadeRig& f, int deck, const std::string& name, const std::vector<float>& audio)
+// Registers a track with the facade, loads it on a deck and waits until the
+// screens hear of it.
+bool loadRegistered (FacadeRig& f, int deck, const djplay::TrackTable::Entry& entry)
 {
-    const juce::File track (f.rig.writeTrack (name, audio));
-    const auto id = djplay::TrackTable::identityOf (track.getFullPathName());
-    f.facade->getTrackTable().registerTrack (
-        id, { track.getFullPathName(), {}, djplay::TrackTable::steadyGrid (120.0, 0.0, (int) (audio.size() / 22050) + 1) });
+    const auto id = djplay::TrackTable::identityOf (entry.location);
+    f.facade->getTrackTable().registerTrack (id, entry);
     f.delegate.take();
-    return f.facade->selectSongReflect (deck, id, track.getFullPathName(), 1) == 0 && testkit::pumpMessagesUntil ([&] {
+    return f.facade->selectSongReflect (deck, id, entry.location, 1) == 0 && testkit::pumpMessagesUntil ([&] {
                f.rig.render (2);
                return f.delegate.has ("loaded " + std::to_string (deck));
            });
+}
+
+// Loads generated audio on a deck through the facade, with a steady grid at
+// 120 BPM from 0 ms.
+bool loadGenerated (FacadeRig& f, int deck, const std::string& name, const std::vector<float>& audio)
+{
+    const juce::File track (f.rig.writeTrack (name, audio));
+    return loadRegistered (
+        f, deck, { track.getFullPathName(), {}, djplay::TrackTable::steadyGrid (120.0, 0.0, (int) (audio.size() / 22050) + 1) });
 }
 
 void moveTo (FacadeRig& f, int deck, int ms)
@@ -822,13 +829,7 @@ bool loadWithPhrases (FacadeRig& f, int deck, const std::string& name, int mood,
     std::vector<std::uint8_t> image;
     if (analyzer_::writeExtImage (ext, image) != 0 || ! track.withFileExtension (".EXT").replaceWithData (image.data(), image.size()))
         return false;
-    const auto id = djplay::TrackTable::identityOf (track.getFullPathName());
-    f.facade->getTrackTable().registerTrack (id, { track.getFullPathName(), dat, {} });
-    f.delegate.take();
-    return f.facade->selectSongReflect (deck, id, track.getFullPathName(), 1) == 0 && testkit::pumpMessagesUntil ([&] {
-               f.rig.render (2);
-               return f.delegate.has ("loaded " + std::to_string (deck));
-           });
+    return loadRegistered (f, deck, { track.getFullPathName(), dat, {} });
 }
 } // namespace
 

@@ -6,6 +6,8 @@
 #include "Source/Platform/AudioSession/ScriptedAudioSession.h"
 #include "Source/mixer/DjMixerUnit.h"
 
+#include <tuple>
+
 using djplay::UiManager;
 
 // Names of one model in their spellings compare equal; a longer model's
@@ -122,10 +124,27 @@ TEST (OutputLayout, TheLayoutFollowsTheSoundCard)
             EXPECT_NEAR (mixer.getHeadphoneCueLevel(), k.cueLevel, 0.002) << name; // the mixer keeps 8 bits
             EXPECT_EQ (manager.getExternalPortName(), juce::String (k.port)) << name;
             EXPECT_EQ ((int) manager.getOutputRouting().size(), k.channels) << name;
+            // The screens' records follow the ports, after what the array held.
+            std::vector<djplay::UiManager::AudioRoutingInfo> records { { "held", 9, 9, 9 } };
+            manager.getAudioRoutingInfo (records);
+            ASSERT_EQ ((int) records.size(), k.channels + 1) << name;
+            EXPECT_EQ (records[0].name, "held") << name;
+            for (int i = 0; i < k.channels; ++i)
+            {
+                const auto& port = manager.getOutputRouting()[(size_t) i];
+                const auto& record = records[(size_t) i + 1];
+                EXPECT_EQ (record.name, juce::String (k.port)) << name << " " << i;
+                EXPECT_EQ (record.name, port.portName) << name << " " << i;
+                EXPECT_EQ (std::make_tuple (record.channelNumber, record.portKind, record.mapIndex),
+                           std::make_tuple (port.channelNumber, port.portKind, port.mapIndex)) << name << " " << i;
+            }
         }
         else
         {
             EXPECT_TRUE (manager.getOutputRouting().empty()) << name;
+            std::vector<djplay::UiManager::AudioRoutingInfo> records;
+            manager.getAudioRoutingInfo (records);
+            EXPECT_TRUE (records.empty()) << name;
         }
         EXPECT_EQ (mixer.isMasterVolumeEnabled(), k.masterVolume) << name;
         EXPECT_EQ (mixer.isHeadphoneMasterCue(), k.masterOnHeadphones) << name;

@@ -1,43 +1,11 @@
 #include "Source/Platform/App/UrlOpener.h"
-#include "support/TemporaryFolder.h"
+#include "support/RecordingUrlOpener.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 using platform::UrlOpener;
 
-namespace
-{
-// An opener of the test's own: it writes its argument count and its last
-// argument to the file named by its first argument.
-struct RecordingOpener
-{
-    RecordingOpener()
-    {
-        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n%s' \"$#\" \"$2\" > \"$1.part\" && mv \"$1.part\" \"$1\"\n", false, false, "\n");
-        script.setExecutePermission (true);
-        UrlOpener::setCommand ({ script.getFullPathName(), record.getFullPathName() });
-    }
-
-    ~RecordingOpener() { UrlOpener::setCommand ({}); }
-
-    // The lines the opener wrote, once it has run (empty if it never does).
-    juce::StringArray waitForRecord()
-    {
-        for (int i = 0; i < 1000 && ! record.existsAsFile(); ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        auto lines = juce::StringArray::fromLines (record.loadFileAsString());
-        record.deleteFile();
-        return lines;
-    }
-
-    testkit::TemporaryFolder folder;
-    juce::File script = folder.file ("opener.sh");
-    juce::File record = folder.file ("record");
-};
-} // namespace
+using RecordingOpener = testkit::RecordingUrlOpener;
 
 TEST (UrlOpener, AUrlReachesTheOpenerAsOneArgumentUninterpreted)
 {

@@ -4,6 +4,7 @@
 #include "Source/Platform/UI/Slider.h"
 #include "Source/Platform/UI/TableView.h"
 #include "Source/Platform/UI/TextField.h"
+#include "Source/Platform/UI/TextView.h"
 #include "support/ui/HeadlessScreen.h"
 #include "support/ui/TreeDump.h"
 
@@ -69,6 +70,41 @@ TEST (Gestures, TapPanAndSwipeRecognizeTheirStrokes)
         {
             EXPECT_EQ (translation, c.to - c.from) << c.name;
         }
+    }
+}
+
+TEST (Gestures, ADoubleTapNeedsTwoQuickTapsNearEachOther)
+{
+    struct Case
+    {
+        const char* name;
+        double pause;  // seconds between the first lift and the second touch
+        Point second;  // where the second tap lands (the first is at 100, 100)
+        int taps;      // taps made
+        int recognized;
+    };
+    const Case cases[] = {
+        { "two quick taps", 0.1, { 104, 102 }, 2, 1 },
+        { "one tap", 0.1, { 100, 100 }, 1, 0 },
+        { "too slow", 0.5, { 100, 100 }, 2, 0 },
+        { "too far apart", 0.1, { 160, 100 }, 2, 0 },
+        { "four quick taps", 0.1, { 100, 100 }, 4, 2 },
+    };
+    for (auto& c : cases)
+    {
+        testkit::HeadlessScreen screen (300, 200);
+        auto pad = addView (screen, { 0, 0, 300, 200 }, "pad");
+        int recognized = 0;
+        auto twice = std::make_shared<ui::TapGestureRecognizer> ([&] (GestureRecognizer&) { ++recognized; });
+        twice->numberOfTapsRequired = 2;
+        pad->addGestureRecognizer (twice);
+        for (int i = 0; i < c.taps; ++i)
+        {
+            if (i > 0)
+                screen.advance (c.pause);
+            screen.tapAt (i % 2 == 0 ? Point (100, 100) : c.second);
+        }
+        EXPECT_EQ (recognized, c.recognized) << c.name;
     }
 }
 
@@ -138,6 +174,86 @@ TEST (Tables, OnlyVisibleRowsHaveCellsAndATapSelects)
     // Scrolling stops at the end of the content.
     table->setContentOffset (1.0e6);
     EXPECT_EQ (table->contentOffset(), 4400.0 - 440.0);
+}
+
+namespace
+{
+// Two sections of two rows under headers of 33 and 10 points.
+struct Sections : ui::TableView::DataSource
+{
+    int numberOfSections (ui::TableView&) override { return 2; }
+    int numberOfRows (ui::TableView&, int) override { return rows; }
+    std::shared_ptr<ui::TableViewCell> cellForRow (ui::TableView& table, ui::TableView::IndexPath) override
+    {
+        return table.dequeueReusableCell ("row");
+    }
+    double heightForHeader (ui::TableView&, int section) override { return section == 0 ? 33.0 : 10.0; }
+    int rows = 2;
+};
+} // namespace
+
+TEST (Tables, SectionHeadersLieAboveTheirRows)
+{
+    testkit::HeadlessScreen screen (320, 480);
+    Sections sections;
+    auto table = std::make_shared<ui::TableView> (Rect (0, 0, 320, 440));
+    table->dataSource = &sections;
+    screen.rootView().addSubview (table);
+    table->reloadData();
+    screen.window().layoutIfNeeded();
+
+    EXPECT_EQ (table->rectForHeader (0), Rect (0, 0, 320, 33));
+    EXPECT_EQ (table->rectForRow ({ 0, 1 }), Rect (0, 77, 320, 44));
+    EXPECT_EQ (table->rectForHeader (1), Rect (0, 121, 320, 10));
+    EXPECT_EQ (table->rectForRow ({ 1, 0 }), Rect (0, 131, 320, 44));
+    EXPECT_EQ (table->indexPathForPoint ({ 10, 20 }), std::nullopt);
+    EXPECT_EQ (table->contentHeight(), 219.0);
+
+    // Without rows the headers remain.
+    sections.rows = 0;
+    table->reloadData();
+    EXPECT_EQ (table->contentHeight(), 43.0);
+    EXPECT_EQ (table->rectForHeader (2), Rect());
+}
+
+TEST (TextViews, LongTextWrapsAndScrollsWithinItsContent)
+{
+    testkit::HeadlessScreen screen (320, 480);
+    auto text = std::make_shared<ui::TextView> (Rect (0, 0, 200, 100));
+    screen.rootView().addSubview (text);
+    text->setFont (juce::Font (14.0f));
+    text->setText ("Short.");
+    EXPECT_LT (text->contentHeight(), 100.0);
+    EXPECT_GT (text->contentHeight(), 2.0 * ui::TextView::insetY);
+
+    juce::StringArray words;
+    for (int i = 0; i < 200; ++i)
+        words.add ("word" + juce::String (i));
+    text->setText (words.joinIntoString (" "));
+    const auto tall = text->contentHeight();
+    EXPECT_GT (tall, 400.0);
+    // Narrower: more lines.
+    text->setFrame ({ 0, 0, 150, 100 });
+    EXPECT_GT (text->contentHeight(), tall);
+
+    // A drag up scrolls; the offset stops at the end of the text.
+    screen.drag ({ 75, 90 }, { 75, 30 }, 6);
+    EXPECT_EQ (text->contentOffset(), 60.0);
+    text->setContentOffset (1.0e6);
+    EXPECT_EQ (text->contentOffset(), text->contentHeight() - 100.0);
+    text->setText ("Short.");
+    EXPECT_EQ (text->contentOffset(), 0.0);
+
+    // Japanese has no spaces: it wraps between characters within the width.
+    juce::String japanese;
+    for (int i = 0; i < 60; ++i)
+        japanese += juce::String (juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac")); // two ideographs
+    text->setText (japanese);
+    EXPECT_GT (text->contentHeight(), 100.0);
+    const auto image = screen.render();
+    for (int y = 0; y < 100; ++y)
+        for (int x = 150; x < 320; ++x)
+            ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << x << "," << y;
 }
 
 TEST (Controls, SwitchesAndTextFields)

@@ -7,18 +7,48 @@
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/TrackTable.h"
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_CrossFaderComp.h"
+#include "Source/DJSystemFunction/UI/djplay_UiAutoMixingManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
+#include "Source/DJSystemFunction/UI/djplay_WaveZoom.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/Platform/UI/Button.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/Window.h"
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiRecorder.h"
+#include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
+#include "Source/DJ/DjPlayer/Unit/Slicer/IDjPlayerSlicer.h"
+#include "Source/Platform/Foundation/AppDirectory.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/screens/deck/CautionAlert.h"
+#include "Source/screens/deck/DeckButton_PitchBend.h"
+#include "Source/screens/deck/DeckButton_Various.h"
+#include "Source/screens/deck/JogHeaderView.h"
+#include "Source/settings/PreferenceManager.h"
+#include "Source/screens/deck/DeckButton_DisplayMode.h"
+#include "Source/screens/deck/DeckScreenAutoMix.h"
 #include "Source/screens/deck/DeckStateFormat.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
+#include "Source/screens/deck/layouts/JogcView.h"
+#include "Source/screens/deck/layouts/JogbView.h"
+#include "Source/screens/shell/Texts.h"
 #include "Source/waveform/views/WaveLoudView.h"
 
+#include "recording/RecordingTestSupport.h"
 #include "support/MessageThread.h"
+#include "support/Signals.h"
+#include "support/ToneMeasure.h"
+#include "support/ui/Snapshot.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +68,8 @@ struct ScreenRig
     ScreenRig() : rig (256, true, true)
     {
         platform::UserDefaults::setStandardFile (rig.folder.file ("defaults.json"));
+        // The library a reported track's stored analysis is asked of.
+        platform::DocumentsFolder::set (rig.folder.get().getChildFile ("Documents").getFullPathName());
         ui::Clock::shared().setManual (true);
         ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
         facade = std::make_unique<djplay::DJSystemFunction> (*djengine::DjEngineIF::getInstance());
@@ -53,10 +85,12 @@ struct ScreenRig
     }
     ~ScreenRig()
     {
+        facade->getCallBack().setDelegate (nullptr);
         window->setRootViewController (nullptr);
         screen->setDJSystemFunction_ (nullptr);
         facade.reset();
         platform::UserDefaults::setStandardFile ({});
+        platform::DocumentsFolder::set ({});
     }
 
     void load (int deck, const AudioID& id)
@@ -80,6 +114,31 @@ struct ScreenRig
             return std::abs (state->getElapsedTimeMs (false) - std::min (ms, kTrackMs - 1)) <= 50;
         })) << state->getElapsedTimeMs (false);
         ui::Clock::shared().advance (0.25);
+    }
+
+    // Loads the tone on a deck as a track of `audioType` whose analysed grid
+    // is 120 BPM from 0 ms (a beat every 500 ms, every fourth a downbeat),
+    // with the screen hearing the engine's events as in the application.
+    void loadWithGrid (int deck, std::int32_t audioType = 7)
+    {
+        facade->getCallBack().setDelegate (screen.get());
+        auto id = djplay::TrackTable::identityOf (juce::String (track));
+        id.audioType = audioType;
+        facade->getTrackTable().registerTrack (id, { juce::String (track), {}, djplay::TrackTable::steadyGrid (120.0, 0.0, kTrackMs / 500) });
+        load (deck, id);
+        // The screen's beat list, as its track-load step re-reads it.
+        screen->notifyUpdateBeatGrid (deck);
+    }
+
+    // Moves a deck to `ms` and waits until it is there.
+    void moveTo (int deck, int ms)
+    {
+        facade->needleSearch (deck, ms);
+        auto* state = facade->getPlayer (deck)->getState();
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+            rig.render (2);
+            return state->getElapsedTimeMs (false) == ms;
+        })) << state->getElapsedTimeMs (false);
     }
 
     enginetest::EngineRig rig;
@@ -204,3 +263,718 @@ TEST (DeckScreenLive, TheOnAirDeckMovesWhenTheOtherDeckAloneIsAudible)
     EXPECT_EQ (screen.isMaster, 2);
     EXPECT_EQ (screen.transitionMasterDeck_, 1);
 }
+
+// The grid panel's SET and RESET on a deck of the engine: SET makes the beat
+// nearest the play position a downbeat exactly there (the earlier one at
+// half-way), a second SET while the grid settles (500 ms) changes nothing,
+// RESET gives the analysed downbeats back.
+TEST (DeckScreenGridLive, SetAndResetMoveTheDecksGrid)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.loadWithGrid (0);
+    screen.DeckBtnDisplayMode->switchTo (1);
+    auto& panel = *screen.zoomWaves.HorizontalWaveView_;
+    auto* player = r.facade->getPlayer (0);
+    const auto grid = [player] {
+        std::vector<std::pair<std::uint32_t, int>> beats;
+        for (const auto& b : player->getBeatPositions())
+            beats.push_back ({ b.timeMs, b.beatInBar });
+        return beats;
+    };
+    const auto beatAt = [&] (std::uint32_t ms) {
+        for (const auto& [t, n] : grid())
+            if (t == ms)
+                return n;
+        return 0;
+    };
+    const auto analysed = grid();
+    ASSERT_EQ (beatAt (2000), 1);
+    ASSERT_EQ (beatAt (2500), 2);
+
+    ASSERT_FALSE (screen.beats1_().empty());
+    panel.GridBtn_[0]->sendActions (ui::Control::touchDown);
+    ASSERT_FALSE (panel.GridSetBtn_[0]->isHidden());
+    EXPECT_TRUE (panel.GridSetBtn_[0]->isEnabled()); // a loaded track with a grid
+
+    const auto settle = [&] {
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return ! player->isTimerRunning (djplay::UiPlayer::kGridTimer); }));
+    };
+    struct Case { int positionMs; std::uint32_t downbeatMs, nextMs; };
+    // On a beat: only the numbers change. Half-way between 3,000 and 3,500:
+    // the earlier beat moves to the play position.
+    for (const auto c : { Case { 2500, 2500, 3000 }, Case { 3250, 3250, 3750 } })
+    {
+        r.moveTo (0, c.positionMs);
+        panel.GridSetBtn_[0]->sendActions (ui::Control::touchDown);
+        EXPECT_EQ (beatAt (c.downbeatMs), 1) << c.positionMs;
+        EXPECT_EQ (beatAt (c.nextMs), 2) << c.positionMs;
+        EXPECT_EQ (beatAt (c.downbeatMs - 500), 4) << c.positionMs;
+        if (c.positionMs == 2500)
+        {
+            EXPECT_EQ (grid().size(), analysed.size());
+            for (size_t i = 0; i < analysed.size(); ++i)
+                EXPECT_EQ (grid()[i].first, analysed[i].first) << i;
+        }
+        // A second SET before the grid settled, the deck moved on (the
+        // settle timer runs on the message loop, not pumped here).
+        const auto afterFirst = grid();
+        r.facade->needleSearch (0, c.positionMs + 100);
+        auto* state = player->getState();
+        for (int i = 0; i < 400 && state->getElapsedTimeMs (false) != c.positionMs + 100; ++i)
+            r.rig.render (1);
+        ASSERT_EQ (state->getElapsedTimeMs (false), c.positionMs + 100);
+        ASSERT_TRUE (player->isTimerRunning (djplay::UiPlayer::kGridTimer));
+        panel.GridSetBtn_[0]->sendActions (ui::Control::touchDown);
+        EXPECT_EQ (grid(), afterFirst) << c.positionMs;
+        settle();
+    }
+
+    panel.GridResetBtn_[0]->sendActions (ui::Control::touchDown);
+    settle();
+    std::vector<std::pair<std::uint32_t, int>> downbeats, analysedDownbeats;
+    for (const auto& b : grid())
+        if (b.second == 1)
+            downbeats.push_back (b);
+    for (const auto& b : analysed)
+        if (b.second == 1)
+            analysedDownbeats.push_back (b);
+    EXPECT_EQ (downbeats, analysedDownbeats);
+}
+
+// A demo track's grid is not edited: the grid button, SET and RESET raise
+// caution 1020 and change nothing.
+TEST (DeckScreenGridLive, ADemoTracksGridButtonsRaiseTheDemoCaution)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.loadWithGrid (1, 8);
+    screen.DeckBtnDisplayMode->switchTo (1);
+    auto& panel = *screen.zoomWaves.HorizontalWaveView_;
+    const auto before = r.facade->getPlayer (1)->getBeatPositions().size();
+    ASSERT_GT (before, 0u);
+    for (auto* button : { panel.GridBtn_[1].get(), panel.GridSetBtn_[1].get(), panel.GridResetBtn_[1].get() })
+    {
+        auto& slot = deck::CautionAlert::cautionAlertSlot();
+        slot.alert = nullptr;
+        button->sendActions (ui::Control::touchDown);
+        ASSERT_NE (slot.alert, nullptr) << button->identifier;
+        EXPECT_EQ (slot.alert->message, shell::Texts::get ("Caution_DemoTrack"));
+        EXPECT_FALSE (screen.zoomWaves.GridViewDisp[1]); // the panel stays closed
+        slot.alert = nullptr;
+    }
+    EXPECT_FALSE (r.facade->getPlayer (1)->isTimerRunning (djplay::UiPlayer::kGridTimer));
+    EXPECT_EQ (r.facade->getPlayer (1)->getBeatPositions().size(), before);
+}
+
+// In the horizontal layout a zoom button of either deck, while deck 2
+// follows deck 1 in beat sync, changes both decks' spans, their stored
+// keys and the engine's frames: the next frames span the new time.
+TEST (DeckScreenZoomLive, SyncedDecksZoomTogetherAndTheFramesFollow)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.loadWithGrid (0);
+    r.loadWithGrid (1);
+    screen.DeckBtnDisplayMode->switchTo (1);
+    auto& panel = *screen.zoomWaves.HorizontalWaveView_;
+    auto& view = *panel.ZoomTwinView_;
+    r.facade->getPlayer (1)->eventSync();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (2);
+        return screen.zoomWaves.otherDeckFollowsZoom (0);
+    }));
+    // The frames: as many columns as the lane is wide, the stored span.
+    const auto frameSpans = [&] {
+        screen.zoomWaves.notifyZoom();
+        return std::make_pair (view.decks[0].widthWaveMsec, view.decks[1].widthWaveMsec);
+    };
+    EXPECT_EQ (r.facade->getPlayer (0)->getWaveZoom()->getViewSize(), (int) screen.m_HdataWidth);
+    EXPECT_EQ (frameSpans(), std::make_pair (4500, 4500));
+
+    auto& defaults = platform::UserDefaults::standard();
+    struct Case { ui::Button* button; unsigned span; };
+    for (const auto c : { Case { panel.ZoomInBtn_[0].get(), 2250 }, Case { panel.ZoomOutBtn_[1].get(), 4500 },
+                          Case { panel.ZoomOutBtn_[1].get(), 9000 }, Case { panel.ResetBtn_[0].get(), 4500 } })
+    {
+        c.button->sendActions (ui::Control::touchDown);
+        for (int d = 0; d < 2; ++d)
+        {
+            EXPECT_EQ (screen.zoomWaves.HorizontalZoomWaveTime[(size_t) d], c.span) << c.button->identifier << " deck " << d;
+            EXPECT_EQ (defaults.integerForKey (d == 0 ? "DECK1_HORAIZONTAL_WAVE" : "DECK2_HORAIZONTAL_WAVE"), (int) c.span);
+        }
+        EXPECT_EQ (frameSpans(), std::make_pair ((int) c.span, (int) c.span)) << c.button->identifier;
+    }
+
+    // Out of sync, deck 2 keeps its span.
+    r.facade->getPlayer (1)->eventSync();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (2);
+        return ! screen.zoomWaves.otherDeckFollowsZoom (0);
+    }));
+    panel.ZoomInBtn_[0]->sendActions (ui::Control::touchDown);
+    EXPECT_EQ (frameSpans(), std::make_pair (2250, 4500));
+}
+
+// What the automix manager reads and changes through the screen: each
+// deck's track, the recorder, the transition effect and the header's
+// automix button.
+TEST (DeckScreenAutoMixLive, TheManagerSeesTheDecksAndStopsTheTransition)
+{
+    ScreenRig r;
+    r.window->layoutIfNeeded();
+    deck::DeckScreenAutoMix side;
+    const AudioID empty { 0, 0, 1 };
+    r.load (1, { 7, 55, 1 });
+    // Deck number 2 is the engine's second deck.
+    EXPECT_TRUE (side.loadedTrack (2).sameTrack ({ 7, 55, 1 }));
+    for (const int deckNumber : { 0, 1, 3 })
+        EXPECT_TRUE (side.loadedTrack (deckNumber).sameTrack (empty)) << deckNumber;
+    EXPECT_EQ (side.isRecording(), std::optional<bool> (false));
+
+    auto* transition = r.facade->getUiManager().getTransition();
+    ASSERT_NE (transition, nullptr);
+    transition->setOnOff (true);
+    ASSERT_NE (transition->getState(), 0);
+    side.stopRunningTransition();
+    EXPECT_EQ (transition->getState(), 0);
+
+    ASSERT_NE (r.screen->JogHeaderView_, nullptr);
+    side.showAutoMixPlaying (true);
+    EXPECT_TRUE (r.screen->JogHeaderView_->AutoMixBtn_->isSelected());
+    side.showAutoMixPlaying (false);
+    EXPECT_FALSE (r.screen->JogHeaderView_->AutoMixBtn_->isSelected());
+}
+
+//==============================================================================
+// The deck buttons on the engine: recording through the real recorder, slip,
+// slicer, pitch bend, tempo range, master tempo and the transition switch.
+
+namespace
+{
+std::shared_ptr<ui::Button> deckButton (int tag)
+{
+    auto button = std::make_shared<ui::Button> (ui::Rect (0.0, 0.0, 31.0, 31.0));
+    button->tag = tag;
+    return button;
+}
+
+// The recorder's files in a documents folder of the test's own, its library
+// entries kept by the test.
+struct RecordingRig : ScreenRig
+{
+    RecordingRig()
+    {
+        documents = rig.folder.file ("Documents");
+        documents.createDirectory();
+        platform::DocumentsFolder::set (documents.getFullPathName());
+        facade->getCallBack().setDelegate (screen.get());
+        recorder = facade->getUiManager().getRecorder();
+        recorder->setRegistrar ([this] (const juce::File& file) { registered.add (file.getFileName()); });
+    }
+    ~RecordingRig()
+    {
+        PreferenceManager::sharedManager().setValue ("RecordFormat", 0);
+        platform::DocumentsFolder::set ({});
+    }
+
+    bool labelShown() const { return ! screen->JogHeaderView_->RecTimeLabel_->isHidden(); }
+    // Presses the header's record button and renders until the recorder's
+    // report turns the label to `shown`; the blocks rendered are counted.
+    int pressRecordUntil (bool shown)
+    {
+        screen->JogHeaderView_->RecBtn_->sendActions (ui::Control::touchDown);
+        int blocks = 0;
+        EXPECT_TRUE (testkit::pumpMessagesUntil ([&] {
+            rig.render (1);
+            ++blocks;
+            return labelShown() == shown;
+        }, 20000));
+        return blocks;
+    }
+
+    juce::File documents;
+    djplay::UiRecorder* recorder = nullptr;
+    juce::StringArray registered;
+};
+} // namespace
+
+// A tone on deck 1 recorded for 1.5 s: "Rec-" and today's date with ".WAV"
+// in the documents folder's "Recording", as long as the audio that passed
+// while it recorded; the next recording of the day, in AAC, takes the
+// suffix (1); a press that finds the recorder busy only resets the label.
+TEST (DeckButtonsLive, RecordingAToneWritesADatedFileOfItsLength)
+{
+    RecordingRig r;
+    ASSERT_NE (r.recorder, nullptr);
+    ASSERT_NE (r.recorder->getControl(), nullptr);
+    r.load (0, { 1, 77, 0 });
+    r.facade->getPlayer (0)->eventPlay();
+    ASSERT_TRUE (r.rig.renderMs (300.0));
+
+    const int block = r.rig.blockFrames();
+    const int toStart = r.pressRecordUntil (true);
+    std::vector<float> master;
+    ASSERT_TRUE (r.rig.renderMs (1500.0, &master));
+    const int toStop = r.pressRecordUntil (false);
+    const auto base = deck::DeckButton_Various::recordingBaseName (juce::Time::getCurrentTime());
+    const auto folder = r.documents.getChildFile ("Recording");
+    const auto file = folder.getChildFile (base + ".WAV");
+    ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+    EXPECT_EQ (r.recorder->getRecordingFolder(), folder.getFullPathName());
+    EXPECT_EQ (r.recorder->getCurrentFileName(), base + ".WAV");
+    EXPECT_EQ (r.registered, juce::StringArray { base + ".WAV" });
+
+    double rate = 0.0;
+    const auto recorded = rectest::readWav (file, &rate);
+    EXPECT_EQ (rate, 44100.0);
+    ASSERT_EQ (recorded.getNumChannels(), 2);
+    // The file holds the blocks from the press to the stop press: those
+    // rendered while the start was reported and the 1.5 s after.
+    const auto frames = (std::int64_t) recorded.getNumSamples();
+    const auto expected = (std::int64_t) master.size() + (std::int64_t) toStart * block;
+    EXPECT_NEAR ((double) frames, (double) expected, (double) block) << toStart << " blocks to start, " << toStop << " to stop";
+
+    // The tone at the track's level (0.5) within 1 dB, without a break, in
+    // the middle second (440 whole periods).
+    const std::size_t second = 44100, from = ((std::size_t) frames - second) / 2;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const std::vector<float> middle (recorded.getReadPointer (channel) + from, recorded.getReadPointer (channel) + from + second);
+        EXPECT_NEAR (testkit::peakFrequency (middle, 44100.0), 440.0, 2.0);
+        EXPECT_NEAR (20.0 * std::log10 (testkit::toneAmplitude (middle.data(), second, 440.0, 44100.0) / 0.5), 0.0, 1.0);
+        // One sample step of a 0.5 sine at 440 Hz is at most 0.031.
+        EXPECT_LT (testkit::largestJump (middle), 0.04f);
+    }
+
+    // The second recording of the day, in AAC.
+    PreferenceManager::sharedManager().setValue ("RecordFormat", 1);
+    r.pressRecordUntil (true);
+    EXPECT_EQ (r.recorder->getCurrentFileName(), base + "(1).m4a");
+    ASSERT_TRUE (r.rig.renderMs (300.0));
+    // A press that finds the recorder busy (here: recording while the label
+    // was hidden) starts nothing and only resets the label.
+    auto& label = *r.screen->JogHeaderView_->RecTimeLabel_;
+    label.setText ("00:05");
+    label.setHidden (true);
+    r.screen->JogHeaderView_->RecBtn_->sendActions (ui::Control::touchDown);
+    EXPECT_EQ (label.getText(), "00:00");
+    EXPECT_TRUE (label.isHidden());
+    EXPECT_TRUE (r.recorder->getControl()->isRecording());
+    EXPECT_EQ (r.recorder->getCurrentFileName(), base + "(1).m4a");
+    label.setHidden (false);
+    r.pressRecordUntil (false);
+    EXPECT_TRUE (folder.getChildFile (base + "(1).m4a").existsAsFile());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+// Slip is refused with caution 1002 while the screen shows the deck's slicer
+// on, and stays as it is while the slicer runs; the slicer, tempo range,
+// master tempo and transition buttons reach the engine.
+TEST (DeckButtonsLive, SlipSlicerTempoAndTransitionButtonsReachTheDeck)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.loadWithGrid (0);
+    auto* player = r.facade->getPlayer (0);
+    auto* state = player->getState();
+    player->eventPlay();
+    ASSERT_TRUE (r.rig.renderMs (100.0));
+    auto& various = *screen.DeckBtnVarious;
+    const auto deck1 = deckButton (1);
+    const auto settle = [&] {
+        ASSERT_TRUE (r.rig.render (2));
+        testkit::pumpMessagesUntil ([] { return true; });
+    };
+
+    auto& slot = deck::CautionAlert::cautionAlertSlot();
+    slot.alert = nullptr;
+    screen.SlicerOn1_ = true;
+    various.btnSlipDidPush (*deck1);
+    ASSERT_NE (slot.alert, nullptr);
+    EXPECT_EQ (slot.alert->message, deck::CautionAlert::textOf (1002).message);
+    slot.alert = nullptr;
+    settle();
+    EXPECT_FALSE (state->isSlipMode());
+    screen.SlicerOn1_ = false;
+    various.btnSlipDidPush (*deck1);
+    settle();
+    EXPECT_TRUE (state->isSlipMode());
+    various.btnSlipDidPush (*deck1);
+    settle();
+    EXPECT_FALSE (state->isSlipMode());
+
+    ASSERT_NE (player->getSlicer(), nullptr);
+    various.btnSlicerDidPush (*deck1);
+    settle();
+    EXPECT_TRUE (player->getSlicer()->isActive());
+    various.btnSlipDidPush (*deck1); // the slicer runs: slip stays off
+    settle();
+    EXPECT_FALSE (state->isSlipMode());
+    EXPECT_EQ (slot.alert, nullptr);
+    various.btnSlicerDidPush (*deck1);
+    settle();
+    EXPECT_FALSE (player->getSlicer()->isActive());
+
+    EXPECT_EQ (player->getTempoRange(), 10);
+    various.btnTempoRangeDidPush (*deck1);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (1);
+        return player->getTempoRange() == 16;
+    }));
+    const bool masterTempo = state->doesMasterTempoEnabled();
+    various.btnMasterTempoDidPush (*deck1);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (1);
+        return state->doesMasterTempoEnabled() != masterTempo;
+    }));
+
+    auto* transition = r.facade->getUiManager().getTransition();
+    ASSERT_NE (transition, nullptr);
+    auto transitionButton = deckButton (0);
+    various.btnTransitionFxDidPush (*transitionButton);
+    EXPECT_TRUE (transitionButton->isSelected());
+    EXPECT_TRUE (transition->isOn());
+    various.btnTransitionFxDidPush (*transitionButton);
+    EXPECT_FALSE (transitionButton->isSelected());
+    EXPECT_FALSE (transition->isOn());
+}
+
+// Bend + then - while + is held: the deck bends by -0.1; releasing + changes
+// nothing, releasing - ends the bend.
+TEST (DeckButtonsLive, TheLaterPitchBendPressTakesOverTheDeck)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.load (0, { 1, 77, 0 });
+    auto* state = r.facade->getPlayer (0)->getState();
+    r.facade->getPlayer (0)->eventPlay();
+    auto panel = std::make_shared<ui::View>();
+    auto plus = deckButton (1), minus = deckButton (1);
+    plus->identifier = "BendPlus";
+    minus->identifier = "BendMinus";
+    panel->addSubview (plus);
+    panel->addSubview (minus);
+    screen.TempoEditView1_ = panel;
+    auto& bend = *screen.DeckBtnPitchBend;
+    const auto bendAfter = [&] (const std::function<void()>& press) {
+        press();
+        EXPECT_TRUE (r.rig.render (2));
+        return state->getBendRatioDiff();
+    };
+    EXPECT_FLOAT_EQ (bendAfter ([&] { bend.btnPitchBendPlusDidPush (*plus); }), 0.1f);
+    EXPECT_FLOAT_EQ (bendAfter ([&] { bend.btnPitchBendMinusDidPush (*minus); }), -0.1f);
+    EXPECT_FLOAT_EQ (bendAfter ([&] { bend.btnPitchBendPlusDidUp (*plus); }), -0.1f);
+    EXPECT_FLOAT_EQ (bendAfter ([&] { bend.btnPitchBendMinusDidUp (*minus); }), 0.0f);
+}
+//==============================================================================
+// The centre panel and the deck sliders on the engine.
+
+namespace
+{
+ui::Point onWindow (const ui::View& v)
+{
+    return v.convertPointTo (v.getBounds().getCentre(), nullptr);
+}
+
+bool deckPlays (djplay::DJSystemFunction& facade, int deck)
+{
+    return DeckStateFormat::isPlaying (facade.getPlayer (deck)->getState()->getPlayMode());
+}
+} // namespace
+
+TEST (DeckScreenLive, PlayActsOnceOnTouchDownAndOnlyOnADeckWithATrackAndCueLightsItsButton)
+{
+    ScreenRig r;
+    auto& panel = *r.screen->centrePanel();
+    auto& play = *panel.PlayBtn1_;
+    const auto press = [&] { r.window->touchBegan (0, onWindow (play)); };
+    const auto lift = [&] { r.window->touchEnded (0, onWindow (play)); };
+
+    // No track: nothing starts, the flashing stops.
+    panel.startFlashingLeftPlayButton();
+    press();
+    lift();
+    r.rig.render (8);
+    EXPECT_FALSE (DeckStateFormat::isLoaded (r.facade->getPlayer (0)->getState()->getPlayMode()));
+    EXPECT_EQ (panel.flashingView (1), nullptr);
+
+    r.load (0, { 1, 77, 0 });
+    ASSERT_FALSE (deckPlays (*r.facade, 0));
+    press();
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (2);
+        return deckPlays (*r.facade, 0);
+    }));
+    lift(); // the lift presses nothing
+    r.rig.render (8);
+    EXPECT_TRUE (deckPlays (*r.facade, 0));
+    EXPECT_FALSE (deckPlays (*r.facade, 1));
+
+    press();
+    lift();
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (2);
+        return ! deckPlays (*r.facade, 0);
+    }));
+
+    // Cue on deck 2: pressed and released on a paused deck it sets the cue
+    // point, and the button shows its lit image.
+    r.load (1, { 1, 78, 0 });
+    auto& cue = *panel.CueBtn2_;
+    const auto lit = ui::Image::named ("btn_cue_2slc.png").rasterize (0.05);
+    const auto differs = [] (const juce::Image& a, const juce::Image& b) {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE (differs (cue.currentImage().rasterize (0.05), lit));
+    r.window->touchBegan (0, onWindow (cue));
+    r.rig.render (8);
+    r.window->touchEnded (0, onWindow (cue));
+    r.rig.render (8);
+    vqxfrm::BasicCueInfo point;
+    EXPECT_TRUE (r.facade->getPlayer (1)->getState()->getCurrentCueInfo (point));
+    EXPECT_FALSE (differs (cue.currentImage().rasterize (0.05), lit));
+}
+
+TEST (DeckScreenLive, ATempoSliderReleaseSendsTheValueOneTimerStepBack)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    auto& sliders = screen.DeckSliderCommon;
+    auto slider = std::make_shared<ui::Slider>();
+    slider->minimumValue = -1.0;
+    slider->maximumValue = 1.0;
+    sliders.setTempoPanel (0, slider, nullptr, nullptr);
+    auto* player = r.facade->getPlayer (0);
+    const auto move = [&] (double value) {
+        slider->setValue (value);
+        sliders.sliderTempoOperation (*slider);
+    };
+
+    // Before any load the jog timer has recorded nothing: 0.
+    move (0.4);
+    EXPECT_FLOAT_EQ (player->getTempoSliderValue(), 0.4f);
+    sliders.sliderTempoOperationEnd (*slider);
+    EXPECT_EQ (slider->getValue(), 0.0);
+    EXPECT_EQ (player->getTempoSliderValue(), 0.0f);
+
+    r.load (0, { 1, 77, 0 });
+    screen.startJogRotationTimer();
+    move (0.3);
+    ui::Clock::shared().advance (0.05); // three ticks record 0.3
+    move (0.6);
+    EXPECT_FLOAT_EQ (player->getTempoSliderValue(), 0.6f);
+    sliders.sliderTempoOperationEnd (*slider);
+    EXPECT_FLOAT_EQ ((float) slider->getValue(), 0.3f);
+    EXPECT_FLOAT_EQ (player->getTempoSliderValue(), 0.3f);
+}
+
+TEST (DeckScreenLive, TheCrossfaderAndItsJumpZonesDriveTheEngineCrossfader)
+{
+    ScreenRig r;
+    auto& panel = *r.screen->centrePanel();
+    auto& comp = *r.facade->getUiManager().getMixer()->getCrossFader();
+
+    panel.CrossFader_->setValue (1.0);
+    panel.sliderCrossFaderOperation (*panel.CrossFader_);
+    EXPECT_EQ (comp.getSlider().getValue(), 1.0);
+    EXPECT_EQ (comp.getLastSent(), 1.0);
+    panel.CrossFader_->setValue (-0.5);
+    panel.sliderCrossFaderOperation (*panel.CrossFader_);
+    EXPECT_EQ (comp.getLastSent(), 0.25);
+
+    // Held: the engine at +1; released: back where it was.
+    auto& right = *panel.crossFaderJumpBtn2_;
+    r.window->touchBegan (0, onWindow (right));
+    EXPECT_EQ (comp.getSlider().getValue(), 1.0);
+    r.window->touchEnded (0, onWindow (right));
+    EXPECT_EQ (comp.getSlider().getValue(), -0.5);
+    EXPECT_EQ (panel.CrossFader_->getValue(), -0.5);
+
+    // While an automatic crossfade drives the engine's crossfader it ignores
+    // the jump; the slider still shows the jump and comes back on release.
+    r.load (0, { 1, 77, 0 });
+    auto& manager = r.facade->getUiManager();
+    ASSERT_TRUE (manager.startAutoMix (0, 64));
+    r.window->touchBegan (0, onWindow (right));
+    EXPECT_NE (comp.getSlider().getValue(), 1.0);
+    EXPECT_EQ (panel.CrossFader_->getValue(), 1.0);
+    r.window->touchEnded (0, onWindow (right));
+    EXPECT_EQ (panel.CrossFader_->getValue(), -0.5);
+    manager.getAutoMix()->stop();
+}
+
+namespace
+{
+// A point of a deck's jog touch surface, in the window.
+ui::Point onJog (JogMainViewController& screen, int deck, ui::Point p)
+{
+    return screen.jogWheels()->JogView_[(size_t) deck]->convertPointTo (p, nullptr);
+}
+
+bool showsImage (const ui::Image& shown, const char* name)
+{
+    const auto difference = testkit::compareImages (shown.rasterize (1.0), ui::Image::named (name).rasterize (1.0), 0);
+    return ! difference.sizesDiffer && difference.pixelsOff == 0;
+}
+} // namespace
+
+// A touch on a loaded deck's jog holds the deck (scratch at rest) and shows
+// the larger scratch marker; the lift lets it go and shows the idle marker,
+// both at the marker's rotation. An empty deck's jog does nothing.
+TEST (DeckScreenJogLive, ATouchedLoadedJogShowsTheScratchMarkerUntilItsLift)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.load (0, { 1, 77, 0 });
+    auto* wheels = screen.jogWheels();
+    ASSERT_NE (wheels, nullptr);
+    auto& marker = *wheels->JogRingMarker_[0];
+    const auto idleFrame = marker.getFrame();
+    wheels->showRotation (0, 2.0);
+    const auto turned = marker.getTransform();
+    auto* state = r.facade->getPlayer (0)->getState();
+
+    const auto centre = onJog (screen, 0, { 97.5, 97.5 });
+    r.window->touchBegan (0, centre);
+    EXPECT_TRUE (screen.isScraching1_);
+    EXPECT_GT (marker.getFrame().getWidth(), idleFrame.getWidth());
+    EXPECT_EQ (marker.getFrame().getCentre(), idleFrame.getCentre());
+    EXPECT_TRUE (showsImage (marker.image, "img_ringmarker_scratch.png"));
+    EXPECT_EQ (marker.getTransform(), turned);
+    r.rig.render (4);
+    EXPECT_TRUE (state->isScratching());
+
+    r.window->touchEnded (0, centre);
+    EXPECT_EQ (marker.getFrame(), idleFrame);
+    EXPECT_TRUE (showsImage (marker.image, "img_ringmarker.png"));
+    EXPECT_EQ (marker.getTransform(), turned);
+    r.rig.render (4);
+    EXPECT_FALSE (state->isScratching());
+
+    auto& emptyMarker = *wheels->JogRingMarker_[1];
+    const auto emptyFrame = emptyMarker.getFrame();
+    r.window->touchBegan (0, onJog (screen, 1, { 97.5, 97.5 }));
+    EXPECT_FALSE (screen.isScraching2_);
+    EXPECT_EQ (emptyMarker.getFrame(), emptyFrame);
+    r.window->touchEnded (0, onJog (screen, 1, { 97.5, 97.5 }));
+}
+
+// The rings show a stopped deck's position; circling its jog clockwise
+// plays it forward, anticlockwise backward, at about the finger's speed (a
+// turn a second is 60/33 of the normal speed).
+TEST (DeckScreenJogLive, CirclingTheJogMovesTheDeck)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.load (0, { 1, 77, 0 });
+    r.moveTo (0, 10000);
+    auto* state = r.facade->getPlayer (0)->getState();
+    auto& clock = ui::Clock::shared();
+
+    // The rotation timer turns the rings to the play position (1,000 × 10 ms
+    // at 11π/1000 rad each) and writes the count label.
+    screen.startJogRotationTimer();
+    clock.advance (0.05);
+    for (const auto& ring : { screen.jogWheels()->JogInnerRing_[0], screen.jogWheels()->JogOuterRing_[0] })
+    {
+        const auto t = ring->getTransform();
+        EXPECT_NEAR (std::remainder (std::atan2 ((double) t.mat10, (double) t.mat00) - 1000.0 * 0.03455751918948772,
+                                     2.0 * juce::MathConstants<double>::pi),
+                     0.0, 1e-4);
+    }
+    EXPECT_EQ (screen.jogWheels()->CountLabel_[0]->getText(), screen.CountText1_);
+    const auto at = [] (double degrees) {
+        const double a = degrees * juce::MathConstants<double>::pi / 180.0;
+        return ui::Point { deck::JogbView::kPivot + 70.0 * std::sin (a), deck::JogbView::kPivot - 70.0 * std::cos (a) };
+    };
+    // A frame of audio (735 samples at 44.1 kHz) after each move.
+    const auto circle = [&] (double from, double step, int moves) {
+        for (int i = 1; i <= moves; ++i)
+        {
+            clock.advance (1.0 / 60.0);
+            r.window->touchMoved (0, onJog (screen, 0, at (from + step * i)), clock.now());
+            r.rig.render (3);
+        }
+        return from + step * moves;
+    };
+    r.window->touchBegan (0, onJog (screen, 0, at (0.0)), clock.now());
+    double angle = circle (0.0, 6.0, 90); // a turn and a half
+    const int forward = state->getElapsedTimeMs (false);
+    RecordProperty ("deck1_after_clockwise_ms", forward);
+    EXPECT_GT (forward, 11500) << forward;
+    EXPECT_LT (forward, 14000) << forward;
+    angle = circle (angle, -6.0, 90);
+    const int back = state->getElapsedTimeMs (false);
+    RecordProperty ("deck1_after_anticlockwise_ms", back);
+    EXPECT_LT (back, forward - 1500) << back;
+    r.window->touchEnded (0, onJog (screen, 0, at (angle)), clock.now());
+    EXPECT_FALSE (screen.Scratching1_);
+}
+
+// The overview's needle search: half of a 240,000 ms track is 120,000 ms;
+// a deck without a track goes to 0.
+TEST (DeckScreenJogLive, ANeedleSearchGoesToTheFractionOfTheTrack)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    // Four minutes of a quiet tone at 8 kHz (the decks convert the rate).
+    const auto file = r.rig.folder.file ("long.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), 8000.0, 1, 16, {}, 0));
+        juce::AudioBuffer<float> second (1, 8000);
+        for (int i = 0; i < 8000; ++i)
+            second.setSample (0, i, 0.1f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 8000.0));
+        for (int s = 0; s < 240; ++s)
+            writer->writeFromAudioSampleBuffer (second, 0, 8000);
+    }
+    r.track = file.getFullPathName().toStdString();
+    r.load (0, { 1, 79, 0 });
+    auto* state = r.facade->getPlayer (0)->getState();
+    ASSERT_EQ (state->getAudioSourceLengthMs(), 240000);
+    screen.needleSearchPlay (0, 0.5);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (2);
+        return state->getElapsedTimeMs (false) == 120000;
+    })) << state->getElapsedTimeMs (false);
+}
+
+// A track chosen on the screen goes to the engine, and the engine's report
+// fills the deck: title, length, the jog timer; the record is kept for the
+// next start.
+TEST (DeckScreenLoadLive, AScreenLoadFillsTheDeckOnTheEnginesReport)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.facade->getCallBack().setDelegate (r.screen.get());
+    auto song = std::make_shared<db::BrowseSongInfo>();
+    song->audioID = djplay::TrackTable::identityOf (juce::String (r.track));
+    song->filePath = juce::String (r.track);
+    song->title = "Tone";
+    ASSERT_TRUE (screen.selectSongReflect (1, song, false));
+    EXPECT_EQ (screen.SongInfo1_, song);
+    EXPECT_TRUE (deck::JogMainViewController::storedSongInfo (1)->audioID.sameTrack (song->audioID));
+
+    auto* state = r.facade->getPlayer (0)->getState();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (2);
+        return (state->getPlayMode() & 0x10u) != 0 && screen.TotalPlayTime1_ == kTrackMs;
+    }));
+    auto& bar = *screen.JogaView_;
+    EXPECT_TRUE (bar.TapLoadLabel_[0]->isHidden());
+    EXPECT_FALSE (bar.MusicLabel_[0]->isHidden());
+    EXPECT_EQ (bar.MusicLabel_[0]->getText(), "Tone");
+    EXPECT_NE (screen.JogRotationTimer_, nullptr);
+    EXPECT_FALSE (screen.LoudView1_->isHidden());
+
+    // Deck 0 is no deck; a second load on deck 1 unloads the first track.
+    EXPECT_FALSE (screen.selectSongReflect (0, song, false));
+    ASSERT_TRUE (screen.selectSongReflect (1, song, false));
+    EXPECT_TRUE (bar.TapLoadLabel_[0]->isHidden());
+}
+

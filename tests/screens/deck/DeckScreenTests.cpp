@@ -8,10 +8,17 @@
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/Window.h"
+#include "Source/screens/deck/BpmEditView.h"
+#include "Source/screens/deck/CautionAlert.h"
+#include "Source/screens/deck/DeckButton_Common.h"
+#include "Source/screens/deck/DeckButton_PitchBend.h"
+#include "Source/screens/deck/DeckButton_Various.h"
+#include "Source/screens/deck/HorizontalWaveView.h"
 #include "Source/screens/deck/JogHeaderView.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
 #include "Source/screens/deck/PopupDisplaySelectBtn.h"
+#include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/screens/shell/Palette.h"
 #include "Source/waveform/views/WaveLoudView.h"
 
@@ -146,11 +153,11 @@ TEST (DeckScreen, NoViewIsLaidOutBeforeTheLayoutValuesExist)
     EXPECT_FLOAT_EQ (screen->m_VTikowidth, 436.0f + 46.0f);
     probe->removeFromSuperview();
     // Header and information bar in the screen's grey, the deck area (the
-    // jog layout) and the centre panel black.
+    // jog layout, beside and between its wheels) and the centre panel black.
     const auto image = window->snapshot();
     for (const int x : { 1000, 1329 })
         EXPECT_EQ (opaque (image, x, 30), shell::Palette::grey15) << x;
-    for (const int x : { 5, 667, 1000, 1329 })
+    for (const int x : { 5, 667, 1250, 1329 })
         EXPECT_EQ (opaque (image, x, 375), shell::Palette::black) << x;
 }
 
@@ -241,10 +248,14 @@ TEST (DeckScreen, FirstStartTakesTheDefaultsAndTheJogLayout)
     EXPECT_EQ (defaults.doubleForKey ("DECK_SAMPLERVOLUME"), 1.0);
     EXPECT_EQ (defaults.stringForKey ("FILTER MIX"), "FILTER MIX");
     EXPECT_EQ (JogMainViewController::registeredDefaults().size(), 38);
-    // Only the two pad dictionaries were written (the migration stores them).
+    // Only the two pad dictionaries were written (the migration stores
+    // them), the layout mode and the two decks' records (the demo tracks
+    // the start-up restore tried).
     const auto stored = juce::JSON::parse (f.folder.file ("defaults.json"));
     ASSERT_NE (stored.getDynamicObject(), nullptr);
-    EXPECT_EQ (stored.getDynamicObject()->getProperties().size(), 3); // and the layout mode
+    EXPECT_EQ (stored.getDynamicObject()->getProperties().size(), 5);
+    EXPECT_TRUE (stored.getDynamicObject()->hasProperty ("DECK1_SONGINFO"));
+    EXPECT_TRUE (stored.getDynamicObject()->hasProperty ("DECK2_SONGINFO"));
     const auto pads = defaults.objectForKey ("DECK2_FX_PAD");
     EXPECT_EQ (pads["Fx1"].toString(), "ROLL");
     EXPECT_EQ (pads["Fx8"].toString(), "R.ECHO");
@@ -499,3 +510,670 @@ TEST (DeckScreen, TheJogTimerWithoutTracksOrWithBeatsOnAnEmptyDeckDoesNothing)
     EXPECT_EQ (screen->CountText1_, "- Beats"); // no engine: no count
     EXPECT_EQ (screen->CountColour1_, shell::Palette::grey89);
 }
+
+//==============================================================================
+// The deck buttons' pressed and disabled looks, the BPM edit panel, the side
+// panels and the record button without an engine.
+
+namespace
+{
+int overlaysTagged (const ui::View& button, int tag)
+{
+    int count = 0;
+    for (const auto& child : button.subviews())
+        count += child->tag == tag ? 1 : 0;
+    return count;
+}
+
+std::shared_ptr<ui::Button> buttonOf (int tag, ui::Rect frame = { 10.0, 10.0, 40.0, 32.0 })
+{
+    auto button = std::make_shared<ui::Button> (frame);
+    button->tag = tag;
+    return button;
+}
+} // namespace
+
+TEST (DeckScreen, PressedOverlaysAreLaidOnceAndLifted)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    auto& common = *screen->DeckBtnCommon;
+    // One design point across and down at 1334 × 750 (single-precision factors).
+    const double a = (double) ((float) screen->geometry().mainScreenWidth * 0.0014992504f);
+    const double b = (double) ((float) screen->geometry().mainScreenHeight * 0.0026666666f);
+    ASSERT_NEAR (a, 2.0, 1e-3);
+    using Down = void (deck::DeckButton_Common::*) (ui::View&);
+    struct Case
+    {
+        int tag;
+        Down down;
+        ui::Rect frame;
+        double radius;
+    };
+    for (const auto& c : { Case { 0, &deck::DeckButton_Common::btnTouchDwon, { 0.0, 0.0, 40.0, 32.0 }, 3.0 },
+                           Case { -87, &deck::DeckButton_Common::btnTouchDwon, { 4 * a, 4 * b, 40.0 - 4 * a, 32.0 - 4 * b }, 3.0 },
+                           Case { -86, &deck::DeckButton_Common::btnTouchDwon, { 0.0, 4 * b, 40.0 - 4 * a, 32.0 - 4 * b }, 3.0 },
+                           Case { -87, &deck::DeckButton_Common::btnSquareTouchDwon, { 0.0, 0.0, 40.0, 32.0 }, 0.0 },
+                           Case { 1, &deck::DeckButton_Common::btnCircleTouchDwon, { 0.0, 0.0, 40.0, 32.0 }, 20.0 },
+                           Case { 1, &deck::DeckButton_Common::btnCircle11TouchDwon, { 0.0, 0.0, 40.0, 32.0 }, 20.0 },
+                           Case { 2, &deck::DeckButton_Common::btnCircle12TouchDwon, { 0.0, 0.0, 40.0, 32.0 }, 20.0 } })
+    {
+        auto button = buttonOf (c.tag);
+        (common.*c.down) (*button);
+        (common.*c.down) (*button);
+        ASSERT_EQ (overlaysTagged (*button, -99), 1) << c.tag;
+        const auto* overlay = deck::DeckButton_Common::overlayOf (*button, -99);
+        EXPECT_EQ (overlay->getFrame(), c.frame) << c.tag;
+        EXPECT_EQ (overlay->cornerRadius, c.radius) << c.tag;
+        EXPECT_EQ (overlay->getBackgroundColour(), juce::Colours::white);
+        EXPECT_EQ (overlay->getAlpha(), 0.15);
+        EXPECT_TRUE (overlay->clipsToBounds);
+        EXPECT_TRUE (button->isEnabled());
+        common.btnTouchUp (*button);
+        EXPECT_EQ (overlaysTagged (*button, -99), 0) << c.tag;
+    }
+
+    // A real touch on a BPM panel button: pressed while held, lifted at release.
+    screen->BpmEditView1_->setHidden (false);
+    auto& tap = *screen->BpmEditView1_->Tap_;
+    window->touchBegan (0, centreOf (tap));
+    EXPECT_EQ (overlaysTagged (tap, -99), 1);
+    window->touchEnded (0, centreOf (tap));
+    EXPECT_EQ (overlaysTagged (tap, -99), 0);
+}
+
+TEST (DeckScreen, DisabledOverlaysFollowTheButtonsSizeWithoutAddingAnother)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto& common = *JogMainViewController::sharedInstance()->DeckBtnCommon;
+
+    auto square = buttonOf (1);
+    common.btnDisable (*square);
+    common.btnDisable (*square);
+    ASSERT_EQ (overlaysTagged (*square, -98), 1);
+    auto* dark = deck::DeckButton_Common::overlayOf (*square, -98);
+    EXPECT_EQ (dark->getFrame(), ui::Rect (0.0, 0.0, 40.0, 32.0));
+    EXPECT_EQ (dark->getBackgroundColour(), juce::Colours::black);
+    EXPECT_EQ (dark->getAlpha(), 0.8);
+    EXPECT_EQ (dark->cornerRadius, 3.0);
+    EXPECT_TRUE (square->isEnabled());
+    dark->setOrigin ({ 1.0, 2.0 });
+    square->setSize ({ 40.0, 50.0 });
+    common.btnDisable (*square);
+    EXPECT_EQ (overlaysTagged (*square, -98), 1);
+    EXPECT_EQ (dark->getFrame(), ui::Rect (1.0, 2.0, 40.0, 50.0)); // the size only
+    common.btnEnable (*square);
+    EXPECT_EQ (overlaysTagged (*square, -98), 0);
+
+    auto round = buttonOf (2, { 0.0, 0.0, 50.0, 50.0 });
+    common.btnCircleDisable (*round);
+    common.btnCircleDisable (*round);
+    ASSERT_EQ (overlaysTagged (*round, -98), 1);
+    auto* holder = deck::DeckButton_Common::overlayOf (*round, -98);
+    EXPECT_EQ (holder->getFrame(), ui::Rect (0.0, 0.0, 50.0, 50.0));
+    ASSERT_EQ (holder->subviews().size(), 1u);
+    const auto& dot = *holder->subviews()[0];
+    const ui::Rect dotFrame { 0.28 * 50.0, 0.28 * 50.0, 0.44 * 50.0, 0.44 * 50.0 }; // 14, 14, 22, 22
+    EXPECT_EQ (dot.getFrame(), dotFrame);
+    EXPECT_EQ (dot.cornerRadius, 0.22 * 50.0);
+    EXPECT_EQ (dot.getAlpha(), 0.8);
+    round->setSize ({ 60.0, 60.0 });
+    common.btnCircleDisable (*round);
+    EXPECT_EQ (holder->getFrame(), ui::Rect (0.0, 0.0, 60.0, 60.0));
+    EXPECT_EQ (dot.getFrame(), dotFrame); // the dot stays
+    common.btnEnable (*round);
+    EXPECT_EQ (overlaysTagged (*round, -98), 0);
+}
+
+// X2, /2, TAP and BPM RESET start disabled; enabling lifts X2 and /2 only.
+TEST (DeckScreen, TheBpmEditPanelStartsWithItsGridButtonsDisabled)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    for (const auto& panel : { screen->BpmEditView1_, screen->BpmEditView2_ })
+    {
+        EXPECT_TRUE (panel->isHidden());
+        for (auto* button : { panel->Double_.get(), panel->Halve_.get(), panel->Tap_.get(), panel->Reset_.get() })
+        {
+            ASSERT_EQ (overlaysTagged (*button, -98), 1) << button->identifier;
+            EXPECT_EQ (deck::DeckButton_Common::overlayOf (*button, -98)->getFrame(), button->getBounds());
+            EXPECT_EQ (button->tag, panel == screen->BpmEditView1_ ? 1 : 2);
+        }
+    }
+    auto& panel = *screen->BpmEditView1_;
+    EXPECT_EQ (panel.DoubleLbl_->getText(), "X2");
+    EXPECT_EQ (panel.HalveLbl_->getText(), "/2");
+    EXPECT_EQ (panel.TapLbl_->getText(), "TAP");
+    EXPECT_EQ (panel.ResetLbl_->getText(), "BPM RESET");
+    EXPECT_EQ (panel.BpmDisplayBtnLbl_->getText(), "TEMPO\nSLIDER");
+    EXPECT_EQ (panel.TempoDisplayBtn_->identifier, "TempoBpm");
+    EXPECT_EQ (panel.Reset_->identifier, "BpmReset");
+
+    panel.setBtnsEnable (true);
+    EXPECT_EQ (overlaysTagged (*panel.Double_, -98), 0);
+    EXPECT_EQ (overlaysTagged (*panel.Halve_, -98), 0);
+    EXPECT_EQ (overlaysTagged (*panel.Tap_, -98), 1);
+    EXPECT_EQ (overlaysTagged (*panel.Reset_, -98), 1);
+    panel.setBtnsEnable (false);
+    panel.setBtnsEnable (false);
+    for (auto* button : { panel.Double_.get(), panel.Halve_.get(), panel.Tap_.get(), panel.Reset_.get() })
+        EXPECT_EQ (overlaysTagged (*button, -98), 1) << button->identifier;
+
+    // Deck 1 has its read-out on the left, deck 2 on the right.
+    const auto onPanel = [] (double x, double y, double w, double h, double baseH) {
+        return shell::SizeCompatibility::RectMake_XY ((float) x, (float) y, (float) w, (float) h, { 103.0, baseH }, true, true);
+    };
+    EXPECT_EQ (panel.TempoDisplayBtn_->getFrame(), onPanel (10, 10, 40, 32, 218));
+    EXPECT_EQ (screen->BpmEditView2_->TempoDisplayBtn_->getFrame(), onPanel (53, 10, 40, 32, 218));
+    EXPECT_EQ (panel.Tap_->getFrame(), onPanel (14, 95, 75, 70, 218));
+    EXPECT_EQ (panel.Reset_->getFrame(), onPanel (14, 173, 75, 32, 218));
+
+    // A compact-family controller: TAP grows to 100 points and stays covered.
+    screen->ConnectDeviceType_ = 1;
+    panel.resizeObject (1);
+    EXPECT_EQ (panel.Tap_->getFrame(), onPanel (14, 96.5, 75, 100, 251));
+    EXPECT_EQ (panel.Reset_->getFrame(), onPanel (14, 206, 75, 32, 251));
+    EXPECT_EQ (deck::DeckButton_Common::overlayOf (*panel.Tap_, -98)->getFrame(), panel.Tap_->getBounds());
+    screen->ConnectDeviceType_ = 0;
+    panel.resizeObject (1);
+    EXPECT_EQ (deck::DeckButton_Common::overlayOf (*panel.Tap_, -98)->getFrame(), panel.Tap_->getBounds());
+}
+
+TEST (DeckScreen, TheSidePanelOpensTheStoredPanelAndSwitches)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    auto& defaults = platform::UserDefaults::standard();
+    auto& various = *screen->DeckBtnVarious;
+    // The tempo panel's place (its view comes with the tempo panel).
+    auto tempo = std::make_shared<ui::View>();
+    tempo->setHidden (true);
+    screen->TempoEditView1_ = tempo;
+    auto& bpm = *screen->BpmEditView1_;
+    auto& horizontal = *screen->zoomWaves.HorizontalWaveView_;
+    const auto deck1 = buttonOf (1);
+    const double column = horizontal.columnX (0);
+
+    various.btnTempoBpmDisplayDidPush (*deck1); // key 0: the tempo panel
+    EXPECT_FALSE (tempo->isHidden());
+    EXPECT_TRUE (bpm.isHidden());
+    EXPECT_EQ (horizontal.columnX (0), column + 38.0);
+    various.btnBpmDisplayDidPush (*deck1);
+    EXPECT_EQ (defaults.integerForKey ("DECK1_TEMPO_BPM_EDIT_VIEW"), 1);
+    EXPECT_TRUE (tempo->isHidden());
+    EXPECT_FALSE (bpm.isHidden());
+    EXPECT_EQ (defaults.integerForKey ("DECK2_TEMPO_BPM_EDIT_VIEW"), 0);
+
+    // Touching the read-out closes the side panel.
+    tap (*window, *bpm.TempoDisplayBtn_);
+    EXPECT_TRUE (tempo->isHidden());
+    EXPECT_TRUE (bpm.isHidden());
+    EXPECT_EQ (horizontal.columnX (0), column);
+    EXPECT_EQ (overlaysTagged (*bpm.TempoDisplayBtn_, -99), 0);
+
+    various.btnTempoBpmDisplayDidPush (*deck1); // key 1: the BPM edit panel
+    EXPECT_FALSE (bpm.isHidden());
+    tap (*window, *bpm.BpmDisplayBtn_); // "TEMPO SLIDER"
+    EXPECT_EQ (defaults.integerForKey ("DECK1_TEMPO_BPM_EDIT_VIEW"), 0);
+    EXPECT_FALSE (tempo->isHidden());
+    EXPECT_TRUE (bpm.isHidden());
+
+    // A stored 2 opens no panel but moves the columns aside, every time.
+    various.btnTempoBpmDisplayDidPush (*deck1);
+    defaults.setInteger (2, "DECK1_TEMPO_BPM_EDIT_VIEW");
+    for (int press = 0; press < 2; ++press)
+    {
+        various.btnTempoBpmDisplayDidPush (*deck1);
+        EXPECT_TRUE (tempo->isHidden());
+        EXPECT_TRUE (bpm.isHidden());
+        EXPECT_EQ (horizontal.columnX (0), column + 38.0);
+    }
+    EXPECT_TRUE (screen->BpmEditView2_->isHidden()); // deck 2 untouched
+}
+
+// The header's recording display and the record button without a recorder:
+// the label is only reset.
+TEST (DeckScreen, RecordingReportsDriveTheHeaderAndRecordWithoutARecorderResetsTheLabel)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    auto& header = *screen->JogHeaderView_;
+    const auto showsRecording = [&] (bool recording) {
+        EXPECT_EQ (header.RecTimeLabel_->isHidden(), ! recording);
+        EXPECT_EQ (header.Maker_->isHidden(), recording);
+        const auto image = ui::Image::named (recording ? "btn_rec_2slc" : "btn_rec_1nrm");
+        EXPECT_TRUE (sameImage (header.RecBtn_->currentImage().rasterize (1.0), image.rasterize (1.0))) << recording;
+    };
+
+    header.RecTimeLabel_->setText ("00:07");
+    tap (*window, *header.RecBtn_);
+    EXPECT_EQ (header.RecTimeLabel_->getText(), "00:00");
+    showsRecording (false);
+
+    screen->notifyChangeRecordingState (true, "/x/Rec-2026-12-16.WAV", 0);
+    showsRecording (true);
+    screen->notifyUpdateRecordingTime (3725);
+    EXPECT_EQ (header.RecTimeLabel_->getText(), "62:05");
+    tap (*window, *header.RecBtn_); // a stop with nothing to stop
+    EXPECT_EQ (header.RecTimeLabel_->getText(), "00:00");
+    showsRecording (true);
+    screen->notifyChangeRecordingState (false, "/x/Rec-2026-12-16.WAV", 8);
+    showsRecording (false);
+}
+
+TEST (DeckScreen, SettingsMarkTheButtonUntilTheMenuGoes)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    auto& button = *screen->JogHeaderView_->SettingBtn_;
+    const auto shows = [&] (const char* name) {
+        return sameImage (button.currentImage().rasterize (1.0), ui::Image::named (name).rasterize (1.0));
+    };
+    tap (*window, button); // no settings menu to show: nothing changes
+    EXPECT_EQ (screen->presentedViewController(), nullptr);
+    EXPECT_TRUE (shows ("btn_settings_1nrm.png"));
+
+    auto menu = std::make_shared<ui::ViewController>();
+    screen->DeckBtnVarious->makeSettingsMenu = [menu] { return menu; };
+    tap (*window, button);
+    EXPECT_EQ (screen->presentedViewController(), menu.get());
+    EXPECT_EQ (menu->presentationStyle, ui::ViewController::PresentationStyle::fullScreen);
+    EXPECT_TRUE (shows ("btn_settings_2slc.png"));
+    platform::NotificationCenter::defaultCenter().post ("PreferenceNotificationWillDealloc");
+    EXPECT_TRUE (shows ("btn_settings_1nrm.png"));
+    screen->dismiss (false);
+}
+
+// Pitch bend's overlays: the later press takes over, and a release of the
+// button whose overlay it took changes nothing.
+TEST (DeckScreen, ThePitchBendButtonPressedLastHoldsTheOverlay)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    auto panel = std::make_shared<ui::View>();
+    auto plus = buttonOf (1, { 57.5, 183.0, 31.0, 31.0 }), minus = buttonOf (1, { 14.5, 183.0, 31.0, 31.0 });
+    plus->identifier = "BendPlus";
+    minus->identifier = "BendMinus";
+    panel->addSubview (plus);
+    panel->addSubview (minus);
+    screen->TempoEditView1_ = panel;
+    auto& bend = *screen->DeckBtnPitchBend;
+
+    bend.btnPitchBendPlusDidPush (*plus);
+    ASSERT_EQ (overlaysTagged (*plus, -99), 1);
+    EXPECT_EQ (deck::DeckButton_Common::overlayOf (*plus, -99)->getFrame(),
+               shell::SizeCompatibility::RectMake_XY (-34.5f, -34.5f, 100.0f, 100.0f, { 31.0, 31.0 }, true, true));
+    bend.btnPitchBendMinusDidPush (*minus);
+    EXPECT_EQ (overlaysTagged (*plus, -99), 0);
+    EXPECT_EQ (overlaysTagged (*minus, -99), 1);
+    bend.btnPitchBendPlusDidUp (*plus);
+    EXPECT_EQ (overlaysTagged (*minus, -99), 1);
+    bend.btnPitchBendMinusDidUp (*minus);
+    EXPECT_EQ (overlaysTagged (*minus, -99), 0);
+}
+//==============================================================================
+// The centre panel and the deck sliders.
+
+namespace
+{
+ui::Point windowCentreOf (const ui::View& v)
+{
+    return v.convertPointTo (v.getBounds().getCentre(), nullptr);
+}
+
+void moveCrossFader (deck::JogcView& panel, double value)
+{
+    panel.CrossFader_->setValue (value);
+    panel.sliderCrossFaderOperation (*panel.CrossFader_);
+}
+
+void doubleTap (ui::Window& window, const ui::View& v)
+{
+    tap (window, v);
+    tap (window, v);
+}
+
+// A small image of a named image or of what an image view shows, to compare
+// which of two images is shown.
+juce::Image thumbnail (const ui::Image& image)
+{
+    return image.rasterize (0.05);
+}
+
+// A deck's tempo panel as the deck sliders see it: an upright slider from
+// -1 to +1, its track area (200 points tall) and the fill, on the screen.
+struct TempoPanel
+{
+    TempoPanel (JogMainViewController& screen, int deckIndex)
+    {
+        const double x = 100.0 + 300.0 * deckIndex;
+        slider = std::make_shared<ui::Slider> (ui::Rect (x, 200.0, 200.0, 40.0));
+        slider->minimumValue = -1.0;
+        slider->maximumValue = 1.0;
+        track = std::make_shared<ui::View> (ui::Rect (x, 260.0, 10.0, 200.0));
+        fill = std::make_shared<ui::View>();
+        for (auto& v : { std::shared_ptr<ui::View> (slider), track, fill })
+            screen.getView()->addSubview (v);
+        screen.DeckSliderCommon.setTempoPanel (deckIndex, slider, track, fill);
+    }
+    std::shared_ptr<ui::Slider> slider;
+    std::shared_ptr<ui::View> track, fill;
+};
+} // namespace
+
+TEST (CentrePanel, ControlsSitOnTheDesignBaseWithTheirIdentifiers)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    auto* panel = screen->centrePanel();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getFrame(), ui::Rect (0.0, 610.0, 1334.0, 140.0));
+    const auto play = panel->PlayBtn1_->getFrame();
+    EXPECT_NEAR (play.getX(), 144.027, 1e-3);
+    EXPECT_NEAR (play.getY(), 16.0, 1e-3);
+    EXPECT_NEAR (play.getWidth(), 107.946, 1e-3);
+    EXPECT_NEAR (play.getHeight(), 108.0, 1e-3);
+
+    // The tutorial and the hints find the controls by these names.
+    const struct
+    {
+        const char* identifier;
+        ui::View* view;
+        int tag;
+    } named[] = { { "PlayBtnL", panel->PlayBtn1_.get(), 1 },     { "CueBtnL", panel->CueBtn1_.get(), 1 },
+                  { "SyncBtnL", panel->SyncBtn1_.get(), 1 },     { "CrossFader", panel->CrossFader_.get(), 3 },
+                  { "PlayBtnR", panel->PlayBtn2_.get(), 2 },     { "SyncBtnR", panel->SyncBtn2_.get(), 2 },
+                  { "Transition", panel->TransitionBtn_.get(), 0 }, { "TransitionE", panel->TransitionEditBtn_.get(), 0 } };
+    for (const auto& n : named)
+    {
+        EXPECT_EQ (window->viewWithIdentifier (n.identifier), n.view) << n.identifier;
+        EXPECT_EQ (n.view->tag, n.tag) << n.identifier;
+    }
+    EXPECT_EQ (panel->CueBtn2_->tag, 2);
+    EXPECT_EQ (panel->TransitionBtn_->currentTitle(), "FILTER MIX");
+
+    // Jump zones: 36-point squares at the crossfader's ends, the right one
+    // (tag 1) holding +1.
+    const auto fader = panel->CrossFader_->getFrame();
+    EXPECT_EQ (panel->crossFaderJumpBtn1_->getFrame(), ui::Rect (fader.getX() - 36.0, fader.getY() - 4.0, 36.0, 36.0));
+    EXPECT_EQ (panel->crossFaderJumpBtn2_->getFrame(), ui::Rect (fader.getRight(), fader.getY() - 4.0, 36.0, 36.0));
+    EXPECT_EQ (panel->crossFaderJumpBtn1_->tag, 2);
+    EXPECT_EQ (panel->crossFaderJumpBtn2_->tag, 1);
+
+    // At the centre the first fill (deck 2's colour) covers the left half
+    // of the track, the second (deck 1's) all of it, under the first.
+    const auto track = panel->CrossFaderView_->getFrame();
+    EXPECT_EQ (panel->CrossFaderChangeView1_->getFrame(), track.withWidth (track.getWidth() / 2.0));
+    EXPECT_EQ (panel->CrossFaderChangeView2_->getFrame(), track);
+    EXPECT_EQ (panel->CrossFaderChangeView1_->getBackgroundColour(), shell::Palette::deck2);
+    EXPECT_EQ (panel->CrossFaderChangeView2_->getBackgroundColour(), shell::Palette::deck1);
+    const auto image = window->snapshot();
+    const auto trackOnScreen = panel->CrossFaderView_->convertRectTo (panel->CrossFaderView_->getBounds(), nullptr);
+    const int y = (int) trackOnScreen.getCentreY();
+    EXPECT_EQ (opaque (image, (int) (trackOnScreen.getX() + trackOnScreen.getWidth() * 0.25), y), shell::Palette::deck2);
+    EXPECT_EQ (opaque (image, (int) (trackOnScreen.getX() + trackOnScreen.getWidth() * 0.75), y), shell::Palette::deck1);
+}
+
+TEST (CentrePanel, TheFirstFillGrowsWithTheCrossfaderFromTheLeftEdge)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto& panel = *JogMainViewController::sharedInstance()->centrePanel();
+    const auto track = panel.CrossFaderView_->getFrame();
+    const struct
+    {
+        double value, width;
+    } cases[] = { { -1.0, 0.1 }, { -0.5, track.getWidth() / 4.0 }, { 0.0, track.getWidth() / 2.0 }, { 1.0, track.getWidth() } };
+    for (const auto& c : cases)
+    {
+        moveCrossFader (panel, c.value);
+        EXPECT_EQ (panel.CrossFaderChangeView1_->getFrame(), track.withWidth (c.width)) << c.value;
+        EXPECT_EQ (panel.CrossFaderChangeView2_->getFrame(), track) << c.value;
+    }
+}
+
+TEST (CentrePanel, ReachingAnEndTellsTheScreenOncePerArrival)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    auto& panel = *screen->centrePanel();
+    std::vector<double> told;
+    screen->crossFaderEdgeHandler = [&told] (double value) { told.push_back (value); };
+    const struct
+    {
+        double value;
+        size_t toldSoFar;
+    } moves[] = { { 0.5, 0 }, { 1.0, 1 }, { 1.0, 1 }, { 0.99, 1 }, { 1.0, 2 }, { 0.0, 2 }, { -1.0, 3 }, { -1.0, 3 }, { 0.0, 3 } };
+    for (const auto& m : moves)
+    {
+        moveCrossFader (panel, m.value);
+        EXPECT_EQ (told.size(), m.toldSoFar) << m.value;
+    }
+    EXPECT_EQ (told, (std::vector<double> { 1.0, 1.0, -1.0 }));
+
+    // A value beyond the end from the engine's side counts as an end.
+    panel.updateCrossFaderEdgeFlag (1.5f);
+    panel.updateCrossFaderEdgeFlag (1.0f);
+    EXPECT_EQ (told.size(), 4u);
+
+    // A finger dragging the crossfader past the right end: told once.
+    moveCrossFader (panel, 0.0);
+    const auto from = windowCentreOf (*panel.CrossFader_);
+    window->touchBegan (0, from);
+    for (int step = 1; step <= 10; ++step)
+        window->touchMoved (0, from + ui::Point (40.0 * step, 0.0));
+    window->touchEnded (0, from + ui::Point (400.0, 0.0));
+    EXPECT_EQ (panel.CrossFader_->getValue(), 1.0);
+    EXPECT_EQ (told.size(), 5u);
+}
+
+TEST (CentrePanel, ADoubleTapCentresTheCrossfaderAndEndsTheAutomixHold)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    auto& panel = *screen->centrePanel();
+    const auto track = panel.CrossFaderView_->getFrame();
+
+    moveCrossFader (panel, 0.6);
+    screen->isAutoCrossFilter = true;
+    tap (*window, *panel.CrossFader_); // one tap changes nothing
+    EXPECT_FLOAT_EQ ((float) panel.CrossFader_->getValue(), 0.6f);
+    EXPECT_TRUE (screen->isAutoCrossFilter);
+    ui::Clock::shared().advance (1.0);
+
+    doubleTap (*window, *panel.CrossFader_);
+    EXPECT_EQ (panel.CrossFader_->getValue(), 0.0);
+    EXPECT_FALSE (screen->isAutoCrossFilter);
+    EXPECT_EQ (panel.CrossFaderChangeView1_->getFrame(), track.withWidth (track.getWidth() / 2.0));
+}
+
+TEST (CentrePanel, TheAutomixGlideTakesTheIncomingTempoFromItsOffsetToZero)
+{
+    const struct
+    {
+        float offset, start, incoming, x, expected;
+    } cases[] = {
+        { 4.0f, -1.0f, 1.0f, -1.0f, 4.0f }, { 4.0f, -1.0f, 1.0f, 0.0f, 2.0f }, { 4.0f, -1.0f, 1.0f, 1.0f, 0.0f },
+        { 4.0f, 1.0f, 0.0f, 1.0f, 4.0f },   { 4.0f, 1.0f, 0.0f, 0.0f, 2.0f },  { 4.0f, 1.0f, 0.0f, -1.0f, 0.0f },
+        { 4.0f, -1.0f, 1.0f, -1.5f, 5.0f }, // a move the other way enlarges the offset
+        { 4.0f, -1.0f, 2.0f, 0.0f, 0.0f },  // no such deck
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (deck::JogcView::automixTempoGlide (c.offset, c.start, c.incoming, c.x), c.expected)
+            << c.offset << " " << c.start << " " << c.incoming << " " << c.x;
+}
+
+TEST (CentrePanel, TheGlideMovesTheIncomingTempoSliderUntilTheUserTakesTheCrossfader)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    auto& panel = *screen->centrePanel();
+    TempoPanel deck2 (*screen, 1);
+    screen->isAutoCrossFilter = true;
+    screen->tempoSliderValuePerAutomix = 0.8f;
+    screen->startPositionofFlader = -1.0f;
+    screen->endPositionofFlader = 1.0f;
+    const struct
+    {
+        float x;
+        double slider, fillHeight;
+    } steps[] = { { -1.0f, 0.8, 80.0 }, { 0.0f, 0.4, 40.0 }, { 0.5f, 0.2, 20.0 } };
+    for (const auto& s : steps)
+    {
+        panel.updateCrossFaderEdgeFlag (s.x);
+        EXPECT_NEAR (deck2.slider->getValue(), s.slider, 1e-6) << s.x;
+        EXPECT_NEAR (deck2.fill->height(), s.fillHeight, 1e-4) << s.x;
+    }
+    // The user's move ends the glide.
+    moveCrossFader (panel, 0.7);
+    EXPECT_FALSE (screen->isAutoCrossFilter);
+    panel.updateCrossFaderEdgeFlag (-1.0f);
+    EXPECT_NEAR (deck2.slider->getValue(), 0.2, 1e-6);
+}
+
+TEST (CentrePanel, OneStopEndsFlashingStartedTwiceAndPlayWithoutATrackStopsIt)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto& panel = *JogMainViewController::sharedInstance()->centrePanel();
+    const auto plain = thumbnail (ui::Image::named ("btn_play_1nrm.png"));
+    const auto lit = thumbnail (ui::Image::named ("btn_play_2slc.png"));
+    ASSERT_FALSE (sameImage (plain, lit));
+
+    panel.startFlashingLeftPlayButton();
+    panel.startFlashingLeftPlayButton();
+    auto* layer = panel.flashingView (1);
+    ASSERT_NE (layer, nullptr);
+    EXPECT_EQ (layer->superview(), panel.PlayBtn1_.get());
+    EXPECT_EQ (layer->getFrame(), panel.PlayBtn1_->getBounds());
+    EXPECT_EQ (panel.PlayBtn1_->subviews().size(), 1u); // the second start added nothing
+    EXPECT_TRUE (sameImage (thumbnail (layer->image), plain));
+    ui::Clock::shared().advance (0.5);
+    EXPECT_TRUE (sameImage (thumbnail (layer->image), lit));
+    ui::Clock::shared().advance (0.5);
+    EXPECT_TRUE (sameImage (thumbnail (layer->image), plain));
+
+    panel.stopFlashingLeftPlayButton();
+    EXPECT_EQ (panel.flashingView (1), nullptr);
+    EXPECT_TRUE (panel.PlayBtn1_->subviews().empty());
+    ui::Clock::shared().advance (1.0);
+
+    // Play on a deck without a track only stops that deck's flashing.
+    panel.startFlashingLeftPlayButton();
+    panel.startFlashingRightPlayButton();
+    tap (*window, *panel.PlayBtn1_);
+    EXPECT_EQ (panel.flashingView (1), nullptr);
+    EXPECT_NE (panel.flashingView (2), nullptr);
+}
+
+TEST (DeckSliders, AReleaseBeforeAnyLoadLeavesZeroAndADoubleTapResetsWithAThinFill)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    TempoPanel deck1 (*screen, 0);
+    const auto area = deck1.track->getFrame();
+    const double centre = area.getCentreY();
+
+    // The fill grows up from the centre for a positive value, down for a
+    // negative one, and is 0.1 points at 0.
+    const struct
+    {
+        double value;
+        ui::Rect fill;
+    } fills[] = { { 0.5, { area.getX(), centre - 50.0, 10.0, 50.0 } }, { 1.0, { area.getX(), area.getY(), 10.0, 100.0 } },
+                  { -1.0, { area.getX(), centre, 10.0, 100.0 } },      { 0.0, { area.getX(), centre, 10.0, 0.1 } } };
+    for (const auto& c : fills)
+    {
+        deck1.slider->setValue (c.value);
+        screen->DeckSliderCommon.sliderTempoOperation (*deck1.slider);
+        EXPECT_EQ (deck1.fill->getFrame(), c.fill) << c.value;
+    }
+
+    // A drag moves the slider; the release, with no jog timer yet, leaves 0.
+    const auto from = windowCentreOf (*deck1.slider);
+    window->touchBegan (0, from);
+    window->touchMoved (0, from + ui::Point (40.0, 0.0));
+    EXPECT_GT (deck1.slider->getValue(), 0.3);
+    EXPECT_LT (deck1.fill->getFrame().getY(), centre - 1.0);
+    window->touchEnded (0, from + ui::Point (40.0, 0.0));
+    EXPECT_EQ (deck1.slider->getValue(), 0.0);
+    EXPECT_EQ (deck1.fill->getFrame(), (ui::Rect { area.getX(), centre, 10.0, 0.1 }));
+
+    // A double tap resets the slider and the deck's history value.
+    screen->SliderValue12_ = 0.7f;
+    deck1.slider->setValue (0.7);
+    screen->DeckSliderCommon.sliderTempoOperation (*deck1.slider);
+    doubleTap (*window, *deck1.slider);
+    EXPECT_EQ (deck1.slider->getValue(), 0.0);
+    EXPECT_EQ (screen->SliderValue12_, 0.0f);
+    EXPECT_EQ (deck1.fill->getFrame(), (ui::Rect { area.getX(), centre, 10.0, 0.1 }));
+}
+
+TEST (DeckSliders, AHeldJumpZoneHoldsTheCrossfaderAtItsEndUntilReleased)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    auto& panel = *screen->centrePanel();
+    auto& sliders = screen->DeckSliderCommon;
+    bool automix = false;
+    sliders.autoMixPlaying = [&automix] { return automix; };
+    const auto track = panel.CrossFaderView_->getFrame();
+    moveCrossFader (panel, 0.3);
+
+    const auto press = [&] (ui::Button& zone) { window->touchBegan (0, windowCentreOf (zone)); };
+    const auto release = [&] (ui::Button& zone) { window->touchEnded (0, windowCentreOf (zone)); };
+    const struct
+    {
+        ui::Button* zone;
+        ui::Button* other;
+        double end, fillWidth;
+    } zones[] = { { panel.crossFaderJumpBtn2_.get(), panel.crossFaderJumpBtn1_.get(), 1.0, track.getWidth() },
+                  { panel.crossFaderJumpBtn1_.get(), panel.crossFaderJumpBtn2_.get(), -1.0, 0.1 } };
+    for (const auto& z : zones)
+    {
+        press (*z.zone);
+        EXPECT_EQ (panel.CrossFader_->getValue(), z.end);
+        EXPECT_EQ (panel.CrossFaderChangeView1_->width(), z.fillWidth);
+        EXPECT_FALSE (panel.CrossFader_->userInteractionEnabled);
+        EXPECT_FALSE (z.other->userInteractionEnabled);
+        EXPECT_EQ (panel.subviews().back(), panel.CrossFader_);
+        release (*z.zone);
+        EXPECT_FLOAT_EQ ((float) panel.CrossFader_->getValue(), 0.3f);
+        EXPECT_TRUE (panel.CrossFader_->userInteractionEnabled);
+        EXPECT_TRUE (z.other->userInteractionEnabled);
+    }
+
+    // While an automix plays the zones do nothing.
+    automix = true;
+    press (*panel.crossFaderJumpBtn2_);
+    EXPECT_FLOAT_EQ ((float) panel.CrossFader_->getValue(), 0.3f);
+    EXPECT_TRUE (panel.crossFaderJumpBtn1_->userInteractionEnabled);
+    // ... and a release after it ends puts back nothing of an earlier jump.
+    automix = false;
+    moveCrossFader (panel, -0.4);
+    release (*panel.crossFaderJumpBtn2_);
+    EXPECT_FLOAT_EQ ((float) panel.CrossFader_->getValue(), -0.4f);
+
+    // Pressed before an automix starts, released while it plays: the
+    // controls take touches again, the value stays the automix's.
+    press (*panel.crossFaderJumpBtn2_);
+    automix = true;
+    release (*panel.crossFaderJumpBtn2_);
+    EXPECT_EQ (panel.CrossFader_->getValue(), 1.0);
+    EXPECT_TRUE (panel.CrossFader_->userInteractionEnabled);
+    EXPECT_TRUE (panel.crossFaderJumpBtn1_->userInteractionEnabled);
+}
+

@@ -58,6 +58,11 @@ TEST (DeckStateFormat, RecordingTimeBecomesHoursMinutesSeconds)
     EXPECT_EQ (DeckStateFormat::recordingTimeAsHms ("42"), "00:00:42");
     EXPECT_EQ (DeckStateFormat::recordingTimeAsHms ("0:05"), "00:00:05");
     EXPECT_EQ (DeckStateFormat::recordingTimeAsHms ("abc"), "00:00:00");
+    // The header's text, and back.
+    for (const auto& [seconds, text] : { std::pair (0, "00:00"), std::pair (59, "00:59"), std::pair (4530, "75:30"),
+                                          std::pair (6000, "100:00") })
+        EXPECT_EQ (DeckStateFormat::recordingTimeText (seconds), text) << seconds;
+    EXPECT_EQ (DeckStateFormat::recordingTimeAsHms (DeckStateFormat::recordingTimeText (4530)), "01:15:30");
 }
 
 TEST (DeckStateFormat, LevelMeterScale)

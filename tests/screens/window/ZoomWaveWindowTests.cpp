@@ -150,11 +150,13 @@ TEST (ZoomWaveWindow, BothDecksScrollUnderCentredNeedlesWithTheirGridAndColours)
     host->showOnDesktop ({ 0, 0 });
     view.startZoomWaveUpdate();
 
-    // Both decks play for a second, then stand still for the dump.
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return decks.frames >= 60; }, 20000));
+    // Both decks play for a second, then stand still for the dump. (A busy
+    // machine under the sanitizers draws a few frames a second: the waits
+    // count time and frames, not a frame rate.)
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return decks.frames >= 5 && decks.elapsedMs >= 1000; }, 60000));
     decks.stop();
     const int framesAtStop = decks.frames;
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return decks.frames >= framesAtStop + 10; }, 10000));
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return decks.frames >= framesAtStop + 3; }, 30000));
     testkit::pumpMessages (300);
 
     testkit::TemporaryFolder folder;

@@ -1,8 +1,15 @@
 #include "support/LoopbackServer.h"
+#include "support/ToneMeasure.h"
+#include "support/codec/CodecFixtures.h"
 #include "support/TemporaryFolder.h"
 #include "support/ToolProcess.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -163,6 +170,46 @@ TEST (DjStreamTool, FetchWritesTheTracksExactBytes)
     const auto missing = tool.run ({ "fetch", "soundcloud", "78", tool.folder.file ("none.bin").getFullPathName() });
     EXPECT_EQ (missing.exitCode, 1);
     EXPECT_FALSE (tool.folder.file ("none.bin").exists());
+}
+
+TEST (DjStreamTool, PlayRendersATrackThroughADeckWhileItDownloads)
+{
+    StreamTool tool;
+    ASSERT_EQ (tool.run ({ "login", "soundcloud" }).exitCode, 0);
+    const auto mp3 = tool.folder.file ("tone.mp3");
+    ASSERT_TRUE (testkit::encodeWithFfmpeg (testkit::makeTonePcm (44100, 2, 16, 20 * 44100, 440.0), mp3,
+                                            { "-c:a", "libmp3lame", "-b:a", "320k" }));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (mp3.loadFileAsData (bytes));
+    tool.server.replyJson ("/partner/tracks/soundcloud:tracks:79/play",
+                           "{\"media\":{\"http\":\"" + tool.server.baseUrl() + "/media/79.mp3\"}}");
+    // The bytes come slowly: the deck starts long before the last of them.
+    LoopbackServer::ByteResource resource;
+    resource.bytes.assign (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    resource.beforeSending = [] (std::size_t) { std::this_thread::sleep_for (std::chrono::milliseconds (300)); };
+    tool.server.serveBytes ("/media/79.mp3", resource);
+
+    const auto out = tool.folder.file ("played.wav");
+    const auto played = tool.run ({ "play", "soundcloud", "79", out.getFullPathName(), "--seconds", "12" });
+    ASSERT_EQ (played.exitCode, 0) << played.output;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 12 * 44100);
+    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+
+    // Every quarter second after the first carries the tone at one level:
+    // no block fell silent while the bytes were arriving.
+    constexpr int kWindow = 11025; // 110 periods of 440 Hz
+    std::vector<double> levels;
+    for (int start = kWindow; start + kWindow <= audio.getNumSamples(); start += kWindow)
+        levels.push_back (testkit::toneAmplitude (audio.getReadPointer (0) + start, kWindow, 440.0, 44100.0));
+    const auto [low, high] = std::minmax_element (levels.begin(), levels.end());
+    EXPECT_GT (*low, 0.05);
+    EXPECT_LT (*high / *low, 1.05);
 }
 
 TEST (DjStreamTool, BadArgumentsAreUsageErrors)

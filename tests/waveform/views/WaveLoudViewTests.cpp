@@ -7,6 +7,7 @@
 
 #include "support/Signals.h"
 #include "support/TemporaryFolder.h"
+#include "support/ui/HeadlessScreen.h"
 #include "support/ui/Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,40 @@ TEST (WaveLoudWaveView, TheLoudestBandFillsTheStrip)
     EXPECT_EQ (bar.yHigh, (int) std::floor (24.0 - 25.0 * 0.5));
     EXPECT_EQ (bar.colour, juce::Colour::fromFloatRGBA (1.0f, 0.0f, 0.5f, 1.0f));
     EXPECT_EQ (topDrawnRow (view.renderStrip(), 31), 0);
+}
+
+TEST (WaveLoudWaveView, TheShownStripFollowsItsDataAndTheColourSetting)
+{
+    const WaveColourSetting band (0);
+    testkit::HeadlessScreen screen (1200, 25);
+    screen.rootView().setBackgroundColour (juce::Colours::black);
+    auto view = std::make_shared<WaveLoudWaveView> (ui::Rect (0, 0, 1200, 25));
+    screen.rootView().addSubview (view);
+    // The top row and the colour at the bottom of window column 31.
+    const auto column = [&screen] {
+        const auto image = screen.render();
+        int top = 0;
+        while (top < 25 && image.getPixelAt (31, top) == juce::Colours::black)
+            ++top;
+        return std::make_pair (top, image.getPixelAt (31, 24));
+    };
+
+    const auto empty = column();
+    EXPECT_EQ (empty.first, 24);
+    Overview o;
+    o.values[0][30] = 100;
+    o.values[2][30] = 10;
+    o.values[3][30] = 80;
+    o.feed (*view);
+    const auto loud = column();
+    EXPECT_EQ (loud.first, 0);
+    {
+        const WaveColourSetting blue (1);
+        EXPECT_NE (column().second, loud.second);
+    }
+    EXPECT_EQ (column(), loud);
+    view->clearWaveData();
+    EXPECT_EQ (column(), empty);
 }
 
 TEST (WaveLoudWaveView, StripOfAnAnalysedTrackFollowsTheBarFormula)

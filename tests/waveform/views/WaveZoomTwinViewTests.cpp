@@ -27,6 +27,14 @@ std::array<int, 16> record (int play, int start, int span, int slicer = 0)
         pos[(size_t) (5 + k)] = start + k * span / 8;
     return pos;
 }
+
+// Deck 1 shows its phrases over beats every 500 ms from 0 ms (100 beats).
+void showPhrasesOverSteadyBeats (zoomtest::Host& host)
+{
+    host.isDisplayPhrase[0] = true;
+    for (int i = 0; i < 100; ++i)
+        host.beatList[0].push_back ((std::uint64_t) (i * 500) << 32 | 1u);
+}
 } // namespace
 
 // ---- colours -----------------------------------------------------------------
@@ -407,10 +415,7 @@ TEST (WaveZoomTwinView, PhraseFlagsAndLabels)
 {
     Rig rig;
     const Columns cols (567, 0);
-    rig.host.isDisplayPhrase[0] = true;
-    // Beats every 500 ms from 0.
-    for (int i = 0; i < 100; ++i)
-        rig.host.beatList[0].push_back ((std::uint64_t) (i * 500) << 32 | 1u);
+    showPhrasesOverSteadyBeats (rig.host);
     // A phrase starting 100 px left of the view (4000 ms span over 567 px).
     const int startMs = 10000;
     const int leftMs = startMs - (int) std::lround (100.0 * 4000 / 567);
@@ -429,4 +434,86 @@ TEST (WaveZoomTwinView, PhraseFlagsAndLabels)
     // flag but no label.
     EXPECT_EQ (zoomtest::textureQuads (rig.view->getMetalView()), 1);
     EXPECT_EQ (withColour (all, 128, 32, 0, 255).size(), 2u); // INTRO bar
+}
+
+TEST (WaveZoomTwinView, HotCueInLoopStateDrawsTheLoopColouredLetterTexture)
+{
+    // State 2 draws texture 9: the letter B in the loop colour, where state 1
+    // draws texture 1, the same letter in B's own colour.
+    Rig rig;
+    auto pos = record (5000, 3000, 4000);
+    const Columns cols (567, 0);
+    rig.view->decks[0].HotCueInTime[1] = 4000;
+    struct Case { int state; juce::Colour colour; };
+    const render::MetalTexture* drawn[2] = {};
+    for (const auto c : { Case { 2, juce::Colour (250, 140, 0) }, Case { 1, juce::Colour (69, 172, 219) } })
+    {
+        rig.host.HotCueOn[0][1] = c.state;
+        rig.view->onZoom (cols.frame (pos.data()), cols.frame (nullptr));
+        const auto quads = zoomtest::labelQuads (rig.view->getMetalView());
+        ASSERT_EQ (quads.size(), 1u) << c.state;
+        const auto colour = zoomtest::labelColour (*quads[0].texture);
+        EXPECT_NEAR (colour.getRed(), c.colour.getRed(), 2) << c.state;
+        EXPECT_NEAR (colour.getGreen(), c.colour.getGreen(), 2) << c.state;
+        EXPECT_NEAR (colour.getBlue(), c.colour.getBlue(), 2) << c.state;
+        drawn[c.state - 1] = quads[0].texture;
+    }
+    EXPECT_NE (drawn[0], drawn[1]);
+    EXPECT_EQ (drawn[0]->getWidth(), drawn[1]->getWidth()); // the same letter
+    EXPECT_EQ (drawn[0]->getHeight(), drawn[1]->getHeight());
+}
+
+TEST (WaveZoomTwinView, VerticalPhraseLabelsAreTurnedAndHotCueLettersNot)
+{
+    Rig rig (2, 1.0, { 0, 0, 300, 567 }, 2);
+    const Columns cols (567, 0);
+    showPhrasesOverSteadyBeats (rig.host);
+    // INTRO from beat 9 (4000 ms) to the last beat; hot cue A at 5000 ms.
+    rig.host.PhraseArray[0] = { { 9, 1, 1 } };
+    rig.view->decks[0].HotCueInTime[0] = 5000;
+    auto pos = record (5000, 3000, 4000);
+    rig.view->onZoom (cols.frame (pos.data()), cols.frame (nullptr));
+    const auto quads = zoomtest::labelQuads (rig.view->getMetalView());
+    ASSERT_EQ (quads.size(), 2u);
+    int turned = 0, upright = 0;
+    for (const auto& q : quads)
+    {
+        const bool phrase = zoomtest::labelColour (*q.texture).getGreen() > 200 && zoomtest::labelColour (*q.texture).getRed() > 200;
+        if (phrase)
+            turned += q.turned() ? 1 : 0;
+        else
+            upright += ! q.turned() && q.v[1].y == q.v[0].y && q.v[1].x > q.v[0].x ? 1 : 0;
+    }
+    EXPECT_EQ (turned, 1);  // INTRO (white), rows down the screen
+    EXPECT_EQ (upright, 1); // A (red), rows across
+}
+
+TEST (WaveZoomTwinView, OnlyTheLastPhraseKeepsAShortLabelAndEndsAtTheLastBeat)
+{
+    // Beats every 500 ms (71 px at 4,000 ms over 567 px), the last at
+    // 49,500 ms. A one-beat INTRO (box 9 px × 8 = 72 px) loses its label; a
+    // one-beat CHORUS (9 × 9 = 81 px) keeps its label only as the last phrase.
+    Rig rig;
+    const Columns cols (567, 0);
+    showPhrasesOverSteadyBeats (rig.host);
+    auto pos = record (48500, 46500, 4000);
+    struct Case { std::vector<waveform::WaveZoomTwinHost::Phrase> phrases; size_t labels; };
+    const Case cases[] = {
+        { { { 98, 1, 1 }, { 99, 1, 5 } }, 1u },                 // CHORUS last: labelled
+        { { { 98, 1, 1 }, { 99, 1, 5 }, { 100, 4, 1 } }, 0u }, // CHORUS before a last phrase (no label of its own)
+    };
+    for (const auto& c : cases)
+    {
+        rig.host.PhraseArray[0] = c.phrases;
+        rig.view->onZoom (cols.frame (pos.data()), cols.frame (nullptr));
+        EXPECT_EQ (zoomtest::labelQuads (rig.view->getMetalView()).size(), c.labels) << c.phrases.size();
+    }
+    // The last phrase's bar runs from its start (49,000 ms) to the last beat
+    // (49,500 ms): px 354 to 425, drawn from half a pixel before.
+    rig.host.PhraseArray[0] = cases[0].phrases;
+    rig.view->onZoom (cols.frame (pos.data()), cols.frame (nullptr));
+    const auto chorus = withColour (rig.frame(), 11, 128, 0, 255);
+    ASSERT_EQ (chorus.size(), 2u);
+    EXPECT_FLOAT_EQ (std::min (chorus[0].minX(), chorus[1].minX()), 353.5f);
+    EXPECT_FLOAT_EQ (std::max (chorus[0].maxX(), chorus[1].maxX()), 424.5f);
 }

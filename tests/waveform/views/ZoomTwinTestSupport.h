@@ -93,6 +93,42 @@ inline int textureQuads (render::MetalView& view)
     return n;
 }
 
+// The label quads drawn in a frame: each quad's texture and its corners in
+// the order of the texture's (0, 0), (1, 0), (0, 1) and (1, 1).
+struct LabelQuad
+{
+    const render::MetalTexture* texture;
+    std::vector<render::TextureVertex> v;
+    // Whether the texture's rows run down the screen (turned 90 degrees).
+    bool turned() const { return v[1].x == v[0].x && v[1].y > v[0].y; }
+};
+
+inline std::vector<LabelQuad> labelQuads (render::MetalView& view)
+{
+    render::RecordingEncoder encoder;
+    view.renderDrawers (encoder);
+    std::vector<LabelQuad> out;
+    for (const auto& call : encoder.calls)
+        if (call.pipeline == render::Pipeline::texture)
+        {
+            const auto* vertices = reinterpret_cast<const render::TextureVertex*> (call.bytes.data());
+            out.push_back ({ call.texture, std::vector<render::TextureVertex> (vertices, vertices + call.vertexCount) });
+        }
+    return out;
+}
+
+// The colour of a label texture's most opaque pixel (its text colour).
+inline juce::Colour labelColour (const render::MetalTexture& texture)
+{
+    juce::Colour best = juce::Colours::transparentBlack;
+    const auto& image = texture.getImage();
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getAlpha() > best.getAlpha())
+                best = c;
+    return best;
+}
+
 // A deck's frame of `n` columns: every column the given peak and levels.
 struct Columns
 {

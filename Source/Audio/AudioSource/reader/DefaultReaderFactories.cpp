@@ -5,6 +5,7 @@
 
 #include "AudioReaderFactory.h"
 
+#include "FileReader/BeatportReader.h"
 #include "FileReader/FileReadAiff.h"
 #include "FileReader/FileReadAlac.h"
 #include "FileReader/FileReadFlac.h"
@@ -21,7 +22,7 @@ namespace vqxfrm
 void AudioReaderFactory::registerDefaultFactories()
 {
     addFactory (new iPodReaderFactory());         //  1  music-library locations ("ipod-library://")
-    //  2  Beatport tracks (the streaming registry's service 1)  BeatportReaderFactory
+    addFactory (new BeatportReaderFactory());     //  2  Beatport tracks (the streaming registry's service 1)
     addFactory (new SoundCloudReaderFactory());   //  3  SoundCloud tracks (the streaming registry's service 0)
     addFactory (new FileReadWavFactory());        //  4  ".WAV"
     addFactory (new FileReadAiffFactory());       //  5  ".AIF", ".AIFF"

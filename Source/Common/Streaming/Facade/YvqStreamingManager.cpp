@@ -1,6 +1,10 @@
 #include "YvqStreamingManager.h"
 
+#include "StreamingInfoMessage.h"
+#include "StreamingLoadListener.h"
+
 #include "Source/Common/Streaming/SoundCloud/SoundCloudService.h"
+#include "Source/Common/Streaming/StreamingManager.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/MainQueue.h"
@@ -14,15 +18,75 @@ YvqStreamingManager::YvqStreamingManager (StreamingService* soundCloud_, Streami
 {
     for (auto& holder : streamData)
         holder = std::make_unique<StreamingDataHolder>();
+    eventTarget = std::make_shared<StreamingCallbackHandler::Target> (this);
+    for (const int id : { soundCloud, beatport })
+    {
+        auto* service = id == soundCloud ? soundCloudService : beatportService;
+        if (service == nullptr)
+            continue;
+        handlers[id] = std::make_unique<StreamingCallbackHandler> (id, eventTarget);
+        service->addListener (handlers[id].get());
+    }
 }
 
 YvqStreamingManager::~YvqStreamingManager()
 {
+    // No queued event reaches this facade from now on; once removed, the
+    // handlers are called no more.
+    eventTarget->detach();
+    for (const int id : { soundCloud, beatport })
+        if (handlers[id] != nullptr)
+            (id == soundCloud ? soundCloudService : beatportService)->removeListener (handlers[id].get());
+    delegate = nullptr;
     for (auto& holder : streamData)
         for (int kind = 0; kind < StreamingDataHolder::kKinds; ++kind)
             holder->cancelAllOperation (kind);
     for (auto& holder : streamData)
         holder.reset();
+}
+
+namespace
+{
+std::mutex sharedLock;
+// Published with release once made, read with acquire; cleared at release.
+std::atomic<YvqStreamingManager*> sharedFacade { nullptr };
+} // namespace
+
+YvqStreamingManager& YvqStreamingManager::sharedManager()
+{
+    if (auto* facade = sharedFacade.load (std::memory_order_acquire))
+        return *facade;
+    const std::lock_guard<std::mutex> held (sharedLock);
+    if (auto* facade = sharedFacade.load (std::memory_order_relaxed))
+        return *facade;
+    auto& registry = StreamingManager::getInstance();
+    auto* soundCloudService = registry.getService (StreamingManager::soundCloudService);
+    auto* beatportService = registry.getService (StreamingManager::beatportService);
+    for (auto* service : { soundCloudService, beatportService })
+        if (service != nullptr)
+            service->initialise();
+    auto* facade = new YvqStreamingManager (soundCloudService, beatportService);
+    sharedFacade.store (facade, std::memory_order_release);
+    return *facade;
+}
+
+YvqStreamingManager* YvqStreamingManager::existingManager()
+{
+    return sharedFacade.load (std::memory_order_acquire);
+}
+
+void YvqStreamingManager::releaseSharedManager()
+{
+    const std::lock_guard<std::mutex> held (sharedLock);
+    std::unique_ptr<YvqStreamingManager> facade (sharedFacade.exchange (nullptr, std::memory_order_acq_rel));
+    if (facade == nullptr)
+        return;
+    auto* soundCloudService = facade->soundCloudService;
+    auto* beatportService = facade->beatportService;
+    facade.reset();
+    for (auto* service : { beatportService, soundCloudService })
+        if (service != nullptr)
+            service->shutdown();
 }
 
 StreamingService* YvqStreamingManager::getService (int serviceID) const
@@ -315,11 +379,155 @@ void YvqStreamingManager::errorStatus (int /*playerNumber*/, int status)
     info.set (KeyErrorCode, (juce::int64) status);
     info.set (KeyErrorString, errorStringForBeatportPlay (status));
     // The centre outlives the facade; the facade may be gone when this runs.
-    const auto deliver = [&notifications = centre, info] { notifications.post (DidDownloadErrorOccured, nullptr, info); };
+    callbackOnMainThread ([&notifications = centre, info] { notifications.post (DidDownloadErrorOccured, nullptr, info); });
+}
+
+// --- Service events -----------------------------------------------------------
+
+void YvqStreamingManager::didLogin (int serviceID)
+{
+    auto info = createUserInfo (serviceID);
+    info.set (KeyLogInType, getLogInType (serviceID));
+    info.set (KeyOpenWindow, getOpenLogIn (serviceID));
+    post (DidLogIn, info);
+    updateOpenLogIn (serviceID, true);
+    updateLoginType (serviceID, 0);
+}
+
+void YvqStreamingManager::didLoginError (int serviceID)
+{
+    auto info = createUserInfo (serviceID);
+    info.set (KeyErrorString, platform::LocalizedString::get ("Caution_StreamingLoginError"));
+    info.set (KeyOpenWindow, getOpenLogIn (serviceID));
+    post (DidLogInError, info);
+}
+
+void YvqStreamingManager::didLoginCancel (int serviceID)
+{
+    post (DidLoginCancel, createUserInfo (serviceID));
+}
+
+void YvqStreamingManager::didLogout (int serviceID)
+{
+    post (DidLogOut, createUserInfo (serviceID));
+}
+
+void YvqStreamingManager::postDownloadError (int serviceID, const char* messageKey) const
+{
+    auto info = createUserInfo (serviceID);
+    info.set (KeyErrorString, platform::LocalizedString::get (messageKey));
+    post (DidDownloadErrorOccured, info);
+}
+
+void YvqStreamingManager::didiStreamError (int serviceID)
+{
+    if (serviceID == soundCloud)
+        postDownloadError (serviceID, "Caution_StreamingServerNetworkError");
+}
+
+void YvqStreamingManager::didDownloadLimitError (int serviceID)
+{
+    if (serviceID == soundCloud)
+        postDownloadError (serviceID, "Caution_StreamingMaximumPlaybackError");
+}
+
+void YvqStreamingManager::didDownloadStorageError (int serviceID)
+{
+    if (serviceID == soundCloud)
+        postDownloadError (serviceID, "Caution_StreamingNotEnoughStorage");
+}
+
+void YvqStreamingManager::didPlaybackCall (int serviceID)
+{
+    if (serviceID == beatport)
+        postDownloadError (serviceID, "Caution_BeatportDeviceLimit");
+}
+
+// --- Deck side ------------------------------------------------------------------
+
+void YvqStreamingManager::requestDownlaod (int serviceID, std::shared_ptr<const db::BrowseSongInfo> song, int playerNumber,
+                                           bool playFlag)
+{
+    if (isLackOfMemory())
+    {
+        postDownloadError (serviceID, "Caution_StreamingNotEnoughStorage");
+        return;
+    }
+    auto* service = getService (serviceID);
+    if (service == nullptr || song == nullptr)
+        return;
+    service->cancelDownload (playerNumber);
+    auto* listener = StreamingLoadListener::getInstance();
+    service->requestDownload (song->filePath, playerNumber, listener,
+                              new StreamingInfoMessage (StreamingInfoMessage::kLoadFetchedFile, song->filePath, playerNumber,
+                                                        song, playFlag),
+                              listener);
+    downloadData[playerNumber] = db::DownloadObject { serviceID, std::move (song) };
+}
+
+void YvqStreamingManager::cancelDownloadIfNeed (const std::shared_ptr<const db::BrowseSongInfo>& song, int playerNumber)
+{
+    const auto entry = downloadData.find (playerNumber);
+    if (entry == downloadData.end())
+        return;
+    const auto identity = [] (const db::BrowseSongInfo* record)
+    { return record != nullptr ? std::make_pair ((std::int64_t) record->audioID.audioType, record->audioID.uniqueId)
+                               : std::make_pair (std::int64_t { 0 }, std::int64_t { 0 }); };
+    if (identity (entry->second.songInfo.get()) == identity (song.get()))
+        return;
+    if (auto* service = getService (entry->second.serviceID))
+        service->cancelDownload (playerNumber);
+    downloadData.erase (entry);
+}
+
+void YvqStreamingManager::loadStreamingFile (int playerNumber, const std::shared_ptr<const db::BrowseSongInfo>& song,
+                                             bool playFlag)
+{
+    if (downloadData.count (playerNumber) == 0)
+        return; // the deck's fetch was cancelled
+    if (delegate != nullptr)
+        delegate->loadStreamingFile ((unsigned) playerNumber, song, playFlag);
+}
+
+void YvqStreamingManager::callbackOnMainThread (std::function<void()> work)
+{
     if (platform::MainQueue::isMainThread())
-        deliver();
+        work();
     else
-        platform::MainQueue::dispatchAsync (deliver);
+        platform::MainQueue::dispatchAsync (std::move (work));
+}
+
+void YvqStreamingManager::toDelegate (std::function<void (YvqStreamingDelegate&)> call)
+{
+    // Through the event target, so a call queued while this facade goes
+    // reaches nobody.
+    callbackOnMainThread ([target = eventTarget, call = std::move (call)]
+    {
+        target->deliver ([&] (StreamingDelegate& facade)
+        {
+            if (auto* to = static_cast<YvqStreamingManager&> (facade).delegate)
+                call (*to);
+        });
+    });
+}
+
+void YvqStreamingManager::showProgress (int playerNumber)
+{
+    toDelegate ([playerNumber] (YvqStreamingDelegate& d) { d.willStartDownloadWithPlayerNumber ((unsigned) playerNumber); });
+}
+
+void YvqStreamingManager::hideProgress (int playerNumber)
+{
+    toDelegate ([playerNumber] (YvqStreamingDelegate& d) { d.didEndDonwloadWithPlayerNumber ((unsigned) playerNumber); });
+}
+
+void YvqStreamingManager::progressValue (int playerNumber, double value)
+{
+    toDelegate ([playerNumber, value] (YvqStreamingDelegate& d) { d.progressWithPlayerNumber ((unsigned) playerNumber, value); });
+}
+
+void YvqStreamingManager::progressMessage (int, const juce::String&)
+{
 }
 
 bool YvqStreamingManager::isLackOfMemory() const

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "StreamingCallbackHandler.h"
 #include "StreamingDataHolder.h"
+#include "StreamingDelegate.h"
+#include "YvqStreamingDelegate.h"
 
 #include "Source/Common/Streaming/StreamingService.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudAuth.h"
@@ -9,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace streaming
@@ -25,13 +29,22 @@ namespace streaming
 // A newer request of a kind cancels the older one of that kind: a cancelled
 // request posts nothing, though a page it already cached stays.
 //
+// It also hears the services' log-in and fetch events (through one
+// StreamingCallbackHandler per service, on the main thread) and turns them
+// into notifications, and prepares streamed tracks for the decks: it starts
+// and cancels a deck's fetch and relays its progress and the moment the deck
+// can load to the deck screen's YvqStreamingDelegate.
+//
 // Threads: the screens call it on the main thread (the silent re-login at
 // start-up may call the log-in operations from a background queue, which is
 // why the log-in type and window flags are atomic). Request notifications
 // are posted on the kind's queue thread; observers that touch the screen
-// move to the main thread themselves. The services must outlive the facade;
-// its queues end (cancelled, the running request awaited) before it does.
-class YvqStreamingManager
+// move to the main thread themselves. Log-in and event notifications, the
+// delegate calls and the deck fetch table are main-thread only; the progress
+// relays may be called on any thread and move there. The services must
+// outlive the facade; its queues end (cancelled, the running request
+// awaited) and its handlers leave the services before it does.
+class YvqStreamingManager : public StreamingDelegate
 {
 public:
     static constexpr int kPageSize = 100;
@@ -80,11 +93,25 @@ public:
     using FreeSpaceQuery = std::function<juce::int64()>;
     static constexpr juce::int64 kLeastFreeBytes = 209715200; // 200 MiB
 
-    // The services may be null (a slot without a service).
+    // The services may be null (a slot without a service). Each present one
+    // gets the facade's event handler in its listener list (once).
     YvqStreamingManager (StreamingService* soundCloudService, StreamingService* beatportService,
                          platform::NotificationCenter& centre = platform::NotificationCenter::defaultCenter(),
                          FreeSpaceQuery freeSpace = documentsFreeSpace);
-    ~YvqStreamingManager();
+    ~YvqStreamingManager() override;
+
+    // The process's facade over the registry's services, made on the first
+    // call (once, thread-safe): SoundCloud's, then Beatport's service is
+    // initialised before the facade takes their events.
+    static YvqStreamingManager& sharedManager();
+    // The shared facade, or null before the first sharedManager and after
+    // releaseSharedManager; never makes one.
+    static YvqStreamingManager* existingManager();
+    // At shut-down, on the main thread: the shared facade goes (its requests
+    // end, its handlers leave the services), then the Beatport and the
+    // SoundCloud service are shut down, before the download side and the
+    // framework's leak check.
+    static void releaseSharedManager();
 
     YvqStreamingManager (const YvqStreamingManager&) = delete;
     YvqStreamingManager& operator= (const YvqStreamingManager&) = delete;
@@ -149,6 +176,17 @@ public:
     void requestPlaylistTracks (int serviceID, std::int64_t playlistID);
     std::optional<List> getCachedTracksInPlaylist (int serviceID, std::int64_t playlistID) const;
     bool hasMoreTracksInPlaylists (int serviceID, std::int64_t playlistID) const;
+    // The same, by a playlist's id or record.
+    void requestTracks (int serviceID, std::int64_t playlistID) { requestPlaylistTracks (serviceID, playlistID); }
+    void requestTracks (int serviceID, const db::StreamPlaylist& playlist) { requestPlaylistTracks (serviceID, playlist.playlistID); }
+    std::optional<List> getCachedTracksInPlaylist (int serviceID, const db::StreamPlaylist& playlist) const
+    {
+        return getCachedTracksInPlaylist (serviceID, playlist.playlistID);
+    }
+    bool hasMoreTracksInPlaylists (int serviceID, const db::StreamPlaylist& playlist) const
+    {
+        return hasMoreTracksInPlaylists (serviceID, playlist.playlistID);
+    }
 
     // Returns when the kind's queue of the service has run everything queued.
     void waitForRequests (int serviceID, int kind) const;
@@ -179,9 +217,52 @@ public:
     juce::String getClientID (int serviceID) const;
     juce::String getClientSecret (int serviceID) const;
 
-    // Deck side. Whether the track of `song` must still be fetched for the
-    // deck (false without a service).
+    // The services' events (main thread), as notifications: log-in, its
+    // error (the flags stay) and cancel, log-out; the fetch errors of
+    // SoundCloud (stream, playback limit, storage) and Beatport's device
+    // limit as DidDownloadErrorOccured with the user's message. A completed
+    // log-in resets the service's window flag (on) and log-in type (0).
+    void didLogin (int serviceID) override;
+    void didLoginCancel (int serviceID) override;
+    void didLoginError (int serviceID) override;
+    void didLogout (int serviceID) override;
+    void didiStreamError (int serviceID) override;
+    void didDownloadLimitError (int serviceID) override;
+    void didDownloadStorageError (int serviceID) override;
+    void didPlaybackCall (int serviceID) override;
+
+    // Deck side (main thread). The deck screen's delegate, held unowned: its
+    // owner clears it before it goes.
+    void setDelegate (YvqStreamingDelegate* newDelegate) { delegate = newDelegate; }
+    YvqStreamingDelegate* getDelegate() const { return delegate; }
+
+    // Whether the track of `song` must still be fetched for the deck (false
+    // without a service).
     bool isNeedDownload (int serviceID, const db::BrowseSongInfo& song, int playerNumber);
+    // Starts fetching `song` for the deck: with less than kLeastFreeBytes
+    // free, posts the storage message and changes nothing; otherwise ends
+    // the deck's running fetch in the service, starts the new one (its
+    // completion and progress go to the load listener) and notes it as the
+    // deck's fetch.
+    void requestDownlaod (int serviceID, std::shared_ptr<const db::BrowseSongInfo> song, int playerNumber, bool playFlag);
+    // The deck is given `song` (null: nothing): the deck's noted fetch is
+    // cancelled in its service and forgotten unless it is the same track
+    // (audio type and unique id; null counts as 0 and 0).
+    void cancelDownloadIfNeed (const std::shared_ptr<const db::BrowseSongInfo>& song, int playerNumber);
+    // From the load listener: the delegate loads the track, unless the
+    // deck's fetch was cancelled meanwhile.
+    void loadStreamingFile (int playerNumber, const std::shared_ptr<const db::BrowseSongInfo>& song, bool playFlag);
+    // The fetch noted for each deck.
+    const std::map<int, db::DownloadObject>& getDownloadData() const { return downloadData; }
+
+    // Progress relays, from any thread: the delegate hears them on the main
+    // thread. A progress message is dropped.
+    void showProgress (int playerNumber);
+    void hideProgress (int playerNumber);
+    void progressValue (int playerNumber, double value);
+    void progressMessage (int playerNumber, const juce::String& message);
+    // Runs `work` at once on the main thread, otherwise queues it there.
+    static void callbackOnMainThread (std::function<void()> work);
     // Whether the location belongs to service 0 or 1.
     bool isValidPath (int serviceID, const juce::String& location) const;
     // A failed Beatport fetch (status 2 to 11, any other reads as a network
@@ -223,6 +304,10 @@ private:
         return page;
     }
     const soundcloud::SoundCloudAuth* soundCloudCredentials (int serviceID) const;
+    // DidDownloadErrorOccured with the text of `messageKey` (main thread).
+    void postDownloadError (int serviceID, const char* messageKey) const;
+    // Calls the delegate on the main thread while this facade lives.
+    void toDelegate (std::function<void (YvqStreamingDelegate&)> call);
     static juce::String genreKey (const db::StreamGenre& genre) { return genre.name; }
 
     StreamingService* const soundCloudService;
@@ -235,6 +320,15 @@ private:
     // value stands alone.
     std::atomic<int> scLoginType { 0 }, bpLoginType { 0 };
     std::atomic<bool> openScLoginWindow { true }, openBpLoginWindow { true };
+
+    // The services' events reach this facade through its handlers and the
+    // shared target, which the destructor detaches first.
+    std::shared_ptr<StreamingCallbackHandler::Target> eventTarget;
+    std::unique_ptr<StreamingCallbackHandler> handlers[2];
+
+    // Main thread only.
+    YvqStreamingDelegate* delegate = nullptr;
+    std::map<int, db::DownloadObject> downloadData;
 
     // Last, so their queues end before anything a request uses.
     std::unique_ptr<StreamingDataHolder> streamData[2];

@@ -87,8 +87,11 @@ void FrameMapAnalyzerMP4::analyse (int& sampleRate)
 {
     map.clear();
     walk (0, available, 0);
-    if (firstOf (fourCC ("esds")) == nullptr || firstOf (fourCC ("stbl")) == nullptr
-        || firstOf (fourCC ("mdat")) == nullptr)
+    const auto* stbl = firstOf (fourCC ("stbl"));
+    if (firstOf (fourCC ("esds")) == nullptr || stbl == nullptr || firstOf (fourCC ("mdat")) == nullptr)
+        return;
+    // A sample table only partly received would map only part of the track.
+    if (juce::uint64 (stbl->payloadOffset) + stbl->payloadSize > available)
         return;
     addSampleTableEntries();
     addFragmentEntries (sampleRate);

@@ -113,7 +113,10 @@ private:
     SoundCloudCompressDataManager& cache;
 };
 
-SoundCloudCompressDataManager::SoundCloudCompressDataManager() : timers (std::make_unique<ExpiryTimers> (*this)) {}
+SoundCloudCompressDataManager::SoundCloudCompressDataManager (TrackIdOfKey idOf)
+    : trackIdOf (idOf != nullptr ? idOf : &trackIdFromKey), timers (std::make_unique<ExpiryTimers> (*this))
+{
+}
 
 SoundCloudCompressDataManager::~SoundCloudCompressDataManager() = default;
 
@@ -121,13 +124,15 @@ SoundCloudCompressDataManager& SoundCloudCompressDataManager::getInstance()
 {
     // Never destroyed: streams and download threads may still reach it while
     // the program's statics go.
-    static auto* instance = []
-    {
-        auto* made = new SoundCloudCompressDataManager();
-        new ShutdownHook (*made);
-        return made;
-    }();
-    return *instance;
+    static auto& instance = makeProcessWide (&trackIdFromKey);
+    return instance;
+}
+
+SoundCloudCompressDataManager& SoundCloudCompressDataManager::makeProcessWide (TrackIdOfKey idOf)
+{
+    auto* made = new SoundCloudCompressDataManager (idOf);
+    new ShutdownHook (*made);
+    return *made;
 }
 
 void SoundCloudCompressDataManager::shutdown()
@@ -375,7 +380,7 @@ void SoundCloudCompressDataManager::touch (const Entry& entry)
 
 void SoundCloudCompressDataManager::startExpiry (const juce::String& key, int ms)
 {
-    const auto trackId = trackIdFromKey (key);
+    const auto trackId = trackIdOf (key);
     int timerId;
     {
         const std::lock_guard<std::mutex> guard (timerLock);
@@ -414,7 +419,7 @@ void SoundCloudCompressDataManager::expire (int timerId)
             timers->stopTimer (timerId);
         for (auto it = entries.begin(); it != entries.end();)
         {
-            if (it->second.holds == 0 && trackIdFromKey (it->first) == trackId)
+            if (it->second.holds == 0 && trackIdOf (it->first) == trackId)
             {
                 expired.push_back (it->first);
                 it = entries.erase (it);

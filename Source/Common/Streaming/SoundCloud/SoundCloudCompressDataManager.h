@@ -94,11 +94,20 @@ public:
     // information); may be empty.
     using ExpiryHandler = std::function<void (const juce::String& key)>;
 
-    SoundCloudCompressDataManager();
+    // The track id that names a key's expiry timer (keys of one id share it).
+    using TrackIdOfKey = juce::int64 (*) (const juce::String& key);
+
+    // A store whose keys name their tracks as `trackIdOf` reads them; the
+    // SoundCloud keys by default.
+    explicit SoundCloudCompressDataManager (TrackIdOfKey trackIdOf = nullptr);
     ~SoundCloudCompressDataManager();
 
     // The process-wide cache.
     static SoundCloudCompressDataManager& getInstance();
+
+    // A process-wide store that is freed when the framework shuts down (its
+    // timers go then); never destroyed itself.
+    static SoundCloudCompressDataManager& makeProcessWide (TrackIdOfKey trackIdOf);
 
     void addData (const juce::String& key, juce::int64 total, juce::uint64 knownSamples,
                   std::shared_ptr<LockedMemoryBlock> data, std::shared_ptr<LockedMemoryBlock> tail);
@@ -185,6 +194,7 @@ private:
 
     // Held while listeners are told (taken before the cache lock), so that a
     // listener removing itself never goes while it is being called.
+    const TrackIdOfKey trackIdOf;
     std::recursive_mutex callLock;
     mutable std::recursive_mutex lock; // the cache lock
     std::map<juce::String, Entry> entries;

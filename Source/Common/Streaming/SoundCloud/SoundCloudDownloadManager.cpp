@@ -13,11 +13,6 @@ namespace soundcloud
 
 namespace
 {
-std::mutex instanceLock;
-SoundCloudDownloadManager* instance = nullptr; // guarded by instanceLock
-bool instanceGone = false;                      // guarded by instanceLock
-bool creating = false;                          // guarded by instanceLock
-
 constexpr int kReaderWaitStepMs = 100;
 } // namespace
 
@@ -58,24 +53,46 @@ private:
     SoundCloudDownloadManager& manager;
 };
 
-SoundCloudDownloadManager* SoundCloudDownloadManager::getInstance()
+SoundCloudDownloadManager::InstanceSlot SoundCloudDownloadManager::instanceSlot;
+
+SoundCloudDownloadManager* SoundCloudDownloadManager::instanceOf (InstanceSlot& slot,
+                                                                  const std::function<SoundCloudDownloadManager*()>& make)
 {
     {
-        const std::lock_guard<std::mutex> guard (instanceLock);
-        if (instance != nullptr || instanceGone || creating)
-            return instance;
-        creating = true;
+        const std::lock_guard<std::mutex> guard (slot.lock);
+        if (slot.instance != nullptr || slot.gone || slot.creating)
+            return slot.instance;
+        slot.creating = true;
     }
-    // The pool first, so that it is deleted after the manager at shut-down.
-    SoundCloudDownloadConnection::getInstance();
-    auto* made = new SoundCloudDownloadManager();
-    const std::lock_guard<std::mutex> guard (instanceLock);
-    instance = made;
-    creating = false;
-    return instance;
+    auto* made = make();
+    const std::lock_guard<std::mutex> guard (slot.lock);
+    slot.instance = made;
+    slot.creating = false;
+    return slot.instance;
 }
 
-SoundCloudDownloadManager::SoundCloudDownloadManager()
+bool SoundCloudDownloadManager::releaseInstance (InstanceSlot& slot, const SoundCloudDownloadManager* manager)
+{
+    const std::lock_guard<std::mutex> guard (slot.lock);
+    if (slot.instance != manager)
+        return false;
+    slot.instance = nullptr;
+    slot.gone = true;
+    return true;
+}
+
+SoundCloudDownloadManager* SoundCloudDownloadManager::getInstance()
+{
+    return instanceOf (instanceSlot, [] {
+        // The pool first, so that it is deleted after the manager at shut-down.
+        SoundCloudDownloadConnection::getInstance();
+        return new SoundCloudDownloadManager();
+    });
+}
+
+SoundCloudDownloadManager::SoundCloudDownloadManager (SoundCloudCompressDataManager& storeIn) : store (storeIn) {}
+
+SoundCloudDownloadManager::SoundCloudDownloadManager() : SoundCloudDownloadManager (SoundCloudCompressDataManager::getInstance())
 {
     if (auto* s = service())
     {
@@ -87,21 +104,31 @@ SoundCloudDownloadManager::SoundCloudDownloadManager()
         if (auto* manager = getInstance())
             manager->requestTrack (key);
     });
+    startManager();
+}
+
+void SoundCloudDownloadManager::startManager()
+{
     managerThread = std::make_unique<ManagerThread> (*this);
     managerThread->startThread();
 }
 
 SoundCloudDownloadManager::~SoundCloudDownloadManager()
 {
+    if (releaseInstance (instanceSlot, this))
     {
-        const std::lock_guard<std::mutex> guard (instanceLock);
-        instance = nullptr;
-        instanceGone = true;
+        SoundCloudCompressDataManager::getInstance().setTrackRequester ({});
+        if (auto* s = service())
+            if (auto* c = s->getClient())
+                c->removeListener (this);
     }
-    SoundCloudCompressDataManager::getInstance().setTrackRequester ({});
-    if (auto* s = service())
-        if (auto* c = s->getClient())
-            c->removeListener (this);
+    stopManager();
+}
+
+void SoundCloudDownloadManager::stopManager()
+{
+    if (managerThread == nullptr)
+        return;
     cancelAllDownloads();
     loggedIn.store (false, std::memory_order_relaxed);
     managerThread->signalThreadShouldExit();
@@ -121,6 +148,7 @@ SoundCloudDownloadManager::~SoundCloudDownloadManager()
             r->thread->stopDownload();
     left.clear();
     ended.clear();
+    managerThread.reset();
 }
 
 streaming::SoundCloudService* SoundCloudDownloadManager::service() const
@@ -138,11 +166,22 @@ SoundCloudDownloadManager::makeRequest (const juce::String& location, int deck, 
     auto request = std::make_unique<Request>();
     request->location = location;
     request->deck = deck;
-    if (withProgress && sink != nullptr)
-        request->thread = std::make_unique<SoundCloudThreadWithProgress> (location, deck, sink);
-    else
-        request->thread = std::make_unique<SoundCloudDownloadThread> (location, deck);
+    request->thread = createThread (location, deck, withProgress, sink);
     return request;
+}
+
+std::unique_ptr<SoundCloudDownloadThread> SoundCloudDownloadManager::createThread (
+    const juce::String& location, int deck, bool withProgress, streaming::StreamingProgressInterface* sink)
+{
+    if (withProgress && sink != nullptr)
+        return std::make_unique<SoundCloudThreadWithProgress> (location, deck, sink);
+    return std::make_unique<SoundCloudDownloadThread> (location, deck);
+}
+
+void SoundCloudDownloadManager::askLogIn()
+{
+    if (auto* s = service())
+        s->requestLogIn (true);
 }
 
 void SoundCloudDownloadManager::wake()
@@ -187,7 +226,7 @@ void SoundCloudDownloadManager::requestDownload (const juce::String& location, i
 
 void SoundCloudDownloadManager::requestTrack (const juce::String& location)
 {
-    auto& cache = SoundCloudCompressDataManager::getInstance();
+    auto& cache = store;
     auto* caller = juce::Thread::getCurrentThread();
     const bool analysis = caller != nullptr && caller->getThreadName().startsWith (kAnalysisThreadPrefix);
     // Decks play while the track downloads; analysis needs the whole track.
@@ -210,10 +249,24 @@ void SoundCloudDownloadManager::requestTrack (const juce::String& location)
     wake();
 
     const auto bound = requestWaitMs.load (std::memory_order_relaxed);
+    // The first playable bytes answer a deck's reader; an analysis goes on
+    // waiting for the whole track while its download runs.
+    auto downloading = [&] {
+        const std::lock_guard<std::recursive_mutex> guard (lock);
+        for (const auto* list : { &pending, &running })
+            for (const auto& r : *list)
+                if (r->location == location)
+                    return true;
+        return false;
+    };
     for (int waited = 0; waited < bound; waited += kReaderWaitStepMs)
     {
         if (wait->done.wait (kReaderWaitStepMs))
-            return;
+        {
+            if (! analysis || ! downloading())
+                return;
+            juce::Thread::sleep (kReaderWaitStepMs);
+        }
         if (caller != nullptr && caller->threadShouldExit())
         {
             cancelTrackDownloads (location);
@@ -226,7 +279,7 @@ void SoundCloudDownloadManager::requestTrack (const juce::String& location)
 
 bool SoundCloudDownloadManager::isNeedDownload (const juce::String& location, int deck)
 {
-    auto& cache = SoundCloudCompressDataManager::getInstance();
+    auto& cache = store;
     bool requested = false;
     {
         const std::lock_guard<std::recursive_mutex> guard (lock);
@@ -319,8 +372,7 @@ void SoundCloudDownloadManager::managerThreadRun()
             {
                 loginAsked = true;
                 guard.unlock();
-                if (auto* s = service())
-                    s->requestLogIn (true);
+                askLogIn();
                 guard.lock();
                 continue;
             }
@@ -334,8 +386,8 @@ void SoundCloudDownloadManager::managerThreadRun()
 
 void SoundCloudDownloadManager::startNext()
 {
-    auto& cache = SoundCloudCompressDataManager::getInstance();
-    while ((int) running.size() < kMaxRunning)
+    auto& cache = store;
+    while ((int) running.size() < runningLimit())
     {
         auto next = std::find_if (pending.begin(), pending.end(), [&] (const auto& p) {
             return std::none_of (running.begin(), running.end(), [&] (const auto& r) { return r->location == p->location; });
@@ -391,7 +443,7 @@ void SoundCloudDownloadManager::broadcastProgress (const juce::String& location,
 
 void SoundCloudDownloadManager::downloadFinished (SoundCloudDownloadThread& thread)
 {
-    auto& cache = SoundCloudCompressDataManager::getInstance();
+    auto& cache = store;
     {
         const std::lock_guard<std::recursive_mutex> guard (lock);
         auto entry = std::find_if (running.begin(), running.end(), [&] (const auto& r) { return r->thread.get() == &thread; });

@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -79,11 +80,48 @@ public:
     void loginStateChanged (bool loggedIn) override;
     void loginFailed (const juce::String& text) override;
 
+protected:
+    // A manager of another service's downloads over `store`. The subclass
+    // connects to its service, calls startManager when it is built and
+    // stopManager first thing in its destructor.
+    explicit SoundCloudDownloadManager (SoundCloudCompressDataManager& store);
+    void startManager();
+    // Cancels every download and stops the manager thread; idempotent.
+    void stopManager();
+
+    // The download thread of a request (a deck's with progress to `sink`).
+    virtual std::unique_ptr<SoundCloudDownloadThread> createThread (const juce::String& location, int deck,
+                                                                    bool withProgress,
+                                                                    streaming::StreamingProgressInterface* sink);
+    // How many downloads may run at once (manager thread).
+    virtual int runningLimit() { return kMaxRunning; }
+    // Asks the service for a log-in while requests wait (manager thread).
+    virtual void askLogIn();
+
+    // Where a process-wide manager is kept: made on first use, null while it
+    // is being made and once it has been deleted.
+    struct InstanceSlot
+    {
+        std::mutex lock;
+        SoundCloudDownloadManager* instance = nullptr; // guarded by lock
+        bool gone = false;                             // guarded by lock
+        bool creating = false;                         // guarded by lock
+    };
+    // The slot's manager; the first call makes it with `make` (outside the
+    // lock, so that the manager's constructor may call getInstance).
+    static SoundCloudDownloadManager* instanceOf (InstanceSlot& slot, const std::function<SoundCloudDownloadManager*()>& make);
+    // Empties the slot for good when it holds `manager`; whether it did.
+    static bool releaseInstance (InstanceSlot& slot, const SoundCloudDownloadManager* manager);
+
+    SoundCloudCompressDataManager& store;
+
 private:
     struct ReaderWait;
     struct Request;
 
     SoundCloudDownloadManager();
+
+    static InstanceSlot instanceSlot;
 
     std::unique_ptr<Request> makeRequest (const juce::String& location, int deck, bool withProgress,
                                           streaming::StreamingProgressInterface* sink);

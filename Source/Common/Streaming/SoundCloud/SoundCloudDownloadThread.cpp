@@ -31,8 +31,8 @@ struct SoundCloudDownloadThread::RunState
     SoundCloudDownloadConnectionJob* job = nullptr;
 };
 
-SoundCloudDownloadThread::SoundCloudDownloadThread (const juce::String& key, int number)
-    : juce::Thread ("SoundCloudDownloadThread:" + key), trackKey (key), requestNumber (number)
+SoundCloudDownloadThread::SoundCloudDownloadThread (const juce::String& key, int number, const juce::String& namePrefix)
+    : juce::Thread (namePrefix + key), trackKey (key), requestNumber (number)
 {
 }
 
@@ -45,6 +45,17 @@ SoundCloudDownloadThread::~SoundCloudDownloadThread()
 void SoundCloudDownloadThread::setCallbacks (Callbacks c)
 {
     callbacks = std::move (c);
+}
+
+void SoundCloudDownloadThread::setBody (Body fetchBody)
+{
+    body = std::move (fetchBody);
+}
+
+void SoundCloudDownloadThread::announceReady()
+{
+    if (! readyAnnounced.exchange (true, std::memory_order_relaxed) && callbacks.ready)
+        callbacks.ready (*this);
 }
 
 void SoundCloudDownloadThread::startDownload()
@@ -98,8 +109,13 @@ void SoundCloudDownloadThread::markReady (RunState& state)
 void SoundCloudDownloadThread::run()
 {
     const auto trackId = trackIdFromKey (trackKey);
-    auto* pool = SoundCloudDownloadConnection::getInstance();
-    if (active.load (std::memory_order_relaxed) && pool != nullptr)
+    auto* pool = body ? nullptr : SoundCloudDownloadConnection::getInstance();
+    if (body)
+    {
+        if (active.load (std::memory_order_relaxed))
+            body (*this);
+    }
+    else if (active.load (std::memory_order_relaxed) && pool != nullptr)
     {
         setStatusMessage (juce::String (trackId));
         RunState state;

@@ -38,11 +38,24 @@ public:
     };
 
     // `requestNumber`: the deck's player number, -1 for a reader's request.
-    SoundCloudDownloadThread (const juce::String& trackKey, int requestNumber);
+    // The thread is named `namePrefix` followed by the key.
+    SoundCloudDownloadThread (const juce::String& trackKey, int requestNumber,
+                              const juce::String& namePrefix = "SoundCloudDownloadThread:");
     ~SoundCloudDownloadThread() override;
 
     // Before startDownload.
     void setCallbacks (Callbacks callbacks);
+
+    // Another service's fetch, run on this thread instead of the SoundCloud
+    // one (before startDownload). It ends when the thread is asked to exit;
+    // the finished callback follows it.
+    using Body = std::function<void (SoundCloudDownloadThread&)>;
+    void setBody (Body fetchBody);
+
+    // For a body: progress to this thread's display (while active) and to the
+    // progress callback; the ready callback, once per run.
+    void report (double progress);
+    void announceReady();
 
     void run() override;
     virtual void startDownload();
@@ -64,19 +77,25 @@ public:
     };
     static Format formatOf (const juce::String& streamLocation);
 
+    // The display of a deck's download (nothing for a reader's): the status
+    // text and a failure code (the partner client's load status).
+    virtual void setStatusMessage (const juce::String&) {}
+    virtual void setError (int) {}
+
 protected:
     virtual void setProgress (double) {}
-    virtual void setStatusMessage (const juce::String&) {}
 
 private:
     struct RunState;
     bool handleChunk (RunState& state, DownloadData& data, DownloadResult result);
-    void report (double progress);
     void markReady (RunState& state);
 
     const juce::String trackKey;
     const int requestNumber;
     Callbacks callbacks;
+    Body body;
+    // Set by the first ready call of a run; on the thread that reports.
+    std::atomic<bool> readyAnnounced { false };
     // Cleared by cancelDownload on any thread; relaxed: a flag only.
     std::atomic<bool> active { true };
     std::mutex jobLock; // guards job against cancelDownload

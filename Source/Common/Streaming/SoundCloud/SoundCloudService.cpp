@@ -76,6 +76,21 @@ void SoundCloudService::initialise()
             if (auto* reporter = getPlayReporter())
                 reporter->removeMediaInfo (key);
         });
+        // The registry keeps its service until the program's static objects
+        // go, after the framework's leak check. Made before the download
+        // side, this is deleted after it at the framework's shut-down: the
+        // downloads end first, then the service's workers.
+        if (! shutDownAtExit)
+        {
+            struct ShutDownAtExit : juce::DeletedAtShutdown
+            {
+                explicit ShutDownAtExit (SoundCloudService& s) : service (s) {}
+                ~ShutDownAtExit() override { service.shutdown(); }
+                SoundCloudService& service;
+            };
+            new ShutDownAtExit (*this);
+            shutDownAtExit = true;
+        }
         soundcloud::SoundCloudDownloadManager::getInstance();
     }
 }

@@ -91,7 +91,7 @@ public:
     // Posts `completion` (owned from now on) to `target` once the deck can
     // load the track; progress goes to `sink` (held weakly). Returns at once.
     void requestDownload (const juce::String& location, int deck, juce::MessageListener* target,
-                          juce::Message* completion, StreamingProgressInterface* sink);
+                          juce::Message* completion, StreamingProgressInterface* sink) override;
 
     // The text shown for a genre name of getGenres (the name itself when the
     // table has none).
@@ -124,6 +124,9 @@ private:
     // any thread; acquire/release so a reader sees the state with the
     // credentials it was set after.
     std::atomic<int> state { LoggedOut };
+    // Whether the registry's service has registered its shut-down for the
+    // framework's (message thread, by initialise).
+    bool shutDownAtExit = false;
 };
 
 } // namespace streaming

@@ -15,8 +15,9 @@ bool onMessageThread()
 } // namespace
 
 SoundCloudThreadWithProgress::SoundCloudThreadWithProgress (const juce::String& key, int number,
-                                                            streaming::StreamingProgressInterface* s)
-    : SoundCloudDownloadThread (key, number), sink (s)
+                                                            streaming::StreamingProgressInterface* s,
+                                                            const juce::String& namePrefix)
+    : SoundCloudDownloadThread (key, number, namePrefix), sink (s)
 {
     const std::lock_guard<std::recursive_mutex> guard (lock);
     if (auto* p = sink.get())
@@ -64,6 +65,13 @@ void SoundCloudThreadWithProgress::setStatusMessage (const juce::String& text)
     const std::lock_guard<std::recursive_mutex> guard (lock);
     if (auto* p = sink.get())
         p->progressMessage (getRequestNumber(), text);
+}
+
+void SoundCloudThreadWithProgress::setError (int code)
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    if (auto* p = sink.get())
+        p->errorStatus (getRequestNumber(), code);
 }
 
 } // namespace soundcloud

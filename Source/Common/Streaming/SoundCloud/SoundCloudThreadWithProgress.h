@@ -22,7 +22,8 @@ class SoundCloudThreadWithProgress : public SoundCloudDownloadThread
 {
 public:
     SoundCloudThreadWithProgress (const juce::String& trackKey, int requestNumber,
-                                  streaming::StreamingProgressInterface* sink);
+                                  streaming::StreamingProgressInterface* sink,
+                                  const juce::String& namePrefix = "SoundCloudDownloadThread:");
     ~SoundCloudThreadWithProgress() override;
 
     void stopDownload() override;
@@ -30,9 +31,8 @@ public:
 
     // Progress of the same track fetched by another request.
     void setProgress (double progress) override;
-
-protected:
     void setStatusMessage (const juce::String& text) override;
+    void setError (int code) override;
 
 private:
     void detach();

@@ -493,13 +493,7 @@ bool PageBuffer::writePage (int pageIndex, int position, const Float2* frames, i
     if (page.bufferedPos.load() >= 0 || page.assignedPos.load() != position)
         return false;
 
-    const int elements = frameCount / 2;
-    auto* data = page.data.get();
-    std::memset (static_cast<void*> (data + elements * 2), 0, sizeof (Float2) * static_cast<size_t> (pageLength - elements) * 2);
-    if (decodeFailed)
-        std::memset (static_cast<void*> (data), 0, sizeof (Float2) * static_cast<size_t> (elements) * 2);
-    else
-        std::memcpy (static_cast<void*> (data), frames, sizeof (Float2) * static_cast<size_t> (elements) * 2);
+    storeFrames (page, decodeFailed ? nullptr : frames, frameCount);
     page.decodeFailed.store (decodeFailed, std::memory_order_relaxed);
 
     // Sequentially consistent, paired with preparePagesForWrite: either the
@@ -515,6 +509,51 @@ bool PageBuffer::writePage (int pageIndex, int position, const Float2* frames, i
     }
 
     completeToUpdateRanges();
+    return stored;
+}
+
+void PageBuffer::storeFrames (Page& page, const Float2* frames, int frameCount)
+{
+    const int elements = frameCount / 2;
+    auto* data = page.data.get();
+    std::memset (static_cast<void*> (data + elements * 2), 0, sizeof (Float2) * static_cast<size_t> (pageLength - elements) * 2);
+    if (frames == nullptr)
+        std::memset (static_cast<void*> (data), 0, sizeof (Float2) * static_cast<size_t> (elements) * 2);
+    else
+        std::memcpy (static_cast<void*> (data), frames, sizeof (Float2) * static_cast<size_t> (elements) * 2);
+}
+
+bool PageBuffer::isPublishedAt (int pageIndex, int position) const noexcept
+{
+    if (! isPageIndexValid (pageIndex))
+        return false;
+    const auto& page = pages[pageIndex];
+    return page.assignedPos.load() == position && page.bufferedPos.load() == position;
+}
+
+bool PageBuffer::replacePage (int pageIndex, int position, const Float2* frames, int frameCount)
+{
+    if (! isPageIndexValid (pageIndex) || frameCount < 2 || frameCount / 2 > pageLength
+        || position % pageLength != 0 || ! isAligned (frames, 4))
+    {
+        VQX_CHECK_FAILED ("replacePage");
+        return false;
+    }
+
+    auto& page = pages[pageIndex];
+    if (! page.lock.enterWrite())
+        return false;
+
+    // Under the write lock neither the assignment changes nor a reader copies
+    // the page; the lock's release on exit publishes the new content and
+    // flag to the next reader's acquire.
+    const bool stored = isPublishedAt (pageIndex, position);
+    if (stored)
+    {
+        storeFrames (page, frames, frameCount);
+        page.decodeFailed.store (false, std::memory_order_relaxed);
+    }
+    page.lock.exitWrite();
     return stored;
 }
 

@@ -135,6 +135,16 @@ public:
     // is published as silence marked as failed. True when stored.
     bool writePage (int pageIndex, int position, const Float2* frames, int frameCount, bool decodeFailed = false);
 
+    // Replaces the content of a published page (silence published as failed,
+    // or a page the track's length cut short) with decoded frames and clears
+    // its failed mark (buffering thread), under the page's write lock so that
+    // no reader sees it half written. False when a reader holds the page (try
+    // again later) or the page is no longer published at `position`.
+    bool replacePage (int pageIndex, int position, const Float2* frames, int frameCount);
+
+    // Whether the page is assigned and published at `position`.
+    bool isPublishedAt (int pageIndex, int position) const noexcept;
+
     // Rebuilds and publishes the list of buffered ranges (buffering thread).
     void completeToUpdateRanges();
 
@@ -160,6 +170,9 @@ public:
 
 private:
     int pageStartOf (int position) const noexcept;
+    // Copies frameCount frames (silence when frames is null) into the page and
+    // zeroes the rest of it.
+    void storeFrames (Page& page, const Float2* frames, int frameCount);
     bool isPageIndexValid (int pageIndex) const noexcept { return pageIndex >= 0 && pageIndex < pageCount; }
     void releaseRanges (RangeList* list);
 

@@ -1,6 +1,7 @@
 #include "RelatedTrackTestSupport.h"
 #include "Source/ComLib/DB/main/RelatedTracks/RelatedInfoManager.h"
 #include "Source/ComLib/DB/main/RelatedTracks/RelatedTrackItem.h"
+#include "Source/Common/Streaming/StreamingManager.h"
 #include "Source/Platform/Foundation/NetworkReachability.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +27,15 @@ struct ManagerRig
     ManagerRig() { platform::MediaLibrary::getInstance().setMusicFolder (music.get()); }
     ~ManagerRig() { platform::MediaLibrary::getInstance().setMusicFolder (platform::MediaLibrary::defaultMusicFolder()); }
 
-    std::unique_ptr<db::RelatedInfoManager> makeManager()
+    // Without `usable` the manager asks the streaming services themselves.
+    std::unique_ptr<db::RelatedInfoManager> makeManager (bool askServices = false)
     {
+        std::function<bool (int)> usable;
+        if (! askServices)
+            usable = [this] (int) { return streamingUsable.load(); };
         auto manager = std::make_unique<db::RelatedInfoManager> (db::RelatedInfoManager::Services {
             library.manager, platform::MediaLibrary::getInstance(), network, [this] { return recording.load(); },
-            [this] (int) { return streamingUsable.load(); }, analyzed,
+            usable, analyzed,
             [this] (const juce::String& name, const juce::NamedValueSet&)
             {
                 if (name == db::RelatedInfoManager::kNotificationFinished)
@@ -60,6 +65,26 @@ streaming::Track streamTrack (juce::int64 id, int bpm)
     track.bpm = bpm;
     return track;
 }
+
+// The registry's Beatport service for this program, logged in or not as the
+// test says.
+struct LogInService : streaming::StreamingService
+{
+    static LogInService& installed()
+    {
+        static auto* service = [] {
+            auto made = std::make_unique<LogInService>();
+            auto* held = made.get();
+            streaming::StreamingManager::getInstance().installService (streaming::StreamingManager::beatportService,
+                                                                       std::move (made));
+            return held;
+        }();
+        return *service;
+    }
+    bool isServiceTrack (const juce::String&) const override { return false; }
+    bool isLoggedIn() const override { return loggedIn.load(); }
+    std::atomic<bool> loggedIn { false };
+};
 
 std::vector<std::int64_t> typesOf (const std::vector<db::SuggestedTrack>& tracks)
 {
@@ -151,6 +176,22 @@ TEST (RelatedInfoManager, StreamingCandidatesOnlyWithNetworkAndNoRecording)
     rig.streamingUsable = true;
     manager->setRecordingHook ({});
     EXPECT_EQ (typesOf (manager->getRelatedTracks (base)), (std::vector<std::int64_t> { 7, 2, 2 }));
+}
+
+TEST (RelatedInfoManager, UnlessToldTheServicesLogInDecidesWhetherStreamedTracksCount)
+{
+    ManagerRig rig;
+    rig.addFile (1, 12800, "8A");
+    auto& beatport = LogInService::installed();
+    auto manager = rig.makeManager (true);
+    manager->setBeatportTrackInfo ({ streamTrack (10, 12800) });
+    const AudioID base { (std::int32_t) db::kAudioTypeImportedFile, 1, 1 };
+    for (const bool loggedIn : { false, true, false })
+    {
+        beatport.loggedIn = loggedIn;
+        EXPECT_EQ (typesOf (manager->getRelatedTracks (base)), loggedIn ? std::vector<std::int64_t> { 2 } : std::vector<std::int64_t> {})
+            << loggedIn;
+    }
 }
 
 TEST (RelatedInfoManager, ABuildAnswersEmptyAtOnceAndAMissingMusicFolderBuildsOnce)

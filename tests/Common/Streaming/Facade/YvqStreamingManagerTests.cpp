@@ -1,6 +1,8 @@
 // The streaming facade's paged requests over a scripted service: page
 // offsets and numbers, the end of a list, cancelled requests, the query
 // texts, error notifications and the free-space check.
+#include "FacadeFixture.h"
+
 #include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/MainQueue.h"
@@ -16,157 +18,8 @@
 namespace
 {
 using Facade = streaming::YvqStreamingManager;
-
-// A service whose answers the test writes: every list call is recorded and
-// answered by `answer` (result code and number of records). A call can be
-// held until the test releases it.
-struct ScriptedService : streaming::StreamingService
-{
-    struct Call
-    {
-        juce::String what;
-        juce::String argument;
-        int offset = 0, limit = 0;
-    };
-
-    struct Answer
-    {
-        juce::int64 code = 200;
-        int records = 0;
-    };
-
-    bool isServiceTrack (const juce::String&) const override { return false; }
-
-    streaming::TrackListResult tracks (const juce::String& what, const juce::String& argument, int offset, int limit)
-    {
-        const auto reply = record (what, argument, offset, limit);
-        streaming::TrackListResult result;
-        result.resultCode = reply.code;
-        for (int i = 0; i < reply.records; ++i)
-        {
-            streaming::Track track;
-            track.id = 3000000000LL + offset * 1000 + i;
-            track.title = "t";
-            result.tracks.add (track);
-        }
-        return result;
-    }
-
-    streaming::TrackListResult searchTracks (const juce::String& query, int offset, int limit) override
-    {
-        return tracks ("search", query, offset, limit);
-    }
-    streaming::TrackListResult getTracks (int offset, int limit) override { return tracks ("tracks", {}, offset, limit); }
-    streaming::TrackListResult getTrendingTracks (const juce::String& kind, const juce::StringArray&, int offset, int limit) override
-    {
-        return tracks ("trending", kind, offset, limit);
-    }
-    streaming::TrackListResult getRelatedTracks (const juce::String& location, int offset, int limit) override
-    {
-        return tracks ("related", location, offset, limit);
-    }
-    streaming::TrackListResult getPlaylistTracks (const juce::String& id, int offset, int limit) override
-    {
-        return tracks ("playlist", id, offset, limit);
-    }
-    streaming::TrackListResult getGenreTracks (const juce::StringArray& genres, int offset, int limit) override
-    {
-        return tracks ("genre", genres.joinIntoString (","), offset, limit);
-    }
-    streaming::PlaylistListResult getPlaylists (int offset, int limit) override
-    {
-        const auto reply = record ("playlists", {}, offset, limit);
-        streaming::PlaylistListResult result;
-        result.resultCode = reply.code;
-        for (int i = 0; i < reply.records; ++i)
-            result.playlists.add ({ 5000000000LL + i, 0, {}, 0, "list", {} });
-        return result;
-    }
-    streaming::GenreListResult getGenres (int offset, int limit) override
-    {
-        const auto reply = record ("genres", {}, offset, limit);
-        streaming::GenreListResult result;
-        result.resultCode = reply.code;
-        result.genres.add ({ 8, "House", 0 });
-        result.genres.add ({ 9, "Techno", 1 });
-        return result;
-    }
-
-    Answer record (const juce::String& what, const juce::String& argument, int offset, int limit)
-    {
-        std::shared_future<void> hold;
-        Answer reply;
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-            calls.push_back ({ what, argument, offset, limit });
-            reply = answers.empty() ? Answer {} : answers.front();
-            if (! answers.empty())
-                answers.erase (answers.begin());
-            hold = held;
-        }
-        if (hold.valid())
-        {
-            entered.set_value();
-            hold.wait();
-        }
-        return reply;
-    }
-
-    std::vector<Call> takeCalls()
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        return std::exchange (calls, {});
-    }
-
-    void script (std::vector<Answer> replies)
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        answers = std::move (replies);
-    }
-
-    std::mutex lock;
-    std::vector<Call> calls;
-    std::vector<Answer> answers;
-    std::shared_future<void> held;
-    std::promise<void> entered;
-};
-
-struct Posted
-{
-    juce::String name;
-    juce::NamedValueSet info;
-};
-
-struct FacadeFixture
-{
-    FacadeFixture()
-    {
-        for (const auto* name : { Facade::DidUpdateTrack, Facade::DidUpdateTrackList, Facade::DidUpdateSuggestionTrackList,
-                                  Facade::DidUpdateSearchTrackList, Facade::DidUpdateGenreList,
-                                  Facade::DidUpdateTracksListInGenre, Facade::DidUpdatePlayList,
-                                  Facade::DidUpdateTracksListInPlaylist })
-            centre.addObserver (this, name, nullptr, [this] (const platform::Notification& n)
-            {
-                const std::lock_guard<std::mutex> guard (lock);
-                posted.push_back ({ n.name, n.userInfo });
-            });
-    }
-
-    ~FacadeFixture() { centre.removeObserver (this); }
-
-    std::vector<Posted> takePosted()
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        return std::exchange (posted, {});
-    }
-
-    ScriptedService soundCloud, beatport;
-    platform::NotificationCenter centre;
-    juce::int64 freeBytes = 1LL << 40;
-    Facade facade { &soundCloud, &beatport, centre, [this] { return freeBytes; } };
-    std::mutex lock;
-    std::vector<Posted> posted;
-};
+using streamingtest::FacadeFixture;
+using streamingtest::ScriptedService;
 } // namespace
 
 TEST (YvqStreamingManager, ListsPageUntilTheirEndThenAnswerWithoutACall)
@@ -433,4 +286,29 @@ TEST (YvqStreamingManager, BeatportFetchFailuresReachTheMainThreadWithTheirMessa
         EXPECT_EQ (heard[i].second, platform::LocalizedString::get (cases[i].second)) << cases[i].first;
         EXPECT_TRUE (platform::LocalizedString::has (cases[i].second)) << cases[i].second;
     }
+}
+
+TEST (YvqStreamingManager, StreamPlaylistsPageLikeTheirIds)
+{
+    FacadeFixture f;
+    const db::StreamPlaylist playlist { Facade::beatport, "list", 5000000000LL };
+    f.beatport.script ({ { 0, 100 }, { 0, 3 } });
+    for (int page = 0; page < 3; ++page)
+    {
+        f.facade.requestTracks (Facade::beatport, playlist);
+        f.facade.waitForRequests (Facade::beatport, Facade::kindPlaylistTracks);
+    }
+    f.facade.requestTracks (Facade::beatport, (std::int64_t) 5000000000LL);
+    f.facade.waitForRequests (Facade::beatport, Facade::kindPlaylistTracks);
+    const auto calls = f.beatport.takeCalls();
+    ASSERT_EQ (calls.size(), 2u);
+    EXPECT_EQ (calls[0].argument, "5000000000");
+    EXPECT_EQ (calls[1].offset, 2);
+    EXPECT_EQ (f.facade.getCachedTracksInPlaylist (Facade::beatport, playlist)->size(), 103u);
+    EXPECT_EQ (f.facade.getCachedTracksInPlaylist (Facade::beatport, playlist)->size(),
+               f.facade.getCachedTracksInPlaylist (Facade::beatport, (std::int64_t) 5000000000LL)->size());
+    EXPECT_FALSE (f.facade.hasMoreTracksInPlaylists (Facade::beatport, playlist));
+    const auto posted = f.takePosted();
+    ASSERT_EQ (posted.size(), 4u);
+    EXPECT_EQ ((juce::int64) posted[3].info[Facade::KeyListID], 5000000000LL);
 }

@@ -153,6 +153,28 @@ bool FileReadMp4::open (const juce::String& location)
     }
 }
 
+bool FileReadMp4::openFromStream (const juce::String& location, std::unique_ptr<juce::InputStream> source)
+{
+    // Only this reader's own state: a subclass keeps what it set up.
+    try
+    {
+        FileReadMp4::close();
+        if (source == nullptr)
+            return false;
+        useStream (location, std::move (source));
+        audioFileOpen = true;
+        if (openContainer())
+            return true;
+        FileReadMp4::close();
+        return false;
+    }
+    catch (const std::exception&)
+    {
+        FileReadMp4::close();
+        return false;
+    }
+}
+
 void FileReadMp4::close()
 {
     releaseDecoder();
@@ -190,6 +212,7 @@ bool FileReadMp4::openContainer()
             || ! Mp4AtomWalker::readBigEndian (*stream, mdhd->contentOffset + (version == 1 ? 20 : 12), 4, timeScale))
             timeScale = 0;
     }
+    mediaTimeScale = timeScale;
 
     bool doubled = false;
     if (const AtomRecord* mp4a = atoms.find (Mp4AtomWalker::atomType ("mp4a")))

@@ -52,6 +52,15 @@ public:
     // declared rate of 24 kHz or less. Exposed for tests.
     static bool configurationDoublesRate (const std::vector<std::uint8_t>& audioSpecificConfig);
 
+protected:
+    // Opens the MP4 bytes of `source` (any stream that reads its file, such
+    // as a download still arriving) as the track of `location`.
+    bool openFromStream (const juce::String& location, std::unique_ptr<juce::InputStream> source);
+
+    // The media time scale of the track ("mdhd"), units per second; 0 when
+    // the file gives none.
+    std::uint32_t getMediaTimeScale() const noexcept { return mediaTimeScale; }
+
 private:
     static constexpr int kCompressedPacketBytes = 2048;
     // Largest frame count a packet may claim (HE-AAC doubles 1024 to 2048).
@@ -83,6 +92,7 @@ private:
                                                 void* userData);
 
     std::int32_t declaredSamplingRate = 0; // before any SBR doubling
+    std::uint32_t mediaTimeScale = 0;
     juce::SpinLock converterLock;
     std::unique_ptr<platform::AudioConverter> converter;
     InputState inputState;

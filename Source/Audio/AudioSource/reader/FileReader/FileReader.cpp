@@ -53,6 +53,14 @@ bool FileReader::open (const juce::String& newLocation)
     return false;
 }
 
+void FileReader::useStream (const juce::String& newLocation, std::unique_ptr<juce::InputStream> source)
+{
+    firstUnreadable.store (-1, std::memory_order_relaxed);
+    unreadableCount.store (0, std::memory_order_relaxed);
+    stream = std::move (source);
+    setLocation (newLocation);
+}
+
 void FileReader::close()
 {
     stream.reset();

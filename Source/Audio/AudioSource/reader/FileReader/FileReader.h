@@ -50,6 +50,10 @@ public:
     UnreadableFrames getUnreadableFrames() override;
 
 protected:
+    // Takes `source` as the stream of `newLocation` (for bytes that are not a
+    // local file), as open does before analyze.
+    void useStream (const juce::String& newLocation, std::unique_ptr<juce::InputStream> source);
+
     // Fills `frameCount` frames with silence.
     static void writeSilence (Float2* destination, std::int64_t frameCount) noexcept;
 

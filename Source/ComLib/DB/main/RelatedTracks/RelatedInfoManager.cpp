@@ -5,8 +5,8 @@
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/ComLib/DB/main/LibraryTables.h"
 #include "Source/Platform/Foundation/NetworkReachability.h"
+#include "Source/Common/Streaming/StreamingManager.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
-#include "Source/settings/PreferenceManager.h"
 
 namespace db
 {
@@ -15,6 +15,18 @@ namespace
 bool isStreaming (std::int64_t audioType) noexcept
 {
     return audioType == kAudioTypeBeatport || audioType == kAudioTypeSoundCloud;
+}
+
+// The streaming facade's canUseStreaming: whether the user is logged in to
+// the registry's service (none installed: no).
+bool isLoggedInToService (int service)
+{
+    if (! streaming::StreamingManager::exists())
+        return false;
+    const auto* installed = streaming::StreamingManager::getInstance().getService (
+        service == RelatedInfoManager::kServiceBeatport ? streaming::StreamingManager::beatportService
+                                                        : streaming::StreamingManager::soundCloudService);
+    return installed != nullptr && installed->isLoggedIn();
 }
 
 std::optional<streaming::Track> cachedTrack (const std::map<std::uint64_t, streaming::Track>& cache, const AudioID& track)
@@ -27,7 +39,7 @@ std::optional<streaming::Track> cachedTrack (const std::map<std::uint64_t, strea
 RelatedInfoManager::RelatedInfoManager (Services s) : services (std::move (s))
 {
     if (! services.canUseStreaming)
-        services.canUseStreaming = [] (int service) { return PreferenceManager::sharedManager().canUseStreaming (service); };
+        services.canUseStreaming = [] (int service) { return isLoggedInToService (service); };
     if (! services.analyzedTracks)
         services.analyzedTracks = [&library = services.library] { return analyzedTracksOf (library); };
     if (! services.poster)

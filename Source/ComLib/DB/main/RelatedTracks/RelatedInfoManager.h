@@ -74,8 +74,9 @@ public:
         // Whether a recording runs (the application answers from its
         // recorder); none: no recording runs.
         std::function<bool()> isRecording;
-        // Whether the user can use a streaming service; none: the log-in
-        // settings answer (not logged in until set).
+        // Whether the user can use a streaming service; none: whether the
+        // user is logged in to the registry's service, as the streaming
+        // facade answers.
         std::function<bool (int service)> canUseStreaming;
         // The analysed tracks to hold; none: the library's rows of analysis
         // status 1, then 4, then 9.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
+
+namespace beatport
+{
+
+// The byte store of Beatport tracks: the same in-memory store the SoundCloud
+// tracks use, one entry per track path ("/v4/catalog/tracks/" + id + "/"),
+// whose expiry timers are named by the track id. The entry's published
+// samples are the playable media time, in the time units of the track's
+// sample table.
+//
+// Threads: as the store's.
+class BeatportCompressDataManager
+{
+public:
+    using Store = soundcloud::SoundCloudCompressDataManager;
+
+    // The process-wide store, made on first use.
+    static Store& getInstance();
+
+    // The decimal number after the first "/catalog/tracks/" up to the next
+    // "/" (leading blanks and a sign allowed); 0 when there is none.
+    static juce::int64 trackIdOf (const juce::String& path);
+};
+
+} // namespace beatport

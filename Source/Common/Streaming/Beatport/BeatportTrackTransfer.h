@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadThread.h"
+
+namespace beatport
+{
+
+// The fetch of one Beatport track, run on its download thread: a download
+// connection streams the file from the partner client, the bytes collect in
+// the track's block, the MP4 frame map is built from the first bytes that
+// hold the sample table, and from then on the track is in the byte store,
+// its playable time published every five seconds of media, progress
+// reported and the requesters answered (ready). The track completes when
+// every byte is in and the map exists, wherever the sample table lies.
+//
+// Threads: the download thread (the connection runs on it too).
+class BeatportTrackTransfer
+{
+public:
+    // Media time, in the track's time units, between two publications: five
+    // seconds at the track's time scale (220,500 at 44,100 per second).
+    static constexpr int kPublishSeconds = 5;
+
+    // Runs the fetch of `thread`'s track (its key is the track path).
+    static void run (soundcloud::SoundCloudDownloadThread& thread);
+};
+
+} // namespace beatport

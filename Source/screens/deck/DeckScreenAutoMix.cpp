@@ -1,0 +1,64 @@
+#include "DeckScreenAutoMix.h"
+
+#include "JogHeaderView.h"
+#include "JogMainViewController.h"
+
+#include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/DJSystemFunction/UI/djplay_UiRecorder.h"
+#include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
+#include "Source/Platform/UI/Button.h"
+
+namespace deck
+{
+namespace
+{
+djplay::DJSystemFunction* facade()
+{
+    return JogMainViewController::sharedInstance()->getDJSystemFunction_();
+}
+} // namespace
+
+// The automatic crossfade and the automix settings sheet are not on the
+// screen yet: there is nothing to load or place for them.
+void DeckScreenAutoMix::changeAutoMixPlayingState (bool) {}
+void DeckScreenAutoMix::initAutomixAutoCrosFaderTime() {}
+
+void DeckScreenAutoMix::showAutoMixPlaying (bool playing)
+{
+    const auto screen = JogMainViewController::sharedInstance();
+    if (screen->JogHeaderView_ != nullptr && screen->JogHeaderView_->AutoMixBtn_ != nullptr)
+        screen->JogHeaderView_->AutoMixBtn_->setSelected (playing);
+}
+
+AudioID DeckScreenAutoMix::loadedTrack (int deckNumber)
+{
+    auto* system = facade();
+    if (system == nullptr || (deckNumber != 1 && deckNumber != 2))
+        return { 0, 0, 1 };
+    auto* player = system->getPlayer (deckNumber - 1);
+    const auto* record = player != nullptr ? player->getTrackRecord() : nullptr;
+    return record != nullptr ? record->id : AudioID { 0, 0, 1 };
+}
+
+std::optional<bool> DeckScreenAutoMix::isRecording()
+{
+    auto* system = facade();
+    auto* recorder = system != nullptr ? system->getUiManager().getRecorder() : nullptr;
+    if (recorder == nullptr || recorder->getControl() == nullptr)
+        return std::nullopt;
+    return recorder->getControl()->isRecording();
+}
+
+void DeckScreenAutoMix::stopRunningTransition()
+{
+    auto* system = facade();
+    auto* transition = system != nullptr ? system->getUiManager().getTransition() : nullptr;
+    // A transition effect runs while its state is not 0; switching it off
+    // stops it and clears the state.
+    if (transition != nullptr && transition->getState() != 0)
+        transition->setOnOff (false);
+}
+
+} // namespace deck

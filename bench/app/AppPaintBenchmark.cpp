@@ -1,0 +1,137 @@
+// The application's window in the horizontal layout under Xvfb, both decks
+// playing generated tracks, the application pinned to two cores: the
+// intervals between the frames the window draws over 60 s (median and 95th
+// percentile, ms). The frames are the application's own --verbose lines,
+// timed as they arrive here.
+//
+// Needs xvfb-run (scripts/setup installs it); cores 6 and 7 by default
+// (DJ_BENCH_APP_CORES overrides, a taskset list); DJ_BENCH_APP_SECONDS
+// shortens the measured time.
+
+#include <benchmark/benchmark.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kRate = 44100;
+
+// 60 Hz, then 6 kHz, each at 0.25, 0.5 and 1.0 of full scale for 2 s, with
+// clicks at 120 BPM, repeated to `seconds`.
+bool writeTrack (const juce::File& file, int seconds)
+{
+    juce::AudioBuffer<float> audio (2, kRate * seconds);
+    const double amplitudes[3] = { 0.25, 0.5, 1.0 };
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+    {
+        const int segment = i / (2 * kRate) % 6;
+        const double hz = segment < 3 ? 60.0 : 6000.0;
+        double v = 0.8 * amplitudes[segment % 3] * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / kRate);
+        if (i % (kRate / 2) < 200)
+            v += 0.2;
+        audio.setSample (0, i, (float) v);
+        audio.setSample (1, i, (float) v);
+    }
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), kRate, 2, 16, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+double percentile (std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort (v.begin(), v.end());
+    return v[std::min (v.size() - 1, (size_t) (p * (double) v.size()))];
+}
+
+void BM_AppPaintIntervals (benchmark::State& state)
+{
+    const char* cores = std::getenv ("DJ_BENCH_APP_CORES");
+    const char* secondsText = std::getenv ("DJ_BENCH_APP_SECONDS");
+    const int seconds = secondsText != nullptr ? std::max (5, std::atoi (secondsText)) : 60;
+    const auto folder = juce::File::createTempFile ("app-paint");
+    folder.createDirectory();
+    folder.getChildFile (".config/BrenmarDJ").createDirectory();
+    folder.getChildFile (".config/BrenmarDJ/UserDefaults.json").replaceWithText ("{ \"STANDALONE_DISPLAY_MODE\": 1 }");
+    if (! writeTrack (folder.getChildFile ("track.wav"), seconds + 30))
+    {
+        state.SkipWithError ("cannot write the track");
+        return;
+    }
+    const auto script = folder.getChildFile ("run.sh");
+    script.replaceWithText (juce::String ("set -u\ncd '") + folder.getFullPathName() + "'\nexport HOME='" + folder.getFullPathName()
+                            + "'\nunset XDG_CONFIG_HOME\nmkfifo in\n"
+                              "taskset -c " + (cores != nullptr ? cores : "6-7") + " '" BRENMARDJ_PATH
+                              "' --audio-device null --window --stdin --verbose < in 2>&1 &\npid=$!\nexec 3> in\nsleep 4\n"
+                              "echo 'load 1 track.wav 120' >&3\necho 'load 2 track.wav 120' >&3\necho 'needle 2 1000' >&3\n"
+                              "echo 'deck1 play' >&3\necho 'deck2 play' >&3\necho 'wait 2000' >&3\necho 'status' >&3\n"
+                              "sleep " + juce::String (seconds + 6) + "\necho 'status' >&3\necho quit >&3\nexec 3>&-\nwait $pid\n",
+                            false, false, "\n");
+
+    for (auto _ : state)
+    {
+        const auto command = "xvfb-run -a -s '-screen 0 1400x800x24' bash '" + script.getFullPathName().toStdString() + "'";
+        FILE* out = popen (command.c_str(), "r");
+        if (out == nullptr)
+        {
+            state.SkipWithError ("cannot start xvfb-run");
+            return;
+        }
+        using Clock = std::chrono::steady_clock;
+        std::vector<double> intervals;
+        Clock::time_point from {}, last {};
+        bool measuring = false, bothPlayed = false;
+        char line[4096];
+        while (std::fgets (line, sizeof (line), out) != nullptr)
+        {
+            const auto now = Clock::now();
+            const std::string text (line);
+            if (! measuring && text.find ("deck1 playing") != std::string::npos && text.find ("deck2 playing") != std::string::npos)
+            {
+                measuring = bothPlayed = true;
+                from = last = now;
+                continue;
+            }
+            if (! measuring || text.find ("Window drawn: frame") == std::string::npos)
+                continue;
+            if (now - from > std::chrono::seconds (seconds))
+            {
+                measuring = false;
+                continue;
+            }
+            intervals.push_back (std::chrono::duration<double, std::milli> (now - last).count());
+            last = now;
+        }
+        pclose (out);
+        if (! bothPlayed || intervals.size() < 2)
+        {
+            state.SkipWithError ("the decks did not play or the window drew nothing");
+            return;
+        }
+        intervals.erase (intervals.begin()); // from the status line to the first frame
+        state.counters["frames"] = (double) intervals.size();
+        state.counters["interval_median_ms"] = percentile (intervals, 0.5);
+        state.counters["interval_p95_ms"] = percentile (intervals, 0.95);
+        state.counters["interval_max_ms"] = percentile (intervals, 1.0);
+    }
+    folder.deleteRecursively();
+}
+} // namespace
+
+BENCHMARK (BM_AppPaintIntervals)->Iterations (1)->Unit (benchmark::kSecond);
+
+BENCHMARK_MAIN();

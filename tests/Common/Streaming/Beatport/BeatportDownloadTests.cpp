@@ -1,0 +1,251 @@
+// Beatport tracks on decks while they download: the reader over the byte
+// store, the transfer with its frame map and the connection to the partner
+// client, against a real TLS server on 127.0.0.1 with ffmpeg-made tracks.
+// Each case runs in a process of its own (the registry's service is the
+// program's).
+
+#include "BeatportWorld.h"
+
+#include "Source/Audio/AudioSource/reader/FileReader/BeatportReader.h"
+#include "Source/Audio/AudioSource/reader/FileReader/FileReadMp4.h"
+#include "Source/Common/Streaming/Beatport/DownloadConnection.h"
+#include "Source/Common/Streaming/Beatport/DownloadWorker.h"
+
+#include <cmath>
+#include <thread>
+
+namespace
+{
+
+using beatporttest::BeatportWorld;
+using vqxfrm::Float2;
+
+constexpr int kRate = 44100;
+
+std::vector<Float2> readFrames (vqxfrm::AbstractReader& reader, std::int64_t start, int count)
+{
+    std::vector<Float2> frames ((size_t) count);
+    reader.read (start, frames.data(), count);
+    return frames;
+}
+
+float largestDifference (const std::vector<Float2>& a, const std::vector<Float2>& b, size_t from = 0)
+{
+    float worst = a.size() == b.size() ? 0.0f : 1.0f;
+    for (size_t i = from; i < std::min (a.size(), b.size()); ++i)
+        worst = std::max ({ worst, std::abs (a[i].left - b[i].left), std::abs (a[i].right - b[i].right) });
+    return worst;
+}
+
+float peak (const std::vector<Float2>& frames)
+{
+    float p = 0.0f;
+    for (const auto& f : frames)
+        p = std::max ({ p, std::abs (f.left), std::abs (f.right) });
+    return p;
+}
+
+// The same bytes as a local file, decoded by the MP4 reader: the track
+// rendered from a complete copy.
+struct Reference
+{
+    explicit Reference (const std::string& bytes)
+    {
+        const std::vector<std::uint8_t> data (bytes.begin(), bytes.end());
+        testkit::writeBytes (file, data);
+        opened = reader.open (file.getFullPathName());
+    }
+    testkit::TemporaryFolder folder;
+    juce::File file = folder.file ("reference.m4a");
+    vqxfrm::FileReadMp4 reader;
+    bool opened = false;
+};
+
+// A juce thread that opens a Beatport reader the way a deck's buffering
+// thread or an analysis thread does.
+struct OpeningThread : juce::Thread
+{
+    OpeningThread (const juce::String& name, juce::String pathIn) : juce::Thread (name), path (std::move (pathIn)) {}
+    ~OpeningThread() override { stopThread (30000); }
+    void run() override
+    {
+        opened = reader.open (path);
+        completeAtReturn = BeatportWorld::store().isComplete (path);
+        returned = true;
+    }
+    juce::String path;
+    vqxfrm::BeatportReader reader;
+    std::atomic<bool> opened { false }, completeAtReturn { false }, returned { false };
+};
+
+TEST (BeatportDownload, ADeckPlaysOnceTheSampleTableIsInAndTheRestMatchesTheCompleteTrack)
+{
+    auto& world = BeatportWorld::get();
+    const auto bytes = beatporttest::makeM4a (30.0);
+    ASSERT_GT (bytes.size(), 300000u);
+    Reference reference (bytes);
+    ASSERT_TRUE (reference.opened);
+
+    testkit::ByteGate gate;
+    gate.allow (64 * 1024);
+    world.serveTrack (1001, bytes, &gate);
+    vqxfrm::BeatportReader::setReadWaitMs (100);
+
+    OpeningThread deck ("DeckBuffer", BeatportWorld::path (1001));
+    deck.startThread();
+    ASSERT_TRUE (partnertest::waitFor ([&] { return deck.returned.load(); }));
+    ASSERT_TRUE (deck.opened);
+    EXPECT_FALSE (deck.completeAtReturn);
+    auto& reader = deck.reader;
+    EXPECT_EQ (reader.getSamplingRate(), kRate);
+    EXPECT_EQ (reader.getLength(), reference.reader.getLength());
+
+    // The metadata request carries the user's token; the file's does not.
+    const auto metadata = world.server.requestsTo ("/catalog/tracks/1001/download/");
+    ASSERT_FALSE (metadata.empty());
+    EXPECT_FALSE (metadata.front().header ("authorization").empty());
+    const auto file = world.server.requestsTo ("/files/1001.m4a");
+    ASSERT_FALSE (file.empty());
+    for (const auto& r : file)
+        EXPECT_TRUE (r.header ("authorization").empty());
+
+    // The start is playable, the end not yet: it reads as silence, flagged.
+    EXPECT_TRUE (reader.isReadable (0, 512));
+    EXPECT_FALSE (reader.isReadable (25 * kRate, 512));
+    EXPECT_EQ (reader.getUnreadableFrames().count, 0);
+    const auto early = readFrames (reader, 0, 4096);
+    EXPECT_LT (largestDifference (early, readFrames (reference.reader, 0, 4096)), 1.0e-4f);
+    EXPECT_EQ (peak (readFrames (reader, 25 * kRate, 512)), 0.0f);
+    EXPECT_GT (reader.getUnreadableFrames().count, 0);
+
+    gate.allow (bytes.size());
+    ASSERT_TRUE (partnertest::waitFor ([&] { return BeatportWorld::store().isComplete (BeatportWorld::path (1001)); }));
+    EXPECT_TRUE (reader.isReadable (0, (int) reader.getLength()));
+
+    struct Case
+    {
+        std::int64_t start;
+        int count;
+        std::int64_t referenceStart;
+        int referenceCount;
+        size_t skip; // silent frames in front
+    };
+    // The track rendered from the complete entry, with the same reads.
+    OpeningThread complete ("DeckBuffer", BeatportWorld::path (1001));
+    complete.startThread();
+    ASSERT_TRUE (partnertest::waitFor ([&] { return complete.returned.load(); }));
+    ASSERT_TRUE (complete.opened);
+    readFrames (complete.reader, 0, 4096);
+    readFrames (complete.reader, 25 * kRate, 512);
+    for (const auto& c : { Case { 25 * kRate, 512, 25 * kRate, 512, 0 }, Case { 100000, 512, 100000, 512, 0 },
+                           Case { -100, 512, 0, 412, 100 } })
+    {
+        SCOPED_TRACE (c.start);
+        const auto got = readFrames (reader, c.start, c.count);
+        EXPECT_EQ (largestDifference (got, readFrames (complete.reader, c.start, c.count)), 0.0f);
+        // A jump decodes from up to 2,560 frames before its target; a
+        // direct jump of the MP4 reader comes to nearly the same.
+        const auto want = readFrames (reference.reader, c.referenceStart, c.referenceCount);
+        EXPECT_EQ (peak (std::vector<Float2> (got.begin(), got.begin() + (std::ptrdiff_t) c.skip)), 0.0f);
+        EXPECT_LT (largestDifference (std::vector<Float2> (got.begin() + (std::ptrdiff_t) c.skip, got.end()), want), 1.0e-3f);
+    }
+    EXPECT_EQ (complete.reader.getUnreadableFrames().count, 0);
+}
+
+TEST (BeatportDownload, AnAnalysisOpenWaitsForTheWholeTrack)
+{
+    auto& world = BeatportWorld::get();
+    const auto bytes = beatporttest::makeM4a (10.0);
+    testkit::ByteGate gate;
+    gate.allow (32 * 1024);
+    world.serveTrack (1002, bytes, &gate);
+
+    OpeningThread analysis ("CBeatAnalyzeThread:1002", BeatportWorld::path (1002));
+    analysis.startThread();
+    ASSERT_TRUE (partnertest::waitFor ([&] { return BeatportWorld::store().contains (BeatportWorld::path (1002)); }));
+    EXPECT_FALSE (analysis.returned);
+    gate.allow (bytes.size());
+    ASSERT_TRUE (partnertest::waitFor ([&] { return analysis.returned.load(); }));
+    EXPECT_TRUE (analysis.opened);
+    EXPECT_TRUE (analysis.completeAtReturn);
+}
+
+TEST (BeatportDownload, ATrackWithItsSampleTableBehindTheMediaCompletes)
+{
+    auto& world = BeatportWorld::get();
+    const auto bytes = beatporttest::makeM4a (4.0, true);
+    world.serveTrack (1003, bytes);
+    Reference reference (bytes);
+    ASSERT_TRUE (reference.opened);
+
+    OpeningThread deck ("DeckBuffer", BeatportWorld::path (1003));
+    deck.startThread();
+    ASSERT_TRUE (partnertest::waitFor ([&] { return deck.returned.load(); }));
+    ASSERT_TRUE (deck.opened);
+    EXPECT_TRUE (partnertest::waitFor ([&] { return BeatportWorld::store().isComplete (BeatportWorld::path (1003)); }));
+    EXPECT_LT (largestDifference (readFrames (deck.reader, 0, 2048), readFrames (reference.reader, 0, 2048)), 1.0e-4f);
+}
+
+TEST (BeatportDownload, ChunksOfAtMost8192Bytes)
+{
+    auto& world = BeatportWorld::get();
+    struct Case
+    {
+        juce::int64 id;
+        size_t size;
+        std::vector<int> results;
+    };
+    for (const auto& c : { Case { 1011, 8192, { 1 } }, Case { 1012, 8193, { 2, 1 } } })
+    {
+        world.serveTrack (c.id, std::string (c.size, 'x'));
+        std::vector<int> results;
+        std::vector<size_t> sizes;
+        beatport::DownloadConnection connection (c.id, [&] (beatport::DownloadData& d, beatport::DownloadResult r) {
+            results.push_back (r);
+            sizes.push_back (d.chunk.getSize());
+            return r >= 1;
+        }, [] { return false; });
+        connection.run();
+        EXPECT_EQ (results, c.results) << c.size;
+        EXPECT_EQ (sizes.back(), c.size - 8192 * (c.results.size() - 1));
+        // The finished track's reader stays open for the byte store.
+        EXPECT_TRUE (beatport::DownloadReader::isOpen (c.id));
+    }
+}
+
+TEST (BeatportDownload, ALoadBeyondTheDeckLimitReportsSixWithinItsBound)
+{
+    auto& world = BeatportWorld::get();
+    // Two finished tracks keep their readers (the deck limit is 2).
+    for (juce::int64 id : { 1021, 1022 })
+    {
+        world.serveTrack (id, std::string (100, 'y'));
+        beatport::DownloadConnection (id, [] (beatport::DownloadData&, beatport::DownloadResult r) { return r >= 1; },
+                                      [] { return false; })
+            .run();
+    }
+    ASSERT_EQ (beatport::DownloadReader::openCount(), 2);
+
+    beatport::DownloadConnection::setSlotWaitMs (300);
+    world.serveTrack (1023, std::string (100, 'z'));
+    std::vector<int> results;
+    beatport::DownloadConnection third (1023, [&] (beatport::DownloadData&, beatport::DownloadResult r) {
+        results.push_back (r);
+        return r >= 1;
+    }, [] { return false; });
+    third.run();
+    EXPECT_EQ (results, std::vector<int> { -1006 });
+    EXPECT_TRUE (world.server.requestsTo ("/catalog/tracks/1023/download/").empty());
+
+    // When the store lets a track go its reader closes and a slot is free.
+    beatport::DownloadReader::remove (1021);
+    results.clear();
+    beatport::DownloadConnection again (1023, [&] (beatport::DownloadData&, beatport::DownloadResult r) {
+        results.push_back (r);
+        return r >= 1;
+    }, [] { return false; });
+    again.run();
+    EXPECT_EQ (results, std::vector<int> { 1 });
+}
+
+} // namespace

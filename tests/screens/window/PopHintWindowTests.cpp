@@ -1,0 +1,127 @@
+// The hint overlay over the deck screen in a real window on an X display
+// (Xvfb), read back from X window dumps taken without and with it: inside
+// the cut-outs the screen shows as it was, everywhere else it is darkened by
+// the dimming colour at 0.92.
+
+#include "tests/Platform/UI/WindowTestMain.h"
+
+#include "Source/Platform/UI/Clock.h"
+#include "Source/Platform/UI/Screen.h"
+#include "Source/Platform/UI/WindowHost.h"
+#include "Source/screens/deck/JogHeaderView.h"
+#include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/shell/PopHintBaseView.h"
+#include "support/MessageThread.h"
+#include "support/TemporaryFolder.h"
+#include "support/ToolProcess.h"
+#include "support/ui/Snapshot.h"
+#include "support/ui/XwdReader.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kWidth = 1334, kHeight = 750;
+
+juce::Image dumpScreen (testkit::TemporaryFolder& folder, const juce::String& name)
+{
+    const auto file = folder.file (name + ".xwd");
+    const auto result = testkit::runTool ("xwd", { "-root", "-silent", "-out", file.getFullPathName() }, 20000);
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    const auto dump = testkit::readXwd (file);
+    EXPECT_TRUE (dump.error.isEmpty()) << dump.error;
+    if (! dump.error.isEmpty())
+        return {};
+    return dump.image.getClippedImage ({ 0, 0, kWidth, kHeight }).createCopy();
+}
+
+bool nearEdge (juce::Rectangle<double> r, double x, double y, double margin)
+{
+    return r.expanded (margin).contains (x, y) && ! r.reduced (margin).contains (x, y);
+}
+} // namespace
+
+TEST (PopHintWindow, CutOutsShowTheScreenAndTheRestIsDimmedAt0Point92)
+{
+    if (! testkit::windowTestsHaveADisplay())
+        GTEST_SKIP() << "No X display and no Xvfb (xvfb-run): scripts/setup installs xvfb; window tests skipped";
+
+    // Nothing moves between the two dumps: the screens' clock stands.
+    ui::Clock::shared().setManual (true);
+    ui::Screen::setMain ({ 0, 0, kWidth, kHeight }, 1.0);
+    auto window = std::make_shared<ui::Window> (ui::Rect (0, 0, kWidth, kHeight));
+    auto screen = deck::JogMainViewController::sharedInstance();
+    window->setRootViewController (screen);
+    window->layoutIfNeeded();
+    auto host = std::make_unique<ui::WindowHost> (window);
+    host->showOnDesktop ({ 0, 0 });
+    testkit::pumpMessages (800);
+
+    testkit::TemporaryFolder folder;
+    const auto before = dumpScreen (folder, "before");
+    ASSERT_TRUE (before.isValid());
+
+    shell::PopHintBaseView::openOnDeckScreen (*screen);
+    std::shared_ptr<shell::PopHintBaseView> overlay;
+    for (const auto& v : screen->getView()->subviews())
+        if (auto o = std::dynamic_pointer_cast<shell::PopHintBaseView> (v))
+            overlay = o;
+    ASSERT_NE (overlay, nullptr);
+    window->layoutIfNeeded();
+    testkit::pumpMessages (800);
+    const auto after = dumpScreen (folder, "after");
+    ASSERT_TRUE (after.isValid());
+    testkit::writePng (after, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("pop-hint-xvfb.png"));
+
+    std::vector<ui::Rect> cutOuts, frames;
+    for (const auto& text : overlay->cutOuts)
+        cutOuts.push_back (shell::CommonDefinition::rectFromString (text));
+    for (const auto& v : overlay->subviews())
+        if (v->tag > 0)
+            frames.push_back (v->getFrame());
+    const auto closeArea = overlay->closeButton->getFrame().expanded (2.0);
+    // The header's hint button shows the hint mode as selected: the screen
+    // itself changes there.
+    const auto& hintButton = *screen->JogHeaderView_->PopHintBtn_;
+    const auto hintButtonArea = hintButton.convertRectTo (hintButton.getBounds(), nullptr).expanded (1.0);
+
+    int clear = 0, dimmed = 0, wrong = 0;
+    juce::String firstWrong;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const double cx = x + 0.5, cy = y + 0.5;
+            // The dashed frames, the cut-outs' anti-aliased edges and the
+            // close button are left out.
+            bool skip = closeArea.contains (cx, cy) || hintButtonArea.contains (cx, cy);
+            for (const auto& f : frames)
+                skip = skip || nearEdge (f, cx, cy, 2.0);
+            int inside = 0;
+            for (const auto& r : cutOuts)
+            {
+                skip = skip || nearEdge (r, cx, cy, 1.0);
+                inside += r.contains (cx, cy) ? 1 : 0;
+            }
+            if (skip)
+                continue;
+            const auto b = before.getPixelAt (x, y), a = after.getPixelAt (x, y);
+            const bool open = inside % 2 == 1;
+            bool ok = true;
+            for (const auto& [was, now] : { std::pair (b.getRed(), a.getRed()), std::pair (b.getGreen(), a.getGreen()),
+                                            std::pair (b.getBlue(), a.getBlue()) })
+            {
+                const double expected = open ? was : was * 0.08 + 20.0 * 0.92;
+                ok = ok && std::abs (now - expected) <= (open ? 0.0 : 2.0);
+            }
+            (open ? clear : dimmed) += 1;
+            if (! ok && wrong++ == 0)
+                firstWrong << x << ", " << y << (open ? " (cut-out)" : " (dimmed)") << ": " << b.toDisplayString (false)
+                           << " became " << a.toDisplayString (false);
+        }
+    EXPECT_EQ (wrong, 0) << firstWrong;
+    EXPECT_GT (clear, 2000);
+    EXPECT_GT (dimmed, kWidth * kHeight / 2);
+
+    overlay->pushEndPopHint();
+    host.reset();
+}
