@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <thread>
 
 #include <unistd.h>
@@ -486,6 +487,43 @@ TEST (SoundCloudDownload, ADeckPagePlayedAsSilenceBringsTheRealSamplesOnceItsByt
     EXPECT_TRUE (sameFrames (beyond.frames, readFrames (disk, oldEnd + 1000, kBlock)));
     EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
     source = nullptr;
+}
+
+// A manager whose running limit comes from a client that raises its events
+// with its own lock held (the Beatport partner client does): an event that
+// cancels the downloads while the manager asks for the limit must not wait
+// for it.
+struct ClientLockedLimitManager : soundcloud::SoundCloudDownloadManager
+{
+    explicit ClientLockedLimitManager (soundcloud::SoundCloudCompressDataManager& s) : SoundCloudDownloadManager (s)
+    {
+        startManager();
+    }
+    ~ClientLockedLimitManager() override { stopManager(); }
+
+    int runningLimit() override
+    {
+        asked = true;
+        const std::lock_guard<std::mutex> guard (clientLock);
+        return 1;
+    }
+
+    std::mutex clientLock;
+    std::atomic<bool> asked { false };
+};
+
+TEST (SoundCloudDownload, AnEventRaisedUnderTheClientsLockNeverWaitsForTheManager)
+{
+    soundcloud::SoundCloudCompressDataManager store;
+    ClientLockedLimitManager manager (store);
+    std::unique_lock<std::mutex> client (manager.clientLock);
+    manager.loginStateChanged (true); // the manager wakes and asks for its limit
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return manager.asked.load(); }, 10000));
+    // The client's log-out event, raised with its lock held.
+    auto cancelled = std::async (std::launch::async, [&] { manager.loginFailed ("logged out"); });
+    const bool returned = cancelled.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+    client.unlock();
+    EXPECT_TRUE (returned);
 }
 
 } // namespace

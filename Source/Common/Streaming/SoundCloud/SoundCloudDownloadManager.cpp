@@ -186,6 +186,12 @@ void SoundCloudDownloadManager::askLogIn()
 
 void SoundCloudDownloadManager::wake()
 {
+    // Taken and let go first: the manager thread holds the lock from its
+    // checks until its wait lets it go, so the call cannot fall between them
+    // and be missed.
+    {
+        const std::lock_guard<std::recursive_mutex> guard (lock);
+    }
     workArrived.notify_all();
 }
 
@@ -378,16 +384,27 @@ void SoundCloudDownloadManager::managerThreadRun()
             }
         }
         else
-            startNext();
+        {
+            // The limit may come from a client that raises its events with
+            // its own lock held, and those events take this lock: it is read
+            // with this lock released, so the two are never held the other
+            // way round.
+            guard.unlock();
+            const int limit = runningLimit();
+            guard.lock();
+            if (managerThread->threadShouldExit())
+                break;
+            startNext (limit);
+        }
 
         workArrived.wait (guard);
     }
 }
 
-void SoundCloudDownloadManager::startNext()
+void SoundCloudDownloadManager::startNext (int limit)
 {
     auto& cache = store;
-    while ((int) running.size() < runningLimit())
+    while ((int) running.size() < limit)
     {
         auto next = std::find_if (pending.begin(), pending.end(), [&] (const auto& p) {
             return std::none_of (running.begin(), running.end(), [&] (const auto& r) { return r->location == p->location; });

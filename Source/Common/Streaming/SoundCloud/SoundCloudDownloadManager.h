@@ -93,7 +93,8 @@ protected:
     virtual std::unique_ptr<SoundCloudDownloadThread> createThread (const juce::String& location, int deck,
                                                                     bool withProgress,
                                                                     streaming::StreamingProgressInterface* sink);
-    // How many downloads may run at once (manager thread).
+    // How many downloads may run at once (manager thread, without the
+    // manager's lock).
     virtual int runningLimit() { return kMaxRunning; }
     // Asks the service for a log-in while requests wait (manager thread).
     virtual void askLogIn();
@@ -126,7 +127,7 @@ private:
     std::unique_ptr<Request> makeRequest (const juce::String& location, int deck, bool withProgress,
                                           streaming::StreamingProgressInterface* sink);
     void managerThreadRun();
-    void startNext();
+    void startNext (int limit);
     void trackReady (SoundCloudDownloadThread& thread);
     void broadcastProgress (const juce::String& location, double progress);
     void downloadFinished (SoundCloudDownloadThread& thread);
