@@ -27,6 +27,17 @@ Animator& Animator::shared()
     return animator;
 }
 
+Animator::~Animator()
+{
+    // At exit, an animation still running may hold the last reference to a
+    // view (in its completion), and that view's destructor comes back here to
+    // remove its own animations: the map is emptied before its entries go.
+    // The clock, which may already be gone, is left alone.
+    listenerId = 0;
+    const auto ending = std::move (running);
+    running.clear();
+}
+
 void Animator::run (double duration, double delay, View::Curve curve, const std::function<void()>& animations,
                     std::function<void (bool)> completion)
 {

@@ -21,6 +21,11 @@ public:
 
     static Animator& shared();
 
+    Animator() = default;
+    ~Animator();
+    Animator (const Animator&) = delete;
+    Animator& operator= (const Animator&) = delete;
+
     // True inside View::animate's block (the setters then record animations).
     bool isCollecting() const { return collecting != nullptr; }
 

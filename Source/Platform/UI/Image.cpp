@@ -86,6 +86,11 @@ void Image::drawPixels (juce::Graphics& g, Rect area, bool fillAlphaWithBrush) c
     const auto& shown = recipe == nullptr && pixels.getWidth() == w && pixels.getHeight() == h
                             ? pixels
                             : rasterFor (area.withZeroOrigin(), w, h);
+    // Both callers save the state. The software renderer turns the whole
+    // clip region into an edge table to draw a transformed or tinted image:
+    // clipped to the image's own area first, that table is the image's size
+    // rather than the window's.
+    g.reduceClipRegion (area.getSmallestIntegerContainer().expanded (1));
     g.drawImageTransformed (shown, juce::AffineTransform::scale ((float) (area.getWidth() / w), (float) (area.getHeight() / h))
                                        .translated ((float) area.getX(), (float) area.getY()),
                             fillAlphaWithBrush);
