@@ -119,6 +119,11 @@ struct client::details
     // The analytics that position reports go to, without a lock: set after
     // they are built (release), cleared before they are destroyed.
     std::atomic<PlaybackAnalytics*> reportsTo { nullptr };
+    // Position reports under way (the audio thread's): the teardown waits
+    // for them after clearing reportsTo, so none reaches freed analytics.
+    // Sequentially consistent with reportsTo: either a report sees it
+    // cleared, or the teardown sees the report counted.
+    std::atomic<int> reporting { 0 };
     std::thread background;
     bool backgroundRunning = false;
 
@@ -416,7 +421,9 @@ struct client::details
             unlocked ([this] { background.join(); });
             backgroundRunning = false;
         }
-        reportsTo.store (nullptr, std::memory_order_release);
+        reportsTo.store (nullptr);
+        while (reporting.load() != 0)
+            std::this_thread::yield();
         auto oldAnalytics = std::move (analytics);
         unlocked ([&] { oldAnalytics.reset(); });
         setState (loggedOut);
@@ -684,10 +691,12 @@ int client::deck_limit()
 
 void client::report_position (void* reader, int positionMs)
 {
-    // The analytics live from a user load to the teardown, which joins the
-    // threads of the application's readers first (readers close before).
-    if (auto* analytics = d->reportsTo.load (std::memory_order_acquire))
+    // The analytics live from a user load to the teardown, which waits for
+    // the reports under way before it destroys them.
+    d->reporting.fetch_add (1);
+    if (auto* analytics = d->reportsTo.load())
         analytics->report_position (reader, positionMs);
+    d->reporting.fetch_sub (1, std::memory_order_release);
 }
 
 bool client::playlist_page (long long playlistId, unsigned page, QueryCallback callback, void* user)

@@ -1,6 +1,7 @@
 #include "ClientFixture.h"
 
 #include "Source/partner-client/FileHelpers.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -267,6 +268,47 @@ TEST_F (PartnerAssets, ALockerTrackMovedToAFullCacheLosesItsSize)
     EXPECT_EQ (sqlValue (database(), "SELECT size FROM tracks WHERE id = 200"), "NULL");
     EXPECT_EQ (sqlValue (database(), "SELECT count(*) FROM track_locker"), "0");
     EXPECT_EQ (sqlValue (database(), "SELECT count(*) FROM track_cache WHERE id = 200"), "0");
+}
+
+TEST_F (PartnerAssets, PositionReportsAcrossLogOutsNeitherBlockNorAllocate)
+{
+    makeClient();
+    ASSERT_TRUE (logIn());
+    ReaderEvents seen;
+    void* reader = client->open_reader (&ReaderEvents::callback, &seen, 7);
+    ASSERT_TRUE (waitFor ([&] { return seen.has (0); }));
+
+    // An audio thread reports without pause while the user logs out (the
+    // analytics go) and in again (new ones come).
+    std::atomic<bool> stop { false };
+    std::atomic<long> reports { 0 };
+    testkit::RealtimeGuard::resetViolations();
+    std::thread audio ([&] {
+        testkit::RealtimeGuard guard;
+        for (int position = 0; ! stop.load (std::memory_order_relaxed); position = (position + 10) % 300000)
+        {
+            client->report_position (reader, position);
+            reports.fetch_add (1, std::memory_order_relaxed);
+        }
+    });
+    for (int cycle = 0; cycle < 3; ++cycle)
+    {
+        const long before = reports.load();
+        EXPECT_TRUE (waitFor ([&] { return reports.load() > before + 1000; }));
+        client->logout();
+        EXPECT_EQ (client->user_state.load(), beatport::loggedOut);
+        {
+            const std::lock_guard<std::mutex> guard (eventLock);
+            events.clear();
+        }
+        EXPECT_TRUE (logIn());
+    }
+    stop = true;
+    audio.join();
+    if (testkit::RealtimeGuard::isAvailable())
+    {
+        EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+    }
 }
 
 TEST_F (PartnerAssets, HeartbeatsGoWhilePositionsAdvanceAndA409StopsPlayback)

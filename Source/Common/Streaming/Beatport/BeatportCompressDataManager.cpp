@@ -1,5 +1,7 @@
 #include "BeatportCompressDataManager.h"
 
+#include <cstring>
+
 namespace beatport
 {
 
@@ -11,22 +13,24 @@ BeatportCompressDataManager::Store& BeatportCompressDataManager::getInstance()
     return instance;
 }
 
-juce::int64 BeatportCompressDataManager::trackIdOf (const juce::String& path)
+juce::int64 BeatportCompressDataManager::trackIdOf (const juce::String& path) noexcept
 {
+    // Reads the text in place: the audio thread's play reports use it.
     constexpr const char* marker = "/catalog/tracks/";
-    if (! path.contains (marker))
+    const int at = path.indexOf (marker);
+    if (at < 0)
         return 0;
-    const auto text = path.fromFirstOccurrenceOf (marker, false, false).upToFirstOccurrenceOf ("/", false, false);
-    auto p = text.getCharPointer();
+    auto p = path.getCharPointer() + (at + (int) std::strlen (marker));
     while (*p == ' ' || *p == '\t')
         ++p;
     bool negative = false;
     if (*p == '-' || *p == '+')
-        negative = (*p++ == '-');
-    juce::int64 value = 0;
+        negative = (p.getAndAdvance() == '-');
+    // Unsigned, so that an over-long number wraps instead of overflowing.
+    juce::uint64 value = 0;
     while (*p >= '0' && *p <= '9')
-        value = value * 10 + (juce::int64) (*p++ - '0');
-    return negative ? -value : value;
+        value = value * 10 + (juce::uint64) (p.getAndAdvance() - '0');
+    return negative ? (juce::int64) (0 - value) : (juce::int64) value;
 }
 
 } // namespace beatport

@@ -22,7 +22,8 @@ public:
 
     // The decimal number after the first "/catalog/tracks/" up to the next
     // "/" (leading blanks and a sign allowed); 0 when there is none.
-    static juce::int64 trackIdOf (const juce::String& path);
+    // Any thread, also the audio thread: it neither locks nor allocates.
+    static juce::int64 trackIdOf (const juce::String& path) noexcept;
 };
 
 } // namespace beatport

@@ -9,6 +9,8 @@
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/WebLogin/WebLogin.h"
 
+#include <thread>
+
 namespace streaming
 {
 
@@ -18,6 +20,10 @@ BeatportService::~BeatportService()
 {
     if (wrapper != nullptr)
     {
+        // No play report reaches the client once it goes.
+        reportingClient.store (nullptr);
+        while (reportsUnderWay.load() != 0)
+            std::this_thread::yield();
         // The client stops and joins its threads before the wrapper goes.
         wrapper->partner.reset();
         wrapper.reset();
@@ -57,6 +63,7 @@ void BeatportService::initialise()
             setup.config.environment, setup.clientId.toRawUTF8(), &BeatportService::onPartnerEvent, wrapper.get(),
             setup.redirectUri.toRawUTF8(), folder.getFullPathName().toRawUTF8(), setup.config);
         wrapper->listeners.add (this);
+        reportingClient.store (wrapper->partner.get(), std::memory_order_release);
     }
     beatport::BeatportDownloadManager::getInstance();
     beatport::DownloadWorker::getInstance();
@@ -364,7 +371,16 @@ void BeatportService::stopPlayback (const char*)
     call ([] (StreamingListener& l) { l.didPlaybackCall(); });
 }
 
-void BeatportService::reportPlayPosition (const juce::String&, int) noexcept {}
+void BeatportService::reportPlayPosition (const juce::String& location, int elapsedMs) noexcept
+{
+    // The track's reader is the one the download worker opened for it; its
+    // handle is looked up in place, so this neither locks nor allocates.
+    reportsUnderWay.fetch_add (1);
+    if (auto* c = reportingClient.load())
+        if (auto* handle = beatport::DownloadReader::playingHandle (beatport::BeatportCompressDataManager::trackIdOf (location)))
+            c->report_position (handle, elapsedMs);
+    reportsUnderWay.fetch_sub (1, std::memory_order_release);
+}
 
 bool BeatportService::isNeedDownload (const juce::String& location, int deck)
 {

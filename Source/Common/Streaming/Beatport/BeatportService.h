@@ -7,6 +7,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+
 namespace platform
 {
 class UserDefaults;
@@ -85,6 +87,9 @@ public:
     static juce::String pagingParameters (int page, int count);
     static Track convertTrack (const beatport::Model::Track& model);
 
+    // A deck's elapsed time of a Beatport track, every audio block: passed to
+    // the partner client's play analytics with the handle of the reader the
+    // download worker opened for the track (nothing while it has none).
     void reportPlayPosition (const juce::String& location, int elapsedMs) noexcept override;
 
     bool isNeedDownload (const juce::String& location, int deck) override;
@@ -114,6 +119,12 @@ private:
 
     Setup setup;
     std::unique_ptr<beatport::BeatportClient> wrapper;
+    // The wrapper's client for the audio thread's play reports: set once it
+    // exists, cleared before it goes; the destructor then waits for the
+    // reports under way (sequentially consistent with the pointer: either a
+    // report sees it cleared, or the destructor sees the report counted).
+    std::atomic<beatport::client*> reportingClient { nullptr };
+    std::atomic<int> reportsUnderWay { 0 };
 };
 
 } // namespace streaming

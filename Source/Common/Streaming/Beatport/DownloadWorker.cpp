@@ -1,6 +1,7 @@
 #include "DownloadWorker.h"
 
 #include "BeatportService.h"
+#include "ReaderHandleTable.h"
 
 namespace beatport
 {
@@ -13,6 +14,11 @@ bool workerCreating = false;              // guarded by workerInstanceLock
 
 std::mutex cacheLock;
 std::map<juce::int64, std::shared_ptr<DownloadReader::State>> cache; // changed on the worker, under cacheLock
+
+// The handles of the cache's readers for the audio thread's play reports:
+// written on the worker with the readers' handles, read without a lock.
+// Constant-initialised, so the first lookup never runs a constructor.
+constinit ReaderHandleTable playingHandles;
 
 bool hasUser (client* c)
 {
@@ -183,6 +189,8 @@ void DownloadReader::removeOnWorker (juce::int64 trackId)
     if (--reader->usages > 0)
         return;
     auto* c = streaming::BeatportService::partnerClient();
+    // Play reports stop naming the handle before it closes.
+    playingHandles.clear (trackId);
     if (auto* handle = reader->handle.exchange (nullptr); handle != nullptr && hasUser (c))
         c->close_reader (handle);
     const std::lock_guard<std::mutex> guard (cacheLock);
@@ -200,6 +208,11 @@ bool DownloadReader::isOpen (juce::int64 trackId)
     return cached (trackId) != nullptr;
 }
 
+void* DownloadReader::playingHandle (juce::int64 trackId) noexcept
+{
+    return playingHandles.find (trackId);
+}
+
 void DownloadReader::readerCallback (client* c, void*, long long trackId, load::status status, int size, int, void* handle)
 {
     if (! hasUser (c))
@@ -213,7 +226,10 @@ void DownloadReader::readerCallback (client* c, void*, long long trackId, load::
                 if (size > 0)
                     reader->size.store (size, std::memory_order_relaxed);
                 if (handle != nullptr)
+                {
                     reader->handle.store (handle, std::memory_order_relaxed);
+                    playingHandles.set (trackId, handle);
+                }
                 reader->status.store (mapped, std::memory_order_relaxed);
             }
         });

@@ -87,6 +87,11 @@ public:
     static int openCount();
     // Whether the track has an open reader.
     static bool isOpen (juce::int64 trackId);
+    // The partner client's handle of the track's open reader, for play
+    // reports; null before the client has handed it over and after the
+    // reader closed. Any thread, also the audio thread: it neither locks nor
+    // allocates.
+    static void* playingHandle (juce::int64 trackId) noexcept;
 
     static void readerCallback (client*, void* user, long long trackId, load::status status, int size, int, void* handle);
 

@@ -10,8 +10,13 @@
 #include "Source/Audio/AudioSource/reader/FileReader/FileReadMp4.h"
 #include "Source/Common/Streaming/Beatport/DownloadConnection.h"
 #include "Source/Common/Streaming/Beatport/DownloadWorker.h"
+#include "Source/partner-client/Json.h"
+#include "support/MessageThread.h"
+#include "support/RealtimeGuard.h"
+#include "support/SimulatedAudioThread.h"
 
 #include <cmath>
+#include <numeric>
 #include <thread>
 
 namespace
@@ -150,6 +155,132 @@ TEST (BeatportDownload, ADeckPlaysOnceTheSampleTableIsInAndTheRestMatchesTheComp
         EXPECT_LT (largestDifference (std::vector<Float2> (got.begin() + (std::ptrdiff_t) c.skip, got.end()), want), 1.0e-3f);
     }
     EXPECT_EQ (complete.reader.getUnreadableFrames().count, 0);
+}
+
+// A member of a play event as text (a string's own text).
+std::string eventMember (const std::string& jsonText, const char* name)
+{
+    beatport::json_unique_ptr root (beatport::json_parse (jsonText.c_str()));
+    const beatport::json* value = beatport::json_get (root.get(), name);
+    if (value == nullptr)
+        return "<none>";
+    if (value->type == beatport::json::string)
+        return value->stringValue;
+    char* printed = beatport::json_print (value);
+    std::string text = printed;
+    std::free (printed);
+    return text;
+}
+
+// The numbers of a heatmap text "[a,b,...]".
+std::vector<int> heatmapOf (const std::string& text)
+{
+    std::vector<int> buckets;
+    for (const auto& number : juce::StringArray::fromTokens (juce::String (text).removeCharacters ("[]"), ",", {}))
+        buckets.push_back (number.getIntValue());
+    return buckets;
+}
+
+TEST (BeatportDownload, ThreeSecondsOfDeckPlayGiveOnePlayEventWithTheirHeatmap)
+{
+    auto& world = BeatportWorld::get();
+    world.server.replyJson ("/events/play/", "{}");
+    world.server.replyJson ("/events/session/", "{}");
+    const auto bytes = beatporttest::makeM4a (30.0);
+    world.serveTrack (1031, bytes);
+
+    const auto location = BeatportWorld::path (1031);
+    auto deck = std::make_unique<OpeningThread> ("DeckBuffer", location);
+    deck->startThread();
+    ASSERT_TRUE (partnertest::waitFor ([&] { return deck->returned.load(); }));
+    ASSERT_TRUE (deck->opened);
+    ASSERT_TRUE (partnertest::waitFor ([&] { return BeatportWorld::store().isComplete (location); }));
+    ASSERT_TRUE (partnertest::waitFor ([] { return beatport::DownloadReader::playingHandle (1031) != nullptr; }));
+
+    // The deck plays 3 s: its buffering reads the reader, and after every
+    // 512-frame block the audio thread reports the elapsed time, as the
+    // deck's streaming reporter does, paced like a device. Locations without
+    // an open reader are reported too, and change nothing.
+    auto& service = world.service();
+    const juce::String others[] = { BeatportWorld::path (9999), "/music/local.wav" };
+    constexpr int kBlock = 512;
+    const int blocks = (3 * kRate + kBlock - 1) / kBlock;
+    std::vector<Float2> frames (kBlock);
+    testkit::RealtimeGuard::resetViolations();
+    testkit::SimulatedAudioThread audio;
+    auto due = std::chrono::steady_clock::now();
+    for (int block = 0; block < blocks; ++block)
+    {
+        deck->reader.read ((std::int64_t) block * kBlock, frames.data(), kBlock);
+        const int elapsedMs = (int) ((std::int64_t) (block + 1) * kBlock * 1000 / kRate);
+        audio.renderBlock ([&] (int) {
+            service.reportPlayPosition (location, elapsedMs);
+            for (const auto& other : others)
+                service.reportPlayPosition (other, elapsedMs);
+        });
+        due += std::chrono::microseconds ((std::int64_t) kBlock * 1000000 / kRate);
+        std::this_thread::sleep_until (due);
+    }
+    if (testkit::RealtimeGuard::isAvailable())
+    {
+        EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+    }
+    EXPECT_GT (peak (frames), 0.1f);
+
+    // The deck lets the track go: the store's entry expires, the reader
+    // closes, and its play event is sent.
+    deck.reset();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return ! world.server.requestsTo ("/events/play/").empty(); }, 60000));
+    EXPECT_FALSE (beatport::DownloadReader::isOpen (1031));
+    EXPECT_EQ (beatport::DownloadReader::playingHandle (1031), nullptr);
+    testkit::pumpMessages (500);
+    const auto sent = world.server.requestsTo ("/events/play/");
+    ASSERT_EQ (sent.size(), 1u);
+    const auto& event = sent.front().body;
+    EXPECT_EQ (eventMember (event, "item_id"), "1031");
+    const auto heatmap = heatmapOf (eventMember (event, "heatmap"));
+    EXPECT_EQ (heatmap.size(), 301u); // 100 ms buckets of the 30 s track
+    const int ticks = std::accumulate (heatmap.begin(), heatmap.end(), 0);
+    EXPECT_GE (ticks, 29);
+    EXPECT_LE (ticks, 30);
+    EXPECT_EQ (eventMember (event, "play_time_seconds"), std::to_string (ticks / 10));
+    for (size_t bucket = 0; bucket < heatmap.size(); ++bucket)
+        EXPECT_EQ (heatmap[bucket], bucket < (size_t) ticks ? 1 : 0) << bucket;
+}
+
+TEST (BeatportDownload, TrackIdsAreReadFromLocationsWithoutLockingOrAllocating)
+{
+    struct Case
+    {
+        const char* location;
+        juce::int64 id;
+    };
+    const Case cases[] = {
+        { "/v4/catalog/tracks/123/", 123 },
+        { "https://api.example/v4/catalog/tracks/9000000000123/", 9000000000123LL },
+        { "/v4/catalog/tracks/ 42abc/", 42 },
+        { "/v4/catalog/tracks/-7/", -7 },
+        { "/v4/catalog/tracks/", 0 },
+        { "/v4/catalog/tracks/x1/", 0 },
+        { "/music/local.wav", 0 },
+        { "", 0 },
+    };
+    std::vector<juce::String> locations;
+    for (const auto& c : cases)
+        locations.push_back (juce::String::fromUTF8 (c.location));
+    std::vector<juce::int64> ids (locations.size());
+    testkit::RealtimeGuard::resetViolations();
+    {
+        testkit::RealtimeGuard guard;
+        for (size_t i = 0; i < locations.size(); ++i)
+            ids[i] = beatport::BeatportCompressDataManager::trackIdOf (locations[i]);
+    }
+    if (testkit::RealtimeGuard::isAvailable())
+    {
+        EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
+    }
+    for (size_t i = 0; i < locations.size(); ++i)
+        EXPECT_EQ (ids[i], cases[i].id) << cases[i].location;
 }
 
 TEST (BeatportDownload, AnAnalysisOpenWaitsForTheWholeTrack)
