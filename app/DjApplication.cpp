@@ -25,6 +25,7 @@
 #include "Source/controller/DeviceManager.h"
 #include "Source/controller/DeviceServer.h"
 #include "Source/recording/GainAdjustableRecorderUnit.h"
+#include "Source/screens/deck/AutoMixManager.h"
 #include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/shell/DJMain.h"
@@ -514,6 +515,8 @@ void DjApplication::shutdown()
         // (which own the units' BPM managers) after them.
         engine->getSystem()->stopDevice();
         stopControllers();
+        // The automix's lists go (its settings are kept in the defaults).
+        deck::AutoMixManager::clearSharedManager();
         session->releaseBridge();
         if (djMain != nullptr)
         {

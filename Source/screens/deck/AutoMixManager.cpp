@@ -8,6 +8,7 @@
 #include "Source/screens/shell/Texts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace deck
@@ -70,18 +71,35 @@ AutoMixManager::~AutoMixManager()
         alert->delegate = nullptr;
 }
 
+namespace
+{
+std::atomic<AutoMixManager*> sharedAutoMix { nullptr };
+} // namespace
+
 AutoMixManager& AutoMixManager::sharedManager()
 {
     static std::once_flag once;
-    static AutoMixManager* shared = nullptr;
     std::call_once (once, []
     {
         static DeckScreenAutoMix screen;
-        shared = new AutoMixManager ({ db::LBDBManager::sharedManager(), platform::MediaLibrary::getInstance(),
-                                       platform::UserDefaults::standard(), platform::NotificationCenter::defaultCenter(),
-                                       &screen, nullptr });
+        auto* made = new AutoMixManager ({ db::LBDBManager::sharedManager(), platform::MediaLibrary::getInstance(),
+                                           platform::UserDefaults::standard(), platform::NotificationCenter::defaultCenter(),
+                                           &screen, nullptr });
+        DeckScreenAutoMix::attach (*made);
+        sharedAutoMix.store (made);
     });
-    return *shared;
+    return *sharedAutoMix.load();
+}
+
+AutoMixManager* AutoMixManager::existingManager()
+{
+    return sharedAutoMix.load();
+}
+
+void AutoMixManager::clearSharedManager()
+{
+    if (auto* manager = existingManager())
+        manager->clear();
 }
 
 void AutoMixManager::createDetailInfo()

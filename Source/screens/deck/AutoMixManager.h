@@ -42,7 +42,8 @@ namespace deck
 // seed.
 //
 // Threads: the main thread only, the observed library notifications
-// included; sharedManager may be called from any thread.
+// included; sharedManager may be called from any thread once its first
+// call (which attaches it to the deck screen) has run on the main thread.
 class AutoMixManager : private AutomixAlertDelegate
 {
 public:
@@ -117,8 +118,14 @@ public:
     AutoMixManager& operator= (const AutoMixManager&) = delete;
 
     // The application's manager over the shared library, music library,
-    // settings and the deck screen, made on first use and kept for the run.
+    // settings and the deck screen, made on first use and kept for the run;
+    // made, it attaches itself to the deck screen's loads.
     static AutoMixManager& sharedManager();
+    // The application's manager when one was made, else null.
+    static AutoMixManager* existingManager();
+    // At shut-down: empties the application manager's lists, if one was
+    // made (none is made for it).
+    static void clearSharedManager();
 
     // ---- settings ------------------------------------------------------------
     static constexpr const char* kKeyPlaylist = "AUTOMIX PLAYLIST";

@@ -7,7 +7,6 @@
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiRecorder.h"
-#include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
 #include "Source/Platform/UI/Button.h"
 
 namespace deck
@@ -20,10 +19,19 @@ djplay::DJSystemFunction* facade()
 }
 } // namespace
 
-// The automatic crossfade and the automix settings sheet are not on the
-// screen yet: there is nothing to load or place for them.
+void DeckScreenAutoMix::attach (AutoMixManager& manager)
+{
+    JogMainViewController::sharedInstance()->attachAutoMix (&manager);
+}
+
+// The automatic crossfade is not on the screen yet: there is nothing to
+// load for it.
 void DeckScreenAutoMix::changeAutoMixPlayingState (bool) {}
-void DeckScreenAutoMix::initAutomixAutoCrosFaderTime() {}
+
+void DeckScreenAutoMix::initAutomixAutoCrosFaderTime()
+{
+    JogMainViewController::sharedInstance()->initAutomixAutoCrosFaderTime();
+}
 
 void DeckScreenAutoMix::showAutoMixPlaying (bool playing)
 {
@@ -53,12 +61,7 @@ std::optional<bool> DeckScreenAutoMix::isRecording()
 
 void DeckScreenAutoMix::stopRunningTransition()
 {
-    auto* system = facade();
-    auto* transition = system != nullptr ? system->getUiManager().getTransition() : nullptr;
-    // A transition effect runs while its state is not 0; switching it off
-    // stops it and clears the state.
-    if (transition != nullptr && transition->getState() != 0)
-        transition->setOnOff (false);
+    JogMainViewController::sharedInstance()->transitionOnOff (false);
 }
 
 } // namespace deck

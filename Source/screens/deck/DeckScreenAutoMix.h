@@ -13,6 +13,10 @@ namespace deck
 class DeckScreenAutoMix : public AutoMixManager::DeckScreen
 {
 public:
+    // The deck screen's load asks the manager from now on (whether a run
+    // plays, a hand load, mix lengths and points).
+    static void attach (AutoMixManager& manager);
+
     void changeAutoMixPlayingState (bool waiting) override;
     void initAutomixAutoCrosFaderTime() override;
     void showAutoMixPlaying (bool playing) override;

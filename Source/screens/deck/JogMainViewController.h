@@ -41,6 +41,7 @@ class WaveLoudView;
 namespace deck
 {
 
+class AutoMixManager;
 class DeckButton_DisplayMode;
 class JogHeaderView;
 class JogcView;
@@ -490,8 +491,12 @@ public:
     // its view when called, so a view made later is still reached).
     void connectDeckViews();
 
-    // The automix's side of a load (set by the automix; unset: no automix
-    // runs).
+    // ---- automix: the manager's side of a load, mix points ------------------
+    // The automix's side of a load, pointed at the automix manager when it
+    // is attached (attachAutoMix); unset: no automix runs. The crossfade's
+    // start and the transition effect's random choice stay unset until the
+    // screen's automatic crossfade and the transition chooser exist (a test
+    // may put its own).
     struct AutomixHooks
     {
         std::function<bool()> playing;
@@ -511,10 +516,37 @@ public:
         // or its phrases.
         std::function<void (const AudioID& id, int deckIndex, int timing)> mixPoint;
     } automixHooks;
+    // Points the hooks above at the manager (null: those hooks unset
+    // again). The application's manager attaches itself when it is made;
+    // it outlives the screen's use of it.
+    void attachAutoMix (AutoMixManager* manager);
+    AutoMixManager* autoMix_ = nullptr;
     // The automix's state the load reads and writes.
     int mixLengthForDeck1 = 0, mixLengthForDeck2 = 0, delyTransitionDirect_ = 0, automixMasterDeck_ = 0, autoMixPlayingEndStep_ = 0;
     bool needDelyTransition_ = false, isAutomixFirstLoad_ = false, hasSendFlag1_ = false, hasSendFlag2_ = false,
          userSettingDefault = false;
+    // Each deck's mix point: the play position (ms) at which the crossfade
+    // away from it starts.
+    int triggerBeforeEndForDeck1 = 0, triggerBeforeEndForDeck2 = 0;
+    // A run starts: the mix points and lengths of the tracks on the decks.
+    void initAutomixAutoCrosFaderTime();
+    // The deck's mix point (engine index 0 or 1; another changes nothing):
+    // its mix length before the track's last cue (none: the default point),
+    // or from its phrases for timing 0 (middle) and 1 (latter half).
+    void getHotCueList (const AudioID& id, int deckIndex);
+    void getPhrasePoint (const AudioID& id, int deckIndex, int timing);
+    // The point less `beats` at the deck's output BPM (120 below 1 BPM), not
+    // below 0; and the deck's default mix point, 10 s before its end.
+    int getMixTime (std::int64_t pointMs, int deckIndex, int beats) const;
+    int defaultAutomixTimming (int deckIndex) const;
+    // Their arithmetic, for any deck. phraseMixPoint gives -1 for a timing
+    // that phrases do not place; mixAt mixes at a phrase start (ms).
+    static int mixTimeAt (std::int64_t pointMs, int beats, float outputBpm);
+    static int defaultMixPoint (std::int64_t lengthMs);
+    static int phraseMixPoint (int timing, std::int64_t lengthMs, const std::vector<Phrase>& phrases,
+                               const std::vector<std::uint64_t>& beatList, const std::function<int (std::int64_t)>& mixAt);
+    // Switches the transition effect on; off stops it only while it runs.
+    void transitionOnOff (bool on);
 
     // Engine events' state: the recording's on-air cue state, the
     // four-channel output and the output device's name, the waveform drag
