@@ -357,22 +357,19 @@ TEST (AppWindow, LoadsGivenBeforeTheWindowGoThroughTheDeckScreenAndOutliveTheRes
     const auto run = underXvfb (folder, juce::String (kFrameFunctions)
                                             + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
                                               "pid=$!\nexec 3> in\n"
-                                              "echo 'events on' >&3\necho 'load 1 tone.wav 120' >&3\necho 'load 2 second.wav' >&3\n"
+                                              "echo 'load 1 tone.wav 120' >&3\necho 'load 2 second.wav 126' >&3\n"
                                             + kWaitForDecks
                                             + "echo status >&3\necho quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
     EXPECT_TRUE (out.contains ("ok deck1 tone.wav at 120.00 BPM from 0.0 ms")) << out;
-    EXPECT_TRUE (out.contains ("ok deck2 second.wav")) << out;
+    EXPECT_TRUE (out.contains ("ok deck2 second.wav at 126.00 BPM from 0.0 ms")) << out;
     EXPECT_FALSE (out.contains ("did not carry the command out")) << out;
     EXPECT_TRUE (out.contains ("launch cover is lifted")) << out;
-    // The last track each deck reported is the one asked for.
-    const auto lastReport = [&] (int deck) {
-        return out.fromLastOccurrenceOf ("event loadedTrackChanged " + juce::String (deck) + " ", false, false).upToFirstOccurrenceOf ("\n", false, false);
-    };
-    EXPECT_TRUE (lastReport (1).endsWith (" tone.wav")) << out;
-    EXPECT_TRUE (lastReport (2).endsWith (" second.wav")) << out;
-    EXPECT_TRUE (out.fromLastOccurrenceOf ("ok deck1 ", false, false).startsWith ("paused at 0 ms, 120.00 BPM")) << out;
+    // The decks still hold the tracks asked for, with their grids.
+    const auto status = out.fromLastOccurrenceOf ("ok deck1 ", false, false);
+    EXPECT_TRUE (status.startsWith ("paused at 0 ms, 120.00 BPM")) << out;
+    EXPECT_TRUE (status.contains ("deck2 paused at 0 ms, 126.00 BPM")) << out;
     EXPECT_TRUE (out.contains ("exit 0")) << out;
     // The screen took both loads: their records are what the next start
     // restores.
