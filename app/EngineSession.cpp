@@ -280,6 +280,7 @@ std::string EngineSession::help()
            "  load DECK FILE [BPM [FIRST_BEAT_MS]]  load a track; with BPM a steady beat grid from FIRST_BEAT_MS\n"
            "  load DECK library:TYPE:ID            load a library track with its stored grid, key, gain and hot cues\n"
            "                                       (one not analysed yet plays at once and is analysed)\n"
+           "                                       (with the window both go through the deck screen)\n"
            "  ui load DECK FILE|library:TYPE:ID    load through the deck screen, as its browser does (with the window)\n"
            "  library add FILE...|import|analyze TYPE:ID...|cancel [TYPE:ID]|replay TYPE:ID|info TYPE:ID|list|wait\n"
            "                                       the library (documents folder) and its analysis queue: add\n"
@@ -746,8 +747,7 @@ std::string EngineSession::load (const std::vector<std::string>& words, const st
         entry.grid = djplay::TrackTable::steadyGrid (bpm, firstBeatMs,
                                                      (int) std::floor ((lengthMs - firstBeatMs) * bpm / 60000.0) + 1);
     bridge->getTrackTable().registerTrack (id, entry);
-    loadedUrls[deck] = {};
-    if (bridge->selectSongReflect (deck, id, location, 0) != 0)
+    if (! startLoad (deck, id, location))
         return error ("the deck refused the load of " + pathText);
     // Answered once the deck's UI player reports the track.
     pending.inForce = [this, deck, location] { return loadedUrls[deck] == location; };
@@ -790,9 +790,7 @@ std::string EngineSession::uiLoad (const std::vector<std::string>& words, const 
         entry.analysisFile = file.withFileExtension (".DAT");
         bridge->getTrackTable().registerTrack (id, entry);
     }
-    loadedUrls[deck] = {};
-    const auto title = juce::File (location).getFileNameWithoutExtension();
-    if (! screenLoader (deck, id, location, title))
+    if (! startLoad (deck, id, location))
         return error ("the deck screen's load of " + text + " was refused");
     pending.inForce = [this, deck, location] { return loadedUrls[deck] == location; };
     return ok ("deck" + std::to_string (deck + 1) + " " + juce::File (location).getFileName().toStdString() + " through the deck screen");
@@ -1449,16 +1447,26 @@ std::string EngineSession::loadFromLibrary (int deck, const std::string& text)
     if (location.startsWithChar ('/'))
         if (const auto problem = tools::checkTrack (juce::File (location), nullptr); problem.isNotEmpty())
             return error (location.toStdString() + ": " + problem.toStdString());
-    loadedUrls[deck] = {};
-    if (bridge->selectSongReflect (deck, *track, location, 0) != 0)
+    if (! startLoad (deck, *track, location))
         return error ("the deck refused the load of " + text);
-    // As the deck screen does after every load: the stored analysis goes to
-    // the screens, or the track is queued for analysis.
-    facade.requestStoredAnalysis (*track, location);
+    // As the deck screen does after every load (without it, here): the
+    // stored analysis goes to the screens, or the track is queued for
+    // analysis.
+    if (! screenLoader)
+        facade.requestStoredAnalysis (*track, location);
     pending.inForce = [this, deck, location] { return loadedUrls[deck] == location; };
     const auto bpm = facade.getBpm (*track);
     return ok ("deck" + std::to_string (deck + 1) + " " + text + " " + juce::File (location).getFileName().toStdString()
                + (bpm > 0 ? " at " + fixed (bpm / 100.0, 2) + " BPM" : " (not analysed)"));
+}
+
+bool EngineSession::startLoad (int deck, const AudioID& id, const juce::String& location)
+{
+    // The reply waits for the deck's report of this track.
+    loadedUrls[deck] = {};
+    if (screenLoader)
+        return screenLoader (deck, id, location, juce::File (location).getFileNameWithoutExtension());
+    return bridge->selectSongReflect (deck, id, location, 0) == 0;
 }
 
 std::string EngineSession::status()

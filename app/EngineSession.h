@@ -127,9 +127,11 @@ public:
     // not only at `record stop`.
     void setNoticeSink (std::function<void (const std::string&)> sink) { notice = std::move (sink); }
 
-    // With a window, `ui load` goes through the deck screen as the
-    // browser's loads do: the loader gets the deck (0 or 1), the track's
-    // identity, location and title, and answers whether the load started.
+    // With a window, `ui load` and `load` go through the deck screen as the
+    // browser's loads do (so the screen's record of the deck, its title and
+    // the stored track for the next start follow): the loader gets the deck
+    // (0 or 1), the track's identity, location and title, and answers
+    // whether the load started.
     using ScreenLoader = std::function<bool (int deck, const AudioID& id, const juce::String& location, const juce::String& title)>;
     void setScreenLoader (ScreenLoader loader) { screenLoader = std::move (loader); }
 
@@ -202,6 +204,9 @@ private:
     IAudioRecorderControl* recorderControl() const;
     std::string library (const std::vector<std::string>& words);
     std::string loadFromLibrary (int deck, const std::string& track);
+    // Asks for the track on the deck: through the screen loader when there
+    // is one, else the bridge's load; true when the load started.
+    bool startLoad (int deck, const AudioID& id, const juce::String& location);
     // `ui load DECK FILE|library:TYPE:ID`: through the screen loader.
     std::string uiLoad (const std::vector<std::string>& words, const std::string& line);
     // The library's analysis words on the process's library (its database

@@ -334,6 +334,50 @@ TEST (AppWindow, TheWindowAndTheCommandScreenRunTogether)
     EXPECT_TRUE (settings["DECK2_SONGINFO"].toString().contains ("tone")) << juce::JSON::toString (settings);
 }
 
+// Plain `load` commands given at once, before the window shows: they go
+// through the deck screen (which keeps each deck's record for the next
+// start) and the start-up restore of the last tracks leaves their decks
+// alone, so each reply comes and the decks end with the tracks asked for.
+TEST (AppWindow, LoadsGivenBeforeTheWindowGoThroughTheDeckScreenAndOutliveTheRestore)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    for (const auto& [name, hz] : { std::pair<const char*, double> { "tone.wav", 440.0 }, { "second.wav", 660.0 } })
+    {
+        testkit::Pcm pcm;
+        for (int i = 0; i < 44100 * 2; ++i)
+        {
+            const auto v = (std::int32_t) std::lround (8000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / 44100.0));
+            pcm.samples.push_back (v);
+            pcm.samples.push_back (v);
+        }
+        ASSERT_TRUE (testkit::writeWav (folder.file (name), pcm));
+    }
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions)
+                                            + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                                              "pid=$!\nexec 3> in\n"
+                                              "echo 'load 1 tone.wav 120' >&3\necho 'load 2 second.wav 126' >&3\n"
+                                            + kWaitForDecks
+                                            + "echo status >&3\necho quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("ok deck1 tone.wav at 120.00 BPM from 0.0 ms")) << out;
+    EXPECT_TRUE (out.contains ("ok deck2 second.wav at 126.00 BPM from 0.0 ms")) << out;
+    EXPECT_FALSE (out.contains ("did not carry the command out")) << out;
+    EXPECT_TRUE (out.contains ("launch cover is lifted")) << out;
+    // The decks still hold the tracks asked for, with their grids.
+    const auto status = out.fromLastOccurrenceOf ("ok deck1 ", false, false);
+    EXPECT_TRUE (status.startsWith ("paused at 0 ms, 120.00 BPM")) << out;
+    EXPECT_TRUE (status.contains ("deck2 paused at 0 ms, 126.00 BPM")) << out;
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    // The screen took both loads: their records are what the next start
+    // restores.
+    const auto settings = juce::JSON::parse (folder.get().getChildFile (".config/BrenmarDJ/UserDefaults.json"));
+    EXPECT_TRUE (settings["DECK1_SONGINFO"].toString().contains ("tone")) << juce::JSON::toString (settings);
+    EXPECT_TRUE (settings["DECK2_SONGINFO"].toString().contains ("second")) << juce::JSON::toString (settings);
+}
+
 // A remote pause (as from a headset) with both decks playing stops both:
 // the command word goes to the deck screen's remote-control centre.
 TEST (AppWindow, ARemotePauseStopsBothPlayingDecks)

@@ -241,7 +241,6 @@ void JogMainViewController::viewDidLoad()
     DeckBtnDisplayMode = std::make_shared<DeckButton_DisplayMode> (*this);
     createViews();
     createDeckButtons();
-    connectDeckViews();
 
     auto& defaults = platform::UserDefaults::standard();
     JogaView_->setPlayTimeRemain (1, defaults.boolForKey ("DECK1_TIME_MODE"));

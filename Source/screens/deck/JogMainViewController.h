@@ -451,45 +451,36 @@ public:
     // refused); tests may put another.
     std::function<int (int deckIndex, const AudioID& id, const juce::String& path, int mode)> engineLoad;
 
-    // What the parts of the screen that own the other deck views do when a
-    // track loads or a deck empties. Each is set by its owner; unset ones do
-    // nothing (the colour is then the deck's own).
+    // What parts outside the deck screen do when a track loads: the
+    // browser's view of the loaded tracks (engine index, identity) and the
+    // rating prompt's load count. Each is set by its owner; unset ones do
+    // nothing.
     struct LoadHooks
     {
-        // The jog view: its cover-art size (none: the art is kept as it
-        // is), the placeholder art of an empty deck, the rings' and the
-        // crossfader's deck colour.
-        std::function<ui::Size (int deckNumber)> coverArtSize;
-        std::function<void (int deckNumber, const ui::Image& placeholder)> showPlaceholderArt;
-        std::function<void (int deckNumber, juce::Colour colour)> deckColour;
-        // The load animation: the deck's colour from its record's artwork
-        // (the art put on the jog), every waveform view's cover-art colour,
-        // the monochrome art made small, then (100 ms later) the animation.
-        std::function<juce::Colour (int deckNumber, bool hasArtwork)> coverArtColour;
-        std::function<void (int deckIndex, juce::Colour colour)> waveCoverArtColour;
-        std::function<void (int deckNumber)> prepareLoadAnimation;
-        std::function<void (int deckIndex)> loadAnimation;
-        // The centre panel: the play button's flashing, the crossfader's
-        // fills redrawn, the crossfader and transition buttons unlocked after
-        // an automatic crossfade.
-        std::function<void (int deckNumber, bool flashing)> flashPlayButton;
-        std::function<void (int deckIndex)> crossFaderFill;
-        std::function<void()> unlockCrossFader;
-        // Whether the user has the transition effect armed (the panel's
-        // transition button selected).
-        std::function<bool()> transitionSelected;
-        // The BPM edit panel's buttons.
-        std::function<void (int deckNumber, bool enabled)> bpmEditEnabled;
-        // The browser's view of the loaded tracks (engine index, identity).
         std::function<void (int deckIndex, const AudioID& id)> browserTrackChanged;
-        // The rating prompt's load count.
         std::function<void()> countSongForRating;
     } loadHooks;
 
-    // Points the load hooks at the jog wheels, the load animation, the
-    // centre panel and the BPM edit panels (view loading; each hook finds
-    // its view when called, so a view made later is still reached).
-    void connectDeckViews();
+    // The deck views a load or an emptied deck changes, each reached when
+    // called (a view not made yet is skipped). Decks are numbered 1 and 2.
+    // The jog's cover-art size (empty without the jog wheels: the art is
+    // kept as it is); the placeholder art of an empty deck on the jog; the
+    // deck colour of the rings and of the crossfader's side.
+    ui::Size jogCoverArtSize (int deckNumber) const;
+    void showPlaceholderArt (int deckNumber, const ui::Image& placeholder);
+    void showDeckColour (int deckNumber, juce::Colour colour);
+    // The monochrome art made small before the load animation grows it.
+    void prepareLoadAnimation (int deckNumber);
+    // The centre panel: the play button's flashing, the crossfader's fills
+    // redrawn (engine index), the crossfader and transition buttons
+    // unlocked after an automatic crossfade, whether the user has the
+    // transition effect armed.
+    void flashPlayButton (int deckNumber, bool flashing);
+    void redrawCrossFaderFill (int deckIndex);
+    void unlockCrossFader();
+    bool transitionSelected() const;
+    // The BPM edit panel's buttons.
+    void enableBpmEdit (int deckNumber, bool enabled);
 
     // ---- automix: the manager's side of a load, mix points ------------------
     // The automix's side of a load, pointed at the automix manager when it

@@ -74,8 +74,8 @@ void JogMainViewController::notifyUpdateBeatGrid (int deck)
         DeckBtnGrid.gridEditConfirm (deck + 1);
         readBeats (deck);
         // An empty list leaves the BPM edit buttons as they were.
-        if (! beats[(std::size_t) deck].empty() && loadHooks.bpmEditEnabled)
-            loadHooks.bpmEditEnabled (deck + 1, true);
+        if (! beats[(std::size_t) deck].empty())
+            enableBpmEdit (deck + 1, true);
     }
     if (commandDelegate != nullptr)
         commandDelegate->notifyUpdateBeatGrid (deck);

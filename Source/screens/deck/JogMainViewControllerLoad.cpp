@@ -219,8 +219,9 @@ bool JogMainViewController::selectSongReflect (int deckNumber, std::shared_ptr<d
         return false;
     }
 
-    if (song != nullptr && song->artworkImage.isValid() && loadHooks.coverArtSize)
-        song->artworkImage = fittedArtwork (song->artworkImage, loadHooks.coverArtSize (deckNumber));
+    if (song != nullptr && song->artworkImage.isValid())
+        if (const auto size = jogCoverArtSize (deckNumber); size.width > 0.0 && size.height > 0.0)
+            song->artworkImage = fittedArtwork (song->artworkImage, size);
     pick (d, SongInfo1_, SongInfo2_) = std::move (song);
     return true;
 }
@@ -291,24 +292,21 @@ void JogMainViewController::deckUnloadToLoad (int deckNumber, const db::BrowseSo
     if (auto& overview = pick (d, LoudView1_, LoudView2_))
         overview->setHidden (true);
 
-    if (loadHooks.showPlaceholderArt)
+    if (jogWheels() != nullptr)
     {
         const bool compact = ConnectDeviceType_ == 1 || ConnectDeviceType_ == 2;
         const double side = compact ? 350.0 : 336.0;
-        loadHooks.showPlaceholderArt (deckNumber, waveform::ImageMask::createNonCoverArtImage (
-                                                      kPlaceholderArt, { side, side },
-                                                      ui::Image::named (compact ? "img_tiko_artwork_logo_gr" : "img_artwork_logo_gr")));
+        showPlaceholderArt (deckNumber, waveform::ImageMask::createNonCoverArtImage (
+                                            kPlaceholderArt, { side, side },
+                                            ui::Image::named (compact ? "img_tiko_artwork_logo_gr" : "img_artwork_logo_gr")));
     }
     pick (d, SongInfo1_, SongInfo2_) = nullptr;
 
     const juce::Colour deckColour = d == 0 ? defaultDeck1Colour : defaultDeck2Colour;
-    if (loadHooks.deckColour)
-        loadHooks.deckColour (deckNumber, deckColour);
-    if (loadHooks.waveCoverArtColour)
-        loadHooks.waveCoverArtColour (d, deckColour);
+    showDeckColour (deckNumber, deckColour);
+    DeckLoadAnimation_->setWaveCoverArtColor (d, deckColour);
     pick (d, coverArtColor1_, coverArtColor2_) = deckColour;
-    if (loadHooks.crossFaderFill)
-        loadHooks.crossFaderFill (d);
+    redrawCrossFaderFill (d);
     readBeats (d);
 
     if (auto* panel = zoomWaves.HorizontalWaveView_.get())
@@ -325,8 +323,7 @@ void JogMainViewController::deckUnloadToLoad (int deckNumber, const db::BrowseSo
         panel->GridResetBtn_[i]->setAlpha (0.0);
     }
     zoomWaves.GridViewDisp[i] = false;
-    if (loadHooks.bpmEditEnabled)
-        loadHooks.bpmEditEnabled (deckNumber, false);
+    enableBpmEdit (deckNumber, false);
     colorSetting (deckNumber);
 
     ui::Clock::shared().callAfter (0.05, [this] {
@@ -403,15 +400,16 @@ void JogMainViewController::trackLoaded (int index, const AudioID& id)
     if (! hasArtwork && song != nullptr && song->artworkPath.isNotEmpty())
         if (auto art = localArtwork (song->artworkPath); art.isValid())
         {
-            song->artworkImage = loadHooks.coverArtSize ? fittedArtwork (art, loadHooks.coverArtSize (deckNumber)) : art;
+            const auto size = jogCoverArtSize (deckNumber);
+            song->artworkImage = size.width > 0.0 && size.height > 0.0 ? fittedArtwork (art, size) : art;
             hasArtwork = true;
         }
-    const juce::Colour colour = loadHooks.coverArtColour ? loadHooks.coverArtColour (deckNumber, hasArtwork)
-                                                         : (d == 0 ? defaultDeck1Colour : defaultDeck2Colour);
+    // The load animation makes the deck's colour and the art it puts on the
+    // jog from the artwork.
+    const juce::Colour colour = DeckLoadAnimation_->getCoverArtColor (hasArtwork ? song->artworkImage : juce::Image(), deckNumber);
     pick (d, coverArtColor1_, coverArtColor2_) = colour;
     colorSetting (deckNumber);
-    if (loadHooks.crossFaderFill)
-        loadHooks.crossFaderFill (d);
+    redrawCrossFaderFill (d);
 
     if (auto& overview = pick (d, LoudView1_, LoudView2_))
     {
@@ -420,39 +418,31 @@ void JogMainViewController::trackLoaded (int index, const AudioID& id)
         if (overview->LoudEndView_ != nullptr)
             overview->LoudEndView_->setAlpha (0.6);
     }
-    if (loadHooks.prepareLoadAnimation)
-        loadHooks.prepareLoadAnimation (deckNumber);
+    prepareLoadAnimation (deckNumber);
 
     auto* state = deckState (d);
     pick (d, TotalPlayTime1_, TotalPlayTime2_) = state != nullptr ? std::max<std::int32_t> (0, state->getAudioSourceLengthMs()) : 0;
     if (zoomWaves.GridViewDisp[i])
         DeckBtnGrid.btnGridDidPush (deckNumber);
     readBeats (d);
-    if (loadHooks.bpmEditEnabled)
-        loadHooks.bpmEditEnabled (deckNumber, ! beats[i].empty());
+    enableBpmEdit (deckNumber, ! beats[i].empty());
     DeckBtnGrid.gridEditConfirm (deckNumber);
 
     if (auto* library = db::DatabaseIF::getInstance())
         library->requestStoredAnalysis (id, song != nullptr ? song->filePath : juce::String());
     // (The now-playing information comes with the remote-control centre.)
-    if (loadHooks.flashPlayButton)
-        loadHooks.flashPlayButton (deckNumber, true);
+    flashPlayButton (deckNumber, true);
 
     ui::Clock::shared().callAfter (0.1, [this, d] {
-        // The load animation lifts the launch cover; without it, it is
-        // lifted here.
-        if (loadHooks.loadAnimation)
-            loadHooks.loadAnimation (d);
-        else
-            liftLaunchCover (d + 1);
+        // The load animation lifts the launch cover.
+        DeckLoadAnimation_->loadAnimation (d);
         if (informationBarBuilt())
         {
             JogaView_->CoverArtAnimation_[(std::size_t) d]->removeAllAnimations();
             JogaView_->CoverArtAnimation_[(std::size_t) d]->removeFromSuperview();
         }
     });
-    if (loadHooks.unlockCrossFader)
-        loadHooks.unlockCrossFader();
+    unlockCrossFader();
 
     if (automixHooks.playing && automixHooks.playing())
         continueAutomix (d, id);
@@ -491,8 +481,7 @@ void JogMainViewController::continueAutomix (int d, const AudioID& id)
             if (DJSystemFunction_ != nullptr)
                 if (auto* uiMixer = DJSystemFunction_->getUiManager().getMixer(); uiMixer != nullptr && uiMixer->getCrossFader() != nullptr)
                     uiMixer->getCrossFader()->setValue (side, false);
-            if (loadHooks.crossFaderFill)
-                loadHooks.crossFaderFill (0);
+            redrawCrossFaderFill (0);
             if (automixMasterDeck_ == 0)
                 automixMasterDeck_ = 1;
             else
@@ -543,7 +532,7 @@ void JogMainViewController::lateArrival()
         tempoSliderValuePerAutomix = difference / (b * 0.01f * (float) range);
     }
     pick (playing, hasSendFlag1_, hasSendFlag2_) = true;
-    userSettingDefault = loadHooks.transitionSelected && loadHooks.transitionSelected();
+    userSettingDefault = transitionSelected();
     if (automixHooks.transitionOn && automixHooks.transitionOn())
     {
         if (automixHooks.applyTransition)
@@ -572,10 +561,8 @@ void JogMainViewController::trackEmptied (int index)
     // (The held XY effect of the performance panel comes with the panel.)
     pick (d, LoopInTime1_, LoopInTime2_) = -1;
     pick (d, LoopOutTime1_, LoopOutTime2_) = -1;
-    if (loadHooks.bpmEditEnabled)
-        loadHooks.bpmEditEnabled (d + 1, false);
-    if (loadHooks.flashPlayButton)
-        loadHooks.flashPlayButton (d + 1, false);
+    enableBpmEdit (d + 1, false);
+    flashPlayButton (d + 1, false);
     // A start-up track that the engine could not open still lifts the
     // launch cover (nothing else would).
     liftLaunchCover (d + 1);
@@ -625,9 +612,23 @@ void JogMainViewController::progressWithPlayerNumber (unsigned playerNumber, dou
 
 void JogMainViewController::startupRestore()
 {
+    // A load asked for before the screen first appeared (a command given at
+    // start) wins: its deck keeps that track.
+    bool kept[2];
+    for (int d : { 0, 1 })
+        kept[d] = pick (d, SongInfo1_, SongInfo2_) != nullptr || DeckStateFormat::isLoaded (playMode (d));
+    // The launch cover waits for deck 2's restored track; with deck 2 kept
+    // deck 1's lifts it, with neither restored nothing is waited for.
+    if (kept[1])
+        isNoneStartupSongInfo2_ = true;
+    if (kept[0] && kept[1])
+        liftLaunchCover (2);
+
     isStartupLoad = true;
     for (int deckNumber : { 1, 2 })
     {
+        if (kept[deckNumber - 1])
+            continue;
         auto song = storedSongInfo (deckNumber);
         // Streamed and other non-restorable kinds give way to the demo track.
         const auto type = song != nullptr ? song->audioID.audioType : 0;
@@ -639,69 +640,78 @@ void JogMainViewController::startupRestore()
     isStartupLoad = false;
 }
 
-void JogMainViewController::connectDeckViews()
-{
-    loadHooks.coverArtSize = [this] (int deckNumber) {
-        auto* wheels = jogWheels();
-        const auto& art = wheels != nullptr ? wheels->CoverArtJog_[(std::size_t) (deckNumber - 1)] : nullptr;
-        return art != nullptr ? ui::Size { art->getFrame().getWidth(), art->getFrame().getHeight() } : ui::Size();
-    };
-    loadHooks.showPlaceholderArt = [this] (int deckNumber, const ui::Image& placeholder) {
-        if (auto* wheels = jogWheels())
-            for (auto* art : { &wheels->CoverArtJog_, &wheels->MonoCoverArtJog_ })
-                if (auto& view = (*art)[(std::size_t) (deckNumber - 1)])
-                    view->image = placeholder;
-    };
-    loadHooks.deckColour = [this] (int deckNumber, juce::Colour colour) {
-        if (auto* wheels = jogWheels())
-            for (auto* ring : { &wheels->JogInnerRing_, &wheels->JogOuterRing_, &wheels->JogRingMarker_ })
-                if (auto& view = (*ring)[(std::size_t) (deckNumber - 1)])
-                    view->tintColour = colour;
-        if (auto* panel = centrePanel())
-            deckNumber == 1 ? panel->setCrossFaderColor1_ (colour) : panel->setCrossFaderColor2_ (colour);
-    };
-    loadHooks.coverArtColour = [this] (int deckNumber, bool hasArtwork) {
-        const auto& song = deckNumber == 1 ? SongInfo1_ : SongInfo2_;
-        return DeckLoadAnimation_->getCoverArtColor (hasArtwork && song != nullptr ? song->artworkImage : juce::Image(), deckNumber);
-    };
-    loadHooks.waveCoverArtColour = [this] (int deckIndex, juce::Colour colour) { DeckLoadAnimation_->setWaveCoverArtColor (deckIndex, colour); };
-    // The monochrome art starts small; the animation grows it.
-    loadHooks.prepareLoadAnimation = [this] (int deckNumber) {
-        if (auto* wheels = jogWheels())
-            if (auto& mono = wheels->MonoCoverArtJog_[(std::size_t) (deckNumber - 1)])
-                mono->setTransform (juce::AffineTransform::scale (0.2f));
-    };
-    loadHooks.loadAnimation = [this] (int deckIndex) { DeckLoadAnimation_->loadAnimation (deckIndex); };
+//==============================================================================
+// The deck views a load changes.
 
-    loadHooks.flashPlayButton = [this] (int deckNumber, bool flashing) {
-        auto* panel = centrePanel();
-        if (panel == nullptr)
-            return;
-        auto* button = (deckNumber == 1 ? panel->PlayBtn1_ : panel->PlayBtn2_).get();
-        flashing ? panel->startFlashingButton (button) : panel->stopFlashingButton (button);
-    };
-    loadHooks.crossFaderFill = [this] (int deckIndex) {
-        if (auto* panel = centrePanel(); panel != nullptr && panel->CrossFader_ != nullptr)
-            DeckSliderCommon.sliderColorMeter (3, deckIndex, (float) panel->CrossFader_->getValue());
-    };
+ui::Size JogMainViewController::jogCoverArtSize (int deckNumber) const
+{
+    auto* wheels = jogWheels();
+    const auto& art = wheels != nullptr ? wheels->CoverArtJog_[(std::size_t) (deckNumber - 1)] : nullptr;
+    return art != nullptr ? ui::Size { art->getFrame().getWidth(), art->getFrame().getHeight() } : ui::Size();
+}
+
+void JogMainViewController::showPlaceholderArt (int deckNumber, const ui::Image& placeholder)
+{
+    if (auto* wheels = jogWheels())
+        for (auto* art : { &wheels->CoverArtJog_, &wheels->MonoCoverArtJog_ })
+            if (auto& view = (*art)[(std::size_t) (deckNumber - 1)])
+                view->image = placeholder;
+}
+
+void JogMainViewController::showDeckColour (int deckNumber, juce::Colour colour)
+{
+    if (auto* wheels = jogWheels())
+        for (auto* ring : { &wheels->JogInnerRing_, &wheels->JogOuterRing_, &wheels->JogRingMarker_ })
+            if (auto& view = (*ring)[(std::size_t) (deckNumber - 1)])
+                view->tintColour = colour;
+    if (auto* panel = centrePanel())
+        deckNumber == 1 ? panel->setCrossFaderColor1_ (colour) : panel->setCrossFaderColor2_ (colour);
+}
+
+void JogMainViewController::prepareLoadAnimation (int deckNumber)
+{
+    if (auto* wheels = jogWheels())
+        if (auto& mono = wheels->MonoCoverArtJog_[(std::size_t) (deckNumber - 1)])
+            mono->setTransform (juce::AffineTransform::scale (0.2f));
+}
+
+void JogMainViewController::flashPlayButton (int deckNumber, bool flashing)
+{
+    auto* panel = centrePanel();
+    if (panel == nullptr)
+        return;
+    auto* button = (deckNumber == 1 ? panel->PlayBtn1_ : panel->PlayBtn2_).get();
+    flashing ? panel->startFlashingButton (button) : panel->stopFlashingButton (button);
+}
+
+void JogMainViewController::redrawCrossFaderFill (int deckIndex)
+{
+    if (auto* panel = centrePanel(); panel != nullptr && panel->CrossFader_ != nullptr)
+        DeckSliderCommon.sliderColorMeter (3, deckIndex, (float) panel->CrossFader_->getValue());
+}
+
+void JogMainViewController::unlockCrossFader()
+{
     // After an automatic crossfade the user has the crossfader, its jump
     // zones and the transition buttons back.
-    loadHooks.unlockCrossFader = [this] {
-        if (auto* panel = centrePanel())
-            for (auto* control : { (ui::View*) panel->CrossFader_.get(), (ui::View*) panel->crossFaderJumpBtn1_.get(),
-                                   (ui::View*) panel->crossFaderJumpBtn2_.get(), (ui::View*) panel->TransitionBtn_.get(),
-                                   (ui::View*) panel->TransitionEditBtn_.get() })
-                if (control != nullptr)
-                    control->userInteractionEnabled = true;
-    };
-    loadHooks.transitionSelected = [this] {
-        auto* panel = centrePanel();
-        return panel != nullptr && panel->TransitionBtn_ != nullptr && panel->TransitionBtn_->isSelected();
-    };
-    loadHooks.bpmEditEnabled = [this] (int deckNumber, bool enabled) {
-        if (auto& panel = deckNumber == 1 ? BpmEditView1_ : BpmEditView2_)
-            panel->setBtnsEnable (enabled);
-    };
+    if (auto* panel = centrePanel())
+        for (auto* control : { (ui::View*) panel->CrossFader_.get(), (ui::View*) panel->crossFaderJumpBtn1_.get(),
+                               (ui::View*) panel->crossFaderJumpBtn2_.get(), (ui::View*) panel->TransitionBtn_.get(),
+                               (ui::View*) panel->TransitionEditBtn_.get() })
+            if (control != nullptr)
+                control->userInteractionEnabled = true;
+}
+
+bool JogMainViewController::transitionSelected() const
+{
+    auto* panel = centrePanel();
+    return panel != nullptr && panel->TransitionBtn_ != nullptr && panel->TransitionBtn_->isSelected();
+}
+
+void JogMainViewController::enableBpmEdit (int deckNumber, bool enabled)
+{
+    if (auto& panel = deckNumber == 1 ? BpmEditView1_ : BpmEditView2_)
+        panel->setBtnsEnable (enabled);
 }
 
 } // namespace deck

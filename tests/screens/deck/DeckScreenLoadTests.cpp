@@ -17,6 +17,7 @@
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
 #include "Source/screens/deck/StreamingProgressView.h"
+#include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/settings/PreferenceManager.h"
 #include "Source/waveform/views/WaveLoudView.h"
 
@@ -87,11 +88,17 @@ struct Fixture
     }
 
     // The deck screen in a 1334 × 750 window that has been shown (the
-    // restore has run).
-    void show()
+    // restore has run); attach() alone puts it in the window (its view
+    // loaded) as the application does before the window shows.
+    void attach()
     {
         window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0));
         window->setRootViewController (screen);
+    }
+    void show()
+    {
+        if (window == nullptr)
+            attach();
         window->makeKey();
     }
 
@@ -174,6 +181,77 @@ TEST (DeckScreenRestore, TheLaunchCoverStaysUntilATrackIsReported)
     EXPECT_EQ (f.screen->dummyLaunchView_, nullptr);
 }
 
+// Loads asked for before the screen first appears (commands given at
+// start): the restore keeps those decks' tracks and loads only the others,
+// and the launch cover goes with the tracks that come.
+struct EarlyLoadCase
+{
+    bool deck1, deck2; // a load asked for on the deck before the restore
+};
+
+class DeckScreenEarlyLoad : public testing::TestWithParam<EarlyLoadCase>
+{
+};
+
+TEST_P (DeckScreenEarlyLoad, TheRestoreKeepsTheDecksAlreadyAskedFor)
+{
+    const auto c = GetParam();
+    Fixture f;
+    store (1, *record (7, 11, "/old/one.wav", "Stored one"));
+    store (2, *record (7, 12, "/old/two.wav", "Stored two"));
+    f.attach();
+    const bool early[2] = { c.deck1, c.deck2 };
+    for (int d = 0; d < 2; ++d)
+    {
+        if (early[d])
+        {
+            ASSERT_TRUE (f.screen->selectSongReflectFromBrowse (d + 1, record (7, 21 + d, "/music/early.wav", "Early"), false));
+        }
+    }
+    const auto asked = f.loads.size();
+    f.show();
+
+    // The restore asked for the stored track of each deck not asked for.
+    std::vector<int> restored;
+    for (auto i = asked; i < f.loads.size(); ++i)
+    {
+        restored.push_back (f.loads[i].deckIndex);
+        EXPECT_EQ (f.loads[i].id.uniqueId, 11 + f.loads[i].deckIndex);
+    }
+    std::vector<int> expected;
+    for (int d = 0; d < 2; ++d)
+        if (! early[d])
+            expected.push_back (d);
+    EXPECT_EQ (restored, expected);
+    for (int d = 0; d < 2; ++d)
+    {
+        const auto& song = d == 0 ? f.screen->SongInfo1_ : f.screen->SongInfo2_;
+        ASSERT_NE (song, nullptr);
+        EXPECT_EQ (song->title, early[d] ? "Early" : (d == 0 ? "Stored one" : "Stored two")) << d;
+        EXPECT_EQ (stored (d + 1)->title, song->title) << d;
+    }
+    EXPECT_FALSE (f.screen->isStartupLoad);
+
+    // The cover: gone at once when nothing is restored, else with deck 2's
+    // restored track, or deck 1's when deck 2 kept its own.
+    if (c.deck1 && c.deck2)
+    {
+        EXPECT_EQ (f.screen->dummyLaunchView_, nullptr);
+        return;
+    }
+    auto cover = f.screen->dummyLaunchView_;
+    ASSERT_NE (cover, nullptr);
+    f.screen->loadedTrackChanged (0, { 7, 30, 1 }, "/music/one.wav");
+    ui::Clock::shared().advance (0.2);
+    EXPECT_EQ (cover->superview() == nullptr, c.deck2);
+    f.screen->loadedTrackChanged (1, { 7, 31, 1 }, "/music/two.wav");
+    ui::Clock::shared().advance (0.2);
+    EXPECT_EQ (cover->superview(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P (Decks, DeckScreenEarlyLoad,
+                          testing::Values (EarlyLoadCase { true, false }, EarlyLoadCase { false, true }, EarlyLoadCase { true, true }));
+
 TEST (DeckScreenLoad, ARefusedLoadShowsTapToLoad)
 {
     Fixture f;
@@ -211,11 +289,11 @@ TEST (DeckScreenLoad, EngineReportsFillOrEmptyTheDeck)
 {
     Fixture f;
     f.show();
-    std::vector<std::pair<int, bool>> flashes;
     std::vector<int> browserDecks;
-    f.screen->loadHooks.flashPlayButton = [&] (int deckNumber, bool on) { flashes.emplace_back (deckNumber, on); };
     f.screen->loadHooks.browserTrackChanged = [&] (int deckIndex, const AudioID&) { browserDecks.push_back (deckIndex); };
     auto& bar = *f.screen->JogaView_;
+    auto* panel = f.screen->centrePanel();
+    ASSERT_NE (panel, nullptr);
 
     struct Case
     {
@@ -227,14 +305,16 @@ TEST (DeckScreenLoad, EngineReportsFillOrEmptyTheDeck)
     {
         SCOPED_TRACE (juce::String (c.uniqueId) + " " + c.url);
         ASSERT_TRUE (f.screen->selectSongReflect (2, record (7, 5, "/music/a.wav", "Title A"), false));
-        flashes.clear();
+        // Deck 2's play button starts in the other state than the report
+        // leaves it in.
+        c.holdsTrack ? panel->stopFlashingButton (panel->PlayBtn2_.get()) : panel->startFlashingButton (panel->PlayBtn2_.get());
         browserDecks.clear();
         f.screen->LoopInTime2_ = 1000;
         f.screen->LoopOutTime2_ = 2000;
 
         f.screen->loadedTrackChanged (1, { 7, c.uniqueId, 1 }, c.url);
-        ASSERT_EQ (flashes.size(), 1u);
-        EXPECT_EQ (flashes[0], std::make_pair (2, c.holdsTrack));
+        EXPECT_EQ (panel->flashingView (2) != nullptr, c.holdsTrack);
+        EXPECT_EQ (panel->flashingView (1), nullptr);
         EXPECT_EQ (browserDecks, std::vector<int> { 1 });
         if (c.holdsTrack)
         {
