@@ -434,7 +434,7 @@ void JogMainViewController::trackLoaded (int index, const AudioID& id)
 
     if (auto* library = db::DatabaseIF::getInstance())
         library->requestStoredAnalysis (id, song != nullptr ? song->filePath : juce::String());
-    // (The now-playing information comes with the remote-control centre.)
+    remoteControllerAddSongInfo (deckNumber);
     if (loadHooks.flashPlayButton)
         loadHooks.flashPlayButton (deckNumber, true);
 
