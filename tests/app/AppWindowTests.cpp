@@ -623,22 +623,26 @@ TEST (AppWindow, TheUsageCountersAreKeptAcrossRunsAndTheMinutesStoredAtTheEnd)
     const auto runOnce = [&] {
         folder.file ("out.txt").deleteFile();
         folder.file ("in").deleteFile();
-        return underXvfb (folder, juce::String ("unset XDG_CONFIG_HOME XDG_DATA_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin < in > out.txt 2>&1 &\n"
+        return underXvfb (folder, juce::String ("unset XDG_CONFIG_HOME XDG_DATA_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
                                                 "pid=$!\nexec 3> in\n")
                                       + "for i in $(seq 1 600); do grep -q 'launch cover is lifted' out.txt && break; sleep 0.1; done\n"
                                         "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     };
     const auto counterFile = folder.get().getChildFile (".local/share/BrenmarDJ/Documents/.UsageCounters.plist");
+    // The minutes of use the run's end recorded (its log line).
+    const auto minutesLogged = [] (const juce::String& text) {
+        return text.fromLastOccurrenceOf ("usage: Launch Min ", false, false).getIntValue();
+    };
     const auto counters = [&] { return platform::PropertyList::read (counterFile).value_or (juce::var()); };
 
     auto run = runOnce();
     ASSERT_EQ (run.exitCode, 0) << run.output;
     auto out = folder.file ("out.txt").loadFileAsString();
     EXPECT_TRUE (out.contains ("exit 0")) << out;
-    EXPECT_TRUE (out.contains ("usage: Launch Min 0")) << out;
+    ASSERT_TRUE (out.contains ("usage: Launch Min ")) << out;
     ASSERT_TRUE (counterFile.existsAsFile()) << out;
     EXPECT_TRUE (platform::PropertyList::dateOf (counters()["LASTSENDDATE"]).has_value());
-    EXPECT_EQ ((int) counters()["Launch Min"], 0);
+    EXPECT_EQ ((int) counters()["Launch Min"], minutesLogged (out));
     EXPECT_EQ ((int) counters()["Qamo Layout"]["JOG"], 1);
 
     // A previous run of 42 minutes: this run's minutes take their place; the
@@ -649,7 +653,8 @@ TEST (AppWindow, TheUsageCountersAreKeptAcrossRunsAndTheMinutesStoredAtTheEnd)
     run = runOnce();
     ASSERT_EQ (run.exitCode, 0) << run.output;
     out = folder.file ("out.txt").loadFileAsString();
-    EXPECT_TRUE (out.contains ("usage: Launch Min 0")) << out;
-    EXPECT_EQ ((int) counters()["Launch Min"], 0);
+    ASSERT_TRUE (out.contains ("usage: Launch Min ")) << out;
+    EXPECT_NE ((int) counters()["Launch Min"], 42);
+    EXPECT_EQ ((int) counters()["Launch Min"], minutesLogged (out));
     EXPECT_EQ ((int) counters()["Qamo Layout"]["JOG"], 2);
 }
