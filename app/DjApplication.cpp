@@ -497,6 +497,10 @@ void DjApplication::initialise (const juce::String&)
 
 void DjApplication::shutdown()
 {
+    // The screens hear of the end first (the deck screen records the minutes
+    // of use).
+    if (djMain != nullptr)
+        platform::NotificationCenter::defaultCenter().post (platform::applicationWillTerminateNotification);
     if (commandReader != nullptr)
         commandReader->signalThreadShouldExit();
     commandReader.reset();

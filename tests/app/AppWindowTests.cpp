@@ -3,6 +3,7 @@
 // and runs also beside a command screen on standard input. A headless deck
 // screen is one per process, so each case has a process of its own.
 
+#include "Source/Platform/Foundation/PropertyList.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
@@ -652,4 +653,52 @@ TEST (AppWindow, CirclingDeckOnesJogClockwiseMovesItForward)
     RecordProperty ("deck1_after_circling_ms", circledTo);
     std::cout << "deck 1 after circling its jog: " << circledTo << " ms" << std::endl;
     EXPECT_GT (circledTo, 3000) << out;
+}
+
+// The usage counters live in the documents folder: the first run makes the
+// counter file (the stored layout's restore counts once) and stores its
+// minutes of use when it ends; the next run keeps the counts and replaces
+// the previous run's minutes with its own.
+TEST (AppWindow, TheUsageCountersAreKeptAcrossRunsAndTheMinutesStoredAtTheEnd)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    const auto runOnce = [&] {
+        folder.file ("out.txt").deleteFile();
+        folder.file ("in").deleteFile();
+        return underXvfb (folder, juce::String ("unset XDG_CONFIG_HOME XDG_DATA_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                                                "pid=$!\nexec 3> in\n")
+                                      + "for i in $(seq 1 600); do grep -q 'launch cover is lifted' out.txt && break; sleep 0.1; done\n"
+                                        "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    };
+    const auto counterFile = folder.get().getChildFile (".local/share/BrenmarDJ/Documents/.UsageCounters.plist");
+    // The minutes of use the run's end recorded (its log line).
+    const auto minutesLogged = [] (const juce::String& text) {
+        return text.fromLastOccurrenceOf ("usage: Launch Min ", false, false).getIntValue();
+    };
+    const auto counters = [&] { return platform::PropertyList::read (counterFile).value_or (juce::var()); };
+
+    auto run = runOnce();
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    ASSERT_TRUE (out.contains ("usage: Launch Min ")) << out;
+    ASSERT_TRUE (counterFile.existsAsFile()) << out;
+    EXPECT_TRUE (platform::PropertyList::dateOf (counters()["LASTSENDDATE"]).has_value());
+    EXPECT_EQ ((int) counters()["Launch Min"], minutesLogged (out));
+    EXPECT_EQ ((int) counters()["Qamo Layout"]["JOG"], 1);
+
+    // A previous run of 42 minutes: this run's minutes take their place; the
+    // layout count goes on.
+    auto root = counters();
+    root.getDynamicObject()->setProperty ("Launch Min", 42);
+    ASSERT_TRUE (platform::PropertyList::write (counterFile, root));
+    run = runOnce();
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    out = folder.file ("out.txt").loadFileAsString();
+    ASSERT_TRUE (out.contains ("usage: Launch Min ")) << out;
+    EXPECT_NE ((int) counters()["Launch Min"], 42);
+    EXPECT_EQ ((int) counters()["Launch Min"], minutesLogged (out));
+    EXPECT_EQ ((int) counters()["Qamo Layout"]["JOG"], 2);
 }

@@ -66,6 +66,10 @@ EngineRig::~EngineRig()
 
 bool EngineRig::renderBlock (float* left, float* right)
 {
+    // The device makes a new output unit when it is opened again (the
+    // application's start lays the output out anew).
+    if (unit != nullptr)
+        unit = units->getCurrentUnit();
     if (unit == nullptr || unit->pull ((std::uint32_t) block, frames.data()) != platform::kAudioNoError)
         return false;
     for (int i = 0; i < block; ++i)

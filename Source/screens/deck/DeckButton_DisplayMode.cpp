@@ -41,6 +41,8 @@ void DeckButton_DisplayMode::switchTo (int mode)
         header->DisplaySelectIcon_->setNeedsDisplay();
     }
     platform::UserDefaults::standard().setInteger (mode, "STANDALONE_DISPLAY_MODE");
+    static const char* const usageActions[3] = { "JOG", "HORIZONTAL", "VERTICAL" };
+    jmvc.saveUsageEvent ("Qamo Layout", usageActions[mode], {}, 0);
 }
 
 } // namespace deck

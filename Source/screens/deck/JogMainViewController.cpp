@@ -573,6 +573,7 @@ void JogMainViewController::backgrounNotification()
 void JogMainViewController::resignActiveNotification()
 {
     stopZoomWaveUpdate();
+    nowPlayingHandOver();
 }
 
 void JogMainViewController::terminateNotification()
@@ -580,6 +581,7 @@ void JogMainViewController::terminateNotification()
     LauncningTime_ += currentTime() - WakeUpTime_;
     lastLaunchMinutes_ = (int) (LauncningTime_ * (1.0 / 60.0));
     vqxfrm::LogSink::write ("usage: Launch Min " + std::to_string (lastLaunchMinutes_));
+    saveUsageEvent ("Launch Min", {}, {}, lastLaunchMinutes_);
     platform::UserDefaults::standard().synchronize();
 }
 

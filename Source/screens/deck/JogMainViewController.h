@@ -553,6 +553,40 @@ public:
     // always, deck 1 only when deck 2 has none to restore.
     void liftLaunchCover (int deckNumber);
 
+    // ---- remote control and usage counters ------------------------------------
+    // The media remote-control centre and the usage counters belong to the
+    // application shell above this screen; its main object installs them.
+    // Unset: nothing is published or counted.
+    struct ShellHooks
+    {
+        // Publishes deck 1 or 2 as the now-playing track and selects it for
+        // the remote commands; the selected deck (true: deck 1).
+        std::function<void (int deckNumber)> remoteControllerAddSongInfo;
+        std::function<bool()> isRemotePlayControllerDeck1;
+        // Counts one usage event (category, action, label; "Launch Min"
+        // stores the value): true when the counter file was written.
+        std::function<bool (const juce::String& category, const juce::String& action, const juce::String& label,
+                            std::int64_t value)>
+            saveUsageEvent;
+    } shellHooks;
+    void remoteControllerAddSongInfo (int deckNumber);
+    // True without a remote-control centre (deck 1 is selected at first).
+    bool isRemotePlayControllerDeck1() const;
+    // The now-playing information follows the remote-controlled deck while
+    // it holds a track (every state poll).
+    void nowPlayingFollowsRemoteDeck();
+    // The crossfader at exactly -1 (+1) with deck 1 (2) playing publishes
+    // that deck.
+    void nowPlayingFollowsCrossFader (float value);
+    // Leaving the foreground: when the remote-controlled deck stands and the
+    // other one plays, the other one is published.
+    void nowPlayingHandOver();
+    bool saveUsageEvent (const juce::String& category, const juce::String& action, const juce::String& label,
+                         std::int64_t value);
+    // Whether the deck (index) plays as the remote control sees it: its
+    // play mode, the slip bit aside, is 0x110.
+    bool remoteDeckPlays (int deckIndex) const;
+
 private:
     // The steps of the engine's report: a deck with a track (with the
     // automix's continuation and the late-arrival check) or an emptied one.

@@ -322,6 +322,7 @@ float JogMainViewController::tempoSliderValue (int deckIndex) const
 
 void JogMainViewController::playBtnState (int state, int d)
 {
+    nowPlayingFollowsRemoteDeck();
     auto& previous = pick (d, PrevPlayState1_, PrevPlayState2_);
     if (state == previous)
         return;

@@ -430,7 +430,7 @@ void JogMainViewController::trackLoaded (int index, const AudioID& id)
 
     if (auto* library = db::DatabaseIF::getInstance())
         library->requestStoredAnalysis (id, song != nullptr ? song->filePath : juce::String());
-    // (The now-playing information comes with the remote-control centre.)
+    remoteControllerAddSongInfo (deckNumber);
     flashPlayButton (deckNumber, true);
 
     ui::Clock::shared().callAfter (0.1, [this, d] {

@@ -2,7 +2,9 @@
 
 #include "PopHintBaseView.h"
 #include "RemoteControllerCenter.h"
+#include "TrackingManager.h"
 
+#include "Source/ComLib/DB/main/Browser/BundleFiles.h"
 #include "Source/ComLib/DB/main/Demo/DemoTracks.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/ComLib/DB/main/TagLists.h"
@@ -126,6 +128,14 @@ DJMain::DJMain (djengine::DjEngineIF& engine, Services servicesIn) : services (s
     facade->getCallBack().setDelegate (screen.get());
     facade->getUiManager().setCautionHandler ([] (int code) { deck::CautionAlert::show (code); });
     remoteCenter = std::make_unique<RemoteControllerCenter>();
+    screen->shellHooks.remoteControllerAddSongInfo = [this] (int deckNumber) { remoteCenter->remoteControllerAddSongInfo (deckNumber); };
+    screen->shellHooks.isRemotePlayControllerDeck1 = [this] { return remoteCenter->isRemotePlayControllerDeck1_; };
+    // The usage counters: the tracker, the counter file (made from the
+    // shipped template at first start), the start-up event and, when due,
+    // the weekly send in the background; the screens count into the file.
+    TrackingManager::initializeAnalytics();
+    TrackingManager::startUsageCounters (db::BundleFiles::getResourcesFolder().getChildFile (TrackingManager::templateFileName));
+    screen->shellHooks.saveUsageEvent = &TrackingManager::saveEventToAnalytics;
     screen->popHintOpener = [] (deck::JogMainViewController& deckScreen) { PopHintBaseView::openOnDeckScreen (deckScreen); };
     // The output layout for the device at hand, whatever was chosen before.
     facade->getUiManager().selectAudioDevice (true);
@@ -158,6 +168,9 @@ DJMain::DJMain (djengine::DjEngineIF& engine, Services servicesIn) : services (s
 DJMain::~DJMain()
 {
     platform::NotificationCenter::defaultCenter().removeObserver (this);
+    // The deck screen outlives this object: its links to the shell go first.
+    screen->shellHooks = {};
+    TrackingManager::stopSending();
     aliveToken.reset();
     auto& clock = ui::Clock::shared();
     for (int call : { windowCall, ratingCall })

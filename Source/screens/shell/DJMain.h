@@ -89,6 +89,11 @@ private:
 // 0.1 s after start-up and checks the rating prompt 0.2 s after it (on the
 // screens' clock), and answers the application's life-cycle events.
 //
+// It links the deck screen to the shell's services above it: the media
+// remote-control centre (the now-playing deck) and the usage counters,
+// started here (the counter file, the start-up event, the weekly send in
+// the background) and stopped at its end.
+//
 // The store review, the idle timer and the music-library warm-up are the
 // platform's services: the first two are written to the log, the warm-up
 // scans the music folder in the background.

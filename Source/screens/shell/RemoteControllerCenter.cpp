@@ -65,7 +65,8 @@ RemoteControllerCenter::Status RemoteControllerCenter::pauseCommand()
 
 void RemoteControllerCenter::remoteControllerAddSongInfo (int deckNumber)
 {
-    const auto song = songInfoOf ? songInfoOf (deckNumber) : db::BrowseSongInfo();
+    const auto& kept = deckNumber == 1 ? jmvc->SongInfo1_ : jmvc->SongInfo2_;
+    const auto song = kept != nullptr ? *kept : db::BrowseSongInfo();
     isRemotePlayControllerDeck1_ = deckNumber == 1;
     const int rate = (deckNumber == 1 || deckNumber == 2) && deckPlays (deckNumber) ? 1 : 0;
     const auto playing = db::BrowseSongInfo::createPlayingInfoWithSongInfo (song);

@@ -32,7 +32,8 @@ public:
     RemoteControllerCenter();
     ~RemoteControllerCenter();
 
-    // Selects deck 1 or 2 and publishes its track.
+    // Selects deck 1 or 2 and publishes its track: the record the deck
+    // screen keeps for it (a cleared record when it has none).
     void remoteControllerAddSongInfo (int deckNumber);
 
     Status playCommand();
@@ -42,10 +43,6 @@ public:
 
     // The deck the commands act on: true deck 1, false deck 2.
     bool isRemotePlayControllerDeck1_ = true;
-
-    // The record of the track each deck (1, 2) holds, as the deck screen
-    // keeps it; a cleared record until it is given one.
-    std::function<db::BrowseSongInfo (int deckNumber)> songInfoOf;
 
     // Whether deck 1 or 2 plays (its published play mode, the slip bit
     // aside, is 0x110).

@@ -4,9 +4,11 @@
 #include "Source/Platform/Foundation/PropertyList.h"
 #include "Source/Platform/Services/AnalyticsService.h"
 
+#include <condition_variable>
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace shell
@@ -27,6 +29,19 @@ constexpr const char* kLastLabel = "PITCH";
 std::mutex stateLock;
 std::map<int, bool> oneTimeEvents; // id → not yet asked; guarded by stateLock
 TrackingManager::Sleeper sleeper;  // guarded by stateLock
+// Set by stopSending: the send queue's work sends nothing more and its
+// pauses end at once. Guarded by stateLock; stopChanged wakes a pause.
+bool sendingStopped = false;
+std::condition_variable stopChanged;
+
+// Set on the send queue's thread while it works.
+thread_local bool onSendQueue = false;
+
+bool sendStopped()
+{
+    const std::lock_guard<std::mutex> held (stateLock);
+    return onSendQueue && sendingStopped;
+}
 
 // Set on the counter queue's thread, so that work already on the queue never
 // waits for the queue.
@@ -91,9 +106,13 @@ void pause (double seconds)
         chosen = sleeper;
     }
     if (chosen)
+    {
         chosen (seconds);
-    else
-        std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
+        return;
+    }
+    // The send queue's pause ends early when the sends are stopped.
+    std::unique_lock<std::mutex> held (stateLock);
+    stopChanged.wait_for (held, std::chrono::duration<double> (seconds), [] { return onSendQueue && sendingStopped; });
 }
 } // namespace
 
@@ -161,6 +180,8 @@ bool TrackingManager::sendEventTracking (const juce::String& category, const juc
                                          const juce::String& label, std::int64_t value, const juce::String& screenName)
 {
     juce::ignoreUnused (value);
+    if (sendStopped())
+        return false;
     const bool sent = onQueue<bool> ([&]
     {
         const auto file = counterFile();
@@ -191,6 +212,62 @@ bool TrackingManager::sendEventTracking (const juce::String& category, const juc
     if (sent)
         pause (pauseAfterEventSeconds);
     return sent;
+}
+
+platform::OperationQueue& TrackingManager::sendQueue()
+{
+    static platform::OperationQueue queue ("UsageCounterSend");
+    return queue;
+}
+
+int TrackingManager::wholeDaysBetween (juce::Time from, juce::Time to)
+{
+    const auto seconds = to.toMilliseconds() / 1000 - from.toMilliseconds() / 1000;
+    return (int) (seconds / (24 * 60 * 60));
+}
+
+bool TrackingManager::startUsageCounters (const juce::File& templateFile)
+{
+    const auto now = juce::Time ((juce::Time::getCurrentTime().toMilliseconds() / 1000) * 1000);
+    const auto file = counterFile();
+    const auto counters = onQueue<std::optional<juce::var>> ([&]() -> std::optional<juce::var>
+    {
+        if (! file.existsAsFile() && templateFile.existsAsFile() && file.getParentDirectory().createDirectory()
+            && templateFile.copyFileTo (file))
+            if (const auto made = platform::PropertyList::read (file))
+                sendDateWrite (*made, file);
+        return platform::PropertyList::read (file);
+    });
+    if (! counters || ! counters->isObject())
+        return false;
+
+    const auto minutes = numberIn ((*counters)[launchMinutesCategory]);
+    const auto lastSend = platform::PropertyList::dateOf ((*counters)[lastSendDateKey]);
+    const bool due = lastSend && wholeDaysBetween (*lastSend, now) >= weeklySendDays;
+    {
+        const std::lock_guard<std::mutex> held (stateLock);
+        sendingStopped = false;
+    }
+    sendQueue().addOperation ([minutes, due] (const platform::Operation&)
+    {
+        onSendQueue = true;
+        sendWakeUpTimeToAnalytics (wakeUpEventId, {}, {}, minutes);
+        if (due && ! sendStopped())
+            sendDataToAnalytics();
+        onSendQueue = false;
+    });
+    return due;
+}
+
+void TrackingManager::stopSending()
+{
+    {
+        const std::lock_guard<std::mutex> held (stateLock);
+        sendingStopped = true;
+    }
+    stopChanged.notify_all();
+    sendQueue().cancelAllOperations();
+    sendQueue().waitUntilAllOperationsAreFinished();
 }
 
 bool TrackingManager::sendWakeUpTimeToAnalytics (int eventId, const juce::String& action, const juce::String& label,

@@ -101,6 +101,25 @@ public:
     // The counter file in the documents folder.
     static juce::File counterFile();
 
+    // The start of the usage counters, when the deck screen is built. Makes
+    // the counter file from the template when it is missing (with
+    // "LASTSENDDATE" now); then, on the send queue, offers the previous
+    // run's minutes as the start-up event and, when the last send lies
+    // weeklySendDays or more whole days back, runs the weekly send. The
+    // main thread never waits for a send. True when the weekly send was
+    // queued.
+    static constexpr int weeklySendDays = 7;
+    static bool startUsageCounters (const juce::File& templateFile);
+    // Whole days from `from` to `to` (whole seconds of both), rounded
+    // toward zero.
+    static int wholeDaysBetween (juce::Time from, juce::Time to);
+    // Ends the sends under way at once (at exit): the counters not sent yet
+    // keep their counts and "LASTSENDDATE" stays, so the next start sends
+    // them. Returns when the send queue has stopped; later starts send again.
+    static void stopSending();
+    // The background queue the start-up event and the weekly send run on.
+    static platform::OperationQueue& sendQueue();
+
     // The serial queue every read and write of the counter file runs on.
     static platform::OperationQueue& counterQueue();
 

@@ -54,6 +54,7 @@ struct RemoteRig
     {
         platform::NotificationCenter::defaultCenter().removeObserver (this);
         centre.reset();
+        screen->SongInfo1_ = screen->SongInfo2_ = nullptr;
         screen->setDJSystemFunction_ (nullptr);
         facade.reset();
         platform::UserDefaults::setStandardFile ({});
@@ -149,11 +150,13 @@ TEST (RemoteControl, PlayAndPauseReachTheSelectedDeckAndPauseStopsBoth)
 TEST (RemoteControl, NowPlayingCarriesTheDecksTrackRateAndWholeSeconds)
 {
     RemoteRig r;
-    db::BrowseSongInfo song;
+    auto kept = std::make_shared<db::BrowseSongInfo>();
+    auto& song = *kept;
     song.title = "Generated tone";
     song.artist = "Test";
     song.duration = 20.0;
-    r.centre->songInfoOf = [&] (int deck) { return deck == 1 ? song : db::BrowseSongInfo(); };
+    r.screen->SongInfo1_ = kept;
+    r.screen->SongInfo2_ = nullptr;
 
     r.facade->needleSearch (0, 1999);
     auto* state = r.facade->getPlayer (0)->getState();

@@ -315,3 +315,151 @@ TEST_F (UsageCounters, AMissingFileOrCategoryStoresAndSendsNothing)
     EXPECT_TRUE (events().empty());
     EXPECT_FALSE (TrackingManager::counterFile().exists());
 }
+
+namespace
+{
+juce::Time wholeSecondsNow()
+{
+    return juce::Time ((juce::Time::getCurrentTime().toMilliseconds() / 1000) * 1000);
+}
+
+// Rewrites one entry of the counter file's top level.
+void setTopLevel (const juce::String& key, const juce::var& value)
+{
+    auto root = PropertyList::read (TrackingManager::counterFile()).value_or (juce::var());
+    ASSERT_NE (root.getDynamicObject(), nullptr);
+    root.getDynamicObject()->setProperty (key, value);
+    ASSERT_TRUE (PropertyList::write (TrackingManager::counterFile(), root));
+}
+} // namespace
+
+TEST (UsageCounterDays, WholeDaysAreCountedTowardZero)
+{
+    const juce::Time base (2026, 0, 10, 12, 0, 30, 0, false);
+    const struct
+    {
+        juce::int64 offsetMs;
+        int days;
+    } cases[] = {
+        { 0, 0 },
+        { 7LL * 86400000 - 1000, 6 },
+        { 7LL * 86400000, 7 },
+        { 7LL * 86400000 + 999, 7 }, // the fraction of a second is dropped
+        { 15LL * 86400000 + 3600000, 15 },
+        { -86400000LL - 1000, -1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (TrackingManager::wholeDaysBetween (base, base + juce::RelativeTime::milliseconds (c.offsetMs)), c.days)
+            << c.offsetMs;
+}
+
+TEST_F (UsageCounters, TheStartMakesTheFileOnceAndSendsInTheBackgroundWhenAWeekIsOver)
+{
+    const auto templateFile = juce::File (DJ_BUNDLE_FOLDER).getChildFile (TrackingManager::templateFileName);
+
+    // No template and no file: nothing is made, nothing sent.
+    ASSERT_TRUE (TrackingManager::counterFile().deleteFile());
+    EXPECT_FALSE (TrackingManager::startUsageCounters (documents.getChildFile ("missing.plist")));
+    TrackingManager::sendQueue().waitUntilAllOperationsAreFinished();
+    EXPECT_FALSE (TrackingManager::counterFile().exists());
+
+    // First start: the template copied with today's send date; not due.
+    TrackingManager::initializeAnalytics();
+    const auto before = wholeSecondsNow();
+    EXPECT_FALSE (TrackingManager::startUsageCounters (templateFile));
+    TrackingManager::sendQueue().waitUntilAllOperationsAreFinished();
+    const auto made = PropertyList::dateOf (counters()[TrackingManager::lastSendDateKey]);
+    ASSERT_TRUE (made.has_value());
+    EXPECT_GE (*made, before);
+    EXPECT_LE (*made, juce::Time::getCurrentTime());
+    EXPECT_TRUE (events().empty());
+
+    // Later starts: the file is kept; the previous run's minutes are the
+    // start-up event; the weekly send follows once 7 whole days are over.
+    const Counter jog { "Qamo Layout", "JOG", {} };
+    for (const int daysBack : { 6, 7, 30 })
+    {
+        SCOPED_TRACE (daysBack);
+        TrackingManager::initializeAnalytics();
+        AnalyticsService::sharedInstance().clearRecord();
+        pauses.clear();
+        const auto lastSend = wholeSecondsNow() - juce::RelativeTime::days (daysBack);
+        setTopLevel (TrackingManager::lastSendDateKey, PropertyList::date (lastSend));
+        ASSERT_TRUE (TrackingManager::saveEventToAnalytics (TrackingManager::launchMinutesCategory, {}, {}, 9));
+        count (jog, 2);
+
+        const bool due = daysBack >= 7;
+        EXPECT_EQ (TrackingManager::startUsageCounters (templateFile), due);
+        TrackingManager::sendQueue().waitUntilAllOperationsAreFinished();
+
+        const auto sent = events();
+        ASSERT_EQ (sent.size(), due ? 2u : 1u);
+        EXPECT_EQ (sent[0].category, TrackingManager::launchMinutesCategory);
+        EXPECT_EQ (sent[0].value, 9);
+        if (due)
+        {
+            EXPECT_EQ (sent[1].action, "JOG");
+            EXPECT_EQ (sent[1].value, 2);
+        }
+        EXPECT_EQ (pauses.size(), sent.size());
+        EXPECT_EQ ((int) valueOf (jog), due ? 0 : 2);
+        const auto stamped = PropertyList::dateOf (counters()[TrackingManager::lastSendDateKey]);
+        ASSERT_TRUE (stamped.has_value());
+        if (due)
+        {
+            EXPECT_GE (*stamped, wholeSecondsNow() - juce::RelativeTime::minutes (1.0));
+        }
+        else
+        {
+            EXPECT_EQ (*stamped, lastSend);
+        }
+        // Not due: the counts wait for the week's send (cleared here for the
+        // next case).
+        if (! due)
+        {
+            auto root = counters();
+            root["Qamo Layout"].getDynamicObject()->setProperty ("JOG", 0);
+            ASSERT_TRUE (PropertyList::write (TrackingManager::counterFile(), root));
+        }
+    }
+}
+
+TEST_F (UsageCounters, StoppingEndsAWeeklySendAndTheNextStartSendsTheRest)
+{
+    const auto templateFile = juce::File (DJ_BUNDLE_FOLDER).getChildFile (TrackingManager::templateFileName);
+    const Counter jog { "Qamo Layout", "JOG", {} }, horizontal { "Qamo Layout", "HORIZONTAL", {} };
+    count (jog, 1);
+    count (horizontal, 3);
+    const auto lastSend = wholeSecondsNow() - juce::RelativeTime::days (8);
+    setTopLevel (TrackingManager::lastSendDateKey, PropertyList::date (lastSend));
+
+    // The real pause after each event; the send is stopped during the first.
+    TrackingManager::setSleeper ({});
+    std::atomic<int> seen { 0 };
+    AnalyticsService::sharedInstance().setEventObserver ([&] (const platform::AnalyticsEvent&) { ++seen; });
+    ASSERT_TRUE (TrackingManager::startUsageCounters (templateFile));
+    const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
+    while (seen.load() == 0 && juce::Time::getMillisecondCounter() < giveUp)
+        std::this_thread::yield();
+    ASSERT_EQ (seen.load(), 1);
+    TrackingManager::stopSending();
+    EXPECT_EQ (TrackingManager::sendQueue().operationCount(), 0);
+
+    ASSERT_EQ (events().size(), 1u);
+    EXPECT_EQ (events()[0].action, "JOG");
+    EXPECT_EQ ((int) valueOf (jog), 0);
+    EXPECT_EQ ((int) valueOf (horizontal), 3);
+    EXPECT_EQ (PropertyList::dateOf (counters()[TrackingManager::lastSendDateKey]), lastSend);
+
+    // The next start sends what is left and completes the week.
+    TrackingManager::setSleeper ([this] (double seconds) { pauses.push_back (seconds); });
+    TrackingManager::initializeAnalytics();
+    AnalyticsService::sharedInstance().clearRecord();
+    ASSERT_TRUE (TrackingManager::startUsageCounters (templateFile));
+    TrackingManager::sendQueue().waitUntilAllOperationsAreFinished();
+    ASSERT_EQ (events().size(), 1u);
+    EXPECT_EQ (events()[0].action, "HORIZONTAL");
+    EXPECT_EQ (events()[0].value, 3);
+    EXPECT_EQ ((int) valueOf (horizontal), 0);
+    EXPECT_NE (PropertyList::dateOf (counters()[TrackingManager::lastSendDateKey]), lastSend);
+}

@@ -400,9 +400,10 @@ void JogcView::sliderCrossFaderOperation (ui::Slider& slider)
     // 5, 6.
     updateCrossFaderEdgeFlag (value);
     jmvc.DeckSliderCommon.sliderColorMeter (3, 0, value);
-    // 7, 8. The tutorial's control tracking and the remote-control centre's
-    // now-playing deck (at exactly -1 or +1 while that deck plays) take the
-    // value here once they are on the deck screen.
+    // 7. The tutorial's control tracking takes the value here once it is on
+    // the deck screen.
+    // 8. The now-playing deck follows a crossfader opened fully to a playing deck.
+    jmvc.nowPlayingFollowsCrossFader (value);
 }
 
 void JogcView::updateCrossFaderEdgeFlag (float x)
