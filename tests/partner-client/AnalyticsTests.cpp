@@ -37,20 +37,6 @@ struct Sink
     }
 };
 
-std::string member (const std::string& jsonText, const char* name)
-{
-    beatport::json_unique_ptr root (beatport::json_parse (jsonText.c_str()));
-    const beatport::json* value = beatport::json_get (root.get(), name);
-    if (value == nullptr)
-        return "<none>";
-    if (value->type == beatport::json::string)
-        return value->stringValue;
-    char* printed = beatport::json_print (value);
-    std::string text = printed;
-    std::free (printed);
-    return text;
-}
-
 class PartnerAnalytics : public ::testing::Test
 {
 protected:
@@ -94,16 +80,16 @@ TEST_F (PartnerAnalytics, FourPositionsThenCloseSendOnePlayEvent)
     ASSERT_TRUE (waitFor ([&] { return sink.all().size() == 1; }));
     const auto [path, json] = sink.all()[0];
     EXPECT_EQ (path, "/events/play/");
-    EXPECT_EQ (member (json, "play_time_seconds"), "0");
-    EXPECT_EQ (member (json, "heatmap"), "[1,1,1,0,0,0,0,0,0,0,0]");
-    EXPECT_EQ (member (json, "item_id"), "9");
-    EXPECT_EQ (member (json, "device_id"), "dev\"1"); // escaped, so the event parses
+    EXPECT_EQ (partnertest::jsonMember (json, "play_time_seconds"), "0");
+    EXPECT_EQ (partnertest::jsonMember (json, "heatmap"), "[1,1,1,0,0,0,0,0,0,0,0]");
+    EXPECT_EQ (partnertest::jsonMember (json, "item_id"), "9");
+    EXPECT_EQ (partnertest::jsonMember (json, "device_id"), "dev\"1"); // escaped, so the event parses
     // No advance for 600 s: the session ends by its time-out.
     now += 601;
     ASSERT_TRUE (waitFor ([&] { return sink.all().size() == 2; }));
     EXPECT_EQ (sink.all()[1].first, "/events/session/");
-    EXPECT_EQ (member (sink.all()[1].second, "session_end_trigger"), "10min_timeout");
-    EXPECT_EQ (member (sink.all()[1].second, "item_ids"), "[9]");
+    EXPECT_EQ (partnertest::jsonMember (sink.all()[1].second, "session_end_trigger"), "10min_timeout");
+    EXPECT_EQ (partnertest::jsonMember (sink.all()[1].second, "item_ids"), "[9]");
     EXPECT_TRUE (beatport::os::list_folder (events()).empty()); // marker gone
 }
 
@@ -112,8 +98,8 @@ TEST_F (PartnerAnalytics, AKilledSessionsMarkerIsReportedOnce)
     beatport::os::write_file (events() + "/0b1c.session.txt", "");
     make();
     ASSERT_EQ (sink.all().size(), 1u);
-    EXPECT_EQ (member (sink.all()[0].second, "session_id"), "0b1c");
-    EXPECT_EQ (member (sink.all()[0].second, "session_end_trigger"), "shutdown");
+    EXPECT_EQ (partnertest::jsonMember (sink.all()[0].second, "session_id"), "0b1c");
+    EXPECT_EQ (partnertest::jsonMember (sink.all()[0].second, "session_end_trigger"), "shutdown");
     make();
     EXPECT_EQ (sink.all().size(), 1u);
 }
@@ -153,8 +139,8 @@ TEST_F (PartnerAnalytics, ATwentyMinuteTracksEventArrivesWholeAndFailuresAreRetr
     store.wake();
     ASSERT_TRUE (waitFor ([&] { return attempts.load() == 2 && eventFiles() == 0; }));
     const std::lock_guard<std::mutex> guard (lock);
-    EXPECT_EQ (member (received, "heatmap").size(), 2u + 12001u * 2u - 1u);
-    EXPECT_EQ (member (received, "offline"), "1");
+    EXPECT_EQ (partnertest::jsonMember (received, "heatmap").size(), 2u + 12001u * 2u - 1u);
+    EXPECT_EQ (partnertest::jsonMember (received, "offline"), "1");
 }
 
 TEST_F (PartnerAnalytics, ARefusedEventIsDroppedAndABrokenFileDeleted)

@@ -2,10 +2,12 @@
 
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/partner-client/Config.h"
+#include "Source/partner-client/Json.h"
 #include "Source/Platform/Url/UrlSession.h"
 #include "support/LoopbackServer.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -87,6 +89,22 @@ inline bool waitFor (const std::function<bool()>& done, int guardSeconds = 60)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
     return true;
+}
+
+// A member of a JSON text, as text: a string's own text, anything else
+// printed, "<none>" when there is no such member.
+inline std::string jsonMember (const std::string& jsonText, const char* name)
+{
+    beatport::json_unique_ptr root (beatport::json_parse (jsonText.c_str()));
+    const beatport::json* value = beatport::json_get (root.get(), name);
+    if (value == nullptr)
+        return "<none>";
+    if (value->type == beatport::json::string)
+        return value->stringValue;
+    char* printed = beatport::json_print (value);
+    std::string text = printed;
+    std::free (printed);
+    return text;
 }
 
 } // namespace partnertest

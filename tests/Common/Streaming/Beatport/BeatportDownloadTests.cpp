@@ -157,21 +157,6 @@ TEST (BeatportDownload, ADeckPlaysOnceTheSampleTableIsInAndTheRestMatchesTheComp
     EXPECT_EQ (complete.reader.getUnreadableFrames().count, 0);
 }
 
-// A member of a play event as text (a string's own text).
-std::string eventMember (const std::string& jsonText, const char* name)
-{
-    beatport::json_unique_ptr root (beatport::json_parse (jsonText.c_str()));
-    const beatport::json* value = beatport::json_get (root.get(), name);
-    if (value == nullptr)
-        return "<none>";
-    if (value->type == beatport::json::string)
-        return value->stringValue;
-    char* printed = beatport::json_print (value);
-    std::string text = printed;
-    std::free (printed);
-    return text;
-}
-
 // The numbers of a heatmap text "[a,b,...]".
 std::vector<int> heatmapOf (const std::string& text)
 {
@@ -237,13 +222,13 @@ TEST (BeatportDownload, ThreeSecondsOfDeckPlayGiveOnePlayEventWithTheirHeatmap)
     const auto sent = world.server.requestsTo ("/events/play/");
     ASSERT_EQ (sent.size(), 1u);
     const auto& event = sent.front().body;
-    EXPECT_EQ (eventMember (event, "item_id"), "1031");
-    const auto heatmap = heatmapOf (eventMember (event, "heatmap"));
+    EXPECT_EQ (partnertest::jsonMember (event, "item_id"), "1031");
+    const auto heatmap = heatmapOf (partnertest::jsonMember (event, "heatmap"));
     EXPECT_EQ (heatmap.size(), 301u); // 100 ms buckets of the 30 s track
     const int ticks = std::accumulate (heatmap.begin(), heatmap.end(), 0);
     EXPECT_GE (ticks, 29);
     EXPECT_LE (ticks, 30);
-    EXPECT_EQ (eventMember (event, "play_time_seconds"), std::to_string (ticks / 10));
+    EXPECT_EQ (partnertest::jsonMember (event, "play_time_seconds"), std::to_string (ticks / 10));
     for (size_t bucket = 0; bucket < heatmap.size(); ++bucket)
         EXPECT_EQ (heatmap[bucket], bucket < (size_t) ticks ? 1 : 0) << bucket;
 }
