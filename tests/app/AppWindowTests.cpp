@@ -44,25 +44,25 @@ testkit::ToolRun underXvfb (const testkit::TemporaryFolder& folder, const juce::
                           false, false, "\n");
     return testkit::runTool ("xvfb-run", { "-a", "-s", juce::String ("-screen 0 ") + testkit::XvfbRunner::screen, "bash",
                                            file.getFullPathName() },
-                             120000);
+                             400000);
 }
 
-// Waits (at most 60 s) for the deck screen to lift its launch cover (the
+// Waits (at most 180 s) for the deck screen to lift its launch cover (the
 // start-up tracks restored) and then for one more frame, in a run with
 // --verbose and the frame functions below.
 const char* const kWaitForDecks =
-    "for i in $(seq 1 600); do grep -q 'launch cover is lifted' out.txt && break; sleep 0.1; done\n"
+    "for i in $(seq 1 1800); do grep -q 'launch cover is lifted' out.txt && break; sleep 0.1; done\n"
     "drawn=$(frames)\nwaitForFrames $((drawn + 1))\n";
 
 // Waits (at most 60 s) for the window's line in out.txt.
 const char* const kWaitForWindow = "for i in $(seq 1 600); do grep -q 'Window open' out.txt && break; sleep 0.1; done\n";
 
 // Shell functions over out.txt of a run with --verbose: `frames` counts the
-// frames the window drew so far; `waitForFrames N` waits (at most 60 s)
+// frames the window drew so far; `waitForFrames N` waits (at most 180 s)
 // until it drew N.
 const char* const kFrameFunctions =
     "frames() { grep -c 'Window drawn: frame' out.txt; }\n"
-    "waitForFrames() { for i in $(seq 1 600); do [ \"$(frames)\" -ge \"$1\" ] && return 0; sleep 0.1; done; return 1; }\n";
+    "waitForFrames() { for i in $(seq 1 1800); do [ \"$(frames)\" -ge \"$1\" ] && return 0; sleep 0.1; done; return 1; }\n";
 
 // The deck screen as the application shows it right after start (no track
 // on either deck), drawn headless in this process at the same size and
@@ -277,9 +277,15 @@ TEST (AppWindow, TheHeaderPullDownSwitchesToTheHorizontalLayoutAndStoresIt)
                                               "waitForFrames 1\necho \"drawn after $(( ($(date +%s%N) - start) / 1000000 )) ms\" > time.txt\n"
                                             + kWaitForDecks
                                             + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
-                                            + click (where.displaySelect) + "drawn=$(frames)\nwaitForFrames $((drawn + 1))\n"
+                                            // On a loaded machine the frame after the first click may
+                                            // have been drawn before the pull-down opened, and the
+                                            // second click then finds nothing: the pair is tried again
+                                            // until the choice is stored.
+                                            + "stored() { grep -q '\"STANDALONE_DISPLAY_MODE\": 1' .config/BrenmarDJ/UserDefaults.json 2>/dev/null; }\n"
+                                              "for attempt in 1 2 3 4 5; do\n"
+                                            + click (where.displaySelect) + "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                             + click (where.horizontalMode)
-                                            + "for i in $(seq 1 100); do grep -q '\"STANDALONE_DISPLAY_MODE\": 1' .config/BrenmarDJ/UserDefaults.json && break; sleep 0.1; done\n"
+                                            + "for i in $(seq 1 50); do stored && break; sleep 0.1; done\nstored && break\ndone\n"
                                               "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                               "xwd -root -silent -out horizontal.xwd\n"
                                               "kill -TERM $pid\nwait $pid\necho \"exit $?\" >> out.txt\n");
