@@ -279,13 +279,14 @@ TEST (AppWindow, TheHeaderPullDownSwitchesToTheHorizontalLayoutAndStoresIt)
                                             + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
                                             // On a loaded machine the frame after the first click may
                                             // have been drawn before the pull-down opened, and the
-                                            // second click then finds nothing: the pair is tried again
-                                            // until the choice is stored.
+                                            // second click then finds nothing: the pair is tried again,
+                                            // but only once 30 s passed without the choice stored (a
+                                            // slow store must not reopen the pull-down).
                                             + "stored() { grep -q '\"STANDALONE_DISPLAY_MODE\": 1' .config/BrenmarDJ/UserDefaults.json 2>/dev/null; }\n"
                                               "for attempt in 1 2 3 4 5; do\n"
                                             + click (where.displaySelect) + "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                             + click (where.horizontalMode)
-                                            + "for i in $(seq 1 50); do stored && break; sleep 0.1; done\nstored && break\ndone\n"
+                                            + "for i in $(seq 1 300); do stored && break; sleep 0.1; done\nstored && break\ndone\n"
                                               "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                               "xwd -root -silent -out horizontal.xwd\n"
                                               "kill -TERM $pid\nwait $pid\necho \"exit $?\" >> out.txt\n");
