@@ -1080,8 +1080,9 @@ void EngineSession::loadedTrackChanged (int deck, const AudioID& id, const juce:
 void EngineSession::updateSliderPos (int slider, float pos)
 {
     event ("updateSliderPos " + std::to_string (slider) + " " + fixed (pos, 4));
-    // The controller's crossfader feeds the transition as the screen's does.
-    if (slider == djplay::CrossFaderComp::kSliderId && bridge != nullptr)
+    // The controller's crossfader feeds the transition as the screen's does;
+    // with a window the deck screen feeds it, before passing the event on.
+    if (slider == djplay::CrossFaderComp::kSliderId && bridge != nullptr && ! screenLoader)
         if (auto* transition = bridge->getUiManager().getTransition())
             transition->crossFaderMoved (pos);
 }

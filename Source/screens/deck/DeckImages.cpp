@@ -185,6 +185,7 @@ void DeckImages::registerAll()
     ui::Image::registerNamed ("btn_moncue_1nrm", { 32.0, 32.0 }, [] (juce::Graphics& g, Area a) { headphones (g, a, juce::Colour (89, 89, 89)); });
     ui::Image::registerNamed ("btn_moncue_2slc", { 32.0, 32.0 }, [] (juce::Graphics& g, Area a) { headphones (g, a, juce::Colour (255, 162, 0)); });
     ui::Image::registerNamed ("icon_moncue_1nrm.png", { 32.0, 32.0 }, [] (juce::Graphics&, Area) {});
+    ui::Image::registerNamed ("icon_moncue_2slc.png", { 32.0, 32.0 }, [] (juce::Graphics&, Area) {});
 }
 
 } // namespace deck

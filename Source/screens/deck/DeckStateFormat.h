@@ -89,4 +89,12 @@ public:
     static juce::String tempoRangeKey (int rangePercent);
 };
 
+// The deck's one of a pair of per-deck members: `first` for deck index 0,
+// `second` for any other.
+template <typename T>
+T& pick (int deckIndex, T& first, T& second)
+{
+    return deckIndex == 0 ? first : second;
+}
+
 } // namespace deck

@@ -72,6 +72,9 @@ public:
     std::array<std::int64_t, 2> HorizontalZoomWaveTime { kHorizontalDefaultSpan, kHorizontalDefaultSpan };
     std::array<std::int64_t, 2> VerticalZoomWaveTime { kVerticalDefaultSpan, kVerticalDefaultSpan };
     std::array<std::int64_t, 2> JogZoomWaveTime { kHorizontalDefaultSpan, kHorizontalDefaultSpan };
+    // Set when the screen closed the deck's edit panel while the slicer was
+    // on: the panel then stays closed when the slicer goes off.
+    std::array<bool, 2> isWaveEditPanelCloseFlag {};
 };
 
 } // namespace deck

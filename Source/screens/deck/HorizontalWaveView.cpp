@@ -291,6 +291,7 @@ void HorizontalWaveView::closeWaveEdit()
                 v->setHidden (true);
             WaveEditView_[d]->image = ui::Image::named ("btn_general_2slc");
             WaveEditBtn_[d]->setImage (ui::Image::named ("icon_arrow_2slc"));
+            waves.isWaveEditPanelCloseFlag[d] = true;
             continue;
         }
         waves.WaveEditViewDisp[d] = false;

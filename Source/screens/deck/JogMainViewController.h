@@ -231,6 +231,8 @@ public:
     bool isJogSearching1_ = false, isJogSearching2_ = false, PrevJogSearchSpining1_ = false, PrevJogSearchSpining2_ = false;
     bool &NeedleSearching1_ = zoomWaves.NeedleSearching[0], &NeedleSearching2_ = zoomWaves.NeedleSearching[1];
     bool SlicerOn1_ = false, SlicerOn2_ = false;
+    // Beat sync as the decks last reported it, and at the report before.
+    bool isSync1_ = false, isSync2_ = false, PrevSync1_ = false, PrevSync2_ = false;
     bool isJogAnimation_ = true;
 
     // Remembered button states (the views change only on a change).

@@ -25,12 +25,6 @@ namespace
 constexpr std::int64_t kDefaultMixLeadMs = 10000;
 // A deck without a usable tempo is timed at this BPM.
 constexpr float kFallbackBpm = 120.0f;
-
-template <typename T>
-T& pick (int deckIndex, T& first, T& second)
-{
-    return deckIndex == 0 ? first : second;
-}
 } // namespace
 
 void JogMainViewController::attachAutoMix (AutoMixManager* manager)

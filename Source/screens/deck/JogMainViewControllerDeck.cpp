@@ -7,6 +7,7 @@
 
 #include "DeckDJSystemNotifyRec.h"
 #include "DeckDJSystemNotifyUpdateGUI.h"
+#include "DeckDJSystemUpdateGUI.h"
 #include "DeckDJSystemUpdateWave.h"
 
 #include "DeckStateFormat.h"
@@ -35,12 +36,6 @@ namespace
 {
 constexpr int kNoPlayerRange = 10;
 constexpr std::int64_t kEndWarningMs = 30000;
-
-template <typename T>
-T& pick (int deckIndex, T& first, T& second)
-{
-    return deckIndex == 0 ? first : second;
-}
 } // namespace
 
 //==============================================================================
@@ -640,10 +635,20 @@ void JogMainViewController::notifyFWVersion (int version)
     DJ_PASS_ON (notifyFWVersion (version))
 }
 
+// The screen's controls follow what moved them elsewhere; each event then
+// goes on to the command screen when one runs.
+void JogMainViewController::updateSliderPos (int slider, float pos)
+{
+    DeckDJSystemUpdateGUI::updateSliderPos (*this, slider, pos);
+    DJ_PASS_ON (updateSliderPos (slider, pos))
+}
+void JogMainViewController::updateDeckButtonState (int deck, int buttonId, int state)
+{
+    DeckDJSystemUpdateGUI::updateDeckButtonState (*this, deck, buttonId, state);
+    DJ_PASS_ON (updateDeckButtonState (deck, buttonId, state))
+}
 // The views that act on these come with their own screens; until then each
 // event goes on to the command screen when one runs.
-void JogMainViewController::updateSliderPos (int slider, float pos) { DJ_PASS_ON (updateSliderPos (slider, pos)) }
-void JogMainViewController::updateDeckButtonState (int deck, int buttonId, int state) { DJ_PASS_ON (updateDeckButtonState (deck, buttonId, state)) }
 void JogMainViewController::updateDeckButtonPressed (int deck, int buttonId, bool pressed) { DJ_PASS_ON (updateDeckButtonPressed (deck, buttonId, pressed)) }
 void JogMainViewController::updatePadButtonPressed (int deck, int padEventId) { DJ_PASS_ON (updatePadButtonPressed (deck, padEventId)) }
 void JogMainViewController::notifyUpdatePadFx (int deck)

@@ -109,12 +109,6 @@ juce::Image fittedArtwork (const juce::Image& artwork, ui::Size target)
         return artwork;
     return waveform::ImageMask::imageResize (ui::Image (artwork, 1.0), target).rasterize (1.0);
 }
-
-template <typename T>
-T& pick (int deckIndex, T& first, T& second)
-{
-    return deckIndex == 0 ? first : second;
-}
 } // namespace
 
 //==============================================================================

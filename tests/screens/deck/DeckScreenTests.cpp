@@ -18,6 +18,7 @@
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
 #include "Source/screens/deck/PopupDisplaySelectBtn.h"
+#include "Source/screens/deck/layouts/JogbView.h"
 #include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/screens/shell/Palette.h"
 #include "Source/waveform/views/WaveLoudView.h"
@@ -1177,3 +1178,137 @@ TEST (DeckSliders, AHeldJumpZoneHoldsTheCrossfaderAtItsEndUntilReleased)
     EXPECT_TRUE (panel.crossFaderJumpBtn1_->userInteractionEnabled);
 }
 
+
+//==============================================================================
+// The engine's reports of controls moved elsewhere.
+
+namespace
+{
+int syncRings (const ui::View& coverArt)
+{
+    return (int) std::count_if (coverArt.subviews().begin(), coverArt.subviews().end(),
+                                [] (const std::shared_ptr<ui::View>& v) { return v->tag == -92; });
+}
+
+bool shows (const ui::Button& button, const char* name)
+{
+    return sameImage (thumbnail (button.currentImage()), thumbnail (ui::Image::named (name)));
+}
+} // namespace
+
+// The sync buttons light with their deck; the rings come once each time both
+// decks become synced, only in the jog layout, and go when sync ends.
+TEST (DeckScreenReports, SyncedDecksShowTheSyncRingOnceInTheJogLayout)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    auto& panel = *screen->centrePanel();
+    auto& covers = screen->jogWheels()->CoverArtJog_;
+    ASSERT_EQ (screen->DisplayMode_, 0u);
+
+    screen->updateDeckButtonState (0, 2, 1);
+    EXPECT_TRUE (shows (*panel.SyncBtn1_, "btn_sync_2slc.png"));
+    EXPECT_TRUE (shows (*panel.SyncBtn2_, "btn_sync_1nrm.png"));
+    EXPECT_EQ (syncRings (*covers[0]) + syncRings (*covers[1]), 0);
+
+    screen->updateDeckButtonState (1, 2, 1);
+    EXPECT_TRUE (shows (*panel.SyncBtn2_, "btn_sync_2slc.png"));
+    EXPECT_EQ (syncRings (*covers[0]), 1);
+    EXPECT_EQ (syncRings (*covers[1]), 1);
+    // A repeated report of the same state adds none.
+    screen->updateDeckButtonState (1, 2, 1);
+    EXPECT_EQ (syncRings (*covers[1]), 1);
+
+    // The rings grow while a deck stays synced, and go once neither is.
+    ui::Clock::shared().advance (0.1);
+    EXPECT_EQ (syncRings (*covers[0]), 1);
+    screen->updateDeckButtonState (0, 2, 0);
+    screen->updateDeckButtonState (1, 2, 0);
+    EXPECT_TRUE (shows (*panel.SyncBtn1_, "btn_sync_1nrm.png"));
+    ui::Clock::shared().advance (0.05);
+    EXPECT_EQ (syncRings (*covers[0]) + syncRings (*covers[1]), 0);
+
+    // In the horizontal layout the buttons light but no ring comes.
+    screen->DisplayMode_ = 1;
+    screen->updateDeckButtonState (0, 2, 1);
+    screen->updateDeckButtonState (1, 2, 1);
+    EXPECT_TRUE (shows (*panel.SyncBtn2_, "btn_sync_2slc.png"));
+    EXPECT_EQ (syncRings (*covers[0]) + syncRings (*covers[1]), 0);
+}
+
+// A tempo slider or the crossfader moved by a controller or the automix:
+// the screen's slider follows; the mixer's sliders go to the EQ panels.
+TEST (DeckScreenReports, SlidersFollowReportedPositions)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    TempoPanel tempo (*screen, 1);
+    screen->updateSliderPos (1, 0.25f);
+    EXPECT_FLOAT_EQ ((float) tempo.slider->getValue(), 0.25f);
+
+    auto& panel = *screen->centrePanel();
+    screen->updateSliderPos (2, -0.5f);
+    EXPECT_FLOAT_EQ ((float) panel.CrossFader_->getValue(), -0.5f);
+
+    std::vector<std::pair<int, float>> eqReports;
+    int headphoneMixes = 0;
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    centre.addObserver (&eqReports, "EqUpdateSlider", nullptr, [&] (const platform::Notification& n) {
+        eqReports.emplace_back ((int) n.userInfo["sliderID"], (float) n.userInfo["value"]);
+    });
+    centre.addObserver (&eqReports, "DeviceNotificationMasterHPRatioChanged", nullptr,
+                        [&] (const platform::Notification&) { ++headphoneMixes; });
+    for (const int type : { 3, 7, 12, 13, 14, 15, 18 })
+        screen->updateSliderPos (type, 0.5f);
+    centre.removeObserver (&eqReports);
+    EXPECT_EQ (eqReports, (std::vector<std::pair<int, float>> { { 3, 0.5f }, { 7, 0.5f }, { 12, 0.5f } }));
+    EXPECT_EQ (headphoneMixes, 1);
+}
+
+// The slicer hides the deck's edit controls behind its own button; off, the
+// edit panel comes back open, or closed when the screen closed it meanwhile.
+TEST (DeckScreenReports, TheSlicerTakesTheEditPanelsPlace)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    auto& h = *screen->zoomWaves.HorizontalWaveView_;
+
+    screen->updateDeckButtonState (1, 6, 1);
+    EXPECT_TRUE (screen->SlicerOn2_);
+    EXPECT_FALSE (screen->SlicerOn1_);
+    EXPECT_FALSE (h.SlicerBtn_[1]->isHidden());
+    for (ui::View* v : { (ui::View*) h.GridBtn_[1].get(), (ui::View*) h.WaveEditBtn_[1].get(), (ui::View*) h.ZoomViewBtnBack_[1].get() })
+        EXPECT_TRUE (v->isHidden());
+    EXPECT_EQ (h.SlicerLabel_[1]->getTextColour(), juce::Colour (103, 92, 255));
+
+    screen->updateDeckButtonState (1, 6, 0);
+    EXPECT_FALSE (screen->SlicerOn2_);
+    for (ui::View* v : { (ui::View*) h.GridBtn_[1].get(), (ui::View*) h.WaveEditBtn_[1].get(), (ui::View*) h.ZoomViewBtnBack_[1].get() })
+        EXPECT_FALSE (v->isHidden());
+    EXPECT_EQ (h.SlicerLabel_[1]->getTextColour(), juce::Colour (112, 112, 112));
+
+    // Closed by the screen while the slicer was on: it stays closed after.
+    screen->updateDeckButtonState (1, 6, 1);
+    h.closeWaveEdit();
+    screen->updateDeckButtonState (1, 6, 0);
+    EXPECT_FALSE (h.WaveEditBtn_[1]->isHidden());
+    EXPECT_TRUE (h.SlicerBtn_[1]->isHidden());
+    EXPECT_TRUE (h.GridBtn_[1]->isHidden());
+    EXPECT_FALSE (screen->zoomWaves.isWaveEditPanelCloseFlag[1]);
+}
+
+TEST (DeckScreenReports, TheHeadphoneCueLightsWithItsChannel)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    auto& info = *screen->JogaView_;
+    screen->updateDeckButtonState (0, 31, 1);
+    EXPECT_TRUE (sameImage (thumbnail (info.HeadPhoneCueView_[0]->image), thumbnail (ui::Image::named ("btn_moncue_2slc"))));
+    EXPECT_TRUE (sameImage (thumbnail (info.HeadPhoneCueView_[1]->image), thumbnail (ui::Image::named ("btn_moncue_1nrm"))));
+    screen->updateDeckButtonState (0, 31, 0);
+    EXPECT_TRUE (sameImage (thumbnail (info.HeadPhoneCueView_[0]->image), thumbnail (ui::Image::named ("btn_moncue_1nrm"))));
+}

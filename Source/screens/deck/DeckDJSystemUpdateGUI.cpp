@@ -1,0 +1,175 @@
+#include "DeckDJSystemUpdateGUI.h"
+
+#include "DeckStateFormat.h"
+#include "DeckZoomWaves.h"
+#include "HorizontalWaveView.h"
+#include "JogMainViewController.h"
+#include "JogaView.h"
+#include "layouts/JogbView.h"
+#include "layouts/JogcView.h"
+
+#include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/waveform/views/SyncAnimationView.h"
+
+namespace deck
+{
+
+namespace
+{
+const juce::Colour kSlicerLabelOff { 112, 112, 112 }, kSlicerLabelOn { 103, 92, 255 };
+const juce::Colour kSyncRingColour = juce::Colour (200, 200, 200).withAlpha (0.5f);
+} // namespace
+
+void DeckDJSystemUpdateGUI::updateSliderPos (JogMainViewController& screen, int type, float value)
+{
+    if (type == kTempoDeck1 || type == kTempoDeck2)
+    {
+        // The deck's tempo slider and its fill.
+        if (auto* slider = screen.DeckSliderCommon.tempoSlider (type))
+        {
+            slider->setValue (value);
+            screen.DeckSliderCommon.sliderColorMeter (0, type, (float) slider->getValue());
+        }
+        return;
+    }
+    if (type == kCrossFader)
+    {
+        if (auto* panel = screen.centrePanel(); panel != nullptr && panel->CrossFader_ != nullptr)
+        {
+            panel->CrossFader_->setValue (value);
+            panel->updateCrossFaderEdgeFlag ((float) panel->CrossFader_->getValue());
+            screen.DeckSliderCommon.sliderColorMeter (3, 0, (float) panel->CrossFader_->getValue());
+        }
+        screen.nowPlayingFollowsCrossFader (value);
+        // The transition effect follows the crossfader, whatever moved it.
+        if (auto* facade = screen.getDJSystemFunction_())
+            if (auto* transition = facade->getUiManager().getTransition())
+                transition->crossFaderMoved (value);
+        return;
+    }
+    if (type >= kFirstMixerSlider && type <= kLastMixerSlider)
+    {
+        // The EQ panels move their sliders from this.
+        juce::NamedValueSet info;
+        info.set ("sliderID", type);
+        info.set ("value", value);
+        platform::NotificationCenter::defaultCenter().post ("EqUpdateSlider", &typeid (DeckDJSystemUpdateGUI), info);
+        return;
+    }
+    if (type == kHeadphoneMix)
+        platform::NotificationCenter::defaultCenter().post ("DeviceNotificationMasterHPRatioChanged");
+}
+
+void DeckDJSystemUpdateGUI::updateDeckButtonState (JogMainViewController& screen, int deck, int buttonId, int state)
+{
+    const int deckIndex = deck == 0 ? 0 : 1;
+    const bool on = state == 1;
+    if (buttonId == kBeatSync)
+        syncChanged (screen, deckIndex, on);
+    else if (buttonId == kSlicer)
+        slicerChanged (screen, deckIndex, on);
+    else if (buttonId == kHeadphoneCue)
+        headphoneCueChanged (screen, deckIndex, on);
+}
+
+void DeckDJSystemUpdateGUI::syncChanged (JogMainViewController& screen, int deckIndex, bool on)
+{
+    if (auto* panel = screen.centrePanel())
+        if (auto& button = pick (deckIndex, panel->SyncBtn1_, panel->SyncBtn2_))
+            button->setImage (ui::Image::named (on ? "btn_sync_2slc.png" : "btn_sync_1nrm.png"));
+    pick (deckIndex, screen.isSync1_, screen.isSync2_) = on;
+
+    // The rings appear once each time the two decks become synced with each
+    // other, and only in the jog layout.
+    const bool changed = screen.isSync1_ != screen.PrevSync1_ || screen.isSync2_ != screen.PrevSync2_;
+    if (screen.isSync1_ && screen.isSync2_ && changed && screen.DisplayMode_ == 0)
+        if (auto* wheels = screen.jogWheels())
+            for (auto& coverArt : wheels->CoverArtJog_)
+            {
+                if (coverArt == nullptr)
+                    continue;
+                auto ring = std::make_shared<waveform::SyncAnimationView> (
+                    ui::Rect { 0.0, 0.0, coverArt->width(), coverArt->height() }, kSyncRingColour);
+                ring->tag = kSyncRingTag;
+                // Each ring goes by itself once neither deck is in sync.
+                ring->anyDeckSynced = [&screen] { return screen.isSync1_ || screen.isSync2_; };
+                coverArt->addSubview (ring);
+                ring->startAnimating();
+            }
+    screen.PrevSync1_ = screen.isSync1_;
+    screen.PrevSync2_ = screen.isSync2_;
+}
+
+void DeckDJSystemUpdateGUI::slicerChanged (JogMainViewController& screen, int deckIndex, bool on)
+{
+    pick (deckIndex, screen.SlicerOn1_, screen.SlicerOn2_) = on;
+    auto& waves = screen.zoomWaves;
+    auto* horizontal = waves.HorizontalWaveView_.get();
+    const auto d = (size_t) deckIndex;
+    const auto showEditControls = [&] (bool shown) {
+        if (horizontal == nullptr)
+            return;
+        for (ui::View* v : { (ui::View*) horizontal->ZoomViewBtnBack_[d].get(), (ui::View*) horizontal->WaveEditBackView_[d].get(),
+                             (ui::View*) horizontal->GridView_[d].get(), (ui::View*) horizontal->GridBtn_[d].get(),
+                             (ui::View*) horizontal->WaveEditView_[d].get(), (ui::View*) horizontal->WaveEditBtn_[d].get() })
+            if (v != nullptr)
+                v->setHidden (! shown);
+    };
+    auto& closeFlag = waves.isWaveEditPanelCloseFlag[d];
+    if (on)
+    {
+        // The beat-grid panel closes as its button would; the slicer's
+        // button takes the edit controls' place.
+        if (waves.GridViewDisp[d])
+            screen.DeckBtnGrid.btnGridDidPush (deckIndex + 1);
+        showEditControls (false);
+        if (horizontal != nullptr && horizontal->SlicerBtn_[d] != nullptr)
+            horizontal->SlicerBtn_[d]->setHidden (false);
+        waves.WaveEditViewDisp[d] = true;
+    }
+    else
+    {
+        const auto hiddenOrNone = [] (const std::shared_ptr<ui::View>& v) { return v == nullptr || v->isHidden(); };
+        if (! screen.PerformanceViewDisp1_ && ! screen.PerformanceViewDisp2_ && hiddenOrNone (screen.JogWbView1_)
+            && hiddenOrNone (screen.JogWbView2_))
+        {
+            if (closeFlag)
+            {
+                // The edit panel returns closed.
+                closeFlag = false;
+                if (horizontal != nullptr)
+                {
+                    horizontal->WaveEditView_[d]->image = ui::Image::named ("btn_general_1nrm");
+                    horizontal->WaveEditBtn_[d]->setImage (ui::Image::named ("icon_arrow_1nrm"));
+                    horizontal->WaveEditView_[d]->setHidden (false);
+                    horizontal->WaveEditBtn_[d]->setHidden (false);
+                    horizontal->SlicerBtn_[d]->setHidden (true);
+                }
+            }
+            else
+                showEditControls (true);
+        }
+    }
+    if (horizontal != nullptr)
+    {
+        horizontal->SlicerLabel_[d]->setTextColour (on ? kSlicerLabelOn : kSlicerLabelOff);
+        horizontal->SlicerBtn_[d]->setBackgroundImage (ui::Image::named (on ? "btn_general_2slc" : "btn_general_1nrm"));
+    }
+}
+
+void DeckDJSystemUpdateGUI::headphoneCueChanged (JogMainViewController& screen, int deckIndex, bool on)
+{
+    auto* info = screen.JogaView_.get();
+    if (info == nullptr)
+        return;
+    const auto d = (size_t) deckIndex;
+    if (info->HeadPhoneCueView_[d] != nullptr)
+        info->HeadPhoneCueView_[d]->image = ui::Image::named (on ? "btn_moncue_2slc" : "btn_moncue_1nrm");
+    if (info->HeadPhoneCueBtn_[d] != nullptr)
+        info->HeadPhoneCueBtn_[d]->setImage (ui::Image::named (on ? "icon_moncue_2slc.png" : "icon_moncue_1nrm.png"));
+}
+
+} // namespace deck
