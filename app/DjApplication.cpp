@@ -392,8 +392,8 @@ void DjApplication::startControllers()
     platform::MidiBackend::set (platform::MidiBackend::create (chosenOptions().midi, message));
     if (message.isNotEmpty())
         say (message.toStdString());
-    say ("MIDI: " + std::string (platform::MidiBackend::get().getKind() == "alsa" ? "the ALSA sequencer"
-                                                                                 : "the in-process loopback (vctl NAME)"));
+    say (platform::MidiBackend::get().getKind() == "alsa" ? "MIDI: the ALSA sequencer"
+                                                          : "MIDI: the in-process loopback (vctl NAME)");
     // The jog chains of the controllers that connect move these decks.
     if (auto* engine = djengine::DjEngineIF::getInstance(); engine != nullptr && engine->getSystem() != nullptr)
         jogDecks = std::make_unique<djengine::EngineJogDecks> (*engine->getSystem());

@@ -46,7 +46,7 @@ void SoundCloudStream::open()
     if (head.header ("Content-Length").empty() || announced <= 0)
     {
         auto probe = requestFor ("GET");
-        probe.headers.push_back ("Range: bytes=0-0");
+        probe.headers.emplace_back ("Range: bytes=0-0");
         probe.maxBodyBytes = 1;
         const auto answer = platform::UrlSession::perform (probe);
         raiseOnFailure (answer);
