@@ -66,7 +66,7 @@ void Image::drawIn (juce::Graphics& g, Rect area, float alpha) const
         return;
     juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (alpha);
-    drawPixels (g, area, false);
+    drawPixels (g, area, std::nullopt);
 }
 
 void Image::drawTintedIn (juce::Graphics& g, Rect area, juce::Colour tint) const
@@ -74,11 +74,11 @@ void Image::drawTintedIn (juce::Graphics& g, Rect area, juce::Colour tint) const
     if (isNull() || area.isEmpty())
         return;
     juce::Graphics::ScopedSaveState saved (g);
-    g.setColour (tint);
-    drawPixels (g, area, true);
+    g.setOpacity (tint.getFloatAlpha());
+    drawPixels (g, area, tint.withAlpha ((juce::uint8) 255));
 }
 
-void Image::drawPixels (juce::Graphics& g, Rect area, bool fillAlphaWithBrush) const
+void Image::drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour> tint) const
 {
     const double scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const int w = std::max (1, juce::roundToInt (area.getWidth() * scale));
@@ -90,10 +90,34 @@ void Image::drawPixels (juce::Graphics& g, Rect area, bool fillAlphaWithBrush) c
     // clip region into an edge table to draw a transformed or tinted image:
     // clipped to the image's own area first, that table is the image's size
     // rather than the window's.
+    // A tint is drawn from a tinted copy of the pixels: filling the brush
+    // through the image's alpha would make the renderer build an edge table
+    // with an edge for every pixel of every line, on every paint.
     g.reduceClipRegion (area.getSmallestIntegerContainer().expanded (1));
-    g.drawImageTransformed (shown, juce::AffineTransform::scale ((float) (area.getWidth() / w), (float) (area.getHeight() / h))
-                                       .translated ((float) area.getX(), (float) area.getY()),
-                            fillAlphaWithBrush);
+    g.drawImageTransformed (tint.has_value() ? tintedCopy (shown, *tint) : shown,
+                            juce::AffineTransform::scale ((float) (area.getWidth() / w), (float) (area.getHeight() / h))
+                                .translated ((float) area.getX(), (float) area.getY()),
+                            false);
+}
+
+const juce::Image& Image::tintedCopy (const juce::Image& source, juce::Colour tint) const
+{
+    for (const auto& entry : raster->tinted)
+        if (entry.source.getPixelData() == source.getPixelData() && entry.tint == tint && entry.pixels.isValid())
+            return entry.pixels;
+
+    juce::Image copy (juce::Image::ARGB, source.getWidth(), source.getHeight(), false, juce::SoftwareImageType());
+    {
+        const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (copy, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < source.getHeight(); ++y)
+            for (int x = 0; x < source.getWidth(); ++x)
+                to.setPixelColour (x, y, tint.withAlpha (from.getPixelColour (x, y).getAlpha()));
+    }
+    auto& slot = raster->tinted[raster->nextTinted];
+    raster->nextTinted = (raster->nextTinted + 1) % raster->tinted.size();
+    slot = { source, tint, std::move (copy) };
+    return slot.pixels;
 }
 
 const juce::Image& Image::rasterFor (Rect area, int width, int height) const
@@ -114,7 +138,10 @@ const juce::Image& Image::rasterFor (Rect area, int width, int height) const
                 recipe (g, area.toFloat());
             }
         }
-        *raster = { width, height, { area.getWidth(), area.getHeight() }, image };
+        raster->width = width;
+        raster->height = height;
+        raster->points = { area.getWidth(), area.getHeight() };
+        raster->pixels = image;
     }
     return raster->pixels;
 }

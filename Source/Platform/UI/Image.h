@@ -2,8 +2,10 @@
 
 #include "Geometry.h"
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ui
 {
@@ -45,14 +47,26 @@ public:
 private:
     // The last drawing of a recipe (or of pixels of another size) at the
     // device size it was shown at; shared by the copies of the image.
+    // Tinted copies are kept for the few tints an image is shown in.
+    struct Tinted
+    {
+        juce::Image source; // the pixels tinted (held, so they stay the ones compared)
+        juce::Colour tint;             // opaque: the tint's alpha is drawn as opacity
+        juce::Image pixels;
+    };
     struct Raster
     {
         int width = 0, height = 0;
         Size points;
         juce::Image pixels;
+        std::array<Tinted, 4> tinted;
+        std::size_t nextTinted = 0;
     };
     const juce::Image& rasterFor (Rect area, int width, int height) const;
-    void drawPixels (juce::Graphics& g, Rect area, bool fillAlphaWithBrush) const;
+    // `source` with its colour replaced by `tint` (kept premultiplied by the
+    // source's alpha), made once per source pixels and tint.
+    const juce::Image& tintedCopy (const juce::Image& source, juce::Colour tint) const;
+    void drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour> tint) const;
 
     Size pointSize;
     Recipe recipe;
