@@ -24,9 +24,15 @@ void DeckScreenAutoMix::attach (AutoMixManager& manager)
     JogMainViewController::sharedInstance()->attachAutoMix (&manager);
 }
 
-// The automatic crossfade is not on the screen yet: there is nothing to
-// load for it.
-void DeckScreenAutoMix::changeAutoMixPlayingState (bool) {}
+void DeckScreenAutoMix::changeAutoMixPlayingState (bool)
+{
+    JogMainViewController::sharedInstance()->ChangeAutoMixPlayingState();
+}
+
+void DeckScreenAutoMix::autoMixStopped()
+{
+    JogMainViewController::sharedInstance()->automixStopped();
+}
 
 void DeckScreenAutoMix::initAutomixAutoCrosFaderTime()
 {
