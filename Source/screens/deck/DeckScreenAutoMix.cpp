@@ -1,5 +1,7 @@
 #include "DeckScreenAutoMix.h"
 
+#include "AutomixMenuViewController.h"
+
 #include "JogHeaderView.h"
 #include "JogMainViewController.h"
 
@@ -44,6 +46,11 @@ void DeckScreenAutoMix::showAutoMixPlaying (bool playing)
     const auto screen = JogMainViewController::sharedInstance();
     if (screen->JogHeaderView_ != nullptr && screen->JogHeaderView_->AutoMixBtn_ != nullptr)
         screen->JogHeaderView_->AutoMixBtn_->setSelected (playing);
+    if (auto menu = std::dynamic_pointer_cast<AutomixMenuViewController> (screen->automixNavi); menu != nullptr && menu->btnAutomix != nullptr)
+    {
+        menu->btnAutomix->setSelected (playing);
+        menu->refreshAutomixButton();
+    }
 }
 
 AudioID DeckScreenAutoMix::loadedTrack (int deckNumber)

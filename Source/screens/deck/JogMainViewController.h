@@ -577,6 +577,10 @@ public:
     // The first loads of a run with channel 0 / 1 heard or not; false: both
     // heard, nothing loaded.
     bool automixFirstLoads (bool deck1Heard, bool deck2Heard);
+    // The automix menu (an AutomixMenuViewController), made on first use
+    // and kept; the header's automix button presents it full screen.
+    std::shared_ptr<ui::ViewController> automixNavi;
+    void presentAutomixMenu();
 
     // Engine events' state: the recording's on-air cue state, the
     // four-channel output and the output device's name, the waveform drag

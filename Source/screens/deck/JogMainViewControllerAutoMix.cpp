@@ -7,6 +7,7 @@
 #include "JogMainViewController.h"
 
 #include "AutoMixManager.h"
+#include "AutomixMenuViewController.h"
 #include "DeckStateFormat.h"
 #include "layouts/JogcView.h"
 
@@ -29,9 +30,9 @@ namespace deck
 namespace
 {
 // A deck's default mix point lies this long before the track's end.
-constexpr std::int64_t kDefaultMixLeadMs = 10000;
+constexpr std::int64_t kAutomixDefaultLeadMs = 10000;
 // A deck without a usable tempo is timed at this BPM.
-constexpr float kFallbackBpm = 120.0f;
+constexpr float kAutomixFallbackBpm = 120.0f;
 
 // A deck's beat sync: bit 12 of the sync state's upper half.
 constexpr std::uint64_t kBeatSyncBit = 0x1000ull << 32;
@@ -39,15 +40,15 @@ constexpr std::uint64_t kBeatSyncBit = 0x1000ull << 32;
 constexpr float kEdgeMargin = 0.01f;
 // The run ends this close to the last track's end.
 constexpr double kRunEndMarginMs = 10.0;
-constexpr int kNoPlayerRange = 10;
+constexpr int kAutomixNoPlayerRange = 10;
 
 template <typename T>
-T& pick (int deckIndex, T& first, T& second)
+T& deckPick (int deckIndex, T& first, T& second)
 {
     return deckIndex == 0 ? first : second;
 }
 
-bool plays (std::uint32_t mode)
+bool automixDeckPlays (std::uint32_t mode)
 {
     return mode == 0x110u || mode == 0x10110u;
 }
@@ -111,14 +112,14 @@ void JogMainViewController::initAutomixAutoCrosFaderTime()
         return;
     for (int d = 0; d < 2; ++d)
     {
-        const auto& song = pick (d, SongInfo1_, SongInfo2_);
+        const auto& song = deckPick (d, SongInfo1_, SongInfo2_);
         if (song == nullptr || song->audioID.uniqueId == 0)
             continue;
         if (const int timing = autoMix_->timmerType(); timing == 2)
             getHotCueList (song->audioID, d);
         else
             getPhrasePoint (song->audioID, d, timing);
-        pick (d, mixLengthForDeck1, mixLengthForDeck2) = autoMix_->getNextMixLength();
+        deckPick (d, mixLengthForDeck1, mixLengthForDeck2) = autoMix_->getNextMixLength();
     }
 }
 
@@ -126,7 +127,7 @@ void JogMainViewController::getHotCueList (const AudioID& id, int deckIndex)
 {
     if (deckIndex != 0 && deckIndex != 1)
         return;
-    int& point = pick (deckIndex, triggerBeforeEndForDeck1, triggerBeforeEndForDeck2);
+    int& point = deckPick (deckIndex, triggerBeforeEndForDeck1, triggerBeforeEndForDeck2);
     const auto info = db::getTrackInfo (id);
     if (info == nullptr || info->cues.empty())
     {
@@ -137,7 +138,7 @@ void JogMainViewController::getHotCueList (const AudioID& id, int deckIndex)
     for (const auto& cue : info->cues)
         if (cue != nullptr)
             last = std::max<std::int64_t> (last, cue->inTimeMs);
-    point = getMixTime (last, deckIndex, pick (deckIndex, mixLengthForDeck1, mixLengthForDeck2));
+    point = getMixTime (last, deckIndex, deckPick (deckIndex, mixLengthForDeck1, mixLengthForDeck2));
 }
 
 void JogMainViewController::getPhrasePoint (const AudioID&, int deckIndex, int timing)
@@ -146,7 +147,7 @@ void JogMainViewController::getPhrasePoint (const AudioID&, int deckIndex, int t
         return;
     auto* state = deckState (deckIndex);
     const std::int64_t length = state != nullptr ? std::max<std::int32_t> (0, state->getAudioSourceLengthMs()) : 0;
-    const int mixBeats = pick (deckIndex, mixLengthForDeck1, mixLengthForDeck2);
+    const int mixBeats = deckPick (deckIndex, mixLengthForDeck1, mixLengthForDeck2);
     // At a phrase the crossfade either ends (its beats before) or begins,
     // one random bit deciding.
     const auto mixAt = [this, deckIndex, mixBeats] (std::int64_t t)
@@ -156,7 +157,7 @@ void JogMainViewController::getPhrasePoint (const AudioID&, int deckIndex, int t
     };
     const int point = phraseMixPoint (timing, length, zoomWaves.PhraseArray[(std::size_t) deckIndex], beats[(std::size_t) deckIndex], mixAt);
     if (point >= 0)
-        pick (deckIndex, triggerBeforeEndForDeck1, triggerBeforeEndForDeck2) = point;
+        deckPick (deckIndex, triggerBeforeEndForDeck1, triggerBeforeEndForDeck2) = point;
 }
 
 int JogMainViewController::getMixTime (std::int64_t pointMs, int deckIndex, int beats) const
@@ -178,14 +179,14 @@ int JogMainViewController::defaultAutomixTimming (int deckIndex) const
 int JogMainViewController::mixTimeAt (std::int64_t pointMs, int beats, float outputBpm)
 {
     // No grid or an empty deck reports 0 BPM: timed as the crossfade is.
-    const float bpm = outputBpm >= 1.0f ? outputBpm : kFallbackBpm;
+    const float bpm = outputBpm >= 1.0f ? outputBpm : kAutomixFallbackBpm;
     const float time = (float) pointMs - (float) beats * 6000000.0f / (bpm * 100.0f);
     return time > 0.0f ? (int) time : 0;
 }
 
 int JogMainViewController::defaultMixPoint (std::int64_t lengthMs)
 {
-    return lengthMs > kDefaultMixLeadMs ? (int) (lengthMs - kDefaultMixLeadMs) : 0;
+    return lengthMs > kAutomixDefaultLeadMs ? (int) (lengthMs - kAutomixDefaultLeadMs) : 0;
 }
 
 int JogMainViewController::phraseMixPoint (int timing, std::int64_t lengthMs, const std::vector<Phrase>& phrases,
@@ -298,27 +299,27 @@ void JogMainViewController::automixConfirm()
     {
         const int n = d + 1, other = 1 - d;
         auto* state = deckState (d);
-        const bool playing = state != nullptr && plays (state->getPlayMode());
+        const bool playing = state != nullptr && automixDeckPlays (state->getPlayMode());
         const double position = state != nullptr ? state->getElapsedTimeMs (false) : 0.0;
-        bool& sent = pick (d, hasSendFlag1_, hasSendFlag2_);
-        if (playing && position >= (double) pick (d, triggerBeforeEndForDeck1, triggerBeforeEndForDeck2) && automixMasterDeck_ == n)
+        bool& sent = deckPick (d, hasSendFlag1_, hasSendFlag2_);
+        if (playing && position >= (double) deckPick (d, triggerBeforeEndForDeck1, triggerBeforeEndForDeck2) && automixMasterDeck_ == n)
         {
             if (! sent && player (other) != nullptr && DeckStateFormat::isLoaded (playMode (other)) && autoMixPlayingEndStep_ == 0)
             {
-                const auto& incomingSong = pick (other, SongInfo1_, SongInfo2_);
+                const auto& incomingSong = deckPick (other, SongInfo1_, SongInfo2_);
                 auto* library = db::DatabaseIF::getInstance();
                 const float b = incomingSong != nullptr && library != nullptr ? (float) library->getBpm (incomingSong->audioID) : -1.0f;
                 const float difference = b - 100.0f * state->getOutputBpm (false);
                 if (std::abs (difference) < 0.1f * b)
                 {
                     auto* incomingPlayer = player (other);
-                    const int range = incomingPlayer != nullptr ? incomingPlayer->getTempoRange() : kNoPlayerRange;
+                    const int range = incomingPlayer != nullptr ? incomingPlayer->getTempoRange() : kAutomixNoPlayerRange;
                     tempoSliderValuePerAutomix = difference / (b * 0.01f * (float) range);
                 }
                 sent = true;
                 userSettingDefault = transitionSelected();
                 updateTransitionFXOnOff();
-                startAutoCrossFaderControl (-1, other, pick (d, mixLengthForDeck1, mixLengthForDeck2));
+                startAutoCrossFaderControl (-1, other, deckPick (d, mixLengthForDeck1, mixLengthForDeck2));
             }
         }
         else
@@ -433,12 +434,12 @@ void JogMainViewController::dragCrossFaderToPlay (int n)
     if (n >= 1 && isBeatSynced (n - 1))
         setBeatSyncFun (n - 1);
     const int d = n == 1 ? 0 : 1;
-    if (player (d) == nullptr || ! plays (playMode (d)))
+    if (player (d) == nullptr || ! automixDeckPlays (playMode (d)))
         if (auto* panel = centrePanel())
             if (auto& button = n == 1 ? panel->PlayBtn1_ : panel->PlayBtn2_)
                 panel->btnPlayDidPush (*button);
     const int m = n == 1 ? 2 : 1;
-    if (player (m - 1) == nullptr || ! plays (playMode (m - 1)))
+    if (player (m - 1) == nullptr || ! automixDeckPlays (playMode (m - 1)))
     {
         automixMasterDeck_ = n;
         return;
@@ -484,6 +485,14 @@ void JogMainViewController::setBeatSyncFun (int i)
     if (i == 0 || i == 1)
         if (auto* p2 = player (i))
             p2->eventSync();
+}
+
+void JogMainViewController::presentAutomixMenu()
+{
+    if (automixNavi == nullptr)
+        automixNavi = std::make_shared<AutomixMenuViewController>();
+    if (automixNavi->presentingViewController() == nullptr)
+        present (automixNavi, true);
 }
 
 } // namespace deck
