@@ -16,29 +16,29 @@ namespace deck
 {
 namespace
 {
-constexpr const char* kDisconnectNotification = "DeviceNotificationDisconnectController";
-const ui::Size kDesign { 667.0, 375.0 };
+constexpr const char* kMenuDisconnectNotification = "DeviceNotificationDisconnectController";
+const ui::Size kMenuDesign { 667.0, 375.0 };
 const juce::Colour kMenuText = shell::Palette::cellText;
-const juce::Colour kRowLine = shell::Palette::grey85;
-const juce::Colour kSliderTint = shell::Palette::automixCell;
-const juce::Colour kSelectedTitle = shell::Palette::automixCell;
-const juce::Colour kIdleButton = shell::Palette::automixButton;
-const juce::Colour kIdleBorder = shell::Palette::grey100;
+const juce::Colour kMenuRowLine = shell::Palette::grey85;
+const juce::Colour kMenuSliderTint = shell::Palette::automixCell;
+const juce::Colour kMenuSelectedTitle = shell::Palette::automixCell;
+const juce::Colour kMenuIdleButton = shell::Palette::automixButton;
+const juce::Colour kMenuIdleBorder = shell::Palette::grey100;
 
-juce::Font fontOf (float size)
+juce::Font menuFont (float size)
 {
     return shell::SizeCompatibility::FontSize ("HelveticaNeue", size).value_or (ui::Font::system (size));
 }
 
-ui::Rect scaled (double x, double y, double w, double h)
+ui::Rect menuScaled (double x, double y, double w, double h)
 {
-    return shell::SizeCompatibility::RectMake_XY ((float) x, (float) y, (float) w, (float) h, kDesign, true, true);
+    return shell::SizeCompatibility::RectMake_XY ((float) x, (float) y, (float) w, (float) h, kMenuDesign, true, true);
 }
 
-std::shared_ptr<ui::Label> rowLabel (ui::Rect frame, juce::Justification justification, juce::Colour background)
+std::shared_ptr<ui::Label> menuRowLabel (ui::Rect frame, juce::Justification justification, juce::Colour background)
 {
     auto label = std::make_shared<ui::Label> (frame);
-    label->setFont (fontOf (16.0f));
+    label->setFont (menuFont (16.0f));
     label->setTextColour (kMenuText);
     label->setJustification (justification);
     label->setBackgroundColour (background);
@@ -61,14 +61,14 @@ void registerMenuImages()
         });
         ui::Image::registerNamed ("icon_brws_stop_automixsetting", { 20.0, 20.0 }, [] (juce::Graphics& g, Area a)
         {
-            g.setColour (kSelectedTitle);
+            g.setColour (kMenuSelectedTitle);
             g.fillRect (a.reduced (a.getWidth() * 0.2f));
         });
         for (const bool on : { false, true })
             ui::Image::registerNamed (on ? "btn_brws_switch_on" : "btn_brws_switch_off", { 51.0, 31.0 }, [on] (juce::Graphics& g, Area a)
             {
                 const float radius = a.getHeight() / 2.0f;
-                g.setColour (on ? kSliderTint : shell::Palette::grey85);
+                g.setColour (on ? kMenuSliderTint : shell::Palette::grey85);
                 g.fillRoundedRectangle (a, radius);
                 g.setColour (juce::Colours::white);
                 const auto knob = a.withWidth (a.getHeight()).reduced (2.0f);
@@ -114,16 +114,16 @@ std::shared_ptr<ui::View> AutomixMenuViewController::loadView()
 
 void AutomixMenuViewController::viewDidLoad()
 {
-    platform::NotificationCenter::defaultCenter().addObserver (this, kDisconnectNotification, nullptr,
+    platform::NotificationCenter::defaultCenter().addObserver (this, kMenuDisconnectNotification, nullptr,
                                                                [this] (const platform::Notification&) { table->reloadData(); });
     auto& root = *getView();
     // The bar: the title and the close button at its right.
-    auto bar = std::make_shared<ui::View> (scaled (0.0, 0.0, 667.0, 77.0));
+    auto bar = std::make_shared<ui::View> (menuScaled (0.0, 0.0, 667.0, 77.0));
     bar->setBackgroundColour (shell::Palette::bar);
     auto titleLabel = std::make_shared<ui::Label> (ui::Rect (0.0, 0.0, root.width(), bar->height()));
     titleLabel->setText (title);
     titleLabel->setTextColour (juce::Colours::white);
-    titleLabel->setFont (fontOf (17.0f));
+    titleLabel->setFont (menuFont (17.0f));
     titleLabel->setJustification (juce::Justification::centred);
     bar->addSubview (titleLabel);
     closeButton = std::make_shared<ui::Button> (ui::Rect (root.width() - 60.0, 0.0, 60.0, bar->height()));
@@ -149,7 +149,7 @@ void AutomixMenuViewController::viewWillAppear (bool animated)
 void AutomixMenuViewController::tblAutomixSettingView()
 {
     auto& root = *getView();
-    table = std::make_shared<ui::TableView> (scaled (20.0, 75.0, 607.0, 300.0));
+    table = std::make_shared<ui::TableView> (menuScaled (20.0, 75.0, 607.0, 300.0));
     table->setBackgroundColour (juce::Colours::black);
     table->rowHeight = kRowHeight;
     table->dataSource = this;
@@ -159,7 +159,7 @@ void AutomixMenuViewController::tblAutomixSettingView()
 
 void AutomixMenuViewController::createAndAddBtnAutomix()
 {
-    btnAutomix = std::make_shared<ui::Button> (scaled (0.0, 10.0, 220.0, 50.0));
+    btnAutomix = std::make_shared<ui::Button> (menuScaled (0.0, 10.0, 220.0, 50.0));
     btnAutomix->identifier = "automix.start";
     btnAutomix->setSelected (manager.autoMixPlaying());
     auto frame = btnAutomix->getFrame();
@@ -172,8 +172,8 @@ void AutomixMenuViewController::createAndAddBtnAutomix()
     btnAutomix->setTitle (shell::Texts::get ("Automix_Start"), ui::Control::normal);
     btnAutomix->setTitle (shell::Texts::get ("Automix_Stop"), ui::Control::selected);
     btnAutomix->setTitleColour (kMenuText, ui::Control::normal);
-    btnAutomix->setTitleColour (kSelectedTitle, ui::Control::selected);
-    btnAutomix->setFont (fontOf (18.0f));
+    btnAutomix->setTitleColour (kMenuSelectedTitle, ui::Control::selected);
+    btnAutomix->setFont (menuFont (18.0f));
     btnAutomix->borderWidth = 1.5;
     btnAutomix->cornerRadius = 8.0;
     refreshAutomixButton();
@@ -188,13 +188,13 @@ void AutomixMenuViewController::refreshAutomixButton()
     {
         iconImage->image = stopImage;
         btnAutomix->setBackgroundColour (juce::Colours::black);
-        btnAutomix->borderColour = kSelectedTitle;
+        btnAutomix->borderColour = kMenuSelectedTitle;
     }
     else
     {
         iconImage->image = playImage;
-        btnAutomix->setBackgroundColour (kIdleButton);
-        btnAutomix->borderColour = kIdleBorder;
+        btnAutomix->setBackgroundColour (kMenuIdleButton);
+        btnAutomix->borderColour = kMenuIdleBorder;
     }
     btnAutomix->addSubview (iconImage);
     iconImage->setNeedsDisplay();
@@ -318,18 +318,18 @@ std::shared_ptr<ui::TableViewCell> AutomixMenuViewController::cellForRow (ui::Ta
     const double tableWidth = tableView.width();
     hiddenSeparateHeader = std::make_shared<ui::View>();
     hiddenSeparate = std::make_shared<ui::View>();
-    hiddenSeparateHeader->setBackgroundColour (kRowLine);
-    hiddenSeparate->setBackgroundColour (kRowLine);
+    hiddenSeparateHeader->setBackgroundColour (kMenuRowLine);
+    hiddenSeparate->setBackgroundColour (kMenuRowLine);
     cell->addSubview (hiddenSeparateHeader);
     cell->addSubview (hiddenSeparate);
     cell->selectedColour = juce::Colours::transparentBlack;
     cell->setBackgroundColour (juce::Colours::black);
     cell->textLabel->setText ({});
-    cell->detailLabel->setFont (fontOf (16.0f));
+    cell->detailLabel->setFont (menuFont (16.0f));
     cell->detailLabel->setTextColour (kMenuText);
     cell->detailLabel->setText ({});
 
-    auto titleLabel = rowLabel ({ 0.0, 1.0, 200.0, 49.0 }, juce::Justification::centredLeft, juce::Colours::black);
+    auto titleLabel = menuRowLabel ({ 0.0, 1.0, 200.0, 49.0 }, juce::Justification::centredLeft, juce::Colours::black);
     titleLabel->setText (item.title);
     titleLabel->identifier = "automix.row.title." + key;
     cell->addSubview (titleLabel);
@@ -338,7 +338,7 @@ std::shared_ptr<ui::TableViewCell> AutomixMenuViewController::cellForRow (ui::Ta
     const auto groupLine = [&] (ui::View& line) { line.setFrame ({ tableWidth / 2.0 - 150.0, 51.0, tableWidth / 2.0 + 190.0, 1.0 }); };
     const auto addSubTitle = [&]
     {
-        auto sub = rowLabel ({ 200.0, 1.0, 130.0, 49.0 }, juce::Justification::centredLeft, juce::Colours::black);
+        auto sub = menuRowLabel ({ 200.0, 1.0, 130.0, 49.0 }, juce::Justification::centredLeft, juce::Colours::black);
         sub->setText (item.subTitle);
         sub->identifier = "automix.row.subtitle." + key;
         cell->addSubview (sub);
@@ -353,7 +353,7 @@ std::shared_ptr<ui::TableViewCell> AutomixMenuViewController::cellForRow (ui::Ta
     {
         fullLine (*hiddenSeparateHeader, 0.0);
         hiddenSeparate->setHidden (true);
-        auto value = rowLabel ({ 200.0, 1.0, tableWidth - 40.0 - 200.0, 49.0 }, juce::Justification::centredRight, juce::Colours::transparentBlack);
+        auto value = menuRowLabel ({ 200.0, 1.0, tableWidth - 40.0 - 200.0, 49.0 }, juce::Justification::centredRight, juce::Colours::transparentBlack);
         value->clipsToBounds = true;
         value->identifier = "automix.row.value";
         value->setText (manager.mixTarget() == 0 ? shell::Texts::get ("Automix_AllTracks") : manager.automixListTitle());
@@ -386,21 +386,21 @@ std::shared_ptr<ui::TableViewCell> AutomixMenuViewController::cellForRow (ui::Ta
         hiddenSeparateHeader->setHidden (true);
         groupLine (*hiddenSeparate);
         addSubTitle();
-        const double w = scaled (0.0, 0.0, 222.0, 51.0).getWidth();
+        const double w = menuScaled (0.0, 0.0, 222.0, 51.0).getWidth();
         auto holder = std::make_shared<ui::View> (ui::Rect (0.0, 0.0, w, 51.0));
         lengthSlider = std::make_shared<ui::Slider> (ui::Rect (0.0, 6.0, w, 45.0));
         lengthSlider->identifier = "automix.length";
         lengthSlider->minimumValue = 0.0;
         lengthSlider->maximumValue = 4.0;
         lengthSlider->setValue (manager.mixLength());
-        lengthSlider->minimumTrackColour = kSliderTint;
+        lengthSlider->minimumTrackColour = kMenuSliderTint;
         lengthSlider->addTarget (ui::Control::valueChanged, [this] (ui::Control& c, ui::Control::Event) { onSlider (static_cast<ui::Slider&> (c)); });
         holder->addSubview (lengthSlider);
-        const auto labelSize = scaled (0.0, 0.0, 50.0, 15.0);
+        const auto labelSize = menuScaled (0.0, 0.0, 50.0, 15.0);
         for (const bool shortEnd : { true, false })
         {
             auto label = std::make_shared<ui::Label> (ui::Rect (shortEnd ? 0.0 : w - labelSize.getWidth(), 0.0, labelSize.getWidth(), labelSize.getHeight()));
-            label->setFont (fontOf (10.0f));
+            label->setFont (menuFont (10.0f));
             label->setTextColour (kMenuText);
             label->setJustification (shortEnd ? juce::Justification::centredLeft : juce::Justification::centredRight);
             label->setText (shell::Texts::get (shortEnd ? "Automix_MixLengthShort" : "Automix_MixLengthLong"));

@@ -83,7 +83,8 @@ void JogMainViewController::confirmTimer()
     // 4, 5. Each deck.
     confirmDeck (0);
     confirmDeck (1);
-    // 4e, 4f, 6. The automix's crossfades, its end and a waiting start.
+    // The automix: a crossfade at the mix point, the run's end with its last
+    // track, a waiting run's start.
     automixConfirm();
 }
 
