@@ -292,11 +292,13 @@ void JogMainViewController::automixConfirm()
         automixFirstLoads (unit != nullptr && unit->isChannelAudible (0), unit != nullptr && unit->isChannelAudible (1));
         return;
     }
-    // A crossfade that runs holds the crossfader.
-    if (auto* panel = centrePanel(); panel != nullptr && panel->CrossFader_ != nullptr && ! panel->CrossFader_->userInteractionEnabled)
-        return;
     for (int d = 0; d < 2 && autoMix_->autoMixPlaying(); ++d)
     {
+        // A crossfade that runs holds the crossfader, and each deck's step
+        // waits for it (the crossfade deck 1 starts keeps its tempo offset
+        // through deck 2's step).
+        if (auto* panel = centrePanel(); panel != nullptr && panel->CrossFader_ != nullptr && ! panel->CrossFader_->userInteractionEnabled)
+            return;
         const int n = d + 1, other = 1 - d;
         auto* state = deckState (d);
         const bool playing = state != nullptr && automixDeckPlays (state->getPlayMode());

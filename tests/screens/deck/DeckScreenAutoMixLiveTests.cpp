@@ -12,12 +12,16 @@
 #include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/Platform/MediaLibrary/MediaLibrary.h"
+#include "Source/screens/deck/AutoMixManager.h"
 #include "Source/DJSystemFunction/UI/TrackTable.h"
 #include "Source/DJSystemFunction/UI/djplay_CrossFaderComp.h"
 #include "Source/DJSystemFunction/UI/djplay_UiAutoMixingManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/mixer/DjMixerUnit.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
@@ -134,6 +138,35 @@ struct LiveRig
     {
         panel->CrossFader_->setValue (value);
         crossFader().setValue (value, false);
+    }
+
+    // Moves the playing deck 1 until exactly `remaining` ms of its track are
+    // left (the position read after the move's block).
+    bool leave (int remaining)
+    {
+        const int target = kTrackMs - remaining;
+        int seek = target;
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            facade->needleSearch (0, seek);
+            rig.render (2);
+            const int at = (int) state (0).getElapsedTimeMs (false);
+            if (at == target)
+                return true;
+            seek += target - at;
+        }
+        return false;
+    }
+
+    // Deck 1 plays, heard alone (the crossfader on its side).
+    void playDeck1()
+    {
+        setCrossFader (-1.0);
+        facade->getPlayer (0)->eventPlay();
+        EXPECT_TRUE (testkit::pumpMessagesUntil ([&] {
+            rig.render (1);
+            return (state (0).getPlayMode() & 0x100u) != 0;
+        }));
     }
 
     bool locked() const
@@ -258,29 +291,7 @@ TEST (DeckScreenAutoMixLive, ALateTrackStartsTheCrossfadeAtOnce)
     ASSERT_NE (r.panel, nullptr);
     r.load (0, 120.0);
     const AudioID incoming = r.load (1, 120.0);
-    // Deck 1 is heard (the crossfader on its side) and plays.
-    r.setCrossFader (-1.0);
-    r.facade->getPlayer (0)->eventPlay();
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
-        r.rig.render (1);
-        return (r.state (0).getPlayMode() & 0x100u) != 0;
-    }));
-    // Moves the playing deck until exactly `remaining` ms are left.
-    const auto leave = [&r] (int remaining)
-    {
-        const int target = kTrackMs - remaining;
-        int seek = target;
-        for (int attempt = 0; attempt < 8; ++attempt)
-        {
-            r.facade->needleSearch (0, seek);
-            r.rig.render (2);
-            const int at = (int) r.state (0).getElapsedTimeMs (false);
-            if (at == target)
-                return true;
-            seek += target - at;
-        }
-        return false;
-    };
+    r.playDeck1();
     ASSERT_EQ (r.state (0).getAudioSourceLengthMs(), kTrackMs);
 
     struct Case
@@ -297,7 +308,7 @@ TEST (DeckScreenAutoMixLive, ALateTrackStartsTheCrossfadeAtOnce)
         r.screen->needDelyTransition_ = c.firstLoad;
         r.screen->delyTransitionDirect_ = 0;
         r.screen->automixMasterDeck_ = 1;
-        ASSERT_TRUE (leave (c.remaining));
+        ASSERT_TRUE (r.leave (c.remaining));
         r.screen->loadedTrackChanged (1, incoming, r.screen->SongInfo2_->filePath);
         EXPECT_EQ (r.manager().isAutoMixRunning(), c.starts);
         EXPECT_EQ (r.screen->hasSendFlag1_, c.starts);
@@ -307,4 +318,130 @@ TEST (DeckScreenAutoMixLive, ALateTrackStartsTheCrossfadeAtOnce)
             driver->stop();
         r.screen->unlockCrossFader();
     }
+}
+
+namespace
+{
+// A run over a tag list of the decks' tracks in the shared library, the
+// manager attached to the screen (told nothing back: no first loads); the
+// engine's loads recorded.
+struct AutomixRun
+{
+    explicit AutomixRun (LiveRig& rigIn, const std::vector<AudioID>& tracks) : r (rigIn)
+    {
+        auto& library = db::DatabaseIF::getInstance()->getLibrary();
+        const auto list = library.createTagList ("run");
+        EXPECT_TRUE (library.addTagTracks (tracks, list));
+        manager.setShuffle (false);
+        manager.setAutomixTarget (1, 0, list);
+        r.screen->attachAutoMix (&manager);
+        r.screen->engineLoad = [this] (int deckIndex, const AudioID& id, const juce::String&, int) {
+            loads.push_back ({ deckIndex, id });
+            return 0;
+        };
+    }
+    ~AutomixRun()
+    {
+        r.screen->attachAutoMix (nullptr);
+        r.screen->engineLoad = nullptr;
+    }
+
+    LiveRig& r;
+    platform::UserDefaults defaults { r.rig.folder.file ("automix.json") };
+    platform::NotificationCenter centre;
+    deck::AutoMixManager manager { { db::DatabaseIF::getInstance()->getLibrary(), platform::MediaLibrary::getInstance(), defaults,
+                                     centre, nullptr, nullptr } };
+    std::vector<std::pair<int, AudioID>> loads;
+};
+} // namespace
+
+// The state poll during a run: the master deck short of its mix point
+// starts nothing; past it, the crossfade toward the other deck starts once
+// (with the incoming deck's tempo offset when the tempos lie within 10 %),
+// and again only after the deck fell back before its point. With the last
+// track on deck 1 the run ends within 10 ms of its end.
+TEST (DeckScreenAutoMixLive, TheStatePollStartsTheCrossfadeAtTheMixPointOnce)
+{
+    LiveRig r;
+    ASSERT_NE (r.panel, nullptr);
+    const auto a = r.load (0, 120.0);
+    const auto b = r.load (1, 124.0);
+    r.playDeck1();
+    AutomixRun run (r, { a, b });
+    ASSERT_TRUE (run.manager.startAutomix());
+    auto& s = *r.screen;
+    s.automixMasterDeck_ = 1;
+    s.triggerBeforeEndForDeck1 = 20000;
+    s.mixLengthForDeck1 = 8;
+    s.hasSendFlag1_ = false;
+    s.autoMixPlayingEndStep_ = 0;
+    s.isWaitAutomix_ = false;
+
+    struct Step
+    {
+        int remaining;
+        bool starts, sent;
+    };
+    // 40 s track: 21 s left is short of the point, 19.5 s past it.
+    for (const Step step : { Step { 21000, false, false }, Step { 19500, true, true }, Step { 19000, false, true },
+                             Step { 21000, false, false }, Step { 19000, true, true } })
+    {
+        SCOPED_TRACE (step.remaining);
+        s.tempoSliderValuePerAutomix = 0.0f;
+        ASSERT_TRUE (r.leave (step.remaining));
+        s.confirmTimer();
+        EXPECT_EQ (r.manager().isAutoMixRunning(), step.starts);
+        EXPECT_EQ (s.hasSendFlag1_, step.sent);
+        if (step.starts)
+        {
+            // 124 against 120: +400 of 12,400 over deck 2's tempo range.
+            const float range = (float) r.facade->getPlayer (1)->getTempoRange();
+            EXPECT_FLOAT_EQ (s.tempoSliderValuePerAutomix, 400.0f / (12400.0f * 0.01f * range));
+            EXPECT_TRUE (r.locked());
+            // A running crossfade holds the poll.
+            s.confirmTimer();
+            EXPECT_TRUE (s.hasSendFlag1_);
+            r.manager().getAutoMix()->stop();
+            s.unlockCrossFader();
+        }
+    }
+
+    s.autoMixPlayingEndStep_ = 1;
+    ASSERT_TRUE (r.leave (11));
+    s.confirmTimer();
+    EXPECT_TRUE (run.manager.autoMixPlaying());
+    ASSERT_TRUE (r.leave (10));
+    s.confirmTimer();
+    EXPECT_FALSE (run.manager.autoMixPlaying());
+}
+
+// A run that waits while both decks are heard starts from the poll once
+// only deck 1 is heard: the run's first track goes onto deck 2, and deck 1
+// is the master.
+TEST (DeckScreenAutoMixLive, AWaitingRunStartsOnceOneDeckIsNoLongerHeard)
+{
+    LiveRig r;
+    ASSERT_NE (r.panel, nullptr);
+    const auto a = r.load (0, 120.0);
+    const auto b = r.load (1, 124.0);
+    r.playDeck1();
+    AutomixRun run (r, { a, b });
+    ASSERT_TRUE (run.manager.startAutomix());
+    auto& s = *r.screen;
+    s.isWaitAutomix_ = true;
+    s.automixMasterDeck_ = 0;
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (1);
+        return r.manager().getMixer()->getMixerUnit()->isChannelAudible (0);
+    }));
+    ASSERT_FALSE (r.manager().getMixer()->getMixerUnit()->isChannelAudible (1));
+    s.confirmTimer();
+    EXPECT_FALSE (s.isWaitAutomix_);
+    EXPECT_EQ (s.automixMasterDeck_, 1);
+    EXPECT_TRUE (s.needDelyTransition_);
+    EXPECT_EQ (s.delyTransitionDirect_, 0);
+    EXPECT_TRUE (s.isAutomixFirstLoad_);
+    ASSERT_EQ (run.loads.size(), 1u);
+    EXPECT_EQ (run.loads[0].first, 1);
+    EXPECT_TRUE (run.loads[0].second.sameTrack (a));
 }
