@@ -1,5 +1,7 @@
 #include "AutomixMenuViewController.h"
 
+#include "AutoMixTimmerView.h"
+
 #include "JogHeaderView.h"
 #include "JogMainViewController.h"
 
@@ -120,11 +122,11 @@ void AutomixMenuViewController::viewDidLoad()
     // The bar: the title and the close button at its right.
     auto bar = std::make_shared<ui::View> (menuScaled (0.0, 0.0, 667.0, 77.0));
     bar->setBackgroundColour (shell::Palette::bar);
-    auto titleLabel = std::make_shared<ui::Label> (ui::Rect (0.0, 0.0, root.width(), bar->height()));
+    auto titleLabel = std::make_shared<ui::Label> (ui::Rect (20.0, 0.0, root.width() / 4.0, bar->height()));
     titleLabel->setText (title);
     titleLabel->setTextColour (juce::Colours::white);
     titleLabel->setFont (menuFont (17.0f));
-    titleLabel->setJustification (juce::Justification::centred);
+    titleLabel->setJustification (juce::Justification::centredLeft);
     bar->addSubview (titleLabel);
     closeButton = std::make_shared<ui::Button> (ui::Rect (root.width() - 60.0, 0.0, 60.0, bar->height()));
     closeButton->identifier = "automix.close";
@@ -132,9 +134,10 @@ void AutomixMenuViewController::viewDidLoad()
     closeButton->addTarget (ui::Control::touchUpInside, [this] (ui::Control&, ui::Control::Event) { onClose(); });
     bar->addSubview (closeButton);
 
+    // The bar behind the start/stop button; the rows start under it.
+    root.addSubview (bar);
     createAndAddBtnAutomix();
     tblAutomixSettingView();
-    root.addSubview (bar);
     root.addSubview (btnAutomix);
 }
 
@@ -153,7 +156,7 @@ void AutomixMenuViewController::tblAutomixSettingView()
     table->setBackgroundColour (juce::Colours::black);
     table->rowHeight = kRowHeight;
     table->dataSource = this;
-    table->setCenter (root.getBounds().getCentre());
+    table->setFrame (table->getFrame().withX ((root.width() - table->width()) / 2.0));
     root.addSubview (table);
 }
 
@@ -262,12 +265,23 @@ void AutomixMenuViewController::onSlider (ui::Slider& sender)
 
 void AutomixMenuViewController::gotoSelectPlayListView()
 {
-    // The picker over the menu, with a close button back to it.
+    presentPicker (shell::Texts::get ("Automix_SelectAutomixPlaylist"),
+                   [this] (ui::Rect frame) { return std::make_shared<AutoMixPlayListView> (frame, this, manager); });
+}
+
+void AutomixMenuViewController::gotoTimmerView()
+{
+    presentPicker (shell::Texts::get ("Automix_MixTiming"),
+                   [this] (ui::Rect frame) { return std::make_shared<AutoMixTimmerView> (frame, this, manager); });
+}
+
+void AutomixMenuViewController::presentPicker (const juce::String& pickerTitle, const std::function<std::shared_ptr<ui::View> (ui::Rect)>& makePicker)
+{
     auto picker = std::make_shared<ui::ViewController>();
-    picker->title = shell::Texts::get ("Automix_SelectAutomixPlaylist");
+    picker->title = pickerTitle;
     auto view = picker->view();
     view->setFrame (getView()->getBounds());
-    view->addSubview (std::make_shared<AutoMixPlayListView> (ui::Rect (0.0, 0.0, view->width(), view->height()), this, manager));
+    view->addSubview (makePicker ({ 0.0, 0.0, view->width(), view->height() }));
     auto back = std::make_shared<ui::Button> (closeButton->getFrame());
     back->identifier = "automix.picker.close";
     back->setImage (ui::Image::named ("btn_brws_navi_cancel_1nrm_"));
@@ -424,9 +438,10 @@ std::shared_ptr<ui::TableViewCell> AutomixMenuViewController::cellForRow (ui::Ta
 void AutomixMenuViewController::didSelectRow (ui::TableView& tableView, ui::TableView::IndexPath path)
 {
     tableView.selectRow (std::nullopt);
-    // The mix-timing picker comes with the browser's pickers.
-    if (keyOfRow (path.row) == AutoMixManager::kKeyPlaylist)
+    if (const auto key = keyOfRow (path.row); key == AutoMixManager::kKeyPlaylist)
         gotoSelectPlayListView();
+    else if (key == AutoMixManager::kKeyMix)
+        gotoTimmerView();
 }
 
 } // namespace deck

@@ -63,8 +63,9 @@ public:
     // Dismisses the menu unless something is presented over it.
     void closeSelf();
 
-    // The source picker pushed over the menu.
+    // The source picker and the mix-timing picker shown over the menu.
     void gotoSelectPlayListView();
+    void gotoTimmerView();
 
     // The row key at an index of the rows.
     juce::String keyOfRow (int row) const;
@@ -78,6 +79,9 @@ private:
     void createAndAddBtnAutomix();
     void tblAutomixSettingView();
     std::shared_ptr<ui::Button> switchButton (bool selected, bool withDisabledLook);
+    // A picker (made by `makePicker` over the menu's size) shown over the
+    // menu under `pickerTitle`, with a close button back to the menu.
+    void presentPicker (const juce::String& pickerTitle, const std::function<std::shared_ptr<ui::View> (ui::Rect)>& makePicker);
     int numberOfRows (ui::TableView&, int) override { return kRows; }
     double heightForRow (ui::TableView&, ui::TableView::IndexPath) override { return kRowHeight; }
     std::shared_ptr<ui::TableViewCell> cellForRow (ui::TableView&, ui::TableView::IndexPath path) override;

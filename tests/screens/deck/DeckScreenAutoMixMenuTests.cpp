@@ -8,6 +8,7 @@
 
 #include "Source/Platform/UI/AlertController.h"
 #include "Source/Platform/UI/Label.h"
+#include "Source/screens/deck/AutoMixTimmerView.h"
 #include "Source/screens/deck/AutomixMenuViewController.h"
 #include "Source/screens/deck/DeckScreenAutoMix.h"
 #include "Source/screens/deck/JogMainViewController.h"
@@ -220,4 +221,54 @@ TEST (AutomixMenu, StartClosesAndStopKeepsTheMenuWithThePlayIcon)
     EXPECT_FALSE (bench.menu->btnAutomix->isSelected());
     EXPECT_TRUE (bench.showsIcon (bench.menu->playImage));
     EXPECT_EQ (bench.menu->iconImage->superview(), bench.menu->btnAutomix.get());
+}
+
+// The "Mix" row opens the timing picker over the menu, the stored timing
+// marked; a chosen timing is stored and the menu's row shows it. The source
+// row opens the source picker.
+TEST (AutomixMenu, TheRowsOpenTheirPickers)
+{
+    MenuBench bench;
+    bench.open();
+    const auto tapRow = [&bench] (int index)
+    {
+        auto& table = *bench.menu->table;
+        const auto centre = table.rectForRow ({ 0, index }).getCentre().translated (0.0, -table.contentOffset());
+        bench.screen.tapAt (table.convertPointTo (centre, nullptr));
+        bench.screen.advance (0.5);
+    };
+    const auto pickerView = [&bench]() -> ui::View*
+    {
+        auto* picker = bench.menu->presentedViewController();
+        return picker != nullptr && ! picker->getView()->subviews().empty() ? picker->getView()->subviews().front().get() : nullptr;
+    };
+
+    tapRow (2);
+    auto* timing = dynamic_cast<deck::AutoMixTimmerView*> (pickerView());
+    ASSERT_NE (timing, nullptr);
+    EXPECT_EQ (bench.menu->presentedViewController()->title, shell::Texts::get ("Automix_MixTiming"));
+    bench.screen.window().layoutIfNeeded();
+    std::vector<bool> marks;
+    for (int row = 0; row < 3; ++row)
+    {
+        auto* cell = timing->tableView->cellForRow ({ 0, row });
+        ASSERT_NE (cell, nullptr);
+        marks.push_back (cell->accessoryType == ui::TableViewCell::Accessory::checkmark);
+    }
+    EXPECT_EQ (marks, (std::vector<bool> { false, true, false }));
+    auto& table = *timing->tableView;
+    bench.screen.tapAt (table.convertPointTo (table.rectForRow ({ 0, 0 }).getCentre(), nullptr));
+    bench.screen.advance (0.5);
+    EXPECT_EQ (bench.manager->mixTiming(), 0);
+    EXPECT_EQ (bench.row (2).detailLabel->getText(), shell::Texts::get ("Automix_MixTimingMiddle"));
+
+    bench.press (dynamic_cast<ui::Button&> (bench.screen.find ("automix.picker.close")));
+    EXPECT_EQ (bench.menu->presentedViewController(), nullptr);
+    tapRow (0);
+    EXPECT_NE (dynamic_cast<deck::AutoMixPlayListView*> (pickerView()), nullptr);
+    EXPECT_EQ (bench.menu->presentedViewController()->title, shell::Texts::get ("Automix_SelectAutomixPlaylist"));
+    // Rows without a picker open nothing.
+    bench.press (dynamic_cast<ui::Button&> (bench.screen.find ("automix.picker.close")));
+    tapRow (4);
+    EXPECT_EQ (bench.menu->presentedViewController(), nullptr);
 }
