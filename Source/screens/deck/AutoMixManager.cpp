@@ -356,7 +356,10 @@ void AutoMixManager::setAutoMixPlaying (bool on)
         return;
     services.screen->showAutoMixPlaying (on);
     if (! on)
+    {
         services.screen->stopRunningTransition();
+        services.screen->autoMixStopped();
+    }
 }
 
 void AutoMixManager::clear()

@@ -70,6 +70,9 @@ public:
         virtual std::optional<bool> isRecording() = 0;
         // Ends a running transition effect and marks it not running.
         virtual void stopRunningTransition() = 0;
+        // The run stopped: controls an automatic crossfade holds come back
+        // once no crossfade moves the crossfader.
+        virtual void autoMixStopped() {}
     };
 
     // The streaming services as the manager uses them (service 0

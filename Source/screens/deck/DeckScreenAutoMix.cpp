@@ -1,5 +1,7 @@
 #include "DeckScreenAutoMix.h"
 
+#include "AutomixMenuViewController.h"
+
 #include "JogHeaderView.h"
 #include "JogMainViewController.h"
 
@@ -24,9 +26,15 @@ void DeckScreenAutoMix::attach (AutoMixManager& manager)
     JogMainViewController::sharedInstance()->attachAutoMix (&manager);
 }
 
-// The automatic crossfade is not on the screen yet: there is nothing to
-// load for it.
-void DeckScreenAutoMix::changeAutoMixPlayingState (bool) {}
+void DeckScreenAutoMix::changeAutoMixPlayingState (bool)
+{
+    JogMainViewController::sharedInstance()->ChangeAutoMixPlayingState();
+}
+
+void DeckScreenAutoMix::autoMixStopped()
+{
+    JogMainViewController::sharedInstance()->automixStopped();
+}
 
 void DeckScreenAutoMix::initAutomixAutoCrosFaderTime()
 {
@@ -38,6 +46,11 @@ void DeckScreenAutoMix::showAutoMixPlaying (bool playing)
     const auto screen = JogMainViewController::sharedInstance();
     if (screen->JogHeaderView_ != nullptr && screen->JogHeaderView_->AutoMixBtn_ != nullptr)
         screen->JogHeaderView_->AutoMixBtn_->setSelected (playing);
+    if (auto menu = std::dynamic_pointer_cast<AutomixMenuViewController> (screen->automixNavi); menu != nullptr && menu->btnAutomix != nullptr)
+    {
+        menu->btnAutomix->setSelected (playing);
+        menu->refreshAutomixButton();
+    }
 }
 
 AudioID DeckScreenAutoMix::loadedTrack (int deckNumber)

@@ -23,6 +23,7 @@ public:
     AudioID loadedTrack (int deckNumber) override;
     std::optional<bool> isRecording() override;
     void stopRunningTransition() override;
+    void autoMixStopped() override;
 };
 
 } // namespace deck

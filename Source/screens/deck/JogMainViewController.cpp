@@ -589,7 +589,7 @@ void JogMainViewController::terminateNotification()
 void JogMainViewController::btnAutoMixDidPush()
 {
     vqxfrm::LogSink::write ("<< btnAutoMixDidPush >>");
-    // The automix menu comes with its own screen.
+    presentAutomixMenu();
 }
 
 void JogMainViewController::presentBrowse (int, bool)

@@ -541,6 +541,49 @@ public:
     // Switches the transition effect on; off stops it only while it runs.
     void transitionOnOff (bool on);
 
+    // ---- automix: the run's first loads and the automatic crossfade ---------
+    // Started while both decks are heard, the run waits until one of them is
+    // no longer heard.
+    bool isWaitAutomix_ = false;
+    // A run starts: loads the decks that are not heard (the waiting run
+    // does so from the state poll).
+    void ChangeAutoMixPlayingState();
+    // The state poll's automix steps: a crossfade started at the master's
+    // mix point, the run's end at the last track's end, a waiting run's
+    // first loads.
+    void automixConfirm();
+    // Locks the crossfader and the transition controls, toggles the
+    // incoming deck's beat sync and has the bridge's automix driver move
+    // the crossfader toward `direction` (engine index) over `beats` beats of
+    // the outgoing deck. Nothing started (no deck there or no track on it):
+    // the controls are unlocked again.
+    void startAutoCrossFaderControl (int unused, int direction, int beats);
+    // The driver's end: the controls unlocked, the next track loaded onto
+    // the deck faded out.
+    void automixCrossFadeEnded();
+    // The automix stopped: the controls a crossfade locked come back unless
+    // the driver still moves the crossfader (its end unlocks them).
+    void automixStopped();
+    // Deck 1 or 2 is now fully on (the crossfader at its edge).
+    void dragCrossFaderToPlay (int deckNumber);
+    // Toggles deck i's beat sync when its library BPM and the other deck's
+    // output BPM lie within 10 %.
+    void setBeatSyncFun (int deckIndex);
+    void checkTransitionButton (bool selected);
+    // The crossfader slider's value (0 without the centre panel).
+    float crossFaderValue() const;
+    bool isBeatSynced (int deckIndex) const;
+    // The transition effect for a crossfade: applied when the automix uses
+    // one, else a running one stopped.
+    void updateTransitionFXOnOff();
+    // The first loads of a run with channel 0 / 1 heard or not; false: both
+    // heard, nothing loaded.
+    bool automixFirstLoads (bool deck1Heard, bool deck2Heard);
+    // The automix menu (an AutomixMenuViewController), made on first use
+    // and kept; the header's automix button presents it full screen.
+    std::shared_ptr<ui::ViewController> automixNavi;
+    void presentAutomixMenu();
+
     // Engine events' state: the recording's on-air cue state, the
     // four-channel output and the output device's name, the waveform drag
     // flags, the open tutorial (none yet).

@@ -1,18 +1,26 @@
-// The deck screen's side of the automix that is not the crossfade itself:
-// the load's hooks pointed at the automix manager, and each deck's mix
-// point (where in its track the crossfade away from it starts) from the
-// track's last cue or its phrases.
+// The deck screen's side of the automix: the load's hooks pointed at the
+// automix manager, each deck's mix point (where in its track the crossfade
+// away from it starts) from the track's last cue or its phrases, the run's
+// first loads, and the automatic crossfade that the bridge's automix driver
+// steps.
 
 #include "JogMainViewController.h"
 
 #include "AutoMixManager.h"
+#include "AutomixMenuViewController.h"
 #include "DeckStateFormat.h"
+#include "layouts/JogcView.h"
 
 #include "Source/ComLib/DB/main/TrackInfo.h"
+#include "Source/ComLib/DB/mediator/DatabaseIF.h"
+#include "Source/Common/Tools/LogSink.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
+#include "Source/Platform/UI/Button.h"
+#include "Source/mixer/DjMixerUnit.h"
 
 #include <algorithm>
 
@@ -22,9 +30,22 @@ namespace deck
 namespace
 {
 // A deck's default mix point lies this long before the track's end.
-constexpr std::int64_t kDefaultMixLeadMs = 10000;
+constexpr std::int64_t kAutomixDefaultLeadMs = 10000;
 // A deck without a usable tempo is timed at this BPM.
-constexpr float kFallbackBpm = 120.0f;
+constexpr float kAutomixFallbackBpm = 120.0f;
+
+// A deck's beat sync: bit 12 of the sync state's upper half.
+constexpr std::uint64_t kBeatSyncBit = 0x1000ull << 32;
+// Below this distance from an edge the crossfader counts as at that edge.
+constexpr float kEdgeMargin = 0.01f;
+// The run ends this close to the last track's end.
+constexpr double kRunEndMarginMs = 10.0;
+constexpr int kAutomixNoPlayerRange = 10;
+
+bool automixDeckPlays (std::uint32_t mode)
+{
+    return mode == 0x110u || mode == 0x10110u;
+}
 } // namespace
 
 void JogMainViewController::attachAutoMix (AutoMixManager* manager)
@@ -41,6 +62,8 @@ void JogMainViewController::attachAutoMix (AutoMixManager* manager)
         hooks.transitionOn = nullptr;
         hooks.transitionOnOff = nullptr;
         hooks.mixPoint = nullptr;
+        hooks.startAutoCrossFaderControl = nullptr;
+        crossFaderEdgeHandler = nullptr;
         return;
     }
     hooks.playing = [manager] { return manager->autoMixPlaying(); };
@@ -61,6 +84,17 @@ void JogMainViewController::attachAutoMix (AutoMixManager* manager)
             getHotCueList (id, deckIndex);
         else
             getPhrasePoint (id, deckIndex, timing);
+    };
+    hooks.startAutoCrossFaderControl = [this] (int from, int direction, int beats) { startAutoCrossFaderControl (from, direction, beats); };
+    // The user's crossfader at an edge during a run: that deck is now on.
+    crossFaderEdgeHandler = [this] (double value)
+    {
+        if (autoMix_ == nullptr || ! autoMix_->autoMixPlaying())
+            return;
+        if (value >= 1.0)
+            dragCrossFaderToPlay (2);
+        else if (value <= -1.0)
+            dragCrossFaderToPlay (1);
     };
 }
 
@@ -139,14 +173,14 @@ int JogMainViewController::defaultAutomixTimming (int deckIndex) const
 int JogMainViewController::mixTimeAt (std::int64_t pointMs, int beats, float outputBpm)
 {
     // No grid or an empty deck reports 0 BPM: timed as the crossfade is.
-    const float bpm = outputBpm >= 1.0f ? outputBpm : kFallbackBpm;
+    const float bpm = outputBpm >= 1.0f ? outputBpm : kAutomixFallbackBpm;
     const float time = (float) pointMs - (float) beats * 6000000.0f / (bpm * 100.0f);
     return time > 0.0f ? (int) time : 0;
 }
 
 int JogMainViewController::defaultMixPoint (std::int64_t lengthMs)
 {
-    return lengthMs > kDefaultMixLeadMs ? (int) (lengthMs - kDefaultMixLeadMs) : 0;
+    return lengthMs > kAutomixDefaultLeadMs ? (int) (lengthMs - kAutomixDefaultLeadMs) : 0;
 }
 
 int JogMainViewController::phraseMixPoint (int timing, std::int64_t lengthMs, const std::vector<Phrase>& phrases,
@@ -186,6 +220,275 @@ void JogMainViewController::transitionOnOff (bool on)
         transition->setOnOff (true);
     else if (transition->getState() != 0)
         transition->setOnOff (false);
+}
+
+//==============================================================================
+// The run's first loads.
+
+void JogMainViewController::ChangeAutoMixPlayingState()
+{
+    vqxfrm::LogSink::write ("<< ChangeAutoMixPlayingState >>");
+    if (autoMix_ == nullptr || ! autoMix_->autoMixPlaying())
+        return;
+    autoMixPlayingEndStep_ = 0;
+    auto* unit = mixer();
+    const bool heard1 = unit != nullptr && unit->isChannelAudible (0);
+    const bool heard2 = unit != nullptr && unit->isChannelAudible (1);
+    isWaitAutomix_ = false;
+    if (! automixFirstLoads (heard1, heard2))
+    {
+        automixMasterDeck_ = 0;
+        isWaitAutomix_ = true;
+    }
+}
+
+bool JogMainViewController::automixFirstLoads (bool heard1, bool heard2)
+{
+    if (heard1 && heard2)
+        return false;
+    // The deck heard plays on; the other deck gets the run's first track
+    // and the crossfade toward it waits for its report.
+    automixMasterDeck_ = heard2 ? 2 : heard1 ? 1 : 0;
+    isWaitAutomix_ = false;
+    needDelyTransition_ = true;
+    delyTransitionDirect_ = heard2 && ! heard1 ? 1 : 0;
+    isAutomixFirstLoad_ = true;
+    const auto loadNext = [this] (int deckNumber, int askedDeck)
+    {
+        if (autoMix_ == nullptr)
+            return;
+        if (auto song = autoMix_->getNext (askedDeck))
+            selectSongReflect (deckNumber, std::make_shared<db::BrowseSongInfo> (std::move (*song)), true);
+    };
+    if (heard2)
+        loadNext (1, 0);
+    else if (heard1)
+        loadNext (2, 1);
+    else
+    {
+        loadNext (1, 0);
+        loadNext (2, 1);
+    }
+    return true;
+}
+
+//==============================================================================
+// The state poll's automix steps.
+
+void JogMainViewController::automixConfirm()
+{
+    if (autoMix_ == nullptr || ! autoMix_->autoMixPlaying())
+        return;
+    if (isWaitAutomix_)
+    {
+        // A waiting run starts once one deck is no longer heard.
+        auto* unit = mixer();
+        automixFirstLoads (unit != nullptr && unit->isChannelAudible (0), unit != nullptr && unit->isChannelAudible (1));
+        return;
+    }
+    for (int d = 0; d < 2 && autoMix_->autoMixPlaying(); ++d)
+    {
+        // A crossfade that runs holds the crossfader, and each deck's step
+        // waits for it (the crossfade deck 1 starts keeps its tempo offset
+        // through deck 2's step).
+        if (auto* panel = centrePanel(); panel != nullptr && panel->CrossFader_ != nullptr && ! panel->CrossFader_->userInteractionEnabled)
+            return;
+        const int n = d + 1, other = 1 - d;
+        auto* state = deckState (d);
+        const bool playing = state != nullptr && automixDeckPlays (state->getPlayMode());
+        const double position = state != nullptr ? state->getElapsedTimeMs (false) : 0.0;
+        bool& sent = pick (d, hasSendFlag1_, hasSendFlag2_);
+        if (playing && position >= (double) pick (d, triggerBeforeEndForDeck1, triggerBeforeEndForDeck2) && automixMasterDeck_ == n)
+        {
+            if (! sent && player (other) != nullptr && DeckStateFormat::isLoaded (playMode (other)) && autoMixPlayingEndStep_ == 0)
+            {
+                const auto& incomingSong = pick (other, SongInfo1_, SongInfo2_);
+                auto* library = db::DatabaseIF::getInstance();
+                const float b = incomingSong != nullptr && library != nullptr ? (float) library->getBpm (incomingSong->audioID) : -1.0f;
+                const float difference = b - 100.0f * state->getOutputBpm (false);
+                if (std::abs (difference) < 0.1f * b)
+                {
+                    auto* incomingPlayer = player (other);
+                    const int range = incomingPlayer != nullptr ? incomingPlayer->getTempoRange() : kAutomixNoPlayerRange;
+                    tempoSliderValuePerAutomix = difference / (b * 0.01f * (float) range);
+                }
+                sent = true;
+                userSettingDefault = transitionSelected();
+                updateTransitionFXOnOff();
+                startAutoCrossFaderControl (-1, other, pick (d, mixLengthForDeck1, mixLengthForDeck2));
+            }
+        }
+        else
+        {
+            sent = false;
+            tempoSliderValuePerAutomix = 0.0f;
+        }
+        // The last track's end ends the run.
+        if (autoMixPlayingEndStep_ == n && playing
+            && position >= (double) std::max<std::int32_t> (0, state->getAudioSourceLengthMs()) - kRunEndMarginMs)
+            autoMix_->stopAutomix();
+    }
+}
+
+void JogMainViewController::updateTransitionFXOnOff()
+{
+    if (automixHooks.transitionOn && automixHooks.transitionOn())
+    {
+        if (automixHooks.applyTransition)
+            automixHooks.applyTransition();
+    }
+    else
+        transitionOnOff (false);
+}
+
+//==============================================================================
+// The automatic crossfade.
+
+float JogMainViewController::crossFaderValue() const
+{
+    auto* panel = centrePanel();
+    return panel != nullptr && panel->CrossFader_ != nullptr ? (float) panel->CrossFader_->getValue() : 0.0f;
+}
+
+bool JogMainViewController::isBeatSynced (int deckIndex) const
+{
+    auto* state = deckState (deckIndex);
+    return state != nullptr && (state->getSyncState() & kBeatSyncBit) != 0;
+}
+
+void JogMainViewController::checkTransitionButton (bool selected)
+{
+    if (auto* panel = centrePanel(); panel != nullptr && panel->TransitionBtn_ != nullptr)
+        panel->TransitionBtn_->setSelected (selected);
+}
+
+void JogMainViewController::startAutoCrossFaderControl (int, int direction, int beats)
+{
+    auto* panel = centrePanel();
+    if (panel != nullptr && panel->CrossFader_ != nullptr)
+        panel->CrossFader_->userInteractionEnabled = false;
+    // The incoming deck follows the outgoing one's beat unless the
+    // crossfader already stands at its side.
+    if (direction < 0 || ! isBeatSynced (direction))
+    {
+        const float value = crossFaderValue();
+        if (direction == 0 ? value > -kEdgeMargin : value < kEdgeMargin)
+            setBeatSyncFun (direction);
+    }
+    isAutoCrossFilter = true;
+    if (panel != nullptr)
+        for (auto* control : { panel->TransitionBtn_.get(), panel->TransitionEditBtn_.get() })
+            if (control != nullptr)
+                control->userInteractionEnabled = false;
+    checkTransitionButton (autoMix_ != nullptr && autoMix_->isOnTransition());
+
+    auto* manager = DJSystemFunction_ != nullptr ? &DJSystemFunction_->getUiManager() : nullptr;
+    if ((direction == 0 || direction == 1) && manager != nullptr && manager->isAutoMixRunning())
+        return; // the running crossfade's end gives the controls back
+    const bool started = (direction == 0 || direction == 1) && manager != nullptr
+                         && DeckStateFormat::isLoaded (playMode (direction)) && manager->startAutoMix (direction, beats);
+    if (! started)
+    {
+        // No crossfade will end: nothing may stay locked.
+        isAutoCrossFilter = false;
+        unlockCrossFader();
+        checkTransitionButton (userSettingDefault);
+    }
+}
+
+void JogMainViewController::automixCrossFadeEnded()
+{
+    vqxfrm::LogSink::write ("<< notifyEndAutoCrossFaderControl >>");
+    unlockCrossFader();
+    transitionOnOff (false);
+    checkTransitionButton (userSettingDefault);
+    if (autoMix_ == nullptr || ! autoMix_->autoMixPlaying())
+        return;
+    // The deck faded out: deck 1 when the crossfader reached deck 2's edge.
+    const int faded = std::abs (crossFaderValue() - 1.0f) >= kEdgeMargin ? 2 : 1;
+    const int heard = 3 - faded;
+    if (auto song = autoMix_->getNext (faded))
+    {
+        selectSongReflect (faded, std::make_shared<db::BrowseSongInfo> (std::move (*song)), false);
+        automixMasterDeck_ = heard;
+    }
+    else
+        autoMixPlayingEndStep_ = heard;
+}
+
+void JogMainViewController::automixStopped()
+{
+    auto* manager = DJSystemFunction_ != nullptr ? &DJSystemFunction_->getUiManager() : nullptr;
+    if (manager != nullptr && manager->isAutoMixRunning())
+        return;
+    isAutoCrossFilter = false;
+    unlockCrossFader();
+}
+
+void JogMainViewController::dragCrossFaderToPlay (int n)
+{
+    if (n >= 1 && isBeatSynced (n - 1))
+        setBeatSyncFun (n - 1);
+    const int d = n == 1 ? 0 : 1;
+    if (player (d) == nullptr || ! automixDeckPlays (playMode (d)))
+        if (auto* panel = centrePanel())
+            if (auto& button = n == 1 ? panel->PlayBtn1_ : panel->PlayBtn2_)
+                panel->btnPlayDidPush (*button);
+    const int m = n == 1 ? 2 : 1;
+    if (player (m - 1) == nullptr || ! automixDeckPlays (playMode (m - 1)))
+    {
+        automixMasterDeck_ = n;
+        return;
+    }
+    if (isAutoCrossFilter)
+    {
+        // The automatic crossfade reached the edge; its end loads the next
+        // track.
+        isAutoCrossFilter = false;
+        return;
+    }
+    if (isWaitAutomix_)
+    {
+        automixMasterDeck_ = n;
+        return;
+    }
+    if (autoMix_ == nullptr)
+        return;
+    if (auto song = autoMix_->getNext (n))
+    {
+        selectSongReflect (m, std::make_shared<db::BrowseSongInfo> (std::move (*song)), true);
+        automixMasterDeck_ = n;
+    }
+    else
+        autoMixPlayingEndStep_ = n;
+}
+
+void JogMainViewController::setBeatSyncFun (int i)
+{
+    const auto& song = i == 0 ? SongInfo1_ : SongInfo2_;
+    auto* library = song != nullptr ? db::DatabaseIF::getInstance() : nullptr;
+    const float b = library != nullptr ? (float) library->getBpm (song->audioID) : -1.0f;
+    auto* otherState = deckState (i == 0 ? 1 : 0);
+    const float p = otherState != nullptr ? otherState->getOutputBpm (false) : 0.0f;
+    // A track without a library BPM (-1) never passes.
+    if (! (std::abs (b - 100.0f * p) < 0.1f * b))
+        return;
+    if (i < 0 || ! isBeatSynced (i))
+    {
+        startPositionofFlader = crossFaderValue();
+        endPositionofFlader = (float) i;
+    }
+    if (i == 0 || i == 1)
+        if (auto* p2 = player (i))
+            p2->eventSync();
+}
+
+void JogMainViewController::presentAutomixMenu()
+{
+    if (automixNavi == nullptr)
+        automixNavi = std::make_shared<AutomixMenuViewController>();
+    if (automixNavi->presentingViewController() == nullptr)
+        present (automixNavi, true);
 }
 
 } // namespace deck

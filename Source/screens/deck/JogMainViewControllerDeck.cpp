@@ -78,6 +78,9 @@ void JogMainViewController::confirmTimer()
     // 4, 5. Each deck.
     confirmDeck (0);
     confirmDeck (1);
+    // The automix: a crossfade at the mix point, the run's end with its last
+    // track, a waiting run's start.
+    automixConfirm();
 }
 
 void JogMainViewController::confirmDeck (int d)
@@ -668,7 +671,11 @@ void JogMainViewController::notifyUpdateRecordingTime (int seconds)
 }
 void JogMainViewController::updateCurrentCuePoint (int deck, int in, int out, int total) { DJ_PASS_ON (updateCurrentCuePoint (deck, in, out, total)) }
 void JogMainViewController::updateHotCue (int deck, int hotCue, int in, int out, int colour) { DJ_PASS_ON (updateHotCue (deck, hotCue, in, out, colour)) }
-void JogMainViewController::notifyEndAutoCrossFaderControl() { DJ_PASS_ON (notifyEndAutoCrossFaderControl()) }
+void JogMainViewController::notifyEndAutoCrossFaderControl()
+{
+    automixCrossFadeEnded();
+    DJ_PASS_ON (notifyEndAutoCrossFaderControl())
+}
 void JogMainViewController::notifyChangeConnectedDevice (const juce::String& name, bool connected) { DJ_PASS_ON (notifyChangeConnectedDevice (name, connected)) }
 void JogMainViewController::notifyMidiNote (int elementCode, bool on, int player) { DJ_PASS_ON (notifyMidiNote (elementCode, on, player)) }
 void JogMainViewController::onZoom (int count, int shift0, const int* const* arrays0, int shift1, const int* const* arrays1)

@@ -8,7 +8,10 @@
 
 #include "Source/ComLib/DB/main/TrackInfo.h"
 #include "Source/Platform/UI/Window.h"
+#include "Source/Platform/UI/Button.h"
+#include "Source/screens/deck/DeckScreenAutoMix.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/deck/layouts/JogcView.h"
 
 #include <array>
 #include <map>
@@ -266,8 +269,11 @@ TEST (DeckScreenAutoMixShutDown, ClearsTheApplicationManagersLists)
     AutoMixManager::clearSharedManager();
     EXPECT_EQ (AutoMixManager::existingManager(), nullptr);
 
-    for (const auto* title : { "One", "Two", "Three" })
+    for (const auto* title : { "One", "Two", "Three", "Four" })
         bench.addMusic (title);
+    // The run's start loads both decks (the engine's load taken).
+    auto screen = JogMainViewController::sharedInstance();
+    screen->engineLoad = [] (int, const AudioID&, const juce::String&, int) { return 0; };
     platform::MediaLibrary::getInstance().scan();
     auto& shared = AutoMixManager::sharedManager();
     EXPECT_EQ (AutoMixManager::existingManager(), &shared);
@@ -278,14 +284,164 @@ TEST (DeckScreenAutoMixShutDown, ClearsTheApplicationManagersLists)
     shared.setAutomixTarget (0, 0, 0);
     ASSERT_TRUE (shared.startAutomix());
     ASSERT_TRUE (shared.getNext (1).has_value());
-    ASSERT_EQ (shared.autoMixItems().size(), 3u);
-    EXPECT_EQ (shared.playedItems().size(), 1u);
-    EXPECT_EQ (shared.unPlayedItems().size(), 2u);
+    ASSERT_EQ (shared.autoMixItems().size(), 4u);
+    EXPECT_EQ (shared.playedItems().size(), 3u);
+    EXPECT_EQ (shared.unPlayedItems().size(), 1u);
 
     AutoMixManager::clearSharedManager();
     EXPECT_TRUE (shared.autoMixItems().empty());
     EXPECT_TRUE (shared.playedItems().empty());
     EXPECT_TRUE (shared.unPlayedItems().empty());
-    JogMainViewController::sharedInstance()->attachAutoMix (nullptr);
+    screen->attachAutoMix (nullptr);
+    screen->engineLoad = nullptr;
     platform::UserDefaults::setStandardFile ({});
+}
+
+namespace
+{
+// The bench's screen with a manager that tells the deck screen itself (a
+// run's start loads the decks, its stop releases the controls).
+struct RunBench : ScreenBench
+{
+    RunBench()
+    {
+        screen->attachAutoMix (nullptr);
+        manager.reset();
+        manager = std::make_unique<AutoMixManager> (AutoMixManager::Services {
+            library.manager, platform::MediaLibrary::getInstance(), defaults, centre, &side, nullptr });
+        manager->setRandomSeed (7);
+        screen->attachAutoMix (manager.get());
+    }
+    deck::DeckScreenAutoMix side;
+};
+} // namespace
+
+// A run started with neither deck heard loads its first track onto deck 1
+// and its second onto deck 2 (neither deck plays: no play on load); the
+// crossfade toward deck 1 waits for the decks' reports.
+TEST (DeckScreenAutoMix, ARunStartsByLoadingTheDecksNotHeard)
+{
+    RunBench bench;
+    bench.source ({ "A", "B", "C", "D" });
+    auto& s = *bench.screen;
+    bench.modes.clear();
+    ASSERT_TRUE (bench.manager->startAutomix());
+    EXPECT_EQ (bench.modes, (std::vector<std::array<int, 2>> { { 0, 1 }, { 1, 1 } }));
+    ASSERT_NE (s.SongInfo1_, nullptr);
+    ASSERT_NE (s.SongInfo2_, nullptr);
+    EXPECT_EQ (s.SongInfo1_->title, "A");
+    EXPECT_EQ (s.SongInfo2_->title, "B");
+    EXPECT_EQ (s.automixMasterDeck_, 0);
+    EXPECT_TRUE (s.needDelyTransition_);
+    EXPECT_EQ (s.delyTransitionDirect_, 0);
+    EXPECT_TRUE (s.isAutomixFirstLoad_);
+    EXPECT_FALSE (s.isWaitAutomix_);
+    EXPECT_EQ (bench.manager->unPlayedItems().size(), 2u);
+}
+
+// The crossfade's end loads the next track onto the deck faded out: deck 1
+// when the crossfader ended within 0.01 of deck 2's edge, else deck 2; the
+// other deck becomes the master. With the list used up the run stops and
+// marks the deck that plays the last track. The controls are unlocked and
+// the transition button shows the user's setting again.
+TEST (DeckScreenAutoMix, TheCrossfadesEndLoadsTheDeckFadedOut)
+{
+    RunBench bench;
+    bench.source ({ "A", "B", "C", "D" });
+    auto& s = *bench.screen;
+    bench.window->layoutIfNeeded();
+    auto* panel = s.centrePanel();
+    ASSERT_NE (panel, nullptr);
+    ASSERT_TRUE (bench.manager->startAutomix());
+
+    struct Case
+    {
+        double crossFader;
+        int loadedDeckIndex; // -1: nothing loaded
+        const char* title;
+        int master, endStep;
+    };
+    for (const Case c : { Case { 0.995, 0, "C", 2, 0 }, Case { 0.98, 1, "D", 1, 0 }, Case { 1.0, -1, "", 1, 2 } })
+    {
+        SCOPED_TRACE (c.crossFader);
+        bench.modes.clear();
+        panel->CrossFader_->setValue (c.crossFader);
+        panel->CrossFader_->userInteractionEnabled = false;
+        panel->TransitionBtn_->userInteractionEnabled = false;
+        panel->TransitionBtn_->setSelected (true);
+        s.userSettingDefault = false;
+        s.notifyEndAutoCrossFaderControl();
+        EXPECT_TRUE (panel->CrossFader_->userInteractionEnabled);
+        EXPECT_TRUE (panel->TransitionBtn_->userInteractionEnabled);
+        EXPECT_FALSE (panel->TransitionBtn_->isSelected());
+        EXPECT_EQ (s.automixMasterDeck_, c.master);
+        EXPECT_EQ (s.autoMixPlayingEndStep_, c.endStep);
+        if (c.loadedDeckIndex < 0)
+        {
+            EXPECT_TRUE (bench.modes.empty());
+            EXPECT_FALSE (bench.manager->autoMixPlaying());
+            continue;
+        }
+        // Loaded without play (the deck does not play).
+        EXPECT_EQ (bench.modes, (std::vector<std::array<int, 2>> { { c.loadedDeckIndex, 1 } }));
+        const auto& song = c.loadedDeckIndex == 0 ? s.SongInfo1_ : s.SongInfo2_;
+        ASSERT_NE (song, nullptr);
+        EXPECT_EQ (song->title, c.title);
+    }
+    // Outside a run the end only gives the controls back.
+    bench.modes.clear();
+    s.notifyEndAutoCrossFaderControl();
+    EXPECT_TRUE (bench.modes.empty());
+}
+
+// A crossfade that cannot start (no engine deck to fade to) leaves nothing
+// locked, and a run that stops gives back controls that a crossfade locked.
+// The user's crossfader at an edge during a run makes that deck the master.
+TEST (DeckScreenAutoMix, NothingStaysLockedWithoutACrossfade)
+{
+    RunBench bench;
+    bench.source ({ "A", "B", "C", "D", "E", "F" });
+    auto& s = *bench.screen;
+    bench.window->layoutIfNeeded();
+    auto* panel = s.centrePanel();
+    ASSERT_NE (panel, nullptr);
+    ASSERT_TRUE (bench.manager->startAutomix());
+
+    for (const int direction : { -1, 0, 1, 2 })
+    {
+        SCOPED_TRACE (direction);
+        s.userSettingDefault = true;
+        panel->TransitionBtn_->setSelected (false);
+        s.automixHooks.startAutoCrossFaderControl (-1, direction, 16);
+        EXPECT_TRUE (panel->CrossFader_->userInteractionEnabled);
+        EXPECT_TRUE (panel->TransitionBtn_->userInteractionEnabled);
+        EXPECT_TRUE (panel->TransitionEditBtn_->userInteractionEnabled);
+        EXPECT_TRUE (panel->TransitionBtn_->isSelected());
+        EXPECT_FALSE (s.isAutoCrossFilter);
+    }
+
+    struct Edge
+    {
+        double value;
+        int master;
+    };
+    for (const Edge e : { Edge { 1.0, 2 }, Edge { -1.0, 1 }, Edge { 0.5, 7 }, Edge { -0.99, 7 } })
+    {
+        s.automixMasterDeck_ = 7;
+        s.dragCrossFaderToEdgeWithValue (e.value);
+        EXPECT_EQ (s.automixMasterDeck_, e.master) << e.value;
+    }
+
+    panel->CrossFader_->userInteractionEnabled = false;
+    panel->TransitionBtn_->userInteractionEnabled = false;
+    s.isAutoCrossFilter = true;
+    bench.manager->stopAutomix();
+    EXPECT_TRUE (panel->CrossFader_->userInteractionEnabled);
+    EXPECT_TRUE (panel->TransitionBtn_->userInteractionEnabled);
+    EXPECT_FALSE (s.isAutoCrossFilter);
+
+    // Outside a run an edge changes nothing.
+    s.automixMasterDeck_ = 7;
+    s.dragCrossFaderToEdgeWithValue (1.0);
+    EXPECT_EQ (s.automixMasterDeck_, 7);
 }

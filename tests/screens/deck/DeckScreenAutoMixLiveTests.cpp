@@ -1,0 +1,447 @@
+// The deck screen's automatic crossfade over the real bridge and engine (the
+// offline output device): the incoming deck's beat sync, the bridge's
+// automix driver timed by the outgoing deck's beats, the driver's end, and
+// a track that arrives late in the playing track. One engine and one screen
+// per process.
+
+#include "app/DjEngineIF.h"
+#include "app/EngineTestRig.h"
+#include "ComLib/DB/main/LibraryTestSupport.h"
+
+#include "Source/ComLib/DB/main/LibraryTables.h"
+#include "Source/ComLib/DB/mediator/DatabaseIF.h"
+#include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/Platform/MediaLibrary/MediaLibrary.h"
+#include "Source/screens/deck/AutoMixManager.h"
+#include "Source/DJSystemFunction/UI/TrackTable.h"
+#include "Source/DJSystemFunction/UI/djplay_CrossFaderComp.h"
+#include "Source/DJSystemFunction/UI/djplay_UiAutoMixingManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
+#include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/mixer/DjMixerUnit.h"
+#include "Source/Platform/Foundation/AppDirectory.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/Platform/UI/Button.h"
+#include "Source/Platform/UI/Clock.h"
+#include "Source/Platform/UI/Screen.h"
+#include "Source/Platform/UI/Window.h"
+#include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/deck/layouts/JogcView.h"
+
+#include "support/MessageThread.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using deck::JogMainViewController;
+
+namespace
+{
+constexpr int kTrackMs = 40000;
+constexpr std::uint64_t kBeatSync = 0x1000ull << 32;
+
+// The screen over the facade, in a shown window, hearing the engine's
+// events; both decks' tracks are tones with a steady grid at the BPM asked,
+// listed in the shared library with that BPM.
+struct LiveRig
+{
+    LiveRig() : rig (256, true, true)
+    {
+        platform::UserDefaults::setStandardFile (rig.folder.file ("defaults.json"));
+        platform::DocumentsFolder::set (rig.folder.get().getChildFile ("Documents").getFullPathName());
+        // The shared library (the tracks' BPMs) in the test's documents.
+        platform::createAppDirectory (platform::appDirDatabase);
+        ui::Clock::shared().setManual (true);
+        ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
+        facade = std::make_unique<djplay::DJSystemFunction> (*djengine::DjEngineIF::getInstance());
+        screen = JogMainViewController::sharedInstance();
+        screen->setDJSystemFunction_ (facade.get());
+        facade->getCallBack().setDelegate (screen.get());
+        window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0));
+        window->setRootViewController (screen);
+        window->makeKey();
+        window->layoutIfNeeded();
+        panel = screen->centrePanel();
+        auto& hooks = screen->automixHooks;
+        hooks.playing = [this] { return automixPlays; };
+        hooks.nextMixLength = [] { return 4; };
+        hooks.startAutoCrossFaderControl = [this] (int from, int to, int beats) { screen->startAutoCrossFaderControl (from, to, beats); };
+    }
+    ~LiveRig()
+    {
+        if (auto* driver = manager().getAutoMix())
+            driver->stop();
+        screen->automixHooks = {};
+        screen->engineLoad = nullptr;
+        facade->getCallBack().setDelegate (nullptr);
+        window->setRootViewController (nullptr);
+        screen->setDJSystemFunction_ (nullptr);
+        facade.reset();
+        platform::UserDefaults::setStandardFile ({});
+        platform::DocumentsFolder::set ({});
+    }
+
+    djplay::UiManager& manager() { return facade->getUiManager(); }
+    vqxfrm::IDjPlayerState& state (int deck) { return *facade->getPlayer (deck)->getState(); }
+    djplay::CrossFaderComp& crossFader() { return *manager().getMixer()->getCrossFader(); }
+
+    // Loads deck `deck` with a tone whose grid and library BPM are `bpm`;
+    // the screen's record of the deck names it.
+    AudioID load (int deck, double bpm)
+    {
+        std::vector<float> tone ((size_t) (44100 * kTrackMs / 1000));
+        const double hz = deck == 0 ? 440.0 : 660.0;
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) i / 44100.0);
+        const auto path = juce::String (rig.writeTrack ("deck" + std::to_string (deck) + "-" + std::to_string ((int) bpm) + ".wav", tone));
+        auto id = djplay::TrackTable::identityOf (path);
+        id.audioType = 7;
+        facade->getTrackTable().registerTrack (id, { path, {}, djplay::TrackTable::steadyGrid (bpm, 0.0, (int) (kTrackMs * bpm / 60000.0)) });
+        auto row = librarytest::mainRow ((std::uint64_t) id.uniqueId, id.audioType, "deck" + juce::String (deck));
+        row.bpm = (std::int32_t) std::lround (bpm * 100.0);
+        if (db::DatabaseIF::getInstance()->getBpm (id) < 0)
+        {
+            EXPECT_TRUE (db::DatabaseIF::getInstance()->getLibrary().insert (db::kTableMain, row, false));
+        }
+        EXPECT_EQ (facade->selectSongReflect (deck, id, path, 1), 0);
+        EXPECT_TRUE (testkit::pumpMessagesUntil ([&] {
+            rig.render (2);
+            return (state (deck).getPlayMode() & 0x10u) != 0 && std::abs (state (deck).getPlainBpm (false) - (float) bpm) < 0.01f;
+        }));
+        auto song = std::make_shared<db::BrowseSongInfo>();
+        song->audioID = id;
+        song->filePath = path;
+        (deck == 0 ? screen->SongInfo1_ : screen->SongInfo2_) = song;
+        return id;
+    }
+
+    bool synced (int deck) { return (state (deck).getSyncState() & kBeatSync) != 0; }
+    // Renders until the deck's beat sync is `on` (false: it never was).
+    bool renderUntilSynced (int deck, bool on, int blocks = 40)
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            rig.render (1);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            if (synced (deck) == on)
+                return true;
+        }
+        return false;
+    }
+
+    void setCrossFader (double value)
+    {
+        panel->CrossFader_->setValue (value);
+        crossFader().setValue (value, false);
+    }
+
+    // Moves the playing deck 1 until exactly `remaining` ms of its track are
+    // left (the position read after the move's block).
+    bool leave (int remaining)
+    {
+        const int target = kTrackMs - remaining;
+        int seek = target;
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            facade->needleSearch (0, seek);
+            rig.render (2);
+            const int at = (int) state (0).getElapsedTimeMs (false);
+            if (at == target)
+                return true;
+            seek += target - at;
+        }
+        return false;
+    }
+
+    // Deck 1 plays, heard alone (the crossfader on its side).
+    void playDeck1()
+    {
+        setCrossFader (-1.0);
+        facade->getPlayer (0)->eventPlay();
+        EXPECT_TRUE (testkit::pumpMessagesUntil ([&] {
+            rig.render (1);
+            return (state (0).getPlayMode() & 0x100u) != 0;
+        }));
+    }
+
+    bool locked() const
+    {
+        return ! panel->CrossFader_->userInteractionEnabled || ! panel->TransitionBtn_->userInteractionEnabled
+            || ! panel->TransitionEditBtn_->userInteractionEnabled;
+    }
+
+    enginetest::EngineRig rig;
+    std::unique_ptr<djplay::DJSystemFunction> facade;
+    std::shared_ptr<JogMainViewController> screen;
+    std::shared_ptr<ui::Window> window;
+    deck::JogcView* panel = nullptr;
+    bool automixPlays = true;
+};
+} // namespace
+
+// A crossfade toward a deck that is not in beat sync switches its sync on
+// when the crossfader is not yet at that deck's edge (more than 0.01 from
+// it) and the deck's library BPM lies within 10 % of the other deck's output
+// BPM; the crossfader value and the deck are kept for the tempo glide.
+TEST (DeckScreenAutoMixLive, TheIncomingDeckFollowsTheBeatWhenTheCrossfaderIsNotAtItsEdge)
+{
+    LiveRig r;
+    ASSERT_NE (r.panel, nullptr);
+    struct Case
+    {
+        int direction;
+        double incomingBpm, crossFader;
+        bool syncs;
+    };
+    const Case cases[] = {
+        { 0, 124.0, -0.005, true },  { 0, 124.0, -0.01, false }, { 1, 124.0, 0.005, true },
+        { 1, 124.0, 0.01, false },   { 0, 140.0, 0.0, false },   { 0, 110.0, 0.5, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.direction) + " " + std::to_string (c.incomingBpm) + " " + std::to_string (c.crossFader));
+        r.load (1 - c.direction, 120.0);
+        r.load (c.direction, c.incomingBpm);
+        ASSERT_TRUE (r.renderUntilSynced (c.direction, false));
+        r.setCrossFader (c.crossFader);
+        r.screen->startPositionofFlader = 9.0f;
+        r.screen->endPositionofFlader = 9.0f;
+
+        r.screen->startAutoCrossFaderControl (-1, c.direction, 4);
+        EXPECT_TRUE (r.manager().isAutoMixRunning());
+        EXPECT_TRUE (r.locked());
+        EXPECT_TRUE (r.screen->isAutoCrossFilter);
+        EXPECT_EQ (r.renderUntilSynced (c.direction, true), c.syncs);
+        EXPECT_EQ (r.screen->startPositionofFlader, c.syncs ? (float) c.crossFader : 9.0f);
+        EXPECT_EQ (r.screen->endPositionofFlader, c.syncs ? (float) c.direction : 9.0f);
+
+        r.manager().getAutoMix()->stop();
+        if (r.synced (c.direction))
+        {
+            r.facade->getPlayer (c.direction)->eventSync();
+            ASSERT_TRUE (r.renderUntilSynced (c.direction, false));
+        }
+        r.screen->unlockCrossFader();
+    }
+}
+
+// The driver is timed by the outgoing deck's plain BPM: 16 beats at 128 BPM
+// last 7,500 ms in 250 steps of 1/250 from the middle; an outgoing deck
+// without a tempo counts as 120 BPM. A deck without a track takes no
+// crossfade, and nothing stays locked.
+TEST (DeckScreenAutoMixLive, TheDriverRunsTheOutgoingDecksBeats)
+{
+    LiveRig r;
+    ASSERT_NE (r.panel, nullptr);
+    r.load (0, 128.0);
+    r.setCrossFader (0.0);
+    r.screen->startAutoCrossFaderControl (-1, 1, 16);
+    EXPECT_FALSE (r.manager().isAutoMixRunning());
+    EXPECT_FALSE (r.locked());
+    EXPECT_FALSE (r.screen->isAutoCrossFilter);
+
+    r.load (1, 128.0);
+    r.setCrossFader (0.0);
+    r.screen->startAutoCrossFaderControl (-1, 1, 16);
+    ASSERT_TRUE (r.manager().isAutoMixRunning());
+    auto& driver = *r.manager().getAutoMix();
+    EXPECT_EQ (driver.getRemainingMs(), 7500);
+    EXPECT_DOUBLE_EQ (driver.getStep(), 1.0 / 250.0);
+    EXPECT_TRUE (r.locked());
+    // A second start while it runs changes nothing and keeps the lock.
+    r.screen->startAutoCrossFaderControl (-1, 0, 4);
+    EXPECT_EQ (driver.getRemainingMs(), 7500);
+    EXPECT_TRUE (r.locked());
+    driver.stop();
+}
+
+// The driver's end reaches the screen: the controls are free again.
+TEST (DeckScreenAutoMixLive, TheDriversEndUnlocksTheControls)
+{
+    LiveRig r;
+    ASSERT_NE (r.panel, nullptr);
+    r.load (0, 120.0);
+    r.load (1, 120.0);
+    r.automixPlays = false;
+    r.setCrossFader (-1.0);
+    r.facade->getPlayer (0)->eventPlay();
+    r.screen->startAutoCrossFaderControl (-1, 1, 1);
+    ASSERT_TRUE (r.manager().isAutoMixRunning());
+    EXPECT_TRUE (r.locked());
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (1);
+        return ! r.manager().isAutoMixRunning();
+    }, 20000));
+    EXPECT_EQ (r.crossFader().getSlider().getValue(), 1.0);
+    EXPECT_FALSE (r.locked());
+}
+
+// A track reported on the idle deck while the deck heard has 9,999 ms or
+// less left starts the crossfade toward it at once; with 10,000 ms left it
+// waits for the mix point. The first load of a run starts none, however
+// near the end the deck heard is.
+TEST (DeckScreenAutoMixLive, ALateTrackStartsTheCrossfadeAtOnce)
+{
+    LiveRig r;
+    ASSERT_NE (r.panel, nullptr);
+    r.load (0, 120.0);
+    const AudioID incoming = r.load (1, 120.0);
+    r.playDeck1();
+    ASSERT_EQ (r.state (0).getAudioSourceLengthMs(), kTrackMs);
+
+    struct Case
+    {
+        int remaining;
+        bool firstLoad, starts;
+    };
+    for (const Case c : { Case { 9999, false, true }, Case { 10000, false, false }, Case { 5000, true, false } })
+    {
+        SCOPED_TRACE (c.remaining);
+        r.screen->hasSendFlag1_ = false;
+        r.screen->autoMixPlayingEndStep_ = 0;
+        r.screen->isAutomixFirstLoad_ = c.firstLoad;
+        r.screen->needDelyTransition_ = c.firstLoad;
+        r.screen->delyTransitionDirect_ = 0;
+        r.screen->automixMasterDeck_ = 1;
+        ASSERT_TRUE (r.leave (c.remaining));
+        r.screen->loadedTrackChanged (1, incoming, r.screen->SongInfo2_->filePath);
+        EXPECT_EQ (r.manager().isAutoMixRunning(), c.starts);
+        EXPECT_EQ (r.screen->hasSendFlag1_, c.starts);
+        // The first load leaves the crossfader on the side of the deck heard.
+        EXPECT_EQ (r.crossFader().getSlider().getValue(), -1.0);
+        if (auto* driver = r.manager().getAutoMix())
+            driver->stop();
+        r.screen->unlockCrossFader();
+    }
+}
+
+namespace
+{
+// A run over a tag list of the decks' tracks in the shared library, the
+// manager attached to the screen (told nothing back: no first loads); the
+// engine's loads recorded.
+struct AutomixRun
+{
+    explicit AutomixRun (LiveRig& rigIn, const std::vector<AudioID>& tracks) : r (rigIn)
+    {
+        auto& library = db::DatabaseIF::getInstance()->getLibrary();
+        const auto list = library.createTagList ("run");
+        EXPECT_TRUE (library.addTagTracks (tracks, list));
+        manager.setShuffle (false);
+        manager.setAutomixTarget (1, 0, list);
+        r.screen->attachAutoMix (&manager);
+        r.screen->engineLoad = [this] (int deckIndex, const AudioID& id, const juce::String&, int) {
+            loads.push_back ({ deckIndex, id });
+            return 0;
+        };
+    }
+    ~AutomixRun()
+    {
+        r.screen->attachAutoMix (nullptr);
+        r.screen->engineLoad = nullptr;
+    }
+
+    LiveRig& r;
+    platform::UserDefaults defaults { r.rig.folder.file ("automix.json") };
+    platform::NotificationCenter centre;
+    deck::AutoMixManager manager { { db::DatabaseIF::getInstance()->getLibrary(), platform::MediaLibrary::getInstance(), defaults,
+                                     centre, nullptr, nullptr } };
+    std::vector<std::pair<int, AudioID>> loads;
+};
+} // namespace
+
+// The state poll during a run: the master deck short of its mix point
+// starts nothing; past it, the crossfade toward the other deck starts once
+// (with the incoming deck's tempo offset when the tempos lie within 10 %),
+// and again only after the deck fell back before its point. With the last
+// track on deck 1 the run ends within 10 ms of its end.
+TEST (DeckScreenAutoMixLive, TheStatePollStartsTheCrossfadeAtTheMixPointOnce)
+{
+    LiveRig r;
+    ASSERT_NE (r.panel, nullptr);
+    const auto a = r.load (0, 120.0);
+    const auto b = r.load (1, 124.0);
+    r.playDeck1();
+    AutomixRun run (r, { a, b });
+    ASSERT_TRUE (run.manager.startAutomix());
+    auto& s = *r.screen;
+    s.automixMasterDeck_ = 1;
+    s.triggerBeforeEndForDeck1 = 20000;
+    s.mixLengthForDeck1 = 8;
+    s.hasSendFlag1_ = false;
+    s.autoMixPlayingEndStep_ = 0;
+    s.isWaitAutomix_ = false;
+
+    struct Step
+    {
+        int remaining;
+        bool starts, sent;
+    };
+    // 40 s track: 21 s left is short of the point, 19.5 s past it.
+    for (const Step step : { Step { 21000, false, false }, Step { 19500, true, true }, Step { 19000, false, true },
+                             Step { 21000, false, false }, Step { 19000, true, true } })
+    {
+        SCOPED_TRACE (step.remaining);
+        s.tempoSliderValuePerAutomix = 0.0f;
+        ASSERT_TRUE (r.leave (step.remaining));
+        s.confirmTimer();
+        EXPECT_EQ (r.manager().isAutoMixRunning(), step.starts);
+        EXPECT_EQ (s.hasSendFlag1_, step.sent);
+        if (step.starts)
+        {
+            // 124 against 120: +400 of 12,400 over deck 2's tempo range.
+            const float range = (float) r.facade->getPlayer (1)->getTempoRange();
+            EXPECT_FLOAT_EQ (s.tempoSliderValuePerAutomix, 400.0f / (12400.0f * 0.01f * range));
+            EXPECT_TRUE (r.locked());
+            // A running crossfade holds the poll.
+            s.confirmTimer();
+            EXPECT_TRUE (s.hasSendFlag1_);
+            r.manager().getAutoMix()->stop();
+            s.unlockCrossFader();
+        }
+    }
+
+    s.autoMixPlayingEndStep_ = 1;
+    ASSERT_TRUE (r.leave (11));
+    s.confirmTimer();
+    EXPECT_TRUE (run.manager.autoMixPlaying());
+    ASSERT_TRUE (r.leave (10));
+    s.confirmTimer();
+    EXPECT_FALSE (run.manager.autoMixPlaying());
+}
+
+// A run that waits while both decks are heard starts from the poll once
+// only deck 1 is heard: the run's first track goes onto deck 2, and deck 1
+// is the master.
+TEST (DeckScreenAutoMixLive, AWaitingRunStartsOnceOneDeckIsNoLongerHeard)
+{
+    LiveRig r;
+    ASSERT_NE (r.panel, nullptr);
+    const auto a = r.load (0, 120.0);
+    const auto b = r.load (1, 124.0);
+    r.playDeck1();
+    AutomixRun run (r, { a, b });
+    ASSERT_TRUE (run.manager.startAutomix());
+    auto& s = *r.screen;
+    s.isWaitAutomix_ = true;
+    s.automixMasterDeck_ = 0;
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (1);
+        return r.manager().getMixer()->getMixerUnit()->isChannelAudible (0);
+    }));
+    ASSERT_FALSE (r.manager().getMixer()->getMixerUnit()->isChannelAudible (1));
+    s.confirmTimer();
+    EXPECT_FALSE (s.isWaitAutomix_);
+    EXPECT_EQ (s.automixMasterDeck_, 1);
+    EXPECT_TRUE (s.needDelyTransition_);
+    EXPECT_EQ (s.delyTransitionDirect_, 0);
+    EXPECT_TRUE (s.isAutomixFirstLoad_);
+    ASSERT_EQ (run.loads.size(), 1u);
+    EXPECT_EQ (run.loads[0].first, 1);
+    EXPECT_TRUE (run.loads[0].second.sameTrack (a));
+}
