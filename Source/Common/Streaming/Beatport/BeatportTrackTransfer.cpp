@@ -49,8 +49,10 @@ void BeatportTrackTransfer::run (soundcloud::SoundCloudDownloadThread& thread)
             return false;
         if (result < 0)
         {
-            if (result <= -1001 && thread.isActive())
-                thread.setError (-1000 - result);
+            // The partner client's load status, to this request's display
+            // and those of the track's requests waiting behind it.
+            if (result <= -1001)
+                thread.reportError (-1000 - result);
             return false;
         }
         if (result == 0)

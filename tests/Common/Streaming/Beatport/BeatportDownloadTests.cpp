@@ -365,3 +365,56 @@ TEST (BeatportDownload, ALoadBeyondTheDeckLimitReportsSixWithinItsBound)
 }
 
 } // namespace
+
+namespace
+{
+
+// The deck side's progress sink: the failure codes each deck's display hears.
+struct ErrorDisplays : streaming::StreamingProgressInterface
+{
+    void errorStatus (int player, int status) override
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        heard[player].push_back (status);
+    }
+    std::map<int, std::vector<int>> all()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return heard;
+    }
+    std::mutex lock;
+    std::map<int, std::vector<int>> heard;
+};
+
+struct Deck : juce::MessageListener
+{
+    void handleMessage (const juce::Message&) override { ++answers; }
+    std::atomic<int> answers { 0 };
+};
+
+TEST (BeatportDownload, AFailedFetchReachesTheDisplaysOfTheRequestsWaitingForTheSameTrack)
+{
+    auto& world = BeatportWorld::get();
+    // The partner API knows no such track: load status 10 on every attempt.
+    world.server.replyJson ("/catalog/tracks/1041/download/", "{\"detail\":\"Not found.\"}", 404);
+    beatport::DownloadConnection::setRetryDelayMs (300);
+
+    ErrorDisplays displays;
+    Deck deck1, deck2;
+    const auto location = BeatportWorld::path (1041);
+    auto& manager = world.manager();
+    // Deck 2's request of the same track waits while deck 1's is fetched.
+    manager.requestDownload (location, 0, &deck1, new juce::Message(), &displays);
+    manager.requestDownload (location, 1, &deck2, new juce::Message(), &displays);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return manager.getRunningCount() + manager.getPendingCount() == 0; }, 60000));
+
+    // Deck 1's failure shows on deck 2's display while deck 2 waits; deck 2's
+    // own fetch fails the same way afterwards. Neither deck is answered.
+    const auto heard = displays.all();
+    EXPECT_EQ (heard.count (0) ? heard.at (0) : std::vector<int> {}, std::vector<int> { 10 });
+    EXPECT_EQ (heard.count (1) ? heard.at (1) : std::vector<int> {}, (std::vector<int> { 10, 10 }));
+    EXPECT_EQ (deck1.answers.load() + deck2.answers.load(), 0);
+    EXPECT_FALSE (BeatportWorld::store().contains (location));
+}
+
+} // namespace
