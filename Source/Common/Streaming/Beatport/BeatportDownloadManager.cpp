@@ -28,7 +28,10 @@ BeatportDownloadManager::BeatportDownloadManager() : SoundCloudDownloadManager (
         {
             wrapper->listeners.add (this);
             if (auto* c = wrapper->partner.get(); c != nullptr && c->user_state.load (std::memory_order_relaxed) != beatport::loggedOut)
+            {
+                BeatportCompressDataManager::setSignedIn (true);
                 loginStateChanged (true);
+            }
         }
     store.setTrackRequester ([] (const juce::String& path) {
         if (auto* manager = getInstance())
@@ -42,6 +45,7 @@ BeatportDownloadManager::BeatportDownloadManager() : SoundCloudDownloadManager (
 
 BeatportDownloadManager::~BeatportDownloadManager()
 {
+    BeatportCompressDataManager::setSignedIn (false);
     stopManager();
     store.setTrackRequester ({});
     store.setExpiryHandler ({});
@@ -86,16 +90,20 @@ void BeatportDownloadManager::askLogIn()
 
 void BeatportDownloadManager::loggedIn (bool success)
 {
+    if (success)
+        BeatportCompressDataManager::setSignedIn (true);
     loginStateChanged (success);
 }
 
 void BeatportDownloadManager::error (const char* text)
 {
+    BeatportCompressDataManager::setSignedIn (false);
     loginFailed (juce::String::fromUTF8 (text != nullptr ? text : ""));
 }
 
 void BeatportDownloadManager::loggedOut()
 {
+    BeatportCompressDataManager::setSignedIn (false);
     loginFailed ({});
 }
 
