@@ -15,6 +15,8 @@
 #include "support/RealtimeGuard.h"
 #include "support/SimulatedAudioThread.h"
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <numeric>
 #include <thread>
@@ -415,6 +417,129 @@ TEST (BeatportDownload, AFailedFetchReachesTheDisplaysOfTheRequestsWaitingForThe
     EXPECT_EQ (heard.count (1) ? heard.at (1) : std::vector<int> {}, (std::vector<int> { 10, 10 }));
     EXPECT_EQ (deck1.answers.load() + deck2.answers.load(), 0);
     EXPECT_FALSE (BeatportWorld::store().contains (location));
+}
+
+} // namespace
+
+namespace
+{
+
+// The callback results of one connection's run of track `id`, and how long it
+// took.
+struct ConnectionRun
+{
+    std::vector<int> results;
+    double ms = 0.0;
+};
+
+ConnectionRun runConnection (juce::int64 id)
+{
+    ConnectionRun run;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    beatport::DownloadConnection (id, [&] (beatport::DownloadData&, beatport::DownloadResult r) {
+        run.results.push_back (r);
+        return r >= 1;
+    }, [] { return false; })
+        .run();
+    run.ms = juce::Time::getMillisecondCounterHiRes() - start;
+    return run;
+}
+
+TEST (BeatportDownload, AConnectionEndsWithTheStatusOfWhatStoppedItAfterItsAttempts)
+{
+    auto& world = BeatportWorld::get();
+    std::atomic<bool> expired { true };
+    // A query answered 401 once sends the client refreshing; the token reply
+    // comes late.
+    world.server.handle ("/catalog/genres/", [&expired] (const testkit::LoopbackServer::Request&) {
+        testkit::LoopbackServer::Reply reply;
+        reply.status = expired.exchange (false) ? 401 : 200;
+        reply.body = "{\"results\":[]}";
+        return reply;
+    });
+    world.server.replyJson ("/catalog/tracks/1081/download/", "{\"detail\":\"Not found.\"}", 404);
+    world.serveTrack (1082, std::string (100, 'r'));
+    world.serveTrack (1083, std::string (100, 's'));
+
+    auto* client = streaming::BeatportService::partnerClient();
+    ASSERT_NE (client, nullptr);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> before;
+        juce::int64 id;
+        std::vector<int> results;
+        int attempts; // tried this often, one second apart
+    };
+    const Case cases[] = {
+        { "no such track: load status 10", [] {}, 1081, { -1010 }, 4 },
+        { "the client refreshing its user",
+          [&] {
+              world.tokenDelayMs = 8000;
+              client->query (nullptr, nullptr, new beatport::request ("/catalog/genres/"));
+              ASSERT_TRUE (partnertest::waitFor ([&] { return client->user_state.load() == beatport::refreshing; }));
+          },
+          1082, { -1003 }, 4 },
+        { "signed out", [&] {
+              ASSERT_TRUE (partnertest::waitFor ([&] { return client->user_state.load() == beatport::loggedIn; }, 30000));
+              world.tokenDelayMs = 0;
+              world.service().logout();
+              ASSERT_TRUE (partnertest::waitFor ([&] { return client->user_state.load() == beatport::loggedOut; }));
+          },
+          1083, { -3 }, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.before();
+        const auto run = runConnection (c.id);
+        EXPECT_EQ (run.results, c.results);
+        EXPECT_GE (run.ms, (c.attempts - 1) * 1000.0);
+        EXPECT_FALSE (beatport::DownloadReader::isOpen (c.id));
+    }
+}
+
+TEST (BeatportDownload, AConnectionWhoseTrackTheClientCannotStoreEndsWithLoadStatus9)
+{
+    auto& world = BeatportWorld::get();
+    beatport::DownloadConnection::setRetryDelayMs (100);
+    world.serveTrack (1090, std::string (100, 'a'));
+    world.serveTrack (1091, std::string (100, 'b'));
+    // A first track makes the partner client's database; then the database
+    // refuses to enter the track in its cache.
+    ASSERT_EQ (runConnection (1090).results, std::vector<int> { 1 });
+    sqlite3* db = nullptr;
+    ASSERT_EQ (sqlite3_open ((world.userFolder() + "/sqlite3.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ (sqlite3_exec (db, "CREATE TRIGGER refused BEFORE INSERT ON track_cache BEGIN SELECT RAISE(FAIL, 'disk full'); END;",
+                             nullptr, nullptr, nullptr),
+               SQLITE_OK) << sqlite3_errmsg (db);
+    sqlite3_close (db);
+    EXPECT_EQ (runConnection (1091).results, std::vector<int> { -1009 });
+    EXPECT_TRUE (world.server.requestsTo ("/catalog/tracks/1091/download/").empty());
+    EXPECT_FALSE (beatport::DownloadReader::isOpen (1091));
+}
+
+TEST (BeatportDownload, TwoConnectionsToOneTrackShareOneReader)
+{
+    auto& world = BeatportWorld::get();
+    testkit::ByteGate gate;
+    gate.allow (10000);
+    world.serveTrack (1101, std::string (40000, 'c'), &gate);
+    ConnectionRun first, second;
+    std::thread a ([&] { first = runConnection (1101); });
+    std::thread b ([&] { second = runConnection (1101); });
+    ASSERT_TRUE (partnertest::waitFor ([] { return beatport::DownloadReader::isOpen (1101); }));
+    EXPECT_EQ (beatport::DownloadReader::openCount(), 1);
+    gate.allow (40000);
+    a.join();
+    b.join();
+    for (const auto* run : { &first, &second })
+    {
+        ASSERT_FALSE (run->results.empty());
+        EXPECT_EQ (run->results.back(), 1);
+    }
+    EXPECT_EQ (beatport::DownloadReader::openCount(), 1);
+    EXPECT_EQ (world.server.requestsTo ("/catalog/tracks/1101/download/").size(), 1u);
 }
 
 } // namespace
