@@ -543,3 +543,72 @@ TEST (BeatportDownload, TwoConnectionsToOneTrackShareOneReader)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST (BeatportDownload, TwoTracksDownloadAtOnceAndTheThirdStartsOnceADeckLetsOneGo)
+{
+    auto& world = BeatportWorld::get();
+    auto& manager = world.manager();
+    const auto bytes = beatporttest::makeM4a (6.0);
+    ASSERT_FALSE (bytes.empty());
+    // Nothing of the files passes until the test allows it.
+    testkit::ByteGate gates[3];
+    const juce::int64 ids[] = { 1111, 1112, 1113 };
+    std::vector<std::unique_ptr<OpeningThread>> decks;
+    for (int i = 0; i < 3; ++i)
+    {
+        world.serveTrack (ids[i], bytes, &gates[i]);
+        decks.push_back (std::make_unique<OpeningThread> ("DeckBuffer", BeatportWorld::path (ids[i])));
+        decks.back()->startThread();
+        ASSERT_TRUE (partnertest::waitFor ([&] { return manager.getRunningCount() + manager.getPendingCount() == i + 1; }));
+    }
+    // The deck limit is 2: two run, the third waits.
+    ASSERT_TRUE (partnertest::waitFor ([&] { return ! world.server.requestsTo ("/files/1112.m4a").empty(); }));
+    EXPECT_EQ (manager.getRunningCount(), 2);
+    EXPECT_EQ (manager.getPendingCount(), 1);
+    EXPECT_TRUE (world.server.requestsTo ("/catalog/tracks/1113/download/").empty());
+
+    // The first track ends; its deck still holds it, and with it the partner
+    // client's reader: the third waits for a reader.
+    gates[0].allow (bytes.size());
+    ASSERT_TRUE (partnertest::waitFor ([&] { return decks[0]->returned.load() && BeatportWorld::store().isComplete (BeatportWorld::path (1111)); }));
+    EXPECT_TRUE (decks[0]->opened);
+    testkit::pumpMessages (300);
+    EXPECT_TRUE (world.server.requestsTo ("/catalog/tracks/1113/download/").empty());
+
+    // The deck lets the track go: its entry expires, the reader closes and
+    // the third download starts.
+    decks[0].reset();
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return ! world.server.requestsTo ("/catalog/tracks/1113/download/").empty(); }, 8000));
+    gates[1].allow (bytes.size());
+    gates[2].allow (bytes.size());
+    for (size_t i = 1; i < decks.size(); ++i)
+    {
+        ASSERT_TRUE (partnertest::waitFor ([&] { return decks[i]->returned.load(); }));
+        EXPECT_TRUE (decks[i]->opened) << ids[i];
+    }
+}
+
+TEST (BeatportDownload, TwoReadersOfOneTrackShareOneDownload)
+{
+    auto& world = BeatportWorld::get();
+    const auto bytes = beatporttest::makeM4a (6.0);
+    testkit::ByteGate gate;
+    world.serveTrack (1121, bytes, &gate);
+    OpeningThread first ("DeckBuffer", BeatportWorld::path (1121)), second ("DeckBuffer", BeatportWorld::path (1121));
+    first.startThread();
+    second.startThread();
+    // One fetch runs; the other request waits for it and is answered from
+    // the store.
+    ASSERT_TRUE (partnertest::waitFor ([&] { return world.manager().getRunningCount() + world.manager().getPendingCount() == 2; }));
+    EXPECT_EQ (world.manager().getRunningCount(), 1);
+    gate.allow (bytes.size());
+    ASSERT_TRUE (partnertest::waitFor ([&] { return first.returned.load() && second.returned.load(); }));
+    EXPECT_TRUE (first.opened);
+    EXPECT_TRUE (second.opened);
+    EXPECT_EQ (world.server.requestsTo ("/catalog/tracks/1121/download/").size(), 1u);
+}
+
+} // namespace
