@@ -14,6 +14,7 @@
 #include "Source/Common/CommonMessage/CommonMessage.h"
 #include "Source/Common/Streaming/Beatport/BeatportCompressDataManager.h"
 #include "Source/Common/Streaming/StreamingManager.h"
+#include "Source/Common/Streaming/StreamingProgressInterface.h"
 #include "Source/Common/Streaming/StreamingService.h"
 #include "Source/ComLib/DB/main/LibraryTables.h"
 #include "Source/ComLib/DB/main/KeyNames.h"
@@ -147,17 +148,18 @@ streaming::StreamingService* beatportServiceOf (const juce::String& location)
     return service != nullptr && service->isServiceTrack (location) ? service : nullptr;
 }
 
-// Takes the Beatport service's answers to the fetches that the load word
-// asks for without the deck screen (the word follows the service's
-// readiness instead). Kept for the program's life: an answer may come after
-// the word gave up.
-juce::MessageListener& fetchAnswers()
+// Takes the Beatport service's answers and progress of the fetches that the
+// load word asks for without the deck screen (the word follows the service's
+// readiness instead; the command interface shows no progress). Kept for the
+// program's life: an answer may come after the word gave up.
+struct FetchAnswers : juce::MessageListener, streaming::StreamingProgressInterface
 {
-    struct Ignored : juce::MessageListener
-    {
-        void handleMessage (const juce::Message&) override {}
-    };
-    static auto* answers = new Ignored();
+    void handleMessage (const juce::Message&) override {}
+};
+
+FetchAnswers& fetchAnswers()
+{
+    static auto* answers = new FetchAnswers();
     return *answers;
 }
 } // namespace
@@ -753,7 +755,7 @@ std::string EngineSession::load (const std::vector<std::string>& words, const st
             if (! beatport->isLoggedIn())
                 return error ("not signed in to Beatport");
             if (beatport->isNeedDownload (location, deck))
-                beatport->requestDownload (location, deck, &fetchAnswers(), new juce::Message(), nullptr);
+                beatport->requestDownload (location, deck, &fetchAnswers(), new juce::Message(), &fetchAnswers());
             // 0 fetching, 1 loading, -1 the deck refused.
             auto started = std::make_shared<int> (0);
             pending.inForce = [this, beatport, deck, id, location, started] {

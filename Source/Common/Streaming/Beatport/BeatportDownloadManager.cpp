@@ -2,6 +2,7 @@
 
 #include "BeatportCompressDataManager.h"
 #include "BeatportService.h"
+#include "BeatportThreadWithProgressWindow.h"
 #include "BeatportTrackTransfer.h"
 #include "DownloadWorker.h"
 
@@ -62,6 +63,9 @@ BeatportDownloadManager::createThread (const juce::String& location, int deck, b
     std::unique_ptr<soundcloud::SoundCloudDownloadThread> thread;
     if (withProgress && sink != nullptr)
         thread = std::make_unique<soundcloud::SoundCloudThreadWithProgress> (location, deck, sink, kThreadNamePrefix);
+    else if (withProgress)
+        // A deck's download without a sink shows its progress in a window.
+        thread = std::make_unique<BeatportThreadWithProgressWindow> (location, deck, kThreadNamePrefix);
     else
         thread = std::make_unique<soundcloud::SoundCloudDownloadThread> (location, deck, kThreadNamePrefix);
     thread->setBody ([] (soundcloud::SoundCloudDownloadThread& t) { BeatportTrackTransfer::run (t); });
