@@ -12,6 +12,11 @@
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/AudioWorkstation/MultiTrackPlayer/Unit/MultiTrackPlayerUnit.h"
 #include "Source/Common/CommonMessage/CommonMessage.h"
+#include "Source/Common/Streaming/Beatport/BeatportCompressDataManager.h"
+#include "Source/Common/Streaming/StreamingManager.h"
+#include "Source/Common/Streaming/StreamingProgressInterface.h"
+#include "Source/Common/Streaming/StreamingService.h"
+#include "Source/ComLib/DB/main/LibraryTables.h"
 #include "Source/ComLib/DB/main/KeyNames.h"
 #include "Source/ComLib/DB/main/TrackInfoReader.h"
 #include "Source/ComLib/DB/main/TrackRegistration.h"
@@ -132,6 +137,31 @@ fxtypes::Family familyOf (bool beat) { return beat ? fxtypes::Family::multi : fx
 constexpr std::int64_t kBlocksUntilApplied = 2;
 // A load or a recording start that gives no answer in this time failed.
 constexpr double kLongestSettleMs = 30000.0;
+
+// The registry's Beatport service when it claims `location` (a track path
+// "/v4/catalog/tracks/ID/", or a URL with one).
+streaming::StreamingService* beatportServiceOf (const juce::String& location)
+{
+    if (! streaming::StreamingManager::exists())
+        return nullptr;
+    auto* service = streaming::StreamingManager::getInstance().getService (streaming::StreamingManager::beatportService);
+    return service != nullptr && service->isServiceTrack (location) ? service : nullptr;
+}
+
+// Takes the Beatport service's answers and progress of the fetches that the
+// load word asks for without the deck screen (the word follows the service's
+// readiness instead; the command interface shows no progress). Kept for the
+// program's life: an answer may come after the word gave up.
+struct FetchAnswers : juce::MessageListener, streaming::StreamingProgressInterface
+{
+    void handleMessage (const juce::Message&) override {}
+};
+
+FetchAnswers& fetchAnswers()
+{
+    static auto* answers = new FetchAnswers();
+    return *answers;
+}
 } // namespace
 
 // Counts the track changes a deck reports (message thread), so that a load
@@ -280,7 +310,8 @@ std::string EngineSession::help()
            "  load DECK FILE [BPM [FIRST_BEAT_MS]]  load a track; with BPM a steady beat grid from FIRST_BEAT_MS\n"
            "  load DECK library:TYPE:ID            load a library track with its stored grid, key, gain and hot cues\n"
            "                                       (one not analysed yet plays at once and is analysed)\n"
-           "                                       (with the window both go through the deck screen)\n"
+           "  load DECK /v4/catalog/tracks/ID/     load a Beatport track (signed in); it plays while the rest arrives\n"
+           "                                       (with the window each goes through the deck screen)\n"
            "  ui load DECK FILE|library:TYPE:ID    load through the deck screen, as its browser does (with the window)\n"
            "  library add FILE...|import|analyze TYPE:ID...|cancel [TYPE:ID]|replay TYPE:ID|info TYPE:ID|list|wait\n"
            "                                       the library (documents folder) and its analysis queue: add\n"
@@ -697,12 +728,55 @@ std::string EngineSession::samplerWord (const MixCommand& command, const std::st
 
 std::string EngineSession::load (const std::vector<std::string>& words, const std::string& line)
 {
-    const std::string usage = "usage: load DECK FILE [BPM [FIRST_BEAT_MS]] or load DECK library:TYPE:ID";
+    const std::string usage = "usage: load DECK FILE [BPM [FIRST_BEAT_MS]], load DECK library:TYPE:ID or load DECK /v4/catalog/tracks/ID/";
     const int deck = words.size() >= 3 ? deckOf (words[1]) : -1;
     if (deck < 0)
         return error (usage);
     if (words.size() == 3 && words[2].rfind ("library:", 0) == 0)
         return loadFromLibrary (deck, words[2].substr (8));
+
+    // A Beatport track is fetched before the deck opens it: the deck screen
+    // has its streaming facade fetch it; without the screen the Beatport
+    // service fetches it for the deck, and the load goes on through the
+    // bridge once the track can play.
+    if (auto* beatport = words.size() == 3 ? beatportServiceOf (juce::String (words[2])) : nullptr)
+    {
+        const auto trackId = beatport::BeatportCompressDataManager::trackIdOf (juce::String (words[2]));
+        if (trackId <= 0)
+            return error ("not a Beatport track: " + words[2]);
+        const auto location = "/v4/catalog/tracks/" + juce::String (trackId) + "/";
+        AudioID id;
+        id.audioType = (std::int32_t) db::kAudioTypeBeatport;
+        id.kind = 1;
+        id.uniqueId = trackId;
+        const auto done = "deck" + std::to_string (deck + 1) + " beatport track " + std::to_string (trackId);
+        if (! screenLoader)
+        {
+            if (! beatport->isLoggedIn())
+                return error ("not signed in to Beatport");
+            if (beatport->isNeedDownload (location, deck))
+                beatport->requestDownload (location, deck, &fetchAnswers(), new juce::Message(), &fetchAnswers());
+            // 0 fetching, 1 loading, -1 the deck refused.
+            auto started = std::make_shared<int> (0);
+            pending.inForce = [this, beatport, deck, id, location, started] {
+                if (*started == 0)
+                {
+                    if (beatport->isNeedDownload (location, deck))
+                        return false;
+                    *started = startLoad (deck, id, location) ? 1 : -1;
+                }
+                return *started < 0 || loadedUrls[deck] == location;
+            };
+            pending.reply = [this, started, done, trackId] {
+                return *started > 0 ? ok (done) : error ("the deck refused Beatport track " + std::to_string (trackId));
+            };
+            return ok (done);
+        }
+        if (! startLoad (deck, id, location))
+            return error ("the deck refused Beatport track " + std::to_string (trackId));
+        pending.inForce = [this, deck, location] { return loadedUrls[deck] == location; };
+        return ok (done);
+    }
 
     // Trailing numbers are the tempo and the first beat; the rest is the path.
     std::vector<std::string> rest (words.begin() + 2, words.end());

@@ -106,7 +106,8 @@ TEST (SoundCloudDownload, TailFirstThenTheFileAndOneReadySignal)
     soundcloud::SoundCloudDownloadThread thread (world.key (101), -1);
     thread.setCallbacks ({ [&] (soundcloud::SoundCloudDownloadThread&) { ++ready; },
                            [&] (const juce::String&, double x) { progress.push_back (x); },
-                           [&] (soundcloud::SoundCloudDownloadThread&) { finished = true; } });
+                           [&] (soundcloud::SoundCloudDownloadThread&) { finished = true; },
+                           {} });
     thread.startDownload();
     ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return finished.load(); }, 20000));
     thread.stopDownload();

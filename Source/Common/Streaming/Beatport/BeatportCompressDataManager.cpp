@@ -5,6 +5,8 @@
 namespace beatport
 {
 
+std::atomic<bool> BeatportCompressDataManager::signedInFlag { false };
+
 BeatportCompressDataManager::Store& BeatportCompressDataManager::getInstance()
 {
     // Never destroyed: streams and download threads may still reach it while

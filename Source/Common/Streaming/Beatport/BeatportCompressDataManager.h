@@ -2,6 +2,8 @@
 
 #include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
 
+#include <atomic>
+
 namespace beatport
 {
 
@@ -24,6 +26,17 @@ public:
     // "/" (leading blanks and a sign allowed); 0 when there is none.
     // Any thread, also the audio thread: it neither locks nor allocates.
     static juce::int64 trackIdOf (const juce::String& path) noexcept;
+
+    // Whether the download manager has a signed-in user: readers give
+    // silence while it has none, whatever bytes the store holds. Set by the
+    // download manager on its log-in events; read on any thread without a
+    // lock.
+    static void setSignedIn (bool signedIn) noexcept { signedInFlag.store (signedIn, std::memory_order_relaxed); }
+    static bool isSignedIn() noexcept { return signedInFlag.load (std::memory_order_relaxed); }
+
+private:
+    // Relaxed: a flag read on its own.
+    static std::atomic<bool> signedInFlag;
 };
 
 } // namespace beatport

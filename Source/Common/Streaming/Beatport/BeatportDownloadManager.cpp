@@ -2,6 +2,7 @@
 
 #include "BeatportCompressDataManager.h"
 #include "BeatportService.h"
+#include "BeatportThreadWithProgressWindow.h"
 #include "BeatportTrackTransfer.h"
 #include "DownloadWorker.h"
 
@@ -28,7 +29,10 @@ BeatportDownloadManager::BeatportDownloadManager() : SoundCloudDownloadManager (
         {
             wrapper->listeners.add (this);
             if (auto* c = wrapper->partner.get(); c != nullptr && c->user_state.load (std::memory_order_relaxed) != beatport::loggedOut)
+            {
+                BeatportCompressDataManager::setSignedIn (true);
                 loginStateChanged (true);
+            }
         }
     store.setTrackRequester ([] (const juce::String& path) {
         if (auto* manager = getInstance())
@@ -42,6 +46,7 @@ BeatportDownloadManager::BeatportDownloadManager() : SoundCloudDownloadManager (
 
 BeatportDownloadManager::~BeatportDownloadManager()
 {
+    BeatportCompressDataManager::setSignedIn (false);
     stopManager();
     store.setTrackRequester ({});
     store.setExpiryHandler ({});
@@ -58,6 +63,9 @@ BeatportDownloadManager::createThread (const juce::String& location, int deck, b
     std::unique_ptr<soundcloud::SoundCloudDownloadThread> thread;
     if (withProgress && sink != nullptr)
         thread = std::make_unique<soundcloud::SoundCloudThreadWithProgress> (location, deck, sink, kThreadNamePrefix);
+    else if (withProgress)
+        // A deck's download without a sink shows its progress in a window.
+        thread = std::make_unique<BeatportThreadWithProgressWindow> (location, deck, kThreadNamePrefix);
     else
         thread = std::make_unique<soundcloud::SoundCloudDownloadThread> (location, deck, kThreadNamePrefix);
     thread->setBody ([] (soundcloud::SoundCloudDownloadThread& t) { BeatportTrackTransfer::run (t); });
@@ -86,16 +94,20 @@ void BeatportDownloadManager::askLogIn()
 
 void BeatportDownloadManager::loggedIn (bool success)
 {
+    if (success)
+        BeatportCompressDataManager::setSignedIn (true);
     loginStateChanged (success);
 }
 
 void BeatportDownloadManager::error (const char* text)
 {
+    BeatportCompressDataManager::setSignedIn (false);
     loginFailed (juce::String::fromUTF8 (text != nullptr ? text : ""));
 }
 
 void BeatportDownloadManager::loggedOut()
 {
+    BeatportCompressDataManager::setSignedIn (false);
     loginFailed ({});
 }
 

@@ -24,9 +24,9 @@ struct TransferState
     bool registered = false;
     bool complete = false;
 };
+} // namespace
 
-// The time of the last map entry whose bytes lie within `received`.
-juce::uint64 playableTime (const soundcloud::FrameMap& map, juce::int64 received)
+juce::uint64 BeatportTrackTransfer::playableTime (const soundcloud::FrameMap& map, juce::int64 received)
 {
     auto after = std::upper_bound (map.begin(), map.end(), (juce::uint64) received,
                                    [] (juce::uint64 bytes, const soundcloud::FrameMapEntry& e) { return bytes < e.byteOffset; });
@@ -34,7 +34,6 @@ juce::uint64 playableTime (const soundcloud::FrameMap& map, juce::int64 received
         return map.empty() ? 0 : (juce::uint64) map.front().samplePosition;
     return (juce::uint64) std::prev (after)->samplePosition;
 }
-} // namespace
 
 void BeatportTrackTransfer::run (soundcloud::SoundCloudDownloadThread& thread)
 {
@@ -49,8 +48,10 @@ void BeatportTrackTransfer::run (soundcloud::SoundCloudDownloadThread& thread)
             return false;
         if (result < 0)
         {
-            if (result <= -1001 && thread.isActive())
-                thread.setError (-1000 - result);
+            // The partner client's load status, to this request's display
+            // and those of the track's requests waiting behind it.
+            if (result <= -1001)
+                thread.reportError (-1000 - result);
             return false;
         }
         if (result == 0)

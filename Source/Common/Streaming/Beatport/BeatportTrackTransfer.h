@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadThread.h"
+#include "Source/Common/Streaming/SoundCloud/SoundCloudFrameMap.h"
 
 namespace beatport
 {
@@ -23,6 +24,11 @@ public:
 
     // Runs the fetch of `thread`'s track (its key is the track path).
     static void run (soundcloud::SoundCloudDownloadThread& thread);
+
+    // The media time up to which `received` bytes hold whole samples: the
+    // time of the last map entry whose bytes start within them (the first
+    // entry's time when none does; 0 for an empty map).
+    static juce::uint64 playableTime (const soundcloud::FrameMap& map, juce::int64 received);
 };
 
 } // namespace beatport

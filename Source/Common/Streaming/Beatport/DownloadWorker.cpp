@@ -140,8 +140,15 @@ std::shared_ptr<DownloadReader::State> DownloadReader::get (juce::int64 trackId)
                 if (hasUser (c))
                 {
                     c->move_to_cache (trackId);
-                    // The handle and state arrive through the callback.
-                    c->open_reader (&DownloadReader::readerCallback, nullptr, trackId);
+                    // The state and size arrive through the callback. The
+                    // handle is kept from the start, also when the client
+                    // reports a failure with none, so that the last removal
+                    // closes it and the client's reader slot comes free.
+                    if (auto* handle = c->open_reader (&DownloadReader::readerCallback, nullptr, trackId))
+                    {
+                        reader->handle.store (handle, std::memory_order_relaxed);
+                        playingHandles.set (trackId, handle);
+                    }
                 }
             }
             ++reader->usages;

@@ -417,7 +417,8 @@ void SoundCloudDownloadManager::startNext (int limit)
         auto& thread = *request.thread;
         thread.setCallbacks ({ [this] (SoundCloudDownloadThread& t) { trackReady (t); },
                                [this] (const juce::String& key, double x) { broadcastProgress (key, x); },
-                               [this] (SoundCloudDownloadThread& t) { downloadFinished (t); } });
+                               [this] (SoundCloudDownloadThread& t) { downloadFinished (t); },
+                               [this] (const juce::String& key, int code) { broadcastError (key, code); } });
         if (cache.isComplete (request.location))
             downloadFinished (thread); // answered from the cache, nothing fetched
         else
@@ -456,6 +457,18 @@ void SoundCloudDownloadManager::broadcastProgress (const juce::String& location,
             if (auto* withProgress = dynamic_cast<SoundCloudThreadWithProgress*> (r->thread.get());
                 withProgress != nullptr && withProgress->isActive())
                 withProgress->setProgress (progress);
+}
+
+void SoundCloudDownloadManager::broadcastError (const juce::String& location, int code)
+{
+    // The requests of the track that wait behind the failed fetch show its
+    // failure at once, rather than nothing until their own fetch fails.
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+        if ((*it)->location == location)
+            if (auto* withProgress = dynamic_cast<SoundCloudThreadWithProgress*> ((*it)->thread.get());
+                withProgress != nullptr && withProgress->isActive())
+                withProgress->setError (code);
 }
 
 void SoundCloudDownloadManager::downloadFinished (SoundCloudDownloadThread& thread)

@@ -130,6 +130,7 @@ private:
     void startNext (int limit);
     void trackReady (SoundCloudDownloadThread& thread);
     void broadcastProgress (const juce::String& location, double progress);
+    void broadcastError (const juce::String& location, int code);
     void downloadFinished (SoundCloudDownloadThread& thread);
     void answer (Request& request);
     void wake();

@@ -97,6 +97,14 @@ void SoundCloudDownloadThread::report (double progress)
         callbacks.progress (trackKey, progress);
 }
 
+void SoundCloudDownloadThread::reportError (int code)
+{
+    if (active.load (std::memory_order_relaxed))
+        setError (code);
+    if (callbacks.error)
+        callbacks.error (trackKey, code);
+}
+
 void SoundCloudDownloadThread::markReady (RunState& state)
 {
     if (state.ready)

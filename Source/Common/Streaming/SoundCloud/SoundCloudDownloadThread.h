@@ -35,6 +35,9 @@ public:
         std::function<void (SoundCloudDownloadThread&)> ready;
         std::function<void (const juce::String& key, double progress)> progress;
         std::function<void (SoundCloudDownloadThread&)> finished;
+        // A failure code of the track's fetch, for the other requests of the
+        // same track that wait behind this one.
+        std::function<void (const juce::String& key, int code)> error;
     };
 
     // `requestNumber`: the deck's player number, -1 for a reader's request.
@@ -56,6 +59,9 @@ public:
     // progress callback; the ready callback, once per run.
     void report (double progress);
     void announceReady();
+    // For a body: a failure code to this thread's display (while active) and
+    // to the error callback.
+    void reportError (int code);
 
     void run() override;
     virtual void startDownload();

@@ -15,6 +15,8 @@
 #include "support/RealtimeGuard.h"
 #include "support/SimulatedAudioThread.h"
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <numeric>
 #include <thread>
@@ -362,6 +364,251 @@ TEST (BeatportDownload, ALoadBeyondTheDeckLimitReportsSixWithinItsBound)
     }, [] { return false; });
     again.run();
     EXPECT_EQ (results, std::vector<int> { 1 });
+}
+
+} // namespace
+
+namespace
+{
+
+// The deck side's progress sink: the failure codes each deck's display hears.
+struct ErrorDisplays : streaming::StreamingProgressInterface
+{
+    void errorStatus (int player, int status) override
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        heard[player].push_back (status);
+    }
+    std::map<int, std::vector<int>> all()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return heard;
+    }
+    std::mutex lock;
+    std::map<int, std::vector<int>> heard;
+};
+
+struct Deck : juce::MessageListener
+{
+    void handleMessage (const juce::Message&) override { ++answers; }
+    std::atomic<int> answers { 0 };
+};
+
+TEST (BeatportDownload, AFailedFetchReachesTheDisplaysOfTheRequestsWaitingForTheSameTrack)
+{
+    auto& world = BeatportWorld::get();
+    // The partner API knows no such track: load status 10 on every attempt.
+    world.server.replyJson ("/catalog/tracks/1041/download/", "{\"detail\":\"Not found.\"}", 404);
+    beatport::DownloadConnection::setRetryDelayMs (300);
+
+    ErrorDisplays displays;
+    Deck deck1, deck2;
+    const auto location = BeatportWorld::path (1041);
+    auto& manager = world.manager();
+    // Deck 2's request of the same track waits while deck 1's is fetched.
+    manager.requestDownload (location, 0, &deck1, new juce::Message(), &displays);
+    manager.requestDownload (location, 1, &deck2, new juce::Message(), &displays);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return manager.getRunningCount() + manager.getPendingCount() == 0; }, 60000));
+
+    // Deck 1's failure shows on deck 2's display while deck 2 waits; deck 2's
+    // own fetch fails the same way afterwards. Neither deck is answered.
+    const auto heard = displays.all();
+    EXPECT_EQ (heard.count (0) ? heard.at (0) : std::vector<int> {}, std::vector<int> { 10 });
+    EXPECT_EQ (heard.count (1) ? heard.at (1) : std::vector<int> {}, (std::vector<int> { 10, 10 }));
+    EXPECT_EQ (deck1.answers.load() + deck2.answers.load(), 0);
+    EXPECT_FALSE (BeatportWorld::store().contains (location));
+}
+
+} // namespace
+
+namespace
+{
+
+// The callback results of one connection's run of track `id`, and how long it
+// took.
+struct ConnectionRun
+{
+    std::vector<int> results;
+    double ms = 0.0;
+};
+
+ConnectionRun runConnection (juce::int64 id)
+{
+    ConnectionRun run;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    beatport::DownloadConnection (id, [&] (beatport::DownloadData&, beatport::DownloadResult r) {
+        run.results.push_back (r);
+        return r >= 1;
+    }, [] { return false; })
+        .run();
+    run.ms = juce::Time::getMillisecondCounterHiRes() - start;
+    return run;
+}
+
+TEST (BeatportDownload, AConnectionEndsWithTheStatusOfWhatStoppedItAfterItsAttempts)
+{
+    auto& world = BeatportWorld::get();
+    std::atomic<bool> expired { true };
+    // A query answered 401 once sends the client refreshing; the token reply
+    // comes late.
+    world.server.handle ("/catalog/genres/", [&expired] (const testkit::LoopbackServer::Request&) {
+        testkit::LoopbackServer::Reply reply;
+        reply.status = expired.exchange (false) ? 401 : 200;
+        reply.body = "{\"results\":[]}";
+        return reply;
+    });
+    world.server.replyJson ("/catalog/tracks/1081/download/", "{\"detail\":\"Not found.\"}", 404);
+    world.serveTrack (1082, std::string (100, 'r'));
+    world.serveTrack (1083, std::string (100, 's'));
+
+    auto* client = streaming::BeatportService::partnerClient();
+    ASSERT_NE (client, nullptr);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> before;
+        juce::int64 id;
+        std::vector<int> results;
+        int attempts; // tried this often, one second apart
+    };
+    const Case cases[] = {
+        { "no such track: load status 10", [] {}, 1081, { -1010 }, 4 },
+        { "the client refreshing its user",
+          [&] {
+              world.tokenDelayMs = 8000;
+              client->query (nullptr, nullptr, new beatport::request ("/catalog/genres/"));
+              ASSERT_TRUE (partnertest::waitFor ([&] { return client->user_state.load() == beatport::refreshing; }));
+          },
+          1082, { -1003 }, 4 },
+        { "signed out", [&] {
+              ASSERT_TRUE (partnertest::waitFor ([&] { return client->user_state.load() == beatport::loggedIn; }, 30000));
+              world.tokenDelayMs = 0;
+              world.service().logout();
+              ASSERT_TRUE (partnertest::waitFor ([&] { return client->user_state.load() == beatport::loggedOut; }));
+          },
+          1083, { -3 }, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.before();
+        const auto run = runConnection (c.id);
+        EXPECT_EQ (run.results, c.results);
+        EXPECT_GE (run.ms, (c.attempts - 1) * 1000.0);
+        EXPECT_FALSE (beatport::DownloadReader::isOpen (c.id));
+    }
+}
+
+TEST (BeatportDownload, AConnectionWhoseTrackTheClientCannotStoreEndsWithLoadStatus9)
+{
+    auto& world = BeatportWorld::get();
+    beatport::DownloadConnection::setRetryDelayMs (100);
+    world.serveTrack (1090, std::string (100, 'a'));
+    world.serveTrack (1091, std::string (100, 'b'));
+    // A first track makes the partner client's database; then the database
+    // refuses to enter the track in its cache.
+    ASSERT_EQ (runConnection (1090).results, std::vector<int> { 1 });
+    sqlite3* db = nullptr;
+    ASSERT_EQ (sqlite3_open ((world.userFolder() + "/sqlite3.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ (sqlite3_exec (db, "CREATE TRIGGER refused BEFORE INSERT ON track_cache BEGIN SELECT RAISE(FAIL, 'disk full'); END;",
+                             nullptr, nullptr, nullptr),
+               SQLITE_OK) << sqlite3_errmsg (db);
+    sqlite3_close (db);
+    EXPECT_EQ (runConnection (1091).results, std::vector<int> { -1009 });
+    EXPECT_TRUE (world.server.requestsTo ("/catalog/tracks/1091/download/").empty());
+    EXPECT_FALSE (beatport::DownloadReader::isOpen (1091));
+}
+
+TEST (BeatportDownload, TwoConnectionsToOneTrackShareOneReader)
+{
+    auto& world = BeatportWorld::get();
+    testkit::ByteGate gate;
+    gate.allow (10000);
+    world.serveTrack (1101, std::string (40000, 'c'), &gate);
+    ConnectionRun first, second;
+    std::thread a ([&] { first = runConnection (1101); });
+    std::thread b ([&] { second = runConnection (1101); });
+    ASSERT_TRUE (partnertest::waitFor ([] { return beatport::DownloadReader::isOpen (1101); }));
+    EXPECT_EQ (beatport::DownloadReader::openCount(), 1);
+    gate.allow (40000);
+    a.join();
+    b.join();
+    for (const auto* run : { &first, &second })
+    {
+        ASSERT_FALSE (run->results.empty());
+        EXPECT_EQ (run->results.back(), 1);
+    }
+    EXPECT_EQ (beatport::DownloadReader::openCount(), 1);
+    EXPECT_EQ (world.server.requestsTo ("/catalog/tracks/1101/download/").size(), 1u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST (BeatportDownload, TwoTracksDownloadAtOnceAndTheThirdStartsOnceADeckLetsOneGo)
+{
+    auto& world = BeatportWorld::get();
+    auto& manager = world.manager();
+    const auto bytes = beatporttest::makeM4a (6.0);
+    ASSERT_FALSE (bytes.empty());
+    // Nothing of the files passes until the test allows it.
+    testkit::ByteGate gates[3];
+    const juce::int64 ids[] = { 1111, 1112, 1113 };
+    std::vector<std::unique_ptr<OpeningThread>> decks;
+    for (int i = 0; i < 3; ++i)
+    {
+        world.serveTrack (ids[i], bytes, &gates[i]);
+        decks.push_back (std::make_unique<OpeningThread> ("DeckBuffer", BeatportWorld::path (ids[i])));
+        decks.back()->startThread();
+        ASSERT_TRUE (partnertest::waitFor ([&] { return manager.getRunningCount() + manager.getPendingCount() == i + 1; }));
+    }
+    // The deck limit is 2: two run, the third waits.
+    ASSERT_TRUE (partnertest::waitFor ([&] { return ! world.server.requestsTo ("/files/1112.m4a").empty(); }));
+    EXPECT_EQ (manager.getRunningCount(), 2);
+    EXPECT_EQ (manager.getPendingCount(), 1);
+    EXPECT_TRUE (world.server.requestsTo ("/catalog/tracks/1113/download/").empty());
+
+    // The first track ends; its deck still holds it, and with it the partner
+    // client's reader: the third waits for a reader.
+    gates[0].allow (bytes.size());
+    ASSERT_TRUE (partnertest::waitFor ([&] { return decks[0]->returned.load() && BeatportWorld::store().isComplete (BeatportWorld::path (1111)); }));
+    EXPECT_TRUE (decks[0]->opened);
+    testkit::pumpMessages (300);
+    EXPECT_TRUE (world.server.requestsTo ("/catalog/tracks/1113/download/").empty());
+
+    // The deck lets the track go: its entry expires, the reader closes and
+    // the third download starts.
+    decks[0].reset();
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return ! world.server.requestsTo ("/catalog/tracks/1113/download/").empty(); }, 8000));
+    gates[1].allow (bytes.size());
+    gates[2].allow (bytes.size());
+    for (size_t i = 1; i < decks.size(); ++i)
+    {
+        ASSERT_TRUE (partnertest::waitFor ([&] { return decks[i]->returned.load(); }));
+        EXPECT_TRUE (decks[i]->opened) << ids[i];
+    }
+}
+
+TEST (BeatportDownload, TwoReadersOfOneTrackShareOneDownload)
+{
+    auto& world = BeatportWorld::get();
+    const auto bytes = beatporttest::makeM4a (6.0);
+    testkit::ByteGate gate;
+    world.serveTrack (1121, bytes, &gate);
+    OpeningThread first ("DeckBuffer", BeatportWorld::path (1121)), second ("DeckBuffer", BeatportWorld::path (1121));
+    first.startThread();
+    second.startThread();
+    // One fetch runs; the other request waits for it and is answered from
+    // the store.
+    ASSERT_TRUE (partnertest::waitFor ([&] { return world.manager().getRunningCount() + world.manager().getPendingCount() == 2; }));
+    EXPECT_EQ (world.manager().getRunningCount(), 1);
+    gate.allow (bytes.size());
+    ASSERT_TRUE (partnertest::waitFor ([&] { return first.returned.load() && second.returned.load(); }));
+    EXPECT_TRUE (first.opened);
+    EXPECT_TRUE (second.opened);
+    EXPECT_EQ (world.server.requestsTo ("/catalog/tracks/1121/download/").size(), 1u);
 }
 
 } // namespace

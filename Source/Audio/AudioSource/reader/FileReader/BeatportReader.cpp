@@ -86,9 +86,12 @@ void BeatportReader::read (std::int64_t start, Float2* destination, std::int32_t
 {
     if (destination == nullptr || count <= 0)
         return;
-    if (progress == nullptr)
+    // Without a signed-in user a Beatport track is silence, also where its
+    // bytes are in the store.
+    if (progress == nullptr || ! beatport::BeatportCompressDataManager::isSignedIn())
     {
         writeSilence (destination, count);
+        currentFrame = -1;
         return;
     }
     if (start != currentFrame && start > 0)

@@ -21,6 +21,8 @@ namespace vqxfrm
 // store's stream: a read of bytes not yet in waits within the read bound and
 // then gives silence, recorded as unreadable frames.
 //
+// While the download manager has no signed-in user, reads give silence.
+//
 // isReadable answers from the playable media time the download last
 // published (converted with the track's time scale), without a lock. A jump
 // restarts decoding up to 2,560 frames before its target and drops them.

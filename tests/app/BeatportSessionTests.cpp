@@ -1,0 +1,94 @@
+// The command interface's load word with Beatport tracks: the application's
+// session (without the deck screen) on the engine facade at the null output,
+// with the registry's Beatport service signed in to a real TLS server on
+// 127.0.0.1. Each case runs in a process of its own.
+
+#include "Common/Streaming/Beatport/BeatportWorld.h"
+
+#include "app/DjEngineIF.h"
+#include "app/EngineSession.h"
+#include "app/TessaloomDjMobileSystem.h"
+#include "Source/Platform/AudioUnit/AudioPlatform.h"
+#include "support/MessageThread.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using beatporttest::BeatportWorld;
+
+// The engine facade on the null output with the session, as the application
+// runs them without a window.
+struct Session
+{
+    Session()
+    {
+        platform::AudioPlatform::useNullOutput();
+        engine = djengine::DjEngineIF::getInstance();
+        if (engine != nullptr)
+            session = std::make_unique<vqxfrm::EngineSession> (*engine);
+    }
+    ~Session()
+    {
+        if (engine != nullptr)
+        {
+            engine->getSystem()->stopDevice();
+            session->releaseBridge();
+            engine->getSystem()->releaseNodes();
+        }
+        session.reset();
+        djengine::DjEngineIF::deleteInstance();
+        platform::AudioPlatform::useOffline (nullptr, nullptr);
+    }
+
+    // Runs `line` and waits (on this, the message thread) for its final reply.
+    std::string run (const std::string& line)
+    {
+        auto reply = session->execute (line);
+        testkit::pumpMessagesUntil ([&] { return session->settle (reply); }, 90000);
+        return reply;
+    }
+
+    djengine::DjEngineIF* engine = nullptr;
+    std::unique_ptr<vqxfrm::EngineSession> session;
+};
+
+TEST (BeatportSession, TheLoadWordFetchesABeatportTrackForTheDeckAndTheDeckHoldsIt)
+{
+    auto& world = BeatportWorld::get();
+    const auto bytes = beatporttest::makeM4a (20.0);
+    ASSERT_FALSE (bytes.empty());
+    world.serveTrack (1061, bytes);
+    Session rig;
+    ASSERT_NE (rig.session, nullptr);
+
+    struct Case
+    {
+        std::string line, reply;
+    };
+    // The track path as given, or in a URL; a path without a number is no
+    // track.
+    const Case cases[] = {
+        { "load 1 /v4/catalog/tracks/1061/", "ok deck1 beatport track 1061" },
+        { "load 2 https://api.example/v4/catalog/tracks/1061/", "ok deck2 beatport track 1061" },
+        { "load 2 /v4/catalog/tracks/none/", "error: not a Beatport track: /v4/catalog/tracks/none/" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (rig.run (c.line), c.reply) << c.line;
+
+    // Fetched once, with the user's token for its metadata; both decks hold it.
+    EXPECT_EQ (world.server.requestsTo ("/catalog/tracks/1061/download/").size(), 1u);
+    const auto status = rig.run ("status");
+    EXPECT_NE (status.find ("deck1 paused at"), std::string::npos) << status;
+    EXPECT_NE (status.find ("deck2 paused at"), std::string::npos) << status;
+
+    // Signed out, a load is refused at once.
+    world.service().logout();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return ! world.service().isLoggedIn(); }, 30000));
+    world.serveTrack (1062, bytes);
+    EXPECT_EQ (rig.run ("load 1 /v4/catalog/tracks/1062/"), "error: not signed in to Beatport");
+    EXPECT_TRUE (world.server.requestsTo ("/catalog/tracks/1062/download/").empty());
+}
+
+} // namespace
