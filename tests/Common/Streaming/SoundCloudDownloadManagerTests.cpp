@@ -6,6 +6,7 @@
 #include "SoundCloudDownloadWorld.h"
 #include "Source/Audio/AudioSource/PagingAudioSource.h"
 #include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
+#include "Source/Audio/AudioSource/reader/FileReader/FileReadMp4.h"
 #include "Source/Audio/AudioSource/reader/FileReader/JuceAudioReaderWrapper.h"
 #include "Source/Audio/AudioSource/reader/FileReader/SoundCloudReader.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadThread.h"
@@ -463,6 +464,105 @@ TEST (SoundCloudDownload, QueriesFromOtherThreadsNeverReplaceTheDecoderUnderARea
     const int length = (int) disk.getLength();
     EXPECT_TRUE (sameFrames (readFrames (reader, 0, length), readFrames (disk, 0, length)));
     reader.close();
+}
+
+// AAC in MPEG-4 files through the reader of SoundCloud tracks. With the
+// "moov" box first the tables come with the first piece: the track opens
+// while it downloads, and what is announced covers only samples whose bytes
+// are in. With "moov" last nothing maps before the end: the track opens once
+// complete. Either way every sample equals the file's, read from disk.
+TEST (SoundCloudDownload, AnMp4TrackReadsAsTheFileWhileItDownloadsWhenItsTablesComeFirst)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    struct Case
+    {
+        const char* name;
+        juce::int64 id;
+        bool tablesFirst;
+    };
+    for (const auto& c : { Case { "moov first", 1101, true }, Case { "moov last", 1102, false } })
+    {
+        SCOPED_TRACE (c.name);
+        testkit::TemporaryFolder folder;
+        const auto file = folder.file ("track.m4a");
+        juce::StringArray arguments { "-c:a", "aac", "-b:a", "256k" };
+        if (c.tablesFirst)
+            arguments.addArray ({ "-movflags", "+faststart" });
+        ASSERT_TRUE (testkit::encodeWithFfmpeg (testkit::makeTonePcm (44100, 2, 16, 30 * 44100, 440.0), file, arguments));
+        const auto fileBytes = testkit::readBytes (file);
+        ASSERT_GT (fileBytes.size(), 8u * 98304u);
+        constexpr std::size_t kPiece = 98304;
+
+        ByteGate gate;
+        testkit::LoopbackServer::ByteResource resource;
+        resource.bytes.assign (fileBytes.begin(), fileBytes.end());
+        resource.beforeSending = [&gate] (std::size_t n) { gate.pass (n); };
+        const auto path = "/media/" + std::to_string (c.id) + ".m4a";
+        world.servePlay (c.id, path);
+        world.server.serveBytes (path, resource);
+        const auto key = world.key (c.id);
+        auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+
+        vqxfrm::FileReadMp4 disk;
+        ASSERT_TRUE (disk.open (file.getFullPathName()));
+        const int length = (int) disk.getLength();
+
+        // A deck asks; the tail and four pieces from the start arrive.
+        Deck deck;
+        world.manager().requestDownload (key, 1, &deck, new juce::Message(), nullptr);
+        gate.allow (5 * kPiece);
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return gate.bytesSent() >= 5 * kPiece; }, 20000)) << gate.bytesSent() << " of " << fileBytes.size() << " requests " << world.server.requestsTo (path).size();
+        testkit::pumpMessages (300);
+        EXPECT_EQ (cache.getPublishedSamples (key) > 0, c.tablesFirst);
+        if (c.tablesFirst)
+        {
+            // Announced: samples whose bytes are in, about as many as the
+            // bytes of the four pieces hold.
+            const auto announced = cache.getPublishedSamples (key);
+            const auto bytesPerSecond = (double) fileBytes.size() / 30.0;
+            EXPECT_LE ((double) announced, (4.0 * kPiece / bytesPerSecond + 0.5) * 44100.0);
+            EXPECT_GE ((double) announced, 5.0 * 44100.0);
+
+            vqxfrm::SoundCloudReader reader;
+            std::atomic<bool> opened { false }, openResult { false };
+            std::thread opener ([&] {
+                openResult = reader.open (key);
+                opened = true;
+            });
+            ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
+            opener.join();
+            ASSERT_TRUE (openResult);
+            EXPECT_EQ (reader.getSamplingRate(), 44100);
+            EXPECT_EQ ((int) reader.getLength(), length);
+            EXPECT_TRUE (reader.isReadable (0, (std::int32_t) announced));
+            EXPECT_FALSE (reader.isReadable (0, (std::int32_t) announced + 4096));
+            EXPECT_TRUE (sameFrames (readFrames (reader, 0, (int) announced), readFrames (disk, 0, (int) announced)));
+
+            gate.allow (fileBytes.size());
+            ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.isComplete (key); }, 20000));
+            EXPECT_TRUE (reader.isReadable (0, length));
+            EXPECT_TRUE (sameFrames (readFrames (reader, 0, length), readFrames (disk, 0, length)));
+            reader.close();
+        }
+        else
+        {
+            gate.allow (fileBytes.size());
+            ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.isComplete (key); }, 20000));
+            vqxfrm::SoundCloudReader reader;
+            std::atomic<bool> opened { false }, openResult { false };
+            std::thread opener ([&] {
+                openResult = reader.open (key);
+                opened = true;
+            });
+            ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
+            opener.join();
+            ASSERT_TRUE (openResult);
+            EXPECT_EQ ((int) reader.getLength(), length);
+            EXPECT_TRUE (reader.isReadable (0, length));
+            EXPECT_TRUE (sameFrames (readFrames (reader, 0, length), readFrames (disk, 0, length)));
+            reader.close();
+        }
+    }
 }
 
 // What one block of a paging source gave on the audio thread.

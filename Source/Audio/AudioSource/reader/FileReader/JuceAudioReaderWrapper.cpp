@@ -77,6 +77,19 @@ juce::String streamExtension (const juce::String& url)
     return extensionOf (url).substring (0, 3);
 }
 
+// The format that reads a stream whose URL has `extension`: the one listing
+// it, or for MPEG-4 audio (which no format lists, local files being the
+// native readers') the platform decoder's.
+juce::AudioFormat* formatForStream (juce::AudioFormatManager& manager, const juce::String& extension)
+{
+    if (! extension.equalsIgnoreCase ("mp4") && ! extension.equalsIgnoreCase ("m4a"))
+        return formatForExtension (manager, extension);
+    for (int i = 0; i < manager.getNumKnownFormats(); ++i)
+        if (auto* format = dynamic_cast<PlatformDecoderAudioFormat*> (manager.getKnownFormat (i)))
+            return format;
+    return nullptr;
+}
+
 } // namespace
 
 juce::AudioFormatManager& JuceAudioReaderWrapper::getFormatManager()
@@ -114,7 +127,7 @@ bool JuceAudioReaderWrapper::open (const juce::String& location)
         cache.requestTrack (location);
         if (auto* service = soundCloudService())
             service->addListener (this);
-        streamedFormat = formatForExtension (*formatManager, streamExtension (cache.getStreamLocation (location)));
+        streamedFormat = formatForStream (*formatManager, streamExtension (cache.getStreamLocation (location)));
         streamed = streamedFormat != nullptr;
         const std::lock_guard<std::mutex> guard (decoderLock);
         if (! streamed || ! openStreamed())

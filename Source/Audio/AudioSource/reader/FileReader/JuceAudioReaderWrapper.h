@@ -24,7 +24,8 @@ namespace vqxfrm
 //
 // A SoundCloud track (when the streaming registry has a SoundCloud service)
 // is read from the in-memory cache of its download instead of a file, with
-// the format its stream URL's extension names. While it downloads, a range is
+// the format its stream URL's extension names (MPEG-4 audio, .m4a or .mp4,
+// through the platform decoder's format). While it downloads, a range is
 // readable once the download has announced its samples; each time more are
 // announced the decoder is opened again over the bytes received, so it
 // reaches them. After the service reports a stream error for the track,
