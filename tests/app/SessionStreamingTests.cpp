@@ -200,7 +200,9 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
     }
     ASSERT_GE (state.getTotalLengthInSample(), 29 * 44100);
     if (! state.playing.load())
+    {
         EXPECT_EQ (s.run ("deck1 play").rfind ("ok", 0), 0u);
+    }
     const std::size_t resumeFrom = s.left.size() / kBlock;
     std::size_t resumed = resumeFrom;
     for (;; ++resumed)
