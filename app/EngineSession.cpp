@@ -16,6 +16,9 @@
 #include "Source/Common/Streaming/StreamingManager.h"
 #include "Source/Common/Streaming/StreamingProgressInterface.h"
 #include "Source/Common/Streaming/StreamingService.h"
+#include "Source/Common/Streaming/Facade/YvqStreamingDelegate.h"
+#include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
+#include "Source/Common/Streaming/SoundCloud/SoundCloudTrackKey.h"
 #include "Source/ComLib/DB/main/LibraryTables.h"
 #include "Source/ComLib/DB/main/KeyNames.h"
 #include "Source/ComLib/DB/main/TrackInfoReader.h"
@@ -311,7 +314,8 @@ std::string EngineSession::help()
            "  load DECK library:TYPE:ID            load a library track with its stored grid, key, gain and hot cues\n"
            "                                       (one not analysed yet plays at once and is analysed)\n"
            "  load DECK /v4/catalog/tracks/ID/     load a Beatport track (signed in); it plays while the rest arrives\n"
-           "                                       (with the window each goes through the deck screen)\n"
+           "  load DECK soundcloud:tracks:ID       load a SoundCloud track (logged in); it starts once its first seconds are in\n"
+           "                                       (with the window each load goes through the deck screen)\n"
            "  ui load DECK FILE|library:TYPE:ID    load through the deck screen, as its browser does (with the window)\n"
            "  library add FILE...|import|analyze TYPE:ID...|cancel [TYPE:ID]|replay TYPE:ID|info TYPE:ID|list|wait\n"
            "                                       the library (documents folder) and its analysis queue: add\n"
@@ -734,6 +738,8 @@ std::string EngineSession::load (const std::vector<std::string>& words, const st
         return error (usage);
     if (words.size() == 3 && words[2].rfind ("library:", 0) == 0)
         return loadFromLibrary (deck, words[2].substr (8));
+    if (words.size() == 3 && words[2].rfind ("soundcloud:", 0) == 0)
+        return loadStreamed (deck, words[2]);
 
     // A Beatport track is fetched before the deck opens it: the deck screen
     // has its streaming facade fetch it; without the screen the Beatport
@@ -1533,6 +1539,80 @@ std::string EngineSession::loadFromLibrary (int deck, const std::string& text)
     const auto bpm = facade.getBpm (*track);
     return ok ("deck" + std::to_string (deck + 1) + " " + text + " " + juce::File (location).getFileName().toStdString()
                + (bpm > 0 ? " at " + fixed (bpm / 100.0, 2) + " BPM" : " (not analysed)"));
+}
+
+class EngineSession::StreamedLoads : public streaming::YvqStreamingDelegate
+{
+public:
+    StreamedLoads (EngineSession& sessionIn, streaming::YvqStreamingManager& facadeIn) : session (sessionIn), facade (facadeIn)
+    {
+        facade.setDelegate (this);
+    }
+
+    ~StreamedLoads() override
+    {
+        if (streaming::YvqStreamingManager::existingManager() == &facade && facade.getDelegate() == this)
+            facade.setDelegate (nullptr);
+    }
+
+    // The facade's player numbers are the screen's: 1 and 2.
+    void loadStreamingFile (unsigned playerNumber, const std::shared_ptr<const db::BrowseSongInfo>& song, bool playFlag) override
+    {
+        const int deck = (int) playerNumber - 1;
+        if (song == nullptr || deck < 0 || deck > 1 || session.bridge == nullptr)
+            return;
+        session.bridge->selectSongReflect (deck, song->audioID, song->filePath, playFlag ? 2 : 0);
+    }
+    void willStartDownloadWithPlayerNumber (unsigned) override {}
+    void didEndDonwloadWithPlayerNumber (unsigned) override {}
+    void progressWithPlayerNumber (unsigned, double) override {}
+
+private:
+    EngineSession& session;
+    streaming::YvqStreamingManager& facade;
+};
+
+std::string EngineSession::loadStreamed (int deck, const std::string& text)
+{
+    const auto location = juce::String::fromUTF8 (text.c_str());
+    const int serviceID = streaming::YvqStreamingManager::soundCloud;
+    auto* facade = streaming::YvqStreamingManager::existingManager();
+    auto* service = facade != nullptr ? facade->getService (serviceID) : nullptr;
+    const auto trackId = soundcloud::trackIdFromKey (location);
+    if (service == nullptr || trackId <= 0 || ! service->isServiceTrack (location))
+        return error ("not a SoundCloud track soundcloud:tracks:ID, or no SoundCloud service: " + text);
+    if (! service->isLoggedIn())
+        return error ("SoundCloud is not logged in (djstream login soundcloud): " + text);
+
+    auto song = std::make_shared<db::BrowseSongInfo>();
+    song->audioID.audioType = (std::int32_t) db::kAudioTypeSoundCloud;
+    song->audioID.uniqueId = trackId;
+    song->audioID.kind = 1;
+    song->filePath = location;
+    song->title = location;
+
+    // The reply waits for the deck's report of this track.
+    loadedUrls[deck] = {};
+    if (screenLoader)
+    {
+        if (! screenLoader (deck, song->audioID, location, song->title))
+            return error ("the deck screen refused the load of " + text);
+    }
+    else
+    {
+        // The facade's deck delegate while no screen is; the deck starts
+        // the track once its first seconds are in.
+        if (streamedLoads == nullptr && facade->getDelegate() == nullptr)
+            streamedLoads = std::make_unique<StreamedLoads> (*this, *facade);
+        if (streamedLoads == nullptr || facade->getDelegate() != streamedLoads.get())
+            return error ("the streaming facade loads for another deck screen: " + text);
+        if (facade->isNeedDownload (serviceID, *song, deck + 1))
+            facade->requestDownlaod (serviceID, song, deck + 1, false);
+        else if (bridge->selectSongReflect (deck, song->audioID, location, 0) != 0)
+            return error ("the deck refused the load of " + text);
+    }
+    pending.inForce = [this, deck, location] { return loadedUrls[deck] == location; };
+    return ok ("deck" + std::to_string (deck + 1) + " " + text);
 }
 
 bool EngineSession::startLoad (int deck, const AudioID& id, const juce::String& location)

@@ -254,6 +254,16 @@ private:
     // screen's view makes it; the frames it delivered (both decks, one deck).
     std::unique_ptr<FrameTimer> frameTimer;
     std::int64_t zoomFrames[2] = { 0, 0 };
+
+    // `load DECK soundcloud:tracks:ID`: a track of the logged-in SoundCloud
+    // service. With the deck screen it goes through the screen loader, as
+    // the browser's loads do; without, the streaming facade fetches it for
+    // the deck and, once the deck may start it, hands it to StreamedLoads
+    // (the facade's deck delegate while no screen is), which loads it
+    // through the bridge.
+    class StreamedLoads;
+    std::string loadStreamed (int deck, const std::string& location);
+    std::unique_ptr<StreamedLoads> streamedLoads;
 };
 
 } // namespace vqxfrm

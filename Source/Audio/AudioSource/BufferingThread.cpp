@@ -206,6 +206,10 @@ void PagingAudioSource::BufferingThread::doBuffer (const int* positions, const i
 
 std::int64_t PagingAudioSource::BufferingThread::refreshLength()
 {
+    // The converter takes its length from the reader only when told to (the
+    // readers never tell it): a growing track is converted to its new end.
+    if (auto* callback = dynamic_cast<FileReadCallback*> (converter.get()))
+        callback->updateLength();
     const auto length = converter.get() != nullptr ? static_cast<std::int64_t> (converter->getLength())
                                                    : static_cast<std::int64_t> (reader->getLength());
     if (length > 0 && length <= INT32_MAX)

@@ -6,6 +6,7 @@
 #include "SoundCloudDownloadWorld.h"
 #include "Source/Audio/AudioSource/PagingAudioSource.h"
 #include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
+#include "Source/Audio/AudioSource/reader/FileReader/FileReadMp4.h"
 #include "Source/Audio/AudioSource/reader/FileReader/JuceAudioReaderWrapper.h"
 #include "Source/Audio/AudioSource/reader/FileReader/SoundCloudReader.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadThread.h"
@@ -376,6 +377,193 @@ TEST (SoundCloudDownload, AReaderPlaysTheTrackWhileItDownloads)
     EXPECT_FALSE (reader.isReadable (0, 512));
     EXPECT_EQ (reader.getSamplingRate(), 0);
     reader.close();
+}
+
+// The reader of a downloading track is asked what is readable from other
+// threads (a deck's readiness, the auto-cue search) while its own thread
+// decodes. The queries take in newly arrived audio only when the decoder is
+// free, so no decode ever runs on a decoder that a query has replaced, and
+// the track read at the end is the file's.
+TEST (SoundCloudDownload, QueriesFromOtherThreadsNeverReplaceTheDecoderUnderARead)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    testkit::TemporaryFolder folder;
+    const auto file = makeMp3 (folder, 30.0);
+    const auto fileBytes = testkit::readBytes (file);
+    constexpr std::size_t kPiece = 98304;
+    constexpr int kBlock = 4096;
+
+    ByteGate gate;
+    testkit::LoopbackServer::ByteResource resource;
+    resource.bytes.assign (fileBytes.begin(), fileBytes.end());
+    resource.beforeSending = [&gate] (std::size_t n) { gate.pass (n); };
+    world.servePlay (1003, "/media/1003.mp3");
+    world.server.serveBytes ("/media/1003.mp3", resource);
+    const auto key = world.key (1003);
+
+    gate.allow (4 * kPiece);
+    vqxfrm::JuceAudioReaderWrapper reader;
+    std::atomic<bool> opened { false }, openResult { false };
+    std::thread opener ([&] {
+        openResult = reader.open (key);
+        opened = true;
+    });
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
+    opener.join();
+    ASSERT_TRUE (openResult);
+
+    // The reader's own thread, as the buffering thread does: takes in what
+    // has arrived, then decodes blocks all over the announced audio.
+    std::atomic<bool> done { false };
+    std::atomic<int> reads { 0 }, queries { 0 };
+    std::thread decoding ([&] {
+        std::vector<vqxfrm::Float2> block ((size_t) kBlock);
+        std::int64_t position = 0;
+        while (! done.load())
+        {
+            reader.isReadable (reader.getLength(), 1);
+            if (position + kBlock > (std::int64_t) reader.getLength())
+                position = 0;
+            reader.read (position, block.data(), kBlock);
+            position += 7 * kBlock;
+            ++reads;
+        }
+    });
+    // Another thread asks what is readable, as a deck's readiness does.
+    std::thread asking ([&] {
+        while (! done.load())
+        {
+            const auto length = (std::int32_t) reader.getLength();
+            reader.isReadable (0, std::max<std::int32_t> (1, length / 2));
+            reader.isReadable (length, 1);
+            EXPECT_EQ (reader.getSamplingRate(), 44100);
+            ++queries;
+        }
+    });
+
+    // The rest arrives a piece at a time while both run.
+    for (std::size_t allowed = 5 * kPiece; allowed < fileBytes.size() + 2 * kPiece; allowed += kPiece)
+    {
+        gate.allow (kPiece);
+        testkit::pumpMessagesUntil ([&] { return gate.bytesSent() >= allowed; }, 5000);
+        const int before = reads.load();
+        testkit::pumpMessagesUntil ([&] { return reads.load() > before + 3; }, 5000);
+    }
+    gate.allow (fileBytes.size());
+    ASSERT_TRUE (testkit::pumpMessagesUntil (
+        [&] { return soundcloud::SoundCloudCompressDataManager::getInstance().isComplete (key); }, 20000));
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return reader.isReadable (0, 30 * 44100); }, 20000));
+    done = true;
+    decoding.join();
+    asking.join();
+    EXPECT_GT (reads.load(), 0);
+    EXPECT_GT (queries.load(), 0);
+
+    vqxfrm::JuceAudioReaderWrapper disk;
+    ASSERT_TRUE (disk.open (file.getFullPathName()));
+    ASSERT_EQ (reader.getLength(), disk.getLength());
+    const int length = (int) disk.getLength();
+    EXPECT_TRUE (sameFrames (readFrames (reader, 0, length), readFrames (disk, 0, length)));
+    reader.close();
+}
+
+// AAC in MPEG-4 files through the reader of SoundCloud tracks. With the
+// "moov" box first the tables come with the first piece: the track opens
+// while it downloads, and what is announced covers only samples whose bytes
+// are in. With "moov" last nothing maps before the end: the track opens once
+// complete. Either way every sample equals the file's, read from disk.
+TEST (SoundCloudDownload, AnMp4TrackReadsAsTheFileWhileItDownloadsWhenItsTablesComeFirst)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    struct Case
+    {
+        const char* name;
+        juce::int64 id;
+        bool tablesFirst;
+    };
+    for (const auto& c : { Case { "moov first", 1101, true }, Case { "moov last", 1102, false } })
+    {
+        SCOPED_TRACE (c.name);
+        testkit::TemporaryFolder folder;
+        const auto file = folder.file ("track.m4a");
+        juce::StringArray arguments { "-c:a", "aac", "-b:a", "256k" };
+        if (c.tablesFirst)
+            arguments.addArray ({ "-movflags", "+faststart" });
+        ASSERT_TRUE (testkit::encodeWithFfmpeg (testkit::makeTonePcm (44100, 2, 16, 30 * 44100, 440.0), file, arguments));
+        const auto fileBytes = testkit::readBytes (file);
+        ASSERT_GT (fileBytes.size(), 8u * 98304u);
+        constexpr std::size_t kPiece = 98304;
+
+        ByteGate gate;
+        testkit::LoopbackServer::ByteResource resource;
+        resource.bytes.assign (fileBytes.begin(), fileBytes.end());
+        resource.beforeSending = [&gate] (std::size_t n) { gate.pass (n); };
+        const auto path = "/media/" + std::to_string (c.id) + ".m4a";
+        world.servePlay (c.id, path);
+        world.server.serveBytes (path, resource);
+        const auto key = world.key (c.id);
+        auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+
+        vqxfrm::FileReadMp4 disk;
+        ASSERT_TRUE (disk.open (file.getFullPathName()));
+        const int length = (int) disk.getLength();
+
+        // A deck asks; the tail and four pieces from the start arrive.
+        Deck deck;
+        world.manager().requestDownload (key, 1, &deck, new juce::Message(), nullptr);
+        gate.allow (5 * kPiece);
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return gate.bytesSent() >= 5 * kPiece; }, 20000)) << gate.bytesSent() << " of " << fileBytes.size() << " requests " << world.server.requestsTo (path).size();
+        testkit::pumpMessages (300);
+        EXPECT_EQ (cache.getPublishedSamples (key) > 0, c.tablesFirst);
+        if (c.tablesFirst)
+        {
+            // Announced: samples whose bytes are in, about as many as the
+            // bytes of the four pieces hold.
+            const auto announced = cache.getPublishedSamples (key);
+            const auto bytesPerSecond = (double) fileBytes.size() / 30.0;
+            EXPECT_LE ((double) announced, (4.0 * kPiece / bytesPerSecond + 0.5) * 44100.0);
+            EXPECT_GE ((double) announced, 5.0 * 44100.0);
+
+            vqxfrm::SoundCloudReader reader;
+            std::atomic<bool> opened { false }, openResult { false };
+            std::thread opener ([&] {
+                openResult = reader.open (key);
+                opened = true;
+            });
+            ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
+            opener.join();
+            ASSERT_TRUE (openResult);
+            EXPECT_EQ (reader.getSamplingRate(), 44100);
+            EXPECT_EQ ((int) reader.getLength(), length);
+            EXPECT_TRUE (reader.isReadable (0, (std::int32_t) announced));
+            EXPECT_FALSE (reader.isReadable (0, (std::int32_t) announced + 4096));
+            EXPECT_TRUE (sameFrames (readFrames (reader, 0, (int) announced), readFrames (disk, 0, (int) announced)));
+
+            gate.allow (fileBytes.size());
+            ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.isComplete (key); }, 20000));
+            EXPECT_TRUE (reader.isReadable (0, length));
+            EXPECT_TRUE (sameFrames (readFrames (reader, 0, length), readFrames (disk, 0, length)));
+            reader.close();
+        }
+        else
+        {
+            gate.allow (fileBytes.size());
+            ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.isComplete (key); }, 20000));
+            vqxfrm::SoundCloudReader reader;
+            std::atomic<bool> opened { false }, openResult { false };
+            std::thread opener ([&] {
+                openResult = reader.open (key);
+                opened = true;
+            });
+            ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
+            opener.join();
+            ASSERT_TRUE (openResult);
+            EXPECT_EQ ((int) reader.getLength(), length);
+            EXPECT_TRUE (reader.isReadable (0, length));
+            EXPECT_TRUE (sameFrames (readFrames (reader, 0, length), readFrames (disk, 0, length)));
+            reader.close();
+        }
+    }
 }
 
 // What one block of a paging source gave on the audio thread.

@@ -4,6 +4,8 @@
 #include "SoundCloudCompressDataManager.h"
 #include "SoundCloudTrackKey.h"
 
+#include <algorithm>
+
 namespace soundcloud
 {
 
@@ -11,6 +13,18 @@ namespace
 {
 constexpr int kJobWaitStepMs = 100;
 constexpr int kSecondsBeforeReady = 5;
+
+// The samples whose bytes are all in: the position of the last map entry that
+// starts within the bytes received. An MPEG-4 file's tables list every sample
+// as soon as they arrive, long before the samples' bytes do.
+juce::uint64 coveredSamples (const FrameMap& map, juce::int64 downloaded)
+{
+    juce::int64 covered = 0;
+    for (const auto& entry : map)
+        if ((juce::int64) entry.byteOffset <= downloaded)
+            covered = std::max (covered, entry.samplePosition);
+    return (juce::uint64) std::max<juce::int64> (0, covered);
+}
 } // namespace
 
 // The state of one run, shared by run and the chunk handler (which runs
@@ -213,7 +227,7 @@ bool SoundCloudDownloadThread::handleChunk (RunState& state, DownloadData& d, Do
         {
             if (! state.map.empty())
             {
-                const auto last = (juce::uint64) state.map.back().samplePosition;
+                const auto last = coveredSamples (state.map, state.downloaded);
                 cache.addData (trackKey, d.totalLength, last, state.data, state.tail);
                 cache.setStreamLocation (trackKey, d.streamLocation);
                 state.registered = true;
@@ -227,7 +241,7 @@ bool SoundCloudDownloadThread::handleChunk (RunState& state, DownloadData& d, Do
             state.lastSample = 0;
         else
         {
-            state.lastSample = (juce::uint64) state.map.back().samplePosition;
+            state.lastSample = coveredSamples (state.map, state.downloaded);
             if (state.lastSample > fiveSeconds)
                 markReady (state);
             if (state.nextPublish < state.lastSample)

@@ -358,6 +358,80 @@ TEST_F (PagingAudioSourceTest, ReaderFailingMidTrackGivesSilenceNeverStaleAudio)
 
 namespace
 {
+// A reader of an in-memory track still arriving: it holds `available`
+// frames, which the test raises, at the rate it is given.
+class GrowingReader : public AbstractReader
+{
+public:
+    GrowingReader (int rateIn, std::atomic<int>& availableIn) : rate (rateIn), available (availableIn) {}
+
+    bool open (const juce::String&) override { return true; }
+    void close() override {}
+    void read (std::int64_t first, Float2* destination, std::int32_t count) override
+    {
+        for (std::int32_t i = 0; i < count; ++i)
+            destination[i] = first + i < available.load() ? Float2 (0.25f, 0.25f) : Float2();
+    }
+    bool isReadable (std::int64_t first, std::int32_t count) override { return first + count <= available.load(); }
+    std::int32_t getBufferingPercent() override { return -1; }
+    bool analyze() override { return true; }
+    std::uint32_t getLength() override { return (std::uint32_t) available.load(); }
+    std::int32_t getSamplingRate() override { return rate; }
+    std::int32_t getFileSamplingRate() override { return rate; }
+    std::uint16_t getBitsPerSample() override { return 16; }
+    std::int32_t getBitRate() override { return 0; }
+    std::uint16_t getNumChannels() override { return 2; }
+    void setFileReadCallback (FileReadCallback*) override {}
+
+private:
+    const int rate;
+    std::atomic<int>& available;
+};
+
+class GrowingReaderFactory : public IIndividualReaderFactory
+{
+public:
+    GrowingReaderFactory (int rateIn, std::atomic<int>& availableIn) : rate (rateIn), available (availableIn) {}
+    AbstractReader* createReader (const juce::String&) override { return new GrowingReader (rate, available); }
+
+private:
+    const int rate;
+    std::atomic<int>& available;
+};
+} // namespace
+
+// A track that grows while it plays grows on the source too, whether the
+// source plays it at its own rate or converts it.
+TEST_F (PagingAudioSourceTest, AGrowingTrackGrowsOnTheSourceAtItsOwnRateOrConverted)
+{
+    for (const int fileRate : { kRate, 48000 })
+    {
+        SCOPED_TRACE (fileRate);
+        std::atomic<int> available { 2 * fileRate };
+        AudioReaderFactory growing;
+        growing.addFactory (new GrowingReaderFactory (fileRate, available));
+        auto source = makeSource (kRate, 24);
+        ASSERT_TRUE (source->load ("memory", &growing, nullptr));
+        const int before = source->getLength();
+        EXPECT_NEAR (before, 2 * kRate, 64);
+
+        available = 6 * fileRate;
+        ASSERT_TRUE (waitUntil ([&] { return source->getLength() >= 6 * kRate - 64; })) << source->getLength();
+        EXPECT_NEAR (source->getLength(), 6 * kRate, 64);
+
+        // Audio beyond the old end arrives on the pages asked for there.
+        const int position = 4 * kRate;
+        ASSERT_TRUE (waitUntil ([&] {
+            source->prepareSpecifiedPos (position, false, 0, 0);
+            return isBuffered (*source, position, position + 4096);
+        }));
+        const auto block = readBlock (*source, position, 1024);
+        EXPECT_FALSE (allSilent (block));
+    }
+}
+
+namespace
+{
 // Holds the buffering thread in onBufferingCompleted until released: every
 // request queued behind it waits.
 class StallingListener : public IAudioSourceListener

@@ -5,6 +5,7 @@
 #include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
 #include "Source/Common/Streaming/StreamingManager.h"
 #include "Source/Common/Tools/CheckMessage.h"
+#include "Source/Common/Tools/SystemThreadIdentifier.h"
 
 #include <algorithm>
 #include <limits>
@@ -76,6 +77,19 @@ juce::String streamExtension (const juce::String& url)
     return extensionOf (url).substring (0, 3);
 }
 
+// The format that reads a stream whose URL has `extension`: the one listing
+// it, or for MPEG-4 audio (which no format lists, local files being the
+// native readers') the platform decoder's.
+juce::AudioFormat* formatForStream (juce::AudioFormatManager& manager, const juce::String& extension)
+{
+    if (! extension.equalsIgnoreCase ("mp4") && ! extension.equalsIgnoreCase ("m4a"))
+        return formatForExtension (manager, extension);
+    for (int i = 0; i < manager.getNumKnownFormats(); ++i)
+        if (auto* format = dynamic_cast<PlatformDecoderAudioFormat*> (manager.getKnownFormat (i)))
+            return format;
+    return nullptr;
+}
+
 } // namespace
 
 juce::AudioFormatManager& JuceAudioReaderWrapper::getFormatManager()
@@ -113,8 +127,9 @@ bool JuceAudioReaderWrapper::open (const juce::String& location)
         cache.requestTrack (location);
         if (auto* service = soundCloudService())
             service->addListener (this);
-        streamedFormat = formatForExtension (*formatManager, streamExtension (cache.getStreamLocation (location)));
+        streamedFormat = formatForStream (*formatManager, streamExtension (cache.getStreamLocation (location)));
         streamed = streamedFormat != nullptr;
+        const std::lock_guard<std::mutex> guard (decoderLock);
         if (! streamed || ! openStreamed())
             return false;
         readBuffer.setSize (2, kReadBlockFrames);
@@ -136,6 +151,7 @@ bool JuceAudioReaderWrapper::open (const juce::String& location)
     if (formatReader == nullptr)
         return false; // "can't create AudioFormatReader for " + location
 
+    publishFormat();
     readBuffer.setSize (2, kReadBlockFrames);
     return true;
 }
@@ -156,18 +172,28 @@ bool JuceAudioReaderWrapper::openStreamed()
         return false;
     input->setReadWaitMs (kStreamReadWaitMs);
     formatReader = std::move (reader);
-    coveredSamples = announced;
-    coversAll = complete;
+    publishFormat();
+    coveredSamples.store (announced, std::memory_order_relaxed);
+    coversAll.store (complete, std::memory_order_relaxed);
     return true;
+}
+
+void JuceAudioReaderWrapper::publishFormat() noexcept
+{
+    const bool open = formatReader != nullptr;
+    lengthInSamples.store (open ? formatReader->lengthInSamples : 0, std::memory_order_relaxed);
+    sampleRate.store (open ? formatReader->sampleRate : 0.0, std::memory_order_relaxed);
+    bitsPerSample.store (open ? formatReader->bitsPerSample : 0u, std::memory_order_relaxed);
+    numChannels.store (open ? formatReader->numChannels : 0u, std::memory_order_relaxed);
 }
 
 void JuceAudioReaderWrapper::followDownload()
 {
-    if (coversAll)
+    if (coversAll.load (std::memory_order_relaxed))
         return;
     auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
     const auto key = getPath();
-    if (cache.isComplete (key) || cache.getPublishedSamples (key) > coveredSamples)
+    if (cache.isComplete (key) || cache.getPublishedSamples (key) > coveredSamples.load (std::memory_order_relaxed))
         openStreamed();
 }
 
@@ -182,12 +208,14 @@ void JuceAudioReaderWrapper::close()
     if (streamed)
         if (auto* service = soundCloudService())
             service->removeListener (this);
+    const std::lock_guard<std::mutex> guard (decoderLock);
     streamed = false;
     streamedFormat = nullptr;
-    coveredSamples = 0;
-    coversAll = false;
+    coveredSamples.store (0, std::memory_order_relaxed);
+    coversAll.store (false, std::memory_order_relaxed);
     path.store (std::make_shared<const juce::String>());
     formatReader.reset();
+    publishFormat();
 }
 
 void JuceAudioReaderWrapper::read (std::int64_t start, Float2* destination, std::int32_t count)
@@ -195,6 +223,7 @@ void JuceAudioReaderWrapper::read (std::int64_t start, Float2* destination, std:
     if (destination == nullptr || count <= 0)
         return;
 
+    const std::lock_guard<std::mutex> guard (decoderLock);
     if (streamed && ! streamError.load (std::memory_order_relaxed))
         followDownload();
     if (streamError.load (std::memory_order_relaxed) || formatReader == nullptr)
@@ -223,51 +252,59 @@ bool JuceAudioReaderWrapper::isReadable (std::int64_t start, std::int32_t count)
         return false;
     if (! streamed)
         return ! isSoundCloudTrack (getPath()); // a local file is always there
-    followDownload();
-    if (coversAll)
+
+    // Takes in what has arrived when the decoder is free (a read in progress
+    // takes it in itself); the audio thread never opens a decoder.
+    if (! SystemThreadIdentifier::isAudioThread())
+        if (std::unique_lock<std::mutex> guard (decoderLock, std::try_to_lock); guard.owns_lock())
+            followDownload();
+    if (coversAll.load (std::memory_order_relaxed))
         return true;
     // Samples, not bytes: the range must lie in the announced audio.
-    return start >= 0 && juce::uint64 (start + std::max<std::int32_t> (0, count)) <= coveredSamples;
+    return start >= 0
+        && juce::uint64 (start + std::max<std::int32_t> (0, count)) <= coveredSamples.load (std::memory_order_relaxed);
 }
 
 std::uint32_t JuceAudioReaderWrapper::getLength()
 {
-    if (streamError.load (std::memory_order_relaxed) || formatReader == nullptr)
+    if (streamError.load (std::memory_order_relaxed))
         return 0;
-    if (formatReader->lengthInSamples < 0 || formatReader->lengthInSamples > std::numeric_limits<std::int32_t>::max())
+    const auto length = lengthInSamples.load (std::memory_order_relaxed);
+    if (length < 0 || length > std::numeric_limits<std::int32_t>::max())
     {
         VQX_CHECK_FAILED ("getLength");
         return 0;
     }
-    return std::uint32_t (formatReader->lengthInSamples);
+    return std::uint32_t (length);
 }
 
 std::int32_t JuceAudioReaderWrapper::getSamplingRate()
 {
-    if (streamError.load (std::memory_order_relaxed) || formatReader == nullptr)
+    if (streamError.load (std::memory_order_relaxed))
         return 0;
-    return std::int32_t (formatReader->sampleRate);
+    return std::int32_t (sampleRate.load (std::memory_order_relaxed));
 }
 
 std::uint16_t JuceAudioReaderWrapper::getBitsPerSample()
 {
-    if (streamError.load (std::memory_order_relaxed) || formatReader == nullptr)
+    if (streamError.load (std::memory_order_relaxed))
         return 0;
-    return std::uint16_t (formatReader->bitsPerSample);
+    return std::uint16_t (bitsPerSample.load (std::memory_order_relaxed));
 }
 
 std::uint16_t JuceAudioReaderWrapper::getNumChannels()
 {
-    if (streamError.load (std::memory_order_relaxed) || formatReader == nullptr)
+    if (streamError.load (std::memory_order_relaxed))
         return 0;
-    return std::uint16_t (formatReader->numChannels);
+    return std::uint16_t (numChannels.load (std::memory_order_relaxed));
 }
 
 std::int32_t JuceAudioReaderWrapper::getBitRate()
 {
-    if (streamError.load (std::memory_order_relaxed) || formatReader == nullptr)
+    if (streamError.load (std::memory_order_relaxed))
         return 0;
-    return std::int32_t (formatReader->sampleRate * double (formatReader->bitsPerSample * formatReader->numChannels));
+    return std::int32_t (sampleRate.load (std::memory_order_relaxed)
+                         * double (bitsPerSample.load (std::memory_order_relaxed) * numChannels.load (std::memory_order_relaxed)));
 }
 
 AbstractReader* JuceAudioReaderFactory::createReader (const juce::String& location)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace vqxfrm
 {
@@ -23,15 +24,20 @@ namespace vqxfrm
 //
 // A SoundCloud track (when the streaming registry has a SoundCloud service)
 // is read from the in-memory cache of its download instead of a file, with
-// the format its stream URL's extension names. While it downloads, a range is
+// the format its stream URL's extension names (MPEG-4 audio, .m4a or .mp4,
+// through the platform decoder's format). While it downloads, a range is
 // readable once the download has announced its samples; each time more are
 // announced the decoder is opened again over the bytes received, so it
 // reaches them. After the service reports a stream error for the track,
 // reads give silence and the getters 0.
 //
-// Threads: open, close and read on the reader's thread; the getters from any
-// thread once open has returned. The stream-error flag may be set from any
-// thread and is read without a lock.
+// Threads: open, close and read on the reader's thread; isReadable and the
+// getters from any thread once open has returned. A streamed track's decoder
+// is opened again only under the decoder lock: read takes it, isReadable only
+// when it is free and never on the audio thread (otherwise it answers from
+// what the last opening covered), so no query swaps the decoder under a read.
+// The getters answer from values stored at each opening. The stream-error
+// flag may be set from any thread and is read without a lock.
 class JuceAudioReaderWrapper : public AbstractReader, public streaming::StreamingListener
 {
 public:
@@ -73,24 +79,36 @@ private:
     static constexpr int kReadBlockFrames = 4096;
 
     // Opens the decoder of a streamed track over the bytes received so far;
-    // false when the format refuses them.
+    // false when the format refuses them. Under the decoder lock (or in open).
     bool openStreamed();
     // Opens it again when the download announced more samples or completed.
+    // Under the decoder lock.
     void followDownload();
+    // Stores what the getters report of the current decoder.
+    void publishFormat() noexcept;
 
     juce::AudioFormatManager* formatManager;
     std::atomic<std::shared_ptr<const juce::String>> path { std::make_shared<const juce::String>() };
     // Set once a stream error is reported for the open track; relaxed: a
     // read that starts before the store may still decode.
     std::atomic<bool> streamError { false };
+    // Guards the decoder and the read buffer while a streamed track is open.
+    std::mutex decoderLock;
     std::unique_ptr<juce::AudioFormatReader> formatReader;
     juce::AudioBuffer<float> readBuffer;
 
-    // The streamed track's state, on the reader's thread.
+    // What the getters report, stored whenever a decoder is opened; relaxed:
+    // single values, read on their own.
+    std::atomic<std::int64_t> lengthInSamples { 0 };
+    std::atomic<double> sampleRate { 0.0 };
+    std::atomic<unsigned int> bitsPerSample { 0 }, numChannels { 0 };
+
+    // The streamed track's state. `streamed` and `streamedFormat` change only
+    // in open and close; the other two under the decoder lock.
     bool streamed = false;
     juce::AudioFormat* streamedFormat = nullptr;
-    juce::uint64 coveredSamples = 0; // announced samples the decoder was opened for
-    bool coversAll = false;          // opened over the complete download
+    std::atomic<juce::uint64> coveredSamples { 0 }; // announced samples the decoder was opened for
+    std::atomic<bool> coversAll { false };          // opened over the complete download
 
     JUCE_DECLARE_NON_COPYABLE (JuceAudioReaderWrapper)
 };

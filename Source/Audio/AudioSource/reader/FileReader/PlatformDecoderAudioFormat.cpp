@@ -1,8 +1,10 @@
 #include "PlatformDecoderAudioFormat.h"
 
+#include "FileReadMp4.h"
 #include "iOSFileReadMp3.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace vqxfrm
@@ -26,12 +28,43 @@ public:
     juce::InputStream* releaseStream() { return stream.release(); }
 };
 
+// The AAC-in-MP4 reader over a stream it is handed. It reads through a
+// view that does not own the stream, so that a refused stream can go back
+// to the caller; once open it owns the stream.
+class StreamMp4Reader : public FileReadMp4
+{
+public:
+    ~StreamMp4Reader() override { FileReadMp4::close(); }
+
+    bool openStream (std::unique_ptr<juce::InputStream> input)
+    {
+        owned = std::move (input);
+        return openFromStream ("stream.m4a", std::make_unique<juce::SubregionStream> (owned.get(), 0, -1, false));
+    }
+
+    juce::InputStream* releaseStream() { return owned.release(); }
+
+private:
+    std::unique_ptr<juce::InputStream> owned;
+};
+
+// Whether the stream holds an MPEG-4 file: its first box is "ftyp". The
+// stream is put back where it was.
+bool looksLikeMp4 (juce::InputStream& input)
+{
+    const auto start = input.getPosition();
+    char head[8] = {};
+    const bool read = input.read (head, 8) == 8;
+    input.setPosition (start);
+    return read && std::memcmp (head + 4, "ftyp", 4) == 0;
+}
+
 // Presents the reader to the framework: 16-bit, the first and the last
 // channel of the track (a mono track fills both).
 class PlatformDecoderReader : public juce::AudioFormatReader
 {
 public:
-    PlatformDecoderReader (std::unique_ptr<StreamMpegReader> r)
+    PlatformDecoderReader (std::unique_ptr<AbstractReader> r)
         : juce::AudioFormatReader (nullptr, "Platform decoder file"), reader (std::move (r))
     {
         sampleRate = reader->getSamplingRate();
@@ -62,7 +95,7 @@ public:
 
 private:
     static constexpr int kBlockFrames = 4096;
-    std::unique_ptr<StreamMpegReader> reader;
+    std::unique_ptr<AbstractReader> reader;
     std::vector<Float2> frames;
 };
 
@@ -83,11 +116,21 @@ juce::AudioFormatReader* PlatformDecoderAudioFormat::createReaderFor (juce::Inpu
     if (input == nullptr)
         return nullptr;
 
-    auto reader = std::make_unique<StreamMpegReader>();
-    if (reader->openStream (std::unique_ptr<juce::InputStream> (input)))
-        return new PlatformDecoderReader (std::move (reader));
-
-    std::unique_ptr<juce::InputStream> refused (reader->releaseStream());
+    std::unique_ptr<juce::InputStream> refused;
+    if (looksLikeMp4 (*input))
+    {
+        auto reader = std::make_unique<StreamMp4Reader>();
+        if (reader->openStream (std::unique_ptr<juce::InputStream> (input)))
+            return new PlatformDecoderReader (std::move (reader));
+        refused.reset (reader->releaseStream());
+    }
+    else
+    {
+        auto reader = std::make_unique<StreamMpegReader>();
+        if (reader->openStream (std::unique_ptr<juce::InputStream> (input)))
+            return new PlatformDecoderReader (std::move (reader));
+        refused.reset (reader->releaseStream());
+    }
     if (! deleteStreamIfOpeningFails)
         (void) refused.release(); // the caller keeps it
     return nullptr;

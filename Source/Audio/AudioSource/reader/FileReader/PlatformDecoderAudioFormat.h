@@ -9,7 +9,11 @@ namespace vqxfrm
 // audio from any input stream through this system's own container code and
 // the platform codec layer. On Linux it reads MPEG audio (layers I to III):
 // the frames are found by the MP3 reader's frame scanner and decoded by the
-// platform converter, on the same timeline as the MP3 reader.
+// platform converter, on the same timeline as the MP3 reader; and AAC in
+// MPEG-4 files (a stream whose first box is "ftyp"), through the MP4
+// reader's container code, on its timeline. Its extensions are the MPEG
+// audio ones only: local MPEG-4 files are the native readers'; a caller that
+// knows a stream holds MPEG-4 audio (a streamed track) hands it over itself.
 //
 // Threads: a reader it creates is used by one thread at a time.
 class PlatformDecoderAudioFormat : public juce::AudioFormat

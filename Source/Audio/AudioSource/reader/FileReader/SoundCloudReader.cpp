@@ -23,7 +23,7 @@ bool SoundCloudReader::open (const juce::String& location)
     close();
     const auto streamLocation = cache.getStreamLocation (location);
     const auto format = streamLocation.fromLastOccurrenceOf (".", false, false).substring (0, 3);
-    if (! format.containsIgnoreCase ("MP3"))
+    if (! format.containsIgnoreCase ("MP3") && ! format.containsIgnoreCase ("MP4") && ! format.containsIgnoreCase ("M4A"))
         return false;
     wrapper = std::make_unique<JuceAudioReaderWrapper>();
     if (! wrapper->open (location))

@@ -13,7 +13,7 @@ namespace vqxfrm
 // play while they download. open asks the download side for the track
 // (waiting within its bound until the track's first audio is in the cache),
 // then delegates everything to a framework fallback reader over the cache.
-// MP3 streams open; other formats do not.
+// MP3 and AAC-in-MPEG-4 (.m4a, .mp4) streams open; other formats do not.
 //
 // Threads: open and close serialise on the reader's lock (open waits for the
 // download before it takes it); read and the queries take no lock and are

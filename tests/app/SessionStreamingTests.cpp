@@ -1,0 +1,221 @@
+// `load DECK soundcloud:tracks:ID` in the command session, on the offline
+// device, with the SoundCloud service logged in against a server on
+// 127.0.0.1: the streaming facade fetches the track for the deck, the deck
+// starts once its first seconds are in and plays while the rest arrives; a
+// server that stalls costs silence where the bytes are missing, never a
+// stopped device or an unanswered command. Each case runs in a process of
+// its own (the registry's service is the program's).
+
+#include "EngineTestRig.h"
+
+#include "Common/Streaming/SoundCloudDownloadWorld.h"
+#include "app/DjEngineIF.h"
+#include "app/EngineSession.h"
+
+#include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
+#include "Source/DJ/DjPlayer/Unit/Core/DjPlayerState.h"
+#include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "support/ByteGate.h"
+#include "support/MessageThread.h"
+#include "support/TemporaryFolder.h"
+#include "support/codec/CodecFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Facade = streaming::YvqStreamingManager;
+using streamingtest::SoundCloudDownloadWorld;
+
+constexpr std::size_t kPiece = 98304;
+constexpr int kBlock = 256;
+
+// The logged-in SoundCloud world whose service the shared facade
+// initialises, as the application's streaming set-up does; the facade is
+// released at shut-down.
+SoundCloudDownloadWorld& streamingWorld()
+{
+    return SoundCloudDownloadWorld::get ([] (streaming::SoundCloudService&) {
+        struct Release : juce::DeletedAtShutdown
+        {
+            ~Release() override { Facade::releaseSharedManager(); }
+        };
+        new Release();
+        Facade::sharedManager();
+    });
+}
+
+// The session over the engine facade on the offline device; this thread
+// renders the device's blocks and is the message thread.
+struct SessionRig
+{
+    SessionRig() : rig (kBlock, true, true)
+    {
+        session = std::make_unique<vqxfrm::EngineSession> (*djengine::DjEngineIF::getInstance());
+    }
+
+    ~SessionRig()
+    {
+        session->releaseBridge();
+        session.reset();
+    }
+
+    // One device block, its left channel appended and the deck's position
+    // when it was rendered; false when the device did not render it.
+    bool block()
+    {
+        positions.push_back (rig.getDeck (0).getPlayState()->playingPos.load());
+        const bool rendered = rig.render (1, &left);
+        testkit::pumpMessages (0);
+        return rendered;
+    }
+
+    // A command line and its final reply, the device rendering meanwhile;
+    // `blocks` counts the blocks it took.
+    std::string run (const std::string& line, int* blocks = nullptr)
+    {
+        auto reply = session->execute (line);
+        for (int i = 0; i < 20000; ++i)
+        {
+            if (session->settle (reply))
+            {
+                if (blocks != nullptr)
+                    *blocks = i;
+                return reply;
+            }
+            if (! block())
+                return "the device stopped rendering";
+            testkit::pumpMessages (1);
+        }
+        return "no reply to " + line;
+    }
+
+    static double rms (const float* x, int n)
+    {
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i)
+            sum += (double) x[i] * x[i];
+        return std::sqrt (sum / n);
+    }
+    double blockLevel (std::size_t index) const { return rms (left.data() + index * kBlock, kBlock); }
+
+    enginetest::EngineRig rig;
+    std::unique_ptr<vqxfrm::EngineSession> session;
+    std::vector<float> left;
+    std::vector<int> positions;
+};
+} // namespace
+
+TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySilence)
+{
+    auto& world = streamingWorld();
+    ASSERT_TRUE (world.service().isLoggedIn());
+    SessionRig s;
+
+    testkit::TemporaryFolder folder;
+    const auto mp3 = folder.file ("tone.mp3");
+    ASSERT_TRUE (testkit::encodeWithFfmpeg (testkit::makeTonePcm (44100, 2, 16, 30 * 44100, 440.0), mp3,
+                                            { "-c:a", "libmp3lame", "-b:a", "320k" }));
+    const auto bytes = testkit::readBytes (mp3);
+    testkit::ByteGate gate;
+    testkit::LoopbackServer::ByteResource resource;
+    resource.bytes.assign (bytes.begin(), bytes.end());
+    resource.beforeSending = [&gate] (std::size_t n) { gate.pass (n); };
+    world.servePlay (1301, "/media/1301.mp3");
+    world.server.serveBytes ("/media/1301.mp3", resource);
+    const auto key = world.key (1301);
+    auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+
+    // Words the session refuses: a track of no service, one that is not a
+    // track key.
+    EXPECT_EQ (s.run ("load 1 soundcloud:users:5").rfind ("error: ", 0), 0u);
+    EXPECT_EQ (s.run ("load 1 soundcloud:tracks:x").rfind ("error: ", 0), 0u);
+
+    // The tail and the first three pieces: the first five seconds are in,
+    // the server then stalls.
+    gate.allow (4 * kPiece);
+    const auto loaded = s.run ("load 1 " + key.toStdString());
+    ASSERT_EQ (loaded, "ok deck1 " + key.toStdString());
+    EXPECT_EQ (world.server.requestsTo ("/media/1301.mp3").empty(), false);
+    EXPECT_EQ (s.run ("xfassign 1 thru"), "ok");
+    EXPECT_EQ (s.run ("fader 1 1").rfind ("ok", 0), 0u);
+    EXPECT_EQ (s.run ("deck1 play").rfind ("ok", 0), 0u);
+    const auto announced = (int) cache.getPublishedSamples (key);
+    ASSERT_GE (announced, 5 * 44100 - 2048);
+    ASSERT_FALSE (cache.isComplete (key));
+
+    // Played on while the server stalls: every block renders; the deck
+    // sounds, without a gap, up to the audio that is in, and from there on
+    // (the end of what the decoder knows) is silent; a command is answered
+    // meanwhile.
+    auto& state = *s.rig.getDeck (0).getPlayState();
+    const auto played = s.left.size() / kBlock;
+    std::size_t stalledSince = 0;
+    while (stalledSince == 0 || s.positions.size() < stalledSince + 2 * 44100 / kBlock)
+    {
+        ASSERT_TRUE (s.block());
+        if (stalledSince == 0 && s.positions.back() >= announced)
+            stalledSince = s.positions.size();
+        ASSERT_LT (s.positions.size(), played + 20u * 44100 / kBlock)
+            << "at " << s.positions.back() << " of " << state.getTotalLengthInSample() << ", announced " << announced;
+    }
+    int statusBlocks = -1;
+    EXPECT_EQ (s.run ("status", &statusBlocks).rfind ("ok deck1 ", 0), 0u);
+    EXPECT_LT (statusBlocks, 100);
+    std::size_t firstAudible = 0;
+    while (firstAudible < s.positions.size() && s.blockLevel (firstAudible) < 0.01)
+        ++firstAudible;
+    ASSERT_LT (firstAudible, s.positions.size());
+    ASSERT_LT (s.positions[firstAudible], 44100);
+    int sounding = 0, silent = 0;
+    for (auto i = firstAudible; i < s.positions.size(); ++i)
+    {
+        if (s.positions[i] + kBlock <= announced - 44100)
+        {
+            EXPECT_GT (s.blockLevel (i), 0.01) << "a gap at " << s.positions[i];
+            ++sounding;
+        }
+        else if (i >= stalledSince + 4)
+        {
+            EXPECT_EQ (s.blockLevel (i), 0.0) << "sound without its bytes at " << s.positions[i];
+            ++silent;
+        }
+    }
+    EXPECT_GT (sounding, 3 * 44100 / kBlock);
+    EXPECT_GT (silent, 44100 / kBlock);
+
+    // The rest arrives: the track grows to its whole length, and the deck,
+    // played on from where it stood, sounds again without a gap.
+    gate.allow (bytes.size());
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.isComplete (key); }, 20000));
+    for (int i = 0; i < 2000 && state.getTotalLengthInSample() < 29 * 44100; ++i)
+    {
+        ASSERT_TRUE (s.block());
+        testkit::pumpMessages (5);
+    }
+    ASSERT_GE (state.getTotalLengthInSample(), 29 * 44100);
+    if (! state.playing.load())
+    {
+        EXPECT_EQ (s.run ("deck1 play").rfind ("ok", 0), 0u);
+    }
+    const std::size_t resumeFrom = s.left.size() / kBlock;
+    std::size_t resumed = resumeFrom;
+    for (;; ++resumed)
+    {
+        ASSERT_TRUE (s.block());
+        if (s.blockLevel (resumed) > 0.01)
+            break;
+        ASSERT_LT (resumed, resumeFrom + 10u * 44100 / kBlock) << "the deck stayed silent after the bytes came";
+    }
+    const auto resumedAt = s.positions[resumed];
+    EXPECT_LT (resumedAt, announced + 3 * 44100);
+    while (s.positions.back() < resumedAt + 2 * 44100)
+        ASSERT_TRUE (s.block());
+    for (auto i = resumed; i < s.positions.size(); ++i)
+        EXPECT_GT (s.blockLevel (i), 0.01) << "a gap at " << s.positions[i] << " after the bytes came";
+}
