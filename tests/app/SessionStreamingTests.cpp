@@ -123,11 +123,7 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
                                             { "-c:a", "libmp3lame", "-b:a", "320k" }));
     const auto bytes = testkit::readBytes (mp3);
     testkit::ByteGate gate;
-    testkit::LoopbackServer::ByteResource resource;
-    resource.bytes.assign (bytes.begin(), bytes.end());
-    resource.beforeSending = [&gate] (std::size_t n) { gate.pass (n); };
-    world.servePlay (1301, "/media/1301.mp3");
-    world.server.serveBytes ("/media/1301.mp3", resource);
+    world.serveGatedTrack (1301, bytes, gate);
     const auto key = world.key (1301);
     auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
 

@@ -319,11 +319,7 @@ TEST (SoundCloudDownload, AReaderPlaysTheTrackWhileItDownloads)
     constexpr std::size_t kPiece = 98304;
 
     ByteGate gate;
-    testkit::LoopbackServer::ByteResource resource;
-    resource.bytes.assign (fileBytes.begin(), fileBytes.end());
-    resource.beforeSending = [&gate] (std::size_t n) { gate.pass (n); };
-    world.servePlay (1001, "/media/1001.mp3");
-    world.server.serveBytes ("/media/1001.mp3", resource);
+    world.serveGatedTrack (1001, fileBytes, gate);
     const auto key = world.key (1001);
 
     // The deck asks; the tail and two pieces from the start arrive.
@@ -394,11 +390,7 @@ TEST (SoundCloudDownload, QueriesFromOtherThreadsNeverReplaceTheDecoderUnderARea
     constexpr int kBlock = 4096;
 
     ByteGate gate;
-    testkit::LoopbackServer::ByteResource resource;
-    resource.bytes.assign (fileBytes.begin(), fileBytes.end());
-    resource.beforeSending = [&gate] (std::size_t n) { gate.pass (n); };
-    world.servePlay (1003, "/media/1003.mp3");
-    world.server.serveBytes ("/media/1003.mp3", resource);
+    world.serveGatedTrack (1003, fileBytes, gate);
     const auto key = world.key (1003);
 
     gate.allow (4 * kPiece);
@@ -495,12 +487,8 @@ TEST (SoundCloudDownload, AnMp4TrackReadsAsTheFileWhileItDownloadsWhenItsTablesC
         constexpr std::size_t kPiece = 98304;
 
         ByteGate gate;
-        testkit::LoopbackServer::ByteResource resource;
-        resource.bytes.assign (fileBytes.begin(), fileBytes.end());
-        resource.beforeSending = [&gate] (std::size_t n) { gate.pass (n); };
+        world.serveGatedTrack (c.id, fileBytes, gate, "m4a");
         const auto path = "/media/" + std::to_string (c.id) + ".m4a";
-        world.servePlay (c.id, path);
-        world.server.serveBytes (path, resource);
         const auto key = world.key (c.id);
         auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
 
@@ -587,11 +575,7 @@ TEST (SoundCloudDownload, ADeckPagePlayedAsSilenceBringsTheRealSamplesOnceItsByt
     constexpr int kBlock = 512;
 
     ByteGate gate;
-    testkit::LoopbackServer::ByteResource resource;
-    resource.bytes.assign (fileBytes.begin(), fileBytes.end());
-    resource.beforeSending = [&gate] (std::size_t n) { gate.pass (n); };
-    world.servePlay (1002, "/media/1002.mp3");
-    world.server.serveBytes ("/media/1002.mp3", resource);
+    world.serveGatedTrack (1002, fileBytes, gate);
     const auto key = world.key (1002);
 
     // The tail and the first three pieces: five seconds of audio are in.

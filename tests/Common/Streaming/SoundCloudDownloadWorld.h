@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SoundCloudFixture.h"
+#include "support/ByteGate.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadManager.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudService.h"
@@ -68,6 +69,19 @@ struct SoundCloudDownloadWorld : SoundCloudFixture
         servePlay (id, path);
         testkit::LoopbackServer::ByteResource resource;
         resource.bytes = bytes;
+        server.serveBytes (path, resource);
+    }
+
+    // Track `id`'s stream from `bytes`, each piece sent only once `gate`
+    // lets it through.
+    void serveGatedTrack (juce::int64 id, const std::vector<std::uint8_t>& bytes, testkit::ByteGate& gate,
+                          const std::string& extension = "mp3")
+    {
+        const auto path = "/media/" + std::to_string (id) + "." + extension;
+        servePlay (id, path);
+        testkit::LoopbackServer::ByteResource resource;
+        resource.bytes.assign (bytes.begin(), bytes.end());
+        resource.beforeSending = [&gate] (std::size_t n) { gate.pass (n); };
         server.serveBytes (path, resource);
     }
 
