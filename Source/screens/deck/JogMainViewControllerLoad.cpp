@@ -436,7 +436,13 @@ void JogMainViewController::trackLoaded (int index, const AudioID& id)
             JogaView_->CoverArtAnimation_[(std::size_t) d]->removeFromSuperview();
         }
     });
-    unlockCrossFader();
+    // A crossfader an automatic crossfade had locked is the user's again,
+    // with the transition button as the user set it.
+    if (auto* panel = centrePanel(); panel != nullptr && panel->CrossFader_ != nullptr && ! panel->CrossFader_->userInteractionEnabled)
+    {
+        unlockCrossFader();
+        checkTransitionButton (userSettingDefault);
+    }
 
     if (automixHooks.playing && automixHooks.playing())
         continueAutomix (d, id);

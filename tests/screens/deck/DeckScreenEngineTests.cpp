@@ -608,13 +608,19 @@ TEST (DeckButtonsLive, SlipSlicerTempoAndTransitionButtonsReachTheDeck)
     various.btnSlicerDidPush (*deck1);
     settle();
     EXPECT_TRUE (player->getSlicer()->isActive());
-    various.btnSlipDidPush (*deck1); // the slicer runs: slip stays off
+    // The deck's report of its slicer reaches the screen: slip is refused
+    // with the caution while the slicer runs, and stays off.
+    EXPECT_TRUE (screen.SlicerOn1_);
+    various.btnSlipDidPush (*deck1);
     settle();
     EXPECT_FALSE (state->isSlipMode());
-    EXPECT_EQ (slot.alert, nullptr);
+    ASSERT_NE (slot.alert, nullptr);
+    EXPECT_EQ (slot.alert->message, deck::CautionAlert::textOf (1002).message);
+    slot.alert = nullptr;
     various.btnSlicerDidPush (*deck1);
     settle();
     EXPECT_FALSE (player->getSlicer()->isActive());
+    EXPECT_FALSE (screen.SlicerOn1_);
 
     EXPECT_EQ (player->getTempoRange(), 10);
     various.btnTempoRangeDidPush (*deck1);

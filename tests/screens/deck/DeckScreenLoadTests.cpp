@@ -501,3 +501,27 @@ TEST (DeckScreenLoad, ADelayedAutomixTransitionStartsOnlyAfterTheFirstTracks)
     // Every report computes the loaded deck's mix point.
     EXPECT_EQ (mixPoints, (std::vector<int> { 1, 11, 11 }));
 }
+
+// A track that arrives while an automatic crossfade has the crossfader
+// locked gives the user the crossfader and the transition button back, the
+// button as the user set it; an unlocked crossfader leaves the button alone.
+TEST (DeckScreenLoad, ALoadUnlocksACrossFaderLockedByAnAutomaticCrossfade)
+{
+    Fixture f;
+    f.show();
+    auto* panel = f.screen->centrePanel();
+    ASSERT_NE (panel, nullptr);
+    for (const bool locked : { true, false })
+    {
+        SCOPED_TRACE (locked ? "locked" : "unlocked");
+        panel->CrossFader_->userInteractionEnabled = ! locked;
+        panel->TransitionBtn_->userInteractionEnabled = ! locked;
+        panel->TransitionBtn_->setSelected (false);
+        f.screen->userSettingDefault = true;
+        ASSERT_TRUE (f.screen->selectSongReflect (1, record (7, 9, "/music/b.wav", "Title B"), false));
+        f.screen->loadedTrackChanged (0, { 7, 9, 1 }, "/music/b.wav");
+        EXPECT_TRUE (panel->CrossFader_->userInteractionEnabled);
+        EXPECT_TRUE (panel->TransitionBtn_->userInteractionEnabled);
+        EXPECT_EQ (panel->TransitionBtn_->isSelected(), locked);
+    }
+}
