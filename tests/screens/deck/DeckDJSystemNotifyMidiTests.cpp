@@ -220,6 +220,11 @@ TEST (ControllerEvents, OnlyAHotCuePressShowsTheHotCuePage)
         EXPECT_EQ (log, c.expected) << c.type << " " << c.on << " " << c.player;
     }
 
+    // Both flags at once give no hot-cue page either.
+    log.clear();
+    DeckDJSystemNotifyMidi::deviceHotCueDidPush (*f.screen, true, true, 0);
+    EXPECT_EQ (log, (std::vector<PanelCall> { { "wc1", "hotCue", false, 1 } }));
+
     // A controller's connection puts both decks on the hot-cue page.
     log.clear();
     DeckDJSystemNotifyMidi::deviceHotCueDidPush (*f.screen, true, false, 0);
