@@ -179,6 +179,13 @@ void UiEffecter::colourKnobMoved (const int& channel, float knob)
         callback->updateSliderPos (channel + kFirstColourSliderId, knob);
 }
 
+void UiEffecter::lightPhraseSync()
+{
+    phraseSyncLit = true;
+    if (phraseSync != nullptr)
+        phraseSync->sendValueIfChanged (100);
+}
+
 void UiEffecter::buttonEvent (DeviceComponent& sender, int state)
 {
     if (&sender == phraseSync.get() && callback != nullptr)

@@ -55,6 +55,13 @@ public:
     // controller's position (or the centre).
     void releaseXy (int slot);
 
+    // A point sync started from the controller's phrase-sync button: the
+    // lit flag set and the controller's phrase-sync indicator sent 100
+    // (unless it already shows 100).
+    void lightPhraseSync();
+    bool isPhraseSyncLit() const noexcept { return phraseSyncLit; }
+    const DeviceComponent* getPhraseSyncElement() const noexcept { return phraseSync.get(); }
+
     void padEffectsUpdated (const int& deck) override;
     void padPressed (const int& deck, int pad, bool pressed) override;
     void colourKnobMoved (const int& channel, float knob) override;
@@ -70,6 +77,7 @@ private:
     std::vector<std::unique_ptr<MultiBFxComp>> beatComps;
     std::vector<std::unique_ptr<PadFxComp>> padComps;
     std::unique_ptr<DeviceComponent> phraseSync;
+    bool phraseSyncLit = false;
 };
 
 } // namespace djplay

@@ -318,6 +318,32 @@ public:
     void presentBrowse (int deckNumber, bool fromDevice);
     void needleSearchPlay (int deckIndex, double fraction);
 
+    // ---- controller events: the browser's and the panels' side --------------
+    // (DeckDJSystemNotifyMidi acts on these.) The library browser (null
+    // until its screen is made; it is shown when it is the controller this
+    // screen presents) and the controller-mode panels of each deck (null
+    // until their screens make them; they and the FX-pad panels follow the
+    // controller's pages when they are ControllerPagePanel views).
+    std::shared_ptr<ui::ViewController> BrowseMain_;
+    std::shared_ptr<ui::View> JogWcView1_, JogWcView2_;
+    // What the controller's browse knob and load button ask of the browser,
+    // set by the browser's screen; unset ones do nothing. Decks are numbered
+    // 1 and 2, except for `open` (player id, as presentBrowse takes it).
+    struct BrowserMidiHooks
+    {
+        std::function<void (bool on, int deckNumber)> loadOn;
+        std::function<void (bool on, int deckNumber, bool forward)> rotaryOn;
+        std::function<void (int value, int deckNumber)> rotaryValue;
+        // Opens the browser for the deck (unset: presentBrowse).
+        std::function<void (int player, bool fromDevice)> open;
+        // A controller this screen presents that is a browser page, or a
+        // navigation controller whose top is one: the knob leaves it.
+        std::function<bool (const ui::ViewController& presented)> isBrowserPage;
+        // What the browser presents is the share screen (a navigation
+        // controller whose first controller is the share menu).
+        std::function<bool (const ui::ViewController& presented)> isShareScreen;
+    } browserMidiHooks;
+
     // A file another application handed over: kept for the library browser
     // to import (its screen comes with the browser).
     void shareData (const juce::String& url);

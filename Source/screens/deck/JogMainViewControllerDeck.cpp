@@ -5,6 +5,7 @@
 
 #include "JogMainViewController.h"
 
+#include "DeckDJSystemNotifyMidi.h"
 #include "DeckDJSystemNotifyRec.h"
 #include "DeckDJSystemNotifyUpdateGUI.h"
 #include "DeckDJSystemUpdateGUI.h"
@@ -677,7 +678,11 @@ void JogMainViewController::notifyEndAutoCrossFaderControl()
     DJ_PASS_ON (notifyEndAutoCrossFaderControl())
 }
 void JogMainViewController::notifyChangeConnectedDevice (const juce::String& name, bool connected) { DJ_PASS_ON (notifyChangeConnectedDevice (name, connected)) }
-void JogMainViewController::notifyMidiNote (int elementCode, bool on, int player) { DJ_PASS_ON (notifyMidiNote (elementCode, on, player)) }
+void JogMainViewController::notifyMidiNote (int elementCode, bool on, int player)
+{
+    DeckDJSystemNotifyMidi::notifyMidiNote (*this, elementCode, on, player);
+    DJ_PASS_ON (notifyMidiNote (elementCode, on, player))
+}
 void JogMainViewController::onZoom (int count, int shift0, const int* const* arrays0, int shift1, const int* const* arrays1)
 {
     DeckDJSystemUpdateWave::onZoom (zoomWaves, arrays0, arrays1);

@@ -5,6 +5,7 @@
 
 #include "JogMainViewController.h"
 
+#include "DeckDJSystemNotifyMidi.h"
 #include "DeckDJSystemUpdateWave.h"
 #include "HorizontalWaveView.h"
 #include "JogaView.h"
@@ -164,8 +165,9 @@ void JogMainViewController::notifyDetectOtherDevice (const juce::String& name)
 
 void JogMainViewController::notifyMidiCC (int elementCode, int value, int player)
 {
-    // Kind 1 is the controller's demo-mode control: 0, 16, 32 or 48 for
-    // modes 0 to 3. (Kind 0, the browse knob, comes with the browser.)
+    // Kind 0 is the browse knob's turn; kind 1 the controller's demo-mode
+    // control: 0, 16, 32 or 48 for modes 0 to 3.
+    DeckDJSystemNotifyMidi::notifyMidiCC (*this, elementCode, value, player);
     if (elementCode == 1 && (value == 0 || value == 16 || value == 32 || value == 48))
     {
         platform::UserDefaults::standard().setInteger (value / 16, "Demo Mode");

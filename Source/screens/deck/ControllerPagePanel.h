@@ -1,0 +1,23 @@
+#pragma once
+
+namespace deck
+{
+
+// A performance panel that follows the controller's shift and hot-cue
+// buttons: the FX-pad panels (shift) and the controller-mode panels (shift
+// and the hot-cue page). A panel view that takes part inherits this; a panel
+// that does not is skipped. Decks are numbered 1 and 2.
+//
+// Threads: the main thread only.
+class ControllerPagePanel
+{
+public:
+    virtual ~ControllerPagePanel() = default;
+    // The controller's shift button pressed (on) or released.
+    virtual void btnShiftDidPush (bool on, int deckNumber) = 0;
+    // True: the panel shows its hot-cue page; false: it leaves it (a
+    // sampler press and every release).
+    virtual void btnTikoHotCueDidPush (bool on, int deckNumber) = 0;
+};
+
+} // namespace deck
