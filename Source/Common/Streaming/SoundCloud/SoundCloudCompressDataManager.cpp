@@ -131,6 +131,16 @@ SoundCloudCompressDataManager& SoundCloudCompressDataManager::getInstance()
 SoundCloudCompressDataManager& SoundCloudCompressDataManager::makeProcessWide (TrackIdOfKey idOf)
 {
     auto* made = new SoundCloudCompressDataManager (idOf);
+    // The framework deletes its shut-down objects newest first. The timer
+    // thread must outlive the hook, which stops the expiry timers: made
+    // later, it would go first, and a stream closed during shut-down would
+    // start a second timer thread that the older timers' stopping corrupts.
+    struct Unused : juce::Timer
+    {
+        void timerCallback() override {}
+    } unused;
+    unused.startTimer (60000);
+    unused.stopTimer();
     new ShutdownHook (*made);
     return *made;
 }
