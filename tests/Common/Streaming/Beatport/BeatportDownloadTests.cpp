@@ -601,9 +601,12 @@ TEST (BeatportDownload, TwoReadersOfOneTrackShareOneDownload)
     first.startThread();
     second.startThread();
     // One fetch runs; the other request waits for it and is answered from
-    // the store.
-    ASSERT_TRUE (partnertest::waitFor ([&] { return world.manager().getRunningCount() + world.manager().getPendingCount() == 2; }));
+    // the store. Both requests are queued first, and the manager's thread
+    // then starts one of them, so the check waits for that start.
+    ASSERT_TRUE (partnertest::waitFor ([&] { return world.manager().getRunningCount() == 1 && world.manager().getPendingCount() == 1; }));
+    testkit::pumpMessages (300);
     EXPECT_EQ (world.manager().getRunningCount(), 1);
+    EXPECT_EQ (world.manager().getPendingCount(), 1);
     gate.allow (bytes.size());
     ASSERT_TRUE (partnertest::waitFor ([&] { return first.returned.load() && second.returned.load(); }));
     EXPECT_TRUE (first.opened);

@@ -253,16 +253,26 @@ bool JuceAudioReaderWrapper::isReadable (std::int64_t start, std::int32_t count)
     if (! streamed)
         return ! isSoundCloudTrack (getPath()); // a local file is always there
 
-    // Takes in what has arrived when the decoder is free (a read in progress
-    // takes it in itself); the audio thread never opens a decoder.
-    if (! SystemThreadIdentifier::isAudioThread())
-        if (std::unique_lock<std::mutex> guard (decoderLock, std::try_to_lock); guard.owns_lock())
-            followDownload();
+    const auto end = juce::uint64 (start + std::max<std::int32_t> (0, count));
+    if (start < 0)
+        return false;
+
+    // The audio thread never opens a decoder nor asks the cache: it answers
+    // from what the last opening covered.
+    if (SystemThreadIdentifier::isAudioThread())
+        return coversAll.load (std::memory_order_relaxed) || end <= coveredSamples.load (std::memory_order_relaxed);
+
+    // Takes in what has arrived when the decoder is free, so the audio
+    // thread's answer follows too. Whatever the decoder covers now, a read
+    // first takes in all the announced audio, so the cache's announcement
+    // answers: samples, not bytes, the range must lie in it.
+    if (std::unique_lock<std::mutex> guard (decoderLock, std::try_to_lock); guard.owns_lock())
+        followDownload();
     if (coversAll.load (std::memory_order_relaxed))
         return true;
-    // Samples, not bytes: the range must lie in the announced audio.
-    return start >= 0
-        && juce::uint64 (start + std::max<std::int32_t> (0, count)) <= coveredSamples.load (std::memory_order_relaxed);
+    auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+    const auto key = getPath();
+    return cache.isComplete (key) || end <= cache.getPublishedSamples (key);
 }
 
 std::uint32_t JuceAudioReaderWrapper::getLength()

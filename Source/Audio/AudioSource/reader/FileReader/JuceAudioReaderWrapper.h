@@ -34,8 +34,10 @@ namespace vqxfrm
 // Threads: open, close and read on the reader's thread; isReadable and the
 // getters from any thread once open has returned. A streamed track's decoder
 // is opened again only under the decoder lock: read takes it, isReadable only
-// when it is free and never on the audio thread (otherwise it answers from
-// what the last opening covered), so no query swaps the decoder under a read.
+// when it is free and never on the audio thread, so no query swaps the
+// decoder under a read. Since a read first takes in all the announced audio,
+// isReadable answers from the download's announcement, except on the audio
+// thread, which answers from what the last opening covered.
 // The getters answer from values stored at each opening. The stream-error
 // flag may be set from any thread and is read without a lock.
 class JuceAudioReaderWrapper : public AbstractReader, public streaming::StreamingListener
