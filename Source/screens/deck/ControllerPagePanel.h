@@ -18,6 +18,9 @@ public:
     // True: the panel shows its hot-cue page; false: it leaves it (a
     // sampler press and every release).
     virtual void btnTikoHotCueDidPush (bool on, int deckNumber) = 0;
+    // The sampler panel changed its page (the controller-mode panels follow
+    // it); panels without a sampler page ignore it.
+    virtual void samplerUpdate (int deckNumber) { (void) deckNumber; }
 };
 
 } // namespace deck

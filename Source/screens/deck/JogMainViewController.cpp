@@ -309,6 +309,7 @@ void JogMainViewController::observeNotifications()
     on (platform::applicationDidEnterBackgroundNotification, [this] { backgrounNotification(); });
     on (platform::applicationWillResignActiveNotification, [this] { resignActiveNotification(); });
     on (platform::applicationWillTerminateNotification, [this] { terminateNotification(); });
+    observePanelNotifications();
 }
 
 //==============================================================================
@@ -632,12 +633,6 @@ void JogMainViewController::createWaveViews()
     zoomWaves.HorizontalWaveView_ = panel;
     HorizontalWaveView_ = panel;
     DeckBtnGrid.setHorizontalView (panel.get());
-}
-
-void JogMainViewController::shareData (const juce::String& url)
-{
-    pendingSharedFiles.add (url);
-    vqxfrm::LogSink::write ("shared file kept for the library: " + url.toStdString());
 }
 
 //==============================================================================

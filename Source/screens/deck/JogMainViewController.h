@@ -8,6 +8,7 @@
 #include "Source/ComLib/DB/main/Browser/BrowserRecords.h"
 #include "Source/Common/Streaming/Facade/YvqStreamingDelegate.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunctionDelegate.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/UI/Image.h"
 #include "Source/Platform/UI/Timer.h"
 #include "Source/Platform/UI/ViewController.h"
@@ -344,10 +345,51 @@ public:
         std::function<bool (const ui::ViewController& presented)> isShareScreen;
     } browserMidiHooks;
 
-    // A file another application handed over: kept for the library browser
-    // to import (its screen comes with the browser).
+    // ---- settings changes, panel sliders, closing the panels, shared files ----
+    // Observed from start-up: the settings screens' changes and the panels'
+    // trim and sampler-volume sliders.
+    void observePanelNotifications();
+    // The decks' colours: the fixed deck colours, or in cover-art mode the
+    // dominant colour of a deck's artwork; on the information bar, the jog
+    // rings and the crossfader.
+    void coverArtOnOff();
+    void jogAnimationOnOff();
+    // The waveform colour setting to the overviews, the zoomed waveforms'
+    // data and the zoom views.
+    void waveColorChange();
+    // The zoom mode for a waveColor setting: 0 and 1 swap, others stay.
+    static int zoomColorMode (int waveColorSetting);
+    // A panel's trim slider moved (user info "value", "deck": 1 deck 1,
+    // anything else deck 2) and the sampler volume of both decks ("value"):
+    // stored for the next start and shown on the panels that have them.
+    void trimVolumeSlider (const platform::Notification& notification);
+    void samplerVolumeSlider (const platform::Notification& notification);
+    // The sampler page of the deck's controller-mode panel (deck 1, else 2).
+    void samplerUpdate (int deckNumber);
+    // Closes every side panel of both decks (the tutorial starts).
+    void closeVariousPanel();
+    // A file opened with the program (a file URL or an absolute path): the
+    // browser is brought up (what is presented over the screen dismissed
+    // first) and the file imported.
     void shareData (const juce::String& url);
-    const juce::StringArray& getPendingSharedFiles() const { return pendingSharedFiles; }
+    // Imports an audio file into the "Files" folder and the library: copied
+    // under its own name, the original kept; an unsupported name gives
+    // caution 1011, a name already there 1021 (both only while the browser
+    // exists), a failed copy nothing.
+    void addShareData (const juce::String& url);
+    // The browser's import (the screen's import and the browser's file
+    // list), set by the browser's screen; unset: the screen's own import.
+    std::function<void (const juce::String& url)> browserAddShareData;
+    // The file an opened URL names (a file URL or an absolute path; none
+    // for other URLs) and its name, the URL's last path component.
+    static juce::File sharedFileOf (const juce::String& url);
+    static juce::String sharedFileName (const juce::String& url);
+    // The name is a plain file name (not empty, not "." or "..", no path
+    // separator or control character) with an importable audio extension.
+    static bool isImportableName (const juce::String& name);
+    // The import's target: `folder` + "/" + name, or none when the name is
+    // not a plain file name (it would leave the folder).
+    static juce::File importTarget (const juce::File& folder, const juce::String& name);
 
     // ---- engine access (null without a facade or a UI player) ---------------
     djplay::UiPlayer* player (int deckIndex) const;
@@ -716,7 +758,6 @@ private:
     shell::ScreenGeometry geometry_;
     double insetTop = 0.0, insetLeft = 0.0, insetBottom = 0.0, insetRight = 0.0;
     std::vector<std::uint64_t> beats[2];
-    juce::StringArray pendingSharedFiles;
     std::shared_ptr<ui::View> outSafeAreaLeftView, outSafeAreaRightView, outSafeAreaLeftView1, outSafeAreaRightView1,
         bottomInsetView;
     bool geometryDone = false, contentsDone = false, layoutModeDone = false, appearedOnce = false, timersPending = false;

@@ -245,10 +245,10 @@ TEST (DJMainStartUp, OpenedUrlsAndStreamingErrors)
     for (const auto& row : rows)
     {
         redirects.clear();
-        const auto filesBefore = main.deckScreen().getPendingSharedFiles().size();
+        const auto filesBefore = r.logged ("shared file: ");
         main.openURL (row.url, row.source, own);
         EXPECT_EQ ((int) redirects.size(), row.redirects) << row.url << " from " << row.source;
-        EXPECT_EQ (main.deckScreen().getPendingSharedFiles().size() - filesBefore, row.sharedFiles) << row.url << " from " << row.source;
+        EXPECT_EQ (r.logged ("shared file: ") - filesBefore, row.sharedFiles) << row.url << " from " << row.source;
         if (! redirects.empty())
         {
             EXPECT_EQ (redirects[0]["url"].toString(), row.url);

@@ -1,0 +1,301 @@
+// The deck screen's smaller duties: the settings screens' changes (deck
+// colours, jog pulse, waveform colour), the panels' trim and sampler-volume
+// sliders, closing every side panel at once, and importing a file opened
+// with the program.
+
+#include "BpmEditView.h"
+#include "CautionAlert.h"
+#include "ControllerPagePanel.h"
+#include "DeckButton_Various.h"
+#include "DeckStateFormat.h"
+#include "HorizontalWaveView.h"
+#include "JogMainViewController.h"
+#include "JogaView.h"
+#include "layouts/JogcView.h"
+
+#include "Source/ComLib/DB/main/LBDBManager.h"
+#include "Source/ComLib/DB/main/LibraryTables.h"
+#include "Source/ComLib/DB/main/TrackInfo.h"
+#include "Source/ComLib/DB/main/TrackRegistration.h"
+#include "Source/Common/Tools/LogSink.h"
+#include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/DJSystemFunction/UI/djplay_WaveZoom.h"
+#include "Source/Platform/Foundation/AppDirectory.h"
+#include "Source/Platform/Foundation/AtomicFileWriter.h"
+#include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/analysis/Files/AnalyzePath.h"
+#include "Source/settings/PreferenceManager.h"
+#include "Source/waveform/render/ImageMask.h"
+#include "Source/waveform/views/WaveLoudView.h"
+#include "Source/waveform/views/WaveLoudWaveView.h"
+
+namespace deck
+{
+
+namespace
+{
+constexpr int kCautionUnsupportedFile = 1011;
+constexpr int kCautionFileAlreadyAdded = 1021;
+constexpr std::int64_t kResetHorizontalSpan = 4500;
+const char* const kImportExtensions[] = { "mp3", "mp4", "m4a", "flac", "fla", "aiff", "aif", "wav" };
+
+// A name that can only be an entry of a folder: not empty, not "." or "..",
+// no path separator and no control character.
+bool isPlainFileName (const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
+        return false;
+    for (auto c : name)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+} // namespace
+
+void JogMainViewController::observePanelNotifications()
+{
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    centre.addObserver (this, "PreferenceNotificationCoverArtModeChanged", nullptr, [this] (const platform::Notification&) { coverArtOnOff(); });
+    centre.addObserver (this, "PreferenceNotificationJogAnimationChanged", nullptr, [this] (const platform::Notification&) { jogAnimationOnOff(); });
+    centre.addObserver (this, "PreferenceNotificationWaveColorChanged", nullptr, [this] (const platform::Notification&) { waveColorChange(); });
+    centre.addObserver (this, "TrimVolumeSlider", nullptr, [this] (const platform::Notification& n) { trimVolumeSlider (n); });
+    centre.addObserver (this, "SamplerVolumeSlider", nullptr, [this] (const platform::Notification& n) { samplerVolumeSlider (n); });
+}
+
+//==============================================================================
+// Settings changes.
+
+void JogMainViewController::coverArtOnOff()
+{
+    const bool coverArtMode = PreferenceManager::sharedManager().isOnCoverArtMode();
+    for (int d = 0; d < 2; ++d)
+    {
+        auto colour = d == 0 ? defaultDeck1Colour : defaultDeck2Colour;
+        const auto& song = pick (d, SongInfo1_, SongInfo2_);
+        if (coverArtMode && song != nullptr && song->artworkImage.isValid())
+            if (const auto dominant = waveform::ImageMask::dominantColorExtraction (ui::Image (song->artworkImage, 1.0)))
+                colour = *dominant;
+        // The jog rings and the crossfader's side of the deck; the fill of
+        // the crossfader's other half shows this deck's colour.
+        showDeckColour (d + 1, colour);
+        if (auto* panel = centrePanel())
+            if (auto& fill = d == 0 ? panel->CrossFaderChangeView2_ : panel->CrossFaderChangeView1_)
+                fill->setBackgroundColour (colour);
+        pick (d, coverArtColor1_, coverArtColor2_) = colour;
+    }
+    // The information bar's deck numbers take the colours here.
+    colorSetting (1);
+    colorSetting (2);
+}
+
+void JogMainViewController::jogAnimationOnOff()
+{
+    isJogAnimation_ = PreferenceManager::sharedManager().isOnJogAnimation();
+}
+
+int JogMainViewController::zoomColorMode (int waveColorSetting)
+{
+    return waveColorSetting == 0 ? 1 : waveColorSetting == 1 ? 0 : waveColorSetting;
+}
+
+void JogMainViewController::waveColorChange()
+{
+    const int mode = zoomColorMode (PreferenceManager::sharedManager().waveColor());
+    for (auto* overview : { LoudView1_.get(), LoudView2_.get() })
+        if (overview != nullptr && overview->waveView != nullptr)
+            overview->waveView->setNeedsDisplay();
+
+    stopZoomWaveUpdate();
+    // The zoomed waveforms' data (the holder takes modes 0 and 1 only).
+    for (int d = 0; d < 2; ++d)
+        if (auto* deckPlayer = player (d))
+            if (auto* holder = deckPlayer->getWaveZoom())
+                holder->setColorMode (mode);
+    for (auto* view : zoomViews())
+        view->setZoomColor (mode);
+    startZoomWaveUpdate();
+}
+
+//==============================================================================
+// The panels' sliders.
+
+void JogMainViewController::trimVolumeSlider (const platform::Notification& notification)
+{
+    const auto value = (float) (double) notification.userInfo["value"];
+    const bool deck1 = (int) notification.userInfo["deck"] == 1;
+    platform::UserDefaults::standard().setFloat (value, deck1 ? "DECK1_TRIMKNOB" : "DECK2_TRIMKNOB");
+    // The EQ panels and the compact-controller panels that show the trim
+    // come with their own screens.
+}
+
+void JogMainViewController::samplerVolumeSlider (const platform::Notification& notification)
+{
+    const auto value = (float) (double) notification.userInfo["value"];
+    platform::UserDefaults::standard().setFloat (value, "DECK_SAMPLERVOLUME");
+    // The sampler panels and the compact-controller panels that show the
+    // volume come with their own screens.
+}
+
+void JogMainViewController::samplerUpdate (int deckNumber)
+{
+    if (auto* panel = dynamic_cast<ControllerPagePanel*> ((deckNumber == 1 ? JogWcView1_ : JogWcView2_).get()))
+        panel->samplerUpdate (deckNumber);
+}
+
+//==============================================================================
+// Closing every panel.
+
+void JogMainViewController::closeVariousPanel()
+{
+    // (The XY-pad panels' hold, the performance pull-down and the entry
+    // controller's panel come with their own screens.)
+    auto* horizontal = zoomWaves.HorizontalWaveView_.get();
+    if (DisplayMode_ == 1)
+    {
+        auto& defaults = platform::UserDefaults::standard();
+        for (int d = 0; d < 2; ++d)
+        {
+            pick (d, HorizontalZoomWaveTime1_, HorizontalZoomWaveTime2_) = kResetHorizontalSpan;
+            defaults.setInteger (kResetHorizontalSpan, d == 0 ? "DECK1_HORAIZONTAL_WAVE" : "DECK2_HORAIZONTAL_WAVE");
+            zoomWaves.applyZoom (d, (int) kResetHorizontalSpan);
+        }
+    }
+    for (int d = 0; d < 2; ++d)
+        if (zoomWaves.GridViewDisp[(size_t) d])
+            DeckBtnGrid.btnGridDidPush (d + 1);
+    if (horizontal != nullptr)
+        for (int d = 0; d < 2; ++d)
+        {
+            const auto i = (size_t) d;
+            if (pick (d, SlicerOn1_, SlicerOn2_))
+            {
+                if (DeckBtnVarious != nullptr && horizontal->SlicerBtn_[i] != nullptr)
+                    DeckBtnVarious->btnSlicerDidPush (*horizontal->SlicerBtn_[i]);
+                zoomWaves.isWaveEditPanelCloseFlag[i] = true;
+            }
+            else if (horizontal->SlicerBtn_[i] != nullptr && ! horizontal->SlicerBtn_[i]->isHidden()
+                     && horizontal->WaveEditBtn_[i] != nullptr)
+            {
+                horizontal->btnWaveEditDidPush (*horizontal->WaveEditBtn_[i]);
+            }
+        }
+    for (auto* panel : { TempoEditView1_.get(), (ui::View*) BpmEditView1_.get(), TempoEditView2_.get(), (ui::View*) BpmEditView2_.get() })
+        if (panel != nullptr)
+            panel->setHidden (true);
+    // (The vertical layout's view comes with its own screen.)
+    if (horizontal != nullptr)
+        for (int deckNumber : { 1, 2 })
+            horizontal->resizeWaveEditView (deckNumber, false);
+}
+
+//==============================================================================
+// A file opened with the program.
+
+void JogMainViewController::shareData (const juce::String& url)
+{
+    vqxfrm::LogSink::write ("shared file: " + url.toStdString());
+    const auto import = [this, url] {
+        if (BrowseMain_ != nullptr && browserAddShareData)
+            browserAddShareData (url);
+        else
+            addShareData (url);
+    };
+    if (auto* presented = presentedViewController())
+    {
+        if (presented == BrowseMain_.get())
+        {
+            import();
+            return;
+        }
+        dismiss (true, [this, import] {
+            presentBrowse (1, false);
+            import();
+        });
+        return;
+    }
+    presentBrowse (1, false);
+    import();
+}
+
+juce::File JogMainViewController::sharedFileOf (const juce::String& url)
+{
+    if (url.startsWithIgnoreCase ("file:"))
+        return juce::URL (url).getLocalFile();
+    if (juce::File::isAbsolutePath (url) && url.startsWithChar ('/'))
+        return juce::File (url);
+    return {};
+}
+
+juce::String JogMainViewController::sharedFileName (const juce::String& url)
+{
+    if (const auto file = sharedFileOf (url); file != juce::File())
+        return file.getFileName();
+    // Another kind of URL: its last path component, as it is written.
+    const auto path = url.upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
+    return path.fromLastOccurrenceOf ("/", false, false);
+}
+
+juce::File JogMainViewController::importTarget (const juce::File& folder, const juce::String& name)
+{
+    if (! isPlainFileName (name))
+        return {};
+    // Built by hand: getChildFile would take a name that starts with "~" as
+    // a home folder.
+    const juce::File target (folder.getFullPathName() + "/" + name);
+    return target.getParentDirectory() == folder ? target : juce::File();
+}
+
+bool JogMainViewController::isImportableName (const juce::String& name)
+{
+    if (! name.containsChar ('.') || ! isPlainFileName (name))
+        return false;
+    const auto extension = name.fromLastOccurrenceOf (".", false, false).toLowerCase();
+    for (const char* known : kImportExtensions)
+        if (extension == known)
+            return true;
+    return false;
+}
+
+void JogMainViewController::addShareData (const juce::String& url)
+{
+    // Cautions are the browser's: shown only while it exists.
+    const bool cautions = BrowseMain_ != nullptr;
+    const auto name = sharedFileName (url);
+    if (! isImportableName (name))
+    {
+        if (cautions)
+            CautionAlert::show (kCautionUnsupportedFile);
+        return;
+    }
+    platform::createAppDirectory (platform::appDirFiles);
+    const juce::File folder (platform::DirectoryPath::directoryPath (platform::appDirFiles));
+    const auto target = importTarget (folder, name);
+    if (target == juce::File())
+        return;
+    if (target.exists())
+    {
+        if (cautions)
+            CautionAlert::show (kCautionFileAlreadyAdded);
+        return;
+    }
+
+    // A copy: the file is the user's own and stays where it is. Written
+    // beside the target and renamed into place, so a failed copy leaves no
+    // partial file in the folder.
+    const auto source = sharedFileOf (url);
+    juce::MemoryBlock bytes;
+    if (source == juce::File() || ! source.existsAsFile() || ! source.loadFileAsData (bytes)
+        || ! platform::AtomicFileWriter::write (target, bytes.getData(), bytes.getSize()))
+    {
+        vqxfrm::LogSink::write ("shared file not imported: " + url.toStdString());
+        return;
+    }
+
+    const auto location = target.getFullPathName();
+    const double seconds = db::getFileDurationSeconds (location);
+    juce::String analyzePath;
+    if (db::makeAnalyzePath (location, analyzePath, 0) == 0)
+        db::registerFile (db::LBDBManager::sharedManager(), location, analyzePath, db::kAudioTypeImportedFile, seconds);
+}
+
+} // namespace deck
