@@ -1,13 +1,20 @@
 // The deck screen's settings reactions (deck colours, jog pulse, waveform
 // colour), the panels' sliders, closing every panel and the import of a
 // file opened with the program, over a documents folder and library of the
-// test's own. The screen is one per process, so every case has a process of
-// its own.
+// test's own; the decks' zoomed waveforms over the real bridge and engine
+// (the offline output device). The screen is one per process, so every case
+// has a process of its own.
+
+#include "app/DjEngineIF.h"
+#include "app/EngineTestRig.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/TrackLocation.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/ComLib/DB/main/LibraryTables.h"
 #include "Source/ComLib/DB/main/TagLists.h"
+#include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/DJSystemFunction/UI/djplay_WaveZoom.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
@@ -448,4 +455,52 @@ TEST (DeckScreenPanels, CloseVariousPanelClosesEveryPanel)
     EXPECT_TRUE (s.BpmEditView1_->isHidden());
     EXPECT_TRUE (s.BpmEditView2_->isHidden());
     EXPECT_EQ (Fixture::caution(), "(none)");
+}
+
+// The decks' zoomed waveforms take the waveform colour (modes 0 and 1 only)
+// and the horizontal span closing the panels resets.
+TEST (DeckScreenPanelsLive, TheDecksZoomedWaveformsFollow)
+{
+    enginetest::EngineRig rig (256, true, true);
+    testkit::TemporaryFolder folder;
+    platform::UserDefaults::setStandardFile (folder.file ("defaults.json"));
+    platform::DocumentsFolder::set (folder.get().getChildFile ("Documents").getFullPathName());
+    ui::Clock::shared().setManual (true);
+    ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
+    auto facade = std::make_unique<djplay::DJSystemFunction> (*djengine::DjEngineIF::getInstance());
+    auto screen = JogMainViewController::sharedInstance();
+    screen->setDJSystemFunction_ (facade.get());
+    auto window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0));
+    window->setRootViewController (screen);
+    window->makeKey();
+    window->layoutIfNeeded();
+
+    auto& settings = PreferenceManager::sharedManager();
+    for (const auto& [setting, holderMode] : { std::pair { 1, 0 }, std::pair { 0, 1 }, std::pair { 2, 1 }, std::pair { 1, 0 } })
+    {
+        ASSERT_TRUE (settings.setValue ("Wave Color", setting));
+        post ("PreferenceNotificationWaveColorChanged");
+        for (int d = 0; d < 2; ++d)
+            EXPECT_EQ (facade->getPlayer (d)->getWaveZoom()->getColorMode(), holderMode) << "setting " << setting << " deck " << d;
+    }
+
+    screen->DeckBtnDisplayMode->switchTo (1);
+    for (int d = 0; d < 2; ++d)
+    {
+        ASSERT_TRUE (screen->zoomWaves.applyZoom (d, 9000));
+        ASSERT_EQ (facade->getPlayer (d)->getWaveZoom()->getZoom(), 9000);
+    }
+    screen->closeVariousPanel();
+    for (int d = 0; d < 2; ++d)
+    {
+        EXPECT_EQ (facade->getPlayer (d)->getZoomSetting(), 4500) << d;
+        EXPECT_EQ (facade->getPlayer (d)->getWaveZoom()->getZoom(), 4500) << d;
+    }
+
+    window->setRootViewController (nullptr);
+    screen->setDJSystemFunction_ (nullptr);
+    facade.reset();
+    settings.resetToDefaults();
+    platform::DocumentsFolder::set ({});
+    platform::UserDefaults::setStandardFile ({});
 }
