@@ -78,7 +78,7 @@ struct Session
 TEST (BeatportSession, TheLoadWordFetchesABeatportTrackForTheDeckAndTheDeckHoldsIt)
 {
     auto& world = beatportWorld();
-    const auto bytes = beatporttest::makeM4a (20.0);
+    const auto bytes = testkit::makeAacM4a (20.0);
     ASSERT_FALSE (bytes.empty());
     world.serveTrack (1061, bytes);
     Session rig;

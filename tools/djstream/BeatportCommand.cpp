@@ -2,6 +2,7 @@
 
 #include "DeckDownload.h"
 #include "LoginWatch.h"
+#include "MessagePump.h"
 #include "RecordPrinter.h"
 
 #include "Source/Common/Streaming/AuthRedirectHandler.h"
@@ -76,27 +77,13 @@ std::string setting (platform::UserDefaults& defaults, const char* key)
     return value.isVoid() ? std::string() : value.toString().toStdString();
 }
 
-// Pumps the message loop (the service opens its pages there) until `done`
-// or `timeoutMs` passed; true when done.
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return done();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
 // Runs what the message thread has queued so far (a page the service asked
 // to open).
 void runQueuedMessages()
 {
     auto ran = std::make_shared<std::atomic<bool>> (false);
     juce::MessageManager::callAsync ([ran] { ran->store (true); });
-    pumpUntil ([ran] { return ran->load(); }, kAnswerWaitMs);
+    MessagePump::until ([ran] { return ran->load(); }, kAnswerWaitMs);
 }
 
 // The stored log-in, refreshed without a page; false when the user must
@@ -107,7 +94,7 @@ bool resume (streaming::BeatportService& service, LoginWatch& watch)
     service.requestLogIn (false);
     if (! service.isLoggedIn())
         return false;
-    pumpUntil ([&watch] { return ! watch.currentOutcome().empty(); }, kAnswerWaitMs);
+    MessagePump::until ([&watch] { return ! watch.currentOutcome().empty(); }, kAnswerWaitMs);
     return watch.currentOutcome() == "login";
 }
 
@@ -166,12 +153,20 @@ void BeatportCommand::addTo (vqxfrm::tools::CommandGroup app)
     play.addOption ("--seconds", seconds, "Seconds to play (default the whole track)").range (0.001, 86400.0);
 }
 
-bool BeatportCommand::chosen() const { return command.has_value() && command->parsed(); }
+void BeatportCommand::choose (std::string action, std::string trackIn, std::string outputIn, double secondsIn)
+{
+    chosenAction = std::move (action);
+    track = std::move (trackIn);
+    output = std::move (outputIn);
+    seconds = secondsIn;
+}
+
+bool BeatportCommand::chosen() const { return ! chosenAction.empty() || (command.has_value() && command->parsed()); }
 
 int BeatportCommand::run (const vqxfrm::tools::ToolCommandLine& tool, platform::UserDefaults& defaults,
                           const juce::File& settingsFile, const juce::File& redirectSocket) const
 {
-    const auto action = command->chosenSubcommand();
+    const auto action = chosenAction.empty() ? command->chosenSubcommand() : chosenAction;
     if (action == "list" && (kind == "genre" || kind == "playlist") && argument.empty())
         return tool.fail ("beatport list " + kind + " needs its ARG", kExitUsage);
     const auto trackPath = action == "fetch" || action == "play" ? trackPathOf (track) : juce::String();
@@ -221,7 +216,7 @@ int BeatportCommand::run (const vqxfrm::tools::ToolCommandLine& tool, platform::
             return tool.fail ("cannot listen for the redirect at " + redirectSocket.getFullPathName().toStdString());
         service.requestLogIn (true);
         const auto timeoutMs = 1000 * streaming::SoundCloudSettings::loginTimeoutSecondsOf (defaults);
-        pumpUntil (
+        MessagePump::until (
             [&] {
                 std::unique_lock<std::mutex> guard (watch.lock);
                 if (! watch.redirects.empty())
@@ -247,7 +242,7 @@ int BeatportCommand::run (const vqxfrm::tools::ToolCommandLine& tool, platform::
     {
         resume (service, watch);
         service.logout();
-        if (! pumpUntil ([&watch] { return watch.currentOutcome() == "logout"; }, kAnswerWaitMs))
+        if (! MessagePump::until ([&watch] { return watch.currentOutcome() == "logout"; }, kAnswerWaitMs))
             return tool.fail ("no log-out");
         // The log-out page the service opens on the message thread.
         runQueuedMessages();

@@ -46,6 +46,9 @@ class BeatportCommand
 {
 public:
     void addTo (vqxfrm::tools::CommandGroup app);
+    // Chosen as `djstream login|fetch|play beatport …`: `action` with the
+    // track, output and seconds given there.
+    void choose (std::string action, std::string track, std::string output, double seconds);
     bool chosen() const;
     // The exit code; failures print one line on standard error.
     int run (const vqxfrm::tools::ToolCommandLine& tool, platform::UserDefaults& defaults, const juce::File& settingsFile,
@@ -53,7 +56,7 @@ public:
 
 private:
     std::optional<vqxfrm::tools::CommandGroup> command;
-    std::string path, output, text, kind, argument, track;
+    std::string chosenAction, path, output, text, kind, argument, track;
     long long id = 0;
     int page = 1, count = 100;
     double seconds = 0.0;

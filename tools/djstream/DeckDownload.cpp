@@ -1,4 +1,5 @@
 #include "DeckDownload.h"
+#include "MessagePump.h"
 
 #include "Source/Audio/AudioSource/PagingAudioSource.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
@@ -40,14 +41,8 @@ DeckDownload::~DeckDownload()
 
 bool DeckDownload::pumpUntil (const std::function<bool()>& done, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (failed() || juce::Time::getMillisecondCounter() >= end)
-            return done();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
+    MessagePump::until ([&] { return done() || failed(); }, timeoutMs);
+    return done();
 }
 
 bool DeckDownload::waitUntilStartable()

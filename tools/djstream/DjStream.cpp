@@ -28,7 +28,9 @@
 //                      track) as a 16-bit WAV file; OUT.wav is replaced only
 //                      when every block was heard (none fell on missing
 //                      bytes).
-//   beatport ...       the Beatport service (BeatportCommand.h).
+//   beatport ...       the Beatport service (BeatportCommand.h); `login
+//                      beatport`, `fetch beatport TRACK OUT` and `play
+//                      beatport TRACK OUT.wav` are its login, fetch and play.
 // Records are printed one a line, fields separated by tabs.
 //
 // Exits with 0 on success, 1 after one line on standard error when the work
@@ -216,8 +218,8 @@ int main (int argc, char* argv[])
 
     std::string serviceName, query, kind, argument;
     int offset = 0, limit = 100;
-    auto login = app.addSubcommand ("login", "Log in to a service (soundcloud)");
-    login.addOption ("SERVICE", serviceName, "The service").required().oneOf ({ "soundcloud" });
+    auto login = app.addSubcommand ("login", "Log in to a service (soundcloud, beatport)");
+    login.addOption ("SERVICE", serviceName, "The service").required().oneOf ({ "soundcloud", "beatport" });
     app.addSubcommand ("logout", "Forget the log-in");
     app.addSubcommand ("account", "Print the logged-in account");
     auto search = app.addSubcommand ("search", "Search tracks");
@@ -243,13 +245,13 @@ int main (int argc, char* argv[])
 
     std::string location, outPath;
     auto fetch = app.addSubcommand ("fetch", "Download a track's bytes to a file");
-    fetch.addOption ("SERVICE", serviceName, "The service").required().oneOf ({ "soundcloud" });
-    fetch.addOption ("LOCATION", location, "soundcloud:tracks:ID, or the id").required();
+    fetch.addOption ("SERVICE", serviceName, "The service").required().oneOf ({ "soundcloud", "beatport" });
+    fetch.addOption ("LOCATION", location, "soundcloud:tracks:ID, /v4/catalog/tracks/ID/, or the id").required();
     fetch.addOption ("OUT", outPath, "The file to write").required();
     double seconds = 0.0;
     auto playCommand = app.addSubcommand ("play", "Play a track through a deck while it downloads, to a WAV file");
-    playCommand.addOption ("SERVICE", serviceName, "The service").required().oneOf ({ "soundcloud" });
-    playCommand.addOption ("LOCATION", location, "soundcloud:tracks:ID, or the id").required();
+    playCommand.addOption ("SERVICE", serviceName, "The service").required().oneOf ({ "soundcloud", "beatport" });
+    playCommand.addOption ("LOCATION", location, "soundcloud:tracks:ID, /v4/catalog/tracks/ID/, or the id").required();
     playCommand.addOption ("OUT", outPath, "WAV file to write; replaced only on success").required();
     playCommand.addOption ("--seconds", seconds, "Seconds to play (default the whole track)").range (0.001, 86400.0);
     djstream::BeatportCommand beatportCommand;
@@ -275,6 +277,8 @@ int main (int argc, char* argv[])
 
     platform::UrlSession::setSettings (SoundCloudSettings::urlSettings (defaults));
     platform::UrlOpener::setCommand (SoundCloudSettings::browserCommandOf (defaults));
+    if (serviceName == "beatport")
+        beatportCommand.choose (app.chosenSubcommand(), location, outPath, seconds);
     if (beatportCommand.chosen())
         return beatportCommand.run (command, defaults, settings.file(), socket);
     const platform::SecretStore secrets (SoundCloudSettings::secretFolderFor (settings.file()));

@@ -1,10 +1,9 @@
+#include "PlayedTone.h"
+
 #include "support/LoopbackServer.h"
 #include "support/TemporaryFolder.h"
-#include "support/ToneMeasure.h"
 #include "support/ToolProcess.h"
 #include "support/codec/CodecFixtures.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
@@ -16,19 +15,6 @@
 namespace
 {
 using testkit::LoopbackServer;
-
-// An AAC track in MP4 made with ffmpeg, its sample table first: a tone of
-// `seconds` at 440 Hz.
-std::string makeM4a (double seconds)
-{
-    testkit::TemporaryFolder folder;
-    const auto file = folder.file ("track.m4a");
-    if (! testkit::encodeWithFfmpeg (testkit::makeTonePcm (44100, 2, 16, size_t (seconds * 44100), 440.0), file,
-                                     { "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart" }))
-        return {};
-    const auto bytes = testkit::readBytes (file);
-    return std::string (bytes.begin(), bytes.end());
-}
 
 std::string trackJson (int id)
 {
@@ -80,7 +66,8 @@ struct BeatportTool
         server.serveBytes (file, resource);
     }
 
-    testkit::ToolRun run (juce::StringArray arguments)
+    // `djstream beatport ARGUMENTS`, or `djstream ARGUMENTS` when not `grouped`.
+    testkit::ToolRun run (juce::StringArray arguments, bool grouped = true)
     {
         juce::StringArray all { "--settings", settings.getFullPathName() };
         for (const auto& [key, value] : { std::pair<const char*, juce::String> { "beatport.client_id", "BpClientForTests" },
@@ -88,7 +75,8 @@ struct BeatportTool
                                           { "login.browser_command", browser.getFullPathName() },
                                           { "login.timeout_s", "60" } })
             all.addArray ({ "--set", juce::String (key) + "=" + value });
-        all.add ("beatport");
+        if (grouped)
+            all.add ("beatport");
         all.addArray (arguments);
         return testkit::runTool (DJSTREAM_PATH, all, 120000);
     }
@@ -134,7 +122,7 @@ TEST (DjStreamBeatport, LogsInQueriesFetchesAndLogsOut)
     EXPECT_TRUE (juce::String (query.output).contains ("\"results\":[{\"id\":1}]")) << query.output;
 
     // A deck's fetch through the service's download manager and byte store.
-    const auto bytes = makeM4a (2.0);
+    const auto bytes = testkit::makeAacM4a (2.0);
     ASSERT_FALSE (bytes.empty());
     tool.serveTrack (9, bytes);
     const auto out = tool.folder.file ("track.m4a");
@@ -201,32 +189,16 @@ TEST (DjStreamBeatport, SearchAndListsAskTheServicesPaths)
 TEST (DjStreamBeatport, PlayRendersATrackThroughADeckWhileItDownloads)
 {
     BeatportTool tool;
-    ASSERT_EQ (tool.run ({ "login" }).exitCode, 0);
-    const auto bytes = makeM4a (20.0);
+    ASSERT_EQ (tool.run ({ "login", "beatport" }, false).exitCode, 0);
+    const auto bytes = testkit::makeAacM4a (20.0);
     ASSERT_FALSE (bytes.empty());
     // The bytes come slowly: the deck starts long before the last of them.
     tool.serveTrack (11, bytes, 300);
 
     const auto out = tool.folder.file ("played.wav");
-    const auto played = tool.run ({ "play", "11", out.getFullPathName(), "--seconds", "12" });
+    const auto played = tool.run ({ "play", "beatport", "11", out.getFullPathName(), "--seconds", "12" }, false);
     ASSERT_EQ (played.exitCode, 0) << played.output;
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out));
-    ASSERT_NE (reader, nullptr);
-    EXPECT_EQ (reader->lengthInSamples, 12 * 44100);
-    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-
-    // Every quarter second after the first carries the tone at one level:
-    // no block fell silent while the bytes were arriving.
-    constexpr int kWindow = 11025; // 110 periods of 440 Hz
-    std::vector<double> levels;
-    for (int start = kWindow; start + kWindow <= audio.getNumSamples(); start += kWindow)
-        levels.push_back (testkit::toneAmplitude (audio.getReadPointer (0) + start, kWindow, 440.0, 44100.0));
-    const auto [low, high] = std::minmax_element (levels.begin(), levels.end());
-    EXPECT_GT (*low, 0.05);
-    EXPECT_LT (*high / *low, 1.05);
+    djstreamtest::expectASteadyTone (out, 12);
 }
 } // namespace

@@ -1,0 +1,20 @@
+#include "MessagePump.h"
+
+#include <juce_events/juce_events.h>
+
+namespace djstream
+{
+
+bool MessagePump::until (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return done();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+} // namespace djstream
