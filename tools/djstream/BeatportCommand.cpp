@@ -2,9 +2,9 @@
 
 #include "DeckDownload.h"
 #include "LoginWatch.h"
-#include "MessagePump.h"
 #include "RecordPrinter.h"
 
+#include "Source/Common/CommonMessage/RunMessageLoopUntil.h"
 #include "Source/Common/Streaming/AuthRedirectHandler.h"
 #include "Source/Common/Streaming/Beatport/BeatportCompressDataManager.h"
 #include "Source/Common/Streaming/Beatport/BeatportDownloadManager.h"
@@ -83,7 +83,7 @@ void runQueuedMessages()
 {
     auto ran = std::make_shared<std::atomic<bool>> (false);
     juce::MessageManager::callAsync ([ran] { ran->store (true); });
-    MessagePump::until ([ran] { return ran->load(); }, kAnswerWaitMs);
+    djplay::runMessageLoopUntil ([ran] { return ran->load(); }, kAnswerWaitMs);
 }
 
 // The stored log-in, refreshed without a page; false when the user must
@@ -94,7 +94,7 @@ bool resume (streaming::BeatportService& service, LoginWatch& watch)
     service.requestLogIn (false);
     if (! service.isLoggedIn())
         return false;
-    MessagePump::until ([&watch] { return ! watch.currentOutcome().empty(); }, kAnswerWaitMs);
+    djplay::runMessageLoopUntil ([&watch] { return ! watch.currentOutcome().empty(); }, kAnswerWaitMs);
     return watch.currentOutcome() == "login";
 }
 
@@ -216,7 +216,7 @@ int BeatportCommand::run (const vqxfrm::tools::ToolCommandLine& tool, platform::
             return tool.fail ("cannot listen for the redirect at " + redirectSocket.getFullPathName().toStdString());
         service.requestLogIn (true);
         const auto timeoutMs = 1000 * streaming::SoundCloudSettings::loginTimeoutSecondsOf (defaults);
-        MessagePump::until (
+        djplay::runMessageLoopUntil (
             [&] {
                 std::unique_lock<std::mutex> guard (watch.lock);
                 if (! watch.redirects.empty())
@@ -242,7 +242,7 @@ int BeatportCommand::run (const vqxfrm::tools::ToolCommandLine& tool, platform::
     {
         resume (service, watch);
         service.logout();
-        if (! MessagePump::until ([&watch] { return watch.currentOutcome() == "logout"; }, kAnswerWaitMs))
+        if (! djplay::runMessageLoopUntil ([&watch] { return watch.currentOutcome() == "logout"; }, kAnswerWaitMs))
             return tool.fail ("no log-out");
         // The log-out page the service opens on the message thread.
         runQueuedMessages();

@@ -1,7 +1,7 @@
 #include "DeckDownload.h"
-#include "MessagePump.h"
 
 #include "Source/Audio/AudioSource/PagingAudioSource.h"
+#include "Source/Common/CommonMessage/RunMessageLoopUntil.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadManager.h"
 #include "Source/Platform/Foundation/WavFileWriter.h"
@@ -41,7 +41,7 @@ DeckDownload::~DeckDownload()
 
 bool DeckDownload::pumpUntil (const std::function<bool()>& done, int timeoutMs)
 {
-    MessagePump::until ([&] { return done() || failed(); }, timeoutMs);
+    djplay::runMessageLoopUntil ([&] { return done() || failed(); }, timeoutMs);
     return done();
 }
 

@@ -1,11 +1,11 @@
-#include "MessagePump.h"
+#include "RunMessageLoopUntil.h"
 
 #include <juce_events/juce_events.h>
 
-namespace djstream
+namespace djplay
 {
 
-bool MessagePump::until (const std::function<bool()>& done, int timeoutMs)
+bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! done())
@@ -17,4 +17,4 @@ bool MessagePump::until (const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-} // namespace djstream
+} // namespace djplay
