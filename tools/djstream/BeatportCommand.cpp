@@ -20,6 +20,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -94,7 +95,8 @@ bool resume (streaming::BeatportService& service, LoginWatch& watch)
     service.requestLogIn (false);
     if (! service.isLoggedIn())
         return false;
-    djplay::runMessageLoopUntil ([&watch] { return ! watch.currentOutcome().empty(); }, kAnswerWaitMs);
+    // A refused refresh may end without an error event, the user logged out.
+    djplay::runMessageLoopUntil ([&] { return ! watch.currentOutcome().empty() || ! service.isLoggedIn(); }, kAnswerWaitMs);
     return watch.currentOutcome() == "login";
 }
 
@@ -256,12 +258,17 @@ int BeatportCommand::run (const vqxfrm::tools::ToolCommandLine& tool, platform::
     {
         auto* client = service.getClient()->partner.get();
         auto* answer = new Answer();
+        // A request that was not sent, or not answered in time, leaves its
+        // answer for a late reply.
         if (action == "playlist")
-            client->playlist_page (id, 1, &Answer::onAnswer, answer);
+        {
+            if (! client->playlist_page (id, 1, &Answer::onAnswer, answer))
+                return tool.fail ("the playlist page was not asked for");
+        }
         else
             client->query (&Answer::onAnswer, answer, new beatport::request (action == "account" ? "/my/account/" : path));
         if (! answer->wait())
-            return tool.fail ("no answer in time"); // the answer stays for the late reply
+            return tool.fail ("no answer in time");
         const std::unique_ptr<Answer> done (answer);
         std::cout << answer->body << '\n';
         // An empty playlist page comes with status -1.
