@@ -13,8 +13,8 @@
 #include "Source/AudioWorkstation/MultiTrackPlayer/Unit/MultiTrackPlayerUnit.h"
 #include "Source/Common/CommonMessage/CommonMessage.h"
 #include "Source/Common/Streaming/Beatport/BeatportCompressDataManager.h"
+#include "Source/Common/Streaming/Beatport/BeatportService.h"
 #include "Source/Common/Streaming/StreamingManager.h"
-#include "Source/Common/Streaming/StreamingProgressInterface.h"
 #include "Source/Common/Streaming/StreamingService.h"
 #include "Source/Common/Streaming/Facade/YvqStreamingDelegate.h"
 #include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
@@ -141,30 +141,14 @@ constexpr std::int64_t kBlocksUntilApplied = 2;
 // A load or a recording start that gives no answer in this time failed.
 constexpr double kLongestSettleMs = 30000.0;
 
-// The registry's Beatport service when it claims `location` (a track path
+// Whether the registry's Beatport service claims `location` (a track path
 // "/v4/catalog/tracks/ID/", or a URL with one).
-streaming::StreamingService* beatportServiceOf (const juce::String& location)
+bool isBeatportTrack (const juce::String& location)
 {
-    if (! streaming::StreamingManager::exists())
-        return nullptr;
-    auto* service = streaming::StreamingManager::getInstance().getService (streaming::StreamingManager::beatportService);
-    return service != nullptr && service->isServiceTrack (location) ? service : nullptr;
+    return streaming::StreamingManager::exists()
+           && streaming::StreamingManager::getInstance().isServiceTrack (streaming::StreamingManager::beatportService, location);
 }
 
-// Takes the Beatport service's answers and progress of the fetches that the
-// load word asks for without the deck screen (the word follows the service's
-// readiness instead; the command interface shows no progress). Kept for the
-// program's life: an answer may come after the word gave up.
-struct FetchAnswers : juce::MessageListener, streaming::StreamingProgressInterface
-{
-    void handleMessage (const juce::Message&) override {}
-};
-
-FetchAnswers& fetchAnswers()
-{
-    static auto* answers = new FetchAnswers();
-    return *answers;
-}
 } // namespace
 
 // Counts the track changes a deck reports (message thread), so that a load
@@ -739,50 +723,9 @@ std::string EngineSession::load (const std::vector<std::string>& words, const st
     if (words.size() == 3 && words[2].rfind ("library:", 0) == 0)
         return loadFromLibrary (deck, words[2].substr (8));
     if (words.size() == 3 && words[2].rfind ("soundcloud:", 0) == 0)
-        return loadStreamed (deck, words[2]);
-
-    // A Beatport track is fetched before the deck opens it: the deck screen
-    // has its streaming facade fetch it; without the screen the Beatport
-    // service fetches it for the deck, and the load goes on through the
-    // bridge once the track can play.
-    if (auto* beatport = words.size() == 3 ? beatportServiceOf (juce::String (words[2])) : nullptr)
-    {
-        const auto trackId = beatport::BeatportCompressDataManager::trackIdOf (juce::String (words[2]));
-        if (trackId <= 0)
-            return error ("not a Beatport track: " + words[2]);
-        const auto location = "/v4/catalog/tracks/" + juce::String (trackId) + "/";
-        AudioID id;
-        id.audioType = (std::int32_t) db::kAudioTypeBeatport;
-        id.kind = 1;
-        id.uniqueId = trackId;
-        const auto done = "deck" + std::to_string (deck + 1) + " beatport track " + std::to_string (trackId);
-        if (! screenLoader)
-        {
-            if (! beatport->isLoggedIn())
-                return error ("not signed in to Beatport");
-            if (beatport->isNeedDownload (location, deck))
-                beatport->requestDownload (location, deck, &fetchAnswers(), new juce::Message(), &fetchAnswers());
-            // 0 fetching, 1 loading, -1 the deck refused.
-            auto started = std::make_shared<int> (0);
-            pending.inForce = [this, beatport, deck, id, location, started] {
-                if (*started == 0)
-                {
-                    if (beatport->isNeedDownload (location, deck))
-                        return false;
-                    *started = startLoad (deck, id, location) ? 1 : -1;
-                }
-                return *started < 0 || loadedUrls[deck] == location;
-            };
-            pending.reply = [this, started, done, trackId] {
-                return *started > 0 ? ok (done) : error ("the deck refused Beatport track " + std::to_string (trackId));
-            };
-            return ok (done);
-        }
-        if (! startLoad (deck, id, location))
-            return error ("the deck refused Beatport track " + std::to_string (trackId));
-        pending.inForce = [this, deck, location] { return loadedUrls[deck] == location; };
-        return ok (done);
-    }
+        return loadStreamed (deck, streaming::YvqStreamingManager::soundCloud, words[2]);
+    if (words.size() == 3 && isBeatportTrack (juce::String (words[2])))
+        return loadStreamed (deck, streaming::YvqStreamingManager::beatport, words[2]);
 
     // Trailing numbers are the tempo and the first beat; the rest is the path.
     std::vector<std::string> rest (words.begin() + 2, words.end());
@@ -1572,24 +1515,44 @@ private:
     streaming::YvqStreamingManager& facade;
 };
 
-std::string EngineSession::loadStreamed (int deck, const std::string& text)
+std::string EngineSession::loadStreamed (int deck, int serviceID, const std::string& text)
 {
-    const auto location = juce::String::fromUTF8 (text.c_str());
-    const int serviceID = streaming::YvqStreamingManager::soundCloud;
-    auto* facade = streaming::YvqStreamingManager::existingManager();
+    using Facade = streaming::YvqStreamingManager;
+    const auto given = juce::String::fromUTF8 (text.c_str());
+    auto* facade = Facade::existingManager();
     auto* service = facade != nullptr ? facade->getService (serviceID) : nullptr;
-    const auto trackId = soundcloud::trackIdFromKey (location);
-    if (service == nullptr || trackId <= 0 || ! service->isServiceTrack (location))
-        return error ("not a SoundCloud track soundcloud:tracks:ID, or no SoundCloud service: " + text);
-    if (! service->isLoggedIn())
-        return error ("SoundCloud is not logged in (djstream login soundcloud): " + text);
-
     auto song = std::make_shared<db::BrowseSongInfo>();
-    song->audioID.audioType = (std::int32_t) db::kAudioTypeSoundCloud;
-    song->audioID.uniqueId = trackId;
+    std::string done;
+    if (serviceID == Facade::beatport)
+    {
+        // The track path as given, or inside a URL.
+        const auto trackId = beatport::BeatportCompressDataManager::trackIdOf (given);
+        if (trackId <= 0)
+            return error ("not a Beatport track: " + text);
+        if (service == nullptr)
+            return error ("no Beatport service in the streaming facade: " + text);
+        if (! service->isLoggedIn())
+            return error ("not signed in to Beatport");
+        song->audioID.audioType = (std::int32_t) db::kAudioTypeBeatport;
+        song->audioID.uniqueId = trackId;
+        song->filePath = streaming::BeatportService::kTrackPathMarker + juce::String (trackId) + "/";
+        done = "deck" + std::to_string (deck + 1) + " beatport track " + std::to_string (trackId);
+    }
+    else
+    {
+        const auto trackId = soundcloud::trackIdFromKey (given);
+        if (service == nullptr || trackId <= 0 || ! service->isServiceTrack (given))
+            return error ("not a SoundCloud track soundcloud:tracks:ID, or no SoundCloud service: " + text);
+        if (! service->isLoggedIn())
+            return error ("SoundCloud is not logged in (djstream login soundcloud): " + text);
+        song->audioID.audioType = (std::int32_t) db::kAudioTypeSoundCloud;
+        song->audioID.uniqueId = trackId;
+        song->filePath = given;
+        done = "deck" + std::to_string (deck + 1) + " " + text;
+    }
     song->audioID.kind = 1;
-    song->filePath = location;
-    song->title = location;
+    song->title = song->filePath;
+    const auto location = song->filePath;
 
     // The reply waits for the deck's report of this track.
     loadedUrls[deck] = {};
@@ -1612,7 +1575,7 @@ std::string EngineSession::loadStreamed (int deck, const std::string& text)
             return error ("the deck refused the load of " + text);
     }
     pending.inForce = [this, deck, location] { return loadedUrls[deck] == location; };
-    return ok ("deck" + std::to_string (deck + 1) + " " + text);
+    return ok (done);
 }
 
 bool EngineSession::startLoad (int deck, const AudioID& id, const juce::String& location)

@@ -255,14 +255,15 @@ private:
     std::unique_ptr<FrameTimer> frameTimer;
     std::int64_t zoomFrames[2] = { 0, 0 };
 
-    // `load DECK soundcloud:tracks:ID`: a track of the logged-in SoundCloud
-    // service. With the deck screen it goes through the screen loader, as
-    // the browser's loads do; without, the streaming facade fetches it for
-    // the deck and, once the deck may start it, hands it to StreamedLoads
-    // (the facade's deck delegate while no screen is), which loads it
-    // through the bridge.
+    // `load DECK soundcloud:tracks:ID` and `load DECK /v4/catalog/tracks/ID/`:
+    // a track of the logged-in SoundCloud or Beatport service (`serviceID`,
+    // the streaming facade's). With the deck screen it goes through the
+    // screen loader, as the browser's loads do; without, the streaming
+    // facade fetches it for the deck and, once the deck may start it, hands
+    // it to StreamedLoads (the facade's deck delegate while no screen is),
+    // which loads it through the bridge.
     class StreamedLoads;
-    std::string loadStreamed (int deck, const std::string& location);
+    std::string loadStreamed (int deck, int serviceID, const std::string& location);
     std::unique_ptr<StreamedLoads> streamedLoads;
 };
 

@@ -1,13 +1,15 @@
 // The command interface's load word with Beatport tracks: the application's
 // session (without the deck screen) on the engine facade at the null output,
 // with the registry's Beatport service signed in to a real TLS server on
-// 127.0.0.1. Each case runs in a process of its own.
+// 127.0.0.1, fetched for the deck through the shared streaming facade. Each
+// case runs in a process of its own.
 
 #include "Common/Streaming/Beatport/BeatportWorld.h"
 
 #include "app/DjEngineIF.h"
 #include "app/EngineSession.h"
 #include "app/TessaloomDjMobileSystem.h"
+#include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
 #include "Source/Platform/AudioUnit/AudioPlatform.h"
 #include "support/MessageThread.h"
 
@@ -17,6 +19,25 @@ namespace
 {
 
 using beatporttest::BeatportWorld;
+using Facade = streaming::YvqStreamingManager;
+
+// The signed-in Beatport world with the shared streaming facade over the
+// registry's services, as the application's streaming set-up makes it; the
+// facade is released at shut-down, before the download side goes.
+BeatportWorld& beatportWorld()
+{
+    auto& world = BeatportWorld::get();
+    if (Facade::existingManager() == nullptr)
+    {
+        struct Release : juce::DeletedAtShutdown
+        {
+            ~Release() override { Facade::releaseSharedManager(); }
+        };
+        new Release();
+        Facade::sharedManager();
+    }
+    return world;
+}
 
 // The engine facade on the null output with the session, as the application
 // runs them without a window.
@@ -56,8 +77,8 @@ struct Session
 
 TEST (BeatportSession, TheLoadWordFetchesABeatportTrackForTheDeckAndTheDeckHoldsIt)
 {
-    auto& world = BeatportWorld::get();
-    const auto bytes = beatporttest::makeM4a (20.0);
+    auto& world = beatportWorld();
+    const auto bytes = testkit::makeAacM4a (20.0);
     ASSERT_FALSE (bytes.empty());
     world.serveTrack (1061, bytes);
     Session rig;
@@ -77,8 +98,13 @@ TEST (BeatportSession, TheLoadWordFetchesABeatportTrackForTheDeckAndTheDeckHolds
     for (const auto& c : cases)
         EXPECT_EQ (rig.run (c.line), c.reply) << c.line;
 
-    // Fetched once, with the user's token for its metadata; both decks hold it.
+    // Fetched once, for deck 1 through the streaming facade, with the user's
+    // token for its metadata; both decks hold it.
     EXPECT_EQ (world.server.requestsTo ("/catalog/tracks/1061/download/").size(), 1u);
+    const auto& fetches = Facade::existingManager()->getDownloadData();
+    ASSERT_EQ (fetches.count (1), 1u);
+    EXPECT_EQ (fetches.at (1).serviceID, Facade::beatport);
+    EXPECT_EQ (fetches.at (1).songInfo->filePath, "/v4/catalog/tracks/1061/");
     const auto status = rig.run ("status");
     EXPECT_NE (status.find ("deck1 paused at"), std::string::npos) << status;
     EXPECT_NE (status.find ("deck2 paused at"), std::string::npos) << status;

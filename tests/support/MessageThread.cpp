@@ -1,5 +1,7 @@
 #include "MessageThread.h"
 
+#include "Source/Common/CommonMessage/RunMessageLoopUntil.h"
+
 #include <juce_events/juce_events.h>
 
 namespace testkit
@@ -12,14 +14,7 @@ void pumpMessages (int milliseconds)
 
 bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return done();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
+    return djplay::runMessageLoopUntil (done, timeoutMs);
 }
 
 } // namespace testkit

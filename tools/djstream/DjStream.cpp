@@ -28,7 +28,9 @@
 //                      track) as a 16-bit WAV file; OUT.wav is replaced only
 //                      when every block was heard (none fell on missing
 //                      bytes).
-//   beatport ...       the Beatport partner client (BeatportCommand.h).
+//   beatport ...       the Beatport service (BeatportCommand.h); `login
+//                      beatport`, `fetch beatport TRACK OUT` and `play
+//                      beatport TRACK OUT.wav` are its login, fetch and play.
 // Records are printed one a line, fields separated by tabs.
 //
 // Exits with 0 on success, 1 after one line on standard error when the work
@@ -36,10 +38,12 @@
 // bad arguments.
 
 #include "BeatportCommand.h"
+#include "DeckDownload.h"
+#include "LoginWatch.h"
+#include "RecordPrinter.h"
 #include "tools/common/ToolCommandLine.h"
 #include "tools/common/ToolSettings.h"
 
-#include "Source/Audio/AudioSource/PagingAudioSource.h"
 #include "Source/Common/Streaming/AuthRedirectHandler.h"
 #include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
@@ -51,15 +55,10 @@
 #include "Source/Platform/App/OpenUrlChannel.h"
 #include "Source/Platform/App/UrlOpener.h"
 #include "Source/Platform/Foundation/SecretStore.h"
-#include "Source/Platform/Foundation/WavFileWriter.h"
 #include "Source/Platform/WebLogin/WebLogin.h"
-
-#include "tools/djrender/OfflinePlayerRender.h"
 
 #include <juce_events/juce_events.h>
 
-#include <condition_variable>
-#include <deque>
 #include <iostream>
 #include <mutex>
 
@@ -67,45 +66,8 @@ namespace
 {
 using namespace vqxfrm::tools;
 using streaming::SoundCloudSettings;
-
-// Collects the outcome of a log-in and the redirects that arrive for it.
-struct LoginWatch : streaming::StreamingListener
-{
-    void didLogin() override { finish ("login"); }
-    void didLoginError (streaming::SignInErrorType type) override { finish ("error " + std::to_string ((int) type)); }
-
-    void finish (std::string what)
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        outcome = std::move (what);
-        changed.notify_all();
-    }
-
-    void deliver (const juce::String& url)
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        redirects.push_back (url);
-        changed.notify_all();
-    }
-
-    std::mutex lock;
-    std::condition_variable changed;
-    std::string outcome;
-    std::deque<juce::String> redirects;
-};
-
-std::string field (const juce::String& text)
-{
-    // A tab or line break inside a field would break the record.
-    return text.replaceCharacters ("\t\r\n", "   ").toStdString();
-}
-
-void printTracks (const streaming::TrackArray& tracks)
-{
-    for (const auto& track : tracks)
-        std::cout << field (track.url) << '\t' << field (track.title) << '\t' << field (track.artist) << '\t'
-                  << track.durationMs << '\n';
-}
+using djstream::LoginWatch;
+using djstream::RecordPrinter;
 
 // Pages through one list of the facade: requests until `pages` pages were
 // asked or the list has no more; a failure's message ends it. Prints the
@@ -226,175 +188,21 @@ int browse (ToolCommandLine& command, streaming::SoundCloudService& service, con
     for (const auto& item : list.value_or (Facade::List {}))
     {
         if (const auto* track = db::browserRecord<db::StreamTrack> (item))
-            std::cout << field (track->url) << '\t' << field (track->name) << '\t' << field (track->artist) << '\t'
-                      << juce::roundToInt (track->duration * 1000.0) << '\n';
+            std::cout << RecordPrinter::field (track->url) << '\t' << RecordPrinter::field (track->name) << '\t'
+                      << RecordPrinter::field (track->artist) << '\t' << juce::roundToInt (track->duration * 1000.0) << '\n';
         else if (const auto* each = db::browserRecord<db::StreamGenre> (item))
-            std::cout << each->genreID << '\t' << field (each->name) << '\t' << each->category << '\n';
+            std::cout << each->genreID << '\t' << RecordPrinter::field (each->name) << '\t' << each->category << '\n';
         else if (const auto* playlist = db::browserRecord<db::StreamPlaylist> (item))
-            std::cout << playlist->playlistID << '\t' << field (playlist->name) << '\n';
+            std::cout << playlist->playlistID << '\t' << RecordPrinter::field (playlist->name) << '\n';
     }
     std::cout << (more() ? "more\n" : "end\n");
     return kExitSuccess;
 }
 
-// The deck a download is asked for, as the first deck of the application.
-constexpr int kDeck = 0;
-constexpr int kDownloadTimeoutMs = 600000;
-
-// A download asked for a deck through the streaming facade, followed on this
-// (the message) thread: the completion message says a deck may start the
-// track; a stream error, or the manager ending its work without the track,
-// says it failed.
-class DeckDownload : juce::MessageListener, streaming::StreamingListener
-{
-public:
-    DeckDownload (streaming::YvqStreamingManager& facadeIn, const juce::String& keyIn) : facade (facadeIn), key (keyIn)
-    {
-        auto* service = facade.getService (streaming::YvqStreamingManager::soundCloud);
-        db::BrowseSongInfo song;
-        song.filePath = key;
-        if (service == nullptr)
-            return;
-        service->addListener (this);
-        auto* soundCloud = dynamic_cast<streaming::SoundCloudService*> (service);
-        if (soundCloud != nullptr && facade.isNeedDownload (streaming::YvqStreamingManager::soundCloud, song, kDeck))
-            soundCloud->requestDownload (key, kDeck, this, new juce::Message(), nullptr);
-        else
-            startable = true;
-    }
-
-    ~DeckDownload() override
-    {
-        if (auto* service = facade.getService (streaming::YvqStreamingManager::soundCloud))
-            service->removeListener (this);
-    }
-
-    // Pumps messages until `done`, the download failed or the time is up;
-    // true when done.
-    bool pumpUntil (const std::function<bool()>& done, int timeoutMs = kDownloadTimeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done())
-        {
-            if (failed() || juce::Time::getMillisecondCounter() >= end)
-                return done();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
-    }
-
-    bool waitUntilStartable() { return pumpUntil ([this] { return startable.load(); }); }
-
-    bool waitUntilComplete()
-    {
-        return pumpUntil ([this] { return soundcloud::SoundCloudCompressDataManager::getInstance().isComplete (key); });
-    }
-
-    bool failed() const
-    {
-        auto* manager = soundcloud::SoundCloudDownloadManager::getInstance();
-        auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
-        return streamError.load()
-               || (manager != nullptr && manager->getRunningCount() == 0 && manager->getPendingCount() == 0
-                   && ! cache.isComplete (key) && ! startable.load());
-    }
-
-private:
-    void handleMessage (const juce::Message&) override { startable = true; }
-    void didStreamError (const juce::String& location) override
-    {
-        if (location == key)
-            streamError = true;
-    }
-
-    streaming::YvqStreamingManager& facade;
-    const juce::String key;
-    std::atomic<bool> startable { false }, streamError { false };
-};
-
-// Plays `key` through the player unit on the offline device while it
-// downloads; every block waits until the announced audio covers it.
-int play (const ToolCommandLine& command, DeckDownload& download, const juce::String& key, const juce::File& output,
-          double seconds)
-{
-    if (const auto problem = platform::WavFileWriter::checkTarget (output); problem.isNotEmpty())
-        return command.fail (problem.toStdString(), kExitUsage);
-    if (! download.waitUntilStartable())
-        return command.fail ("the download of " + key.toStdString() + " failed");
-
-    constexpr double kRate = 44100.0;
-    constexpr int kBlock = 512;
-    // Several idle rounds of the buffering thread.
-    constexpr int kSettleMs = 30;
-    vqxfrm::OfflinePlayerRender rig (kRate, kBlock);
-    if (! rig.isRendering())
-        return command.fail (("the offline device does not render: " + rig.getError()).toStdString());
-    auto& unit = rig.getUnit();
-    std::vector<std::int16_t> frames;
-    unit.load (key);
-    if (! rig.pull (frames) || unit.getTotalTimeMs() <= 0)
-        return command.fail ("no reader opens " + key.toStdString());
-    auto& state = unit.getCore().getState();
-    vqxfrm::StereoAudioSourcePtr<> source;
-    source.takeFrom (state.source);
-    if (source.get() == nullptr)
-        return command.fail ("no reader opens " + key.toStdString());
-    unit.setPlayingTimeMs (0, true);
-
-    platform::WavFileWriter writer;
-    if (! writer.open (output, kRate, 2, platform::WavFileWriter::Encoding::pcm16))
-        return command.fail ("cannot write " + output.getFullPathName().toStdString() + ": " + writer.getError().toStdString());
-
-    auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
-    // Frames of the track the announced audio covers, at the player's rate.
-    const auto covered = [&] {
-        const auto fileRate = std::max (1, source->getReader()->getSamplingRate());
-        return (double) cache.getPublishedSamples (key) * kRate / fileRate;
-    };
-    const auto wanted = seconds > 0.0 ? (std::int64_t) std::ceil (seconds * kRate) : std::numeric_limits<std::int64_t>::max();
-    std::int64_t written = 0;
-    int blocksAfterEnd = 0, unheardBlocks = 0;
-    source->didFailedToRead();
-    while (written < wanted)
-    {
-        // The next block, and a second beyond it, must be in before it plays;
-        // after a wait for bytes, the pages decoded as silence before they
-        // came are given time to be decoded again (the buffering thread does
-        // so when idle).
-        const auto needed = (double) state.playingPos.load() + kRate + kBlock;
-        const auto arrived = [&] { return cache.isComplete (key) || covered() >= needed; };
-        if (! arrived())
-        {
-            if (! download.pumpUntil (arrived))
-                return command.fail ("the download of " + key.toStdString() + " failed");
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (kSettleMs);
-        }
-        if (! download.pumpUntil ([&] { return source->isReady (state.playingPos.load(), false); }, 10000))
-            return command.fail ("buffering did not keep up");
-        if (! rig.pull (frames))
-            return command.fail ("the device stopped rendering");
-        unheardBlocks += source->didFailedToRead() ? 1 : 0;
-
-        const int count = (int) std::min<std::int64_t> (kBlock, wanted - written);
-        if (! writer.writeInterleaved (frames.data(), count))
-            return command.fail ("cannot write " + output.getFullPathName().toStdString() + ": " + writer.getError().toStdString());
-        written += count;
-        // At the end of the track the player stays silent: one more block
-        // lets the device's rate conversion deliver the last frames.
-        if (state.playingPos.load() >= state.getTotalLengthInSample() - 1 && cache.isComplete (key) && ++blocksAfterEnd > 1)
-            break;
-    }
-    if (unheardBlocks > 0)
-        return command.fail (std::to_string (unheardBlocks) + " blocks fell on bytes not yet downloaded");
-    if (! writer.commit())
-        return command.fail ("cannot write " + output.getFullPathName().toStdString() + ": " + writer.getError().toStdString());
-    return kExitSuccess;
-}
-
 void printAccount (const streaming::AccountInfo& account)
 {
-    std::cout << account.userId << '\t' << field (account.userName) << '\t' << account.canStream << '\t'
-              << field (account.country) << '\n';
+    std::cout << account.userId << '\t' << RecordPrinter::field (account.userName) << '\t' << account.canStream << '\t'
+              << RecordPrinter::field (account.country) << '\n';
 }
 } // namespace
 
@@ -410,8 +218,8 @@ int main (int argc, char* argv[])
 
     std::string serviceName, query, kind, argument;
     int offset = 0, limit = 100;
-    auto login = app.addSubcommand ("login", "Log in to a service (soundcloud)");
-    login.addOption ("SERVICE", serviceName, "The service").required().oneOf ({ "soundcloud" });
+    auto login = app.addSubcommand ("login", "Log in to a service (soundcloud, beatport)");
+    login.addOption ("SERVICE", serviceName, "The service").required().oneOf ({ "soundcloud", "beatport" });
     app.addSubcommand ("logout", "Forget the log-in");
     app.addSubcommand ("account", "Print the logged-in account");
     auto search = app.addSubcommand ("search", "Search tracks");
@@ -437,13 +245,13 @@ int main (int argc, char* argv[])
 
     std::string location, outPath;
     auto fetch = app.addSubcommand ("fetch", "Download a track's bytes to a file");
-    fetch.addOption ("SERVICE", serviceName, "The service").required().oneOf ({ "soundcloud" });
-    fetch.addOption ("LOCATION", location, "soundcloud:tracks:ID, or the id").required();
+    fetch.addOption ("SERVICE", serviceName, "The service").required().oneOf ({ "soundcloud", "beatport" });
+    fetch.addOption ("LOCATION", location, "soundcloud:tracks:ID, /v4/catalog/tracks/ID/, or the id").required();
     fetch.addOption ("OUT", outPath, "The file to write").required();
     double seconds = 0.0;
     auto playCommand = app.addSubcommand ("play", "Play a track through a deck while it downloads, to a WAV file");
-    playCommand.addOption ("SERVICE", serviceName, "The service").required().oneOf ({ "soundcloud" });
-    playCommand.addOption ("LOCATION", location, "soundcloud:tracks:ID, or the id").required();
+    playCommand.addOption ("SERVICE", serviceName, "The service").required().oneOf ({ "soundcloud", "beatport" });
+    playCommand.addOption ("LOCATION", location, "soundcloud:tracks:ID, /v4/catalog/tracks/ID/, or the id").required();
     playCommand.addOption ("OUT", outPath, "WAV file to write; replaced only on success").required();
     playCommand.addOption ("--seconds", seconds, "Seconds to play (default the whole track)").range (0.001, 86400.0);
     djstream::BeatportCommand beatportCommand;
@@ -469,8 +277,10 @@ int main (int argc, char* argv[])
 
     platform::UrlSession::setSettings (SoundCloudSettings::urlSettings (defaults));
     platform::UrlOpener::setCommand (SoundCloudSettings::browserCommandOf (defaults));
+    if (serviceName == "beatport")
+        beatportCommand.choose (app.chosenSubcommand(), location, outPath, seconds);
     if (beatportCommand.chosen())
-        return beatportCommand.run (defaults, settings.file(), socket);
+        return beatportCommand.run (command, defaults, settings.file(), socket);
     const platform::SecretStore secrets (SoundCloudSettings::secretFolderFor (settings.file()));
     auto& webLogin = platform::WebLogin::shared();
 
@@ -551,19 +361,14 @@ int main (int argc, char* argv[])
     {
         const auto key = soundcloud::trackLocation (juce::String::fromUTF8 (location.c_str()));
         streaming::YvqStreamingManager facade (&service, nullptr);
-        DeckDownload download (facade, key);
+        djstream::DeckDownload download (facade, streaming::YvqStreamingManager::soundCloud, key,
+                                         soundcloud::SoundCloudDownloadManager::getInstance(),
+                                         soundcloud::SoundCloudCompressDataManager::getInstance());
+        const juce::File out (juce::String::fromUTF8 (outPath.c_str()));
         if (name == "play")
-            return play (command, download, key, juce::File (juce::String::fromUTF8 (outPath.c_str())), seconds);
-        download.waitUntilComplete();
-        auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
-        auto stream = cache.isComplete (key) ? cache.createInputStream (key) : nullptr;
-        if (stream == nullptr)
-            return command.fail ("the download of " + key.toStdString() + " failed");
-        juce::MemoryBlock bytes;
-        stream->readIntoMemoryBlock (bytes);
-        if (! juce::File (juce::String::fromUTF8 (outPath.c_str())).replaceWithData (bytes.getData(), bytes.getSize()))
-            return command.fail ("cannot write " + outPath);
-        return kExitSuccess;
+            return download.play (command, out, seconds);
+        juce::int64 written = 0;
+        return download.fetchTo (command, out, written);
     }
 
     if (name == "account")
@@ -584,8 +389,8 @@ int main (int argc, char* argv[])
             if (genres.resultCode != 200)
                 return command.fail ("genres failed: " + std::to_string (genres.resultCode));
             for (const auto& genre : genres.genres)
-                std::cout << genre.id << '\t' << field (genre.name) << '\t' << genre.category << '\t'
-                          << field (streaming::SoundCloudService::genreDisplayName (genre.name)) << '\n';
+                std::cout << genre.id << '\t' << RecordPrinter::field (genre.name) << '\t' << genre.category << '\t'
+                          << RecordPrinter::field (streaming::SoundCloudService::genreDisplayName (genre.name)) << '\n';
             return kExitSuccess;
         }
         if (kind == "playlists")
@@ -593,9 +398,7 @@ int main (int argc, char* argv[])
             const auto playlists = service.getPlaylists (offset, limit);
             if (playlists.resultCode != 200)
                 return command.fail ("playlists failed: " + std::to_string (playlists.resultCode));
-            for (const auto& playlist : playlists.playlists)
-                std::cout << playlist.id << '\t' << field (playlist.name) << '\t' << playlist.trackCount << '\t'
-                          << playlist.durationMs << '\n';
+            RecordPrinter::playlists (playlists.playlists);
             return kExitSuccess;
         }
         if (kind == "likes")
@@ -613,6 +416,6 @@ int main (int argc, char* argv[])
     }
     if (tracks.resultCode != 200)
         return command.fail (name + " failed: " + std::to_string (tracks.resultCode));
-    printTracks (tracks.tracks);
+    RecordPrinter::tracks (tracks.tracks);
     return kExitSuccess;
 }

@@ -201,4 +201,18 @@ bool writeBytes (const juce::File& file, const std::vector<std::uint8_t>& bytes)
     return file.replaceWithData (bytes.data(), bytes.size());
 }
 
+std::string makeAacM4a (double seconds, bool tableLast, double frequency)
+{
+    TemporaryFolder folder;
+    const auto pcm = makeTonePcm (44100, 2, 16, size_t (seconds * 44100), frequency);
+    const auto file = folder.file ("track.m4a");
+    juce::StringArray arguments { "-c:a", "aac", "-b:a", "128k" };
+    if (! tableLast)
+        arguments.addArray ({ "-movflags", "+faststart" });
+    if (! encodeWithFfmpeg (pcm, file, arguments))
+        return {};
+    const auto bytes = readBytes (file);
+    return std::string (bytes.begin(), bytes.end());
+}
+
 } // namespace testkit

@@ -68,6 +68,11 @@ std::vector<float> decodeDirect (const DemuxedStream& stream, const std::vector<
 
 // The bytes of a file, and writing bytes to a file.
 std::vector<std::uint8_t> readBytes (const juce::File& file);
+
+// The bytes of an AAC track in MP4 made with ffmpeg (128 kb/s): a tone of
+// `seconds` at 44.1 kHz, its sample table ("moov") first unless `tableLast`;
+// empty when ffmpeg failed.
+std::string makeAacM4a (double seconds, bool tableLast = false, double frequency = 440.0);
 bool writeBytes (const juce::File& file, const std::vector<std::uint8_t>& bytes);
 
 } // namespace testkit

@@ -1,10 +1,9 @@
+#include "PlayedTone.h"
+
 #include "support/LoopbackServer.h"
-#include "support/ToneMeasure.h"
 #include "support/codec/CodecFixtures.h"
 #include "support/TemporaryFolder.h"
 #include "support/ToolProcess.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
@@ -193,23 +192,7 @@ TEST (DjStreamTool, PlayRendersATrackThroughADeckWhileItDownloads)
     const auto played = tool.run ({ "play", "soundcloud", "79", out.getFullPathName(), "--seconds", "12" });
     ASSERT_EQ (played.exitCode, 0) << played.output;
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out));
-    ASSERT_NE (reader, nullptr);
-    EXPECT_EQ (reader->lengthInSamples, 12 * 44100);
-    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-
-    // Every quarter second after the first carries the tone at one level:
-    // no block fell silent while the bytes were arriving.
-    constexpr int kWindow = 11025; // 110 periods of 440 Hz
-    std::vector<double> levels;
-    for (int start = kWindow; start + kWindow <= audio.getNumSamples(); start += kWindow)
-        levels.push_back (testkit::toneAmplitude (audio.getReadPointer (0) + start, kWindow, 440.0, 44100.0));
-    const auto [low, high] = std::minmax_element (levels.begin(), levels.end());
-    EXPECT_GT (*low, 0.05);
-    EXPECT_LT (*high / *low, 1.05);
+    djstreamtest::expectASteadyTone (out, 12);
 }
 
 TEST (DjStreamTool, BadArgumentsAreUsageErrors)

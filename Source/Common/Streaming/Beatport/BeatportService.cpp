@@ -309,9 +309,12 @@ void BeatportService::rememberLogIn (bool loggedInNow)
 void BeatportService::showPage (const juce::String& url, bool logInPage)
 {
     auto* login = setup.login;
-    if (login == nullptr || login->isWaiting())
+    if (login == nullptr)
         return;
-    if (logInPage && (wrapper == nullptr || ! wrapper->openLoginWindow.load (std::memory_order_relaxed)))
+    // The partner client begins the log-in page (its state) just before it
+    // asks for it, so a waiting page is this one; only the log-out page
+    // waits for an open log-in page.
+    if (logInPage ? wrapper == nullptr || ! wrapper->openLoginWindow.load (std::memory_order_relaxed) : login->isWaiting())
         return;
     // Partner events come with the client's lock held; a page opened there
     // synchronously would wait for the message thread, which may itself be

@@ -113,7 +113,8 @@ private:
     beatport::client* partner() const;
     void tellWrapper (const std::function<void (beatport::BeatportClient::Listener&)>& call);
     void rememberLogIn (bool loggedInNow);
-    // Shows a log-in or log-out page unless one is waiting for its redirect.
+    // Shows the log-in page (when the window flag is set) or the log-out
+    // page (unless a log-in page is waiting for its redirect).
     void showPage (const juce::String& url, bool logInPage);
     platform::UserDefaults& defaults() const;
 

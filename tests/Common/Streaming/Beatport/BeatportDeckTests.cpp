@@ -47,7 +47,7 @@ float peakOf (const std::vector<float>& x)
 TEST (BeatportDeck, ATrackPlaysSilenceWithoutBlockingTheAudioThreadOnceTheUserSignsOut)
 {
     auto& world = BeatportWorld::get();
-    const auto bytes = beatporttest::makeM4a (40.0);
+    const auto bytes = testkit::makeAacM4a (40.0);
     ASSERT_FALSE (bytes.empty());
     world.serveTrack (1051, bytes);
     const auto location = BeatportWorld::path (1051);

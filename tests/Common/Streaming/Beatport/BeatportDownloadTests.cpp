@@ -88,7 +88,7 @@ struct OpeningThread : juce::Thread
 TEST (BeatportDownload, ADeckPlaysOnceTheSampleTableIsInAndTheRestMatchesTheCompleteTrack)
 {
     auto& world = BeatportWorld::get();
-    const auto bytes = beatporttest::makeM4a (30.0);
+    const auto bytes = testkit::makeAacM4a (30.0);
     ASSERT_GT (bytes.size(), 300000u);
     Reference reference (bytes);
     ASSERT_TRUE (reference.opened);
@@ -173,7 +173,7 @@ TEST (BeatportDownload, ThreeSecondsOfDeckPlayGiveOnePlayEventWithTheirHeatmap)
     auto& world = BeatportWorld::get();
     world.server.replyJson ("/events/play/", "{}");
     world.server.replyJson ("/events/session/", "{}");
-    const auto bytes = beatporttest::makeM4a (30.0);
+    const auto bytes = testkit::makeAacM4a (30.0);
     world.serveTrack (1031, bytes);
 
     const auto location = BeatportWorld::path (1031);
@@ -273,7 +273,7 @@ TEST (BeatportDownload, TrackIdsAreReadFromLocationsWithoutLockingOrAllocating)
 TEST (BeatportDownload, AnAnalysisOpenWaitsForTheWholeTrack)
 {
     auto& world = BeatportWorld::get();
-    const auto bytes = beatporttest::makeM4a (10.0);
+    const auto bytes = testkit::makeAacM4a (10.0);
     testkit::ByteGate gate;
     gate.allow (32 * 1024);
     world.serveTrack (1002, bytes, &gate);
@@ -291,7 +291,7 @@ TEST (BeatportDownload, AnAnalysisOpenWaitsForTheWholeTrack)
 TEST (BeatportDownload, ATrackWithItsSampleTableBehindTheMediaCompletes)
 {
     auto& world = BeatportWorld::get();
-    const auto bytes = beatporttest::makeM4a (4.0, true);
+    const auto bytes = testkit::makeAacM4a (4.0, true);
     world.serveTrack (1003, bytes);
     Reference reference (bytes);
     ASSERT_TRUE (reference.opened);
@@ -551,7 +551,7 @@ TEST (BeatportDownload, TwoTracksDownloadAtOnceAndTheThirdStartsOnceADeckLetsOne
 {
     auto& world = BeatportWorld::get();
     auto& manager = world.manager();
-    const auto bytes = beatporttest::makeM4a (6.0);
+    const auto bytes = testkit::makeAacM4a (6.0);
     ASSERT_FALSE (bytes.empty());
     // Nothing of the files passes until the test allows it.
     testkit::ByteGate gates[3];
@@ -594,7 +594,7 @@ TEST (BeatportDownload, TwoTracksDownloadAtOnceAndTheThirdStartsOnceADeckLetsOne
 TEST (BeatportDownload, TwoReadersOfOneTrackShareOneDownload)
 {
     auto& world = BeatportWorld::get();
-    const auto bytes = beatporttest::makeM4a (6.0);
+    const auto bytes = testkit::makeAacM4a (6.0);
     testkit::ByteGate gate;
     world.serveTrack (1121, bytes, &gate);
     OpeningThread first ("DeckBuffer", BeatportWorld::path (1121)), second ("DeckBuffer", BeatportWorld::path (1121));

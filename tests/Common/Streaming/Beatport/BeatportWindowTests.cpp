@@ -44,7 +44,7 @@ TEST (BeatportWindow, ADownloadWithoutItsSinkShowsAModalWindowThatClosesWhenTheT
         GTEST_SKIP() << "no X display and no xvfb-run";
     auto& world = BeatportWorld::get();
     auto& manager = world.manager();
-    const auto bytes = beatporttest::makeM4a (6.0);
+    const auto bytes = testkit::makeAacM4a (6.0);
     ASSERT_FALSE (bytes.empty());
 
     struct Case

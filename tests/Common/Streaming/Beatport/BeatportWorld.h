@@ -19,22 +19,6 @@
 namespace beatporttest
 {
 
-// An AAC track in MP4 made with ffmpeg: a tone of `seconds`, its sample
-// table ("moov") first unless `tableLast`.
-inline std::string makeM4a (double seconds, bool tableLast = false, double frequency = 440.0)
-{
-    testkit::TemporaryFolder folder;
-    const auto pcm = testkit::makeTonePcm (44100, 2, 16, size_t (seconds * 44100), frequency);
-    const auto file = folder.file ("track.m4a");
-    juce::StringArray arguments { "-c:a", "aac", "-b:a", "128k" };
-    if (! tableLast)
-        arguments.addArray ({ "-movflags", "+faststart" });
-    if (! testkit::encodeWithFfmpeg (pcm, file, arguments))
-        return {};
-    const auto bytes = testkit::readBytes (file);
-    return std::string (bytes.begin(), bytes.end());
-}
-
 // The registry's Beatport service over a TLS loopback server that plays the
 // partner API (user 77, deck limit 2), logged in, with its download manager.
 // One per process: the registry holds one service for the program's life, so
