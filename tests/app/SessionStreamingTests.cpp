@@ -12,9 +12,11 @@
 #include "app/DjEngineIF.h"
 #include "app/EngineSession.h"
 
+#include "Source/Audio/AudioSource/reader/FileReader/JuceAudioReaderWrapper.h"
 #include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/Platform/Url/UrlSession.h"
 #include "support/ByteGate.h"
 #include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"
@@ -145,11 +147,15 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
     ASSERT_GE (announced, 5 * 44100 - 2048);
     ASSERT_FALSE (cache.isComplete (key));
 
-    // Played on while the server stalls: every block renders; the deck
-    // sounds, without a gap, up to the audio that is in, and from there on
-    // (the end of what the decoder knows) is silent; a command is answered
-    // meanwhile.
+    // The deck has the whole track's length while most of it is missing.
+    vqxfrm::JuceAudioReaderWrapper disk;
+    ASSERT_TRUE (disk.open (mp3.getFullPathName()));
     auto& state = *s.rig.getDeck (0).getPlayState();
+    EXPECT_EQ (state.getTotalLengthInSample(), (int) disk.getLength());
+
+    // Played on while the server stalls: every block renders; the deck
+    // sounds, without a gap, up to the audio that is in, and plays on past
+    // it in silence; a command is answered meanwhile.
     const auto played = s.left.size() / kBlock;
     std::size_t stalledSince = 0;
     while (stalledSince == 0 || s.positions.size() < stalledSince + 2 * 44100 / kBlock)
@@ -161,8 +167,15 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
             << "at " << s.positions.back() << " of " << state.getTotalLengthInSample() << ", announced " << announced;
     }
     int statusBlocks = -1;
-    EXPECT_EQ (s.run ("status", &statusBlocks).rfind ("ok deck1 ", 0), 0u);
+    EXPECT_EQ (s.run ("status", &statusBlocks).rfind ("ok deck1 playing", 0), 0u);
     EXPECT_LT (statusBlocks, 100);
+    // Still playing, well past the audio that is in.
+    while (s.positions.back() < announced + 2 * 44100)
+    {
+        ASSERT_TRUE (s.block());
+        ASSERT_LT (s.positions.size(), played + 40u * 44100 / kBlock) << "the deck stood at " << s.positions.back();
+    }
+    EXPECT_TRUE (state.playing.load());
     std::size_t firstAudible = 0;
     while (firstAudible < s.positions.size() && s.blockLevel (firstAudible) < 0.01)
         ++firstAudible;
@@ -185,20 +198,12 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
     EXPECT_GT (sounding, 3 * 44100 / kBlock);
     EXPECT_GT (silent, 44100 / kBlock);
 
-    // The rest arrives: the track grows to its whole length, and the deck,
-    // played on from where it stood, sounds again without a gap.
+    // The rest arrives: the deck, never asked to play again, sounds again
+    // soon after where it stood, without a gap, and from there on plays the
+    // file's samples.
     gate.allow (bytes.size());
     ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.isComplete (key); }, 20000));
-    for (int i = 0; i < 2000 && state.getTotalLengthInSample() < 29 * 44100; ++i)
-    {
-        ASSERT_TRUE (s.block());
-        testkit::pumpMessages (5);
-    }
-    ASSERT_GE (state.getTotalLengthInSample(), 29 * 44100);
-    if (! state.playing.load())
-    {
-        EXPECT_EQ (s.run ("deck1 play").rfind ("ok", 0), 0u);
-    }
+    const auto releasedAt = s.positions.back();
     const std::size_t resumeFrom = s.left.size() / kBlock;
     std::size_t resumed = resumeFrom;
     for (;; ++resumed)
@@ -208,10 +213,34 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
             break;
         ASSERT_LT (resumed, resumeFrom + 10u * 44100 / kBlock) << "the deck stayed silent after the bytes came";
     }
+    EXPECT_TRUE (state.playing.load());
     const auto resumedAt = s.positions[resumed];
-    EXPECT_LT (resumedAt, announced + 3 * 44100);
+    EXPECT_LT (resumedAt, releasedAt + 3 * 44100);
     while (s.positions.back() < resumedAt + 2 * 44100)
         ASSERT_TRUE (s.block());
     for (auto i = resumed; i < s.positions.size(); ++i)
         EXPECT_GT (s.blockLevel (i), 0.01) << "a gap at " << s.positions[i] << " after the bytes came";
+    EXPECT_EQ (state.getTotalLengthInSample(), (int) disk.getLength());
+}
+
+// A server that stalls from the very start: the fetch gives up at the
+// transfer's stall bound (a setting) and the load is answered then, with an
+// error that says so, not at the session's own limit; the deck stays empty.
+TEST (SessionSoundCloud, ALoadWhoseServerStallsFromTheStartFailsAtTheTransfersBound)
+{
+    auto& world = streamingWorld();
+    ASSERT_TRUE (world.service().isLoggedIn());
+    auto settings = platform::UrlSession::getSettings();
+    settings.lowSpeedSeconds = 2;
+    platform::UrlSession::setSettings (settings);
+    SessionRig s;
+
+    world.stallTrack (1303);
+    const auto key = world.key (1303).toStdString();
+    world.heard.take();
+    const auto reply = s.run ("load 1 " + key);
+    EXPECT_EQ (reply.rfind ("error: the fetch of " + key + " ended before the track could play", 0), 0u) << reply;
+    EXPECT_EQ (world.heard.take(), std::vector<std::string> { "stream error " + key });
+    EXPECT_EQ (s.run ("status").rfind ("ok deck1 empty", 0), 0u);
+    EXPECT_FALSE (soundcloud::SoundCloudCompressDataManager::getInstance().contains (world.key (1303)));
 }

@@ -353,6 +353,8 @@ TEST (SoundCloudDownload, AReaderPlaysTheTrackWhileItDownloads)
     vqxfrm::JuceAudioReaderWrapper disk;
     ASSERT_TRUE (disk.open (file.getFullPathName()));
     EXPECT_TRUE (sameFrames (readFrames (reader, 0, 220500), readFrames (disk, 0, 220500)));
+    // The whole track's length is known while most of it is still missing.
+    EXPECT_EQ (reader.getLength(), disk.getLength());
 
     // The rest arrives: every sample equals the file's.
     gate.allow (fileBytes.size());
@@ -644,20 +646,27 @@ TEST (SoundCloudDownload, ADeckPagePlayedAsSilenceBringsTheRealSamplesOnceItsByt
     EXPECT_TRUE (missing.failed);
     EXPECT_TRUE (missing.silent());
 
-    // The rest of the file arrives: the same block, asked for nothing more,
-    // becomes the file's samples, and so does a block where the track ended
-    // before.
-    const int oldEnd = source->getLength();
+    // The source has the whole track's length from the start: a block far
+    // beyond the bytes received is there in time, as silence with the
+    // failed-read flag, never the track's end.
+    EXPECT_EQ (source->getLength(), (int) disk.getLength());
+    const int far = (int) disk.getLength() - 5 * 44100;
+    const auto farBefore = playAt (far);
+    EXPECT_TRUE (farBefore.failed);
+    EXPECT_TRUE (farBefore.silent());
+
+    // The rest of the file arrives: the same blocks, asked for nothing more,
+    // become the file's samples.
     gate.allow (fileBytes.size());
     ASSERT_TRUE (testkit::pumpMessagesUntil (
         [&] { return soundcloud::SoundCloudCompressDataManager::getInstance().isComplete (key); }, 20000));
     const auto arrived = playOnceThere (late);
     EXPECT_TRUE (sameFrames (arrived.frames, readFrames (disk, late, kBlock)));
     EXPECT_FALSE (arrived.silent());
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return source->getLength() == (int) disk.getLength(); }, 20000));
-    const auto beyond = playAt (oldEnd + 1000);
-    EXPECT_FALSE (beyond.failed);
-    EXPECT_TRUE (sameFrames (beyond.frames, readFrames (disk, oldEnd + 1000, kBlock)));
+    const auto beyond = playOnceThere (far);
+    EXPECT_TRUE (sameFrames (beyond.frames, readFrames (disk, far, kBlock)));
+    EXPECT_FALSE (beyond.silent());
+    EXPECT_EQ (source->getLength(), (int) disk.getLength());
     EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
     source = nullptr;
 }
