@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,14 +136,30 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
     EXPECT_EQ (s.run ("load 1 soundcloud:users:5").rfind ("error: ", 0), 0u);
     EXPECT_EQ (s.run ("load 1 soundcloud:tracks:x").rfind ("error: ", 0), 0u);
 
+    // The file played from disk on the deck first: what the deck gives at
+    // each position is what the streamed track must give there.
+    EXPECT_EQ (s.run ("xfassign 1 thru"), "ok");
+    EXPECT_EQ (s.run ("fader 1 1").rfind ("ok", 0), 0u);
+    ASSERT_EQ (s.run ("load 1 " + mp3.getFullPathName().toStdString()).rfind ("ok", 0), 0u);
+    EXPECT_EQ (s.run ("deck1 play").rfind ("ok", 0), 0u);
+    while (s.positions.back() < 20 * 44100)
+        ASSERT_TRUE (s.block());
+    // The last block rendered at each position (the deck stands before it
+    // plays).
+    std::map<int, std::vector<float>> fromDisk;
+    for (std::size_t i = 0; i < s.positions.size(); ++i)
+        fromDisk[s.positions[i]].assign (s.left.begin() + (std::ptrdiff_t) (i * kBlock),
+                                         s.left.begin() + (std::ptrdiff_t) ((i + 1) * kBlock));
+    EXPECT_EQ (s.run ("deck1 pause").rfind ("ok", 0), 0u);
+    s.left.clear();
+    s.positions.clear();
+
     // The tail and the first three pieces: the first five seconds are in,
     // the server then stalls.
     gate.allow (4 * kPiece);
     const auto loaded = s.run ("load 1 " + key.toStdString());
     ASSERT_EQ (loaded, "ok deck1 " + key.toStdString());
     EXPECT_EQ (world.server.requestsTo ("/media/1301.mp3").empty(), false);
-    EXPECT_EQ (s.run ("xfassign 1 thru"), "ok");
-    EXPECT_EQ (s.run ("fader 1 1").rfind ("ok", 0), 0u);
     EXPECT_EQ (s.run ("deck1 play").rfind ("ok", 0), 0u);
     const auto announced = (int) cache.getPublishedSamples (key);
     ASSERT_GE (announced, 5 * 44100 - 2048);
@@ -176,6 +194,13 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
         ASSERT_LT (s.positions.size(), played + 40u * 44100 / kBlock) << "the deck stood at " << s.positions.back();
     }
     EXPECT_TRUE (state.playing.load());
+    // Whether block `i` is what the deck gave at its position playing the
+    // file from disk.
+    const auto sameAsDisk = [&] (std::size_t i) {
+        const auto found = fromDisk.find (s.positions[i]);
+        return found != fromDisk.end()
+            && std::equal (found->second.begin(), found->second.end(), s.left.begin() + (std::ptrdiff_t) (i * kBlock));
+    };
     std::size_t firstAudible = 0;
     while (firstAudible < s.positions.size() && s.blockLevel (firstAudible) < 0.01)
         ++firstAudible;
@@ -187,6 +212,7 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
         if (s.positions[i] + kBlock <= announced - 44100)
         {
             EXPECT_GT (s.blockLevel (i), 0.01) << "a gap at " << s.positions[i];
+            EXPECT_TRUE (sameAsDisk (i)) << "not the file's samples at " << s.positions[i];
             ++sounding;
         }
         else if (i >= stalledSince + 4)
@@ -220,6 +246,10 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
         ASSERT_TRUE (s.block());
     for (auto i = resumed; i < s.positions.size(); ++i)
         EXPECT_GT (s.blockLevel (i), 0.01) << "a gap at " << s.positions[i] << " after the bytes came";
+    // After the block that fades in from the silence (as the deck does
+    // after any missing audio), the file's samples.
+    for (auto i = resumed + 1; i < s.positions.size(); ++i)
+        EXPECT_TRUE (sameAsDisk (i)) << "not the file's samples at " << s.positions[i] << " after the bytes came";
     EXPECT_EQ (state.getTotalLengthInSample(), (int) disk.getLength());
 }
 
