@@ -10,6 +10,7 @@
 #include "Source/Audio/AudioSource/reader/FileReader/JuceAudioReaderWrapper.h"
 #include "Source/Audio/AudioSource/reader/FileReader/SoundCloudReader.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadThread.h"
+#include "Source/Common/Streaming/StreamingProgressInterface.h"
 #include "support/ByteGate.h"
 #include "support/MessageThread.h"
 #include "support/RealtimeGuard.h"
@@ -21,6 +22,7 @@
 
 #include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include <unistd.h>
@@ -221,6 +223,61 @@ struct Deck : juce::MessageListener
     void handleMessage (const juce::Message&) override { ++completions; }
     std::atomic<int> completions { 0 };
 };
+
+// What a deck's progress sink hears, and whether every call came on the
+// message thread.
+struct ProgressSink : streaming::StreamingProgressInterface
+{
+    void showProgress (int n) override { add ("show " + std::to_string (n)); }
+    void hideProgress (int n) override { add ("hide " + std::to_string (n)); }
+    void add (std::string e)
+    {
+        const auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        offMessageThread = offMessageThread || mm == nullptr || ! mm->isThisTheMessageThread();
+        const std::lock_guard<std::mutex> guard (lock);
+        events.push_back (std::move (e));
+    }
+    std::vector<std::string> heard()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return events;
+    }
+    std::mutex lock;
+    std::vector<std::string> events;
+    std::atomic<bool> offMessageThread { false };
+};
+
+// A deck's download that ends by itself, complete or failed, hides the
+// progress it showed, on the message thread.
+TEST (SoundCloudDownload, ADeckDownloadThatEndsHidesItsProgress)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    world.serveTrack (1201, mp3Bytes (3.0));
+    testkit::LoopbackServer::ByteResource unknown;
+    unknown.bytes = std::string (5000, 'a');
+    unknown.announceLength = false;
+    world.servePlay (1202, "/media/1202.mp3");
+    world.server.serveBytes ("/media/1202.mp3", unknown);
+    struct Case
+    {
+        const char* name;
+        juce::int64 id;
+        int completions;
+    };
+    for (const auto& c : { Case { "complete", 1201, 1 }, Case { "failed", 1202, 0 } })
+    {
+        SCOPED_TRACE (c.name);
+        ProgressSink sink;
+        Deck deck;
+        world.manager().requestDownload (world.key (c.id), 2, &deck, new juce::Message(), &sink);
+        EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return sink.heard().size() == 2; }, 20000));
+        EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return world.manager().getRunningCount() == 0; }, 20000));
+        testkit::pumpMessages (200);
+        EXPECT_EQ (sink.heard(), (std::vector<std::string> { "show 2", "hide 2" }));
+        EXPECT_FALSE (sink.offMessageThread.load());
+        EXPECT_EQ (deck.completions, c.completions);
+    }
+}
 
 TEST (SoundCloudDownload, TwoRunAtMostAndCancellingNeverWaits)
 {
