@@ -253,15 +253,16 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
     EXPECT_EQ (state.getTotalLengthInSample(), (int) disk.getLength());
 }
 
-// A server that stalls from the very start: the fetch gives up at the
-// transfer's stall bound (a setting) and the load is answered then, with an
-// error that says so, not at the session's own limit; the deck stays empty.
-TEST (SessionSoundCloud, ALoadWhoseServerStallsFromTheStartFailsAtTheTransfersBound)
+// A server that stalls from the very start: the fetch's open gives up at
+// its connection bound (even with transfers let stall for ten minutes) and
+// the load is answered then, with an error that says so, not at the
+// session's own limit; the deck stays empty.
+TEST (SessionSoundCloud, ALoadWhoseServerStallsFromTheStartFailsAtTheOpenBound)
 {
     auto& world = streamingWorld();
     ASSERT_TRUE (world.service().isLoggedIn());
     auto settings = platform::UrlSession::getSettings();
-    settings.lowSpeedSeconds = 2;
+    settings.lowSpeedSeconds = 600;
     platform::UrlSession::setSettings (settings);
     SessionRig s;
 
