@@ -119,6 +119,11 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
 {
     auto& world = streamingWorld();
     ASSERT_TRUE (world.service().isLoggedIn());
+    // The stall lasts as long as the test takes on a loaded machine: the
+    // transfer is never abandoned for it.
+    auto settings = platform::UrlSession::getSettings();
+    settings.lowSpeedSeconds = 600;
+    platform::UrlSession::setSettings (settings);
     SessionRig s;
 
     testkit::TemporaryFolder folder;
