@@ -30,8 +30,8 @@ namespace vqxfrm
 // file's total size), a range is readable once the download has announced
 // its samples, and each time more are announced the decoder is opened again
 // over the bytes received, so it reaches them. Once complete, the length is
-// what the decoder finds in the whole file. After the service reports a stream error for the track,
-// reads give silence and the getters 0.
+// what the decoder finds in the whole file. After the service reports a
+// stream error for the track, reads give silence and the getters 0.
 //
 // Threads: open, close and read on the reader's thread; isReadable and the
 // getters from any thread once open has returned. A streamed track's decoder
