@@ -18,6 +18,8 @@
 #include "Source/Common/Streaming/StreamingService.h"
 #include "Source/Common/Streaming/Facade/YvqStreamingDelegate.h"
 #include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
+#include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
+#include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadManager.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudTrackKey.h"
 #include "Source/ComLib/DB/main/LibraryTables.h"
 #include "Source/ComLib/DB/main/KeyNames.h"
@@ -1504,15 +1506,31 @@ public:
         const int deck = (int) playerNumber - 1;
         if (song == nullptr || deck < 0 || deck > 1 || session.bridge == nullptr)
             return;
+        handedOver[deck] = true;
         session.bridge->selectSongReflect (deck, song->audioID, song->filePath, playFlag ? 2 : 0);
     }
     void willStartDownloadWithPlayerNumber (unsigned) override {}
     void didEndDonwloadWithPlayerNumber (unsigned) override {}
     void progressWithPlayerNumber (unsigned, double) override {}
 
+    // A load of the deck begins: no track is handed over for it yet.
+    void begin (int deck) { handedOver[deck] = false; }
+
+    // Whether the deck's fetch of `location` has ended without the track
+    // reaching the deck: none was handed over, no request of the deck for
+    // it waits or runs, and the cache does not hold it (the fetch failed,
+    // the server stalled past the transfer's bounds, or it was cancelled).
+    bool failed (int deck, const juce::String& location) const
+    {
+        auto* manager = soundcloud::SoundCloudDownloadManager::getInstance();
+        return ! handedOver[deck] && manager != nullptr && ! manager->isRequested (location, deck + 1)
+            && ! soundcloud::SoundCloudCompressDataManager::getInstance().contains (location);
+    }
+
 private:
     EngineSession& session;
     streaming::YvqStreamingManager& facade;
+    bool handedOver[2] = { false, false };
 };
 
 std::string EngineSession::loadStreamed (int deck, int serviceID, const std::string& text)
@@ -1569,10 +1587,24 @@ std::string EngineSession::loadStreamed (int deck, int serviceID, const std::str
             streamedLoads = std::make_unique<StreamedLoads> (*this, *facade);
         if (streamedLoads == nullptr || facade->getDelegate() != streamedLoads.get())
             return error ("the streaming facade loads for another deck screen: " + text);
+        streamedLoads->begin (deck);
         if (facade->isNeedDownload (serviceID, *song, deck + 1))
             facade->requestDownlaod (serviceID, song, deck + 1, false);
         else if (bridge->selectSongReflect (deck, song->audioID, location, 0) != 0)
             return error ("the deck refused the load of " + text);
+
+        // Answered once the deck has the track, or as soon as its fetch
+        // ends without it (within the transfer's bounds when the server
+        // stalls).
+        pending.inForce = [this, deck, location] {
+            return loadedUrls[deck] == location || streamedLoads->failed (deck, location);
+        };
+        pending.reply = [this, deck, location, text] {
+            if (loadedUrls[deck] == location)
+                return ok ("deck" + std::to_string (deck + 1) + " " + text);
+            return error ("the fetch of " + text + " ended before the track could play (the server sent no audio in time, or refused it)");
+        };
+        return ok ("deck" + std::to_string (deck + 1) + " " + text);
     }
     pending.inForce = [this, deck, location] { return loadedUrls[deck] == location; };
     return ok (done);

@@ -12,9 +12,11 @@
 #include "app/DjEngineIF.h"
 #include "app/EngineSession.h"
 
+#include "Source/Audio/AudioSource/reader/FileReader/JuceAudioReaderWrapper.h"
 #include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/Platform/Url/UrlSession.h"
 #include "support/ByteGate.h"
 #include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"
@@ -22,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +119,11 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
 {
     auto& world = streamingWorld();
     ASSERT_TRUE (world.service().isLoggedIn());
+    // The stall lasts as long as the test takes on a loaded machine: the
+    // transfer is never abandoned for it.
+    auto settings = platform::UrlSession::getSettings();
+    settings.lowSpeedSeconds = 600;
+    platform::UrlSession::setSettings (settings);
     SessionRig s;
 
     testkit::TemporaryFolder folder;
@@ -132,24 +141,44 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
     EXPECT_EQ (s.run ("load 1 soundcloud:users:5").rfind ("error: ", 0), 0u);
     EXPECT_EQ (s.run ("load 1 soundcloud:tracks:x").rfind ("error: ", 0), 0u);
 
+    // The file played from disk on the deck first: what the deck gives at
+    // each position is what the streamed track must give there.
+    EXPECT_EQ (s.run ("xfassign 1 thru"), "ok");
+    EXPECT_EQ (s.run ("fader 1 1").rfind ("ok", 0), 0u);
+    ASSERT_EQ (s.run ("load 1 " + mp3.getFullPathName().toStdString()).rfind ("ok", 0), 0u);
+    EXPECT_EQ (s.run ("deck1 play").rfind ("ok", 0), 0u);
+    while (s.positions.back() < 20 * 44100)
+        ASSERT_TRUE (s.block());
+    // The last block rendered at each position (the deck stands before it
+    // plays).
+    std::map<int, std::vector<float>> fromDisk;
+    for (std::size_t i = 0; i < s.positions.size(); ++i)
+        fromDisk[s.positions[i]].assign (s.left.begin() + (std::ptrdiff_t) (i * kBlock),
+                                         s.left.begin() + (std::ptrdiff_t) ((i + 1) * kBlock));
+    EXPECT_EQ (s.run ("deck1 pause").rfind ("ok", 0), 0u);
+    s.left.clear();
+    s.positions.clear();
+
     // The tail and the first three pieces: the first five seconds are in,
     // the server then stalls.
     gate.allow (4 * kPiece);
     const auto loaded = s.run ("load 1 " + key.toStdString());
     ASSERT_EQ (loaded, "ok deck1 " + key.toStdString());
     EXPECT_EQ (world.server.requestsTo ("/media/1301.mp3").empty(), false);
-    EXPECT_EQ (s.run ("xfassign 1 thru"), "ok");
-    EXPECT_EQ (s.run ("fader 1 1").rfind ("ok", 0), 0u);
     EXPECT_EQ (s.run ("deck1 play").rfind ("ok", 0), 0u);
     const auto announced = (int) cache.getPublishedSamples (key);
     ASSERT_GE (announced, 5 * 44100 - 2048);
     ASSERT_FALSE (cache.isComplete (key));
 
-    // Played on while the server stalls: every block renders; the deck
-    // sounds, without a gap, up to the audio that is in, and from there on
-    // (the end of what the decoder knows) is silent; a command is answered
-    // meanwhile.
+    // The deck has the whole track's length while most of it is missing.
+    vqxfrm::JuceAudioReaderWrapper disk;
+    ASSERT_TRUE (disk.open (mp3.getFullPathName()));
     auto& state = *s.rig.getDeck (0).getPlayState();
+    EXPECT_EQ (state.getTotalLengthInSample(), (int) disk.getLength());
+
+    // Played on while the server stalls: every block renders; the deck
+    // sounds, without a gap, up to the audio that is in, and plays on past
+    // it in silence; a command is answered meanwhile.
     const auto played = s.left.size() / kBlock;
     std::size_t stalledSince = 0;
     while (stalledSince == 0 || s.positions.size() < stalledSince + 2 * 44100 / kBlock)
@@ -161,8 +190,22 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
             << "at " << s.positions.back() << " of " << state.getTotalLengthInSample() << ", announced " << announced;
     }
     int statusBlocks = -1;
-    EXPECT_EQ (s.run ("status", &statusBlocks).rfind ("ok deck1 ", 0), 0u);
+    EXPECT_EQ (s.run ("status", &statusBlocks).rfind ("ok deck1 playing", 0), 0u);
     EXPECT_LT (statusBlocks, 100);
+    // Still playing, well past the audio that is in.
+    while (s.positions.back() < announced + 2 * 44100)
+    {
+        ASSERT_TRUE (s.block());
+        ASSERT_LT (s.positions.size(), played + 40u * 44100 / kBlock) << "the deck stood at " << s.positions.back();
+    }
+    EXPECT_TRUE (state.playing.load());
+    // Whether block `i` is what the deck gave at its position playing the
+    // file from disk.
+    const auto sameAsDisk = [&] (std::size_t i) {
+        const auto found = fromDisk.find (s.positions[i]);
+        return found != fromDisk.end()
+            && std::equal (found->second.begin(), found->second.end(), s.left.begin() + (std::ptrdiff_t) (i * kBlock));
+    };
     std::size_t firstAudible = 0;
     while (firstAudible < s.positions.size() && s.blockLevel (firstAudible) < 0.01)
         ++firstAudible;
@@ -174,6 +217,7 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
         if (s.positions[i] + kBlock <= announced - 44100)
         {
             EXPECT_GT (s.blockLevel (i), 0.01) << "a gap at " << s.positions[i];
+            EXPECT_TRUE (sameAsDisk (i)) << "not the file's samples at " << s.positions[i];
             ++sounding;
         }
         else if (i >= stalledSince + 4)
@@ -185,20 +229,12 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
     EXPECT_GT (sounding, 3 * 44100 / kBlock);
     EXPECT_GT (silent, 44100 / kBlock);
 
-    // The rest arrives: the track grows to its whole length, and the deck,
-    // played on from where it stood, sounds again without a gap.
+    // The rest arrives: the deck, never asked to play again, sounds again
+    // soon after where it stood, without a gap, and from there on plays the
+    // file's samples.
     gate.allow (bytes.size());
     ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.isComplete (key); }, 20000));
-    for (int i = 0; i < 2000 && state.getTotalLengthInSample() < 29 * 44100; ++i)
-    {
-        ASSERT_TRUE (s.block());
-        testkit::pumpMessages (5);
-    }
-    ASSERT_GE (state.getTotalLengthInSample(), 29 * 44100);
-    if (! state.playing.load())
-    {
-        EXPECT_EQ (s.run ("deck1 play").rfind ("ok", 0), 0u);
-    }
+    const auto releasedAt = s.positions.back();
     const std::size_t resumeFrom = s.left.size() / kBlock;
     std::size_t resumed = resumeFrom;
     for (;; ++resumed)
@@ -208,10 +244,39 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
             break;
         ASSERT_LT (resumed, resumeFrom + 10u * 44100 / kBlock) << "the deck stayed silent after the bytes came";
     }
+    EXPECT_TRUE (state.playing.load());
     const auto resumedAt = s.positions[resumed];
-    EXPECT_LT (resumedAt, announced + 3 * 44100);
+    EXPECT_LT (resumedAt, releasedAt + 3 * 44100);
     while (s.positions.back() < resumedAt + 2 * 44100)
         ASSERT_TRUE (s.block());
     for (auto i = resumed; i < s.positions.size(); ++i)
         EXPECT_GT (s.blockLevel (i), 0.01) << "a gap at " << s.positions[i] << " after the bytes came";
+    // After the block that fades in from the silence (as the deck does
+    // after any missing audio), the file's samples.
+    for (auto i = resumed + 1; i < s.positions.size(); ++i)
+        EXPECT_TRUE (sameAsDisk (i)) << "not the file's samples at " << s.positions[i] << " after the bytes came";
+    EXPECT_EQ (state.getTotalLengthInSample(), (int) disk.getLength());
+}
+
+// A server that stalls from the very start: the fetch's open gives up at
+// its connection bound (even with transfers let stall for ten minutes) and
+// the load is answered then, with an error that says so, not at the
+// session's own limit; the deck stays empty.
+TEST (SessionSoundCloud, ALoadWhoseServerStallsFromTheStartFailsAtTheOpenBound)
+{
+    auto& world = streamingWorld();
+    ASSERT_TRUE (world.service().isLoggedIn());
+    auto settings = platform::UrlSession::getSettings();
+    settings.lowSpeedSeconds = 600;
+    platform::UrlSession::setSettings (settings);
+    SessionRig s;
+
+    world.stallTrack (1303);
+    const auto key = world.key (1303).toStdString();
+    world.heard.take();
+    const auto reply = s.run ("load 1 " + key);
+    EXPECT_EQ (reply.rfind ("error: the fetch of " + key + " ended before the track could play", 0), 0u) << reply;
+    EXPECT_EQ (world.heard.take(), std::vector<std::string> { "stream error " + key });
+    EXPECT_EQ (s.run ("status").rfind ("ok deck1 empty", 0), 0u);
+    EXPECT_FALSE (soundcloud::SoundCloudCompressDataManager::getInstance().contains (world.key (1303)));
 }

@@ -226,7 +226,10 @@ UrlResponse UrlSession::run (const UrlRequest& request, std::FILE* file)
     }
 
     Transfer transfer { &request, &response, file };
-    configure (curl, getSettings(), request.connectTimeoutMs);
+    const auto settings = getSettings();
+    configure (curl, settings, request.connectTimeoutMs);
+    if (request.totalTimeoutMs > 0)
+        curl_easy_setopt (curl, CURLOPT_TIMEOUT_MS, std::min (request.totalTimeoutMs, settings.totalTimeoutMs));
     curl_easy_setopt (curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt (curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt (curl, CURLOPT_WRITEDATA, &transfer);

@@ -35,6 +35,9 @@ struct UrlRequest
     std::string body;                 // sent for POST and PUT
     // A connect time-out of the request's own, ms; 0 takes the settings'.
     long connectTimeoutMs = 0;
+    // A bound of the request's own on the whole transfer, ms, when shorter
+    // than the settings'; 0 takes the settings'.
+    long totalTimeoutMs = 0;
     // At most this many body bytes are kept; a longer body ends the transfer
     // there (UrlResponse::truncated).
     std::size_t maxBodyBytes = 64u << 20;

@@ -10,6 +10,7 @@
 #include "Source/Audio/AudioSource/reader/FileReader/JuceAudioReaderWrapper.h"
 #include "Source/Audio/AudioSource/reader/FileReader/SoundCloudReader.h"
 #include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadThread.h"
+#include "Source/Common/Streaming/StreamingProgressInterface.h"
 #include "support/ByteGate.h"
 #include "support/MessageThread.h"
 #include "support/RealtimeGuard.h"
@@ -21,6 +22,7 @@
 
 #include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include <unistd.h>
@@ -222,6 +224,61 @@ struct Deck : juce::MessageListener
     std::atomic<int> completions { 0 };
 };
 
+// What a deck's progress sink hears, and whether every call came on the
+// message thread.
+struct ProgressSink : streaming::StreamingProgressInterface
+{
+    void showProgress (int n) override { add ("show " + std::to_string (n)); }
+    void hideProgress (int n) override { add ("hide " + std::to_string (n)); }
+    void add (std::string e)
+    {
+        const auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        offMessageThread = offMessageThread || mm == nullptr || ! mm->isThisTheMessageThread();
+        const std::lock_guard<std::mutex> guard (lock);
+        events.push_back (std::move (e));
+    }
+    std::vector<std::string> heard()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return events;
+    }
+    std::mutex lock;
+    std::vector<std::string> events;
+    std::atomic<bool> offMessageThread { false };
+};
+
+// A deck's download that ends by itself, complete or failed, hides the
+// progress it showed, on the message thread.
+TEST (SoundCloudDownload, ADeckDownloadThatEndsHidesItsProgress)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    world.serveTrack (1201, mp3Bytes (3.0));
+    testkit::LoopbackServer::ByteResource unknown;
+    unknown.bytes = std::string (5000, 'a');
+    unknown.announceLength = false;
+    world.servePlay (1202, "/media/1202.mp3");
+    world.server.serveBytes ("/media/1202.mp3", unknown);
+    struct Case
+    {
+        const char* name;
+        juce::int64 id;
+        int completions;
+    };
+    for (const auto& c : { Case { "complete", 1201, 1 }, Case { "failed", 1202, 0 } })
+    {
+        SCOPED_TRACE (c.name);
+        ProgressSink sink;
+        Deck deck;
+        world.manager().requestDownload (world.key (c.id), 2, &deck, new juce::Message(), &sink);
+        EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return sink.heard().size() == 2; }, 20000));
+        EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return world.manager().getRunningCount() == 0; }, 20000));
+        testkit::pumpMessages (200);
+        EXPECT_EQ (sink.heard(), (std::vector<std::string> { "show 2", "hide 2" }));
+        EXPECT_FALSE (sink.offMessageThread.load());
+        EXPECT_EQ (deck.completions, c.completions);
+    }
+}
+
 TEST (SoundCloudDownload, TwoRunAtMostAndCancellingNeverWaits)
 {
     auto& world = SoundCloudDownloadWorld::get();
@@ -353,6 +410,8 @@ TEST (SoundCloudDownload, AReaderPlaysTheTrackWhileItDownloads)
     vqxfrm::JuceAudioReaderWrapper disk;
     ASSERT_TRUE (disk.open (file.getFullPathName()));
     EXPECT_TRUE (sameFrames (readFrames (reader, 0, 220500), readFrames (disk, 0, 220500)));
+    // The whole track's length is known while most of it is still missing.
+    EXPECT_EQ (reader.getLength(), disk.getLength());
 
     // The rest arrives: every sample equals the file's.
     gate.allow (fileBytes.size());
@@ -644,20 +703,27 @@ TEST (SoundCloudDownload, ADeckPagePlayedAsSilenceBringsTheRealSamplesOnceItsByt
     EXPECT_TRUE (missing.failed);
     EXPECT_TRUE (missing.silent());
 
-    // The rest of the file arrives: the same block, asked for nothing more,
-    // becomes the file's samples, and so does a block where the track ended
-    // before.
-    const int oldEnd = source->getLength();
+    // The source has the whole track's length from the start: a block far
+    // beyond the bytes received is there in time, as silence with the
+    // failed-read flag, never the track's end.
+    EXPECT_EQ (source->getLength(), (int) disk.getLength());
+    const int far = (int) disk.getLength() - 5 * 44100;
+    const auto farBefore = playAt (far);
+    EXPECT_TRUE (farBefore.failed);
+    EXPECT_TRUE (farBefore.silent());
+
+    // The rest of the file arrives: the same blocks, asked for nothing more,
+    // become the file's samples.
     gate.allow (fileBytes.size());
     ASSERT_TRUE (testkit::pumpMessagesUntil (
         [&] { return soundcloud::SoundCloudCompressDataManager::getInstance().isComplete (key); }, 20000));
     const auto arrived = playOnceThere (late);
     EXPECT_TRUE (sameFrames (arrived.frames, readFrames (disk, late, kBlock)));
     EXPECT_FALSE (arrived.silent());
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return source->getLength() == (int) disk.getLength(); }, 20000));
-    const auto beyond = playAt (oldEnd + 1000);
-    EXPECT_FALSE (beyond.failed);
-    EXPECT_TRUE (sameFrames (beyond.frames, readFrames (disk, oldEnd + 1000, kBlock)));
+    const auto beyond = playOnceThere (far);
+    EXPECT_TRUE (sameFrames (beyond.frames, readFrames (disk, far, kBlock)));
+    EXPECT_FALSE (beyond.silent());
+    EXPECT_EQ (source->getLength(), (int) disk.getLength());
     EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
     source = nullptr;
 }

@@ -77,6 +77,24 @@ TEST_F (UrlSessionTest, SilentServerEndsWithinItsBound)
     EXPECT_FALSE (response.complete);
 }
 
+TEST_F (UrlSessionTest, ARequestsOwnTotalBoundEndsASilentServerBeforeTheSettingsDo)
+{
+    auto settings = saved;
+    settings.lowSpeedSeconds = 600;
+    settings.totalTimeoutMs = 600000;
+    UrlSession::setSettings (settings);
+
+    LoopbackServer server;
+    server.stall ("/silent");
+    UrlRequest request;
+    request.method = "HEAD";
+    request.url = server.baseUrl() + "/silent";
+    request.totalTimeoutMs = 1000;
+    const auto response = UrlSession::perform (request);
+    EXPECT_EQ (response.status, -1);
+    EXPECT_FALSE (response.complete);
+}
+
 TEST_F (UrlSessionTest, DownloadWritesTheBodyToAFileUpToItsCap)
 {
     LoopbackServer server;

@@ -283,17 +283,20 @@ void SoundCloudDownloadManager::requestTrack (const juce::String& location)
     }
 }
 
+bool SoundCloudDownloadManager::isRequested (const juce::String& location, int deck) const
+{
+    const std::lock_guard<std::recursive_mutex> guard (lock);
+    for (const auto* list : { &pending, &running })
+        for (const auto& r : *list)
+            if (r->location == location && r->deck == deck)
+                return true;
+    return false;
+}
+
 bool SoundCloudDownloadManager::isNeedDownload (const juce::String& location, int deck)
 {
     auto& cache = store;
-    bool requested = false;
-    {
-        const std::lock_guard<std::recursive_mutex> guard (lock);
-        for (const auto* list : { &pending, &running })
-            for (const auto& r : *list)
-                requested = requested || (r->location == location && r->deck == deck);
-    }
-    return requested ? ! cache.contains (location) : ! cache.isComplete (location);
+    return isRequested (location, deck) ? ! cache.contains (location) : ! cache.isComplete (location);
 }
 
 void SoundCloudDownloadManager::cancelDeckDownloads (int deck)

@@ -66,6 +66,9 @@ public:
 
     // Whether a deck must still wait for the track before it can load.
     bool isNeedDownload (const juce::String& location, int deck);
+    // Whether a request of `deck` for the track waits or runs (its fetch
+    // has not ended).
+    bool isRequested (const juce::String& location, int deck) const;
 
     void cancelDeckDownloads (int deck);
     void cancelTrackDownloads (const juce::String& location);

@@ -40,7 +40,12 @@ platform::UrlRequest SoundCloudStream::requestFor (const char* method) const
 
 void SoundCloudStream::open()
 {
-    const auto head = platform::UrlSession::perform (requestFor ("HEAD"));
+    // The length comes in the answer's headers: a server that connects but
+    // does not answer within the connection bound fails the open, as one
+    // that cannot be reached does.
+    auto headRequest = requestFor ("HEAD");
+    headRequest.totalTimeoutMs = kConnectTimeoutMs;
+    const auto head = platform::UrlSession::perform (headRequest);
     raiseOnFailure (head);
     const auto announced = juce::String (head.header ("Content-Length")).getLargeIntValue();
     if (head.header ("Content-Length").empty() || announced <= 0)
@@ -48,6 +53,7 @@ void SoundCloudStream::open()
         auto probe = requestFor ("GET");
         probe.headers.emplace_back ("Range: bytes=0-0");
         probe.maxBodyBytes = 1;
+        probe.totalTimeoutMs = kConnectTimeoutMs;
         const auto answer = platform::UrlSession::perform (probe);
         raiseOnFailure (answer);
         const auto total = totalOfContentRange (answer.header ("Content-Range"));

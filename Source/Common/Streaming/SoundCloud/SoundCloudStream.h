@@ -12,7 +12,8 @@ namespace soundcloud
 // Reads a SoundCloud track from its stream URL in blocks of at most 98,304
 // bytes, each with its own request for "Range: bytes=a-b". open() learns the
 // track's length: Content-Length of a HEAD request, or the total of a one-byte
-// range's Content-Range; a server that announces neither fails with -1.
+// range's Content-Range; a server that announces neither, or does not answer
+// within the connection bound, fails with -1.
 // A block answered with status 400 or more raises that status
 // (platform::StreamError), no answer raises -1; a connection that ends early
 // gives a short block and the next read resumes where it ended.

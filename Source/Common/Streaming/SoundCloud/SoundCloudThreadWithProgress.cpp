@@ -36,8 +36,21 @@ SoundCloudThreadWithProgress::~SoundCloudThreadWithProgress()
 void SoundCloudThreadWithProgress::detach()
 {
     const std::lock_guard<std::recursive_mutex> guard (lock);
-    if (auto* p = sink.get(); p != nullptr && onMessageThread())
-        p->hideProgress (getRequestNumber());
+    if (auto* p = sink.get())
+    {
+        if (onMessageThread())
+            p->hideProgress (getRequestNumber());
+        else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        {
+            // A download that ends by itself is deleted where the manager
+            // joins it, off the message thread: the sink still hears the
+            // end, there.
+            juce::MessageManager::callAsync ([weak = sink, number = getRequestNumber()]() mutable {
+                if (auto* q = weak.get())
+                    q->hideProgress (number);
+            });
+        }
+    }
     sink = nullptr;
 }
 

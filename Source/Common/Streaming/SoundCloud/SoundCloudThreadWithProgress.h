@@ -12,8 +12,8 @@ namespace soundcloud
 // A deck's download: reports its progress to the deck side's progress sink,
 // which it holds by weak reference until it is stopped, cancelled or
 // destroyed (detached). Construction sends the progress 0.0, and shows the
-// progress when made on the message thread; detaching on the message thread
-// hides it.
+// progress when made on the message thread; detaching hides it, at once on
+// the message thread, from any other thread through the message thread.
 //
 // Threads: progress comes from the connection worker, the status message
 // from the download thread, detaching from the manager or message thread; the

@@ -1,11 +1,14 @@
 #include "PacketReaderTestSupport.h"
 
 #include "Source/Audio/AudioSource/reader/FileReader/JuceAudioReaderWrapper.h"
+#include "Source/Audio/AudioSource/reader/FileReader/PlatformDecoderAudioFormat.h"
 #include "Source/Audio/AudioSource/reader/FileReader/iOSFileReadMp3.h"
 
 #include "support/Signals.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +40,33 @@ bool writeWithFormat (juce::AudioFormat& format, const juce::File& file, int cha
     }
     return writer->writeFromAudioSampleBuffer (buffer, 0, frames);
 }
+
+// A file still arriving: its whole length is known, its bytes only up to
+// `available`; reads beyond return nothing.
+class ArrivingStream : public juce::InputStream
+{
+public:
+    ArrivingStream (std::vector<std::uint8_t> b, juce::int64 availableIn) : bytes (std::move (b)), available (availableIn) {}
+    juce::int64 getTotalLength() override { return (juce::int64) bytes.size(); }
+    bool isExhausted() override { return position >= getTotalLength(); }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 p) override
+    {
+        position = juce::jlimit<juce::int64> (0, getTotalLength(), p);
+        return true;
+    }
+    int read (void* destination, int n) override
+    {
+        const auto got = (int) juce::jlimit<juce::int64> (0, n, available - position);
+        std::memcpy (destination, bytes.data() + position, (size_t) got);
+        position += got;
+        return got;
+    }
+
+private:
+    std::vector<std::uint8_t> bytes;
+    juce::int64 available, position = 0;
+};
 
 } // namespace
 
@@ -179,4 +209,50 @@ TEST (FallbackReader, FactoryOffersFilesToItLast)
     EXPECT_FALSE (opened.reader);
     EXPECT_EQ (opened.printed.rfind ("デコーダ設定取得失敗\n", 0), 0u) << opened.printed;
     EXPECT_NE (opened.printed.find ("ERROR : file analyze"), std::string::npos) << opened.printed;
+}
+
+// The platform decoder's reader of a file still arriving knows the length
+// the whole file will have: exactly from the first frame's tag, or (without
+// one) within a frame from the bytes still to come at the size of the frames
+// read; whatever part of the file has arrived.
+TEST (FallbackReader, AnMpegStreamStillArrivingKnowsItsWholeLength)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray arguments;
+        int slack; // frames on the reader's timeline
+    };
+    const Case cases[] = {
+        { "constant rate, Info tag", { "-c:a", "libmp3lame", "-b:a", "320k" }, 0 },
+        { "variable rate, Xing tag", { "-c:a", "libmp3lame", "-q:a", "2" }, 0 },
+        { "constant rate, no tag", { "-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0" }, 1152 },
+        { "ID3v2 tag first, Info tag", { "-c:a", "libmp3lame", "-b:a", "192k", "-metadata", "title=Arriving" }, 0 },
+    };
+    vqxfrm::PlatformDecoderAudioFormat format;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testkit::TemporaryFolder folder;
+        const auto file = folder.file ("tone.mp3");
+        ASSERT_TRUE (testkit::encodeWithFfmpeg (testkit::makeTonePcm (44100, 2, 16, 20 * 44100, 440.0), file, c.arguments));
+        const auto bytes = testkit::readBytes (file);
+        iOSFileReadMp3 whole;
+        ASSERT_TRUE (whole.open (file.getFullPathName()));
+        const auto length = (juce::int64) whole.getLength();
+
+        for (const double part : { 0.1, 0.5, 0.9, 1.0 })
+        {
+            SCOPED_TRACE (part);
+            const auto available = (juce::int64) ((double) bytes.size() * part);
+            std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new ArrivingStream (bytes, available), true));
+            ASSERT_NE (reader, nullptr);
+            EXPECT_LE (reader->lengthInSamples, length);
+            if (part < 1.0)
+            {
+                EXPECT_LT (reader->lengthInSamples, length);
+            }
+            EXPECT_NEAR ((double) vqxfrm::PlatformDecoderAudioFormat::wholeStreamLength (*reader), (double) length, c.slack);
+        }
+    }
 }

@@ -173,6 +173,13 @@ bool JuceAudioReaderWrapper::openStreamed()
     input->setReadWaitMs (kStreamReadWaitMs);
     formatReader = std::move (reader);
     publishFormat();
+    // A track still arriving has its whole length from the start, so that
+    // a deck plays on through audio whose bytes are late (silent until they
+    // come) instead of ending where the received bytes end.
+    if (! complete)
+        lengthInSamples.store (std::max<std::int64_t> (formatReader->lengthInSamples,
+                                                       PlatformDecoderAudioFormat::wholeStreamLength (*formatReader)),
+                               std::memory_order_relaxed);
     coveredSamples.store (announced, std::memory_order_relaxed);
     coversAll.store (complete, std::memory_order_relaxed);
     return true;

@@ -25,11 +25,13 @@ namespace vqxfrm
 // A SoundCloud track (when the streaming registry has a SoundCloud service)
 // is read from the in-memory cache of its download instead of a file, with
 // the format its stream URL's extension names (MPEG-4 audio, .m4a or .mp4,
-// through the platform decoder's format). While it downloads, a range is
-// readable once the download has announced its samples; each time more are
-// announced the decoder is opened again over the bytes received, so it
-// reaches them. After the service reports a stream error for the track,
-// reads give silence and the getters 0.
+// through the platform decoder's format). While it downloads, its length is
+// the whole track's (the decoder judges it from the bytes received and the
+// file's total size), a range is readable once the download has announced
+// its samples, and each time more are announced the decoder is opened again
+// over the bytes received, so it reaches them. Once complete, the length is
+// what the decoder finds in the whole file. After the service reports a
+// stream error for the track, reads give silence and the getters 0.
 //
 // Threads: open, close and read on the reader's thread; isReadable and the
 // getters from any thread once open has returned. A streamed track's decoder

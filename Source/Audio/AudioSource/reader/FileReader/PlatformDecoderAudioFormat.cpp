@@ -26,6 +26,10 @@ public:
     // Gives the stream back without deleting it (a failed open whose caller
     // keeps the stream).
     juce::InputStream* releaseStream() { return stream.release(); }
+
+    // The length once the whole stream is there (its bytes may still be
+    // arriving).
+    std::int64_t wholeLength() const { return expectedLength (stream->getTotalLength()); }
 };
 
 // The AAC-in-MP4 reader over a stream it is handed. It reads through a
@@ -64,12 +68,13 @@ bool looksLikeMp4 (juce::InputStream& input)
 class PlatformDecoderReader : public juce::AudioFormatReader
 {
 public:
-    PlatformDecoderReader (std::unique_ptr<AbstractReader> r)
+    PlatformDecoderReader (std::unique_ptr<AbstractReader> r, std::int64_t whole)
         : juce::AudioFormatReader (nullptr, "Platform decoder file"), reader (std::move (r))
     {
         sampleRate = reader->getSamplingRate();
         bitsPerSample = 16;
         lengthInSamples = reader->getLength();
+        wholeLength = std::max<std::int64_t> (whole, lengthInSamples);
         numChannels = reader->getNumChannels();
         usesFloatingPointData = true;
         frames.resize (kBlockFrames);
@@ -93,6 +98,9 @@ public:
         return true;
     }
 
+    // The length once the whole stream is there.
+    std::int64_t wholeLength = 0;
+
 private:
     static constexpr int kBlockFrames = 4096;
     std::unique_ptr<AbstractReader> reader;
@@ -104,6 +112,13 @@ private:
 PlatformDecoderAudioFormat::PlatformDecoderAudioFormat()
     : juce::AudioFormat ("Platform decoder file", readableExtensions())
 {
+}
+
+juce::int64 PlatformDecoderAudioFormat::wholeStreamLength (const juce::AudioFormatReader& reader)
+{
+    if (const auto* ours = dynamic_cast<const PlatformDecoderReader*> (&reader))
+        return ours->wholeLength;
+    return reader.lengthInSamples;
 }
 
 juce::StringArray PlatformDecoderAudioFormat::readableExtensions()
@@ -121,14 +136,21 @@ juce::AudioFormatReader* PlatformDecoderAudioFormat::createReaderFor (juce::Inpu
     {
         auto reader = std::make_unique<StreamMp4Reader>();
         if (reader->openStream (std::unique_ptr<juce::InputStream> (input)))
-            return new PlatformDecoderReader (std::move (reader));
+        {
+            // The sample tables list the whole file.
+            const std::int64_t whole = reader->getLength();
+            return new PlatformDecoderReader (std::move (reader), whole);
+        }
         refused.reset (reader->releaseStream());
     }
     else
     {
         auto reader = std::make_unique<StreamMpegReader>();
         if (reader->openStream (std::unique_ptr<juce::InputStream> (input)))
-            return new PlatformDecoderReader (std::move (reader));
+        {
+            const auto whole = reader->wholeLength();
+            return new PlatformDecoderReader (std::move (reader), whole);
+        }
         refused.reset (reader->releaseStream());
     }
     if (! deleteStreamIfOpeningFails)

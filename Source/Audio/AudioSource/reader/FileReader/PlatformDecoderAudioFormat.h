@@ -38,6 +38,15 @@ public:
         return nullptr;
     }
 
+    // The length in samples that `reader` will have once all the bytes of
+    // its stream are there, for a stream still arriving (its total length
+    // known, its bytes present only up to a point): for MPEG audio the frame
+    // count of the first frame's tag, or without one the frames the missing
+    // bytes hold at the average size of those read; for MPEG-4 the sample
+    // tables' length. The reader's own length for a reader of another format
+    // and never less than it.
+    static juce::int64 wholeStreamLength (const juce::AudioFormatReader& reader);
+
     // The extensions the platform lists as readable, each with its dot.
     static juce::StringArray readableExtensions();
 };

@@ -62,6 +62,25 @@ bool iOSFileReadMp3::analyze()
     return initDecoder (primingFlag);
 }
 
+std::int64_t iOSFileReadMp3::expectedLength (std::int64_t totalBytes) const
+{
+    const auto found = std::int64_t (length);
+    const auto listed = std::int64_t (packetTable.size()) - leadInEntries;
+    if (listed <= 0 || framesPerPacket <= 0)
+        return found;
+    if (streamInfo.declaredFrames >= 0)
+        return found + std::max<std::int64_t> (0, streamInfo.declaredFrames - streamInfo.listedFrames) * framesPerPacket;
+
+    const auto& first = packetTable[size_t (leadInEntries)];
+    const auto& last = packetTable.back();
+    const auto firstByte = std::int64_t (first.byteOffset);
+    const auto endByte = std::int64_t (last.byteOffset) + last.byteSize;
+    if (endByte <= firstByte || totalBytes <= endByte)
+        return found;
+    const double bytesPerFrame = double (endByte - firstByte) / double (listed);
+    return found + std::llround (double (totalBytes - endByte) / bytesPerFrame) * framesPerPacket;
+}
+
 bool iOSFileReadMp3::getFileDataFormat (AudioStreamDescription& description) const
 {
     const auto& h = streamInfo.first;

@@ -36,6 +36,15 @@ public:
     void releaseDecoder() override;
     bool decodePacket (std::int64_t frame, std::int32_t packet, bool seek) override;
 
+    // The length (frames on the reader's timeline) the file will have once
+    // all `totalBytes` of it are there, judged from what analyze found in
+    // the bytes present so far (a file still arriving): the frame count its
+    // "Xing"/"Info" or "VBRI" tag declares, or without one the frames that
+    // the bytes after the last listed frame hold at the listed frames'
+    // average size. Never below the length found; that length when nothing
+    // was listed.
+    std::int64_t expectedLength (std::int64_t totalBytes) const;
+
 private:
     static constexpr int kCompressedPacketBytes = 8192;
     static constexpr int kDecodedBlockBytes = 4608; // 1152 frames of two 16-bit channels
