@@ -13,6 +13,7 @@
 #include "Source/AudioWorkstation/MultiTrackPlayer/Unit/MultiTrackPlayerUnit.h"
 #include "Source/Common/CommonMessage/CommonMessage.h"
 #include "Source/Common/Streaming/Beatport/BeatportCompressDataManager.h"
+#include "Source/Common/Streaming/Beatport/BeatportDownloadManager.h"
 #include "Source/Common/Streaming/Beatport/BeatportService.h"
 #include "Source/Common/Streaming/StreamingManager.h"
 #include "Source/Common/Streaming/StreamingService.h"
@@ -1520,11 +1521,15 @@ public:
     // reaching the deck: none was handed over, no request of the deck for
     // it waits or runs, and the cache does not hold it (the fetch failed,
     // the server stalled past the transfer's bounds, or it was cancelled).
-    bool failed (int deck, const juce::String& location) const
+    bool failed (int deck, int serviceID, const juce::String& location) const
     {
-        auto* manager = soundcloud::SoundCloudDownloadManager::getInstance();
+        const bool beatport = serviceID == streaming::YvqStreamingManager::beatport;
+        soundcloud::SoundCloudDownloadManager* manager = beatport ? beatport::BeatportDownloadManager::getInstance()
+                                                                  : soundcloud::SoundCloudDownloadManager::getInstance();
+        auto& cache = beatport ? beatport::BeatportCompressDataManager::getInstance()
+                               : soundcloud::SoundCloudCompressDataManager::getInstance();
         return ! handedOver[deck] && manager != nullptr && ! manager->isRequested (location, deck + 1)
-            && ! soundcloud::SoundCloudCompressDataManager::getInstance().contains (location);
+            && ! cache.contains (location);
     }
 
 private:
@@ -1596,15 +1601,15 @@ std::string EngineSession::loadStreamed (int deck, int serviceID, const std::str
         // Answered once the deck has the track, or as soon as its fetch
         // ends without it (within the transfer's bounds when the server
         // stalls).
-        pending.inForce = [this, deck, location] {
-            return loadedUrls[deck] == location || streamedLoads->failed (deck, location);
+        pending.inForce = [this, deck, serviceID, location] {
+            return loadedUrls[deck] == location || streamedLoads->failed (deck, serviceID, location);
         };
-        pending.reply = [this, deck, location, text] {
+        pending.reply = [this, deck, location, text, done] {
             if (loadedUrls[deck] == location)
-                return ok ("deck" + std::to_string (deck + 1) + " " + text);
+                return ok (done);
             return error ("the fetch of " + text + " ended before the track could play (the server sent no audio in time, or refused it)");
         };
-        return ok ("deck" + std::to_string (deck + 1) + " " + text);
+        return ok (done);
     }
     pending.inForce = [this, deck, location] { return loadedUrls[deck] == location; };
     return ok (done);

@@ -203,9 +203,11 @@ bool writeBytes (const juce::File& file, const std::vector<std::uint8_t>& bytes)
 
 std::string makeAacM4a (double seconds, bool tableLast, double frequency)
 {
-    TemporaryFolder folder;
+    // A plain temporary file: benchmarks link these fixtures without the
+    // test kit.
+    const juce::TemporaryFile temporary (".m4a");
     const auto pcm = makeTonePcm (44100, 2, 16, size_t (seconds * 44100), frequency);
-    const auto file = folder.file ("track.m4a");
+    const auto file = temporary.getFile();
     juce::StringArray arguments { "-c:a", "aac", "-b:a", "128k" };
     if (! tableLast)
         arguments.addArray ({ "-movflags", "+faststart" });
