@@ -5,7 +5,7 @@
 #include "TessaloomDjMobileSystem.h"
 
 #include "tools/common/TrackCheck.h"
-#include "tools/djmix/MixScript.h"
+#include "tools/djmix/DeckCommands.h"
 #include "tools/djmix/MixerCommands.h"
 #include "tools/djlibrary/LibraryAnalysis.h"
 
