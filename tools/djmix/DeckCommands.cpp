@@ -94,11 +94,6 @@ bool loadGrid (const MixCommand& command, DjPlayerUnit& deck, std::string& error
         && parseScriptNumber (path.substr (space + 1), firstBeatMs))
         path = path.substr (0, path.find_last_not_of (" \t", space) + 1);
     const double bpm = command.values[0];
-    if (! (bpm >= 20.0 && bpm <= 999.0))
-    {
-        error = "loadgrid takes a tempo from 20 to 999 BPM";
-        return false;
-    }
     juce::File file;
     double lengthMs = 0.0;
     if (! checkedTrack (path, file, lengthMs, error))
@@ -124,11 +119,6 @@ bool sync (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 bool syncPolicy (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     const double policy = command.values[0];
-    if (policy != std::floor (policy) || policy < 0.0 || policy > 2.0)
-    {
-        error = "syncpolicy takes 0 (beat sync), 1 (tempo only) or 2 (tempo, starts in phase)";
-        return false;
-    }
     return answered (deck.getControl().setBeatSyncPolicy (static_cast<int> (policy)), command, error);
 }
 
@@ -146,12 +136,6 @@ bool syncPosition (const MixCommand& command, DjPlayerUnit& deck, std::string& e
 {
     const double ms = command.values[0];
     const double masterMs = command.values[1];
-    if (ms != std::floor (ms) || masterMs != std::floor (masterMs) || ms < 0.0 || masterMs < 0.0
-        || ms > 2147483647.0 / 44.1 || masterMs > 2147483647.0 / 44.1)
-    {
-        error = "syncpos takes whole milliseconds MS MASTER_MS";
-        return false;
-    }
     auto* slave = static_cast<ISyncSlave*> (deck);
     DjPlayerUnit* master = slave != nullptr ? DjPlayerRepository::getInstance().getSyncMasterUnit (slave) : nullptr;
     if (master == nullptr || master == &deck)
@@ -182,11 +166,6 @@ bool pause (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 
 bool tempo (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    if (! (command.values[0] >= -1.0 && command.values[0] <= 1.0))
-    {
-        error = "tempo takes a ratio difference from -1 to 1";
-        return false;
-    }
     return answered (deck.setBaseTempoRatio (command.client, static_cast<float> (command.values[0])), command, error);
 }
 
@@ -255,11 +234,6 @@ void waitUntilBuffered (DjPlayerUnit& deck, int target)
 bool seek (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     const double ms = command.values[0];
-    if (ms < 0.0 || ms > 2147483647.0 / 44.1)
-    {
-        error = "seek takes milliseconds from 0";
-        return false;
-    }
     waitUntilBuffered (deck, UnitOfTime::msToSamples (static_cast<int> (ms)));
     const bool playing = deck.getPlayState() != nullptr && deck.getPlayState()->playing.load();
     return answered (deck.movePlayPositionMs (command.client, static_cast<int> (ms), playing), command, error);
@@ -267,11 +241,6 @@ bool seek (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 
 bool seekRatio (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    if (command.values[0] < 0.0 || command.values[0] > 1.0)
-    {
-        error = "seekratio takes a ratio from 0 to 1";
-        return false;
-    }
     if (auto* state = deck.getPlayState(); state != nullptr && state->getTotalLengthInSample() > 0)
         waitUntilBuffered (deck, static_cast<int> (static_cast<float> (state->getTotalLengthInSample() - 1)
                                                    * static_cast<float> (command.values[0])));
@@ -283,11 +252,6 @@ bool seekRatio (const MixCommand& command, DjPlayerUnit& deck, std::string& erro
 bool keyShift (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     const double semitones = command.values[0];
-    if (semitones != std::floor (semitones) || std::abs (semitones) > 48.0)
-    {
-        error = "keyshift takes whole semitones";
-        return false;
-    }
     return answered (deck.shiftPlayKeySemitone (command.client, static_cast<int> (semitones)), command, error);
 }
 
@@ -311,30 +275,10 @@ bool keySync (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 }
 
 // Scan, millisecond search and auto cue.
-const ScanParam* scanParamOf (double speed)
-{
-    const struct
-    {
-        double speed;
-        const ScanParam* param;
-    } speeds[] = { { 0, &kScanParamZero }, { 5, &kScanParamX5 }, { 10, &kScanParamX10 },
-                   { 20, &kScanParamX20 }, { 40, &kScanParamX40 }, { 60, &kScanParamX60 },
-                   { 80, &kScanParamX80 }, { 120, &kScanParamX120 }, { 160, &kScanParamX160 } };
-    for (const auto& entry : speeds)
-        if (entry.speed == speed)
-            return entry.param;
-    return nullptr;
-}
-
 bool scan (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    const auto* param = scanParamOf (command.values[0]);
-    if (param == nullptr)
-    {
-        error = "scan takes a speed of 0, 5, 10, 20, 40, 60, 80, 120 or 160";
-        return false;
-    }
-    return answered (deck.startScan (command.client, command.switchValue == 1, param), command, error);
+    const auto* param = scanParamForSpeed (command.values[0]);
+    return param != nullptr && answered (deck.startScan (command.client, command.switchValue == 1, param), command, error);
 }
 
 bool stopScan (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
@@ -355,11 +299,6 @@ bool autoCue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 bool autoCueLevel (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     const double level = command.values[0];
-    if (level != std::floor (level) || level < -120.0 || level > 0.0)
-    {
-        error = "autocuelevel takes whole dB from -120 to 0";
-        return false;
-    }
     return answered (deck.setAutoCueLevel (static_cast<int> (level)), command, error);
 }
 
@@ -368,12 +307,6 @@ bool loop (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     const double inMs = command.values[0];
     const double outMs = command.values[1];
-    if (inMs != std::floor (inMs) || outMs != std::floor (outMs) || inMs < 0.0 || outMs <= inMs
-        || outMs > 2147483647.0 / 44.1)
-    {
-        error = "loop takes whole milliseconds IN_MS < OUT_MS";
-        return false;
-    }
     waitUntilBuffered (deck, UnitOfTime::msToSamples (inMs));
     // The play head jumps into the new loop at its in point.
     return answered (deck.setPointsAsCurrentLoop (command.client, static_cast<int> (inMs), static_cast<int> (outMs), false,
@@ -404,11 +337,6 @@ bool loopDouble (const MixCommand& command, DjPlayerUnit& deck, std::string& err
 bool loopMove (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     const double count = command.values[0];
-    if (count != std::floor (count) || std::abs (count) > 1000000.0)
-    {
-        error = "loopmove takes a whole number of loop lengths";
-        return false;
-    }
     return answered (deck.loopMove (command.client, static_cast<int> (count), 0), command, error);
 }
 
@@ -531,12 +459,6 @@ bool hotCueAt (const MixCommand& command, DjPlayerUnit& deck, std::string& error
         return false;
     const double inMs = command.values[1];
     const double outMs = command.values[2];
-    if (inMs != std::floor (inMs) || outMs != std::floor (outMs) || inMs < 0.0 || inMs > 2147483647.0 / 44.1
-        || outMs > 2147483647.0 / 44.1)
-    {
-        error = "hotcueat takes whole milliseconds from 0 (OUT_MS < 0: no loop)";
-        return false;
-    }
     // The hot cue keeps the audio round its point resident once it is read.
     waitUntilBuffered (deck, UnitOfTime::msToSamples (inMs));
     return answered (deck.recPointsAsHotCue (command.client, number, static_cast<int> (inMs),
@@ -550,12 +472,6 @@ bool censorRange (const MixCommand& command, DjPlayerUnit& deck, std::string& er
 {
     const double inMs = command.values[0];
     const double outMs = command.values[1];
-    if (inMs != std::floor (inMs) || outMs != std::floor (outMs) || inMs < 0.0 || outMs <= inMs
-        || outMs > 2147483647.0 / 44.1)
-    {
-        error = "censor takes whole milliseconds IN_MS < OUT_MS from 0";
-        return false;
-    }
     auto* censor = deck.getActiveCensor();
     if (censor == nullptr)
         return answered (0, command, error);
@@ -639,11 +555,6 @@ bool slice (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
     if (s == nullptr)
         return false;
     const double value = command.values[0];
-    if (value != std::floor (value) || value < 0.0 || value > 7.0)
-    {
-        error = "slice takes a unit number from 0 to 7";
-        return false;
-    }
     return answered (s->selectUnit (static_cast<int> (value)) ? 1 : 0, command, error);
 }
 
@@ -805,7 +716,8 @@ bool applyMixCommand (const MixCommand& command, DjPlayerUnit& deck, std::string
         error = "line " + std::to_string (command.line) + ": the deck cannot take commands";
         return false;
     }
-    if (! found->apply (command, deck, error))
+    error = checkDeckArguments (command);
+    if (! error.empty() || ! found->apply (command, deck, error))
     {
         error = "line " + std::to_string (command.line) + ": " + error;
         return false;

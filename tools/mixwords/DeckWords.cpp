@@ -5,8 +5,8 @@
 #include "Source/DJ/DjPlayer/Unit/KeySync/KeyWheel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
-#include <sstream>
 #include <vector>
 
 namespace vqxfrm
@@ -206,6 +206,85 @@ std::string parseDeckCommand (const MixCommandEntry& entry, const std::string& r
                 return usage();
             break;
     }
+    return {};
+}
+
+namespace
+{
+// The longest time a millisecond word takes (its samples fit an int).
+constexpr double kLongestMs = 2147483647.0 / 44.1;
+
+bool whole (double value) { return value == std::floor (value); }
+bool wholeMs (double ms) { return whole (ms) && ms >= 0.0 && ms <= kLongestMs; }
+bool span (double inMs, double outMs) { return wholeMs (inMs) && wholeMs (outMs) && outMs > inMs; }
+bool beats (double value)
+{
+    ScriptBeats length;
+    return value > 0.0 && toScriptBeats (value, length);
+}
+
+// The scan speeds (times normal) a scan word takes: the speed's index, -1
+// for another.
+int scanSpeedIndex (double speed)
+{
+    const double speeds[] = { 0, 5, 10, 20, 40, 60, 80, 120, 160 };
+    const auto found = std::find (std::begin (speeds), std::end (speeds), speed);
+    return found != std::end (speeds) ? static_cast<int> (found - std::begin (speeds)) : -1;
+}
+
+struct Range
+{
+    const char* word;
+    bool (*fits) (const MixCommand&);
+    const char* problem;
+};
+
+double v (const MixCommand& c, int i) { return c.values[i]; }
+
+const Range kRanges[] = {
+    { "loadgrid", [] (const MixCommand& c) { return v (c, 0) >= 20.0 && v (c, 0) <= 999.0; },
+      "loadgrid takes a tempo from 20 to 999 BPM" },
+    { "syncpolicy", [] (const MixCommand& c) { return whole (v (c, 0)) && v (c, 0) >= 0.0 && v (c, 0) <= 2.0; },
+      "syncpolicy takes 0 (beat sync), 1 (tempo only) or 2 (tempo, starts in phase)" },
+    { "syncpos", [] (const MixCommand& c) { return wholeMs (v (c, 0)) && wholeMs (v (c, 1)); },
+      "syncpos takes whole milliseconds MS MASTER_MS" },
+    { "tempo", [] (const MixCommand& c) { return v (c, 0) >= -1.0 && v (c, 0) <= 1.0; },
+      "tempo takes a ratio difference from -1 to 1" },
+    { "seek", [] (const MixCommand& c) { return v (c, 0) >= 0.0 && v (c, 0) <= kLongestMs; }, "seek takes milliseconds from 0" },
+    { "seekratio", [] (const MixCommand& c) { return v (c, 0) >= 0.0 && v (c, 0) <= 1.0; },
+      "seekratio takes a ratio from 0 to 1" },
+    { "keyshift", [] (const MixCommand& c) { return whole (v (c, 0)) && std::abs (v (c, 0)) <= 48.0; },
+      "keyshift takes whole semitones" },
+    { "scan", [] (const MixCommand& c) { return scanSpeedIndex (v (c, 0)) >= 0; },
+      "scan takes a speed of 0, 5, 10, 20, 40, 60, 80, 120 or 160" },
+    { "autocuelevel", [] (const MixCommand& c) { return whole (v (c, 0)) && v (c, 0) >= -120.0 && v (c, 0) <= 0.0; },
+      "autocuelevel takes whole dB from -120 to 0" },
+    { "loop", [] (const MixCommand& c) { return span (v (c, 0), v (c, 1)); }, "loop takes whole milliseconds IN_MS < OUT_MS" },
+    { "loopmove", [] (const MixCommand& c) { return whole (v (c, 0)) && std::abs (v (c, 0)) <= 1000000.0; },
+      "loopmove takes a whole number of loop lengths" },
+    { "autoloop", [] (const MixCommand& c) { return beats (v (c, 0)); }, "autoloop takes beats above 0 in steps of 1/64" },
+    { "slipbeatloop", [] (const MixCommand& c) { return beats (v (c, 0)); },
+      "slipbeatloop takes beats above 0 in steps of 1/64" },
+    { "qunit", [] (const MixCommand& c) { return beats (v (c, 0)); }, "qunit takes beats above 0 in steps of 1/64" },
+    { "beatsearch", [] (const MixCommand& c) { return v (c, 0) == 0.0 || beats (v (c, 0)); },
+      "beatsearch takes beats from 0 (0: 5 ms) in steps of 1/64" },
+    { "hotcueat",
+      [] (const MixCommand& c) { return wholeMs (v (c, 1)) && whole (v (c, 2)) && v (c, 2) <= kLongestMs; },
+      "hotcueat takes whole milliseconds from 0 (OUT_MS < 0: no loop)" },
+    { "censor", [] (const MixCommand& c) { return span (v (c, 0), v (c, 1)); },
+      "censor takes whole milliseconds IN_MS < OUT_MS from 0" },
+    { "slice", [] (const MixCommand& c) { return whole (v (c, 0)) && v (c, 0) >= 0.0 && v (c, 0) <= 7.0; },
+      "slice takes a unit number from 0 to 7" },
+};
+} // namespace
+
+std::string checkDeckArguments (const MixCommand& command)
+{
+    if (command.entry == nullptr)
+        return {};
+    for (const auto& range : kRanges)
+        if (std::string (range.word) == command.entry->name && ! range.fits (command))
+            return range.problem;
     return {};
 }
 

@@ -44,6 +44,11 @@ const MixCommandEntry* findDeckWord (const std::string& name);
 // is wrong.
 std::string parseDeckCommand (const MixCommandEntry& entry, const std::string& remainder, MixCommand& command);
 
+// Why a parsed deck command's numbers are outside its word's range (what
+// needs no deck to tell); empty when they fit. Whoever carries the words out
+// asks this first.
+std::string checkDeckArguments (const MixCommand& command);
+
 // The deck words and their arguments, one per line, for --help.
 std::string deckScriptHelp();
 
