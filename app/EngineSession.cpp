@@ -52,7 +52,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 namespace vqxfrm
 {
@@ -60,15 +59,6 @@ namespace vqxfrm
 namespace
 {
 
-
-std::vector<std::string> wordsOf (const std::string& line)
-{
-    std::vector<std::string> words;
-    std::istringstream stream (line);
-    for (std::string word; stream >> word;)
-        words.push_back (word);
-    return words;
-}
 
 // The text after the first `count` words.
 std::string restAfter (const std::string& line, int count)
@@ -375,7 +365,7 @@ std::string EngineSession::help()
 std::string EngineSession::execute (const std::string& line)
 {
     pending = {};
-    const auto words = wordsOf (line);
+    const auto words = scriptWordsOf (line);
     if (words.empty())
         return error ("empty line");
     const auto blocksBefore = counter->getBlocks();
@@ -567,11 +557,11 @@ std::string EngineSession::script (const std::string& line)
 
     // The word after the target names a mixer or sampler command.
     if (command.mixerEntry != nullptr)
-        return mixerWord (command, wordsOf (line)[1]);
+        return mixerWord (command, scriptWordsOf (line)[1]);
     if (command.samplerEntry != nullptr)
-        return samplerWord (command, wordsOf (line)[1]);
+        return samplerWord (command, scriptWordsOf (line)[1]);
     if (command.jogEntry != nullptr)
-        return error ("\"" + wordsOf (line)[1] + "\" is a djmix word (the jog word drives a controller's jog)");
+        return error ("\"" + scriptWordsOf (line)[1] + "\" is a djmix word (the jog word drives a controller's jog)");
     auto* player = bridge->getPlayer (command.deck);
     if (player == nullptr)
         return error ("no such deck");
@@ -582,7 +572,7 @@ std::string EngineSession::script (const std::string& line)
         if (name == "loadgrid")
             loadLine += " " + juce::String (command.values[0]).toStdString() + " "
                       + juce::String (command.values[1]).toStdString();
-        return load (wordsOf (loadLine), loadLine);
+        return load (scriptWordsOf (loadLine), loadLine);
     }
     const bool playing = (player->getState() != nullptr && (player->getState()->getPlayMode() & 0x110u) == 0x110u);
     if (name == "play" || name == "pause")
