@@ -561,7 +561,7 @@ std::string EngineSession::script (const std::string& line)
     if (command.samplerEntry != nullptr)
         return samplerWord (command, scriptWordsOf (line)[1]);
     if (command.jogEntry != nullptr)
-        return error ("\"" + scriptWordsOf (line)[1] + "\" is a djmix word (the jog word drives a controller's jog)");
+        return error ("\"" + scriptWordsOf (line)[1] + "\" is a djmix word (the command screen's own jog word moves the jog)");
     auto* player = bridge->getPlayer (command.deck);
     if (player == nullptr)
         return error ("no such deck");

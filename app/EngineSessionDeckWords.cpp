@@ -14,7 +14,6 @@
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 namespace vqxfrm
