@@ -93,6 +93,13 @@ DjEngineIF::~DjEngineIF()
 }
 
 //==============================================================================
+template <typename Operation>
+int DjEngineIF::onMixer (const char* operation, Operation&& call) const
+{
+    auto* mixer = system != nullptr ? system->getMixer() : nullptr;
+    return mixerResult (operation, mixer != nullptr ? call (*mixer) : 1);
+}
+
 int DjEngineIF::mixerResult (const char* operation, int result) const
 {
     if (result == 0)
@@ -131,8 +138,7 @@ int DjEngineIF::setChannelFader (int channel, double value)
 
 int DjEngineIF::setCrossFader (double value)
 {
-    auto* mixer = system != nullptr ? system->getMixer() : nullptr;
-    return mixerResult ("setCrossFader", mixer != nullptr ? mixer->setCrossFader ((float) value) : 1);
+    return onMixer ("setCrossFader", [&] (vqxfrm::DjMixerUnit& mixer) { return mixer.setCrossFader ((float) value); });
 }
 
 int DjEngineIF::setCrossFaderAssign (int channel, int assign)
@@ -146,8 +152,81 @@ int DjEngineIF::setCrossFaderAssign (int channel, int assign)
 
 int DjEngineIF::setHeadphoneCueLevel (double value)
 {
-    auto* mixer = system != nullptr ? system->getMixer() : nullptr;
-    return mixerResult ("setHeadphoneCueLevel", mixer != nullptr ? mixer->setHeadphoneCueLevel ((float) value) : 1);
+    return onMixer ("setHeadphoneCueLevel",
+                    [&] (vqxfrm::DjMixerUnit& mixer) { return mixer.setHeadphoneCueLevel ((float) value); });
+}
+
+int DjEngineIF::setMixerEnabled (bool on)
+{
+    return onMixer ("setMixerEnabled", [&] (vqxfrm::DjMixerUnit& mixer) { return mixer.setMixerEnabled (on); });
+}
+
+int DjEngineIF::setDigitalTrimEnabled (bool on)
+{
+    return onMixer ("setDigitalTrimEnabled",
+                    [&] (vqxfrm::DjMixerUnit& mixer) { return mixer.setDigitalTrimEnabled (on); });
+}
+
+int DjEngineIF::setDigitalTrimGain (double dB)
+{
+    return onMixer ("setDigitalTrimGain",
+                    [&] (vqxfrm::DjMixerUnit& mixer) { return mixer.setDigitalTrimGain ((float) dB); });
+}
+
+int DjEngineIF::setEqualizerMode (int mode)
+{
+    return onMixer ("setEqualizerMode", [&] (vqxfrm::DjMixerUnit& mixer) { return mixer.setEqualizerMode (mode); });
+}
+
+int DjEngineIF::setChannelFaderCurve (int curve)
+{
+    return onMixer ("setChannelFaderCurve",
+                    [&] (vqxfrm::DjMixerUnit& mixer) { return mixer.setChannelFaderCurve (curve); });
+}
+
+int DjEngineIF::setCrossFaderCurve (int type, int curve)
+{
+    return onMixer ("setCrossFaderCurve",
+                    [&] (vqxfrm::DjMixerUnit& mixer) { return mixer.setCrossFaderCurve (type, curve); });
+}
+
+int DjEngineIF::setChannelMute (int channel, bool mute)
+{
+    if (system == nullptr || channel < 0 || channel >= system->getNumDecks())
+        return -1;
+    return onMixer ("setChannelMute",
+                    [&] (vqxfrm::DjMixerUnit& mixer) { return mixer.setChannelMute (channel, mute); });
+}
+
+int DjEngineIF::setHeadphoneMasterCue (bool on)
+{
+    return onMixer ("setHeadphoneMasterCue",
+                    [&] (vqxfrm::DjMixerUnit& mixer) { return mixer.setHeadphoneMasterCue (on); });
+}
+
+int DjEngineIF::setSamplerCue (bool on)
+{
+    return onMixer ("setSamplerCue", [&] (vqxfrm::DjMixerUnit& mixer) { return mixer.setSamplerCue (on); });
+}
+
+int DjEngineIF::setMasterVolume (double value)
+{
+    return onMixer ("setMasterVolume",
+                    [&] (vqxfrm::DjMixerUnit& mixer) { return mixer.setMasterVolume ((float) value); });
+}
+
+int DjEngineIF::setMasterVolumeEnabled (bool on)
+{
+    // The stage's switch answers nothing: it always takes.
+    return onMixer ("setMasterVolumeEnabled", [&] (vqxfrm::DjMixerUnit& mixer) {
+        mixer.setMasterVolumeEnabled (on);
+        return 0;
+    });
+}
+
+int DjEngineIF::setOutputMute (bool on)
+{
+    return onMixer ("setOutputMute", [&] (vqxfrm::DjMixerUnit& mixer) { return mixer.setOutputMute (on); });
 }
 
 //==============================================================================

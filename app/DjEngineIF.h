@@ -51,6 +51,20 @@ public:
     int setCrossFader (double value);
     int setCrossFaderAssign (int channel, int assign);
     int setHeadphoneCueLevel (double value);
+    // The mixer's settings that no screen control holds, for the command
+    // screen's mixer words (curves, modes and the stages switched on or off).
+    int setMixerEnabled (bool on);
+    int setDigitalTrimEnabled (bool on);
+    int setDigitalTrimGain (double dB);
+    int setEqualizerMode (int mode);
+    int setChannelFaderCurve (int curve);
+    int setCrossFaderCurve (int type, int curve);
+    int setChannelMute (int channel, bool mute);
+    int setHeadphoneMasterCue (bool on);
+    int setSamplerCue (bool on);
+    int setMasterVolume (double value);
+    int setMasterVolumeEnabled (bool on);
+    int setOutputMute (bool on);
 
     // Cue buttons (deck 0 or 1, number 0 to 19); -1 for a deck or number out
     // of range.
@@ -85,6 +99,10 @@ private:
 
     vqxfrm::DjPlayerUnit* deckAt (int deck) const;
     int mixerResult (const char* operation, int result) const;
+    // The operation on the mixer, answered as the setters answer (not ready
+    // without a mixer).
+    template <typename Operation>
+    int onMixer (const char* operation, Operation&& call) const;
     void recordEntry (int number, int inMs, int outMs);
     static std::int64_t pack (int inMs, int outMs) noexcept;
 

@@ -5,12 +5,12 @@
 #include "TessaloomDjMobileSystem.h"
 
 #include "tools/common/TrackCheck.h"
-#include "tools/djmix/MixScript.h"
-#include "tools/djmix/MixerCommands.h"
+#include "tools/mixwords/DeckWords.h"
+#include "tools/mixwords/MixScript.h"
 #include "tools/djlibrary/LibraryAnalysis.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
-#include "Source/AudioWorkstation/MultiTrackPlayer/Unit/MultiTrackPlayerUnit.h"
+#include "Source/AudioWorkstation/MultiTrackPlayer/Unit/IClipTrackPlayer.h"
 #include "Source/Common/CommonMessage/CommonMessage.h"
 #include "Source/Common/Streaming/Beatport/BeatportCompressDataManager.h"
 #include "Source/Common/Streaming/Beatport/BeatportDownloadManager.h"
@@ -44,11 +44,9 @@
 #include "Source/controller/MappedController.h"
 #include "Source/settings/PreferenceManager.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
-#include "Source/DJ/DjEffector/EffectTypeNames.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJ/DjPlayer/IDjPlayerStatListener.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
-#include "Source/mixer/DjMixerUnit.h"
 #include "Source/recording/AacAudioFormat.h"
 #include "Source/recording/GainAdjustableRecorderUnit.h"
 #include "Source/Platform/Foundation/WavFileWriter.h"
@@ -57,7 +55,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 namespace vqxfrm
 {
@@ -65,15 +62,6 @@ namespace vqxfrm
 namespace
 {
 
-
-std::vector<std::string> wordsOf (const std::string& line)
-{
-    std::vector<std::string> words;
-    std::istringstream stream (line);
-    for (std::string word; stream >> word;)
-        words.push_back (word);
-    return words;
-}
 
 // The text after the first `count` words.
 std::string restAfter (const std::string& line, int count)
@@ -136,7 +124,6 @@ std::string recordingResultText (int code)
     }
 }
 
-fxtypes::Family familyOf (bool beat) { return beat ? fxtypes::Family::multi : fxtypes::Family::colour; }
 
 // The audio thread carries out queued commands at the start of a block; two
 // block ends after a command was queued, one whole block began after it.
@@ -351,11 +338,12 @@ std::string EngineSession::help()
            "  quit                                 finish a running recording and stop\n"
            "DECK is 1, 2, deck1 or deck2. A reply comes once the command is in force (a load once the deck\n"
            "holds the track, an effect once it is selected, a recording once its file is open).\n"
-           "Colour effects: " + fxtypes::typeList (fxtypes::Family::colour) + "\n"
-           "Beat effects: " + fxtypes::typeList (fxtypes::Family::multi) + "\n"
+           "Colour effects: " + djplay::UiEffecter::effectList (false) + "\n"
+           "Beat effects: " + djplay::UiEffecter::effectList (true) + "\n"
            "(a name takes - or _ for a space, in any case: multi-echo)\n"
            "A track's grid and hot cues come from its .DAT beside it (FILE with .DAT); BPM replaces the grid.\n"
-           "Every djmix script word works too, without its time (syncpolicy, keyshift and the DVS words only in djmix),\n"
+           "Every djmix script word works too, without its time (syncpolicy, keyshift, keysync, the jog and DVS words only\n"
+           "in djmix),\n"
            "through the screens' controls: sampler tracks 1..16 are the sampler pads (deck 1's eight, then deck 2's),\n"
            "each with one slot, and sampler volume X is the sampler channel's volume 0..1:\n"
          + mixScriptHelp();
@@ -364,7 +352,7 @@ std::string EngineSession::help()
 std::string EngineSession::execute (const std::string& line)
 {
     pending = {};
-    const auto words = wordsOf (line);
+    const auto words = scriptWordsOf (line);
     if (words.empty())
         return error ("empty line");
     const auto blocksBefore = counter->getBlocks();
@@ -554,55 +542,40 @@ std::string EngineSession::script (const std::string& line)
     if (const auto problem = parseMixCommand (line, command); ! problem.empty())
         return error (problem.rfind ("usage: TIME_MS ", 0) == 0 ? "usage: " + problem.substr (15) : problem);
 
-    auto* system = engine.getSystem();
-    std::string problem;
-    bool applied = false;
-    if (command.entry != nullptr)
-    {
-        const std::string name = mixCommandName (command);
-        for (const char* djmixOnly : { "syncpolicy", "keyshift", "dvs", "dvsmode", "needledrop", "calibrate", "noisecal" })
-            if (name == djmixOnly)
-                return error ("\"" + name + "\" is a djmix word (run the script with djmix)");
-        auto* player = bridge->getPlayer (command.deck);
-        if (player == nullptr)
-            return error ("no such deck");
-        const auto deckWord = "deck" + std::to_string (command.deck + 1);
-        if (name == "load" || name == "loadgrid")
-        {
-            auto loadLine = "load " + std::to_string (command.deck + 1) + " " + command.text;
-            if (name == "loadgrid")
-                loadLine += " " + juce::String (command.values[0]).toStdString() + " "
-                          + juce::String (command.values[1]).toStdString();
-            return load (wordsOf (loadLine), loadLine);
-        }
-        const bool playing = (player->getState() != nullptr && (player->getState()->getPlayMode() & 0x110u) == 0x110u);
-        if (name == "play" || name == "pause")
-        {
-            // The play button toggles: pressed only when it changes the deck.
-            if ((name == "play") != playing)
-                player->eventPlay();
-            return ok();
-        }
-        if (name == "eject")
-        {
-            player->unloadTrack();
-            return ok();
-        }
-        command.client = player->getClient();
-    }
     // The word after the target names a mixer or sampler command.
     if (command.mixerEntry != nullptr)
-        return mixerWord (command, wordsOf (line)[1]);
+        return mixerWord (command, scriptWordsOf (line)[1]);
     if (command.samplerEntry != nullptr)
-        return samplerWord (command, wordsOf (line)[1]);
-    if (auto* deck = system->getDeck (command.deck))
-        applied = applyMixCommand (command, *deck, problem);
-    else
-        problem = "no such deck";
-    if (applied)
+        return samplerWord (command, scriptWordsOf (line)[1]);
+    if (command.jogEntry != nullptr)
+        return error ("\"" + scriptWordsOf (line)[1] + "\" is a djmix word (the command screen's own jog word moves the jog)");
+    auto* player = bridge->getPlayer (command.deck);
+    if (player == nullptr)
+        return error ("no such deck");
+    const std::string name = mixCommandName (command);
+    if (name == "load" || name == "loadgrid")
+    {
+        auto loadLine = "load " + std::to_string (command.deck + 1) + " " + command.text;
+        if (name == "loadgrid")
+            loadLine += " " + juce::String (command.values[0]).toStdString() + " "
+                      + juce::String (command.values[1]).toStdString();
+        return load (scriptWordsOf (loadLine), loadLine);
+    }
+    const bool playing = (player->getState() != nullptr && (player->getState()->getPlayMode() & 0x110u) == 0x110u);
+    if (name == "play" || name == "pause")
+    {
+        // The play button toggles: pressed only when it changes the deck.
+        if ((name == "play") != playing)
+            player->eventPlay();
         return ok();
-    const std::string prefix = "line 0: ";
-    return error (problem.rfind (prefix, 0) == 0 ? problem.substr (prefix.size()) : problem);
+    }
+    if (name == "eject")
+    {
+        player->unloadTrack();
+        return ok();
+    }
+    const auto problem = deckWord (command, *player);
+    return problem.empty() ? ok() : error (problem);
 }
 
 void EngineSession::moveCrossFader (double value)
@@ -649,24 +622,38 @@ std::string EngineSession::mixerWord (const MixCommand& command, const std::stri
         mixer.getHeadphone()->setHeadphoneMix (position (value));
     else if (name == "samplervolume")
         manager.getSampler()->setVolume (value);
-    else if (name == "assign" || name == "hplevel")
-    {
-        // The engine facade's setters: a, b, thru are its sides 1, 2, 0.
-        const int sides[] = { 1, 2, 0 };
-        const int result = name == "assign" ? engine.setCrossFaderAssign (deck, sides[(int) value])
-                                            : engine.setHeadphoneCueLevel (value);
-        if (result != 0)
-            return error ("the mixer refused " + name);
-    }
     else
     {
-        // The settings no component holds go to the UI mixer's mixer unit.
-        std::string problem;
-        if (! applyMixerCommand (command, mixer.getMixerUnit(), problem))
+        // The settings no component holds: the engine facade's setters.
+        const bool on = command.switchValue != 0;
+        const auto whole = [&] (int i) { return (int) command.values[i]; };
+        const struct
         {
-            const std::string prefix = "line 0: ";
-            return error (problem.rfind (prefix, 0) == 0 ? problem.substr (prefix.size()) : problem);
-        }
+            const char* name;
+            std::function<int()> set;
+        } setters[] = {
+            // a, b, thru are the facade's sides 1, 2, 0.
+            { "assign", [&] { return engine.setCrossFaderAssign (deck, (whole (0) + 1) % 3); } },
+            { "hplevel", [&] { return engine.setHeadphoneCueLevel (value); } },
+            { "mixer", [&] { return engine.setMixerEnabled (on); } },
+            { "digitaltrim", [&] { return engine.setDigitalTrimEnabled (on); } },
+            { "trimgain", [&] { return engine.setDigitalTrimGain (value); } },
+            { "eqmode", [&] { return engine.setEqualizerMode (whole (0)); } },
+            { "fadercurve", [&] { return engine.setChannelFaderCurve (whole (0)); } },
+            { "xfadercurve", [&] { return engine.setCrossFaderCurve (whole (0), whole (1)); } },
+            { "mute", [&] { return engine.setChannelMute (deck, on); } },
+            { "mastercue", [&] { return engine.setHeadphoneMasterCue (on); } },
+            { "samplercue", [&] { return engine.setSamplerCue (on); } },
+            { "master", [&] { return engine.setMasterVolume (value); } },
+            { "mastervolume", [&] { return engine.setMasterVolumeEnabled (on); } },
+            { "outputmute", [&] { return engine.setOutputMute (on); } },
+        };
+        const auto setter = std::find_if (std::begin (setters), std::end (setters),
+                                          [&] (const auto& entry) { return name == entry.name; });
+        if (setter == std::end (setters))
+            return error ("the command screen has no mixer " + name);
+        if (setter->set() != 0)
+            return error ("the mixer refused " + name);
     }
     return ok();
 }
@@ -864,15 +851,14 @@ std::string EngineSession::fx (const std::vector<std::string>& words)
         return ok (where + words[3]);
     }
 
-    const auto family = familyOf (beat);
     double number = 0.0;
-    int type = fxtypes::typeNamed (family, words[3]);
+    int type = djplay::UiEffecter::effectNamed (beat, words[3]);
     if (type < 0 && numberOf (words[3], number) && number == std::floor (number) && number >= -1.0
-        && number < fxtypes::numTypesOf (family))
+        && number < djplay::UiEffecter::numEffects (beat))
         type = (int) number;
     else if (type < 0)
-        return error ("the " + words[2] + " effects are -1 (none), " + fxtypes::typeList (family));
-    const char* name = fxtypes::nameOfType (family, type);
+        return error ("the " + words[2] + " effects are -1 (none), " + djplay::UiEffecter::effectList (beat));
+    const char* name = djplay::UiEffecter::effectName (beat, type);
     if (beat)
     {
         const int choice = djplay::MultiBFxComp::choiceOf (type);

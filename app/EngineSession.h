@@ -20,6 +20,7 @@ namespace djplay
 {
 class DJSystemFunction;
 class MappedController;
+class UiPlayer;
 }
 
 namespace platform
@@ -81,8 +82,9 @@ private:
 // caller asks settle() until it answers true, then says the reply; the next
 // command thus acts on the state the earlier one left.
 //
-// Words: djmix's script words without the time (deck1|deck2 ..., mixer ...,
-// sampler ...; the djmix-only deck words are refused), and load, sync,
+// Words: the mix script's words without the time (deck1|deck2 ..., mixer
+// ..., sampler ...; the deck words of djmix's own parts are refused), carried
+// out through the bridge, its components and the engine facade, and load, sync,
 // fader, eq, xfader, xfassign, fx, transition, preview, record, status, pad,
 // grid, jog, needle, looppad, pref, code, ctl, events, library (see
 // help()). `wait` and `quit` belong to the command reader, which knows the
@@ -213,6 +215,11 @@ private:
     // thread started on first use).
     djlibrary::LibraryAnalysis& libraryAnalysis();
     std::string script (const std::string& line);
+    // A parsed deck word other than load, play, pause and eject, through the
+    // deck's UI player (the bridge's deck and client); empty when the deck
+    // took it, else why not. The words the command screen leaves to djmix
+    // are refused.
+    std::string deckWord (const MixCommand& command, djplay::UiPlayer& player);
     // A parsed `mixer` or `sampler` command, named by its word, through the
     // UI side: the facade, the UI mixer's and sampler's components, the
     // engine facade.

@@ -21,7 +21,7 @@
 // line on standard error, naming the script line), 2 for bad options.
 #include "MixRenderer.h"
 #include "MixRunner.h"
-#include "MixScript.h"
+#include "tools/mixwords/MixScript.h"
 #include "Source/Common/Tools/LogSink.h"
 #include "tools/common/CommandLine.h"
 #include "Source/DJ/DjPlayer/Unit/DVS/DVSBehavior.h"

@@ -16,22 +16,10 @@ namespace vqxfrm
 
 class MixRenderer;
 struct MixCommand;
-struct JogCommandEntry;
 
-// The jog words of a deck target: a jog processor chain on the deck
-// (jogchain scratch|search usb|ble), jog counts at script times (jog COUNT
-// [EVERY_MS UNTIL_MS]), the platter's touch sensor (jogtouch on|off), the
-// deck's jog pause (jogpause on|off) and the jog settings (jogset KEY
-// VALUE). The chains run on the decks' own audio blocks, as a controller's
-// do; the jog clock follows the rendered audio.
-
-// True for a jog word.
-bool isJogCommand (const std::string& name);
-// Parses the arguments of a jog word into `command`; an empty answer when
-// they are good, otherwise what is wrong.
-std::string parseJogCommand (const std::string& name, const std::vector<std::string>& arguments, MixCommand& command);
-// The jog words and their arguments, one per line, for --help.
-std::string jogScriptHelp();
+// The jog words of a deck target (tools/mixwords/JogWords.h) carried out:
+// the chains run on the decks' own audio blocks, as a controller's do; the
+// jog clock follows the rendered audio.
 
 // The decks' jog chains during a run: the engine's deck list for the chains
 // (installed while it lives), the chains, and the counts still to come.

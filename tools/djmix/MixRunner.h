@@ -1,7 +1,7 @@
 #pragma once
 
+#include "DeckCommands.h"
 #include "MixRenderer.h"
-#include "MixScript.h"
 
 #include <cstdint>
 #include <functional>

@@ -9,6 +9,7 @@
 
 #include "Source/DJ/DjEffector/DjMobileColorFxUnit.h"
 #include "Source/DJ/DjEffector/DjMobileMultiFxUnit.h"
+#include "Source/DJ/DjEffector/EffectTypeNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +91,26 @@ UiEffecter::~UiEffecter()
     while (! colourComps.empty())
         colourComps.pop_back();
     release (colourUnits);
+}
+
+int UiEffecter::effectNamed (bool beat, const std::string& name)
+{
+    return vqxfrm::fxtypes::typeNamed (beat ? vqxfrm::fxtypes::Family::multi : vqxfrm::fxtypes::Family::colour, name);
+}
+
+const char* UiEffecter::effectName (bool beat, int type)
+{
+    return vqxfrm::fxtypes::nameOfType (beat ? vqxfrm::fxtypes::Family::multi : vqxfrm::fxtypes::Family::colour, type);
+}
+
+int UiEffecter::numEffects (bool beat)
+{
+    return vqxfrm::fxtypes::numTypesOf (beat ? vqxfrm::fxtypes::Family::multi : vqxfrm::fxtypes::Family::colour);
+}
+
+std::string UiEffecter::effectList (bool beat)
+{
+    return vqxfrm::fxtypes::typeList (beat ? vqxfrm::fxtypes::Family::multi : vqxfrm::fxtypes::Family::colour);
 }
 
 ColorFxComp* UiEffecter::getColourComp (int channel) const noexcept

@@ -6,6 +6,7 @@
 #include "Source/controller/DeviceComponent.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vqxfrm
@@ -43,6 +44,16 @@ public:
     MultiBFxComp* getBeatComp (int channel) const noexcept;
     int getNumBeatComps() const noexcept { return (int) beatComps.size(); }
     PadFxComp* getPadComp (int deck) const noexcept;
+
+    // The effects of the colour layer (beat false) or the beat layer by
+    // name, as the effect panels name them: the type named `name` (case
+    // ignored, '-' or '_' for a space; -1 for none), a type's name (null
+    // outside the table), the number of types, and the table as
+    // "0 NAME, 1 NAME, ...".
+    static int effectNamed (bool beat, const std::string& name);
+    static const char* effectName (bool beat, int type);
+    static int numEffects (bool beat);
+    static std::string effectList (bool beat);
 
     // A pad's effect (choice 0..17) and value chosen on a pad-effect panel.
     void setFxButton (int deck, int pad, int choice, int value);

@@ -22,6 +22,21 @@ const ScanParam kScanParamX80 { 0.2f, 15.8f, -16.2f };
 const ScanParam kScanParamX120 { 0.2f, 23.8f, -24.2f };
 const ScanParam kScanParamX160 { 0.2f, 31.8f, -32.2f };
 
+const ScanParam* scanParamForSpeed (double timesNormal) noexcept
+{
+    const struct
+    {
+        double speed;
+        const ScanParam* param;
+    } speeds[] = { { 0, &kScanParamZero }, { 5, &kScanParamX5 }, { 10, &kScanParamX10 },
+                   { 20, &kScanParamX20 }, { 40, &kScanParamX40 }, { 60, &kScanParamX60 },
+                   { 80, &kScanParamX80 }, { 120, &kScanParamX120 }, { 160, &kScanParamX160 } };
+    for (const auto& entry : speeds)
+        if (entry.speed == timesNormal)
+            return entry.param;
+    return nullptr;
+}
+
 //==============================================================================
 class ScanBehavior::ScanTaskOnPreRender : public RecievableAudioRenderer::TaskOnAudioThread
 {

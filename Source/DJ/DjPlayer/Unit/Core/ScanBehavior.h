@@ -32,6 +32,10 @@ extern const ScanParam kScanParamX80;
 extern const ScanParam kScanParamX120;
 extern const ScanParam kScanParamX160;
 
+// The parameter of a scan at 0, 5, 10, 20, 40, 60, 80, 120 or 160 times
+// normal speed; null for any other speed.
+const ScanParam* scanParamForSpeed (double timesNormal) noexcept;
+
 // Fast scan and millisecond search. A scan plays the deck at speed 1 for
 // the parameter's interval, jumps at once by its distance, and repeats: a
 // routine task checks at the start of every block whether the play head has

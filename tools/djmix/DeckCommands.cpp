@@ -1,10 +1,9 @@
-#include "MixScript.h"
+#include "DeckCommands.h"
 
-#include "MixJogs.h"
 #include "MixKeySyncManager.h"
-#include "MixerCommands.h"
-#include "SamplerCommands.h"
 #include "UniformBeatGrid.h"
+
+#include "tools/mixwords/DeckWords.h"
 
 #include "tools/common/TrackCheck.h"
 
@@ -32,39 +31,11 @@
 #include <thread>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
+#include <cstring>
+#include <iterator>
 
 namespace vqxfrm
 {
-
-
-enum class MixArguments
-{
-    none,      // no argument
-    path,      // one path (the rest of the line)
-    numberAndPath, // a number, then a path (the rest of the line)
-    number,    // one number
-    twoNumbers,
-    threeNumbers,
-    onOff,     // on | off
-    onOffToggle,
-    direction,          // fwd | back
-    numberAndDirection, // a number, then fwd | back
-    directionAndNumber, // fwd | back, then a number
-    spans,              // IN-OUT words in whole milliseconds (none: an empty list)
-    beatList,           // one or more beat lengths
-    choice,             // one of the words the usage lists (a|b|c), as its index
-    key                 // a key name, 1A..12B or none
-};
-
-struct MixCommandEntry
-{
-    const char* name;
-    MixArguments arguments;
-    const char* usage;
-    const char* help;
-    bool (*apply) (const MixCommand&, DjPlayerUnit&, std::string&);
-};
 
 namespace
 {
@@ -123,11 +94,6 @@ bool loadGrid (const MixCommand& command, DjPlayerUnit& deck, std::string& error
         && parseScriptNumber (path.substr (space + 1), firstBeatMs))
         path = path.substr (0, path.find_last_not_of (" \t", space) + 1);
     const double bpm = command.values[0];
-    if (! (bpm >= 20.0 && bpm <= 999.0))
-    {
-        error = "loadgrid takes a tempo from 20 to 999 BPM";
-        return false;
-    }
     juce::File file;
     double lengthMs = 0.0;
     if (! checkedTrack (path, file, lengthMs, error))
@@ -153,11 +119,6 @@ bool sync (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 bool syncPolicy (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     const double policy = command.values[0];
-    if (policy != std::floor (policy) || policy < 0.0 || policy > 2.0)
-    {
-        error = "syncpolicy takes 0 (beat sync), 1 (tempo only) or 2 (tempo, starts in phase)";
-        return false;
-    }
     return answered (deck.getControl().setBeatSyncPolicy (static_cast<int> (policy)), command, error);
 }
 
@@ -175,12 +136,6 @@ bool syncPosition (const MixCommand& command, DjPlayerUnit& deck, std::string& e
 {
     const double ms = command.values[0];
     const double masterMs = command.values[1];
-    if (ms != std::floor (ms) || masterMs != std::floor (masterMs) || ms < 0.0 || masterMs < 0.0
-        || ms > 2147483647.0 / 44.1 || masterMs > 2147483647.0 / 44.1)
-    {
-        error = "syncpos takes whole milliseconds MS MASTER_MS";
-        return false;
-    }
     auto* slave = static_cast<ISyncSlave*> (deck);
     DjPlayerUnit* master = slave != nullptr ? DjPlayerRepository::getInstance().getSyncMasterUnit (slave) : nullptr;
     if (master == nullptr || master == &deck)
@@ -211,11 +166,6 @@ bool pause (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 
 bool tempo (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    if (! (command.values[0] >= -1.0 && command.values[0] <= 1.0))
-    {
-        error = "tempo takes a ratio difference from -1 to 1";
-        return false;
-    }
     return answered (deck.setBaseTempoRatio (command.client, static_cast<float> (command.values[0])), command, error);
 }
 
@@ -284,11 +234,6 @@ void waitUntilBuffered (DjPlayerUnit& deck, int target)
 bool seek (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     const double ms = command.values[0];
-    if (ms < 0.0 || ms > 2147483647.0 / 44.1)
-    {
-        error = "seek takes milliseconds from 0";
-        return false;
-    }
     waitUntilBuffered (deck, UnitOfTime::msToSamples (static_cast<int> (ms)));
     const bool playing = deck.getPlayState() != nullptr && deck.getPlayState()->playing.load();
     return answered (deck.movePlayPositionMs (command.client, static_cast<int> (ms), playing), command, error);
@@ -296,11 +241,6 @@ bool seek (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 
 bool seekRatio (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    if (command.values[0] < 0.0 || command.values[0] > 1.0)
-    {
-        error = "seekratio takes a ratio from 0 to 1";
-        return false;
-    }
     if (auto* state = deck.getPlayState(); state != nullptr && state->getTotalLengthInSample() > 0)
         waitUntilBuffered (deck, static_cast<int> (static_cast<float> (state->getTotalLengthInSample() - 1)
                                                    * static_cast<float> (command.values[0])));
@@ -312,11 +252,6 @@ bool seekRatio (const MixCommand& command, DjPlayerUnit& deck, std::string& erro
 bool keyShift (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     const double semitones = command.values[0];
-    if (semitones != std::floor (semitones) || std::abs (semitones) > 48.0)
-    {
-        error = "keyshift takes whole semitones";
-        return false;
-    }
     return answered (deck.shiftPlayKeySemitone (command.client, static_cast<int> (semitones)), command, error);
 }
 
@@ -340,30 +275,10 @@ bool keySync (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 }
 
 // Scan, millisecond search and auto cue.
-const ScanParam* scanParamOf (double speed)
-{
-    const struct
-    {
-        double speed;
-        const ScanParam* param;
-    } speeds[] = { { 0, &kScanParamZero }, { 5, &kScanParamX5 }, { 10, &kScanParamX10 },
-                   { 20, &kScanParamX20 }, { 40, &kScanParamX40 }, { 60, &kScanParamX60 },
-                   { 80, &kScanParamX80 }, { 120, &kScanParamX120 }, { 160, &kScanParamX160 } };
-    for (const auto& entry : speeds)
-        if (entry.speed == speed)
-            return entry.param;
-    return nullptr;
-}
-
 bool scan (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    const auto* param = scanParamOf (command.values[0]);
-    if (param == nullptr)
-    {
-        error = "scan takes a speed of 0, 5, 10, 20, 40, 60, 80, 120 or 160";
-        return false;
-    }
-    return answered (deck.startScan (command.client, command.switchValue == 1, param), command, error);
+    const auto* param = scanParamForSpeed (command.values[0]);
+    return param != nullptr && answered (deck.startScan (command.client, command.switchValue == 1, param), command, error);
 }
 
 bool stopScan (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
@@ -384,11 +299,6 @@ bool autoCue (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 bool autoCueLevel (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     const double level = command.values[0];
-    if (level != std::floor (level) || level < -120.0 || level > 0.0)
-    {
-        error = "autocuelevel takes whole dB from -120 to 0";
-        return false;
-    }
     return answered (deck.setAutoCueLevel (static_cast<int> (level)), command, error);
 }
 
@@ -397,12 +307,6 @@ bool loop (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     const double inMs = command.values[0];
     const double outMs = command.values[1];
-    if (inMs != std::floor (inMs) || outMs != std::floor (outMs) || inMs < 0.0 || outMs <= inMs
-        || outMs > 2147483647.0 / 44.1)
-    {
-        error = "loop takes whole milliseconds IN_MS < OUT_MS";
-        return false;
-    }
     waitUntilBuffered (deck, UnitOfTime::msToSamples (inMs));
     // The play head jumps into the new loop at its in point.
     return answered (deck.setPointsAsCurrentLoop (command.client, static_cast<int> (inMs), static_cast<int> (outMs), false,
@@ -433,75 +337,12 @@ bool loopDouble (const MixCommand& command, DjPlayerUnit& deck, std::string& err
 bool loopMove (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     const double count = command.values[0];
-    if (count != std::floor (count) || std::abs (count) > 1000000.0)
-    {
-        error = "loopmove takes a whole number of loop lengths";
-        return false;
-    }
     return answered (deck.loopMove (command.client, static_cast<int> (count), 0), command, error);
-}
-
-// Beat lengths as the deck takes them: whole beats or fractions 1/2^k.
-bool toBeats (double value, IDjPlayerControl::Beats& beats)
-{
-    for (int denominator = 1; denominator <= 64; denominator *= 2)
-    {
-        const double numerator = value * denominator;
-        if (numerator == std::floor (numerator) && numerator >= 0.0 && numerator <= 65535.0)
-        {
-            beats = IDjPlayerControl::Beats (static_cast<unsigned short> (numerator),
-                                             static_cast<unsigned short> (denominator));
-            return true;
-        }
-    }
-    return false;
-}
-
-// "IN-OUT" in whole milliseconds, 0 <= IN < OUT.
-bool parseSpan (const std::string& word, int& inMs, int& outMs)
-{
-    const auto dash = word.find ('-', 1);
-    if (dash == std::string::npos)
-        return false;
-    double in = 0.0, out = 0.0;
-    char* end = nullptr;
-    const auto inText = word.substr (0, dash);
-    const auto outText = word.substr (dash + 1);
-    in = std::strtod (inText.c_str(), &end);
-    if (inText.empty() || end != inText.c_str() + inText.size())
-        return false;
-    out = std::strtod (outText.c_str(), &end);
-    if (outText.empty() || end != outText.c_str() + outText.size())
-        return false;
-    if (in != std::floor (in) || out != std::floor (out) || in < 0.0 || out <= in || out > 2147483647.0 / 44.1)
-        return false;
-    inMs = static_cast<int> (in);
-    outMs = static_cast<int> (out);
-    return true;
-}
-
-std::vector<std::string> wordsOf (const std::string& text)
-{
-    std::vector<std::string> words;
-    std::istringstream stream (text);
-    for (std::string word; stream >> word;)
-        words.push_back (word);
-    return words;
-}
-
-// A beat length above 0 (whole beats or fractions 1/2^k).
-bool parseBeatLength (const std::string& word, IDjPlayerControl::Beats& beats)
-{
-    double value = 0.0;
-    char* end = nullptr;
-    value = std::strtod (word.c_str(), &end);
-    return ! word.empty() && end == word.c_str() + word.size() && std::isfinite (value) && value > 0.0
-           && toBeats (value, beats);
 }
 
 bool beatLoopLength (const MixCommand& command, IDjPlayerControl::Beats& beats, std::string& error)
 {
-    if (command.values[0] > 0.0 && toBeats (command.values[0], beats))
+    if (command.values[0] > 0.0 && toScriptBeats (command.values[0], beats))
         return true;
     error = std::string (command.entry->name) + " takes beats above 0 in steps of 1/64";
     return false;
@@ -525,7 +366,7 @@ bool slipBeatLoop (const MixCommand& command, DjPlayerUnit& deck, std::string& e
 bool loopBeats (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     std::vector<IDjPlayerControl::Beats> lengths;
-    for (const auto& word : wordsOf (command.text))
+    for (const auto& word : scriptWordsOf (command.text))
     {
         IDjPlayerControl::Beats beats;
         if (! parseBeatLength (word, beats))
@@ -540,7 +381,7 @@ bool loopBeats (const MixCommand& command, DjPlayerUnit& deck, std::string& erro
 
 bool activeLoops (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    const auto words = wordsOf (command.text);
+    const auto words = scriptWordsOf (command.text);
     const RefCountedObjExPtr<CuePointInfoList> list (new CuePointInfoList (static_cast<std::int32_t> (words.size())));
     for (std::size_t i = 0; i < words.size(); ++i)
     {
@@ -562,7 +403,7 @@ bool activeLoops (const MixCommand& command, DjPlayerUnit& deck, std::string& er
 bool beatSearch (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
     IDjPlayerControl::Beats beats;
-    if (! toBeats (command.values[0], beats))
+    if (! toScriptBeats (command.values[0], beats))
     {
         error = "beatsearch takes beats from 0 (0: 5 ms) in steps of 1/64";
         return false;
@@ -618,12 +459,6 @@ bool hotCueAt (const MixCommand& command, DjPlayerUnit& deck, std::string& error
         return false;
     const double inMs = command.values[1];
     const double outMs = command.values[2];
-    if (inMs != std::floor (inMs) || outMs != std::floor (outMs) || inMs < 0.0 || inMs > 2147483647.0 / 44.1
-        || outMs > 2147483647.0 / 44.1)
-    {
-        error = "hotcueat takes whole milliseconds from 0 (OUT_MS < 0: no loop)";
-        return false;
-    }
     // The hot cue keeps the audio round its point resident once it is read.
     waitUntilBuffered (deck, UnitOfTime::msToSamples (inMs));
     return answered (deck.recPointsAsHotCue (command.client, number, static_cast<int> (inMs),
@@ -637,12 +472,6 @@ bool censorRange (const MixCommand& command, DjPlayerUnit& deck, std::string& er
 {
     const double inMs = command.values[0];
     const double outMs = command.values[1];
-    if (inMs != std::floor (inMs) || outMs != std::floor (outMs) || inMs < 0.0 || outMs <= inMs
-        || outMs > 2147483647.0 / 44.1)
-    {
-        error = "censor takes whole milliseconds IN_MS < OUT_MS from 0";
-        return false;
-    }
     auto* censor = deck.getActiveCensor();
     if (censor == nullptr)
         return answered (0, command, error);
@@ -726,11 +555,6 @@ bool slice (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
     if (s == nullptr)
         return false;
     const double value = command.values[0];
-    if (value != std::floor (value) || value < 0.0 || value > 7.0)
-    {
-        error = "slice takes a unit number from 0 to 7";
-        return false;
-    }
     return answered (s->selectUnit (static_cast<int> (value)) ? 1 : 0, command, error);
 }
 
@@ -799,94 +623,76 @@ bool slicerMode (const MixCommand& command, DjPlayerUnit& deck, std::string& err
     return s != nullptr && answered (s->setMode (mode) ? 1 : 0, command, error);
 }
 
-// The one table: parsing, --help and carrying out all come from it.
-const MixCommandEntry kCommands[] = {
-    { "load", MixArguments::path, "PATH", "load a track (the deck stops)", load },
-    { "loadgrid", MixArguments::numberAndPath, "BPM PATH [FIRST_BEAT_MS]",
-      "load a track with a steady beat grid at BPM from its first beat (default 0 ms)",
-      loadGrid },
-    { "eject", MixArguments::none, "", "empty the deck", eject },
-    { "sync", MixArguments::onOff, "on|off", "follow the tempo master (the deck leads when it plays first)", sync },
-    { "syncpolicy", MixArguments::number, "N", "0 beat sync, 1 tempo only, 2 tempo with starts in phase", syncPolicy },
-    { "multibpm", MixArguments::onOff, "on|off", "follow half or double a far master tempo", multiBpm },
-    { "instantdouble", MixArguments::none, "", "load and continue the track the tempo master plays", instantDouble },
-    { "syncpos", MixArguments::twoNumbers, "MS MASTER_MS", "land the deck's MS on the master deck's MASTER_MS",
-      syncPosition },
-    { "cue", MixArguments::none, "", "back to the memory cue and stop there", cue },
-    { "cueplay", MixArguments::none, "", "back to the memory cue and keep playing", cuePlay },
-    { "seek", MixArguments::number, "MS", "move the play position to a time (waits for buffering)", seek },
-    { "seekratio", MixArguments::number, "R", "move the play position to a fraction 0..1 of the track", seekRatio },
-    { "keyshift", MixArguments::number, "SEMITONES", "shift the key (refused by decks without a pitch shifter)",
-      keyShift },
-    { "key", MixArguments::key, "1A..12B|none", "the key the loaded track is in (what key sync reads)", trackKey },
-    { "keysync", MixArguments::onOff, "on|off",
-      "follow the key of the other deck (shifted to it, its neighbour or relative key; needs --keyshift)", keySync },
-    { "scan", MixArguments::numberAndDirection, "SPEED fwd|back",
-      "scan at 0, 5, 10, 20, 40, 60, 80, 120 or 160 times (0 holds the deck)", scan },
-    { "stopscan", MixArguments::none, "", "stop scanning", stopScan },
-    { "mssearch", MixArguments::direction, "fwd|back", "move the play position 1/150 s", msSearch },
-    { "autocue", MixArguments::onOff, "on|off", "cue the next loaded track at its first sound", autoCue },
-    { "autocuelevel", MixArguments::number, "DB", "the level auto cue takes as sound (default -60)", autoCueLevel },
-    { "loop", MixArguments::twoNumbers, "IN_MS OUT_MS", "set the memory cue with a loop and run it", loop },
-    { "reloop", MixArguments::none, "", "run the memory cue's loop again", reloop },
-    { "exitloop", MixArguments::none, "", "leave the running loop", exitLoop },
-    { "loopcut", MixArguments::none, "", "halve the running loop (its in point stays)", loopCut },
-    { "loopdouble", MixArguments::none, "", "double the running loop (up to the track's end)", loopDouble },
-    { "loopmove", MixArguments::number, "N", "move the running loop by N of its lengths (N < 0: backwards)", loopMove },
-    { "beatsearch", MixArguments::directionAndNumber, "fwd|back BEATS",
-      "move the play head (and a running loop) by beats at the present beat's tempo (0: 5 ms)", beatSearch },
-    { "autoloop", MixArguments::number, "BEATS", "a loop of BEATS from the play head, or the running beat loop resized",
-      autoLoop },
-    { "slipbeatloop", MixArguments::number, "BEATS",
-      "a loop of BEATS from the quarter beat next to the play head (slip is off: a plain beat loop)", slipBeatLoop },
-    { "loopbeats", MixArguments::beatList, "LIST", "the beat lengths a beat loop reports as its length (kept over loads)",
-      loopBeats },
-    { "activeloops", MixArguments::spans, "IN-OUT...",
-      "loops (ms) the deck enters when playing across their in point; switches that on (none: stops it)", activeLoops },
-    { "censor", MixArguments::twoNumbers, "IN_MS OUT_MS", "mark a censor range (both ends inclusive)", censorRange },
-    { "censoring", MixArguments::onOff, "on|off", "report censoring while playing forward through censor ranges",
-      censoring },
-    { "hotcue", MixArguments::number, "N", "launch hot cue N (0..7)", hotCue },
-    { "stophotcue", MixArguments::number, "N", "release hot cue N held in hot-cue-sampler mode", stopHotCue },
-    { "rechotcue", MixArguments::number, "N", "record hot cue N at the play position (or the running loop)",
-      recHotCue },
-    { "delhotcue", MixArguments::number, "N", "delete hot cue N", deleteHotCue },
-    { "hotcueat", MixArguments::threeNumbers, "N IN_MS OUT_MS", "record hot cue N at given points (OUT_MS < 0: no loop)",
-      hotCueAt },
-    { "play", MixArguments::none, "", "play (with the vinyl start ramp)", play },
-    { "pause", MixArguments::none, "", "pause (with the vinyl stop ramp)", pause },
-    { "tempo", MixArguments::number, "RATIO", "tempo as a ratio difference, -1..1 (0.06 is +6 %)", tempo },
-    { "mastertempo", MixArguments::onOff, "on|off", "keep the key while the tempo changes", masterTempo },
-    { "bend", MixArguments::number, "RATIO", "pitch bend as a ratio difference", bend },
-    { "slope", MixArguments::number, "PERCENT_PER_MS", "bend by a slope each block (0 stops), up to 0.42", slope },
-    { "scratch", MixArguments::number, "SPEED", "hold the record at a speed factor (1 is normal play)", scratch },
-    { "stopscratch", MixArguments::none, "", "let go of the record", stopScratch },
-    { "vinylrates", MixArguments::twoNumbers, "STOP START", "ramp rates in speed per ms, 1e-6..1000 (START < 0: STOP)",
-      vinylRates },
-    { "vinyl", MixArguments::onOffToggle, "on|off|toggle", "use the ramp rates (off: ramps end within a block)", vinyl },
-    { "slip", MixArguments::onOff, "on|off", "slip mode: scratches, loops, held hot cues and reverses run over the track",
-      slip },
-    { "reverse", MixArguments::none, "", "play backward", reverse },
-    { "forward", MixArguments::none, "", "play forward", forward },
-    { "slipreverse", MixArguments::none, "", "play backward while the track runs on (forward lands back on it)",
-      slipReverse },
-    { "quantize", MixArguments::onOff, "on|off", "cue, loop and hot-cue actions land on the beat grid", quantize },
-    { "qmode", MixArguments::choice, "wait|move", "quantise by waiting for the grid point or by moving at once",
-      quantizeMode },
-    { "qunit", MixArguments::number, "BEATS", "the quantise step in beats (steps of 1/64)", quantizeUnit },
-    { "slicer", MixArguments::onOff, "on|off", "cut the beats from the play head into 8 one-beat slices (needs a grid)",
-      slicer },
-    { "slice", MixArguments::number, "N", "press slice N (0..7): jump there and repeat its first half beat", slice },
-    { "release", MixArguments::none, "", "let go of the pressed slice (the deck returns to the track)", release },
-    { "slicermode", MixArguments::choice, "loop|follow", "the slices loop, or move on with the play head", slicerMode },
-    { "dvs", MixArguments::onOff, "on|off", "timecode control of a --dvs deck from its --input (off: handed back)", dvs },
-    { "dvsmode", MixArguments::choice, "internal|relative|absolute",
-      "the deck plays by itself, follows the record's speed, or its speed and position", dvsMode },
-    { "needledrop", MixArguments::onOff, "on|off", "a needle dropped into the record's head zone moves the deck there",
-      needleDrop },
-    { "calibrate", MixArguments::none, "", "balance the timecode input's level and phase (up to 10 s)", calibrate },
-    { "noisecal", MixArguments::none, "", "measure the input's noise for 3 s and set the decoder's threshold above it",
-      noiseCalibrate },
+// Each deck word's operation on the deck.
+const struct
+{
+    const char* name;
+    bool (*apply) (const MixCommand&, DjPlayerUnit&, std::string&);
+} kDeckOperations[] = {
+    { "load", load },
+    { "loadgrid", loadGrid },
+    { "eject", eject },
+    { "sync", sync },
+    { "syncpolicy", syncPolicy },
+    { "multibpm", multiBpm },
+    { "instantdouble", instantDouble },
+    { "syncpos", syncPosition },
+    { "cue", cue },
+    { "cueplay", cuePlay },
+    { "seek", seek },
+    { "seekratio", seekRatio },
+    { "keyshift", keyShift },
+    { "key", trackKey },
+    { "keysync", keySync },
+    { "scan", scan },
+    { "stopscan", stopScan },
+    { "mssearch", msSearch },
+    { "autocue", autoCue },
+    { "autocuelevel", autoCueLevel },
+    { "loop", loop },
+    { "reloop", reloop },
+    { "exitloop", exitLoop },
+    { "loopcut", loopCut },
+    { "loopdouble", loopDouble },
+    { "loopmove", loopMove },
+    { "beatsearch", beatSearch },
+    { "autoloop", autoLoop },
+    { "slipbeatloop", slipBeatLoop },
+    { "loopbeats", loopBeats },
+    { "activeloops", activeLoops },
+    { "censor", censorRange },
+    { "censoring", censoring },
+    { "hotcue", hotCue },
+    { "stophotcue", stopHotCue },
+    { "rechotcue", recHotCue },
+    { "delhotcue", deleteHotCue },
+    { "hotcueat", hotCueAt },
+    { "play", play },
+    { "pause", pause },
+    { "tempo", tempo },
+    { "mastertempo", masterTempo },
+    { "bend", bend },
+    { "slope", slope },
+    { "scratch", scratch },
+    { "stopscratch", stopScratch },
+    { "vinylrates", vinylRates },
+    { "vinyl", vinyl },
+    { "slip", slip },
+    { "reverse", reverse },
+    { "forward", forward },
+    { "slipreverse", slipReverse },
+    { "quantize", quantize },
+    { "qmode", quantizeMode },
+    { "qunit", quantizeUnit },
+    { "slicer", slicer },
+    { "slice", slice },
+    { "release", release },
+    { "slicermode", slicerMode },
+    { "dvs", dvs },
+    { "dvsmode", dvsMode },
+    { "needledrop", needleDrop },
+    { "calibrate", calibrate },
+    { "noisecal", noiseCalibrate },
 };
 
 bool answered (int result, const MixCommand& command, std::string& error)
@@ -897,237 +703,21 @@ bool answered (int result, const MixCommand& command, std::string& error)
     return false;
 }
 
-std::string trim (const std::string& text)
-{
-    const auto first = text.find_first_not_of (" \t\r");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of (" \t\r");
-    return text.substr (first, last - first + 1);
-}
-
-std::string parseLine (const std::string& line, MixCommand& command)
-{
-    std::istringstream words (line);
-    std::string timeWord, target, name;
-    words >> timeWord >> target >> name;
-
-    if (! parseScriptNumber (timeWord, command.timeMs) || command.timeMs < 0.0)
-        return "bad time \"" + timeWord + "\" (milliseconds from 0)";
-    if (target == "mixer")
-    {
-        std::vector<std::string> mixerWords { name };
-        for (std::string word; words >> word;)
-            mixerWords.push_back (word);
-        return parseMixerCommand (mixerWords, command);
-    }
-    if (target == "sampler")
-    {
-        std::string remainder;
-        std::getline (words, remainder);
-        return parseSamplerCommand (name + remainder, command);
-    }
-    if (target == "deck1")
-        command.deck = 0;
-    else if (target == "deck2")
-        command.deck = 1;
-    else
-        return "bad target \"" + target + "\" (deck1, deck2, mixer or sampler)";
-
-    if (isJogCommand (name))
-    {
-        std::vector<std::string> arguments;
-        for (std::string word; words >> word;)
-            arguments.push_back (word);
-        return parseJogCommand (name, arguments, command);
-    }
-    const auto found = std::find_if (std::begin (kCommands), std::end (kCommands),
-                                     [&] (const MixCommandEntry& entry) { return name == entry.name; });
-    if (found == std::end (kCommands))
-        return "unknown command \"" + name + "\"";
-    command.entry = &*found;
-
-    std::string remainder;
-    std::getline (words, remainder);
-    std::vector<std::string> rest;
-    std::istringstream restWords (remainder);
-    for (std::string word; restWords >> word;)
-        rest.push_back (word);
-
-    const auto usage = [&] { return std::string ("usage: TIME_MS TARGET ") + found->name + " " + found->usage; };
-    switch (found->arguments)
-    {
-        case MixArguments::none:
-            if (! rest.empty())
-                return usage();
-            break;
-        case MixArguments::path:
-            command.text = trim (remainder);
-            if (command.text.empty())
-                return usage();
-            break;
-        case MixArguments::numberAndPath:
-        {
-            if (rest.size() < 2 || ! parseScriptNumber (rest[0], command.values[0]))
-                return usage();
-            const auto pathStart = remainder.find (rest[0]) + rest[0].size();
-            command.text = trim (remainder.substr (pathStart));
-            if (command.text.empty())
-                return usage();
-            break;
-        }
-        case MixArguments::number:
-            if (rest.size() != 1 || ! parseScriptNumber (rest[0], command.values[0]))
-                return usage();
-            break;
-        case MixArguments::twoNumbers:
-            if (rest.size() != 2 || ! parseScriptNumber (rest[0], command.values[0]) || ! parseScriptNumber (rest[1], command.values[1]))
-                return usage();
-            break;
-        case MixArguments::threeNumbers:
-            if (rest.size() != 3 || ! parseScriptNumber (rest[0], command.values[0])
-                || ! parseScriptNumber (rest[1], command.values[1]) || ! parseScriptNumber (rest[2], command.values[2]))
-                return usage();
-            break;
-        case MixArguments::directionAndNumber:
-            if (rest.size() != 2 || (rest[0] != "fwd" && rest[0] != "back") || ! parseScriptNumber (rest[1], command.values[0]))
-                return usage();
-            command.switchValue = rest[0] == "fwd" ? 1 : 0;
-            break;
-        case MixArguments::direction:
-        case MixArguments::numberAndDirection:
-        {
-            const bool withNumber = found->arguments == MixArguments::numberAndDirection;
-            if (rest.size() != (withNumber ? 2u : 1u) || (withNumber && ! parseScriptNumber (rest[0], command.values[0])))
-                return usage();
-            const auto& word = rest.back();
-            if (word != "fwd" && word != "back")
-                return usage();
-            command.switchValue = word == "fwd" ? 1 : 0;
-            break;
-        }
-        case MixArguments::spans:
-            for (const auto& word : rest)
-            {
-                int inMs = 0, outMs = 0;
-                if (! parseSpan (word, inMs, outMs))
-                    return usage() + " (IN-OUT in whole milliseconds, IN < OUT)";
-            }
-            command.text = trim (remainder);
-            break;
-        case MixArguments::beatList:
-            if (rest.empty())
-                return usage();
-            for (const auto& word : rest)
-            {
-                IDjPlayerControl::Beats beats;
-                if (! parseBeatLength (word, beats))
-                    return usage() + " (beat lengths above 0 in steps of 1/64)";
-            }
-            command.text = trim (remainder);
-            break;
-        case MixArguments::key:
-        {
-            std::uint16_t code = 0;
-            if (rest.size() != 1 || ! KeyWheel::parse (rest[0], code))
-                return usage();
-            command.values[0] = code;
-            break;
-        }
-        case MixArguments::choice:
-        {
-            if (rest.size() != 1)
-                return usage();
-            const std::string words = std::string ("|") + found->usage + "|";
-            const auto at = words.find ("|" + rest[0] + "|");
-            if (rest[0].empty() || rest[0].find ('|') != std::string::npos || at == std::string::npos)
-                return usage();
-            command.switchValue = static_cast<int> (std::count (words.begin(), words.begin() + static_cast<long> (at) + 1, '|')) - 1;
-            break;
-        }
-        case MixArguments::onOff:
-        case MixArguments::onOffToggle:
-            if (rest.size() != 1)
-                return usage();
-            if (rest[0] == "on")
-                command.switchValue = 1;
-            else if (rest[0] == "off")
-                command.switchValue = 0;
-            else if (rest[0] == "toggle" && found->arguments == MixArguments::onOffToggle)
-                command.switchValue = 2;
-            else
-                return usage();
-            break;
-    }
-    return {};
-}
 } // namespace
-
-bool parseScriptNumber (const std::string& word, double& value)
-{
-    if (word.empty())
-        return false;
-    char* end = nullptr;
-    value = std::strtod (word.c_str(), &end);
-    return end == word.c_str() + word.size() && std::isfinite (value);
-}
-
-std::string parseMixCommand (const std::string& line, MixCommand& command)
-{
-    // A script line whose time is 0.
-    return parseLine ("0 " + trim (line), command);
-}
-
-MixScript parseMixScript (const std::string& text)
-{
-    MixScript script;
-    std::istringstream lines (text);
-    int number = 0;
-    for (std::string line; std::getline (lines, line);)
-    {
-        ++number;
-        const auto content = trim (line);
-        if (content.empty() || content[0] == '#')
-            continue;
-
-        MixCommand command;
-        command.line = number;
-        if (const auto problem = parseLine (content, command); ! problem.empty())
-        {
-            script.error = "line " + std::to_string (number) + ": " + problem;
-            script.commands.clear();
-            return script;
-        }
-        script.commands.push_back (std::move (command));
-    }
-
-    std::stable_sort (script.commands.begin(), script.commands.end(),
-                      [] (const MixCommand& a, const MixCommand& b) { return a.timeMs < b.timeMs; });
-    return script;
-}
-
-std::string mixScriptHelp()
-{
-    return commandTableHelp ("Script lines: TIME_MS TARGET COMMAND ARGS (TARGET deck1, deck2, mixer or sampler; '#' starts "
-                             "a comment line).\nA command runs before the first block that starts at or after its time.\n"
-                             "Deck commands:\n",
-                             kCommands)
-         + jogScriptHelp() + mixerScriptHelp() + samplerScriptHelp();
-}
-
-std::string mixCommandName (const MixCommand& command)
-{
-    return command.entry != nullptr ? std::string (command.entry->name) : std::string();
-}
 
 bool applyMixCommand (const MixCommand& command, DjPlayerUnit& deck, std::string& error)
 {
-    if (command.entry == nullptr || ! deck.isComplete())
+    const auto* entry = command.entry;
+    const auto found = entry == nullptr ? std::end (kDeckOperations)
+                                        : std::find_if (std::begin (kDeckOperations), std::end (kDeckOperations),
+                                                        [&] (const auto& op) { return std::strcmp (op.name, entry->name) == 0; });
+    if (found == std::end (kDeckOperations) || ! deck.isComplete())
     {
         error = "line " + std::to_string (command.line) + ": the deck cannot take commands";
         return false;
     }
-    if (! command.entry->apply (command, deck, error))
+    error = checkDeckArguments (command);
+    if (! error.empty() || ! found->apply (command, deck, error))
     {
         error = "line " + std::to_string (command.line) + ": " + error;
         return false;

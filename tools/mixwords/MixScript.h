@@ -1,35 +1,15 @@
 #pragma once
 
+#include "MixCommand.h"
+
+#include "Source/Audio/AudioSource/AudioSourceInfo/Fraction.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 namespace vqxfrm
 {
-
-class DjPlayerUnit;
-class IControlClient;
-struct MixCommandEntry;
-struct MixerCommandEntry;
-struct SamplerCommandEntry;
-struct JogCommandEntry;
-
-// One line of a mix script: `TIME_MS TARGET COMMAND ARGS`, TARGET a deck
-// (entry set, or jogEntry for a jog word), the mixer (mixerEntry set) or the sampler (samplerEntry set).
-struct MixCommand
-{
-    int line = 0;
-    double timeMs = 0.0;
-    int deck = 0; // 0 for deck1, 1 for deck2 (also the mixer channel)
-    const MixCommandEntry* entry = nullptr;
-    const MixerCommandEntry* mixerEntry = nullptr;
-    const SamplerCommandEntry* samplerEntry = nullptr;
-    const JogCommandEntry* jogEntry = nullptr; // a deck's jog word
-    std::string text;            // a path argument
-    double values[3] = { 0, 0, 0 }; // numeric arguments
-    int switchValue = 0;         // on|off (1|0), toggle 2; a choice: its index
-    IControlClient* client = nullptr; // named in the deck commands it makes
-};
 
 struct MixScript
 {
@@ -72,8 +52,17 @@ std::string commandTableHelp (const std::string& heading, const Entries& entries
 // sampler command.
 std::string mixCommandName (const MixCommand& command);
 
-// Carries out one command on its deck, between blocks, on the rendering
-// thread. False with a reason when it cannot (a track that does not open).
-bool applyMixCommand (const MixCommand& command, DjPlayerUnit& deck, std::string& error);
+// The words' readers that carrying a word out needs too.
+using ScriptBeats = Fraction<unsigned short>;
+// Beat lengths as the deck takes them: whole beats or fractions 1/2^k.
+bool toScriptBeats (double value, ScriptBeats& beats);
+// A beat length above 0 (whole beats or fractions 1/2^k).
+bool parseBeatLength (const std::string& word, ScriptBeats& beats);
+// "IN-OUT" in whole milliseconds, 0 <= IN < OUT.
+bool parseSpan (const std::string& word, int& inMs, int& outMs);
+// The blank-separated words of a text.
+std::vector<std::string> scriptWordsOf (const std::string& text);
+// The text without leading and trailing blanks.
+std::string trimScriptText (const std::string& text);
 
 } // namespace vqxfrm
