@@ -7,6 +7,10 @@
 // Needs xvfb-run (scripts/setup installs it); cores 6 and 7 by default
 // (DJ_BENCH_APP_CORES overrides, a taskset list); DJ_BENCH_APP_SECONDS
 // shortens the measured time.
+//
+// Also, in the jog layout: the time from a click on "PlayBtnL" (xdotool,
+// done) to the status reply that says deck 1 plays, over ten clicks that
+// start it (each followed by one that pauses it): median and largest, ms.
 
 #include <benchmark/benchmark.h>
 
@@ -130,8 +134,65 @@ void BM_AppPaintIntervals (benchmark::State& state)
     }
     folder.deleteRecursively();
 }
+void BM_AppPlayClickToStatus (benchmark::State& state)
+{
+    const char* cores = std::getenv ("DJ_BENCH_APP_CORES");
+    const auto folder = juce::File::createTempFile ("app-click");
+    folder.createDirectory();
+    if (! writeTrack (folder.getChildFile ("track.wav"), 60))
+    {
+        state.SkipWithError ("cannot write the track");
+        return;
+    }
+    // "PlayBtnL"'s centre in a 1334 x 750 window in the jog layout.
+    const char* const play = "197 680";
+    const auto script = folder.getChildFile ("run.sh");
+    script.replaceWithText (juce::String ("set -u\ncd '") + folder.getFullPathName() + "'\nexport HOME='" + folder.getFullPathName()
+                            + "'\nunset XDG_CONFIG_HOME XDG_DATA_HOME\nmkfifo in\n"
+                              "taskset -c " + (cores != nullptr ? cores : "6-7") + " '" BRENMARDJ_PATH
+                              "' --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\npid=$!\nexec 3> in\n"
+                              "for i in $(seq 1 1800); do grep -q 'launch cover is lifted' out.txt && break; sleep 0.1; done\n"
+                              "echo 'load 1 track.wav 120' >&3\n"
+                              "for i in $(seq 1 600); do grep -q 'ok deck1 track.wav' out.txt && break; sleep 0.1; done\n"
+                              "xdotool mousemove --sync " + play + "\n"
+                              // Asks for statuses until deck 1 is in state $1 (at most 20 s).
+                              "reach() { for i in $(seq 1 2000); do n=$(grep -c 'xfader' out.txt); echo status >&3; "
+                              "for j in $(seq 1 2000); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && break; sleep 0.005; done; "
+                              "grep 'xfader' out.txt | tail -1 | grep -q \"deck1 $1 at\" && return 0; done; return 1; }\n"
+                              "for k in $(seq 1 10); do xdotool click 1; start=$(date +%s%N); reach playing || break; "
+                              "echo \"click-to-playing $(( ($(date +%s%N) - start) / 1000000 ))\"; xdotool click 1; reach paused || break; done\n"
+                              "echo quit >&3\nexec 3>&-\nwait $pid\n",
+                            false, false, "\n");
+
+    for (auto _ : state)
+    {
+        const auto command = "xvfb-run -a -s '-screen 0 1400x800x24' bash '" + script.getFullPathName().toStdString() + "'";
+        FILE* out = popen (command.c_str(), "r");
+        if (out == nullptr)
+        {
+            state.SkipWithError ("cannot start xvfb-run");
+            return;
+        }
+        std::vector<double> times;
+        char line[4096];
+        while (std::fgets (line, sizeof (line), out) != nullptr)
+            if (const std::string text (line); text.rfind ("click-to-playing ", 0) == 0)
+                times.push_back (std::atof (text.c_str() + 17));
+        pclose (out);
+        if (times.empty())
+        {
+            state.SkipWithError ("deck 1 never played after a click");
+            return;
+        }
+        state.counters["clicks"] = (double) times.size();
+        state.counters["click_to_playing_median_ms"] = percentile (times, 0.5);
+        state.counters["click_to_playing_max_ms"] = percentile (times, 1.0);
+    }
+    folder.deleteRecursively();
+}
 } // namespace
 
 BENCHMARK (BM_AppPaintIntervals)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (BM_AppPlayClickToStatus)->Iterations (1)->Unit (benchmark::kSecond);
 
 BENCHMARK_MAIN();

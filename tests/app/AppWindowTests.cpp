@@ -16,6 +16,8 @@
 #include "Source/screens/deck/PopupDisplaySelectBtn.h"
 #include "Source/screens/deck/layouts/JogbView.h"
 #include "Source/screens/deck/layouts/JogcView.h"
+#include "Source/analysis/Files/ColourOverviewFile.h"
+#include "Source/screens/deck/DeckButton_Various.h"
 #include "Source/waveform/views/WaveLoudView.h"
 
 #include "support/TemporaryFolder.h"
@@ -26,6 +28,7 @@
 #include "support/ui/XwdReader.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +88,10 @@ struct HeadlessDeckScreen
     // (window pixels).
     juce::Point<int> playLeft, crossFader;
     juce::Rectangle<int> crossFaderTrack;
+    // Each deck's overview strip and the header's record button (window
+    // pixels).
+    juce::Rectangle<int> overviews[2];
+    juce::Point<int> record;
 };
 
 HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, int width, int height, double scale, int mode)
@@ -131,6 +138,11 @@ HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, i
         shot.crossFader = centre (*panel->CrossFader_);
         shot.crossFaderTrack = toPixels (panel->CrossFaderView_->convertRectTo (panel->CrossFaderView_->getBounds(), nullptr));
     }
+    for (int d = 0; d < 2; ++d)
+        if (const auto& overview = d == 0 ? screen->LoudView1_ : screen->LoudView2_; overview != nullptr && overview->waveView != nullptr)
+            shot.overviews[d] = toPixels (overview->waveView->convertRectTo (overview->waveView->getBounds(), nullptr));
+    if (screen->JogHeaderView_->RecBtn_ != nullptr)
+        shot.record = centre (*screen->JogHeaderView_->RecBtn_);
     screen->JogHeaderView_->btnDisplaySelectDidPush();
     shot.horizontalMode = centre (*screen->JogHeaderView_->PopupDisplaySelectBtn_->HorizontalWaveBtn_);
     screen->JogHeaderView_->PopupDisplaySelectBtn_->btnDisplaySelectOff();
@@ -660,6 +672,220 @@ TEST (AppWindow, CirclingDeckOnesJogClockwiseMovesItForward)
     RecordProperty ("deck1_after_circling_ms", circledTo);
     std::cout << "deck 1 after circling its jog: " << circledTo << " ms" << std::endl;
     EXPECT_GT (circledTo, 3000) << out;
+}
+
+// Two generated tracks, each analysed by djanalyze into a documents folder
+// of its own, loaded on the two decks (the application analyses them too):
+// each overview shows the .EXT's columns, a bar a group of three points as
+// tall as the group's loudest point gives. A click on "PlayBtnL" starts deck
+// 1, whose needle then stands at t / L of the strip's 450 pixels, t read
+// from the status replies before and after a screenshot. The header's record
+// button, pressed until the recorder reports 10 s and again, leaves a
+// "Rec-<date>.WAV" of the length recorded.
+TEST (AppWindow, TheOverviewsShowTheAnalysedColumnsTheNeedleFollowsPlayAndTheRecordButtonRecords)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    constexpr int kRate = 44100;
+    // Deck 1: 60 s of 100 Hz rising evenly from silence to near full scale;
+    // deck 2: 30 s of 3 kHz in six 5 s steps of level, one of them silent.
+    struct Track { const char* name; int seconds; double hz; };
+    const Track tracks[2] = { { "ramp.wav", 60, 100.0 }, { "steps.wav", 30, 3000.0 } };
+    const double kStepLevels[6] = { 0.2, 1.0, 0.0, 0.6, 0.35, 0.8 };
+    std::vector<db::sWholeWaveInfo> columns[2];
+    for (int d = 0; d < 2; ++d)
+    {
+        testkit::Pcm pcm;
+        const int frames = kRate * tracks[d].seconds;
+        pcm.samples.reserve ((std::size_t) frames * 2);
+        for (int i = 0; i < frames; ++i)
+        {
+            const double level = d == 0 ? (double) i / frames : kStepLevels[i / (kRate * 5)];
+            const auto v = (std::int32_t) std::lround (30000.0 * level * std::sin (2.0 * juce::MathConstants<double>::pi * tracks[d].hz * i / kRate));
+            pcm.samples.push_back (v);
+            pcm.samples.push_back (v);
+        }
+        const auto wav = folder.file (tracks[d].name);
+        ASSERT_TRUE (testkit::writeWav (wav, pcm));
+        const auto documents = folder.file ("analysed-" + juce::String (d + 1));
+        const auto analysed = testkit::runTool (DJANALYZE_PATH, { wav.getFullPathName(), "--documents", documents.getFullPathName() }, 300000);
+        ASSERT_EQ (analysed.exitCode, 0) << analysed.output;
+        const auto exts = documents.getChildFile (".BrenmarDJ/Analyze").findChildFiles (juce::File::findFiles, true, "*.EXT");
+        ASSERT_EQ (exts.size(), 1) << analysed.output;
+        columns[d].resize ((std::size_t) db::kWholeWaveColumns);
+        int count = 0;
+        ASSERT_EQ (db::readAnalyzeFileHeader (exts[0].getFullPathName(), columns[d].data(), count), 0);
+        ASSERT_EQ (count, db::kWholeWaveColumns);
+    }
+
+    const auto layout = headlessDeckScreen (folder, 1334, 750, 1.0, 0);
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    // `ask` sends a status and waits (at most 60 s) for its reply (every
+    // status reply names the crossfader); `said` is the last reply.
+    // `poll SECONDS CONDITION` asks until the condition holds of the reply,
+    // for at most SECONDS.
+    const juce::String ask = "ask() { n=$(grep -c 'xfader' out.txt); echo status >&3; for i in $(seq 1 1200); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && return 0; sleep 0.05; done; return 1; }\n"
+                             "said() { grep 'xfader' out.txt | tail -1; }\n"
+                             "poll() { end=$(( $(date +%s) + $1 )); shift; while [ \"$(date +%s)\" -lt \"$end\" ]; do ask || return 1; eval \"$1\" && return 0; sleep 0.05; done; return 1; }\n"
+                             "recorded() { ms=$(said | sed -n 's/.*; recording \\([0-9]*\\) ms.*/\\1/p'); [ -n \"$ms\" ] && [ \"$ms\" -ge 10000 ]; }\n";
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + ask
+                                            + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                                              "pid=$!\nexec 3> in\n"
+                                            + kWaitForDecks
+                                            + "echo 'load 1 ramp.wav' >&3\necho 'load 2 steps.wav' >&3\necho 'library wait' >&3\n"
+                                              "for i in $(seq 1 2400); do grep -q 'analysis queue is idle' out.txt && break; sleep 0.1; done\n"
+                                              "ask\ndrawn=$(frames)\nwaitForFrames $((drawn + 10))\n"
+                                              "xwd -root -silent -out overviews.xwd\n"
+                                              "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                              "xdotool mousemove --sync " + at (layout.playLeft) + " click 1\n"
+                                              "poll 60 \"said | grep -q 'deck1 playing at'\"\n"
+                                              // A screenshot of the playing deck between two statuses.
+                                              "ask\necho \"before: $(said)\" >> needle.txt\n"
+                                              "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                              "xwd -root -silent -out needle.xwd\n"
+                                              "ask\necho \"after: $(said)\" >> needle.txt\n"
+                                              // Recording until the recorder reports 10 s.
+                                              "xdotool mousemove --sync " + at (layout.record) + " click 1\n"
+                                              "poll 180 recorded\n"
+                                              "echo \"recording: $(said)\" >> record.txt\n"
+                                              // The pointer is still on the button (a move there would wait for motion).
+                                              "xdotool click 1\n"
+                                              "poll 120 \"said | grep -q 'not recording'\"\n"
+                                              "echo \"stopped: $(said)\" >> record.txt\n"
+                                              "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    ASSERT_TRUE (out.contains ("analysis queue is idle")) << out;
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+
+    // The overviews: per group, the pixel column at its middle. Where the
+    // strip, 1,200 points in 450 pixels, puts more than one group into that
+    // column its top lies between theirs.
+    const auto shot = testkit::readXwd (folder.file ("overviews.xwd"));
+    ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
+    testkit::writePng (shot.image.getClippedImage ({ 0, 0, 1334, 750 }),
+                       juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("deck-screen-overviews.png"));
+    const auto background = shot.image.getPixelAt (layout.overviews[0].getX() - 3, layout.overviews[0].getCentreY());
+    // The largest channel difference from the background; drawn beyond 24.
+    const auto difference = [&] (juce::Colour c) {
+        return std::max ({ std::abs (c.getRed() - background.getRed()), std::abs (c.getGreen() - background.getGreen()),
+                           std::abs (c.getBlue() - background.getBlue()) });
+    };
+    const auto drawn = [&] (juce::Colour c) { return difference (c) > 24; };
+    constexpr int kGroups = waveform::WaveLoudWaveView::kPoints / waveform::WaveLoudWaveView::kGroup;
+    for (int d = 0; d < 2; ++d)
+    {
+        const auto strip = layout.overviews[d];
+        ASSERT_EQ (strip.getWidth(), 450) << "deck " << d + 1;
+        std::vector<int> values[6];
+        for (const auto& c : columns[d])
+        {
+            const int fields[6] = { c.maximum, c.minimum, c.colourMaximum, c.low, c.mid, c.high };
+            for (int k = 0; k < 6; ++k)
+                values[k].push_back (fields[k]);
+        }
+        waveform::WaveLoudWaveView expected;
+        expected.onLoudWave (0, waveform::WaveLoudWaveView::kPoints, values[0].data(), values[1].data(), values[2].data(),
+                             values[3].data(), values[4].data(), values[5].data());
+        const double pxPerPoint = strip.getHeight() / (double) waveform::WaveLoudWaveView::kStripHeight;
+        const auto topOf = [&] (int group) {
+            return strip.getY() + std::max (0.0, expected.barOfGroup (group, waveform::WaveLoudWaveView::kBandColours).yAll * pxPerPoint);
+        };
+        int compared = 0;
+        std::map<int, int> tops;
+        for (int g = 0; g < kGroups; ++g)
+        {
+            const double perPixel = waveform::WaveLoudWaveView::kPoints / (double) strip.getWidth();
+            const int column = (int) std::floor ((g * 3 + 1.5) / perPixel);
+            // Clear of the needle and the cue marker at the start.
+            if (column < 8)
+                continue;
+            const int first = (int) std::floor (column * perPixel) / 3, last = std::min (kGroups - 1, (int) std::ceil ((column + 1) * perPixel - 1) / 3);
+            double high = 1e9, low = -1e9;
+            for (int k = first; k <= last; ++k)
+            {
+                high = std::min (high, topOf (k));
+                low = std::max (low, topOf (k));
+            }
+            // The bar's top edge: its first drawn row, less the part of
+            // that row the scaled strip leaves uncovered (its difference
+            // from the background against the next row's).
+            double top = strip.getBottom();
+            for (int y = strip.getY(); y < strip.getBottom(); ++y)
+                if (const auto c = shot.image.getPixelAt (strip.getX() + column, y); drawn (c))
+                {
+                    const int next = std::min (y + 1, strip.getBottom() - 1);
+                    top = y + 1.0 - std::min (1.0, (double) difference (c) / std::max (1, difference (shot.image.getPixelAt (strip.getX() + column, next))));
+                    break;
+                }
+            EXPECT_GE (top, high - 1.0) << "deck " << d + 1 << " group " << g;
+            EXPECT_LE (top, low + 1.0) << "deck " << d + 1 << " group " << g;
+            ++compared;
+            ++tops[(int) std::lround (top) - strip.getY()];
+        }
+        EXPECT_GT (compared, 390) << "deck " << d + 1;
+        // Not a flat strip: the ramp's bars climb, the steps' stand at their levels.
+        EXPECT_GE (tops.size(), 6u) << "deck " << d + 1;
+    }
+
+    // Deck 1 played; the needle (its columns in the strip's top rows,
+    // clear of the ramp's bars) between where the two statuses put it.
+    EXPECT_TRUE (out.contains ("deck1 playing at")) << out;
+    const auto needleText = folder.file ("needle.txt").loadFileAsString();
+    const auto msIn = [] (const juce::String& line) { return line.fromFirstOccurrenceOf ("deck1 playing at ", false, false).getIntValue(); };
+    const int before = msIn (needleText.fromFirstOccurrenceOf ("before: ", false, false).upToFirstOccurrenceOf ("\n", false, false));
+    const int after = msIn (needleText.fromFirstOccurrenceOf ("after: ", false, false));
+    ASSERT_GT (before, 0) << needleText;
+    ASSERT_GE (after, before) << needleText;
+    const auto playing = testkit::readXwd (folder.file ("needle.xwd"));
+    ASSERT_TRUE (playing.error.isEmpty()) << playing.error;
+    testkit::writePng (playing.image.getClippedImage ({ 0, 0, 1334, 750 }),
+                       juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("deck-screen-playing.png"));
+    const auto strip = layout.overviews[0];
+    double sum = 0.0;
+    int found = 0;
+    for (int x = strip.getX(); x < strip.getX() + 150; ++x)
+        if (drawn (playing.image.getPixelAt (x, strip.getY() + 3)))
+        {
+            sum += x + 0.5;
+            ++found;
+        }
+    ASSERT_GT (found, 0);
+    const double needle = sum / found - strip.getX();
+    const double from = before / 60000.0 * 450.0, to = after / 60000.0 * 450.0;
+    RecordProperty ("needle_px", juce::String (needle, 2).toStdString());
+    std::cout << "deck 1's needle at " << needle << " px, between " << from << " and " << to << " px by the statuses ("
+              << found << " columns)" << std::endl;
+    EXPECT_LE (found, 3);
+    EXPECT_GE (needle, from - 2.0);
+    EXPECT_LE (needle, to + 2.0);
+
+    // The recording: as long as the recorder reported when it reached 10 s
+    // at least, and no longer than that plus the audio rendered until it
+    // reported its stop.
+    const auto recordText = folder.file ("record.txt").loadFileAsString();
+    const auto recording = recordText.fromFirstOccurrenceOf ("recording: ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    const auto stopped = recordText.fromFirstOccurrenceOf ("stopped: ", false, false);
+    ASSERT_TRUE (stopped.contains ("not recording")) << recordText;
+    const int reported = recording.fromFirstOccurrenceOf ("; recording ", false, false).getIntValue();
+    ASSERT_GE (reported, 10000) << recordText;
+    const auto renderedIn = [] (const juce::String& line) {
+        return line.upToFirstOccurrenceOf (" frames rendered", false, false).fromLastOccurrenceOf ("; ", false, false).getLargeIntValue();
+    };
+    const double renderedMs = (double) (renderedIn (stopped) - renderedIn (recording)) * 1000.0 / kRate;
+    const auto recordings = folder.get().getChildFile (".local/share/BrenmarDJ/Documents/Recording");
+    const auto file = recordings.getChildFile (deck::DeckButton_Various::recordingBaseName (juce::Time::getCurrentTime()) + ".WAV");
+    ASSERT_TRUE (file.existsAsFile()) << recordings.getFullPathName() << "\n" << recordText;
+    juce::WavAudioFormat wavFormat;
+    std::unique_ptr<juce::AudioFormatReader> reader (wavFormat.createReaderFor (new juce::FileInputStream (file), true));
+    ASSERT_NE (reader, nullptr);
+    const double fileMs = (double) reader->lengthInSamples * 1000.0 / reader->sampleRate;
+    RecordProperty ("recording_ms", juce::String (fileMs, 1).toStdString());
+    std::cout << "recorded " << fileMs << " ms; the recorder said " << reported << " ms, then " << renderedMs
+              << " ms were rendered until its stop was seen" << std::endl;
+    EXPECT_GE (fileMs, reported - 100.0);
+    EXPECT_LE (fileMs, reported + renderedMs + 100.0);
 }
 
 // The usage counters live in the documents folder: the first run makes the
