@@ -1,5 +1,6 @@
 #include "Clock.h"
 
+#include <cmath>
 #include <vector>
 
 namespace ui
@@ -27,7 +28,12 @@ void Clock::setManual (bool shouldBeManual)
     if (manual)
         stopTimer();
     else
-        startTimerHz (60);
+        scheduleWake();
+}
+
+double Clock::realNow() const
+{
+    return juce::Time::getMillisecondCounterHiRes() / 1000.0 - realStart;
 }
 
 void Clock::advance (double seconds)
@@ -37,7 +43,22 @@ void Clock::advance (double seconds)
 
 void Clock::timerCallback()
 {
-    advanceTo (juce::Time::getMillisecondCounterHiRes() / 1000.0 - realStart);
+    advanceTo (realNow());
+    scheduleWake();
+}
+
+// A JUCE timer's period counts from its last call, so a busy message thread
+// stretches every period it delays: waking for the next frame's own time
+// instead keeps the frames at 60 a second.
+void Clock::scheduleWake()
+{
+    if (manual)
+        return;
+    double wake = nextFrame;
+    if (! due.empty())
+        wake = std::min (wake, due.begin()->first.first);
+    const double ms = std::floor ((wake - realNow()) * 1000.0);
+    startTimer (juce::jlimit (1, 17, (int) ms));
 }
 
 void Clock::advanceTo (double target)
@@ -52,7 +73,11 @@ void Clock::advanceTo (double target)
         if (nextFrame <= target && (! callDue || nextFrame <= callTime))
         {
             current = std::max (current, manual ? nextFrame : target);
-            nextFrame = manual ? nextFrame + frameInterval : current + frameInterval;
+            nextFrame += frameInterval;
+            // A real clock that fell a whole frame behind drops the frames
+            // it missed and keeps the grid from now.
+            if (! manual && nextFrame <= current)
+                nextFrame = current + frameInterval;
             tickFrame();
             continue;
         }
@@ -81,12 +106,21 @@ void Clock::tickFrame()
             auto listener = found->second;
             listener (current);
         }
+    ids.clear();
+    for (auto& entry : frameEndListeners)
+        ids.push_back (entry.first);
+    for (auto id : ids)
+        if (auto found = frameEndListeners.find (id); found != frameEndListeners.end())
+        {
+            auto listener = found->second;
+            listener();
+        }
 }
 
 void Clock::startRealTicking()
 {
     if (! manual && ! isTimerRunning())
-        startTimerHz (60);
+        scheduleWake();
 }
 
 int Clock::callAt (double time, Callback callback)
@@ -94,6 +128,8 @@ int Clock::callAt (double time, Callback callback)
     startRealTicking();
     const int id = nextId++;
     due.emplace (std::make_pair (std::max (time, current), id), std::move (callback));
+    if (! manual && due.begin()->first.second == id)
+        scheduleWake();
     return id;
 }
 
@@ -115,6 +151,18 @@ int Clock::addFrameListener (std::function<void (double)> listener)
     return id;
 }
 
-void Clock::removeFrameListener (int id) { frameListeners.erase (id); }
+int Clock::addFrameEndListener (std::function<void()> listener)
+{
+    startRealTicking();
+    const int id = nextId++;
+    frameEndListeners[id] = std::move (listener);
+    return id;
+}
+
+void Clock::removeFrameListener (int id)
+{
+    frameListeners.erase (id);
+    frameEndListeners.erase (id);
+}
 
 } // namespace ui

@@ -13,8 +13,10 @@ namespace ui
 // display link all run on it, so that a test drives every one of them by
 // moving it on.
 //
-// In a window it is real: a 60 Hz JUCE timer moves it to the time that has
-// passed, firing what fell due in time order. In tests it is manual: nothing
+// In a window it is real: a JUCE timer, set for the next frame or due call,
+// moves it to the time that has passed, firing what fell due in time order;
+// frames keep to a 1/60 s grid, so a late timer call delays one frame rather
+// than every later one. In tests it is manual: nothing
 // happens until advance() moves it on; frames then tick every 1/60 s of clock
 // time in between, so animations see the same frames in every run.
 //
@@ -50,6 +52,9 @@ public:
     // an id for removeFrameListener().
     int addFrameListener (std::function<void (double)> listener);
     void removeFrameListener (int id);
+    // Called after every frame tick's listeners (a window shows the frame
+    // they drew). Removed with removeFrameListener().
+    int addFrameEndListener (std::function<void()> listener);
 
     // Frame ticks fired so far.
     std::int64_t frameCount() const { return frames; }
@@ -58,6 +63,9 @@ private:
     Clock();
     void timerCallback() override;
     void startRealTicking();
+    // Real mode: sets the timer for the next frame or due call.
+    void scheduleWake();
+    double realNow() const;
     void advanceTo (double target);
     void tickFrame();
 
@@ -67,6 +75,7 @@ private:
     int nextId = 1;
     std::multimap<std::pair<double, int>, Callback> due; // (time, id) keeps scheduling order
     std::map<int, std::function<void (double)>> frameListeners;
+    std::map<int, std::function<void()>> frameEndListeners;
 };
 
 } // namespace ui

@@ -2,7 +2,10 @@
 
 #include "ImageRecipes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <vector>
 
 namespace ui
 {
@@ -60,32 +63,34 @@ juce::StringArray Image::registeredNames()
     return names;
 }
 
-void Image::drawIn (juce::Graphics& g, Rect area, float alpha) const
+void Image::drawIn (juce::Graphics& g, Rect area, float alpha, bool onDevicePixels) const
 {
     if (isNull() || area.isEmpty())
         return;
     juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (alpha);
-    drawPixels (g, area, std::nullopt);
+    drawPixels (g, area, std::nullopt, onDevicePixels);
 }
 
-void Image::drawTintedIn (juce::Graphics& g, Rect area, juce::Colour tint) const
+void Image::drawTintedIn (juce::Graphics& g, Rect area, juce::Colour tint, bool onDevicePixels) const
 {
     if (isNull() || area.isEmpty())
         return;
     juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (tint.getFloatAlpha());
-    drawPixels (g, area, tint.withAlpha ((juce::uint8) 255));
+    drawPixels (g, area, tint.withAlpha ((juce::uint8) 255), onDevicePixels);
 }
 
-void Image::drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour> tint) const
+juce::Point<int> Image::pixelSize (Rect area, double scale)
 {
-    const double scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int w = std::max (1, juce::roundToInt (area.getWidth() * scale));
-    const int h = std::max (1, juce::roundToInt (area.getHeight() * scale));
-    const auto& shown = recipe == nullptr && pixels.getWidth() == w && pixels.getHeight() == h
-                            ? pixels
-                            : rasterFor (area.withZeroOrigin(), w, h);
+    return { std::max (1, juce::roundToInt (area.getWidth() * scale)), std::max (1, juce::roundToInt (area.getHeight() * scale)) };
+}
+
+void Image::drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour> tint, bool onDevicePixels) const
+{
+    const auto size = pixelSize (area, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int w = size.x, h = size.y;
+    const auto& base = basePixels (area, w, h);
     // Both callers save the state. The software renderer turns the whole
     // clip region into an edge table to draw a transformed or tinted image:
     // clipped to the image's own area first, that table is the image's size
@@ -94,10 +99,113 @@ void Image::drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour
     // through the image's alpha would make the renderer build an edge table
     // with an edge for every pixel of every line, on every paint.
     g.reduceClipRegion (area.getSmallestIntegerContainer().expanded (1));
-    g.drawImageTransformed (tint.has_value() ? tintedCopy (shown, *tint) : shown,
+    // The renderer blends every pixel of the image, transparent ones too:
+    // clipped to where the pixels hold anything (with a margin of whole
+    // pixels, so what is cut off is transparent), a ring or a round picture
+    // costs its drawn part only. Only for a copy of the pixels: resampling
+    // splits its lines where the clip does, which moves its rounding.
+    if (const auto* drawn = onDevicePixels ? coverageOf (base) : nullptr)
+    {
+        // A path of whole-pixel rectangles: the renderer turns it into one
+        // edge table, where a list of as many rectangles would be subtracted
+        // from the image's area one by one.
+        auto& coverage = raster->coverage;
+        if (coverage.pathArea != area || coverage.pathWidth != w || coverage.pathHeight != h)
+        {
+            const double sx = area.getWidth() / w, sy = area.getHeight() / h;
+            coverage.path.clear();
+            for (const auto& r : *drawn)
+                coverage.path.addRectangle ((float) (area.getX() + r.getX() * sx), (float) (area.getY() + r.getY() * sy),
+                                            (float) (r.getWidth() * sx), (float) (r.getHeight() * sy));
+            coverage.pathArea = area;
+            coverage.pathWidth = w;
+            coverage.pathHeight = h;
+        }
+        g.reduceClipRegion (coverage.path);
+    }
+    g.drawImageTransformed (tint.has_value() ? tintedCopy (base, *tint) : base,
                             juce::AffineTransform::scale ((float) (area.getWidth() / w), (float) (area.getHeight() / h))
                                 .translated ((float) area.getX(), (float) area.getY()),
                             false);
+}
+
+const juce::Image& Image::basePixels (Rect area, int w, int h) const
+{
+    return recipe == nullptr && pixels.getWidth() == w && pixels.getHeight() == h ? pixels
+                                                                                  : rasterFor (area.withZeroOrigin(), w, h);
+}
+
+const juce::Image& Image::shownPixels (Rect area, double scale, std::optional<juce::Colour> tint) const
+{
+    const auto size = pixelSize (area, scale);
+    const auto& base = basePixels (area, size.x, size.y);
+    return tint.has_value() ? tintedCopy (base, tint->withAlpha ((juce::uint8) 255)) : base;
+}
+
+namespace
+{
+// The rectangles outside which `image` is fully transparent: its rows in
+// bands, each band's columns that hold a pixel other than zero (a
+// premultiplied pixel of alpha 0 may still add colour), in runs
+// (gaps of a few pixels kept), widened by a margin (past the image's edges
+// too, so the clip never meets them). None when they would leave most of
+// the image to draw anyway.
+juce::RectangleList<int> measureCoverage (const juce::Image& image)
+{
+    constexpr int kBandRows = 8, kKeptGap = 16, kMargin = 3;
+    const int w = image.getWidth(), h = image.getHeight();
+    juce::RectangleList<int> drawn;
+    if (image.getFormat() != juce::Image::ARGB || (std::int64_t) w * h < 64 * 64)
+        return drawn;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    std::vector<char> used ((size_t) w);
+    for (int top = 0; top < h; top += kBandRows)
+    {
+        const int bottom = std::min (h, top + kBandRows);
+        std::fill (used.begin(), used.end(), 0);
+        for (int y = top; y < bottom; ++y)
+        {
+            const auto* line = data.getLinePointer (y);
+            for (int x = 0; x < w; ++x)
+                if (reinterpret_cast<const juce::PixelARGB*> (line + x * data.pixelStride)->getNativeARGB() != 0)
+                    used[(size_t) x] = 1;
+        }
+        for (int x = 0; x < w;)
+        {
+            if (! used[(size_t) x])
+            {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            for (int gap = 0; end < w && gap <= kKeptGap; ++end)
+                gap = used[(size_t) end] ? 0 : gap + 1;
+            while (! used[(size_t) (end - 1)])
+                --end;
+            drawn.add (juce::Rectangle<int> (x, top, end - x, bottom - top).expanded (kMargin));
+            x = end;
+        }
+    }
+    std::int64_t area = 0;
+    for (const auto& r : drawn)
+        area += (std::int64_t) r.getWidth() * r.getHeight();
+    if (area * 4 > (std::int64_t) w * h * 3)
+        drawn.clear();
+    return drawn;
+}
+} // namespace
+
+const juce::RectangleList<int>* Image::coverageOf (const juce::Image& base) const
+{
+    auto& coverage = raster->coverage;
+    if (coverage.source.getPixelData() != base.getPixelData())
+    {
+        coverage = Coverage();
+        coverage.source = base;
+    }
+    if (coverage.draws < 2 && ++coverage.draws == 2)
+        coverage.drawn = measureCoverage (base);
+    return coverage.drawn.isEmpty() ? nullptr : &coverage.drawn;
 }
 
 const juce::Image& Image::tintedCopy (const juce::Image& source, juce::Colour tint) const

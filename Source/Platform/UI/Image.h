@@ -37,12 +37,22 @@ public:
     // A recipe, or pixels of another size, is drawn into pixels of the size
     // the area covers on the device the first time, and those pixels are
     // copied afterwards as long as the image (or a copy) keeps that size.
-    void drawIn (juce::Graphics& g, Rect area, float alpha = 1.0f) const;
+    // `onDevicePixels`: the caller knows the pixels land one on one device
+    // pixel each (the renderer copies them); only then are the draws kept to
+    // where the pixels hold anything, which changes no pixel.
+    void drawIn (juce::Graphics& g, Rect area, float alpha = 1.0f, bool onDevicePixels = false) const;
     // Draws the image as a template: its alpha channel filled with `tint`.
-    void drawTintedIn (juce::Graphics& g, Rect area, juce::Colour tint) const;
+    void drawTintedIn (juce::Graphics& g, Rect area, juce::Colour tint, bool onDevicePixels = false) const;
+    // The size in pixels of a draw filling `area` at `scale` pixels a point.
+    static juce::Point<int> pixelSize (Rect area, double scale);
 
     // The image as pixels at `scale` pixels per point, premultiplied ARGB.
     juce::Image rasterize (double scale) const;
+
+    // The pixels a draw filling `area` copies on a device of `scale` pixels
+    // per point (tinted when asked): what drawIn and drawTintedIn show, one
+    // device pixel a pixel. Kept like the draws' own.
+    const juce::Image& shownPixels (Rect area, double scale, std::optional<juce::Colour> tint) const;
 
 private:
     // The last drawing of a recipe (or of pixels of another size) at the
@@ -54,6 +64,19 @@ private:
         juce::Colour tint;             // opaque: the tint's alpha is drawn as opacity
         juce::Image pixels;
     };
+    // Where the pixels shown hold anything: rectangles (in pixels) outside
+    // which every pixel is fully transparent, measured on the second draw
+    // of the same pixels. Empty: not measured, or not worth a clip.
+    struct Coverage
+    {
+        juce::Image source; // the pixels measured (held, so they stay the ones compared)
+        juce::RectangleList<int> drawn;
+        int draws = 0;
+        // The rectangles as a clip for the last area and device size drawn.
+        juce::Path path;
+        Rect pathArea;
+        int pathWidth = 0, pathHeight = 0;
+    };
     struct Raster
     {
         int width = 0, height = 0;
@@ -61,12 +84,17 @@ private:
         juce::Image pixels;
         std::array<Tinted, 4> tinted;
         std::size_t nextTinted = 0;
+        Coverage coverage;
     };
     const juce::Image& rasterFor (Rect area, int width, int height) const;
+    // The untinted pixels a draw of `area` at that device size copies.
+    const juce::Image& basePixels (Rect area, int width, int height) const;
+    // The coverage of `base` once measured, or null.
+    const juce::RectangleList<int>* coverageOf (const juce::Image& base) const;
     // `source` with its colour replaced by `tint` (kept premultiplied by the
     // source's alpha), made once per source pixels and tint.
     const juce::Image& tintedCopy (const juce::Image& source, juce::Colour tint) const;
-    void drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour> tint) const;
+    void drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour> tint, bool onDevicePixels) const;
 
     Size pointSize;
     Recipe recipe;

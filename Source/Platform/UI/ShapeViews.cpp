@@ -1,5 +1,7 @@
 #include "ShapeViews.h"
 
+#include <typeinfo>
+
 namespace ui
 {
 
@@ -62,10 +64,21 @@ void ImageView::draw (juce::Graphics& g)
         const double k = mode == Mode::aspectFit ? fit : mode == Mode::aspectFill ? fill : 1.0;
         area = b.withSizeKeepingCentre (s.width * k, s.height * k);
     }
+    const bool onDevicePixels = landsOnDevicePixels (area, Image::pixelSize (area, g.getInternalContext().getPhysicalPixelScaleFactor()));
     if (tintColour.has_value())
-        image.drawTintedIn (g, area, *tintColour);
+        image.drawTintedIn (g, area, *tintColour, onDevicePixels);
     else
-        image.drawIn (g, area);
+        image.drawIn (g, area, 1.0f, onDevicePixels);
+}
+
+// A plain image view filling its bounds draws nothing but its image; a
+// subclass may draw more.
+const Image* ImageView::soleImage (std::optional<juce::Colour>& tint) const
+{
+    if (typeid (*this) != typeid (ImageView) || ! image || mode != Mode::scaleToFill)
+        return nullptr;
+    tint = tintColour;
+    return &image;
 }
 
 } // namespace ui

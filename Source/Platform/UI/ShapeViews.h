@@ -56,6 +56,9 @@ public:
 
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "ImageView"; }
+
+protected:
+    const Image* soleImage (std::optional<juce::Colour>& tint) const override;
 };
 
 } // namespace ui

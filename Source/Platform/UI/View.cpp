@@ -2,6 +2,7 @@
 
 #include "Animator.h"
 #include "GestureRecognizer.h"
+#include "Image.h"
 #include "ViewController.h"
 #include "Window.h"
 
@@ -271,18 +272,32 @@ void View::paintTree (juce::Graphics& g)
                 target.reduceClipRegion (clip);
             }
         }
-        const auto fill = presentationBackgroundColour();
-        if (! fill.isTransparent())
+        const auto drawOwn = [this, bounds, &target]
         {
-            target.setColour (fill);
-            if (cornerRadius > 0.0)
-                target.fillRoundedRectangle (bounds, (float) cornerRadius);
-            else
-                target.fillRect (bounds);
+            const auto fill = presentationBackgroundColour();
+            if (! fill.isTransparent())
+            {
+                target.setColour (fill);
+                if (cornerRadius > 0.0)
+                    target.fillRoundedRectangle (bounds, (float) cornerRadius);
+                else
+                    target.fillRect (bounds);
+            }
+            draw (target);
+        };
+        if (children.empty())
+        {
+            drawOwn();
         }
-        draw (target);
-        for (auto& child : std::vector<std::shared_ptr<View>> (children))
-            child->paintTree (target);
+        else
+        {
+            juce::Graphics::ScopedSaveState under (target);
+            excludeOpaqueSubviews (target);
+            drawOwn();
+        }
+        const std::vector<std::shared_ptr<View>> shown (children);
+        for (std::size_t i = 0; i < shown.size();)
+            i += paintRow (target, shown, i);
         if (borderWidth > 0.0)
         {
             target.setColour (borderColour);
@@ -328,6 +343,144 @@ void View::paintTree (juce::Graphics& g)
 
     if (layered)
         g.endTransparencyLayer();
+}
+
+void View::excludeOpaqueSubviews (juce::Graphics& g) const
+{
+    bool checkedAxes = false;
+    for (auto& child : children)
+    {
+        if (child->hidden || child->mask != nullptr || child->cornerRadius > 0.0
+            || ! child->presentationBackgroundColour().isOpaque() || child->presentationAlpha() < 1.0
+            || ! child->presentationTransform().isIdentity())
+            continue;
+        const auto f = child->presentationFrame();
+        const int x0 = (int) std::ceil (f.getX()), y0 = (int) std::ceil (f.getY());
+        const int x1 = (int) std::floor (f.getRight()), y1 = (int) std::floor (f.getBottom());
+        if (x1 - x0 < kOpaqueCoverSide || y1 - y0 < kOpaqueCoverSide)
+            continue;
+        if (! checkedAxes)
+        {
+            // A turned or mirrored tree would make the excluded area a path
+            // with soft edges: nothing is excluded then.
+            for (auto* v = this; v != nullptr; v = v->parent)
+            {
+                const auto t = v->presentationTransform();
+                if (t.mat01 != 0.0f || t.mat10 != 0.0f || t.mat00 < 0.0f || t.mat11 < 0.0f)
+                    return;
+            }
+            checkedAxes = true;
+        }
+        g.excludeClipRegion ({ x0, y0, x1 - x0, y1 - y0 });
+    }
+}
+
+bool View::landsOnDevicePixels (Rect area, juce::Point<int> pixels) const
+{
+    const auto* w = window();
+    if (w == nullptr)
+        return false;
+    auto t = juce::AffineTransform::scale ((float) (area.getWidth() / pixels.x), (float) (area.getHeight() / pixels.y))
+                 .translated ((float) area.getX(), (float) area.getY());
+    for (auto* v = this; v->parent != nullptr; v = v->parent)
+        t = t.followedBy (v->transformToParent (true));
+    t = t.followedBy (juce::AffineTransform::scale ((float) w->getScale()));
+    // The software renderer's own test for a plain copy: a translation (to
+    // a small error) by whole pixels, or less than an eighth over them.
+    constexpr float tolerance = 0.002f;
+    if (std::abs (t.mat01) >= tolerance || std::abs (t.mat10) >= tolerance || std::abs (t.mat00 - 1.0f) >= tolerance
+        || std::abs (t.mat11 - 1.0f) >= tolerance)
+        return false;
+    const auto tx = (int) (t.getTranslationX() * 256.0f), ty = (int) (t.getTranslationY() * 256.0f);
+    return ((tx | ty) & 224) == 0;
+}
+
+const Image* View::soleImage (std::optional<juce::Colour>&) const { return nullptr; }
+
+const Image* View::stackableImage (std::optional<juce::Colour>& tint) const
+{
+    if (hidden || ! children.empty() || mask != nullptr || clipsToBounds || borderWidth > 0.0)
+        return nullptr;
+    const auto* image = soleImage (tint);
+    if (image == nullptr || presentationAlpha() < 1.0 || ! presentationBackgroundColour().isTransparent())
+        return nullptr;
+    return image;
+}
+
+struct View::Composite
+{
+    std::vector<juce::Image> layers; // held, so they stay the ones compared
+    std::vector<float> opacities;
+    Image picture;
+};
+
+std::size_t View::paintRow (juce::Graphics& g, const std::vector<std::shared_ptr<View>>& siblings, std::size_t index)
+{
+    auto& first = *siblings[index];
+    std::optional<juce::Colour> tint;
+    std::vector<std::pair<const Image*, std::optional<juce::Colour>>> row;
+    if (const auto* image = first.stackableImage (tint))
+    {
+        row.emplace_back (image, tint);
+        const auto frame = first.presentationFrame();
+        const auto turn = first.presentationTransform();
+        for (auto i = index + 1; i < siblings.size(); ++i)
+        {
+            auto& next = *siblings[i];
+            tint.reset();
+            const auto* nextImage = next.stackableImage (tint);
+            if (nextImage == nullptr || next.presentationFrame() != frame || next.getFrame() != first.getFrame()
+                || next.presentationTransform() != turn)
+                break;
+            row.emplace_back (nextImage, tint);
+        }
+    }
+    // Stacked pictures are blended once, so they are only made where the
+    // views' pixels are copied: blended before resampling they would differ
+    // where the images overlap.
+    const auto area = first.getBounds(); // an image view fills its bounds
+    const double scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (row.size() < 2 || ! first.landsOnDevicePixels (area, Image::pixelSize (area, scale)))
+    {
+        first.paintTree (g);
+        return 1;
+    }
+
+    // What each view would draw, in its place: the same transform, area and
+    // device pixels; the picture is those pixels blended in order.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (first.transformToParent (true));
+    std::vector<juce::Image> layers;
+    std::vector<float> opacities;
+    for (const auto& [image, layerTint] : row)
+    {
+        layers.push_back (image->shownPixels (area, scale, layerTint));
+        opacities.push_back (layerTint.has_value() ? layerTint->getFloatAlpha() : 1.0f);
+    }
+    auto& composite = first.composite;
+    const auto same = [&] {
+        if (composite == nullptr || composite->layers.size() != layers.size() || composite->opacities != opacities)
+            return false;
+        for (std::size_t i = 0; i < layers.size(); ++i)
+            if (composite->layers[i].getPixelData() != layers[i].getPixelData())
+                return false;
+        return true;
+    };
+    if (! same())
+    {
+        juce::Image picture (juce::Image::ARGB, layers.front().getWidth(), layers.front().getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics pg (picture);
+            for (std::size_t i = 0; i < layers.size(); ++i)
+            {
+                pg.setOpacity (opacities[i]);
+                pg.drawImageAt (layers[i], 0, 0);
+            }
+        }
+        composite = std::make_shared<Composite> (Composite { std::move (layers), std::move (opacities), Image (picture, scale) });
+    }
+    composite->picture.drawIn (g, area, 1.0f, true);
+    return row.size();
 }
 
 Rect View::drawnExtent() const

@@ -12,6 +12,7 @@ namespace ui
 {
 
 class GestureRecognizer;
+class Image;
 class ViewController;
 class Window;
 
@@ -110,6 +111,10 @@ public:
     void paintTree (juce::Graphics& g);
     // That area, in bounds coordinates, as drawing shows it now.
     Rect drawnExtent() const;
+    // Whether pixels of `pixels` filling `area` (bounds coordinates), painted
+    // in this view's window as it shows now, land one on one device pixel
+    // each: the renderer then copies them rather than resampling.
+    bool landsOnDevicePixels (Rect area, juce::Point<int> pixels) const;
 
     // Hit testing; points in this view's bounds coordinates. Hidden views,
     // views with alpha below 0.01 and views that take no interaction (with
@@ -168,6 +173,14 @@ public:
     virtual juce::String describe() const { return {}; }
 
 protected:
+    // A view whose whole drawing is one image filling its bounds gives it
+    // here, with the tint it is drawn in (none: drawn as it is); others give
+    // null. Siblings in a row that give one, with one frame and transform,
+    // fully opaque, without subviews, background, border, clip or mask, are
+    // drawn as one picture: their images composited once into a picture of
+    // the device size, kept while the images, tints and size stay.
+    virtual const Image* soleImage (std::optional<juce::Colour>& tint) const;
+
     // Called by the window when it becomes or stops being this view's window.
     virtual void movedToWindow() {}
     virtual void willMoveToSuperview (View* newSuperview) { juce::ignoreUnused (newSuperview); }
@@ -183,6 +196,19 @@ private:
     View* findInSubtree (const std::function<bool (const View&)>& matches);
     juce::AffineTransform transformToParent (bool presentation) const;
     void notifyWindowChanged();
+    // Paints siblings[index], or the row of image views starting there as
+    // one picture; the number of siblings painted.
+    static std::size_t paintRow (juce::Graphics& g, const std::vector<std::shared_ptr<View>>& siblings, std::size_t index);
+    const Image* stackableImage (std::optional<juce::Colour>& tint) const;
+    // Takes out of the clip, for this view's background and drawing, the
+    // inside of each shown subview that fills its bounds opaque, untouched
+    // by a transform: whatever is drawn there is covered. Only whole device
+    // pixels inside such a subview go (the renderer keeps the largest whole
+    // rectangle within), so the edges blend as they did.
+    void excludeOpaqueSubviews (juce::Graphics& g) const;
+    // Subviews narrower or lower than this (points) are not worth a clip.
+    static constexpr int kOpaqueCoverSide = 32;
+    struct Composite;
 
     Rect frame;
     juce::AffineTransform transform;
@@ -195,6 +221,7 @@ private:
     std::vector<std::shared_ptr<View>> children;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
     std::shared_ptr<View> mask;
+    std::shared_ptr<Composite> composite; // the picture of the row this view starts
 };
 
 } // namespace ui

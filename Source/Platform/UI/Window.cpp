@@ -148,13 +148,21 @@ void Window::deliver (Touch::Phase phase, const std::shared_ptr<Touch>& touch)
     }
 }
 
+void Window::fillUncovered (juce::Graphics& g, juce::Colour colour)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
+    excludeOpaqueSubviews (g);
+    g.fillAll (colour);
+}
+
 void Window::render (juce::Graphics& g)
 {
     layoutIfNeeded();
+    if (! getBackgroundColour().isTransparent())
+        fillUncovered (g, getBackgroundColour());
     juce::Graphics::ScopedSaveState saved (g);
     g.addTransform (juce::AffineTransform::scale ((float) scale));
-    if (! getBackgroundColour().isTransparent())
-        g.fillAll (getBackgroundColour());
     for (auto& child : std::vector<std::shared_ptr<View>> (subviews()))
         child->paintTree (g);
 }

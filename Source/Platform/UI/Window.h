@@ -46,6 +46,8 @@ public:
 
     // Draws the tree at the window's scale (layout first).
     void render (juce::Graphics& g);
+    // Fills `g` with `colour` where no opaque subview of the window covers it.
+    void fillUncovered (juce::Graphics& g, juce::Colour colour);
     juce::Image snapshot();
 
     // Called when something needs drawing again.

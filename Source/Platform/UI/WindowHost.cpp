@@ -12,10 +12,19 @@ WindowHost::WindowHost (std::shared_ptr<Window> windowToShow) : window (std::mov
     setWantsKeyboardFocus (true);
     setSize (juce::roundToInt (window->width() * window->getScale()), juce::roundToInt (window->height() * window->getScale()));
     window->onRepaint = [this] { repaint(); };
+    // What a frame tick changed is painted at the end of the tick, not at
+    // the peer's next refresh timer call: the frames reach the display at
+    // the clock's rate. The peer still waits while the display has not taken
+    // the last frame.
+    frameEndListener = Clock::shared().addFrameEndListener ([this] {
+        if (auto* peer = getPeer())
+            peer->performAnyPendingRepaintsNow();
+    });
 }
 
 WindowHost::~WindowHost()
 {
+    Clock::shared().removeFrameListener (frameEndListener);
     window->onRepaint = nullptr;
 }
 
@@ -31,7 +40,7 @@ void WindowHost::showOnDesktop (juce::Point<int> position)
 void WindowHost::paint (juce::Graphics& g)
 {
     ++paints;
-    g.fillAll (juce::Colours::black);
+    window->fillUncovered (g, juce::Colours::black);
     window->render (g);
     if (onFrameDrawn)
         juce::MessageManager::callAsync ([host = juce::Component::SafePointer<WindowHost> (this), paint = paints] {

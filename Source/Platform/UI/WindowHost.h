@@ -48,6 +48,7 @@ private:
 
     std::shared_ptr<Window> window;
     int paints = 0;
+    int frameEndListener = 0;
 };
 
 } // namespace ui

@@ -1,7 +1,9 @@
 // What a paint may reuse from the last one: vector images keep their pixels
 // for the size they are shown at, translucent views blend only the area
 // their subtree covers, square clips stay exact, and a tinted image is
-// drawn from the same pixels in any tint.
+// drawn from the same pixels in any tint. And what a paint may leave out:
+// an image's transparent parts, the separate blends of image views stacked
+// on one frame, and what an opaque subview covers.
 
 #include "Source/Platform/UI/Image.h"
 #include "Source/Platform/UI/ShapeViews.h"
@@ -9,6 +11,10 @@
 #include "support/ui/Snapshot.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 using ui::Rect;
 
@@ -35,6 +41,44 @@ std::shared_ptr<ui::View> filled (Rect frame, juce::Colour colour)
     view->setBackgroundColour (colour);
     return view;
 }
+
+// A thin ring with a mark at the top and a dot at the centre, in white: a
+// picture that is transparent over most of its square.
+ui::Image ringImage (int& draws)
+{
+    return ui::Image ({ 120.0, 120.0 }, [&draws] (juce::Graphics& g, juce::Rectangle<float> area) {
+        ++draws;
+        g.setColour (juce::Colours::white);
+        g.drawEllipse (area.reduced (3.0f), 2.5f);
+        g.fillRect (area.getCentreX() - 2.0f, area.getY(), 4.0f, 12.0f);
+        g.fillEllipse (area.withSizeKeepingCentre (6.0f, 6.0f));
+    });
+}
+
+// A background that shows any pixel drawn or left out: stripes of colour.
+class Stripes : public ui::View
+{
+public:
+    using ui::View::View;
+    void draw (juce::Graphics& g) override
+    {
+        for (int x = 0; x < (int) width(); x += 6)
+        {
+            g.setColour (juce::Colour::fromHSV ((float) (x % 60) / 60.0f, 0.8f, 0.6f, 1.0f));
+            g.fillRect ((float) x, 0.0f, 3.0f, (float) height());
+        }
+    }
+};
+
+// Whether the view's drawing could reach a point: records the clip.
+class ClipProbe : public ui::View
+{
+public:
+    using ui::View::View;
+    juce::Rectangle<int> probe;
+    bool reached = false;
+    void draw (juce::Graphics& g) override { reached = g.clipRegionIntersects (probe); }
+};
 } // namespace
 
 TEST (DrawingReuse, AVectorImageIsDrawnOnceForEachSizeItIsShownAt)
@@ -148,4 +192,157 @@ TEST (DrawingReuse, ATintedImageShowsItsShapeInTheTintFromTheSamePixels)
     shown = screen.render();
     EXPECT_EQ (shown.getPixelAt (20, 20), juce::Colours::magenta);
     EXPECT_EQ (draws, 1);
+}
+
+// Drawn only where its pixels hold anything (measured on its second paint),
+// an image shows the same as drawn whole: at whole and fractional places,
+// turned, and on a screen of another scale.
+TEST (DrawingReuse, AnImageClippedToItsDrawnPartsShowsAsDrawnWhole)
+{
+    struct Case
+    {
+        const char* name;
+        double scale;
+        Rect frame;
+        float turn;
+        std::optional<juce::Colour> tint;
+    };
+    const Case cases[] = {
+        { "in place", 1.0, { 20, 10, 120, 120 }, 0.0f, std::nullopt },
+        { "fractional, tinted", 1.0, { 20.3, 10.6, 119.7, 119.7 }, 0.0f, juce::Colours::hotpink },
+        { "turned, tinted", 1.0, { 20, 10, 120, 120 }, 0.4f, juce::Colours::cyan.withAlpha (0.7f) },
+        { "scale 1.5", 1.5, { 20.5, 10, 120, 120 }, 0.0f, juce::Colours::yellow },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testkit::HeadlessScreen screen (160, 140, c.scale);
+        screen.rootView().addSubview (std::make_shared<Stripes> (Rect (0, 0, 160, 140)));
+        int draws = 0;
+        auto view = std::make_shared<ui::ImageView> (c.frame);
+        view->image = ringImage (draws);
+        view->tintColour = c.tint;
+        view->setTransform (juce::AffineTransform::rotation (c.turn));
+        screen.rootView().addSubview (view);
+
+        const auto whole = screen.render();
+        screen.render();
+        const auto clipped = screen.render();
+        EXPECT_EQ (draws, 1);
+        const auto d = testkit::compareImages (whole, clipped, 0);
+        EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
+        // The ring itself shows.
+        const auto top = view->convertPointTo ({ 60.0, 6.0 }, nullptr);
+        EXPECT_NE (clipped.getPixelAt ((int) (top.x * c.scale), (int) (top.y * c.scale)),
+                   whole.getPixelAt (2, (int) (top.y * c.scale)));
+    }
+}
+
+// Image views stacked on one frame are drawn as one picture blended once
+// where their pixels are copied: what shows is what the views drawn one by
+// one show (to a few levels where they overlap), after each change of image,
+// tint, frame and turn (resampled, they are drawn one by one).
+TEST (DrawingReuse, ImageViewsStackedOnOneFrameShowAsDrawnOneByOne)
+{
+    for (const double scale : { 1.0, 1.5 })
+    {
+        SCOPED_TRACE (scale);
+        int draws = 0, dots = 0;
+        const auto ring = ringImage (draws);
+        const auto dot = countingDisc (dots);
+        // The same views twice: stacked in a row, and kept apart by a view
+        // between each two.
+        testkit::HeadlessScreen stacked (160, 140, scale), apart (160, 140, scale);
+        std::vector<std::shared_ptr<ui::ImageView>> rows[2];
+        for (int s = 0; s < 2; ++s)
+        {
+            auto& screen = s == 0 ? stacked : apart;
+            screen.rootView().addSubview (std::make_shared<Stripes> (Rect (0, 0, 160, 140)));
+            for (int i = 0; i < 3; ++i)
+            {
+                auto view = std::make_shared<ui::ImageView> (Rect (20, 10, 120, 120));
+                view->image = i == 1 ? dot : ring;
+                rows[s].push_back (view);
+                if (s == 1 && i > 0)
+                    screen.rootView().addSubview (std::make_shared<ui::View> (Rect (0, 0, 1, 1)));
+                screen.rootView().addSubview (view);
+            }
+        }
+        const std::function<void (ui::ImageView&, int)> steps[] = {
+            [] (ui::ImageView&, int) {},
+            [] (ui::ImageView& v, int i) { v.tintColour = i == 0 ? juce::Colours::red : juce::Colours::lime.withAlpha (0.5f); },
+            [&] (ui::ImageView& v, int i) { if (i == 2) v.image = dot; },
+            [] (ui::ImageView& v, int) { v.setFrame ({ 15.0, 12.0, 100.0, 110.0 }); },
+            [] (ui::ImageView& v, int) { v.setFrame ({ 15.4, 12.5, 100.0, 110.0 }); },
+            [] (ui::ImageView& v, int) { v.setTransform (juce::AffineTransform::rotation (0.3f)); },
+        };
+        for (std::size_t step = 0; step < std::size (steps); ++step)
+        {
+            SCOPED_TRACE (step);
+            for (auto& row : rows)
+                for (int i = 0; i < 3; ++i)
+                    steps[step] (*row[(std::size_t) i], i);
+            const auto d = testkit::compareImages (stacked.render(), apart.render(), 3);
+            EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
+        }
+    }
+}
+
+// A view's background and drawing leave out the inside of an opaque
+// subview, which covers them; its edges, on fractional places, and a
+// turned tree keep everything.
+TEST (DrawingReuse, WhatAnOpaqueSubviewCoversIsNotDrawnUnderIt)
+{
+    struct Case
+    {
+        const char* name;
+        double scale;
+        Rect child;
+        float turn;
+        bool leftOut;
+    };
+    const Case cases[] = {
+        { "whole points", 1.0, { 20, 20, 80, 60 }, 0.0f, true },
+        { "fractional", 1.0, { 20.4, 19.6, 80.3, 60.5 }, 0.0f, true },
+        { "scale 1.5", 1.5, { 20.4, 20, 80, 60 }, 0.0f, true },
+        { "turned parent", 1.0, { 20, 20, 80, 60 }, 0.2f, false },
+        { "too small to clip", 1.0, { 20, 20, 20, 60 }, 0.0f, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testkit::HeadlessScreen screen (160, 120, c.scale);
+        screen.rootView().setBackgroundColour (juce::Colours::black);
+        auto parent = std::make_shared<ClipProbe> (Rect (10, 10, 130, 100));
+        parent->setBackgroundColour (juce::Colours::orange);
+        parent->setTransform (juce::AffineTransform::rotation (c.turn));
+        parent->probe = { (int) c.child.getCentreX() - 2, (int) c.child.getCentreY() - 2, 4, 4 };
+        screen.rootView().addSubview (parent);
+        auto child = filled (c.child, juce::Colours::steelblue);
+        parent->addSubview (child);
+
+        const auto shown = screen.render();
+        // (The renderer tells a hole in the clip only without scaling.)
+        if (c.scale == 1.0)
+        {
+            EXPECT_EQ (! parent->reached, c.leftOut);
+        }
+
+        // The same picture drawn straight.
+        juce::Image direct (juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true);
+        {
+            juce::Graphics g (direct);
+            g.addTransform (juce::AffineTransform::scale ((float) c.scale));
+            g.fillAll (juce::Colours::black);
+            g.addTransform (juce::AffineTransform::translation (-65.0f, -50.0f)
+                                .rotated (c.turn)
+                                .translated (75.0f, 60.0f));
+            g.setColour (juce::Colours::orange);
+            g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, 130.0f, 100.0f));
+            g.setColour (juce::Colours::steelblue);
+            g.fillRect (c.child.toFloat());
+        }
+        const auto d = testkit::compareImages (shown, direct, 0);
+        EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
+    }
 }

@@ -196,3 +196,24 @@ TEST (ViewLayer, ARepeatingTimerFiresOnTheClock)
     EXPECT_NEAR (calls[0], 3.5, 1e-9);
     EXPECT_EQ (ui::Clock::shared().frameCount() - frames, 60);
 }
+
+// A frame's end listeners run once its frame listeners have all run, those
+// added later too; removing one stops it.
+TEST (ViewLayer, FrameEndListenersRunAfterTheFrameListeners)
+{
+    testkit::HeadlessScreen screen (100, 100);
+    auto& clock = ui::Clock::shared();
+    juce::String calls;
+    const int end = clock.addFrameEndListener ([&] { calls << "e"; });
+    const int first = clock.addFrameListener ([&] (double) { calls << "a"; });
+    const int second = clock.addFrameListener ([&] (double) { calls << "b"; });
+    screen.advance (3 * ui::Clock::frameInterval);
+    EXPECT_EQ (calls, "abeabeabe");
+
+    clock.removeFrameListener (end);
+    calls.clear();
+    screen.advance (ui::Clock::frameInterval);
+    EXPECT_EQ (calls, "ab");
+    clock.removeFrameListener (first);
+    clock.removeFrameListener (second);
+}
