@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,35 @@ double percentile (std::vector<double> v, double p)
     return v[std::min (v.size() - 1, (size_t) (p * (double) v.size()))];
 }
 
-void BM_AppPaintIntervals (benchmark::State& state)
+// The start of a run's script: in `folder` as its home, with `unset`'s
+// variables unset, the app starts on the bench's cores (DJ_BENCH_APP_CORES,
+// 6-7 by default) with its window, reading commands from the fifo "in" (fd 3)
+// and writing to standard output after `redirect`.
+juce::String startApp (const juce::File& folder, const char* unset, const char* redirect)
 {
     const char* cores = std::getenv ("DJ_BENCH_APP_CORES");
+    return juce::String ("set -u\ncd '") + folder.getFullPathName() + "'\nexport HOME='" + folder.getFullPathName() + "'\nunset " + unset
+         + "\nmkfifo in\ntaskset -c " + (cores != nullptr ? cores : "6-7") + " '" BRENMARDJ_PATH
+           "' --audio-device null --window --stdin --verbose < in" + redirect + " 2>&1 &\npid=$!\nexec 3> in\n";
+}
+
+// Runs `script` under Xvfb and hands every line it prints to `onLine` as it
+// comes; false when xvfb-run cannot start.
+bool runUnderXvfb (const juce::File& script, const std::function<void (const std::string&)>& onLine)
+{
+    const auto command = "xvfb-run -a -s '-screen 0 1400x800x24' bash '" + script.getFullPathName().toStdString() + "'";
+    FILE* out = popen (command.c_str(), "r");
+    if (out == nullptr)
+        return false;
+    char line[4096];
+    while (std::fgets (line, sizeof (line), out) != nullptr)
+        onLine (line);
+    pclose (out);
+    return true;
+}
+
+void BM_AppPaintIntervals (benchmark::State& state)
+{
     const char* secondsText = std::getenv ("DJ_BENCH_APP_SECONDS");
     const int seconds = secondsText != nullptr ? std::max (5, std::atoi (secondsText)) : 60;
     const auto folder = juce::File::createTempFile ("app-paint");
@@ -77,10 +104,7 @@ void BM_AppPaintIntervals (benchmark::State& state)
         return;
     }
     const auto script = folder.getChildFile ("run.sh");
-    script.replaceWithText (juce::String ("set -u\ncd '") + folder.getFullPathName() + "'\nexport HOME='" + folder.getFullPathName()
-                            + "'\nunset XDG_CONFIG_HOME\nmkfifo in\n"
-                              "taskset -c " + (cores != nullptr ? cores : "6-7") + " '" BRENMARDJ_PATH
-                              "' --audio-device null --window --stdin --verbose < in 2>&1 &\npid=$!\nexec 3> in\nsleep 4\n"
+    script.replaceWithText (startApp (folder, "XDG_CONFIG_HOME", "") + "sleep 4\n"
                               "echo 'load 1 track.wav 120' >&3\necho 'load 2 track.wav 120' >&3\necho 'needle 2 1000' >&3\n"
                               "echo 'deck1 play' >&3\necho 'deck2 play' >&3\necho 'wait 2000' >&3\necho 'status' >&3\n"
                               "sleep " + juce::String (seconds + 6) + "\necho 'status' >&3\necho quit >&3\nexec 3>&-\nwait $pid\n",
@@ -88,39 +112,33 @@ void BM_AppPaintIntervals (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto command = "xvfb-run -a -s '-screen 0 1400x800x24' bash '" + script.getFullPathName().toStdString() + "'";
-        FILE* out = popen (command.c_str(), "r");
-        if (out == nullptr)
-        {
-            state.SkipWithError ("cannot start xvfb-run");
-            return;
-        }
         using Clock = std::chrono::steady_clock;
         std::vector<double> intervals;
         Clock::time_point from {}, last {};
         bool measuring = false, bothPlayed = false;
-        char line[4096];
-        while (std::fgets (line, sizeof (line), out) != nullptr)
-        {
+        const bool started = runUnderXvfb (script, [&] (const std::string& text) {
             const auto now = Clock::now();
-            const std::string text (line);
             if (! measuring && text.find ("deck1 playing") != std::string::npos && text.find ("deck2 playing") != std::string::npos)
             {
                 measuring = bothPlayed = true;
                 from = last = now;
-                continue;
+                return;
             }
             if (! measuring || text.find ("Window drawn: frame") == std::string::npos)
-                continue;
+                return;
             if (now - from > std::chrono::seconds (seconds))
             {
                 measuring = false;
-                continue;
+                return;
             }
             intervals.push_back (std::chrono::duration<double, std::milli> (now - last).count());
             last = now;
+        });
+        if (! started)
+        {
+            state.SkipWithError ("cannot start xvfb-run");
+            return;
         }
-        pclose (out);
         if (! bothPlayed || intervals.size() < 2)
         {
             state.SkipWithError ("the decks did not play or the window drew nothing");
@@ -136,7 +154,6 @@ void BM_AppPaintIntervals (benchmark::State& state)
 }
 void BM_AppPlayClickToStatus (benchmark::State& state)
 {
-    const char* cores = std::getenv ("DJ_BENCH_APP_CORES");
     const auto folder = juce::File::createTempFile ("app-click");
     folder.createDirectory();
     if (! writeTrack (folder.getChildFile ("track.wav"), 60))
@@ -147,10 +164,7 @@ void BM_AppPlayClickToStatus (benchmark::State& state)
     // "PlayBtnL"'s centre in a 1334 x 750 window in the jog layout.
     const char* const play = "197 680";
     const auto script = folder.getChildFile ("run.sh");
-    script.replaceWithText (juce::String ("set -u\ncd '") + folder.getFullPathName() + "'\nexport HOME='" + folder.getFullPathName()
-                            + "'\nunset XDG_CONFIG_HOME XDG_DATA_HOME\nmkfifo in\n"
-                              "taskset -c " + (cores != nullptr ? cores : "6-7") + " '" BRENMARDJ_PATH
-                              "' --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\npid=$!\nexec 3> in\n"
+    script.replaceWithText (startApp (folder, "XDG_CONFIG_HOME XDG_DATA_HOME", " > out.txt") +
                               "for i in $(seq 1 1800); do grep -q 'launch cover is lifted' out.txt && break; sleep 0.1; done\n"
                               "echo 'load 1 track.wav 120' >&3\n"
                               "for i in $(seq 1 600); do grep -q 'ok deck1 track.wav' out.txt && break; sleep 0.1; done\n"
@@ -166,19 +180,16 @@ void BM_AppPlayClickToStatus (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto command = "xvfb-run -a -s '-screen 0 1400x800x24' bash '" + script.getFullPathName().toStdString() + "'";
-        FILE* out = popen (command.c_str(), "r");
-        if (out == nullptr)
+        std::vector<double> times;
+        const bool started = runUnderXvfb (script, [&] (const std::string& text) {
+            if (text.rfind ("click-to-playing ", 0) == 0)
+                times.push_back (std::atof (text.c_str() + 17));
+        });
+        if (! started)
         {
             state.SkipWithError ("cannot start xvfb-run");
             return;
         }
-        std::vector<double> times;
-        char line[4096];
-        while (std::fgets (line, sizeof (line), out) != nullptr)
-            if (const std::string text (line); text.rfind ("click-to-playing ", 0) == 0)
-                times.push_back (std::atof (text.c_str() + 17));
-        pclose (out);
         if (times.empty())
         {
             state.SkipWithError ("deck 1 never played after a click");
