@@ -71,6 +71,10 @@ CAnalyzerIF* CAnalyzerIF::getInstance()
     if (auto* existing = instance.load())
         return existing;
     platform::createAppDirectory (platform::appDirAnalyze);
+    // The analysis file store is made first, so that it is deleted at shutdown
+    // after this interface, whose workers stop in its destructor and may be
+    // writing analysis files until then.
+    analyzer_::CMusicAnalyzeFile::getInstance();
     auto* created = new CAnalyzerIF();
     instance.store (created);
     return created;
