@@ -400,6 +400,7 @@ void JogMainViewController::viewDidLayoutSubviews()
         centrePanel()->createView();
         createJogViews();
         createWaveViews();
+        createPerformancePanels();
         colorSetting (1);
         colorSetting (2);
     }

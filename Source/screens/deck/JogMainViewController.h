@@ -391,6 +391,22 @@ public:
     // not a plain file name (it would leave the folder).
     static juce::File importTarget (const juce::File& folder, const juce::String& name);
 
+    // ---- performance panels' sliders: mixer, sampler volume, compact panel ----
+    // Each deck's performance panels by panel number, eight slots (null
+    // while a panel is not made): 0 the EQ panel, 6 the sampler panel; the
+    // others come with the performance header. Made with the compact-
+    // controller panels in the first layout pass (createPerformancePanels);
+    // the header that shows them comes later.
+    std::vector<std::shared_ptr<ui::View>> PerformancePanelArray1_, PerformancePanelArray2_;
+    // The compact-controller panel of each deck shows the trim (true) or
+    // the sampler volume.
+    bool TikoMixerTrimOn1_ = false, TikoMixerTrimOn2_ = false;
+    void createPerformancePanels();
+    // A deck's panels (deck 1 or 2; null when not made).
+    class PerformanceEQView* eqPanel (int deckNumber) const;
+    class PerformanceSamplerView* samplerPanel (int deckNumber) const;
+    class PerformanceTikoView* tikoPanel (int deckNumber) const;
+
     // ---- engine access (null without a facade or a UI player) ---------------
     djplay::UiPlayer* player (int deckIndex) const;
     vqxfrm::IDjPlayerState* deckState (int deckIndex) const;

@@ -11,6 +11,9 @@
 #include "HorizontalWaveView.h"
 #include "JogMainViewController.h"
 #include "JogaView.h"
+#include "PerformanceEQView.h"
+#include "PerformanceSamplerView.h"
+#include "PerformanceTikoView.h"
 #include "layouts/JogcView.h"
 
 #include "Source/ComLib/DB/main/LBDBManager.h"
@@ -122,18 +125,94 @@ void JogMainViewController::waveColorChange()
 void JogMainViewController::trimVolumeSlider (const platform::Notification& notification)
 {
     const auto value = (float) (double) notification.userInfo["value"];
-    const bool deck1 = (int) notification.userInfo["deck"] == 1;
-    platform::UserDefaults::standard().setFloat (value, deck1 ? "DECK1_TRIMKNOB" : "DECK2_TRIMKNOB");
-    // The EQ panels and the compact-controller panels that show the trim
-    // come with their own screens.
+    const int deckNumber = (int) notification.userInfo["deck"] == 1 ? 1 : 2;
+    platform::UserDefaults::standard().setFloat (value, deckNumber == 1 ? "DECK1_TRIMKNOB" : "DECK2_TRIMKNOB");
+    if (auto* eq = eqPanel (deckNumber); eq != nullptr && eq->TrimKnobSlider_ != nullptr)
+    {
+        eq->TrimKnobSlider_->setValue (value);
+        eq->sliderColorMeter (eq->TrimKnobSlider_.get(), *eq->TrimKnobView_, *eq->TrimKnobChangeView_, value);
+    }
+    if (auto* tiko = tikoPanel (deckNumber); tiko != nullptr && tiko->TrimVolumeSlider_ != nullptr)
+    {
+        tiko->TrimVolumeSlider_->setValue (value);
+        tiko->sliderColorMeter (tiko->TrimVolumeSlider_.get(), *tiko->TrimSliderView_, *tiko->TrimSliderChangeView_, value);
+    }
 }
 
 void JogMainViewController::samplerVolumeSlider (const platform::Notification& notification)
 {
     const auto value = (float) (double) notification.userInfo["value"];
     platform::UserDefaults::standard().setFloat (value, "DECK_SAMPLERVOLUME");
-    // The sampler panels and the compact-controller panels that show the
-    // volume come with their own screens.
+    for (int deckNumber : { 1, 2 })
+        if (auto* sampler = samplerPanel (deckNumber); sampler != nullptr && sampler->volume != nullptr)
+        {
+            sampler->volume->setValue (value);
+            sampler->sliderColorMeter (sampler->volume.get(), *sampler->VolumeView_, *sampler->VolumeChangeView_, value);
+        }
+    for (int deckNumber : { 1, 2 })
+        if (auto* tiko = tikoPanel (deckNumber); tiko != nullptr && tiko->VolumeSlider_ != nullptr)
+        {
+            tiko->VolumeSlider_->setValue (value);
+            tiko->sliderColorMeter (tiko->VolumeSlider_.get(), *tiko->SliderView_, *tiko->SliderChangeView_, value);
+        }
+}
+
+void JogMainViewController::createPerformancePanels()
+{
+    // The panel header's place on the 667 × 375 design space: deck 1 left,
+    // deck 2 right in the jog and vertical layouts; one wide place in the
+    // horizontal layout. The panel fills it.
+    const auto place = [this] (int deckNumber) {
+        const bool wide = DisplayMode_ == 1;
+        return shell::SizeCompatibility::RectMake_SafeArea (wide || deckNumber == 1 ? 92.5f : 334.5f, 89.5f, wide ? 482.0f : 240.0f, 213.0f,
+                                                            { 667.0, 375.0 });
+    };
+    for (int deckNumber : { 1, 2 })
+    {
+        auto& panels = deckNumber == 1 ? PerformancePanelArray1_ : PerformancePanelArray2_;
+        panels.assign (8, nullptr);
+        const int code = deckNumber == 1 ? 0 : 2;
+        const auto frame = place (deckNumber);
+        auto eq = std::make_shared<PerformanceEQView> (*this);
+        eq->setFrame (frame.withZeroOrigin());
+        eq->createView (code);
+        eq->tag = -1;
+        panels[0] = eq;
+        auto sampler = std::make_shared<PerformanceSamplerView> (*this);
+        sampler->setFrame (frame.withZeroOrigin());
+        sampler->createView (code);
+        sampler->tag = -1;
+        panels[6] = sampler;
+
+        auto& compact = deckNumber == 1 ? PerformanceTikoView1_ : PerformanceTikoView2_;
+        if (compact == nullptr)
+        {
+            auto tiko = std::make_shared<PerformanceTikoView> (*this);
+            tiko->tag = deckNumber;
+            tiko->setAlpha (0.0);
+            const bool entry = ConnectDeviceType_ == 3;
+            tiko->setFrame (shell::SizeCompatibility::RectMake_SafeArea (92.5f, 89.5f, 482.0f, entry ? 213.0f : 246.0f, { 667.0, 375.0 }));
+            tiko->createView();
+            compact = tiko;
+        }
+    }
+}
+
+PerformanceEQView* JogMainViewController::eqPanel (int deckNumber) const
+{
+    const auto& panels = deckNumber == 1 ? PerformancePanelArray1_ : PerformancePanelArray2_;
+    return panels.empty() ? nullptr : dynamic_cast<PerformanceEQView*> (panels[0].get());
+}
+
+PerformanceSamplerView* JogMainViewController::samplerPanel (int deckNumber) const
+{
+    const auto& panels = deckNumber == 1 ? PerformancePanelArray1_ : PerformancePanelArray2_;
+    return panels.size() > 6 ? dynamic_cast<PerformanceSamplerView*> (panels[6].get()) : nullptr;
+}
+
+PerformanceTikoView* JogMainViewController::tikoPanel (int deckNumber) const
+{
+    return dynamic_cast<PerformanceTikoView*> ((deckNumber == 1 ? PerformanceTikoView1_ : PerformanceTikoView2_).get());
 }
 
 void JogMainViewController::samplerUpdate (int deckNumber)

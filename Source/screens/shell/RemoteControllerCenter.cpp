@@ -66,9 +66,15 @@ RemoteControllerCenter::Status RemoteControllerCenter::pauseCommand()
 void RemoteControllerCenter::remoteControllerAddSongInfo (int deckNumber)
 {
     const auto& kept = deckNumber == 1 ? jmvc->SongInfo1_ : jmvc->SongInfo2_;
-    const auto song = kept != nullptr ? *kept : db::BrowseSongInfo();
+    auto song = kept != nullptr ? *kept : db::BrowseSongInfo();
     isRemotePlayControllerDeck1_ = deckNumber == 1;
     const int rate = (deckNumber == 1 || deckNumber == 2) && deckPlays (deckNumber) ? 1 : 0;
+    // The state poll publishes many times a second: an artwork already
+    // published is given again as it is, not encoded and decoded anew.
+    const auto artwork = song.artworkImage;
+    const bool publishedBefore = artwork.isValid() && artwork == artworkSource;
+    if (publishedBefore)
+        song.artworkImage = {};
     const auto playing = db::BrowseSongInfo::createPlayingInfoWithSongInfo (song);
 
     using Info = platform::NowPlayingInfoCenter;
@@ -79,11 +85,15 @@ void RemoteControllerCenter::remoteControllerAddSongInfo (int deckNumber)
     info.set (Info::playbackRate, rate);
     auto* state = jmvc->deckState (deckNumber - 1);
     info.set (Info::elapsedPlaybackTime, state != nullptr ? state->getElapsedTimeMs (false) / 1000 : 0);
-    if (const auto* png = playing.getVarPointer (db::BrowseSongInfo::kPlayingInfoArtwork))
+    if (publishedBefore)
+        info.set (Info::artwork, artworkPublished);
+    else if (const auto* png = playing.getVarPointer (db::BrowseSongInfo::kPlayingInfoArtwork))
         if (const auto* block = png->getBinaryData())
         {
             const auto image = juce::ImageFileFormat::loadFrom (block->getData(), block->getSize());
-            info.set (Info::artwork, new platform::MediaItemArtwork (image.getBounds(), [image] (juce::Rectangle<int>) { return image; }));
+            artworkPublished = new platform::MediaItemArtwork (image.getBounds(), [image] (juce::Rectangle<int>) { return image; });
+            artworkSource = artwork;
+            info.set (Info::artwork, artworkPublished);
         }
     Info::defaultCenter().setNowPlayingInfo (info);
 }

@@ -50,6 +50,10 @@ public:
 
 private:
     std::shared_ptr<deck::JogMainViewController> jmvc;
+    // The record's artwork last published and what was published for it
+    // (kept, so the same image is never taken for another).
+    juce::Image artworkSource;
+    juce::var artworkPublished;
 };
 
 } // namespace shell

@@ -14,6 +14,11 @@
 #include "Source/ComLib/DB/main/TagLists.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/DJSystemFunction/UI/djplay_EqControlComp.h"
+#include "Source/DJSystemFunction/UI/djplay_MixerControlComp.h"
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
+#include "Source/DJSystemFunction/UI/djplay_UiSampler.h"
 #include "Source/DJSystemFunction/UI/djplay_WaveZoom.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
@@ -23,6 +28,7 @@
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/Window.h"
+#include "Source/mixer/DjMixerUnit.h"
 #include "Source/screens/deck/BpmEditView.h"
 #include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/deck/ControllerPagePanel.h"
@@ -30,8 +36,13 @@
 #include "Source/screens/deck/HorizontalWaveView.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
+#include "Source/screens/deck/PerformanceEQView.h"
+#include "Source/screens/deck/PerformanceLevelBar.h"
+#include "Source/screens/deck/PerformanceSamplerView.h"
+#include "Source/screens/deck/PerformanceTikoView.h"
 #include "Source/screens/deck/layouts/JogbView.h"
 #include "Source/screens/deck/layouts/JogcView.h"
+#include "Source/screens/shell/Palette.h"
 #include "Source/screens/shell/Texts.h"
 #include "Source/settings/PreferenceManager.h"
 #include "Source/waveform/render/ImageMask.h"
@@ -501,6 +512,342 @@ TEST (DeckScreenPanelsLive, TheDecksZoomedWaveformsFollow)
     screen->setDJSystemFunction_ (nullptr);
     facade.reset();
     settings.resetToDefaults();
+    platform::DocumentsFolder::set ({});
+    platform::UserDefaults::setStandardFile ({});
+}
+
+//==============================================================================
+// The performance panels' sliders.
+
+namespace
+{
+// The fill of a level bar for a value: (v + 1) / 2 of the base from its
+// bottom (or left edge), 0.1 point when empty.
+void expectBar (const ui::View& base, const ui::View& fill, double value, bool vertical, const juce::String& context)
+{
+    const auto b = base.getFrame(), f = fill.getFrame();
+    const double share = (value + 1.0) / 2.0;
+    if (vertical)
+    {
+        const double h = share <= 0.0 ? 0.1 : share * b.getHeight();
+        EXPECT_NEAR (f.getHeight(), h, 1e-6) << context;
+        EXPECT_NEAR (f.getBottom(), b.getBottom(), 1e-6) << context;
+        EXPECT_EQ (f.getX(), b.getX()) << context;
+        EXPECT_EQ (f.getWidth(), b.getWidth()) << context;
+    }
+    else
+    {
+        const double w = share <= 0.0 ? 0.1 : share * b.getWidth();
+        EXPECT_NEAR (f.getWidth(), w, 1e-6) << context;
+        EXPECT_EQ (f.getX(), b.getX()) << context;
+        EXPECT_EQ (f.getY(), b.getY()) << context;
+        EXPECT_EQ (f.getHeight(), b.getHeight()) << context;
+    }
+}
+
+void postSliderReport (int id, double value)
+{
+    juce::NamedValueSet info;
+    info.set ("sliderID", id);
+    info.set ("value", value);
+    post ("EqUpdateSlider", info);
+}
+} // namespace
+
+TEST (DeckScreenPanelSliders, LevelBarsGrowFromTheBottomOrTheLeft)
+{
+    ui::View base ({ 10.0, 20.0, 3.0, 120.0 }), across ({ 10.0, 20.0, 90.0, 3.0 });
+    ui::View fill;
+    for (const double value : { -1.0, -0.5, 0.0, 0.5, 1.0 })
+    {
+        deck::PerformanceLevelBar::sliderColorMeter (base, fill, (float) value);
+        expectBar (base, fill, value, true, "upright " + juce::String (value));
+        deck::PerformanceLevelBar::sliderColorMeter (across, fill, (float) value, false);
+        expectBar (across, fill, value, false, "across " + juce::String (value));
+    }
+}
+
+TEST (DeckScreenPanelSliders, TheScreenMirrorsTrimAndVolumeIntoEveryPanel)
+{
+    Fixture f;
+    auto& s = *f.screen;
+    for (int deck : { 1, 2 })
+    {
+        ASSERT_NE (s.eqPanel (deck), nullptr) << deck;
+        ASSERT_NE (s.samplerPanel (deck), nullptr) << deck;
+        ASSERT_NE (s.tikoPanel (deck), nullptr) << deck;
+        EXPECT_EQ (s.eqPanel (deck)->Deck_, deck);
+        EXPECT_EQ (s.samplerPanel (deck)->Deck_, deck);
+        EXPECT_EQ (s.tikoPanel (deck)->Deck_, deck);
+        const auto& panels = deck == 1 ? s.PerformancePanelArray1_ : s.PerformancePanelArray2_;
+        ASSERT_EQ (panels.size(), 8u);
+        for (size_t slot : { 1u, 2u, 3u, 4u, 5u, 7u })
+            EXPECT_EQ (panels[slot], nullptr) << slot;
+    }
+    // Every compact panel's groups laid out once more (as before it opens).
+    for (int deck : { 1, 2 })
+        s.tikoPanel (deck)->reSizeView (false);
+
+    juce::NamedValueSet trim;
+    trim.set ("value", 0.5);
+    trim.set ("deck", 2);
+    post ("TrimVolumeSlider", trim);
+    auto* eq2 = s.eqPanel (2);
+    auto* tiko2 = s.tikoPanel (2);
+    EXPECT_DOUBLE_EQ (eq2->TrimKnobSlider_->getValue(), 0.5);
+    expectBar (*eq2->TrimKnobView_, *eq2->TrimKnobChangeView_, 0.5, true, "deck 2 EQ trim");
+    EXPECT_DOUBLE_EQ (tiko2->TrimVolumeSlider_->getValue(), 0.5);
+    expectBar (*tiko2->TrimSliderView_, *tiko2->TrimSliderChangeView_, 0.5, true, "deck 2 compact trim");
+    EXPECT_DOUBLE_EQ (s.eqPanel (1)->TrimKnobSlider_->getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (s.tikoPanel (1)->TrimVolumeSlider_->getValue(), 0.0);
+
+    // One sampler volume: the sampler panels lie across in the jog layout,
+    // the compact panels stand upright.
+    ASSERT_EQ (s.DisplayMode_, 0u);
+    juce::NamedValueSet volume;
+    volume.set ("value", -1.0);
+    volume.set ("deck", 1);
+    post ("SamplerVolumeSlider", volume);
+    EXPECT_FLOAT_EQ (platform::UserDefaults::standard().floatForKey ("DECK_SAMPLERVOLUME"), -1.0f);
+    for (int deck : { 1, 2 })
+    {
+        auto* sampler = s.samplerPanel (deck);
+        auto* tiko = s.tikoPanel (deck);
+        EXPECT_DOUBLE_EQ (sampler->volume->getValue(), -1.0) << deck;
+        expectBar (*sampler->VolumeView_, *sampler->VolumeChangeView_, -1.0, false, "sampler panel " + juce::String (deck));
+        EXPECT_DOUBLE_EQ (tiko->VolumeSlider_->getValue(), -1.0) << deck;
+        expectBar (*tiko->SliderView_, *tiko->SliderChangeView_, -1.0, true, "compact panel " + juce::String (deck));
+    }
+
+    // The horizontal layout's wide sampler panel: an upright bar.
+    s.DeckBtnDisplayMode->btnHorizontalWaveDidPush();
+    auto* sampler1 = s.samplerPanel (1);
+    sampler1->resizeObject (false);
+    expectBar (*sampler1->VolumeView_, *sampler1->VolumeChangeView_, -1.0, true, "wide sampler panel");
+    EXPECT_GT (sampler1->VolumeView_->height(), sampler1->VolumeView_->width());
+}
+
+TEST (DeckScreenPanelSliders, EngineReportsMoveOnlyTheirDecksSlider)
+{
+    Fixture f;
+    auto& s = *f.screen;
+    auto& defaults = platform::UserDefaults::standard();
+    struct Row
+    {
+        int id;
+        int deck;          // 0: no panel moves
+        const char* slider; // the EQ panel's slider that moves
+    };
+    const Row rows[] = {
+        { 3, 1, "TrimSlider" }, { 4, 2, "TrimSlider" }, { 5, 1, "ChFader" }, { 6, 2, "ChFader" },
+        { 7, 1, "IsolatorH" },  { 8, 2, "IsolatorH" },  { 9, 1, "IsolatorM" }, { 10, 2, "IsolatorM" },
+        { 11, 1, "IsolatorL" }, { 12, 2, "IsolatorL" }, { 13, 0, "" },         { 2, 0, "" },
+    };
+    const auto sliders = [] (deck::PerformanceEQView& eq) {
+        return std::vector<ui::Slider*> { eq.TrimKnobSlider_.get(), eq.ChFader_.get(), eq.IsolatorHigh_.get(), eq.IsolatorMid_.get(),
+                                          eq.IsolatorLow_.get() };
+    };
+    const auto values = [&] (int deck) {
+        std::vector<double> v;
+        for (auto* slider : sliders (*s.eqPanel (deck)))
+            v.push_back (slider->getValue());
+        v.push_back (s.tikoPanel (deck)->TrimVolumeSlider_->getValue());
+        return v;
+    };
+    double value = -0.75;
+    for (const auto& row : rows)
+    {
+        value += 0.125;
+        const auto before1 = values (1), before2 = values (2);
+        const float trim1 = defaults.floatForKey ("DECK1_TRIMKNOB"), trim2 = defaults.floatForKey ("DECK2_TRIMKNOB");
+        postSliderReport (row.id, value);
+        const auto context = "id " + juce::String (row.id);
+        for (int deck : { 1, 2 })
+        {
+            auto expected = deck == 1 ? before1 : before2;
+            if (deck == row.deck)
+            {
+                auto list = sliders (*s.eqPanel (deck));
+                for (size_t i = 0; i < list.size(); ++i)
+                    if (list[i]->identifier == row.slider)
+                        expected[i] = value;
+                if (juce::String (row.slider) == "TrimSlider")
+                    expected.back() = value; // the compact panel's trim follows
+            }
+            EXPECT_EQ (values (deck), expected) << context << " deck " << deck;
+        }
+        const bool trimReport = juce::String (row.slider) == "TrimSlider";
+        EXPECT_FLOAT_EQ (defaults.floatForKey ("DECK1_TRIMKNOB"), trimReport && row.deck == 1 ? (float) value : trim1) << context;
+        EXPECT_FLOAT_EQ (defaults.floatForKey ("DECK2_TRIMKNOB"), trimReport && row.deck == 2 ? (float) value : trim2) << context;
+    }
+    auto& eq1 = *s.eqPanel (1);
+    expectBar (*eq1.TrimKnobView_, *eq1.TrimKnobChangeView_, eq1.TrimKnobSlider_->getValue(), true, "deck 1 trim bar");
+
+    // The tutorial's resets: both faders open (only this panel's slider
+    // moves), both decks' bands at 0, Deck_ kept.
+    eq1.IsolatorMid_->setValue (0.5);
+    s.eqPanel (2)->IsolatorLow_->setValue (-0.5);
+    s.eqPanel (2)->ChFader_->setValue (-1.0);
+    eq1.ChFader_->setValue (-1.0);
+    eq1.setChFader_MAX();
+    EXPECT_DOUBLE_EQ (eq1.ChFader_->getValue(), 1.0);
+    EXPECT_DOUBLE_EQ (s.eqPanel (2)->ChFader_->getValue(), -1.0);
+    eq1.resetEQParameterAll();
+    EXPECT_EQ (eq1.Deck_, 1);
+    EXPECT_DOUBLE_EQ (eq1.IsolatorMid_->getValue(), 0.0);
+}
+
+TEST (DeckScreenPanelSliders, TheCompactPanelSwitchesBetweenTrimAndVolume)
+{
+    Fixture f;
+    auto& s = *f.screen;
+    auto& tiko = *s.tikoPanel (1);
+    auto& defaults = platform::UserDefaults::standard();
+    const auto shows = [&] {
+        const bool trim = ! tiko.TrimVolumeSlider_->isHidden() && ! tiko.TrimLabel_->isHidden() && ! tiko.TrimSliderChangeView_->isHidden();
+        const bool volume = ! tiko.VolumeSlider_->isHidden() && ! tiko.VolumeLabel1_->isHidden() && ! tiko.SliderChangeView_->isHidden();
+        return trim && ! volume ? juce::String ("trim") : volume && ! trim ? juce::String ("volume") : juce::String ("both or none");
+    };
+    tiko.reSizeView (false);
+    EXPECT_EQ (shows(), "volume");
+    for (const char* expected : { "trim", "volume", "trim" })
+    {
+        tiko.btnChangeDownDidPush();
+        EXPECT_EQ (shows(), expected);
+        EXPECT_EQ (s.TikoMixerTrimOn1_, juce::String (expected) == "trim");
+        EXPECT_EQ (defaults.boolForKey ("DECK1_TIKO_PRFM_TRIM"), juce::String (expected) == "trim");
+        tiko.reSizeView (false);
+        EXPECT_EQ (shows(), expected) << "laid out again";
+    }
+    // With the entry controller only the trim shows, whatever the choice.
+    tiko.btnChangeDownDidPush();
+    ASSERT_EQ (shows(), "volume");
+    s.ConnectDeviceType_ = 3;
+    tiko.reSizeView (false);
+    EXPECT_EQ (shows(), "trim");
+    EXPECT_TRUE (tiko.ChangeBtn_->isHidden());
+    EXPECT_FALSE (s.TikoMixerTrimOn1_);
+    s.ConnectDeviceType_ = 0;
+
+    // A double tap on the trim: 0, stored and posted.
+    std::vector<double> posted;
+    platform::NotificationCenter::defaultCenter().addObserver (&posted, "TrimVolumeSlider", nullptr, [&] (const platform::Notification& n) {
+        posted.push_back ((double) n.userInfo["value"]);
+        EXPECT_EQ ((int) n.userInfo["deck"], 1);
+    });
+    tiko.TrimVolumeSlider_->setValue (0.7);
+    tiko.gestureDidTrimSliderDoubleTap();
+    platform::NotificationCenter::defaultCenter().removeObserver (&posted);
+    EXPECT_EQ (posted, std::vector<double> { 0.0 });
+    EXPECT_FLOAT_EQ (defaults.floatForKey ("DECK1_TRIMKNOB"), 0.0f);
+}
+
+// Over the real bridge and engine: the stored trim and sampler volume reach
+// the engine when the panels are built, and the user's drags on the panels'
+// sliders (touches through the window) move the engine's mixer and sampler.
+TEST (DeckScreenPanelSlidersLive, TheSlidersDriveTheEngineThroughTheBridge)
+{
+    enginetest::EngineRig rig (256, true, true);
+    testkit::TemporaryFolder folder;
+    platform::UserDefaults::setStandardFile (folder.file ("defaults.json"));
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setFloat (0.5f, "DECK2_TRIMKNOB");
+    defaults.setFloat (-0.5f, "DECK_SAMPLERVOLUME");
+    platform::DocumentsFolder::set (folder.get().getChildFile ("Documents").getFullPathName());
+    ui::Clock::shared().setManual (true);
+    ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
+    auto facade = std::make_unique<djplay::DJSystemFunction> (*djengine::DjEngineIF::getInstance());
+    auto screen = JogMainViewController::sharedInstance();
+    screen->setDJSystemFunction_ (facade.get());
+    auto window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0));
+    window->setRootViewController (screen);
+    window->makeKey();
+    window->layoutIfNeeded();
+
+    auto& bridge = facade->getUiManager();
+    auto* mixerUnit = bridge.getMixer()->getMixerUnit();
+    ASSERT_NE (mixerUnit, nullptr);
+    const auto engineTrim = [&] (int channel) { return mixerUnit->getDigitalTrim (channel); };
+    // Built: deck 2's stored trim (engine 0.75), deck 1's 0 (0.5); the
+    // stored sampler volume (level 0.25).
+    EXPECT_DOUBLE_EQ (bridge.getMixer()->getChannel (1)->getTrimSlider().getValue(), 0.5);
+    EXPECT_NEAR (engineTrim (1), 0.75f, 1.0f / 255.0f);
+    EXPECT_NEAR (engineTrim (0), 0.5f, 1.0f / 255.0f);
+    EXPECT_NEAR (bridge.getSampler()->getVolume().getValue(), 0.25, 1e-6);
+    EXPECT_DOUBLE_EQ (screen->eqPanel (2)->TrimKnobSlider_->getValue(), 0.5);
+
+    // The performance header would show deck 1's EQ panel; here the test
+    // puts it on the screen itself.
+    auto eqShown = screen->PerformancePanelArray1_[0];
+    eqShown->setOrigin ({ 200.0, 150.0 });
+    screen->view()->addSubview (eqShown);
+    window->layoutIfNeeded();
+    const auto centreOf = [] (const ui::View& v) { return v.convertPointTo (v.getBounds().getCentre(), nullptr); };
+    const auto drag = [&] (const ui::View& v, double up) {
+        const auto from = centreOf (v);
+        window->touchBegan (0, from);
+        for (int step = 1; step <= 10; ++step)
+            window->touchMoved (0, { from.x, from.y - up * step / 10.0 });
+        window->touchEnded (0, { from.x, from.y - up });
+    };
+    auto& eq1 = *screen->eqPanel (1);
+    drag (*eq1.TrimKnobSlider_, 40.0);
+    const double trim1 = eq1.TrimKnobSlider_->getValue();
+    EXPECT_GT (trim1, 0.2);
+    EXPECT_NEAR (engineTrim (0), (float) (trim1 + 1.0) / 2.0f, 1.0f / 255.0f);
+    EXPECT_FLOAT_EQ (defaults.floatForKey ("DECK1_TRIMKNOB"), (float) trim1);
+    EXPECT_DOUBLE_EQ (screen->tikoPanel (1)->TrimVolumeSlider_->getValue(), (double) (float) trim1);
+    expectBar (*eq1.TrimKnobView_, *eq1.TrimKnobChangeView_, (float) trim1, true, "dragged trim");
+
+    // The mid band dragged down, then double-tapped back to the centre.
+    drag (*eq1.IsolatorMid_, -60.0);
+    EXPECT_LT (eq1.IsolatorMid_->getValue(), -0.3);
+    EXPECT_DOUBLE_EQ (bridge.getMixer()->getChannel (0)->getEq().getSlider (1).getValue(), (double) (float) eq1.IsolatorMid_->getValue());
+    const auto mid = centreOf (*eq1.IsolatorMid_);
+    for (int tap = 0; tap < 2; ++tap)
+    {
+        window->touchBegan (0, mid);
+        window->touchEnded (0, mid);
+    }
+    EXPECT_DOUBLE_EQ (eq1.IsolatorMid_->getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (bridge.getMixer()->getChannel (0)->getEq().getSlider (1).getValue(), 0.0);
+
+    // The drawn panel: inside the trim's bar the fill's colour up to the
+    // value's height, the base's dark above it.
+    const auto shot = window->snapshot();
+    const auto bar = eq1.TrimKnobView_->getFrame() + eqShown->getFrame().getPosition();
+    const int x = (int) bar.getCentreX();
+    const double filled = bar.getHeight() * (trim1 + 1.0) / 2.0;
+    const auto below = shot.getPixelAt (x, (int) (bar.getBottom() - filled / 2.0));
+    const auto above = shot.getPixelAt (x, (int) (bar.getY() + (bar.getHeight() - filled) / 2.0));
+    EXPECT_EQ (below.withAlpha (1.0f), shell::Palette::accent) << below.toDisplayString (true);
+    EXPECT_LT (above.getBrightness(), 0.1f) << above.toDisplayString (true);
+
+    // The sampler volume from deck 2's panel: the one level, every slider.
+    auto samplerShown = screen->PerformancePanelArray2_[6];
+    eqShown->removeFromSuperview();
+    samplerShown->setOrigin ({ 200.0, 150.0 });
+    screen->view()->addSubview (samplerShown);
+    window->layoutIfNeeded();
+    auto& sampler2 = *screen->samplerPanel (2);
+    // Across in the jog layout: a drag to the right turns it up.
+    const auto from = centreOf (*sampler2.volume);
+    window->touchBegan (0, from);
+    window->touchMoved (0, { from.x + 40.0, from.y });
+    window->touchEnded (0, { from.x + 40.0, from.y });
+    const double level = sampler2.volume->getValue();
+    EXPECT_GT (level, -0.4);
+    EXPECT_NEAR (bridge.getSampler()->getVolume().getValue(), (level + 1.0) / 2.0, 1e-6);
+    EXPECT_FLOAT_EQ (defaults.floatForKey ("DECK_SAMPLERVOLUME"), (float) level);
+    EXPECT_DOUBLE_EQ (screen->samplerPanel (1)->volume->getValue(), (double) (float) level);
+    EXPECT_DOUBLE_EQ (screen->tikoPanel (1)->VolumeSlider_->getValue(), (double) (float) level);
+    EXPECT_DOUBLE_EQ (screen->tikoPanel (2)->VolumeSlider_->getValue(), (double) (float) level);
+    samplerShown->removeFromSuperview();
+
+    window->setRootViewController (nullptr);
+    screen->setDJSystemFunction_ (nullptr);
+    facade.reset();
+    PreferenceManager::sharedManager().resetToDefaults();
     platform::DocumentsFolder::set ({});
     platform::UserDefaults::setStandardFile ({});
 }

@@ -186,6 +186,18 @@ TEST (RemoteControl, NowPlayingCarriesTheDecksTrackRateAndWholeSeconds)
     ASSERT_NE (artwork, nullptr);
     EXPECT_EQ (artwork->bounds, juce::Rectangle<int> (0, 0, 12, 8));
     EXPECT_EQ (artwork->imageWithSize ({ 0, 0, 300, 300 }).getWidth(), 12);
+    // Published again (the state poll): the same artwork, not made anew.
+    r.centre->remoteControllerAddSongInfo (1);
+    EXPECT_EQ (Info::defaultCenter().nowPlayingInfo()[Info::artwork].getObject(), artwork);
+    // Another artwork on the deck: published in its place.
+    song.artworkImage = juce::Image (juce::Image::ARGB, 6, 4, true);
+    song.artworkImage.setPixelAt (1, 1, juce::Colours::red);
+    r.centre->remoteControllerAddSongInfo (1);
+    auto* replaced = dynamic_cast<platform::MediaItemArtwork*> (Info::defaultCenter().nowPlayingInfo()[Info::artwork].getObject());
+    ASSERT_NE (replaced, nullptr);
+    EXPECT_NE (replaced, artwork);
+    EXPECT_EQ (replaced->bounds, juce::Rectangle<int> (0, 0, 6, 4));
+    EXPECT_EQ (replaced->imageWithSize ({ 0, 0, 6, 4 }).getPixelAt (1, 1), juce::Colours::red);
 
     // Deck 2 holds no record here: empty texts, no artwork.
     r.centre->remoteControllerAddSongInfo (2);
