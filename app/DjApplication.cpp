@@ -539,6 +539,9 @@ void DjApplication::shutdown()
 
 void DjApplication::suspended()
 {
+    // Leaving the foreground: first "will resign active", then the shell's
+    // background work and "did enter background".
+    platform::NotificationCenter::defaultCenter().post (platform::applicationWillResignActiveNotification);
     if (djMain != nullptr)
         djMain->suspended();
     // Release: the database thread reads it after its final reports.
@@ -554,4 +557,5 @@ void DjApplication::resumed()
     if (auto* library = db::DatabaseIF::getInstance())
         library->getMediator().postAnalyse();
     platform::NotificationCenter::defaultCenter().post (platform::applicationWillEnterForegroundNotification);
+    platform::NotificationCenter::defaultCenter().post (platform::applicationDidBecomeActiveNotification);
 }

@@ -161,6 +161,9 @@ public:
 
 private:
     void installFirstStart();
+    // The library browser's stand-in for the controller's browse knob and
+    // load buttons: their calls are logged ("browser: ...").
+    void installBrowserStandIn();
 
     Services services;
     std::unique_ptr<ProjectLibrary> ownLibrary;
