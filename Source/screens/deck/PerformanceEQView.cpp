@@ -186,32 +186,16 @@ void PerformanceEQView::sliderTrimKnobOperation (ui::Slider& slider)
     platform::NotificationCenter::defaultCenter().post ("TrimVolumeSlider", this, info);
 }
 
-void PerformanceEQView::sliderChFaderOperation (ui::Slider& slider)
-{
-    if (auto* facade = jmvc.getDJSystemFunction_())
-        facade->setChannelFader (deckIndex (slider), (float) slider.getValue());
-    redraw (columns[fader]);
-}
+void PerformanceEQView::sliderChFaderOperation (ui::Slider& slider) { sliderMoved (slider, fader, &djplay::DJSystemFunction::setChannelFader); }
+void PerformanceEQView::sliderIsolatorLowOperation (ui::Slider& slider) { sliderMoved (slider, low, &djplay::DJSystemFunction::setIsolatorLow); }
+void PerformanceEQView::sliderIsolatorMidOperation (ui::Slider& slider) { sliderMoved (slider, mid, &djplay::DJSystemFunction::setIsolatorMid); }
+void PerformanceEQView::sliderIsolatorHighOperation (ui::Slider& slider) { sliderMoved (slider, high, &djplay::DJSystemFunction::setIsolatorHigh); }
 
-void PerformanceEQView::sliderIsolatorLowOperation (ui::Slider& slider)
+void PerformanceEQView::sliderMoved (ui::Slider& slider, ColumnIndex index, void (djplay::DJSystemFunction::*send) (int, float))
 {
     if (auto* facade = jmvc.getDJSystemFunction_())
-        facade->setIsolatorLow (deckIndex (slider), (float) slider.getValue());
-    redraw (columns[low]);
-}
-
-void PerformanceEQView::sliderIsolatorMidOperation (ui::Slider& slider)
-{
-    if (auto* facade = jmvc.getDJSystemFunction_())
-        facade->setIsolatorMid (deckIndex (slider), (float) slider.getValue());
-    redraw (columns[mid]);
-}
-
-void PerformanceEQView::sliderIsolatorHighOperation (ui::Slider& slider)
-{
-    if (auto* facade = jmvc.getDJSystemFunction_())
-        facade->setIsolatorHigh (deckIndex (slider), (float) slider.getValue());
-    redraw (columns[high]);
+        (facade->*send) (deckIndex (slider), (float) slider.getValue());
+    redraw (columns[(size_t) index]);
 }
 
 //==============================================================================

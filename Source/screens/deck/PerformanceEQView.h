@@ -8,6 +8,11 @@
 #include <array>
 #include <memory>
 
+namespace djplay
+{
+class DJSystemFunction;
+}
+
 namespace deck
 {
 
@@ -81,6 +86,8 @@ private:
     void buildColumn (ColumnIndex index, const juce::String& caption, const juce::String& identifier, double value,
                       bool doubleTap, void (PerformanceEQView::*action) (ui::Slider&));
     void redraw (const Column& column);
+    // A fader or band moved: sent to the engine, its bar redrawn.
+    void sliderMoved (ui::Slider& slider, ColumnIndex index, void (djplay::DJSystemFunction::*send) (int, float));
     int deckIndex (const ui::Slider& slider) const { return slider.tag == 0 || slider.tag == 1 ? 0 : 1; }
 
     JogMainViewController& jmvc;

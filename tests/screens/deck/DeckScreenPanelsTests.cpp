@@ -52,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using deck::CautionAlert;
 using deck::JogMainViewController;
@@ -148,6 +149,44 @@ struct RecordingPanel : ui::View, deck::ControllerPagePanel
     void btnTikoHotCueDidPush (bool, int) override {}
     void samplerUpdate (int deckNumber) override { decks.push_back (deckNumber); }
     std::vector<int> decks;
+};
+// The real engine (the offline output device) and bridge, settings and
+// documents in a folder of the test's own, the screen on the bridge in a
+// 1334 × 750 key window. `stored` writes settings before the screen is laid
+// out (its panels are built then).
+struct LiveFixture
+{
+    explicit LiveFixture (const std::function<void (platform::UserDefaults&)>& stored = {})
+    {
+        platform::UserDefaults::setStandardFile (folder.file ("defaults.json"));
+        if (stored)
+            stored (platform::UserDefaults::standard());
+        platform::DocumentsFolder::set (folder.get().getChildFile ("Documents").getFullPathName());
+        ui::Clock::shared().setManual (true);
+        ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
+        facade = std::make_unique<djplay::DJSystemFunction> (*djengine::DjEngineIF::getInstance());
+        screen = JogMainViewController::sharedInstance();
+        screen->setDJSystemFunction_ (facade.get());
+        window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0));
+        window->setRootViewController (screen);
+        window->makeKey();
+        window->layoutIfNeeded();
+    }
+    ~LiveFixture()
+    {
+        window->setRootViewController (nullptr);
+        screen->setDJSystemFunction_ (nullptr);
+        facade.reset();
+        PreferenceManager::sharedManager().resetToDefaults();
+        platform::DocumentsFolder::set ({});
+        platform::UserDefaults::setStandardFile ({});
+    }
+
+    enginetest::EngineRig rig { 256, true, true };
+    testkit::TemporaryFolder folder;
+    std::unique_ptr<djplay::DJSystemFunction> facade;
+    std::shared_ptr<JogMainViewController> screen;
+    std::shared_ptr<ui::Window> window;
 };
 } // namespace
 
@@ -472,19 +511,9 @@ TEST (DeckScreenPanels, CloseVariousPanelClosesEveryPanel)
 // and the horizontal span closing the panels resets.
 TEST (DeckScreenPanelsLive, TheDecksZoomedWaveformsFollow)
 {
-    enginetest::EngineRig rig (256, true, true);
-    testkit::TemporaryFolder folder;
-    platform::UserDefaults::setStandardFile (folder.file ("defaults.json"));
-    platform::DocumentsFolder::set (folder.get().getChildFile ("Documents").getFullPathName());
-    ui::Clock::shared().setManual (true);
-    ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
-    auto facade = std::make_unique<djplay::DJSystemFunction> (*djengine::DjEngineIF::getInstance());
-    auto screen = JogMainViewController::sharedInstance();
-    screen->setDJSystemFunction_ (facade.get());
-    auto window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0));
-    window->setRootViewController (screen);
-    window->makeKey();
-    window->layoutIfNeeded();
+    LiveFixture live;
+    auto& facade = live.facade;
+    auto& screen = live.screen;
 
     auto& settings = PreferenceManager::sharedManager();
     for (const auto& [setting, holderMode] : { std::pair { 1, 0 }, std::pair { 0, 1 }, std::pair { 2, 1 }, std::pair { 1, 0 } })
@@ -508,12 +537,6 @@ TEST (DeckScreenPanelsLive, TheDecksZoomedWaveformsFollow)
         EXPECT_EQ (facade->getPlayer (d)->getWaveZoom()->getZoom(), 4500) << d;
     }
 
-    window->setRootViewController (nullptr);
-    screen->setDJSystemFunction_ (nullptr);
-    facade.reset();
-    settings.resetToDefaults();
-    platform::DocumentsFolder::set ({});
-    platform::UserDefaults::setStandardFile ({});
 }
 
 //==============================================================================
@@ -747,22 +770,14 @@ TEST (DeckScreenPanelSliders, TheCompactPanelSwitchesBetweenTrimAndVolume)
 // sliders (touches through the window) move the engine's mixer and sampler.
 TEST (DeckScreenPanelSlidersLive, TheSlidersDriveTheEngineThroughTheBridge)
 {
-    enginetest::EngineRig rig (256, true, true);
-    testkit::TemporaryFolder folder;
-    platform::UserDefaults::setStandardFile (folder.file ("defaults.json"));
+    LiveFixture live ([] (platform::UserDefaults& stored) {
+        stored.setFloat (0.5f, "DECK2_TRIMKNOB");
+        stored.setFloat (-0.5f, "DECK_SAMPLERVOLUME");
+    });
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setFloat (0.5f, "DECK2_TRIMKNOB");
-    defaults.setFloat (-0.5f, "DECK_SAMPLERVOLUME");
-    platform::DocumentsFolder::set (folder.get().getChildFile ("Documents").getFullPathName());
-    ui::Clock::shared().setManual (true);
-    ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
-    auto facade = std::make_unique<djplay::DJSystemFunction> (*djengine::DjEngineIF::getInstance());
-    auto screen = JogMainViewController::sharedInstance();
-    screen->setDJSystemFunction_ (facade.get());
-    auto window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0));
-    window->setRootViewController (screen);
-    window->makeKey();
-    window->layoutIfNeeded();
+    auto& facade = live.facade;
+    auto& screen = live.screen;
+    auto& window = live.window;
 
     auto& bridge = facade->getUiManager();
     auto* mixerUnit = bridge.getMixer()->getMixerUnit();
@@ -843,11 +858,4 @@ TEST (DeckScreenPanelSlidersLive, TheSlidersDriveTheEngineThroughTheBridge)
     EXPECT_DOUBLE_EQ (screen->tikoPanel (1)->VolumeSlider_->getValue(), (double) (float) level);
     EXPECT_DOUBLE_EQ (screen->tikoPanel (2)->VolumeSlider_->getValue(), (double) (float) level);
     samplerShown->removeFromSuperview();
-
-    window->setRootViewController (nullptr);
-    screen->setDJSystemFunction_ (nullptr);
-    facade.reset();
-    PreferenceManager::sharedManager().resetToDefaults();
-    platform::DocumentsFolder::set ({});
-    platform::UserDefaults::setStandardFile ({});
 }
