@@ -18,6 +18,7 @@
 #include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/analysis/Files/ColourOverviewFile.h"
 #include "Source/screens/deck/DeckButton_Various.h"
+#include "Source/screens/deck/AutomixMenuViewController.h"
 #include "Source/waveform/views/WaveLoudView.h"
 
 #include "support/TemporaryFolder.h"
@@ -26,6 +27,7 @@
 #include "support/ui/XvfbRunner.h"
 #include "support/ui/Snapshot.h"
 #include "support/ui/XwdReader.h"
+#include "screens/deck/AutoMixBench.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -67,6 +69,17 @@ const char* const kFrameFunctions =
     "frames() { grep -c 'Window drawn: frame' out.txt; }\n"
     "waitForFrames() { for i in $(seq 1 1800); do [ \"$(frames)\" -ge \"$1\" ] && return 0; sleep 0.1; done; return 1; }\n";
 
+// Shell functions over the status replies of a run with a command screen
+// on fd 3: `ask` sends a status and waits (at most 60 s) for its reply
+// (every status reply names the crossfader); `said` is the last reply;
+// `poll SECONDS CONDITION` asks until the condition holds of the reply, for
+// at most SECONDS; `recordedFor MS` holds once the recorder reports MS.
+const char* const kStatusFunctions =
+    "ask() { n=$(grep -c 'xfader' out.txt); echo status >&3; for i in $(seq 1 1200); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && return 0; sleep 0.05; done; return 1; }\n"
+    "said() { grep 'xfader' out.txt | tail -1; }\n"
+    "poll() { end=$(( $(date +%s) + $1 )); shift; while [ \"$(date +%s)\" -lt \"$end\" ]; do ask || return 1; eval \"$1\" && return 0; sleep 0.05; done; return 1; }\n"
+    "recordedFor() { ms=$(said | sed -n 's/.*; recording \\([0-9]*\\) ms.*/\\1/p'); [ -n \"$ms\" ] && [ \"$ms\" -ge \"$1\" ]; }\n";
+
 // The deck screen as the application shows it right after start (no track
 // on either deck), drawn headless in this process at the same size and
 // scale: the picture the window must show, and where its controls are.
@@ -92,6 +105,8 @@ struct HeadlessDeckScreen
     // pixels).
     juce::Rectangle<int> overviews[2];
     juce::Point<int> record;
+    // The header's automix button (window pixels).
+    juce::Point<int> automix;
 };
 
 HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, int width, int height, double scale, int mode)
@@ -143,6 +158,8 @@ HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, i
             shot.overviews[d] = toPixels (overview->waveView->convertRectTo (overview->waveView->getBounds(), nullptr));
     if (screen->JogHeaderView_->RecBtn_ != nullptr)
         shot.record = centre (*screen->JogHeaderView_->RecBtn_);
+    if (screen->JogHeaderView_->AutoMixBtn_ != nullptr)
+        shot.automix = centre (*screen->JogHeaderView_->AutoMixBtn_);
     screen->JogHeaderView_->btnDisplaySelectDidPush();
     shot.horizontalMode = centre (*screen->JogHeaderView_->PopupDisplaySelectBtn_->HorizontalWaveBtn_);
     screen->JogHeaderView_->PopupDisplaySelectBtn_->btnDisplaySelectOff();
@@ -725,10 +742,7 @@ TEST (AppWindow, TheOverviewsShowTheAnalysedColumnsTheNeedleFollowsPlayAndTheRec
     // status reply names the crossfader); `said` is the last reply.
     // `poll SECONDS CONDITION` asks until the condition holds of the reply,
     // for at most SECONDS.
-    const juce::String ask = "ask() { n=$(grep -c 'xfader' out.txt); echo status >&3; for i in $(seq 1 1200); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && return 0; sleep 0.05; done; return 1; }\n"
-                             "said() { grep 'xfader' out.txt | tail -1; }\n"
-                             "poll() { end=$(( $(date +%s) + $1 )); shift; while [ \"$(date +%s)\" -lt \"$end\" ]; do ask || return 1; eval \"$1\" && return 0; sleep 0.05; done; return 1; }\n"
-                             "recorded() { ms=$(said | sed -n 's/.*; recording \\([0-9]*\\) ms.*/\\1/p'); [ -n \"$ms\" ] && [ \"$ms\" -ge 10000 ]; }\n";
+    const juce::String ask = juce::String (kStatusFunctions) + "recorded() { recordedFor 10000; }\n";
     const auto run = underXvfb (folder, juce::String (kFrameFunctions) + ask
                                             + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
                                               "pid=$!\nexec 3> in\n"
@@ -934,4 +948,358 @@ TEST (AppWindow, TheUsageCountersAreKeptAcrossRunsAndTheMinutesStoredAtTheEnd)
     EXPECT_NE ((int) counters()["Launch Min"], 42);
     EXPECT_EQ ((int) counters()["Launch Min"], minutesLogged (out));
     EXPECT_EQ ((int) counters()["Qamo Layout"]["JOG"], 2);
+}
+
+namespace
+{
+// Three generated tracks for the automix: a steady tone of their own and a
+// short click of their own pitch on every beat (the first at 0), at their
+// tempo.
+struct MixTrack
+{
+    const char* name;
+    double bpm, toneHz, clickHz;
+};
+constexpr MixTrack kMixTracks[3] = { { "A", 120.0, 320.0, 1500.0 }, { "B", 124.0, 480.0, 3500.0 }, { "C", 140.0, 720.0, 6000.0 } };
+constexpr int kMixRate = 44100;
+constexpr int kMixTrackMs = 30000;
+// The automix's default mix point (no hot cue) lies this long before the
+// track's end.
+constexpr int kMixLeadMs = 10000;
+
+testkit::Pcm mixTrack (const MixTrack& t)
+{
+    testkit::Pcm pcm;
+    const int frames = kMixRate * kMixTrackMs / 1000;
+    const double beat = 60.0 / t.bpm;
+    for (int i = 0; i < frames; ++i)
+    {
+        const double s = (double) i / kMixRate;
+        const double sinceBeat = s - std::floor (s / beat) * beat;
+        double v = 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * t.toneHz * s);
+        if (sinceBeat < 0.03)
+            v += 0.6 * std::sin (2.0 * juce::MathConstants<double>::pi * t.clickHz * sinceBeat) * std::exp (-sinceBeat / 0.006);
+        const auto sample = (std::int32_t) std::lround (30000.0 * v);
+        pcm.samples.push_back (sample);
+        pcm.samples.push_back (sample);
+    }
+    return pcm;
+}
+
+// The amplitude of a frequency near `hz` (up to 5 % off either way: a
+// synchronised deck plays at another tempo) in `length` samples from
+// `start`, through a Hann window.
+double amplitudeNear (const std::vector<float>& x, std::size_t start, int length, double hz)
+{
+    double best = 0.0;
+    for (const double factor : { 0.95, 0.975, 1.0, 1.025, 1.05 })
+    {
+        const double w = 2.0 * juce::MathConstants<double>::pi * hz * factor / kMixRate;
+        const double c = 2.0 * std::cos (w);
+        double s1 = 0.0, s2 = 0.0;
+        for (int n = 0; n < length && start + (std::size_t) n < x.size(); ++n)
+        {
+            const double hann = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * n / (length - 1));
+            const double s0 = x[start + (std::size_t) n] * hann + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        best = std::max (best, std::sqrt (std::max (0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) * 4.0 / length);
+    }
+    return best;
+}
+
+// A track's tone in the recording: its amplitude in 50 ms windows every
+// 10 ms, and its level when it plays alone (the median of the windows that
+// reach half the loudest).
+struct ToneTrace
+{
+    std::vector<double> level;
+    double full = 0.0;
+
+    double at (double ms) const
+    {
+        const auto i = (std::size_t) std::max (0.0, ms / 10.0);
+        return i < level.size() ? level[i] : 0.0;
+    }
+    // The first window from `fromMs` on that starts `holdMs` of windows at
+    // or above (or, `above` false, below) `fraction` of the full level; -1
+    // when none. The hold passes over the splash of a tone that starts.
+    double first (double fromMs, double fraction, bool above = true, double holdMs = 300.0) const
+    {
+        const auto hold = (std::size_t) (holdMs / 10.0);
+        std::size_t run = 0;
+        for (auto i = (std::size_t) std::max (0.0, fromMs / 10.0); i < level.size(); ++i)
+        {
+            run = (level[i] >= fraction * full) == above ? run + 1 : 0;
+            if (run > hold)
+                return (double) (i - hold) * 10.0;
+        }
+        return -1.0;
+    }
+};
+
+ToneTrace traceTone (const std::vector<float>& x, double hz)
+{
+    ToneTrace trace;
+    constexpr int hop = kMixRate / 100, length = kMixRate / 20;
+    for (std::size_t start = 0; start + length <= x.size(); start += hop)
+        trace.level.push_back (amplitudeNear (x, start, length, hz));
+    const double loudest = trace.level.empty() ? 0.0 : *std::max_element (trace.level.begin(), trace.level.end());
+    std::vector<double> loud;
+    for (const double v : trace.level)
+        if (v >= 0.5 * loudest)
+            loud.push_back (v);
+    if (! loud.empty())
+    {
+        std::nth_element (loud.begin(), loud.begin() + (std::ptrdiff_t) (loud.size() / 2), loud.end());
+        trace.full = loud[loud.size() / 2];
+    }
+    return trace;
+}
+
+// A click pitch's amplitude in 6 ms windows every 1 ms between two times.
+std::vector<double> clickEnvelope (const std::vector<float>& x, double hz, double fromMs, double toMs)
+{
+    constexpr int hop = kMixRate / 1000, length = 256;
+    std::vector<double> env;
+    const auto first = (std::size_t) (std::max (0.0, fromMs) * kMixRate / 1000.0);
+    const auto last = std::min (x.size(), (std::size_t) (std::max (0.0, toMs) * kMixRate / 1000.0));
+    for (std::size_t start = first; start + length <= last; start += hop)
+        env.push_back (amplitudeNear (x, start, length, hz));
+    return env;
+}
+
+// The onsets (ms) of a track's clicks between two times: the peaks of its
+// click envelope that reach `floor` and a quarter of the loudest within
+// 300 ms, at least 150 ms apart, each taken where it first reaches half
+// its peak.
+std::vector<double> clickOnsets (const std::vector<float>& x, double hz, double fromMs, double toMs, double floor)
+{
+    const auto env = clickEnvelope (x, hz, fromMs, toMs);
+    std::vector<double> onsets;
+    const auto n = env.size();
+    for (std::size_t i = 1; i + 1 < n; ++i)
+    {
+        if (env[i] < floor || env[i] < env[i - 1] || env[i] < env[i + 1])
+            continue;
+        double around = 0.0;
+        for (std::size_t j = i > 300 ? i - 300 : 0; j < std::min (n, i + 300); ++j)
+            around = std::max (around, env[j]);
+        if (env[i] < 0.25 * around)
+            continue;
+        std::size_t k = i;
+        while (k > 0 && i - k < 15 && env[k - 1] >= 0.5 * env[i])
+            --k;
+        const double ms = fromMs + (double) k + 128.0 * 1000.0 / kMixRate;
+        if (onsets.empty() || ms - onsets.back() >= 150.0)
+            onsets.push_back (ms);
+    }
+    return onsets;
+}
+
+// A track's click level while it plays alone: the median peak of its click
+// envelope between two times, one peak per beat.
+double clickLevel (const std::vector<float>& x, double hz, double fromMs, double toMs)
+{
+    const auto env = clickEnvelope (x, hz, fromMs, toMs);
+    std::vector<double> peaks;
+    for (std::size_t i = 0; i + 600 <= env.size(); i += 600)
+        peaks.push_back (*std::max_element (env.begin() + (std::ptrdiff_t) i, env.begin() + (std::ptrdiff_t) (i + 600)));
+    if (peaks.empty())
+        return 0.0;
+    std::nth_element (peaks.begin(), peaks.begin() + (std::ptrdiff_t) (peaks.size() / 2), peaks.end());
+    return peaks[peaks.size() / 2];
+}
+
+// The median of `values` (0 for none).
+double medianOf (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) (values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// The automix menu's start button (window pixels) in a window of this size
+// at one pixel per point: the menu over a manager of its own, its view
+// filling the window as when presented, laid out on the deck screen's
+// geometry (a headless deck screen of that size made it).
+juce::Point<int> automixStartButton (int width, int height)
+{
+    automixtest::AutoMixBench bench;
+    ui::Screen::setMain ({ 0.0, 0.0, (double) width, (double) height }, 1.0);
+    auto menu = std::make_shared<deck::AutomixMenuViewController> (*bench.manager);
+    auto root = menu->view();
+    root->setFrame ({ 0.0, 0.0, (double) width, (double) height });
+    root->layoutIfNeeded();
+    const auto c = menu->btnAutomix->convertPointTo (menu->btnAutomix->getBounds().getCentre(), root.get());
+    return { (int) c.x, (int) c.y };
+}
+} // namespace
+
+// Automix from the header's menu on three generated tracks in the music
+// folder (A 120, B 124, C 140 BPM; each a tone and a click on every beat of
+// its own pitch), analysed by the application first. Shuffle off, the mix
+// at the last hot cue (none: 10 s before the track's end), 2 or 4 beats,
+// no transition effect. The mixer's recording shows A alone until its mix
+// point, then B's tone coming in while A's is still heard, B's clicks on
+// A's beats meanwhile (B follows A's tempo: 124 lies within 10 % of 120),
+// and B going on alone once A is gone; then C coming in at B's mix point
+// at its own tempo (140 lies more than 10 % from B's).
+TEST (AppWindow, AutomixFromTheHeaderMenuCrossfadesTheMusicFolderInOrder)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    const auto music = folder.get().getChildFile ("Music");
+    ASSERT_TRUE (music.createDirectory());
+    for (const auto& t : kMixTracks)
+        ASSERT_TRUE (testkit::writeWav (music.getChildFile (juce::String (t.name) + ".wav"), mixTrack (t)));
+    // The automix settings, as the menu stores them.
+    const auto settings = folder.get().getChildFile (".config/BrenmarDJ/UserDefaults.json");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.replaceWithText (R"({ "Shuffle": false, "Timmer": 2, "Life": 1, "Transition FX": false, "AUTOMIX PLAYLIST": 0 })"));
+
+    // A small window: the crossfade's steps share the message thread with
+    // the window's drawing.
+    const auto layout = headlessDeckScreen (folder, 667, 375, 1.0, 0);
+    const auto start = automixStartButton (667, 375);
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions
+                                            + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --screen 667x375 --scale 1.00 --stdin --verbose < in > out.txt 2>&1 &\n"
+                                              "pid=$!\nexec 3> in\n"
+                                            + kWaitForDecks
+                                            + "echo 'library import' >&3\necho 'library wait' >&3\n"
+                                              "for i in $(seq 1 3000); do grep -q 'analysis queue is idle' out.txt && break; sleep 0.1; done\n"
+                                              "echo 'library list' >&3\n"
+                                              "echo 'record start mix.wav' >&3\n"
+                                              "poll 60 \"said | grep -q '; recording '\"\n"
+                                              "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                              "xdotool mousemove --sync " + at (layout.automix) + " click 1\n"
+                                              "drawn=$(frames)\nwaitForFrames $((drawn + 3))\nsleep 1\n"
+                                              "xwd -root -silent -out menu.xwd\n"
+                                              "xdotool mousemove --sync " + at (start) + " click 1\n"
+                                            // Until B has played 10 s on deck 2.
+                                            + "poll 300 \"said | grep -q 'deck2 playing at [1-9][0-9][0-9][0-9][0-9] ms'\"\n"
+                                              // Then until the crossfader reached deck 1 (C's side).
+                                              "poll 300 \"said | grep -q 'xfader 0.000'\"\nsleep 1\n"
+                                              "echo 'record stop' >&3\n"
+                                              "for i in $(seq 1 1200); do grep -q 'recording result' out.txt && break; sleep 0.1; done\n"
+                                              "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    ASSERT_TRUE (out.contains ("analysis queue is idle")) << out;
+    ASSERT_TRUE (out.contains ("recording result 8")) << out;
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    const auto menuShot = testkit::readXwd (folder.file ("menu.xwd"));
+    if (menuShot.error.isEmpty())
+        testkit::writePng (menuShot.image.getClippedImage ({ 0, 0, 667, 375 }),
+                           juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("automix-menu.png"));
+
+    juce::WavAudioFormat wavFormat;
+    std::unique_ptr<juce::AudioFormatReader> reader (wavFormat.createReaderFor (new juce::FileInputStream (folder.file ("mix.wav")), true));
+    ASSERT_NE (reader, nullptr) << out;
+    ASSERT_EQ ((int) reader->sampleRate, kMixRate);
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    ASSERT_TRUE (reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true));
+    std::vector<float> x ((std::size_t) buffer.getNumSamples());
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        x[(std::size_t) i] = 0.5f * (buffer.getSample (0, i) + buffer.getSample (buffer.getNumChannels() - 1, i));
+    ASSERT_GE (x.size(), (std::size_t) kMixRate * (kMixTrackMs - kMixLeadMs + 5000) / 1000) << out;
+
+    ToneTrace tones[3];
+    for (int t = 0; t < 3; ++t)
+        tones[t] = traceTone (x, kMixTracks[t].toneHz);
+    ASSERT_GT (tones[0].full, 0.0);
+    ASSERT_GT (tones[1].full, 0.0);
+    // Heard: within 30 dB of its level alone (for 300 ms); gone: below it.
+    constexpr double kHeard = 0.0316;
+    const double aOn = tones[0].first (0.0, 0.5);
+    ASSERT_GE (aOn, 0.0);
+    const double mixAB = aOn + kMixTrackMs - kMixLeadMs;
+    const double bOn = tones[1].first (aOn, kHeard);
+    ASSERT_GT (bOn, 0.0);
+    const double aOff = tones[0].first (bOn, kHeard, false);
+    ASSERT_GT (aOff, 0.0);
+    const double cOn = tones[2].full > 0.0 ? tones[2].first (0.0, kHeard) : -1.0;
+    std::cout << "A from " << aOn << " ms (mix point " << mixAB << "), B in at " << bOn << ", A out at " << aOff << ", C in at " << cOn
+              << std::endl;
+    RecordProperty ("b_in_after_mix_point_ms", juce::String (bOn - mixAB, 0).toStdString());
+
+    // A alone at its full level until its mix point; B comes in there, C
+    // (the last track) not before B.
+    for (double ms = aOn + 500.0; ms < mixAB - 300.0; ms += 10.0)
+        ASSERT_GE (tones[0].at (ms), 0.7 * tones[0].full) << ms;
+    EXPECT_GE (bOn, mixAB - 300.0);
+    // The state poll that starts the crossfade runs on the message thread,
+    // which a loaded machine slows.
+    EXPECT_LE (bOn, mixAB + 3000.0);
+    EXPECT_GT (cOn, bOn);
+    // Both heard for a while; A gives way by its end at the latest, and B
+    // goes on alone.
+    double bothFrom = -1.0, bothTo = -1.0;
+    for (double ms = bOn; ms < aOff; ms += 10.0)
+        if (tones[0].at (ms) >= 0.1 * tones[0].full && tones[1].at (ms) >= 0.1 * tones[1].full)
+        {
+            bothFrom = bothFrom < 0.0 ? ms : bothFrom;
+            bothTo = ms;
+        }
+    std::cout << "A and B both within 20 dB of full from " << bothFrom << " to " << bothTo << " ms" << std::endl;
+    EXPECT_GE (bothTo - bothFrom, 400.0);
+    EXPECT_LE (aOff, mixAB + kMixLeadMs + 1000.0);
+    for (double ms = aOff; ms < aOff + 1000.0; ms += 10.0)
+        ASSERT_GE (tones[1].at (ms), kHeard * tones[1].full) << ms;
+
+    // B's clicks on A's beats while both are heard, as far apart as A's:
+    // B follows A's tempo (124 lies within 10 % of 120), not its own.
+    const double clickA = clickLevel (x, kMixTracks[0].clickHz, aOn + 1000.0, mixAB - 1000.0);
+    const double clickB = clickLevel (x, kMixTracks[1].clickHz, aOff + 300.0, (double) x.size() * 1000.0 / kMixRate);
+    ASSERT_GT (clickA, 0.0);
+    ASSERT_GT (clickB, 0.0);
+    const auto clicksA = clickOnsets (x, kMixTracks[0].clickHz, bothFrom, bothTo, 0.05 * clickA);
+    const auto clicksB = clickOnsets (x, kMixTracks[1].clickHz, bothFrom, bothTo, 0.05 * clickB);
+    ASSERT_GE (clicksB.size(), 2u) << "B's clicks between " << bothFrom << " and " << bothTo;
+    ASSERT_GE (clicksA.size(), 2u);
+    std::vector<double> offsets, intervalsA, intervalsB;
+    for (std::size_t i = 0; i < clicksB.size(); ++i)
+    {
+        double nearest = 1e9;
+        for (const double a : clicksA)
+            if (std::abs (clicksB[i] - a) < std::abs (nearest))
+                nearest = clicksB[i] - a;
+        offsets.push_back (nearest);
+        if (i > 0)
+            intervalsB.push_back (clicksB[i] - clicksB[i - 1]);
+    }
+    for (std::size_t i = 1; i < clicksA.size(); ++i)
+        intervalsA.push_back (clicksA[i] - clicksA[i - 1]);
+    const double offset = medianOf (offsets), intervalA = medianOf (intervalsA), intervalB = medianOf (intervalsB);
+    std::cout << "A to B: B's clicks " << offset << " ms from A's (median of " << offsets.size() << "), " << intervalB
+              << " ms apart, A's " << intervalA << " ms" << std::endl;
+    RecordProperty ("a_to_b_click_offset_ms", juce::String (offset, 1).toStdString());
+    EXPECT_LE (std::abs (offset), 10.0);
+    EXPECT_NEAR (intervalB, intervalA, 3.0);
+    // Unsynchronised, B's own tempo would set its clicks 484 ms apart.
+    EXPECT_GT (intervalB, 60000.0 / 124.0 + 8.0);
+
+    // B to C: C comes in at B's mix point (B's 20 s, played at A's tempo at
+    // first) as B gives way, and keeps its own tempo (140 lies more than
+    // 10 % from B's): its clicks 428.6 ms apart.
+    ASSERT_GT (cOn, 0.0);
+    const double bOff = tones[1].first (cOn, kHeard, false);
+    ASSERT_GT (bOff, 0.0);
+    std::cout << "C in at " << cOn << ", B out at " << bOff << std::endl;
+    EXPECT_GE (cOn, bOn + kMixTrackMs - kMixLeadMs - 300.0);
+    EXPECT_LE (cOn, bOn + (kMixTrackMs - kMixLeadMs) * 124.0 / 120.0 + 3000.0);
+    EXPECT_LE (bOff, cOn + kMixLeadMs + 1000.0);
+    const double clickC = clickLevel (x, kMixTracks[2].clickHz, bOff + 300.0, (double) x.size() * 1000.0 / kMixRate);
+    ASSERT_GT (clickC, 0.0);
+    const auto clicksC = clickOnsets (x, kMixTracks[2].clickHz, cOn, bOff, 0.05 * clickC);
+    ASSERT_GE (clicksC.size(), 3u) << "C's clicks between " << cOn << " and " << bOff;
+    std::vector<double> intervalsC;
+    for (std::size_t i = 1; i < clicksC.size(); ++i)
+        intervalsC.push_back (clicksC[i] - clicksC[i - 1]);
+    std::cout << "B to C: C's clicks " << medianOf (intervalsC) << " ms apart" << std::endl;
+    EXPECT_NEAR (medianOf (intervalsC), 60000.0 / 140.0, 3.0);
 }

@@ -8,6 +8,7 @@
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/UI/Font.h"
 #include "Source/Platform/UI/Label.h"
+#include "Source/screens/shell/AppFont.h"
 #include "Source/screens/shell/Palette.h"
 #include "Source/screens/shell/SizeCompatibility.h"
 #include "Source/screens/shell/Texts.h"
@@ -114,31 +115,66 @@ std::shared_ptr<ui::View> AutomixMenuViewController::loadView()
     return root;
 }
 
+double AutomixMenuViewController::navigationBarHeight()
+{
+    return menuScaled (0.0, 0.0, 667.0, 32.0).getHeight();
+}
+
+float AutomixMenuViewController::navigationTitleSize()
+{
+    // The browser's safe-area insets are not kept on this platform: none.
+    const double scale = shell::SizeCompatibility::GetScreenSize().width / shell::SizeCompatibility::designWidth;
+    return (float) std::min (17.0, scale * 17.0);
+}
+
+std::shared_ptr<ui::Button> AutomixMenuViewController::makeCloseButton (const juce::String& identifier, std::function<void()> action)
+{
+    const double height = navigationBarHeight();
+    auto button = std::make_shared<ui::Button> (ui::Rect (0.0, 0.0, std::max (44.0, height), height));
+    button->identifier = identifier;
+    button->setImage (ui::Image::named ("btn_brws_navi_cancel_1nrm_"));
+    button->addTarget (ui::Control::touchUpInside, [action = std::move (action)] (ui::Control&, ui::Control::Event) { action(); });
+    return button;
+}
+
+std::shared_ptr<ui::View> AutomixMenuViewController::makeNavigationBar (double width, const juce::String& barTitle,
+                                                                        std::shared_ptr<ui::Button> button, std::shared_ptr<ui::Label>* titleOut)
+{
+    const double height = navigationBarHeight();
+    auto bar = std::make_shared<ui::View> (ui::Rect (0.0, 0.0, width, height));
+    bar->setBackgroundColour (shell::Palette::bar);
+    auto label = std::make_shared<ui::Label> (ui::Rect (width / 4.0, 0.0, width / 2.0, height));
+    label->setText (barTitle);
+    label->setTextColour (juce::Colours::white);
+    label->setFont (shell::AppFont::fontWithFontID (1, navigationTitleSize()));
+    label->setJustification (juce::Justification::centred);
+    label->identifier = "automix.bar.title";
+    bar->addSubview (label);
+    if (button != nullptr)
+    {
+        button->setFrame (button->getFrame().withPosition (width - button->width() - 8.0, (height - button->height()) / 2.0));
+        bar->addSubview (button);
+    }
+    if (titleOut != nullptr)
+        *titleOut = label;
+    return bar;
+}
+
 void AutomixMenuViewController::viewDidLoad()
 {
     platform::NotificationCenter::defaultCenter().addObserver (this, kMenuDisconnectNotification, nullptr,
                                                                [this] (const platform::Notification&) { table->reloadData(); });
     auto& root = *getView();
-    // The bar: the title and the close button at its right.
-    auto bar = std::make_shared<ui::View> (menuScaled (0.0, 0.0, 667.0, 77.0));
-    bar->setBackgroundColour (shell::Palette::bar);
-    auto titleLabel = std::make_shared<ui::Label> (ui::Rect (20.0, 0.0, root.width() / 4.0, bar->height()));
-    titleLabel->setText (title);
-    titleLabel->setTextColour (juce::Colours::white);
-    titleLabel->setFont (menuFont (17.0f));
-    titleLabel->setJustification (juce::Justification::centredLeft);
-    bar->addSubview (titleLabel);
-    closeButton = std::make_shared<ui::Button> (ui::Rect (root.width() - 60.0, 0.0, 60.0, bar->height()));
-    closeButton->identifier = "automix.close";
-    closeButton->setImage (ui::Image::named ("btn_brws_navi_cancel_1nrm_"));
-    closeButton->addTarget (ui::Control::touchUpInside, [this] (ui::Control&, ui::Control::Event) { onClose(); });
-    bar->addSubview (closeButton);
+    closeButton = makeCloseButton ("automix.close", [this] { onClose(); });
+    navigationBar = makeNavigationBar (root.width(), title, closeButton, &titleLabel);
+    root.addSubview (navigationBar);
+    contentView = std::make_shared<ui::View> (ui::Rect (0.0, navigationBar->height(), root.width(), root.height() - navigationBar->height()));
+    contentView->setBackgroundColour (juce::Colours::black);
+    contentView->clipsToBounds = true;
+    root.addSubview (contentView);
 
-    // The bar behind the start/stop button; the rows start under it.
-    root.addSubview (bar);
     createAndAddBtnAutomix();
     tblAutomixSettingView();
-    root.addSubview (btnAutomix);
 }
 
 void AutomixMenuViewController::viewWillAppear (bool animated)
@@ -151,13 +187,18 @@ void AutomixMenuViewController::viewWillAppear (bool animated)
 
 void AutomixMenuViewController::tblAutomixSettingView()
 {
-    auto& root = *getView();
+    auto& content = *contentView;
     table = std::make_shared<ui::TableView> (menuScaled (20.0, 75.0, 607.0, 300.0));
     table->setBackgroundColour (juce::Colours::black);
     table->rowHeight = kRowHeight;
     table->dataSource = this;
-    table->setFrame (table->getFrame().withX ((root.width() - table->width()) / 2.0));
-    root.addSubview (table);
+    table->setFrame (table->getFrame().withX ((content.width() - table->width()) / 2.0));
+    // The black band behind the start/stop button; the rows start under it.
+    auto band = std::make_shared<ui::View> (menuScaled (0.0, 0.0, 667.0, 77.0));
+    band->setBackgroundColour (juce::Colours::black);
+    content.addSubview (table);
+    content.addSubview (band);
+    content.addSubview (btnAutomix);
 }
 
 void AutomixMenuViewController::createAndAddBtnAutomix()
@@ -166,7 +207,7 @@ void AutomixMenuViewController::createAndAddBtnAutomix()
     btnAutomix->identifier = "automix.start";
     btnAutomix->setSelected (manager.autoMixPlaying());
     auto frame = btnAutomix->getFrame();
-    btnAutomix->setFrame (frame.withX ((getView()->width() - frame.getWidth()) / 2.0));
+    btnAutomix->setFrame (frame.withX ((contentView->width() - frame.getWidth()) / 2.0));
     playImage = ui::Image::named ("icon_brws_play_automixsetting");
     stopImage = ui::Image::named ("icon_brws_stop_automixsetting");
     const auto iconSize = ! playImage.isNull() ? playImage.size() : ui::Size { 20.0, 20.0 };
@@ -281,17 +322,18 @@ void AutomixMenuViewController::presentPicker (const juce::String& pickerTitle, 
     picker->title = pickerTitle;
     auto view = picker->view();
     view->setFrame (getView()->getBounds());
-    view->addSubview (makePicker ({ 0.0, 0.0, view->width(), view->height() }));
-    auto back = std::make_shared<ui::Button> (closeButton->getFrame());
-    back->identifier = "automix.picker.close";
-    back->setImage (ui::Image::named ("btn_brws_navi_cancel_1nrm_"));
+    view->setBackgroundColour (juce::Colours::black);
+    // The picker under a bar of the menu's look with its title; the bar's
+    // button goes back to the menu.
     std::weak_ptr<ui::ViewController> weak = picker;
-    back->addTarget (ui::Control::touchUpInside, [weak] (ui::Control&, ui::Control::Event)
-                     {
-                         if (auto shown = weak.lock())
-                             shown->dismiss (true);
-                     });
-    view->addSubview (back);
+    auto back = makeCloseButton ("automix.picker.close", [weak]
+                                 {
+                                     if (auto shown = weak.lock())
+                                         shown->dismiss (true);
+                                 });
+    auto bar = makeNavigationBar (view->width(), pickerTitle, back);
+    view->addSubview (makePicker ({ 0.0, bar->height(), view->width(), view->height() - bar->height() }));
+    view->addSubview (bar);
     present (picker, true);
 }
 

@@ -4,6 +4,7 @@
 #include "AutoMixPlayListView.h"
 
 #include "Source/Platform/UI/Button.h"
+#include "Source/Platform/UI/Label.h"
 #include "Source/Platform/UI/ShapeViews.h"
 #include "Source/Platform/UI/Slider.h"
 #include "Source/Platform/UI/TableView.h"
@@ -31,6 +32,11 @@ public:
     explicit AutomixMenuViewController (AutoMixManager& manager = AutoMixManager::sharedManager());
     ~AutomixMenuViewController() override;
 
+    // The navigation bar over the menu: the title in its middle, the close
+    // button at its right; the menu's rows and button lie under it in
+    // contentView.
+    std::shared_ptr<ui::View> navigationBar, contentView;
+    std::shared_ptr<ui::Label> titleLabel;
     // Under the table; selected while the automix plays.
     std::shared_ptr<ui::Button> btnAutomix;
     std::shared_ptr<ui::Button> closeButton;
@@ -70,6 +76,12 @@ public:
     // The row key at an index of the rows.
     juce::String keyOfRow (int row) const;
 
+    // The bar's height on the current screen: the compact landscape bar's
+    // 32 design points, scaled; and its title's size: 17 points, less on a
+    // screen narrower than the design width.
+    static double navigationBarHeight();
+    static float navigationTitleSize();
+
 protected:
     std::shared_ptr<ui::View> loadView() override;
     void viewDidLoad() override;
@@ -79,6 +91,12 @@ private:
     void createAndAddBtnAutomix();
     void tblAutomixSettingView();
     std::shared_ptr<ui::Button> switchButton (bool selected, bool withDisabledLook);
+    // An opaque bar of the menu's bar colour across `width`, with `barTitle`
+    // centred in white and `button` at its right.
+    static std::shared_ptr<ui::View> makeNavigationBar (double width, const juce::String& barTitle, std::shared_ptr<ui::Button> button,
+                                                        std::shared_ptr<ui::Label>* titleOut = nullptr);
+    // The bar's close button (the cross in its own colours) with `action`.
+    static std::shared_ptr<ui::Button> makeCloseButton (const juce::String& identifier, std::function<void()> action);
     // A picker (made by `makePicker` over the menu's size) shown over the
     // menu under `pickerTitle`, with a close button back to the menu.
     void presentPicker (const juce::String& pickerTitle, const std::function<std::shared_ptr<ui::View> (ui::Rect)>& makePicker);

@@ -570,10 +570,8 @@ public:
 
     // ---- automix: the manager's side of a load, mix points ------------------
     // The automix's side of a load, pointed at the automix manager when it
-    // is attached (attachAutoMix); unset: no automix runs. The crossfade's
-    // start and the transition effect's random choice stay unset until the
-    // screen's automatic crossfade and the transition chooser exist (a test
-    // may put its own).
+    // is attached (attachAutoMix); unset: no automix runs (a test may put
+    // its own).
     struct AutomixHooks
     {
         std::function<bool()> playing;
@@ -629,6 +627,8 @@ public:
     // Started while both decks are heard, the run waits until one of them is
     // no longer heard.
     bool isWaitAutomix_ = false;
+    // Set when the screen is made and at each automix start.
+    bool autoInitFlag_ = true;
     // A run starts: loads the decks that are not heard (the waiting run
     // does so from the state poll).
     void ChangeAutoMixPlayingState();

@@ -9,6 +9,7 @@
 #include "AutoMixManager.h"
 #include "AutomixMenuViewController.h"
 #include "DeckStateFormat.h"
+#include "TransitionFxViewController.h"
 #include "layouts/JogcView.h"
 
 #include "Source/ComLib/DB/main/TrackInfo.h"
@@ -61,6 +62,7 @@ void JogMainViewController::attachAutoMix (AutoMixManager* manager)
         hooks.timingType = nullptr;
         hooks.transitionOn = nullptr;
         hooks.transitionOnOff = nullptr;
+        hooks.applyTransition = nullptr;
         hooks.mixPoint = nullptr;
         hooks.startAutoCrossFaderControl = nullptr;
         crossFaderEdgeHandler = nullptr;
@@ -78,6 +80,18 @@ void JogMainViewController::attachAutoMix (AutoMixManager* manager)
     hooks.timingType = [manager] { return manager->timmerType(); };
     hooks.transitionOn = [manager] { return manager->isOnTransition(); };
     hooks.transitionOnOff = [this] (bool on) { transitionOnOff (on); };
+    // A run with transition effects gives each crossfade a random one and
+    // switches it on; without them a running one is stopped.
+    hooks.applyTransition = [this, manager]
+    {
+        if (! manager->isOnTransition())
+        {
+            transitionOnOff (false);
+            return;
+        }
+        TransitionFxViewController::chgEffectFromOther (*this, manager->getNextTransitionFX());
+        transitionOnOff (true);
+    };
     hooks.mixPoint = [this] (const AudioID& id, int deckIndex, int timing)
     {
         if (timing == 2)
@@ -228,6 +242,7 @@ void JogMainViewController::transitionOnOff (bool on)
 void JogMainViewController::ChangeAutoMixPlayingState()
 {
     vqxfrm::LogSink::write ("<< ChangeAutoMixPlayingState >>");
+    autoInitFlag_ = true;
     if (autoMix_ == nullptr || ! autoMix_->autoMixPlaying())
         return;
     autoMixPlayingEndStep_ = 0;

@@ -21,6 +21,7 @@
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
 #include "Source/mixer/DjMixerUnit.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
@@ -30,6 +31,7 @@
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/Window.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/deck/TransitionFxViewController.h"
 #include "Source/screens/deck/layouts/JogcView.h"
 
 #include "support/MessageThread.h"
@@ -444,4 +446,63 @@ TEST (DeckScreenAutoMixLive, AWaitingRunStartsOnceOneDeckIsNoLongerHeard)
     ASSERT_EQ (run.loads.size(), 1u);
     EXPECT_EQ (run.loads[0].first, 1);
     EXPECT_TRUE (run.loads[0].second.sameTrack (a));
+}
+
+// A transition effect chosen from outside the chooser shows its name on the
+// centre panel's transition button and is selected in the engine's
+// transition driver, without touching the saved choice: -3 counts as 0, an
+// index past the table changes nothing. A run with transition effects
+// gives each crossfade the manager's next random effect and switches it on;
+// a run without them stops a running one.
+TEST (DeckScreenAutoMixLive, TheTransitionChoiceReachesTheButtonAndTheEngine)
+{
+    LiveRig r;
+    auto& s = *r.screen;
+    auto* transition = r.manager().getTransition();
+    ASSERT_NE (transition, nullptr);
+    auto& defaults = platform::UserDefaults::standard();
+    const auto saved = defaults.stringForKey ("FILTER MIX");
+    EXPECT_EQ (saved, "FILTER MIX");
+    struct Case
+    {
+        int index, applied;
+        const char* title;
+    };
+    for (const Case c : { Case { -3, 0, "ROLL CUT IN" }, Case { 7, 7, "ECHO SPIN CUT IN" }, Case { 11, 7, "ECHO SPIN CUT IN" },
+                          Case { 10, 10, "FILTER MIX" } })
+    {
+        SCOPED_TRACE (c.index);
+        deck::TransitionFxViewController::chgEffectFromOther (s, c.index);
+        EXPECT_EQ (r.panel->TransitionBtn_->currentTitle(), c.title);
+        EXPECT_EQ (transition->getSelectedType(), c.applied);
+        EXPECT_EQ (defaults.stringForKey ("FILTER MIX"), saved);
+    }
+
+    auto& manager = deck::AutoMixManager::sharedManager();
+    ASSERT_EQ (s.autoMix_, &manager);
+    ASSERT_TRUE (s.automixHooks.applyTransition != nullptr);
+    manager.setTransition (true);
+    // The manager's choices for this seed, then the same choices applied.
+    manager.setRandomSeed (11);
+    std::vector<int> expected;
+    for (int i = 0; i < 6; ++i)
+        expected.push_back (manager.getNextTransitionFX());
+    manager.setRandomSeed (11);
+    for (const int type : expected)
+    {
+        SCOPED_TRACE (type);
+        s.automixHooks.applyTransition();
+        EXPECT_EQ (r.panel->TransitionBtn_->currentTitle(), deck::TransitionFxViewController::names()[(std::size_t) type]);
+        EXPECT_EQ (transition->getSelectedType(), type);
+        EXPECT_TRUE (transition->isOn());
+        EXPECT_NE (transition->getState(), 0);
+    }
+    EXPECT_EQ (defaults.stringForKey ("FILTER MIX"), saved);
+
+    manager.setTransition (false);
+    s.automixHooks.applyTransition();
+    EXPECT_FALSE (transition->isOn());
+    EXPECT_EQ (transition->getState(), 0);
+    s.attachAutoMix (nullptr);
+    deck::AutoMixManager::clearSharedManager();
 }

@@ -12,6 +12,8 @@
 #include "Source/screens/deck/AutomixMenuViewController.h"
 #include "Source/screens/deck/DeckScreenAutoMix.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/shell/AppFont.h"
+#include "Source/screens/shell/Palette.h"
 #include "Source/screens/shell/SizeCompatibility.h"
 #include "Source/screens/shell/Texts.h"
 
@@ -271,4 +273,48 @@ TEST (AutomixMenu, TheRowsOpenTheirPickers)
     bench.press (dynamic_cast<ui::Button&> (bench.screen.find ("automix.picker.close")));
     tapRow (4);
     EXPECT_EQ (bench.menu->presentedViewController(), nullptr);
+}
+
+// The menu's navigation bar: opaque in the bars' colour across the top, the
+// title "AUTOMIX" in white at 17 points in its middle, the close button at
+// its right; the start/stop button and the rows lie under it. A picker
+// shows its own title in a bar of the same look.
+TEST (AutomixMenu, TheNavigationBarShowsTheTitleOverTheRows)
+{
+    MenuBench bench;
+    bench.open();
+    ASSERT_TRUE (bench.menuShown());
+    bench.screen.window().layoutIfNeeded();
+    auto& menu = *bench.menu;
+    ASSERT_NE (menu.navigationBar, nullptr);
+    const auto bar = menu.navigationBar->convertRectTo (menu.navigationBar->getBounds(), nullptr);
+    const double height = AutomixMenuViewController::navigationBarHeight();
+    EXPECT_GT (height, 0.0);
+    EXPECT_EQ (bar, ui::Rect (0.0, 0.0, 1334.0, height));
+    EXPECT_EQ (menu.navigationBar->getBackgroundColour(), shell::Palette::bar);
+    EXPECT_EQ (menu.titleLabel->getText(), "AUTOMIX");
+    EXPECT_EQ (menu.titleLabel->getTextColour(), juce::Colours::white);
+    EXPECT_EQ (menu.titleLabel->getFont(), shell::AppFont::fontWithFontID (1, 17.0));
+    EXPECT_DOUBLE_EQ (menu.titleLabel->convertRectTo (menu.titleLabel->getBounds(), nullptr).getCentreX(), 667.0);
+    EXPECT_EQ (menu.closeButton->superview(), menu.navigationBar.get());
+    const auto close = menu.closeButton->convertRectTo (menu.closeButton->getBounds(), nullptr);
+    EXPECT_GT (close.getCentreX(), 1334.0 - 100.0);
+    EXPECT_TRUE (bar.contains (close));
+    for (const ui::View* under : { (const ui::View*) menu.btnAutomix.get(), (const ui::View*) menu.table.get() })
+        EXPECT_GE (under->convertRectTo (under->getBounds(), nullptr).getY(), bar.getBottom());
+    // Drawn: the bar's colour at its left end, black under it.
+    const auto shot = bench.screen.window().snapshot();
+    EXPECT_EQ (shot.getPixelAt (10, (int) (height / 2.0)).withAlpha ((std::uint8_t) 255), shell::Palette::bar);
+    EXPECT_EQ (shot.getPixelAt (10, (int) height + 4).withAlpha ((std::uint8_t) 255), juce::Colours::black);
+
+    menu.gotoTimmerView();
+    bench.screen.advance (0.5);
+    auto& back = bench.screen.find ("automix.picker.close");
+    ASSERT_NE (back.superview(), nullptr);
+    juce::String pickerTitle;
+    for (const auto& child : back.superview()->subviews())
+        if (auto* label = dynamic_cast<ui::Label*> (child.get()))
+            pickerTitle = label->getText();
+    EXPECT_EQ (pickerTitle, shell::Texts::get ("Automix_MixTiming"));
+    EXPECT_EQ (back.superview()->getBackgroundColour(), shell::Palette::bar);
 }
