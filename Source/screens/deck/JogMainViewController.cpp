@@ -518,6 +518,7 @@ void JogMainViewController::viewDidAppear (bool)
     if (appearedOnce)
         return;
     appearedOnce = true;
+    raiseQuestionnaireCounter();
     shell::SystemVolumeObserver::sharedManager().checkVolumeAndShowMessageIfNeed();
     if (DisplayMode_ == 0 && JogaView_ != nullptr)
         JogaView_->createWave();
