@@ -496,6 +496,7 @@ void JogMainViewController::viewWillAppear (bool)
 {
     view()->setBackgroundColour (shell::Palette::black);
     coverArtBlink();
+    restartTitleScrolls();
 }
 
 void JogMainViewController::viewDidAppear (bool)

@@ -725,6 +725,9 @@ public:
     void gatePanelTouches (int deckIndex);
     // The loop state on every zoom view (deck index, active).
     void showLoopOnZoomViews (int deckIndex, bool active);
+    // Coming on screen: a deck's title that was scrolling scrolls on from
+    // where it was (lblScrollTime), its scroll label fitted to the title.
+    void restartTitleScrolls();
 
     // The tracks heard during the running recording, in on-air order: the
     // title ("Track Unknown" when none), the artist ("Artist Unknown") and

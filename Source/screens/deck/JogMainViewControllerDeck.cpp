@@ -18,6 +18,8 @@
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/djplay_UiEffecter.h"
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
@@ -507,6 +509,9 @@ void JogMainViewController::pointSyncChange()
     {
         JogaView_->PointSyncBtn_->setBackgroundImage (ui::Image::named ("btn_general_1nrm"));
         JogaView_->PointSyncLabel_->setTextColour (shell::Palette::grey112);
+        if (DJSystemFunction_ != nullptr)
+            if (auto* effecter = DJSystemFunction_->getUiManager().getEffecter())
+                effecter->dimPhraseSync();
     }
 }
 

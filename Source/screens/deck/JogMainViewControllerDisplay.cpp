@@ -20,6 +20,7 @@
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/Label.h"
 #include "Source/mixer/DjMixerUnit.h"
+#include "Source/waveform/render/ImageMask.h"
 
 namespace deck
 {
@@ -196,6 +197,26 @@ void JogMainViewController::showLoopOnZoomViews (int d, bool active)
 {
     for (auto* view : zoomViews())
         view->decks[(std::size_t) (d == 0 ? 0 : 1)].LoopActive = active;
+}
+
+void JogMainViewController::restartTitleScrolls()
+{
+    if (! informationBarBuilt())
+        return;
+    for (int d = 0; d < 2; ++d)
+    {
+        auto& elapsed = pick (d, lblScrollTime1_, lblScrollTime2_);
+        if (elapsed <= 0.0)
+            continue;
+        auto& label = *JogaView_->MusicLabel_[(std::size_t) d];
+        auto& scroll = *JogaView_->MusicScrollLabel_[(std::size_t) d];
+        // A scroll still running is stopped first: the time it ran counts.
+        label.removeAllAnimations();
+        scroll.removeAllAnimations();
+        const auto frame = label.getFrame();
+        scroll.setFrame ({ frame.getX(), frame.getY(), scroll.intrinsicSize().width, frame.getHeight() });
+        waveform::ImageMask::textRollGradation (label, scroll, elapsed, elapsed);
+    }
 }
 
 //==============================================================================

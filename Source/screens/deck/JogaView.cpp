@@ -6,6 +6,7 @@
 
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_MixerControlComp.h"
+#include "Source/DJSystemFunction/UI/djplay_UiEffecter.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
@@ -285,6 +286,9 @@ void JogaView::btnPointSyncDidPush()
         return;
     PointSyncBtn_->setBackgroundImage (ui::Image::named ("btn_general_2slc"));
     PointSyncLabel_->setTextColour (shell::Palette::accent);
+    // The effect controller's flag and the controller's indicator follow.
+    if (auto* effecter = facade->getUiManager().getEffecter())
+        effecter->lightPhraseSync();
 }
 
 void JogaView::updatePeaklevel (int deckNumber)

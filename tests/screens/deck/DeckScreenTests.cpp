@@ -679,6 +679,42 @@ TEST (DeckScreen, AShownPerformancePanelTakesTouchesFromTheLanesItCovers)
     screen->ConnectDeviceType_ = 0;
 }
 
+TEST (DeckScreen, AScrollingTitleScrollsOnFromWhereItWasWhenTheScreenComesBack)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    auto& bar = *screen->JogaView_;
+    auto& label = *bar.MusicLabel_[0];
+    auto& scroll = *bar.MusicScrollLabel_[0];
+    const juce::String title ("A title far too long for the title row of the information bar");
+    label.setText (title);
+    scroll.setText (title);
+    const auto home = label.getFrame();
+
+    screen->lblScrollTime1_ = 2.0; // scrolled for 2 s when the screen went
+    screen->viewWillAppear (false);
+    EXPECT_FALSE (scroll.isHidden());
+    EXPECT_TRUE (scroll.hasAnimations());
+    EXPECT_NEAR (scroll.getFrame().getWidth(), scroll.intrinsicSize().width, 1e-9);
+    // 40 points a second: 80 points along, the title following 50 behind.
+    EXPECT_NEAR (scroll.presentationFrame().getX(), home.getX() - 80.0, 1e-6);
+    EXPECT_NEAR (label.presentationFrame().getX(), home.getX() + scroll.intrinsicSize().width + 50.0 - 80.0, 1e-6);
+    EXPECT_FALSE (bar.MusicScrollLabel_[1]->hasAnimations()); // deck 2's title was not scrolling
+
+    // Shown again 1 s later: on from 3 s.
+    ui::Clock::shared().advance (1.0);
+    screen->viewWillAppear (false);
+    EXPECT_NEAR (screen->lblScrollTime1_, 3.0, 0.05);
+    EXPECT_NEAR (scroll.presentationFrame().getX(), home.getX() - 120.0, 2.0);
+
+    // Run to the end: the time is cleared and a later appearance starts nothing.
+    ui::Clock::shared().advance (60.0);
+    EXPECT_EQ (screen->lblScrollTime1_, 0.0);
+    screen->viewWillAppear (false);
+    EXPECT_FALSE (scroll.hasAnimations());
+}
+
 TEST (DeckScreen, TheBpmEditPanelAndTheZoomViewsShowTheirDecksValues)
 {
     Fixture f;
