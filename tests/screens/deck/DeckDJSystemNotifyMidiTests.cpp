@@ -553,6 +553,23 @@ TEST (ControllerEventsLive, TheTransitionButtonTwiceSwitchesTheEffectOnThenOff)
     }
 }
 
+namespace
+{
+// Hot-cue sync mode; two decks with a hot cue ahead of each (deck 1 at 1 s
+// before its cue at 3 s, deck 2 at 2 s before 8 s). The effect controller.
+djplay::UiEffecter* decksWithHotCuesAhead (EngineScreen& e)
+{
+    EXPECT_TRUE (PreferenceManager::sharedManager().setValue ("Sync", 1));
+    e.load (0, 501);
+    e.load (1, 502);
+    e.setCue (0, 0, 3000);
+    e.setCue (1, 1, 8000);
+    e.moveTo (0, 1000);
+    e.moveTo (1, 2000);
+    return e.facade->getUiManager().getEffecter();
+}
+} // namespace
+
 // Phrase sync without an on-air deck fails in the bridge and changes
 // nothing; with deck 1 on air and the hot-cue sync mode it starts the sync,
 // lights the point-sync button and label and the controller's phrase-sync
@@ -561,14 +578,7 @@ TEST (ControllerEventsLive, PhraseSyncLightsTheButtonOnlyWhenTheSyncStarts)
 {
     EngineScreen e;
     auto& s = *e.screen;
-    ASSERT_TRUE (PreferenceManager::sharedManager().setValue ("Sync", 1));
-    e.load (0, 501);
-    e.load (1, 502);
-    e.setCue (0, 0, 3000);
-    e.setCue (1, 1, 8000);
-    e.moveTo (0, 1000);
-    e.moveTo (1, 2000);
-    auto* effecter = e.facade->getUiManager().getEffecter();
+    auto* effecter = decksWithHotCuesAhead (e);
     ASSERT_NE (effecter, nullptr);
     auto& button = *s.JogaView_->PointSyncBtn_;
     auto& label = *s.JogaView_->PointSyncLabel_;
@@ -598,14 +608,7 @@ TEST (ControllerEventsLive, ThePointSyncButtonLightsTheLampAndASyncKindChangeDim
 {
     EngineScreen e;
     auto& s = *e.screen;
-    ASSERT_TRUE (PreferenceManager::sharedManager().setValue ("Sync", 1));
-    e.load (0, 501);
-    e.load (1, 502);
-    e.setCue (0, 0, 3000);
-    e.setCue (1, 1, 8000);
-    e.moveTo (0, 1000);
-    e.moveTo (1, 2000);
-    auto* effecter = e.facade->getUiManager().getEffecter();
+    auto* effecter = decksWithHotCuesAhead (e);
     ASSERT_NE (effecter, nullptr);
     auto& button = *s.JogaView_->PointSyncBtn_;
     auto& label = *s.JogaView_->PointSyncLabel_;

@@ -516,6 +516,19 @@ TEST (DeckScreen, TheJogTimerWithoutTracksOrWithBeatsOnAnEmptyDeckDoesNothing)
     EXPECT_EQ (screen->CountColour1_, shell::Palette::grey89);
 }
 
+namespace
+{
+// The shown deck screen with its jog wheels and horizontal waveforms.
+struct ShownLayouts
+{
+    Fixture f;
+    std::shared_ptr<ui::Window> window = shownDeckScreen();
+    std::shared_ptr<JogMainViewController> screen = JogMainViewController::sharedInstance();
+    deck::JogbView* wheels = screen->jogWheels();
+    deck::HorizontalWaveView* waves = screen->zoomWaves.HorizontalWaveView_.get();
+};
+} // namespace
+
 TEST (DeckScreen, TheLaunchCounterRisesByOneAtTheFirstAppearanceOnly)
 {
     Fixture f;
@@ -543,20 +556,15 @@ TEST (DeckScreen, TheLaunchCounterRisesByOneAtTheFirstAppearanceOnly)
 
 TEST (DeckScreen, TheJogTimerWritesTheCountLabelsOfTheJogAndWaveformLayouts)
 {
-    Fixture f;
-    auto window = shownDeckScreen();
-    auto screen = JogMainViewController::sharedInstance();
-    auto* wheels = dynamic_cast<deck::JogbView*> (screen->JogbView_.get());
-    ASSERT_NE (wheels, nullptr);
-    ASSERT_NE (screen->zoomWaves.HorizontalWaveView_, nullptr);
-    auto& waves = *screen->zoomWaves.HorizontalWaveView_;
+    ShownLayouts l;
+    ASSERT_TRUE (l.wheels != nullptr && l.waves != nullptr);
     for (const int onAir : { 2, 1, 0 })
     {
-        screen->isMaster = onAir; // no mixer: the state poll leaves it
-        screen->startJogRotationTimer();
+        l.screen->isMaster = onAir; // no mixer: the state poll leaves it
+        l.screen->startJogRotationTimer();
         ui::Clock::shared().advance (0.1);
         for (int d = 0; d < 2; ++d)
-            for (auto* label : { wheels->CountLabel_[(size_t) d].get(), waves.CountLabel_[(size_t) d].get() })
+            for (auto* label : { l.wheels->CountLabel_[(size_t) d].get(), l.waves->CountLabel_[(size_t) d].get() })
             {
                 EXPECT_EQ (label->getText(), "- Beats");
                 EXPECT_EQ (label->getTextColour(), onAir == d + 1 ? shell::Palette::white : shell::Palette::grey89)
@@ -567,12 +575,8 @@ TEST (DeckScreen, TheJogTimerWritesTheCountLabelsOfTheJogAndWaveformLayouts)
 
 TEST (DeckScreen, AnAnnouncedPointSyncFlashesTheShownLayoutsCountLabelsOnce)
 {
-    Fixture f;
-    auto window = shownDeckScreen();
-    auto screen = JogMainViewController::sharedInstance();
-    auto* wheels = dynamic_cast<deck::JogbView*> (screen->JogbView_.get());
-    ASSERT_NE (wheels, nullptr);
-    auto& waves = *screen->zoomWaves.HorizontalWaveView_;
+    ShownLayouts l;
+    ASSERT_TRUE (l.wheels != nullptr && l.waves != nullptr);
     struct Layout
     {
         int mode;
@@ -580,17 +584,17 @@ TEST (DeckScreen, AnAnnouncedPointSyncFlashesTheShownLayoutsCountLabelsOnce)
         std::array<ui::Rect, 2> rects;
         float restAlpha;
     };
-    for (const auto& layout : { Layout { 0, wheels->CountLabel_, waves.CountLabel_, wheels->CountLabelRect_, 0.6f },
-                                Layout { 1, waves.CountLabel_, wheels->CountLabel_, waves.CountLabelRect_, 0.2f } })
+    for (const auto& layout : { Layout { 0, l.wheels->CountLabel_, l.waves->CountLabel_, l.wheels->CountLabelRect_, 0.6f },
+                                Layout { 1, l.waves->CountLabel_, l.wheels->CountLabel_, l.waves->CountLabelRect_, 0.2f } })
     {
         if (layout.mode == 1)
-            screen->DeckBtnDisplayMode->btnHorizontalWaveDidPush();
-        ASSERT_EQ (screen->DisplayMode_, (std::uint64_t) layout.mode);
-        screen->isPointSync_ = false;
+            l.screen->DeckBtnDisplayMode->btnHorizontalWaveDidPush();
+        ASSERT_EQ (l.screen->DisplayMode_, (std::uint64_t) layout.mode);
+        l.screen->isPointSync_ = false;
         // No engine: both decks stand at 0, so both points lie ahead.
-        screen->updatePointSync (0, 8000, 1, 8000);
-        EXPECT_TRUE (screen->isPointSync_);
-        EXPECT_TRUE (screen->isPointSyncAnimation);
+        l.screen->updatePointSync (0, 8000, 1, 8000);
+        EXPECT_TRUE (l.screen->isPointSync_);
+        EXPECT_TRUE (l.screen->isPointSyncAnimation);
         for (int d = 0; d < 2; ++d)
         {
             const auto rest = layout.rects[(size_t) d];
@@ -602,9 +606,9 @@ TEST (DeckScreen, AnAnnouncedPointSyncFlashesTheShownLayoutsCountLabelsOnce)
             EXPECT_FALSE (layout.other[(size_t) d]->hasAnimations());
         }
         ui::Clock::shared().advance (0.5);
-        screen->updatePointSync (0, 9000, 1, 9000); // during the flash: no second one
+        l.screen->updatePointSync (0, 9000, 1, 9000); // during the flash: no second one
         ui::Clock::shared().advance (0.6);
-        EXPECT_FALSE (screen->isPointSyncAnimation) << layout.mode;
+        EXPECT_FALSE (l.screen->isPointSyncAnimation) << layout.mode;
         for (int d = 0; d < 2; ++d)
         {
             const auto& label = *layout.shown[(size_t) d];
@@ -615,24 +619,20 @@ TEST (DeckScreen, AnAnnouncedPointSyncFlashesTheShownLayoutsCountLabelsOnce)
     }
 
     // A point already passed on one deck: no point sync, no flash.
-    screen->isPointSync_ = false;
-    screen->updatePointSync (0, -10, 1, 8000);
-    EXPECT_FALSE (screen->isPointSync_);
-    EXPECT_FALSE (screen->isPointSyncAnimation);
+    l.screen->isPointSync_ = false;
+    l.screen->updatePointSync (0, -10, 1, 8000);
+    EXPECT_FALSE (l.screen->isPointSync_);
+    EXPECT_FALSE (l.screen->isPointSyncAnimation);
 }
 
 TEST (DeckScreen, AShownPerformancePanelTakesTouchesFromTheLanesItCovers)
 {
-    Fixture f;
-    auto window = shownDeckScreen();
-    auto screen = JogMainViewController::sharedInstance();
-    auto* wheels = dynamic_cast<deck::JogbView*> (screen->JogbView_.get());
-    ASSERT_NE (wheels, nullptr);
-    auto& waves = *screen->zoomWaves.HorizontalWaveView_;
+    ShownLayouts l;
+    ASSERT_TRUE (l.wheels != nullptr && l.waves != nullptr);
     auto header1 = std::make_shared<deck::PerformanceHeaderView>();
     auto header2 = std::make_shared<deck::PerformanceHeaderView>();
-    screen->PerformanceViewArray1_ = { header1 };
-    screen->PerformanceViewArray2_ = { header2 };
+    l.screen->PerformanceViewArray1_ = { header1 };
+    l.screen->PerformanceViewArray2_ = { header2 };
 
     struct Case
     {
@@ -650,33 +650,33 @@ TEST (DeckScreen, AShownPerformancePanelTakesTouchesFromTheLanesItCovers)
         auto& header = c.deck == 0 ? *header1 : *header2;
         header.SelectPerformance_ = c.chosen;
         header.PullDwonListOpen_ = c.pullDownOpen;
-        (c.deck == 0 ? screen->PerformanceViewDisp1_ : screen->PerformanceViewDisp2_) = c.shown;
-        screen->DisplayMode_ = c.mode;
-        screen->confirmTimer();
-        EXPECT_EQ (waves.ZoomTwinView_->touchView (c.deck).userInteractionEnabled, c.laneTakesTouches)
+        (c.deck == 0 ? l.screen->PerformanceViewDisp1_ : l.screen->PerformanceViewDisp2_) = c.shown;
+        l.screen->DisplayMode_ = c.mode;
+        l.screen->confirmTimer();
+        EXPECT_EQ (l.waves->ZoomTwinView_->touchView (c.deck).userInteractionEnabled, c.laneTakesTouches)
             << "deck " << c.deck + 1 << ", panel " << c.chosen << ", open " << c.pullDownOpen << ", mode " << c.mode;
-        (c.deck == 0 ? screen->PerformanceViewDisp1_ : screen->PerformanceViewDisp2_) = false;
-        screen->confirmTimer();
+        (c.deck == 0 ? l.screen->PerformanceViewDisp1_ : l.screen->PerformanceViewDisp2_) = false;
+        l.screen->confirmTimer();
     }
-    screen->DisplayMode_ = 0;
+    l.screen->DisplayMode_ = 0;
 
     // With a compact controller a shown panel lies over both jogs and both
     // compact lanes, until neither deck's panel is shown.
-    screen->TikoConnect_ = true;
-    screen->ConnectDeviceType_ = 1;
+    l.screen->TikoConnect_ = true;
+    l.screen->ConnectDeviceType_ = 1;
     const auto touchable = [&] {
-        return std::vector<bool> { wheels->JogView_[0]->userInteractionEnabled, wheels->JogView_[1]->userInteractionEnabled,
-                                   waves.TikoZoomTwinView_->touchView (0).userInteractionEnabled,
-                                   waves.TikoZoomTwinView_->touchView (1).userInteractionEnabled };
+        return std::vector<bool> { l.wheels->JogView_[0]->userInteractionEnabled, l.wheels->JogView_[1]->userInteractionEnabled,
+                                   l.waves->TikoZoomTwinView_->touchView (0).userInteractionEnabled,
+                                   l.waves->TikoZoomTwinView_->touchView (1).userInteractionEnabled };
     };
-    screen->PerformanceViewDisp2_ = true;
-    screen->confirmTimer();
+    l.screen->PerformanceViewDisp2_ = true;
+    l.screen->confirmTimer();
     EXPECT_EQ (touchable(), std::vector<bool> (4, false));
-    screen->PerformanceViewDisp2_ = false;
-    screen->confirmTimer();
+    l.screen->PerformanceViewDisp2_ = false;
+    l.screen->confirmTimer();
     EXPECT_EQ (touchable(), std::vector<bool> (4, true));
-    screen->TikoConnect_ = false;
-    screen->ConnectDeviceType_ = 0;
+    l.screen->TikoConnect_ = false;
+    l.screen->ConnectDeviceType_ = 0;
 }
 
 TEST (DeckScreen, AScrollingTitleScrollsOnFromWhereItWasWhenTheScreenComesBack)
