@@ -725,6 +725,11 @@ public:
     void gatePanelTouches (int deckIndex);
     // The loop state on every zoom view (deck index, active).
     void showLoopOnZoomViews (int deckIndex, bool active);
+    // A point sync with the on-air deck as master in the set sync kind
+    // (the information bar's button, the controller's phrase-sync button):
+    // when it starts, the point-sync button and label show it and the effect
+    // controller's flag and lamp are lit; false when it did not start.
+    bool startPointSync();
     // Coming on screen: a deck's title that was scrolling scrolls on from
     // where it was (lblScrollTime), its scroll label fitted to the title.
     void restartTitleScrolls();

@@ -17,9 +17,14 @@
 #include "layouts/JogbView.h"
 #include "layouts/JogcView.h"
 
+#include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/djplay_UiEffecter.h"
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/Label.h"
 #include "Source/mixer/DjMixerUnit.h"
+#include "Source/screens/shell/Palette.h"
+#include "Source/settings/PreferenceManager.h"
 #include "Source/waveform/render/ImageMask.h"
 
 namespace deck
@@ -150,6 +155,21 @@ void JogMainViewController::countdownAnimation (int mode)
 
 //==============================================================================
 // Scratching, touch areas, loops.
+
+bool JogMainViewController::startPointSync()
+{
+    if (DJSystemFunction_ == nullptr || DJSystemFunction_->pointSync (isMaster, PreferenceManager::sharedManager().pointSync()) != 0)
+        return false;
+    if (JogaView_ != nullptr && JogaView_->PointSyncBtn_ != nullptr)
+    {
+        JogaView_->PointSyncBtn_->setBackgroundImage (ui::Image::named ("btn_general_2slc"));
+        if (JogaView_->PointSyncLabel_ != nullptr)
+            JogaView_->PointSyncLabel_->setTextColour (shell::Palette::accent);
+    }
+    if (auto* effecter = DJSystemFunction_->getUiManager().getEffecter())
+        effecter->lightPhraseSync();
+    return true;
+}
 
 void JogMainViewController::showScratchState (int d, bool scratching)
 {

@@ -6,7 +6,6 @@
 
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_MixerControlComp.h"
-#include "Source/DJSystemFunction/UI/djplay_UiEffecter.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
@@ -281,14 +280,8 @@ void JogaView::btnHeadPhoneCueDidPush (int deckNumber)
 
 void JogaView::btnPointSyncDidPush()
 {
-    auto* facade = jmvc.getDJSystemFunction_();
-    if (facade == nullptr || facade->pointSync (jmvc.isMaster, PreferenceManager::sharedManager().pointSync()) != 0)
-        return;
-    PointSyncBtn_->setBackgroundImage (ui::Image::named ("btn_general_2slc"));
-    PointSyncLabel_->setTextColour (shell::Palette::accent);
-    // The effect controller's flag and the controller's indicator follow.
-    if (auto* effecter = facade->getUiManager().getEffecter())
-        effecter->lightPhraseSync();
+    // A failed sync (no on-air deck, no point ahead) changes nothing.
+    jmvc.startPointSync();
 }
 
 void JogaView::updatePeaklevel (int deckNumber)
