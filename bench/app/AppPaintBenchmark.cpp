@@ -11,6 +11,9 @@
 // Also, in the jog layout: the time from a click on "PlayBtnL" (xdotool,
 // done) to the status reply that says deck 1 plays, over ten clicks that
 // start it (each followed by one that pauses it): median and largest, ms.
+//
+// And, in the jog and the horizontal layout: the application's CPU time per
+// wall second while both decks play (DJ_BENCH_APP_SECONDS long).
 
 #include <benchmark/benchmark.h>
 
@@ -201,9 +204,77 @@ void BM_AppPlayClickToStatus (benchmark::State& state)
     }
     folder.deleteRecursively();
 }
+
+// The whole application's CPU while both decks play, in the jog layout
+// (argument 0) or the horizontal one (1): the process's user and system
+// time (all its threads, from /proc) over the wall time of the measured
+// span, one run. 1.0 is one core busy.
+void BM_AppProcessCpu (benchmark::State& state)
+{
+    const char* secondsText = std::getenv ("DJ_BENCH_APP_SECONDS");
+    const int seconds = secondsText != nullptr ? std::max (5, std::atoi (secondsText)) : 60;
+    const auto layout = state.range (0);
+    const auto folder = juce::File::createTempFile ("app-cpu");
+    folder.createDirectory();
+    folder.getChildFile (".config/BrenmarDJ").createDirectory();
+    folder.getChildFile (".config/BrenmarDJ/UserDefaults.json")
+        .replaceWithText ("{ \"STANDALONE_DISPLAY_MODE\": " + juce::String (layout) + " }");
+    if (! writeTrack (folder.getChildFile ("track.wav"), seconds + 40))
+    {
+        state.SkipWithError ("cannot write the track");
+        return;
+    }
+    const auto script = folder.getChildFile ("run.sh");
+    script.replaceWithText (startApp (folder, "XDG_CONFIG_HOME", " > out.txt") +
+                              "for i in $(seq 1 1800); do grep -q 'launch cover is lifted' out.txt && break; sleep 0.1; done\n"
+                              "echo 'load 1 track.wav 120' >&3\necho 'load 2 track.wav 120' >&3\n"
+                              "for i in $(seq 1 600); do grep -q 'ok deck2 track.wav' out.txt && break; sleep 0.1; done\n"
+                              "echo 'needle 2 1000' >&3\necho 'deck1 play' >&3\necho 'deck2 play' >&3\n"
+                              // Both decks play (at most 30 s), then 2 s to settle.
+                              "both() { n=$(grep -c 'xfader' out.txt); echo status >&3; "
+                              "for j in $(seq 1 400); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && break; sleep 0.05; done; "
+                              "grep 'xfader' out.txt | tail -1 | grep 'deck1 playing' | grep -q 'deck2 playing'; }\n"
+                              "for i in $(seq 1 60); do both && break; sleep 0.5; done\nsleep 2\n"
+                              "cpu() { awk '{ print $14 + $15 }' /proc/$pid/stat; }\n"
+                              "t0=$(date +%s%N); c0=$(cpu)\nsleep " + juce::String (seconds) + "\nt1=$(date +%s%N); c1=$(cpu)\n"
+                              "both && echo 'both-played'\n"
+                              "echo \"cpu-ticks $((c1 - c0)) $(getconf CLK_TCK) $((t1 - t0))\"\n"
+                              "echo quit >&3\nexec 3>&-\nwait $pid\n",
+                            false, false, "\n");
+
+    for (auto _ : state)
+    {
+        double ticks = -1.0, ticksPerSecond = 0.0, wallNs = 0.0;
+        bool bothPlayed = false;
+        const bool started = runUnderXvfb (script, [&] (const std::string& text) {
+            if (text.rfind ("both-played", 0) == 0)
+                bothPlayed = true;
+            else if (text.rfind ("cpu-ticks ", 0) == 0)
+                std::sscanf (text.c_str() + 10, "%lf %lf %lf", &ticks, &ticksPerSecond, &wallNs);
+        });
+        if (! started)
+        {
+            state.SkipWithError ("cannot start xvfb-run");
+            return;
+        }
+        if (! bothPlayed || ticks < 0.0 || ticksPerSecond <= 0.0 || wallNs <= 0.0)
+        {
+            state.SkipWithError ("the decks did not both play to the end of the span");
+            return;
+        }
+        const double cpuSeconds = ticks / ticksPerSecond, wallSeconds = wallNs / 1e9;
+        std::printf ("App process CPU (%s layout): %.2f s over %.2f s, %.1f %% of one core\n", layout == 0 ? "jog" : "horizontal",
+                     cpuSeconds, wallSeconds, 100.0 * cpuSeconds / wallSeconds);
+        state.counters["cpu_s"] = cpuSeconds;
+        state.counters["wall_s"] = wallSeconds;
+        state.counters["cpu_per_wall"] = cpuSeconds / wallSeconds;
+    }
+    folder.deleteRecursively();
+}
 } // namespace
 
 BENCHMARK (BM_AppPaintIntervals)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppPlayClickToStatus)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (BM_AppProcessCpu)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kSecond);
 
 BENCHMARK_MAIN();

@@ -135,7 +135,8 @@ HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, i
                                      .expanded (3)); // and the needle's edges
     }
     // The restored demo tracks also turn and colour each deck's jog wheel
-    // (cover art, rings, count label) and flash both play buttons.
+    // (cover art, rings, count label), flash both play buttons and, from the
+    // state poll's next tick, light the cue buttons of their cue points.
     const auto inWindow = [&] (const ui::View* v) { return toPixels (v->convertRectTo (v->getBounds(), nullptr)).expanded (3); };
     if (auto* wheels = screen->jogWheels(); wheels != nullptr && mode == 0)
         for (int d = 0; d < 2; ++d)
@@ -144,8 +145,8 @@ HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, i
                 if (v != nullptr)
                     shot.blinking.push_back (inWindow (v));
     if (auto* panel = screen->centrePanel())
-        for (const auto& play : { panel->PlayBtn1_, panel->PlayBtn2_ })
-            shot.blinking.push_back (inWindow (play.get()));
+        for (const auto& button : { panel->PlayBtn1_, panel->PlayBtn2_, panel->CueBtn1_, panel->CueBtn2_ })
+            shot.blinking.push_back (inWindow (button.get()));
     shot.displaySelect = centre (*screen->JogHeaderView_->DisplaySelectBtn_);
     if (auto* panel = screen->centrePanel())
     {

@@ -207,6 +207,13 @@ void UiEffecter::lightPhraseSync()
         phraseSync->sendValueIfChanged (100);
 }
 
+void UiEffecter::dimPhraseSync()
+{
+    phraseSyncLit = false;
+    if (phraseSync != nullptr)
+        phraseSync->sendValueIfChanged (0);
+}
+
 void UiEffecter::buttonEvent (DeviceComponent& sender, int state)
 {
     if (&sender == phraseSync.get() && callback != nullptr)

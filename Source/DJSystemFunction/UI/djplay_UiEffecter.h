@@ -70,6 +70,9 @@ public:
     // lit flag set and the controller's phrase-sync indicator sent 100
     // (unless it already shows 100).
     void lightPhraseSync();
+    // The point sync is over (or its kind changed): the flag cleared and the
+    // indicator sent 0 (unless it already shows 0).
+    void dimPhraseSync();
     bool isPhraseSyncLit() const noexcept { return phraseSyncLit; }
     const DeviceComponent* getPhraseSyncElement() const noexcept { return phraseSync.get(); }
 

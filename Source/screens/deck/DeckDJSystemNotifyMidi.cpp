@@ -235,17 +235,7 @@ void DeckDJSystemNotifyMidi::chgTransitionFx (JogMainViewController& screen, boo
 
 void DeckDJSystemNotifyMidi::devicePhraseSyncDidPush (JogMainViewController& screen, bool)
 {
-    auto* facade = screen.getDJSystemFunction_();
-    if (facade == nullptr || facade->pointSync (screen.isMaster, PreferenceManager::sharedManager().pointSync()) != 0)
-        return;
-    if (auto* bar = screen.JogaView_.get(); bar != nullptr && bar->PointSyncBtn_ != nullptr)
-    {
-        bar->PointSyncBtn_->setBackgroundImage (ui::Image::named ("btn_general_2slc"));
-        if (bar->PointSyncLabel_ != nullptr)
-            bar->PointSyncLabel_->setTextColour (shell::Palette::accent);
-    }
-    if (auto* effecter = facade->getUiManager().getEffecter())
-        effecter->lightPhraseSync();
+    screen.startPointSync();
 }
 
 void DeckDJSystemNotifyMidi::deviceJogSearching (JogMainViewController& screen, bool on, int player)

@@ -9,6 +9,11 @@ namespace deck
 
 void DeckDJSystemNotifyRec::changeRecordingState (JogMainViewController& screen, bool recording, const juce::String&, int)
 {
+    // The tracks heard are listed while the recording runs.
+    if (recording)
+        screen.startOnAirList();
+    else
+        screen.stopOnAirList();
     auto& header = screen.JogHeaderView_;
     if (header == nullptr || header->RecTimeLabel_ == nullptr)
         return;

@@ -497,6 +497,7 @@ void JogMainViewController::viewWillAppear (bool)
 {
     view()->setBackgroundColour (shell::Palette::black);
     coverArtBlink();
+    restartTitleScrolls();
 }
 
 void JogMainViewController::viewDidAppear (bool)
@@ -519,6 +520,7 @@ void JogMainViewController::viewDidAppear (bool)
     if (appearedOnce)
         return;
     appearedOnce = true;
+    raiseQuestionnaireCounter();
     shell::SystemVolumeObserver::sharedManager().checkVolumeAndShowMessageIfNeed();
     if (DisplayMode_ == 0 && JogaView_ != nullptr)
         JogaView_->createWave();

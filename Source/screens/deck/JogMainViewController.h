@@ -716,6 +716,66 @@ public:
     // play mode, the slip bit aside, is 0x110.
     bool remoteDeckPlays (int deckIndex) const;
 
+    // ---- live display on the panels, the on-air list, the launch counter ----
+    // (JogMainViewControllerDisplay.cpp) What the state poll and the jog
+    // timer write on the views other screens made; a view not made yet is
+    // skipped. Deck indexes 0 and 1.
+    // Play button (play state 0-4) and cue button (with whether the deck has
+    // a cue point) of the centre panel; the BPM edit panel's TAP button,
+    // enabled while the deck plays and has beats.
+    void showPlayState (int deckIndex, int state);
+    void showCueState (int deckIndex, int state, bool hasCue);
+    // The deck's BPM text (in its two sizes) and speed text on the BPM edit
+    // panel.
+    void showBpmOnPanels (int deckIndex);
+    void showPlaySpeedOnPanels (int deckIndex);
+    // The count labels of the jog wheels and the horizontal waveforms.
+    void showCountOnPanels (int deckIndex);
+    // The count labels of the current layout flash for 1 s; the flag
+    // isPointSyncAnimation is set until the flash ends.
+    void countdownAnimation (int mode);
+    // The deck's scratch or jog-search state changed: its zoom waveform of
+    // the jog layout shown while scratching, the ring marker's look.
+    void showScratchState (int deckIndex, bool scratching);
+    // Which touch areas take touches while a performance panel is shown.
+    void gatePanelTouches (int deckIndex);
+    // The loop state on every zoom view (deck index, active).
+    void showLoopOnZoomViews (int deckIndex, bool active);
+    // A point sync with the on-air deck as master in the set sync kind
+    // (the information bar's button, the controller's phrase-sync button):
+    // when it starts, the point-sync button and label show it and the effect
+    // controller's flag and lamp are lit; false when it did not start.
+    bool startPointSync();
+    // Coming on screen: a deck's title that was scrolling scrolls on from
+    // where it was (lblScrollTime), its scroll label fitted to the title.
+    void restartTitleScrolls();
+
+    // The tracks heard during the running recording, in on-air order: the
+    // title ("Track Unknown" when none), the artist ("Artist Unknown") and
+    // the recording time as "hh:mm:ss" ("No Time" while the header shows
+    // none). Emptied when a recording starts; the cue sheet is made from it.
+    struct OnAirEntry
+    {
+        juce::String title, performer, index;
+    };
+    std::vector<OnAirEntry> onAirArray;
+    int onAirLastDeck = -1;
+    juce::String onAirLastTrack;
+    // Every 0.5 s while recording: a deck whose channel comes on air is
+    // added, unless its track on that deck is the last entry.
+    std::shared_ptr<ui::Timer> onAirTimer_;
+    void onAirTimer();
+    // A recording started (the list emptied, the timer started) or stopped
+    // (the timer stopped, the list kept).
+    void startOnAirList();
+    void stopOnAirList();
+
+    // The launch counter of the questionnaire guidance, a settings entry
+    // raised by one at the first appearance (text of a whole number).
+    static constexpr const char* kQuestionnaireCounterKey = "QUESTIONNAIRE_NUM_TO_DISPLAY";
+    void raiseQuestionnaireCounter();
+    // ---- end of the live display ----------------------------------------------
+
 private:
     // The steps of the engine's report: a deck with a track (with the
     // automix's continuation and the late-arrival check) or an emptied one.

@@ -18,6 +18,8 @@
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/djplay_UiEffecter.h"
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
@@ -98,6 +100,9 @@ void JogMainViewController::confirmDeck (int d)
     tempoRangeBtnState (p != nullptr ? p->getTempoRange() : kNoPlayerRange, d);
     masterTempoBtnState (state != nullptr && state->doesMasterTempoEnabled(), d);
 
+    // b. The touch areas a shown performance panel covers.
+    gatePanelTouches (d);
+
     // c. Time.
     const std::int64_t t = pick (d, PrevPlayTime1_, PrevPlayTime2_);
     const std::int64_t total = pick (d, TotalPlayTime1_, TotalPlayTime2_);
@@ -170,11 +175,17 @@ void JogMainViewController::confirmDeck (int d)
         startEndBlink (d);
     }
 
-    // k. Scratch and jog search memories (the jog view that shows them comes later).
+    // k. A change of scratching or jog search: the deck's zoom waveform and
+    // ring marker follow.
     auto& scratching = pick (d, JogTouchScrachSpining1_, JogTouchScrachSpining2_);
     scratching = state->isScratching();
-    pick (d, PrevJogTouchScrachSpining1_, PrevJogTouchScrachSpining2_) = scratching;
-    pick (d, PrevJogSearchSpining1_, PrevJogSearchSpining2_) = pick (d, isJogSearching1_, isJogSearching2_);
+    auto& prevScratching = pick (d, PrevJogTouchScrachSpining1_, PrevJogTouchScrachSpining2_);
+    auto& prevSearching = pick (d, PrevJogSearchSpining1_, PrevJogSearchSpining2_);
+    const bool searching = pick (d, isJogSearching1_, isJogSearching2_);
+    if (scratching != prevScratching || searching != prevSearching)
+        showScratchState (d, scratching);
+    prevScratching = scratching;
+    prevSearching = searching;
 }
 
 void JogMainViewController::startEndBlink (int d)
@@ -270,11 +281,7 @@ void JogMainViewController::jogRotationTimer()
         pick (d, CountText1_, CountText2_) = DeckStateFormat::countText (count, settings.countUnit());
         const bool lit = isMaster == d + 1 || (isMaster != 0 && isPointSyncAnimation);
         pick (d, CountColour1_, CountColour2_) = lit ? shell::Palette::white : shell::Palette::grey89;
-        if (auto* wheels = jogWheels(); wheels != nullptr && wheels->CountLabel_[(size_t) d] != nullptr)
-        {
-            wheels->CountLabel_[(size_t) d]->setText (pick (d, CountText1_, CountText2_));
-            wheels->CountLabel_[(size_t) d]->setTextColour (pick (d, CountColour1_, CountColour2_));
-        }
+        showCountOnPanels (d);
     }
 }
 
@@ -330,6 +337,7 @@ void JogMainViewController::playBtnState (int state, int d)
     if (! playing && (state == 1 || state == 3))
         if (auto& overview = pick (d, LoudView1_, LoudView2_); overview != nullptr && overview->posView != nullptr)
             overview->posView->setNeedsDisplay();
+    showPlayState (d, state);
     previous = state;
 }
 
@@ -344,7 +352,7 @@ void JogMainViewController::cueBtnState (int state, int d)
     auto& previous = pick (d, PrevCueState1_, PrevCueState2_);
     if ((std::int64_t) hasCue == previous)
         return;
-    juce::ignoreUnused (state);
+    showCueState (d, state, hasCue);
     previous = hasCue;
 }
 
@@ -366,6 +374,7 @@ void JogMainViewController::tempoRangeBtnState (int range, int d)
         previous = range;
     }
     pick (d, PlaySpeedText1_, PlaySpeedText2_) = DeckStateFormat::speedText (tempoSliderValue (d), range);
+    showPlaySpeedOnPanels (d);
 }
 
 void JogMainViewController::masterTempoBtnState (bool on, int d)
@@ -395,6 +404,7 @@ void JogMainViewController::showBpm (int d, float bpm)
     char text[32];
     std::snprintf (text, sizeof (text), "%.1f", (double) bpm);
     pick (d, BpmText1_, BpmText2_) = text;
+    showBpmOnPanels (d);
 }
 
 void JogMainViewController::bpmConfirm (int d)
@@ -428,6 +438,7 @@ void JogMainViewController::loopStateSetting (int d, int loopState, bool)
 {
     d = d == 0 ? 0 : 1;
     pick (d, LoopActive1_, LoopActive2_) = loopState != 0;
+    showLoopOnZoomViews (d, loopState != 0);
     auto* s = deckState (d);
     const std::int64_t length = s != nullptr ? std::max<std::int32_t> (0, s->getAudioSourceLengthMs()) : 0;
     const std::int64_t in = pick (d, LoopInTime1_, LoopInTime2_), out = pick (d, LoopOutTime1_, LoopOutTime2_);
@@ -498,6 +509,9 @@ void JogMainViewController::pointSyncChange()
     {
         JogaView_->PointSyncBtn_->setBackgroundImage (ui::Image::named ("btn_general_1nrm"));
         JogaView_->PointSyncLabel_->setTextColour (shell::Palette::grey112);
+        if (DJSystemFunction_ != nullptr)
+            if (auto* effecter = DJSystemFunction_->getUiManager().getEffecter())
+                effecter->dimPhraseSync();
     }
 }
 
@@ -603,7 +617,13 @@ void JogMainViewController::updatePointSync (int masterDeck, int masterPointMs, 
     };
     const auto master = remainingOf (masterDeck, masterPointMs), slave = remainingOf (slaveDeck, slavePointMs);
     if (master.has_value() && slave.has_value() && *master >= 0.0 && *slave >= 0.0)
+    {
         isPointSync_ = true;
+        if (! isPointSyncAnimation)
+            countdownAnimation ((int) DisplayMode_);
+    }
+    if (tutorialView_ != nullptr)
+        platform::NotificationCenter::defaultCenter().post ("NotificationPhraseSync");
     DJ_PASS_ON (updatePointSync (masterDeck, masterPointMs, slaveDeck, slavePointMs))
 }
 

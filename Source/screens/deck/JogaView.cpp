@@ -280,11 +280,8 @@ void JogaView::btnHeadPhoneCueDidPush (int deckNumber)
 
 void JogaView::btnPointSyncDidPush()
 {
-    auto* facade = jmvc.getDJSystemFunction_();
-    if (facade == nullptr || facade->pointSync (jmvc.isMaster, PreferenceManager::sharedManager().pointSync()) != 0)
-        return;
-    PointSyncBtn_->setBackgroundImage (ui::Image::named ("btn_general_2slc"));
-    PointSyncLabel_->setTextColour (shell::Palette::accent);
+    // A failed sync (no on-air deck, no point ahead) changes nothing.
+    jmvc.startPointSync();
 }
 
 void JogaView::updatePeaklevel (int deckNumber)

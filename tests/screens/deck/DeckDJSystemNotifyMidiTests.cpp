@@ -553,6 +553,23 @@ TEST (ControllerEventsLive, TheTransitionButtonTwiceSwitchesTheEffectOnThenOff)
     }
 }
 
+namespace
+{
+// Hot-cue sync mode; two decks with a hot cue ahead of each (deck 1 at 1 s
+// before its cue at 3 s, deck 2 at 2 s before 8 s). The effect controller.
+djplay::UiEffecter* decksWithHotCuesAhead (EngineScreen& e)
+{
+    EXPECT_TRUE (PreferenceManager::sharedManager().setValue ("Sync", 1));
+    e.load (0, 501);
+    e.load (1, 502);
+    e.setCue (0, 0, 3000);
+    e.setCue (1, 1, 8000);
+    e.moveTo (0, 1000);
+    e.moveTo (1, 2000);
+    return e.facade->getUiManager().getEffecter();
+}
+} // namespace
+
 // Phrase sync without an on-air deck fails in the bridge and changes
 // nothing; with deck 1 on air and the hot-cue sync mode it starts the sync,
 // lights the point-sync button and label and the controller's phrase-sync
@@ -561,14 +578,7 @@ TEST (ControllerEventsLive, PhraseSyncLightsTheButtonOnlyWhenTheSyncStarts)
 {
     EngineScreen e;
     auto& s = *e.screen;
-    ASSERT_TRUE (PreferenceManager::sharedManager().setValue ("Sync", 1));
-    e.load (0, 501);
-    e.load (1, 502);
-    e.setCue (0, 0, 3000);
-    e.setCue (1, 1, 8000);
-    e.moveTo (0, 1000);
-    e.moveTo (1, 2000);
-    auto* effecter = e.facade->getUiManager().getEffecter();
+    auto* effecter = decksWithHotCuesAhead (e);
     ASSERT_NE (effecter, nullptr);
     auto& button = *s.JogaView_->PointSyncBtn_;
     auto& label = *s.JogaView_->PointSyncLabel_;
@@ -589,4 +599,33 @@ TEST (ControllerEventsLive, PhraseSyncLightsTheButtonOnlyWhenTheSyncStarts)
     EXPECT_TRUE (showsImage (button.currentBackgroundImage(), "btn_general_2slc"));
     EXPECT_TRUE (effecter->isPhraseSyncLit());
     EXPECT_EQ (effecter->getPhraseSyncElement()->getLastValue(), 100);
+}
+
+// The screen's own point-sync button lights the controller's lamp as the
+// controller's button does; changing the sync kind in the settings then
+// relabels the button, puts it back and dims the lamp (its element sent 0).
+TEST (ControllerEventsLive, ThePointSyncButtonLightsTheLampAndASyncKindChangeDimsIt)
+{
+    EngineScreen e;
+    auto& s = *e.screen;
+    auto* effecter = decksWithHotCuesAhead (e);
+    ASSERT_NE (effecter, nullptr);
+    auto& button = *s.JogaView_->PointSyncBtn_;
+    auto& label = *s.JogaView_->PointSyncLabel_;
+    const auto grey = label.getTextColour();
+
+    s.isMaster = 1;
+    s.JogaView_->btnPointSyncDidPush();
+    EXPECT_EQ (label.getTextColour(), shell::Palette::accent);
+    EXPECT_TRUE (effecter->isPhraseSyncLit());
+    EXPECT_EQ (effecter->getPhraseSyncElement()->getLastValue(), 100);
+
+    ASSERT_TRUE (PreferenceManager::sharedManager().setValue ("Sync", 0));
+    platform::NotificationCenter::defaultCenter().post ("PreferenceNotificationDeckCuePointJumpChanged");
+    EXPECT_EQ (label.getText(), "PHRASE\nSYNC");
+    EXPECT_EQ (button.identifier, "PhraseSync");
+    EXPECT_EQ (label.getTextColour(), grey);
+    EXPECT_FALSE (showsImage (button.currentBackgroundImage(), "btn_general_2slc"));
+    EXPECT_FALSE (effecter->isPhraseSyncLit());
+    EXPECT_EQ (effecter->getPhraseSyncElement()->getLastValue(), 0);
 }

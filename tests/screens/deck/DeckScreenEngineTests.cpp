@@ -27,7 +27,10 @@
 #include "Source/DJ/DjPlayer/Unit/Slicer/IDjPlayerSlicer.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/mixer/DjMixerUnit.h"
+#include "Source/screens/deck/BpmEditView.h"
 #include "Source/screens/deck/CautionAlert.h"
+#include "Source/screens/deck/DeckButton_Common.h"
 #include "Source/screens/deck/DeckButton_PitchBend.h"
 #include "Source/screens/deck/DeckButton_Various.h"
 #include "Source/screens/deck/JogHeaderView.h"
@@ -984,3 +987,152 @@ TEST (DeckScreenLoadLive, AScreenLoadFillsTheDeckOnTheEnginesReport)
     EXPECT_TRUE (bar.TapLoadLabel_[0]->isHidden());
 }
 
+
+//==============================================================================
+// What the state poll shows on the panels, and the tracks a recording hears.
+
+namespace
+{
+bool showsImage (const ui::Button& button, const char* name)
+{
+    const auto shown = button.currentImage().rasterize (0.05);
+    const auto named = ui::Image::named (name).rasterize (0.05);
+    if (shown.getBounds() != named.getBounds())
+        return false;
+    for (int y = 0; y < shown.getHeight(); ++y)
+        for (int x = 0; x < shown.getWidth(); ++x)
+            if (shown.getPixelAt (x, y) != named.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+bool tapEnabled (const deck::BpmEditView& panel)
+{
+    return deck::DeckButton_Common::overlayOf (*panel.Tap_, deck::DeckButton_Common::kDisabledTag) == nullptr;
+}
+} // namespace
+
+TEST (DeckScreenLive, TheCentreAndBpmPanelsFollowADecksPlayCueAndBpm)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.loadWithGrid (0);
+    ui::Clock::shared().advance (0.3);
+    auto& centre = *screen.centrePanel();
+    auto& bpm = *screen.BpmEditView1_;
+    auto* state = r.facade->getPlayer (0)->getState();
+    const auto cueShown = [&] {
+        vqxfrm::BasicCueInfo cue;
+        return state->getCurrentCueInfo (cue) ? "btn_cue_2slc.png" : "btn_cue_1nrm.png";
+    };
+
+    EXPECT_TRUE (showsImage (*centre.PlayBtn1_, "btn_play_1nrm.png"));
+    EXPECT_TRUE (showsImage (*centre.CueBtn1_, cueShown()));
+    EXPECT_FALSE (tapEnabled (bpm));
+    EXPECT_EQ (bpm.BpmLabel_->getText(), "120.0");
+    EXPECT_EQ (bpm.PlaySpeedLabel_->getText(), DeckStateFormat::speedText (0.0f, r.facade->getPlayer (0)->getTempoRange()));
+
+    r.facade->getPlayer (0)->eventPlay();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (2);
+        return deckPlays (*r.facade, 0);
+    }));
+    ui::Clock::shared().advance (0.2);
+    EXPECT_TRUE (showsImage (*centre.PlayBtn1_, "btn_play_2slc.png"));
+    EXPECT_TRUE (showsImage (*centre.CueBtn1_, cueShown()));
+    EXPECT_TRUE (tapEnabled (bpm)); // playing, with beats
+    // Deck 2 holds no track: its panels keep their look.
+    EXPECT_TRUE (showsImage (*centre.PlayBtn2_, "btn_play_1nrm.png"));
+    EXPECT_FALSE (tapEnabled (*screen.BpmEditView2_));
+    EXPECT_EQ (screen.BpmEditView2_->BpmLabel_->getText(), screen.BpmText2_);
+
+    r.facade->getPlayer (0)->eventPlay();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (2);
+        return ! deckPlays (*r.facade, 0);
+    }));
+    ui::Clock::shared().advance (0.2);
+    EXPECT_TRUE (showsImage (*centre.PlayBtn1_, "btn_play_1nrm.png"));
+    EXPECT_FALSE (tapEnabled (bpm));
+
+    // An analysed BPM shows on the panel at once.
+    auto id = djplay::TrackTable::identityOf (juce::String (r.track));
+    id.audioType = 7;
+    screen.updateAnalyzeData (&id, 12800, "8A", 0.0f, 0.0f);
+    EXPECT_EQ (bpm.BpmLabel_->getText(), "128.0");
+}
+
+// While a recording runs, each deck whose channel comes on air adds its
+// track with the header's recording time; a track back on air on the same
+// deck right after its own entry is not added again, the same title on the
+// other deck is; a new recording starts an empty list.
+TEST (DeckScreenRecordingLive, TheTracksHeardWhileRecordingAreListedWithTheRecordingTime)
+{
+    RecordingRig r;
+    auto& screen = *r.screen;
+    r.load (0, { 1, 77, 0 });
+    r.load (1, { 1, 78, 0 });
+    testkit::pumpMessagesUntil ([] { return true; });
+    auto song1 = std::make_shared<db::BrowseSongInfo>();
+    song1->title = "Song A";
+    song1->artist = "Band";
+    auto song2 = std::make_shared<db::BrowseSongInfo>();
+    song2->title = "Song A";
+    screen.SongInfo1_ = song1;
+    screen.SongInfo2_ = song2;
+
+    auto& label = *screen.JogHeaderView_->RecTimeLabel_;
+    // The on-air timer's next tick reads this recording time.
+    const auto tickAt = [&] (const char* time) {
+        label.setText (time);
+        ui::Clock::shared().advance (0.5);
+    };
+    const auto playUntilHeard = [&] (int deck, bool heard) {
+        r.facade->getPlayer (deck)->eventPlay();
+        EXPECT_TRUE (testkit::pumpMessagesUntil ([&] {
+            r.rig.render (2);
+            return screen.mixer()->isChannelAudible (deck) == heard;
+        }, 20000)) << deck;
+    };
+    const auto entries = [&] {
+        juce::StringArray lines;
+        for (const auto& e : screen.onAirArray)
+            lines.add (e.title + " / " + e.performer + " / " + e.index);
+        return lines.joinIntoString ("\n");
+    };
+
+    r.pressRecordUntil (true);
+    EXPECT_NE (screen.onAirTimer_, nullptr);
+    tickAt ("00:01");
+    EXPECT_EQ (entries(), ""); // nothing heard yet
+
+    playUntilHeard (0, true);
+    tickAt ("02:05");
+    tickAt ("02:06"); // still on air: no second entry
+    EXPECT_EQ (entries(), "Song A / Band / 00:02:05");
+
+    playUntilHeard (0, false); // off air ...
+    tickAt ("02:10");
+    playUntilHeard (0, true); // ... and back on the same deck
+    tickAt ("02:20");
+    EXPECT_EQ (entries(), "Song A / Band / 00:02:05");
+
+    playUntilHeard (1, true);
+    tickAt ("75:30");
+    EXPECT_EQ (entries(), "Song A / Band / 00:02:05\nSong A / Artist Unknown / 01:15:30");
+
+    r.pressRecordUntil (false);
+    EXPECT_EQ (screen.onAirTimer_, nullptr);
+    tickAt ("80:00"); // no recording: nothing is added, the list is kept
+    EXPECT_EQ (screen.onAirArray.size(), 2u);
+
+    // A new recording lists both decks again; no title or artist and no
+    // recording time shown give their stand-in words.
+    song1->title = {};
+    song1->artist = {};
+    r.pressRecordUntil (true);
+    EXPECT_TRUE (screen.onAirArray.empty());
+    tickAt ("");
+    EXPECT_EQ (entries(), "Track Unknown / Artist Unknown / No Time\nSong A / Artist Unknown / No Time");
+    r.pressRecordUntil (false);
+}

@@ -17,7 +17,10 @@
 #include "Source/screens/deck/JogHeaderView.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
+#include "Source/screens/deck/PerformanceHeaderView.h"
 #include "Source/screens/deck/PopupDisplaySelectBtn.h"
+#include "Source/screens/deck/DeckStateFormat.h"
+#include "Source/screens/deck/DeckButton_DisplayMode.h"
 #include "Source/screens/deck/layouts/JogbView.h"
 #include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/screens/shell/Palette.h"
@@ -250,11 +253,12 @@ TEST (DeckScreen, FirstStartTakesTheDefaultsAndTheJogLayout)
     EXPECT_EQ (defaults.stringForKey ("FILTER MIX"), "FILTER MIX");
     EXPECT_EQ (JogMainViewController::registeredDefaults().size(), 38);
     // Only the two pad dictionaries were written (the migration stores
-    // them), the layout mode and the two decks' records (the demo tracks
-    // the start-up restore tried).
+    // them), the layout mode, the two decks' records (the demo tracks the
+    // start-up restore tried) and the launch counter (first launch: 1).
     const auto stored = juce::JSON::parse (f.folder.file ("defaults.json"));
     ASSERT_NE (stored.getDynamicObject(), nullptr);
-    EXPECT_EQ (stored.getDynamicObject()->getProperties().size(), 5);
+    EXPECT_EQ (stored.getDynamicObject()->getProperties().size(), 6);
+    EXPECT_EQ (stored.getDynamicObject()->getProperty (JogMainViewController::kQuestionnaireCounterKey).toString(), "1");
     EXPECT_TRUE (stored.getDynamicObject()->hasProperty ("DECK1_SONGINFO"));
     EXPECT_TRUE (stored.getDynamicObject()->hasProperty ("DECK2_SONGINFO"));
     const auto pads = defaults.objectForKey ("DECK2_FX_PAD");
@@ -510,6 +514,238 @@ TEST (DeckScreen, TheJogTimerWithoutTracksOrWithBeatsOnAnEmptyDeckDoesNothing)
     EXPECT_EQ (screen->TotalPlayTime1_, 0);
     EXPECT_EQ (screen->CountText1_, "- Beats"); // no engine: no count
     EXPECT_EQ (screen->CountColour1_, shell::Palette::grey89);
+}
+
+namespace
+{
+// The shown deck screen with its jog wheels and horizontal waveforms.
+struct ShownLayouts
+{
+    Fixture f;
+    std::shared_ptr<ui::Window> window = shownDeckScreen();
+    std::shared_ptr<JogMainViewController> screen = JogMainViewController::sharedInstance();
+    deck::JogbView* wheels = screen->jogWheels();
+    deck::HorizontalWaveView* waves = screen->zoomWaves.HorizontalWaveView_.get();
+};
+} // namespace
+
+TEST (DeckScreen, TheLaunchCounterRisesByOneAtTheFirstAppearanceOnly)
+{
+    Fixture f;
+    auto& defaults = platform::UserDefaults::standard();
+    const juce::String key = JogMainViewController::kQuestionnaireCounterKey;
+    defaults.setObject (juce::String ("41"), key);
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    EXPECT_EQ (defaults.stringForKey (key), "42");
+    screen->viewWillDisappear (false);
+    screen->viewDidAppear (false);
+    EXPECT_EQ (defaults.stringForKey (key), "42"); // once per process
+
+    // Missing, empty or not a number: counted from 0.
+    for (const auto& stored : { juce::var(), juce::var (""), juce::var ("none"), juce::var ("9") })
+    {
+        if (stored.isVoid())
+            defaults.removeObjectForKey (key);
+        else
+            defaults.setObject (stored, key);
+        screen->raiseQuestionnaireCounter();
+        EXPECT_EQ (defaults.stringForKey (key), stored.toString() == "9" ? "10" : "1") << stored.toString();
+    }
+}
+
+TEST (DeckScreen, TheJogTimerWritesTheCountLabelsOfTheJogAndWaveformLayouts)
+{
+    ShownLayouts l;
+    ASSERT_TRUE (l.wheels != nullptr && l.waves != nullptr);
+    for (const int onAir : { 2, 1, 0 })
+    {
+        l.screen->isMaster = onAir; // no mixer: the state poll leaves it
+        l.screen->startJogRotationTimer();
+        ui::Clock::shared().advance (0.1);
+        for (int d = 0; d < 2; ++d)
+            for (auto* label : { l.wheels->CountLabel_[(size_t) d].get(), l.waves->CountLabel_[(size_t) d].get() })
+            {
+                EXPECT_EQ (label->getText(), "- Beats");
+                EXPECT_EQ (label->getTextColour(), onAir == d + 1 ? shell::Palette::white : shell::Palette::grey89)
+                    << "on air " << onAir << ", deck " << d + 1;
+            }
+    }
+}
+
+TEST (DeckScreen, AnAnnouncedPointSyncFlashesTheShownLayoutsCountLabelsOnce)
+{
+    ShownLayouts l;
+    ASSERT_TRUE (l.wheels != nullptr && l.waves != nullptr);
+    struct Layout
+    {
+        int mode;
+        std::array<std::shared_ptr<ui::Label>, 2> shown, other;
+        std::array<ui::Rect, 2> rects;
+        float restAlpha;
+    };
+    for (const auto& layout : { Layout { 0, l.wheels->CountLabel_, l.waves->CountLabel_, l.wheels->CountLabelRect_, 0.6f },
+                                Layout { 1, l.waves->CountLabel_, l.wheels->CountLabel_, l.waves->CountLabelRect_, 0.2f } })
+    {
+        if (layout.mode == 1)
+            l.screen->DeckBtnDisplayMode->btnHorizontalWaveDidPush();
+        ASSERT_EQ (l.screen->DisplayMode_, (std::uint64_t) layout.mode);
+        l.screen->isPointSync_ = false;
+        // No engine: both decks stand at 0, so both points lie ahead.
+        l.screen->updatePointSync (0, 8000, 1, 8000);
+        EXPECT_TRUE (l.screen->isPointSync_);
+        EXPECT_TRUE (l.screen->isPointSyncAnimation);
+        for (int d = 0; d < 2; ++d)
+        {
+            const auto rest = layout.rects[(size_t) d];
+            const auto& label = *layout.shown[(size_t) d];
+            EXPECT_TRUE (label.hasAnimations());
+            EXPECT_NEAR (label.getFrame().getWidth(), rest.getWidth() * 1.0001, 1e-9);
+            EXPECT_NEAR (label.getFrame().getCentreX(), rest.getCentreX(), 1e-9);
+            EXPECT_EQ (label.getBackgroundColour(), juce::Colour (150, 150, 150).withAlpha (0.2f));
+            EXPECT_FALSE (layout.other[(size_t) d]->hasAnimations());
+        }
+        ui::Clock::shared().advance (0.5);
+        l.screen->updatePointSync (0, 9000, 1, 9000); // during the flash: no second one
+        ui::Clock::shared().advance (0.6);
+        EXPECT_FALSE (l.screen->isPointSyncAnimation) << layout.mode;
+        for (int d = 0; d < 2; ++d)
+        {
+            const auto& label = *layout.shown[(size_t) d];
+            EXPECT_FALSE (label.hasAnimations());
+            EXPECT_EQ (label.getFrame(), layout.rects[(size_t) d]);
+            EXPECT_EQ (label.getBackgroundColour(), juce::Colour (15, 15, 15).withAlpha (layout.restAlpha));
+        }
+    }
+
+    // A point already passed on one deck: no point sync, no flash.
+    l.screen->isPointSync_ = false;
+    l.screen->updatePointSync (0, -10, 1, 8000);
+    EXPECT_FALSE (l.screen->isPointSync_);
+    EXPECT_FALSE (l.screen->isPointSyncAnimation);
+}
+
+TEST (DeckScreen, AShownPerformancePanelTakesTouchesFromTheLanesItCovers)
+{
+    ShownLayouts l;
+    ASSERT_TRUE (l.wheels != nullptr && l.waves != nullptr);
+    auto header1 = std::make_shared<deck::PerformanceHeaderView>();
+    auto header2 = std::make_shared<deck::PerformanceHeaderView>();
+    l.screen->PerformanceViewArray1_ = { header1 };
+    l.screen->PerformanceViewArray2_ = { header2 };
+
+    struct Case
+    {
+        int deck;
+        bool shown;
+        int chosen;
+        bool pullDownOpen;
+        std::uint64_t mode;
+        bool laneTakesTouches;
+    };
+    for (const auto& c : { Case { 0, false, 0, false, 0, true }, Case { 0, true, 0, false, 0, false }, Case { 0, true, 5, false, 1, false },
+                           Case { 1, true, 5, false, 1, true }, Case { 1, true, 6, false, 1, false }, Case { 0, true, 2, false, 0, true },
+                           Case { 0, true, 4, true, 0, false }, Case { 0, true, 4, true, 1, true }, Case { 1, false, 4, true, 0, true } })
+    {
+        auto& header = c.deck == 0 ? *header1 : *header2;
+        header.SelectPerformance_ = c.chosen;
+        header.PullDwonListOpen_ = c.pullDownOpen;
+        (c.deck == 0 ? l.screen->PerformanceViewDisp1_ : l.screen->PerformanceViewDisp2_) = c.shown;
+        l.screen->DisplayMode_ = c.mode;
+        l.screen->confirmTimer();
+        EXPECT_EQ (l.waves->ZoomTwinView_->touchView (c.deck).userInteractionEnabled, c.laneTakesTouches)
+            << "deck " << c.deck + 1 << ", panel " << c.chosen << ", open " << c.pullDownOpen << ", mode " << c.mode;
+        (c.deck == 0 ? l.screen->PerformanceViewDisp1_ : l.screen->PerformanceViewDisp2_) = false;
+        l.screen->confirmTimer();
+    }
+    l.screen->DisplayMode_ = 0;
+
+    // With a compact controller a shown panel lies over both jogs and both
+    // compact lanes, until neither deck's panel is shown.
+    l.screen->TikoConnect_ = true;
+    l.screen->ConnectDeviceType_ = 1;
+    const auto touchable = [&] {
+        return std::vector<bool> { l.wheels->JogView_[0]->userInteractionEnabled, l.wheels->JogView_[1]->userInteractionEnabled,
+                                   l.waves->TikoZoomTwinView_->touchView (0).userInteractionEnabled,
+                                   l.waves->TikoZoomTwinView_->touchView (1).userInteractionEnabled };
+    };
+    l.screen->PerformanceViewDisp2_ = true;
+    l.screen->confirmTimer();
+    EXPECT_EQ (touchable(), std::vector<bool> (4, false));
+    l.screen->PerformanceViewDisp2_ = false;
+    l.screen->confirmTimer();
+    EXPECT_EQ (touchable(), std::vector<bool> (4, true));
+    l.screen->TikoConnect_ = false;
+    l.screen->ConnectDeviceType_ = 0;
+}
+
+TEST (DeckScreen, AScrollingTitleScrollsOnFromWhereItWasWhenTheScreenComesBack)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    auto& bar = *screen->JogaView_;
+    auto& label = *bar.MusicLabel_[0];
+    auto& scroll = *bar.MusicScrollLabel_[0];
+    const juce::String title ("A title far too long for the title row of the information bar");
+    label.setText (title);
+    scroll.setText (title);
+    const auto home = label.getFrame();
+
+    screen->lblScrollTime1_ = 2.0; // scrolled for 2 s when the screen went
+    screen->viewWillAppear (false);
+    EXPECT_FALSE (scroll.isHidden());
+    EXPECT_TRUE (scroll.hasAnimations());
+    EXPECT_NEAR (scroll.getFrame().getWidth(), scroll.intrinsicSize().width, 1e-9);
+    // 40 points a second: 80 points along, the title following 50 behind.
+    EXPECT_NEAR (scroll.presentationFrame().getX(), home.getX() - 80.0, 1e-6);
+    EXPECT_NEAR (label.presentationFrame().getX(), home.getX() + scroll.intrinsicSize().width + 50.0 - 80.0, 1e-6);
+    EXPECT_FALSE (bar.MusicScrollLabel_[1]->hasAnimations()); // deck 2's title was not scrolling
+
+    // Shown again 1 s later: on from 3 s.
+    ui::Clock::shared().advance (1.0);
+    screen->viewWillAppear (false);
+    EXPECT_NEAR (screen->lblScrollTime1_, 3.0, 0.05);
+    EXPECT_NEAR (scroll.presentationFrame().getX(), home.getX() - 120.0, 2.0);
+
+    // Run to the end: the time is cleared and a later appearance starts nothing.
+    ui::Clock::shared().advance (60.0);
+    EXPECT_EQ (screen->lblScrollTime1_, 0.0);
+    screen->viewWillAppear (false);
+    EXPECT_FALSE (scroll.hasAnimations());
+}
+
+TEST (DeckScreen, TheBpmEditPanelAndTheZoomViewsShowTheirDecksValues)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    auto& panel1 = *screen->BpmEditView1_;
+    auto& panel2 = *screen->BpmEditView2_;
+    screen->showBpm (0, 128.0f);
+    screen->tempoRangeBtnState (10, 0);
+    EXPECT_EQ (panel1.BpmLabel_->getText(), "128.0");
+    EXPECT_EQ (panel1.PlaySpeedLabel_->getText(), deck::DeckStateFormat::speedText (0.0f, 10));
+    EXPECT_EQ (panel2.BpmLabel_->getText(), "");
+    EXPECT_EQ (panel2.PlaySpeedLabel_->getText(), "");
+
+    const auto zoomViews = [&] {
+        std::vector<waveform::WaveZoomTwinView*> views { screen->zoomWaves.HorizontalWaveView_->ZoomTwinView_.get(),
+                                                         screen->zoomWaves.HorizontalWaveView_->TikoZoomTwinView_.get() };
+        if (screen->zoomWaves.JogZoomTwinView_ != nullptr)
+            views.push_back (screen->zoomWaves.JogZoomTwinView_.get());
+        return views;
+    };
+    EXPECT_GE (zoomViews().size(), 2u);
+    for (const int state : { 1, 0 })
+    {
+        screen->loopStateSetting (1, state, false);
+        for (auto* view : zoomViews())
+        {
+            EXPECT_EQ (view->decks[1].LoopActive, state != 0);
+            EXPECT_FALSE (view->decks[0].LoopActive);
+        }
+    }
 }
 
 //==============================================================================
