@@ -3,6 +3,7 @@
 #include "GraphicsEncoder.h"
 #include "MetalArrayDrawer.h"
 #include "MetalTextureDrawer.h"
+#include "OpaquePixels.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/Window.h"
@@ -294,7 +295,10 @@ void MetalView::doDrawCurrent()
     if (! pipelineReady || w <= 0 || h <= 0)
         return;
     if (drawableImage.getWidth() != w || drawableImage.getHeight() != h)
+    {
         drawableImage = juce::Image (juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
+        opaqueDrawable = OpaquePixels::of (drawableImage);
+    }
 
     const auto c = clearColour();
     drawableImage.clear (drawableImage.getBounds(),
@@ -312,8 +316,28 @@ void MetalView::draw (juce::Graphics& g)
         frameRequested = false;
         doDrawCurrent();
     }
-    if (drawableImage.isValid())
-        g.drawImageTransformed (drawableImage, juce::AffineTransform::scale ((float) (1.0 / screenScale())));
+    if (! drawableImage.isValid())
+        return;
+    const auto s = screenScale();
+    // An opaque frame landing 1:1 on the device's pixels is copied rather
+    // than blended (the same pixels). Resampled, it blends as it is.
+    const bool copy = background.a >= 255
+                   && landsOnDevicePixels ({ 0.0, 0.0, drawableImage.getWidth() / s, drawableImage.getHeight() / s },
+                                           { drawableImage.getWidth(), drawableImage.getHeight() });
+    g.drawImageTransformed (copy ? opaqueDrawable : drawableImage, juce::AffineTransform::scale ((float) (1.0 / s)));
+}
+
+bool MetalView::drawsOpaque() const
+{
+    // Every pixel of a frame starts at the clear colour and is blended
+    // over; the frame covers the bounds once it is as large as they are.
+    if (background.a < 255)
+        return false;
+    const auto s = screenScale();
+    if (frameRequested && pipelineReady && viewport[0] > 0.0f && viewport[1] > 0.0f)
+        return true;
+    return drawableImage.isValid() && drawableImage.getWidth() >= (int) std::ceil (width() * s)
+        && drawableImage.getHeight() >= (int) std::ceil (height() * s);
 }
 
 void MetalView::willMoveToSuperview (ui::View* newSuperview)
