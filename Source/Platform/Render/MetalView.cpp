@@ -8,6 +8,7 @@
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/Window.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace render
@@ -300,9 +301,15 @@ void MetalView::doDrawCurrent()
         opaqueDrawable = OpaquePixels::of (drawableImage);
     }
 
+    // Cleared word by word, as Image::clear sets each pixel, without a
+    // renderer and its clip.
     const auto c = clearColour();
-    drawableImage.clear (drawableImage.getBounds(),
-                         juce::Colour::fromFloatRGBA ((float) c[0], (float) c[1], (float) c[2], (float) c[3]));
+    const auto clearPixel = juce::Colour::fromFloatRGBA ((float) c[0], (float) c[1], (float) c[2], (float) c[3]).getPixelARGB();
+    {
+        const juce::Image::BitmapData pixels (drawableImage, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < h; ++y)
+            std::fill_n (reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y)), w, clearPixel);
+    }
     juce::Graphics g (drawableImage);
     GraphicsEncoder encoder (g, drawableImage);
     renderDrawers (encoder);
