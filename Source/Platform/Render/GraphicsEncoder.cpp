@@ -102,9 +102,22 @@ bool GraphicsEncoder::blendAxisLine (const ArrayVertex& a, const ArrayVertex& b)
     }
     const float lo[4] = { std::min (from[0], to[0]), std::min (from[1], to[1]), std::min (from[2], to[2]), std::min (from[3], to[3]) };
     const float hi[4] = { std::max (from[0], to[0]), std::max (from[1], to[1]), std::max (from[2], to[2]), std::max (from[3], to[3]) };
+    const auto channel = [&] (int c) { return (std::uint32_t) juce::jlimit (lo[c], hi[c], value[c]); };
+    if (lo[3] >= 255.0f)
+    {
+        // Opaque all along: each pixel takes the line's colour as it is.
+        for (int i = first; i < last; ++i, target += step)
+        {
+            reinterpret_cast<juce::PixelARGB*> (target)->setARGB (255, (juce::uint8) std::min<std::uint32_t> (255, channel (0)),
+                                                                 (juce::uint8) std::min<std::uint32_t> (255, channel (1)),
+                                                                 (juce::uint8) std::min<std::uint32_t> (255, channel (2)));
+            for (int c = 0; c < 3; ++c)
+                value[c] += delta[c];
+        }
+        return true;
+    }
     for (int i = first; i < last; ++i, target += step)
     {
-        const auto channel = [&] (int c) { return (std::uint32_t) juce::jlimit (lo[c], hi[c], value[c]); };
         const std::uint32_t alpha = std::min<std::uint32_t> (255, channel (3));
         if (alpha != 0)
         {

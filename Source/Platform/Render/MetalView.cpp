@@ -3,10 +3,12 @@
 #include "GraphicsEncoder.h"
 #include "MetalArrayDrawer.h"
 #include "MetalTextureDrawer.h"
+#include "OpaquePixels.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/Window.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace render
@@ -294,11 +296,20 @@ void MetalView::doDrawCurrent()
     if (! pipelineReady || w <= 0 || h <= 0)
         return;
     if (drawableImage.getWidth() != w || drawableImage.getHeight() != h)
+    {
         drawableImage = juce::Image (juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
+        opaqueDrawable = OpaquePixels::of (drawableImage);
+    }
 
+    // Cleared word by word, as Image::clear sets each pixel, without a
+    // renderer and its clip.
     const auto c = clearColour();
-    drawableImage.clear (drawableImage.getBounds(),
-                         juce::Colour::fromFloatRGBA ((float) c[0], (float) c[1], (float) c[2], (float) c[3]));
+    const auto clearPixel = juce::Colour::fromFloatRGBA ((float) c[0], (float) c[1], (float) c[2], (float) c[3]).getPixelARGB();
+    {
+        const juce::Image::BitmapData pixels (drawableImage, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < h; ++y)
+            std::fill_n (reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y)), w, clearPixel);
+    }
     juce::Graphics g (drawableImage);
     GraphicsEncoder encoder (g, drawableImage);
     renderDrawers (encoder);
@@ -312,8 +323,28 @@ void MetalView::draw (juce::Graphics& g)
         frameRequested = false;
         doDrawCurrent();
     }
-    if (drawableImage.isValid())
-        g.drawImageTransformed (drawableImage, juce::AffineTransform::scale ((float) (1.0 / screenScale())));
+    if (! drawableImage.isValid())
+        return;
+    const auto s = screenScale();
+    // An opaque frame landing 1:1 on the device's pixels is copied rather
+    // than blended (the same pixels). Resampled, it blends as it is.
+    const bool copy = background.a >= 255
+                   && landsOnDevicePixels ({ 0.0, 0.0, drawableImage.getWidth() / s, drawableImage.getHeight() / s },
+                                           { drawableImage.getWidth(), drawableImage.getHeight() });
+    g.drawImageTransformed (copy ? opaqueDrawable : drawableImage, juce::AffineTransform::scale ((float) (1.0 / s)));
+}
+
+bool MetalView::drawsOpaque() const
+{
+    // Every pixel of a frame starts at the clear colour and is blended
+    // over; the frame covers the bounds once it is as large as they are.
+    if (background.a < 255)
+        return false;
+    const auto s = screenScale();
+    if (frameRequested && pipelineReady && viewport[0] > 0.0f && viewport[1] > 0.0f)
+        return true;
+    return drawableImage.isValid() && drawableImage.getWidth() >= (int) std::ceil (width() * s)
+        && drawableImage.getHeight() >= (int) std::ceil (height() * s);
 }
 
 void MetalView::willMoveToSuperview (ui::View* newSuperview)

@@ -114,6 +114,8 @@ public:
     juce::String typeName() const override { return "MetalView"; }
 
 protected:
+    // With an opaque clear colour the frames cover the view opaque.
+    bool drawsOpaque() const override;
     void willMoveToSuperview (ui::View* newSuperview) override;
 
 private:
@@ -135,6 +137,7 @@ private:
     int displayLinkId = 0;
     std::int64_t frames = 0;
     juce::Image drawableImage;
+    juce::Image opaqueDrawable; // the drawable's pixels seen as opaque
 };
 
 } // namespace render

@@ -295,9 +295,7 @@ void View::paintTree (juce::Graphics& g)
             excludeOpaqueSubviews (target);
             drawOwn();
         }
-        const std::vector<std::shared_ptr<View>> shown (children);
-        for (std::size_t i = 0; i < shown.size();)
-            i += paintRow (target, shown, i);
+        paintSubviews (target);
         if (borderWidth > 0.0)
         {
             target.setColour (borderColour);
@@ -345,33 +343,92 @@ void View::paintTree (juce::Graphics& g)
         g.endTransparencyLayer();
 }
 
+bool View::fillsBoundsOpaque() const
+{
+    if (hidden || mask != nullptr || cornerRadius > 0.0 || presentationAlpha() < 1.0)
+        return false;
+    if (presentationBackgroundColour().isOpaque() || drawsOpaque())
+        return true;
+    const auto bounds = presentationFrame().withZeroOrigin();
+    for (auto& child : children)
+        if (child->presentationTransform().isIdentity() && child->presentationFrame().contains (bounds)
+            && child->fillsBoundsOpaque())
+            return true;
+    return false;
+}
+
+juce::Rectangle<int> View::opaqueCover (const View& child)
+{
+    if (! child.presentationTransform().isIdentity())
+        return {};
+    const auto f = child.presentationFrame();
+    const int x0 = (int) std::ceil (f.getX()), y0 = (int) std::ceil (f.getY());
+    const int x1 = (int) std::floor (f.getRight()), y1 = (int) std::floor (f.getBottom());
+    if (x1 - x0 < kOpaqueCoverSide || y1 - y0 < kOpaqueCoverSide || ! child.fillsBoundsOpaque())
+        return {};
+    return { x0, y0, x1 - x0, y1 - y0 };
+}
+
+bool View::treeIsUpright() const
+{
+    for (auto* v = this; v != nullptr; v = v->parent)
+    {
+        const auto t = v->presentationTransform();
+        if (t.mat01 != 0.0f || t.mat10 != 0.0f || t.mat00 < 0.0f || t.mat11 < 0.0f)
+            return false;
+    }
+    return true;
+}
+
 void View::excludeOpaqueSubviews (juce::Graphics& g) const
 {
     bool checkedAxes = false;
     for (auto& child : children)
     {
-        if (child->hidden || child->mask != nullptr || child->cornerRadius > 0.0
-            || ! child->presentationBackgroundColour().isOpaque() || child->presentationAlpha() < 1.0
-            || ! child->presentationTransform().isIdentity())
-            continue;
-        const auto f = child->presentationFrame();
-        const int x0 = (int) std::ceil (f.getX()), y0 = (int) std::ceil (f.getY());
-        const int x1 = (int) std::floor (f.getRight()), y1 = (int) std::floor (f.getBottom());
-        if (x1 - x0 < kOpaqueCoverSide || y1 - y0 < kOpaqueCoverSide)
+        const auto cover = opaqueCover (*child);
+        if (cover.isEmpty())
             continue;
         if (! checkedAxes)
         {
-            // A turned or mirrored tree would make the excluded area a path
-            // with soft edges: nothing is excluded then.
-            for (auto* v = this; v != nullptr; v = v->parent)
-            {
-                const auto t = v->presentationTransform();
-                if (t.mat01 != 0.0f || t.mat10 != 0.0f || t.mat00 < 0.0f || t.mat11 < 0.0f)
-                    return;
-            }
+            if (! treeIsUpright())
+                return;
             checkedAxes = true;
         }
-        g.excludeClipRegion ({ x0, y0, x1 - x0, y1 - y0 });
+        g.excludeClipRegion (cover);
+    }
+}
+
+void View::paintSubviews (juce::Graphics& g)
+{
+    const std::vector<std::shared_ptr<View>> shown (children);
+    // Subviews above others that cover their bounds opaque, with their
+    // index. A row of image views painted as one picture has none of them
+    // (no background, no subviews), so no cover lies within a row.
+    std::vector<std::pair<std::size_t, juce::Rectangle<int>>> covers;
+    for (std::size_t j = 1; j < shown.size(); ++j)
+    {
+        std::optional<juce::Colour> tint;
+        if (shown[j]->stackableImage (tint) != nullptr)
+            continue;
+        const auto cover = opaqueCover (*shown[j]);
+        if (! cover.isEmpty())
+            covers.emplace_back (j, cover);
+    }
+    if (! covers.empty() && ! treeIsUpright())
+        covers.clear();
+
+    for (std::size_t i = 0; i < shown.size();)
+    {
+        if (covers.empty() || covers.back().first <= i)
+        {
+            i += paintRow (g, shown, i);
+            continue;
+        }
+        juce::Graphics::ScopedSaveState saved (g);
+        for (const auto& [above, cover] : covers)
+            if (above > i)
+                g.excludeClipRegion (cover);
+        i += paintRow (g, shown, i);
     }
 }
 

@@ -180,6 +180,9 @@ protected:
     // drawn as one picture: their images composited once into a picture of
     // the device size, kept while the images, tints and size stay.
     virtual const Image* soleImage (std::optional<juce::Colour>& tint) const;
+    // Whether draw() alone covers the bounds with opaque pixels, as it
+    // stands now: views drawn under it are then hidden there.
+    virtual bool drawsOpaque() const { return false; }
 
     // Called by the window when it becomes or stops being this view's window.
     virtual void movedToWindow() {}
@@ -206,6 +209,19 @@ private:
     // pixels inside such a subview go (the renderer keeps the largest whole
     // rectangle within), so the edges blend as they did.
     void excludeOpaqueSubviews (juce::Graphics& g) const;
+    // Paints the subviews in order; each one's subtree is clipped, in the
+    // same way, to what the opaque subviews above it leave showing.
+    void paintSubviews (juce::Graphics& g);
+    // Whether this view, as shown, covers its bounds with opaque pixels: an
+    // opaque background or drawing, or an unturned subview covering them
+    // so; fully shown, without mask or round corners.
+    bool fillsBoundsOpaque() const;
+    // The whole pixels (this view's bounds coordinates) that `child` covers
+    // opaque, where that is worth a clip; empty otherwise.
+    static juce::Rectangle<int> opaqueCover (const View& child);
+    // Whether no view from here up turns or mirrors its tree (an excluded
+    // area would have soft edges).
+    bool treeIsUpright() const;
     // Subviews narrower or lower than this (points) are not worth a clip.
     static constexpr int kOpaqueCoverSide = 32;
     struct Composite;

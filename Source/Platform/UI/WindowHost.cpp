@@ -3,6 +3,8 @@
 #include "Clock.h"
 #include "TextField.h"
 
+#include <utility>
+
 namespace ui
 {
 
@@ -11,15 +13,30 @@ WindowHost::WindowHost (std::shared_ptr<Window> windowToShow) : window (std::mov
     setOpaque (true);
     setWantsKeyboardFocus (true);
     setSize (juce::roundToInt (window->width() * window->getScale()), juce::roundToInt (window->height() * window->getScale()));
-    window->onRepaint = [this] { repaint(); };
-    // What a frame tick changed is painted at the end of the tick, not at
-    // the peer's next refresh timer call: the frames reach the display at
-    // the clock's rate. The peer still waits while the display has not taken
-    // the last frame.
+    window->onRepaint = [this] { requestPaint(); };
+    // What changed since the last tick is painted at the end of the tick,
+    // not at the peer's own refresh timer calls: the window paints once a
+    // frame, at the clock's rate. The peer still waits while the display has
+    // not taken the last frame.
     frameEndListener = Clock::shared().addFrameEndListener ([this] {
+        if (std::exchange (paintPending, false))
+            repaint();
         if (auto* peer = getPeer())
             peer->performAnyPendingRepaintsNow();
     });
+}
+
+void WindowHost::requestPaint()
+{
+    // A manual clock does not move with real time, so nothing would paint
+    // until it is moved on: the peer paints at its next refresh, as asked.
+    if (Clock::shared().isManual())
+    {
+        paintPending = false;
+        repaint();
+        return;
+    }
+    paintPending = true;
 }
 
 WindowHost::~WindowHost()

@@ -45,10 +45,14 @@ public:
 private:
     Point toWindow (const juce::MouseEvent& e) const;
     static double touchTime (const juce::MouseEvent& e);
+    // A view asked to be drawn again: with the real clock, at the next
+    // tick's end.
+    void requestPaint();
 
     std::shared_ptr<Window> window;
     int paints = 0;
     int frameEndListener = 0;
+    bool paintPending = false;
 };
 
 } // namespace ui

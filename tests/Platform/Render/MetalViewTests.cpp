@@ -5,6 +5,7 @@
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Font.h"
 #include "support/ui/HeadlessScreen.h"
+#include "support/ui/Snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -312,4 +313,76 @@ TEST (MetalView, AFrameChangeRebuildsTexturesAndDrawers)
     f.view->removeFromSuperview();
     EXPECT_EQ (f.delegate.log.back(), "final");
     EXPECT_EQ (f.view->drawerCount(), 0);
+}
+
+// An opaque frame landing 1:1 on the screen's pixels is copied there, and
+// what lies under it is not drawn; both leave the picture as blending the
+// frame over everything draws it. Translucent frames and resampled ones
+// blend as before.
+TEST (MetalView, AnOpaqueFrameShowsAsBlendedAndHidesWhatIsUnderIt)
+{
+    // Records whether its drawing could reach the probe's pixels.
+    struct Probe : ui::View
+    {
+        using ui::View::View;
+        juce::Rectangle<int> probe;
+        bool reached = false;
+        void draw (juce::Graphics& g) override { reached = g.clipRegionIntersects (probe); }
+    };
+    struct Case
+    {
+        const char* name;
+        double scale;
+        ui::Rect frame;
+        DrawColor clear;
+        bool hides;
+    };
+    const Case cases[] = {
+        { "opaque, whole points", 1.0, { 20, 10, 200, 100 }, { 15, 15, 15, 255 }, true },
+        { "opaque, scale 2", 2.0, { 20, 10, 200, 100 }, { 15, 15, 15, 255 }, true },
+        { "opaque, resampled", 1.0, { 20.5, 10.25, 200, 100 }, { 15, 15, 15, 255 }, true },
+        { "translucent", 1.0, { 20, 10, 200, 100 }, { 15, 15, 15, 200 }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testkit::HeadlessScreen screen (300, 200, c.scale);
+        screen.rootView().setBackgroundColour (juce::Colours::black);
+        auto under = std::make_shared<Probe> (ui::Rect (0, 0, 300, 200));
+        under->setBackgroundColour (juce::Colours::orange);
+        under->probe = { 100, 50, 4, 4 };
+        screen.rootView().addSubview (under);
+        auto view = std::make_shared<MetalView> (c.frame);
+        view->setPaused (true);
+        LoggingDelegate delegate { *view };
+        view->setDrawerDelegate (&delegate);
+        under->addSubview (view);
+        view->setDrawerBackgroundColor (&c.clear);
+        const DrawColor shade { 0, 0, 0, 128 }, clear { 255, 255, 255, 0 }, blue { 40, 90, 255, 255 };
+        view->drawLine (delegate.lines, 5.5f, 0.0f, &black, 5.5f, 100.0f, &white);
+        view->drawLine (delegate.lines, 20.0f, 10.0f, &shade, 20.0f, 90.0f, &clear);
+        view->drawRect (delegate.fills, 50, 20, 60, 30, &blue);
+        view->onDraw();
+
+        const auto shown = screen.render();
+        if (c.scale == 1.0 && c.frame.getX() == std::floor (c.frame.getX()))
+        {
+            EXPECT_EQ (! under->reached, c.hides);
+        }
+
+        // The same picture drawn straight: the frame blended over the rest.
+        juce::Image direct (juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true);
+        {
+            juce::Graphics g (direct);
+            g.addTransform (juce::AffineTransform::scale ((float) c.scale));
+            g.fillAll (juce::Colours::black);
+            g.setColour (juce::Colours::orange);
+            g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, 300.0f, 200.0f));
+            g.drawImageTransformed (view->drawable(), juce::AffineTransform::scale ((float) (1.0 / c.scale))
+                                                          .translated ((float) c.frame.getX(), (float) c.frame.getY()));
+        }
+        const auto d = testkit::compareImages (shown, direct, 0);
+        EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
+        view->releaseDrawerDelegate (&delegate);
+    }
 }

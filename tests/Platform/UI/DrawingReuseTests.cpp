@@ -346,3 +346,66 @@ TEST (DrawingReuse, WhatAnOpaqueSubviewCoversIsNotDrawnUnderIt)
         EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
     }
 }
+
+// A subview above others that covers its bounds opaque (by its background
+// or by a subview filling it so) hides what the ones under it draw there;
+// a translucent one, or one that does not cover its bounds, hides nothing.
+// The picture stays as everything drawn in order draws it.
+TEST (DrawingReuse, WhatAnOpaqueViewAboveCoversIsNotDrawnUnderIt)
+{
+    enum class Above { opaque, coveredBySubview, partlyCovered, translucent };
+    struct Case
+    {
+        const char* name;
+        Above above;
+        bool leftOut;
+    };
+    const Case cases[] = {
+        { "opaque background", Above::opaque, true },
+        { "a subview covering it", Above::coveredBySubview, true },
+        { "a subview covering part", Above::partlyCovered, false },
+        { "translucent", Above::translucent, false },
+    };
+    const Rect over { 30, 20, 90, 70 };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testkit::HeadlessScreen screen (160, 120);
+        screen.rootView().setBackgroundColour (juce::Colours::black);
+        auto under = std::make_shared<ClipProbe> (Rect (10, 10, 130, 100));
+        under->setBackgroundColour (juce::Colours::orange);
+        under->probe = { (int) over.getCentreX() - 2, (int) over.getCentreY() - 2, 4, 4 };
+        screen.rootView().addSubview (under);
+        auto stripes = std::make_shared<Stripes> (Rect (0, 0, 160, 120));
+        screen.rootView().addSubview (stripes);
+
+        std::shared_ptr<ui::View> top;
+        if (c.above == Above::opaque || c.above == Above::translucent)
+            top = filled (over, juce::Colours::steelblue.withAlpha (c.above == Above::opaque ? 1.0f : 0.6f));
+        else
+        {
+            top = std::make_shared<ui::View> (over);
+            const auto inner = c.above == Above::coveredBySubview ? Rect (0, 0, over.getWidth(), over.getHeight())
+                                                                  : Rect (0, 0, over.getWidth(), over.getHeight() - 10);
+            top->addSubview (filled (inner, juce::Colours::steelblue));
+        }
+        screen.rootView().addSubview (top);
+
+        const auto shown = screen.render();
+        EXPECT_EQ (! under->reached, c.leftOut);
+
+        // The same picture drawn straight, in order.
+        juce::Image direct (juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true);
+        {
+            juce::Graphics g (direct);
+            g.fillAll (juce::Colours::black);
+            g.setColour (juce::Colours::orange);
+            g.fillRect (juce::Rectangle<float> (10.0f, 10.0f, 130.0f, 100.0f));
+            stripes->draw (g);
+            g.setColour (juce::Colours::steelblue.withAlpha (c.above == Above::translucent ? 0.6f : 1.0f));
+            g.fillRect (c.above == Above::partlyCovered ? over.withTrimmedBottom (10).toFloat() : over.toFloat());
+        }
+        const auto d = testkit::compareImages (shown, direct, 0);
+        EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
+    }
+}

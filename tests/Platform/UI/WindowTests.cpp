@@ -123,3 +123,75 @@ TEST (Window, TheRealClockDrivesARunningDrawingView)
     waves->setPaused (true);
     ui::Clock::shared().setManual (true);
 }
+
+TEST (Window, RepaintRequestsBetweenFramesArePaintedOnceAtTheFramesEnd)
+{
+    SKIP_WITHOUT_DISPLAY();
+    // A small plain window, so that painting leaves the message thread idle
+    // most of the time.
+    ui::Clock::shared().setManual (true);
+    ui::Screen::setMain ({ 0, 0, 160, 120 }, 1.0);
+    auto window = std::make_shared<ui::Window> (ui::Rect (0, 0, 160, 120));
+    auto root = std::make_shared<ui::ViewController>();
+    window->setRootViewController (root);
+    root->getView()->setBackgroundColour (juce::Colours::darkgreen);
+    ui::WindowHost host (window);
+    host.showOnDesktop ({ 0, 0 });
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return host.paintCount() >= 1; }, 10000));
+    ui::Clock::shared().setManual (false);
+
+    // Asks for a repaint every 4 ms, about four times a frame.
+    struct Requests : juce::Timer
+    {
+        explicit Requests (ui::Window& w) : window (w) {}
+        void timerCallback() override
+        {
+            window.requestRepaint();
+            ++made;
+        }
+        ui::Window& window;
+        int made = 0;
+    } requests (*window);
+
+    // Paints between one tick's end and the next tick: the frame listener
+    // runs at a tick's start, the end listener after the window's own.
+    auto& clock = ui::Clock::shared();
+    bool counting = false;
+    int lastEnd = -1, between = 0;
+    const int tickStart = clock.addFrameListener ([&] (double) {
+        if (counting && lastEnd >= 0)
+            between += host.paintCount() - lastEnd;
+    });
+    const int tickEnd = clock.addFrameEndListener ([&] { lastEnd = host.paintCount(); });
+
+    requests.startTimer (4);
+    testkit::pumpMessages (300); // past the first paints of the real clock
+    const auto framesBefore = clock.frameCount();
+    const auto paintsBefore = host.paintCount();
+    const auto madeBefore = requests.made;
+    counting = true;
+    testkit::pumpMessages (2000);
+    counting = false;
+    const auto frames = clock.frameCount() - framesBefore;
+    const auto paints = host.paintCount() - paintsBefore;
+    const auto made = requests.made - madeBefore;
+    requests.stopTimer();
+    clock.removeFrameListener (tickStart);
+    clock.removeFrameListener (tickEnd);
+    clock.setManual (true);
+
+    RecordProperty ("frames", (int) frames);
+    RecordProperty ("paints", paints);
+    RecordProperty ("requests", made);
+    RecordProperty ("paints_between_ticks", between);
+    EXPECT_GT (made, frames) << "the requests came no faster than the frames";
+    EXPECT_GT (paints, 0);
+    // One frame's paint may have been asked for before the count began and
+    // one may wait for the display to take the last.
+    EXPECT_LE (paints, frames + 2) << made << " requests, " << frames << " frames";
+    // A frame whose tick ended while the display still held the last one
+    // goes out when the display takes it, between ticks: now and then, not
+    // as a rule (most paints fell between ticks when requests were painted
+    // at the peer's refresh).
+    EXPECT_LE (between, frames / 10) << paints << " paints, " << frames << " frames";
+}
