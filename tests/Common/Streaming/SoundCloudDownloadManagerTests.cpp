@@ -14,6 +14,7 @@
 #include "support/ByteGate.h"
 #include "support/MessageThread.h"
 #include "support/RealtimeGuard.h"
+#include "support/Signals.h"
 #include "support/SimulatedAudioThread.h"
 #include "support/TemporaryFolder.h"
 #include "support/codec/CodecFixtures.h"
@@ -611,6 +612,85 @@ TEST (SoundCloudDownload, AnMp4TrackReadsAsTheFileWhileItDownloadsWhenItsTablesC
             reader.close();
         }
     }
+}
+
+// A fragmented MPEG-4 file (an empty "moov", then one-second "moof"/"mdat"
+// pairs) plays while it downloads: the reader maps the fragments whose boxes
+// are in and takes in more as they are announced, its length meanwhile an
+// estimate from the bytes still to come that never passes the real end, and
+// every sample equals the file read from disk.
+TEST (SoundCloudDownload, AFragmentedMp4TrackReadsAsTheFileWhileItDownloads)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    testkit::TemporaryFolder folder;
+    const auto file = folder.file ("track.m4a");
+    ASSERT_TRUE (testkit::encodeWithFfmpeg (testkit::makeTonePcm (44100, 2, 16, 30 * 44100, 440.0), file,
+                                            { "-c:a", "aac", "-b:a", "256k", "-movflags", "frag_keyframe+empty_moov",
+                                              "-frag_duration", "1000000" }));
+    const auto fileBytes = testkit::readBytes (file);
+    constexpr std::size_t kPiece = 98304;
+    ASSERT_GT (fileBytes.size(), 8u * kPiece);
+
+    ByteGate gate;
+    world.serveGatedTrack (1103, fileBytes, gate, "m4a");
+    const auto key = world.key (1103);
+    auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+
+    vqxfrm::FileReadMp4 disk;
+    ASSERT_TRUE (disk.open (file.getFullPathName()));
+    const int length = (int) disk.getLength();
+    ASSERT_GT (length, 29 * 44100);
+
+    // A deck asks; the tail and four pieces from the start arrive.
+    Deck deck;
+    world.manager().requestDownload (key, 1, &deck, new juce::Message(), nullptr);
+    gate.allow (5 * kPiece);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return gate.bytesSent() >= 5 * kPiece; }, 20000));
+    testkit::pumpMessages (300);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return deck.completions == 1; }, 20000));
+    const auto announced = cache.getPublishedSamples (key);
+    const auto bytesPerSecond = (double) fileBytes.size() / 30.0;
+    EXPECT_LE ((double) announced, (4.0 * kPiece / bytesPerSecond + 0.5) * 44100.0);
+    EXPECT_GE ((double) announced, 5.0 * 44100.0);
+
+    vqxfrm::SoundCloudReader reader;
+    std::atomic<bool> opened { false }, openResult { false };
+    std::thread opener ([&] {
+        openResult = reader.open (key);
+        opened = true;
+    });
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
+    opener.join();
+    ASSERT_TRUE (openResult);
+    EXPECT_EQ (reader.getSamplingRate(), 44100);
+    EXPECT_EQ (reader.getNumChannels(), 2);
+    // The estimate: within one fragment of the real length, never past it.
+    EXPECT_LE ((int) reader.getLength(), length);
+    EXPECT_GE ((int) reader.getLength(), length - 44100);
+    EXPECT_TRUE (reader.isReadable (0, (std::int32_t) announced));
+    EXPECT_FALSE (reader.isReadable (0, (std::int32_t) announced + 4096));
+    EXPECT_TRUE (sameFrames (readFrames (reader, 0, (int) announced), readFrames (disk, 0, (int) announced)));
+
+    // Two more pieces: the reader takes in the fragments they complete.
+    gate.allow (2 * kPiece);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.getPublishedSamples (key) > announced; }, 20000));
+    const auto more = cache.getPublishedSamples (key);
+    EXPECT_TRUE (reader.isReadable (0, (std::int32_t) more));
+    EXPECT_TRUE (sameFrames (readFrames (reader, 0, (int) more), readFrames (disk, 0, (int) more)));
+    EXPECT_LE ((int) reader.getLength(), length);
+
+    gate.allow (fileBytes.size());
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.isComplete (key); }, 20000));
+    EXPECT_TRUE (reader.isReadable (0, length));
+    readFrames (reader, 0, 1); // takes in the complete download
+    EXPECT_EQ ((int) reader.getLength(), length);
+    EXPECT_TRUE (sameFrames (readFrames (reader, 0, length), readFrames (disk, 0, length)));
+    const auto all = readFrames (reader, 0, length);
+    std::vector<float> left;
+    for (int i = length / 2; i < length / 2 + 8192; ++i)
+        left.push_back (all[(size_t) i].left);
+    EXPECT_NEAR (testkit::peakFrequency (left, 44100.0), 440.0, 2.0);
+    reader.close();
 }
 
 // What one block of a paging source gave on the audio thread.

@@ -52,6 +52,14 @@ public:
     // declared rate of 24 kHz or less. Exposed for tests.
     static bool configurationDoublesRate (const std::vector<std::uint8_t>& audioSpecificConfig);
 
+    // The length the whole file will have when it is `totalBytes` long and
+    // only some of its bytes are there: the length found, when the sample
+    // tables list every packet; for a fragmented file the packets mapped so
+    // far plus as many more as the bytes after them (up to a closing "mfra"
+    // index) hold at the mapped fragments' rate (whole packets, rounded
+    // down).
+    std::int64_t expectedLength (std::int64_t totalBytes) const;
+
 protected:
     // Opens the MP4 bytes of `source` (any stream that reads its file, such
     // as a download still arriving) as the track of `location`.
@@ -76,6 +84,12 @@ private:
     bool openContainer();
     bool parseEsds (const AtomRecord& esds);
     void buildFrameMap (bool doubled);
+    // The packets the sample tables list; false when the tables are broken
+    // or the file holds fewer than they list (nothing may follow them then).
+    bool mapSampleTables (bool doubled);
+    // Appends the packets of the track's fragments (moof/traf/trun), in file
+    // order, up to the first fragment that is not whole.
+    void mapFragments (bool doubled);
 
     // The file's stream description, magic cookie and priming information,
     // as the platform's audio file reports them.
@@ -97,6 +111,8 @@ private:
     std::unique_ptr<platform::AudioConverter> converter;
     InputState inputState;
     bool audioFileOpen = false;
+    bool fragmented = false; // packets were mapped from fragments
+    std::int64_t closingIndexBytes = 0; // the "mfra" box that ends a fragmented file
     Mp4AtomWalker atoms { Mp4AtomWalker::Variant::aac };
     std::vector<std::uint8_t> audioSpecificConfig;
 };
