@@ -693,6 +693,81 @@ TEST (SoundCloudDownload, AFragmentedMp4TrackReadsAsTheFileWhileItDownloads)
     reader.close();
 }
 
+// An MP3 without a Xing, Info or VBRI frame gives no frame count: while it
+// downloads its length is estimated from the bytes still to come. At a
+// constant bit rate the estimate is the real length, a closing ID3v1 tag
+// (more than half a frame, or more than one, at low rates) counted as no
+// audio; once the download completes the length is the file's.
+TEST (SoundCloudDownload, AnUntaggedConstantRateMp3sLengthWhileItDownloadsIsTheFilesLength)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    constexpr std::size_t kPiece = 98304;
+    struct Case
+    {
+        const char* name;
+        juce::int64 id;
+        int rate;
+        double seconds;
+        juce::StringArray arguments;
+    };
+    const Case cases[] = {
+        { "320 kb/s", 1201, 44100, 30.0, { "-b:a", "320k" } },
+        { "320 kb/s, odd length", 1202, 44100, 27.3, { "-b:a", "320k" } },
+        { "256 kb/s at 48 kHz", 1203, 48000, 31.7, { "-b:a", "256k" } },
+        { "320 kb/s with an ID3v1 tag", 1204, 44100, 29.1, { "-b:a", "320k", "-write_id3v1", "1", "-metadata", "title=Tone" } },
+        { "192 kb/s at 32 kHz", 1205, 32000, 40.2, { "-b:a", "192k" } },
+        // The tag is more than half a frame here, and more than a whole one
+        // in the MPEG-2 case.
+        { "64 kb/s with an ID3v1 tag", 1206, 44100, 60.0, { "-b:a", "64k", "-write_id3v1", "1", "-metadata", "title=Tone" } },
+        { "32 kb/s mono at 22.05 kHz with an ID3v1 tag", 1207, 22050, 110.0, { "-b:a", "32k", "-ac", "1", "-write_id3v1", "1", "-metadata", "title=Tone" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testkit::TemporaryFolder folder;
+        const auto file = folder.file ("track.mp3");
+        juce::StringArray arguments { "-c:a", "libmp3lame", "-write_xing", "0" };
+        arguments.addArray (c.arguments);
+        ASSERT_TRUE (testkit::encodeWithFfmpeg (testkit::makeTonePcm (c.rate, 2, 16, size_t (c.seconds * c.rate), 440.0), file, arguments));
+        const auto fileBytes = testkit::readBytes (file);
+        ASSERT_GT (fileBytes.size(), 4u * kPiece + 8192u);
+
+        vqxfrm::JuceAudioReaderWrapper disk;
+        ASSERT_TRUE (disk.open (file.getFullPathName()));
+        const auto length = disk.getLength();
+
+        ByteGate gate;
+        world.serveGatedTrack (c.id, fileBytes, gate);
+        const auto key = world.key (c.id);
+        auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+        Deck deck;
+        world.manager().requestDownload (key, 1, &deck, new juce::Message(), nullptr);
+        gate.allow (4 * kPiece);
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.getPublishedSamples (key) > 0; }, 20000));
+
+        vqxfrm::JuceAudioReaderWrapper reader;
+        std::atomic<bool> opened { false }, openResult { false };
+        std::thread opener ([&] {
+            openResult = reader.open (key);
+            opened = true;
+        });
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
+        opener.join();
+        ASSERT_TRUE (openResult);
+        // At a constant bit rate the bytes still to come give the exact
+        // frame count.
+        EXPECT_EQ (reader.getLength(), length);
+        EXPECT_FALSE (reader.isReadable (0, (std::int32_t) length));
+
+        gate.allow (fileBytes.size());
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.isComplete (key); }, 20000));
+        EXPECT_TRUE (reader.isReadable (0, (std::int32_t) length));
+        EXPECT_EQ (reader.getLength(), length);
+        EXPECT_TRUE (sameFrames (readFrames (reader, 0, (int) length), readFrames (disk, 0, (int) length)));
+        reader.close();
+    }
+}
+
 // What one block of a paging source gave on the audio thread.
 struct SourceBlock
 {

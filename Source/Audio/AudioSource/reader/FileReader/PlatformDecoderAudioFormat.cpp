@@ -29,7 +29,7 @@ public:
 
     // The length once the whole stream is there (its bytes may still be
     // arriving).
-    std::int64_t wholeLength() const { return expectedLength (stream->getTotalLength()); }
+    std::int64_t wholeLength() { return expectedLength (stream->getTotalLength()); }
 };
 
 // The AAC-in-MP4 reader over a stream it is handed. It reads through a
