@@ -454,6 +454,9 @@ void FileReadMp4::mapFragments (bool doubled)
 {
     juce::InputStream& s = *stream;
     using Walker = Mp4AtomWalker;
+    closingIndexBytes = 0;
+    if (atoms.find (Walker::atomType ("moof")) == nullptr)
+        return;
 
     // The fragments of the track the sample description came from.
     std::uint32_t trackId = 0;
@@ -478,7 +481,6 @@ void FileReadMp4::mapFragments (bool doubled)
 
     // A closing random-access index ("mfra", whose last box "mfro" gives its
     // size) holds no audio: the length estimate leaves it out.
-    closingIndexBytes = 0;
     std::uint8_t mfro[16];
     if (streamLength > 16 && Walker::readAt (s, streamLength - 16, mfro, 16) && Walker::bigEndian32 (mfro) == 16
         && Walker::bigEndian32 (mfro + 4) == Walker::atomType ("mfro") && Walker::bigEndian32 (mfro + 12) < streamLength)

@@ -16,8 +16,11 @@ namespace vqxfrm
 // descriptor for the AudioSpecificConfig and the average bit rate, decides
 // the output rate (doubling the declared rate of 24 kHz or less unless the
 // configuration signals that spectral band replication is absent), builds
-// the packet table from the sample tables and sets up the platform converter,
-// which decodes one packet at a time to 16-bit PCM, priming included.
+// the packet table from the sample tables, then from the track runs of a
+// fragmented file (an "mvex" in "moov", then "moof"/"mdat" pairs, mapped up
+// to the first fragment not wholly there), and sets up the platform
+// converter, which decodes one packet at a time to 16-bit PCM, priming
+// included.
 //
 // The converter is fed from this reader's own table and stream. The file's
 // format as the platform's audio file reports it comes from the
