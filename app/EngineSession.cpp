@@ -1504,18 +1504,24 @@ public:
     void begin (int deck) { handedOver[deck] = false; }
 
     // Whether the deck's fetch of `location` has ended without the track
-    // reaching the deck: none was handed over, no request of the deck for
-    // it waits or runs, and the cache does not hold it (the fetch failed,
-    // the server stalled past the transfer's bounds, or it was cancelled).
+    // reaching the deck: none was handed over and the fetch has ended
+    // without it.
     bool failed (int deck, int serviceID, const juce::String& location) const
+    {
+        return ! handedOver[deck] && fetchEndedWithoutTrack (deck, serviceID, location);
+    }
+
+    // Whether no request of the deck for `location` waits or runs and the
+    // cache does not hold it (the fetch failed, the server stalled past the
+    // transfer's bounds, or it was cancelled).
+    static bool fetchEndedWithoutTrack (int deck, int serviceID, const juce::String& location)
     {
         const bool beatport = serviceID == streaming::YvqStreamingManager::beatport;
         soundcloud::SoundCloudDownloadManager* manager = beatport ? beatport::BeatportDownloadManager::getInstance()
                                                                   : soundcloud::SoundCloudDownloadManager::getInstance();
         auto& cache = beatport ? beatport::BeatportCompressDataManager::getInstance()
                                : soundcloud::SoundCloudCompressDataManager::getInstance();
-        return ! handedOver[deck] && manager != nullptr && ! manager->isRequested (location, deck + 1)
-            && ! cache.contains (location);
+        return manager != nullptr && ! manager->isRequested (location, deck + 1) && ! cache.contains (location);
     }
 
 private:
@@ -1565,10 +1571,14 @@ std::string EngineSession::loadStreamed (int deck, int serviceID, const std::str
 
     // The reply waits for the deck's report of this track.
     loadedUrls[deck] = {};
+    std::function<bool()> fetchFailed;
     if (screenLoader)
     {
+        // The deck screen asks the facade (it is its deck delegate) and
+        // loads the track once its first seconds are in.
         if (! screenLoader (deck, song->audioID, location, song->title))
             return error ("the deck screen refused the load of " + text);
+        fetchFailed = [deck, serviceID, location] { return StreamedLoads::fetchEndedWithoutTrack (deck, serviceID, location); };
     }
     else
     {
@@ -1583,21 +1593,17 @@ std::string EngineSession::loadStreamed (int deck, int serviceID, const std::str
             facade->requestDownlaod (serviceID, song, deck + 1, false);
         else if (bridge->selectSongReflect (deck, song->audioID, location, 0) != 0)
             return error ("the deck refused the load of " + text);
-
-        // Answered once the deck has the track, or as soon as its fetch
-        // ends without it (within the transfer's bounds when the server
-        // stalls).
-        pending.inForce = [this, deck, serviceID, location] {
-            return loadedUrls[deck] == location || streamedLoads->failed (deck, serviceID, location);
-        };
-        pending.reply = [this, deck, location, text, done] {
-            if (loadedUrls[deck] == location)
-                return ok (done);
-            return error ("the fetch of " + text + " ended before the track could play (the server sent no audio in time, or refused it)");
-        };
-        return ok (done);
+        fetchFailed = [this, deck, serviceID, location] { return streamedLoads->failed (deck, serviceID, location); };
     }
-    pending.inForce = [this, deck, location] { return loadedUrls[deck] == location; };
+
+    // Answered once the deck has the track, or as soon as its fetch ends
+    // without it (within the transfer's bounds when the server stalls).
+    pending.inForce = [this, deck, location, fetchFailed] { return loadedUrls[deck] == location || fetchFailed(); };
+    pending.reply = [this, deck, location, text, done] {
+        if (loadedUrls[deck] == location)
+            return ok (done);
+        return error ("the fetch of " + text + " ended before the track could play (the server sent no audio in time, or refused it)");
+    };
     return ok (done);
 }
 

@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the MP4 atom walker and the sample-table readers
-// (both walker variants), then to the AAC and ALAC readers built on them: any
+// Feeds arbitrary bytes to the MP4 atom walker, the sample-table readers and
+// the fragment readers (both walker variants), then to the AAC and ALAC readers built on them: any
 // input must be refused or read without hanging or touching memory outside
 // the readers' buffers.
 
@@ -39,6 +39,22 @@ void walk (const std::uint8_t* data, std::size_t size, vqxfrm::Mp4AtomWalker::Va
                        [&sizes] (std::uint64_t k) -> std::int64_t
                        { return sizes.hasTable ? (k < sizes.sizes.size() ? std::int64_t (sizes.sizes[k]) : -1) : sizes.constantSize; },
                        [&samples] (std::uint64_t, std::int64_t, std::int64_t) { ++samples; });
+    }
+
+    // The fragment atoms, each time they occur.
+    for (const auto& record : walker.getRecords())
+    {
+        W::FragmentHeader header;
+        W::TrackExtends defaults;
+        W::TrackRun run;
+        if (record.type == W::atomType ("tfhd"))
+            (void) W::readFragmentHeader (stream, record, header);
+        else if (record.type == W::atomType ("trex"))
+            (void) W::readTrackExtends (stream, record, defaults);
+        else if (record.type == W::atomType ("trun"))
+            (void) W::readTrackRun (stream, record, 1024, 0, run);
+        else if (record.type == W::atomType ("tkhd"))
+            (void) W::readTrackId (stream, record);
     }
 }
 

@@ -16,7 +16,15 @@
 #include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/ComLib/DB/main/Browser/BrowserRecords.h"
+#include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/Platform/UI/Clock.h"
+#include "Source/Platform/UI/Screen.h"
+#include "Source/Platform/UI/Window.h"
 #include "Source/Platform/Url/UrlSession.h"
+#include "Source/screens/deck/JogMainViewController.h"
 #include "support/ByteGate.h"
 #include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"
@@ -279,4 +287,73 @@ TEST (SessionSoundCloud, ALoadWhoseServerStallsFromTheStartFailsAtTheOpenBound)
     EXPECT_EQ (world.heard.take(), std::vector<std::string> { "stream error " + key });
     EXPECT_EQ (s.run ("status").rfind ("ok deck1 empty", 0), 0u);
     EXPECT_FALSE (soundcloud::SoundCloudCompressDataManager::getInstance().contains (world.key (1303)));
+}
+
+// The same stall with the load going through the deck screen, as `load`
+// does when the program has its window: the screen asks the facade as its
+// browser's loads do, and the reply comes at the open bound too, not at the
+// session's own limit. A track whose server answers loads the same way.
+TEST (SessionSoundCloud, ALoadThroughTheDeckScreenWhoseServerStallsFromTheStartFailsAtTheOpenBound)
+{
+    auto& world = streamingWorld();
+    ASSERT_TRUE (world.service().isLoggedIn());
+    auto settings = platform::UrlSession::getSettings();
+    settings.lowSpeedSeconds = 600;
+    platform::UrlSession::setSettings (settings);
+    SessionRig s;
+
+    // The deck screen in a window of its own, settings in a folder of the
+    // test's own, its engine load the session's bridge, as the program's.
+    testkit::TemporaryFolder folder;
+    platform::UserDefaults::setStandardFile (folder.file ("defaults.json"));
+    platform::DocumentsFolder::set (folder.get().getChildFile ("Documents").getFullPathName());
+    ui::Clock::shared().setManual (true);
+    ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
+    auto screen = deck::JogMainViewController::sharedInstance();
+    screen->engineLoad = [&s] (int deckIndex, const AudioID& id, const juce::String& path, int mode) {
+        return s.session->getBridge()->selectSongReflect (deckIndex, id, path, mode);
+    };
+    auto window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0));
+    window->setRootViewController (screen);
+    window->makeKey();
+    s.session->setScreenLoader ([screen] (int deck, const AudioID& id, const juce::String& location, const juce::String& title) {
+        auto song = std::make_shared<db::BrowseSongInfo>();
+        song->audioID = id;
+        song->filePath = location;
+        song->title = title;
+        return screen->selectSongReflectFromBrowse (deck + 1, std::move (song), false);
+    });
+
+    world.stallTrack (1304);
+    const auto key = world.key (1304).toStdString();
+    world.heard.take();
+    const auto reply = s.run ("load 1 " + key);
+    EXPECT_EQ (reply.rfind ("error: the fetch of " + key + " ended before the track could play", 0), 0u) << reply;
+    EXPECT_EQ (world.heard.take(), std::vector<std::string> { "stream error " + key });
+    EXPECT_EQ (s.run ("status").rfind ("ok deck1 empty", 0), 0u);
+    EXPECT_FALSE (soundcloud::SoundCloudCompressDataManager::getInstance().contains (world.key (1304)));
+
+    // A server that answers: the same way in loads the track.
+    const auto mp3 = folder.file ("tone.mp3");
+    ASSERT_TRUE (testkit::encodeWithFfmpeg (testkit::makeTonePcm (44100, 2, 16, 12 * 44100, 440.0), mp3,
+                                            { "-c:a", "libmp3lame", "-b:a", "320k" }));
+    const auto bytes = testkit::readBytes (mp3);
+    // Open for every byte, the tail's second sending included; the server
+    // may still wait on it after the case.
+    static testkit::ByteGate gate;
+    gate.allow (2 * bytes.size());
+    world.serveGatedTrack (1305, bytes, gate);
+    const auto answered = world.key (1305).toStdString();
+    EXPECT_EQ (s.run ("load 1 " + answered), "ok deck1 " + answered);
+    const auto status = s.run ("status");
+    EXPECT_EQ (status.rfind ("ok deck1 empty", 0), std::string::npos) << status;
+    vqxfrm::JuceAudioReaderWrapper disk;
+    ASSERT_TRUE (disk.open (mp3.getFullPathName()));
+    EXPECT_EQ (s.rig.getDeck (0).getPlayState()->getTotalLengthInSample(), (int) disk.getLength()) << status;
+
+    s.session->setScreenLoader (nullptr);
+    screen->engineLoad = nullptr;
+    window->setRootViewController (nullptr);
+    platform::DocumentsFolder::set ({});
+    platform::UserDefaults::setStandardFile ({});
 }

@@ -302,13 +302,13 @@ void PagingAudioSource::BufferingThread::retryPages()
     // A downloading track grows. Asking the reader about the frame past its
     // end makes it take in what has arrived; its new length lets the source
     // ask for the pages beyond the old end.
+    // A track that answers for the frame past its end no longer grows.
     const auto length = refreshLength();
+    bool growing = true;
     if (length > 0 && length < INT32_MAX)
     {
-        if (converter.get() != nullptr)
-            converter->isReadable (static_cast<int> (length), 1);
-        else
-            reader->isReadable (length, 1);
+        growing = converter.get() != nullptr ? ! converter->isReadable (static_cast<int> (length), 1)
+                                             : ! reader->isReadable (length, 1);
         refreshLength();
     }
     if (pendingCount == 0)
@@ -330,8 +330,15 @@ void PagingAudioSource::BufferingThread::retryPages()
         }
 
         // Nothing new while the track is no longer than what the page holds.
-        if (framesAt (entry.position) <= entry.framesStored)
+        // A page wholly past the end of a track that no longer grows (its
+        // length, an estimate while it arrived, came out shorter) has nothing
+        // left to mend: silence is all it holds.
+        if (const int frames = framesAt (entry.position); frames <= entry.framesStored)
+        {
+            if (frames == 0 && ! growing)
+                forgetPage (pageIndex);
             continue;
+        }
 
         bool readable = false;
         int frames = 0;

@@ -14,6 +14,7 @@
 #include "support/ByteGate.h"
 #include "support/MessageThread.h"
 #include "support/RealtimeGuard.h"
+#include "support/Signals.h"
 #include "support/SimulatedAudioThread.h"
 #include "support/TemporaryFolder.h"
 #include "support/codec/CodecFixtures.h"
@@ -610,6 +611,160 @@ TEST (SoundCloudDownload, AnMp4TrackReadsAsTheFileWhileItDownloadsWhenItsTablesC
             EXPECT_TRUE (sameFrames (readFrames (reader, 0, length), readFrames (disk, 0, length)));
             reader.close();
         }
+    }
+}
+
+// A fragmented MPEG-4 file (an empty "moov", then one-second "moof"/"mdat"
+// pairs) plays while it downloads: the reader maps the fragments whose boxes
+// are in and takes in more as they are announced, its length meanwhile an
+// estimate from the bytes still to come that never passes the real end, and
+// every sample equals the file read from disk.
+TEST (SoundCloudDownload, AFragmentedMp4TrackReadsAsTheFileWhileItDownloads)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    testkit::TemporaryFolder folder;
+    const auto file = folder.file ("track.m4a");
+    ASSERT_TRUE (testkit::encodeWithFfmpeg (testkit::makeTonePcm (44100, 2, 16, 30 * 44100, 440.0), file,
+                                            { "-c:a", "aac", "-b:a", "256k", "-movflags", "frag_keyframe+empty_moov",
+                                              "-frag_duration", "1000000" }));
+    const auto fileBytes = testkit::readBytes (file);
+    constexpr std::size_t kPiece = 98304;
+    ASSERT_GT (fileBytes.size(), 8u * kPiece);
+
+    ByteGate gate;
+    world.serveGatedTrack (1103, fileBytes, gate, "m4a");
+    const auto key = world.key (1103);
+    auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+
+    vqxfrm::FileReadMp4 disk;
+    ASSERT_TRUE (disk.open (file.getFullPathName()));
+    const int length = (int) disk.getLength();
+    ASSERT_GT (length, 29 * 44100);
+
+    // A deck asks; the tail and four pieces from the start arrive.
+    Deck deck;
+    world.manager().requestDownload (key, 1, &deck, new juce::Message(), nullptr);
+    gate.allow (5 * kPiece);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return gate.bytesSent() >= 5 * kPiece; }, 20000));
+    testkit::pumpMessages (300);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return deck.completions == 1; }, 20000));
+    const auto announced = cache.getPublishedSamples (key);
+    const auto bytesPerSecond = (double) fileBytes.size() / 30.0;
+    EXPECT_LE ((double) announced, (4.0 * kPiece / bytesPerSecond + 0.5) * 44100.0);
+    EXPECT_GE ((double) announced, 5.0 * 44100.0);
+
+    vqxfrm::SoundCloudReader reader;
+    std::atomic<bool> opened { false }, openResult { false };
+    std::thread opener ([&] {
+        openResult = reader.open (key);
+        opened = true;
+    });
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
+    opener.join();
+    ASSERT_TRUE (openResult);
+    EXPECT_EQ (reader.getSamplingRate(), 44100);
+    EXPECT_EQ (reader.getNumChannels(), 2);
+    // The estimate: within one fragment of the real length, never past it.
+    EXPECT_LE ((int) reader.getLength(), length);
+    EXPECT_GE ((int) reader.getLength(), length - 44100);
+    EXPECT_TRUE (reader.isReadable (0, (std::int32_t) announced));
+    EXPECT_FALSE (reader.isReadable (0, (std::int32_t) announced + 4096));
+    EXPECT_TRUE (sameFrames (readFrames (reader, 0, (int) announced), readFrames (disk, 0, (int) announced)));
+
+    // Two more pieces: the reader takes in the fragments they complete.
+    gate.allow (2 * kPiece);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.getPublishedSamples (key) > announced; }, 20000));
+    const auto more = cache.getPublishedSamples (key);
+    EXPECT_TRUE (reader.isReadable (0, (std::int32_t) more));
+    EXPECT_TRUE (sameFrames (readFrames (reader, 0, (int) more), readFrames (disk, 0, (int) more)));
+    EXPECT_LE ((int) reader.getLength(), length);
+
+    gate.allow (fileBytes.size());
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.isComplete (key); }, 20000));
+    EXPECT_TRUE (reader.isReadable (0, length));
+    readFrames (reader, 0, 1); // takes in the complete download
+    EXPECT_EQ ((int) reader.getLength(), length);
+    EXPECT_TRUE (sameFrames (readFrames (reader, 0, length), readFrames (disk, 0, length)));
+    const auto all = readFrames (reader, 0, length);
+    std::vector<float> left;
+    for (int i = length / 2; i < length / 2 + 8192; ++i)
+        left.push_back (all[(size_t) i].left);
+    EXPECT_NEAR (testkit::peakFrequency (left, 44100.0), 440.0, 2.0);
+    reader.close();
+}
+
+// An MP3 without a Xing, Info or VBRI frame gives no frame count: while it
+// downloads its length is estimated from the bytes still to come. At a
+// constant bit rate the estimate is the real length, a closing ID3v1 tag
+// (more than half a frame, or more than one, at low rates) counted as no
+// audio; once the download completes the length is the file's.
+TEST (SoundCloudDownload, AnUntaggedConstantRateMp3sLengthWhileItDownloadsIsTheFilesLength)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    constexpr std::size_t kPiece = 98304;
+    struct Case
+    {
+        const char* name;
+        juce::int64 id;
+        int rate;
+        double seconds;
+        juce::StringArray arguments;
+    };
+    const Case cases[] = {
+        { "320 kb/s", 1201, 44100, 30.0, { "-b:a", "320k" } },
+        { "320 kb/s, odd length", 1202, 44100, 27.3, { "-b:a", "320k" } },
+        { "256 kb/s at 48 kHz", 1203, 48000, 31.7, { "-b:a", "256k" } },
+        { "320 kb/s with an ID3v1 tag", 1204, 44100, 29.1, { "-b:a", "320k", "-write_id3v1", "1", "-metadata", "title=Tone" } },
+        { "192 kb/s at 32 kHz", 1205, 32000, 40.2, { "-b:a", "192k" } },
+        // The tag is more than half a frame here, and more than a whole one
+        // in the MPEG-2 case.
+        { "64 kb/s with an ID3v1 tag", 1206, 44100, 60.0, { "-b:a", "64k", "-write_id3v1", "1", "-metadata", "title=Tone" } },
+        { "32 kb/s mono at 22.05 kHz with an ID3v1 tag", 1207, 22050, 110.0, { "-b:a", "32k", "-ac", "1", "-write_id3v1", "1", "-metadata", "title=Tone" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testkit::TemporaryFolder folder;
+        const auto file = folder.file ("track.mp3");
+        juce::StringArray arguments { "-c:a", "libmp3lame", "-write_xing", "0" };
+        arguments.addArray (c.arguments);
+        ASSERT_TRUE (testkit::encodeWithFfmpeg (testkit::makeTonePcm (c.rate, 2, 16, size_t (c.seconds * c.rate), 440.0), file, arguments));
+        const auto fileBytes = testkit::readBytes (file);
+        ASSERT_GT (fileBytes.size(), 4u * kPiece + 8192u);
+
+        vqxfrm::JuceAudioReaderWrapper disk;
+        ASSERT_TRUE (disk.open (file.getFullPathName()));
+        const auto length = disk.getLength();
+
+        ByteGate gate;
+        world.serveGatedTrack (c.id, fileBytes, gate);
+        const auto key = world.key (c.id);
+        auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+        Deck deck;
+        world.manager().requestDownload (key, 1, &deck, new juce::Message(), nullptr);
+        gate.allow (4 * kPiece);
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.getPublishedSamples (key) > 0; }, 20000));
+
+        vqxfrm::JuceAudioReaderWrapper reader;
+        std::atomic<bool> opened { false }, openResult { false };
+        std::thread opener ([&] {
+            openResult = reader.open (key);
+            opened = true;
+        });
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
+        opener.join();
+        ASSERT_TRUE (openResult);
+        // At a constant bit rate the bytes still to come give the exact
+        // frame count.
+        EXPECT_EQ (reader.getLength(), length);
+        EXPECT_FALSE (reader.isReadable (0, (std::int32_t) length));
+
+        gate.allow (fileBytes.size());
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.isComplete (key); }, 20000));
+        EXPECT_TRUE (reader.isReadable (0, (std::int32_t) length));
+        EXPECT_EQ (reader.getLength(), length);
+        EXPECT_TRUE (sameFrames (readFrames (reader, 0, (int) length), readFrames (disk, 0, (int) length)));
+        reader.close();
     }
 }
 

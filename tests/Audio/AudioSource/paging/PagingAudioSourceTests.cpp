@@ -432,6 +432,90 @@ TEST_F (PagingAudioSourceTest, AGrowingTrackGrowsOnTheSourceAtItsOwnRateOrConver
 
 namespace
 {
+// A reader of a track whose length was estimated while it arrived: it
+// reports `length`, answers for the frame past it (the track does not grow),
+// but holds audio only up to `readableEnd`. The test then lets the real,
+// shorter length arrive. `destroyed` tells when the source let it go.
+class EstimatedLengthReader : public AbstractReader
+{
+public:
+    EstimatedLengthReader (std::atomic<int>& lengthIn, std::atomic<int>& readableEndIn, std::atomic<bool>& destroyedIn)
+        : length (lengthIn), readableEnd (readableEndIn), destroyed (destroyedIn)
+    {
+    }
+    ~EstimatedLengthReader() override { destroyed = true; }
+
+    bool open (const juce::String&) override { return true; }
+    void close() override {}
+    void read (std::int64_t first, Float2* destination, std::int32_t count) override
+    {
+        for (std::int32_t i = 0; i < count; ++i)
+            destination[i] = first + i < readableEnd.load() ? Float2 (0.25f, 0.25f) : Float2();
+    }
+    bool isReadable (std::int64_t first, std::int32_t count) override
+    {
+        return first >= length.load() || first + count <= readableEnd.load();
+    }
+    std::int32_t getBufferingPercent() override { return -1; }
+    bool analyze() override { return true; }
+    std::uint32_t getLength() override { return (std::uint32_t) length.load(); }
+    std::int32_t getSamplingRate() override { return kRate; }
+    std::int32_t getFileSamplingRate() override { return kRate; }
+    std::uint16_t getBitsPerSample() override { return 16; }
+    std::int32_t getBitRate() override { return 0; }
+    std::uint16_t getNumChannels() override { return 2; }
+    void setFileReadCallback (FileReadCallback*) override {}
+
+private:
+    std::atomic<int>& length;
+    std::atomic<int>& readableEnd;
+    std::atomic<bool>& destroyed;
+};
+
+class EstimatedLengthReaderFactory : public IIndividualReaderFactory
+{
+public:
+    EstimatedLengthReaderFactory (std::atomic<int>& l, std::atomic<int>& r, std::atomic<bool>& d) : length (l), readableEnd (r), destroyed (d) {}
+    AbstractReader* createReader (const juce::String&) override { return new EstimatedLengthReader (length, readableEnd, destroyed); }
+
+private:
+    std::atomic<int>& length;
+    std::atomic<int>& readableEnd;
+    std::atomic<bool>& destroyed;
+};
+} // namespace
+
+// A preloaded track whose last pages could not be read is held until they
+// are mended. When its real length arrives shorter than the estimate, the
+// page across the new end is decoded again and the pages wholly past it are
+// left as the silence they are: the reader is let go.
+TEST_F (PagingAudioSourceTest, PagesPastALengthThatShrankNoLongerHoldTheReader)
+{
+    std::atomic<int> length { 4 * kRate }, readableEnd { 3 * kRate + kRate / 5 };
+    std::atomic<bool> destroyed { false };
+    AudioReaderFactory estimated;
+    estimated.addFactory (new EstimatedLengthReaderFactory (length, readableEnd, destroyed));
+    auto source = makeSource();
+    source->setPreloadLimitMs (10000.0);
+    ASSERT_TRUE (source->load ("memory", &estimated, nullptr));
+    ASSERT_TRUE (waitUntil ([&] { return isBuffered (*source, 0, 4 * kRate); }));
+
+    // The pages past the audio wait for it, and so the reader stays.
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    EXPECT_FALSE (destroyed.load());
+    EXPECT_TRUE (allSilent (readBlock (*source, 3 * kRate + kRate / 4, 1024)));
+    source->didFailedToRead();
+
+    length = readableEnd.load();
+    ASSERT_TRUE (waitUntil ([&] { return destroyed.load(); }));
+    EXPECT_EQ (source->getLength(), readableEnd.load());
+    const auto last = readBlock (*source, readableEnd.load() - 1024, 1024);
+    EXPECT_TRUE (std::all_of (last.begin(), last.end(), [] (const Float2& f) { return f == Float2 (0.25f, 0.25f); }));
+    EXPECT_FALSE (source->didFailedToRead());
+}
+
+namespace
+{
 // Holds the buffering thread in onBufferingCompleted until released: every
 // request queued behind it waits.
 class StallingListener : public IAudioSourceListener

@@ -105,6 +105,52 @@ TEST (AacReader, DecodesEveryPacketLikeTheDirectDecoderPrimingIncluded)
         }
 }
 
+// Fragmented files (a "moov" whose "mvex" announces fragments, then
+// "moof"/"mdat" pairs) decode to the same audio as the unfragmented file of
+// the same encoding: the data counted from an explicit base or from the
+// "moof", fragments of one second, and a first fragment listed in "moov".
+TEST (AacReader, FragmentedFilesDecodeLikeTheUnfragmentedFile)
+{
+    testkit::TemporaryFolder folder;
+    const auto plain = makeAac (folder, "plain.m4a", 44100, 2, 6.0, { "-movflags", "+faststart" });
+    auto reference = openThroughFactory (plain);
+    ASSERT_TRUE (reference.reader) << reference.printed;
+    const auto expected = readAllFrames (*reference.reader);
+    ASSERT_EQ (expected.size(), reference.reader->getLength());
+
+    struct Case
+    {
+        const char* flags;
+        int fragmentMicroseconds;
+    };
+    for (const auto& c : { Case { "frag_keyframe+empty_moov", 1000000 }, Case { "frag_keyframe+empty_moov+default_base_moof", 1000000 },
+                           Case { "frag_keyframe", 1000000 }, Case { "frag_keyframe+empty_moov+default_base_moof+global_sidx", 300000 },
+                           Case { "frag_keyframe+empty_moov", 10000000 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.flags << ", fragments of " << c.fragmentMicroseconds << " us");
+        const auto file = makeAac (folder, "fragmented.m4a", 44100, 2, 6.0,
+                                   { "-movflags", c.flags, "-frag_duration", juce::String (c.fragmentMicroseconds) });
+        auto opened = openThroughFactory (file);
+        ASSERT_TRUE (opened.reader) << opened.printed;
+        EXPECT_EQ (opened.printed, "");
+        auto& reader = *opened.reader;
+        EXPECT_NE (dynamic_cast<vqxfrm::FileReadMp4*> (&reader), nullptr);
+        EXPECT_EQ (reader.getSamplingRate(), 44100);
+        EXPECT_EQ (reader.getNumChannels(), 2);
+        EXPECT_EQ (reader.getLength(), reference.reader->getLength());
+
+        const auto all = readAllFrames (reader);
+        ASSERT_EQ (all.size(), expected.size());
+        EXPECT_TRUE (std::equal (all.begin(), all.end(), expected.begin(), [] (const auto& a, const auto& b) {
+            return a.left == b.left && a.right == b.right;
+        }));
+        EXPECT_NEAR (testkit::peakFrequency (packettest::lane (all, false, all.size() / 2 - 8192, 8192), 44100), 440.0, 2.0);
+        EXPECT_NEAR (testkit::peakFrequency (packettest::lane (all, true, all.size() / 2 - 8192, 8192), 44100), 660.0, 2.0);
+        EXPECT_NEAR (testkit::rmsDb (packettest::lane (all, false, all.size() / 2, 44100)), -9.0, 1.0);
+        packettest::expectRandomReadsMatch (reader, all, 30, 5000, 7);
+    }
+}
+
 TEST (AacReader, ReportsAnAverageBitRateOnlyWhenItIsARoundRate)
 {
     testkit::TemporaryFolder folder;

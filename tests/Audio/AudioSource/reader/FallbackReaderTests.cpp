@@ -213,8 +213,8 @@ TEST (FallbackReader, FactoryOffersFilesToItLast)
 
 // The platform decoder's reader of a file still arriving knows the length
 // the whole file will have: exactly from the first frame's tag, or (without
-// one) within a frame from the bytes still to come at the size of the frames
-// read; whatever part of the file has arrived.
+// one) at a constant rate exactly from the bytes still to come; whatever part
+// of the file has arrived.
 TEST (FallbackReader, AnMpegStreamStillArrivingKnowsItsWholeLength)
 {
     struct Case
@@ -226,7 +226,8 @@ TEST (FallbackReader, AnMpegStreamStillArrivingKnowsItsWholeLength)
     const Case cases[] = {
         { "constant rate, Info tag", { "-c:a", "libmp3lame", "-b:a", "320k" }, 0 },
         { "variable rate, Xing tag", { "-c:a", "libmp3lame", "-q:a", "2" }, 0 },
-        { "constant rate, no tag", { "-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0" }, 1152 },
+        { "constant rate, no tag", { "-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0" }, 0 },
+        { "constant rate, no tag, ID3v1 tag", { "-c:a", "libmp3lame", "-b:a", "64k", "-write_xing", "0", "-write_id3v1", "1", "-metadata", "title=Arriving" }, 0 },
         { "ID3v2 tag first, Info tag", { "-c:a", "libmp3lame", "-b:a", "192k", "-metadata", "title=Arriving" }, 0 },
     };
     vqxfrm::PlatformDecoderAudioFormat format;

@@ -262,3 +262,120 @@ TEST (Mp4AtomWalker, ChunkWalkFollowsTheSampleToChunkEntries)
                                [&] (std::uint64_t, std::int64_t offset, std::int64_t) { offsets.push_back (offset); });
     EXPECT_TRUE (offsets.empty());
 }
+
+namespace
+{
+
+Bytes words (std::initializer_list<std::uint32_t> values)
+{
+    Bytes b;
+    for (auto v : values)
+        put32 (b, v);
+    return b;
+}
+
+} // namespace
+
+TEST (Mp4AtomWalker, FragmentAtomsAreRecordedEveryTimeInFileOrder)
+{
+    const auto traf = [] (std::uint32_t track) {
+        return atom ("traf", concat ({ atom ("tfhd", words ({ 0x020000, track })), atom ("tfdt", words ({ 0, 0 })),
+                                       atom ("trun", words ({ 0, 0 })), atom ("trun", words ({ 0, 0 })) }));
+    };
+    const auto bytes = concat ({ atom ("ftyp", Bytes (8, 0)),
+                                 atom ("moov", concat ({ track (stsd ("mp4a", atom ("esds", Bytes (10, 0)))),
+                                                         atom ("mvex", concat ({ atom ("trex", words ({ 0, 1, 1, 1024, 0, 0 })),
+                                                                                 atom ("trex", words ({ 0, 2, 1, 512, 0, 0 })) })) })),
+                                 atom ("moof", concat ({ atom ("mfhd", words ({ 0, 1 })), traf (1), traf (2) })), atom ("mdat", Bytes (4, 0)),
+                                 atom ("moof", traf (1)), atom ("mdat", Bytes (4, 0)) });
+    Walked w (bytes, Mp4AtomWalker::Variant::aac);
+    EXPECT_EQ (types (w.walker), "ftyp moov trak mdia mdhd minf stbl stsd mp4a esds mvex trex trex "
+                                 "moof traf tfhd tfdt trun trun traf tfhd tfdt trun trun mdat "
+                                 "moof traf tfhd tfdt trun trun ");
+    // Each record knows where its atom starts.
+    for (const auto& r : w.walker.getRecords())
+        EXPECT_EQ (r.atomOffset + 8, r.contentOffset);
+}
+
+TEST (Mp4AtomWalker, FragmentHeadersAndRunsTakeTheFieldsTheirFlagsAnnounce)
+{
+    using Walker = Mp4AtomWalker;
+    auto record = [] (const Bytes& bytes) { return vqxfrm::AtomRecord { 0, std::int64_t (bytes.size()), 0, 0 }; };
+
+    struct HeaderCase
+    {
+        const char* name;
+        Bytes content;
+        bool ok;
+        std::int64_t base;
+        bool baseIsMoof;
+        std::uint32_t duration, size; // 0: not given
+    };
+    const HeaderCase headers[] = {
+        { "track only", words ({ 0, 7 }), true, -1, false, 0, 0 },
+        { "base, index, duration, size, flags", words ({ 0x3B, 7, 0, 4096, 1, 1024, 371, 0x02000000 }), true, 4096, false, 1024, 371 },
+        { "default base is moof, size", words ({ 0x020010, 7, 300 }), true, -1, true, 0, 300 },
+        { "duration announced but cut", words ({ 0x08, 7 }), false, -1, false, 0, 0 },
+        { "no track id", words ({ 0 }), false, -1, false, 0, 0 },
+    };
+    for (const auto& c : headers)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryInputStream stream (c.content.data(), c.content.size(), false);
+        Walker::FragmentHeader h;
+        ASSERT_EQ (Walker::readFragmentHeader (stream, record (c.content), h), c.ok);
+        if (! c.ok)
+            continue;
+        EXPECT_EQ (h.trackId, 7u);
+        EXPECT_EQ (h.baseDataOffset, c.base);
+        EXPECT_EQ (h.baseIsMoof, c.baseIsMoof);
+        EXPECT_EQ (h.hasDuration, c.duration != 0);
+        EXPECT_EQ (h.defaultDuration, c.duration);
+        EXPECT_EQ (h.hasSize, c.size != 0);
+        EXPECT_EQ (h.defaultSize, c.size);
+    }
+
+    struct RunCase
+    {
+        const char* name;
+        Bytes content;
+        bool ok;
+        bool hasDataOffset;
+        std::int32_t dataOffset;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> samples; // duration, size
+    };
+    const RunCase runs[] = {
+        { "sizes, data offset", words ({ 0x201, 2, 120, 300, 310 }), true, true, 120, { { 1024, 300 }, { 1024, 310 } } },
+        { "durations and sizes, first-sample flags", words ({ 0x305, 2, 8, 0, 1024, 300, 900, 290 }), true, true, 8, { { 1024, 300 }, { 900, 290 } } },
+        { "all four fields, no data offset", words ({ 0xF00, 1, 1024, 333, 0, 0 }), true, false, 0, { { 1024, 333 } } },
+        { "defaults only", words ({ 0, 3 }), true, false, 0, { { 1024, 200 }, { 1024, 200 }, { 1024, 200 } } },
+        { "negative data offset", words ({ 0x201, 1, 0xFFFFFF00u, 5 }), true, true, -256, { { 1024, 5 } } },
+        { "fewer entries than its count", words ({ 0x200, 3, 300, 310 }), false, false, 0, {} },
+        { "count only half there", words ({ 0x200 }), false, false, 0, {} },
+    };
+    for (const auto& c : runs)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryInputStream stream (c.content.data(), c.content.size(), false);
+        Walker::TrackRun run;
+        ASSERT_EQ (Walker::readTrackRun (stream, record (c.content), 1024, 200, run), c.ok);
+        if (! c.ok)
+            continue;
+        EXPECT_EQ (run.hasDataOffset, c.hasDataOffset);
+        EXPECT_EQ (run.dataOffset, c.dataOffset);
+        ASSERT_EQ (run.samples.size(), c.samples.size());
+        for (size_t i = 0; i < c.samples.size(); ++i)
+        {
+            EXPECT_EQ (run.samples[i].duration, c.samples[i].first);
+            EXPECT_EQ (run.samples[i].size, c.samples[i].second);
+        }
+    }
+
+    const auto trex = words ({ 0, 2, 1, 1024, 371, 0 });
+    juce::MemoryInputStream stream (trex.data(), trex.size(), false);
+    Walker::TrackExtends defaults;
+    ASSERT_TRUE (Walker::readTrackExtends (stream, record (trex), defaults));
+    EXPECT_EQ (defaults.trackId, 2u);
+    EXPECT_EQ (defaults.defaultDuration, 1024u);
+    EXPECT_EQ (defaults.defaultSize, 371u);
+}

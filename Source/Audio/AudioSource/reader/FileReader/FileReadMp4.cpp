@@ -347,14 +347,25 @@ bool FileReadMp4::configurationDoublesRate (const std::vector<std::uint8_t>& a)
 void FileReadMp4::buildFrameMap (bool doubled)
 {
     length = 0;
+    fragmented = false;
+    // Samples listed in the sample tables come first; a fragmented file's
+    // tables list none, or only those before its first fragment.
+    if (mapSampleTables (doubled))
+        mapFragments (doubled);
+}
+
+bool FileReadMp4::mapSampleTables (bool doubled)
+{
     juce::InputStream& s = *stream;
 
+    // Tables that list no samples (a fragmented file's) leave the fragments
+    // to map everything.
     const AtomRecord* stts = atoms.find (Mp4AtomWalker::atomType ("stts"));
     if (stts == nullptr || Mp4AtomWalker::readEntryCount (s, *stts) < 1 || stts->contentSize <= 8)
-        return;
+        return true;
     auto timeToSample = Mp4AtomWalker::readTimeToSample (s, *stts);
     if (timeToSample.empty())
-        return;
+        return true;
 
     auto usable = [&s] (const AtomRecord* atom)
     { return atom != nullptr && Mp4AtomWalker::readEntryCount (s, *atom) >= 1 && atom->contentSize >= 9; };
@@ -372,15 +383,15 @@ void FileReadMp4::buildFrameMap (bool doubled)
 
     const AtomRecord* stsc = atoms.find (Mp4AtomWalker::atomType ("stsc"));
     if (! usable (stsc))
-        return;
+        return false;
     const auto sampleToChunk = Mp4AtomWalker::readSampleToChunk (s, *stsc, chunkOffsets.size());
 
     const AtomRecord* stsz = atoms.find (Mp4AtomWalker::atomType ("stsz"));
     if (stsz == nullptr)
-        return;
+        return false;
     const auto sizes = Mp4AtomWalker::readSampleSizes (s, *stsz);
     if (sizes.sampleCount < 1 || (! sizes.hasTable && (sizes.constantSize & 0x7FFFFFFFu) == 0))
-        return;
+        return false;
 
     std::size_t sttsEntry = 0;
     std::uint32_t remaining = timeToSample[0].sampleCount;
@@ -429,14 +440,137 @@ void FileReadMp4::buildFrameMap (bool doubled)
 
     // Packets that the index lists but the file no longer holds (it was cut
     // short) are recorded as unreadable after the length.
-    if (packetTable.size() < sizes.sampleCount)
+    if (packetTable.size() >= sizes.sampleCount)
+        return true;
+    std::int64_t declared = 0;
+    for (const auto& entry : timeToSample)
+        declared += std::int64_t (entry.sampleCount) * entry.sampleDelta * (doubled ? 2 : 1);
+    declared = std::min<std::int64_t> (declared, std::numeric_limits<std::int32_t>::max());
+    noteMissingTail (firstFrame, declared - firstFrame);
+    return false;
+}
+
+void FileReadMp4::mapFragments (bool doubled)
+{
+    juce::InputStream& s = *stream;
+    using Walker = Mp4AtomWalker;
+    closingIndexBytes = 0;
+    if (atoms.find (Walker::atomType ("moof")) == nullptr)
+        return;
+
+    // The fragments of the track the sample description came from.
+    std::uint32_t trackId = 0;
+    if (const AtomRecord* tkhd = atoms.find (Walker::atomType ("tkhd")))
+        trackId = Walker::readTrackId (s, *tkhd);
+
+    Walker::TrackExtends defaults;
+    for (const auto& record : atoms.getRecords())
+        if (record.type == Walker::atomType ("trex"))
+        {
+            Walker::TrackExtends candidate;
+            if (Walker::readTrackExtends (s, record, candidate) && (trackId == 0 || candidate.trackId == trackId))
+            {
+                defaults = candidate;
+                break;
+            }
+        }
+
+    const std::int64_t streamLength = std::min<std::int64_t> (s.getTotalLength(), std::numeric_limits<std::int32_t>::max());
+    const std::uint32_t factor = doubled ? 2u : 1u;
+    std::int64_t firstFrame = length;
+
+    // A closing random-access index ("mfra", whose last box "mfro" gives its
+    // size) holds no audio: the length estimate leaves it out.
+    std::uint8_t mfro[16];
+    if (streamLength > 16 && Walker::readAt (s, streamLength - 16, mfro, 16) && Walker::bigEndian32 (mfro) == 16
+        && Walker::bigEndian32 (mfro + 4) == Walker::atomType ("mfro") && Walker::bigEndian32 (mfro + 12) < streamLength)
+        closingIndexBytes = Walker::bigEndian32 (mfro + 12);
+
+    std::int64_t moofStart = -1;
+    std::int64_t trafEnd = -1;      // end of the current traf's content
+    std::int64_t nextTrafBase = 0;  // where a traf without its own base starts its data
+    std::int64_t dataEnd = 0;       // end of the current traf's data so far
+    bool trackFragment = false;     // the current traf's header names our track
+    Walker::FragmentHeader header;
+
+    for (const auto& record : atoms.getRecords())
     {
-        std::int64_t declared = 0;
-        for (const auto& entry : timeToSample)
-            declared += std::int64_t (entry.sampleCount) * entry.sampleDelta * (doubled ? 2 : 1);
-        declared = std::min<std::int64_t> (declared, std::numeric_limits<std::int32_t>::max());
-        noteMissingTail (firstFrame, declared - firstFrame);
+        if (record.type == Walker::atomType ("moof"))
+        {
+            moofStart = record.atomOffset;
+            nextTrafBase = moofStart;
+            trafEnd = -1;
+            trackFragment = false;
+        }
+        else if (record.type == Walker::atomType ("traf"))
+        {
+            trafEnd = record.contentOffset + record.contentSize;
+            trackFragment = false;
+        }
+        else if (record.type == Walker::atomType ("tfhd") && moofStart >= 0 && record.contentOffset < trafEnd)
+        {
+            if (! Walker::readFragmentHeader (s, record, header))
+                return;
+            trackFragment = trackId == 0 || header.trackId == trackId;
+            if (! trackFragment)
+                continue;
+            dataEnd = header.baseDataOffset >= 0 ? header.baseDataOffset : header.baseIsMoof ? moofStart : nextTrafBase;
+            if (! header.hasDuration)
+                header.defaultDuration = defaults.defaultDuration;
+            if (! header.hasSize)
+                header.defaultSize = defaults.defaultSize;
+        }
+        else if (record.type == Walker::atomType ("trun") && trackFragment && record.contentOffset < trafEnd)
+        {
+            Walker::TrackRun run;
+            if (! Walker::readTrackRun (s, record, header.defaultDuration, header.defaultSize, run))
+                return; // a run not (yet) whole ends the map
+            const std::int64_t base = header.baseDataOffset >= 0 ? header.baseDataOffset
+                                    : header.baseIsMoof                ? moofStart
+                                                                       : nextTrafBase;
+            std::int64_t offset = run.hasDataOffset ? base + run.dataOffset : dataEnd;
+            for (const auto& sample : run.samples)
+            {
+                const std::uint64_t packetFrames = std::uint64_t (sample.duration) * factor;
+                const std::int64_t size = sample.size & 0x7FFFFFFFu;
+                if (packetFrames == 0 || packetFrames > kMaxPacketFrames
+                    || firstFrame + std::int64_t (packetFrames) > std::numeric_limits<std::int32_t>::max()
+                    || offset < 0 || size == 0 || offset + size > streamLength)
+                    return;
+                PacketEntry entry;
+                entry.byteOffset = std::int32_t (offset);
+                entry.firstFrame = std::int32_t (firstFrame);
+                entry.frames = std::int32_t (packetFrames);
+                entry.byteSize = std::uint32_t (size);
+                packetTable.push_back (entry);
+                firstFrame += entry.frames;
+                offset += size;
+                fragmented = true;
+                length = std::uint32_t (firstFrame);
+            }
+            dataEnd = offset;
+            nextTrafBase = offset;
+        }
     }
+}
+
+std::int64_t FileReadMp4::expectedLength (std::int64_t totalBytes) const
+{
+    const auto found = std::int64_t (length);
+    if (! fragmented || packetTable.empty())
+        return found; // the sample tables list the whole file
+    const auto& first = packetTable.front();
+    const auto& last = packetTable.back();
+    const std::int64_t firstByte = first.byteOffset;
+    const std::int64_t endByte = std::int64_t (last.byteOffset) + last.byteSize;
+    totalBytes -= closingIndexBytes;
+    if (endByte <= firstByte || totalBytes <= endByte)
+        return found;
+    // The bytes still to come hold fragments like those mapped: whole
+    // packets only, rounded down.
+    const double bytesPerPacket = double (endByte - firstByte) / double (packetTable.size());
+    const auto packets = std::int64_t (double (totalBytes - endByte) / bytesPerPacket);
+    return found + packets * last.frames;
 }
 
 int FileReadMp4::readPacketData (std::int32_t index)

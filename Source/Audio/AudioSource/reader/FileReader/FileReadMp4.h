@@ -16,8 +16,11 @@ namespace vqxfrm
 // descriptor for the AudioSpecificConfig and the average bit rate, decides
 // the output rate (doubling the declared rate of 24 kHz or less unless the
 // configuration signals that spectral band replication is absent), builds
-// the packet table from the sample tables and sets up the platform converter,
-// which decodes one packet at a time to 16-bit PCM, priming included.
+// the packet table from the sample tables, then from the track runs of a
+// fragmented file (an "mvex" in "moov", then "moof"/"mdat" pairs, mapped up
+// to the first fragment not wholly there), and sets up the platform
+// converter, which decodes one packet at a time to 16-bit PCM, priming
+// included.
 //
 // The converter is fed from this reader's own table and stream. The file's
 // format as the platform's audio file reports it comes from the
@@ -52,6 +55,14 @@ public:
     // declared rate of 24 kHz or less. Exposed for tests.
     static bool configurationDoublesRate (const std::vector<std::uint8_t>& audioSpecificConfig);
 
+    // The length the whole file will have when it is `totalBytes` long and
+    // only some of its bytes are there: the length found, when the sample
+    // tables list every packet; for a fragmented file the packets mapped so
+    // far plus as many more as the bytes after them (up to a closing "mfra"
+    // index) hold at the mapped fragments' rate (whole packets, rounded
+    // down).
+    std::int64_t expectedLength (std::int64_t totalBytes) const;
+
 protected:
     // Opens the MP4 bytes of `source` (any stream that reads its file, such
     // as a download still arriving) as the track of `location`.
@@ -76,6 +87,12 @@ private:
     bool openContainer();
     bool parseEsds (const AtomRecord& esds);
     void buildFrameMap (bool doubled);
+    // The packets the sample tables list; false when the tables are broken
+    // or the file holds fewer than they list (nothing may follow them then).
+    bool mapSampleTables (bool doubled);
+    // Appends the packets of the track's fragments (moof/traf/trun), in file
+    // order, up to the first fragment that is not whole.
+    void mapFragments (bool doubled);
 
     // The file's stream description, magic cookie and priming information,
     // as the platform's audio file reports them.
@@ -97,6 +114,8 @@ private:
     std::unique_ptr<platform::AudioConverter> converter;
     InputState inputState;
     bool audioFileOpen = false;
+    bool fragmented = false; // packets were mapped from fragments
+    std::int64_t closingIndexBytes = 0; // the "mfra" box that ends a fragmented file
     Mp4AtomWalker atoms { Mp4AtomWalker::Variant::aac };
     std::vector<std::uint8_t> audioSpecificConfig;
 };

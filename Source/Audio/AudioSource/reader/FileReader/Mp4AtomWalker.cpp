@@ -17,6 +17,7 @@ struct KnownAtom
     std::uint32_t type;
     std::uint32_t parent;       // kAnyParent: recorded at whatever level it is met
     std::int32_t childOffset;   // where children begin within the content; kLeaf: not descended
+    bool everyOccurrence = false; // recorded each time (fragments), not only the first
 };
 
 constexpr std::uint32_t t (const char (&code)[5]) noexcept
@@ -24,7 +25,7 @@ constexpr std::uint32_t t (const char (&code)[5]) noexcept
     return Mp4AtomWalker::atomType (code);
 }
 
-constexpr std::array<KnownAtom, 22> kKnownAtoms { {
+constexpr std::array<KnownAtom, 31> kKnownAtoms { {
     { t ("ftyp"), kAnyParent, kLeaf },
     { t ("moov"), kAnyParent, 0 },
     { t ("mvhd"), t ("moov"), kLeaf },
@@ -47,6 +48,15 @@ constexpr std::array<KnownAtom, 22> kKnownAtoms { {
     { t ("stco"), t ("stbl"), kLeaf },
     { t ("co64"), t ("stbl"), kLeaf },
     { t ("mdat"), kAnyParent, kLeaf },
+    { t ("mvex"), t ("moov"), 0 },
+    { t ("mehd"), t ("mvex"), kLeaf },
+    { t ("trex"), t ("mvex"), kLeaf, true },
+    { t ("moof"), kAnyParent, 0, true },
+    { t ("traf"), t ("moof"), 0, true },
+    { t ("tfhd"), t ("traf"), kLeaf, true },
+    { t ("tfdt"), t ("traf"), kLeaf, true },
+    { t ("trun"), t ("traf"), kLeaf, true },
+    { t ("sidx"), kAnyParent, kLeaf },
 } };
 
 const KnownAtom* findKnown (std::uint32_t type) noexcept
@@ -161,13 +171,13 @@ void Mp4AtomWalker::collectAtoms (juce::InputStream& stream, std::int64_t region
         const KnownAtom* known = findKnown (type);
         const bool wanted = known != nullptr && (known->parent == kAnyParent || known->parent == parentType);
 
-        if (wanted && size >= header && find (type) == nullptr)
+        if (wanted && size >= header && (known->everyOccurrence || find (type) == nullptr))
         {
             // Content never reaches past the region that holds the atom.
             const std::int64_t contentSize = std::min (size - header, regionLength - position - header);
             if (contentSize >= 0)
             {
-                records.push_back ({ type, contentSize, at + header });
+                records.push_back ({ type, contentSize, at + header, at });
                 const std::size_t recordIndex = records.size() - 1;
 
                 if (known->childOffset != kLeaf)
@@ -236,6 +246,110 @@ Mp4AtomWalker::SampleSizes Mp4AtomWalker::readSampleSizes (juce::InputStream& st
         s.sizes = readEntries<std::uint32_t> (stream, atom, atom.contentOffset + 12, s.sampleCount, 4,
                                               [] (const std::uint8_t* b) { return Mp4AtomWalker::bigEndian32 (b); });
     return s;
+}
+
+std::uint32_t Mp4AtomWalker::readTrackId (juce::InputStream& stream, const AtomRecord& tkhd)
+{
+    std::uint32_t version = 0, id = 0;
+    const std::int64_t at = tkhd.contentOffset + 4 + 8; // past version, flags and the two times
+    if (! readBigEndian (stream, tkhd.contentOffset, 1, version))
+        return 0;
+    const std::int64_t idAt = version == 1 ? at + 8 : at;
+    if (idAt + 4 > tkhd.contentOffset + tkhd.contentSize || ! readBigEndian (stream, idAt, 4, id))
+        return 0;
+    return id;
+}
+
+bool Mp4AtomWalker::readTrackExtends (juce::InputStream& stream, const AtomRecord& trex, TrackExtends& defaults)
+{
+    std::uint8_t b[20];
+    if (trex.contentSize < 24 || ! readAt (stream, trex.contentOffset + 4, b, 20))
+        return false;
+    defaults.trackId = bigEndian32 (b);
+    defaults.defaultDuration = bigEndian32 (b + 8);
+    defaults.defaultSize = bigEndian32 (b + 12);
+    return true;
+}
+
+bool Mp4AtomWalker::readFragmentHeader (juce::InputStream& stream, const AtomRecord& tfhd, FragmentHeader& header)
+{
+    std::uint8_t b[4];
+    if (tfhd.contentSize < 8 || ! readAt (stream, tfhd.contentOffset, b, 4))
+        return false;
+    const std::uint32_t flags = bigEndian32 (b) & 0xFFFFFFu;
+    const std::int64_t end = tfhd.contentOffset + tfhd.contentSize;
+    std::int64_t at = tfhd.contentOffset + 4;
+    header = {};
+    auto take = [&] (std::uint32_t& value)
+    {
+        const bool ok = at + 4 <= end && readBigEndian (stream, at, 4, value);
+        at += 4;
+        return ok;
+    };
+    if (! take (header.trackId))
+        return false;
+    if ((flags & 0x01) != 0)
+    {
+        std::uint32_t high = 0, low = 0;
+        if (! take (high) || ! take (low) || high > 0x7FFFFFFFu)
+            return false;
+        header.baseDataOffset = (std::int64_t (high) << 32) | low;
+    }
+    std::uint32_t ignored = 0;
+    if ((flags & 0x02) != 0 && ! take (ignored)) // sample description index
+        return false;
+    header.hasDuration = (flags & 0x08) != 0;
+    if (header.hasDuration && ! take (header.defaultDuration))
+        return false;
+    header.hasSize = (flags & 0x10) != 0;
+    if (header.hasSize && ! take (header.defaultSize))
+        return false;
+    header.baseIsMoof = (flags & 0x20000) != 0;
+    return true;
+}
+
+bool Mp4AtomWalker::readTrackRun (juce::InputStream& stream, const AtomRecord& trun, std::uint32_t defaultDuration,
+                                  std::uint32_t defaultSize, TrackRun& run)
+{
+    std::uint8_t b[8];
+    if (trun.contentSize < 8 || ! readAt (stream, trun.contentOffset, b, 8))
+        return false;
+    const std::uint32_t flags = bigEndian32 (b) & 0xFFFFFFu;
+    const std::uint32_t count = bigEndian32 (b + 4);
+    std::int64_t first = trun.contentOffset + 8;
+
+    run = {};
+    run.hasDataOffset = (flags & 0x01) != 0;
+    if (run.hasDataOffset)
+    {
+        std::uint32_t offset = 0;
+        if (! readBigEndian (stream, first, 4, offset))
+            return false;
+        run.dataOffset = std::int32_t (offset);
+        first += 4;
+    }
+    if ((flags & 0x04) != 0) // first-sample flags
+        first += 4;
+
+    const bool hasDuration = (flags & 0x100) != 0, hasSize = (flags & 0x200) != 0;
+    const int entryBytes = 4 * (int (hasDuration) + int (hasSize) + int ((flags & 0x400) != 0) + int ((flags & 0x800) != 0));
+    if (entryBytes == 0)
+    {
+        // Every sample takes the defaults; the count alone says how many.
+        if (count > (1u << 20))
+            return false;
+        run.samples.assign (count, { defaultDuration, defaultSize });
+        return first <= trun.contentOffset + trun.contentSize;
+    }
+
+    run.samples = readEntries<RunSample> (stream, trun, first, count, entryBytes,
+                                             [&] (const std::uint8_t* e)
+                                             {
+                                                 const std::uint32_t duration = hasDuration ? bigEndian32 (e) : defaultDuration;
+                                                 const std::uint32_t size = hasSize ? bigEndian32 (e + (hasDuration ? 4 : 0)) : defaultSize;
+                                                 return RunSample { duration, size };
+                                             });
+    return run.samples.size() == count;
 }
 
 } // namespace vqxfrm

@@ -14,14 +14,18 @@ struct AtomRecord
     std::uint32_t type = 0;         // four type bytes read big-endian: 'stts' is 0x73747473
     std::int64_t contentSize = 0;   // bytes after the header, never beyond the enclosing atom
     std::int64_t contentOffset = 0; // file offset of the first byte after the header
+    std::int64_t atomOffset = 0;    // file offset of the atom's size field
 };
 
 // Finds the few MP4 atoms the packet-decoding readers need, without a general
 // MP4 parser: it reads atom headers from the reader's stream, descends only
 // into the container atoms of a fixed table (moov, trak, mdia, minf, stbl,
-// stsd and the audio sample entry) and records the first occurrence of each
-// known atom type. Then it reads the sample tables of the recorded atoms and
-// walks the chunk tables to find every packet's byte offset.
+// stsd and the audio sample entry; mvex, moof and traf of fragmented files)
+// and records the first occurrence of each known atom type, except the
+// fragment atoms (trex, moof, traf, tfhd, tfdt, trun), which are recorded
+// every time, in file order. Then it reads the sample tables of the recorded
+// atoms and walks the chunk tables, or the track runs of the fragments, to
+// find every packet's byte offset.
 //
 // Sizes are checked as they are read: an atom whose size is smaller than its
 // header is skipped unrecorded, a recorded atom's content never reaches past
@@ -117,6 +121,49 @@ public:
 
     // 'stsz': constant size, sample count and the per-sample sizes.
     static SampleSizes readSampleSizes (juce::InputStream& stream, const AtomRecord& atom);
+
+    // --- Fragments (moov/mvex/trex defaults, moof/traf/tfhd/trun) ----------
+
+    // 'tkhd': the track id; 0 when it cannot be read.
+    static std::uint32_t readTrackId (juce::InputStream& stream, const AtomRecord& tkhd);
+
+    // 'trex': the defaults of one track's fragment samples.
+    struct TrackExtends
+    {
+        std::uint32_t trackId = 0;
+        std::uint32_t defaultDuration = 0;
+        std::uint32_t defaultSize = 0;
+    };
+    static bool readTrackExtends (juce::InputStream& stream, const AtomRecord& trex, TrackExtends& defaults);
+
+    // 'tfhd': the track of a fragment, where its data is counted from and
+    // the defaults it overrides.
+    struct FragmentHeader
+    {
+        std::uint32_t trackId = 0;
+        std::int64_t baseDataOffset = -1; // -1: not given
+        bool baseIsMoof = false;          // default-base-is-moof
+        bool hasDuration = false, hasSize = false;
+        std::uint32_t defaultDuration = 0, defaultSize = 0;
+    };
+    static bool readFragmentHeader (juce::InputStream& stream, const AtomRecord& tfhd, FragmentHeader& header);
+
+    // 'trun': the samples of one run, each with its duration and size (the
+    // defaults where the run gives none). False when the run's table does
+    // not fit its atom or cannot be read whole (bytes still to come).
+    struct RunSample
+    {
+        std::uint32_t duration = 0; // in media time units
+        std::uint32_t size = 0;     // bytes
+    };
+    struct TrackRun
+    {
+        bool hasDataOffset = false;
+        std::int32_t dataOffset = 0; // from the fragment's base
+        std::vector<RunSample> samples;
+    };
+    static bool readTrackRun (juce::InputStream& stream, const AtomRecord& trun, std::uint32_t defaultDuration,
+                              std::uint32_t defaultSize, TrackRun& run);
 
     // Walks the chunk tables: for each sample k = 0, 1, ... below
     // `maxSamples`, asks `sampleSize (k)` for its size (a negative answer

@@ -29,7 +29,7 @@ public:
 
     // The length once the whole stream is there (its bytes may still be
     // arriving).
-    std::int64_t wholeLength() const { return expectedLength (stream->getTotalLength()); }
+    std::int64_t wholeLength() { return expectedLength (stream->getTotalLength()); }
 };
 
 // The AAC-in-MP4 reader over a stream it is handed. It reads through a
@@ -47,6 +47,8 @@ public:
     }
 
     juce::InputStream* releaseStream() { return owned.release(); }
+
+    std::int64_t getStreamLength() const { return owned->getTotalLength(); }
 
 private:
     std::unique_ptr<juce::InputStream> owned;
@@ -137,8 +139,9 @@ juce::AudioFormatReader* PlatformDecoderAudioFormat::createReaderFor (juce::Inpu
         auto reader = std::make_unique<StreamMp4Reader>();
         if (reader->openStream (std::unique_ptr<juce::InputStream> (input)))
         {
-            // The sample tables list the whole file.
-            const std::int64_t whole = reader->getLength();
+            // The sample tables list the whole file; fragments arrive one
+            // after another.
+            const std::int64_t whole = reader->expectedLength (reader->getStreamLength());
             return new PlatformDecoderReader (std::move (reader), whole);
         }
         refused.reset (reader->releaseStream());

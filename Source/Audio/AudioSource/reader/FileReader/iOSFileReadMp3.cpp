@@ -62,7 +62,7 @@ bool iOSFileReadMp3::analyze()
     return initDecoder (primingFlag);
 }
 
-std::int64_t iOSFileReadMp3::expectedLength (std::int64_t totalBytes) const
+std::int64_t iOSFileReadMp3::expectedLength (std::int64_t totalBytes)
 {
     const auto found = std::int64_t (length);
     const auto listed = std::int64_t (packetTable.size()) - leadInEntries;
@@ -75,10 +75,36 @@ std::int64_t iOSFileReadMp3::expectedLength (std::int64_t totalBytes) const
     const auto& last = packetTable.back();
     const auto firstByte = std::int64_t (first.byteOffset);
     const auto endByte = std::int64_t (last.byteOffset) + last.byteSize;
+
+    // A closing ID3v1 tag holds no audio.
+    if (stream != nullptr && totalBytes - 128 >= endByte && stream->setPosition (totalBytes - 128))
+    {
+        char tag[3] = {};
+        if (stream->read (tag, 3) == 3 && std::memcmp (tag, "TAG", 3) == 0)
+            totalBytes -= 128;
+    }
     if (endByte <= firstByte || totalBytes <= endByte)
         return found;
-    const double bytesPerFrame = double (endByte - firstByte) / double (listed);
-    return found + std::llround (double (totalBytes - endByte) / bytesPerFrame) * framesPerPacket;
+    const auto remaining = totalBytes - endByte;
+
+    // At a constant bit rate a frame takes samples / 8 × bit rate / rate
+    // bytes on average; the padding slots keep the running total within one
+    // slot of that, so the bytes left hold exactly this many whole frames.
+    // Otherwise the listed frames' average size judges it, rounded down.
+    const auto& h = streamInfo.first;
+    std::int64_t frames = 0;
+    if (streamInfo.bitRate > 0 && h.sampleRate > 0 && h.samplesPerFrame > 0)
+    {
+        const double bytesPerFrame = double (h.samplesPerFrame) / 8.0 * double (streamInfo.bitRate) / double (h.sampleRate);
+        const int slotBytes = h.layer == 1 ? 4 : 1;
+        frames = std::int64_t (std::floor (double (remaining + slotBytes) / bytesPerFrame));
+    }
+    else
+    {
+        const double bytesPerFrame = double (endByte - firstByte) / double (listed);
+        frames = std::int64_t (std::floor (double (remaining) / bytesPerFrame));
+    }
+    return found + frames * framesPerPacket;
 }
 
 bool iOSFileReadMp3::getFileDataFormat (AudioStreamDescription& description) const

@@ -39,11 +39,12 @@ public:
     // The length (frames on the reader's timeline) the file will have once
     // all `totalBytes` of it are there, judged from what analyze found in
     // the bytes present so far (a file still arriving): the frame count its
-    // "Xing"/"Info" or "VBRI" tag declares, or without one the frames that
-    // the bytes after the last listed frame hold at the listed frames'
-    // average size. Never below the length found; that length when nothing
-    // was listed.
-    std::int64_t expectedLength (std::int64_t totalBytes) const;
+    // "Xing"/"Info" or "VBRI" tag declares, or without one the whole frames
+    // that the bytes after the last listed frame (up to a closing ID3v1 tag,
+    // read from the stream when there) hold: exactly at a constant bit
+    // rate, at the listed frames' average size rounded down otherwise.
+    // Never below the length found; that length when nothing was listed.
+    std::int64_t expectedLength (std::int64_t totalBytes);
 
 private:
     static constexpr int kCompressedPacketBytes = 8192;
