@@ -128,8 +128,14 @@ std::string recordingResultText (int code)
 // The audio thread carries out queued commands at the start of a block; two
 // block ends after a command was queued, one whole block began after it.
 constexpr std::int64_t kBlocksUntilApplied = 2;
-// A load or a recording start that gives no answer in this time failed.
+// A load or a recording start that gives no answer in this time failed, once
+// the message thread has also looked at it this often: the reader asks about
+// every millisecond, so on a free machine the time decides; a machine so busy
+// that the message thread answers only now and then (and the load's work
+// crawls with it) is given the looks as well before the command counts as
+// failed.
 constexpr double kLongestSettleMs = 30000.0;
+constexpr int kLeastSettleLooks = 3000;
 
 // Whether the registry's Beatport service claims `location` (a track path
 // "/v4/catalog/tracks/ID/", or a URL with one).
@@ -383,6 +389,7 @@ std::string EngineSession::execute (const std::string& line)
         return std::all_of (conditions.begin(), conditions.end(), [] (const auto& inForce) { return inForce(); });
     };
     pendingSinceMs = juce::Time::getMillisecondCounterHiRes();
+    pendingLooks = 0;
     return reply;
 }
 
@@ -390,7 +397,7 @@ bool EngineSession::settle (std::string& reply)
 {
     if (pending.inForce && ! pending.inForce())
     {
-        if (juce::Time::getMillisecondCounterHiRes() - pendingSinceMs < kLongestSettleMs)
+        if (++pendingLooks < kLeastSettleLooks || juce::Time::getMillisecondCounterHiRes() - pendingSinceMs < kLongestSettleMs)
             return false;
         pending = {};
         reply = error ("the engine did not carry the command out within 30 s");

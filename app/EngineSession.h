@@ -249,6 +249,7 @@ private:
     std::unique_ptr<DeckWatcher> deckWatchers[2];
     Pending pending;
     double pendingSinceMs = 0.0;
+    int pendingLooks = 0; // settle() calls since the command
     std::vector<RecResult> results;
     bool recordingStarted = false;
     platform::LateBlockCounts lateBlocksAtRecordStart; // the output device's, when the recording started

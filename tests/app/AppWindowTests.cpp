@@ -487,14 +487,26 @@ TEST (AppWindow, TheHorizontalLayoutShowsTheLoadedTracksColumns)
                                               "for i in $(seq 1 600); do grep -q 'deck2 paused at 9000' out.txt && break; sleep 0.1; done\n"
                                               "drawn=$(frames)\nwaitForFrames $((drawn + 10))\n"
                                               "xwd -root -silent -out lanes.xwd\n"
-                                              // A left drag of 160 px on deck 1's lane, right of its needle.
-                                              // Each move is handled (a frame drawn after it) before the next,
-                                              // so a busy machine cannot fold the drag into one burst.
-                                              "xdotool mousemove --sync 760 280 mousedown 1\n"
-                                              "for x in 740 720 700 680 660 640 620 600; do xdotool mousemove --sync $x 280; drawn=$(frames); waitForFrames $((drawn + 1)); done\n"
-                                              "xdotool mouseup 1\n"
-                                              "echo 'wait 500' >&3\necho status >&3\n"
-                                              "for i in $(seq 1 300); do [ \"$(grep -c 'deck2 paused at 9000' out.txt)\" -ge 2 ] && break; sleep 0.1; done\n"
+                                              // A left drag of 160 px on deck 1's lane, right of its needle, at
+                                              // a finger's pace (20 px every 30 ms), in one gesture: the X
+                                              // server stamps each move, and the application measures the
+                                              // finger's speed from those stamps however late it gets to them.
+                                              "xdotool mousemove --sync 760 280 mousedown 1"
+                                              " $(for x in 740 720 700 680 660 640 620 600; do echo \"sleep 0.03 mousemove --sync $x 280\"; done)"
+                                              " sleep 0.03 mouseup 1\n"
+                                              // A starved application handles the drag late: the deck's
+                                              // place is asked (each answer after 250 ms of rendered audio)
+                                              // until it has left 3000 ms, then once more after 500 ms.
+                                              "statusReplies=1\n"
+                                              "askStatus() {\n"
+                                              "    echo \"wait $1\" >&3\n    echo status >&3\n    statusReplies=$((statusReplies + 1))\n"
+                                              "    for i in $(seq 1 1200); do [ \"$(grep -c 'deck2 paused at 9000' out.txt)\" -ge $statusReplies ] && return 0; sleep 0.1; done\n"
+                                              "    return 1\n}\n"
+                                              "for poll in $(seq 1 120); do\n"
+                                              "    askStatus 250 || break\n"
+                                              "    grep 'deck2 paused at 9000' out.txt | tail -1 | grep -q 'deck1 paused at 3000 ms' || break\n"
+                                              "done\n"
+                                              "askStatus 500\n"
                                               "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();

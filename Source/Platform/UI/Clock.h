@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +33,11 @@ public:
 
     // Seconds since the clock was made (or last reset in manual mode).
     double now() const { return current; }
+    // The time at this instant. In real mode now() moves only when the
+    // clock's timer runs, so a busy message thread leaves it behind; this is
+    // the real time, which now() reaches at the next tick. In manual mode it
+    // is now().
+    double liveNow() const { return manual ? current : std::max (current, realNow()); }
 
     // Manual mode stops the real ticking and resets the time to 0 with
     // nothing scheduled; real mode starts the 60 Hz ticking from now.
@@ -45,7 +51,9 @@ public:
     // Runs `callback` once the clock reaches `time`. Calls due at the same time
     // run in the order they were scheduled. Returns an id for cancel().
     int callAt (double time, Callback callback);
-    int callAfter (double seconds, Callback callback) { return callAt (current + seconds, std::move (callback)); }
+    // Runs `callback` `seconds` after this instant (liveNow()): a delay asked
+    // for by an event handled late still lasts its whole length.
+    int callAfter (double seconds, Callback callback) { return callAt (liveNow() + seconds, std::move (callback)); }
     void cancel (int id);
 
     // Display link: called on every frame tick with the frame's time. Returns

@@ -3,6 +3,8 @@
 #include "Clock.h"
 #include "TextField.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace ui
@@ -71,18 +73,34 @@ Point WindowHost::toWindow (const juce::MouseEvent& e) const
     return e.position.toDouble() / window->getScale();
 }
 
-// When the event happened, on the UI clock: a busy message thread handles
+// When the event happened, on the UI clock. A busy message thread handles
 // several moves at once, and the touch views work out speeds from these
-// stamps, so they are the events' own times rather than the time of handling.
-double WindowHost::touchTime (const juce::MouseEvent& e)
+// stamps, so they are the events' own times rather than the times of
+// handling. JUCE stamps an X event with the server's milliseconds plus an
+// origin it guesses once, from the first event it handles: the spacing of
+// the stamps is exact, their origin can be minutes off. The origin is taken
+// from the event handled soonest after it happened (the smallest delay yet
+// seen between a stamp and its handling counts as none), and it moves only
+// when a touch begins, so the stamps within one touch keep the events' own
+// spacing. A delay 10 s away from that (a server clock that wrapped or
+// jumped) takes the new origin at once.
+double WindowHost::touchTime (const juce::MouseEvent& e, bool touchBegins)
 {
-    const double age = (juce::Time::getCurrentTime() - e.eventTime).inSeconds();
-    return Clock::shared().now() - juce::jlimit (0.0, 1.0, age);
+    constexpr double kLongestDelay = 10.0;
+    const double handled = Clock::shared().liveNow();
+    const double lag = handled - (double) e.eventTime.toMilliseconds() / 1000.0;
+    if (! eventLagKnown || std::abs (lag - touchEventLag) > kLongestDelay)
+        smallestEventLag = touchEventLag = lag;
+    eventLagKnown = true;
+    smallestEventLag = std::min (smallestEventLag, lag);
+    if (touchBegins)
+        touchEventLag = smallestEventLag;
+    return handled - (lag - touchEventLag);
 }
 
-void WindowHost::mouseDown (const juce::MouseEvent& e) { window->touchBegan (0, toWindow (e), touchTime (e)); }
-void WindowHost::mouseDrag (const juce::MouseEvent& e) { window->touchMoved (0, toWindow (e), touchTime (e)); }
-void WindowHost::mouseUp (const juce::MouseEvent& e) { window->touchEnded (0, toWindow (e), touchTime (e)); }
+void WindowHost::mouseDown (const juce::MouseEvent& e) { window->touchBegan (0, toWindow (e), touchTime (e, true)); }
+void WindowHost::mouseDrag (const juce::MouseEvent& e) { window->touchMoved (0, toWindow (e), touchTime (e, false)); }
+void WindowHost::mouseUp (const juce::MouseEvent& e) { window->touchEnded (0, toWindow (e), touchTime (e, false)); }
 
 bool WindowHost::keyPressed (const juce::KeyPress& key)
 {

@@ -44,15 +44,20 @@ public:
 
 private:
     Point toWindow (const juce::MouseEvent& e) const;
-    static double touchTime (const juce::MouseEvent& e);
     // A view asked to be drawn again: with the real clock, at the next
     // tick's end.
     void requestPaint();
+    double touchTime (const juce::MouseEvent& e, bool touchBegins);
 
     std::shared_ptr<Window> window;
     int paints = 0;
     int frameEndListener = 0;
     bool paintPending = false;
+    // The smallest delay yet seen between an event's stamp and its handling,
+    // and the one the current touch's stamps count from (touchTime()); none
+    // before the first event.
+    double smallestEventLag = 0.0, touchEventLag = 0.0;
+    bool eventLagKnown = false;
 };
 
 } // namespace ui

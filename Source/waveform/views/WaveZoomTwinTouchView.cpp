@@ -113,7 +113,12 @@ void WaveZoomTwinTouchView::touchesMoved (const ui::TouchSet& touches)
     const double p = positionOf (*touches.front());
     const double now = touches.front()->timestamp;
     const int d = deck();
-    if (PrevUnixTime != 0.0 && now != PrevUnixTime)
+    // A move with no time since the last (moves handled in one burst can
+    // share a stamp) waits for the next one, which measures the whole way:
+    // no distance the finger went is lost.
+    if (PrevUnixTime != 0.0 && now <= PrevUnixTime)
+        return;
+    if (PrevUnixTime != 0.0)
     {
         if (host->isScraching[(size_t) d])
         {

@@ -17,7 +17,8 @@ namespace waveform
 //
 // Speeds: the first move of a touch only sets the base; a move with the same
 // time stamp as the previous one sends nothing (no time passed to divide
-// by); speeds are clamped to the int32 range.
+// by) and leaves the base where it was, so the next move measures the whole
+// way; speeds are clamped to the int32 range.
 //
 // Threads: the main thread only (the 100 ms still-finger check runs on the
 // clock there too).

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -544,6 +545,33 @@ TEST (DeckPublishedState, AScratchReadsAsTouchedWhileHeldAndAsInertiaWhenItRunsO
         EXPECT_EQ (state->isScratchingWithTouching(), s.withTouching);
         EXPECT_EQ (state->isScratchingByInertia(), s.byInertia);
         EXPECT_EQ ((moved > 100) - (moved < -100), s.direction) << moved;
+    }
+}
+
+// A touch on a paused deck (the brake scratch, whose stop ramp runs in the
+// next block) and its first move: the deck follows the move whether the move
+// comes after the ramp's block or before it (a busy thread hands both over
+// at once). Before, a move ahead of the ramp's block aborted the ramp but
+// left its completion pending, and the deck then ignored the whole touch.
+TEST (DeckPublishedState, AMoveFollowsATouchOnAPausedDeckWithOrWithoutABlockBetween)
+{
+    for (const int blocksBetween : { 1, 0 })
+    {
+        SCOPED_TRACE (blocksBetween);
+        DeckRig rig;
+        auto& deck = rig.deck (0);
+        auto* state = deck.refDjPlayerState();
+        loadPublishedClicks (rig, 0, "clicks.wav", 120.0, 20.0);
+        rig.command ("0 deck1 seek 5000");
+        rig.render (8);
+        const int before = position (deck);
+        ASSERT_EQ (deck.scratch (nullptr, true, std::numeric_limits<float>::max(), true), 1);
+        rig.render (blocksBetween);
+        ASSERT_EQ (deck.scratch (nullptr, true, 2.0f, true), 1);
+        rig.render (10);
+        EXPECT_TRUE (state->isScratchingWithTouching());
+        // Forward, by more than two blocks of play in the ten blocks.
+        EXPECT_GT (position (deck) - before, 2 * 512);
     }
 }
 

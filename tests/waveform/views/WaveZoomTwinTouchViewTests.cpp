@@ -66,12 +66,12 @@ TEST (WaveZoomTwinTouch, MovesSendSpeedsAndAStillFingerStops)
     rig.screen.down (lane0 (300));
     rig.screen.move (lane0 (290)); // the first move: no speed
     EXPECT_EQ (rig.host.jog.size(), 1u);
-    rig.screen.move (lane0 (280)); // same time stamp: nothing
+    rig.screen.move (lane0 (280)); // same time stamp: nothing, the base stays
     EXPECT_EQ (rig.host.jog.size(), 1u);
     rig.screen.advance (0.01);
-    rig.screen.move (lane0 (270));
+    rig.screen.move (lane0 (270)); // the whole way from 290 over the 10 ms
     ASSERT_EQ (rig.host.jog.size(), 2u);
-    const int expected = WaveZoomTwinTouchView::scratchSpeed (280, 270, ui::Clock::shared().now() - (1.0), 4000, 567, 1);
+    const int expected = WaveZoomTwinTouchView::scratchSpeed (290, 270, ui::Clock::shared().now() - (1.0), 4000, 567, 1);
     EXPECT_EQ (std::get<1> (rig.host.jog[1]), 343);
     EXPECT_NEAR (std::get<2> (rig.host.jog[1]), expected, 1);
     EXPECT_GT (std::get<2> (rig.host.jog[1]), 0); // leftwards: forwards

@@ -381,7 +381,13 @@ void StretchBehavior::doScratch (IControlClient* client, bool touching, float sp
     }
     else if (std::abs (speed) >= kScratchAbortsRamp)
     {
+        // The moving scratch takes over from the ramp at once. The ramp's
+        // completion never runs once it is aborted, and left pending it would
+        // keep every later speed of the touch waiting: a touch whose first
+        // move came before the brake's ramp had run a block never moved the
+        // deck.
         adjustor.abort();
+        adjustor.dropCompletionTask();
     }
 
     const bool moving = touching && speed != 0.0f;
