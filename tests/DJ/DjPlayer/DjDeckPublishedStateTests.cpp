@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -564,6 +565,11 @@ TEST (DeckPublishedState, AMoveFollowsATouchOnAPausedDeckWithOrWithoutABlockBetw
         loadPublishedClicks (rig, 0, "clicks.wav", 120.0, 20.0);
         rig.command ("0 deck1 seek 5000");
         rig.render (8);
+        // The audio the move plays over is paged in first, so that the deck
+        // has something to move through when the touch comes.
+        for (int i = 0; i < 4000 && ! state->getBufferedRangeMs().contains (juce::Range<std::int32_t> (5000, 6000)); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        ASSERT_TRUE (state->getBufferedRangeMs().contains (juce::Range<std::int32_t> (5000, 6000)));
         const int before = position (deck);
         ASSERT_EQ (deck.scratch (nullptr, true, std::numeric_limits<float>::max(), true), 1);
         rig.render (blocksBetween);
