@@ -153,6 +153,28 @@ void headphones (juce::Graphics& g, Area a, juce::Colour colour)
     g.fillRoundedRectangle (r.getX(), r.getCentreY(), r.getWidth() * 0.22f, r.getHeight() * 0.42f, 1.5f);
     g.fillRoundedRectangle (r.getRight() - r.getWidth() * 0.22f, r.getCentreY(), r.getWidth() * 0.22f, r.getHeight() * 0.42f, 1.5f);
 }
+
+// A pitch-bend button held: 100 points square, centred on the 31-point
+// button, a glow in the accent colour fading out to the edge, a ring just
+// round the button and its + or - in white over it.
+void bendPressed (juce::Graphics& g, Area a, bool plus)
+{
+    const auto centre = a.getCentre();
+    const float unit = a.getWidth() / 100.0f;
+    juce::ColourGradient glow (shell::Palette::accent.withAlpha (0.6f), centre.x, centre.y, shell::Palette::accent.withAlpha (0.0f),
+                               centre.x + a.getWidth() / 2.0f, centre.y, true);
+    g.setGradientFill (glow);
+    g.fillEllipse (a);
+    g.setColour (shell::Palette::accent);
+    g.fillEllipse (a.withSizeKeepingCentre (31.0f * unit, 31.0f * unit));
+    g.setColour (shell::Palette::accent.brighter (0.5f));
+    g.drawEllipse (a.withSizeKeepingCentre (34.0f * unit, 34.0f * unit), 1.5f * unit);
+    g.setColour (juce::Colours::white);
+    const float length = 12.0f * unit, thick = 2.5f * unit;
+    g.fillRect (juce::Rectangle<float> (length, thick).withCentre (centre));
+    if (plus)
+        g.fillRect (juce::Rectangle<float> (thick, length).withCentre (centre));
+}
 } // namespace
 
 void DeckImages::registerAll()
@@ -186,6 +208,8 @@ void DeckImages::registerAll()
     ui::Image::registerNamed ("btn_moncue_2slc", { 32.0, 32.0 }, [] (juce::Graphics& g, Area a) { headphones (g, a, juce::Colour (255, 162, 0)); });
     ui::Image::registerNamed ("icon_moncue_1nrm.png", { 32.0, 32.0 }, [] (juce::Graphics&, Area) {});
     ui::Image::registerNamed ("icon_moncue_2slc.png", { 32.0, 32.0 }, [] (juce::Graphics&, Area) {});
+    ui::Image::registerNamed ("btn_tempo_plus_4prs", { 100.0, 100.0 }, [] (juce::Graphics& g, Area a) { bendPressed (g, a, true); });
+    ui::Image::registerNamed ("btn_tempo_minus_4prs", { 100.0, 100.0 }, [] (juce::Graphics& g, Area a) { bendPressed (g, a, false); });
 }
 
 } // namespace deck

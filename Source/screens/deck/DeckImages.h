@@ -8,8 +8,9 @@ namespace deck
 // controller buttons, the header logos (the product's and the two
 // streaming services'), the placeholder artwork's logos, the pull-down's
 // beak and body, the general
-// button of the point sync and the headphone-cue images. A name ending in
-// "1nrm" is the control's normal look, "2slc" its selected look.
+// button of the point sync, the headphone-cue images and the held
+// pitch-bend buttons' glow. A name ending in "1nrm" is the control's normal
+// look, "2slc" its selected look, "4prs" its look while held.
 //
 // Threads: the main thread (the image registry is not locked).
 class DeckImages

@@ -7,6 +7,7 @@
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
+#include "Source/Platform/UI/ShapeViews.h"
 #include "Source/Platform/UI/Window.h"
 #include "Source/screens/deck/BpmEditView.h"
 #include "Source/screens/deck/CautionAlert.h"
@@ -1028,7 +1029,8 @@ TEST (DeckScreen, SettingsMarkTheButtonUntilTheMenuGoes)
 }
 
 // Pitch bend's overlays: the later press takes over, and a release of the
-// button whose overlay it took changes nothing.
+// button whose overlay it took changes nothing. The overlay shows the held
+// look of its button.
 TEST (DeckScreen, ThePitchBendButtonPressedLastHoldsTheOverlay)
 {
     Fixture f;
@@ -1047,9 +1049,26 @@ TEST (DeckScreen, ThePitchBendButtonPressedLastHoldsTheOverlay)
     ASSERT_EQ (overlaysTagged (*plus, -99), 1);
     EXPECT_EQ (deck::DeckButton_Common::overlayOf (*plus, -99)->getFrame(),
                shell::SizeCompatibility::RectMake_XY (-34.5f, -34.5f, 100.0f, 100.0f, { 31.0, 31.0 }, true, true));
+    // The held button's look: a glow round it, fading out before the
+    // corners, its + in white on an accent disc the size of the button.
+    const auto heldLook = [] (const ui::View& button) {
+        auto* overlay = dynamic_cast<const ui::ImageView*> (deck::DeckButton_Common::overlayOf (button, -99));
+        return overlay != nullptr ? overlay->image.rasterize (1.0) : juce::Image();
+    };
+    const auto plusLook = heldLook (*plus);
+    ASSERT_EQ (plusLook.getBounds(), juce::Rectangle<int> (0, 0, 100, 100));
+    EXPECT_EQ (plusLook.getPixelAt (50, 50), juce::Colours::white);
+    EXPECT_EQ (plusLook.getPixelAt (50, 46), juce::Colours::white); // the + stroke
+    EXPECT_EQ (plusLook.getPixelAt (50, 62), shell::Palette::accent);
+    EXPECT_GT (plusLook.getPixelAt (50, 25).getAlpha(), 0);
+    EXPECT_EQ (plusLook.getPixelAt (3, 3).getAlpha(), 0);
     bend.btnPitchBendMinusDidPush (*minus);
     EXPECT_EQ (overlaysTagged (*plus, -99), 0);
     EXPECT_EQ (overlaysTagged (*minus, -99), 1);
+    const auto minusLook = heldLook (*minus);
+    ASSERT_EQ (minusLook.getBounds(), juce::Rectangle<int> (0, 0, 100, 100));
+    EXPECT_EQ (minusLook.getPixelAt (50, 50), juce::Colours::white);
+    EXPECT_EQ (minusLook.getPixelAt (50, 46), shell::Palette::accent); // no upright stroke
     bend.btnPitchBendPlusDidUp (*plus);
     EXPECT_EQ (overlaysTagged (*minus, -99), 1);
     bend.btnPitchBendMinusDidUp (*minus);
