@@ -331,6 +331,50 @@ TEST (DeckScreenLoad, EngineReportsFillOrEmptyTheDeck)
     }
 }
 
+// A loaded track's artwork address is read when it names a file on this
+// machine (a path or a file URL); a remote address is not fetched on the
+// main thread, and a missing file gives no artwork either.
+TEST (DeckScreenLoad, ArtworkIsReadOnlyFromAFileOnThisMachine)
+{
+    Fixture f;
+    f.show();
+    const auto cover = f.folder.get().getChildFile ("cover.png");
+    {
+        juce::Image art (juce::Image::ARGB, 40, 40, true);
+        art.clear (art.getBounds(), juce::Colour (20, 200, 40));
+        juce::FileOutputStream out (cover);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (art, out));
+    }
+    // A listener on the loopback interface that would see a fetch.
+    juce::StreamingSocket listener;
+    ASSERT_TRUE (listener.createListener (0, "127.0.0.1"));
+    const auto remote = "http://127.0.0.1:" + juce::String (listener.getBoundPort()) + "/cover.png";
+
+    struct Case
+    {
+        juce::String address;
+        bool artwork;
+    };
+    const Case cases[] = { { cover.getFullPathName(), true },
+                           { juce::URL (cover).toString (false), true },
+                           { remote, false },
+                           { f.folder.get().getChildFile ("missing.png").getFullPathName(), false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.address);
+        auto song = record (7, 5, "/music/a.wav", "A");
+        song->artworkPath = c.address;
+        ASSERT_TRUE (f.screen->selectSongReflect (1, song, false));
+        f.screen->loadedTrackChanged (0, { 7, 5, 1 }, "/music/a.wav");
+        ASSERT_EQ (f.screen->SongInfo1_, song);
+        EXPECT_EQ (song->artworkImage.isValid(), c.artwork);
+        if (c.artwork)
+            EXPECT_EQ (song->artworkImage.getPixelAt (5, 5), juce::Colour (20, 200, 40));
+    }
+    EXPECT_EQ (listener.waitUntilReady (true, 0), 0); // nobody connected
+}
+
 TEST (DeckScreenLoad, HeaderLogoFollowsBothDecksServices)
 {
     Fixture f;
