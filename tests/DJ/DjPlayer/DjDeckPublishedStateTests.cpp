@@ -554,6 +554,9 @@ TEST (DeckPublishedState, AScratchReadsAsTouchedWhileHeldAndAsInertiaWhenItRunsO
 // comes after the ramp's block or before it (a busy thread hands both over
 // at once). Before, a move ahead of the ramp's block aborted the ramp but
 // left its completion pending, and the deck then ignored the whole touch.
+// A deck holds still over audio not yet paged in (it moved only some blocks
+// of the ten, or none, when the touch came before the pages), so the test
+// waits for them first.
 TEST (DeckPublishedState, AMoveFollowsATouchOnAPausedDeckWithOrWithoutABlockBetween)
 {
     for (const int blocksBetween : { 1, 0 })
@@ -576,8 +579,10 @@ TEST (DeckPublishedState, AMoveFollowsATouchOnAPausedDeckWithOrWithoutABlockBetw
         ASSERT_EQ (deck.scratch (nullptr, true, 2.0f, true), 1);
         rig.render (10);
         EXPECT_TRUE (state->isScratchingWithTouching());
-        // Forward, by more than two blocks of play in the ten blocks.
-        EXPECT_GT (position (deck) - before, 2 * 512);
+        // Forward at twice the play speed for the ten blocks, less the half
+        // block the speed's ramp from rest takes, whichever block the move
+        // came in.
+        EXPECT_NEAR (position (deck) - before, 19 * 512, 64);
     }
 }
 
