@@ -10,7 +10,9 @@
 //
 // Also, in the jog layout: the time from a click on "PlayBtnL" (xdotool,
 // done) to the status reply that says deck 1 plays, over ten clicks that
-// start it (each followed by one that pauses it): median and largest, ms.
+// start it (each followed by one that pauses it): median and largest, ms;
+// beside it the median round trip of a status asked while nothing changes,
+// the part of that time the asking itself takes.
 //
 // And, in the jog and the horizontal layout: the application's CPU time per
 // wall second while both decks play (DJ_BENCH_APP_SECONDS long).
@@ -176,6 +178,10 @@ void BM_AppPlayClickToStatus (benchmark::State& state)
                               "reach() { for i in $(seq 1 2000); do n=$(grep -c 'xfader' out.txt); echo status >&3; "
                               "for j in $(seq 1 2000); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && break; sleep 0.005; done; "
                               "grep 'xfader' out.txt | tail -1 | grep -q \"deck1 $1 at\" && return 0; done; return 1; }\n"
+                              // The status reply's own round trip, with nothing changing.
+                              "for k in $(seq 1 10); do n=$(grep -c 'xfader' out.txt); start=$(date +%s%N); echo status >&3; "
+                              "for j in $(seq 1 4000); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && break; sleep 0.005; done; "
+                              "echo \"status-round-trip $(( ($(date +%s%N) - start) / 1000000 ))\"; done\n"
                               "for k in $(seq 1 10); do xdotool click 1; start=$(date +%s%N); reach playing || break; "
                               "echo \"click-to-playing $(( ($(date +%s%N) - start) / 1000000 ))\"; xdotool click 1; reach paused || break; done\n"
                               "echo quit >&3\nexec 3>&-\nwait $pid\n",
@@ -183,10 +189,12 @@ void BM_AppPlayClickToStatus (benchmark::State& state)
 
     for (auto _ : state)
     {
-        std::vector<double> times;
+        std::vector<double> times, roundTrips;
         const bool started = runUnderXvfb (script, [&] (const std::string& text) {
             if (text.rfind ("click-to-playing ", 0) == 0)
                 times.push_back (std::atof (text.c_str() + 17));
+            if (text.rfind ("status-round-trip ", 0) == 0)
+                roundTrips.push_back (std::atof (text.c_str() + 18));
         });
         if (! started)
         {
@@ -201,6 +209,8 @@ void BM_AppPlayClickToStatus (benchmark::State& state)
         state.counters["clicks"] = (double) times.size();
         state.counters["click_to_playing_median_ms"] = percentile (times, 0.5);
         state.counters["click_to_playing_max_ms"] = percentile (times, 1.0);
+        if (! roundTrips.empty())
+            state.counters["status_round_trip_median_ms"] = percentile (roundTrips, 0.5);
     }
     folder.deleteRecursively();
 }
