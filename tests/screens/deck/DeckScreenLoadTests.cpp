@@ -370,7 +370,9 @@ TEST (DeckScreenLoad, ArtworkIsReadOnlyFromAFileOnThisMachine)
         ASSERT_EQ (f.screen->SongInfo1_, song);
         EXPECT_EQ (song->artworkImage.isValid(), c.artwork);
         if (c.artwork)
+        {
             EXPECT_EQ (song->artworkImage.getPixelAt (5, 5), juce::Colour (20, 200, 40));
+        }
     }
     EXPECT_EQ (listener.waitUntilReady (true, 0), 0); // nobody connected
 }
