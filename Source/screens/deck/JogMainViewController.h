@@ -406,6 +406,10 @@ public:
     class PerformanceEQView* eqPanel (int deckNumber) const;
     class PerformanceSamplerView* samplerPanel (int deckNumber) const;
     class PerformanceTikoView* tikoPanel (int deckNumber) const;
+    // The deck's colour (coverArtColor1_ / 2_, deck 1 or else 2) on its
+    // panels: the deck number of the EQ, sampler and compact-controller
+    // panels and the compact-controller panel's border.
+    void colorPerformancePanels (int deckNumber);
 
     // ---- engine access (null without a facade or a UI player) ---------------
     djplay::UiPlayer* player (int deckIndex) const;

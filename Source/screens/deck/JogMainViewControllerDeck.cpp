@@ -420,10 +420,12 @@ void JogMainViewController::bpmConfirm (int d)
 
 void JogMainViewController::colorSetting (int deckNumber)
 {
-    // The deck colour goes to the deck's panels, which come with their own
-    // screens; the information bar's deck number takes it now.
+    // The deck colour goes to the information bar's deck number and the
+    // deck's performance panels; the other panels come with their own
+    // screens.
     if (JogaView_ != nullptr && JogaView_->DeckNumberLabel_[0] != nullptr)
         JogaView_->DeckNumberLabel_[deckNumber == 1 ? 0 : 1]->setTextColour (deckNumber == 1 ? coverArtColor1_ : coverArtColor2_);
+    colorPerformancePanels (deckNumber);
 }
 
 //==============================================================================

@@ -86,7 +86,8 @@ void JogMainViewController::coverArtOnOff()
                 fill->setBackgroundColour (colour);
         pick (d, coverArtColor1_, coverArtColor2_) = colour;
     }
-    // The information bar's deck numbers take the colours here.
+    // The information bar's deck numbers and the performance panels take
+    // the colours here.
     colorSetting (1);
     colorSetting (2);
 }
@@ -213,6 +214,28 @@ PerformanceSamplerView* JogMainViewController::samplerPanel (int deckNumber) con
 PerformanceTikoView* JogMainViewController::tikoPanel (int deckNumber) const
 {
     return dynamic_cast<PerformanceTikoView*> ((deckNumber == 1 ? PerformanceTikoView1_ : PerformanceTikoView2_).get());
+}
+
+void JogMainViewController::colorPerformancePanels (int deckNumber)
+{
+    const int d = deckNumber == 1 ? 1 : 2;
+    const auto colour = d == 1 ? coverArtColor1_ : coverArtColor2_;
+    // The deck numbers of the panels that are made (the others come with
+    // the performance header).
+    if (auto* eq = eqPanel (d); eq != nullptr && eq->DeckLbl_ != nullptr)
+        eq->DeckLbl_->setTextColour (colour);
+    if (auto* sampler = samplerPanel (d); sampler != nullptr && sampler->DeckLbl_ != nullptr)
+        sampler->DeckLbl_->setTextColour (colour);
+    if (auto* tiko = tikoPanel (d))
+    {
+        if (tiko->DeckLbl_ != nullptr)
+            tiko->DeckLbl_->setTextColour (colour);
+        if (tiko->BorderView_ != nullptr)
+        {
+            tiko->BorderView_->borderColour = colour;
+            tiko->BorderView_->setNeedsDisplay();
+        }
+    }
 }
 
 void JogMainViewController::samplerUpdate (int deckNumber)

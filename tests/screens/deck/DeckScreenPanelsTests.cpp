@@ -382,7 +382,22 @@ TEST (DeckScreenSettings, CoverArtModeColoursTheDecks)
             EXPECT_EQ ((*rings)[0]->tintColour, std::optional<juce::Colour> (deck1)) << context;
             EXPECT_EQ ((*rings)[1]->tintColour, std::optional<juce::Colour> (deck2)) << context;
         }
+        // Each deck's performance panels: the deck numbers and the compact
+        // panel's border.
+        for (const auto& [deckNumber, colour] : { std::pair { 1, deck1 }, std::pair { 2, deck2 } })
+        {
+            auto* eq = s.eqPanel (deckNumber);
+            auto* sampler = s.samplerPanel (deckNumber);
+            auto* tiko = s.tikoPanel (deckNumber);
+            ASSERT_TRUE (eq != nullptr && sampler != nullptr && tiko != nullptr) << context;
+            EXPECT_EQ (eq->DeckLbl_->getTextColour(), colour) << context << " deck " << deckNumber;
+            EXPECT_EQ (sampler->DeckLbl_->getTextColour(), colour) << context << " deck " << deckNumber;
+            EXPECT_EQ (tiko->DeckLbl_->getTextColour(), colour) << context << " deck " << deckNumber;
+            EXPECT_EQ (tiko->BorderView_->borderColour, colour) << context << " deck " << deckNumber;
+        }
     };
+    // As built: the fixed colours.
+    expectColours (JogMainViewController::defaultDeck1Colour, JogMainViewController::defaultDeck2Colour, "built");
     auto& settings = PreferenceManager::sharedManager();
     ASSERT_TRUE (settings.setValue ("Cover Art", 1));
     post ("PreferenceNotificationCoverArtModeChanged");
