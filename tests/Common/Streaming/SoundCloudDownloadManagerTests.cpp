@@ -72,7 +72,8 @@ bool sameFrames (const std::vector<vqxfrm::Float2>& a, const std::vector<vqxfrm:
 
 // Opens `reader` for `key` on a thread of its own, as a deck's reader is
 // opened, while this (the message) thread runs; whether it opened.
-bool openAside (vqxfrm::SoundCloudReader& reader, const juce::String& key)
+template <typename Reader>
+bool openAside (Reader& reader, const juce::String& key)
 {
     std::atomic<bool> opened { false }, openResult { false };
     std::thread opener ([&] {
@@ -428,14 +429,7 @@ TEST (SoundCloudDownload, AReaderPlaysTheTrackWhileItDownloads)
     // The reader opens once the first piece is in, but nothing is readable
     // before five seconds of audio are announced.
     vqxfrm::SoundCloudReader reader;
-    std::atomic<bool> opened { false }, openResult { false };
-    std::thread opener ([&] {
-        openResult = reader.open (key);
-        opened = true;
-    });
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
-    opener.join();
-    ASSERT_TRUE (openResult);
+    ASSERT_TRUE (openAside (reader, key));
     EXPECT_FALSE (reader.isReadable (0, 1024));
 
     // The third piece (the first to hold the header of the frame at 220,608
@@ -492,14 +486,7 @@ TEST (SoundCloudDownload, QueriesFromOtherThreadsNeverReplaceTheDecoderUnderARea
 
     gate.allow (4 * kPiece);
     vqxfrm::JuceAudioReaderWrapper reader;
-    std::atomic<bool> opened { false }, openResult { false };
-    std::thread opener ([&] {
-        openResult = reader.open (key);
-        opened = true;
-    });
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
-    opener.join();
-    ASSERT_TRUE (openResult);
+    ASSERT_TRUE (openAside (reader, key));
 
     // The reader's own thread, as the buffering thread does: takes in what
     // has arrived, then decodes blocks all over the announced audio.
@@ -745,14 +732,7 @@ TEST (SoundCloudDownload, AnUntaggedConstantRateMp3sLengthWhileItDownloadsIsTheF
         ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.getPublishedSamples (key) > 0; }, 20000));
 
         vqxfrm::JuceAudioReaderWrapper reader;
-        std::atomic<bool> opened { false }, openResult { false };
-        std::thread opener ([&] {
-            openResult = reader.open (key);
-            opened = true;
-        });
-        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
-        opener.join();
-        ASSERT_TRUE (openResult);
+        ASSERT_TRUE (openAside (reader, key));
         // At a constant bit rate the bytes still to come give the exact
         // frame count.
         EXPECT_EQ (reader.getLength(), length);
