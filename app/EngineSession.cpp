@@ -145,6 +145,17 @@ bool isBeatportTrack (const juce::String& location)
            && streaming::StreamingManager::getInstance().isServiceTrack (streaming::StreamingManager::beatportService, location);
 }
 
+// How a deck's location reads in replies and event lines: a file by its
+// name (without its extension when asked); a streamed location (a SoundCloud
+// key, a Beatport track path) names no file and reads as given.
+juce::String locationName (const juce::String& location, bool withExtension = true)
+{
+    if (! juce::File::isAbsolutePath (location) || isBeatportTrack (location))
+        return location;
+    const juce::File file (location);
+    return withExtension ? file.getFileName() : file.getFileNameWithoutExtension();
+}
+
 } // namespace
 
 // Counts the track changes a deck reports (message thread), so that a load
@@ -813,7 +824,7 @@ std::string EngineSession::uiLoad (const std::vector<std::string>& words, const 
     if (! startLoad (deck, id, location))
         return error ("the deck screen's load of " + text + " was refused");
     pending.inForce = [this, deck, location] { return loadedUrls[deck] == location; };
-    return ok ("deck" + std::to_string (deck + 1) + " " + juce::File (location).getFileName().toStdString() + " through the deck screen");
+    return ok ("deck" + std::to_string (deck + 1) + " " + locationName (location).toStdString() + " through the deck screen");
 }
 
 std::string EngineSession::fx (const std::vector<std::string>& words)
@@ -1093,7 +1104,7 @@ void EngineSession::loadedTrackChanged (int deck, const AudioID& id, const juce:
     if (deck >= 0 && deck < 2)
         loadedUrls[deck] = url;
     event ("loadedTrackChanged " + std::to_string (deck + 1) + " type " + std::to_string (id.audioType) + " "
-           + (url.isEmpty() ? std::string ("none") : juce::File (url).getFileName().toStdString()));
+           + (url.isEmpty() ? std::string ("none") : locationName (url).toStdString()));
 }
 
 void EngineSession::updateSliderPos (int slider, float pos)
@@ -1476,7 +1487,7 @@ std::string EngineSession::loadFromLibrary (int deck, const std::string& text)
         facade.requestStoredAnalysis (*track, location);
     pending.inForce = [this, deck, location] { return loadedUrls[deck] == location; };
     const auto bpm = facade.getBpm (*track);
-    return ok ("deck" + std::to_string (deck + 1) + " " + text + " " + juce::File (location).getFileName().toStdString()
+    return ok ("deck" + std::to_string (deck + 1) + " " + text + " " + locationName (location).toStdString()
                + (bpm > 0 ? " at " + fixed (bpm / 100.0, 2) + " BPM" : " (not analysed)"));
 }
 
@@ -1619,7 +1630,7 @@ bool EngineSession::startLoad (int deck, const AudioID& id, const juce::String& 
     // The reply waits for the deck's report of this track.
     loadedUrls[deck] = {};
     if (screenLoader)
-        return screenLoader (deck, id, location, juce::File (location).getFileNameWithoutExtension());
+        return screenLoader (deck, id, location, locationName (location, false));
     return bridge->selectSongReflect (deck, id, location, 0) == 0;
 }
 

@@ -86,17 +86,29 @@ TEST (BeatportSession, TheLoadWordFetchesABeatportTrackForTheDeckAndTheDeckHolds
 
     struct Case
     {
-        std::string line, reply;
+        std::string line, reply, event;
     };
     // The track path as given, or in a URL; a path without a number is no
-    // track.
+    // track. The deck's report names the track by its path (it is no file).
     const Case cases[] = {
-        { "load 1 /v4/catalog/tracks/1061/", "ok deck1 beatport track 1061" },
-        { "load 2 https://api.example/v4/catalog/tracks/1061/", "ok deck2 beatport track 1061" },
-        { "load 2 /v4/catalog/tracks/none/", "error: not a Beatport track: /v4/catalog/tracks/none/" },
+        { "load 1 /v4/catalog/tracks/1061/", "ok deck1 beatport track 1061",
+          "event loadedTrackChanged 1 type 2 /v4/catalog/tracks/1061/" },
+        { "load 2 https://api.example/v4/catalog/tracks/1061/", "ok deck2 beatport track 1061",
+          "event loadedTrackChanged 2 type 2 /v4/catalog/tracks/1061/" },
+        { "load 2 /v4/catalog/tracks/none/", "error: not a Beatport track: /v4/catalog/tracks/none/", "" },
     };
+    EXPECT_EQ (rig.run ("events on"), "ok");
     for (const auto& c : cases)
-        EXPECT_EQ (rig.run (c.line), c.reply) << c.line;
+    {
+        // The reply is the last line; event lines come before it.
+        const auto lines = juce::StringArray::fromLines (juce::String (rig.run (c.line)));
+        EXPECT_EQ (lines[lines.size() - 1].toStdString(), c.reply) << c.line;
+        if (c.event.empty())
+            EXPECT_FALSE (lines.joinIntoString ("\n").contains ("loadedTrackChanged")) << c.line;
+        else
+            EXPECT_TRUE (lines.contains (juce::String (c.event))) << lines.joinIntoString ("\n");
+    }
+    rig.run ("events off");
 
     // Fetched once, for deck 1 through the streaming facade, with the user's
     // token for its metadata; both decks hold it.

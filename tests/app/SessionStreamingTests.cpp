@@ -168,10 +168,15 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
     s.positions.clear();
 
     // The tail and the first three pieces: the first five seconds are in,
-    // the server then stalls.
+    // the server then stalls. The deck's report (an event line before the
+    // reply) names the track by its key, which is no file.
     gate.allow (4 * kPiece);
+    EXPECT_EQ (s.run ("events on"), "ok");
     const auto loaded = s.run ("load 1 " + key.toStdString());
-    ASSERT_EQ (loaded, "ok deck1 " + key.toStdString());
+    s.run ("events off");
+    ASSERT_EQ (loaded.substr (loaded.rfind ('\n') + 1), "ok deck1 " + key.toStdString()) << loaded;
+    EXPECT_NE (("\n" + loaded).find ("\nevent loadedTrackChanged 1 type 6 " + key.toStdString() + "\n"), std::string::npos)
+        << loaded;
     EXPECT_EQ (world.server.requestsTo ("/media/1301.mp3").empty(), false);
     EXPECT_EQ (s.run ("deck1 play").rfind ("ok", 0), 0u);
     const auto announced = (int) cache.getPublishedSamples (key);

@@ -201,6 +201,15 @@ LoopbackServer::LoopbackServer (Tls mode)
     server->Put (".*", serve);
     server->Delete (".*", serve);
     server->set_keep_alive_max_count (1);
+    // A client on a loaded machine (the sanitizers, many test processes at
+    // once) may pause for seconds between the steps of a TLS handshake,
+    // before its request or while it reads: the server waits as long as the
+    // clients' own connect bound in the tests (60 s) instead of dropping the
+    // connection after httplib's 5 s, which a client reports as a failed
+    // transfer.
+    server->set_read_timeout (60);
+    server->set_write_timeout (60);
+    server->set_keep_alive_timeout (60);
 
     port = server->bind_to_any_port ("127.0.0.1");
     if (port <= 0)

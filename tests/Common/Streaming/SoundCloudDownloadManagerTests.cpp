@@ -70,6 +70,44 @@ bool sameFrames (const std::vector<vqxfrm::Float2>& a, const std::vector<vqxfrm:
     return true;
 }
 
+// Opens `reader` for `key` on a thread of its own, as a deck's reader is
+// opened, while this (the message) thread runs; whether it opened.
+template <typename Reader>
+bool openAside (Reader& reader, const juce::String& key)
+{
+    std::atomic<bool> opened { false }, openResult { false };
+    std::thread opener ([&] {
+        openResult = reader.open (key);
+        opened = true;
+    });
+    const bool returned = testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000);
+    opener.join();
+    return returned && openResult;
+}
+
+// After the tail and the first four pieces of a 30 s stereo 44.1 kHz track
+// (`fileBytes`) are in: the samples announced for `key` are about as many as
+// the four pieces hold, and `reader`, opened aside, reads as `disk` up to
+// them and no further. The announced samples go to `announced`; the reader
+// stays open.
+void expectFourPiecesReadAsTheFile (const std::vector<std::uint8_t>& fileBytes, const juce::String& key,
+                                    vqxfrm::SoundCloudReader& reader, vqxfrm::AbstractReader& disk,
+                                    juce::uint64& announced)
+{
+    constexpr std::size_t kPiece = 98304;
+    announced = soundcloud::SoundCloudCompressDataManager::getInstance().getPublishedSamples (key);
+    const auto bytesPerSecond = (double) fileBytes.size() / 30.0;
+    EXPECT_LE ((double) announced, (4.0 * kPiece / bytesPerSecond + 0.5) * 44100.0);
+    EXPECT_GE ((double) announced, 5.0 * 44100.0);
+
+    ASSERT_TRUE (openAside (reader, key));
+    EXPECT_EQ (reader.getSamplingRate(), 44100);
+    EXPECT_EQ (reader.getNumChannels(), 2);
+    EXPECT_TRUE (reader.isReadable (0, (std::int32_t) announced));
+    EXPECT_FALSE (reader.isReadable (0, (std::int32_t) announced + 4096));
+    EXPECT_TRUE (sameFrames (readFrames (reader, 0, (int) announced), readFrames (disk, 0, (int) announced)));
+}
+
 // Runs one fetch job to its end and returns its results in order.
 std::vector<int> runJob (juce::int64 id)
 {
@@ -391,14 +429,7 @@ TEST (SoundCloudDownload, AReaderPlaysTheTrackWhileItDownloads)
     // The reader opens once the first piece is in, but nothing is readable
     // before five seconds of audio are announced.
     vqxfrm::SoundCloudReader reader;
-    std::atomic<bool> opened { false }, openResult { false };
-    std::thread opener ([&] {
-        openResult = reader.open (key);
-        opened = true;
-    });
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
-    opener.join();
-    ASSERT_TRUE (openResult);
+    ASSERT_TRUE (openAside (reader, key));
     EXPECT_FALSE (reader.isReadable (0, 1024));
 
     // The third piece (the first to hold the header of the frame at 220,608
@@ -455,14 +486,7 @@ TEST (SoundCloudDownload, QueriesFromOtherThreadsNeverReplaceTheDecoderUnderARea
 
     gate.allow (4 * kPiece);
     vqxfrm::JuceAudioReaderWrapper reader;
-    std::atomic<bool> opened { false }, openResult { false };
-    std::thread opener ([&] {
-        openResult = reader.open (key);
-        opened = true;
-    });
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
-    opener.join();
-    ASSERT_TRUE (openResult);
+    ASSERT_TRUE (openAside (reader, key));
 
     // The reader's own thread, as the buffering thread does: takes in what
     // has arrived, then decodes blocks all over the announced audio.
@@ -565,27 +589,12 @@ TEST (SoundCloudDownload, AnMp4TrackReadsAsTheFileWhileItDownloadsWhenItsTablesC
         EXPECT_EQ (cache.getPublishedSamples (key) > 0, c.tablesFirst);
         if (c.tablesFirst)
         {
-            // Announced: samples whose bytes are in, about as many as the
-            // bytes of the four pieces hold.
-            const auto announced = cache.getPublishedSamples (key);
-            const auto bytesPerSecond = (double) fileBytes.size() / 30.0;
-            EXPECT_LE ((double) announced, (4.0 * kPiece / bytesPerSecond + 0.5) * 44100.0);
-            EXPECT_GE ((double) announced, 5.0 * 44100.0);
-
+            // Announced: samples whose bytes are in; the length is known
+            // from the tables.
             vqxfrm::SoundCloudReader reader;
-            std::atomic<bool> opened { false }, openResult { false };
-            std::thread opener ([&] {
-                openResult = reader.open (key);
-                opened = true;
-            });
-            ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
-            opener.join();
-            ASSERT_TRUE (openResult);
-            EXPECT_EQ (reader.getSamplingRate(), 44100);
+            juce::uint64 announced = 0;
+            ASSERT_NO_FATAL_FAILURE (expectFourPiecesReadAsTheFile (fileBytes, key, reader, disk, announced));
             EXPECT_EQ ((int) reader.getLength(), length);
-            EXPECT_TRUE (reader.isReadable (0, (std::int32_t) announced));
-            EXPECT_FALSE (reader.isReadable (0, (std::int32_t) announced + 4096));
-            EXPECT_TRUE (sameFrames (readFrames (reader, 0, (int) announced), readFrames (disk, 0, (int) announced)));
 
             gate.allow (fileBytes.size());
             ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.isComplete (key); }, 20000));
@@ -598,14 +607,7 @@ TEST (SoundCloudDownload, AnMp4TrackReadsAsTheFileWhileItDownloadsWhenItsTablesC
             gate.allow (fileBytes.size());
             ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.isComplete (key); }, 20000));
             vqxfrm::SoundCloudReader reader;
-            std::atomic<bool> opened { false }, openResult { false };
-            std::thread opener ([&] {
-                openResult = reader.open (key);
-                opened = true;
-            });
-            ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
-            opener.join();
-            ASSERT_TRUE (openResult);
+            ASSERT_TRUE (openAside (reader, key));
             EXPECT_EQ ((int) reader.getLength(), length);
             EXPECT_TRUE (reader.isReadable (0, length));
             EXPECT_TRUE (sameFrames (readFrames (reader, 0, length), readFrames (disk, 0, length)));
@@ -648,28 +650,12 @@ TEST (SoundCloudDownload, AFragmentedMp4TrackReadsAsTheFileWhileItDownloads)
     ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return gate.bytesSent() >= 5 * kPiece; }, 20000));
     testkit::pumpMessages (300);
     ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return deck.completions == 1; }, 20000));
-    const auto announced = cache.getPublishedSamples (key);
-    const auto bytesPerSecond = (double) fileBytes.size() / 30.0;
-    EXPECT_LE ((double) announced, (4.0 * kPiece / bytesPerSecond + 0.5) * 44100.0);
-    EXPECT_GE ((double) announced, 5.0 * 44100.0);
-
     vqxfrm::SoundCloudReader reader;
-    std::atomic<bool> opened { false }, openResult { false };
-    std::thread opener ([&] {
-        openResult = reader.open (key);
-        opened = true;
-    });
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
-    opener.join();
-    ASSERT_TRUE (openResult);
-    EXPECT_EQ (reader.getSamplingRate(), 44100);
-    EXPECT_EQ (reader.getNumChannels(), 2);
+    juce::uint64 announced = 0;
+    ASSERT_NO_FATAL_FAILURE (expectFourPiecesReadAsTheFile (fileBytes, key, reader, disk, announced));
     // The estimate: within one fragment of the real length, never past it.
     EXPECT_LE ((int) reader.getLength(), length);
     EXPECT_GE ((int) reader.getLength(), length - 44100);
-    EXPECT_TRUE (reader.isReadable (0, (std::int32_t) announced));
-    EXPECT_FALSE (reader.isReadable (0, (std::int32_t) announced + 4096));
-    EXPECT_TRUE (sameFrames (readFrames (reader, 0, (int) announced), readFrames (disk, 0, (int) announced)));
 
     // Two more pieces: the reader takes in the fragments they complete.
     gate.allow (2 * kPiece);
@@ -746,14 +732,7 @@ TEST (SoundCloudDownload, AnUntaggedConstantRateMp3sLengthWhileItDownloadsIsTheF
         ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cache.getPublishedSamples (key) > 0; }, 20000));
 
         vqxfrm::JuceAudioReaderWrapper reader;
-        std::atomic<bool> opened { false }, openResult { false };
-        std::thread opener ([&] {
-            openResult = reader.open (key);
-            opened = true;
-        });
-        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return opened.load(); }, 20000));
-        opener.join();
-        ASSERT_TRUE (openResult);
+        ASSERT_TRUE (openAside (reader, key));
         // At a constant bit rate the bytes still to come give the exact
         // frame count.
         EXPECT_EQ (reader.getLength(), length);

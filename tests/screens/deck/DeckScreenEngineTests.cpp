@@ -46,6 +46,7 @@
 #include "Source/waveform/views/WaveLoudView.h"
 
 #include "recording/RecordingTestSupport.h"
+#include "screens/deck/DeckScreenLiveSupport.h"
 #include "support/MessageThread.h"
 #include "support/Signals.h"
 #include "support/ToneMeasure.h"
@@ -73,14 +74,7 @@ struct ScreenRig
         platform::UserDefaults::setStandardFile (rig.folder.file ("defaults.json"));
         // The library a reported track's stored analysis is asked of.
         platform::DocumentsFolder::set (rig.folder.get().getChildFile ("Documents").getFullPathName());
-        ui::Clock::shared().setManual (true);
-        ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
-        facade = std::make_unique<djplay::DJSystemFunction> (*djengine::DjEngineIF::getInstance());
-        screen = JogMainViewController::sharedInstance();
-        screen->setDJSystemFunction_ (facade.get());
-        window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0));
-        window->setRootViewController (screen);
-        window->makeKey();
+        decktest::showLiveScreen (facade, screen, window);
         std::vector<float> tone ((size_t) (44100 * kTrackMs / 1000));
         for (size_t i = 0; i < tone.size(); ++i)
             tone[i] = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) i / 44100.0);

@@ -48,6 +48,7 @@
 #include "Source/waveform/render/ImageMask.h"
 
 #include "support/TemporaryFolder.h"
+#include "screens/deck/DeckScreenLiveSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -162,14 +163,7 @@ struct LiveFixture
         if (stored)
             stored (platform::UserDefaults::standard());
         platform::DocumentsFolder::set (folder.get().getChildFile ("Documents").getFullPathName());
-        ui::Clock::shared().setManual (true);
-        ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
-        facade = std::make_unique<djplay::DJSystemFunction> (*djengine::DjEngineIF::getInstance());
-        screen = JogMainViewController::sharedInstance();
-        screen->setDJSystemFunction_ (facade.get());
-        window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0));
-        window->setRootViewController (screen);
-        window->makeKey();
+        decktest::showLiveScreen (facade, screen, window);
         window->layoutIfNeeded();
     }
     ~LiveFixture()
