@@ -749,6 +749,13 @@ public:
     // Coming on screen: a deck's title that was scrolling scrolls on from
     // where it was (lblScrollTime), its scroll label fitted to the title.
     void restartTitleScrolls();
+    // The deck colour (deck number 1 or 2) on the deck's performance panels
+    // made so far: the compact panel's border and deck label, and the deck
+    // labels of the panels at 0, 1, 2, 4, 5 and 6 of its panel array.
+    void showDeckColourOnPanels (int deckNumber, juce::Colour colour);
+    // An analysed key on the information bar, faded at its end when it is
+    // wider than its label.
+    void showKey (int deckIndex, const juce::String& key);
 
     // The tracks heard during the running recording, in on-air order: the
     // title ("Track Unknown" when none), the artist ("Artist Unknown") and

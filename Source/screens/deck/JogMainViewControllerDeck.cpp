@@ -420,10 +420,11 @@ void JogMainViewController::bpmConfirm (int d)
 
 void JogMainViewController::colorSetting (int deckNumber)
 {
-    // The deck colour goes to the deck's panels, which come with their own
-    // screens; the information bar's deck number takes it now.
+    // The information bar's deck number and the deck's performance panels
+    // take the deck colour.
     if (JogaView_ != nullptr && JogaView_->DeckNumberLabel_[0] != nullptr)
         JogaView_->DeckNumberLabel_[deckNumber == 1 ? 0 : 1]->setTextColour (deckNumber == 1 ? coverArtColor1_ : coverArtColor2_);
+    showDeckColourOnPanels (deckNumber == 1 ? 1 : 2, deckNumber == 1 ? coverArtColor1_ : coverArtColor2_);
 }
 
 //==============================================================================
@@ -560,8 +561,7 @@ void JogMainViewController::updateAnalyzeData (const AudioID* id, std::int32_t b
     for (int d = 0; d < 2; ++d)
         if (resultBelongsTo (*id, d))
         {
-            if (JogaView_ != nullptr && JogaView_->KeyLabel_[0] != nullptr)
-                JogaView_->KeyLabel (d + 1).setText (key);
+            showKey (d, key);
             showBpm (d, (float) bpm / 100.0f);
             pick (d, PrevBpm1_, PrevBpm2_) = (float) bpm;
         }

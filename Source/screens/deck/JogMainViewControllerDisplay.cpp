@@ -3,7 +3,8 @@
 // TAP, the count labels of the jog wheels and the horizontal waveforms with
 // their point-sync flash, the ring marker and zoom waveform of a scratched
 // deck, the touch areas a performance panel covers, the loop state of the
-// zoom views; the on-air list of a recording; the launch counter.
+// zoom views, the deck colour of the performance panels, the analysed key;
+// the on-air list of a recording; the launch counter.
 
 #include "JogMainViewController.h"
 
@@ -13,7 +14,10 @@
 #include "HorizontalWaveView.h"
 #include "JogHeaderView.h"
 #include "JogaView.h"
+#include "PerformanceEQView.h"
 #include "PerformanceHeaderView.h"
+#include "PerformanceSamplerView.h"
+#include "PerformanceTikoView.h"
 #include "layouts/JogbView.h"
 #include "layouts/JogcView.h"
 
@@ -24,6 +28,7 @@
 #include "Source/Platform/UI/Label.h"
 #include "Source/mixer/DjMixerUnit.h"
 #include "Source/screens/shell/Palette.h"
+#include "Source/screens/shell/SizeCompatibility.h"
 #include "Source/settings/PreferenceManager.h"
 #include "Source/waveform/render/ImageMask.h"
 
@@ -130,9 +135,10 @@ void JogMainViewController::countdownAnimation (int mode)
     }
     isPointSyncAnimation = true;
     const float restAlpha = mode == 0 ? 0.6f : 0.2f;
+    const auto font = shell::SizeCompatibility::FontSize ("HelveticaNeue-Medium", 12.0f).value_or (juce::Font (12.0f));
     ui::View::animate (
         1.0, 0.0, ui::View::Curve::easeOut,
-        [labels, rects] {
+        [labels, rects, font] {
             for (std::size_t i = 0; i < 2; ++i)
                 if (labels[i] != nullptr)
                 {
@@ -140,14 +146,16 @@ void JogMainViewController::countdownAnimation (int mode)
                     const auto grown = r.withSizeKeepingCentre (r.getWidth() * 1.0001, r.getHeight() * 1.0001);
                     labels[i]->setFrame (grown);
                     labels[i]->setBackgroundColour (juce::Colour (150, 150, 150).withAlpha (0.2f));
+                    labels[i]->setFont (font);
                 }
         },
-        [this, labels, rects, restAlpha] (bool) {
+        [this, labels, rects, restAlpha, font] (bool) {
             for (std::size_t i = 0; i < 2; ++i)
                 if (labels[i] != nullptr)
                 {
                     labels[i]->setFrame (rects[i]);
                     labels[i]->setBackgroundColour (juce::Colour (15, 15, 15).withAlpha (restAlpha));
+                    labels[i]->setFont (font);
                 }
             isPointSyncAnimation = false;
         });
@@ -237,6 +245,46 @@ void JogMainViewController::restartTitleScrolls()
         scroll.setFrame ({ frame.getX(), frame.getY(), scroll.intrinsicSize().width, frame.getHeight() });
         waveform::ImageMask::textRollGradation (label, scroll, elapsed, elapsed);
     }
+}
+
+//==============================================================================
+// Deck colour and key.
+
+void JogMainViewController::showDeckColourOnPanels (int deckNumber, juce::Colour colour)
+{
+    if (auto* compact = tikoPanel (deckNumber))
+    {
+        if (compact->BorderView_ != nullptr)
+        {
+            compact->BorderView_->borderColour = colour;
+            compact->BorderView_->setNeedsDisplay();
+        }
+        if (compact->DeckLbl_ != nullptr)
+            compact->DeckLbl_->setTextColour (colour);
+    }
+    // The panels that carry the deck's number: 3 (manual loop) and 7 do not.
+    const auto& panels = deckNumber == 1 ? PerformancePanelArray1_ : PerformancePanelArray2_;
+    for (const std::size_t index : { 0u, 1u, 2u, 4u, 5u, 6u })
+    {
+        if (index >= panels.size() || panels[index] == nullptr)
+            continue;
+        ui::Label* label = nullptr;
+        if (auto* eq = dynamic_cast<PerformanceEQView*> (panels[index].get()))
+            label = eq->DeckLbl_.get();
+        else if (auto* sampler = dynamic_cast<PerformanceSamplerView*> (panels[index].get()))
+            label = sampler->DeckLbl_.get();
+        if (label != nullptr)
+            label->setTextColour (colour);
+    }
+}
+
+void JogMainViewController::showKey (int d, const juce::String& key)
+{
+    if (JogaView_ == nullptr || JogaView_->KeyLabel_[0] == nullptr)
+        return;
+    auto& label = JogaView_->KeyLabel (d + 1);
+    label.setText (key);
+    waveform::ImageMask::textGradation (&label);
 }
 
 //==============================================================================
