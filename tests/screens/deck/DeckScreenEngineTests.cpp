@@ -44,6 +44,7 @@
 #include "Source/screens/deck/layouts/JogbView.h"
 #include "Source/screens/shell/Palette.h"
 #include "Source/screens/shell/Texts.h"
+#include "Source/waveform/views/LevelMeterView.h"
 #include "Source/waveform/views/WaveLoudView.h"
 
 #include "recording/RecordingTestSupport.h"
@@ -1068,6 +1069,34 @@ TEST (DeckScreenLive, TheCentreAndBpmPanelsFollowADecksPlayCueAndBpm)
     id.audioType = 7;
     screen.updateAnalyzeData (&id, 12800, "8A", 0.0f, 0.0f);
     EXPECT_EQ (bpm.BpmLabel_->getText(), "128.0");
+}
+
+// Twenty times a second the information bar's meters show each channel's
+// level as the mixer reads it: deck 1 playing a tone at half scale fills its
+// meter more than half on both sides; the empty deck 2's stays at 0.
+TEST (DeckScreenLive, TheLevelMetersShowEachChannelsLevel)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.load (0, { 1, 77, 0 });
+    ui::Clock::shared().advance (0.2); // the screen's timers start
+    auto* unit = screen.mixer();
+    ASSERT_NE (unit, nullptr);
+    r.facade->getPlayer (0)->eventPlay();
+    // The mixer reads its meters on a timer of its own.
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (4);
+        return unit->getChannelLevel (0, true) > -22.0f && unit->getChannelLevel (0, false) > -22.0f;
+    }));
+    ui::Clock::shared().advance (0.05);
+    const auto& meters = screen.JogaView_->levelMeterView_;
+    for (const bool left : { true, false })
+    {
+        const float shown = left ? meters[0]->getValueL_() : meters[0]->getValueR_();
+        EXPECT_EQ (shown, DeckStateFormat::meterValue ((int) unit->getChannelLevel (0, left))) << left;
+        EXPECT_GT (shown, 0.5f) << left;
+        EXPECT_EQ (left ? meters[1]->getValueL_() : meters[1]->getValueR_(), 0.0f) << left;
+    }
 }
 
 // The state poll watches an announced point sync: it stays while both

@@ -27,6 +27,7 @@
 #include "Source/screens/deck/layouts/JogbView.h"
 #include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/screens/shell/Palette.h"
+#include "Source/waveform/views/LevelMeterView.h"
 #include "Source/waveform/views/WaveLoudView.h"
 
 #include "support/TemporaryFolder.h"
@@ -534,6 +535,20 @@ TEST (DeckScreen, TheDeckColourReachesTheDecksPerformancePanels)
             EXPECT_EQ (c, colour) << deckNumber;
         for (const auto& c : colours (3 - deckNumber))
             EXPECT_EQ (c, deckNumber == 2 ? shell::Palette::deck1 : gold) << deckNumber;
+    }
+}
+
+TEST (DeckScreen, WithoutAMixerTheLevelMetersStayEmpty)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    ui::Clock::shared().advance (0.5);
+    ASSERT_GT (screen->levelMeterTicks, 0);
+    for (const auto& meter : screen->JogaView_->levelMeterView_)
+    {
+        EXPECT_EQ (meter->getValueL_(), 0.0f);
+        EXPECT_EQ (meter->getValueR_(), 0.0f);
     }
 }
 
