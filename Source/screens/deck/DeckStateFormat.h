@@ -48,6 +48,8 @@ public:
     // thresholds (−100, −44, −43, −43, …, −1, −1, 0) at or above it, over 88;
     // 1 above 0 dB.
     static float meterValue (int levelDb) noexcept;
+    // The level a meter shows as empty.
+    static constexpr int kMeterSilenceDb = -100;
 
     // The x position in points on a deck's overview: time / total of
     // 225/667 of the screen width, truncated, never below 0 (0 for a total

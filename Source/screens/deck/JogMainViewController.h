@@ -753,6 +753,9 @@ public:
     // Coming on screen: a deck's title that was scrolling scrolls on from
     // where it was (lblScrollTime), its scroll label fitted to the title.
     void restartTitleScrolls();
+    // An analysed key on the information bar, faded at its end when it is
+    // wider than its label.
+    void showKey (int deckIndex, const juce::String& key);
 
     // The tracks heard during the running recording, in on-air order: the
     // title ("Track Unknown" when none), the artist ("Artist Unknown") and

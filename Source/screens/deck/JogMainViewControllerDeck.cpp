@@ -562,8 +562,7 @@ void JogMainViewController::updateAnalyzeData (const AudioID* id, std::int32_t b
     for (int d = 0; d < 2; ++d)
         if (resultBelongsTo (*id, d))
         {
-            if (JogaView_ != nullptr && JogaView_->KeyLabel_[0] != nullptr)
-                JogaView_->KeyLabel (d + 1).setText (key);
+            showKey (d, key);
             showBpm (d, (float) bpm / 100.0f);
             pick (d, PrevBpm1_, PrevBpm2_) = (float) bpm;
         }

@@ -3,7 +3,8 @@
 // TAP, the count labels of the jog wheels and the horizontal waveforms with
 // their point-sync flash, the ring marker and zoom waveform of a scratched
 // deck, the touch areas a performance panel covers, the loop state of the
-// zoom views; the on-air list of a recording; the launch counter.
+// zoom views, the analysed key;
+// the on-air list of a recording; the launch counter.
 
 #include "JogMainViewController.h"
 
@@ -24,6 +25,7 @@
 #include "Source/Platform/UI/Label.h"
 #include "Source/mixer/DjMixerUnit.h"
 #include "Source/screens/shell/Palette.h"
+#include "Source/screens/shell/SizeCompatibility.h"
 #include "Source/settings/PreferenceManager.h"
 #include "Source/waveform/render/ImageMask.h"
 
@@ -130,9 +132,10 @@ void JogMainViewController::countdownAnimation (int mode)
     }
     isPointSyncAnimation = true;
     const float restAlpha = mode == 0 ? 0.6f : 0.2f;
+    const auto font = shell::SizeCompatibility::FontSize ("HelveticaNeue-Medium", 12.0f).value_or (juce::Font (12.0f));
     ui::View::animate (
         1.0, 0.0, ui::View::Curve::easeOut,
-        [labels, rects] {
+        [labels, rects, font] {
             for (std::size_t i = 0; i < 2; ++i)
                 if (labels[i] != nullptr)
                 {
@@ -140,14 +143,16 @@ void JogMainViewController::countdownAnimation (int mode)
                     const auto grown = r.withSizeKeepingCentre (r.getWidth() * 1.0001, r.getHeight() * 1.0001);
                     labels[i]->setFrame (grown);
                     labels[i]->setBackgroundColour (juce::Colour (150, 150, 150).withAlpha (0.2f));
+                    labels[i]->setFont (font);
                 }
         },
-        [this, labels, rects, restAlpha] (bool) {
+        [this, labels, rects, restAlpha, font] (bool) {
             for (std::size_t i = 0; i < 2; ++i)
                 if (labels[i] != nullptr)
                 {
                     labels[i]->setFrame (rects[i]);
                     labels[i]->setBackgroundColour (juce::Colour (15, 15, 15).withAlpha (restAlpha));
+                    labels[i]->setFont (font);
                 }
             isPointSyncAnimation = false;
         });
@@ -237,6 +242,18 @@ void JogMainViewController::restartTitleScrolls()
         scroll.setFrame ({ frame.getX(), frame.getY(), scroll.intrinsicSize().width, frame.getHeight() });
         waveform::ImageMask::textRollGradation (label, scroll, elapsed, elapsed);
     }
+}
+
+//==============================================================================
+// The analysed key.
+
+void JogMainViewController::showKey (int d, const juce::String& key)
+{
+    if (JogaView_ == nullptr || JogaView_->KeyLabel_[0] == nullptr)
+        return;
+    auto& label = JogaView_->KeyLabel (d + 1);
+    label.setText (key);
+    waveform::ImageMask::textGradation (&label);
 }
 
 //==============================================================================

@@ -286,7 +286,8 @@ void JogaView::btnPointSyncDidPush()
 
 void JogaView::updatePeaklevel (int deckNumber)
 {
-    int left = 0, right = 0;
+    // Without a mixer the meter reads silence (0 dB would fill it).
+    int left = DeckStateFormat::kMeterSilenceDb, right = DeckStateFormat::kMeterSilenceDb;
     if (auto* unit = jmvc.mixer(); unit != nullptr && deckNumber >= 1)
     {
         left = (int) unit->getChannelLevel (deckNumber - 1, true);

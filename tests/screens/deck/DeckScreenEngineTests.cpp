@@ -42,7 +42,9 @@
 #include "Source/screens/deck/JogaView.h"
 #include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/screens/deck/layouts/JogbView.h"
+#include "Source/screens/shell/Palette.h"
 #include "Source/screens/shell/Texts.h"
+#include "Source/waveform/views/LevelMeterView.h"
 #include "Source/waveform/views/WaveLoudView.h"
 
 #include "recording/RecordingTestSupport.h"
@@ -225,6 +227,13 @@ TEST (DeckScreenLive, AnalysisResultsReachTheDecksHoldingTheirTrack)
     EXPECT_EQ (screen.JogaView_->KeyLabel (1).getText(), "3B");
     EXPECT_EQ (screen.JogaView_->KeyLabel (2).getText(), "3B");
     EXPECT_EQ (screen.BpmText2_, "124.5");
+    // A key wider than its label fades at its end; one that fits does not.
+    EXPECT_EQ (screen.JogaView_->KeyLabel (1).getMask(), nullptr);
+    screen.updateAnalyzeData (&track, 12450, "A key name far too long for its label", 0.0f, 0.0f);
+    EXPECT_NE (screen.JogaView_->KeyLabel (1).getMask(), nullptr);
+    EXPECT_NE (screen.JogaView_->KeyLabel (2).getMask(), nullptr);
+    screen.updateAnalyzeData (&track, 12450, "3B", 0.0f, 0.0f);
+    EXPECT_EQ (screen.JogaView_->KeyLabel (1).getMask(), nullptr);
 
     std::vector<std::int32_t> column (1200, 20);
     screen.updateWholewaveData (&other, column.data(), column.data(), column.data(), column.data(), column.data(), column.data(), 1200, 1200);
@@ -1054,6 +1063,79 @@ TEST (DeckScreenLive, TheCentreAndBpmPanelsFollowADecksPlayCueAndBpm)
     id.audioType = 7;
     screen.updateAnalyzeData (&id, 12800, "8A", 0.0f, 0.0f);
     EXPECT_EQ (bpm.BpmLabel_->getText(), "128.0");
+}
+
+// Twenty times a second the information bar's meters show each channel's
+// level as the mixer reads it: deck 1 playing a tone at half scale fills its
+// meter more than half on both sides; the empty deck 2's stays at 0.
+TEST (DeckScreenLive, TheLevelMetersShowEachChannelsLevel)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.load (0, { 1, 77, 0 });
+    ui::Clock::shared().advance (0.2); // the screen's timers start
+    auto* unit = screen.mixer();
+    ASSERT_NE (unit, nullptr);
+    r.facade->getPlayer (0)->eventPlay();
+    // The mixer reads its meters on a timer of its own.
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (4);
+        return unit->getChannelLevel (0, true) > -22.0f && unit->getChannelLevel (0, false) > -22.0f;
+    }));
+    ui::Clock::shared().advance (0.05);
+    const auto& meters = screen.JogaView_->levelMeterView_;
+    for (const bool left : { true, false })
+    {
+        const float shown = left ? meters[0]->getValueL_() : meters[0]->getValueR_();
+        EXPECT_EQ (shown, DeckStateFormat::meterValue ((int) unit->getChannelLevel (0, left))) << left;
+        EXPECT_GT (shown, 0.5f) << left;
+        EXPECT_EQ (left ? meters[1]->getValueL_() : meters[1]->getValueR_(), 0.0f) << left;
+    }
+}
+
+// The state poll watches an announced point sync: it stays while both
+// points lie ahead and are reached together; a deck at -100 % never reaches
+// its point, which cancels the sync and puts the button back. (Both decks at
+// -100 %: two endless remaining times, which must not count as equal.)
+TEST (DeckScreenLive, APointSyncWithDecksAtMinusHundredPercentIsCancelled)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.loadWithGrid (0);
+    r.loadWithGrid (1);
+    for (int deck = 0; deck < 2; ++deck)
+    {
+        auto* player = r.facade->getPlayer (deck);
+        const auto button = deckButton (deck + 1);
+        for (const int range : { 16, 100 })
+        {
+            screen.DeckBtnVarious->btnTempoRangeDidPush (*button);
+            ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+                r.rig.render (1);
+                return player->getTempoRange() == range;
+            }));
+        }
+    }
+    // (A phrase sync is watched only while both decks show phrases.)
+    screen.isDisplayPhrase1_ = screen.isDisplayPhrase2_ = true;
+    screen.isPointSync_ = true;
+    screen.PointMtDeck_ = 0;
+    screen.PointMtTime_ = 8000;
+    screen.PointSlDeck_ = 1;
+    screen.PointSlTime_ = 8000;
+    screen.JogaView_->PointSyncLabel_->setTextColour (shell::Palette::accent);
+    ui::Clock::shared().advance (0.3);
+    EXPECT_TRUE (screen.isPointSync_); // both 8 s ahead at normal speed
+    EXPECT_EQ (screen.JogaView_->PointSyncLabel_->getTextColour(), shell::Palette::accent);
+
+    for (int deck = 0; deck < 2; ++deck)
+    {
+        r.facade->setTempoSlider (deck, 1.0f); // -100 % at range 100
+        ASSERT_EQ (r.facade->getPlayer (deck)->getTempoSliderValue(), 1.0f);
+    }
+    ui::Clock::shared().advance (0.2);
+    EXPECT_FALSE (screen.isPointSync_);
+    EXPECT_EQ (screen.JogaView_->PointSyncLabel_->getTextColour(), shell::Palette::grey112);
 }
 
 // While a recording runs, each deck whose channel comes on air adds its

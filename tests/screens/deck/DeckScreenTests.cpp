@@ -18,13 +18,17 @@
 #include "Source/screens/deck/JogHeaderView.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
+#include "Source/screens/deck/PerformanceEQView.h"
 #include "Source/screens/deck/PerformanceHeaderView.h"
+#include "Source/screens/deck/PerformanceSamplerView.h"
+#include "Source/screens/deck/PerformanceTikoView.h"
 #include "Source/screens/deck/PopupDisplaySelectBtn.h"
 #include "Source/screens/deck/DeckStateFormat.h"
 #include "Source/screens/deck/DeckButton_DisplayMode.h"
 #include "Source/screens/deck/layouts/JogbView.h"
 #include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/screens/shell/Palette.h"
+#include "Source/waveform/views/LevelMeterView.h"
 #include "Source/waveform/views/WaveLoudView.h"
 
 #include "support/TemporaryFolder.h"
@@ -500,6 +504,80 @@ TEST (DeckScreen, TempoLabelsAndTheBpmTextPerDeck)
     EXPECT_NEAR (text.getAttribute (0).font.getHeight(), 1333.333 * 15.0 / 667.0, 1e-2);
     EXPECT_NEAR (text.getAttribute (1).font.getHeight(), 1333.333 * 10.0 / 667.0, 1e-2);
     EXPECT_EQ (JogMainViewController::bpmAttributedText ({}, 1334.0).getNumAttributes(), 0);
+}
+
+TEST (DeckScreen, TheDeckColourReachesTheDecksPerformancePanels)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    // The compact panel's border and deck label and the deck labels of the
+    // panels made so far: each deck's own colour from the first layout on.
+    const auto colours = [&] (int deckNumber) {
+        auto* compact = screen->tikoPanel (deckNumber);
+        auto* eq = screen->eqPanel (deckNumber);
+        auto* sampler = screen->samplerPanel (deckNumber);
+        EXPECT_TRUE (compact != nullptr && eq != nullptr && sampler != nullptr);
+        return std::array<juce::Colour, 4> { compact->BorderView_->borderColour, compact->DeckLbl_->getTextColour(),
+                                             eq->DeckLbl_->getTextColour(), sampler->DeckLbl_->getTextColour() };
+    };
+    for (const auto& c : colours (1))
+        EXPECT_EQ (c, shell::Palette::deck1);
+    for (const auto& c : colours (2))
+        EXPECT_EQ (c, shell::Palette::deck2);
+
+    // A new colour for one deck (as a cover art gives it) leaves the other's.
+    const juce::Colour gold (250, 200, 20), teal (10, 160, 150);
+    for (const auto& [deckNumber, colour] : { std::pair (2, gold), std::pair (1, teal) })
+    {
+        (deckNumber == 1 ? screen->coverArtColor1_ : screen->coverArtColor2_) = colour;
+        screen->colorSetting (deckNumber);
+        for (const auto& c : colours (deckNumber))
+            EXPECT_EQ (c, colour) << deckNumber;
+        for (const auto& c : colours (3 - deckNumber))
+            EXPECT_EQ (c, deckNumber == 2 ? shell::Palette::deck1 : gold) << deckNumber;
+    }
+}
+
+TEST (DeckScreen, WithoutAMixerTheLevelMetersStayEmpty)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    ui::Clock::shared().advance (0.5);
+    ASSERT_GT (screen->levelMeterTicks, 0);
+    for (const auto& meter : screen->JogaView_->levelMeterView_)
+    {
+        EXPECT_EQ (meter->getValueL_(), 0.0f);
+        EXPECT_EQ (meter->getValueR_(), 0.0f);
+    }
+}
+
+TEST (DeckScreen, PhraseReportsKeepTheFirstOfARunAndNeverRepeatTheLast)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    struct Case
+    {
+        int mood;
+        std::vector<int> kinds, kept;
+    };
+    for (const auto& c : { Case { 2, { 2, 3, 4, 8 }, { 2, 8 } }, Case { 3, { 1, 5, 6, 9, 9, 10 }, { 1, 5, 9, 10 } },
+                           Case { 1, { 2, 3, 3, 5 }, { 2, 3, 5 } } })
+    {
+        for (std::size_t i = 0; i < c.kinds.size(); ++i)
+            screen->updatePhrase (1, i == 0, (int) c.kinds.size(), c.mood, c.kinds[i], 1 + 16 * (int) i, 999);
+        std::vector<int> kept;
+        for (const auto& phrase : screen->PhraseArray2)
+            kept.push_back (phrase.phraseID);
+        EXPECT_EQ (kept, c.kept) << "mood " << c.mood;
+        EXPECT_TRUE (screen->isDisplayPhrase2_);
+        EXPECT_TRUE (screen->PhraseArray1.empty());
+    }
+    // A cleared report of no phrases empties the list.
+    screen->updatePhrase (1, true, 0, 2, 2, 1, 999);
+    EXPECT_TRUE (screen->PhraseArray2.empty());
 }
 
 TEST (DeckScreen, TheJogTimerWithoutTracksOrWithBeatsOnAnEmptyDeckDoesNothing)
