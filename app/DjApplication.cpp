@@ -308,11 +308,13 @@ void DjApplication::openWindow (djengine::DjEngineIF& engine)
     services.showWindow = [this] (const std::shared_ptr<ui::Window>& window) {
         windowHost = std::make_unique<ui::WindowHost> (window);
         // With --verbose a diagnostic line for each frame the window drew, so
-        // a test can wait for frames instead of waiting a while.
+        // a test can wait for frames instead of waiting a while, with the
+        // CPU time its paint took (for the paint benchmark).
         if (chosenOptions().verbose)
             windowHost->onFrameDrawn = [host = windowHost.get()] (int frame) {
                 vqxfrm::LogSink::write ("Window drawn: frame " + std::to_string (frame) + ", " + std::to_string (host->getWidth())
-                                        + " x " + std::to_string (host->getHeight()) + " pixels");
+                                        + " x " + std::to_string (host->getHeight()) + " pixels, paint "
+                                        + juce::String (host->drawnFrameCpuMs(), 2).toStdString() + " ms CPU");
             };
         windowHost->showOnDesktop();
         say ("Window open: " + std::to_string (chosenOptions().screenSize.first) + " x "

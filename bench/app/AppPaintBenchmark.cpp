@@ -15,7 +15,13 @@
 // the part of that time the asking itself takes.
 //
 // And, in the jog and the horizontal layout: the application's CPU time per
-// wall second while both decks play (DJ_BENCH_APP_SECONDS long).
+// wall second while both decks play (DJ_BENCH_APP_SECONDS long), with the
+// main thread's CPU time per window paint over the same span (mean and 99th
+// percentile, ms: drawing the view tree, from the --verbose frame lines).
+//
+// And the time from the application's start to its first frame, and to the
+// first frame after the deck screen lifted its launch cover (three starts,
+// each with fresh settings: median and largest, ms).
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +74,24 @@ double percentile (std::vector<double> v, double p)
     return v[std::min (v.size() - 1, (size_t) (p * (double) v.size()))];
 }
 
+double mean (const std::vector<double>& v)
+{
+    double sum = 0.0;
+    for (auto x : v)
+        sum += x;
+    return v.empty() ? 0.0 : sum / (double) v.size();
+}
+
+// The paint CPU time (ms) of a --verbose frame line ("Window drawn: frame
+// N, W x H pixels, paint T ms CPU"); negative for any other line.
+double paintCpuMs (const std::string& line)
+{
+    if (line.find ("Window drawn: frame") == std::string::npos)
+        return -1.0;
+    const auto at = line.find (", paint ");
+    return at == std::string::npos ? -1.0 : std::atof (line.c_str() + at + 8);
+}
+
 // The start of a run's script: in `folder` as its home, with `unset`'s
 // variables unset, the app starts on the bench's cores (DJ_BENCH_APP_CORES,
 // 6-7 by default) with its window, reading commands from the fifo "in" (fd 3)
@@ -118,7 +142,7 @@ void BM_AppPaintIntervals (benchmark::State& state)
     for (auto _ : state)
     {
         using Clock = std::chrono::steady_clock;
-        std::vector<double> intervals;
+        std::vector<double> intervals, paintMs;
         Clock::time_point from {}, last {};
         bool measuring = false, bothPlayed = false;
         const bool started = runUnderXvfb (script, [&] (const std::string& text) {
@@ -138,6 +162,8 @@ void BM_AppPaintIntervals (benchmark::State& state)
             }
             intervals.push_back (std::chrono::duration<double, std::milli> (now - last).count());
             last = now;
+            if (const double ms = paintCpuMs (text); ms >= 0.0)
+                paintMs.push_back (ms);
         });
         if (! started)
         {
@@ -154,6 +180,8 @@ void BM_AppPaintIntervals (benchmark::State& state)
         state.counters["interval_median_ms"] = percentile (intervals, 0.5);
         state.counters["interval_p95_ms"] = percentile (intervals, 0.95);
         state.counters["interval_max_ms"] = percentile (intervals, 1.0);
+        state.counters["paint_cpu_mean_ms"] = mean (paintMs);
+        state.counters["paint_cpu_p99_ms"] = percentile (paintMs, 0.99);
     }
     folder.deleteRecursively();
 }
@@ -246,21 +274,26 @@ void BM_AppProcessCpu (benchmark::State& state)
                               "grep 'xfader' out.txt | tail -1 | grep 'deck1 playing' | grep -q 'deck2 playing'; }\n"
                               "for i in $(seq 1 60); do both && break; sleep 0.5; done\nsleep 2\n"
                               "cpu() { awk '{ print $14 + $15 }' /proc/$pid/stat; }\n"
-                              "t0=$(date +%s%N); c0=$(cpu)\nsleep " + juce::String (seconds) + "\nt1=$(date +%s%N); c1=$(cpu)\n"
+                              "t0=$(date +%s%N); c0=$(cpu); l0=$(wc -l < out.txt)\nsleep " + juce::String (seconds)
+                            + "\nt1=$(date +%s%N); c1=$(cpu); l1=$(wc -l < out.txt)\n"
                               "both && echo 'both-played'\n"
                               "echo \"cpu-ticks $((c1 - c0)) $(getconf CLK_TCK) $((t1 - t0))\"\n"
+                              "echo \"out-lines $l0 $l1\"\n"
                               "echo quit >&3\nexec 3>&-\nwait $pid\n",
                             false, false, "\n");
 
     for (auto _ : state)
     {
         double ticks = -1.0, ticksPerSecond = 0.0, wallNs = 0.0;
+        long firstLine = 0, lastLine = 0;
         bool bothPlayed = false;
         const bool started = runUnderXvfb (script, [&] (const std::string& text) {
             if (text.rfind ("both-played", 0) == 0)
                 bothPlayed = true;
             else if (text.rfind ("cpu-ticks ", 0) == 0)
                 std::sscanf (text.c_str() + 10, "%lf %lf %lf", &ticks, &ticksPerSecond, &wallNs);
+            else if (text.rfind ("out-lines ", 0) == 0)
+                std::sscanf (text.c_str() + 10, "%ld %ld", &firstLine, &lastLine);
         });
         if (! started)
         {
@@ -278,11 +311,91 @@ void BM_AppProcessCpu (benchmark::State& state)
         state.counters["cpu_s"] = cpuSeconds;
         state.counters["wall_s"] = wallSeconds;
         state.counters["cpu_per_wall"] = cpuSeconds / wallSeconds;
+        // The paints of the measured span: the lines the application wrote
+        // between the two CPU readings.
+        std::vector<double> paintMs;
+        juce::StringArray lines;
+        lines.addLines (folder.getChildFile ("out.txt").loadFileAsString());
+        for (int i = (int) firstLine; i < std::min ((int) lastLine, lines.size()); ++i)
+            if (const double ms = paintCpuMs (lines[i].toStdString()); ms >= 0.0)
+                paintMs.push_back (ms);
+        std::printf ("Window paint CPU (%s layout): %zu paints, mean %.2f ms, p99 %.2f ms\n", layout == 0 ? "jog" : "horizontal",
+                     paintMs.size(), mean (paintMs), percentile (paintMs, 0.99));
+        state.counters["paints"] = (double) paintMs.size();
+        state.counters["paint_cpu_mean_ms"] = mean (paintMs);
+        state.counters["paint_cpu_p99_ms"] = percentile (paintMs, 0.99);
+    }
+    folder.deleteRecursively();
+}
+// From the start of the application (fresh settings, no track given) to its
+// first frame, and to the first frame after the deck screen lifted its
+// launch cover (the screen with its start-up decks), over three starts.
+void BM_AppStartToDeckScreen (benchmark::State& state)
+{
+    constexpr int kStarts = 3;
+    const auto folder = juce::File::createTempFile ("app-start");
+    folder.createDirectory();
+    juce::String body;
+    for (int k = 0; k < kStarts; ++k)
+        body << "rm -rf .config .local in\necho launching\n"
+             << startApp (folder, "XDG_CONFIG_HOME XDG_DATA_HOME", "")
+             << "for i in $(seq 1 1800); do [ -e .lifted ] && break; sleep 0.1; done\n"
+                "echo quit >&3\nexec 3>&-\nwait $pid\nrm -f .lifted\n";
+    const auto script = folder.getChildFile ("run.sh");
+    script.replaceWithText (body, false, false, "\n");
+
+    for (auto _ : state)
+    {
+        using Clock = std::chrono::steady_clock;
+        std::vector<double> firstFrame, deckScreen;
+        Clock::time_point start {};
+        bool framed = false, lifted = false;
+        const bool started = runUnderXvfb (script, [&] (const std::string& text) {
+            const auto now = Clock::now();
+            const auto since = [&] { return std::chrono::duration<double, std::milli> (now - start).count(); };
+            if (text.rfind ("launching", 0) == 0)
+            {
+                start = now;
+                framed = lifted = false;
+            }
+            else if (text.find ("launch cover is lifted") != std::string::npos)
+                lifted = true;
+            else if (text.find ("Window drawn: frame") != std::string::npos)
+            {
+                if (! framed)
+                    firstFrame.push_back (since());
+                framed = true;
+                if (lifted)
+                {
+                    deckScreen.push_back (since());
+                    lifted = false;
+                    folder.getChildFile (".lifted").create();
+                }
+            }
+        });
+        if (! started)
+        {
+            state.SkipWithError ("cannot start xvfb-run");
+            return;
+        }
+        if (deckScreen.size() != (size_t) kStarts)
+        {
+            state.SkipWithError ("a start did not reach the deck screen");
+            return;
+        }
+        std::printf ("Start to first frame: %.0f ms median, %.0f ms largest; to the deck screen: %.0f ms median, %.0f ms largest\n",
+                     percentile (firstFrame, 0.5), percentile (firstFrame, 1.0), percentile (deckScreen, 0.5),
+                     percentile (deckScreen, 1.0));
+        state.counters["first_frame_median_ms"] = percentile (firstFrame, 0.5);
+        state.counters["first_frame_max_ms"] = percentile (firstFrame, 1.0);
+        state.counters["deck_screen_median_ms"] = percentile (deckScreen, 0.5);
+        state.counters["deck_screen_max_ms"] = percentile (deckScreen, 1.0);
     }
     folder.deleteRecursively();
 }
 } // namespace
 
+BENCHMARK (BM_AppStartToDeckScreen)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppPaintIntervals)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppPlayClickToStatus)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppProcessCpu)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kSecond);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <utility>
 
 namespace ui
@@ -56,15 +57,32 @@ void WindowHost::showOnDesktop (juce::Point<int> position)
     grabKeyboardFocus();
 }
 
+namespace
+{
+// CPU time of the calling thread, ms.
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+}
+} // namespace
+
 void WindowHost::paint (juce::Graphics& g)
 {
     ++paints;
+    const bool timed = (bool) onFrameDrawn;
+    const double cpuFrom = timed ? threadCpuMs() : 0.0;
     window->fillUncovered (g, juce::Colours::black);
     window->render (g);
-    if (onFrameDrawn)
-        juce::MessageManager::callAsync ([host = juce::Component::SafePointer<WindowHost> (this), paint = paints] {
+    if (timed)
+        juce::MessageManager::callAsync ([host = juce::Component::SafePointer<WindowHost> (this), paint = paints,
+                                          cpuMs = threadCpuMs() - cpuFrom] {
             if (host != nullptr && host->onFrameDrawn)
+            {
+                host->drawnCpuMs = cpuMs;
                 host->onFrameDrawn (paint);
+            }
         });
 }
 

@@ -41,6 +41,9 @@ public:
     // so it runs after the peer has handed the frame over). Lets a program
     // outside see how many frames the window has drawn.
     std::function<void (int paint)> onFrameDrawn;
+    // The main thread's CPU time spent in the paint that onFrameDrawn is
+    // reporting (drawing the view tree, ms); valid inside onFrameDrawn.
+    double drawnFrameCpuMs() const { return drawnCpuMs; }
 
 private:
     Point toWindow (const juce::MouseEvent& e) const;
@@ -51,6 +54,7 @@ private:
 
     std::shared_ptr<Window> window;
     int paints = 0;
+    double drawnCpuMs = 0.0;
     int frameEndListener = 0;
     bool paintPending = false;
     // The smallest delay yet seen between an event's stamp and its handling,

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 #define SKIP_WITHOUT_DISPLAY()                                                                      \
@@ -70,6 +73,33 @@ TEST (Window, APressAtAButtonsCentreRunsItsActionOnce)
     EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return shown.scene->presses > 0; }, 10000));
     testkit::pumpMessages (200);
     EXPECT_EQ (shown.scene->presses, 1);
+}
+
+TEST (Window, EachDrawnFrameIsReportedWithItsPaintsCpuTime)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SceneWindow shown;
+    ASSERT_TRUE (shown.waitForPaints (1));
+    std::vector<std::pair<int, double>> reports;
+    shown.host->onFrameDrawn = [&] (int paint) { reports.push_back ({ paint, shown.host->drawnFrameCpuMs() }); };
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto before = reports.size();
+        shown.window->requestRepaint();
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return reports.size() > before; }, 10000)) << k;
+    }
+    for (size_t i = 0; i < reports.size(); ++i)
+    {
+        // The demonstration scene takes some CPU to draw, and far less than
+        // the whole run so far.
+        EXPECT_GT (reports[i].second, 0.0) << i;
+        EXPECT_LT (reports[i].second, 60000.0) << i;
+        if (i > 0)
+        {
+            EXPECT_GT (reports[i].first, reports[i - 1].first);
+        }
+    }
+    shown.host->onFrameDrawn = nullptr;
 }
 
 TEST (Window, TheScreenShowsWhatTheHeadlessRenderDraws)
