@@ -646,7 +646,8 @@ struct BlockLog
 // effects. The master output plays A, B, C in order and stays above
 // -40 dBFS until C's end; each crossfade starts at most 170 ms after its
 // mix point (the 100 ms poll and the driver's 50 ms wait for the incoming
-// deck to play) and lasts its beats within 60 ms. A to B (within 10 %): B
+// deck to play), lasts its beats within 60 ms and starts or ends within a
+// beat of the outgoing track's last phrase. A to B (within 10 %): B
 // follows A's beats within 10 ms while crossing and goes on without a
 // tempo step above 0.5 % when its sync goes off. B to C: no sync, no tempo
 // offset, C at its own tempo. The run stops with the last track, which
@@ -818,9 +819,10 @@ TEST (DeckScreenAutoMixLive, ARunMixesThreeTracksInOrderOnTheBeat)
         const double beatMs = 60000.0 / tracks[i].bpm;
         EXPECT_NEAR (c.outgoingBpm, tracks[i].bpm, 0.01);
         EXPECT_NEAR (outMs - inMs, c.beats * beatMs, 60.0);
-        // Without the track's phrases on the screen (the engine reports none
-        // here) the mix point is the default, 10 s before the track's end.
-        EXPECT_EQ (c.mixPointMs, tracks[i].lengthMs - 10000.0);
+        // It starts or ends within a beat of the outgoing track's last phrase.
+        const double startInTrack = at (inMs).elapsed[c.from], endInTrack = at (outMs).elapsed[c.from];
+        EXPECT_TRUE (std::abs (startInTrack - c.phraseMs) <= beatMs || std::abs (endInTrack - c.phraseMs) <= beatMs)
+            << startInTrack << " " << endInTrack << " " << c.phraseMs;
     }
 
     const auto onsets = burstOnsetsMs (left);
