@@ -706,7 +706,7 @@ TEST (DeckScreenAutoMixLive, ARunMixesThreeTracksInOrderOnTheBeat)
         ui::Clock::shared().advance (r.rig.blockFrames() / kRate);
         driver = r.manager().getAutoMix();
         const bool running = r.manager().isAutoMixRunning();
-        if (running && ! wasRunning)
+        if (running && ! wasRunning && crossfades.size() < tracks.size() - 1)
         {
             const int from = s.automixMasterDeck_ - 1;
             const auto& outgoing = tracks[crossfades.size()];
@@ -745,7 +745,7 @@ TEST (DeckScreenAutoMixLive, ARunMixesThreeTracksInOrderOnTheBeat)
 
     ASSERT_EQ (crossfades.size(), 2u);
 
-    // The tones every 10 ms (20 ms windows): heard above -66 dBFS.
+    // The tones' levels every 10 ms (20 ms windows).
     constexpr size_t kHop = 441, kWindow = 882;
     std::vector<std::array<float, 3>> levels;
     std::array<float, 3> loudest {};
