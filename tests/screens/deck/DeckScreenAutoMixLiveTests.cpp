@@ -868,3 +868,41 @@ TEST (DeckScreenAutoMixLive, ARunMixesThreeTracksInOrderOnTheBeat)
     s.attachAutoMix (nullptr);
     deck::AutoMixManager::clearSharedManager();
 }
+
+// A crossfade toward a deck already in beat sync: the crossfader's glide
+// of the incoming tempo acts on the incoming deck, whose sync holds it at
+// the outgoing deck's tempo, and never on the outgoing deck, which plays on
+// at its own tempo (and the incoming deck with it).
+TEST (DeckScreenAutoMixLive, TheGlideNeverMovesTheOutgoingDecksTempo)
+{
+    LiveRig r;
+    ASSERT_NE (r.panel, nullptr);
+    auto& s = *r.screen;
+    r.load (0, 120.0);
+    r.load (1, 124.0);
+    r.playDeck1();
+    // Deck 2 follows deck 1's beat before the crossfade (a previous glide's
+    // deck and start are left from another crossfade).
+    r.facade->getPlayer (1)->eventSync();
+    ASSERT_TRUE (r.renderUntilSynced (1, true));
+    s.startPositionofFlader = 0.0f;
+    s.endPositionofFlader = 0.0f;
+    const float range = (float) r.facade->getPlayer (1)->getTempoRange();
+    s.tempoSliderValuePerAutomix = 400.0f / (12400.0f * 0.01f * range);
+    s.startAutoCrossFaderControl (-1, 1, 16);
+    ASSERT_TRUE (r.manager().isAutoMixRunning());
+    r.manager().getAutoMix()->stop();
+    EXPECT_EQ (s.startPositionofFlader, -1.0f);
+    EXPECT_EQ (s.endPositionofFlader, 1.0f);
+    for (const float x : { -0.97f, -0.5f, 0.0f, 0.5f, 0.97f })
+    {
+        SCOPED_TRACE (x);
+        r.setCrossFader (x);
+        r.panel->updateCrossFaderEdgeFlag (x);
+        r.rig.render (8);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        EXPECT_NEAR (r.state (0).getOutputBpm (false), 120.0f, 0.01f);
+        EXPECT_NEAR (r.state (1).getOutputBpm (false), 120.0f, 0.01f);
+    }
+    r.screen->unlockCrossFader();
+}
