@@ -208,6 +208,24 @@ void UiPlayer::trackReady (vqxfrm::IDjPlayerState* state)
     finishTrackReady (-1);
 }
 
+namespace
+{
+// Every phrase of a song structure, in order, the first message clearing the
+// screen's phrases; -1 when nothing was sent (no callback, no phrases).
+int sendSongStructure (DJSystemFunctionCallBack* callback, int deckIndex, const db::SongStructInfo& structure)
+{
+    if (callback == nullptr || structure.phrases.empty())
+        return -1;
+    const int count = (int) structure.phrases.size();
+    for (int k = 0; k < count; ++k)
+    {
+        const auto& phrase = structure.phrases[(std::size_t) k];
+        callback->updatePhrase (deckIndex, k == 0, count, structure.genre, phrase.kind, phrase.startPosition, structure.songEndPosition);
+    }
+    return 0;
+}
+} // namespace
+
 void UiPlayer::finishTrackReady (int inPoint)
 {
     auto* state = getState();
@@ -229,6 +247,11 @@ void UiPlayer::finishTrackReady (int inPoint)
     resetHotCueDisplay();
     if (callback != nullptr)
         callback->updatePhrase (deckIndex, true, -1, -1, -1, -1, -1);
+    // The track's phrases follow, before its load is reported: the screens
+    // place the automix mix point from them.
+    if (trackRecord != nullptr)
+        if (const auto info = db::getTrackInfo (trackRecord->id); info != nullptr && info->songStructure != nullptr)
+            sendSongStructure (callback, deckIndex, *info->songStructure);
 
     const auto request = state->refAudioSourceInfo();
     const juce::String path = request.get() != nullptr ? request->location : juce::String();

@@ -390,6 +390,14 @@ void JogMainViewController::startAutoCrossFaderControl (int, int direction, int 
         if (direction == 0 ? value > -kEdgeMargin : value < kEdgeMargin)
             setBeatSyncFun (direction);
     }
+    else
+    {
+        // Already following the beat: the tempo glide still belongs to this
+        // crossfade's incoming deck, never to a deck an earlier one left
+        // (the outgoing deck, whose tempo would carry both decks along).
+        startPositionofFlader = crossFaderValue();
+        endPositionofFlader = (float) direction;
+    }
     isAutoCrossFilter = true;
     if (panel != nullptr)
         for (auto* control : { panel->TransitionBtn_.get(), panel->TransitionEditBtn_.get() })

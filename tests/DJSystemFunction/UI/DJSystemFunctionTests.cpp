@@ -833,6 +833,35 @@ bool loadWithPhrases (FacadeRig& f, int deck, const std::string& name, int mood,
 }
 } // namespace
 
+// A load reports the track's phrases in order after clearing the screens'
+// phrases and before the load itself, the first message clearing again.
+TEST (DJSystemFunction, ALoadReportsTheTracksPhrasesBeforeItsLoad)
+{
+    FacadeRig f;
+    struct PhraseDelegate : bridgetest::RecordingDelegate
+    {
+        explicit PhraseDelegate (bridgetest::RecordingDelegate& rigIn) : rig (rigIn) {}
+        void updatePhrase (int deck, bool clear, int count, int genre, int phraseId, int startPos, int songEndPos) override
+        {
+            events.push_back ("phrase " + std::to_string (deck) + " " + std::to_string ((int) clear) + " " + std::to_string (count) + " "
+                              + std::to_string (genre) + " " + std::to_string (phraseId) + " " + std::to_string (startPos) + " "
+                              + std::to_string (songEndPos));
+        }
+        void loadedTrackChanged (int deck, const AudioID& id, const juce::String& url) override
+        {
+            events.push_back ("loaded " + std::to_string (deck));
+            rig.loadedTrackChanged (deck, id, url);
+        }
+        bridgetest::RecordingDelegate& rig;
+        std::vector<std::string> events;
+    } delegate (f.delegate);
+    f.facade->getCallBack().setDelegate (&delegate);
+    ASSERT_TRUE (loadWithPhrases (f, 1, "p.wav", 2, { { 1, 1 }, { 2, 9 }, { 9, 25 } }));
+    EXPECT_EQ (delegate.events, (std::vector<std::string> { "phrase 1 1 -1 -1 -1 -1 -1", "phrase 1 1 3 2 1 1 40", "phrase 1 0 3 2 2 9 40",
+                                                             "phrase 1 0 3 2 9 25 40", "loaded 1" }));
+    f.facade->getCallBack().setDelegate (&f.delegate);
+}
+
 // In phrase mode the sync point is the next change of phrase: every kind in
 // mood 1, the middle kinds 2 to 7 as one section in the other moods.
 TEST (DJSystemFunction, PointSyncMeetsTheNextPhraseChanges)

@@ -24,6 +24,8 @@
 #include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
 #include "Source/mixer/DjMixerUnit.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
+#include "Source/analysis/Files/AnalysisDatFile.h"
+#include "Source/analysis/Files/AnalysisExtFile.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/Button.h"
@@ -38,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 using deck::JogMainViewController;
@@ -505,4 +509,400 @@ TEST (DeckScreenAutoMixLive, TheTransitionChoiceReachesTheButtonAndTheEngine)
     EXPECT_EQ (transition->getState(), 0);
     s.attachAutoMix (nullptr);
     deck::AutoMixManager::clearSharedManager();
+}
+
+namespace
+{
+constexpr double kRate = 44100.0;
+
+// A generated track of a run: a steady tone of its own with a short high
+// burst on every beat of a steady grid, whose grid (.DAT) and phrases (.EXT)
+// the test writes beside it; listed in the shared library with its BPM.
+struct RunTrack
+{
+    juce::String title;
+    double bpm = 120.0, hz = 440.0;
+    int lengthMs = 0, lastPhraseBeat = 0;
+    AudioID id;
+
+    double beatMs (int beatNumber) const { return std::floor ((beatNumber - 1) * 60000.0 / bpm); }
+};
+
+void writeRunTrack (LiveRig& r, RunTrack& track)
+{
+    std::vector<float> audio ((size_t) (kRate * track.lengthMs / 1000.0));
+    for (size_t i = 0; i < audio.size(); ++i)
+        audio[i] = 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * track.hz * (double) i / kRate);
+    const int beats = (int) (track.lengthMs * track.bpm / 60000.0);
+    constexpr int kBurst = 88;
+    for (int k = 0; k < beats; ++k)
+    {
+        const auto at = (size_t) std::lround (k * 60.0 / track.bpm * kRate);
+        for (int j = 0; j < kBurst && at + (size_t) j < audio.size(); ++j)
+        {
+            const double window = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * j / kBurst);
+            audio[at + (size_t) j] += (float) (0.65 * window * std::sin (2.0 * juce::MathConstants<double>::pi * 10000.0 * j / kRate));
+        }
+    }
+    // In the documents' imported files, where the library's rows point.
+    const juce::File written (r.rig.writeTrack (track.title.toStdString() + ".wav", audio));
+    const auto file = juce::File (platform::DocumentsFolder::get()).getChildFile ("Files").getChildFile (track.title + ".wav");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (written.moveFileTo (file));
+    const auto dat = file.withFileExtension (".DAT");
+    auto record = analyzer_::AnalysisDatRecord::makeNew (dat.getFullPathName());
+    for (int k = 0; k < beats; ++k)
+        record.beatGrid.entries.push_back ({ (std::uint16_t) (k % 4 + 1), (std::uint16_t) std::lround (track.bpm * 100.0),
+                                             (std::uint32_t) track.beatMs (k + 1) });
+    std::vector<std::uint8_t> image;
+    ASSERT_EQ (analyzer_::writeDatImage (record, false, image), 0);
+    ASSERT_TRUE (dat.replaceWithData (image.data(), image.size()));
+    // Phrases every 8 bars from the first beat up to the last one asked.
+    auto ext = analyzer_::AnalysisExtRecord::makeNew (file.withFileExtension (".EXT").getFullPathName());
+    analyzer_::SongStructureSection song;
+    song.genre = 1;
+    song.songEndPosition = (std::uint16_t) beats;
+    std::uint16_t index = 1;
+    for (int start = 1; start <= track.lastPhraseBeat; start += 8)
+    {
+        song.phrases.push_back ({ { index, (std::uint16_t) start, (std::uint16_t) (index % 3 + 1) } });
+        ++index;
+    }
+    ext.songStructure = song;
+    image.clear();
+    ASSERT_EQ (analyzer_::writeExtImage (ext, image), 0);
+    ASSERT_TRUE (file.withFileExtension (".EXT").replaceWithData (image.data(), image.size()));
+
+    track.id = djplay::TrackTable::identityOf (file.getFullPathName());
+    track.id.audioType = 7;
+    r.facade->getTrackTable().registerTrack (track.id, { file.getFullPathName(), dat, {} });
+    auto row = librarytest::mainRow ((std::uint64_t) track.id.uniqueId, 7, track.title);
+    row.bpm = (std::int32_t) std::lround (track.bpm * 100.0);
+    ASSERT_TRUE (db::DatabaseIF::getInstance()->getLibrary().insert (db::kTableMain, row, false));
+}
+
+// The level (peak amplitude) of a tone near `hz` (within 4 %, a deck's
+// tempo change may move it) in the Hann-windowed stretch of `audio` from
+// `start`.
+float toneLevel (const std::vector<float>& audio, size_t start, size_t length, double hz)
+{
+    float best = 0.0f;
+    for (double f = hz * 0.96; f <= hz * 1.04; f += hz * 0.005)
+    {
+        const double w = 2.0 * juce::MathConstants<double>::pi * f / kRate;
+        double re = 0.0, im = 0.0, sum = 0.0;
+        for (size_t i = 0; i < length && start + i < audio.size(); ++i)
+        {
+            const double window = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (double) i / (double) length);
+            re += audio[start + i] * window * std::cos (w * (double) i);
+            im -= audio[start + i] * window * std::sin (w * (double) i);
+            sum += window;
+        }
+        best = std::max (best, (float) (2.0 * std::sqrt (re * re + im * im) / sum));
+    }
+    return best;
+}
+
+// Where the bursts begin: the high band (a second difference, which
+// passes the bursts' 10 kHz and all but stops the tones) first above a third
+// of its loudest, at least 20 ms apart.
+std::vector<double> burstOnsetsMs (const std::vector<float>& audio)
+{
+    std::vector<float> high (audio.size(), 0.0f);
+    float loudest = 0.0f;
+    for (size_t i = 2; i < audio.size(); ++i)
+    {
+        high[i] = std::abs (audio[i] - 2.0f * audio[i - 1] + audio[i - 2]);
+        loudest = std::max (loudest, high[i]);
+    }
+    std::vector<double> onsets;
+    size_t last = 0;
+    for (size_t i = 0; i < high.size(); ++i)
+        if (high[i] > loudest / 3.0f)
+        {
+            if (onsets.empty() || i - last > (size_t) (0.02 * kRate))
+                onsets.push_back ((double) i * 1000.0 / kRate);
+            last = i;
+        }
+    return onsets;
+}
+
+// What the test saw of the engine at one block: the time in the recording
+// and each deck's position, tempo and beat sync.
+struct BlockLog
+{
+    double ms;
+    double elapsed[2];
+    float outputBpm[2];
+    bool synced[2];
+    double crossFader;
+};
+} // namespace
+
+// A whole run on the real engine, the deck screen's timers and the automix
+// driver's steps following the audio rendered (a punctual timer): three
+// generated tracks at 120, 124 and 140 BPM with written grids and phrases,
+// in a tag list, shuffle off, mix timing "latter half", no transition
+// effects. The master output plays A, B, C in order and stays above
+// -40 dBFS until C's end; each crossfade starts at most 170 ms after its
+// mix point (the 100 ms poll and the driver's 50 ms wait for the incoming
+// deck to play), lasts its beats within 60 ms and starts or ends within a
+// beat of the outgoing track's last phrase. A to B (within 10 %): B
+// follows A's beats within 10 ms while crossing and goes on without a
+// tempo step above 0.5 % when its sync goes off. B to C: no sync, no tempo
+// offset, C at its own tempo. The run stops with the last track, which
+// plays to its end.
+TEST (DeckScreenAutoMixLive, ARunMixesThreeTracksInOrderOnTheBeat)
+{
+    LiveRig r;
+    ASSERT_NE (r.panel, nullptr);
+    auto& s = *r.screen;
+    std::vector<RunTrack> tracks { { "A", 120.0, 250.0, 24000, 25, {} }, { "B", 124.0, 1000.0, 23000, 25, {} },
+                                   { "C", 140.0, 4000.0, 12000, 9, {} } };
+    for (auto& track : tracks)
+        writeRunTrack (r, track);
+    auto& library = db::DatabaseIF::getInstance()->getLibrary();
+    const auto list = library.createTagList ("run");
+    ASSERT_TRUE (library.addTagTracks ({ tracks[0].id, tracks[1].id, tracks[2].id }, list));
+
+    auto& manager = deck::AutoMixManager::sharedManager();
+    s.attachAutoMix (&manager);
+    manager.setShuffle (false);
+    manager.setMixTiming (1);
+    manager.setMixLength (2);
+    manager.setTransition (false);
+    manager.setRandomSeed (5);
+    manager.setAutomixTarget (1, 0, list);
+    r.setCrossFader (-1.0);
+
+    // The screen's timers run on the manual clock and the driver's steps are
+    // taken when their time has been rendered.
+    std::vector<float> left;
+    std::vector<BlockLog> log;
+    double dueMs = -1.0;
+    struct Crossfade
+    {
+        double startMs, mixPointMs, phraseMs;
+        int beats, from;
+        float tempoOffset;
+        double outgoingBpm;
+    };
+    std::vector<Crossfade> crossfades;
+    bool wasRunning = false;
+    const auto step = [&] {
+        r.rig.render (1, &left);
+        const double now = (double) left.size() * 1000.0 / kRate;
+        testkit::pumpMessages (1);
+        auto* driver = r.manager().getAutoMix();
+        // A punctual timer: a step taken in this block was due at `dueMs`,
+        // and the next is due its interval after that.
+        double armedAt = now;
+        if (driver != nullptr && dueMs >= 0.0 && now >= dueMs)
+        {
+            armedAt = dueMs;
+            dueMs = -1.0;
+            driver->timerCallback (djplay::UiAutoMixingManager::kStepTimer);
+        }
+        ui::Clock::shared().advance (r.rig.blockFrames() / kRate);
+        driver = r.manager().getAutoMix();
+        const bool running = r.manager().isAutoMixRunning();
+        if (running && ! wasRunning && crossfades.size() < tracks.size() - 1)
+        {
+            const int from = s.automixMasterDeck_ - 1;
+            const auto& outgoing = tracks[crossfades.size()];
+            crossfades.push_back ({ now, (double) (from == 0 ? s.triggerBeforeEndForDeck1 : s.triggerBeforeEndForDeck2),
+                                    outgoing.beatMs (outgoing.lastPhraseBeat), from == 0 ? s.mixLengthForDeck1 : s.mixLengthForDeck2, from,
+                                    s.tempoSliderValuePerAutomix, (double) r.state (from).getPlainBpm (false) });
+        }
+        wasRunning = running;
+        if (driver != nullptr && driver->isTimerRunning (djplay::UiAutoMixingManager::kStepTimer))
+        {
+            dueMs = armedAt + driver->getTimerInterval (djplay::UiAutoMixingManager::kStepTimer);
+            driver->stopTimer (djplay::UiAutoMixingManager::kStepTimer);
+        }
+        BlockLog entry { now, {}, {}, {}, r.crossFader().getSlider().getValue() };
+        for (int d = 0; d < 2; ++d)
+        {
+            entry.elapsed[d] = r.state (d).getElapsedTimeFloatMs (false);
+            entry.outputBpm[d] = r.state (d).getOutputBpm (false);
+            entry.synced[d] = r.synced (d);
+        }
+        log.push_back (entry);
+    };
+
+    ASSERT_TRUE (manager.startAutomix());
+    // Until the run has ended and the last track with it.
+    for (int guard = 0; guard < (int) (120.0 * kRate / r.rig.blockFrames()); ++guard)
+    {
+        step();
+        if (! manager.autoMixPlaying() && crossfades.size() == 2
+            && r.state (crossfades[1].from == 0 ? 1 : 0).getElapsedTimeMs (false) >= tracks[2].lengthMs)
+            break;
+    }
+    for (int i = 0; i < 100; ++i)
+        step();
+    EXPECT_FALSE (manager.autoMixPlaying());
+
+    ASSERT_EQ (crossfades.size(), 2u);
+
+    // The tones' levels every 10 ms (20 ms windows).
+    constexpr size_t kHop = 441, kWindow = 882;
+    std::vector<std::array<float, 3>> levels;
+    std::array<float, 3> loudest {};
+    for (size_t at = 0; at + kWindow <= left.size(); at += kHop)
+    {
+        levels.push_back ({});
+        for (size_t t = 0; t < 3; ++t)
+        {
+            levels.back()[t] = toneLevel (left, at, kWindow, tracks[t].hz);
+            loudest[t] = std::max (loudest[t], levels.back()[t]);
+        }
+    }
+    // Heard: above -50 dB under the tone's loudest.
+    std::vector<std::array<bool, 3>> heard;
+    for (const auto& l : levels)
+        heard.push_back ({ l[0] > loudest[0] * 0.00316f, l[1] > loudest[1] * 0.00316f, l[2] > loudest[2] * 0.00316f });
+    // The window's time: its middle.
+    const auto windowMs = [&] (size_t w) { return ((double) (w * kHop) + kWindow / 2.0) * 1000.0 / kRate; };
+    const auto first = [&] (int track, size_t from, bool on) {
+        for (size_t w = from; w < heard.size(); ++w)
+            if (heard[w][(size_t) track] == on)
+                return w;
+        return heard.size();
+    };
+    const size_t aStart = first (0, 0, true), bIn = first (1, aStart + 10, true), aOut = first (0, bIn, false);
+    const size_t cIn = first (2, aOut, true), bOut = first (1, cIn, false), cEnd = first (2, bOut, false);
+    ASSERT_LT (cEnd, heard.size());
+    // A alone until B comes in, B alone between the crossfades, C alone after.
+    for (size_t w = aStart + 10; w < cEnd; ++w)
+    {
+        const auto& h = heard[w];
+        const std::array<bool, 3> expected = w < bIn ? std::array<bool, 3> { true, false, false }
+                                           : w < aOut ? std::array<bool, 3> { true, true, false }
+                                           : w < cIn  ? std::array<bool, 3> { false, true, false }
+                                           : w < bOut ? std::array<bool, 3> { false, true, true }
+                                                      : std::array<bool, 3> { false, false, true };
+        ASSERT_EQ (h, expected) << windowMs (w);
+    }
+    for (size_t w = cEnd; w < heard.size(); ++w)
+        EXPECT_EQ (heard[w], (std::array<bool, 3> { false, false, false })) << windowMs (w);
+    // No 100 ms stretch below -40 dBFS from A's start to C's end.
+    for (double ms = windowMs (aStart); ms + 100.0 < windowMs (cEnd); ms += 100.0)
+    {
+        double sum = 0.0;
+        const auto from = (size_t) (ms * kRate / 1000.0), count = (size_t) (0.1 * kRate);
+        for (size_t i = from; i < from + count; ++i)
+            sum += (double) left[i] * left[i];
+        EXPECT_GT (std::sqrt (sum / (double) count), 0.01) << ms;
+    }
+
+    // The engine's record at a time of the recording.
+    const auto at = [&] (double ms) -> const BlockLog& {
+        const auto it = std::lower_bound (log.begin(), log.end(), ms, [] (const BlockLog& e, double t) { return e.ms < t; });
+        return it == log.end() ? log.back() : *it;
+    };
+    const std::pair<size_t, size_t> heardCrossfades[] = { { bIn, aOut }, { cIn, bOut } };
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto& c = crossfades[i];
+        const double inMs = windowMs (heardCrossfades[i].first), outMs = windowMs (heardCrossfades[i].second);
+        // The recording's time when the outgoing deck reached its mix point.
+        const auto reached = std::find_if (log.begin(), log.end(), [&] (const BlockLog& e) {
+            return e.ms > (i == 0 ? 0.0 : crossfades[0].startMs) && e.elapsed[c.from] >= c.mixPointMs;
+        });
+        ASSERT_NE (reached, log.end());
+        // The poll looks every 100 ms and the driver moves the crossfader
+        // once the incoming deck plays, 50 ms after pressing its play.
+        EXPECT_GE (inMs, reached->ms);
+        EXPECT_LE (inMs, reached->ms + 170.0);
+        const double beatMs = 60000.0 / tracks[i].bpm;
+        EXPECT_NEAR (c.outgoingBpm, tracks[i].bpm, 0.01);
+        EXPECT_NEAR (outMs - inMs, c.beats * beatMs, 60.0);
+        // It starts or ends within a beat of the outgoing track's last phrase.
+        const double startInTrack = at (inMs).elapsed[c.from], endInTrack = at (outMs).elapsed[c.from];
+        EXPECT_TRUE (std::abs (startInTrack - c.phraseMs) <= beatMs || std::abs (endInTrack - c.phraseMs) <= beatMs)
+            << startInTrack << " " << endInTrack << " " << c.phraseMs;
+    }
+
+    const auto onsets = burstOnsetsMs (left);
+    const auto between = [&] (double from, double to) {
+        std::vector<double> out;
+        for (const double o : onsets)
+            if (o >= from && o < to)
+                out.push_back (o);
+        return out;
+    };
+    const auto bpmOf = [] (const std::vector<double>& beats) {
+        return beats.size() < 2 ? 0.0 : 60000.0 * (double) (beats.size() - 1) / (beats.back() - beats.front());
+    };
+    // A to B: every burst while crossing lies on A's beats.
+    const auto aAlone = between (windowMs (aStart), windowMs (bIn));
+    ASSERT_GE (aAlone.size(), 4u);
+    EXPECT_NEAR (bpmOf (aAlone), 120.0, 0.01);
+    const auto crossing = between (windowMs (bIn), windowMs (aOut));
+    EXPECT_GE (crossing.size(), (size_t) crossfades[0].beats - 1);
+    for (const double o : crossing)
+    {
+        const double phase = std::fmod (o - aAlone.back(), 500.0);
+        EXPECT_LE (std::min (phase, 500.0 - phase), 10.0) << o;
+    }
+    // B goes on alone without a tempo step when its sync goes off at the
+    // crossfader's edge.
+    const auto bBeats = between (windowMs (bIn), windowMs (cIn));
+    for (size_t k = 2; k < bBeats.size(); ++k)
+        EXPECT_LT (std::abs ((bBeats[k] - bBeats[k - 1]) / (bBeats[k - 1] - bBeats[k - 2]) - 1.0), 0.005) << bBeats[k];
+    // B to C: no sync, no tempo offset; C at its own tempo.
+    EXPECT_EQ (crossfades[1].tempoOffset, 0.0f);
+    for (const auto& e : log)
+    {
+        if (e.ms >= crossfades[1].startMs)
+        {
+            EXPECT_FALSE (e.synced[crossfades[1].from == 0 ? 1 : 0]) << e.ms;
+        }
+    }
+    EXPECT_NEAR (bpmOf (between (windowMs (bOut) + 500.0, windowMs (cEnd))), 140.0, 0.01);
+    // The run ended with C, which played to its end.
+    EXPECT_GE (at (windowMs (cEnd) - 20.0).elapsed[crossfades[1].from == 0 ? 1 : 0], tracks[2].lengthMs - 100.0);
+
+    s.attachAutoMix (nullptr);
+    deck::AutoMixManager::clearSharedManager();
+}
+
+// A crossfade toward a deck already in beat sync: the crossfader's glide
+// of the incoming tempo acts on the incoming deck, whose sync holds it at
+// the outgoing deck's tempo, and never on the outgoing deck, which plays on
+// at its own tempo (and the incoming deck with it).
+TEST (DeckScreenAutoMixLive, TheGlideNeverMovesTheOutgoingDecksTempo)
+{
+    LiveRig r;
+    ASSERT_NE (r.panel, nullptr);
+    auto& s = *r.screen;
+    r.load (0, 120.0);
+    r.load (1, 124.0);
+    r.playDeck1();
+    // Deck 2 follows deck 1's beat before the crossfade (a previous glide's
+    // deck and start are left from another crossfade).
+    r.facade->getPlayer (1)->eventSync();
+    ASSERT_TRUE (r.renderUntilSynced (1, true));
+    s.startPositionofFlader = 0.0f;
+    s.endPositionofFlader = 0.0f;
+    const float range = (float) r.facade->getPlayer (1)->getTempoRange();
+    s.tempoSliderValuePerAutomix = 400.0f / (12400.0f * 0.01f * range);
+    s.startAutoCrossFaderControl (-1, 1, 16);
+    ASSERT_TRUE (r.manager().isAutoMixRunning());
+    r.manager().getAutoMix()->stop();
+    EXPECT_EQ (s.startPositionofFlader, -1.0f);
+    EXPECT_EQ (s.endPositionofFlader, 1.0f);
+    for (const float x : { -0.97f, -0.5f, 0.0f, 0.5f, 0.97f })
+    {
+        SCOPED_TRACE (x);
+        r.setCrossFader (x);
+        r.panel->updateCrossFaderEdgeFlag (x);
+        r.rig.render (8);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        EXPECT_NEAR (r.state (0).getOutputBpm (false), 120.0f, 0.01f);
+        EXPECT_NEAR (r.state (1).getOutputBpm (false), 120.0f, 0.01f);
+    }
+    r.screen->unlockCrossFader();
 }
