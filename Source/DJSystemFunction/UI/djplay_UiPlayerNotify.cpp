@@ -211,18 +211,17 @@ void UiPlayer::trackReady (vqxfrm::IDjPlayerState* state)
 namespace
 {
 // Every phrase of a song structure, in order, the first message clearing the
-// screen's phrases; -1 when nothing was sent (no callback, no phrases).
-int sendSongStructure (DJSystemFunctionCallBack* callback, int deckIndex, const db::SongStructInfo& structure)
+// screen's phrases; nothing without a callback or phrases.
+void sendSongStructure (DJSystemFunctionCallBack* callback, int deckIndex, const db::SongStructInfo& structure)
 {
     if (callback == nullptr || structure.phrases.empty())
-        return -1;
+        return;
     const int count = (int) structure.phrases.size();
     for (int k = 0; k < count; ++k)
     {
         const auto& phrase = structure.phrases[(std::size_t) k];
         callback->updatePhrase (deckIndex, k == 0, count, structure.genre, phrase.kind, phrase.startPosition, structure.songEndPosition);
     }
-    return 0;
 }
 } // namespace
 
