@@ -145,7 +145,6 @@ void JogaView::createView()
     // screen's jog-layout zoom view and takes its frames from the screen.
     ZoomTwinView_ = std::make_shared<waveform::WaveZoomTwinView> (zoomFrame(), &jmvc.zoomWaves, jmvc.zoomWaves.viewWidths());
     ZoomTwinView_->setZoomViewTag (0);
-    ZoomTwinView_->identifier = "JogZoomWave";
     addSubview (ZoomTwinView_);
     ZoomTwinView_->setFrameSource (&jmvc.zoomWaves);
     jmvc.zoomWaves.JogZoomTwinView_ = ZoomTwinView_;
