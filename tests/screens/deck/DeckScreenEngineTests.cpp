@@ -948,6 +948,49 @@ TEST (DeckScreenJogLive, AScratchedDeckShowsItsZoomedWaveformInTheInformationBar
     EXPECT_EQ (screen.LoudView1_->getAlpha(), 1.0);
 }
 
+// A deck that loops keeps its zoomed waveform shown in the jog layout after
+// the lift: the cover stays faded out and the feed runs on.
+TEST (DeckScreenJogLive, ALoopingDeckKeepsItsZoomedWaveformAfterTheLift)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.loadWithGrid (0);
+    r.moveTo (0, 10000);
+    auto& player = *r.facade->getPlayer (0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (1);
+        if ((player.getState()->getPlayMode() & 0x110u) != 0x110u && player.getPlayStatus() != djplay::UiPlayer::kPlaying)
+            player.eventPlay();
+        return (player.getState()->getPlayMode() & 0x110u) == 0x110u;
+    }));
+    player.setBeatLoopPadLength (3, { 2, 1 });
+    ASSERT_EQ (r.facade->setAutoLoopBeat (0, 3), 0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (2);
+        return screen.zoomWaves.isLooping (0);
+    }));
+    auto& bar = *screen.JogaView_;
+    auto& zoom = *bar.ZoomTwinView_;
+    auto& clock = ui::Clock::shared();
+    const auto centre = onJog (screen, 0, { 97.5, 97.5 });
+    r.window->touchBegan (0, centre);
+    r.rig.render (4);
+    for (int i = 0; i < 10; ++i)
+        clock.advance (0.05);
+    EXPECT_EQ (bar.ZoomViewCover_[0]->getAlpha(), 0.0);
+    r.window->touchEnded (0, centre);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (2);
+        return ! player.getState()->isScratching();
+    }));
+    for (int i = 0; i < 10; ++i)
+        clock.advance (0.05);
+    EXPECT_TRUE (screen.zoomWaves.isLooping (0));
+    EXPECT_TRUE (zoom.isUpdating());
+    EXPECT_EQ (bar.ZoomViewCover_[0]->getAlpha(), 0.0);
+    EXPECT_EQ (zoom.decks[0].widthWaveMsec, (int) screen.zoomWaves.JogZoomWaveTime[0]);
+}
+
 // The rings show a stopped deck's position; circling its jog clockwise
 // plays it forward, anticlockwise backward, at about the finger's speed (a
 // turn a second is 60/33 of the normal speed).
