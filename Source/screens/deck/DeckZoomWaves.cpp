@@ -149,6 +149,15 @@ bool DeckZoomWaves::otherDeckFollowsZoom (int deck) const
     return (word & kBeatSyncOn) != 0 && (word & kSyncBit) != 0;
 }
 
+waveform::WaveZoomTwinView::Widths DeckZoomWaves::viewWidths() const
+{
+    waveform::WaveZoomTwinView::Widths widths;
+    widths.Hwidth = screen.m_Hwidth, widths.HdataWidth = screen.m_HdataWidth;
+    widths.Jwidth = screen.m_Jwidth, widths.JdataWidth = screen.m_JdataWidth;
+    widths.VdataWidth = screen.m_VdataWidth, widths.VTikodataWidth = screen.m_VTikodataWidth;
+    return widths;
+}
+
 bool DeckZoomWaves::isDemoTrack (int deck) const
 {
     auto* facade = screen.getDJSystemFunction_();

@@ -13,9 +13,10 @@ class HorizontalWaveView;
 class JogMainViewController;
 
 // The deck screen's zoom-waveform side: the state its zoom views and their
-// touches read (as their host), the five zoom views of its layouts (jog,
-// horizontal standard and compact, vertical standard and compact), each
-// deck's zoom spans per layout and the play times passed with each frame.
+// touches read (as their host), the five zoom views of its layouts (jog, in
+// the information bar; horizontal standard and compact; vertical standard
+// and compact), each deck's zoom spans per layout and the play times passed
+// with each frame.
 // The deck calls go through the screen's engine facade. It is also the
 // views' frame source: a running view's drawing step asks the facade's
 // zoom-wave updater for a frame, which comes back through the screen's zoom
@@ -58,6 +59,9 @@ public:
     bool isLooping (int deck) const;
     // The deck's loaded track is one of the project's demo tracks (audio type 8).
     bool isDemoTrack (int deck) const;
+    // The screen's zoom-view widths (its layouts' lane and data widths, in
+    // points), as a zoom view is built with.
+    waveform::WaveZoomTwinView::Widths viewWidths() const;
 
     JogMainViewController& screen;
     std::shared_ptr<waveform::WaveZoomTwinView> JogZoomTwinView_;

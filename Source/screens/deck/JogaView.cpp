@@ -17,6 +17,9 @@
 #include "Source/settings/PreferenceManager.h"
 #include "Source/waveform/views/LevelMeterView.h"
 #include "Source/waveform/views/WaveLoudView.h"
+#include "Source/waveform/views/WaveZoomTwinView.h"
+
+#include <cmath>
 
 namespace deck
 {
@@ -138,6 +141,16 @@ void JogaView::createView()
             addSubview (view);
     }
 
+    // The zoomed waveform of both decks, under the covers; it is the deck
+    // screen's jog-layout zoom view and takes its frames from the screen.
+    ZoomTwinView_ = std::make_shared<waveform::WaveZoomTwinView> (zoomFrame(), &jmvc.zoomWaves, jmvc.zoomWaves.viewWidths());
+    ZoomTwinView_->setZoomViewTag (0);
+    addSubview (ZoomTwinView_);
+    ZoomTwinView_->setFrameSource (&jmvc.zoomWaves);
+    jmvc.zoomWaves.JogZoomTwinView_ = ZoomTwinView_;
+    ZoomTwinView_->createWaveContext();
+    isCreateWave = false;
+
     for (int d = 0; d < 2; ++d)
     {
         ZoomViewCover_[(size_t) d] = line (shell::Palette::grey15);
@@ -194,10 +207,27 @@ void JogaView::placeTimeLabel (int deckNumber)
     TimeLabel_[d]->setFrame (PlayTimeRemain_[d] ? design (x, 14.0, 50.0, 14.0) : design (x, 0.5, 50.0, 30.0));
 }
 
+ui::Rect JogaView::zoomFrame() const
+{
+    const auto r = design (45.0, 31.0, 577.0, 26.0);
+    return r.withWidth (std::floor (r.getWidth()));
+}
+
+void JogaView::placeZoomView()
+{
+    // Setting a frame clears the drawing: only a changed one is set.
+    const auto frame = zoomFrame();
+    if (ZoomTwinView_->getFrame() != frame)
+        ZoomTwinView_->setFrame (frame);
+    // Each deck's lane is as wide as its overview, in whole points.
+    ZoomTwinView_->setWaveViewRect_ ({ 0.0, 0.0, std::floor (jmvc.zoomWaves.screenWidth() * 225.0 / 667.0), frame.getHeight() });
+}
+
 void JogaView::resizeObject (bool, bool load)
 {
     if (! created)
         return;
+    placeZoomView();
     for (int d = 0; d < 2; ++d)
     {
         const auto i = (size_t) d;
@@ -250,7 +280,11 @@ void JogaView::applyHeadphoneCueRule()
 
 void JogaView::createWave()
 {
+    if (isCreateWave)
+        return;
     isCreateWave = true;
+    if (ZoomTwinView_ != nullptr)
+        ZoomTwinView_->createWaveContext();
 }
 
 void JogaView::btnPlayTimeDidPush (int deckNumber)

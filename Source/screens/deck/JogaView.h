@@ -10,6 +10,7 @@
 namespace waveform
 {
 class LevelMeterView;
+class WaveZoomTwinView;
 }
 
 namespace deck
@@ -22,8 +23,10 @@ class StreamingProgressView;
 // number, the track title (or "Tap to LOAD" with its pulsing hint), the
 // play time (elapsed or remaining), the key, the headphone-cue button and
 // the whole-track overview; between the decks the point-sync button and the
-// two channel level meters. Laid out on a 667 × 57 design base; deck 2's
-// title row is mirrored (its key and time at the inner edge).
+// two channel level meters; under them in the overview row, the zoomed
+// waveform of both decks behind an opaque cover per deck that the deck
+// screen fades out while the deck scratches. Laid out on a 667 × 57 design
+// base; deck 2's title row is mirrored (its key and time at the inner edge).
 //
 // The deck screen fills the texts and overviews; the view handles the
 // time-mode, cover-art, headphone-cue and point-sync buttons and refreshes
@@ -43,7 +46,7 @@ public:
     // Lays out every element; with `load` also the cover-art buttons, the
     // overviews with their marker views and the headphone-cue images.
     void resizeObject (bool unused, bool load);
-    // The zoom view's drawing context, once (the zoom view comes later).
+    // The zoom view's drawing context, once (later calls do nothing).
     void createWave();
 
     // Toggles a deck's time between elapsed and remaining (deck number 1, or
@@ -71,6 +74,9 @@ public:
     std::shared_ptr<ui::Button> PointSyncBtn_;
     std::shared_ptr<ui::Label> PointSyncLabel_;
     std::shared_ptr<ui::View> centreBackground_;
+    // The zoomed waveform of both decks (the jog layout's zoom view, tag 0),
+    // also the deck screen's zoomWaves.JogZoomTwinView_.
+    std::shared_ptr<waveform::WaveZoomTwinView> ZoomTwinView_;
     bool isCreateWave = false;
 
     // The deck's name for the deck-number form the screens use (1, 2).
@@ -86,6 +92,10 @@ private:
     ui::Rect design (double x, double y, double w, double h) const;
     void applyHeadphoneCueRule();
     void placeTimeLabel (int deckNumber);
+    // The zoomed waveform's frame (design 45, 31, 577, 26, width in whole
+    // points) and its frame and lane rectangle set.
+    ui::Rect zoomFrame() const;
+    void placeZoomView();
 
     JogMainViewController& jmvc;
     bool created = false;

@@ -46,6 +46,7 @@
 #include "Source/screens/shell/Texts.h"
 #include "Source/waveform/views/LevelMeterView.h"
 #include "Source/waveform/views/WaveLoudView.h"
+#include "Source/waveform/views/WaveZoomTwinView.h"
 
 #include "recording/RecordingTestSupport.h"
 #include "screens/deck/DeckScreenLiveSupport.h"
@@ -874,6 +875,120 @@ TEST (DeckScreenJogLive, ATouchedLoadedJogShowsTheScratchMarkerUntilItsLift)
     EXPECT_FALSE (screen.isScraching2_);
     EXPECT_EQ (emptyMarker.getFrame(), emptyFrame);
     r.window->touchEnded (0, onJog (screen, 1, { 97.5, 97.5 }));
+}
+
+// While a deck scratches in the jog layout its cover in the information bar
+// fades out and the zoom feed draws that deck's frames into the bar's zoomed
+// waveform, which the window then shows in the deck's overview row; the
+// other deck's lane stays empty. The lift fades the cover and the overview
+// back and stops the feed.
+TEST (DeckScreenJogLive, AScratchedDeckShowsItsZoomedWaveformInTheInformationBar)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.loadWithGrid (0);
+    r.moveTo (0, 10000);
+    auto& bar = *screen.JogaView_;
+    ASSERT_NE (bar.ZoomTwinView_, nullptr);
+    auto& zoom = *bar.ZoomTwinView_;
+    ASSERT_EQ (screen.zoomWaves.JogZoomTwinView_.get(), &zoom);
+    auto& clock = ui::Clock::shared();
+    auto* state = r.facade->getPlayer (0)->getState();
+    clock.advance (0.5);
+    EXPECT_FALSE (zoom.isUpdating());
+    EXPECT_EQ (zoom.decks[0].widthWaveMsec, 0);
+
+    const auto centre = onJog (screen, 0, { 97.5, 97.5 });
+    r.window->touchBegan (0, centre);
+    r.rig.render (4);
+    ASSERT_TRUE (state->isScratching());
+    // The screen's timers see the scratch; the fade takes 0.25 s.
+    for (int i = 0; i < 10; ++i)
+        clock.advance (0.05);
+    EXPECT_TRUE (zoom.isUpdating());
+    EXPECT_EQ (bar.ZoomViewCover_[0]->getAlpha(), 0.0);
+    EXPECT_EQ (screen.LoudView1_->getAlpha(), 0.0);
+    EXPECT_EQ (bar.ZoomViewCover_[1]->getAlpha(), 1.0);
+    EXPECT_EQ (screen.LoudView2_->getAlpha(), 1.0);
+
+    // Deck 1's frames: the jog span around the held position.
+    EXPECT_EQ (zoom.decks[0].widthWaveMsec, (int) screen.zoomWaves.JogZoomWaveTime[0]);
+    EXPECT_NEAR (zoom.decks[0].PlayTime, 10000, 100);
+    EXPECT_EQ (zoom.decks[1].widthWaveMsec, 0);
+
+    // Drawn: the tone's columns across deck 1's lane on its centre row,
+    // nothing in deck 2's lane; the window shows those pixels in the row.
+    const auto& drawn = zoom.getMetalView().drawable();
+    ASSERT_EQ (drawn.getWidth(), 1154);
+    const int row = 26;
+    const juce::Colour background (15, 15, 15);
+    int lane1 = 0, lane2 = 0;
+    for (int x = 0; x < 450; ++x)
+    {
+        lane1 += drawn.getPixelAt (x, row).withAlpha ((std::uint8_t) 255) != background ? 1 : 0;
+        for (int y = 0; y < drawn.getHeight(); ++y)
+            lane2 += drawn.getPixelAt (704 + x, y).withAlpha ((std::uint8_t) 255) != background ? 1 : 0;
+    }
+    EXPECT_GT (lane1, 400);
+    EXPECT_EQ (lane2, 0);
+    const auto shot = r.window->snapshot();
+    const auto origin = zoom.convertPointTo ({ 0.0, 0.0 }, nullptr);
+    int same = 0;
+    for (int x = 0; x < 450; ++x)
+        same += shot.getPixelAt ((int) origin.x + x, (int) origin.y + row).withAlpha ((std::uint8_t) 255) == drawn.getPixelAt (x, row).withAlpha ((std::uint8_t) 255) ? 1 : 0;
+    EXPECT_EQ (same, 450);
+
+    r.window->touchEnded (0, centre);
+    r.rig.render (4);
+    ASSERT_FALSE (state->isScratching());
+    for (int i = 0; i < 10; ++i)
+        clock.advance (0.05);
+    EXPECT_FALSE (zoom.isUpdating());
+    EXPECT_EQ (bar.ZoomViewCover_[0]->getAlpha(), 1.0);
+    EXPECT_EQ (screen.LoudView1_->getAlpha(), 1.0);
+}
+
+// A deck that loops keeps its zoomed waveform shown in the jog layout after
+// the lift: the cover stays faded out and the feed runs on.
+TEST (DeckScreenJogLive, ALoopingDeckKeepsItsZoomedWaveformAfterTheLift)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.loadWithGrid (0);
+    r.moveTo (0, 10000);
+    auto& player = *r.facade->getPlayer (0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (1);
+        if ((player.getState()->getPlayMode() & 0x110u) != 0x110u && player.getPlayStatus() != djplay::UiPlayer::kPlaying)
+            player.eventPlay();
+        return (player.getState()->getPlayMode() & 0x110u) == 0x110u;
+    }));
+    player.setBeatLoopPadLength (3, { 2, 1 });
+    ASSERT_EQ (r.facade->setAutoLoopBeat (0, 3), 0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (2);
+        return screen.zoomWaves.isLooping (0);
+    }));
+    auto& bar = *screen.JogaView_;
+    auto& zoom = *bar.ZoomTwinView_;
+    auto& clock = ui::Clock::shared();
+    const auto centre = onJog (screen, 0, { 97.5, 97.5 });
+    r.window->touchBegan (0, centre);
+    r.rig.render (4);
+    for (int i = 0; i < 10; ++i)
+        clock.advance (0.05);
+    EXPECT_EQ (bar.ZoomViewCover_[0]->getAlpha(), 0.0);
+    r.window->touchEnded (0, centre);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (2);
+        return ! player.getState()->isScratching();
+    }));
+    for (int i = 0; i < 10; ++i)
+        clock.advance (0.05);
+    EXPECT_TRUE (screen.zoomWaves.isLooping (0));
+    EXPECT_TRUE (zoom.isUpdating());
+    EXPECT_EQ (bar.ZoomViewCover_[0]->getAlpha(), 0.0);
+    EXPECT_EQ (zoom.decks[0].widthWaveMsec, (int) screen.zoomWaves.JogZoomWaveTime[0]);
 }
 
 // The rings show a stopped deck's position; circling its jog clockwise

@@ -30,6 +30,7 @@
 #include "Source/screens/shell/Palette.h"
 #include "Source/waveform/views/LevelMeterView.h"
 #include "Source/waveform/views/WaveLoudView.h"
+#include "Source/waveform/views/WaveZoomTwinView.h"
 
 #include "support/TemporaryFolder.h"
 #include "support/ui/Snapshot.h"
@@ -815,7 +816,7 @@ TEST (DeckScreen, TheBpmEditPanelAndTheZoomViewsShowTheirDecksValues)
             views.push_back (screen->zoomWaves.JogZoomTwinView_.get());
         return views;
     };
-    EXPECT_GE (zoomViews().size(), 2u);
+    EXPECT_EQ (zoomViews().size(), 3u);
     for (const int state : { 1, 0 })
     {
         screen->loopStateSetting (1, state, false);
@@ -825,6 +826,62 @@ TEST (DeckScreen, TheBpmEditPanelAndTheZoomViewsShowTheirDecksValues)
             EXPECT_FALSE (view->decks[0].LoopActive);
         }
     }
+}
+
+// The information bar's zoomed waveform of both decks: the jog layout's zoom
+// view, in the overview row (45, 31, 577, 26 on the 667 × 57 base, twice
+// that at 1334 × 750) under the two covers, each deck's lane as wide as its
+// overview; at rest it is still and covered.
+TEST (DeckScreen, TheInformationBarsZoomWaveformLiesUnderItsCoversInTheOverviewRow)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto screen = JogMainViewController::sharedInstance();
+    auto& bar = *screen->JogaView_;
+    ASSERT_NE (bar.ZoomTwinView_, nullptr);
+    auto& zoom = *bar.ZoomTwinView_;
+    EXPECT_EQ (screen->zoomWaves.JogZoomTwinView_, bar.ZoomTwinView_);
+    EXPECT_EQ (zoom.tag, 0);
+    EXPECT_EQ (zoom.superview(), &bar);
+    EXPECT_EQ (zoom.getFrame(), ui::Rect (90.0, 62.0, 1154.0, 52.0));
+    EXPECT_EQ (zoom.getWaveViewRect_(), ui::Rect (0.0, 0.0, 450.0, 52.0));
+    EXPECT_EQ (zoom.touchView (0).getFrame(), ui::Rect (0.0, 0.0, 450.0, 52.0));
+    // Deck 2's lane starts 352 design points in (single-precision share).
+    const auto lane2 = zoom.touchView (1).getFrame();
+    EXPECT_NEAR (lane2.getX(), 704.0, 1e-3);
+    EXPECT_EQ (lane2.withX (704.0), ui::Rect (704.0, 0.0, 450.0, 52.0));
+    EXPECT_EQ (bar.ZoomViewCover_[0]->getFrame(), ui::Rect (90.0, 62.0, 450.0, 52.0));
+    EXPECT_EQ (bar.ZoomViewCover_[1]->getFrame(), ui::Rect (794.0, 62.0, 450.0, 52.0));
+
+    // Stacking: right after deck 2's row elements, then the covers, the
+    // centre background and the overviews.
+    const auto& stack = bar.subviews();
+    const auto at = [&stack] (const ui::View* v) {
+        for (size_t i = 0; i < stack.size(); ++i)
+            if (stack[i].get() == v)
+                return (int) i;
+        return -1;
+    };
+    const int place = at (&zoom);
+    EXPECT_EQ (place, at (bar.BorderVertical_[1].get()) + 1);
+    EXPECT_EQ (at (bar.ZoomViewCover_[0].get()), place + 1);
+    EXPECT_EQ (at (bar.ZoomViewCover_[1].get()), place + 2);
+    EXPECT_EQ (at (bar.centreBackground_.get()), place + 3);
+    EXPECT_GT (at (screen->LoudView1_.get()), place + 3);
+
+    // At rest: covered (opaque covers at full alpha), not running.
+    for (const auto& cover : bar.ZoomViewCover_)
+        EXPECT_EQ (cover->getAlpha(), 1.0);
+    EXPECT_FALSE (zoom.isUpdating());
+
+    // A relayout keeps the frame and the lanes; the context is made once.
+    bar.resizeObject (false, false);
+    EXPECT_EQ (zoom.getFrame(), ui::Rect (90.0, 62.0, 1154.0, 52.0));
+    EXPECT_EQ (zoom.getWaveViewRect_(), ui::Rect (0.0, 0.0, 450.0, 52.0));
+    bar.createWave();
+    EXPECT_TRUE (bar.isCreateWave);
+    bar.createWave();
+    EXPECT_TRUE (bar.isCreateWave);
 }
 
 //==============================================================================
