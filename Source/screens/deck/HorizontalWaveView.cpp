@@ -88,10 +88,7 @@ void HorizontalWaveView::createView()
     }
     x_waveBtnOffset = { 0.0, 0.0 };
 
-    auto& s = waves.screen;
-    waveform::WaveZoomTwinView::Widths widths;
-    widths.Hwidth = s.m_Hwidth, widths.HdataWidth = s.m_HdataWidth, widths.Jwidth = s.m_Jwidth, widths.JdataWidth = s.m_JdataWidth;
-    widths.VdataWidth = waves.screen.m_VdataWidth, widths.VTikodataWidth = waves.screen.m_VTikodataWidth;
+    const auto widths = waves.viewWidths();
     const auto standardFrame = design (50, 5, 567, 208, 218);
     const auto compactFrame = design (50, 5, 567, 241, 251);
     for (const auto& [view, frame] : { std::pair { &ZoomTwinView_, standardFrame }, std::pair { &TikoZoomTwinView_, compactFrame } })
