@@ -90,7 +90,7 @@ void Image::drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour
 {
     const auto size = pixelSize (area, g.getInternalContext().getPhysicalPixelScaleFactor());
     const int w = size.x, h = size.y;
-    const auto& base = basePixels (area, w, h);
+    auto& shown = shownFor (area, w, h);
     // Both callers save the state. The software renderer turns the whole
     // clip region into an edge table to draw a transformed or tinted image:
     // clipped to the image's own area first, that table is the image's size
@@ -104,12 +104,12 @@ void Image::drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour
     // pixels, so what is cut off is transparent), a ring or a round picture
     // costs its drawn part only. Only for a copy of the pixels: resampling
     // splits its lines where the clip does, which moves its rounding.
-    if (const auto* drawn = onDevicePixels ? coverageOf (base) : nullptr)
+    if (const auto* drawn = onDevicePixels ? coverageOf (shown) : nullptr)
     {
         // A path of whole-pixel rectangles: the renderer turns it into one
         // edge table, where a list of as many rectangles would be subtracted
         // from the image's area one by one.
-        auto& coverage = raster->coverage;
+        auto& coverage = shown.coverage;
         if (coverage.pathArea != area || coverage.pathWidth != w || coverage.pathHeight != h)
         {
             const double sx = area.getWidth() / w, sy = area.getHeight() / h;
@@ -123,23 +123,17 @@ void Image::drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour
         }
         g.reduceClipRegion (coverage.path);
     }
-    g.drawImageTransformed (tint.has_value() ? tintedCopy (base, *tint) : base,
+    g.drawImageTransformed (tint.has_value() ? tintedCopy (shown, *tint) : shown.pixels,
                             juce::AffineTransform::scale ((float) (area.getWidth() / w), (float) (area.getHeight() / h))
                                 .translated ((float) area.getX(), (float) area.getY()),
                             false);
 }
 
-const juce::Image& Image::basePixels (Rect area, int w, int h) const
-{
-    return recipe == nullptr && pixels.getWidth() == w && pixels.getHeight() == h ? pixels
-                                                                                  : rasterFor (area.withZeroOrigin(), w, h);
-}
-
 const juce::Image& Image::shownPixels (Rect area, double scale, std::optional<juce::Colour> tint) const
 {
     const auto size = pixelSize (area, scale);
-    const auto& base = basePixels (area, size.x, size.y);
-    return tint.has_value() ? tintedCopy (base, tint->withAlpha ((juce::uint8) 255)) : base;
+    auto& shown = shownFor (area, size.x, size.y);
+    return tint.has_value() ? tintedCopy (shown, tint->withAlpha ((juce::uint8) 255)) : shown.pixels;
 }
 
 namespace
@@ -195,44 +189,77 @@ juce::RectangleList<int> measureCoverage (const juce::Image& image)
 }
 } // namespace
 
-const juce::RectangleList<int>* Image::coverageOf (const juce::Image& base) const
+const juce::RectangleList<int>* Image::coverageOf (Shown& shown)
 {
-    auto& coverage = raster->coverage;
-    if (coverage.source.getPixelData() != base.getPixelData())
-    {
-        coverage = Coverage();
-        coverage.source = base;
-    }
+    auto& coverage = shown.coverage;
     if (coverage.draws < 2 && ++coverage.draws == 2)
-        coverage.drawn = measureCoverage (base);
+        coverage.drawn = measureCoverage (shown.pixels);
     return coverage.drawn.isEmpty() ? nullptr : &coverage.drawn;
 }
 
-const juce::Image& Image::tintedCopy (const juce::Image& source, juce::Colour tint) const
+const juce::Image& Image::tintedCopy (Shown& shown, juce::Colour tint)
 {
-    for (const auto& entry : raster->tinted)
-        if (entry.source.getPixelData() == source.getPixelData() && entry.tint == tint && entry.pixels.isValid())
+    for (const auto& entry : shown.tinted)
+        if (entry.tint == tint && entry.pixels.isValid())
             return entry.pixels;
 
+    const auto& source = shown.pixels;
     juce::Image copy (juce::Image::ARGB, source.getWidth(), source.getHeight(), false, juce::SoftwareImageType());
     {
+        // Each pixel becomes the tint at the source pixel's alpha,
+        // premultiplied: one of 256 pixels, made once. Read and written
+        // through the pixel formats' own accessors, so any source format
+        // gives its alpha (an opaque one 255).
+        std::array<juce::PixelARGB, 256> tinted;
+        for (int a = 0; a < 256; ++a)
+            tinted[(size_t) a] = tint.withAlpha ((juce::uint8) a).getPixelARGB();
         const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData to (copy, juce::Image::BitmapData::writeOnly);
+        const auto format = source.getFormat();
         for (int y = 0; y < source.getHeight(); ++y)
-            for (int x = 0; x < source.getWidth(); ++x)
-                to.setPixelColour (x, y, tint.withAlpha (from.getPixelColour (x, y).getAlpha()));
+        {
+            const auto* in = from.getLinePointer (y);
+            auto* out = reinterpret_cast<juce::PixelARGB*> (to.getLinePointer (y));
+            for (int x = 0; x < source.getWidth(); ++x, in += from.pixelStride)
+            {
+                const auto alpha = format == juce::Image::ARGB   ? reinterpret_cast<const juce::PixelARGB*> (in)->getAlpha()
+                                 : format == juce::Image::SingleChannel ? reinterpret_cast<const juce::PixelAlpha*> (in)->getAlpha()
+                                                                  : (juce::uint8) 255;
+                out[x] = tinted[alpha];
+            }
+        }
     }
-    auto& slot = raster->tinted[raster->nextTinted];
-    raster->nextTinted = (raster->nextTinted + 1) % raster->tinted.size();
-    slot = { source, tint, std::move (copy) };
+    auto& slot = shown.tinted[shown.nextTinted];
+    shown.nextTinted = (shown.nextTinted + 1) % shown.tinted.size();
+    slot = { tint, std::move (copy) };
     return slot.pixels;
 }
 
-const juce::Image& Image::rasterFor (Rect area, int width, int height) const
+Image::Shown& Image::shownFor (Rect area, int width, int height) const
 {
-    if (raster->width != width || raster->height != height || raster->points != Size { area.getWidth(), area.getHeight() }
-        || ! raster->pixels.isValid())
+    auto& kept = raster->shown;
+    const bool own = recipe == nullptr && pixels.getWidth() == width && pixels.getHeight() == height;
+    const Size points { area.getWidth(), area.getHeight() };
+    const auto use = ++raster->uses;
+    for (auto& shown : kept)
+        if (own ? ! shown.drawing : shown.drawing && shown.width == width && shown.height == height && shown.points == points)
+        {
+            shown.lastUse = use;
+            return shown;
+        }
+
+    Shown made;
+    made.lastUse = use;
+    made.width = width;
+    made.height = height;
+    made.points = points;
+    if (own)
     {
+        made.pixels = pixels;
+    }
+    else
+    {
+        made.drawing = true;
         juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
         {
             juce::Graphics g (image);
@@ -243,15 +270,19 @@ const juce::Image& Image::rasterFor (Rect area, int width, int height) const
             else
             {
                 g.addTransform (juce::AffineTransform::scale ((float) (width / area.getWidth()), (float) (height / area.getHeight())));
-                recipe (g, area.toFloat());
+                recipe (g, area.withZeroOrigin().toFloat());
             }
         }
-        raster->width = width;
-        raster->height = height;
-        raster->points = { area.getWidth(), area.getHeight() };
-        raster->pixels = image;
+        made.pixels = image;
     }
-    return raster->pixels;
+    if (kept.size() < kKeptSizes)
+    {
+        kept.push_back (std::move (made));
+        return kept.back();
+    }
+    auto& oldest = *std::min_element (kept.begin(), kept.end(), [] (const Shown& a, const Shown& b) { return a.lastUse < b.lastUse; });
+    oldest = std::move (made);
+    return oldest;
 }
 
 juce::Image Image::rasterize (double scale) const

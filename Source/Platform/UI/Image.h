@@ -5,7 +5,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace ui
 {
@@ -55,13 +57,13 @@ public:
     const juce::Image& shownPixels (Rect area, double scale, std::optional<juce::Colour> tint) const;
 
 private:
-    // The last drawing of a recipe (or of pixels of another size) at the
-    // device size it was shown at; shared by the copies of the image.
-    // Tinted copies are kept for the few tints an image is shown in.
+    // Pixels the image is shown from: its own pixels, or a drawing of the
+    // recipe (or of the pixels at another size) for one device size, with
+    // what is made from them: their tinted copies, kept for the few tints
+    // they are shown in, and where they hold anything.
     struct Tinted
     {
-        juce::Image source; // the pixels tinted (held, so they stay the ones compared)
-        juce::Colour tint;             // opaque: the tint's alpha is drawn as opacity
+        juce::Colour tint; // opaque: the tint's alpha is drawn as opacity
         juce::Image pixels;
     };
     // Where the pixels shown hold anything: rectangles (in pixels) outside
@@ -69,7 +71,6 @@ private:
     // of the same pixels. Empty: not measured, or not worth a clip.
     struct Coverage
     {
-        juce::Image source; // the pixels measured (held, so they stay the ones compared)
         juce::RectangleList<int> drawn;
         int draws = 0;
         // The rectangles as a clip for the last area and device size drawn.
@@ -77,23 +78,36 @@ private:
         Rect pathArea;
         int pathWidth = 0, pathHeight = 0;
     };
-    struct Raster
+    struct Shown
     {
+        bool drawing = false; // a drawing at the size below, else the image's own pixels
         int width = 0, height = 0;
         Size points;
         juce::Image pixels;
         std::array<Tinted, 4> tinted;
         std::size_t nextTinted = 0;
         Coverage coverage;
+        std::uint64_t lastUse = 0;
     };
-    const juce::Image& rasterFor (Rect area, int width, int height) const;
-    // The untinted pixels a draw of `area` at that device size copies.
-    const juce::Image& basePixels (Rect area, int width, int height) const;
-    // The coverage of `base` once measured, or null.
-    const juce::RectangleList<int>* coverageOf (const juce::Image& base) const;
-    // `source` with its colour replaced by `tint` (kept premultiplied by the
-    // source's alpha), made once per source pixels and tint.
-    const juce::Image& tintedCopy (const juce::Image& source, juce::Colour tint) const;
+    // The pixels shown at the device sizes last drawn, shared by the copies
+    // of the image. A view whose size on the device changes frame by frame
+    // (a beat pulse scaling it and back) is drawn from the kept pixels of
+    // each size rather than drawn and tinted afresh on every frame.
+    struct Raster
+    {
+        std::vector<Shown> shown; // at most kKeptSizes, the least recently used replaced
+        std::uint64_t uses = 0;
+    };
+    static constexpr std::size_t kKeptSizes = 24;
+
+    // The pixels a draw of `area` at that device size copies, untinted,
+    // with what is kept for them.
+    Shown& shownFor (Rect area, int width, int height) const;
+    // The coverage of `shown` once measured, or null.
+    static const juce::RectangleList<int>* coverageOf (Shown& shown);
+    // The shown pixels with their colour replaced by `tint` (kept
+    // premultiplied by their alpha), made once per pixels and tint.
+    static const juce::Image& tintedCopy (Shown& shown, juce::Colour tint);
     void drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour> tint, bool onDevicePixels) const;
 
     Size pointSize;

@@ -121,6 +121,48 @@ TEST (DrawingReuse, AVectorImageIsDrawnOnceForEachSizeItIsShownAt)
     }
 }
 
+// A view scaled and back (a beat pulse) is drawn once for each size it
+// shows at: shown again at a size it had, it comes from the kept pixels and
+// their kept tinted copy, and shows what a fresh drawing at that size shows.
+TEST (DrawingReuse, AnImagePulsingThroughSizesIsDrawnOnceForEachSize)
+{
+    testkit::HeadlessScreen screen (160, 140), fresh (160, 140);
+    int draws = 0, freshDraws = 0;
+    const auto ring = ringImage (draws);
+    const auto tint = juce::Colours::cyan.withAlpha (0.8f);
+    auto view = std::make_shared<ui::ImageView> (Rect (20, 10, 120, 120));
+    auto freshView = std::make_shared<ui::ImageView> (Rect (20, 10, 120, 120));
+    view->image = ring;
+    for (auto* s : { &screen, &fresh })
+    {
+        auto& v = s == &screen ? view : freshView;
+        v->tintColour = tint;
+        s->rootView().addSubview (std::make_shared<Stripes> (Rect (0, 0, 160, 140)));
+        s->rootView().addSubview (v);
+    }
+    const float scales[] = { 1.0f, 0.95f, 0.97f };
+    for (int round = 0; round < 3; ++round)
+        for (const float s : scales)
+        {
+            SCOPED_TRACE (juce::String (round) + " at " + juce::String (s));
+            const auto t = juce::AffineTransform::rotation (0.3f + 0.2f * (float) round).scaled (s);
+            view->setTransform (t);
+            freshView->image = ringImage (freshDraws); // no kept pixels
+            freshView->setTransform (t);
+            const auto d = testkit::compareImages (screen.render(), fresh.render(), 0);
+            EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
+        }
+    EXPECT_EQ (draws, 3);
+
+    // The tinted copy of a size is made once, whatever other sizes show between.
+    const Rect area (0, 0, 120, 120);
+    const auto* small = ring.shownPixels (area, 0.95, tint).getPixelData();
+    ring.shownPixels (area, 1.0, tint);
+    ring.shownPixels (area, 0.97, tint);
+    EXPECT_EQ (ring.shownPixels (area, 0.95, tint).getPixelData(), small);
+    EXPECT_EQ (draws, 3);
+}
+
 TEST (DrawingReuse, ATranslucentViewBlendsItsBoundsAndItsSubviewsOnly)
 {
     testkit::HeadlessScreen screen (200, 100);
@@ -235,6 +277,73 @@ TEST (DrawingReuse, AnImageClippedToItsDrawnPartsShowsAsDrawnWhole)
         const auto top = view->convertPointTo ({ 60.0, 6.0 }, nullptr);
         EXPECT_NE (clipped.getPixelAt ((int) (top.x * c.scale), (int) (top.y * c.scale)),
                    whole.getPixelAt (2, (int) (top.y * c.scale)));
+    }
+}
+
+// An image view's pixels drawn whole, resampled like an image view's draw
+// but with no clip of its own.
+class WholeImage : public ui::View
+{
+public:
+    using ui::View::View;
+    ui::Image image;
+    juce::Colour tint;
+    void draw (juce::Graphics& g) override
+    {
+        const auto area = getBounds();
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto size = ui::Image::pixelSize (area, scale);
+        g.setOpacity (tint.getFloatAlpha());
+        g.drawImageTransformed (image.shownPixels (area, scale, tint),
+                                juce::AffineTransform::scale ((float) (area.getWidth() / size.x), (float) (area.getHeight() / size.y)),
+                                false);
+    }
+};
+
+// Resampled (turned, scaled, between device pixels), a tinted image view
+// shows its kept tinted pixels drawn whole, to the sampling's rounding.
+TEST (DrawingReuse, AResampledTintedImageShowsItsPixelsDrawnWhole)
+{
+    struct Case
+    {
+        const char* name;
+        double scale;
+        Rect frame;
+        juce::AffineTransform transform;
+    };
+    const Case cases[] = {
+        { "turned", 1.0, { 20, 10, 120, 120 }, juce::AffineTransform::rotation (0.4f) },
+        { "turned and scaled", 1.0, { 20, 10, 120, 120 }, juce::AffineTransform::rotation (2.1f).scaled (0.93f) },
+        { "between pixels", 1.0, { 20.3, 10.6, 119.7, 119.7 }, {} },
+        { "turned, scale 1.5", 1.5, { 20.5, 10, 120, 120 }, juce::AffineTransform::rotation (-1.2f) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        int draws = 0;
+        const auto ring = ringImage (draws);
+        const auto tint = juce::Colours::yellow.withAlpha (0.9f);
+        testkit::HeadlessScreen clipped (160, 140, c.scale), whole (160, 140, c.scale);
+        auto view = std::make_shared<ui::ImageView> (c.frame);
+        view->image = ring;
+        view->tintColour = tint;
+        auto reference = std::make_shared<WholeImage> (c.frame);
+        reference->image = ring;
+        reference->tint = tint;
+        for (auto* s : { &clipped, &whole })
+        {
+            s->rootView().addSubview (std::make_shared<Stripes> (Rect (0, 0, 160, 140)));
+            s->rootView().addSubview (s == &clipped ? std::static_pointer_cast<ui::View> (view) : reference);
+        }
+        view->setTransform (c.transform);
+        reference->setTransform (c.transform);
+        const auto shown = clipped.render();
+        const auto d = testkit::compareImages (shown, whole.render(), 2);
+        EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
+        EXPECT_EQ (draws, 1);
+        // The ring itself shows.
+        const auto top = view->convertPointTo ({ 60.0, 6.0 }, nullptr);
+        EXPECT_NE (shown.getPixelAt ((int) (top.x * c.scale), (int) (top.y * c.scale)), shown.getPixelAt (2, (int) (top.y * c.scale)));
     }
 }
 
