@@ -29,13 +29,32 @@ juce::Colour colourFrom (const Animator::Values& v)
 {
     return juce::Colour::fromFloatRGBA ((float) v[0], (float) v[1], (float) v[2], (float) v[3]);
 }
+// A transform animates as its parts, not its matrix entries: translation,
+// angle, the first axis's scale, the shear and the second axis's scale
+// (the matrix is rotation x [sx k; 0 sy]). Blending two turned matrices entry
+// by entry would shrink a turning view on the way; blending the parts turns
+// it at its own size.
 Animator::Values transformValues (const juce::AffineTransform& t)
 {
-    return { t.mat00, t.mat01, t.mat02, t.mat10, t.mat11, t.mat12 };
+    const double a = t.mat00, b = t.mat01, c = t.mat10, d = t.mat11;
+    const double sx = std::hypot (a, c);
+    const double angle = sx > 0.0 ? std::atan2 (c, a) : 0.0;
+    const double cosA = std::cos (angle), sinA = std::sin (angle);
+    return { t.mat02, t.mat12, angle, sx, cosA * b + sinA * d, -sinA * b + cosA * d };
 }
 juce::AffineTransform transformFrom (const Animator::Values& v)
 {
-    return { (float) v[0], (float) v[1], (float) v[2], (float) v[3], (float) v[4], (float) v[5] };
+    const double cosA = std::cos (v[2]), sinA = std::sin (v[2]);
+    const double sx = v[3], k = v[4], sy = v[5];
+    return { (float) (cosA * sx), (float) (cosA * k - sinA * sy), (float) v[0],
+             (float) (sinA * sx), (float) (sinA * k + cosA * sy), (float) v[1] };
+}
+// The end's angle moved by whole turns to lie within half a turn of the
+// start's, so the view turns the short way round.
+Animator::Values shortestTurn (const Animator::Values& from, Animator::Values to)
+{
+    to[2] = from[2] + std::remainder (to[2] - from[2], 2.0 * juce::MathConstants<double>::pi);
+    return to;
 }
 } // namespace
 
@@ -65,8 +84,10 @@ void View::setCenter (Point centre) { setFrame (frame.withCentre (centre)); }
 void View::setTransform (const juce::AffineTransform& newTransform)
 {
     if (Animator::shared().isCollecting())
-        Animator::shared().add (*this, Animator::Property::transform, transformValues (presentationTransform()),
-                                transformValues (newTransform));
+    {
+        const auto from = transformValues (presentationTransform());
+        Animator::shared().add (*this, Animator::Property::transform, from, shortestTurn (from, transformValues (newTransform)));
+    }
     transform = newTransform;
     setNeedsDisplay();
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using ui::Control;
 using ui::Point;
 using ui::Rect;
@@ -167,6 +169,38 @@ TEST (ViewLayer, RemovingAnimationsCompletesThemUnfinished)
     screen.advance (0.3);
     EXPECT_EQ (completions, (std::vector<bool> { false, true }));
     EXPECT_EQ (view->presentationAlpha(), 1.0);
+}
+
+TEST (ViewLayer, AnAnimatedTurnKeepsTheViewsSizeAndTurnsTheShortWay)
+{
+    testkit::HeadlessScreen screen (200, 200);
+    auto view = std::make_shared<ui::View> (Rect (0, 0, 50, 50));
+    screen.rootView().addSubview (view);
+    const auto scaleOf = [] (const juce::AffineTransform& t) { return std::hypot ((double) t.mat00, (double) t.mat10); };
+    const auto angleOf = [] (const juce::AffineTransform& t) { return std::atan2 ((double) t.mat10, (double) t.mat00); };
+    const double pi = juce::MathConstants<double>::pi;
+
+    // From, to, the size at the end, and the angle and size half-way.
+    struct Case
+    {
+        double from, to, endScale, midAngle, midScale;
+    };
+    for (const auto& c : { Case { 0.0, 1.7, 1.0, 0.85, 1.0 },        // a turn alone stays its size
+                           Case { 1.0, 1.0, 0.95, 1.0, 0.975 },      // a pulse of a turned view
+                           Case { 3.0, -3.0, 1.0, pi, 1.0 },         // across half a turn: the short way
+                           Case { 0.2, 0.2 + 4.0 * pi, 1.0, 0.2, 1.0 } }) // whole turns are no turn
+    {
+        SCOPED_TRACE (c.to);
+        view->setTransform (juce::AffineTransform::rotation ((float) c.from));
+        ui::View::animate (1.0, 0.0, ui::View::Curve::linear,
+                           [&] { view->setTransform (juce::AffineTransform::rotation ((float) c.to).scaled ((float) c.endScale)); });
+        screen.advance (0.5);
+        const auto mid = view->presentationTransform();
+        EXPECT_NEAR (scaleOf (mid), c.midScale, 0.01);
+        EXPECT_NEAR (std::remainder (angleOf (mid) - c.midAngle, 2.0 * pi), 0.0, 0.02);
+        screen.advance (1.0);
+        EXPECT_NEAR (scaleOf (view->presentationTransform()), c.endScale, 1.0e-4);
+    }
 }
 
 TEST (ViewLayer, ARepeatingTimerFiresOnTheClock)
