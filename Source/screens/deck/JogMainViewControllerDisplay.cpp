@@ -3,8 +3,8 @@
 // TAP, the count labels of the jog wheels and the horizontal waveforms with
 // their point-sync flash, the ring marker and zoom waveform of a scratched
 // deck, the touch areas a performance panel covers, the loop state of the
-// zoom views, the analysed key;
-// the on-air list of a recording; the launch counter.
+// zoom views, the analysed key; the on-air list of a recording; the launch
+// counter.
 
 #include "JogMainViewController.h"
 
