@@ -1,6 +1,7 @@
 #include "Image.h"
 
 #include "ImageRecipes.h"
+#include "OutlineRecorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,11 @@ namespace ui
 {
 namespace
 {
+// Alpha levels an outline's fill may differ from the recipe's pixels by:
+// anti-aliased edges of separate fills meeting in one pixel blend a little
+// differently from one fill's.
+constexpr int kOutlineTolerance = 16;
+
 struct Entry
 {
     Size size;
@@ -63,22 +69,20 @@ juce::StringArray Image::registeredNames()
     return names;
 }
 
-void Image::drawIn (juce::Graphics& g, Rect area, float alpha, bool onDevicePixels) const
+void Image::drawIn (juce::Graphics& g, Rect area, float alpha, Placement placement) const
 {
     if (isNull() || area.isEmpty())
         return;
     juce::Graphics::ScopedSaveState saved (g);
-    g.setOpacity (alpha);
-    drawPixels (g, area, std::nullopt, onDevicePixels);
+    drawPixels (g, area, std::nullopt, alpha, placement);
 }
 
-void Image::drawTintedIn (juce::Graphics& g, Rect area, juce::Colour tint, bool onDevicePixels) const
+void Image::drawTintedIn (juce::Graphics& g, Rect area, juce::Colour tint, Placement placement) const
 {
     if (isNull() || area.isEmpty())
         return;
     juce::Graphics::ScopedSaveState saved (g);
-    g.setOpacity (tint.getFloatAlpha());
-    drawPixels (g, area, tint.withAlpha ((juce::uint8) 255), onDevicePixels);
+    drawPixels (g, area, tint.withAlpha ((juce::uint8) 255), tint.getFloatAlpha(), placement);
 }
 
 juce::Point<int> Image::pixelSize (Rect area, double scale)
@@ -86,11 +90,24 @@ juce::Point<int> Image::pixelSize (Rect area, double scale)
     return { std::max (1, juce::roundToInt (area.getWidth() * scale)), std::max (1, juce::roundToInt (area.getHeight() * scale)) };
 }
 
-void Image::drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour> tint, bool onDevicePixels) const
+void Image::drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour> tint, float alpha, Placement placement) const
 {
     const auto size = pixelSize (area, g.getInternalContext().getPhysicalPixelScaleFactor());
     const int w = size.x, h = size.y;
+    if (placement == Placement::turned && recipe != nullptr)
+    {
+        if (const auto* outline = outlineOf (area, w, h))
+        {
+            // A template's alpha is its outline colour's; the tint gives the colour.
+            const auto colour = raster->outline.colour;
+            g.setColour ((tint.has_value() ? tint->withAlpha (colour.getAlpha()) : colour).withMultipliedAlpha (alpha));
+            g.fillPath (*outline, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()));
+            return;
+        }
+    }
     auto& shown = shownFor (area, w, h);
+    g.setOpacity (alpha);
+    const bool onDevicePixels = placement == Placement::onDevicePixels;
     // Both callers save the state. The software renderer turns the whole
     // clip region into an edge table to draw a transformed or tinted image:
     // clipped to the image's own area first, that table is the image's size
@@ -127,6 +144,49 @@ void Image::drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour
                             juce::AffineTransform::scale ((float) (area.getWidth() / w), (float) (area.getHeight() / h))
                                 .translated ((float) area.getX(), (float) area.getY()),
                             false);
+}
+
+const juce::Path* Image::outlineOf (Rect area, int width, int height) const
+{
+    auto& kept = raster->outline;
+    const Size points { area.getWidth(), area.getHeight() };
+    if (kept.checked && kept.points == points)
+        return kept.path.has_value() ? &*kept.path : nullptr;
+    kept = {};
+    kept.checked = true;
+    kept.points = points;
+
+    // Recorded on the area the pixels were drawn for: a recipe may draw
+    // otherwise for another shape of area.
+    const auto drawing = area.withZeroOrigin().toFloat();
+    const auto& shown = shownFor (area, width, height);
+    const float sx = (float) (width / area.getWidth()), sy = (float) (height / area.getHeight());
+    // Strokes are flattened as finely as in the pixels it is checked on.
+    OutlineRecorder recorder (drawing, std::max (sx, sy));
+    {
+        juce::Graphics g (recorder);
+        recipe (g, drawing);
+    }
+    auto outline = recorder.outline();
+    if (! outline.has_value() || shown.pixels.getFormat() != juce::Image::ARGB)
+        return nullptr;
+
+    // The outline filled at the size of the drawing must show its alpha:
+    // fills that overlap would cancel under the even-odd rule.
+    juce::Image filled (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (filled);
+        g.setColour (outline->colour);
+        g.fillPath (outline->path, juce::AffineTransform::scale (sx, sy));
+    }
+    const juce::Image::BitmapData a (filled, juce::Image::BitmapData::readOnly), b (shown.pixels, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (std::abs ((int) a.getPixelColour (x, y).getAlpha() - (int) b.getPixelColour (x, y).getAlpha()) > kOutlineTolerance)
+                return nullptr;
+    kept.path = std::move (outline->path);
+    kept.colour = outline->colour;
+    return &*kept.path;
 }
 
 const juce::Image& Image::shownPixels (Rect area, double scale, std::optional<juce::Colour> tint) const

@@ -35,16 +35,25 @@ public:
     explicit operator bool() const { return ! isNull(); }
     Size size() const { return pointSize; }
 
+    // How a draw's pixels meet the device's, as the caller knows it.
+    enum class Placement
+    {
+        resampled,      // between device pixels, or scaled
+        onDevicePixels, // one pixel on one device pixel each: copied
+        turned,         // turned (or mirrored) on the device
+    };
     // Draws the image filling `area` (in the graphics' current coordinates).
     // A recipe, or pixels of another size, is drawn into pixels of the size
     // the area covers on the device the first time, and those pixels are
     // copied afterwards as long as the image (or a copy) keeps that size.
-    // `onDevicePixels`: the caller knows the pixels land one on one device
-    // pixel each (the renderer copies them); only then are the draws kept to
-    // where the pixels hold anything, which changes no pixel.
-    void drawIn (juce::Graphics& g, Rect area, float alpha = 1.0f, bool onDevicePixels = false) const;
+    // Copied pixels are kept to where they hold anything, which changes no
+    // pixel. A turned recipe that fills its paths in one colour without
+    // overlaps (checked on its pixels once) is filled as its outline:
+    // resampling a turned image costs every pixel of its square, where the
+    // outline costs its edges.
+    void drawIn (juce::Graphics& g, Rect area, float alpha = 1.0f, Placement placement = Placement::resampled) const;
     // Draws the image as a template: its alpha channel filled with `tint`.
-    void drawTintedIn (juce::Graphics& g, Rect area, juce::Colour tint, bool onDevicePixels = false) const;
+    void drawTintedIn (juce::Graphics& g, Rect area, juce::Colour tint, Placement placement = Placement::resampled) const;
     // The size in pixels of a draw filling `area` at `scale` pixels a point.
     static juce::Point<int> pixelSize (Rect area, double scale);
 
@@ -97,6 +106,15 @@ private:
     {
         std::vector<Shown> shown; // at most kKeptSizes, the least recently used replaced
         std::uint64_t uses = 0;
+        // The recipe's outline for an area of that size, once checked; none
+        // when it has none or it does not show what the pixels show.
+        struct Outline
+        {
+            bool checked = false;
+            Size points;
+            std::optional<juce::Path> path; // in the area's coordinates, even-odd
+            juce::Colour colour;
+        } outline;
     };
     static constexpr std::size_t kKeptSizes = 24;
 
@@ -108,7 +126,11 @@ private:
     // The shown pixels with their colour replaced by `tint` (kept
     // premultiplied by their alpha), made once per pixels and tint.
     static const juce::Image& tintedCopy (Shown& shown, juce::Colour tint);
-    void drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour> tint, bool onDevicePixels) const;
+    void drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour> tint, float alpha, Placement placement) const;
+    // The recipe's outline for `area`; checked, the first time, against
+    // the recipe's drawing of `area` at that device size. Null when it has
+    // none that shows the same.
+    const juce::Path* outlineOf (Rect area, int width, int height) const;
 
     Size pointSize;
     Recipe recipe;

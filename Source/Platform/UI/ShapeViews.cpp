@@ -64,11 +64,14 @@ void ImageView::draw (juce::Graphics& g)
         const double k = mode == Mode::aspectFit ? fit : mode == Mode::aspectFill ? fill : 1.0;
         area = b.withSizeKeepingCentre (s.width * k, s.height * k);
     }
-    const bool onDevicePixels = landsOnDevicePixels (area, Image::pixelSize (area, g.getInternalContext().getPhysicalPixelScaleFactor()));
+    const auto placement = landsOnDevicePixels (area, Image::pixelSize (area, g.getInternalContext().getPhysicalPixelScaleFactor()))
+                             ? Image::Placement::onDevicePixels
+                         : treeIsUpright() ? Image::Placement::resampled
+                                           : Image::Placement::turned;
     if (tintColour.has_value())
-        image.drawTintedIn (g, area, *tintColour, onDevicePixels);
+        image.drawTintedIn (g, area, *tintColour, placement);
     else
-        image.drawIn (g, area, 1.0f, onDevicePixels);
+        image.drawIn (g, area, 1.0f, placement);
 }
 
 // A plain image view filling its bounds draws nothing but its image; a

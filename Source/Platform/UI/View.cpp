@@ -557,7 +557,7 @@ std::size_t View::paintRow (juce::Graphics& g, const std::vector<std::shared_ptr
         }
         composite = std::make_shared<Composite> (Composite { std::move (layers), std::move (opacities), Image (picture, scale) });
     }
-    composite->picture.drawIn (g, area, 1.0f, true);
+    composite->picture.drawIn (g, area, 1.0f, Image::Placement::onDevicePixels);
     return row.size();
 }
 

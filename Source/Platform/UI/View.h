@@ -184,6 +184,10 @@ protected:
     // stands now: views drawn under it are then hidden there.
     virtual bool drawsOpaque() const { return false; }
 
+    // Whether no view from here up turns or mirrors its tree (an excluded
+    // area would have soft edges, an image is resampled turned).
+    bool treeIsUpright() const;
+
     // Called by the window when it becomes or stops being this view's window.
     virtual void movedToWindow() {}
     virtual void willMoveToSuperview (View* newSuperview) { juce::ignoreUnused (newSuperview); }
@@ -219,9 +223,6 @@ private:
     // The whole pixels (this view's bounds coordinates) that `child` covers
     // opaque, where that is worth a clip; empty otherwise.
     static juce::Rectangle<int> opaqueCover (const View& child);
-    // Whether no view from here up turns or mirrors its tree (an excluded
-    // area would have soft edges).
-    bool treeIsUpright() const;
     // Subviews narrower or lower than this (points) are not worth a clip.
     static constexpr int kOpaqueCoverSide = 32;
     struct Composite;

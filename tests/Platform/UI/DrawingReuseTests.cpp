@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -43,7 +44,9 @@ std::shared_ptr<ui::View> filled (Rect frame, juce::Colour colour)
 }
 
 // A thin ring with a mark at the top and a dot at the centre, in white: a
-// picture that is transparent over most of its square.
+// picture that is transparent over most of its square. The mark crosses the
+// ring, so the picture has no outline of separate fills: turned, it is
+// resampled from its pixels.
 ui::Image ringImage (int& draws)
 {
     return ui::Image ({ 120.0, 120.0 }, [&draws] (juce::Graphics& g, juce::Rectangle<float> area) {
@@ -124,6 +127,7 @@ TEST (DrawingReuse, AVectorImageIsDrawnOnceForEachSizeItIsShownAt)
 // A view scaled and back (a beat pulse) is drawn once for each size it
 // shows at: shown again at a size it had, it comes from the kept pixels and
 // their kept tinted copy, and shows what a fresh drawing at that size shows.
+// (Once more, turned: its outline is recorded and found not to show it.)
 TEST (DrawingReuse, AnImagePulsingThroughSizesIsDrawnOnceForEachSize)
 {
     testkit::HeadlessScreen screen (160, 140), fresh (160, 140);
@@ -152,7 +156,7 @@ TEST (DrawingReuse, AnImagePulsingThroughSizesIsDrawnOnceForEachSize)
             const auto d = testkit::compareImages (screen.render(), fresh.render(), 0);
             EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
         }
-    EXPECT_EQ (draws, 3);
+    EXPECT_EQ (draws, 4);
 
     // The tinted copy of a size is made once, whatever other sizes show between.
     const Rect area (0, 0, 120, 120);
@@ -160,7 +164,7 @@ TEST (DrawingReuse, AnImagePulsingThroughSizesIsDrawnOnceForEachSize)
     ring.shownPixels (area, 1.0, tint);
     ring.shownPixels (area, 0.97, tint);
     EXPECT_EQ (ring.shownPixels (area, 0.95, tint).getPixelData(), small);
-    EXPECT_EQ (draws, 3);
+    EXPECT_EQ (draws, 4);
 }
 
 TEST (DrawingReuse, ATranslucentViewBlendsItsBoundsAndItsSubviewsOnly)
@@ -270,7 +274,7 @@ TEST (DrawingReuse, AnImageClippedToItsDrawnPartsShowsAsDrawnWhole)
         const auto whole = screen.render();
         screen.render();
         const auto clipped = screen.render();
-        EXPECT_EQ (draws, 1);
+        EXPECT_EQ (draws, c.turn != 0.0f ? 2 : 1); // turned: its outline recorded too
         const auto d = testkit::compareImages (whole, clipped, 0);
         EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
         // The ring itself shows.
@@ -301,7 +305,8 @@ public:
 };
 
 // Resampled (turned, scaled, between device pixels), a tinted image view
-// shows its kept tinted pixels drawn whole, to the sampling's rounding.
+// whose picture has no outline shows its kept tinted pixels drawn whole, to
+// the sampling's rounding.
 TEST (DrawingReuse, AResampledTintedImageShowsItsPixelsDrawnWhole)
 {
     struct Case
@@ -340,10 +345,89 @@ TEST (DrawingReuse, AResampledTintedImageShowsItsPixelsDrawnWhole)
         const auto shown = clipped.render();
         const auto d = testkit::compareImages (shown, whole.render(), 2);
         EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
-        EXPECT_EQ (draws, 1);
+        EXPECT_EQ (draws, c.transform.mat01 != 0.0f ? 2 : 1); // turned: its outline recorded too
         // The ring itself shows.
         const auto top = view->convertPointTo ({ 60.0, 6.0 }, nullptr);
         EXPECT_NE (shown.getPixelAt ((int) (top.x * c.scale), (int) (top.y * c.scale)), shown.getPixelAt (2, (int) (top.y * c.scale)));
+    }
+}
+
+// A ring of ticks inside a circle, none touching another: fills that do
+// not overlap, in `colour`.
+void tickedRing (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+{
+    g.setColour (colour);
+    g.drawEllipse (area.reduced (2.0f), 2.0f);
+    const auto c = area.getCentre();
+    for (int i = 0; i < 12; ++i)
+    {
+        const float angle = juce::MathConstants<float>::twoPi * (float) i / 12.0f;
+        const juce::Point<float> direction { std::sin (angle), -std::cos (angle) };
+        g.drawLine ({ c + direction * (area.getWidth() * 0.5f - 7.0f), c + direction * (area.getWidth() * 0.5f - 15.0f) }, 2.5f);
+    }
+}
+
+// The recipe drawn in place, under the view's transform, straight into the
+// screen: the picture as vector drawing shows it at any angle.
+class RecipeDrawing : public ui::View
+{
+public:
+    using ui::View::View;
+    juce::Colour colour;
+    void draw (juce::Graphics& g) override { tickedRing (g, getBounds().toFloat(), colour); }
+};
+
+// Turned, a picture of separate fills in one colour is filled as its
+// outline: what the recipe itself draws at that angle, in the tint, with no
+// pixels resampled and no drawing for each size the view pulses through.
+TEST (DrawingReuse, ATurnedPictureOfSeparateFillsIsFilledAsItsOutline)
+{
+    struct Case
+    {
+        const char* name;
+        double scale;
+        Rect frame;
+        juce::AffineTransform transform;
+        juce::Colour tint;
+    };
+    const Case cases[] = {
+        { "turned", 1.0, { 20, 10, 120, 120 }, juce::AffineTransform::rotation (0.4f), juce::Colours::yellow },
+        { "turned, scaled, translucent", 1.0, { 20.3, 10.6, 119.7, 120 }, juce::AffineTransform::rotation (2.1f).scaled (0.93f),
+          juce::Colours::cyan.withAlpha (0.7f) },
+        { "mirrored", 1.0, { 20, 10, 120, 120 }, juce::AffineTransform::scale (-1.0f, 1.0f), juce::Colours::white },
+        { "turned, scale 1.5", 1.5, { 20.5, 10, 120, 120 }, juce::AffineTransform::rotation (-1.2f), juce::Colours::hotpink },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        int draws = 0;
+        const ui::Image ring ({ 60.0, 60.0 }, [&draws] (juce::Graphics& g, juce::Rectangle<float> area) {
+            ++draws;
+            tickedRing (g, area, juce::Colours::white);
+        });
+        testkit::HeadlessScreen outlined (160, 140, c.scale), drawn (160, 140, c.scale);
+        auto view = std::make_shared<ui::ImageView> (c.frame);
+        view->image = ring;
+        view->tintColour = c.tint;
+        auto reference = std::make_shared<RecipeDrawing> (c.frame);
+        reference->colour = c.tint;
+        for (auto* s : { &outlined, &drawn })
+        {
+            s->rootView().setBackgroundColour (juce::Colours::darkslategrey);
+            s->rootView().addSubview (s == &outlined ? std::static_pointer_cast<ui::View> (view) : reference);
+        }
+        for (const float pulse : { 1.0f, 0.95f, 0.97f, 1.0f })
+        {
+            view->setTransform (c.transform.scaled (pulse));
+            reference->setTransform (c.transform.scaled (pulse));
+            const auto shown = outlined.render();
+            const auto d = testkit::compareImages (shown, drawn.render(), 2);
+            EXPECT_EQ (d.pixelsOff, 0) << "at " << pulse << ", largest difference " << d.largest;
+            // A tick shows in the tint.
+            const auto tick = view->convertPointTo ({ 60.0, 10.0 }, nullptr);
+            EXPECT_NE (shown.getPixelAt ((int) (tick.x * c.scale), (int) (tick.y * c.scale)), shown.getPixelAt (1, 1));
+        }
+        EXPECT_EQ (draws, 2); // once recorded, once drawn to check the outline
     }
 }
 
