@@ -94,7 +94,8 @@ void OutlineRecorder::setFill (const juce::FillType& fill)
 
 void OutlineRecorder::setOpacity (float opacity)
 {
-    state.opacity = opacity;
+    // As the renderer does: the opacity replaces the brush's alpha.
+    state.fill.setOpacity (opacity);
 }
 
 void OutlineRecorder::fillRect (const juce::Rectangle<int>& r, bool)
@@ -147,10 +148,9 @@ void OutlineRecorder::add (const juce::Path& path)
         unshowable = unshowable || ! state.fill.isColour();
         return;
     }
-    const auto shown = state.fill.colour.withMultipliedAlpha (state.opacity);
-    if (colour.has_value() && *colour != shown)
+    if (colour.has_value() && *colour != state.fill.colour)
         unshowable = true;
-    colour = shown;
+    colour = state.fill.colour;
     // A nonzero-winding path of several turns in one direction differs
     // under the even-odd rule: the check against the pixels finds it.
     filled.addPath (path);

@@ -70,7 +70,6 @@ private:
     {
         juce::AffineTransform transform;
         juce::FillType fill;
-        float opacity = 1.0f;
         juce::Font font;
     };
     // Adds a fill of the current brush, already in the drawing's coordinates.

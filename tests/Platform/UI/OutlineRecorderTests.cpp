@@ -58,8 +58,8 @@ TEST (OutlineRecorder, FillsOfOneColourGiveThePathThatFillsTheSamePixels)
              }
              g.fillEllipse ({ 34.0f, 1.0f, 5.0f, 5.0f });
          } },
-        { "opacity on white", [&] (juce::Graphics& g) {
-             g.setColour (juce::Colours::orange);
+        { "opacity, which replaces the colour's alpha", [&] (juce::Graphics& g) {
+             g.setColour (juce::Colours::orange.withAlpha (0.3f));
              g.setOpacity (0.8f);
              g.fillRoundedRectangle ({ 4.0f, 4.0f, 30.0f, 20.0f }, 5.0f);
          } },
