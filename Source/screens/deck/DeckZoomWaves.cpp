@@ -12,7 +12,6 @@
 #include "Source/DJSystemFunction/UI/djplay_UiZoomWaveUpdater.h"
 #include "Source/DJSystemFunction/UI/djplay_WaveZoom.h"
 #include "Source/Platform/UI/Screen.h"
-#include "Source/engine/DjEngineIF.h"
 
 namespace deck
 {
