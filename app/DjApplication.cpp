@@ -1,11 +1,11 @@
 #include "DjApplication.h"
 
-#include "DjEngineIF.h"
-#include "EngineJogDecks.h"
-#include "EngineSession.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/engine/EngineJogDecks.h"
+#include "Source/DJSystemFunction/Script/EngineSession.h"
 
-#include "StreamingSetup.h"
-#include "TessaloomDjMobileSystem.h"
+#include "Source/engine/StreamingSetup.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 
 #include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"

@@ -1,9 +1,9 @@
 #include "DjApplication.h"
-#include "EngineSession.h"
+#include "Source/DJSystemFunction/Script/EngineSession.h"
 
-#include "tools/common/ToolCommandLine.h"
+#include "Source/Common/CommandLine/ToolCommandLine.h"
 
-#include "StreamingSetup.h"
+#include "Source/engine/StreamingSetup.h"
 
 #include "Source/Platform/App/OpenUrlChannel.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"

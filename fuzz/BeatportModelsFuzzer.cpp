@@ -4,8 +4,8 @@
 // describes itself. Nothing may crash; a track's artists are as many as the
 // elements of its "artists" array.
 
-#include "Source/Common/Streaming/Beatport/BeatportModels.h"
-#include "Source/Common/Streaming/Beatport/BeatportService.h"
+#include "Source/streaming/Beatport/BeatportModels.h"
+#include "Source/streaming/Beatport/BeatportService.h"
 
 #include <cstdio>
 #include <cstdlib>

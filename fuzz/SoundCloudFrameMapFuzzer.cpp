@@ -3,7 +3,7 @@
 // inside the bytes received, in file order with rising sample positions; the
 // MPEG-4 map must never crash or read outside the bytes.
 
-#include "Source/Common/Streaming/SoundCloud/FrameMapAnalyzerMP4.h"
+#include "Source/streaming/SoundCloud/FrameMapAnalyzerMP4.h"
 #include "Source/Common/Tools/LogSink.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // element of a "collection"): each must give a record, never crash, and a
 // track's location must always name the track's id.
 
-#include "Source/Common/Streaming/SoundCloud/SoundCloudReaders.h"
+#include "Source/streaming/SoundCloud/SoundCloudReaders.h"
 
 #include <cstdio>
 #include <cstdlib>

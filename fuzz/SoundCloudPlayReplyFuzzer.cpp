@@ -2,8 +2,8 @@
 // reader must give a record naming the track, and no links when the answer
 // carries an error.
 
-#include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadConnectionJob.h"
-#include "Source/Common/Streaming/SoundCloud/SoundCloudRecords.h"
+#include "Source/streaming/SoundCloud/SoundCloudDownloadConnectionJob.h"
+#include "Source/streaming/SoundCloud/SoundCloudRecords.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // either take an access token (with the expiry from the injected clock and a
 // lifetime of any size) or leave the credentials exactly as they were.
 
-#include "Source/Common/Streaming/SoundCloud/SoundCloudAuth.h"
+#include "Source/streaming/SoundCloud/SoundCloudAuth.h"
 
 #include <cstdio>
 #include <cstdlib>

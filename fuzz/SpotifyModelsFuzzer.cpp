@@ -4,7 +4,7 @@
 // its status; below 400 is OK with status 200) and every model must parse it
 // and write it back without harm.
 
-#include "Source/Common/Streaming/Spotify/SpotifyHttp.h"
+#include "Source/streaming/Spotify/SpotifyHttp.h"
 
 #include <cstdio>
 #include <cstdlib>

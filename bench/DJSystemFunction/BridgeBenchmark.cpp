@@ -7,8 +7,8 @@
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 
-#include "app/DjEngineIF.h"
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"

@@ -9,8 +9,8 @@
 //
 // DJ_FRAMEMAP_SECONDS overrides the length (seconds) for a quicker run.
 
-#include "Source/Common/Streaming/Beatport/BeatportTrackTransfer.h"
-#include "Source/Common/Streaming/SoundCloud/FrameMapAnalyzerMP4.h"
+#include "Source/streaming/Beatport/BeatportTrackTransfer.h"
+#include "Source/streaming/SoundCloud/FrameMapAnalyzerMP4.h"
 #include "support/codec/CodecFixtures.h"
 
 #include <benchmark/benchmark.h>

@@ -12,9 +12,9 @@
 // Buffering and the stretch workers are waited for between blocks, outside
 // the audio thread's timing and inside the workers' CPU count.
 
-#include "app/DjEngineIF.h"
-#include "app/EngineSession.h"
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/DJSystemFunction/Script/EngineSession.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 #include "tools/djmix/MixRenderer.h"
 #include "tools/djmix/MixRunner.h"
 

@@ -10,9 +10,9 @@
 // stall. Run it beside a load (e.g. pinned with taskset beside CPU hogs);
 // the figures depend on the machine and its load, not on this program.
 
-#include "app/DjEngineIF.h"
-#include "app/EngineSession.h"
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/DJSystemFunction/Script/EngineSession.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"

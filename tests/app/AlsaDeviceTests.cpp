@@ -1,4 +1,4 @@
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 
 #include "Source/Platform/AudioUnit/AudioPlatform.h"
 

@@ -6,10 +6,10 @@
 
 #include "Common/Streaming/Beatport/BeatportWorld.h"
 
-#include "app/DjEngineIF.h"
-#include "app/EngineSession.h"
-#include "app/TessaloomDjMobileSystem.h"
-#include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/DJSystemFunction/Script/EngineSession.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
+#include "Source/streaming/Facade/YvqStreamingManager.h"
 #include "Source/Platform/AudioUnit/AudioPlatform.h"
 #include "support/MessageThread.h"
 

@@ -1,6 +1,6 @@
 #include "EngineTestRig.h"
 
-#include "app/DjEngineIF.h"
+#include "Source/engine/DjEngineIF.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"

@@ -1,7 +1,7 @@
 #include "EngineTestRig.h"
 
-#include "app/MasterBPMChecker.h"
-#include "app/TessaloomDjPlayerUnit.h"
+#include "Source/engine/MasterBPMChecker.h"
+#include "Source/engine/TessaloomDjPlayerUnit.h"
 
 #include "Source/Audio/AudioGraph/PoolMessageQueueEmitter.h"
 #include "Source/Audio/Sync/SyncManager.h"

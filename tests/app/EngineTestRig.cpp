@@ -1,6 +1,6 @@
 #include "EngineTestRig.h"
 
-#include "app/DjEngineIF.h"
+#include "Source/engine/DjEngineIF.h"
 #include "tools/djmix/UniformBeatGrid.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"

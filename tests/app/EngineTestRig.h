@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 #include "tools/djmix/MixRenderer.h"
 #include "tools/djmix/MixRunner.h"
 

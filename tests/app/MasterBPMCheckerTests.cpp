@@ -1,6 +1,6 @@
 #include "EngineTestRig.h"
 
-#include "app/MasterBPMChecker.h"
+#include "Source/engine/MasterBPMChecker.h"
 
 #include "Source/DJ/DjEffector/Quantize/BPMManager.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"

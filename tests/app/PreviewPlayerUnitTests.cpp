@@ -1,6 +1,6 @@
 #include "EngineTestRig.h"
 
-#include "app/PreviewPlayerUnit.h"
+#include "Source/engine/PreviewPlayerUnit.h"
 
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "Source/recording/GainAdjustableRecorderUnit.h"

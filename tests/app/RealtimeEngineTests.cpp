@@ -2,9 +2,9 @@
 // the audio thread's policy, a refusal that leaves the engine rendering, and
 // the late blocks the device counts, as `status` shows them.
 
-#include "app/DjEngineIF.h"
-#include "app/EngineSession.h"
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/DJSystemFunction/Script/EngineSession.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 
 #include "Source/Audio/DSP/Float2Module/TimeStretch/FGPR/dsp_TimeStretchFGPR.h"
 #include "Source/Platform/AudioUnit/AudioPlatform.h"

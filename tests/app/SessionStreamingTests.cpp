@@ -9,11 +9,11 @@
 #include "EngineTestRig.h"
 
 #include "Common/Streaming/SoundCloudDownloadWorld.h"
-#include "app/DjEngineIF.h"
-#include "app/EngineSession.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/DJSystemFunction/Script/EngineSession.h"
 
 #include "Source/Audio/AudioSource/reader/FileReader/JuceAudioReaderWrapper.h"
-#include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
+#include "Source/streaming/Facade/YvqStreamingManager.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
 #include "Source/ComLib/DB/main/Browser/BrowserRecords.h"

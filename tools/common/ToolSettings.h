@@ -2,7 +2,7 @@
 
 #include "Source/Platform/Foundation/UserDefaults.h"
 
-#include "CommandLine.h"
+#include "Source/Common/CommandLine/CommandLine.h"
 
 #include <memory>
 #include <string>

@@ -20,8 +20,8 @@
 
 #include "TrackBeatAnalysis.h"
 
-#include "tools/common/CommandLine.h"
-#include "tools/common/TrackCheck.h"
+#include "Source/Common/CommandLine/CommandLine.h"
+#include "Source/Audio/AudioSource/reader/TrackCheck.h"
 
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"

@@ -11,8 +11,8 @@
 // the engine does not convert, a truncated or damaged file) or the output
 // cannot be written, and 2 on bad arguments.
 
-#include "tools/common/ToolCommandLine.h"
-#include "tools/common/TrackCheck.h"
+#include "Source/Common/CommandLine/ToolCommandLine.h"
+#include "Source/Audio/AudioSource/reader/TrackCheck.h"
 
 #include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
 #include "Source/Audio/AudioSource/reader/ReaderOwner/ReaderOwnerTmpl.h"

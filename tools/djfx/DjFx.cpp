@@ -18,7 +18,7 @@
 #include "DjfxUnits.h"
 #include "FxRenderer.h"
 
-#include "tools/common/ToolCommandLine.h"
+#include "Source/Common/CommandLine/ToolCommandLine.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -60,8 +60,8 @@
 #include "Source/Platform/Foundation/NetworkReachability.h"
 #include "Source/ComLib/DB/main/TrackInfoReader.h"
 #include "Source/Platform/MediaLibrary/MediaLibrary.h"
-#include "tools/common/ToolCommandLine.h"
-#include "tools/djlibrary/LibraryAnalysis.h"
+#include "Source/Common/CommandLine/ToolCommandLine.h"
+#include "Source/ComLib/DB/mediator/LibraryAnalysis.h"
 
 #include <juce_events/juce_events.h>
 

@@ -29,7 +29,7 @@
 // or when an update was declined, else with the flow's error code (1 for a
 // failed list request).
 
-#include "tools/common/ToolCommandLine.h"
+#include "Source/Common/CommandLine/ToolCommandLine.h"
 #include "tools/djmidi/FirmwareCommand.h"
 
 #include "Source/Platform/Midi/AlsaSequencerMidi.h"

@@ -3,9 +3,9 @@
 #include "MixKeySyncManager.h"
 #include "UniformBeatGrid.h"
 
-#include "tools/mixwords/DeckWords.h"
+#include "Source/DJSystemFunction/Script/Words/DeckWords.h"
 
-#include "tools/common/TrackCheck.h"
+#include "Source/Audio/AudioSource/reader/TrackCheck.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"

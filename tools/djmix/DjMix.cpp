@@ -21,9 +21,9 @@
 // line on standard error, naming the script line), 2 for bad options.
 #include "MixRenderer.h"
 #include "MixRunner.h"
-#include "tools/mixwords/MixScript.h"
+#include "Source/DJSystemFunction/Script/Words/MixScript.h"
 #include "Source/Common/Tools/LogSink.h"
-#include "tools/common/CommandLine.h"
+#include "Source/Common/CommandLine/CommandLine.h"
 #include "Source/DJ/DjPlayer/Unit/DVS/DVSBehavior.h"
 #include "Source/recording/AacAudioFormat.h"
 #include "Source/recording/GainAdjustableRecorderUnit.h"

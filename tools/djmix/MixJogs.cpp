@@ -2,8 +2,8 @@
 
 #include "MixRenderer.h"
 
-#include "tools/mixwords/JogWords.h"
-#include "tools/mixwords/MixCommand.h"
+#include "Source/DJSystemFunction/Script/Words/JogWords.h"
+#include "Source/DJSystemFunction/Script/Words/MixCommand.h"
 
 #include "Source/controller/jog/JogClock.h"
 #include "Source/controller/jog/JogProcessor.h"

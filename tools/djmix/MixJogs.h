@@ -17,7 +17,7 @@ namespace vqxfrm
 class MixRenderer;
 struct MixCommand;
 
-// The jog words of a deck target (tools/mixwords/JogWords.h) carried out:
+// The jog words of a deck target (Source/DJSystemFunction/Script/Words/JogWords.h) carried out:
 // the chains run on the decks' own audio blocks, as a controller's do; the
 // jog clock follows the rendered audio.
 

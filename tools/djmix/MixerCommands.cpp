@@ -1,7 +1,7 @@
 #include "MixerCommands.h"
 
-#include "tools/mixwords/MixCommand.h"
-#include "tools/mixwords/MixerWords.h"
+#include "Source/DJSystemFunction/Script/Words/MixCommand.h"
+#include "Source/DJSystemFunction/Script/Words/MixerWords.h"
 
 #include "Source/mixer/DjMixerUnit.h"
 

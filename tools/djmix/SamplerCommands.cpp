@@ -1,7 +1,7 @@
 #include "SamplerCommands.h"
 
-#include "tools/mixwords/MixCommand.h"
-#include "tools/mixwords/SamplerWords.h"
+#include "Source/DJSystemFunction/Script/Words/MixCommand.h"
+#include "Source/DJSystemFunction/Script/Words/SamplerWords.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/ClipInfo.h"
 #include "Source/AudioWorkstation/MultiTrackPlayer/Unit/ClipSlotManager.h"

@@ -9,7 +9,7 @@ class MultiTrackPlayerUnit;
 struct MixCommand;
 
 // Carries out one command of the target `sampler`
-// (tools/mixwords/SamplerWords.h) between blocks, on the rendering thread.
+// (Source/DJSystemFunction/Script/Words/SamplerWords.h) between blocks, on the rendering thread.
 // False with a reason when the sampler refuses it or there is none.
 bool applySamplerCommand (const MixCommand& command, MultiTrackPlayerUnit* sampler, std::string& error);
 

@@ -16,8 +16,8 @@
 #include "OfflinePlayerRender.h"
 #include "StretchRender.h"
 
-#include "tools/common/ToolCommandLine.h"
-#include "tools/common/TrackCheck.h"
+#include "Source/Common/CommandLine/ToolCommandLine.h"
+#include "Source/Audio/AudioSource/reader/TrackCheck.h"
 
 #include "Source/Platform/AudioUnit/OutputAudioUnit.h"
 #include "Source/Platform/Foundation/WavFileWriter.h"

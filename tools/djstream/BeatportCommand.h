@@ -4,7 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "tools/common/ToolCommandLine.h"
+#include "Source/Common/CommandLine/ToolCommandLine.h"
 
 #include <optional>
 #include <string>

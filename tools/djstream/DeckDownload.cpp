@@ -2,8 +2,8 @@
 
 #include "Source/Audio/AudioSource/PagingAudioSource.h"
 #include "Source/Common/CommonMessage/RunMessageLoopUntil.h"
-#include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
-#include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadManager.h"
+#include "Source/streaming/SoundCloud/SoundCloudCompressDataManager.h"
+#include "Source/streaming/SoundCloud/SoundCloudDownloadManager.h"
 #include "Source/Platform/Foundation/WavFileWriter.h"
 
 #include "tools/djrender/OfflinePlayerRender.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
-#include "Source/Common/Streaming/StreamingProgressInterface.h"
+#include "Source/streaming/Facade/YvqStreamingManager.h"
+#include "Source/streaming/StreamingProgressInterface.h"
 
-#include "tools/common/ToolCommandLine.h"
+#include "Source/Common/CommandLine/ToolCommandLine.h"
 
 #include <juce_events/juce_events.h>
 

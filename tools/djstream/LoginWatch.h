@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Source/Common/Streaming/StreamingListener.h"
+#include "Source/streaming/StreamingListener.h"
 
 #include <condition_variable>
 #include <deque>

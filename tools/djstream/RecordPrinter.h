@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Source/Common/Streaming/StreamingRecords.h"
+#include "Source/streaming/StreamingRecords.h"
 
 #include <string>
 

@@ -9,8 +9,8 @@
 #include "djplay_UiPlayer.h"
 #include "djplay_WaveZoom.h"
 
-#include "app/DjEngineIF.h"
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/DjPlayerAudioSourceInfo.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"

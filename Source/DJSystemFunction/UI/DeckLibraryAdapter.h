@@ -3,7 +3,7 @@
 #include "Source/Audio/AudioSource/AudioSourceInfo/IAudioAnalysisManager.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/IKeyInfo.h"
 #include "Source/Audio/AudioSource/AudioSourceInfo/IPreparedDataManager.h"
-#include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
 #include "Source/analysis/Pipeline/AnalyzerListener.h"
 
 #include <juce_core/juce_core.h>

@@ -3,7 +3,7 @@
 #include "DJSystemFunctionCallBack.h"
 #include "djplay_UiMixer.h"
 
-#include "app/DjEngineIF.h"
+#include "Source/engine/DjEngineIF.h"
 
 namespace djplay
 {

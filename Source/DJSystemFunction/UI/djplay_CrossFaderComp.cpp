@@ -4,7 +4,7 @@
 #include "djplay_UiManager.h"
 #include "djplay_UiMixer.h"
 
-#include "app/DjEngineIF.h"
+#include "Source/engine/DjEngineIF.h"
 
 namespace djplay
 {

@@ -3,8 +3,8 @@
 #include "DJSystemFunctionCallBack.h"
 #include "djplay_UiMixer.h"
 
-#include "app/DjEngineIF.h"
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 
 #include "Source/mixer/DjMixerUnit.h"
 

@@ -1,6 +1,6 @@
 #include "djplay_PadFxComp.h"
 
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 
 #include "Source/DJ/DjEffector/DjMobilePadFxUnit.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
 
 #include <juce_events/juce_events.h>
 

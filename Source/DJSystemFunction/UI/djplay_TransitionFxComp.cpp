@@ -1,6 +1,6 @@
 #include "djplay_TransitionFxComp.h"
 
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 
 #include "Source/DJ/DjEffector/DjMobileTransitionFxUnit.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"

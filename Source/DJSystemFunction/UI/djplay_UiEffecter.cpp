@@ -4,8 +4,8 @@
 #include "djplay_MultiBFxComp.h"
 #include "djplay_UiManager.h"
 
-#include "app/DjEngineIF.h"
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 
 #include "Source/DJ/DjEffector/DjMobileColorFxUnit.h"
 #include "Source/DJ/DjEffector/DjMobileMultiFxUnit.h"

@@ -11,12 +11,14 @@
 #include "djplay_UiTimer.h"
 #include "djplay_UiZoomWaveUpdater.h"
 
-#include "app/DjEngineIF.h"
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 
 #include "Source/Audio/Player/AutoGain/IAutoGainControl.h"
+#include "Source/Audio/Sync/SyncManager.h"
 #include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
+#include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/recording/GainAdjustableRecorderUnit.h"
 
 namespace djplay
@@ -304,6 +306,25 @@ void UiManager::timerCallback (int timerId)
         for (int channel = 0; channel < UiMixer::kNumChannels; ++channel)
             if (auto* strip = mixer->getChannel (channel))
                 strip->sendHeadphoneCueLamp();
+}
+
+vqxfrm::IDjPlayerState* UiManager::getStateOfDeckBesideSyncMaster() const
+{
+    auto* system = engine.getSystem();
+    if (system == nullptr || system->getNumDecks() == 0)
+        return nullptr;
+    auto* sync = system->getSyncManager();
+    auto* master = sync != nullptr ? sync->getCurrentSyncMaster() : nullptr;
+    if (master == nullptr)
+        return nullptr;
+    int masterIndex = -1;
+    for (int i = 0; i < system->getNumDecks() && masterIndex < 0; ++i)
+        if (auto* control = system->getDeckControl (i); control != nullptr && static_cast<vqxfrm::ISyncMaster*> (*control) == master)
+            masterIndex = i;
+    if (masterIndex < 0)
+        return nullptr;
+    auto* other = system->getDeckControl (masterIndex == 0 ? 1 : 0);
+    return other != nullptr ? other->refDjPlayerState() : nullptr;
 }
 
 } // namespace djplay

@@ -14,6 +14,11 @@
 #include <functional>
 #include <memory>
 
+namespace vqxfrm
+{
+class IDjPlayerState;
+}
+
 namespace djengine
 {
 class DjEngineIF;
@@ -79,6 +84,13 @@ public:
     void initialise();
 
     djengine::DjEngineIF& getEngine() const noexcept { return engine; }
+    // The audio device manager of the engine's system, null before the system
+    // exists.
+    juce::AudioDeviceManager* getDeviceManager() const { return deviceManager(); }
+    // The published state of the deck that is not the sync manager's current
+    // master, null when there is no system, no master or the master is not a
+    // deck.
+    vqxfrm::IDjPlayerState* getStateOfDeckBesideSyncMaster() const;
     UiPlayer* getPlayer (int deck) const noexcept;
     UiMixer* getMixer() const noexcept { return mixer.get(); }
     UiEffecter* getEffecter() const noexcept { return effecter.get(); }

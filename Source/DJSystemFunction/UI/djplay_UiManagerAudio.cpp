@@ -7,8 +7,8 @@
 #include "djplay_HeadPhoneControlComp.h"
 #include "djplay_UiMixer.h"
 
-#include "app/DjEngineIF.h"
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 
 #include "Source/Common/CommonMessage/CallFunctionOnMessageThread.h"
 #include "Source/mixer/DjMixerUnit.h"

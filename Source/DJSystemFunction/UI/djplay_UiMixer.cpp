@@ -6,8 +6,8 @@
 #include "djplay_MixerControlComp.h"
 #include "djplay_UiManager.h"
 
-#include "app/DjEngineIF.h"
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 
 #include "Source/mixer/DjMixerUnit.h"
 #include "Source/settings/PreferenceManager.h"

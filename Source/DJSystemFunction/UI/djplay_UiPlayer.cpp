@@ -4,8 +4,8 @@
 #include "djplay_UiManager.h"
 #include "djplay_WaveZoom.h"
 
-#include "app/DjEngineIF.h"
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"

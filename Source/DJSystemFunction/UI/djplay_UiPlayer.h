@@ -6,7 +6,7 @@
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/Fraction.h"
 #include "Source/Audio/Sync/SyncManager.h"
-#include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
 #include "Source/Common/CommonMessage/CommonMessageReceiver.h"
 #include "Source/DJ/DjPlayer/IControlClient.h"
 #include "Source/DJ/DjPlayer/IDjPlayerStatListener.h"

@@ -7,8 +7,8 @@
 #include "DJSystemFunctionCallBack.h"
 #include "djplay_UiManager.h"
 
-#include "app/DjEngineIF.h"
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
 #include "Source/Audio/Sync/ISyncMaster.h"

@@ -6,7 +6,7 @@
 
 #include "DJSystemFunctionCallBack.h"
 
-#include "app/DjEngineIF.h"
+#include "Source/engine/DjEngineIF.h"
 
 #include "Source/Common/CommonMessage/CallFunctionOnMessageThread.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"

@@ -7,7 +7,7 @@
 #include "djplay_UiManager.h"
 #include "djplay_WaveZoom.h"
 
-#include "app/DjEngineIF.h"
+#include "Source/engine/DjEngineIF.h"
 
 #include "Source/Audio/Sync/ISyncMaster.h"
 #include "Source/ComLib/DB/main/TrackInfo.h"

@@ -2,8 +2,8 @@
 
 #include "djplay_UiManager.h"
 
-#include "app/DjEngineIF.h"
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 
 #include "Source/Audio/AudioDevice/MultiRouteAudioIODevice.h"
 #include "Source/AudioWorkstation/MultiTrackPlayer/Unit/ClipSlotManager.h"

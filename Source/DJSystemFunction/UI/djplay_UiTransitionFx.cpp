@@ -5,8 +5,8 @@
 #include "djplay_UiMixer.h"
 #include "djplay_UiPlayer.h"
 
-#include "app/DjEngineIF.h"
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/engine/TessaloomDjMobileSystem.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/ICuePointInfo.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"

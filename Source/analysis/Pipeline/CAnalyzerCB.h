@@ -2,7 +2,7 @@
 
 #include "AnalyzeResult.h"
 
-#include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
 #include "Source/analysis/Files/AnalysisRecords.h"
 
 #include <cstdint>

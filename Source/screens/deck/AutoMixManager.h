@@ -2,7 +2,7 @@
 
 #include "AutomixAlert.h"
 
-#include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
 #include "Source/ComLib/DB/main/Browser/BrowserRecords.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"

@@ -12,8 +12,6 @@
 #include "Source/DJSystemFunction/UI/djplay_UiZoomWaveUpdater.h"
 #include "Source/DJSystemFunction/UI/djplay_WaveZoom.h"
 #include "Source/Platform/UI/Screen.h"
-#include "app/DjEngineIF.h"
-#include "app/TessaloomDjMobileSystem.h"
 
 namespace deck
 {
@@ -127,21 +125,7 @@ void DeckZoomWaves::prepareLayout (int mode)
 bool DeckZoomWaves::otherDeckFollowsZoom (int deck) const
 {
     auto* facade = screen.getDJSystemFunction_();
-    auto* system = facade != nullptr ? facade->getUiManager().getEngine().getSystem() : nullptr;
-    if (system == nullptr || system->getNumDecks() == 0)
-        return false;
-    auto* sync = system->getSyncManager();
-    auto* master = sync != nullptr ? sync->getCurrentSyncMaster() : nullptr;
-    if (master == nullptr)
-        return false;
-    int masterIndex = -1;
-    for (int i = 0; i < system->getNumDecks() && masterIndex < 0; ++i)
-        if (auto* control = system->getDeckControl (i); control != nullptr && static_cast<vqxfrm::ISyncMaster*> (*control) == master)
-            masterIndex = i;
-    if (masterIndex < 0)
-        return false;
-    auto* other = system->getDeckControl (masterIndex == 0 ? 1 : 0);
-    auto* state = other != nullptr ? other->refDjPlayerState() : nullptr;
+    auto* state = facade != nullptr ? facade->getUiManager().getStateOfDeckBesideSyncMaster() : nullptr;
     if (state == nullptr)
         return false;
     const auto word = state->getSyncState() >> 32;

@@ -10,7 +10,7 @@
 #include "PopupDisplaySelectBtn.h"
 #include "layouts/JogcView.h"
 
-#include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
+#include "Source/streaming/Facade/YvqStreamingManager.h"
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"

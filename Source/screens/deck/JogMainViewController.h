@@ -6,7 +6,7 @@
 #include "HorizontalWaveView.h"
 
 #include "Source/ComLib/DB/main/Browser/BrowserRecords.h"
-#include "Source/Common/Streaming/Facade/YvqStreamingDelegate.h"
+#include "Source/streaming/Facade/YvqStreamingDelegate.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunctionDelegate.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/UI/Image.h"

@@ -11,8 +11,7 @@
 #include "JogaView.h"
 #include "StreamingProgressView.h"
 
-#include "app/DjEngineIF.h"
-#include "app/TessaloomDjMobileSystem.h"
+#include "Source/engine/DjEngineIF.h"
 
 #include "Source/Audio/AudioDevice/MultiRouteAudioIODevice.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
@@ -181,8 +180,8 @@ void JogMainViewController::notifyChangeAudioRouting()
 {
     AudioOutputCh4_ = false;
     juce::String name;
-    if (auto* engine = djengine::DjEngineIF::getInstance(); engine != nullptr && engine->getSystem() != nullptr)
-        if (auto* manager = engine->getSystem()->getDeviceManager())
+    if (auto* engine = djengine::DjEngineIF::getInstance(); engine != nullptr)
+        if (auto* manager = engine->getDeviceManager())
             if (auto* device = dynamic_cast<vqxfrm::MultiRouteAudioIODevice*> (manager->getCurrentAudioDevice()))
                 name = device->getName();
     audioDeviceName_ = name;

@@ -20,7 +20,7 @@
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/ComLib/DB/main/LibraryTables.h"
 #include "Source/ComLib/DB/mediator/DatabaseIF.h"
-#include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
+#include "Source/streaming/Facade/YvqStreamingManager.h"
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"

@@ -24,7 +24,7 @@
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Texts.h"
 
-#include "app/DjEngineIF.h"
+#include "Source/engine/DjEngineIF.h"
 
 #include <algorithm>
 #include <chrono>

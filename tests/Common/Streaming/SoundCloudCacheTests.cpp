@@ -1,7 +1,7 @@
 // The in-memory cache of downloading SoundCloud tracks: reading through its
 // input streams while bytes arrive, and the expiry of entries nobody holds.
 
-#include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
+#include "Source/streaming/SoundCloud/SoundCloudCompressDataManager.h"
 #include "support/SimulatedTimers.h"
 
 #include <gtest/gtest.h>

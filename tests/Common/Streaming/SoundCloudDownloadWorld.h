@@ -2,10 +2,10 @@
 
 #include "SoundCloudFixture.h"
 #include "support/ByteGate.h"
-#include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
-#include "Source/Common/Streaming/SoundCloud/SoundCloudDownloadManager.h"
-#include "Source/Common/Streaming/SoundCloud/SoundCloudService.h"
-#include "Source/Common/Streaming/StreamingManager.h"
+#include "Source/streaming/SoundCloud/SoundCloudCompressDataManager.h"
+#include "Source/streaming/SoundCloud/SoundCloudDownloadManager.h"
+#include "Source/streaming/SoundCloud/SoundCloudService.h"
+#include "Source/streaming/StreamingManager.h"
 
 #include <functional>
 #include <mutex>

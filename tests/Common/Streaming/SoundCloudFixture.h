@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Source/Common/Streaming/SoundCloud/SoundCloudAuth.h"
+#include "Source/streaming/SoundCloud/SoundCloudAuth.h"
 #include "Source/Platform/Foundation/SecretStore.h"
 #include "support/LoopbackServer.h"
 #include "support/TemporaryFolder.h"

@@ -1,7 +1,7 @@
 // The frame maps of partly downloaded tracks, over MP3 and MPEG-4 files that
 // ffmpeg makes in the test.
 
-#include "Source/Common/Streaming/SoundCloud/FrameMapAnalyzerMP4.h"
+#include "Source/streaming/SoundCloud/FrameMapAnalyzerMP4.h"
 #include "Source/Common/Tools/LogSink.h"
 #include "support/TemporaryFolder.h"
 #include "support/codec/CodecFixtures.h"

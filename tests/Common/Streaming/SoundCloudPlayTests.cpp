@@ -1,5 +1,5 @@
 #include "SoundCloudFixture.h"
-#include "Source/Common/Streaming/SoundCloud/SoundCloudPlay.h"
+#include "Source/streaming/SoundCloud/SoundCloudPlay.h"
 #include "support/SimulatedTimers.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "SoundCloudFixture.h"
-#include "Source/Common/Streaming/AuthRedirectHandler.h"
-#include "Source/Common/Streaming/SoundCloud/SoundCloudService.h"
+#include "Source/streaming/AuthRedirectHandler.h"
+#include "Source/streaming/SoundCloud/SoundCloudService.h"
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/Platform/App/UrlOpener.h"
 #include "Source/Platform/WebLogin/WebLogin.h"

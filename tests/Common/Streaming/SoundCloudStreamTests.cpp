@@ -1,4 +1,4 @@
-#include "Source/Common/Streaming/SoundCloud/SoundCloudStream.h"
+#include "Source/streaming/SoundCloud/SoundCloudStream.h"
 #include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>

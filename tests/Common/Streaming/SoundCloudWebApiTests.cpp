@@ -1,6 +1,6 @@
 #include "SoundCloudFixture.h"
-#include "Source/Common/Streaming/SoundCloud/SoundCloudReaders.h"
-#include "Source/Common/Streaming/SoundCloud/SoundCloudWebApi.h"
+#include "Source/streaming/SoundCloud/SoundCloudReaders.h"
+#include "Source/streaming/SoundCloud/SoundCloudWebApi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Source/Common/Streaming/StreamingListenerList.h"
+#include "Source/streaming/StreamingListenerList.h"
 
 #include <gtest/gtest.h>
 

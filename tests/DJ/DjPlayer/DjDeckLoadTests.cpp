@@ -15,7 +15,7 @@
 #include "Source/DJ/DjPlayer/Others/DjPlayerStreamingEventSender.h"
 #include "Source/DJ/DjPlayer/Others/StreamingReporter.h"
 #include "Source/DJ/DjPlayer/Others/PlayHistoryRegisterer.h"
-#include "Source/Common/Streaming/StreamingManager.h"
+#include "Source/streaming/StreamingManager.h"
 #include "support/RealtimeGuard.h"
 #include "Source/DJ/DjPlayer/Unit/Core/DjPlayerCore.h"
 #include "Source/DJ/DjPlayer/Unit/Core/ScanBehavior.h"

@@ -7,7 +7,7 @@
 // cases run over the real bridge and engine (the offline output device).
 // One deck screen per process, so every case has a process of its own.
 
-#include "app/DjEngineIF.h"
+#include "Source/engine/DjEngineIF.h"
 #include "app/EngineTestRig.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"

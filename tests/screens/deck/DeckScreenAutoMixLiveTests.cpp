@@ -4,7 +4,7 @@
 // a track that arrives late in the playing track. One engine and one screen
 // per process.
 
-#include "app/DjEngineIF.h"
+#include "Source/engine/DjEngineIF.h"
 #include "app/EngineTestRig.h"
 #include "ComLib/DB/main/LibraryTestSupport.h"
 

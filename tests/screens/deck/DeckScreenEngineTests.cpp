@@ -2,7 +2,7 @@
 // device): what its timers show of a loaded deck, and the analysis results
 // it takes. One engine and one screen per process.
 
-#include "app/DjEngineIF.h"
+#include "Source/engine/DjEngineIF.h"
 #include "app/EngineTestRig.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"

@@ -3,7 +3,7 @@
 // The deck screen over the engine facade's bridge, as the deck screen tests
 // on the real engine show it.
 
-#include "app/DjEngineIF.h"
+#include "Source/engine/DjEngineIF.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"

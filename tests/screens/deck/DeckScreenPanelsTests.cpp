@@ -5,7 +5,7 @@
 // (the offline output device). The screen is one per process, so every case
 // has a process of its own.
 
-#include "app/DjEngineIF.h"
+#include "Source/engine/DjEngineIF.h"
 #include "app/EngineTestRig.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/TrackLocation.h"

@@ -7,7 +7,7 @@
 // the test's own; the pause after each analytics event is recorded, not
 // slept.
 
-#include "app/DjEngineIF.h"
+#include "Source/engine/DjEngineIF.h"
 #include "app/EngineTestRig.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"

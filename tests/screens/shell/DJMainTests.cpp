@@ -1,6 +1,6 @@
 #include "app/EngineTestRig.h"
 
-#include "app/DjEngineIF.h"
+#include "Source/engine/DjEngineIF.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/ComLib/DB/main/TrackRegistration.h"
 #include "Source/Audio/AudioDevice/MultiRouteAudioIODevice.h"

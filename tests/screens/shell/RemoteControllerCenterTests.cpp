@@ -3,7 +3,7 @@
 // platform's command centre reach the decks' UI players. One engine and one
 // deck screen per process.
 
-#include "app/DjEngineIF.h"
+#include "Source/engine/DjEngineIF.h"
 #include "app/EngineTestRig.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"

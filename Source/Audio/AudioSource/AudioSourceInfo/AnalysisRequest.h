@@ -2,7 +2,7 @@
 
 #include "AudioAnalyzedData.h"
 
-#include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
 #include "Source/Common/Tools/ConfirmablePointer.h"
 #include "Source/Common/Tools/ExistenceConfirmable.h"
 

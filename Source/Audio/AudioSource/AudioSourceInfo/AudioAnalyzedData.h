@@ -5,7 +5,7 @@
 #include "IAudioSourceGainInfo.h"
 #include "IBeatGrid.h"
 
-#include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
 #include "Source/Common/Tools/RefCountedObjEx.h"
 
 namespace vqxfrm

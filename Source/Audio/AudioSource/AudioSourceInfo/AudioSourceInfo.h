@@ -6,7 +6,7 @@
 #include "IBeatGrid.h"
 #include "IKeyInfo.h"
 
-#include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
 #include "Source/Common/Tools/ExistenceConfirmable.h"
 #include "Source/Common/Tools/RefCountedObjEx.h"
 

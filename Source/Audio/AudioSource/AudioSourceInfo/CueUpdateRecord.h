@@ -2,7 +2,7 @@
 
 #include "ICuePointInfo.h"
 
-#include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioID.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
 #include "DatabaseQueue.h"
 #include "LBDBData.h"
 #include "LibraryNotifier.h"

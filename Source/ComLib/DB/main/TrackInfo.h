@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioID.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
 #include "CueInfo.h"
 #include "Source/analysis/Files/AnalysisRecords.h"
 #include "Source/analysis/Files/sBeatInfo.h"

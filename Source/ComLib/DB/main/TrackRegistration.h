@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioID.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
 #include "LBDBManager.h"
 
 #include <juce_core/juce_core.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/Common/CommonMessage/CommonMessageQueue.h"
 #include "Source/Common/Locks/PriorityInheritanceMutex.h"

@@ -1,6 +1,6 @@
 #include "DjPlayerStreamingEventSender.h"
 
-#include "Source/Common/Streaming/StreamingManager.h"
+#include "Source/streaming/StreamingManager.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 
 namespace vqxfrm

@@ -1,6 +1,6 @@
 #include "StreamingReporter.h"
 
-#include "Source/Common/Streaming/StreamingManager.h"
+#include "Source/streaming/StreamingManager.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 

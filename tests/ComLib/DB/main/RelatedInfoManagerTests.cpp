@@ -1,7 +1,7 @@
 #include "RelatedTrackTestSupport.h"
 #include "Source/ComLib/DB/main/RelatedTracks/RelatedInfoManager.h"
 #include "Source/ComLib/DB/main/RelatedTracks/RelatedTrackItem.h"
-#include "Source/Common/Streaming/StreamingManager.h"
+#include "Source/streaming/StreamingManager.h"
 #include "Source/Platform/Foundation/NetworkReachability.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "Source/analysis/Pipeline/AnalysisRequestBits.h"
 #include "support/MessageThread.h"
-#include "tools/djlibrary/LibraryAnalysis.h"
+#include "Source/ComLib/DB/mediator/LibraryAnalysis.h"
 
 #include <atomic>
 #include <thread>

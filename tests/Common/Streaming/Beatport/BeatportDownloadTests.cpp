@@ -8,8 +8,8 @@
 
 #include "Source/Audio/AudioSource/reader/FileReader/BeatportReader.h"
 #include "Source/Audio/AudioSource/reader/FileReader/FileReadMp4.h"
-#include "Source/Common/Streaming/Beatport/DownloadConnection.h"
-#include "Source/Common/Streaming/Beatport/DownloadWorker.h"
+#include "Source/streaming/Beatport/DownloadConnection.h"
+#include "Source/streaming/Beatport/DownloadWorker.h"
 #include "Source/partner-client/Json.h"
 #include "support/MessageThread.h"
 #include "support/RealtimeGuard.h"

@@ -4,7 +4,7 @@
 
 #include "BeatportWorld.h"
 
-#include "Source/Common/Streaming/Beatport/BeatportWebApi.h"
+#include "Source/streaming/Beatport/BeatportWebApi.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "Common/Streaming/Beatport/BeatportWorld.h"
 
-#include "Source/Common/Streaming/Beatport/BeatportThreadWithProgressWindow.h"
+#include "Source/streaming/Beatport/BeatportThreadWithProgressWindow.h"
 #include "support/MessageThread.h"
 #include "tests/Platform/UI/WindowTestMain.h"
 

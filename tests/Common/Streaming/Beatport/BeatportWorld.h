@@ -2,10 +2,10 @@
 
 #include "partner-client/ClientFixture.h"
 
-#include "Source/Common/Streaming/Beatport/BeatportCompressDataManager.h"
-#include "Source/Common/Streaming/Beatport/BeatportDownloadManager.h"
-#include "Source/Common/Streaming/Beatport/BeatportService.h"
-#include "Source/Common/Streaming/StreamingManager.h"
+#include "Source/streaming/Beatport/BeatportCompressDataManager.h"
+#include "Source/streaming/Beatport/BeatportDownloadManager.h"
+#include "Source/streaming/Beatport/BeatportService.h"
+#include "Source/streaming/StreamingManager.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "support/ByteGate.h"
 #include "support/codec/CodecFixtures.h"

@@ -2,7 +2,7 @@
 // here: box size forms, chunk offset tables, constant sample sizes, chunk
 // runs and a second track.
 
-#include "Source/Common/Streaming/SoundCloud/SoundCloudFrameMap.h"
+#include "Source/streaming/SoundCloud/SoundCloudFrameMap.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // look up: its cases, and lookups that never pair one track's id with
 // another's handle while a writer churns the slots.
 
-#include "Source/Common/Streaming/Beatport/ReaderHandleTable.h"
+#include "Source/streaming/Beatport/ReaderHandleTable.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>

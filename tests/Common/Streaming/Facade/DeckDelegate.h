@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Source/Common/Streaming/Facade/YvqStreamingDelegate.h"
+#include "Source/streaming/Facade/YvqStreamingDelegate.h"
 #include "Source/Platform/Foundation/MainQueue.h"
 
 #include <vector>

@@ -4,8 +4,8 @@
 #include "DeckDelegate.h"
 #include "FacadeFixture.h"
 
-#include "Source/Common/Streaming/Facade/StreamingInfoMessage.h"
-#include "Source/Common/Streaming/Facade/StreamingLoadListener.h"
+#include "Source/streaming/Facade/StreamingInfoMessage.h"
+#include "Source/streaming/Facade/StreamingLoadListener.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
 
 #include "support/MessageThread.h"

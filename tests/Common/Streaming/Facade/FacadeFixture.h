@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
+#include "Source/streaming/Facade/YvqStreamingManager.h"
 
 #include <future>
 #include <mutex>

@@ -1,6 +1,6 @@
 // The result cache of a service: pages appended per list, more-pages flags,
 // the tracks by id, and the serial queue of each kind.
-#include "Source/Common/Streaming/Facade/StreamingDataHolder.h"
+#include "Source/streaming/Facade/StreamingDataHolder.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "Common/Streaming/SoundCloudDownloadWorld.h"
 #include "Source/Audio/AudioSource/reader/FileReader/JuceAudioReaderWrapper.h"
 #include "Source/Audio/AudioSource/reader/FileReader/SoundCloudReader.h"
-#include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
+#include "Source/streaming/Facade/YvqStreamingManager.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"

@@ -5,9 +5,9 @@
 #include "DeckDelegate.h"
 #include "FacadeFixture.h"
 
-#include "Source/Common/Streaming/Facade/StreamingInfoMessage.h"
-#include "Source/Common/Streaming/Facade/StreamingLoadListener.h"
-#include "Source/Common/Streaming/StreamingManager.h"
+#include "Source/streaming/Facade/StreamingInfoMessage.h"
+#include "Source/streaming/Facade/StreamingLoadListener.h"
+#include "Source/streaming/StreamingManager.h"
 
 #include "support/MessageThread.h"
 

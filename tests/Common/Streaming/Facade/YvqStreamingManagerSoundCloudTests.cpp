@@ -3,8 +3,8 @@
 // message.
 #include "Common/Streaming/SoundCloudFixture.h"
 
-#include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
-#include "Source/Common/Streaming/SoundCloud/SoundCloudService.h"
+#include "Source/streaming/Facade/YvqStreamingManager.h"
+#include "Source/streaming/SoundCloud/SoundCloudService.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // texts, error notifications and the free-space check.
 #include "FacadeFixture.h"
 
-#include "Source/Common/Streaming/Facade/YvqStreamingManager.h"
+#include "Source/streaming/Facade/YvqStreamingManager.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/MainQueue.h"
 

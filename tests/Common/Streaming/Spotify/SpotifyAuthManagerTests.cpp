@@ -5,8 +5,8 @@
 #include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"
 
-#include "Source/Common/Streaming/Spotify/SpotifyAuthManager.h"
-#include "Source/Common/Streaming/Spotify/SpotifyAuthView.h"
+#include "Source/streaming/Spotify/SpotifyAuthManager.h"
+#include "Source/streaming/Spotify/SpotifyAuthView.h"
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/Platform/App/OpenUrlRegistry.h"
 #include "Source/Platform/App/UrlOpener.h"

@@ -3,7 +3,7 @@
 #include "support/LoopbackServer.h"
 #include "support/TemporaryFolder.h"
 
-#include "Source/Common/Streaming/Spotify/SpotifyHttp.h"
+#include "Source/streaming/Spotify/SpotifyHttp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "BeatportReader.h"
 
-#include "Source/Common/Streaming/Beatport/BeatportCompressDataManager.h"
-#include "Source/Common/Streaming/StreamingManager.h"
+#include "Source/streaming/Beatport/BeatportCompressDataManager.h"
+#include "Source/streaming/StreamingManager.h"
 
 #include <algorithm>
 

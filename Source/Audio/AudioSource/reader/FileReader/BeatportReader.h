@@ -3,7 +3,7 @@
 #include "../IIndividualReaderFactory.h"
 #include "FileReadMp4.h"
 
-#include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
+#include "Source/streaming/SoundCloud/SoundCloudCompressDataManager.h"
 
 #include <atomic>
 #include <memory>

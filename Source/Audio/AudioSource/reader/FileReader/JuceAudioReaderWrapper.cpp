@@ -2,8 +2,8 @@
 
 #include "PlatformDecoderAudioFormat.h"
 
-#include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
-#include "Source/Common/Streaming/StreamingManager.h"
+#include "Source/streaming/SoundCloud/SoundCloudCompressDataManager.h"
+#include "Source/streaming/StreamingManager.h"
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
 

@@ -2,7 +2,7 @@
 
 #include "../IIndividualReaderFactory.h"
 
-#include "Source/Common/Streaming/StreamingListener.h"
+#include "Source/streaming/StreamingListener.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>

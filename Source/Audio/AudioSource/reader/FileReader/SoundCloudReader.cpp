@@ -1,7 +1,7 @@
 #include "SoundCloudReader.h"
 
-#include "Source/Common/Streaming/SoundCloud/SoundCloudCompressDataManager.h"
-#include "Source/Common/Streaming/StreamingManager.h"
+#include "Source/streaming/SoundCloud/SoundCloudCompressDataManager.h"
+#include "Source/streaming/StreamingManager.h"
 
 #include <algorithm>
 

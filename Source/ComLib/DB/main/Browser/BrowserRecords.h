@@ -2,8 +2,8 @@
 
 #include "TrackInfoContainer.h"
 
-#include "Source/ComLib/DB/main/AudioID.h"
-#include "Source/Common/Streaming/StreamingRecords.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
+#include "Source/streaming/StreamingRecords.h"
 #include "Source/Platform/Foundation/KeyedArchiver.h"
 #include "Source/Platform/MediaLibrary/MediaLibrary.h"
 

@@ -5,7 +5,7 @@
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/ComLib/DB/main/LibraryTables.h"
 #include "Source/Platform/Foundation/NetworkReachability.h"
-#include "Source/Common/Streaming/StreamingManager.h"
+#include "Source/streaming/StreamingManager.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 
 namespace db

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "RelatedTrackInfo.h"
-#include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
 #include "Source/ComLib/DB/main/LBDBData.h"
 #include "Source/ComLib/DB/main/LibraryNotifier.h"
-#include "Source/Common/Streaming/StreamingRecords.h"
+#include "Source/streaming/StreamingRecords.h"
 #include "Source/Platform/MediaLibrary/MediaLibrary.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "RelatedTrackInfo.h"
 #include "Source/ComLib/DB/main/LBDBData.h"
-#include "Source/Common/Streaming/StreamingRecords.h"
+#include "Source/streaming/StreamingRecords.h"
 #include "Source/Platform/MediaLibrary/MediaLibrary.h"
 
 #include <memory>

@@ -1,0 +1,84 @@
+#include "StreamingSetup.h"
+
+#include "Source/streaming/AuthRedirectHandler.h"
+#include "Source/streaming/Facade/YvqStreamingManager.h"
+#include "Source/streaming/Beatport/BeatportService.h"
+#include "Source/streaming/SoundCloud/SoundCloudSettings.h"
+#include "Source/streaming/StreamingManager.h"
+#include "Source/Platform/App/OpenUrlChannel.h"
+#include "Source/Platform/App/OpenUrlRegistry.h"
+#include "Source/Platform/App/UrlOpener.h"
+#include "Source/Platform/Foundation/MainQueue.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/Platform/Foundation/SecretStore.h"
+#include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/Platform/WebLogin/WebLogin.h"
+
+using streaming::SoundCloudSettings;
+
+StreamingSetup::StreamingSetup (std::function<void (const juce::String&)> urlSink)
+{
+    auto& defaults = platform::UserDefaults::standard();
+    const auto settingsFile = platform::UserDefaults::standardFile();
+    platform::UrlSession::setSettings (SoundCloudSettings::urlSettings (defaults));
+    platform::UrlOpener::setCommand (SoundCloudSettings::browserCommandOf (defaults));
+    secrets = std::make_unique<platform::SecretStore> (SoundCloudSettings::secretFolderFor (settingsFile));
+
+    streaming::SoundCloudService::Setup setup;
+    setup.config = SoundCloudSettings::config (defaults);
+    setup.secrets = secrets.get();
+    setup.login = &platform::WebLogin::shared();
+    auto& registry = streaming::StreamingManager::getInstance();
+    auto service = std::make_unique<streaming::SoundCloudService> (setup);
+    auto* made = service.get();
+    if (registry.installService (streaming::StreamingManager::soundCloudService, std::move (service)))
+        soundCloud = made;
+
+    streaming::BeatportService::Setup beatportSetup;
+    beatportSetup.config.environment = 0;
+    beatportSetup.login = &platform::WebLogin::shared();
+    auto beatportService = std::make_unique<streaming::BeatportService> (beatportSetup);
+    auto* madeBeatport = beatportService.get();
+    if (registry.installService (streaming::StreamingManager::beatportService, std::move (beatportService)))
+        beatport = madeBeatport;
+
+    // The screens' facade initialises the registry's services and hears
+    // their events from now on.
+    streaming::YvqStreamingManager::sharedManager();
+
+    redirects = std::make_unique<streaming::AuthRedirectHandler> (platform::WebLogin::shared());
+    if (soundCloud != nullptr)
+        redirects->addService (soundCloud->getRedirectUri(), soundCloud);
+    if (beatport != nullptr)
+        redirects->addService (beatportSetup.redirectUri, beatport);
+    auto* handler = redirects.get();
+    registryHandle = platform::OpenUrlRegistry::shared().add ([handler] (const juce::String& url) { return handler->openURL (url); });
+
+    platform::NotificationCenter::defaultCenter().addObserver (
+        this, "BrowseNotificationOAuthRedirect", nullptr,
+        [] (const platform::Notification& redirect) { openUrl (redirect.userInfo["url"].toString()); });
+    channel = std::make_unique<platform::OpenUrlChannel> (openUrlSocket(), [sink = std::move (urlSink)] (const juce::String& url) {
+        platform::MainQueue::dispatchAsync ([url, sink] { sink ? sink (url) : (void) openUrl (url); });
+    });
+}
+
+StreamingSetup::~StreamingSetup()
+{
+    channel.reset();
+    platform::NotificationCenter::defaultCenter().removeObserver (this);
+    platform::OpenUrlRegistry::shared().remove (registryHandle);
+    redirects.reset();
+    // The facade goes, then the services are shut down, before the download
+    // side is deleted at shut-down and the framework checks for leaks.
+    streaming::YvqStreamingManager::releaseSharedManager();
+}
+
+bool StreamingSetup::openUrl (const juce::String& url)
+{
+    return platform::OpenUrlRegistry::shared().dispatch (url);
+}
+
+juce::File StreamingSetup::openUrlSocket()
+{
+    return SoundCloudSettings::openUrlSocketFor (platform::UserDefaults::standardFile());
+}
