@@ -258,6 +258,8 @@ TEST_F (DeviceMidiTest, ConnectsAndDisconnectsUnderTrafficBothWays)
 TEST_F (DeviceMidiTest, AMessageThreadThatFallsBehindLosesWhatPassesTheCapCounted)
 {
     plug ("KZT-Tiko4");
+    // Its map is read off the message thread: announced once it is in.
+    ASSERT_TRUE (waitFor ("connected KZT-Tiko4"));
     auto* connection = registry.getDeviceMidi ("KZT-Tiko4");
     ASSERT_NE (connection, nullptr);
     RecordingComponent play (1, "PlayPause");
