@@ -194,6 +194,7 @@ void loopbackLatency (benchmark::State& state)
 void loadLargeUserMap (benchmark::State& state)
 {
     constexpr int kRows = 100000;
+    juce::ScopedJuceInitialiser_GUI juce;
     const auto documents = juce::File::createTempFile ("bench-documents");
     documents.createDirectory();
     platform::DocumentsFolder::set (documents.getFullPathName());
