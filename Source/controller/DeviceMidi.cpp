@@ -2,6 +2,8 @@
 
 #include "DeviceManager.h"
 
+#include "Source/Common/Tools/LogSink.h"
+
 namespace djplay
 {
 namespace
@@ -58,13 +60,24 @@ bool DeviceMidi::open()
 
     isOpen = true;
     running.store (1, std::memory_order_relaxed);
-    // The map, and the lamps the components lit before the controller came;
-    // the listeners hear of it when the timer announces it.
-    controller.open (false);
+    // The map is read off the message thread; once it is in (with the lamps
+    // the components lit before the controller came), the dump goes out and
+    // the listeners hear of the controller when the timer announces it.
+    controller.openLoadingInBackground ([this] (bool) { mapLoaded(); });
     if (sender != nullptr)
         sender->start();
     if (input != nullptr)
         input->start();
+    return true;
+}
+
+void DeviceMidi::mapLoaded()
+{
+    // Every row of the user's own file that was skipped or altered, by line.
+    const auto userFile = MidiMap::getUserMappingFile (modelName).getFullPathName();
+    for (const auto& error : controller.getMap().getLineErrors())
+        if (error.text.startsWith (userFile + ":"))
+            vqxfrm::LogSink::write (error.text.toStdString());
 
     holdingDump = false;
     if (! model.dump.empty() && ! model.holdsDumpBack)
@@ -79,7 +92,6 @@ bool DeviceMidi::open()
         readiness.store (0, std::memory_order_relaxed);
         startTimer (kAnnounceDelayMs);
     }
-    return true;
 }
 
 void DeviceMidi::close()

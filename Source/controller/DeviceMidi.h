@@ -82,6 +82,8 @@ public:
 private:
     void handleIncomingMidiMessage (platform::MidiInputPort& source, const juce::MidiMessage& message) override;
     void run() override;
+    // The map is in: the dump and the announcement follow.
+    void mapLoaded();
     void timerCallback() override;
     void handleAsyncUpdate() override;
     static void insertByTime (std::deque<juce::MidiMessage>& queue, const juce::MidiMessage& message);

@@ -2,6 +2,8 @@
 
 #include "Source/Common/CommonMessage/CallFunctionOnMessageThread.h"
 
+#include <algorithm>
+
 namespace djplay
 {
 
@@ -38,13 +40,39 @@ bool MappedController::open (bool announce)
     return read;
 }
 
+void MappedController::openLoadingInBackground (std::function<void (bool read)> loaded)
+{
+    connected = true;
+    mapLoading = true;
+    model->forgetChannelLevels();
+    DeviceManager::getInstance().attach (deviceName, this);
+    map.reloadInBackground ([this, loaded = std::move (loaded)] (bool read) {
+        mapLoading = false;
+        if (! connected)
+            return;
+        // The lamps and values the components set before the map was in.
+        for (const auto& command : DeviceManager::getInstance().getLastCommands())
+            controllerOutput (command.deviceNumber, command.element, command.kind, command.value, command.extra);
+        if (loaded)
+            loaded (read);
+    });
+}
+
 void MappedController::close()
 {
     if (! connected)
         return;
     connected = false;
     blinks.removeCallback (this);
-    DeviceManager::getInstance().detach (deviceName, this);
+    std::vector<std::pair<int, juce::String>> held;
+    {
+        const std::lock_guard<std::mutex> lock (heldLock);
+        std::swap (held, heldButtons);
+    }
+    auto& registry = DeviceManager::getInstance();
+    for (const auto& [deck, name] : held)
+        registry.deliverButton (deck, name, 0);
+    registry.detach (deviceName, this);
 }
 
 void MappedController::deviceReady (bool colourEffectOn)
@@ -165,6 +193,14 @@ void MappedController::onBlink (const void* key, int state)
 
 void MappedController::eventBool (int deck, const juce::String& name, bool value)
 {
+    {
+        const std::lock_guard<std::mutex> lock (heldLock);
+        const auto found = std::find (heldButtons.begin(), heldButtons.end(), std::make_pair (deck, name));
+        if (value && found == heldButtons.end())
+            heldButtons.emplace_back (deck, name);
+        else if (! value && found != heldButtons.end())
+            heldButtons.erase (found);
+    }
     DeviceManager::getInstance().deliverButton (deck, name, value ? 1 : 0);
 }
 

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace djplay
@@ -55,7 +57,17 @@ public:
     // the registry's listeners are not told: the owner announces the
     // controller later (DeviceManager::notifyDeviceConnected).
     bool open (bool announce = true);
+    // Releases every button the controller still holds down (a held cue or
+    // pitch-bend button of an unplugged controller lets go), then leaves the
+    // registry.
     void close();
+    // open (not announced), with the map read off the message thread: the
+    // controller joins the registry at once with its map as it was (at
+    // first empty); the finished map and the components' last commands
+    // follow on the message thread, then `loaded` (with what open would
+    // answer). Message thread.
+    void openLoadingInBackground (std::function<void (bool read)> loaded);
+    bool isMapLoading() const noexcept { return mapLoading; }
     // Once the controller is announced: what its model sends then (the
     // KZT-Tiko4's isolator mode from the colour-effect setting, "KZT-Tiko 4
     // CFX" of the settings).
@@ -99,6 +111,11 @@ private:
     std::unique_ptr<ModelMap> model;
     std::vector<std::unique_ptr<JogValue>> jogValues;
     bool connected = false;
+    bool mapLoading = false;
+    // The buttons pressed and not yet released, by deck and name: written
+    // by eventBool on the input thread, read by close on the message thread.
+    std::mutex heldLock;
+    std::vector<std::pair<int, juce::String>> heldButtons;
 };
 
 } // namespace djplay

@@ -2,6 +2,8 @@
 
 #include "BlinkManager.h"
 
+#include <juce_events/juce_events.h>
+
 #include "Source/Platform/Foundation/AtomicFileWriter.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 
@@ -26,6 +28,9 @@ MidiMap::MidiMap (const juce::String& name, MidiEventTarget* eventTarget, BlinkM
 
 MidiMap::~MidiMap()
 {
+    dropBackgroundLoad();
+    if (loader.joinable())
+        loader.join();
     std::vector<MidiData::Ptr> removed;
     {
         const std::lock_guard<std::mutex> held (tableLock);
@@ -36,6 +41,7 @@ MidiMap::~MidiMap()
                 removed.push_back (std::move (entry.second));
             deck.clear();
         }
+        outputsByKey.clear();
     }
     releaseElements (removed);
 }
@@ -84,6 +90,21 @@ void MidiMap::takeAllInputs (std::vector<MidiData::Ptr>& removed)
 {
     for (const auto key : std::set<std::uint16_t> (usedInputKeys))
         takeInput (key, removed);
+}
+
+MidiMap::OutputTable::iterator MidiMap::takeOutput (int deck, OutputTable::iterator it, std::vector<MidiData::Ptr>& removed)
+{
+    if (const auto found = outputsByKey.find (it->second->getRow().key); found != outputsByKey.end())
+    {
+        auto& entries = found->second;
+        entries.erase (std::remove_if (entries.begin(), entries.end(),
+                                       [&] (const auto& entry) { return entry.first == deck && entry.second == it; }),
+                       entries.end());
+        if (entries.empty())
+            outputsByKey.erase (found);
+    }
+    removed.push_back (std::move (it->second));
+    return outputElements[(size_t) deck].erase (it);
 }
 
 void MidiMap::releaseElements (std::vector<MidiData::Ptr>& removed)
@@ -162,7 +183,8 @@ MidiMap::AddResult MidiMap::storeOutput (const MidiMapRow& row)
     if (element == nullptr)
         return AddResult::noClass;
     const std::lock_guard<std::mutex> held (tableLock);
-    outputElements[(size_t) row.deck].emplace (row.name, element);
+    const auto stored = outputElements[(size_t) row.deck].emplace (row.name, element);
+    outputsByKey[row.key].emplace_back (row.deck, stored);
     return AddResult::added;
 }
 
@@ -224,18 +246,16 @@ bool MidiMap::removeOutputKey (std::uint16_t key)
     std::vector<MidiData::Ptr> removed;
     {
         const std::lock_guard<std::mutex> held (tableLock);
-        for (auto& deck : outputElements)
-            for (auto it = deck.begin(); it != deck.end();)
-            {
-                const auto& row = it->second->getRow();
-                if (row.type != MidiType::sysEx && row.key == key && ! row.readOnly)
-                {
-                    removed.push_back (std::move (it->second));
-                    it = deck.erase (it);
-                }
-                else
-                    ++it;
-            }
+        const auto found = outputsByKey.find (key);
+        if (found != outputsByKey.end())
+        {
+            std::vector<std::pair<int, OutputTable::iterator>> taken;
+            for (const auto& [deck, it] : found->second)
+                if (const auto& row = it->second->getRow(); row.type != MidiType::sysEx && ! row.readOnly)
+                    taken.emplace_back (deck, it);
+            for (const auto& [deck, it] : taken)
+                takeOutput (deck, it, removed);
+        }
     }
     const bool any = ! removed.empty();
     releaseElements (removed);
@@ -253,10 +273,7 @@ void MidiMap::removeDeckElements (int deck)
         for (auto it = elements.begin(); it != elements.end();)
         {
             if (it->second->getType() != MidiType::sysEx)
-            {
-                removed.push_back (std::move (it->second));
-                it = elements.erase (it);
-            }
+                it = takeOutput (deck, it, removed);
             else
                 ++it;
         }
@@ -355,8 +372,7 @@ bool MidiMap::removeOutputRow (const MidiMapRow& row)
         for (auto it = range.first; it != range.second; ++it)
             if (it->second->getType() != MidiType::sysEx && it->second->getKey() == row.key)
             {
-                removed.push_back (std::move (it->second));
-                elements.erase (it);
+                takeOutput (row.deck, it, removed);
                 break;
             }
     }
@@ -393,8 +409,64 @@ void MidiMap::removeMappedElements()
         removeDeckElements (deck);
 }
 
+void MidiMap::dropBackgroundLoad()
+{
+    if (backgroundLoad != nullptr)
+        backgroundLoad->dropped.store (true, std::memory_order_relaxed);
+    backgroundLoad = nullptr;
+}
+
+void MidiMap::reloadInBackground (std::function<void (bool read)> loaded)
+{
+    dropBackgroundLoad();
+    if (loader.joinable())
+        loader.join();
+    auto load = std::make_shared<BackgroundLoad>();
+    backgroundLoad = load;
+    loader = std::thread ([this, load, loaded = std::move (loaded)] {
+        auto staged = std::make_shared<MidiMap> (deviceName, target, nullptr);
+        const bool read = staged->reload();
+        juce::MessageManager::callAsync ([this, load, staged, read, loaded] {
+            if (load->dropped.load (std::memory_order_relaxed))
+                return;
+            backgroundLoad = nullptr;
+            {
+                const std::lock_guard<std::mutex> whole (reloadLock);
+                adoptTablesOf (*staged);
+            }
+            if (loaded)
+                loaded (read);
+        });
+    });
+}
+
+void MidiMap::adoptTablesOf (MidiMap& staged)
+{
+    std::vector<MidiData::Ptr> removed;
+    {
+        const std::lock_guard<std::mutex> held (tableLock);
+        const std::lock_guard<std::mutex> stagedHeld (staged.tableLock);
+        std::swap (inputElements, staged.inputElements);
+        std::swap (usedInputKeys, staged.usedInputKeys);
+        std::swap (outputElements, staged.outputElements);
+        std::swap (outputsByKey, staged.outputsByKey);
+        staged.takeAllInputs (removed);
+        for (auto& deck : staged.outputElements)
+        {
+            for (auto& entry : deck)
+                removed.push_back (std::move (entry.second));
+            deck.clear();
+        }
+        staged.outputsByKey.clear();
+    }
+    std::swap (lineErrors, staged.lineErrors);
+    currentVersion = staged.currentVersion;
+    releaseElements (removed);
+}
+
 bool MidiMap::reload()
 {
+    dropBackgroundLoad();
     const std::lock_guard<std::mutex> whole (reloadLock);
     lineErrors.clear();
     removeMappedElements();
@@ -411,6 +483,7 @@ bool MidiMap::reload()
 
 bool MidiMap::resetUserMapping()
 {
+    dropBackgroundLoad();
     const std::lock_guard<std::mutex> whole (reloadLock);
     removeMappedElements();
     return writeMappingFile (getUserMappingFile (deviceName));

@@ -6,9 +6,14 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace djplay
@@ -63,6 +68,13 @@ public:
     // when the user's file exists and read as version 1, or, without one,
     // when the built-in file exists.
     bool reload();
+    // reload's work off the message thread: the files are read into a map
+    // of their own on a worker thread, and the finished tables replace this
+    // map's at once on the message thread, which then calls `loaded` with
+    // what reload would answer. Until then the map stays as it was. A later
+    // load or reload, or the map's destruction, drops an earlier load.
+    // Message thread (the map's tables are read meanwhile as ever).
+    void reloadInBackground (std::function<void (bool read)> loaded);
     // Reads one file into the map; true when the version in effect at its
     // end is 1. Line errors are appended to getLineErrors().
     bool readMappingFile (const juce::File& file, bool userLayer);
@@ -123,6 +135,14 @@ private:
     void putInput (std::uint16_t key, MidiData::Ptr element);
     void takeInput (std::uint16_t key, std::vector<MidiData::Ptr>& removed);
     void takeAllInputs (std::vector<MidiData::Ptr>& removed);
+    using OutputTable = std::multimap<juce::String, MidiData::Ptr>;
+    // Under tableLock: erases an output element (moved to `removed`) and its
+    // entry in the key index; the next element of its deck.
+    OutputTable::iterator takeOutput (int deck, OutputTable::iterator it, std::vector<MidiData::Ptr>& removed);
+    // Under reloadLock: this map's tables become those of `staged`, whose
+    // elements then replace and release this map's old ones.
+    void adoptTablesOf (MidiMap& staged);
+    void dropBackgroundLoad();
     void applyRow (const juce::StringArray& fields, bool userLayer, const juce::String& where);
     void report (const juce::String& where, const juce::String& reason, bool refused);
     static bool isWritableText (const MidiMapRow& row);
@@ -140,10 +160,23 @@ private:
     // would each be built and destroyed.
     std::vector<MidiData*> inputElements;
     std::set<std::uint16_t> usedInputKeys; // the filled slots, so walks skip the empty ones
-    std::array<std::multimap<juce::String, MidiData::Ptr>, 5> outputElements;
+    std::array<OutputTable, 5> outputElements;
+    // The output elements by key, so that a user's row replaces those of
+    // its key without walking the whole map (a reload stays linear in the
+    // rows). Iterators of a multimap stay valid while others are erased.
+    std::unordered_map<std::uint16_t, std::vector<std::pair<int, OutputTable::iterator>>> outputsByKey;
 
     int currentVersion = 0;
     std::vector<LineError> lineErrors;
+
+    // One background load: dropped is set on the message thread and read
+    // there by the hand-over (relaxed: one thread).
+    struct BackgroundLoad
+    {
+        std::atomic<bool> dropped { false };
+    };
+    std::shared_ptr<BackgroundLoad> backgroundLoad;
+    std::thread loader;
 };
 
 } // namespace djplay

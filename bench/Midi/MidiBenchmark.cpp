@@ -186,9 +186,75 @@ void loopbackLatency (benchmark::State& state)
 }
 } // namespace
 
+// A user's mapping file of 100,000 rows for a controller of a new name
+// (every key used about seven times over, so each row replaces an earlier
+// one), found by the registry's own poll: the time until the controller is
+// announced, and the longest the message thread went without serving its
+// queue meanwhile.
+void loadLargeUserMap (benchmark::State& state)
+{
+    constexpr int kRows = 100000;
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto documents = juce::File::createTempFile ("bench-documents");
+    documents.createDirectory();
+    platform::DocumentsFolder::set (documents.getFullPathName());
+    juce::MemoryOutputStream text;
+    text << "@file,1,KZT-Large\n";
+    for (int i = 0; i < kRows; ++i)
+    {
+        const int key = ((0x80 + (i / 128) % 0x70) << 8) | (i % 128);
+        text << "Row" << i << ",Play,Button,," << juce::String::toHexString (key).toUpperCase() << ",,,,,"
+             << juce::String::toHexString (key).toUpperCase() << ",,,,,\n";
+    }
+    documents.getChildFile ("KZT-Large.midi.csv").replaceWithText (text.toString());
+
+    auto backend = std::make_unique<platform::LoopbackMidi>();
+    auto* midi = backend.get();
+    platform::MidiBackend::set (std::move (backend));
+    auto& registry = djplay::DeviceManager::getInstance();
+    registry.initialize();
+    struct Connected : djplay::DeviceManager::Listener
+    {
+        bool connected = false;
+        void deviceConnected (const juce::String&) override { connected = true; }
+    } listener;
+    registry.addListener (&listener);
+    auto* manager = juce::MessageManager::getInstance();
+    double longestStallMs = 0.0, connectMs = 0.0;
+    for (auto _ : state)
+    {
+        listener.connected = false;
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        midi->addDevice ("KZT-Large");
+        djplay::DeviceServer::getInstance().switchPolling (true);
+        while (! listener.connected)
+        {
+            const double before = juce::Time::getMillisecondCounterHiRes();
+            manager->runDispatchLoopUntil (1);
+            longestStallMs = std::max (longestStallMs, juce::Time::getMillisecondCounterHiRes() - before - 1.0);
+        }
+        connectMs = juce::Time::getMillisecondCounterHiRes() - start;
+        djplay::DeviceServer::getInstance().switchPolling (false);
+        midi->removeDevice ("KZT-Large");
+        djplay::DeviceServer::getInstance().pollNow();
+        manager->runDispatchLoopUntil (50);
+    }
+    registry.removeListener (&listener);
+    registry.shutDownDevices();
+    registry.clearDevices();
+    djplay::DeviceServer::deleteInstance();
+    platform::DocumentsFolder::set ({});
+    documents.deleteRecursively();
+    state.counters["connect_ms"] = connectMs;
+    state.counters["longest_stall_ms"] = longestStallMs;
+    std::printf ("100,000-row user map: connected after %.0f ms, longest message-thread stall %.0f ms\n", connectMs,
+                 longestStallMs);
+}
+
 BENCHMARK (parseOurs)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (parseAlsa)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (loopbackLatency)->Unit (benchmark::kMillisecond)->Iterations (1000);
+BENCHMARK (loadLargeUserMap)->Unit (benchmark::kMillisecond)->Iterations (1);
 
 int main (int argc, char** argv)
 {

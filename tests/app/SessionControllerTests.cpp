@@ -35,3 +35,41 @@ TEST (SessionController, AVirtualControllersPlayNoteStartsTheDeck)
     EXPECT_LT (level (0.0, 0.4), -90.0); // before the note: the deck is paused
     EXPECT_GT (level ((double) left.size() / rate - 0.5, 0.4), -40.0); // after it: playing
 }
+
+namespace
+{
+// The positions (ms) of deck 1 in the order the script's status lines gave them.
+std::vector<long> deck1Positions (const std::string& output)
+{
+    std::vector<long> positions;
+    const std::string marker = "deck1 paused at ";
+    for (auto at = output.find (marker); at != std::string::npos; at = output.find (marker, at + 1))
+        positions.push_back (std::stol (output.substr (at + marker.size())));
+    return positions;
+}
+} // namespace
+
+// The virtual KZT-Tiko4's platter touched and turned back, then the
+// controller unplugged while still touched: the paused deck stops where the
+// platter left it instead of scratching on.
+TEST (SessionController, AnUnpluggedControllerLetsGoOfItsTouchedJog)
+{
+    testkit::TemporaryFolder folder;
+    const auto script = folder.file ("session.txt");
+    std::string lines = "load 1 " + sessiontest::dataFile ("session-a.flac").getFullPathName().toStdString() + "\n"
+                        "deck1 seek 10000\nvctl KZT-Tiko4\nwait 600\nvctl send 90 36 7F\n";
+    for (int i = 0; i < 20; ++i)
+        lines += "vctl send B0 22 3D\nwait 13\n";
+    lines += "vctl unplug\nwait 300\nstatus\nwait 1000\nstatus\nquit\n";
+    script.replaceWithText (lines);
+    const auto run = testkit::runTool (BRENMARDJ_PATH,
+                                       { "--audio-device", "null", "--midi", "loopback", "--script",
+                                         script.getFullPathName() },
+                                       120000);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_NE (run.output.find ("Controller disconnected: KZT-Tiko4"), std::string::npos) << run.output;
+    const auto positions = deck1Positions (run.output);
+    ASSERT_EQ (positions.size(), 2u) << run.output;
+    EXPECT_LT (positions[0], 10000) << "the platter moved the deck back" << run.output;
+    EXPECT_EQ (positions[1], positions[0]) << "and nothing moves it once the controller is gone" << run.output;
+}

@@ -1,5 +1,6 @@
 #include "LoopbackControllerFixture.h"
 
+#include "Source/Common/Tools/LogSink.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Midi/LoopbackMidi.h"
 #include "Source/controller/DeviceComponent.h"
@@ -258,6 +259,8 @@ TEST_F (DeviceMidiTest, ConnectsAndDisconnectsUnderTrafficBothWays)
 TEST_F (DeviceMidiTest, AMessageThreadThatFallsBehindLosesWhatPassesTheCapCounted)
 {
     plug ("KZT-Tiko4");
+    // Its map is read off the message thread: announced once it is in.
+    ASSERT_TRUE (waitFor ("connected KZT-Tiko4"));
     auto* connection = registry.getDeviceMidi ("KZT-Tiko4");
     ASSERT_NE (connection, nullptr);
     RecordingComponent play (1, "PlayPause");
@@ -289,4 +292,26 @@ TEST_F (DeviceMidiTest, TheLessonFilterReloadsTheConnectedMap)
     midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, 0x7F });
     EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return play.presses.size() == 1; }));
     filter.setEntries ({});
+}
+
+TEST_F (DeviceMidiTest, BadRowsOfTheUsersMappingFileAreReportedByLine)
+{
+    const auto user = MidiMap::getUserMappingFile ("KZT-Tiko4");
+    ASSERT_TRUE (user.getParentDirectory().createDirectory());
+    ASSERT_TRUE (user.replaceWithText ("@file,1,KZT-Tiko4\n# a comment\nPlayPause,Play,Button,,900B\n"
+                                       "Cue,Cue,Wobble,,900C,,,,,,,,,,\n"));
+    std::vector<std::string> lines;
+    std::mutex linesLock;
+    vqxfrm::LogSink::setHandler ([&] (std::string_view line) {
+        const std::lock_guard<std::mutex> held (linesLock);
+        lines.emplace_back (line);
+    });
+    plug ("KZT-Tiko4");
+    const bool connected = waitFor ("connected KZT-Tiko4");
+    vqxfrm::LogSink::setHandler ({});
+    ASSERT_TRUE (connected);
+    const auto path = user.getFullPathName().toStdString();
+    const std::vector<std::string> expected { path + ":3: too few fields (5 of 15): skipped",
+                                              path + ":4: unknown type \"Wobble\": read as Button" };
+    EXPECT_EQ (lines, expected);
 }

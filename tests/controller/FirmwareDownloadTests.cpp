@@ -99,6 +99,22 @@ juce::MemoryBlock makeArchive (const std::vector<std::pair<juce::String, std::si
     return out.getMemoryBlock();
 }
 
+// The archive with a 32-bit field of its nth central directory entry
+// rewritten (16: the CRC-32, 24: the size inflated).
+juce::MemoryBlock withCentralField (juce::MemoryBlock zip, int entry, int offset, std::uint32_t value)
+{
+    auto* bytes = static_cast<std::uint8_t*> (zip.getData());
+    for (std::size_t i = 0; i + 46 <= zip.getSize(); ++i)
+        if (bytes[i] == 'P' && bytes[i + 1] == 'K' && bytes[i + 2] == 1 && bytes[i + 3] == 2 && entry-- == 0)
+        {
+            for (int b = 0; b < 4; ++b)
+                bytes[i + (std::size_t) offset + (std::size_t) b] = (std::uint8_t) (value >> (8 * b));
+            return zip;
+        }
+    ADD_FAILURE() << "no such entry";
+    return zip;
+}
+
 TEST (FirmwareArchive, RefusesArchivesThatLeaveTheFolderOrFillTheDisk)
 {
     testkit::TemporaryFolder root;
@@ -122,6 +138,11 @@ TEST (FirmwareArchive, RefusesArchivesThatLeaveTheFolderOrFillTheDisk)
         { "65 entries", makeArchive (many), false },
         { "17 MiB", makeArchive ({ { "kzt410.bin", 17u << 20 } }), false },
         { "not an archive", textBlock ("plain text"), true },
+        // Refused part way: what was written before goes again.
+        { "an entry claiming 1 KiB that inflates to 17 MiB",
+          withCentralField (makeArchive ({ { "notes.txt", 10 }, { "kzt410.bin", 17u << 20 } }), 1, 24, 1024), false },
+        { "a damaged entry (its CRC-32 differs)",
+          withCentralField (makeArchive ({ { "notes.txt", 10 }, { "kzt410.bin", 4096 } }), 1, 16, 0x12345678u), false },
     };
     for (const auto& c : cases)
     {

@@ -155,3 +155,18 @@ TEST_F (MappedControllerTest, PlayedInputsTakeTheElementsKeys)
     EXPECT_EQ (play.events, (std::vector<std::pair<char, double>> { { 'b', 1 } }));
     EXPECT_EQ (tempo.events, (std::vector<std::pair<char, double>> { { 'i', 9000 } }));
 }
+
+TEST_F (MappedControllerTest, AClosedControllerReleasesTheButtonsItHeldDown)
+{
+    RecordingComponent play1 (1, "PlayPause"), play2 (2, "PlayPause"), cue (1, "Cue");
+    midi (0x90, 0x3C, 127); // deck 1 pressed and held
+    midi (0x91, 0x3C, 127); // deck 2 pressed ...
+    midi (0x91, 0x3C, 0);   // ... and released
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return play2.events.size() == 2; }));
+    controller->close();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return play1.events.size() == 2; }));
+    testkit::pumpMessages (5);
+    EXPECT_EQ (play1.events, (std::vector<std::pair<char, double>> { { 'b', 1 }, { 'b', 0 } }));
+    EXPECT_EQ (play2.events, (std::vector<std::pair<char, double>> { { 'b', 1 }, { 'b', 0 } }));
+    EXPECT_TRUE (cue.events.empty());
+}

@@ -28,6 +28,13 @@ void ScanProcessor::setCountPerRotate (int counts)
     ControllerPerformanceProcessor::setCountPerRotate (counts);
 }
 
+ScanProcessor::~ScanProcessor()
+{
+    if (started)
+        if (auto* deck = player())
+            deck->stopScratch (nullptr, false);
+}
+
 void ScanProcessor::setRpm (int r)
 {
     rpm = r == 33 ? 33.3 : 45.0;

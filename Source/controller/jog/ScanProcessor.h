@@ -21,6 +21,9 @@ public:
     static constexpr int kMinJumpIntervalMs = 200;
 
     explicit ScanProcessor (int deck);
+    // A search under way hands the deck back to normal play (see
+    // ScratchProcessor's destructor).
+    ~ScanProcessor() override;
 
     void process (double count, double ms) override;
     void stop() override;

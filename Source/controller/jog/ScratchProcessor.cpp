@@ -22,6 +22,21 @@ ScratchProcessor::ScratchProcessor (int deck, int holdMs) : JogDeckClient (deck,
     setCountPerRotate (countsPerRotation);
 }
 
+ScratchProcessor::~ScratchProcessor()
+{
+    // The commands carry no client: they run on the deck's audio thread
+    // after this object is gone.
+    if (state == idle)
+        return;
+    if (auto* deck = player())
+    {
+        if (state == held || state == following)
+            deck->stopScratch (nullptr, false);
+        else if (state == bending)
+            deck->setBendDiff (nullptr, 0.0f);
+    }
+}
+
 void ScratchProcessor::updateMsPerCount() noexcept
 {
     msPerCount = 1000.0 / (countsPerRotation * rpm / 60.0);

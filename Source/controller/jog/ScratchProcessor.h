@@ -39,6 +39,10 @@ public:
     static constexpr std::uint32_t kStopSettleMs = 60;
 
     ScratchProcessor (int deck, int bendHoldMs);
+    // Lets go of the deck: a chain that goes (its controller unplugged)
+    // leaves no scratch or bend behind. Runs once the time-stamp processor
+    // has left the deck's hook, so no block reads this object any more.
+    ~ScratchProcessor() override;
 
     // counts <= 0 keeps the previous value.
     void setCountPerRotate (int counts) override;

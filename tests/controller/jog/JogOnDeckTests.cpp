@@ -99,3 +99,41 @@ TEST (JogOnDeck, ReleasedFastPlatterCarriesThePlayingDeckUntilItSlowsBelowTheDec
     EXPECT_LT (handedBackMs - 700.0, 60.0 + 56.0 + 30.0);
     EXPECT_NEAR (frequencyBetween (run.left, handedBackMs + 20.0, 1380.0), 440.0, 4.4);
 }
+
+TEST (JogOnDeck, TouchedPlatterOnAPlayingDeckFollowsItsTurnsBothWays)
+{
+    // Deck playing; the platter touched, turned forward at the nominal
+    // speed for 1 s, then back at the same speed for 1 s.
+    const auto run = runWithTone ("0 deck1 seek 1000\n10 deck1 play\n10 deck1 jogchain scratch usb\n20 deck1 jogtouch on\n"
+                                  "30 deck1 jog 3 12.870 1030\n1030 deck1 jog -3 12.870 2030\n",
+                                  2100.0);
+    const auto blockMs = 256 * 1000.0 / kRate;
+    const auto at = [&] (double ms) { return run.positionMs[(std::size_t) (ms / blockMs)]; };
+    EXPECT_NEAR ((at (900.0) - at (400.0)) / 500.0, 1.0, 0.02) << "forward with the platter";
+    EXPECT_NEAR ((at (1900.0) - at (1300.0)) / 600.0, -1.0, 0.02) << "back with the platter";
+}
+
+TEST (JogOnDeck, AJogChainThatGoesLetsGoOfItsDeck)
+{
+    // A touched platter turned back, then its chain removed (its controller
+    // unplugged) while still touched and turning: the deck no longer moves
+    // when paused, and plays on at its own speed when it was playing.
+    struct Case
+    {
+        const char* what;
+        const char* chain;
+        bool playing;
+    };
+    for (const auto& c : { Case { "usb, paused", "usb", false }, Case { "usb, playing", "usb", true },
+                           Case { "ble, paused", "ble", false }, Case { "ble, playing", "ble", true } })
+    {
+        std::string lines = std::string ("0 deck1 seek 3000\n") + (c.playing ? "10 deck1 play\n" : "")
+                            + "10 deck1 jogchain scratch " + c.chain + "\n20 deck1 jogtouch on\n"
+                            + "30 deck1 jog -3 12.870 1000\n500 deck1 jogchain search usb\n";
+        const auto run = runWithTone (lines, 1500.0);
+        const auto blockMs = 256 * 1000.0 / kRate;
+        const auto at = [&] (double ms) { return run.positionMs[(std::size_t) (ms / blockMs)]; };
+        EXPECT_LT (at (450.0) - at (250.0), -150.0) << c.what << ": the platter moves the deck back";
+        EXPECT_NEAR ((at (1450.0) - at (800.0)) / 650.0, c.playing ? 1.0 : 0.0, 0.02) << c.what;
+    }
+}

@@ -346,13 +346,12 @@ void StretchBehavior::doScratch (IControlClient* client, bool touching, float sp
     waitState->setPendingKind (0);
 
     const float v = normalPlaySpeed();
-    if (touching)
-    {
-        if (! isScratching() && isSlowerInPlayDirection (speed, v))
-            return;
-        if (scratchDeferred)
-            return;
-    }
+    // A touch slower than play in the play direction leaves the deck
+    // playing; so does a deferred touch for as long as it stays that slow.
+    // Once the held platter turns faster or against the play direction the
+    // deck follows it again, as a held record does.
+    if (touching && ! isScratching() && isSlowerInPlayDirection (speed, v))
+        return;
     scratchDeferred = false;
 
     const bool brake = speed == kBrakeScratchSpeed;
