@@ -198,8 +198,14 @@ int analyse (db::LBDBManager& library, AnalysisCommand command, const std::optio
             if (const auto track = parseIdentity (text))
                 if (const auto location = db::expandStoredLocation (facade.getFilePath (*track)); location.isNotEmpty())
                 {
-                    const auto problem = vqxfrm::tools::checkTrack (juce::File (location));
-                    why = location.toStdString() + ": " + (problem.isNotEmpty() ? problem.toStdString() : why);
+                    // A music-library item is the file behind its asset location.
+                    auto file = juce::File::isAbsolutePath (location) ? juce::File (location) : juce::File();
+                    if (location.startsWith (platform::MediaLibrary::assetUrlPrefix))
+                        if (const auto item = platform::MediaLibrary::getInstance().findItemForAssetUrl (location))
+                            file = item->file;
+                    const auto problem = file == juce::File() ? juce::String ("no such file") : vqxfrm::tools::checkTrack (file);
+                    why = (file == juce::File() ? location : file.getFullPathName()).toStdString() + ": "
+                        + (problem.isNotEmpty() ? problem.toStdString() : why);
                 }
             std::cerr << "djlibrary: " << text << ": " << why << "\n";
         }
