@@ -12,7 +12,8 @@
 // instead (OUT is a folder when several files are given). With --phrases the
 // song structure is analysed as well and its phrases go to OUT as
 // "start beat,start ms,kind,label" lines and a closing "end,beat,ms,mood"
-// line (nothing when no structure was found; a folder for several files).
+// line (nothing when no structure was found, said on standard error with
+// why; a folder for several files; not the name given to --beats).
 // Failures print
 // one line each on standard error and make the exit status 1, among them a
 // truncated or damaged file that decoded only in part (its analysis files
@@ -104,6 +105,16 @@ int main (int argc, char* argv[])
         }
         return true;
     };
+    // The beats and the phrases of a track are two files: one name (or one
+    // folder, where both would take the track's name) for both is refused
+    // before anything is written.
+    if (! beatsOut.empty() && ! phrasesOut.empty()
+        && cwd.getChildFile (juce::String::fromUTF8 (beatsOut.c_str())) == cwd.getChildFile (juce::String::fromUTF8 (phrasesOut.c_str())))
+    {
+        std::fprintf (stderr, "djanalyze: --beats and --phrases name the same %s: %s\n", files.size() > 1 ? "folder" : "file",
+                      beatsOut.c_str());
+        return 2;
+    }
     juce::File beatsTarget, phrasesTarget;
     if (! outputFolder (beatsOut, beatsTarget) || ! outputFolder (phrasesOut, phrasesTarget))
         return 1;
@@ -147,6 +158,12 @@ int main (int argc, char* argv[])
             continue;
         }
         std::printf ("%s\n", djanalyze::formatLine (path, result, beatsOut.empty()).c_str());
+        // An empty phrase file says nothing of why.
+        if (options.songStructure && result.phrases.empty())
+        {
+            std::fflush (stdout);
+            std::fprintf (stderr, "djanalyze: %s: %s\n", path.c_str(), djanalyze::describeNoPhrases (result).c_str());
+        }
     }
     return status;
 }

@@ -2,6 +2,7 @@
 
 #include "Source/analysis/Pipeline/AnalysisStarter.h"
 #include "Source/analysis/Pipeline/CAnalyzerIF.h"
+#include "Source/analysis/Pipeline/SongStructureDriver.h"
 
 #include <juce_core/juce_core.h>
 
@@ -217,6 +218,16 @@ std::string formatBeats (const TrackBeatResult& result)
         text += '\n';
     }
     return text;
+}
+
+std::string describeNoPhrases (const TrackBeatResult& result)
+{
+    if (! result.phrases.empty())
+        return {};
+    if ((std::int64_t) result.beats.size() >= analyzer::kSongStructureBeatLimit)
+        return "no phrases: the track has " + std::to_string (result.beats.size())
+             + " beats; the song structure is analysed for fewer than " + std::to_string (analyzer::kSongStructureBeatLimit);
+    return "no phrases: no song structure was found";
 }
 
 } // namespace djanalyze

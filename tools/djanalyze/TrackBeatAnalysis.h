@@ -54,6 +54,9 @@ std::string formatBeats (const TrackBeatResult& result);
 // reported grid (0 for a beat outside it), labels as the deck screens show
 // them; empty when none was reported.
 std::string formatPhrases (const TrackBeatResult& result);
+// Why a track analysed for its song structure has no phrases: a grid over
+// the song structure's beat limit, or none found; empty when it has them.
+std::string describeNoPhrases (const TrackBeatResult& result);
 
 // The label a deck screen shows for a phrase kind in a mood: "INTRO",
 // "UP", "DOWN", "CHORUS", "OUTRO", "VERSE" or "BRIDGE", "BU-BU-BU" for a

@@ -62,6 +62,7 @@
 #include "Source/Platform/MediaLibrary/MediaLibrary.h"
 #include "Source/Common/CommandLine/ToolCommandLine.h"
 #include "Source/ComLib/DB/mediator/LibraryAnalysis.h"
+#include "Source/Audio/AudioSource/reader/TrackCheck.h"
 
 #include <juce_events/juce_events.h>
 
@@ -148,6 +149,7 @@ int analyse (db::LBDBManager& library, AnalysisCommand command, const std::optio
              const std::vector<AudioID>& tracks)
 {
     db::setTrackInfoLibrary (&library);
+    int status = kExitSuccess;
     {
         db::DatabaseIF facade (library);
         djlibrary::LibraryAnalysis words (facade);
@@ -173,18 +175,45 @@ int analyse (db::LBDBManager& library, AnalysisCommand command, const std::optio
                 std::cout << line << "\n";
         // A replay shows everything the screens were sent; an import or an
         // analysis the runs that failed.
+        std::vector<std::string> failed;
         for (const auto& line : words.takeResultLines())
-            if (command.replay || ((command.import || command.analyze) && line.size() > 5 && line.compare (line.size() - 5, 5, "\tfail") == 0))
+        {
+            const bool fail = line.size() > 5 && line.compare (line.size() - 5, 5, "\tfail") == 0;
+            if (command.replay || ((command.import || command.analyze) && fail))
                 std::cout << line << "\n";
+            if (fail && (command.import || command.analyze))
+                failed.push_back (line.substr (0, line.size() - 5));
+        }
         if (command.replay || command.cancel)
             if (track)
                 shown = { *track };
         for (const auto& item : shown)
             if (const auto line = words.rowLine (item); ! line.empty())
                 std::cout << line << "\n";
+        // Each track whose analysis failed, with why when the file tells.
+        std::cout.flush();
+        for (const auto& text : failed)
+        {
+            std::string why = "the analysis failed";
+            if (const auto track = parseIdentity (text))
+                if (const auto location = db::expandStoredLocation (facade.getFilePath (*track)); location.isNotEmpty())
+                {
+                    // A music-library item is the file behind its asset location.
+                    auto file = juce::File::isAbsolutePath (location) ? juce::File (location) : juce::File();
+                    if (location.startsWith (platform::MediaLibrary::assetUrlPrefix))
+                        if (const auto item = platform::MediaLibrary::getInstance().findItemForAssetUrl (location))
+                            file = item->file;
+                    const auto problem = file == juce::File() ? juce::String ("no such file") : vqxfrm::tools::checkTrack (file);
+                    why = (file == juce::File() ? location : file.getFullPathName()).toStdString() + ": "
+                        + (problem.isNotEmpty() ? problem.toStdString() : why);
+                }
+            std::cerr << "djlibrary: " << text << ": " << why << "\n";
+        }
+        if (! failed.empty())
+            status = kExitFailure;
     }
     db::setTrackInfoLibrary (nullptr);
-    return kExitSuccess;
+    return status;
 }
 
 int main (int argc, char* argv[])
@@ -309,6 +338,12 @@ int main (int argc, char* argv[])
                 return command.fail (error.toStdString());
         return command.fail (name.toStdString() + ": cannot be opened");
     };
+    // What failed and why: "...: the disk is full" and the like.
+    const auto writeFailure = [&] (const std::string& what, std::int64_t table)
+    {
+        const auto why = library.lastWriteFailure (table);
+        return why.isEmpty() ? what : what + ": " + why.toStdString();
+    };
     const auto trackExists = [&] (const AudioID& track) { return library.find (db::kTableMain, rowFor (track)); };
     db::ContentsLoader contents (library);
 
@@ -363,6 +398,10 @@ int main (int argc, char* argv[])
             const bool known = library.findStringCondition (db::kTableMain, stored, "filePath");
             if (add.parsed() && ! file.existsAsFile())
                 return command.fail ("no such file: " + name);
+            // A file no reader opens is refused at once, with the reason.
+            if (add.parsed())
+                if (const auto problem = vqxfrm::tools::checkTrack (file); problem.isNotEmpty())
+                    return command.fail (name + ": " + problem.toStdString());
             if (add.parsed() && known)
                 return command.fail ("already in the library: " + name);
             if (remove.parsed() && ! known)
@@ -376,11 +415,13 @@ int main (int argc, char* argv[])
                 db::removeFileByPath (library, { file.getFullPathName() });
                 continue;
             }
+            // Another process that adds the same file at once leaves one
+            // row, whose id is the answer here too.
             juce::String analysis;
             const auto id = db::registerFile (library, file.getFullPathName(), analysis, db::kAudioTypeImportedFile,
                                               db::getFileDurationSeconds (file.getFullPathName()));
             if (id == 0)
-                return command.fail ("cannot register " + file.getFullPathName().toStdString());
+                return command.fail (writeFailure ("cannot register " + file.getFullPathName().toStdString(), db::kTableMain));
             printRow ({ identityText (db::kAudioTypeImportedFile, juce::String (id)), file.getFullPathName() });
         }
         return kExitSuccess;
@@ -394,7 +435,7 @@ int main (int argc, char* argv[])
             return command.fail ("no such track: " + options.identity);
         return library.updateStringValue (db::kTableMain, rowFor (*identity), juce::String::fromUTF8 (options.text.c_str()), "title")
                  ? kExitSuccess
-                 : command.fail ("cannot rename " + options.identity);
+                 : command.fail (writeFailure ("cannot rename " + options.identity, db::kTableMain));
     }
 
     if (played.parsed())
@@ -405,7 +446,7 @@ int main (int argc, char* argv[])
             return *failed;
         if (! trackExists (*identity))
             return command.fail ("no such track: " + options.identity);
-        return library.insert (db::kTableHistory, rowFor (*identity), true) ? kExitSuccess : command.fail ("cannot file the play");
+        return library.insert (db::kTableHistory, rowFor (*identity), true) ? kExitSuccess : command.fail (writeFailure ("cannot file the play", db::kTableHistory));
     }
 
     if (related.parsed())
@@ -501,7 +542,7 @@ int main (int argc, char* argv[])
     {
         const auto id = library.createTagList (juce::String::fromUTF8 (options.name.c_str()));
         if (id == 0)
-            return command.fail ("cannot make the playlist");
+            return command.fail (writeFailure ("cannot make the playlist", db::kTableTaglist));
         std::cout << id << "\n";
         return kExitSuccess;
     }
@@ -514,10 +555,10 @@ int main (int argc, char* argv[])
         db::LBDBData row;
         row.nameID = options.playlist;
         row.name = juce::String::fromUTF8 (options.name.c_str());
-        return library.updateTagList (row) ? kExitSuccess : command.fail ("cannot rename the playlist");
+        return library.updateTagList (row) ? kExitSuccess : command.fail (writeFailure ("cannot rename the playlist", db::kTableTaglist));
     }
     if (playlistDelete.parsed())
-        return library.deleteTagList (options.playlist) ? kExitSuccess : command.fail ("cannot delete the playlist");
+        return library.deleteTagList (options.playlist) ? kExitSuccess : command.fail (writeFailure ("cannot delete the playlist", db::kTableTag));
     if (playlistAdd.parsed())
     {
         if (auto failed = fileError (db::kTableMain))
@@ -525,21 +566,21 @@ int main (int argc, char* argv[])
         for (std::size_t i = 0; i < identities.size(); ++i)
             if (! trackExists (identities[i]))
                 return command.fail ("no such track: " + options.identities[i]);
-        return library.addTagTracks (identities, options.playlist) ? kExitSuccess : command.fail ("cannot add the tracks");
+        return library.addTagTracks (identities, options.playlist) ? kExitSuccess : command.fail (writeFailure ("cannot add the tracks", db::kTableTag));
     }
     if (playlistRemove.parsed())
     {
         for (std::size_t i = 0; i < identities.size(); ++i)
             if (library.countTagTrack (options.playlist, identities[i]) <= 0)
                 return command.fail ("not in the playlist: " + options.identities[i]);
-        return library.removeTagEntries (identities, options.playlist) ? kExitSuccess : command.fail ("cannot remove the tracks");
+        return library.removeTagEntries (identities, options.playlist) ? kExitSuccess : command.fail (writeFailure ("cannot remove the tracks", db::kTableTag));
     }
     if (playlistMove.parsed())
     {
         const auto count = library.countTagTracks (options.playlist);
         if (options.from < 1 || options.to < 1 || options.from > count || options.to > count)
             return command.fail ("positions must lie within 1.." + std::to_string (count));
-        return library.renumberTagTrack (options.playlist, options.from, options.to) ? kExitSuccess : command.fail ("cannot move the entry");
+        return library.renumberTagTrack (options.playlist, options.from, options.to) ? kExitSuccess : command.fail (writeFailure ("cannot move the entry", db::kTableTag));
     }
     if (playlistShow.parsed())
     {

@@ -1,6 +1,7 @@
 #include "TrackTable.h"
 
 #include "Source/ComLib/DB/main/TrackInfoReader.h"
+#include "Source/analysis/Files/AnalysisFileHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,15 +42,37 @@ std::unique_ptr<db::TrackInfo> TrackTable::getTrackInfo (const AudioID& id) cons
         entry = found->second;
     }
     auto info = std::make_unique<db::TrackInfo>();
+    std::vector<db::CueInfo> cues;
     if (entry.analysisFile.existsAsFile())
     {
-        std::vector<db::CueInfo> cues;
         db::readGridAndHotCues (entry.analysisFile.getFullPathName(), info->beatGrid, cues, false);
-        for (auto& cue : cues)
-            info->cues.push_back (std::make_unique<db::CueInfo> (std::move (cue)));
         // The phrases of an analysed track lie in the .EXT beside its .DAT.
         info->songStructure = db::readSongStructure (entry.analysisFile.withFileExtension (".EXT").getFullPathName());
     }
+    // Hot cues set on the decks are kept in the track's own analysis files
+    // (those of its location); each of them replaces the file's cue of that
+    // number, and their grid serves when the file beside has none.
+    juce::String libraryDat;
+    if (entry.location.isNotEmpty() && analyzer::AnalysisFileHelpers::findAnalyzeFile (entry.location, libraryDat, false)
+        && juce::File (libraryDat) != entry.analysisFile)
+    {
+        std::vector<db::sBeatInfo> keptGrid;
+        std::vector<db::CueInfo> kept;
+        if (db::readGridAndHotCues (libraryDat, keptGrid, kept, false))
+        {
+            for (auto& cue : kept)
+            {
+                cues.erase (std::remove_if (cues.begin(), cues.end(),
+                                            [&] (const db::CueInfo& c) { return c.hotCueNumber == cue.hotCueNumber; }),
+                            cues.end());
+                cues.push_back (std::move (cue));
+            }
+            if (info->beatGrid.empty())
+                info->beatGrid = std::move (keptGrid);
+        }
+    }
+    for (auto& cue : cues)
+        info->cues.push_back (std::make_unique<db::CueInfo> (std::move (cue)));
     if (entry.grid)
         info->beatGrid = *entry.grid;
     info->beatCount = (std::int32_t) info->beatGrid.size();

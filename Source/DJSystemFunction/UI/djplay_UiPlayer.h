@@ -175,6 +175,9 @@ public:
     DJSystemFunctionCallBack* getCallBack() const noexcept { return callback; }
     void setTempoSliderFromPercent (float percent);
     void resetHotCueDisplay();
+    // Tells the screens every pad as the entries hold it (an empty pad as
+    // -1, -1, 0), so that the last word they have of each pad is the deck's.
+    void reportHotCuePads();
     float getTempoSliderValue() const noexcept { return tempoSlider.value; }
     int getTempoRange() const noexcept { return tempoRange; }
     int getBeatJumpCount() const noexcept { return beatJumpCount; }

@@ -75,6 +75,20 @@ void UiPlayer::resetHotCueDisplay()
         callback->updateHotCue (deckIndex, i, -1, -1, 0);
 }
 
+void UiPlayer::reportHotCuePads()
+{
+    if (callback == nullptr)
+        return;
+    for (int pad = 0; pad < 8 && pad < cueEntries.size(); ++pad)
+    {
+        const auto& entry = cueEntries[pad];
+        if (entry.kind == 0)
+            callback->updateHotCue (deckIndex, pad, -1, -1, 0);
+        else
+            callback->updateHotCue (deckIndex, pad, entry.inMs, entry.outMs, entry.kind == 2 ? 36 : 21);
+    }
+}
+
 int UiPlayer::reportLoopPoint (int in, int out)
 {
     auto* state = getState();
@@ -243,7 +257,10 @@ void UiPlayer::finishTrackReady (int inPoint)
         else if (playStatus != kPlaying)
             eventPlaySetStatus (kPlaying);
     }
-    resetHotCueDisplay();
+    // Every pad is told as it stands: empty, or the hot cue the loaded track
+    // brought (which the deck's hot-cue notification may have told before),
+    // so the screens end with the deck's pads, not with eight empty ones.
+    reportHotCuePads();
     if (callback != nullptr)
         callback->updatePhrase (deckIndex, true, -1, -1, -1, -1, -1);
     // The track's phrases follow, before its load is reported: the screens

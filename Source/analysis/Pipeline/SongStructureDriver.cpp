@@ -22,7 +22,7 @@ namespace analyzer
 {
 namespace
 {
-constexpr std::int32_t kMaximumBeats = 2430;
+constexpr std::int32_t kMaximumBeats = kSongStructureBeatLimit;
 constexpr double kStageASeconds = 210.0;
 constexpr double kMixLeft = 0.99;
 constexpr double kSampleScale = 3.0517578125e-05; // 1 / 32768

@@ -15,6 +15,9 @@ struct SongStructureContext;
 namespace analyzer
 {
 
+// The song structure is analysed for grids of fewer beats than this.
+constexpr std::int32_t kSongStructureBeatLimit = 2430;
+
 // What the song-structure step takes from the analysis worker after its
 // first pass.
 struct SongStructureInput

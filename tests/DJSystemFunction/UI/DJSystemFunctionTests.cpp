@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <future>
+#include <map>
 #include <thread>
 
 namespace
@@ -92,6 +93,16 @@ TEST (DJSystemFunction, LoadTakesTheGridAndHotCuesOfTheAnalysisFile)
     EXPECT_EQ (pads[0].inMs, 12345);
     for (int pad = 1; pad < 8; ++pad)
         EXPECT_EQ (pads[pad].kind, 0) << pad;
+    // The last word the screens have of each pad is the deck's: pad 0 at
+    // 12,345 ms, the others empty.
+    testkit::pumpMessages (40);
+    std::map<int, std::string> lastOfPad;
+    for (const auto& message : f.delegate.take())
+        if (message.rfind ("hotcue 0 ", 0) == 0)
+            lastOfPad[std::stoi (message.substr (9))] = message;
+    EXPECT_EQ (lastOfPad[0], "hotcue 0 0 12345");
+    for (int pad = 1; pad < 8; ++pad)
+        EXPECT_EQ (lastOfPad[pad], "hotcue 0 " + std::to_string (pad) + " -1") << pad;
     // The grid is the file's: 120 BPM.
     EXPECT_FLOAT_EQ (deck->getControl().refDjPlayerState()->getPlainBpm (false), 120.0f);
     EXPECT_EQ (f.facade->getPlayer (0)->getBeatNumberAt (1000), 6);
@@ -290,6 +301,41 @@ TEST (DJSystemFunction, HotCuesSetOnADeckAreKeptInTheAnalysisFiles)
     ASSERT_TRUE (stored ({ "dat 1 1 12345 -1", "dat 3 2 30000 31500", extPath, "extended 3 2 30000 31500 flag 1" }));
     ASSERT_TRUE (track.load (f, 1));
     EXPECT_EQ (f.facade->getPlayer (1)->getCueEntries()[2].outMs, 31500);
+}
+
+TEST (DJSystemFunction, AHotCueSetOnATrackLoadedByPathComesBackWithThePath)
+{
+    // Loaded by its path, as the command interface does: the table names the
+    // .DAT beside the file, which does not exist.
+    FacadeRig f;
+    testkit::TemporaryFolder documents;
+    platform::DocumentsFolder::set (documents.get().getFullPathName());
+    const juce::File track (f.rig.writeTrack ("by path.wav", std::vector<float> (44100 * 20, 0.25f)));
+    const auto location = track.getFullPathName();
+    const auto id = djplay::TrackTable::identityOf (location);
+    const auto load = [&] (int deck) {
+        f.facade->getTrackTable().registerTrack (id, { location, track.withFileExtension (".DAT"), {} });
+        f.delegate.take();
+        return f.facade->selectSongReflect (deck, id, location, 0) == 0 && testkit::pumpMessagesUntil ([&] {
+                   f.rig.render (2);
+                   return f.delegate.has ("loaded " + std::to_string (deck));
+               });
+    };
+    ASSERT_TRUE (load (0));
+    auto& deck = *f.facade->getPlayer (0)->getDeck();
+    ASSERT_NE (deck.recPointsAsHotCue (f.facade->getPlayer (0)->getClient(), 1, 4321, -1, { 0, 1 }), 0);
+    // Kept in the track's own analysis files.
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (1);
+        juce::String dat;
+        return analyzer::AnalysisFileHelpers::findAnalyzeFile (location, dat, false)
+            && storedHotCues (dat) == std::vector<std::string> { "dat 2 1 4321 -1" };
+    }));
+
+    ASSERT_TRUE (load (1));
+    const auto& again = f.facade->getPlayer (1)->getCueEntries();
+    EXPECT_EQ ((std::vector<int> { again[1].number, again[1].kind, again[1].inMs }), (std::vector<int> { 2, 1, 4321 }));
+    platform::DocumentsFolder::set ({});
 }
 
 TEST (DJSystemFunction, HotCueFileWorkWaitsForTheAnalysisLockOffTheMessageThread)

@@ -5,6 +5,7 @@
 #include "support/ToolProcess.h"
 
 #include "Source/analysis/Files/CMusicAnalyzeFile.h"
+#include "tools/djanalyze/TrackBeatAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,46 @@ TEST (DjAnalyzeTool, PrintsTheGridAsStoredAfterTheBarCorrection)
     for (const auto& b : stored)
         storedText.push_back (std::to_string (b.timeMs) + ":" + std::to_string (b.beatInBar));
     EXPECT_EQ (printed, storedText);
+}
+
+TEST (DjAnalyzeTool, BeatsAndPhrasesAreNeverWrittenToOneName)
+{
+    testkit::TemporaryFolder temp;
+    const auto a = temp.file ("a.wav"), b = temp.file ("b.wav");
+    ASSERT_TRUE (writeWav (a, std::vector<float> (44100, 0.0f), 44100));
+    ASSERT_TRUE (writeWav (b, std::vector<float> (44100, 0.0f), 44100));
+    const auto out = temp.file ("out");
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* said;
+    };
+    const Case cases[] = {
+        { { a.getFullPathName(), b.getFullPathName(), "--beats", out.getFullPathName(), "--phrases", out.getFullPathName() }, "folder" },
+        { { a.getFullPathName(), "--beats", out.getFullPathName(), "--phrases", out.getFullPathName() }, "file" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = runDjanalyze (c.arguments);
+        EXPECT_EQ (result.exitCode, 2) << result.output;
+        const auto lines = linesOf (result.output);
+        ASSERT_EQ (lines.size(), 1u) << result.output;
+        EXPECT_NE (lines[0].find (std::string ("--beats and --phrases name the same ") + c.said), std::string::npos) << lines[0];
+        EXPECT_FALSE (out.exists());
+    }
+}
+
+TEST (DjAnalyzeTool, AnEmptyPhraseListSaysWhy)
+{
+    djanalyze::TrackBeatResult result;
+    result.ok = true;
+    result.beats.resize (2565);
+    EXPECT_EQ (djanalyze::describeNoPhrases (result),
+               "no phrases: the track has 2565 beats; the song structure is analysed for fewer than 2430");
+    result.beats.resize (2429);
+    EXPECT_EQ (djanalyze::describeNoPhrases (result), "no phrases: no song structure was found");
+    result.phrases.push_back ({ 1, 1 });
+    EXPECT_EQ (djanalyze::describeNoPhrases (result), "");
 }
 
 TEST (DjAnalyzeTool, PhrasesAskForTheSongStructureAndLeaveTheFirstPassAlone)

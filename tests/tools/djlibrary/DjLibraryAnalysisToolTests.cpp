@@ -35,13 +35,14 @@ struct MusicTool
         return arguments;
     }
 
-    // Exit code and the printed lines that are the tool's (tab-separated).
+    // Exit code and the printed lines that are the tool's (tab-separated, and
+    // its failures).
     std::pair<int, juce::StringArray> run (const juce::StringArray& arguments, int timeoutMs = 300000)
     {
         const auto result = testkit::runTool (DJLIBRARY_PATH, withFolders (arguments), timeoutMs);
         juce::StringArray lines;
         for (const auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (result.output.c_str())))
-            if (line.contains ("\t") || line.endsWith (": ok"))
+            if (line.contains ("\t") || line.endsWith (": ok") || line.startsWith ("djlibrary: "))
                 lines.add (line);
         return { result.exitCode, lines };
     }
@@ -82,9 +83,14 @@ TEST (DjLibraryAnalysis, ImportInfoAnalyzeReplayAndCancel)
     tool.clickTrack ("TwentyEight", 128.0, 60.0, 48000);
     tool.music.getChildFile ("Broken.flac").replaceWithText ("not audio");
 
+    // A run in which a track failed ends with exit 1 and says which and why.
     const auto [code, lines] = tool.run ({ "import" });
-    ASSERT_EQ (code, 0) << lines.joinIntoString ("\n");
+    ASSERT_EQ (code, 1) << lines.joinIntoString ("\n");
     auto rows = rowsByTitle (lines);
+    const auto saysWhy = [&] (const juce::StringArray& printed) {
+        return printed.contains ("djlibrary: " + rows["Broken"][0] + ": " + tool.music.getChildFile ("Broken.flac").getFullPathName()
+                                 + ": no reader opens the file (not an audio format the engine reads, or damaged)");
+    };
     ASSERT_EQ (rows.size(), 4u) << lines.joinIntoString ("\n");
     const std::map<juce::String, int> tempi { { "Ninety", 9000 }, { "Twenty", 12000 }, { "TwentyEight", 12800 } };
     for (const auto& [title, bpm] : tempi)
@@ -99,6 +105,7 @@ TEST (DjLibraryAnalysis, ImportInfoAnalyzeReplayAndCancel)
     }
     EXPECT_EQ (rows["Broken"][6], "4");
     EXPECT_TRUE (lines.contains (rows["Broken"][0] + "\tfail")) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (saysWhy (lines)) << lines.joinIntoString ("\n");
 
     // The tags are the rows' descriptive columns.
     const auto [listed, listLines] = tool.run ({ "list" });
@@ -131,7 +138,8 @@ TEST (DjLibraryAnalysis, ImportInfoAnalyzeReplayAndCancel)
 
     // The unreadable file analysed again fails again.
     const auto [analyzeCode, analyzed] = tool.run ({ "analyze", rows["Broken"][0] });
-    EXPECT_EQ (analyzeCode, 0);
+    EXPECT_EQ (analyzeCode, 1);
+    EXPECT_TRUE (saysWhy (analyzed)) << analyzed.joinIntoString ("\n");
     EXPECT_EQ (rowsByTitle (analyzed)["Broken"][6], "4");
     EXPECT_TRUE (analyzed.contains (rows["Broken"][0] + "\tfail")) << analyzed.joinIntoString ("\n");
     EXPECT_EQ (tool.run ({ "cancel" }).first, 0);

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 namespace
 {
 // The library's files, a documents folder and the tool run on them.
@@ -128,6 +134,89 @@ TEST (DjLibraryTool, ADamagedMainFileIsReportedAndLeftAlone)
     EXPECT_TRUE (lines.contains ("tag.db: ok")) << lines.joinIntoString ("\n");
     EXPECT_EQ (tool.run ({ "list" }).first, 1);
     EXPECT_EQ (database.getChildFile ("main.db").loadFileAsString(), noise);
+}
+
+TEST (DjLibraryTool, AMainTableOfAForeignLayoutIsRefusedAndLeftByteIdentical)
+{
+    LibraryTool tool;
+    const auto database = tool.documents.getChildFile (".BrenmarDJ/DB");
+    database.createDirectory();
+    const auto main = database.getChildFile ("main.db");
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ (sqlite3_open (main.getFullPathName().toRawUTF8(), &raw), SQLITE_OK);
+        ASSERT_EQ (sqlite3_exec (raw, "CREATE TABLE main(id INTEGER PRIMARY KEY, payload TEXT);"
+                                      "INSERT INTO main VALUES (1, 'kept as it is')", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close (raw);
+    }
+    juce::MemoryBlock before;
+    ASSERT_TRUE (main.loadFileAsData (before));
+
+    for (const auto& arguments : { juce::StringArray { "list" }, juce::StringArray { "check" } })
+    {
+        const auto [code, lines] = tool.run (arguments);
+        EXPECT_EQ (code, 1) << arguments[0];
+        if (arguments[0] == "list")
+        {
+            EXPECT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+        }
+        EXPECT_TRUE (lines.joinIntoString ("\n").contains ("main.db: the table main is not a library table")) << lines.joinIntoString ("\n");
+    }
+    juce::MemoryBlock after;
+    ASSERT_TRUE (main.loadFileAsData (after));
+    EXPECT_TRUE (after == before);
+    EXPECT_FALSE (database.getChildFile ("main.db-wal").exists());
+}
+
+TEST (DjLibraryTool, AddRefusesAFileNoReaderOpensAtOnceWithItsReason)
+{
+    LibraryTool tool;
+    const auto good = tool.writeTrack ("good.wav", 0.2);
+    const auto text = tool.documents.getChildFile ("Files/notes.flac");
+    ASSERT_TRUE (text.replaceWithText ("not audio at all"));
+    const auto [code, lines] = tool.run ({ "add", good.getFullPathName(), text.getFullPathName() });
+    EXPECT_EQ (code, 1);
+    ASSERT_EQ (lines.size(), 1);
+    EXPECT_TRUE (lines[0].contains ("notes.flac: no reader opens the file")) << lines[0];
+    // Nothing was registered, not even the good file before it.
+    EXPECT_EQ (tool.run ({ "list" }).second, Lines());
+}
+
+TEST (DjLibraryTool, AnalyzeOfADeletedFileFailsSayingWhichAndWhy)
+{
+    LibraryTool tool;
+    const auto gone = tool.writeTrack ("gone.wav", 0.5);
+    ASSERT_EQ (tool.run ({ "add", gone.getFullPathName() }).first, 0);
+    ASSERT_TRUE (gone.deleteFile());
+    const auto [code, lines] = tool.run ({ "analyze", "7:1" });
+    EXPECT_EQ (code, 1);
+    EXPECT_TRUE (lines.contains ("djlibrary: 7:1: " + gone.getFullPathName() + ": no such file")) << lines.joinIntoString ("\n");
+}
+
+// Run as another user (root may write whatever the modes say) on a library
+// whose files and folders nobody may write.
+TEST (DjLibraryTool, AReadOnlyLibraryCanBeListed)
+{
+    if (::geteuid() != 0 || ! juce::File ("/usr/bin/setpriv").existsAsFile())
+        GTEST_SKIP() << "needs root and setpriv to run the tool as another user";
+    LibraryTool tool;
+    const auto a = tool.writeTrack ("a.wav", 0.3);
+    ASSERT_EQ (tool.run ({ "add", a.getFullPathName() }).first, 0);
+    const auto each = [] (const juce::File& root, const char* mode) {
+        std::system (("chmod -R " + juce::String (mode) + " " + root.getFullPathName().quoted()).toRawUTF8());
+    };
+    // The folders above must let the other user through.
+    for (auto folder = tool.documents; folder.getFullPathName() != "/"; folder = folder.getParentDirectory())
+        if (folder.isAChildOf (tool.folder.get().getParentDirectory()))
+            ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+    each (tool.documents, "a-w,a+rX");
+    const auto result = testkit::runTool ("/usr/bin/setpriv",
+                                          { "--reuid=65534", "--regid=65534", "--clear-groups", DJLIBRARY_PATH, "--documents",
+                                            tool.documents.getFullPathName(), "list" },
+                                          60000);
+    each (tool.documents, "u+w");
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (juce::String (result.output).contains ("7:1\ta\t")) << result.output;
 }
 
 TEST (DjLibraryTool, BrowseListsSectionedAndSortedAsTheBrowserShowsThem)

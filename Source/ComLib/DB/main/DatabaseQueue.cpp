@@ -2,6 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace db
 {
 namespace
@@ -9,15 +14,52 @@ namespace
 // How long a unit waits for another process (the command-line tool, a
 // second instance) that holds the file's write lock.
 constexpr int kBusyTimeoutMs = 5000;
+
+// SQLite's text for the connection's last failure, said plainly when the
+// disk (or the file size this process may write) ran out.
+bool ranOutOfDisk (sqlite3* connection)
+{
+    const int systemError = sqlite3_system_errno (connection);
+    return sqlite3_errcode (connection) == SQLITE_FULL || systemError == ENOSPC || systemError == EFBIG;
+}
+
+juce::String describeError (sqlite3* connection)
+{
+    if (connection == nullptr)
+        return "cannot be opened";
+    return ranOutOfDisk (connection) ? juce::String ("the disk is full") : juce::String::fromUTF8 (sqlite3_errmsg (connection));
+}
+
+// "file:" URI of a path, read as a file that nothing changes while it is open.
+juce::String immutableUri (const juce::String& path)
+{
+    juce::String uri = "file:";
+    for (const char* c = path.toRawUTF8(); *c != 0; ++c)
+    {
+        const auto byte = (unsigned char) *c;
+        if (std::isalnum (byte) || std::strchr ("/-._~", byte) != nullptr)
+            uri += juce::String::charToString ((juce::juce_wchar) byte);
+        else
+            uri += "%" + juce::String::toHexString ((int) byte).paddedLeft ('0', 2);
+    }
+    return uri + "?immutable=1";
+}
 } // namespace
 
-std::unique_ptr<DatabaseQueue> DatabaseQueue::open (const juce::File& file, juce::String& error)
+std::unique_ptr<DatabaseQueue> DatabaseQueue::open (const juce::File& file, juce::String& error, const Refusal& refusal)
 {
     sqlite3* connection = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &connection, flags, nullptr) != SQLITE_OK)
+    // A library on a read-only mount (or a file or folder this user may not
+    // write) is read as it stands: the log cannot be made beside it, and no
+    // one changes it while it is read.
+    const auto path = file.getFullPathName();
+    const bool readOnly = file.existsAsFile()
+                       && (::access (path.toRawUTF8(), W_OK) != 0 || ::access (file.getParentDirectory().getFullPathName().toRawUTF8(), W_OK) != 0);
+    const int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX
+                               : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2 ((readOnly ? immutableUri (path) : path).toRawUTF8(), &connection, flags, nullptr) != SQLITE_OK)
     {
-        error = file.getFileName() + ": " + (connection != nullptr ? juce::String (sqlite3_errmsg (connection)) : juce::String ("cannot be opened"));
+        error = file.getFileName() + ": " + describeError (connection);
         sqlite3_close (connection);
         return nullptr;
     }
@@ -27,9 +69,23 @@ std::unique_ptr<DatabaseQueue> DatabaseQueue::open (const juce::File& file, juce
     // anything is written to it.
     if (sqlite3_exec (connection, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
     {
-        error = file.getFileName() + ": " + juce::String (sqlite3_errmsg (connection));
+        error = file.getFileName() + ": " + describeError (connection);
         sqlite3_close (connection);
         return nullptr;
+    }
+
+    std::unique_ptr<DatabaseQueue> queue (new DatabaseQueue (file, connection));
+    if (refusal)
+        if (const auto reason = refusal (*queue); reason.isNotEmpty())
+        {
+            error = file.getFileName() + ": " + reason;
+            return nullptr;
+        }
+
+    if (readOnly)
+    {
+        queue->readOnly = true;
+        return queue;
     }
 
     sqlite3_stmt* statement = nullptr;
@@ -41,11 +97,10 @@ std::unique_ptr<DatabaseQueue> DatabaseQueue::open (const juce::File& file, juce
     if (! mode.equalsIgnoreCase ("wal")
         || sqlite3_exec (connection, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
     {
-        error = file.getFileName() + ": cannot write through the log (" + juce::String (sqlite3_errmsg (connection)) + ")";
-        sqlite3_close (connection);
+        error = file.getFileName() + ": cannot write through the log (" + describeError (connection) + ")";
         return nullptr;
     }
-    return std::unique_ptr<DatabaseQueue> (new DatabaseQueue (file, connection));
+    return queue;
 }
 
 DatabaseQueue::DatabaseQueue (juce::File f, sqlite3* c) : file (std::move (f)), connection (c) {}
@@ -61,14 +116,40 @@ bool DatabaseQueue::execute (const char* sql)
     return sqlite3_exec (connection, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+void DatabaseQueue::noteFailure()
+{
+    const int code = sqlite3_errcode (connection);
+    failureDiskFull = ranOutOfDisk (connection);
+    failure = code == SQLITE_OK || code == SQLITE_DONE || code == SQLITE_ROW ? juce::String() : juce::String::fromUTF8 (sqlite3_errmsg (connection));
+}
+
+juce::String DatabaseQueue::lastFailure() const
+{
+    if (failure.isNotEmpty())
+        return failure;
+    const int code = sqlite3_errcode (connection);
+    return code == SQLITE_OK || code == SQLITE_DONE || code == SQLITE_ROW ? juce::String() : juce::String::fromUTF8 (sqlite3_errmsg (connection));
+}
+
+bool DatabaseQueue::lastFailureWasDiskFull() const
+{
+    return failureDiskFull || (lastFailure().isNotEmpty() && ranOutOfDisk (connection));
+}
+
 bool DatabaseQueue::allOrNothing (const std::function<bool()>& work)
 {
+    failure.clear();
+    failureDiskFull = false;
     if (sqlite3_get_autocommit (connection) != 0)
     {
         if (! execute ("BEGIN IMMEDIATE"))
+        {
+            noteFailure();
             return false;
+        }
         if (work() && execute ("COMMIT"))
             return true;
+        noteFailure();
         execute ("ROLLBACK");
         return false;
     }
@@ -82,6 +163,7 @@ bool DatabaseQueue::allOrNothing (const std::function<bool()>& work)
         ok = work() && execute (("RELEASE " + name).toRawUTF8());
         if (! ok)
         {
+            noteFailure();
             execute (("ROLLBACK TO " + name).toRawUTF8());
             execute (("RELEASE " + name).toRawUTF8());
         }

@@ -27,10 +27,15 @@ namespace db
 class DatabaseQueue
 {
 public:
+    // Why a file that opened is not taken (empty when it is), asked before
+    // anything is written to it.
+    using Refusal = std::function<juce::String (DatabaseQueue&)>;
+
     // Opens (creating when absent) and checks the file; null with `error`
-    // set when it cannot be opened or is not a database. A file that is not
-    // a database is not written to.
-    static std::unique_ptr<DatabaseQueue> open (const juce::File& file, juce::String& error);
+    // set when it cannot be opened, is not a database or `refusal` gives a
+    // reason ("main.db: " and the reason). A file that is refused is not
+    // written to.
+    static std::unique_ptr<DatabaseQueue> open (const juce::File& file, juce::String& error, const Refusal& refusal = {});
 
     ~DatabaseQueue();
 
@@ -38,6 +43,9 @@ public:
     DatabaseQueue& operator= (const DatabaseQueue&) = delete;
 
     const juce::File& getFile() const noexcept { return file; }
+    // True for a file opened only for reading (it or its folder may not be
+    // written); every change to it fails.
+    bool isReadOnly() const noexcept { return readOnly; }
 
     // Runs `work` with the connection held and returns what it returns.
     template <typename Work>
@@ -88,6 +96,14 @@ public:
     // The connection's last error text.
     juce::String lastError() const;
 
+    // Why the last unit run through allOrNothing failed, as SQLite said it
+    // ("database or disk is full"); empty after a success. `diskFull` tells
+    // whether the disk (or the file size the process may write) ran out.
+    // A single statement run outside it leaves its failure on the
+    // connection, which these then tell.
+    juce::String lastFailure() const;
+    bool lastFailureWasDiskFull() const;
+
 private:
     DatabaseQueue (juce::File file, struct sqlite3* connection);
 
@@ -95,6 +111,11 @@ private:
     struct sqlite3* connection = nullptr;
     std::mutex unitLock;
     int savepointDepth = 0;
+    bool readOnly = false;
+    juce::String failure;
+    bool failureDiskFull = false;
+
+    void noteFailure();
 };
 
 } // namespace db

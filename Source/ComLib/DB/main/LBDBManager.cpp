@@ -51,6 +51,38 @@ juce::String copyExpressions (std::int64_t table, const std::vector<DatabaseQueu
     return expressions.joinIntoString (",");
 }
 
+// Columns that a migration adds to a table of an older layout; every other
+// column of the current layout is in every layout this system has written.
+juce::StringArray addedColumns (std::int64_t table)
+{
+    if (table == kTableMain)
+        return { "extensionID", "imageURL", "genreCategory", "analyzeStatus", "mixcloudURL", "soundcloudURL" };
+    if (table == kTableTag)
+        return { "nameID" };
+    return {};
+}
+
+// Why an existing table is none of this system's layouts, old or current:
+// a column none of them has, or one that all of them have missing. Empty for
+// a known layout (or no table).
+juce::String layoutProblem (DatabaseQueue& q, std::int64_t table)
+{
+    const juce::String name = LibraryTables::tableName (table);
+    if (! q.tableExists (name))
+        return {};
+    const auto columns = q.columns (name);
+    const auto& known = LibraryTables::columnNames (table);
+    for (const auto& column : columns)
+        if (! known.contains (column.name, true))
+            return "the table " + name + " is not a library table (it has a column " + column.name.quoted()
+                 + "); left unchanged";
+    const auto added = addedColumns (table);
+    for (const auto& column : known)
+        if (! hasColumn (columns, column) && ! added.contains (column))
+            return "the table " + name + " is not a library table (it has no column " + column.quoted() + "); left unchanged";
+    return {};
+}
+
 juce::String columnList (std::int64_t table) { return LibraryTables::columnNames (table).joinIntoString (","); }
 
 // Runs the statements in order; false at the first that fails.
@@ -72,7 +104,7 @@ LBDBManager::LBDBManager (const juce::File& folder, NotificationPoster notificat
 
     // The day's first start copies every file before anything changes it.
     for (auto* queue : { mainQueue.get(), tagQueue.get(), historyQueue.get() })
-        if (queue != nullptr && ! LibraryBackup::copyFor (backupFolder, queue->getFile().getFileName(), LibraryCalendar::today()).existsAsFile())
+        if (queue != nullptr && ! queue->isReadOnly() && ! LibraryBackup::copyFor (backupFolder, queue->getFile().getFileName(), LibraryCalendar::today()).existsAsFile())
             backupOnce (*queue);
 
     for (std::int64_t table = kTableMain; table <= kTableHistory; ++table)
@@ -96,8 +128,18 @@ juce::File LBDBManager::backupFolderFor (const juce::File& folder) { return fold
 
 void LBDBManager::openFile (std::unique_ptr<DatabaseQueue>& queue, const char* fileName)
 {
+    // A file whose tables are not of one of this system's layouts is someone
+    // else's: it is refused before anything is written to it.
+    const auto refusal = [fileName] (DatabaseQueue& q)
+    {
+        for (std::int64_t table = kTableMain; table <= kTableHistory; ++table)
+            if (juce::String (LibraryTables::fileName (table)) == fileName)
+                if (const auto problem = layoutProblem (q, table); problem.isNotEmpty())
+                    return problem;
+        return juce::String();
+    };
     juce::String error;
-    queue = DatabaseQueue::open (databaseFolder.getChildFile (fileName), error);
+    queue = DatabaseQueue::open (databaseFolder.getChildFile (fileName), error, refusal);
     if (queue == nullptr)
     {
         openErrors.add (error);
@@ -132,7 +174,8 @@ void LBDBManager::backupOnce (DatabaseQueue& queue)
 void LBDBManager::initTable (std::int64_t table)
 {
     auto* queue = queueFor (table);
-    if (queue == nullptr)
+    // A read-only file is read as it stands.
+    if (queue == nullptr || queue->isReadOnly())
         return;
     if (table == kTableMain)
         replaceMainTablePrimaryKeyIfNeed();
@@ -304,6 +347,21 @@ juce::StringArray LBDBManager::checkFiles()
             lines.add (queue->getFile().getFileName() + ": "
                        + queue->inDatabase ([] (DatabaseQueue& q) { return q.integrityCheck(); }));
     return lines;
+}
+
+juce::String LBDBManager::lastWriteFailure (std::int64_t table)
+{
+    auto* queue = queueFor (table);
+    if (queue == nullptr)
+        return {};
+    return queue->inDatabase ([] (DatabaseQueue& q)
+    {
+        if (q.lastFailureWasDiskFull())
+            return juce::String ("the disk is full");
+        if (q.isReadOnly() && q.lastFailure().isNotEmpty())
+            return juce::String ("the library is read-only");
+        return q.lastFailure();
+    });
 }
 
 void LBDBManager::notification (const juce::String& name, const LBDBData* data, bool result)

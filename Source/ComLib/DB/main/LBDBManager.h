@@ -66,6 +66,11 @@ public:
     // integrity_check of every open file: "main.db: ok" and so on.
     juce::StringArray checkFiles();
 
+    // Why the last write to the table's file failed: "the disk is full" when
+    // it ran out of room, "the library is read-only" for a file opened only
+    // for reading, else SQLite's text; empty when it did not fail.
+    juce::String lastWriteFailure (std::int64_t table);
+
     // ---- rows of the four tables ----------------------------------------
 
     std::int64_t countTable (std::int64_t table);
@@ -109,8 +114,11 @@ public:
 
     // Inserts a main row under the next unique id (taken and used in one
     // transaction, so two registrations at once never take the same id).
-    // The id given, or 0 when nothing was inserted.
-    std::uint64_t insertWithNextUniqueID (const LBDBData& data, bool sendNotification);
+    // The id given, or 0 when nothing was inserted. With `existing`, a row
+    // of the same audio type and filePath found in that transaction is the
+    // answer instead: nothing is inserted, its id is given and `existing` is
+    // set (so a file added by two processes at once has one row).
+    std::uint64_t insertWithNextUniqueID (const LBDBData& data, bool sendNotification, bool* existing = nullptr);
 
     // For an identity with exactly one main row, sets the `set` bits and
     // clears the `clear` bits of its analyzeStatus in one statement; with no

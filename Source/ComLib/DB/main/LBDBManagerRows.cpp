@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
+
 namespace db
 {
 namespace
@@ -375,17 +377,32 @@ std::uint64_t LBDBManager::getNextUniqueID()
     return next;
 }
 
-std::uint64_t LBDBManager::insertWithNextUniqueID (const LBDBData& data, bool sendNotification)
+std::uint64_t LBDBManager::insertWithNextUniqueID (const LBDBData& data, bool sendNotification, bool* existing)
 {
+    if (existing != nullptr)
+        *existing = false;
     if (mainQueue == nullptr)
         return 0;
     LBDBData row = data;
     std::uint64_t id = 0;
+    bool found = false;
     const auto date = LibraryCalendar::currentYMD();
     const bool inserted = mainQueue->inDatabase ([&] (DatabaseQueue& q)
     {
         return q.allOrNothing ([&]
         {
+            if (existing != nullptr)
+            {
+                auto same = q.prepare ("SELECT uniqueID FROM main WHERE filePath = ? AND audioType = ? ORDER BY rowid LIMIT 1");
+                same.bind (1, row.filePath).bind (2, row.audioType);
+                if (same.next())
+                {
+                    const auto* text = (const char*) sqlite3_column_text (same.get(), 0);
+                    id = text != nullptr ? (std::uint64_t) std::strtoull (text, nullptr, 10) : 0;
+                    found = true;
+                    return false;
+                }
+            }
             id = nextUniqueID (q);
             row.uniqueID = LBDBData::formatUniqueID (id);
             auto statement = q.prepare (kInsertMain);
@@ -393,6 +410,11 @@ std::uint64_t LBDBManager::insertWithNextUniqueID (const LBDBData& data, bool se
             return statement.run();
         });
     });
+    if (found)
+    {
+        *existing = true;
+        return id;
+    }
     if (sendNotification)
         notification (kNotificationMain, &row, inserted);
     return inserted ? id : 0;

@@ -45,7 +45,7 @@ void registerTrack (LBDBManager& library, const AudioID& track, const juce::Stri
 }
 
 std::uint64_t registerFile (LBDBManager& library, const juce::String& location, const juce::String& analyzePath,
-                            std::int64_t audioType, double durationSeconds)
+                            std::int64_t audioType, double durationSeconds, bool* existing)
 {
     AudioID track;
     track.audioType = (std::int32_t) audioType;
@@ -54,7 +54,11 @@ std::uint64_t registerFile (LBDBManager& library, const juce::String& location, 
     row.title = row.filePath.fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false);
     if (row.title.isEmpty())
         row.title = row.filePath.fromLastOccurrenceOf ("/", false, false);
-    return library.insertWithNextUniqueID (row, true);
+    bool found = false;
+    const auto id = library.insertWithNextUniqueID (row, true, &found);
+    if (existing != nullptr)
+        *existing = found;
+    return id;
 }
 
 void markTrackAnalyzeState (LBDBManager& library, const AudioID& track, const juce::String& location,

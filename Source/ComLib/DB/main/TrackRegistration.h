@@ -28,8 +28,10 @@ void registerTrack (LBDBManager& library, const AudioID& track, const juce::Stri
 
 // Inserts a row for a file under a new unique id (taken and used in one
 // transaction); its title is the file name without extension. The id, or 0.
+// A file that already has a row of this audio type (found in the same
+// transaction) keeps it: its id is given and `existing`, when given, is set.
 std::uint64_t registerFile (LBDBManager& library, const juce::String& location, const juce::String& analyzePath,
-                            std::int64_t audioType, double durationSeconds);
+                            std::int64_t audioType, double durationSeconds, bool* existing = nullptr);
 
 // Marks an analysis starting (bits 2 and 4 set), ended (bit 2 cleared, 4
 // set) or voided (result -129: bits 2 and 4 cleared) on the track's row, in

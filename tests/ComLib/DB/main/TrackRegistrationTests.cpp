@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace librarytest;
 
 namespace
@@ -123,6 +126,58 @@ TEST (LibraryRegistration, TracksAndFilesRegisterOnceWithTheirStoredLocations)
     db::removeFileByPath (library.manager, { documents + "/Recording/Mix O'Neil.m4a", "/no/such/file" });
     EXPECT_EQ (library.manager.countTable (db::kTableMain), 1);
     EXPECT_EQ (library.notifications.count (db::kNotificationMain), 3);
+}
+
+TEST (LibraryRegistration, AFileAddedByTwoProcessesAtOnceHasOneRowAndOneId)
+{
+    testkit::TemporaryFolder folder { testkit::TemporaryFolder::Backing::memory };
+    { db::LBDBManager made (folder.get(), db::LibraryNotifier::silentPoster()); }
+    constexpr int kTrials = 10;
+    for (int trial = 0; trial < kTrials; ++trial)
+    {
+        const auto path = "/Documents/Files/same " + juce::String (trial) + ".wav";
+        int start[2], answers[2];
+        ASSERT_EQ (::pipe (start), 0);
+        ASSERT_EQ (::pipe (answers), 0);
+        pid_t children[2] = {};
+        for (auto& child : children)
+        {
+            child = ::fork();
+            ASSERT_GE (child, 0);
+            if (child == 0)
+            {
+                db::LBDBManager library (folder.get(), db::LibraryNotifier::silentPoster());
+                char go = 0;
+                ::close (start[1]);
+                const bool started = ::read (start[0], &go, 1) == 1;
+                bool existing = false;
+                const std::uint64_t id = started ? db::registerFile (library, path, {}, db::kAudioTypeImportedFile, 1.0, &existing) : 0;
+                const bool written = ::write (answers[1], &id, sizeof id) == (ssize_t) sizeof id;
+                ::_exit (written ? 0 : 1);
+            }
+        }
+        ::close (start[0]);
+        ::close (answers[1]);
+        // Both start at once.
+        ASSERT_EQ (::write (start[1], "gg", 2), 2);
+        ::close (start[1]);
+        std::uint64_t ids[2] = {};
+        for (auto& id : ids)
+            ASSERT_EQ (::read (answers[0], &id, sizeof id), (ssize_t) sizeof id);
+        ::close (answers[0]);
+        for (const auto child : children)
+        {
+            int status = 0;
+            ::waitpid (child, &status, 0);
+            EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+        }
+        db::LBDBManager library (folder.get(), db::LibraryNotifier::silentPoster());
+        const auto rows = library.getDataListStringCondition (db::kTableMain, path, "filePath");
+        ASSERT_EQ (rows.size(), 1u) << "trial " << trial;
+        EXPECT_NE (ids[0], 0u);
+        EXPECT_EQ (ids[0], ids[1]) << "trial " << trial;
+        EXPECT_EQ (rows[0].uniqueIDValue(), ids[0]);
+    }
 }
 
 TEST (LibraryRegistration, MusicLibraryTracksBringTheirTags)
