@@ -340,6 +340,7 @@ std::string EngineSession::help()
            "  needle DECK MS                       needle search to a position\n"
            "  looppad DECK 1..8 [BEATS|N/D]        set a beat-loop pad's length, or press the pad\n"
            "  pref NAME VALUE                      a setting (Auto Cue, Quantize Size, PlayTime, StopTime ...)\n"
+           "  pref NAME                            a setting's value\n"
            "  code DECK CODE VALUE PARAM           a UI command code to the deck's UI player\n"
            "  ctl DECK|0 NAME press|release|value V  a controller element's event\n"
            "  vctl NAME                            plug in a virtual MIDI controller of that name (found by the\n"
@@ -942,11 +943,20 @@ std::string EngineSession::bridgeWord (const std::vector<std::string>& words)
     }
     if (word == "pref")
     {
-        // The setting's title may hold blanks: all words but the last.
+        // The setting's title may hold blanks: all words but the last. With
+        // no number last, the words name a setting to read.
         std::string title;
+        double value = 0.0;
+        if (words.size() >= 2 && ! numberOf (words.back(), value))
+        {
+            for (std::size_t i = 1; i < words.size(); ++i)
+                title += (i > 1 ? " " : "") + words[i];
+            if (! PreferenceManager::titles().contains (juce::String (title)))
+                return error ("no setting \"" + title + "\" (" + PreferenceManager::titles().joinIntoString (", ").toStdString() + ")");
+            return ok (title + " " + std::to_string (PreferenceManager::sharedManager().intValue (juce::String (title))));
+        }
         for (std::size_t i = 1; i + 1 < words.size(); ++i)
             title += (i > 1 ? " " : "") + words[i];
-        double value = 0.0;
         if (words.size() < 3 || ! numberOf (words.back(), value) || value != std::floor (value))
             return error ("usage: pref NAME VALUE (" + PreferenceManager::titles().joinIntoString (", ").toStdString() + ")");
         if (! PreferenceManager::sharedManager().setValue (juce::String (title), (int) value))
