@@ -311,7 +311,7 @@ constexpr const char* kWriterFileVariable = "DJ_SETTINGS_WRITER_FILE";
 // holds, sets a value and then "step" to the step number, 1,000 steps in
 // all, each change written through at once. It says "ready" once it has read
 // the file.
-TEST (PreferenceStoreWriter, DISABLED_SetsValuesInALoop)
+TEST (PreferenceStore, DISABLED_WriterSetsValuesInALoop)
 {
     const char* path = std::getenv (kWriterFileVariable);
     ASSERT_NE (path, nullptr);
@@ -350,7 +350,7 @@ pid_t startWriter (const juce::File& file, int& output)
         ::dup2 (fds[1], 1);
         ::close (fds[0]);
         ::close (fds[1]);
-        ::execle (self.c_str(), self.c_str(), "--gtest_filter=PreferenceStoreWriter.DISABLED_SetsValuesInALoop",
+        ::execle (self.c_str(), self.c_str(), "--gtest_filter=PreferenceStore.DISABLED_WriterSetsValuesInALoop",
                   "--gtest_also_run_disabled_tests", (char*) nullptr, envp.data());
         ::_exit (127);
     }
