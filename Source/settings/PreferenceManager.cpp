@@ -1,23 +1,42 @@
 #include "PreferenceManager.h"
 
-#include <algorithm>
+#include "PreferenceItems.h"
+#include "PreferenceNotification.h"
+
+#include "Source/Platform/Foundation/UserDefaults.h"
 
 namespace
 {
-struct Setting
-{
-    const char* title;
-    int defaultValue;
-};
+const juce::String kFennickPad = juce::String::fromUTF8 ("KZT-FENNICK\xe3\x80\x80PAD");
 
-constexpr Setting kSettings[] = {
-    { "Audio Split", 0 }, { "Auto Gain", 0 },  { "Quantize Size", 0 },  { "Cross Fader Curve", 1 },
-    { "Auto Cue", 1 },    { "PlayTime", 0 },   { "StopTime", 0 },       { "KZT-Tiko 4 CFX", 1 },
-    { "BackSpinLength", 1 }, { "Demo Mode", 0 }, { "Tempo Detection Range", 1 },
-    { "iCloud", 0 },
-    { "RecordFormat", 0 },
-    { "Wave Color", 0 }, { "Sync", 0 }, { "CountUnit", 0 }, { "Jog Animation", 1 }, { "Cover Art", 0 },
-};
+PreferenceManager::Menu sections (std::initializer_list<const char*> titles)
+{
+    PreferenceManager::Menu menu;
+    for (const auto* title : titles)
+        menu.push_back (juce::StringArray (juce::String::fromUTF8 (title)));
+    return menu;
+}
+
+PreferenceManager::Menu without (PreferenceManager::Menu menu, const juce::String& title)
+{
+    menu.erase (std::remove_if (menu.begin(), menu.end(), [&] (const juce::StringArray& s) { return s.contains (title); }),
+                menu.end());
+    return menu;
+}
+
+bool isNumber (const juce::var& value)
+{
+    return value.isBool() || value.isInt() || value.isInt64() || value.isDouble();
+}
+
+juce::String historyKeyOf (const juce::String& modelName)
+{
+    if (modelName == "KZT-410")
+        return "DeviceHistoryKZT410";
+    if (modelName == "KZT-Tiko4")
+        return "DeviceHistoryKZTTiko4";
+    return {};
+}
 } // namespace
 
 PreferenceManager& PreferenceManager::sharedManager()
@@ -28,74 +47,156 @@ PreferenceManager& PreferenceManager::sharedManager()
 
 PreferenceManager::PreferenceManager()
 {
-    resetToDefaults();
+    general = sections ({ "Quantize Size", "Cross Fader Curve", "PlayTime", "StopTime", "Sync", "Auto Cue", "Load Lock",
+                          "EQ Parameter Reset", "Tempo Detection Range", "RecordFormat", "Cover Art Mode", "Wave Color",
+                          "Jog Animation", "iCloud", "Unit" });
+    generalWithKZTTiko = without (general, "EQ Parameter Reset");
+    generalWithKZT410 = generalWithKZTTiko;
+    generalWithKZT410.push_back (juce::StringArray (kFennickPad));
+    controllerWithKZT410 = sections ({ "BackSpinLength", "Demo Mode", "Firmware Update for KZT-Fennick" });
+    controllerWithTiko = sections ({ "KZT-Tiko 4 CFX", "Firmware Update for KZT-Tiko4" });
+
+    menus["Audio"] = { juce::StringArray ("Auto Gain"), juce::StringArray ("Master Vol."),
+                       juce::StringArray ("Audio Split", "Headphone Volume", "Cue/Master ratio", "AudioDeviceSetup") };
+    menus["Information"] = { juce::StringArray ("Hints KZT410", "Hints Tiko4"), juce::StringArray ("Qamo Web", "FAQ", "User Forum"),
+                             juce::StringArray ("Supported Hardware Tiko4", "Supported Hardware Tiko3", "Supported Hardware Fennick"),
+                             juce::StringArray ("OtherApps Link2", "OtherApps Link3", "OtherApps Link4"),
+                             juce::StringArray ("About Qamo") };
+    menus["Account"] = sections ({ "Beatport", "MixCloud", "SoundCloud" });
 }
 
-void PreferenceManager::resetToDefaults()
+platform::UserDefaults& PreferenceManager::defaults()
 {
-    const std::lock_guard<std::mutex> held (lock);
-    for (const auto& setting : kSettings)
-        values[setting.title] = setting.defaultValue;
+    return platform::UserDefaults::standard();
+}
+
+juce::StringArray PreferenceManager::preferenceCategorys (bool withController) const
+{
+    if (withController)
+        return { "Audio", "Detail", "BluetoothLE", "Tutorial", "Controller", "Information", "Account" };
+    return { "Audio", "Detail", "BluetoothLE", "Tutorial", "Information", "Account" };
+}
+
+void PreferenceManager::updatePreferenceGeneral (int connectedType)
+{
+    const std::lock_guard<std::mutex> held (menuLock);
+    menus["Detail"] = connectedType == kzt410 ? generalWithKZT410
+                    : connectedType == tiko3 || connectedType == tiko4 ? generalWithKZTTiko
+                                                                       : general;
+}
+
+void PreferenceManager::updatePreferenceController (int connectedType)
+{
+    const std::lock_guard<std::mutex> held (menuLock);
+    if (connectedType == kzt410)
+        menus["Controller"] = controllerWithKZT410;
+    else if (connectedType == tiko4)
+        menus["Controller"] = controllerWithTiko;
+}
+
+std::map<juce::String, PreferenceManager::Menu> PreferenceManager::preferenceMenus() const
+{
+    const std::lock_guard<std::mutex> held (menuLock);
+    return menus;
+}
+
+juce::var PreferenceManager::preferenceItem (const juce::String& title)
+{
+    return PreferenceItems::item (title);
+}
+
+juce::var PreferenceManager::savedValue (const juce::String& title)
+{
+    // Only items have values: a category key or an unknown title stores
+    // nothing.
+    if (! PreferenceItems::isItem (title))
+        return {};
+    return defaults().objectForKey (title, PreferenceItems::item (title)["DefaultValue"]);
+}
+
+juce::var PreferenceManager::validated (const juce::String& title, const juce::var& value)
+{
+    const auto defaultValue = PreferenceItems::item (title)["DefaultValue"];
+    if (PreferenceItems::isSwitch (title))
+        return isNumber (value) ? value : defaultValue;
+    if (PreferenceItems::isList (title))
+    {
+        const auto* choices = PreferenceItems::item (title)["ValueList"].getDynamicObject();
+        if (! isNumber (value) || choices == nullptr || ! choices->hasProperty (juce::String ((int) value)))
+            return defaultValue;
+    }
+    return value;
+}
+
+bool PreferenceManager::boolValue (const juce::String& title)
+{
+    return (bool) validated (title, savedValue (title));
+}
+
+double PreferenceManager::doubleValue (const juce::String& title)
+{
+    return (double) validated (title, savedValue (title));
+}
+
+int PreferenceManager::intValue (const juce::String& title)
+{
+    return (int) validated (title, savedValue (title));
+}
+
+void PreferenceManager::updateConnectedDevice (const juce::String& modelName)
+{
+    if (const auto key = historyKeyOf (modelName); key.isNotEmpty())
+        defaults().setBool (true, key);
+}
+
+bool PreferenceManager::containConnectedDevice (const juce::String& modelName)
+{
+    const auto key = historyKeyOf (modelName);
+    return key.isNotEmpty() && defaults().boolForKey (key);
+}
+
+bool PreferenceManager::setValue (const juce::String& title, int value)
+{
+    if (PreferenceItems::isSwitch (title))
+    {
+        defaults().setBool (value != 0, title);
+    }
+    else if (PreferenceItems::isList (title))
+    {
+        const auto* choices = PreferenceItems::item (title)["ValueList"].getDynamicObject();
+        if (choices == nullptr || ! choices->hasProperty (juce::String (value)))
+            return false;
+        defaults().setInteger (value, title);
+    }
+    else
+    {
+        return false;
+    }
+    PreferenceNotification::postNotification (title);
+    return true;
 }
 
 juce::StringArray PreferenceManager::titles()
 {
     juce::StringArray names;
-    for (const auto& setting : kSettings)
-        names.add (setting.title);
+    for (const auto& title : PreferenceItems::titles())
+        if (PreferenceItems::isSwitch (title) || PreferenceItems::isList (title))
+            names.add (title);
     return names;
 }
 
-int PreferenceManager::valueOf (const juce::String& title) const
+void PreferenceManager::resetToDefaults()
 {
-    const std::lock_guard<std::mutex> held (lock);
-    const auto found = values.find (title);
-    return found == values.end() ? 0 : found->second;
-}
-
-bool PreferenceManager::setValue (const juce::String& title, int value)
-{
-    {
-        const std::lock_guard<std::mutex> held (lock);
-        const auto found = values.find (title);
-        if (found == values.end())
-            return false;
-        found->second = value;
-    }
-    notify (title);
-    return true;
+    for (const auto& title : titles())
+        defaults().removeObjectForKey (title);
 }
 
 void PreferenceManager::addListener (PreferenceListener* listener)
 {
-    const std::lock_guard<std::mutex> held (lock);
-    if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
-        listeners.push_back (listener);
+    PreferenceNotification::addListener (listener);
 }
 
 void PreferenceManager::removeListener (PreferenceListener* listener)
 {
-    const std::lock_guard<std::mutex> held (lock);
-    listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
-}
-
-void PreferenceManager::notify (const juce::String& title)
-{
-    std::vector<PreferenceListener*> told;
-    {
-        const std::lock_guard<std::mutex> held (lock);
-        told.assign (listeners.rbegin(), listeners.rend());
-    }
-    for (auto* listener : told)
-    {
-        if (title == "Audio Split") listener->audioSplitChanged();
-        else if (title == "Auto Gain") listener->autoGainChanged();
-        else if (title == "Quantize Size") listener->quantizeSizeChanged();
-        else if (title == "Cross Fader Curve") listener->crossFaderCurveChanged();
-        else if (title == "Auto Cue") listener->autoCueChanged();
-        else if (title == "PlayTime" || title == "StopTime") listener->playStopTimeChanged();
-        else if (title == "KZT-Tiko 4 CFX") listener->cfxChanged();
-        else if (title == "BackSpinLength") listener->backSpinLengthChanged();
-        else if (title == "Demo Mode") listener->demoModeChanged();
-    }
+    PreferenceNotification::removeListener (listener);
 }

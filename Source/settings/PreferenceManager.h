@@ -1,77 +1,118 @@
 #pragma once
 
+#include "PreferenceListener.h"
+
 #include <juce_core/juce_core.h>
 
 #include <map>
 #include <mutex>
 #include <vector>
 
-// Told when a setting changes; one operation per setting the bridge reacts
-// to, each empty by default. Message thread.
-class PreferenceListener
+namespace platform
 {
-public:
-    virtual ~PreferenceListener() = default;
-    virtual void audioSplitChanged() {}
-    virtual void autoGainChanged() {}
-    virtual void quantizeSizeChanged() {}
-    virtual void crossFaderCurveChanged() {}
-    virtual void autoCueChanged() {}
-    // "PlayTime" or "StopTime".
-    virtual void playStopTimeChanged() {}
-    virtual void cfxChanged() {}
-    virtual void backSpinLengthChanged() {}
-    virtual void demoModeChanged() {}
-};
+class UserDefaults;
+}
 
-// The settings model: each setting is an integer under its title, with a
-// default. A change is stored, then every listener of the process-wide list
-// is told, from the last registered to the first.
+// The settings model: which settings exist, how the settings pages group
+// them, each one's default, and how to read its value. It holds no values:
+// every value lives in the user defaults (platform::UserDefaults::standard())
+// under the setting's title, so it survives restarts. The first read of a
+// setting stores its default there. A change is stored, then announced
+// through PreferenceNotification.
 //
-// Threads: getters from any thread but the audio thread; setValue and the
-// listener list on the message thread (listeners are told on the caller's
-// thread).
+// A stored value of the wrong kind, or a list row's value that is none of
+// its choices, reads as the item's default (the stored value is left as it
+// is).
+//
+// Threads: any thread except the audio thread; the getters read the user
+// defaults under their lock. Listeners are told on the thread that changes
+// the setting (the message thread).
 class PreferenceManager
 {
 public:
+    // A settings page: sections, each a list of item titles, in order.
+    using Menu = std::vector<juce::StringArray>;
+
+    // Connected controller types (the deck screen's).
+    enum ControllerType
+    {
+        noController = 0,
+        tiko4 = 1,
+        tiko3 = 2,
+        kzt410 = 3,
+        otherController = 4
+    };
+
     static PreferenceManager& sharedManager();
 
-    bool isAutoCue() const { return valueOf ("Auto Cue") != 0; }
-    int crossfaderCurve() const { return valueOf ("Cross Fader Curve"); }
+    // The settings menu's category keys, with or without "Controller".
+    juce::StringArray preferenceCategorys (bool withController) const;
+    // "Detail" from the connected controller type: 3 the KZT-410 variant,
+    // 1 or 2 the compact family's, any other the general one.
+    void updatePreferenceGeneral (int connectedType);
+    // "Controller": type 3 or 1 sets its variant; any other type leaves it.
+    void updatePreferenceController (int connectedType);
+    // The menus in force by category key.
+    std::map<juce::String, Menu> preferenceMenus() const;
+    // An item's or category's record (PreferenceItems::item).
+    static juce::var preferenceItem (const juce::String& title);
+
+    // The stored value, storing the item's default first when none is
+    // stored; a void var (and nothing stored) for a title without an item.
+    juce::var savedValue (const juce::String& title);
+    bool boolValue (const juce::String& title);
+    double doubleValue (const juce::String& title);
+    int intValue (const juce::String& title);
+
+    // "KZT-410" and "KZT-Tiko4" are remembered once connected; any other
+    // model name is not.
+    void updateConnectedDevice (const juce::String& modelName);
+    bool containConnectedDevice (const juce::String& modelName);
+
+    bool isOnAudioSplit() { return boolValue ("Audio Split"); }
+    bool isOnEQAutoGain() { return boolValue ("Auto Gain"); }
+    bool isOnEQTrim() { return true; }
     // 0 off, 1 1/8, 2 1/4, 3 1/2, 4 one beat.
-    int quantizeSize() const { return valueOf ("Quantize Size"); }
-    // Index 0..6: 0 s, 0.5 s, 1, 2, 3, 4, 5 s.
-    int deckPlayTime() const { return valueOf ("PlayTime"); }
-    int deckStopTime() const { return valueOf ("StopTime"); }
-    bool isOnEQAutoGain() const { return valueOf ("Auto Gain") != 0; }
-    bool isOnAudioSplit() const { return valueOf ("Audio Split") != 0; }
-    bool isOnCFX() const { return valueOf ("KZT-Tiko 4 CFX") != 0; }
-    int djKZTFennickBack() const { return valueOf ("BackSpinLength"); }
-    int djKZTFennickDemoMode() const { return valueOf ("Demo Mode"); }
-    // Hides music-library tracks held only in the cloud; no track of a
-    // music folder is, so it changes no list here.
-    bool isOniCloudHideMode() const { return valueOf ("iCloud") != 0; }
+    int quantizeSize() { return intValue ("Quantize Size"); }
+    int crossfaderCurve() { return intValue ("Cross Fader Curve"); }
+    bool isOnDeckCuePointJump() { return boolValue ("Cue Point Jump"); }
+    bool isAutoCue() { return boolValue ("Auto Cue"); }
+    bool isOnEQParameterReset() { return boolValue ("EQ Parameter Reset"); }
+    bool isOnDeckLoadLock() { return boolValue ("Load Lock"); }
     // The analysis's tempo range: 0 "48 - 95", 1 "70 - 180", 2 "108 - 215".
-    int tempoDetectionRange() const { return valueOf ("Tempo Detection Range"); }
-    // The waveforms' colours: 0 "RGB" (by band), 1 "Blue", 2 "Cover Art".
-    int waveColor() const { return valueOf ("Wave Color"); }
+    int tempoDetectionRange() { return intValue ("Tempo Detection Range"); }
+    // Index 0..6: 0 s, 0.5 s, 1, 2, 3, 4, 5 s.
+    int deckPlayTime() { return intValue ("PlayTime"); }
+    int deckStopTime() { return intValue ("StopTime"); }
     // The record button's file format: 0 WAV, 1 AAC (.m4a).
-    int recordFormat() const { return valueOf ("RecordFormat"); }
+    int recordFormat() { return intValue ("RecordFormat"); }
+    // The countdown's unit: 1 bars, otherwise beats.
+    int countUnit() { return intValue ("Unit"); }
     // What the point sync and the jog's countdown aim at: 0 the next phrase,
     // 1 the next hot cue.
-    int pointSync() const { return valueOf ("Sync"); }
-    // The countdown's unit: 1 bars, otherwise beats.
-    int countUnit() const { return valueOf ("CountUnit"); }
-    // The jog rings pulse on the beat.
-    bool isOnJogAnimation() const { return valueOf ("Jog Animation") != 0; }
+    int pointSync() { return intValue ("Sync"); }
     // A loaded track's cover-art colour becomes its deck's colour.
-    bool isOnCoverArtMode() const { return valueOf ("Cover Art") != 0; }
+    bool isOnCoverArtMode() { return boolValue ("Cover Art Mode"); }
+    // The jog rings pulse on the beat.
+    bool isOnJogAnimation() { return boolValue ("Jog Animation"); }
+    // The waveforms' colours: 0 "RGB" (by band), 1 "Blue", 2 "Cover Art".
+    int waveColor() { return intValue ("Wave Color"); }
+    // Hides music-library tracks held only in the cloud; no track of a
+    // music folder is, so it changes no list here.
+    bool isOniCloudHideMode() { return boolValue ("iCloud"); }
+    bool inShowKZTpopup() { return boolValue (juce::String::fromUTF8 ("KZT-FENNICK\xe3\x80\x80PAD")); }
+    bool isOnCFX() { return boolValue ("KZT-Tiko 4 CFX"); }
+    int djKZTFennickBack() { return intValue ("BackSpinLength"); }
+    int djKZTFennickDemoMode() { return intValue ("Demo Mode"); }
 
-    int valueOf (const juce::String& title) const;
-    // False for a title that is not a setting.
+    // Stores a switch row's value (0 off, anything else on) or a list row's
+    // choice, then announces it. False, storing nothing, for a title that is
+    // neither, or a value that is none of the list's choices.
     bool setValue (const juce::String& title, int value);
+    // The titles setValue takes.
     static juce::StringArray titles();
-    // Every setting back to its default (no listener is told).
+    // Removes every stored value of the settings setValue takes, so each
+    // reads its default again (no listener is told).
     void resetToDefaults();
 
     void addListener (PreferenceListener* listener);
@@ -79,9 +120,11 @@ public:
 
 private:
     PreferenceManager();
-    void notify (const juce::String& title);
+    platform::UserDefaults& defaults();
+    // The value if it is of the item's kind (and one of its choices).
+    juce::var validated (const juce::String& title, const juce::var& value);
 
-    mutable std::mutex lock;
-    std::map<juce::String, int> values;
-    std::vector<PreferenceListener*> listeners;
+    mutable std::mutex menuLock;
+    std::map<juce::String, Menu> menus;
+    Menu general, generalWithKZT410, generalWithKZTTiko, controllerWithKZT410, controllerWithTiko;
 };

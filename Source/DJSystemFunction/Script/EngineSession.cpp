@@ -122,6 +122,7 @@ std::string EngineSession::help()
            "  needle DECK MS                       needle search to a position\n"
            "  looppad DECK 1..8 [BEATS|N/D]        set a beat-loop pad's length, or press the pad\n"
            "  pref NAME VALUE                      a setting (Auto Cue, Quantize Size, PlayTime, StopTime ...)\n"
+           "  pref NAME                            a setting's value\n"
            "  code DECK CODE VALUE PARAM           a UI command code to the deck's UI player\n"
            "  ctl DECK|0 NAME press|release|value V  a controller element's event\n"
            "  vctl NAME                            plug in a virtual MIDI controller of that name (found by the\n"

@@ -54,11 +54,20 @@ std::string EngineSession::bridgeWord (const std::vector<std::string>& words)
     }
     if (word == "pref")
     {
-        // The setting's title may hold blanks: all words but the last.
+        // The setting's title may hold blanks: all words but the last. With
+        // no number last, the words name a setting to read.
         std::string title;
+        double value = 0.0;
+        if (words.size() >= 2 && ! numberOf (words.back(), value))
+        {
+            for (std::size_t i = 1; i < words.size(); ++i)
+                title += (i > 1 ? " " : "") + words[i];
+            if (! PreferenceManager::titles().contains (juce::String (title)))
+                return error ("no setting \"" + title + "\" (" + PreferenceManager::titles().joinIntoString (", ").toStdString() + ")");
+            return ok (title + " " + std::to_string (PreferenceManager::sharedManager().intValue (juce::String (title))));
+        }
         for (std::size_t i = 1; i + 1 < words.size(); ++i)
             title += (i > 1 ? " " : "") + words[i];
-        double value = 0.0;
         if (words.size() < 3 || ! numberOf (words.back(), value) || value != std::floor (value))
             return error ("usage: pref NAME VALUE (" + PreferenceManager::titles().joinIntoString (", ").toStdString() + ")");
         if (! PreferenceManager::sharedManager().setValue (juce::String (title), (int) value))

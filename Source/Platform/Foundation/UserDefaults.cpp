@@ -167,6 +167,8 @@ void UserDefaults::loadIfNeeded()
     loaded = true;
     values.clear();
     problem.clear();
+    aside = juce::File();
+    writeBlocked = false;
 
     if (! file.existsAsFile())
         return;
@@ -180,10 +182,28 @@ void UserDefaults::loadIfNeeded()
         return;
     }
 
+    // The user's settings are never overwritten: the file is moved aside
+    // under a name of its own (an earlier one stays), and the store starts
+    // empty. When it cannot be moved, nothing is written over it.
+    aside = file.getSiblingFile (file.getFileName() + ".unreadable");
+    for (int n = 2; aside.exists(); ++n)
+        aside = file.getSiblingFile (file.getFileName() + ".unreadable-" + juce::String (n));
+    const bool moved = file.moveFileTo (aside);
+    if (! moved)
+        aside = juce::File();
+    writeBlocked = ! moved;
     problem = "Settings file " + file.getFullPathName() + " is not readable as settings ("
               + (result.failed() ? result.getErrorMessage() : juce::String ("not a JSON object"))
-              + "); starting with no settings.";
+              + (moved ? "); kept as " + aside.getFullPathName() + ", starting with default settings."
+                       : juce::String ("); it could not be moved aside and is left as it is; settings are not saved."));
     juce::Logger::writeToLog (problem);
+}
+
+juce::File UserDefaults::setAsideFile()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    loadIfNeeded();
+    return aside;
 }
 
 juce::String UserDefaults::toFileText (const juce::NamedValueSet& toWrite)
@@ -196,6 +216,8 @@ juce::String UserDefaults::toFileText (const juce::NamedValueSet& toWrite)
 
 bool UserDefaults::writeLocked()
 {
+    if (writeBlocked)
+        return false;
     const auto text = toFileText (values).toStdString();
     if (! file.getParentDirectory().createDirectory().wasOk())
         return false;

@@ -17,8 +17,11 @@ namespace platform
 // nothing and reads give no value.
 //
 // A missing file is an empty store (the first launch). A file that cannot be
-// read as settings is also taken as empty; that is reported once, through
-// juce::Logger and loadProblem(), and the next change replaces the file.
+// read as settings is moved aside, never overwritten: it is renamed to the
+// file's name + ".unreadable" (+ "-2", "-3", ... when that exists already), the
+// store starts empty, and that is reported once, through juce::Logger and
+// loadProblem(); the next change writes a new file. When it cannot be moved,
+// it is left as it is and no change is written over it.
 //
 // Threads: any thread except the audio thread. One lock guards the values and
 // the file: a change and its write happen under it, so the file always holds
@@ -84,6 +87,8 @@ public:
 
     // Why the file was taken as empty, or the empty text.
     juce::String loadProblem();
+    // Where an unreadable file was moved at the last load; none otherwise.
+    juce::File setAsideFile();
 
     // The file's text for these values (used for the write; exposed for tests).
     static juce::String toFileText (const juce::NamedValueSet& values);
@@ -102,6 +107,8 @@ private:
     juce::NamedValueSet values;
     juce::NamedValueSet registered;
     juce::String problem;
+    juce::File aside;
+    bool writeBlocked = false;
 };
 
 } // namespace platform

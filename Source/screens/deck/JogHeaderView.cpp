@@ -6,6 +6,7 @@
 #include "PopupDisplaySelectBtn.h"
 
 #include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/screens/shell/BatteryView.h"
 #include "Source/screens/shell/Palette.h"
 #include "Source/screens/shell/SizeCompatibility.h"
 
@@ -114,8 +115,7 @@ void JogHeaderView::createView()
     deviceIcon_->image = ui::Image::named ("btn_controller_2slc");
     deviceIcon_->setHidden (true);
     addSubview (deviceIcon_);
-    BatteryView_ = std::make_shared<ui::View>();
-    BatteryView_->userInteractionEnabled = false;
+    BatteryView_ = std::make_shared<shell::BatteryView>();
     addSubview (BatteryView_);
 
     resizeObject (false, true);

@@ -182,11 +182,36 @@ TEST (UserDefaults, AMissingOrCorruptFileReadsAsEmptyAndIsReportedOnce)
         EXPECT_EQ (defaults.loadProblem().isNotEmpty(), c.reported) << c.name;
         EXPECT_EQ (log.lines.size(), c.reported ? 1 : 0) << c.name;
 
-        // The next change replaces the file with good settings.
+        // The unreadable file is kept aside, byte for byte; the next change
+        // writes a new file beside it.
+        const auto aside = defaults.setAsideFile();
+        EXPECT_EQ (aside.existsAsFile(), c.reported) << c.name;
+        if (c.reported)
+        {
+            juce::MemoryBlock kept;
+            ASSERT_TRUE (aside.loadFileAsData (kept)) << c.name;
+            EXPECT_EQ (kept, juce::MemoryBlock (c.contents, std::strlen (c.contents))) << c.name;
+            EXPECT_EQ (aside.getFileName(), file.getFileName() + ".unreadable") << c.name;
+        }
         EXPECT_TRUE (defaults.setInteger (9, "a")) << c.name;
         EXPECT_EQ (readBack (file, "a"), juce::var (9)) << c.name;
         EXPECT_EQ (log.lines.size(), c.reported ? 1 : 0) << c.name;
     }
+}
+
+TEST (UserDefaults, ASecondUnreadableFileNeverReplacesTheFirstOneSetAside)
+{
+    testkit::TemporaryFolder folder;
+    const auto file = folder.file ("UserDefaults.json");
+    for (const char* contents : { "{ \"first\": ", "{ \"second\": " })
+    {
+        file.replaceWithText (contents);
+        UserDefaults defaults (file);
+        EXPECT_TRUE (defaults.objectForKey ("first").isVoid());
+    }
+    EXPECT_EQ (folder.file ("UserDefaults.json.unreadable").loadFileAsString(), "{ \"first\": ");
+    EXPECT_EQ (folder.file ("UserDefaults.json.unreadable-2").loadFileAsString(), "{ \"second\": ");
+    EXPECT_FALSE (file.exists()) << "nothing was written yet";
 }
 
 TEST (UserDefaults, TheStandardStoreFollowsTheChosenFile)

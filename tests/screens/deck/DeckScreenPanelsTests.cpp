@@ -393,19 +393,16 @@ TEST (DeckScreenSettings, CoverArtModeColoursTheDecks)
     // As built: the fixed colours.
     expectColours (JogMainViewController::defaultDeck1Colour, JogMainViewController::defaultDeck2Colour, "built");
     auto& settings = PreferenceManager::sharedManager();
-    ASSERT_TRUE (settings.setValue ("Cover Art", 1));
-    post ("PreferenceNotificationCoverArtModeChanged");
+    ASSERT_TRUE (settings.setValue ("Cover Art Mode", 1));
     expectColours (*dominant1, *dominant2, "on");
 
     // Off: the fixed deck colours, though the artworks are still loaded.
-    ASSERT_TRUE (settings.setValue ("Cover Art", 0));
-    post ("PreferenceNotificationCoverArtModeChanged");
+    ASSERT_TRUE (settings.setValue ("Cover Art Mode", 0));
     expectColours (JogMainViewController::defaultDeck1Colour, JogMainViewController::defaultDeck2Colour, "off");
 
     // On again with no artwork on deck 2: that deck keeps its colour.
     s.SongInfo2_ = std::make_shared<db::BrowseSongInfo>();
-    ASSERT_TRUE (settings.setValue ("Cover Art", 1));
-    post ("PreferenceNotificationCoverArtModeChanged");
+    ASSERT_TRUE (settings.setValue ("Cover Art Mode", 1));
     expectColours (*dominant1, JogMainViewController::defaultDeck2Colour, "deck 2 without artwork");
 }
 
@@ -425,7 +422,6 @@ TEST (DeckScreenSettings, WaveColourAndJogAnimationSettings)
     for (const auto& [setting, mode] : { std::pair { 0, 1 }, std::pair { 1, 0 }, std::pair { 2, 2 }, std::pair { 0, 1 } })
     {
         ASSERT_TRUE (settings.setValue ("Wave Color", setting));
-        post ("PreferenceNotificationWaveColorChanged");
         for (auto* view : views)
             EXPECT_EQ (view->getZoomColor(), mode) << "setting " << setting;
         EXPECT_EQ (JogMainViewController::zoomColorMode (setting), mode);
@@ -434,7 +430,6 @@ TEST (DeckScreenSettings, WaveColourAndJogAnimationSettings)
     for (const bool on : { false, true, false })
     {
         ASSERT_TRUE (settings.setValue ("Jog Animation", on ? 1 : 0));
-        post ("PreferenceNotificationJogAnimationChanged");
         EXPECT_EQ (s.isJogAnimation_, on);
     }
 }
@@ -528,7 +523,6 @@ TEST (DeckScreenPanelsLive, TheDecksZoomedWaveformsFollow)
     for (const auto& [setting, holderMode] : { std::pair { 1, 0 }, std::pair { 0, 1 }, std::pair { 2, 1 }, std::pair { 1, 0 } })
     {
         ASSERT_TRUE (settings.setValue ("Wave Color", setting));
-        post ("PreferenceNotificationWaveColorChanged");
         for (int d = 0; d < 2; ++d)
             EXPECT_EQ (facade->getPlayer (d)->getWaveZoom()->getColorMode(), holderMode) << "setting " << setting << " deck " << d;
     }

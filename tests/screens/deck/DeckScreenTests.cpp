@@ -5,6 +5,7 @@
 
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/settings/PreferenceItems.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/ShapeViews.h"
@@ -260,10 +261,19 @@ TEST (DeckScreen, FirstStartTakesTheDefaultsAndTheJogLayout)
     EXPECT_EQ (JogMainViewController::registeredDefaults().size(), 38);
     // Only the two pad dictionaries were written (the migration stores
     // them), the layout mode, the two decks' records (the demo tracks the
-    // start-up restore tried) and the launch counter (first launch: 1).
+    // start-up restore tried) and the launch counter (first launch: 1),
+    // beside the settings the start read, each stored with its default.
     const auto stored = juce::JSON::parse (f.folder.file ("defaults.json"));
     ASSERT_NE (stored.getDynamicObject(), nullptr);
-    EXPECT_EQ (stored.getDynamicObject()->getProperties().size(), 6);
+    int others = 0;
+    for (const auto& entry : stored.getDynamicObject()->getProperties())
+    {
+        if (! PreferenceItems::isItem (entry.name.toString()))
+            ++others;
+        else
+            EXPECT_EQ (entry.value, PreferenceItems::item (entry.name.toString())["DefaultValue"]) << entry.name.toString();
+    }
+    EXPECT_EQ (others, 6);
     EXPECT_EQ (stored.getDynamicObject()->getProperty (JogMainViewController::kQuestionnaireCounterKey).toString(), "1");
     EXPECT_TRUE (stored.getDynamicObject()->hasProperty ("DECK1_SONGINFO"));
     EXPECT_TRUE (stored.getDynamicObject()->hasProperty ("DECK2_SONGINFO"));

@@ -18,8 +18,8 @@ namespace
 {
 struct CoverArtSetting
 {
-    explicit CoverArtSetting (int value) { PreferenceManager::sharedManager().setValue ("Cover Art", value); }
-    ~CoverArtSetting() { PreferenceManager::sharedManager().setValue ("Cover Art", 0); }
+    explicit CoverArtSetting (int value) { PreferenceManager::sharedManager().setValue ("Cover Art Mode", value); }
+    ~CoverArtSetting() { PreferenceManager::sharedManager().setValue ("Cover Art Mode", 0); }
 };
 
 // Both decks' jog views at the design size, a crossfader colour per side

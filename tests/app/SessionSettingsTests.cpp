@@ -1,0 +1,62 @@
+// Settings outlive the program: a value set in one run of the application is
+// read by the next, and the engine's bridge applies it when it starts.
+
+#include "EngineTestRig.h"
+
+#include "app/DjEngineIF.h"
+#include "app/EngineSession.h"
+
+#include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/settings/PreferenceManager.h"
+#include "support/TemporaryFolder.h"
+#include "support/ToolProcess.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+testkit::ToolRun runScript (const testkit::TemporaryFolder& folder, const std::string& script)
+{
+    const auto file = folder.file ("settings-script.txt");
+    file.replaceWithText (script);
+    return testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--script", file.getFullPathName() }, 60000);
+}
+} // namespace
+
+TEST (SessionSettings, ASettingSetInOneRunIsReadByTheNextAndAppliedByTheBridge)
+{
+    testkit::TemporaryFolder folder;
+    // The program and this test share the settings file of the test's
+    // configuration folder.
+    const auto settings = platform::UserDefaults::standardFile();
+    ASSERT_FALSE (settings.exists()) << settings.getFullPathName();
+
+    const auto first = runScript (folder, "pref Quantize Size\npref Quantize Size 3\nquit\n");
+    ASSERT_EQ (first.exitCode, 0) << first.output;
+    EXPECT_NE (first.output.find ("ok Quantize Size 2"), std::string::npos) << "a fresh install reads the default\n" << first.output;
+    EXPECT_NE (first.output.find ("ok Quantize Size 3"), std::string::npos) << first.output;
+
+    const auto second = runScript (folder, "pref Quantize Size\nquit\n");
+    ASSERT_EQ (second.exitCode, 0) << second.output;
+    EXPECT_NE (second.output.find ("ok Quantize Size 3"), std::string::npos) << second.output;
+    EXPECT_EQ (second.output.find ("ok Quantize Size 2"), std::string::npos) << second.output;
+
+    // A third start, here: the model reads 3 and the bridge's decks quantise
+    // to half a beat.
+    EXPECT_EQ (PreferenceManager::sharedManager().quantizeSize(), 3);
+    enginetest::EngineRig rig (256, true, true);
+    vqxfrm::EngineSession session (*djengine::DjEngineIF::getInstance());
+    for (int deck = 0; deck < 2; ++deck)
+    {
+        auto* player = session.getBridge()->getPlayer (deck);
+        ASSERT_NE (player, nullptr);
+        ASSERT_NE (player->getState(), nullptr);
+        const auto unit = player->getState()->getQuantizeUnit();
+        EXPECT_EQ (unit.numerator, 1) << deck;
+        EXPECT_EQ (unit.denominator, 2) << deck;
+    }
+    session.releaseBridge();
+}
