@@ -114,7 +114,7 @@ TEST (BrowserTabs, TheCaptionSizeFollowsTheUsableWidth)
     {
         double screenWidth, insets, points;
     };
-    const Case cases[] = { { 667.0, 0.0, 11.0 }, { 568.0, 0.0, 568.0 * 11.0 / 667.0 }, { 896.0, 0.0, 11.0 }, { 896.0, 132.0, 11.0 * 632.0 / 667.0 } };
+    const Case cases[] = { { 667.0, 0.0, 11.0 }, { 568.0, 0.0, 568.0 * 11.0 / 667.0 }, { 896.0, 0.0, 11.0 }, { 667.0, 50.0, 11.0 * 567.0 / 667.0 } };
     auto& params = browser::BrowseParams::sharedInstance();
     for (const auto& c : cases)
     {
