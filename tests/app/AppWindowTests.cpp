@@ -1381,10 +1381,10 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
                                       + "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     };
     const auto run = runWith ("Music", "xwd -root -silent -out browser.xwd\n"
-                                       "n=$(grep -c 'event loadedTrackChanged 1 ' out.txt)\n"
                                        "xdotool mousemove --sync " + at (rowCentre (1)) + " click 1\n"
                                        "start=$(date +%s%N)\n"
-                                       "for i in $(seq 1 300); do [ \"$(grep -c 'event loadedTrackChanged 1 ' out.txt)\" -gt \"$n\" ] && break; sleep 0.01; done\n"
+                                       // Events go out with a reply: a command asks for them.
+                                       "for i in $(seq 1 300); do echo 'events on' >&3; sleep 0.01; grep -q 'event loadedTrackChanged 1 .*id=" + secondId + "' out.txt && break; done\n"
                                        "echo \"row to load $(( ($(date +%s%N) - start) / 1000000 )) ms\" >> timing.txt\n"
                                        "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                        "xwd -root -silent -out deck.xwd\n");

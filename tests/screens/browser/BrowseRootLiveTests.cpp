@@ -17,6 +17,7 @@
 #include "Source/Platform/MediaLibrary/MediaLibrary.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Window.h"
+#include "Source/screens/browser/BrowseParams.h"
 #include "Source/screens/browser/BrowseRootViewController.h"
 #include "Source/screens/browser/LoadTrackRequest.h"
 #include "Source/screens/browser/TrackViewController.h"
@@ -45,7 +46,7 @@ struct BrowserRig
         platform::DocumentsFolder::set (rig.folder.get().getChildFile ("Documents").getFullPathName());
         const auto music = rig.folder.get().getChildFile ("Music");
         music.createDirectory();
-        std::vector<float> tone ((size_t) 44100 * 4);
+        std::vector<float> tone ((size_t) 44100 * 20);
         for (size_t i = 0; i < tone.size(); ++i)
             tone[i] = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) i / 44100.0);
         for (const char* name : { "Alpha", "Bravo" })
@@ -151,7 +152,9 @@ TEST (BrowseRootLive, TheLoadLockAsksBeforeLoadingOnAPlayingDeck)
     r.tapRow ({ 0, 0 }); // Alpha on deck 1
     ASSERT_TRUE (r.renderUntilLoaded (0));
     ui::Clock::shared().advance (1.0);
-    r.facade->getUiManager().getPlayer (0)->eventPlay();
+    // The browser's loads start the deck.
+    if ((r.facade->getPlayer (0)->getState()->getPlayMode() & kPlaying) == 0)
+        r.facade->getUiManager().getPlayer (0)->eventPlay();
     ASSERT_TRUE (r.renderUntilLoaded (0, [] (std::uint32_t mode) { return (mode & kPlaying) != 0; }));
 
     r.root()->isOnDeckLoadLock = [] { return true; };

@@ -30,6 +30,7 @@ struct Settings
     Settings()
     {
         platform::UserDefaults::setStandardFile (folder.file ("defaults.json"));
+        ui::Screen::resetForTests();
         ui::Screen::setMain ({ 0.0, 0.0, 667.0, 375.0 }, 1.0);
     }
     ~Settings() { platform::UserDefaults::setStandardFile ({}); }
@@ -114,10 +115,11 @@ TEST (BrowserTabs, TheCaptionSizeFollowsTheUsableWidth)
     {
         double screenWidth, insets, points;
     };
-    const Case cases[] = { { 667.0, 0.0, 11.0 }, { 568.0, 0.0, 568.0 * 11.0 / 667.0 }, { 896.0, 0.0, 11.0 }, { 667.0, 50.0, 11.0 * 567.0 / 667.0 } };
+    const Case cases[] = { { 667.0, 0.0, 11.0 }, { 568.0, 0.0, 568.0 * 11.0 / 667.0 }, { 896.0, 0.0, 11.0 }, { 896.0, 132.0, 11.0 * 632.0 / 667.0 } };
     auto& params = browser::BrowseParams::sharedInstance();
     for (const auto& c : cases)
     {
+        ui::Screen::resetForTests();
         ui::Screen::setMain ({ 0.0, 0.0, c.screenWidth, 375.0 }, 1.0);
         params.safeAreaL = params.safeAreaR = (float) c.insets;
         EXPECT_NEAR (params.scaledFontSize (11.0), c.points, 1e-9) << c.screenWidth;
