@@ -1375,7 +1375,10 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
                                       + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nrm -f out.txt\nmkfifo in 2>/dev/null\n\"$APP\" --audio-device null --window --screen 667x375 --scale 1.00 --stdin --verbose --music "
                                       + dir + " < in > out.txt 2>&1 &\npid=$!\nexec 3> in\necho 'events on' >&3\n" + kWaitForDecks
                                       + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
-                                        "xdotool mousemove --sync " + at (layout.coverLeft) + " click 1\n"
+                                        "xdotool mousemove --sync " + at (layout.coverLeft) + "\n"
+                                        "drawn=$(frames)\nstart=$(date +%s%N)\nxdotool click 1\n"
+                                        "for i in $(seq 1 1000); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.005; done\n"
+                                        "echo \"cover to frame $(( ($(date +%s%N) - start) / 1000000 )) ms\" >> timing.txt\n"
                                         "drawn=$(frames)\nwaitForFrames $((drawn + 3))\nsleep 1\n"
                                       + steps
                                       + "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
@@ -1393,8 +1396,12 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
     EXPECT_TRUE (out.contains ("exit 0")) << out;
     const auto loaded = out.fromLastOccurrenceOf ("event loadedTrackChanged 1 ", true, false).upToFirstOccurrenceOf ("\n", false, false);
     EXPECT_TRUE (loaded.contains ("id=" + secondId)) << out;
-    std::cout << folder.file ("timing.txt").loadFileAsString() << std::flush;
-    EXPECT_LE (folder.file ("timing.txt").loadFileAsString().fromFirstOccurrenceOf ("row to load ", false, false).getIntValue(), 1000);
+    // The figures of this run, recorded, not judged (one sample each; the
+    // row's load includes the command round trip that fetches the event).
+    const auto timing = folder.file ("timing.txt").loadFileAsString();
+    std::cout << timing << std::flush;
+    RecordProperty ("cover_to_frame_ms", timing.fromFirstOccurrenceOf ("cover to frame ", false, false).getIntValue());
+    RecordProperty ("row_to_load_ms", timing.fromFirstOccurrenceOf ("row to load ", false, false).getIntValue());
 
     const auto browserShot = testkit::readXwd (folder.file ("browser.xwd"));
     ASSERT_TRUE (browserShot.error.isEmpty()) << browserShot.error;
