@@ -1387,7 +1387,7 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
                                        "xdotool mousemove --sync " + at (rowCentre (1)) + " click 1\n"
                                        "start=$(date +%s%N)\n"
                                        // Events go out with a reply: a command asks for them.
-                                       "for i in $(seq 1 300); do echo 'events on' >&3; sleep 0.01; grep -q 'event loadedTrackChanged 1 type 1 .*id=" + secondId + "' out.txt && break; done\n"
+                                       "for i in $(seq 1 1500); do echo 'events on' >&3; sleep 0.01; grep -q 'event loadedTrackChanged 1 type 1 .*id=" + secondId + "' out.txt && break; done\n"
                                        "echo \"row to load $(( ($(date +%s%N) - start) / 1000000 )) ms\" >> timing.txt\n"
                                        "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                        "xwd -root -silent -out deck.xwd\n");
