@@ -4,6 +4,7 @@
 // screen is one per process, so each case has a process of its own.
 
 #include "Source/Platform/Foundation/PropertyList.h"
+#include "Source/Platform/MediaLibrary/MediaLibrary.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
@@ -107,6 +108,8 @@ struct HeadlessDeckScreen
     juce::Point<int> record;
     // The header's automix button (window pixels).
     juce::Point<int> automix;
+    // Deck 1's cover (its tap-to-load button, window pixels).
+    juce::Point<int> coverLeft;
 };
 
 HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, int width, int height, double scale, int mode)
@@ -161,6 +164,7 @@ HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, i
         shot.record = centre (*screen->JogHeaderView_->RecBtn_);
     if (screen->JogHeaderView_->AutoMixBtn_ != nullptr)
         shot.automix = centre (*screen->JogHeaderView_->AutoMixBtn_);
+    shot.coverLeft = centre (*screen->JogaView_->CoverArtBtn_[0]);
     screen->JogHeaderView_->btnDisplaySelectDidPush();
     shot.horizontalMode = centre (*screen->JogHeaderView_->PopupDisplaySelectBtn_->HorizontalWaveBtn_);
     screen->JogHeaderView_->PopupDisplaySelectBtn_->btnDisplaySelectOff();
@@ -1315,4 +1319,122 @@ TEST (AppWindow, AutomixFromTheHeaderMenuCrossfadesTheMusicFolderInOrder)
         intervalsC.push_back (clicksC[i] - clicksC[i - 1]);
     std::cout << "B to C: C's clicks " << medianOf (intervalsC) << " ms apart" << std::endl;
     EXPECT_NEAR (medianOf (intervalsC), 60000.0 / 140.0, 3.0);
+}
+
+namespace
+{
+// A row's title text is drawn in this colour (230, 230, 230) on black.
+bool isRowText (juce::Colour c) { return c.getRed() > 150 && c.getGreen() > 150 && c.getBlue() > 150; }
+
+// Bright pixels of the rectangle (the texts drawn there).
+int brightPixels (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int bright = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            bright += isRowText (image.getPixelAt (x, y)) ? 1 : 0;
+    return bright;
+}
+} // namespace
+
+// The browser in the window: a click on deck 1's cover opens it over the
+// deck screen with the tab bar and the music folder's four tracks; a click
+// on the second row loads that track on deck 1 and closes it; the wheel
+// scrolls a long list.
+TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    const auto writeTracks = [&] (const char* dir, int count) {
+        const auto music = folder.get().getChildFile (dir);
+        music.createDirectory();
+        testkit::Pcm pcm;
+        for (int i = 0; i < 4410; ++i)
+        {
+            const auto v = (std::int32_t) std::lround (8000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
+            pcm.samples.push_back (v);
+            pcm.samples.push_back (v);
+        }
+        for (int t = 1; t <= count; ++t)
+            if (! testkit::writeWav (music.getChildFile ("Track " + juce::String (t).paddedLeft ('0', 3) + ".wav"), pcm))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE (writeTracks ("Music", 4));
+    ASSERT_TRUE (writeTracks ("Long", 200));
+    // Track 002 is the second row; the event names its library address.
+    const auto secondId = juce::String ((juce::int64) platform::MediaLibrary::persistentIdFor ("Track 002.wav"));
+    const auto layout = headlessDeckScreen (folder, 667, 375, 1.0, 0);
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    // Rows under the 44-point bar, the page's 1-point top and the 20-point
+    // section header, 52.5 points each.
+    const auto rowCentre = [] (int row) { return juce::Point<int> (300, (int) (44 + 1 + 20 + 52.5 * row + 26)); };
+    const auto runWith = [&] (const char* dir, const juce::String& steps) {
+        return underXvfb (folder, juce::String (kFrameFunctions)
+                                      + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nrm -f out.txt\nmkfifo in 2>/dev/null\n\"$APP\" --audio-device null --window --screen 667x375 --scale 1.00 --stdin --verbose --music "
+                                      + dir + " < in > out.txt 2>&1 &\npid=$!\nexec 3> in\necho 'events on' >&3\n" + kWaitForDecks
+                                      + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                        "xdotool mousemove --sync " + at (layout.coverLeft) + "\n"
+                                        "drawn=$(frames)\nstart=$(date +%s%N)\nxdotool click 1\n"
+                                        "for i in $(seq 1 1000); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.005; done\n"
+                                        "echo \"cover to frame $(( ($(date +%s%N) - start) / 1000000 )) ms\" >> timing.txt\n"
+                                        "drawn=$(frames)\nwaitForFrames $((drawn + 3))\nsleep 1\n"
+                                      + steps
+                                      + "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    };
+    const auto run = runWith ("Music", "xwd -root -silent -out browser.xwd\n"
+                                       "xdotool mousemove --sync " + at (rowCentre (1)) + " click 1\n"
+                                       "start=$(date +%s%N)\n"
+                                       // Events go out with a reply: a command asks for them.
+                                       "for i in $(seq 1 1500); do echo 'events on' >&3; sleep 0.01; grep -q 'event loadedTrackChanged 1 type 1 .*id=" + secondId + "' out.txt && break; done\n"
+                                       "echo \"row to load $(( ($(date +%s%N) - start) / 1000000 )) ms\" >> timing.txt\n"
+                                       "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                       "xwd -root -silent -out deck.xwd\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    const auto loaded = out.fromLastOccurrenceOf ("event loadedTrackChanged 1 ", true, false).upToFirstOccurrenceOf ("\n", false, false);
+    EXPECT_TRUE (loaded.contains ("id=" + secondId)) << out;
+    // The figures of this run, recorded, not judged (one sample each; the
+    // row's load includes the command round trip that fetches the event).
+    const auto timing = folder.file ("timing.txt").loadFileAsString();
+    std::cout << timing << std::flush;
+    RecordProperty ("cover_to_frame_ms", timing.fromFirstOccurrenceOf ("cover to frame ", false, false).getIntValue());
+    RecordProperty ("row_to_load_ms", timing.fromFirstOccurrenceOf ("row to load ", false, false).getIntValue());
+
+    const auto browserShot = testkit::readXwd (folder.file ("browser.xwd"));
+    ASSERT_TRUE (browserShot.error.isEmpty()) << browserShot.error;
+    const auto browserImage = browserShot.image.getClippedImage ({ 0, 0, 667, 375 });
+    testkit::writePng (browserImage, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-open.png"));
+    // The tab bar (28, 28, 32) along the bottom, and four rows of text.
+    const auto bar = browserImage.getPixelAt (640, 375 - 4);
+    EXPECT_EQ (bar, juce::Colour (28, 28, 32)) << bar.toDisplayString (false);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_GT (brightPixels (browserImage, { 15, rowCentre (row).y - 24, 300, 26 }), 30) << row;
+    EXPECT_LT (brightPixels (browserImage, { 15, rowCentre (4).y - 24, 300, 26 }), 5);
+
+    const auto deckShot = testkit::readXwd (folder.file ("deck.xwd"));
+    ASSERT_TRUE (deckShot.error.isEmpty()) << deckShot.error;
+    const auto deckImage = deckShot.image.getClippedImage ({ 0, 0, 667, 375 });
+    testkit::writePng (deckImage, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-loaded.png"));
+    // The deck screen again: the bar's grey is gone from the bottom.
+    EXPECT_NE (deckImage.getPixelAt (640, 375 - 4), juce::Colour (28, 28, 32));
+
+    // The long list: a wheel turn down moves other rows under the top.
+    const auto longRun = runWith ("Long", "xwd -root -silent -out top.xwd\n"
+                                          "xdotool mousemove --sync " + at (rowCentre (1)) + " click 5 click 5 click 5\n"
+                                          "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                          "xwd -root -silent -out scrolled.xwd\n");
+    ASSERT_EQ (longRun.exitCode, 0) << longRun.output;
+    const auto top = testkit::readXwd (folder.file ("top.xwd")), scrolled = testkit::readXwd (folder.file ("scrolled.xwd"));
+    ASSERT_TRUE (top.error.isEmpty() && scrolled.error.isEmpty());
+    const juce::Rectangle<int> firstRow (15, rowCentre (0).y - 24, 300, 48);
+    int changed = 0;
+    for (int y = firstRow.getY(); y < firstRow.getBottom(); ++y)
+        for (int x = firstRow.getX(); x < firstRow.getRight(); ++x)
+            changed += top.image.getPixelAt (x, y) != scrolled.image.getPixelAt (x, y) ? 1 : 0;
+    testkit::writePng (scrolled.image.getClippedImage ({ 0, 0, 667, 375 }),
+                       juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-scrolled.png"));
+    EXPECT_GT (changed, 30);
 }

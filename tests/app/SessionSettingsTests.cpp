@@ -3,8 +3,8 @@
 
 #include "EngineTestRig.h"
 
-#include "app/DjEngineIF.h"
-#include "app/EngineSession.h"
+#include "Source/engine/DjEngineIF.h"
+#include "Source/DJSystemFunction/Script/EngineSession.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"

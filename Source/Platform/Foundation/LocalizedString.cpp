@@ -387,6 +387,8 @@ constexpr const char* kEnglish[][2] = {
     { "URLHintTiko6", "https://help.brenmar-dj.example/kzt-tiko4/effects" },
     { "SettingHintTiko7", "Firmware updates" },
     { "URLHintTiko7", "https://help.brenmar-dj.example/kzt-tiko4/firmware-updates" },
+    { "LoadAgainstLoadLock", "Load" },
+    { "CautionLearnMore", "Learn More" },
 };
 
 const std::unordered_map<juce::String, juce::String>& table()

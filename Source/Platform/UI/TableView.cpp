@@ -85,6 +85,9 @@ void TableView::reloadData()
         reusable.emplace (cell->reuseIdentifier, cell);
     }
     visible.clear();
+    for (auto& [section, header] : headerViews)
+        header->removeFromSuperview();
+    headerViews.clear();
     rebuildRows();
     setContentOffset (offset);
     setNeedsLayout();
@@ -127,6 +130,14 @@ void TableView::setContentOffset (double newOffset)
 {
     offset = juce::jlimit (0.0, std::max (0.0, contentHeight() - height()), newOffset);
     setNeedsLayout();
+}
+
+bool TableView::scrollWheelMoved (double deltaY)
+{
+    if (contentHeight() <= height())
+        return false;
+    setContentOffset (offset + deltaY);
+    return true;
 }
 
 Rect TableView::rectForRow (IndexPath path) const
@@ -189,8 +200,32 @@ void TableView::layoutSubviews()
             ++it;
         }
     }
+    for (auto it = headerViews.begin(); it != headerViews.end();)
+    {
+        if (it->first >= (int) headers.size() || ! headers[(size_t) it->first].intersects (shown))
+        {
+            it->second->removeFromSuperview();
+            it = headerViews.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
     if (dataSource == nullptr)
         return;
+    for (int s = 0; s < (int) headers.size(); ++s)
+    {
+        const auto& r = headers[(size_t) s];
+        if (r.getHeight() <= 0.0 || ! r.intersects (shown) || headerViews.count (s) > 0)
+            continue;
+        if (auto header = dataSource->viewForHeader (*this, s))
+        {
+            header->setFrame (r);
+            content->addSubview (header);
+            headerViews[s] = header;
+        }
+    }
     for (auto& [path, r] : rows)
     {
         if (! r.intersects (shown) || visible.count (path) > 0)

@@ -23,7 +23,7 @@ public:
     Accessory accessoryType = Accessory::none;
     juce::Colour tintColour = juce::Colours::white;
     bool isSelected() const { return selected; }
-    void setSelected (bool value);
+    virtual void setSelected (bool value);
 
     void layoutSubviews() override;
     void draw (juce::Graphics& g) override;
@@ -35,7 +35,8 @@ private:
 
 // A scrolling list of rows in sections. Only the rows in view have cells;
 // cells that scroll away are kept for reuse by identifier. A drag scrolls
-// (the offset stays within the content); a tap selects the row.
+// or a mouse wheel scrolls (the offset stays within the content); a tap
+// selects the row.
 //
 // Threads: the main thread only.
 class TableView : public View
@@ -57,6 +58,9 @@ public:
         virtual double heightForRow (TableView& table, IndexPath) { return table.rowHeight; }
         // Blank space above the section's rows.
         virtual double heightForHeader (TableView&, int section) { juce::ignoreUnused (section); return 0.0; }
+        // A view to fill the header's space (made when the header comes
+        // into view); none leaves it blank.
+        virtual std::shared_ptr<View> viewForHeader (TableView&, int section) { juce::ignoreUnused (section); return nullptr; }
         virtual void didSelectRow (TableView&, IndexPath) {}
     };
 
@@ -81,6 +85,9 @@ public:
 
     void layoutSubviews() override;
     void setFrame (Rect newFrame) override;
+    // The wheel moves the offset by `deltaY` points, within the content;
+    // false when the table has nothing to scroll.
+    bool scrollWheelMoved (double deltaY) override;
     juce::String typeName() const override { return "TableView"; }
 
 private:
@@ -89,6 +96,7 @@ private:
     std::vector<Rect> headers;                    // content coordinates, by section
     double totalHeight = 0.0;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visible;
+    std::map<int, std::shared_ptr<View>> headerViews; // by section, while in view
     std::multimap<juce::String, std::shared_ptr<TableViewCell>> reusable;
     std::shared_ptr<View> content;
     double offset = 0.0;

@@ -134,6 +134,10 @@ public:
     virtual void touchesMoved (const TouchSet& touches);
     virtual void touchesEnded (const TouchSet& touches);
     virtual void touchesCancelled (const TouchSet& touches);
+    // A mouse wheel turned over the view by `deltaY` points (positive moves
+    // the content up, as a drag upwards does); true when the view scrolled
+    // for it, else the wheel goes on to the superview.
+    virtual bool scrollWheelMoved (double deltaY) { juce::ignoreUnused (deltaY); return false; }
 
     void addGestureRecognizer (std::shared_ptr<GestureRecognizer> recognizer);
     void removeGestureRecognizer (GestureRecognizer* recognizer);

@@ -176,4 +176,15 @@ juce::Image Window::snapshot()
     return image;
 }
 
+bool Window::scrollWheel (Point p, double deltaY)
+{
+    for (auto* view = hitTest (p); view != nullptr; view = view->superview())
+        if (view->scrollWheelMoved (deltaY))
+        {
+            requestRepaint();
+            return true;
+        }
+    return false;
+}
+
 } // namespace ui

@@ -43,6 +43,10 @@ public:
     void touchMoved (int finger, Point p, double timestamp = -1.0);
     void touchEnded (int finger, Point p, double timestamp = -1.0);
     void touchCancelled (int finger);
+    // A mouse wheel at `p` (window points) scrolls the innermost view there
+    // that takes it (scrollWheelMoved); `deltaY` points, positive moving the
+    // content up. False when no view took it.
+    bool scrollWheel (Point p, double deltaY);
 
     // Draws the tree at the window's scale (layout first).
     void render (juce::Graphics& g);

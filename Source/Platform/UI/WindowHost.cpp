@@ -120,6 +120,14 @@ void WindowHost::mouseDown (const juce::MouseEvent& e) { window->touchBegan (0, 
 void WindowHost::mouseDrag (const juce::MouseEvent& e) { window->touchMoved (0, toWindow (e), touchTime (e, false)); }
 void WindowHost::mouseUp (const juce::MouseEvent& e) { window->touchEnded (0, toWindow (e), touchTime (e, false)); }
 
+void WindowHost::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    // A turn towards the user (negative deltaY) moves the content up.
+    const double units = wheel.isReversed ? wheel.deltaY : -wheel.deltaY;
+    if (! window->scrollWheel (toWindow (e), units * kWheelPointsPerUnit))
+        juce::Component::mouseWheelMove (e, wheel);
+}
+
 bool WindowHost::keyPressed (const juce::KeyPress& key)
 {
     auto* field = TextField::editingField();

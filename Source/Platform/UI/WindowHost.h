@@ -31,6 +31,10 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    // The wheel scrolls the view under the pointer (Window::scrollWheel).
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    // Points one wheel unit (JUCE's deltaY) moves the content.
+    static constexpr double kWheelPointsPerUnit = 300.0;
     bool keyPressed (const juce::KeyPress& key) override;
 
     // Paints done so far (a test waits for the first).

@@ -596,9 +596,16 @@ void JogMainViewController::btnAutoMixDidPush()
     presentAutomixMenu();
 }
 
-void JogMainViewController::presentBrowse (int, bool)
+void JogMainViewController::presentBrowse (int deckNumber, bool fromDevice)
 {
-    // The library browser comes with its own screen; without it nothing opens.
+    if (BrowseMain_ == nullptr && browserHooks.make)
+        BrowseMain_ = browserHooks.make();
+    // Nothing opens over another presented screen, nor twice.
+    if (BrowseMain_ == nullptr || presentedViewController() != nullptr)
+        return;
+    if (browserHooks.prepare)
+        browserHooks.prepare (*BrowseMain_, deckNumber, fromDevice);
+    present (BrowseMain_, true);
 }
 
 void JogMainViewController::needleSearchPlay (int deckIndex, double fraction)

@@ -326,6 +326,17 @@ public:
     // until their screens make them; they and the FX-pad panels follow the
     // controller's pages when they are ControllerPagePanel views).
     std::shared_ptr<ui::ViewController> BrowseMain_;
+    // The library browser's screen, from its own library (set by the
+    // program; unset: presentBrowse opens nothing): makes the root (once,
+    // kept in BrowseMain_), readies it for a deck before each presentation
+    // and takes each deck's remaining time (ms; deck 1 or 2) from the
+    // state poll.
+    struct BrowserHooks
+    {
+        std::function<std::shared_ptr<ui::ViewController>()> make;
+        std::function<void (ui::ViewController& root, int deckNumber, bool fromDevice)> prepare;
+        std::function<void (ui::ViewController& root, std::int64_t remainMs, int deckNumber)> setRemainTime;
+    } browserHooks;
     std::shared_ptr<ui::View> JogWcView1_, JogWcView2_;
     // What the controller's browse knob and load button ask of the browser,
     // set by the browser's screen; unset ones do nothing. Decks are numbered

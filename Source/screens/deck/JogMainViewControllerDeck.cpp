@@ -108,6 +108,8 @@ void JogMainViewController::confirmDeck (int d)
     const std::int64_t total = pick (d, TotalPlayTime1_, TotalPlayTime2_);
     if (JogaView_ != nullptr && JogaView_->TimeLabel_[0] != nullptr)
         JogaView_->TimeLabel (d + 1).setText (DeckStateFormat::timeText (t, total, JogaView_->PlayTimeRemain (d + 1)));
+    if (BrowseMain_ != nullptr && browserHooks.setRemainTime)
+        browserHooks.setRemainTime (*BrowseMain_, total - t, d + 1);
 
     // d. BPM.
     bpmConfirm (d);

@@ -21,6 +21,7 @@
 #include "Source/Platform/UI/Screen.h"
 #include "Source/analysis/Pipeline/CAnalyzerIF.h"
 #include "Source/screens/deck/CautionAlert.h"
+#include "Source/screens/browser/BrowseRootViewController.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Texts.h"
 
@@ -138,6 +139,7 @@ DJMain::DJMain (djengine::DjEngineIF& engine, Services servicesIn) : services (s
     screen->shellHooks.saveUsageEvent = &TrackingManager::saveEventToAnalytics;
     screen->popHintOpener = [] (deck::JogMainViewController& deckScreen) { PopHintBaseView::openOnDeckScreen (deckScreen); };
     installBrowserStandIn();
+    browser::BrowseRootViewController::installOn (*screen);
     // The output layout for the device at hand, whatever was chosen before.
     facade->getUiManager().selectAudioDevice (true);
 
@@ -172,6 +174,8 @@ DJMain::~DJMain()
     // The deck screen outlives this object: its links to the shell go first.
     screen->shellHooks = {};
     screen->browserMidiHooks = {};
+    screen->browserHooks = {};
+    screen->loadHooks.browserTrackChanged = nullptr;
     TrackingManager::stopSending();
     aliveToken.reset();
     auto& clock = ui::Clock::shared();

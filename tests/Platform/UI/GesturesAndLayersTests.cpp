@@ -127,7 +127,7 @@ namespace
 {
 struct Rows : ui::TableView::DataSource
 {
-    int numberOfRows (ui::TableView&, int) override { return 100; }
+    int numberOfRows (ui::TableView&, int) override { return count; }
     std::shared_ptr<ui::TableViewCell> cellForRow (ui::TableView& table, ui::TableView::IndexPath path) override
     {
         auto cell = table.dequeueReusableCell ("row");
@@ -136,6 +136,7 @@ struct Rows : ui::TableView::DataSource
         return cell;
     }
     void didSelectRow (ui::TableView&, ui::TableView::IndexPath path) override { selected.push_back (path.row); }
+    int count = 100;
     int made = 0;
     std::vector<int> selected;
 };
@@ -174,6 +175,34 @@ TEST (Tables, OnlyVisibleRowsHaveCellsAndATapSelects)
     // Scrolling stops at the end of the content.
     table->setContentOffset (1.0e6);
     EXPECT_EQ (table->contentOffset(), 4400.0 - 440.0);
+}
+
+// The wheel over a table scrolls it within its content and goes to the
+// table's superviews when the table has nothing to scroll.
+TEST (Tables, TheWheelScrollsTheTableUnderThePointer)
+{
+    testkit::HeadlessScreen screen (320, 480);
+    Rows rows;
+    auto table = std::make_shared<ui::TableView> (Rect (0, 0, 320, 440));
+    table->dataSource = &rows;
+    screen.rootView().addSubview (table);
+    table->reloadData();
+    screen.window().layoutIfNeeded();
+
+    EXPECT_TRUE (screen.window().scrollWheel ({ 100, 100 }, 88.0));
+    screen.window().layoutIfNeeded();
+    EXPECT_EQ (table->contentOffset(), 88.0);
+    ASSERT_NE (table->cellForRow ({ 0, 2 }), nullptr);
+    EXPECT_EQ (table->cellForRow ({ 0, 0 }), nullptr);
+    EXPECT_TRUE (screen.window().scrollWheel ({ 100, 100 }, -1000.0));
+    EXPECT_EQ (table->contentOffset(), 0.0);
+    EXPECT_TRUE (screen.window().scrollWheel ({ 100, 100 }, 1.0e6));
+    EXPECT_EQ (table->contentOffset(), 4400.0 - 440.0);
+    // Below the table, or over a table shorter than itself: nothing takes it.
+    EXPECT_FALSE (screen.window().scrollWheel ({ 100, 460 }, 10.0));
+    rows.count = 3;
+    table->reloadData();
+    EXPECT_FALSE (screen.window().scrollWheel ({ 100, 100 }, 10.0));
 }
 
 namespace

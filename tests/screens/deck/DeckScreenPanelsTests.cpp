@@ -311,6 +311,27 @@ TEST (DeckScreenShare, WithoutTheBrowserNoCautionIsShown)
     EXPECT_TRUE (Fixture::imported().isEmpty());
 }
 
+TEST (DeckScreenShare, WithTheBrowserTheImportsCautionsAreShown)
+{
+    Fixture f;
+    f.screen->BrowseMain_ = std::make_shared<ui::ViewController>();
+    const auto source = f.folder.get().getChildFile ("readme");
+    ASSERT_TRUE (source.replaceWithText ("text"));
+    f.screen->addShareData (source.getFullPathName());
+    EXPECT_EQ (Fixture::caution(), CautionAlert::textOf (1011).message);
+    Fixture::clearCaution();
+
+    // A file already in the folder.
+    const auto wav = sineWav (0.25);
+    const auto song = f.folder.get().getChildFile ("Twice.wav");
+    ASSERT_TRUE (song.replaceWithData (wav.getData(), wav.getSize()));
+    f.screen->addShareData (song.getFullPathName());
+    EXPECT_EQ (Fixture::caution(), "(none)");
+    f.screen->addShareData (song.getFullPathName());
+    EXPECT_EQ (Fixture::caution(), CautionAlert::textOf (1021).message);
+    EXPECT_EQ (Fixture::imported().size(), 1);
+}
+
 TEST (DeckScreenShare, APresentedScreenIsDismissedBeforeTheImport)
 {
     Fixture f;

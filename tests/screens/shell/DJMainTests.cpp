@@ -291,8 +291,13 @@ TEST (DJMainStartUp, OpenedUrlsAndStreamingErrors)
     }
     centre.removeObserver (&observer);
 
-    // A Beatport error text gets the inquiry button; any other only OK.
+    // A shared file brought the browser up over the deck screen.
     auto& screen = main.deckScreen();
+    ASSERT_NE (screen.BrowseMain_, nullptr);
+    EXPECT_EQ (screen.presentedViewController(), screen.BrowseMain_.get());
+    screen.dismiss (false);
+
+    // A Beatport error text gets the inquiry button; any other only OK.
     for (const auto& [text, buttons] : { std::pair<juce::String, juce::StringArray> { shell::Texts::get ("Caution_BeatportServerError"),
                                                                                       { shell::Texts::get ("Settings_Inquiry"), "OK" } },
                                          std::pair<juce::String, juce::StringArray> { "Something else", { "OK" } } })

@@ -1,0 +1,319 @@
+#include "BrowseRootViewController.h"
+
+#include "BrowseParams.h"
+#include "EditStateManager.h"
+#include "LoadTrackRequest.h"
+#include "TrackViewController.h"
+
+#include "Source/streaming/Facade/YvqStreamingManager.h"
+#include "Source/Common/Tools/LogSink.h"
+#include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/DJSystemFunction/UI/djplay_UiRecorder.h"
+#include "Source/Platform/Foundation/NetworkReachability.h"
+#include "Source/screens/deck/CautionAlert.h"
+#include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/shell/AppFont.h"
+#include "Source/settings/PreferenceManager.h"
+
+namespace browser
+{
+
+namespace
+{
+constexpr int kCautionLoadLock = 1004, kCautionUnableLoadFile = 1012, kCautionBeatportLoad = 1033,
+              kCautionSoundCloudLoad = 1034, kCautionNetwork = 1035;
+constexpr int kTracksTab = 0;
+constexpr std::uint32_t kLoadedBit = 0x10, kPlayingBit = 0x100;
+constexpr int kAudioTypeBeatport = 2, kAudioTypeSoundCloud = 6;
+constexpr int kSoundCloudService = 0, kBeatportService = 1, kLoginTypeSilent = 2;
+} // namespace
+
+class BrowseRootViewController::RootView : public ui::View
+{
+public:
+    explicit RootView (BrowseRootViewController& o) : owner (o) { setBackgroundColour (juce::Colours::black); }
+    void layoutSubviews() override { owner.layoutRoot(); }
+
+private:
+    BrowseRootViewController& owner;
+};
+
+BrowseRootViewController::BrowseRootViewController (deck::JogMainViewController& screen) : deckScreen (screen)
+{
+    auto tracks = std::make_shared<TrackViewController>();
+    tracks->title = TabButton::tabName (kTracksTab);
+    tracks->contentsView()->tableType = 1;
+    navigations[kTracksTab] = wrapNavigationController (tracks);
+    for (auto& navigation : navigations)
+        if (navigation != nullptr)
+            if (auto* page = dynamic_cast<PageBaseViewController*> (navigation->topViewController()))
+                page->contentsView()->createSubViews();
+    BaseTableViewCell::isConnectDevice() = [this] { return deckScreen.ConnectDeviceType_ != 0; };
+}
+
+BrowseRootViewController::~BrowseRootViewController()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver (this);
+    BaseTableViewCell::isConnectDevice() = nullptr;
+}
+
+void BrowseRootViewController::installOn (deck::JogMainViewController& screen)
+{
+    auto& hooks = screen.browserHooks;
+    hooks.make = [&screen] {
+        auto root = std::make_shared<BrowseRootViewController> (screen);
+        root->isOnDeckLoadLock = [] { return PreferenceManager::sharedManager().valueOf ("Load Lock") != 0; };
+        return root;
+    };
+    hooks.prepare = [] (ui::ViewController& root, int deck, bool fromDevice) {
+        if (auto* browser = dynamic_cast<BrowseRootViewController*> (&root))
+        {
+            browser->setDeckNumber (deck);
+            browser->triggerFromDevice = fromDevice;
+            browser->showTabList = true;
+        }
+    };
+    hooks.setRemainTime = [] (ui::ViewController& root, std::int64_t remainMs, int deck) {
+        if (auto* browser = dynamic_cast<BrowseRootViewController*> (&root))
+            browser->setRemainTime (remainMs, deck);
+    };
+    screen.loadHooks.browserTrackChanged = [&screen] (int, const AudioID&) {
+        if (auto* browser = dynamic_cast<BrowseRootViewController*> (screen.BrowseMain_.get()))
+            browser->loadedTrackChanged();
+    };
+}
+
+std::shared_ptr<ui::NavigationController> BrowseRootViewController::wrapNavigationController (const std::shared_ptr<PageBaseViewController>& page)
+{
+    auto navigation = std::make_shared<ui::NavigationController> (page);
+    page->navigation = navigation.get();
+    navigation->navigationBar->setBackgroundColour (juce::Colour (28, 28, 32));
+    navigation->titleLabel->setTextColour (juce::Colours::white);
+    navigation->titleLabel->setFont (shell::AppFont::fontWithFontID (1, BrowseParams::sharedInstance().scaledFontSize (17.0)));
+    return navigation;
+}
+
+std::shared_ptr<ui::View> BrowseRootViewController::loadView() { return std::make_shared<RootView> (*this); }
+
+void BrowseRootViewController::viewDidLoad()
+{
+    musicTabView = std::make_shared<MusicTabView>();
+    musicTabView->tabviewDelegate = this;
+    getView()->addSubview (musicTabView);
+    platform::NotificationCenter::defaultCenter().addObserver (this, LoadTrackRequest::kNotification, nullptr,
+                                                               [this] (const platform::Notification& n) { onLoadTrack (n); });
+    platform::NotificationCenter::defaultCenter().addObserver (this, "BrowseNotificationClose", nullptr,
+                                                               [this] (const platform::Notification&) {
+                                                                   if (presentingViewController() != nullptr && presentedViewController() == nullptr)
+                                                                       dismiss (true);
+                                                               });
+    musicTabView->restore();
+}
+
+void BrowseRootViewController::viewWillAppear (bool)
+{
+    loadHandedOver = false;
+    // An empty list (the music folder was away, say) is built again.
+    if (auto* page = getCurrentViewController(); page != nullptr && page->contentsView()->getListItem().empty())
+        page->contentsView()->load();
+    if (musicTabView != nullptr)
+        musicTabView->setHidden (! showTabList);
+}
+
+void BrowseRootViewController::layoutRoot()
+{
+    auto* root = getView();
+    const double w = root->width(), h = root->height();
+    const double b = BrowseParams::sharedInstance().safeAreaB;
+    const double barTop = h - MusicTabView::kBarHeight - b;
+    if (musicTabView != nullptr)
+        musicTabView->setFrame ({ 0.0, barTop, w, MusicTabView::kBarHeight + b });
+    if (current != nullptr)
+        current->view()->setFrame ({ 0.0, 0.0, w, std::max (0.0, barTop) });
+}
+
+void BrowseRootViewController::setDeckNumber (int deck)
+{
+    deckNumber = deck;
+    BrowseParams::sharedInstance().deckNumber = deck;
+}
+
+void BrowseRootViewController::setSafeArea (float left, float right, float bottom)
+{
+    auto& params = BrowseParams::sharedInstance();
+    params.safeAreaL = left;
+    params.safeAreaR = right;
+    params.safeAreaB = bottom;
+}
+
+void BrowseRootViewController::loadedTrackChanged()
+{
+    platform::NotificationCenter::defaultCenter().post ("BrowseNotificationLoadTrackChanged");
+}
+
+void BrowseRootViewController::setRemainTime (std::int64_t remainMs, int deckNo)
+{
+    if (deckNo == 1 || deckNo == 2)
+        remain[deckNo - 1] = remainMs;
+}
+
+std::int64_t BrowseRootViewController::remainTime (int deckNo) const
+{
+    return deckNo == 1 || deckNo == 2 ? remain[deckNo - 1] : 0;
+}
+
+ui::NavigationController* BrowseRootViewController::getTabNavigationController (int tab) const
+{
+    return tab >= 0 && tab < kTabCount ? navigations[(size_t) tab].get() : nullptr;
+}
+
+PageBaseViewController* BrowseRootViewController::getCurrentViewController() const
+{
+    auto* navigation = musicTabView != nullptr ? getTabNavigationController (musicTabView->currentTab()) : nullptr;
+    return navigation != nullptr ? dynamic_cast<PageBaseViewController*> (navigation->topViewController()) : nullptr;
+}
+
+void BrowseRootViewController::changeViewController (const std::shared_ptr<ui::NavigationController>& navigation)
+{
+    if (current != nullptr && current != navigation)
+        current->view()->removeFromSuperview();
+    current = navigation;
+    if (current == nullptr)
+        return;
+    auto shown = current->view();
+    if (shown->superview() != getView())
+        getView()->insertSubview (shown, 0);
+    getView()->setNeedsLayout();
+}
+
+void BrowseRootViewController::didChangeTab (MusicTabView& tabView)
+{
+    const int tab = tabView.currentTab();
+    if (BrowseParams::sharedInstance().isTutorialMode && (tab != kTracksTab || tabView.tabModeType != 3))
+    {
+        tabView.setTutorialMode();
+        return;
+    }
+    auto* navigation = getTabNavigationController (tab);
+    if (navigation == nullptr)
+        return;
+    auto* page = dynamic_cast<PageBaseViewController*> (navigation->topViewController());
+    if (page == nullptr)
+        return;
+    page->contentsView()->tabType = tab;
+    page->contentsView()->tabMode = tabView.tabModeType;
+    const auto& streaming = streaming::YvqStreamingManager::sharedManager();
+    if (! (tabView.tabModeType == 1 && ! streaming.canUseStreaming (kBeatportService))
+        && ! (tabView.tabModeType == 2 && ! streaming.canUseStreaming (kSoundCloudService)))
+        page->contentsView()->load();
+    page->createAndAddRightButtonItems();
+    changeViewController (navigations[(size_t) tab]);
+}
+
+int BrowseRootViewController::selectDeckNo (int deckValue) const
+{
+    if (deckValue == -1)
+    {
+        const int chosen = triggerFromDevice ? (deckScreen.crossFaderValue() < 0.0f ? 2 : 1) : deckNumber;
+        return chosen == 1 || chosen == 2 ? chosen : 1;
+    }
+    return deckValue == 1 || deckValue == 2 ? deckValue : 0;
+}
+
+void BrowseRootViewController::onLoadTrack (const platform::Notification& n)
+{
+    auto song = LoadTrackRequest::songOf (n.userInfo);
+    const int deck = selectDeckNo (n.userInfo.contains (LoadTrackRequest::kDeckKey) ? (int) n.userInfo[LoadTrackRequest::kDeckKey] : -1);
+    if (deck == 0)
+    {
+        vqxfrm::LogSink::write ("browser: a load request names no deck: nothing loaded");
+        return;
+    }
+    if (loadHandedOver)
+        return;
+    if (song != nullptr && song->filePath.isNotEmpty() && song->isSupportedItem)
+    {
+        loadToDeck (deck, std::move (song), true);
+        return;
+    }
+    deck::CautionAlert::show (kCautionUnableLoadFile, "CautionLearnMore", "CommonButtunOK", {}, {});
+}
+
+bool BrowseRootViewController::deckIsPlaying (int deck) const
+{
+    auto* facade = deckScreen.getDJSystemFunction_();
+    if (facade == nullptr || facade->getUiManager().getPlayer (deck - 1) == nullptr)
+        return false;
+    auto* state = deckScreen.deckState (deck - 1);
+    if (state == nullptr)
+        return false;
+    const auto mode = state->getPlayMode();
+    return (mode & kLoadedBit) != 0 && (mode & kPlayingBit) != 0 && ! state->isOnTrackEnd (false) && ! state->isScratchingWithTouching();
+}
+
+void BrowseRootViewController::loadToDeck (int deck, std::shared_ptr<db::BrowseSongInfo> song, bool playFlag)
+{
+    if (deck != 1 && deck != 2)
+        return;
+    if (isOnDeckLoadLock && isOnDeckLoadLock() && deckIsPlaying (deck))
+    {
+        std::weak_ptr<ViewController> weak = weak_from_this();
+        deck::CautionAlert::show (kCautionLoadLock, "CommonButtunCancel", "LoadAgainstLoadLock", {}, [weak, deck, song, playFlag] {
+            if (auto strong = std::static_pointer_cast<BrowseRootViewController> (weak.lock()))
+            {
+                strong->handOver (deck, song, playFlag);
+                strong->dismissViewController();
+            }
+        });
+        return;
+    }
+    if (song != nullptr && (song->audioID.audioType == kAudioTypeBeatport || song->audioID.audioType == kAudioTypeSoundCloud))
+    {
+        const bool beatport = song->audioID.audioType == kAudioTypeBeatport;
+        const int service = beatport ? kBeatportService : kSoundCloudService;
+        auto* facade = deckScreen.getDJSystemFunction_();
+        auto* recorder = facade != nullptr ? facade->getUiManager().getRecorder() : nullptr;
+        auto& streaming = streaming::YvqStreamingManager::sharedManager();
+        if (! platform::NetworkReachability::system().isInternetReachable())
+            deck::CautionAlert::show (kCautionNetwork);
+        else if (recorder != nullptr && recorder->hasCurrentRecording())
+            deck::CautionAlert::show (beatport ? kCautionBeatportLoad : kCautionSoundCloudLoad);
+        else if (! streaming.canUseStreaming (service))
+        {
+            if (streaming.isProbablyLoggedIn (service))
+                streaming.login (service, kLoginTypeSilent, false);
+            else
+                deck::CautionAlert::show (kCautionUnableLoadFile);
+        }
+        else if (handOver (deck, song, playFlag))
+            dismissViewController();
+        return;
+    }
+    if (handOver (deck, song, playFlag))
+        dismissViewController();
+}
+
+bool BrowseRootViewController::handOver (int deck, const std::shared_ptr<db::BrowseSongInfo>& song, bool playFlag)
+{
+    if (song == nullptr || ! deckScreen.selectSongReflectFromBrowse (deck, song, playFlag))
+    {
+        deck::CautionAlert::show (kCautionUnableLoadFile);
+        return false;
+    }
+    loadHandedOver = true;
+    return true;
+}
+
+void BrowseRootViewController::dismissViewController()
+{
+    if (presentedViewController() != nullptr)
+        return;
+    triggerFromDevice = false;
+    if (presentingViewController() != nullptr)
+        dismiss (true);
+}
+
+} // namespace browser

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "MusicTabView.h"
+#include "PageBaseViewController.h"
+
+#include "Source/ComLib/DB/main/Browser/BrowserRecords.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/Platform/UI/NavigationController.h"
+
+#include <array>
+#include <functional>
+
+namespace deck
+{
+class JogMainViewController;
+}
+
+namespace browser
+{
+
+// The music browser as a whole: the modal screen the deck screen makes once
+// and presents over itself to load a track. It keeps one navigation stack
+// per tab with that tab's page (TRACKS for now), the tab bar at the bottom,
+// decides which deck a chosen track goes to, applies the load rules (deck
+// load lock, streamed tracks' network, recording and log-in) and hands the
+// track to the deck screen, which loads it; then the browser closes.
+//
+// Threads: the main thread.
+class BrowseRootViewController : public ui::ViewController, private MusicTabViewDelegate
+{
+public:
+    static constexpr int kTabCount = 10;
+
+    explicit BrowseRootViewController (deck::JogMainViewController& deckScreen);
+    ~BrowseRootViewController() override;
+
+    // Makes the deck screen present this browser (its cover taps and its
+    // controller requests), feed it the decks' times and loaded tracks.
+    static void installOn (deck::JogMainViewController& deckScreen);
+
+    int deckNumber = 1;
+    bool triggerFromDevice = false;
+    bool showTabList = true;
+    std::shared_ptr<MusicTabView> musicTabView;
+    std::array<std::shared_ptr<ui::NavigationController>, kTabCount> navigations;
+
+    void setDeckNumber (int deck);
+    void setSafeArea (float left, float right, float bottom);
+    // A deck loaded a track: "BrowseNotificationLoadTrackChanged".
+    void loadedTrackChanged();
+    // Each deck's time left to play (ms), from the deck screen's poll.
+    void setRemainTime (std::int64_t remainMs, int deckNo);
+    std::int64_t remainTime (int deckNo) const;
+
+    // The deck of a load request: -1 lets the browser choose (the deck it
+    // was opened for, or by the crossfader when opened from a controller);
+    // 1 and 2 stand; any other value names no deck (0).
+    int selectDeckNo (int deckValue) const;
+    // Loads on deck 1 or 2 by the load rules.
+    void loadToDeck (int deck, std::shared_ptr<db::BrowseSongInfo> song, bool playFlag);
+    void dismissViewController();
+
+    ui::NavigationController* getTabNavigationController (int tab) const;
+    PageBaseViewController* getCurrentViewController() const;
+    void changeViewController (const std::shared_ptr<ui::NavigationController>& navigation);
+
+    // The "Load Lock" setting (unset: off).
+    std::function<bool()> isOnDeckLoadLock;
+
+protected:
+    std::shared_ptr<ui::View> loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear (bool animated) override;
+
+private:
+    class RootView;
+    void didChangeTab (MusicTabView& tabView) override;
+    void layoutRoot();
+    void onLoadTrack (const platform::Notification& n);
+    bool handOver (int deck, const std::shared_ptr<db::BrowseSongInfo>& song, bool playFlag);
+    bool deckIsPlaying (int deck) const;
+    std::shared_ptr<ui::NavigationController> wrapNavigationController (const std::shared_ptr<PageBaseViewController>& page);
+
+    deck::JogMainViewController& deckScreen;
+    std::shared_ptr<ui::NavigationController> current;
+    std::int64_t remain[2] = { 0, 0 };
+    // A track was handed to a deck and the browser is closing: further taps
+    // load nothing until it is shown again.
+    bool loadHandedOver = false;
+};
+
+} // namespace browser

@@ -1,0 +1,12 @@
+#include "EditStateManager.h"
+
+namespace browser
+{
+
+EditStateManager& EditStateManager::sharedManager()
+{
+    static EditStateManager manager;
+    return manager;
+}
+
+} // namespace browser

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Source/ComLib/DB/main/Browser/BrowserRecords.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace browser
+{
+
+// The song record of a "BrowseNotificationLoadTrack" request, carried in
+// the notification's user info under "LoadTrackSongInfo" (the deck is
+// "LoadTrackDeck": 1, 2 or -1 for the browser's choice).
+//
+// Threads: the main thread.
+struct LoadTrackRequest : juce::ReferenceCountedObject
+{
+    static constexpr const char* kNotification = "BrowseNotificationLoadTrack";
+    static constexpr const char* kSongKey = "LoadTrackSongInfo";
+    static constexpr const char* kDeckKey = "LoadTrackDeck";
+
+    explicit LoadTrackRequest (std::shared_ptr<db::BrowseSongInfo> s) : song (std::move (s)) {}
+    std::shared_ptr<db::BrowseSongInfo> song;
+
+    static juce::NamedValueSet userInfo (std::shared_ptr<db::BrowseSongInfo> song, int deck)
+    {
+        juce::NamedValueSet info;
+        info.set (kSongKey, juce::var (new LoadTrackRequest (std::move (song))));
+        info.set (kDeckKey, deck);
+        return info;
+    }
+    // The record the user info carries, or null.
+    static std::shared_ptr<db::BrowseSongInfo> songOf (const juce::NamedValueSet& info)
+    {
+        auto* request = dynamic_cast<LoadTrackRequest*> (info[kSongKey].getObject());
+        return request != nullptr ? request->song : nullptr;
+    }
+};
+
+} // namespace browser

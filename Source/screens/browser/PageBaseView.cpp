@@ -1,0 +1,8 @@
+#include "PageBaseView.h"
+
+namespace browser
+{
+
+PageBaseView::PageBaseView() { setBackgroundColour (juce::Colours::black); }
+
+} // namespace browser

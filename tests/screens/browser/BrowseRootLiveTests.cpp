@@ -1,0 +1,210 @@
+// The music browser over the deck screen on the real bridge and engine (the
+// offline output device): a cover tap opens it for that deck, a row's tap
+// loads the track there and closes it, the load lock asks first, and load
+// requests naming no deck or arriving while a load is handed over load
+// nothing more. One engine and one screen per process.
+
+#include "Source/engine/DjEngineIF.h"
+#include "app/EngineTestRig.h"
+
+#include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/Platform/MediaLibrary/MediaLibrary.h"
+#include "Source/Platform/UI/Clock.h"
+#include "Source/Platform/UI/Window.h"
+#include "Source/screens/browser/BrowseParams.h"
+#include "Source/screens/browser/BrowseRootViewController.h"
+#include "Source/screens/browser/LoadTrackRequest.h"
+#include "Source/screens/browser/TrackViewController.h"
+#include "Source/screens/deck/CautionAlert.h"
+#include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/deck/JogaView.h"
+
+#include "screens/deck/DeckScreenLiveSupport.h"
+#include "support/MessageThread.h"
+
+#include <gtest/gtest.h>
+
+using browser::BrowseRootViewController;
+
+namespace
+{
+constexpr std::uint32_t kLoaded = 0x10, kPlaying = 0x100;
+
+// The screen with the browser installed, over a music folder of two
+// generated tones ("Alpha", "Bravo").
+struct BrowserRig
+{
+    BrowserRig() : rig (256, true, true)
+    {
+        platform::UserDefaults::setStandardFile (rig.folder.file ("defaults.json"));
+        platform::DocumentsFolder::set (rig.folder.get().getChildFile ("Documents").getFullPathName());
+        const auto music = rig.folder.get().getChildFile ("Music");
+        music.createDirectory();
+        std::vector<float> tone ((size_t) 44100 * 20);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) i / 44100.0);
+        for (const char* name : { "Alpha", "Bravo" })
+            juce::File (rig.writeTrack (name + std::string (".wav"), tone)).moveFileTo (music.getChildFile (juce::String (name) + ".wav"));
+        platform::MediaLibrary::getInstance().setMusicFolder (music);
+        decktest::showLiveScreen (facade, screen, window);
+        facade->getCallBack().setDelegate (screen.get());
+        BrowseRootViewController::installOn (*screen);
+        screen->loadHooks.countSongForRating = [this] { ++loadsStarted; };
+        window->layoutIfNeeded();
+    }
+    ~BrowserRig()
+    {
+        deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+        screen->browserHooks = {};
+        screen->loadHooks = {};
+        window->setRootViewController (nullptr);
+        screen->BrowseMain_ = nullptr;
+        facade->getCallBack().setDelegate (nullptr);
+        screen->setDJSystemFunction_ (nullptr);
+        facade.reset();
+        platform::UserDefaults::setStandardFile ({});
+        platform::DocumentsFolder::set ({});
+    }
+
+    BrowseRootViewController* root() const { return dynamic_cast<BrowseRootViewController*> (screen->BrowseMain_.get()); }
+    browser::TrackView& tracks() const
+    {
+        auto* page = dynamic_cast<browser::TrackViewController*> (root()->getTabNavigationController (0)->topViewController());
+        return page->trackView();
+    }
+    // Taps the row in the window, as a finger does.
+    void tapRow (ui::TableView::IndexPath path)
+    {
+        window->layoutIfNeeded();
+        auto& table = *tracks().tableView;
+        const auto at = table.convertPointTo (table.rectForRow (path).getCentre(), nullptr);
+        window->touchBegan (0, at);
+        window->touchEnded (0, at);
+    }
+    // Renders until the deck (index) holds a track and `also` holds.
+    bool renderUntilLoaded (int deckIndex, std::function<bool (std::uint32_t)> also = {})
+    {
+        auto* state = facade->getPlayer (deckIndex)->getState();
+        return testkit::pumpMessagesUntil ([&] {
+            rig.render (2);
+            const auto mode = state->getPlayMode();
+            return (mode & kLoaded) != 0 && (! also || also (mode));
+        });
+    }
+    void openFor (int deck)
+    {
+        screen->JogaView_->btnCoverArtDidPush (deck);
+        ui::Clock::shared().advance (1.0);
+        window->layoutIfNeeded();
+    }
+
+    enginetest::EngineRig rig;
+    std::unique_ptr<djplay::DJSystemFunction> facade;
+    std::shared_ptr<deck::JogMainViewController> screen;
+    std::shared_ptr<ui::Window> window;
+    int loadsStarted = 0;
+};
+} // namespace
+
+TEST (BrowseRootLive, ACoverTapOpensTheBrowserForItsDeckAndARowLoadsThereAndCloses)
+{
+    BrowserRig r;
+    r.openFor (2);
+    ASSERT_NE (r.root(), nullptr);
+    EXPECT_EQ (r.screen->presentedViewController(), r.root());
+    EXPECT_EQ (r.root()->deckNumber, 2);
+    EXPECT_EQ (browser::BrowseParams::sharedInstance().deckNumber, 2);
+    EXPECT_EQ (r.root()->musicTabView->currentTab(), 0);
+    ASSERT_EQ (r.tracks().tableView->numOfRows(), 2);
+
+    // Row "Bravo" (sections by title letter: A, B).
+    const auto* item = r.tracks().tableView->getEnumerator().findObject (1, 0);
+    ASSERT_NE (item, nullptr);
+    ASSERT_EQ (db::browserRecord<platform::MediaItem> (*item)->title, "Bravo");
+    r.tapRow ({ 1, 0 });
+    EXPECT_EQ (r.loadsStarted, 1);
+    ASSERT_NE (r.screen->SongInfo2_, nullptr);
+    EXPECT_EQ (r.screen->SongInfo2_->title, "Bravo");
+    EXPECT_EQ (r.screen->SongInfo1_ == nullptr || r.screen->SongInfo1_->title != "Bravo", true);
+    ASSERT_TRUE (r.renderUntilLoaded (1));
+    ui::Clock::shared().advance (1.0);
+    EXPECT_EQ (r.screen->presentedViewController(), nullptr);
+
+    // The browser is kept; its times follow the decks.
+    auto* kept = r.root();
+    ui::Clock::shared().advance (0.5);
+    EXPECT_GT (kept->remainTime (2), 0);
+    r.openFor (1);
+    EXPECT_EQ (r.root(), kept);
+    EXPECT_EQ (kept->deckNumber, 1);
+}
+
+TEST (BrowseRootLive, TheLoadLockAsksBeforeLoadingOnAPlayingDeck)
+{
+    BrowserRig r;
+    r.openFor (1);
+    r.tapRow ({ 0, 0 }); // Alpha on deck 1
+    ASSERT_TRUE (r.renderUntilLoaded (0));
+    ui::Clock::shared().advance (1.0);
+    // The browser's loads start the deck.
+    if ((r.facade->getPlayer (0)->getState()->getPlayMode() & kPlaying) == 0)
+        r.facade->getUiManager().getPlayer (0)->eventPlay();
+    ASSERT_TRUE (r.renderUntilLoaded (0, [] (std::uint32_t mode) { return (mode & kPlaying) != 0; }));
+
+    r.root()->isOnDeckLoadLock = [] { return true; };
+    r.openFor (1);
+    ASSERT_EQ (r.screen->presentedViewController(), r.root());
+    r.tapRow ({ 1, 0 }); // Bravo
+    auto alert = deck::CautionAlert::cautionAlertSlot().alert;
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->message, deck::CautionAlert::textOf (1004).message);
+    EXPECT_EQ (r.loadsStarted, 1);
+    EXPECT_EQ (r.screen->SongInfo1_->title, "Alpha");
+    EXPECT_EQ (r.root()->presentedViewController(), alert.get());
+
+    // "LoadAgainstLoadLock" loads and closes.
+    ASSERT_EQ (alert->actions().size(), 2u);
+    auto* load = alert->buttonFor (alert->actions()[1].title);
+    ASSERT_NE (load, nullptr);
+    load->sendActions (ui::Control::touchUpInside);
+    ui::Clock::shared().advance (1.0);
+    EXPECT_EQ (r.loadsStarted, 2);
+    EXPECT_EQ (r.screen->SongInfo1_->title, "Bravo");
+    ui::Clock::shared().advance (1.0);
+    EXPECT_EQ (r.screen->presentedViewController(), nullptr);
+}
+
+TEST (BrowseRootLive, RequestsNamingNoDeckOrComingWhileALoadIsHandedOverLoadNothing)
+{
+    BrowserRig r;
+    r.openFor (2);
+    const auto post = [] (int deck) {
+        auto song = std::make_shared<db::BrowseSongInfo> (db::BrowseSongInfo::fromMediaItem (platform::MediaLibrary::getInstance().getItems().front()));
+        platform::NotificationCenter::defaultCenter().post (browser::LoadTrackRequest::kNotification, nullptr,
+                                                            browser::LoadTrackRequest::userInfo (song, deck));
+    };
+    for (const int deck : { 0, 3, -2 })
+    {
+        post (deck);
+        EXPECT_EQ (r.loadsStarted, 0) << deck;
+        EXPECT_EQ (r.screen->presentedViewController(), r.root()) << deck;
+    }
+    EXPECT_EQ (r.root()->selectDeckNo (-1), 2);
+    r.root()->triggerFromDevice = true;
+    EXPECT_EQ (r.root()->selectDeckNo (-1), r.screen->crossFaderValue() < 0.0f ? 2 : 1);
+    r.root()->triggerFromDevice = false;
+
+    // Two taps before the browser has closed: one load.
+    r.tapRow ({ 0, 0 });
+    r.tapRow ({ 1, 0 });
+    post (1);
+    EXPECT_EQ (r.loadsStarted, 1);
+    EXPECT_EQ (r.screen->SongInfo2_->title, "Alpha");
+    EXPECT_EQ (r.screen->SongInfo1_ == nullptr || r.screen->SongInfo1_->title.isEmpty() || r.screen->SongInfo1_->title != "Alpha", true);
+}
