@@ -256,13 +256,15 @@ TEST_P (AppWindowSizes, OpensWithTheDeckScreenAtTheChosenSizeAndKeepsItInLaterFr
                                             + " --scale " + c.scale + " > out.txt 2>&1 &\npid=$!\n"
                                               "waitForFrames 1\n"
                                             + kWaitForDecks
-                                            + "xwd -root -silent -out first.xwd\n"
+                                            + "echo \"first: $(grep 'Window drawn' out.txt | tail -1)\" >> shots.txt\n"
+                                              "xwd -root -silent -out first.xwd\n"
                                               "win=$(xdotool search --sync --class '^BrenmarDJ$' | head -1)\n"
                                               "for round in 1 2; do\n"
                                               "    drawn=$(frames)\n"
                                               "    xdotool windowunmap --sync $win windowmap --sync $win\n"
                                               "    waitForFrames $((drawn + 1))\n"
                                               "done\n"
+                                              "echo \"later: $(grep 'Window drawn' out.txt | tail -1)\" >> shots.txt\n"
                                               "xwd -root -silent -out later.xwd\n"
                                               "kill -TERM $pid\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -281,7 +283,7 @@ TEST_P (AppWindowSizes, OpensWithTheDeckScreenAtTheChosenSizeAndKeepsItInLaterFr
         const auto shot = testkit::readXwd (folder.file (name));
         ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
         // The deck screen as drawn headless, the bare screen beside and below it.
-        EXPECT_EQ (pixelsDiffering (shot.image, expected), 0);
+        EXPECT_EQ (pixelsDiffering (shot.image, expected), 0) << folder.file ("shots.txt").loadFileAsString();
         const auto colourAt = [&] (int x, int y) { return shot.image.getPixelAt (x, y).withAlpha ((std::uint8_t) 255); };
         EXPECT_NE (colourAt (pixels.x + 20, pixels.y / 2), juce::Colour (15, 15, 15));
         EXPECT_NE (colourAt (pixels.x / 2, pixels.y + 20), juce::Colour (15, 15, 15));

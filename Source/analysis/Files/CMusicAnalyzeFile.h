@@ -46,6 +46,8 @@ public:
     static constexpr int kSlotCount = 20;
 
     static CMusicAnalyzeFile* getInstance();
+    // The store when it has been made and not yet deleted; never makes it.
+    static CMusicAnalyzeFile* getInstanceWithoutCreating() noexcept { return instance.load (std::memory_order_acquire); }
 
     // .DAT files ------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 using namespace workertest;
@@ -587,4 +588,36 @@ TEST (AnalyzerCallbackThreads, DelegatesChangeWhileResultsArrive)
     screens.removeDelegate (&b);
     testkit::pumpMessages (20);
     EXPECT_GT (a.calls, 0);
+}
+
+// At shutdown the framework deletes its objects newest first. The analysis
+// interface stops its workers in its destructor, and they may be writing
+// analysis files until then: the file store goes after the interface, even
+// when something else (the database thread) touches the store first after
+// the interface was made. Run in a fresh process: a probe made just after
+// the interface is deleted just before it, and must still find the store.
+TEST (AnalysisShutdown, TheFileStoreOutlivesTheInterfaceWhoseWorkersWriteIntoIt)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            static bool storeThere = false;
+            struct Probe : juce::DeletedAtShutdown
+            {
+                ~Probe() override { storeThere = analyzer_::CMusicAnalyzeFile::getInstanceWithoutCreating() != nullptr; }
+            };
+            const testkit::TemporaryFolder folder;
+            platform::DocumentsFolder::set (folder.get().getFullPathName());
+            analyzer::CAnalyzerIF::getInstance();
+            new Probe();
+            analyzer_::CMusicAnalyzeFile::getInstance();
+            juce::DeletedAtShutdown::deleteAll();
+            // Straight out: nothing may run after the shutdown's deletes. The
+            // folders this process made go first (the program's own too).
+            folder.get().deleteRecursively();
+            if (const char* data = std::getenv ("XDG_DATA_HOME"))
+                juce::File (data).getParentDirectory().deleteRecursively();
+            std::_Exit (storeThere ? 0 : 1);
+        },
+        testing::ExitedWithCode (0), "");
 }

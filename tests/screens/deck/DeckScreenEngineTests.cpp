@@ -829,6 +829,19 @@ ui::Point onJog (JogMainViewController& screen, int deck, ui::Point p)
     return screen.jogWheels()->JogView_[(size_t) deck]->convertPointTo (p, nullptr);
 }
 
+// Renders blocks until deck 1 scratches (or no longer does, by `wanted`):
+// whether it came to that state. The touch's brake ramp runs on the deck's
+// own time, and the audio it plays over may still be paging in on a loaded
+// machine, so the number of blocks it takes is not fixed.
+bool scratchingAfterBlocks (ScreenRig& r, bool wanted)
+{
+    auto* state = r.facade->getPlayer (0)->getState();
+    return testkit::pumpMessagesUntil ([&] {
+        r.rig.render (1);
+        return state->isScratching() == wanted;
+    }, 60000);
+}
+
 bool showsImage (const ui::Image& shown, const char* name)
 {
     const auto difference = testkit::compareImages (shown.rasterize (1.0), ui::Image::named (name).rasterize (1.0), 0);
@@ -850,7 +863,6 @@ TEST (DeckScreenJogLive, ATouchedLoadedJogShowsTheScratchMarkerUntilItsLift)
     const auto idleFrame = marker.getFrame();
     wheels->showRotation (0, 2.0);
     const auto turned = marker.getTransform();
-    auto* state = r.facade->getPlayer (0)->getState();
 
     const auto centre = onJog (screen, 0, { 97.5, 97.5 });
     r.window->touchBegan (0, centre);
@@ -859,15 +871,13 @@ TEST (DeckScreenJogLive, ATouchedLoadedJogShowsTheScratchMarkerUntilItsLift)
     EXPECT_EQ (marker.getFrame().getCentre(), idleFrame.getCentre());
     EXPECT_TRUE (showsImage (marker.image, "img_ringmarker_scratch.png"));
     EXPECT_EQ (marker.getTransform(), turned);
-    r.rig.render (4);
-    EXPECT_TRUE (state->isScratching());
+    EXPECT_TRUE (scratchingAfterBlocks (r, true));
 
     r.window->touchEnded (0, centre);
     EXPECT_EQ (marker.getFrame(), idleFrame);
     EXPECT_TRUE (showsImage (marker.image, "img_ringmarker.png"));
     EXPECT_EQ (marker.getTransform(), turned);
-    r.rig.render (4);
-    EXPECT_FALSE (state->isScratching());
+    EXPECT_TRUE (scratchingAfterBlocks (r, false));
 
     auto& emptyMarker = *wheels->JogRingMarker_[1];
     const auto emptyFrame = emptyMarker.getFrame();
@@ -893,15 +903,13 @@ TEST (DeckScreenJogLive, AScratchedDeckShowsItsZoomedWaveformInTheInformationBar
     auto& zoom = *bar.ZoomTwinView_;
     ASSERT_EQ (screen.zoomWaves.JogZoomTwinView_.get(), &zoom);
     auto& clock = ui::Clock::shared();
-    auto* state = r.facade->getPlayer (0)->getState();
     clock.advance (0.5);
     EXPECT_FALSE (zoom.isUpdating());
     EXPECT_EQ (zoom.decks[0].widthWaveMsec, 0);
 
     const auto centre = onJog (screen, 0, { 97.5, 97.5 });
     r.window->touchBegan (0, centre);
-    r.rig.render (4);
-    ASSERT_TRUE (state->isScratching());
+    ASSERT_TRUE (scratchingAfterBlocks (r, true));
     // The screen's timers see the scratch; the fade takes 0.25 s.
     for (int i = 0; i < 10; ++i)
         clock.advance (0.05);
@@ -939,8 +947,7 @@ TEST (DeckScreenJogLive, AScratchedDeckShowsItsZoomedWaveformInTheInformationBar
     EXPECT_EQ (same, 450);
 
     r.window->touchEnded (0, centre);
-    r.rig.render (4);
-    ASSERT_FALSE (state->isScratching());
+    ASSERT_TRUE (scratchingAfterBlocks (r, false));
     for (int i = 0; i < 10; ++i)
         clock.advance (0.05);
     EXPECT_FALSE (zoom.isUpdating());

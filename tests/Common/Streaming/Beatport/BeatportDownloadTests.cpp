@@ -14,6 +14,7 @@
 #include "support/MessageThread.h"
 #include "support/RealtimeGuard.h"
 #include "support/SimulatedAudioThread.h"
+#include "support/SimulatedTimers.h"
 
 #include <sqlite3.h>
 
@@ -215,8 +216,22 @@ TEST (BeatportDownload, ThreeSecondsOfDeckPlayGiveOnePlayEventWithTheirHeatmap)
     EXPECT_GT (peak (frames), 0.1f);
 
     // The deck lets the track go: the store's entry expires, the reader
-    // closes, and its play event is sent.
+    // closes, and its play event is sent. The expiry's delay runs on a
+    // clock the test moves, not on the wall.
     deck.reset();
+    auto& store = BeatportWorld::store();
+    int timerId = -1;
+    ASSERT_TRUE (partnertest::waitFor ([&] {
+        timerId = store.timerIdOf (1031);
+        return timerId > 0 && store.getTimers().isTimerRunning (timerId);
+    }));
+    const int expiryMs = store.getTimers().getTimerInterval (timerId);
+    testkit::SimulatedTimers timers (store.getTimers(), { timerId });
+    timers.restart (0);
+    timers.runUntil (expiryMs - 1);
+    EXPECT_GT (store.getTotalLength (location), 0); // (asking for the length does not restart the expiry)
+    timers.runUntil (expiryMs);
+    EXPECT_EQ (store.getTotalLength (location), 0);
     ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return ! world.server.requestsTo ("/events/play/").empty(); }, 60000));
     EXPECT_FALSE (beatport::DownloadReader::isOpen (1031));
     EXPECT_EQ (beatport::DownloadReader::playingHandle (1031), nullptr);
@@ -510,6 +525,9 @@ TEST (BeatportDownload, AConnectionWhoseTrackTheClientCannotStoreEndsWithLoadSta
     ASSERT_EQ (runConnection (1090).results, std::vector<int> { 1 });
     sqlite3* db = nullptr;
     ASSERT_EQ (sqlite3_open ((world.userFolder() + "/sqlite3.db").c_str(), &db), SQLITE_OK);
+    // The client may still be writing after that download: the trigger
+    // waits for its turn rather than failing on a busy database.
+    sqlite3_busy_timeout (db, 60000);
     EXPECT_EQ (sqlite3_exec (db, "CREATE TRIGGER refused BEFORE INSERT ON track_cache BEGIN SELECT RAISE(FAIL, 'disk full'); END;",
                              nullptr, nullptr, nullptr),
                SQLITE_OK) << sqlite3_errmsg (db);
