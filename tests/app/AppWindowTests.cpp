@@ -165,7 +165,12 @@ HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, i
     shot.horizontalMode = centre (*screen->JogHeaderView_->PopupDisplaySelectBtn_->HorizontalWaveBtn_);
     screen->JogHeaderView_->PopupDisplaySelectBtn_->btnDisplaySelectOff();
     if (mode != 0)
+    {
+        // The layout as it is once its slide ended.
+        screen->DeckBtnDisplayMode->ModeChangeAnimationTime_ = 0.0;
         screen->DeckBtnDisplayMode->switchTo (mode);
+        ui::Clock::shared().advance (0.0);
+    }
     if (auto panel = screen->zoomWaves.HorizontalWaveView_; panel != nullptr && mode == 1)
     {
         // The window runs the layout's zoom view, which draws its frames (its
@@ -317,7 +322,8 @@ TEST (AppWindow, TheHeaderPullDownSwitchesToTheHorizontalLayoutAndStoresIt)
                                             + click (where.displaySelect) + "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                             + click (where.horizontalMode)
                                             + "for i in $(seq 1 300); do stored && break; sleep 0.1; done\nstored && break\ndone\n"
-                                              "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                              // The new layout slides in over 0.25 s.
+                                              "sleep 0.5\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                               "xwd -root -silent -out horizontal.xwd\n"
                                               "kill -TERM $pid\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -916,14 +922,18 @@ TEST (AppWindow, TheOverviewsShowTheAnalysedColumnsTheNeedleFollowsPlayAndTheRec
 }
 
 // The usage counters live in the documents folder: the first run makes the
-// counter file (the stored layout's restore counts once) and stores its
-// minutes of use when it ends; the next run keeps the counts and replaces
-// the previous run's minutes with its own.
+// counter file (the restore of the stored horizontal layout, a switch from
+// the jog layout, counts once) and stores its minutes of use when it ends;
+// the next run keeps the counts and replaces the previous run's minutes
+// with its own.
 TEST (AppWindow, TheUsageCountersAreKeptAcrossRunsAndTheMinutesStoredAtTheEnd)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
+    const auto settingsFile = folder.get().getChildFile (".config/BrenmarDJ/UserDefaults.json");
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settingsFile.replaceWithText ("{ \"STANDALONE_DISPLAY_MODE\": 1 }"));
     const auto runOnce = [&] {
         folder.file ("out.txt").deleteFile();
         folder.file ("in").deleteFile();
@@ -947,7 +957,7 @@ TEST (AppWindow, TheUsageCountersAreKeptAcrossRunsAndTheMinutesStoredAtTheEnd)
     ASSERT_TRUE (counterFile.existsAsFile()) << out;
     EXPECT_TRUE (platform::PropertyList::dateOf (counters()["LASTSENDDATE"]).has_value());
     EXPECT_EQ ((int) counters()["Launch Min"], minutesLogged (out));
-    EXPECT_EQ ((int) counters()["Qamo Layout"]["JOG"], 1);
+    EXPECT_EQ ((int) counters()["Qamo Layout"]["HORIZONTAL"], 1);
 
     // A previous run of 42 minutes: this run's minutes take their place; the
     // layout count goes on.
@@ -960,7 +970,7 @@ TEST (AppWindow, TheUsageCountersAreKeptAcrossRunsAndTheMinutesStoredAtTheEnd)
     ASSERT_TRUE (out.contains ("usage: Launch Min ")) << out;
     EXPECT_NE ((int) counters()["Launch Min"], 42);
     EXPECT_EQ ((int) counters()["Launch Min"], minutesLogged (out));
-    EXPECT_EQ ((int) counters()["Qamo Layout"]["JOG"], 2);
+    EXPECT_EQ ((int) counters()["Qamo Layout"]["HORIZONTAL"], 2);
 }
 
 namespace

@@ -28,7 +28,7 @@ constexpr double kRhythmLow = 840.0, kRhythmHigh = 1160.0;
 // Grid BPM × 100 that X2 and /2 accept.
 constexpr int kDoubleLowest = 2000, kDoubleHighest = 24950, kHalveLowest = 8000;
 
-int deckIndexOf (const ui::View& sender) { return sender.tag == 1 ? 0 : 1; }
+int bpmDeckIndexOf (const ui::View& sender) { return sender.tag == 1 ? 0 : 1; }
 
 template <typename Panel>
 void setResetControlsAlpha (Panel* panel, size_t d, double alpha)
@@ -83,7 +83,7 @@ void DeckButton_BPM::btnBeatTapDidPush (const ui::View& sender)
 {
     if (isDemoTrackCaution (sender.tag))
         return;
-    const int d = deckIndexOf (sender);
+    const int d = bpmDeckIndexOf (sender);
     auto& series = taps[(size_t) d];
     const double now = ui::Clock::shared().now();
     // The first tap of all counts as coming after a positive interval.
@@ -122,7 +122,7 @@ void DeckButton_BPM::changeBpm (const ui::View& sender, Type type)
 {
     if (isDemoTrackCaution (sender.tag))
         return;
-    const int d = deckIndexOf (sender);
+    const int d = bpmDeckIndexOf (sender);
     if (cancelAnalyze)
         cancelAnalyze (updateAudioID[(size_t) d]);
     auto* player = (sender.tag == 1 || sender.tag == 2) ? jmvc.player (d) : nullptr;
@@ -189,7 +189,7 @@ void DeckButton_BPM::updateBpmAndSongStruct (int d, unsigned type, bool isTimer,
             if (bpmPanel != nullptr && bpmPanel->Reset_ != nullptr && jmvc.DeckBtnCommon != nullptr)
                 jmvc.DeckBtnCommon->btnEnable (*bpmPanel->Reset_);
         }
-        updateBpmTimer_[i] = ui::Timer::scheduled (kReanalysisDelaySeconds, false, [this, d] { updateBpmTimerCall (d); });
+        updateBpmTimer_[i] = ui::Timer::scheduled (kReanalysisDelaySeconds, false, [this, d] (ui::Timer&) { updateBpmTimerCall (d); });
         return;
     }
     if (isGrid)

@@ -17,7 +17,7 @@ namespace deck
 namespace
 {
 const char* const kUpdateCfxBtn = "updateCfxBtn";
-const char* const kNameKeys[DeckCfxFunction::kEffectCount] = { "CFXFilter", "CFXJet", "FXCrush", "FXNoise", "CFXPitch" };
+const char* const kCfxNameKeys[DeckCfxFunction::kEffectCount] = { "CFXFilter", "CFXJet", "FXCrush", "FXNoise", "CFXPitch" };
 } // namespace
 
 DeckCfxFunction::DeckCfxFunction (JogMainViewController& screen) : jmvc (screen)
@@ -33,7 +33,7 @@ DeckCfxFunction::~DeckCfxFunction()
 
 juce::String DeckCfxFunction::nameKey (int index)
 {
-    return index >= 0 && index < kEffectCount ? juce::String (kNameKeys[index]) : juce::String();
+    return index >= 0 && index < kEffectCount ? juce::String (kCfxNameKeys[index]) : juce::String();
 }
 
 juce::String DeckCfxFunction::localizedName (int index)

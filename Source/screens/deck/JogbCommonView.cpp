@@ -15,8 +15,8 @@ namespace deck
 
 namespace
 {
-constexpr double kStripWidth = 50.0, kStandardHeight = 218.0, kCompactHeight = 288.0;
-const juce::Colour kPlaySpeedGrey { 200, 200, 200 };
+constexpr double kStripWidth = 50.0, kStripStandardHeight = 218.0, kStripCompactHeight = 288.0;
+const juce::Colour kStripSpeedGrey { 200, 200, 200 };
 
 ui::Rect onStrip (double x, double y, double w, double h, ui::Size base, bool self = true, bool parent = true)
 {
@@ -82,7 +82,7 @@ void JogbCommonView::createView (int n)
     });
     TempoDisplayBtn_->cornerRadius = 3.0;
     BpmLabel_ = makeLabel (*TempoDisplayBtn_, {}, shell::Palette::white);
-    PlaySpeedLabel_ = makeLabel (*TempoDisplayBtn_, {}, kPlaySpeedGrey);
+    PlaySpeedLabel_ = makeLabel (*TempoDisplayBtn_, {}, kStripSpeedGrey);
 
     // The performance and controller panels come with their own screens;
     // until then their buttons only light when pressed.
@@ -128,7 +128,7 @@ void JogbCommonView::createView (int n)
 double JogbCommonView::baseHeight (bool connected) const
 {
     const bool compact = jmvc.ConnectDeviceType_ == 1 || jmvc.ConnectDeviceType_ == 2;
-    return connected && compact ? kCompactHeight : kStandardHeight;
+    return connected && compact ? kStripCompactHeight : kStripStandardHeight;
 }
 
 void JogbCommonView::resizeObject (bool connected, bool)
@@ -141,7 +141,7 @@ void JogbCommonView::resizeObject (bool connected, bool)
     BpmLabel_->setFrame (onStrip (0, 4, 40, 14, { 40, 32 }));
     PlaySpeedLabel_->setFrame (onStrip (0, 18, 40, 10, { 40, 32 }));
     PlaySpeedLabel_->setFont (stripFont ("HelveticaNeue-Medium", 10.0f));
-    for (auto* icon : { PerformanceView_.get(), ControllerView_.get(), (ui::View*) SlipLabel_.get() })
+    for (ui::View* icon : { (ui::View*) PerformanceView_.get(), (ui::View*) ControllerView_.get(), (ui::View*) SlipLabel_.get() })
         icon->setFrame (onStrip (0, 0, 38, 38, { 38, 38 }, false, false));
 
     const auto round = [&] (ui::Button& b, double y) { b.setFrame (onStrip (6, y, 38, 38, base, false, true)); };

@@ -18,19 +18,19 @@ namespace deck
 
 namespace
 {
-constexpr double kPanelWidth = 103.0, kCompactHeight = 251.0, kStandardHeight = 218.0;
-const juce::Colour kPlaySpeedGrey { 200, 200, 200 };
+constexpr double kTempoPanelWidth = 103.0, kTempoCompactHeight = 251.0, kTempoStandardHeight = 218.0;
+const juce::Colour kTempoSpeedGrey { 200, 200, 200 };
 const juce::Colour kTempoRangeColour { 255, 66, 110 };
 // The common message that sets a deck's tempo range (kind, code), and the
 // range every deck starts at (± per cent).
-constexpr int kCommandKind = 3, kTempoRangeCode = 15, kStartRange = 10;
+constexpr int kTempoCommandKind = 3, kTempoRangeCode = 15, kStartRange = 10;
 
-ui::Rect onPanel (double x, double y, double w, double h, ui::Size base)
+ui::Rect onTempoPanel (double x, double y, double w, double h, ui::Size base)
 {
     return shell::SizeCompatibility::RectMake_XY ((float) x, (float) y, (float) w, (float) h, base, true, true);
 }
 
-juce::Font panelFont (const char* name, float size)
+juce::Font tempoPanelFont (const char* name, float size)
 {
     return shell::SizeCompatibility::FontSize (name, size).value_or (juce::Font (size));
 }
@@ -97,7 +97,7 @@ void TempoEditView::createView (int n)
     TempoDisplayBtn_ = makeButton (n, "btn_general_2slc", "TempoBpm", various (&DeckButton_Various::btnTempoBpmDisplayDidPush));
     TempoDisplayBtn_->cornerRadius = 3.0;
     BpmLabel_ = makeLabel (*TempoDisplayBtn_, {}, shell::Palette::white);
-    PlaySpeedLabel_ = makeLabel (*TempoDisplayBtn_, {}, kPlaySpeedGrey);
+    PlaySpeedLabel_ = makeLabel (*TempoDisplayBtn_, {}, kTempoSpeedGrey);
 
     BpmDisplayBtn_ = makeButton (n, "btn_general_1nrm", "TempoBpmEdit", various (&DeckButton_Various::btnBpmDisplayDidPush));
     BpmDisplayBtn_->cornerRadius = 3.0;
@@ -109,7 +109,7 @@ void TempoEditView::createView (int n)
     TempoRangeLabel_ = makeLabel (*TempoRangeBtn_, platform::LocalizedString::get ("BasicTempo10"), kTempoRangeColour);
     TempoRangeLabel_->setFont (juce::Font (10.0f));
     if (auto* player = jmvc.player (n - 1))
-        player->post (kCommandKind, kTempoRangeCode, 1, kStartRange);
+        player->post (kTempoCommandKind, kTempoRangeCode, 1, kStartRange);
 
     SliderView_ = std::make_shared<ui::ImageView>();
     SliderView_->userInteractionEnabled = false;
@@ -169,32 +169,32 @@ void TempoEditView::resizeObject (int n)
     if (TempoDisplayBtn_ == nullptr)
         return;
     const bool compact = jmvc.ConnectDeviceType_ == 1 || jmvc.ConnectDeviceType_ == 2;
-    const ui::Size panel { kPanelWidth, compact ? kCompactHeight : kStandardHeight };
+    const ui::Size panel { kTempoPanelWidth, compact ? kTempoCompactHeight : kTempoStandardHeight };
     const bool first = n == 1;
     // Deck 2 mirrors deck 1 left to right.
     const auto mirrored = [first] (double x1, double x2) { return first ? x1 : x2; };
 
-    TempoDisplayBtn_->setFrame (onPanel (mirrored (10, 53), 10, 40, 32, panel));
-    BpmLabel_->setFrame (onPanel (0, 4, 40, 14, { 40, 32 }));
-    PlaySpeedLabel_->setFrame (onPanel (0, 18, 40, 10, { 40, 32 }));
-    PlaySpeedLabel_->setFont (panelFont ("HelveticaNeue-Medium", 10.0f));
-    BpmDisplayBtn_->setFrame (onPanel (mirrored (53, 10), 10, 40, 32, panel));
-    BpmDisplayBtnLbl_->setFrame (onPanel (0, 0, 40, 32, { 40, 32 }));
-    BpmDisplayBtnLbl_->setFont (panelFont ("HelveticaNeue-Bold", 11.0f));
-    TempoRangeBtn_->setFrame (onPanel (mirrored (57, 14), 55, 32, 32, panel));
-    TempoRangeLabel_->setFrame (onPanel (0, 0, 32, 32, { 32, 32 }));
+    TempoDisplayBtn_->setFrame (onTempoPanel (mirrored (10, 53), 10, 40, 32, panel));
+    BpmLabel_->setFrame (onTempoPanel (0, 4, 40, 14, { 40, 32 }));
+    PlaySpeedLabel_->setFrame (onTempoPanel (0, 18, 40, 10, { 40, 32 }));
+    PlaySpeedLabel_->setFont (tempoPanelFont ("HelveticaNeue-Medium", 10.0f));
+    BpmDisplayBtn_->setFrame (onTempoPanel (mirrored (53, 10), 10, 40, 32, panel));
+    BpmDisplayBtnLbl_->setFrame (onTempoPanel (0, 0, 40, 32, { 40, 32 }));
+    BpmDisplayBtnLbl_->setFont (tempoPanelFont ("HelveticaNeue-Bold", 11.0f));
+    TempoRangeBtn_->setFrame (onTempoPanel (mirrored (57, 14), 55, 32, 32, panel));
+    TempoRangeLabel_->setFrame (onTempoPanel (0, 0, 32, 32, { 32, 32 }));
 
-    SliderView_->setFrame (onPanel (mirrored (35, 66), 65, 2, compact ? 158 : 99, panel));
-    PerformanceLevelBar::placeTurned (*TempoSlider_, onPanel (mirrored (26, 57), 55, 20, compact ? 178 : 119, panel));
-    SliderMinusView_->setFrame (onPanel (mirrored (15, 80), 62, 8, 8, panel));
-    SliderBaseView_->setFrame (onPanel (mirrored (15, 80), compact ? 140 : 111.5, 8, 8, panel));
-    SliderPlusView_->setFrame (onPanel (mirrored (15, 80), compact ? 218 : 161, 8, 8, panel));
-    MTBtn_->setFrame (onPanel (mirrored (57, 14), compact ? 201 : 144, 32, 32, panel));
-    MTBtnView_->setFrame (onPanel (0, 0, 32, 32, { 32, 32 }));
-    PitchBendPlus_->setFrame (onPanel (57.5, 183, 31, 31, panel));
-    PitchBendMinus_->setFrame (onPanel (14.5, 183, 31, 31, panel));
+    SliderView_->setFrame (onTempoPanel (mirrored (35, 66), 65, 2, compact ? 158 : 99, panel));
+    PerformanceLevelBar::placeTurned (*TempoSlider_, onTempoPanel (mirrored (26, 57), 55, 20, compact ? 178 : 119, panel));
+    SliderMinusView_->setFrame (onTempoPanel (mirrored (15, 80), 62, 8, 8, panel));
+    SliderBaseView_->setFrame (onTempoPanel (mirrored (15, 80), compact ? 140 : 111.5, 8, 8, panel));
+    SliderPlusView_->setFrame (onTempoPanel (mirrored (15, 80), compact ? 218 : 161, 8, 8, panel));
+    MTBtn_->setFrame (onTempoPanel (mirrored (57, 14), compact ? 201 : 144, 32, 32, panel));
+    MTBtnView_->setFrame (onTempoPanel (0, 0, 32, 32, { 32, 32 }));
+    PitchBendPlus_->setFrame (onTempoPanel (57.5, 183, 31, 31, panel));
+    PitchBendMinus_->setFrame (onTempoPanel (14.5, 183, 31, 31, panel));
     for (auto* icon : { PitchBendPlusImgView_.get(), PitchBendMinusImgView_.get() })
-        icon->setFrame (onPanel (-34.5, -34.5, 100, 100, { 31, 31 }));
+        icon->setFrame (onTempoPanel (-34.5, -34.5, 100, 100, { 31, 31 }));
 
     waveform::ImageMask::sliderBaseColor (*SliderView_, jmvc.geometry().screenSize.height);
     jmvc.DeckSliderCommon.sliderColorMeter (0, n == 1 ? 0 : 1, (float) TempoSlider_->getValue());

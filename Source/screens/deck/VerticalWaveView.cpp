@@ -18,16 +18,16 @@ namespace deck
 
 namespace
 {
-const char* const kSpanKeys[2] = { "DECK1_VERTICAL_WAVE", "DECK2_VERTICAL_WAVE" };
-const juce::Colour kCaptionGrey { 112, 112, 112 };
-constexpr double kColumnShift = 38.0;
+const char* const kVerticalSpanKeys[2] = { "DECK1_VERTICAL_WAVE", "DECK2_VERTICAL_WAVE" };
+const juce::Colour kVerticalCaptionGrey { 112, 112, 112 };
+constexpr double kVerticalColumnShift = 38.0;
 
-ui::Rect design (double x, double y, double w, double h, double baseH, bool self = true)
+ui::Rect verticalDesign (double x, double y, double w, double h, double baseH, bool self = true)
 {
     return shell::SizeCompatibility::RectMake_XY ((float) x, (float) y, (float) w, (float) h, { 667.0, baseH }, self, true);
 }
 
-int deckOf (const ui::View& sender) { return sender.tag == 1 ? 0 : 1; }
+int verticalDeckOf (const ui::View& sender) { return sender.tag == 1 ? 0 : 1; }
 } // namespace
 
 VerticalWaveView::VerticalWaveView (DeckZoomWaves& w, DeckButton_Grid& g, ui::Rect frame)
@@ -90,8 +90,8 @@ void VerticalWaveView::createView()
     x_waveBtnOffset = { 0.0, 0.0 };
 
     const auto widths = waves.viewWidths();
-    const auto standardFrame = design (50, 5, 567, 208, 218);
-    const auto compactFrame = design (50, 5, 567, 241, 251);
+    const auto standardFrame = verticalDesign (50, 5, 567, 208, 218);
+    const auto compactFrame = verticalDesign (50, 5, 567, 241, 251);
     for (const auto& [view, frame] : { std::pair { &ZoomTwinView_, standardFrame }, std::pair { &TikoZoomTwinView_, compactFrame } })
     {
         const ui::Rect f { frame.getX(), frame.getY(), frame.getWidth(), std::floor (frame.getHeight()) };
@@ -161,7 +161,7 @@ void VerticalWaveView::createView()
                              (ui::View*) ZoomViewBtnBack_[i].get() })
             v->setHidden (true);
     }
-    const juce::String countText = settings::PreferenceManager::sharedManager().countUnit() == 1 ? "-.- Bars" : "- Beats";
+    const juce::String countText = PreferenceManager::sharedManager().countUnit() == 1 ? "-.- Bars" : "- Beats";
     for (int d = 0; d < 2; ++d)
     {
         const auto i = (size_t) d;
@@ -193,13 +193,13 @@ void VerticalWaveView::placeColumn (int d, int flag, double baseH)
     const auto i = (size_t) d;
     const double x = columnX (d);
     const bool compact = flag == 1;
-    WaveEditBackView_[i]->setFrame (design (x, 10, 32, compact ? 231 : 198, baseH));
-    WaveEditView_[i]->setFrame (design (x, 10, 32, 32, baseH));
-    WaveEditBtn_[i]->setFrame (design (x, 10, 32, 32, baseH));
-    SlicerBtn_[i]->setFrame (design (x, 46, 32, 32, baseH));
-    ZoomViewBtnBack_[i]->setFrame (design (x, 82, 32, compact ? 123 : 90, baseH));
-    GridView_[i]->setFrame (design (x, compact ? 209 : 176, 32, 32, baseH));
-    GridBtn_[i]->setFrame (design (x, compact ? 209 : 176, 32, 32, baseH));
+    WaveEditBackView_[i]->setFrame (verticalDesign (x, 10, 32, compact ? 231 : 198, baseH));
+    WaveEditView_[i]->setFrame (verticalDesign (x, 10, 32, 32, baseH));
+    WaveEditBtn_[i]->setFrame (verticalDesign (x, 10, 32, 32, baseH));
+    SlicerBtn_[i]->setFrame (verticalDesign (x, 46, 32, 32, baseH));
+    ZoomViewBtnBack_[i]->setFrame (verticalDesign (x, 82, 32, compact ? 123 : 90, baseH));
+    GridView_[i]->setFrame (verticalDesign (x, compact ? 209 : 176, 32, 32, baseH));
+    GridBtn_[i]->setFrame (verticalDesign (x, compact ? 209 : 176, 32, 32, baseH));
 }
 
 void VerticalWaveView::resizeObject (int flag, bool load)
@@ -208,7 +208,7 @@ void VerticalWaveView::resizeObject (int flag, bool load)
     const double baseH = compact ? 251.0 : 218.0;
     ZoomTwinView_->setHidden (compact);
     TikoZoomTwinView_->setHidden (! compact);
-    BackgroundView_->setFrame (design (0, 0, 667, baseH, baseH));
+    BackgroundView_->setFrame (verticalDesign (0, 0, 667, baseH, baseH));
     for (int d = 0; d < 2; ++d)
     {
         const auto i = (size_t) d;
@@ -222,12 +222,12 @@ void VerticalWaveView::resizeObject (int flag, bool load)
         ZoomInBtn_[i]->setImage (ui::Image::named (compact ? "icon_tiko_zoom_plus" : "icon_zoom_plus.png"));
         ZoomOutBtn_[i]->setImage (ui::Image::named (compact ? "icon_tiko_zoom_minus" : "icon_zoom_minus.png"));
         const double gridX = d == 0 ? 262 : 373;
-        GridSetView_[i]->setFrame (design (gridX, compact ? 131.5 : 115, 32, 32, baseH));
-        GridSetBtn_[i]->setFrame (design (gridX, compact ? 131.5 : 115, 32, 32, baseH));
-        GridResetView_[i]->setFrame (design (gridX, compact ? 87.5 : 71, 32, 32, baseH));
-        GridResetBtn_[i]->setFrame (design (gridX, compact ? 87.5 : 71, 32, 32, baseH));
+        GridSetView_[i]->setFrame (verticalDesign (gridX, compact ? 131.5 : 115, 32, 32, baseH));
+        GridSetBtn_[i]->setFrame (verticalDesign (gridX, compact ? 131.5 : 115, 32, 32, baseH));
+        GridResetView_[i]->setFrame (verticalDesign (gridX, compact ? 87.5 : 71, 32, 32, baseH));
+        GridResetBtn_[i]->setFrame (verticalDesign (gridX, compact ? 87.5 : 71, 32, 32, baseH));
         const double countX = compact ? (d == 0 ? 228 : 369) : (d == 0 ? 225 : 372);
-        CountLabel_[i]->setFrame (design (countX, compact ? 96.5 : 76, 70, 21, baseH, false));
+        CountLabel_[i]->setFrame (verticalDesign (countX, compact ? 96.5 : 76, 70, 21, baseH, false));
         CountLabelRect_[i] = CountLabel_[i]->getFrame();
         for (auto* b : { SlicerBtn_[i].get(), ResetBtn_[i].get(), GridBtn_[i].get(), GridSetBtn_[i].get(), GridResetBtn_[i].get() })
             for (auto& sub : b->subviews())
@@ -237,7 +237,7 @@ void VerticalWaveView::resizeObject (int flag, bool load)
             for (auto* label : { SlicerLabel_[i].get(), ResetLabel_[i].get() })
                 label->setTextColour (shell::Palette::white);
             for (auto* label : { GridLabel_[i].get(), GridSetLabel_[i].get(), GridResetLabel_[i].get() })
-                label->setTextColour (kCaptionGrey);
+                label->setTextColour (kVerticalCaptionGrey);
             for (auto* plate : { ZoomViewBtnBack_[i].get(), GridView_[i].get(), GridSetView_[i].get(), GridResetView_[i].get(),
                                  WaveEditView_[i].get() })
                 plate->image = ui::Image::named ("btn_general_1nrm");
@@ -247,20 +247,20 @@ void VerticalWaveView::resizeObject (int flag, bool load)
 
 unsigned VerticalWaveView::spanOf (const ui::View& sender) const
 {
-    return (unsigned) waves.VerticalZoomWaveTime[(size_t) deckOf (sender)];
+    return (unsigned) waves.VerticalZoomWaveTime[(size_t) verticalDeckOf (sender)];
 }
 
 void VerticalWaveView::setSpan (int d, unsigned span, int zoomValue, bool toHolder)
 {
     waves.VerticalZoomWaveTime[(size_t) d] = span;
-    platform::UserDefaults::standard().setInteger (span, kSpanKeys[d]);
+    platform::UserDefaults::standard().setInteger (span, kVerticalSpanKeys[d]);
     if (toHolder)
         waves.applyZoom (d, zoomValue);
 }
 
 void VerticalWaveView::zoom (const ui::View& sender, unsigned span)
 {
-    const int d = deckOf (sender);
+    const int d = verticalDeckOf (sender);
     auto& s = waves.screen;
     const int type = waves.connectDeviceType();
     const bool compact = type == 1 || type == 2;
@@ -274,7 +274,7 @@ void VerticalWaveView::zoom (const ui::View& sender, unsigned span)
 
 void VerticalWaveView::btnWaveEditDidPush (const ui::View& sender)
 {
-    const auto d = (size_t) deckOf (sender);
+    const auto d = (size_t) verticalDeckOf (sender);
     WaveEditBackView_[d]->setHidden (! GridView_[d]->isHidden());
     for (ui::View* v : { (ui::View*) GridView_[d].get(), (ui::View*) GridBtn_[d].get(), (ui::View*) SlicerBtn_[d].get(),
                          (ui::View*) ZoomViewBtnBack_[d].get() })
@@ -316,7 +316,7 @@ void VerticalWaveView::closeWaveEdit()
 void VerticalWaveView::resizeWaveEditView (int deckNumber, bool isOnPosi)
 {
     const int d = deckNumber == 1 ? 0 : 1;
-    x_waveBtnOffset[(size_t) d] = isOnPosi ? kColumnShift : 0.0;
+    x_waveBtnOffset[(size_t) d] = isOnPosi ? kVerticalColumnShift : 0.0;
     const int type = waves.connectDeviceType();
     placeColumn (d, type == 1 || type == 2 ? 1 : 0, 218.0);
 }

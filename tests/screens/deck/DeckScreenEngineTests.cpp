@@ -1589,7 +1589,7 @@ TEST (DeckScreenVerticalLive, TheWaveEditPanelOpensClosesAndKeepsTheSlicersButto
     EXPECT_TRUE (panel.GridBtn_[1]->isHidden());
     EXPECT_FALSE (screen.zoomWaves.WaveEditViewDisp[1]);
 
-    deck::DeckDJSystemUpdateGUI::slicerChanged (screen, 0, true);
+    deck::DeckDJSystemUpdateGUI::updateDeckButtonState (screen, 0, deck::DeckDJSystemUpdateGUI::kSlicer, 1);
     EXPECT_FALSE (panel.SlicerBtn_[0]->isHidden());
     EXPECT_TRUE (panel.GridBtn_[0]->isHidden());
     panel.closeWaveEdit();
