@@ -44,7 +44,13 @@ void DeckButton_DisplayMode::switchTo (int mode)
 
     const int from = (int) jmvc.DisplayMode_;
     if (from == mode)
+    {
         ModeChangeAnimationTime_ = kSlideSeconds;
+        // The layout's zoomed waveforms are sized all the same: the restore
+        // of the jog layout at start is such a press, and it is the decks'
+        // first sizing.
+        waves.prepareLayout (mode);
+    }
     else
     {
         static const char* const usageActions[3] = { "JOG", "HORIZONTAL", "VERTICAL" };
@@ -133,7 +139,10 @@ void DeckButton_DisplayMode::slide (int from, int to)
             moveX (views[from], L + outgoingEnd * W);
             jmvc.zoomWaves.prepareLayout (to);
         },
-        [this, generation] (bool) { finishSlide (generation); });
+        [this, generation, weakAlive = std::weak_ptr<bool> (alive)] (bool) {
+            if (weakAlive.lock() != nullptr)
+                finishSlide (generation);
+        });
 }
 
 void DeckButton_DisplayMode::finishSlide (std::uint64_t generation)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace deck
 {
@@ -47,6 +48,9 @@ private:
     // Counts the slides: a slide's completion acts only while no later
     // slide has started.
     std::uint64_t slideGeneration = 0;
+    // Held by this object alone: a slide's completion that comes after it
+    // (the views ending their animations as they go) finds it expired.
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };
 
 } // namespace deck

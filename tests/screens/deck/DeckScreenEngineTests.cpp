@@ -1784,7 +1784,10 @@ TEST (DeckScreenStripLive, StripsAndTempoPanelsFollowTheConnectedController)
 // selected icon; the tempo panel starts its deck at the ±10 % range.
 TEST (DeckScreenStripLive, AStoredMasterTempoComesBackOnItsDeckOnly)
 {
-    ScreenRig r (-1, [] (platform::UserDefaults& d) { d.setBool (true, "DECK2_MASETR_TEMPO"); });
+    ScreenRig r (-1, [] (platform::UserDefaults& d) {
+        d.setBool (false, "DECK1_MASETR_TEMPO");
+        d.setBool (true, "DECK2_MASETR_TEMPO");
+    });
     auto& screen = *r.screen;
     r.rig.render (4);
     ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
@@ -1798,8 +1801,9 @@ TEST (DeckScreenStripLive, AStoredMasterTempoComesBackOnItsDeckOnly)
     EXPECT_EQ (screen.tempoPanel (1)->TempoRangeLabel_->getText(), platform::LocalizedString::get ("BasicTempo10"));
 }
 
-// The tempo fader at its top plays the deck at 1 + its range faster; the
-// panel and the strip show the deck's BPM.
+// The tempo fader runs from +1 at its top (the minus mark) to -1 at its
+// bottom (the plus mark): at its top the deck plays its range slower (10 %:
+// 108 BPM of 120); the panel and the strip show the deck's BPM.
 TEST (DeckScreenStripLive, TheTempoFaderMovesTheDeck)
 {
     ScreenRig r;
@@ -1813,12 +1817,12 @@ TEST (DeckScreenStripLive, TheTempoFaderMovesTheDeck)
     auto* state = r.facade->getPlayer (0)->getState();
     ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
         r.rig.render (1);
-        return std::abs (state->getOutputBpm (false) - 132.0f) < 0.05f;
+        return std::abs (state->getOutputBpm (false) - 108.0f) < 0.05f;
     })) << state->getOutputBpm (false);
     ui::Clock::shared().advance (0.3);
     EXPECT_EQ (screen.JogbCommonView1_->BpmLabel_->getText(), screen.BpmText1_);
     EXPECT_EQ (tempo.BpmLabel_->getText(), screen.BpmText1_);
-    EXPECT_TRUE (screen.BpmText1_.startsWith ("132")) << screen.BpmText1_;
+    EXPECT_TRUE (screen.BpmText1_.startsWith ("108")) << screen.BpmText1_;
 }
 
 // Choosing NOISE for deck 2 in its chooser stores 3, names it on deck 2's
