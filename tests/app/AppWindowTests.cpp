@@ -14,7 +14,6 @@
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
 #include "Source/screens/deck/JogbCommonView.h"
-#include "Source/screens/deck/TempoEditView.h"
 #include "Source/screens/deck/VerticalWaveView.h"
 #include "Source/screens/deck/PopupDisplaySelectBtn.h"
 #include "Source/screens/deck/layouts/JogbView.h"
@@ -100,9 +99,6 @@ struct HeadlessDeckScreen
     // application restores at start there).
     std::vector<juce::Rectangle<int>> blinking;
     juce::Point<int> displaySelect, horizontalMode, verticalMode;
-    // Deck 1's strip tempo button and its tempo panel's fader (its centre
-    // and its top end, window pixels).
-    juce::Point<int> stripTempoLeft, faderLeft, faderLeftTop;
     // The centre panel: deck 1's play button, the crossfader and its track
     // (window pixels).
     juce::Point<int> playLeft, crossFader;
@@ -172,17 +168,9 @@ HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, i
     shot.verticalMode = centre (*screen->JogHeaderView_->PopupDisplaySelectBtn_->VerticalWaveBtn_);
     if (screen->JogbCommonView1_ != nullptr)
     {
-        shot.stripTempoLeft = centre (*screen->JogbCommonView1_->TempoDisplayBtn_);
-        // Deck 1's strip and both strips' read-outs show the restored tracks.
+        // The strips' read-outs show the restored tracks.
         for (const auto* strip : { screen->JogbCommonView1_.get(), screen->JogbCommonView2_.get() })
             shot.blinking.push_back (inWindow (strip->TempoDisplayBtn_.get()));
-    }
-    if (auto* tempo = screen->tempoPanel (1))
-    {
-        const auto& fader = *tempo->TempoSlider_;
-        shot.faderLeft = centre (fader);
-        const auto track = toPixels (tempo->SliderView_->convertRectTo (tempo->SliderView_->getBounds(), nullptr));
-        shot.faderLeftTop = { shot.faderLeft.x, track.getY() };
     }
     screen->JogHeaderView_->PopupDisplaySelectBtn_->btnDisplaySelectOff();
     if (mode != 0)
@@ -379,35 +367,21 @@ TEST (AppWindow, TheHeaderPullDownSwitchesToTheHorizontalLayoutAndStoresIt)
 // The header's pull-down switches to the vertical layout: once its 0.25 s
 // slide ended the window shows what the deck screen draws headless in that
 // layout (both decks' lanes, their tracks aside), and the next start comes
-// back in it. Deck 1's strip opens its tempo panel, and its fader dragged
-// to its top (the minus mark) plays a 120 BPM track 10 % slower.
-TEST (AppWindow, ThePullDownSwitchesToTheVerticalLayoutTheNextStartKeepsItAndTheTempoFaderActs)
+// back in it.
+TEST (AppWindow, ThePullDownSwitchesToTheVerticalLayoutAndTheNextStartKeepsIt)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
-    testkit::Pcm track;
-    for (int i = 0; i < 44100 * 20; ++i)
-    {
-        const auto v = (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100));
-        track.samples.push_back (v);
-        track.samples.push_back (v);
-    }
-    ASSERT_TRUE (testkit::writeWav (folder.file ("track.wav"), track));
     const auto where = headlessDeckScreen (folder, 1334, 750, 1.0, 0);
     const auto expected = headlessDeckScreen (folder, 1334, 750, 1.0, 2);
-    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
-    const auto click = [&] (juce::Point<int> p) { return "xdotool mousemove --sync " + at (p) + " click 1\n"; };
-    juce::String drag;
-    drag << "xdotool mousemove --sync " << at (where.faderLeft) << " mousedown 1";
-    for (int step = 1; step <= 8; ++step)
-        drag << " sleep 0.03 mousemove --sync " << where.faderLeft.x << " "
-             << where.faderLeft.y - (where.faderLeft.y - where.faderLeftTop.y + 40) * step / 8;
-    drag << " sleep 0.03 mouseup 1\n";
+    const auto click = [] (juce::Point<int> p) {
+        return "xdotool mousemove --sync " + juce::String (p.x) + " " + juce::String (p.y) + " click 1\n";
+    };
     const juce::String start ("unset XDG_CONFIG_HOME\nrm -f in out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
                               "pid=$!\nexec 3> in\n");
     const juce::String stop ("echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
-    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions + start + kWaitForDecks
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + start + kWaitForDecks
                                             + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
                                               "stored() { grep -q '\"STANDALONE_DISPLAY_MODE\": 2' .config/BrenmarDJ/UserDefaults.json 2>/dev/null; }\n"
                                               "for attempt in 1 2 3 4 5; do\n"
@@ -416,10 +390,6 @@ TEST (AppWindow, ThePullDownSwitchesToTheVerticalLayoutTheNextStartKeepsItAndThe
                                             + "for i in $(seq 1 300); do stored && break; sleep 0.1; done\nstored && break\ndone\n"
                                               "sleep 0.5\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                               "xwd -root -silent -out vertical.xwd\n"
-                                              "echo 'load 1 track.wav 120' >&3\n"
-                                              "poll 60 'said | grep -q \"deck1 paused at\"'\n"
-                                            + click (where.stripTempoLeft) + "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n" + drag
-                                            + "poll 60 'said | grep -q \"deck1 paused at [0-9]* ms, 108\\.0\"'\nsaid > fader.txt\n"
                                             + stop + "cp out.txt first-run.txt\n"
                                             + start + kWaitForDecks + "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                             + "xwd -root -silent -out relaunch.xwd\n" + stop);
@@ -444,8 +414,6 @@ TEST (AppWindow, ThePullDownSwitchesToTheVerticalLayoutTheNextStartKeepsItAndThe
         EXPECT_GT (drawnPixels, 100) << name;
     }
     testkit::writePng (expected.image, temp.getChildFile ("deck-screen-vertical-headless.png"));
-    const auto fader = folder.file ("fader.txt").loadFileAsString();
-    EXPECT_TRUE (fader.contains ("108.0")) << fader << firstRun;
 }
 
 TEST (AppWindow, TheWindowAndTheCommandScreenRunTogether)

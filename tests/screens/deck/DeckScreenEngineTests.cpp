@@ -1811,9 +1811,21 @@ TEST (DeckScreenStripLive, TheTempoFaderMovesTheDeck)
     r.loadWithGrid (0);
     screen.DeckBtnVarious->btnTempoBpmDisplayDidPush (*screen.JogbCommonView1_->TempoDisplayBtn_);
     auto& tempo = *screen.tempoPanel (1);
-    ASSERT_FALSE (tempo.isHidden() && screen.BpmEditView1_->isHidden());
-    tempo.TempoSlider_->setValue (1.0);
-    tempo.TempoSlider_->sendActions (ui::Control::valueChanged);
+    ASSERT_FALSE (tempo.isHidden());
+    // A finger on the fader's thumb moves up past its top.
+    auto& fader = *tempo.TempoSlider_;
+    const auto centre = fader.convertPointTo (fader.getBounds().getCentre(), nullptr);
+    const auto top = tempo.SliderView_->convertRectTo (tempo.SliderView_->getBounds(), nullptr).getY();
+    r.window->touchBegan (0, centre);
+    for (int step = 1; step <= 8; ++step)
+    {
+        r.window->touchMoved (0, { centre.x, centre.y - (centre.y - top + 40.0) * step / 8.0 });
+        // A finger's pace: the screen's jog timer keeps the fader's history.
+        testkit::pumpMessages (5);
+        ui::Clock::shared().advance (0.03);
+    }
+    EXPECT_EQ (fader.getValue(), 1.0);
+    r.window->touchEnded (0, { centre.x, top - 40.0 });
     auto* state = r.facade->getPlayer (0)->getState();
     ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
         r.rig.render (1);
