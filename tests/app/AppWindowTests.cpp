@@ -14,6 +14,8 @@
 #include "Source/screens/deck/JogHeaderView.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
+#include "Source/screens/deck/JogbCommonView.h"
+#include "Source/screens/deck/VerticalWaveView.h"
 #include "Source/screens/deck/PopupDisplaySelectBtn.h"
 #include "Source/screens/deck/layouts/JogbView.h"
 #include "Source/screens/deck/layouts/JogcView.h"
@@ -97,7 +99,7 @@ struct HeadlessDeckScreen
     // (the blinking load hint of an empty deck here, the demo track the
     // application restores at start there).
     std::vector<juce::Rectangle<int>> blinking;
-    juce::Point<int> displaySelect, horizontalMode;
+    juce::Point<int> displaySelect, horizontalMode, verticalMode;
     // The centre panel: deck 1's play button, the crossfader and its track
     // (window pixels).
     juce::Point<int> playLeft, crossFader;
@@ -167,9 +169,32 @@ HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, i
     shot.coverLeft = centre (*screen->JogaView_->CoverArtBtn_[0]);
     screen->JogHeaderView_->btnDisplaySelectDidPush();
     shot.horizontalMode = centre (*screen->JogHeaderView_->PopupDisplaySelectBtn_->HorizontalWaveBtn_);
+    shot.verticalMode = centre (*screen->JogHeaderView_->PopupDisplaySelectBtn_->VerticalWaveBtn_);
+    if (screen->JogbCommonView1_ != nullptr)
+    {
+        // The strips' read-outs show the restored tracks.
+        for (const auto* strip : { screen->JogbCommonView1_.get(), screen->JogbCommonView2_.get() })
+            shot.blinking.push_back (inWindow (strip->TempoDisplayBtn_.get()));
+    }
     screen->JogHeaderView_->PopupDisplaySelectBtn_->btnDisplaySelectOff();
     if (mode != 0)
+    {
+        // The layout as it is once its slide ended.
+        screen->DeckBtnDisplayMode->ModeChangeAnimationTime_ = 0.0;
         screen->DeckBtnDisplayMode->switchTo (mode);
+        ui::Clock::shared().advance (0.0);
+    }
+    if (auto panel = screen->zoomWaves.VerticalWaveView_; panel != nullptr && mode == 2)
+    {
+        // As in the horizontal layout: the lanes' background drawn once, the
+        // lanes and count labels showing the restored tracks in the window.
+        panel->ZoomTwinView_->getMetalView().doDrawCurrent();
+        auto& lanes = *panel->ZoomTwinView_;
+        shot.zoomLanes = toPixels (lanes.convertRectTo (lanes.getBounds(), nullptr));
+        shot.blinking.push_back (shot.zoomLanes.expanded (1));
+        for (const auto& label : panel->CountLabel_)
+            shot.blinking.push_back (toPixels (label->convertRectTo (label->getBounds(), nullptr)).expanded (1));
+    }
     if (auto panel = screen->zoomWaves.HorizontalWaveView_; panel != nullptr && mode == 1)
     {
         // The window runs the layout's zoom view, which draws its frames (its
@@ -323,7 +348,8 @@ TEST (AppWindow, TheHeaderPullDownSwitchesToTheHorizontalLayoutAndStoresIt)
                                             + click (where.displaySelect) + "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                             + click (where.horizontalMode)
                                             + "for i in $(seq 1 300); do stored && break; sleep 0.1; done\nstored && break\ndone\n"
-                                              "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                              // The new layout slides in over 0.25 s.
+                                              "sleep 0.5\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                               "xwd -root -silent -out horizontal.xwd\n"
                                               "kill -TERM $pid\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -342,6 +368,58 @@ TEST (AppWindow, TheHeaderPullDownSwitchesToTheHorizontalLayoutAndStoresIt)
     testkit::writePng (expected.image, temp.getChildFile ("deck-screen-horizontal-headless.png"));
     // The header's mode icon is what changed.
     EXPECT_GT (pixelsDiffering (shot.image, where), 0);
+}
+
+// The header's pull-down switches to the vertical layout: once its 0.25 s
+// slide ended the window shows what the deck screen draws headless in that
+// layout (both decks' lanes, their tracks aside), and the next start comes
+// back in it.
+TEST (AppWindow, ThePullDownSwitchesToTheVerticalLayoutAndTheNextStartKeepsIt)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    const auto where = headlessDeckScreen (folder, 1334, 750, 1.0, 0);
+    const auto expected = headlessDeckScreen (folder, 1334, 750, 1.0, 2);
+    const auto click = [] (juce::Point<int> p) {
+        return "xdotool mousemove --sync " + juce::String (p.x) + " " + juce::String (p.y) + " click 1\n";
+    };
+    const juce::String start ("unset XDG_CONFIG_HOME\nrm -f in out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                              "pid=$!\nexec 3> in\n");
+    const juce::String stop ("echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + start + kWaitForDecks
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                              "stored() { grep -q '\"STANDALONE_DISPLAY_MODE\": 2' .config/BrenmarDJ/UserDefaults.json 2>/dev/null; }\n"
+                                              "for attempt in 1 2 3 4 5; do\n"
+                                            + click (where.displaySelect) + "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                            + click (expected.verticalMode)
+                                            + "for i in $(seq 1 300); do stored && break; sleep 0.1; done\nstored && break\ndone\n"
+                                              "sleep 0.5\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                              "xwd -root -silent -out vertical.xwd\n"
+                                            + stop + "cp out.txt first-run.txt\n"
+                                            + start + kWaitForDecks + "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                            + "xwd -root -silent -out relaunch.xwd\n" + stop);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto firstRun = folder.file ("first-run.txt").loadFileAsString();
+    EXPECT_TRUE (firstRun.contains ("exit 0")) << firstRun;
+    EXPECT_TRUE (folder.file ("out.txt").loadFileAsString().contains ("exit 0"));
+    const auto settings = juce::JSON::parse (folder.get().getChildFile (".config/BrenmarDJ/UserDefaults.json"));
+    EXPECT_EQ ((int) settings["STANDALONE_DISPLAY_MODE"], 2) << juce::JSON::toString (settings);
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    for (const char* name : { "vertical", "relaunch" })
+    {
+        const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
+        ASSERT_TRUE (shot.error.isEmpty()) << name << ": " << shot.error;
+        testkit::writePng (shot.image.getClippedImage ({ 0, 0, 1334, 750 }), temp.getChildFile (juce::String ("deck-screen-") + name + ".png"));
+        EXPECT_EQ (pixelsDiffering (shot.image, expected), 0) << name;
+        // The lanes are drawn: their columns differ from the background.
+        int drawnPixels = 0;
+        for (int y = expected.zoomLanes.getY(); y < expected.zoomLanes.getBottom(); y += 4)
+            for (int x = expected.zoomLanes.getX(); x < expected.zoomLanes.getRight(); x += 4)
+                drawnPixels += shot.image.getPixelAt (x, y) != juce::Colour (15, 15, 15) ? 1 : 0;
+        EXPECT_GT (drawnPixels, 100) << name;
+    }
+    testkit::writePng (expected.image, temp.getChildFile ("deck-screen-vertical-headless.png"));
 }
 
 TEST (AppWindow, TheWindowAndTheCommandScreenRunTogether)
@@ -922,14 +1000,18 @@ TEST (AppWindow, TheOverviewsShowTheAnalysedColumnsTheNeedleFollowsPlayAndTheRec
 }
 
 // The usage counters live in the documents folder: the first run makes the
-// counter file (the stored layout's restore counts once) and stores its
-// minutes of use when it ends; the next run keeps the counts and replaces
-// the previous run's minutes with its own.
+// counter file (the restore of the stored horizontal layout, a switch from
+// the jog layout, counts once) and stores its minutes of use when it ends;
+// the next run keeps the counts and replaces the previous run's minutes
+// with its own.
 TEST (AppWindow, TheUsageCountersAreKeptAcrossRunsAndTheMinutesStoredAtTheEnd)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
+    const auto settingsFile = folder.get().getChildFile (".config/BrenmarDJ/UserDefaults.json");
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settingsFile.replaceWithText ("{ \"STANDALONE_DISPLAY_MODE\": 1 }"));
     const auto runOnce = [&] {
         folder.file ("out.txt").deleteFile();
         folder.file ("in").deleteFile();
@@ -953,7 +1035,7 @@ TEST (AppWindow, TheUsageCountersAreKeptAcrossRunsAndTheMinutesStoredAtTheEnd)
     ASSERT_TRUE (counterFile.existsAsFile()) << out;
     EXPECT_TRUE (platform::PropertyList::dateOf (counters()["LASTSENDDATE"]).has_value());
     EXPECT_EQ ((int) counters()["Launch Min"], minutesLogged (out));
-    EXPECT_EQ ((int) counters()["Qamo Layout"]["JOG"], 1);
+    EXPECT_EQ ((int) counters()["Qamo Layout"]["HORIZONTAL"], 1);
 
     // A previous run of 42 minutes: this run's minutes take their place; the
     // layout count goes on.
@@ -966,7 +1048,7 @@ TEST (AppWindow, TheUsageCountersAreKeptAcrossRunsAndTheMinutesStoredAtTheEnd)
     ASSERT_TRUE (out.contains ("usage: Launch Min ")) << out;
     EXPECT_NE ((int) counters()["Launch Min"], 42);
     EXPECT_EQ ((int) counters()["Launch Min"], minutesLogged (out));
-    EXPECT_EQ ((int) counters()["Qamo Layout"]["JOG"], 2);
+    EXPECT_EQ ((int) counters()["Qamo Layout"]["HORIZONTAL"], 2);
 }
 
 namespace

@@ -1,5 +1,6 @@
 #include "BpmEditView.h"
 
+#include "DeckButton_BPM.h"
 #include "DeckButton_Common.h"
 #include "DeckButton_Various.h"
 #include "JogMainViewController.h"
@@ -84,14 +85,20 @@ void BpmEditView::createView (int n)
     BpmDisplayBtnLbl_ = makeLabel (*BpmDisplayBtn_, "TEMPO\nSLIDER", shell::Palette::white);
     BpmDisplayBtnLbl_->setNumberOfLines (2);
 
-    // The grid actions come from the deck screen's BPM handler.
-    Double_ = makeButton (n, "btn_general_1nrm", "BpmDouble", {});
+    // The grid actions belong to the deck screen's BPM handler.
+    const auto bpm = [this] (void (DeckButton_BPM::*method) (const ui::View&)) {
+        return [this, method] (ui::Control& b) {
+            if (jmvc.DeckBtnBPM != nullptr)
+                (jmvc.DeckBtnBPM.get()->*method) (b);
+        };
+    };
+    Double_ = makeButton (n, "btn_general_1nrm", "BpmDouble", bpm (&DeckButton_BPM::btnBeatDoubleDidPush));
     DoubleLbl_ = makeLabel (*Double_, "X2", shell::Palette::white);
-    Halve_ = makeButton (n, "btn_general_1nrm", "BpmHalf", {});
+    Halve_ = makeButton (n, "btn_general_1nrm", "BpmHalf", bpm (&DeckButton_BPM::btnBeatHalveDidPush));
     HalveLbl_ = makeLabel (*Halve_, "/2", shell::Palette::white);
-    Tap_ = makeButton (n, "btn_general_1nrm", "Tap", {});
+    Tap_ = makeButton (n, "btn_general_1nrm", "Tap", bpm (&DeckButton_BPM::btnBeatTapDidPush));
     TapLbl_ = makeLabel (*Tap_, "TAP", shell::Palette::white);
-    Reset_ = makeButton (n, "btn_general_1nrm", "BpmReset", {});
+    Reset_ = makeButton (n, "btn_general_1nrm", "BpmReset", bpm (&DeckButton_BPM::btnBeatResetDidPush));
     ResetLbl_ = makeLabel (*Reset_, "BPM RESET", shell::Palette::white);
 
     resizeObject (n);

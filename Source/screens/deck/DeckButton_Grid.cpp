@@ -4,6 +4,7 @@
 #include "DeckZoomWaves.h"
 #include "HorizontalWaveView.h"
 #include "JogMainViewController.h"
+#include "VerticalWaveView.h"
 
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
@@ -17,6 +18,19 @@ namespace
 int deckOf (int number) { return number == 1 ? 0 : 1; }
 const juce::Colour kCaptionNormal { 112, 112, 112 };
 const juce::Colour kCaptionHighlight { 255, 255, 255 };
+
+// The grid SET and RESET controls of one waveform panel (either layout).
+template <typename Panel>
+void showGridPanel (Panel* panel, size_t d, bool open)
+{
+    if (panel == nullptr)
+        return;
+    panel->GridView_[d]->image = ui::Image::named (open ? "btn_general_2slc" : "btn_general_1nrm");
+    panel->GridLabel_[d]->setTextColour (open ? kCaptionHighlight : kCaptionNormal);
+    for (ui::View* v : { (ui::View*) panel->GridSetView_[d].get(), (ui::View*) panel->GridSetBtn_[d].get(),
+                         (ui::View*) panel->GridResetView_[d].get(), (ui::View*) panel->GridResetBtn_[d].get() })
+        v->setHidden (! open);
+}
 } // namespace
 
 bool DeckButton_Grid::isDemoTrackCaution (int deckNumber)
@@ -34,6 +48,8 @@ void DeckButton_Grid::gridEditConfirm (int deckNumber)
     const bool usable = facade != nullptr && facade->confirmGridEdit (d);
     if (horizontal != nullptr && horizontal->GridSetBtn_[(size_t) d] != nullptr)
         horizontal->GridSetBtn_[(size_t) d]->setEnabled (usable);
+    if (vertical != nullptr && vertical->GridSetBtn_[(size_t) d] != nullptr)
+        vertical->GridSetBtn_[(size_t) d]->setEnabled (usable);
 }
 
 void DeckButton_Grid::btnGridDidPush (int tag)
@@ -49,15 +65,8 @@ void DeckButton_Grid::btnGridDidPush (int tag)
         return;
     if (! open)
         gridEditConfirm (d + 1);
-    if (horizontal != nullptr)
-    {
-        auto& h = *horizontal;
-        h.GridView_[(size_t) d]->image = ui::Image::named (open ? "btn_general_1nrm" : "btn_general_2slc");
-        h.GridLabel_[(size_t) d]->setTextColour (open ? kCaptionNormal : kCaptionHighlight);
-        for (ui::View* v : { (ui::View*) h.GridSetView_[(size_t) d].get(), (ui::View*) h.GridSetBtn_[(size_t) d].get(),
-                             (ui::View*) h.GridResetView_[(size_t) d].get(), (ui::View*) h.GridResetBtn_[(size_t) d].get() })
-            v->setHidden (open);
-    }
+    showGridPanel (horizontal, (size_t) d, ! open);
+    showGridPanel (vertical, (size_t) d, ! open);
     waves.GridViewDisp[(size_t) d] = ! open;
 }
 

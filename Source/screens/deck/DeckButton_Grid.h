@@ -5,6 +5,7 @@ namespace deck
 
 class DeckZoomWaves;
 class HorizontalWaveView;
+class VerticalWaveView;
 
 // The beat-grid buttons of both decks: the grid button opens or closes the
 // deck's panel of SET (the beat nearest the play position becomes a
@@ -20,6 +21,7 @@ public:
     explicit DeckButton_Grid (DeckZoomWaves& waves) : waves (waves) {}
 
     void setHorizontalView (HorizontalWaveView* view) { horizontal = view; }
+    void setVerticalView (VerticalWaveView* view) { vertical = view; }
 
     void btnGridDidPush (int tag);
     void btnGridSetDidPush (int tag);
@@ -30,6 +32,7 @@ public:
 private:
     DeckZoomWaves& waves;
     HorizontalWaveView* horizontal = nullptr;
+    VerticalWaveView* vertical = nullptr;
 };
 
 } // namespace deck

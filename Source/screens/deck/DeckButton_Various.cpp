@@ -4,6 +4,7 @@
 #include "CautionAlert.h"
 #include "DeckZoomWaves.h"
 #include "HorizontalWaveView.h"
+#include "VerticalWaveView.h"
 #include "JogHeaderView.h"
 #include "JogMainViewController.h"
 
@@ -228,10 +229,11 @@ void DeckButton_Various::btnTempoBpmDisplayDidPush (const ui::View& sender)
         hidePanel (panels.tempo, true);
         hidePanel (panels.bpm, true);
     }
-    // The horizontal layout's columns move aside for an open panel (the
-    // vertical layout comes with its own view).
+    // The waveform layouts' columns move aside for an open panel.
     if (auto& horizontal = jmvc.zoomWaves.HorizontalWaveView_)
         horizontal->resizeWaveEditView (panels.deckNumber, open);
+    if (auto& vertical = jmvc.zoomWaves.VerticalWaveView_)
+        vertical->resizeWaveEditView (panels.deckNumber, open);
 }
 
 void DeckButton_Various::btnBpmDisplayDidPush (const ui::View& sender)

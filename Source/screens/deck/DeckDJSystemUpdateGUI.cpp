@@ -3,6 +3,7 @@
 #include "DeckStateFormat.h"
 #include "DeckZoomWaves.h"
 #include "HorizontalWaveView.h"
+#include "VerticalWaveView.h"
 #include "JogMainViewController.h"
 #include "JogaView.h"
 #include "layouts/JogbView.h"
@@ -103,21 +104,51 @@ void DeckDJSystemUpdateGUI::syncChanged (JogMainViewController& screen, int deck
     screen.PrevSync2_ = screen.isSync2_;
 }
 
+namespace
+{
+// The slicer's state on one waveform panel (either layout; null: none).
+template <typename Panel>
+void showSlicerOn (Panel* panel, size_t d, bool on)
+{
+    if (panel == nullptr)
+        return;
+    panel->SlicerLabel_[d]->setTextColour (on ? kSlicerLabelOn : kSlicerLabelOff);
+    panel->SlicerBtn_[d]->setBackgroundImage (ui::Image::named (on ? "btn_general_2slc" : "btn_general_1nrm"));
+}
+
+template <typename Panel>
+void showEditControls (Panel* panel, size_t d, bool shown)
+{
+    if (panel == nullptr)
+        return;
+    for (ui::View* v : { (ui::View*) panel->ZoomViewBtnBack_[d].get(), (ui::View*) panel->WaveEditBackView_[d].get(),
+                         (ui::View*) panel->GridView_[d].get(), (ui::View*) panel->GridBtn_[d].get(),
+                         (ui::View*) panel->WaveEditView_[d].get(), (ui::View*) panel->WaveEditBtn_[d].get() })
+        if (v != nullptr)
+            v->setHidden (! shown);
+}
+
+// The edit panel comes back closed.
+template <typename Panel>
+void showEditPanelClosed (Panel* panel, size_t d)
+{
+    if (panel == nullptr)
+        return;
+    panel->WaveEditView_[d]->image = ui::Image::named ("btn_general_1nrm");
+    panel->WaveEditBtn_[d]->setImage (ui::Image::named ("icon_arrow_1nrm"));
+    panel->WaveEditView_[d]->setHidden (false);
+    panel->WaveEditBtn_[d]->setHidden (false);
+    panel->SlicerBtn_[d]->setHidden (true);
+}
+} // namespace
+
 void DeckDJSystemUpdateGUI::slicerChanged (JogMainViewController& screen, int deckIndex, bool on)
 {
     pick (deckIndex, screen.SlicerOn1_, screen.SlicerOn2_) = on;
     auto& waves = screen.zoomWaves;
     auto* horizontal = waves.HorizontalWaveView_.get();
+    auto* vertical = waves.VerticalWaveView_.get();
     const auto d = (size_t) deckIndex;
-    const auto showEditControls = [&] (bool shown) {
-        if (horizontal == nullptr)
-            return;
-        for (ui::View* v : { (ui::View*) horizontal->ZoomViewBtnBack_[d].get(), (ui::View*) horizontal->WaveEditBackView_[d].get(),
-                             (ui::View*) horizontal->GridView_[d].get(), (ui::View*) horizontal->GridBtn_[d].get(),
-                             (ui::View*) horizontal->WaveEditView_[d].get(), (ui::View*) horizontal->WaveEditBtn_[d].get() })
-            if (v != nullptr)
-                v->setHidden (! shown);
-    };
     auto& closeFlag = waves.isWaveEditPanelCloseFlag[d];
     if (on)
     {
@@ -125,9 +156,12 @@ void DeckDJSystemUpdateGUI::slicerChanged (JogMainViewController& screen, int de
         // button takes the edit controls' place.
         if (waves.GridViewDisp[d])
             screen.DeckBtnGrid.btnGridDidPush (deckIndex + 1);
-        showEditControls (false);
+        showEditControls (horizontal, d, false);
+        showEditControls (vertical, d, false);
         if (horizontal != nullptr && horizontal->SlicerBtn_[d] != nullptr)
             horizontal->SlicerBtn_[d]->setHidden (false);
+        if (vertical != nullptr && vertical->SlicerBtn_[d] != nullptr)
+            vertical->SlicerBtn_[d]->setHidden (false);
         waves.WaveEditViewDisp[d] = true;
     }
     else
@@ -138,26 +172,19 @@ void DeckDJSystemUpdateGUI::slicerChanged (JogMainViewController& screen, int de
         {
             if (closeFlag)
             {
-                // The edit panel returns closed.
                 closeFlag = false;
-                if (horizontal != nullptr)
-                {
-                    horizontal->WaveEditView_[d]->image = ui::Image::named ("btn_general_1nrm");
-                    horizontal->WaveEditBtn_[d]->setImage (ui::Image::named ("icon_arrow_1nrm"));
-                    horizontal->WaveEditView_[d]->setHidden (false);
-                    horizontal->WaveEditBtn_[d]->setHidden (false);
-                    horizontal->SlicerBtn_[d]->setHidden (true);
-                }
+                showEditPanelClosed (horizontal, d);
+                showEditPanelClosed (vertical, d);
             }
             else
-                showEditControls (true);
+            {
+                showEditControls (horizontal, d, true);
+                showEditControls (vertical, d, true);
+            }
         }
     }
-    if (horizontal != nullptr)
-    {
-        horizontal->SlicerLabel_[d]->setTextColour (on ? kSlicerLabelOn : kSlicerLabelOff);
-        horizontal->SlicerBtn_[d]->setBackgroundImage (ui::Image::named (on ? "btn_general_2slc" : "btn_general_1nrm"));
-    }
+    showSlicerOn (horizontal, d, on);
+    showSlicerOn (vertical, d, on);
 }
 
 void DeckDJSystemUpdateGUI::headphoneCueChanged (JogMainViewController& screen, int deckIndex, bool on)

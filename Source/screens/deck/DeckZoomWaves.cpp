@@ -82,7 +82,9 @@ bool DeckZoomWaves::applyZoom (int deck, int zoom)
     auto* facade = screen.getDJSystemFunction_();
     auto* player = facade != nullptr ? facade->getPlayer (deck) : nullptr;
     auto* holder = player != nullptr ? player->getWaveZoom() : nullptr;
-    if (holder == nullptr)
+    // A zoom from an unset or broken width (0, or negative) would stall or
+    // reverse the waveform: the deck keeps the zoom it has.
+    if (holder == nullptr || zoom < kMinZoom || zoom > kMaxZoom)
         return false;
     // The UI player keeps the zoom too: each frame it sets the holder's from
     // it (scaled by the deck's tempo).
@@ -116,7 +118,7 @@ void DeckZoomWaves::prepareLayout (int mode)
         if (auto* player = facade->getPlayer (deck))
         {
             // The view width is the slicer's: its domain fills the lane.
-            player->setZoomSettings (0, scale * (int) width);
+            player->setZoomSettings (player->getZoomSetting(), scale * (int) width);
             applyZoom (deck, DeckDJSystemNotifyUpdateGUI::zoomFor (dataWidth, (unsigned) span, width));
         }
     }

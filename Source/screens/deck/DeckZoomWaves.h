@@ -10,6 +10,7 @@ namespace deck
 {
 
 class HorizontalWaveView;
+class VerticalWaveView;
 class JogMainViewController;
 
 // The deck screen's zoom-waveform side: the state its zoom views and their
@@ -28,6 +29,8 @@ class DeckZoomWaves : public waveform::WaveZoomTwinHost, public waveform::ZoomFr
 public:
     static constexpr unsigned kHorizontalDefaultSpan = 4500;
     static constexpr unsigned kVerticalDefaultSpan = 2500;
+    // The zooms (ms across a lane) a deck takes; others leave its zoom.
+    static constexpr int kMinZoom = 50, kMaxZoom = 36000;
 
     explicit DeckZoomWaves (JogMainViewController& screen);
 
@@ -45,7 +48,8 @@ public:
     void notifyZoom() override;
 
     // The deck's zoom (ms of track across the view) as its UI player's zoom
-    // setting and into its zoomed-waveform holder; false without one.
+    // setting and into its zoomed-waveform holder; false without one or for
+    // a zoom outside kMinZoom..kMaxZoom (the deck keeps its zoom).
     bool applyZoom (int deck, int zoom);
     // Sizes both decks' zoomed waveforms for a layout (0 jog, 1 horizontal,
     // 2 vertical): the holder's columns (the layout's data width in pixels),
@@ -66,6 +70,8 @@ public:
     JogMainViewController& screen;
     std::shared_ptr<waveform::WaveZoomTwinView> JogZoomTwinView_;
     std::shared_ptr<HorizontalWaveView> HorizontalWaveView_;
+    std::shared_ptr<VerticalWaveView> VerticalWaveView_;
+    // The vertical panel's two zoom views (null until the panel is built).
     std::shared_ptr<waveform::WaveZoomTwinView> VerticalZoomTwinView_, VerticalTikoZoomTwinView_;
 
     // Per deck (index 0 deck 1): the positions (ms) the jog timer records and

@@ -8,6 +8,7 @@
 #include "JogHeaderView.h"
 #include "JogaView.h"
 #include "PopupDisplaySelectBtn.h"
+#include "VerticalWaveView.h"
 #include "layouts/JogcView.h"
 
 #include "Source/streaming/Facade/YvqStreamingManager.h"
@@ -623,26 +624,44 @@ void JogMainViewController::createWaveViews()
 {
     if (zoomWaves.HorizontalWaveView_ != nullptr || ! geometry_.isLaidOut())
         return;
-    auto panel = std::make_shared<HorizontalWaveView> (zoomWaves, DeckBtnGrid);
-    panel->identifier = "HorizontalWaveView";
-    panel->setFrame (shell::SizeCompatibility::RectMake_SafeArea (0.0f, 87.0f, 667.0f, 218.0f, { 667.0, 375.0 }));
-    panel->setHidden (DisplayMode_ != 1);
-    // The panel takes the place of the layout's stand-in view, in the
+    // Each panel takes the place of its layout's stand-in view, in the
     // stacking order too (under the pull-downs' backdrops), so the
     // display-mode switch shows and hides it.
     auto* root = getView();
-    const auto& stack = root->subviews();
-    const auto standIn = std::find (stack.begin(), stack.end(), HorizontalWaveView_);
-    const int place = standIn != stack.end() ? (int) (standIn - stack.begin()) : (int) stack.size();
-    if (HorizontalWaveView_ != nullptr)
-        HorizontalWaveView_->removeFromSuperview();
-    root->insertSubview (panel, place);
+    const auto replaceStandIn = [root] (std::shared_ptr<ui::View>& standIn, const std::shared_ptr<ui::View>& panel) {
+        const auto& stack = root->subviews();
+        const auto at = std::find (stack.begin(), stack.end(), standIn);
+        const int place = at != stack.end() ? (int) (at - stack.begin()) : (int) stack.size();
+        if (standIn != nullptr)
+            standIn->removeFromSuperview();
+        root->insertSubview (panel, place);
+        standIn = panel;
+    };
+    const auto frame = shell::SizeCompatibility::RectMake_SafeArea (0.0f, 87.0f, 667.0f, 218.0f, { 667.0, 375.0 });
+
+    auto panel = std::make_shared<HorizontalWaveView> (zoomWaves, DeckBtnGrid);
+    panel->identifier = "HorizontalWaveView";
+    panel->setFrame (frame);
+    panel->setHidden (DisplayMode_ != 1);
+    replaceStandIn (HorizontalWaveView_, panel);
     panel->createView();
     for (auto* zoomView : { panel->ZoomTwinView_.get(), panel->TikoZoomTwinView_.get() })
         zoomView->setFrameSource (&zoomWaves);
     zoomWaves.HorizontalWaveView_ = panel;
-    HorizontalWaveView_ = panel;
     DeckBtnGrid.setHorizontalView (panel.get());
+
+    auto vertical = std::make_shared<VerticalWaveView> (zoomWaves, DeckBtnGrid);
+    vertical->identifier = "VerticalWaveView";
+    vertical->setFrame (frame);
+    vertical->setHidden (DisplayMode_ != 2);
+    replaceStandIn (VerticalWaveView_, vertical);
+    vertical->createView();
+    for (auto* zoomView : { vertical->ZoomTwinView_.get(), vertical->TikoZoomTwinView_.get() })
+        zoomView->setFrameSource (&zoomWaves);
+    zoomWaves.VerticalWaveView_ = vertical;
+    zoomWaves.VerticalZoomTwinView_ = vertical->ZoomTwinView_;
+    zoomWaves.VerticalTikoZoomTwinView_ = vertical->TikoZoomTwinView_;
+    DeckBtnGrid.setVerticalView (vertical.get());
 }
 
 //==============================================================================

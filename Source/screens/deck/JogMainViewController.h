@@ -51,6 +51,10 @@ class PerformanceHeaderView;
 
 // The deck buttons' handler objects and the BPM edit panel.
 class BpmEditView;
+class DeckButton_BPM;
+class DeckCfxFunction;
+class JogbCommonView;
+class TempoEditView;
 class DeckButton_Common;
 class DeckButton_PitchBend;
 class DeckButton_Various;
@@ -187,10 +191,20 @@ public:
     std::shared_ptr<DeckButton_Common> DeckBtnCommon;
     std::shared_ptr<DeckButton_Various> DeckBtnVarious;
     std::shared_ptr<DeckButton_PitchBend> DeckBtnPitchBend;
-    // Each deck's side panels, both hidden at first: the tempo panel (null
-    // until its own view comes) and the BPM edit panel.
+    // The BPM edit panels' grid buttons (X2, /2, TAP, BPM RESET).
+    std::shared_ptr<DeckButton_BPM> DeckBtnBPM;
+    // Each deck's side panels, both hidden at first: the tempo panel (a
+    // TempoEditView) and the BPM edit panel.
     std::shared_ptr<ui::View> TempoEditView1_, TempoEditView2_;
     std::shared_ptr<BpmEditView> BpmEditView1_, BpmEditView2_;
+    TempoEditView* tempoPanel (int deckNumber) const;
+    // Each deck's outer strip (tempo read-out, performance, controller and
+    // slip buttons, colour effect), above the layouts and below the side
+    // panels.
+    std::shared_ptr<JogbCommonView> JogbCommonView1_, JogbCommonView2_;
+    // The decks' colour-effect choice and each deck's current effect (0..4).
+    std::shared_ptr<DeckCfxFunction> DeckCfxFunction_;
+    int XyPadCfx1_ = 0, XyPadCfx2_ = 0;
     // The handler objects and the panels, stacked above the deck area and
     // below the pull-down backdrops (view loading); the panels' frames
     // (every layout); their controls (the first layout pass).

@@ -4,10 +4,15 @@
 #include "JogMainViewController.h"
 
 #include "BpmEditView.h"
+#include "DeckButton_BPM.h"
 #include "DeckButton_Common.h"
+#include "DeckCfxFunction.h"
+#include "JogbCommonView.h"
+#include "TempoEditView.h"
 #include "DeckButton_PitchBend.h"
 #include "DeckButton_Various.h"
 
+#include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/screens/shell/Palette.h"
 
 #include <algorithm>
@@ -20,14 +25,26 @@ void JogMainViewController::createDeckButtons()
     DeckBtnCommon = std::make_shared<DeckButton_Common> (*this);
     DeckBtnVarious = std::make_shared<DeckButton_Various> (*this);
     DeckBtnPitchBend = std::make_shared<DeckButton_PitchBend> (*this);
+    DeckBtnBPM = std::make_shared<DeckButton_BPM> (*this);
+    DeckCfxFunction_ = std::make_shared<DeckCfxFunction> (*this);
 
     BpmEditView1_ = std::make_shared<BpmEditView> (*this);
     BpmEditView2_ = std::make_shared<BpmEditView> (*this);
+    TempoEditView1_ = std::make_shared<TempoEditView> (*this);
+    TempoEditView2_ = std::make_shared<TempoEditView> (*this);
+    JogbCommonView1_ = std::make_shared<JogbCommonView> (*this);
+    JogbCommonView2_ = std::make_shared<JogbCommonView> (*this);
     auto* root = getView();
     const auto& stack = root->subviews();
     const auto backdrop = std::find (stack.begin(), stack.end(), PerformPullDownBackView_);
     int at = (int) (backdrop - stack.begin());
-    for (const auto& panel : { BpmEditView1_, BpmEditView2_ })
+    for (const auto& strip : { JogbCommonView1_, JogbCommonView2_ })
+    {
+        strip->setBackgroundColour (shell::Palette::clear);
+        root->insertSubview (strip, at++);
+    }
+    for (const auto& panel : { TempoEditView1_, std::shared_ptr<ui::View> (BpmEditView1_), TempoEditView2_,
+                               std::shared_ptr<ui::View> (BpmEditView2_) })
     {
         panel->setBackgroundColour (shell::Palette::grey15);
         panel->setHidden (true);
@@ -45,12 +62,30 @@ void JogMainViewController::resizeSidePanels()
                                     std::pair { std::shared_ptr<ui::View> (BpmEditView2_), 569.0f } })
         if (panel != nullptr)
             panel->setFrame (safe (x));
+    // The strips' own base grows with a compact-family controller; on the
+    // screen they keep the deck area's height.
+    for (const auto& [strip, x] : { std::pair { JogbCommonView1_, 0.0f }, std::pair { JogbCommonView2_, 617.0f } })
+        if (strip != nullptr)
+            strip->setFrame (shell::SizeCompatibility::RectMake_SafeArea (x, 87.0f, 50.0f, 218.0f, { 667.0, 375.0 }));
+}
+
+TempoEditView* JogMainViewController::tempoPanel (int deckNumber) const
+{
+    return dynamic_cast<TempoEditView*> ((deckNumber == 1 ? TempoEditView1_ : TempoEditView2_).get());
 }
 
 void JogMainViewController::createSidePanelContents()
 {
     BpmEditView1_->createView (1);
     BpmEditView2_->createView (2);
+    tempoPanel (1)->createView (1);
+    tempoPanel (2)->createView (2);
+    JogbCommonView1_->createView (1);
+    JogbCommonView2_->createView (2);
+    // Each deck starts with its stored colour effect.
+    auto& defaults = platform::UserDefaults::standard();
+    DeckCfxFunction_->chgCfxFromOther ((int) defaults.integerForKey ("DECK1_XY_CFX"), 1);
+    DeckCfxFunction_->chgCfxFromOther ((int) defaults.integerForKey ("DECK2_XY_CFX"), 2);
 }
 
 } // namespace deck

@@ -8,6 +8,7 @@
 #include "DeckDJSystemNotifyMidi.h"
 #include "DeckDJSystemNotifyRec.h"
 #include "DeckDJSystemNotifyUpdateGUI.h"
+#include "TempoEditView.h"
 #include "DeckDJSystemUpdateGUI.h"
 #include "DeckDJSystemUpdateWave.h"
 
@@ -374,6 +375,11 @@ void JogMainViewController::tempoRangeBtnState (int range, int d)
         pick (d, TempoRangeText1_, TempoRangeText2_) = key.isEmpty() ? juce::String() : platform::LocalizedString::get (key);
         pick (d, TempoRangeColour1_, TempoRangeColour2_) = DeckStateFormat::tempoRangeColour (range).value_or (juce::Colour());
         previous = range;
+        if (auto* panel = tempoPanel (d + 1); panel != nullptr && panel->TempoRangeLabel_ != nullptr)
+        {
+            panel->TempoRangeLabel_->setText (pick (d, TempoRangeText1_, TempoRangeText2_));
+            panel->TempoRangeLabel_->setTextColour (pick (d, TempoRangeColour1_, TempoRangeColour2_));
+        }
     }
     pick (d, PlaySpeedText1_, PlaySpeedText2_) = DeckStateFormat::speedText (tempoSliderValue (d), range);
     showPlaySpeedOnPanels (d);
@@ -386,6 +392,8 @@ void JogMainViewController::masterTempoBtnState (bool on, int d)
         return;
     platform::UserDefaults::standard().setInteger (on ? 1 : 0, d == 0 ? "DECK1_MASETR_TEMPO" : "DECK2_MASETR_TEMPO");
     previous = on;
+    if (auto* panel = tempoPanel (d + 1); panel != nullptr && panel->MTBtnView_ != nullptr)
+        panel->MTBtnView_->image = ui::Image::named (on ? "icon_mastertempo_2slc" : "icon_mastertempo_1nrm");
 }
 
 juce::AttributedString JogMainViewController::bpmAttributedText (const juce::String& text, double screenWidth)

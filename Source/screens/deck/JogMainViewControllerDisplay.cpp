@@ -12,6 +12,9 @@
 #include "DeckButton_Common.h"
 #include "DeckStateFormat.h"
 #include "HorizontalWaveView.h"
+#include "JogbCommonView.h"
+#include "TempoEditView.h"
+#include "VerticalWaveView.h"
 #include "JogHeaderView.h"
 #include "JogaView.h"
 #include "PerformanceHeaderView.h"
@@ -39,6 +42,21 @@ constexpr double kOnAirInterval = 0.5;
 BpmEditView* bpmPanel (const JogMainViewController& screen, int d)
 {
     return (d == 0 ? screen.BpmEditView1_ : screen.BpmEditView2_).get();
+}
+
+// The deck's BPM (or play-speed) labels: the BPM edit panel's, the tempo
+// panel's and the strip's, those that exist.
+std::vector<ui::Label*> readOutLabels (const JogMainViewController& screen, int d, bool bpm)
+{
+    std::vector<ui::Label*> labels;
+    const auto add = [&labels, bpm] (auto* view) {
+        if (view != nullptr && (bpm ? view->BpmLabel_ : view->PlaySpeedLabel_) != nullptr)
+            labels.push_back ((bpm ? view->BpmLabel_ : view->PlaySpeedLabel_).get());
+    };
+    add (bpmPanel (screen, d));
+    add (screen.tempoPanel (d + 1));
+    add ((d == 0 ? screen.JogbCommonView1_ : screen.JogbCommonView2_).get());
+    return labels;
 }
 } // namespace
 
@@ -74,26 +92,26 @@ void JogMainViewController::showCueState (int d, int state, bool hasCue)
 
 void JogMainViewController::showBpmOnPanels (int d)
 {
-    auto* panel = bpmPanel (*this, d);
-    if (panel == nullptr || panel->BpmLabel_ == nullptr)
-        return;
     const auto& text = pick (d, BpmText1_, BpmText2_);
-    panel->BpmLabel_->setText (text);
-    if (text.isNotEmpty())
+    for (auto* label : readOutLabels (*this, d, true))
     {
-        // Centred as the label's plain text is.
-        auto attributed = bpmAttributedText (text, geometry_.mainScreenWidth);
-        attributed.setJustification (juce::Justification::centred);
-        panel->BpmLabel_->setAttributedText (attributed);
+        label->setText (text);
+        if (text.isNotEmpty())
+        {
+            // Centred as the label's plain text is.
+            auto attributed = bpmAttributedText (text, geometry_.mainScreenWidth);
+            attributed.setJustification (juce::Justification::centred);
+            label->setAttributedText (attributed);
+        }
+        else
+            label->clearAttributedText();
     }
-    else
-        panel->BpmLabel_->clearAttributedText();
 }
 
 void JogMainViewController::showPlaySpeedOnPanels (int d)
 {
-    if (auto* panel = bpmPanel (*this, d); panel != nullptr && panel->PlaySpeedLabel_ != nullptr)
-        panel->PlaySpeedLabel_->setText (pick (d, PlaySpeedText1_, PlaySpeedText2_));
+    for (auto* label : readOutLabels (*this, d, false))
+        label->setText (pick (d, PlaySpeedText1_, PlaySpeedText2_));
 }
 
 //==============================================================================
@@ -106,6 +124,8 @@ void JogMainViewController::showCountOnPanels (int d)
     if (auto* wheels = jogWheels())
         labels.push_back (wheels->CountLabel_[i].get());
     if (auto* waves = zoomWaves.HorizontalWaveView_.get())
+        labels.push_back (waves->CountLabel_[i].get());
+    if (auto* waves = zoomWaves.VerticalWaveView_.get())
         labels.push_back (waves->CountLabel_[i].get());
     for (auto* label : labels)
         if (label != nullptr)
@@ -128,6 +148,11 @@ void JogMainViewController::countdownAnimation (int mode)
     else if (mode == 1)
     {
         if (auto* waves = zoomWaves.HorizontalWaveView_.get())
+            labels = waves->CountLabel_, rects = waves->CountLabelRect_;
+    }
+    else if (mode == 2)
+    {
+        if (auto* waves = zoomWaves.VerticalWaveView_.get())
             labels = waves->CountLabel_, rects = waves->CountLabelRect_;
     }
     isPointSyncAnimation = true;

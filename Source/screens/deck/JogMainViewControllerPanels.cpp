@@ -9,6 +9,7 @@
 #include "DeckButton_Various.h"
 #include "DeckStateFormat.h"
 #include "HorizontalWaveView.h"
+#include "VerticalWaveView.h"
 #include "JogMainViewController.h"
 #include "JogaView.h"
 #include "PerformanceEQView.h"
@@ -284,10 +285,13 @@ void JogMainViewController::closeVariousPanel()
     for (auto* panel : { TempoEditView1_.get(), (ui::View*) BpmEditView1_.get(), TempoEditView2_.get(), (ui::View*) BpmEditView2_.get() })
         if (panel != nullptr)
             panel->setHidden (true);
-    // (The vertical layout's view comes with its own screen.)
-    if (horizontal != nullptr)
-        for (int deckNumber : { 1, 2 })
+    for (int deckNumber : { 1, 2 })
+    {
+        if (horizontal != nullptr)
             horizontal->resizeWaveEditView (deckNumber, false);
+        if (auto* vertical = zoomWaves.VerticalWaveView_.get())
+            vertical->resizeWaveEditView (deckNumber, false);
+    }
 }
 
 //==============================================================================

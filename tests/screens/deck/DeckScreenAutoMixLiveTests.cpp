@@ -59,6 +59,10 @@ struct LiveRig
     LiveRig() : rig (256, true, true)
     {
         platform::UserDefaults::setStandardFile (rig.folder.file ("defaults.json"));
+        // The beats are measured on the plain tempo change: master tempo
+        // (on by default, restored by the tempo panels) stays off.
+        platform::UserDefaults::standard().setBool (false, "DECK1_MASETR_TEMPO");
+        platform::UserDefaults::standard().setBool (false, "DECK2_MASETR_TEMPO");
         platform::DocumentsFolder::set (rig.folder.get().getChildFile ("Documents").getFullPathName());
         // The shared library (the tracks' BPMs) in the test's documents.
         platform::createAppDirectory (platform::appDirDatabase);

@@ -13,6 +13,10 @@
 #include "Source/DJSystemFunction/UI/djplay_UiAutoMixingManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/DJSystemFunction/UI/djplay_ColorFxComp.h"
+#include "Source/DJSystemFunction/UI/djplay_UiEffecter.h"
+#include "Source/Platform/Foundation/LocalizedString.h"
+#include "Source/Platform/UI/AlertController.h"
 #include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
 #include "Source/DJSystemFunction/UI/djplay_WaveZoom.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
@@ -30,7 +34,12 @@
 #include "Source/mixer/DjMixerUnit.h"
 #include "Source/screens/deck/BpmEditView.h"
 #include "Source/screens/deck/CautionAlert.h"
+#include "Source/screens/deck/DeckButton_BPM.h"
 #include "Source/screens/deck/DeckButton_Common.h"
+#include "Source/screens/deck/DeckCfxFunction.h"
+#include "Source/screens/deck/JogbCommonView.h"
+#include "Source/screens/deck/TempoEditView.h"
+#include "Source/screens/deck/DeckDJSystemUpdateGUI.h"
 #include "Source/screens/deck/DeckButton_PitchBend.h"
 #include "Source/screens/deck/DeckButton_Various.h"
 #include "Source/screens/deck/JogHeaderView.h"
@@ -40,6 +49,7 @@
 #include "Source/screens/deck/DeckStateFormat.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
+#include "Source/screens/deck/VerticalWaveView.h"
 #include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/screens/deck/layouts/JogbView.h"
 #include "Source/screens/shell/Palette.h"
@@ -72,9 +82,16 @@ constexpr int kTrackMs = 35000;
 
 struct ScreenRig
 {
-    ScreenRig() : rig (256, true, true)
+    // `storedDisplayMode`: the layout stored from an earlier run (none: -1).
+    // `stored`: settings stored from an earlier run.
+    explicit ScreenRig (int storedDisplayMode = -1, const std::function<void (platform::UserDefaults&)>& stored = {})
+        : rig (256, true, true)
     {
         platform::UserDefaults::setStandardFile (rig.folder.file ("defaults.json"));
+        if (storedDisplayMode >= 0)
+            platform::UserDefaults::standard().setInteger (storedDisplayMode, "STANDALONE_DISPLAY_MODE");
+        if (stored)
+            stored (platform::UserDefaults::standard());
         // The library a reported track's stored analysis is asked of.
         platform::DocumentsFolder::set (rig.folder.get().getChildFile ("Documents").getFullPathName());
         decktest::showLiveScreen (facade, screen, window);
@@ -119,12 +136,13 @@ struct ScreenRig
     // Loads the tone on a deck as a track of `audioType` whose analysed grid
     // is 120 BPM from 0 ms (a beat every 500 ms, every fourth a downbeat),
     // with the screen hearing the engine's events as in the application.
-    void loadWithGrid (int deck, std::int32_t audioType = 7)
+    void loadWithGrid (int deck, std::int32_t audioType = 7, double bpm = 120.0)
     {
         facade->getCallBack().setDelegate (screen.get());
         auto id = djplay::TrackTable::identityOf (juce::String (track));
         id.audioType = audioType;
-        facade->getTrackTable().registerTrack (id, { juce::String (track), {}, djplay::TrackTable::steadyGrid (120.0, 0.0, kTrackMs / 500) });
+        facade->getTrackTable().registerTrack (
+            id, { juce::String (track), {}, djplay::TrackTable::steadyGrid (bpm, 0.0, (int) (kTrackMs * bpm / 60000.0)) });
         load (deck, id);
         // The screen's beat list, as its track-load step re-reads it.
         screen->notifyUpdateBeatGrid (deck);
@@ -1333,4 +1351,537 @@ TEST (DeckScreenRecordingLive, TheTracksHeardWhileRecordingAreListedWithTheRecor
     tickAt ("");
     EXPECT_EQ (entries(), "Track Unknown / Artist Unknown / No Time\nSong A / Artist Unknown / No Time");
     r.pressRecordUntil (false);
+}
+
+//==============================================================================
+// The three layouts: the display-mode switch, the vertical waveform panel,
+// the BPM edit panel's grid buttons.
+namespace
+{
+struct LayoutViews
+{
+    std::shared_ptr<ui::View> jog, horizontal, vertical;
+    const std::shared_ptr<ui::View>& of (int mode) const { return mode == 0 ? jog : mode == 1 ? horizontal : vertical; }
+};
+
+LayoutViews layoutViews (const JogMainViewController& screen)
+{
+    return { screen.JogbView_, screen.HorizontalWaveView_, screen.VerticalWaveView_ };
+}
+
+// Starts deck `deck` playing from 10 s and loops 2 beats there.
+void startLoop (ScreenRig& r, int deck)
+{
+    r.moveTo (deck, 10000);
+    auto& player = *r.facade->getPlayer (deck);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (1);
+        if ((player.getState()->getPlayMode() & 0x110u) != 0x110u && player.getPlayStatus() != djplay::UiPlayer::kPlaying)
+            player.eventPlay();
+        return (player.getState()->getPlayMode() & 0x110u) == 0x110u;
+    }));
+    player.setBeatLoopPadLength (3, { 2, 1 });
+    ASSERT_EQ (r.facade->setAutoLoopBeat (deck, 3), 0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (2);
+        return r.screen->zoomWaves.isLooping (deck);
+    }));
+}
+} // namespace
+
+// A stored vertical layout is in place at the first layout pass, without a
+// slide; the next switch slides the horizontal layout in from the left over
+// 0.25 s of the clock, and the vertical one leaves to the right.
+TEST (DeckScreenLayoutLive, AStoredVerticalLayoutIsThereAtOnceAndTheNextSwitchSlides)
+{
+    ScreenRig r (2);
+    auto& screen = *r.screen;
+    auto& clock = ui::Clock::shared();
+    const auto views = layoutViews (screen);
+    ASSERT_NE (screen.zoomWaves.VerticalWaveView_, nullptr);
+    EXPECT_EQ (views.vertical, std::static_pointer_cast<ui::View> (screen.zoomWaves.VerticalWaveView_));
+    EXPECT_EQ (screen.DisplayMode_, 2u);
+    EXPECT_FALSE (views.vertical->isHidden());
+    EXPECT_EQ (views.vertical->presentationFrame().getX(), screen.safeAreaLeft);
+    clock.advance (0.0);
+    EXPECT_TRUE (views.jog->isHidden());
+    EXPECT_TRUE (views.horizontal->isHidden());
+    EXPECT_EQ (screen.DeckBtnDisplayMode->ModeChangeAnimationTime_, 0.25);
+
+    const double W = screen.getView()->getBounds().getWidth();
+    screen.DeckBtnDisplayMode->btnHorizontalWaveDidPush();
+    EXPECT_FALSE (views.horizontal->isHidden());
+    EXPECT_FALSE (views.vertical->isHidden());
+    EXPECT_NEAR (views.horizontal->presentationFrame().getX(), -W, 1.0);
+    clock.advance (0.125);
+    EXPECT_GT (views.horizontal->presentationFrame().getX(), -W + 1.0);
+    EXPECT_LT (views.horizontal->presentationFrame().getX(), -1.0);
+    EXPECT_GT (views.vertical->presentationFrame().getX(), 1.0);
+    EXPECT_FALSE (views.vertical->isHidden());
+    clock.advance (0.15);
+    EXPECT_EQ (views.horizontal->presentationFrame().getX(), screen.safeAreaLeft);
+    EXPECT_EQ (views.vertical->getFrame().getX(), screen.safeAreaLeft + W);
+    EXPECT_TRUE (views.vertical->isHidden());
+    EXPECT_EQ (platform::UserDefaults::standard().integerForKey ("STANDALONE_DISPLAY_MODE"), 1);
+}
+
+// A second switch during a slide: the first slide's end does not hide the
+// view the second one brings; whatever the order, the shown view is the
+// last mode's.
+TEST (DeckScreenLayoutLive, ASecondSwitchDuringTheSlideKeepsItsView)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    auto& clock = ui::Clock::shared();
+    const auto views = layoutViews (screen);
+    clock.advance (0.0);
+    struct Case { int first, second; };
+    for (const auto c : { Case { 1, 2 }, Case { 0, 1 }, Case { 2, 0 }, Case { 1, 0 } })
+    {
+        screen.DeckBtnDisplayMode->switchTo (c.first);
+        clock.advance (0.1);
+        screen.DeckBtnDisplayMode->switchTo (c.second);
+        clock.advance (0.3);
+        for (int m = 0; m < 3; ++m)
+            EXPECT_EQ (views.of (m)->isHidden(), m != c.second) << c.first << " then " << c.second << ": view " << m;
+        EXPECT_EQ (views.of (c.second)->presentationFrame().getX(), screen.safeAreaLeft) << c.first << " then " << c.second;
+        EXPECT_EQ ((int) screen.DisplayMode_, c.second);
+    }
+}
+
+// The jog button while the jog layout is shown changes no view and counts
+// no usage event, but still stores 0.
+TEST (DeckScreenLayoutLive, TheJogButtonInTheJogLayoutOnlyStoresTheMode)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    auto& clock = ui::Clock::shared();
+    clock.advance (0.0);
+    std::vector<juce::String> events;
+    screen.shellHooks.saveUsageEvent = [&] (const juce::String& category, const juce::String& action, const juce::String&, std::int64_t) {
+        events.push_back (category + "/" + action);
+        return true;
+    };
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setInteger (5, "STANDALONE_DISPLAY_MODE");
+    const auto jogFrame = screen.JogbView_->getFrame();
+    screen.DeckBtnDisplayMode->btnJogDidPush();
+    clock.advance (0.3);
+    EXPECT_TRUE (events.empty());
+    EXPECT_EQ (defaults.integerForKey ("STANDALONE_DISPLAY_MODE"), 0);
+    EXPECT_EQ (screen.JogbView_->getFrame(), jogFrame);
+    EXPECT_FALSE (screen.JogbView_->isHidden());
+
+    screen.DeckBtnDisplayMode->btnVerticalWaveDidPush();
+    EXPECT_EQ (events, std::vector<juce::String> { "Qamo Layout/VERTICAL" });
+    EXPECT_EQ (defaults.integerForKey ("STANDALONE_DISPLAY_MODE"), 2);
+}
+
+// Back to the jog layout from the horizontal one: a looping deck 2 keeps
+// the jog layout's zoomed waveform running; with no deck looping it stops.
+TEST (DeckScreenLayoutLive, BackToJogALoopingDeckKeepsTheZoomFeed)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    auto& clock = ui::Clock::shared();
+    r.loadWithGrid (1);
+    screen.DeckBtnDisplayMode->switchTo (1);
+    clock.advance (0.3);
+    auto& jogZoom = *screen.zoomWaves.JogZoomTwinView_;
+    screen.DeckBtnDisplayMode->switchTo (0);
+    clock.advance (0.3);
+    EXPECT_FALSE (jogZoom.isUpdating());
+
+    screen.DeckBtnDisplayMode->switchTo (1);
+    clock.advance (0.3);
+    startLoop (r, 1);
+    screen.DeckBtnDisplayMode->switchTo (0);
+    clock.advance (0.3);
+    EXPECT_TRUE (jogZoom.isUpdating());
+}
+
+// A layout whose lane width is 0 or -1 (not laid out, broken) keeps each
+// deck's zoom: no zoom 0 or negative zoom reaches the deck.
+TEST (DeckScreenLayoutLive, ABrokenLaneWidthKeepsTheZoom)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.loadWithGrid (0);
+    screen.DeckBtnDisplayMode->switchTo (1);
+    ui::Clock::shared().advance (0.3);
+    auto& player = *r.facade->getPlayer (0);
+    const int before = player.getZoomSetting();
+    ASSERT_EQ (before, 4500);
+    for (const float width : { 0.0f, -1.0f })
+    {
+        screen.m_Vwidth = width;
+        screen.DeckBtnDisplayMode->switchTo (2);
+        ui::Clock::shared().advance (0.3);
+        EXPECT_EQ (player.getZoomSetting(), before) << width;
+        EXPECT_EQ (player.getWaveZoom()->getZoom(), before) << width;
+        screen.DeckBtnDisplayMode->switchTo (1);
+        ui::Clock::shared().advance (0.3);
+    }
+}
+
+// The vertical panel's zoom buttons step each deck's span between 625 and
+// 10,000 ms (reset 2,500), keep other stored values, store the span and
+// give it to the deck; while deck 2 follows deck 1 in beat sync both decks
+// zoom together.
+TEST (DeckScreenVerticalLive, ZoomStepsStayInTheirRangeAndSyncedDecksZoomTogether)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.loadWithGrid (0);
+    r.loadWithGrid (1);
+    screen.DeckBtnDisplayMode->switchTo (2);
+    ui::Clock::shared().advance (0.3);
+    auto& panel = *screen.zoomWaves.VerticalWaveView_;
+    auto& spans = screen.zoomWaves.VerticalZoomWaveTime;
+    auto& defaults = platform::UserDefaults::standard();
+    EXPECT_EQ (spans[0], 2500);
+
+    struct Case { std::int64_t from; ui::Button* button; std::int64_t to; };
+    for (const auto c : { Case { 625, panel.ZoomInBtn_[0].get(), 625 }, Case { 10000, panel.ZoomOutBtn_[0].get(), 10000 },
+                          Case { 1250, panel.ZoomInBtn_[0].get(), 625 }, Case { 5000, panel.ZoomOutBtn_[0].get(), 10000 },
+                          Case { 3000, panel.ZoomInBtn_[0].get(), 3000 }, Case { 3000, panel.ZoomOutBtn_[0].get(), 3000 },
+                          Case { 10000, panel.ResetBtn_[0].get(), 2500 } })
+    {
+        spans[0] = c.from;
+        c.button->sendActions (ui::Control::touchDown);
+        EXPECT_EQ (spans[0], c.to) << c.from << " " << c.button->identifier;
+        EXPECT_EQ (defaults.integerForKey ("DECK1_VERTICAL_WAVE"), (int) c.to);
+        EXPECT_EQ (r.facade->getPlayer (0)->getZoomSetting(), (int) c.to); // lane and data widths are equal
+    }
+    EXPECT_EQ (spans[1], 2500); // not in sync: deck 2 kept its span
+
+    r.facade->getPlayer (1)->eventSync();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (2);
+        return screen.zoomWaves.otherDeckFollowsZoom (0);
+    }));
+    panel.ZoomOutBtn_[0]->sendActions (ui::Control::touchDown);
+    for (int d = 0; d < 2; ++d)
+    {
+        EXPECT_EQ (spans[(size_t) d], 5000) << d;
+        EXPECT_EQ (defaults.integerForKey (d == 0 ? "DECK1_VERTICAL_WAVE" : "DECK2_VERTICAL_WAVE"), 5000);
+        EXPECT_EQ (r.facade->getPlayer (d)->getZoomSetting(), 5000) << d;
+    }
+    screen.zoomWaves.notifyZoom();
+    EXPECT_EQ (panel.ZoomTwinView_->decks[0].widthWaveMsec, 5000);
+    EXPECT_EQ (panel.ZoomTwinView_->decks[1].widthWaveMsec, 5000);
+}
+
+// The wave-edit toggle opens and closes a deck's edit panel; with the
+// slicer on and no panel open, closing the edit panels keeps the slicer's
+// button on screen.
+TEST (DeckScreenVerticalLive, TheWaveEditPanelOpensClosesAndKeepsTheSlicersButton)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    screen.DeckBtnDisplayMode->switchTo (2);
+    ui::Clock::shared().advance (0.3);
+    auto& panel = *screen.zoomWaves.VerticalWaveView_;
+    const auto opened = [&] (size_t d) {
+        return ! panel.GridBtn_[d]->isHidden() && ! panel.SlicerBtn_[d]->isHidden() && ! panel.ZoomViewBtnBack_[d]->isHidden()
+               && ! panel.WaveEditBackView_[d]->isHidden();
+    };
+    EXPECT_FALSE (opened (1));
+    panel.WaveEditBtn_[1]->sendActions (ui::Control::touchDown);
+    EXPECT_TRUE (opened (1));
+    EXPECT_TRUE (screen.zoomWaves.WaveEditViewDisp[1]);
+    EXPECT_FALSE (opened (0));
+    panel.WaveEditBtn_[1]->sendActions (ui::Control::touchDown);
+    EXPECT_FALSE (opened (1));
+    EXPECT_TRUE (panel.GridBtn_[1]->isHidden());
+    EXPECT_FALSE (screen.zoomWaves.WaveEditViewDisp[1]);
+
+    deck::DeckDJSystemUpdateGUI::updateDeckButtonState (screen, 0, deck::DeckDJSystemUpdateGUI::kSlicer, 1);
+    EXPECT_FALSE (panel.SlicerBtn_[0]->isHidden());
+    EXPECT_TRUE (panel.GridBtn_[0]->isHidden());
+    panel.closeWaveEdit();
+    EXPECT_FALSE (panel.SlicerBtn_[0]->isHidden());
+    EXPECT_TRUE (panel.WaveEditBtn_[0]->isHidden());
+    EXPECT_TRUE (panel.SlicerBtn_[1]->isHidden());
+}
+
+namespace
+{
+// The deck's grid BPM (× 100) at its first beat (0 without beats).
+int gridBpm (ScreenRig& r, int deck)
+{
+    const auto& beats = r.facade->getPlayer (deck)->getBeatPositions();
+    return beats.empty() ? 0 : (int) beats.front().bpmX100;
+}
+
+// Counts the re-analyses the BPM buttons ask for.
+struct AnalysisRequests
+{
+    explicit AnalysisRequests (JogMainViewController& screen)
+    {
+        screen.DeckBtnBPM->requestAnalyze = [this] (const AudioID& id, const juce::String& path) {
+            ids.push_back (id);
+            paths.push_back (path);
+        };
+    }
+    std::vector<AudioID> ids;
+    std::vector<juce::String> paths;
+};
+} // namespace
+
+// TAP sets the BPM of a series of taps on the deck's grid: 0.5 s apart 120
+// BPM; a third tap 0.52 s later keeps the series (mean 0.51 s: 117.65 BPM);
+// a tap 0.7 s after a 0.5 s series starts a new one, as does a tap at the
+// same instant (no interval), and nothing is applied until the next valid
+// tap.
+TEST (DeckScreenBpmLive, TapsSetTheGridBpmOfTheirSeries)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    auto& clock = ui::Clock::shared();
+    r.loadWithGrid (0, 7, 128.0);
+    AnalysisRequests requests (screen);
+    auto& tap = *screen.BpmEditView1_->Tap_;
+    ASSERT_EQ (gridBpm (r, 0), 12800);
+
+    struct Step { double after; int bpm; };
+    const std::vector<Step> steps { { 0.0, 12800 }, { 0.5, 12000 }, { 0.52, 11765 }, // a series
+                                    { 0.7, 11765 }, { 0.5, 12000 },                  // 40 % off: a new series
+                                    { 0.0, 12000 }, { 0.0, 12000 }, { 0.6, 10000 },  // no interval: a new series
+                                    { 2.0, 10000 }, { 0.1, 10000 }, { 0.75, 8000 } }; // out of range: new series
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        clock.advance (steps[i].after);
+        tap.sendActions (ui::Control::touchDown);
+        EXPECT_EQ (gridBpm (r, 0), steps[i].bpm) << "tap " << i;
+    }
+    EXPECT_FALSE (screen.isDisplayPhrase1_);
+    EXPECT_TRUE (requests.ids.empty()); // each tap restarted the 10 s wait
+}
+
+// X2 and /2 rebuild the grid at twice or half its BPM within their ranges;
+// outside them caution 1019 and the grid stays. A demo track refuses every
+// button with caution 1020.
+TEST (DeckScreenBpmLive, DoubleAndHalveKeepTheirRanges)
+{
+    struct Case { double bpm; bool doubled; int expected; int caution; };
+    const Case cases[] { { 128.0, true, 25600, 0 }, { 250.0, true, 25000, 1019 },
+                         { 79.99, false, 7999, 1019 }, { 100.0, false, 5000, 0 } };
+    ScreenRig r;
+    auto& screen = *r.screen;
+    auto& slot = deck::CautionAlert::cautionAlertSlot();
+    r.loadWithGrid (0);
+    auto& player = *r.facade->getPlayer (0);
+    for (const auto& c : cases)
+    {
+        auto grid = player.getBeatPositions();
+        ASSERT_EQ (player.setGridBpm (grid, kTrackMs, c.bpm), 0) << c.bpm;
+        slot.alert = nullptr;
+        auto& panel = *screen.BpmEditView1_;
+        (c.doubled ? panel.Double_ : panel.Halve_)->sendActions (ui::Control::touchDown);
+        EXPECT_EQ (gridBpm (r, 0), c.expected) << c.bpm;
+        if (c.caution != 0)
+        {
+            ASSERT_NE (slot.alert, nullptr) << c.bpm;
+            EXPECT_EQ (slot.alert->message, deck::CautionAlert::textOf (c.caution).message);
+        }
+        else
+            EXPECT_EQ (slot.alert, nullptr) << c.bpm;
+    }
+
+    r.loadWithGrid (1, 8, 120.0);
+    auto& panel = *screen.BpmEditView2_;
+    for (auto* button : { panel.Tap_.get(), panel.Double_.get(), panel.Halve_.get(), panel.Reset_.get() })
+    {
+        slot.alert = nullptr;
+        button->sendActions (ui::Control::touchDown);
+        ASSERT_NE (slot.alert, nullptr) << button->identifier;
+        EXPECT_EQ (slot.alert->message, deck::CautionAlert::textOf (1020).message);
+        EXPECT_EQ (gridBpm (r, 1), 12000);
+    }
+    slot.alert = nullptr;
+}
+
+// Three taps then X2: one re-analysis of the deck's track, 10 s after the
+// X2 (the clock's time). BPM RESET brings the analysed BPM back and asks
+// for the re-analysis at once; on a deck without a track it does nothing.
+TEST (DeckScreenBpmLive, EditsReanalyseTheTrackAfterAQuietTenSeconds)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    auto& clock = ui::Clock::shared();
+    r.loadWithGrid (0);
+    AnalysisRequests requests (screen);
+    auto& panel = *screen.BpmEditView1_;
+    for (int i = 0; i < 3; ++i)
+    {
+        panel.Tap_->sendActions (ui::Control::touchDown);
+        clock.advance (0.5);
+    }
+    ASSERT_EQ (gridBpm (r, 0), 12000);
+    clock.advance (5.0);
+    panel.Double_->sendActions (ui::Control::touchDown);
+    EXPECT_EQ (gridBpm (r, 0), 24000);
+    clock.advance (9.9);
+    EXPECT_TRUE (requests.ids.empty());
+    clock.advance (0.2);
+    ASSERT_EQ (requests.ids.size(), 1u);
+    EXPECT_EQ (requests.paths[0], juce::String (r.track));
+    EXPECT_EQ (requests.ids[0].audioType, 7);
+    clock.advance (20.0);
+    EXPECT_EQ (requests.ids.size(), 1u);
+
+    // Reset within the wait: at once, and the timer is gone.
+    panel.Halve_->sendActions (ui::Control::touchDown);
+    EXPECT_EQ (gridBpm (r, 0), 12000);
+    panel.Reset_->sendActions (ui::Control::touchDown);
+    EXPECT_EQ (gridBpm (r, 0), 12000);
+    EXPECT_EQ (requests.ids.size(), 2u);
+    clock.advance (11.0);
+    EXPECT_EQ (requests.ids.size(), 2u);
+
+    // Deck 2 holds no track.
+    screen.BpmEditView2_->Reset_->sendActions (ui::Control::touchDown);
+    screen.BpmEditView2_->Double_->sendActions (ui::Control::touchDown);
+    clock.advance (11.0);
+    EXPECT_EQ (requests.ids.size(), 2u);
+}
+
+//==============================================================================
+// The per-deck strips, the tempo panels and the colour effects.
+
+// The strips' buttons carry their deck (the performance button 1 and 3);
+// with the compact controller (type 1) the strip is laid out on a base
+// 288 high and the tempo fader is 178 long without bend buttons, otherwise
+// 218 and 119 with them.
+TEST (DeckScreenStripLive, StripsAndTempoPanelsFollowTheConnectedController)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    ASSERT_NE (screen.JogbCommonView2_, nullptr);
+    auto& strip1 = *screen.JogbCommonView1_;
+    auto& strip2 = *screen.JogbCommonView2_;
+    EXPECT_EQ (strip1.PerformanceBtn_->tag, 1);
+    EXPECT_EQ (strip2.PerformanceBtn_->tag, 3);
+    for (auto* b : { strip2.TempoDisplayBtn_.get(), strip2.ControllerBtn_.get(), strip2.SlipBtn_.get(), strip2.CfxSettingBtn_.get() })
+        EXPECT_EQ (b->tag, 2) << b->identifier;
+    EXPECT_EQ (strip2.SlipBtn_->identifier, "SlipBtnL");
+
+    auto& tempo = *screen.tempoPanel (2);
+    const auto faderLength = [&] (double length, double base) {
+        return shell::SizeCompatibility::RectMake_XY (57.0f, 55.0f, 20.0f, (float) length, { 103.0, base }, true, true).getHeight();
+    };
+    struct Case { std::int64_t type; double stripBase, fader, panelBase; bool bends; };
+    for (const auto c : { Case { 1, 288, 178, 251, false }, Case { 3, 218, 119, 218, true }, Case { 0, 218, 119, 218, true } })
+    {
+        screen.ConnectDeviceType_ = c.type;
+        strip2.resizeObject (c.type != 0, false);
+        tempo.resizeObject (2);
+        EXPECT_EQ (strip2.baseHeight (c.type != 0), c.stripBase) << c.type;
+        EXPECT_NEAR (tempo.TempoSlider_->getBounds().getWidth(), faderLength (c.fader, c.panelBase), 0.01) << c.type;
+        EXPECT_EQ (tempo.PitchBendPlus_->isHidden(), ! c.bends) << c.type;
+        EXPECT_EQ (tempo.PitchBendMinus_->isHidden(), ! c.bends) << c.type;
+    }
+    // Without a controller the slip button sits at 160 of 218.
+    EXPECT_EQ (strip2.SlipBtn_->getFrame().getY(),
+               shell::SizeCompatibility::RectMake_XY (6.0f, 160.0f, 38.0f, 38.0f, { 50.0, 218.0 }, false, true).getY());
+}
+
+// A stored master tempo of deck 2 comes back on deck 2 only, with its
+// selected icon; the tempo panel starts its deck at the ±10 % range.
+TEST (DeckScreenStripLive, AStoredMasterTempoComesBackOnItsDeckOnly)
+{
+    ScreenRig r (-1, [] (platform::UserDefaults& d) {
+        d.setBool (false, "DECK1_MASETR_TEMPO");
+        d.setBool (true, "DECK2_MASETR_TEMPO");
+    });
+    auto& screen = *r.screen;
+    r.rig.render (4);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (1);
+        return r.facade->getPlayer (1)->getState()->doesMasterTempoEnabled();
+    }));
+    EXPECT_FALSE (r.facade->getPlayer (0)->getState()->doesMasterTempoEnabled());
+    EXPECT_TRUE (showsImage (screen.tempoPanel (2)->MTBtnView_->image, "icon_mastertempo_2slc"));
+    EXPECT_TRUE (showsImage (screen.tempoPanel (1)->MTBtnView_->image, "icon_mastertempo_1nrm"));
+    EXPECT_EQ (r.facade->getPlayer (0)->getTempoRange(), 10);
+    EXPECT_EQ (screen.tempoPanel (1)->TempoRangeLabel_->getText(), platform::LocalizedString::get ("BasicTempo10"));
+}
+
+// The tempo fader runs from +1 at its top (the minus mark) to -1 at its
+// bottom (the plus mark): at its top the deck plays its range slower (10 %:
+// 108 BPM of 120); the panel and the strip show the deck's BPM.
+TEST (DeckScreenStripLive, TheTempoFaderMovesTheDeck)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.loadWithGrid (0);
+    screen.DeckBtnVarious->btnTempoBpmDisplayDidPush (*screen.JogbCommonView1_->TempoDisplayBtn_);
+    auto& tempo = *screen.tempoPanel (1);
+    ASSERT_FALSE (tempo.isHidden());
+    // A finger on the fader's thumb moves up past its top.
+    auto& fader = *tempo.TempoSlider_;
+    const auto centre = fader.convertPointTo (fader.getBounds().getCentre(), nullptr);
+    const auto top = tempo.SliderView_->convertRectTo (tempo.SliderView_->getBounds(), nullptr).getY();
+    r.window->touchBegan (0, centre);
+    for (int step = 1; step <= 8; ++step)
+    {
+        r.window->touchMoved (0, { centre.x, centre.y - (centre.y - top + 40.0) * step / 8.0 });
+        // A finger's pace: the screen's jog timer keeps the fader's history.
+        testkit::pumpMessages (5);
+        ui::Clock::shared().advance (0.03);
+    }
+    EXPECT_EQ (fader.getValue(), 1.0);
+    r.window->touchEnded (0, { centre.x, top - 40.0 });
+    auto* state = r.facade->getPlayer (0)->getState();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (1);
+        return std::abs (state->getOutputBpm (false) - 108.0f) < 0.05f;
+    })) << state->getOutputBpm (false);
+    ui::Clock::shared().advance (0.3);
+    EXPECT_EQ (screen.JogbCommonView1_->BpmLabel_->getText(), screen.BpmText1_);
+    EXPECT_EQ (tempo.BpmLabel_->getText(), screen.BpmText1_);
+    EXPECT_TRUE (screen.BpmText1_.startsWith ("108")) << screen.BpmText1_;
+}
+
+// Choosing NOISE for deck 2 in its chooser stores 3, names it on deck 2's
+// strip and selects colour effect 3 on deck 2's component; an answer
+// outside the five changes and stores nothing.
+TEST (DeckScreenCfxLive, AChosenColourEffectIsAppliedNamedAndKept)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    auto& strip = *screen.JogbCommonView2_;
+    EXPECT_EQ (strip.CfxSettingLabel_->getText(), platform::LocalizedString::get ("CFXFilter"));
+    strip.CfxSettingBtn_->sendActions (ui::Control::touchDown);
+    auto* chooser = dynamic_cast<ui::AlertController*> (screen.presentedViewController());
+    ASSERT_NE (chooser, nullptr);
+    ASSERT_EQ (chooser->actions().size(), 6u);
+    chooser->view();
+    auto* noise = chooser->buttonFor (chooser->actions()[3].title);
+    ASSERT_NE (noise, nullptr);
+    noise->sendActions (ui::Control::touchUpInside);
+    ui::Clock::shared().advance (1.0);
+
+    auto& defaults = platform::UserDefaults::standard();
+    EXPECT_EQ (defaults.integerForKey ("DECK2_XY_CFX"), 3);
+    EXPECT_EQ (defaults.integerForKey ("DECK1_XY_CFX"), 0);
+    EXPECT_EQ (strip.CfxSettingLabel_->getText(), platform::LocalizedString::get ("FXNoise"));
+    EXPECT_EQ (screen.XyPadCfx2_, 3);
+    auto* component = r.facade->getUiManager().getEffecter()->getColourComp (1);
+    ASSERT_NE (component, nullptr);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        r.rig.render (1);
+        return component->getCurrentEffect() == 3;
+    })) << component->getCurrentEffect();
+
+    for (const int wrong : { 5, -1, 9 })
+    {
+        juce::NamedValueSet info;
+        info.set ("deck", 2);
+        info.set ("title", wrong);
+        platform::NotificationCenter::defaultCenter().post ("updateCfxBtn", nullptr, info);
+        EXPECT_EQ (defaults.integerForKey ("DECK2_XY_CFX"), 3) << wrong;
+        EXPECT_EQ (strip.CfxSettingLabel_->getText(), platform::LocalizedString::get ("FXNoise")) << wrong;
+    }
 }

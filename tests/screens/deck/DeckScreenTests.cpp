@@ -442,6 +442,9 @@ TEST (DeckScreen, AModeButtonClosesThePullDownAndSwitchesTheLayout)
     EXPECT_TRUE (screen->DisplaySelectPullDownBackView_->isHidden());
     EXPECT_EQ (screen->DisplayMode_, 1u);
     EXPECT_FALSE (screen->HorizontalWaveView_->isHidden());
+    // The jog layout slides out over 0.25 s.
+    EXPECT_FALSE (screen->JogbView_->isHidden());
+    ui::Clock::shared().advance (0.3);
     EXPECT_TRUE (screen->JogbView_->isHidden());
     EXPECT_EQ (platform::UserDefaults::standard().integerForKey ("STANDALONE_DISPLAY_MODE"), 1);
 

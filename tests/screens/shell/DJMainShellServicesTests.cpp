@@ -231,16 +231,16 @@ TEST (DJMainUsageCounters, TheFileIsMadeCountedGivenTheMinutesAtExitAndReportedA
     EXPECT_GE (*made, before);
     EXPECT_TRUE (ShellRig::events().empty());
 
-    // Each layout switch counts (the restore of the stored layout at start is
-    // one); the end of the application stores the minutes of use (3 min 5
-    // s: 3).
+    // Each switch to another layout counts (the restore of the stored jog
+    // layout at start and a press on the layout shown do not); the end of
+    // the application stores the minutes of use (3 min 5 s: 3).
     auto& screen = r.screen();
     const int jogAtStart = (int) ShellRig::counters()["Qamo Layout"]["JOG"];
-    EXPECT_EQ (jogAtStart, 1);
+    EXPECT_EQ (jogAtStart, 0);
     screen.DeckBtnDisplayMode->switchTo (1);
     screen.DeckBtnDisplayMode->switchTo (1);
     screen.DeckBtnDisplayMode->switchTo (0);
-    EXPECT_EQ ((int) ShellRig::counters()["Qamo Layout"]["HORIZONTAL"], 2);
+    EXPECT_EQ ((int) ShellRig::counters()["Qamo Layout"]["HORIZONTAL"], 1);
     EXPECT_EQ ((int) ShellRig::counters()["Qamo Layout"]["JOG"], jogAtStart + 1);
     screen.LauncningTime_ = 0.0;
     screen.WakeUpTime_ = 1000.0;
@@ -268,7 +268,7 @@ TEST (DJMainUsageCounters, TheFileIsMadeCountedGivenTheMinutesAtExitAndReportedA
     EXPECT_EQ (sent[1].category + "/" + sent[1].action, "Qamo Layout/JOG");
     EXPECT_EQ (sent[1].value, jogAtStart + 1);
     EXPECT_EQ (sent[2].category + "/" + sent[2].action, "Qamo Layout/HORIZONTAL");
-    EXPECT_EQ (sent[2].value, 2);
+    EXPECT_EQ (sent[2].value, 1);
     EXPECT_EQ (r.pauses, 3);
     const auto after = ShellRig::counters();
     EXPECT_EQ ((int) after[TrackingManager::launchMinutesCategory], 0);
