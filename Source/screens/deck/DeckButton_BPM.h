@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Source/ComLib/DB/main/AudioID.h"
+#include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
 #include "Source/Platform/UI/Timer.h"
 
 #include <juce_core/juce_core.h>
