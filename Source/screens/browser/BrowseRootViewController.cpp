@@ -65,7 +65,7 @@ void BrowseRootViewController::installOn (deck::JogMainViewController& screen)
     auto& hooks = screen.browserHooks;
     hooks.make = [&screen] {
         auto root = std::make_shared<BrowseRootViewController> (screen);
-        root->isOnDeckLoadLock = [] { return PreferenceManager::sharedManager().valueOf ("Load Lock") != 0; };
+        root->isOnDeckLoadLock = [] { return PreferenceManager::sharedManager().isOnDeckLoadLock(); };
         return root;
     };
     hooks.prepare = [] (ui::ViewController& root, int deck, bool fromDevice) {
