@@ -680,8 +680,12 @@ void JogMainViewController::flashPlayButton (int deckNumber, bool flashing)
     auto* panel = centrePanel();
     if (panel == nullptr)
         return;
-    auto* button = (deckNumber == 1 ? panel->PlayBtn1_ : panel->PlayBtn2_).get();
-    flashing ? panel->startFlashingButton (button) : panel->stopFlashingButton (button);
+    // Through the panel's own start and stop, which keep the flag its play
+    // handler checks before stopping the flashing.
+    if (deckNumber == 1)
+        flashing ? panel->startFlashingLeftPlayButton() : panel->stopFlashingLeftPlayButton();
+    else
+        flashing ? panel->startFlashingRightPlayButton() : panel->stopFlashingRightPlayButton();
 }
 
 void JogMainViewController::redrawCrossFaderFill (int deckIndex)

@@ -307,7 +307,7 @@ TEST (DeckScreenLoad, EngineReportsFillOrEmptyTheDeck)
         ASSERT_TRUE (f.screen->selectSongReflect (2, record (7, 5, "/music/a.wav", "Title A"), false));
         // Deck 2's play button starts in the other state than the report
         // leaves it in.
-        c.holdsTrack ? panel->stopFlashingButton (panel->PlayBtn2_.get()) : panel->startFlashingButton (panel->PlayBtn2_.get());
+        c.holdsTrack ? panel->stopFlashingRightPlayButton() : panel->startFlashingRightPlayButton();
         browserDecks.clear();
         f.screen->LoopInTime2_ = 1000;
         f.screen->LoopOutTime2_ = 2000;
