@@ -1,13 +1,15 @@
+#include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/screens/shell/Palette.h"
 #include "Source/screens/shell/Texts.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 
 TEST (Texts, AKeyWithoutATextShowsTheKey)
 {
-    EXPECT_EQ (shell::Texts::get ("BrowseBPM"), "BrowseBPM");
+    EXPECT_EQ (shell::Texts::get ("NoSuchTextKey"), "NoSuchTextKey");
     EXPECT_EQ (shell::Texts::get ("Other"), "Other");
     EXPECT_EQ (shell::Texts::get ("CommonButtunOK"), "OK");
 }
@@ -24,6 +26,43 @@ TEST (Texts, EveryKeyIsLoadedOnceAndTheTwiceLoadedKeysHoldOneText)
     {
         EXPECT_NE (std::find (keys.begin(), keys.end(), key), keys.end()) << key;
         EXPECT_EQ (shell::Texts::secondCopy (key), shell::Texts::get (key)) << key;
+    }
+}
+
+// Every key the screens ask for: the screens' key list, the literal keys of
+// the screens' and their views' sources, and the keys they compose (hot-cue
+// letters, help topics and their pages). Each has an English text of its
+// own in the table, none empty.
+TEST (Texts, EveryKeyTheScreensAskForHasAnEnglishText)
+{
+    std::set<juce::String> keys;
+    for (const auto* list : { &shell::Texts::keys(), &shell::Texts::twiceLoadedKeys() })
+        keys.insert (list->begin(), list->end());
+    const std::regex asked (R"re((?:Texts::get|LocalizedString::get|\bloc)\s*\(\s*"([^"]+)"\s*\))re");
+    int literal = 0;
+    const juce::File root (DJ_SOURCE_DIR);
+    for (const auto* folder : { "Source/screens", "Source/waveform" })
+        for (const auto& file : root.getChildFile (folder).findChildFiles (juce::File::findFiles, true, "*.cpp;*.h"))
+        {
+            const auto text = file.loadFileAsString().toStdString();
+            for (std::sregex_iterator it (text.begin(), text.end(), asked), end; it != end; ++it)
+            {
+                keys.insert (juce::String::fromUTF8 ((*it)[1].str().c_str()));
+                ++literal;
+            }
+        }
+    EXPECT_GT (literal, 30);
+    for (char letter = 'A'; letter <= 'H'; ++letter)
+        keys.insert ("BasicHotCue" + juce::String::charToString (letter));
+    for (int n = 1; n <= 13; ++n)
+        keys.insert ({ "SettingHint" + juce::String (n), "URLHint" + juce::String (n) });
+    for (int n = 1; n <= 7; ++n)
+        keys.insert ({ "SettingHintTiko" + juce::String (n), "URLHintTiko" + juce::String (n) });
+    EXPECT_GT (keys.size(), 350u);
+    for (const auto& key : keys)
+    {
+        EXPECT_TRUE (platform::LocalizedString::has (key)) << key;
+        EXPECT_TRUE (platform::LocalizedString::get (key).trim().isNotEmpty()) << key;
     }
 }
 
