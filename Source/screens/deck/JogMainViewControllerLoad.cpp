@@ -48,6 +48,7 @@ namespace deck
 namespace
 {
 constexpr int kCautionAutomixLoadFailed = 1012;
+constexpr int kCautionUnableLoadFile = 1012;
 constexpr std::int64_t kLateArrivalMs = 9999;
 constexpr int kNoPlayerRange = 10;
 const juce::Colour kPlaceholderArt { 36, 36, 36 };
@@ -635,7 +636,15 @@ void JogMainViewController::startupRestore()
         if (song == nullptr || type == 0 || type == 2 || type == 3 || type == 4 || type == 6)
             song = demoSongInfo (deckNumber);
         if (! selectSongReflect (deckNumber, song, false))
+        {
+            // The stored track could not be loaded (its file is gone): the
+            // deck refused it, which the caution of a refused load says.
+            if (DJSystemFunction_ != nullptr)
+                DJSystemFunction_->getUiManager().showCaution (kCautionUnableLoadFile);
+            else
+                CautionAlert::show (kCautionUnableLoadFile);
             selectSongReflect (deckNumber, demoSongInfo (deckNumber), false);
+        }
     }
     isStartupLoad = false;
 }
