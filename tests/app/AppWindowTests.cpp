@@ -1378,7 +1378,7 @@ int pixelsChanged (const juce::Image& a, const juce::Image& b, juce::Rectangle<i
 }
 } // namespace
 
-// A loaded track flashes deck 1's play button until it plays: shots 0.35 s
+// A loaded track flashes deck 1's play button until it plays: shots 0.3 s
 // apart show the flashing before the click on "PlayBtnL" and none after it.
 // The deck then plays to its track's end, where it reports that it ended
 // rather than that it plays.
@@ -1390,7 +1390,7 @@ TEST (AppWindow, APlayClickEndsTheLoadsFlashingAndAPlayedOutDeckSaysItEnded)
     ASSERT_TRUE (testkit::writeWav (folder.file ("A.wav"), clickedTone (4, 124.0)));
     const auto layout = headlessDeckScreen (folder, 1334, 750, 1.0, 0);
     const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
-    const juce::String shots = "shots() { for k in 1 2 3; do sleep 0.35; drawn=$(frames); waitForFrames $((drawn + 1)); "
+    const juce::String shots = "shots() { for k in $(seq 1 $2); do sleep 0.3; drawn=$(frames); waitForFrames $((drawn + 1)); "
                                "xwd -root -silent -out \"$1-$k.xwd\"; done; }\n";
     const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions + shots
                                             + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
@@ -1398,11 +1398,13 @@ TEST (AppWindow, APlayClickEndsTheLoadsFlashingAndAPlayedOutDeckSaysItEnded)
                                             + kWaitForDecks
                                             + "echo 'load 1 A.wav 124 0' >&3\n"
                                               "poll 60 \"said | grep -q 'deck1 paused at 0 ms, 124.00 BPM'\"\n"
-                                              "shots before\n"
+                                              "shots before 8\n"
                                               "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
                                               "xdotool mousemove --sync " + at (layout.playLeft) + " click 1\n"
                                               "poll 60 \"said | grep -q 'deck1 playing at'\"\n"
-                                              "shots after\n"
+                                              // The button takes its playing look at the next state tick.
+                                              "sleep 1\ndrawn=$(frames); waitForFrames $((drawn + 2))\n"
+                                              "shots after 3\n"
                                               "poll 120 \"said | grep -q 'deck1 ended at'\"\n"
                                               "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -1416,11 +1418,18 @@ TEST (AppWindow, APlayClickEndsTheLoadsFlashingAndAPlayedOutDeckSaysItEnded)
         EXPECT_TRUE (shot.error.isEmpty()) << name << ": " << shot.error;
         return shot.image;
     };
-    const juce::Image before[3] = { shotOf ("before-1"), shotOf ("before-2"), shotOf ("before-3") };
+    // Over 2.4 s the flashing (0.5 s per image) changes the button; after
+    // the click it stands still.
+    int flashed = 0;
+    auto previous = shotOf ("before-1");
+    for (int k = 2; k <= 8; ++k)
+    {
+        auto next = shotOf ("before-" + juce::String (k));
+        flashed = std::max (flashed, pixelsChanged (previous, next, area));
+        previous = next;
+    }
+    EXPECT_GT (flashed, 20);
     const juce::Image after[3] = { shotOf ("after-1"), shotOf ("after-2"), shotOf ("after-3") };
-    // Within 0.7 s the flashing (0.5 s per image) changes the button at
-    // least once; after the click it stands still.
-    EXPECT_GT (std::max (pixelsChanged (before[0], before[1], area), pixelsChanged (before[1], before[2], area)), 20);
     EXPECT_EQ (pixelsChanged (after[0], after[1], area), 0);
     EXPECT_EQ (pixelsChanged (after[1], after[2], area), 0);
     // At the end: "ended" at the track's last milliseconds, never "playing"

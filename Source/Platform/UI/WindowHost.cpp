@@ -20,13 +20,12 @@ WindowHost::WindowHost (std::shared_ptr<Window> windowToShow) : window (std::mov
     // What changed since the last tick is painted at the end of the tick,
     // not at the peer's own refresh timer calls: the window paints once a
     // frame, at the clock's rate, and only the areas that changed; a tick
-    // that changed nothing paints nothing. The peer still waits while the
-    // display has not taken the last frame.
+    // that changed nothing and exposed nothing paints nothing. The peer
+    // still waits while the display has not taken the last frame.
     frameEndListener = Clock::shared().addFrameEndListener ([this] {
-        if (pendingArea.isEmpty())
-            return;
         for (const auto& r : std::exchange (pendingArea, {}))
             repaint (r);
+        // Also what the display asked for (an exposed window).
         if (auto* peer = getPeer())
             peer->performAnyPendingRepaintsNow();
     });

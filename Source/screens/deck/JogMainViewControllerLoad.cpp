@@ -633,15 +633,16 @@ void JogMainViewController::startupRestore()
         auto song = storedSongInfo (deckNumber);
         // Streamed and other non-restorable kinds give way to the demo track.
         const auto type = song != nullptr ? song->audioID.audioType : 0;
-        if (song == nullptr || type == 0 || type == 2 || type == 3 || type == 4 || type == 6)
+        const bool restorable = ! (song == nullptr || type == 0 || type == 2 || type == 3 || type == 4 || type == 6);
+        if (! restorable)
             song = demoSongInfo (deckNumber);
         if (! selectSongReflect (deckNumber, song, false))
         {
-            // The stored track could not be loaded (its file is gone): the
+            // A stored track that could not be loaded (its file is gone): the
             // deck refused it, which the caution of a refused load says.
-            if (DJSystemFunction_ != nullptr)
+            if (restorable && DJSystemFunction_ != nullptr)
                 DJSystemFunction_->getUiManager().showCaution (kCautionUnableLoadFile);
-            else
+            else if (restorable)
                 CautionAlert::show (kCautionUnableLoadFile);
             selectSongReflect (deckNumber, demoSongInfo (deckNumber), false);
         }

@@ -331,6 +331,25 @@ TEST (DeckScreenLoad, EngineReportsFillOrEmptyTheDeck)
     }
 }
 
+// The flashing that a reported track starts ends at the press of that
+// deck's play button, also for a track loaded after another one.
+TEST (DeckScreenLoad, ThePlayPressEndsTheFlashingALoadStarts)
+{
+    Fixture f;
+    f.show();
+    auto* panel = f.screen->centrePanel();
+    ASSERT_NE (panel, nullptr);
+    for (const auto* url : { "/music/a.wav", "/music/b.wav" })
+    {
+        SCOPED_TRACE (url);
+        ASSERT_TRUE (f.screen->selectSongReflect (1, record (7, 5, url, "Title"), false));
+        f.screen->loadedTrackChanged (0, { 7, 5, 1 }, url);
+        ASSERT_NE (panel->flashingView (1), nullptr);
+        panel->btnPlayDidPush (*panel->PlayBtn1_);
+        EXPECT_EQ (panel->flashingView (1), nullptr);
+    }
+}
+
 // A loaded track's artwork address is read when it names a file on this
 // machine (a path or a file URL); a remote address is not fetched on the
 // main thread, and a missing file gives no artwork either.
