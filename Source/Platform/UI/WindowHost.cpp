@@ -19,12 +19,15 @@ WindowHost::WindowHost (std::shared_ptr<Window> windowToShow) : window (std::mov
     window->onRepaint = [this] (Rect area) { requestPaint (area); };
     // What changed since the last tick is painted at the end of the tick,
     // not at the peer's own refresh timer calls: the window paints once a
-    // frame, at the clock's rate, and only the areas that changed; a tick
-    // that changed nothing and exposed nothing paints nothing. The peer
-    // still waits while the display has not taken the last frame.
+    // frame, at the clock's rate; a tick that changed nothing and exposed
+    // nothing paints nothing. The peer still waits while the display has not
+    // taken the last frame.
     frameEndListener = Clock::shared().addFrameEndListener ([this] {
-        for (const auto& r : std::exchange (pendingArea, {}))
-            repaint (r);
+        // The whole window: views also change what they draw by plain field
+        // writes that ask for no paint of their own, and they show in the
+        // next frame that anything asked for.
+        if (! std::exchange (pendingArea, {}).isEmpty())
+            repaint();
         // Also what the display asked for (an exposed window).
         if (auto* peer = getPeer())
             peer->performAnyPendingRepaintsNow();
@@ -40,14 +43,15 @@ void WindowHost::requestPaint (Rect area)
     // until it is moved on: the peer paints at its next refresh, as asked.
     if (Clock::shared().isManual())
     {
-        repaint (pixels);
+        repaint();
         return;
     }
     pendingArea.add (pixels);
-    // Many small areas cost more to walk than their union saves.
     if (pendingArea.getNumRectangles() > 32)
         pendingArea = juce::RectangleList<int> (pendingArea.getBounds());
 }
+
+void WindowHost::broughtToFront() { requestPaint (window->getBounds()); }
 
 WindowHost::~WindowHost()
 {

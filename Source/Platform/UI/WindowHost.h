@@ -28,6 +28,8 @@ public:
     void showOnDesktop (juce::Point<int> position = { 0, 0 });
 
     void paint (juce::Graphics& g) override;
+    // The window shown again (mapped): the next frame paints all of it.
+    void broughtToFront() override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
