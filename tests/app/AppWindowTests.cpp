@@ -267,7 +267,9 @@ TEST_P (AppWindowSizes, OpensWithTheDeckScreenAtTheChosenSizeAndKeepsItInLaterFr
                                               "for round in 1 2; do\n"
                                               "    drawn=$(frames)\n"
                                               "    xdotool windowunmap --sync $win windowmap --sync $win\n"
-                                              "    waitForFrames $((drawn + 1))\n"
+                                              // A frame drawn before the map may be reported after it:
+                                              // the second frame is one drawn once the window shows.
+                                              "    waitForFrames $((drawn + 2))\n"
                                               "done\n"
                                               "xwd -root -silent -out later.xwd\n"
                                               "kill -TERM $pid\nwait $pid\necho \"exit $?\" >> out.txt\n");
