@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 TEST (Texts, AKeyWithoutATextShowsTheKey)
@@ -38,18 +37,25 @@ TEST (Texts, EveryKeyTheScreensAskForHasAnEnglishText)
     std::set<juce::String> keys;
     for (const auto* list : { &shell::Texts::keys(), &shell::Texts::twiceLoadedKeys() })
         keys.insert (list->begin(), list->end());
-    const std::regex asked (R"re((?:Texts::get|LocalizedString::get|\bloc)\s*\(\s*"([^"]+)"\s*\))re");
+    // The literal key of each call `Texts::get ("KEY")`, `loc ("KEY")` or
+    // `LocalizedString::get ("KEY")`.
     int literal = 0;
     const juce::File root (DJ_SOURCE_DIR);
     for (const auto* folder : { "Source/screens", "Source/waveform" })
         for (const auto& file : root.getChildFile (folder).findChildFiles (juce::File::findFiles, true, "*.cpp;*.h"))
         {
-            const auto text = file.loadFileAsString().toStdString();
-            for (std::sregex_iterator it (text.begin(), text.end(), asked), end; it != end; ++it)
-            {
-                keys.insert (juce::String::fromUTF8 ((*it)[1].str().c_str()));
-                ++literal;
-            }
+            const auto text = file.loadFileAsString();
+            for (const auto* call : { "Texts::get (\"", "LocalizedString::get (\"", " loc (\"", "(loc (\"" })
+                for (int at = text.indexOf (call); at >= 0; at = text.indexOf (at + 1, call))
+                {
+                    const int from = at + juce::String (call).length();
+                    const int to = text.indexOfChar (from, '"');
+                    if (to > from && text.substring (to + 1).trimStart().startsWithChar (')'))
+                    {
+                        keys.insert (text.substring (from, to));
+                        ++literal;
+                    }
+                }
         }
     EXPECT_GT (literal, 30);
     for (char letter = 'A'; letter <= 'H'; ++letter)
