@@ -112,6 +112,9 @@ struct HeadlessDeckScreen
     juce::Point<int> automix;
     // Deck 1's cover (its tap-to-load button, window pixels).
     juce::Point<int> coverLeft;
+    // Deck 1's play button, the horizontal layout's wave-edit toggles and
+    // the information bar's headphone-cue buttons (window pixels).
+    juce::Rectangle<int> playLeftArea, waveEditToggles[2], headphoneCues[2];
 };
 
 HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, int width, int height, double scale, int mode)
@@ -156,12 +159,16 @@ HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, i
     if (auto* panel = screen->centrePanel())
     {
         shot.playLeft = centre (*panel->PlayBtn1_);
+        shot.playLeftArea = inWindow (panel->PlayBtn1_.get()).reduced (3);
         shot.crossFader = centre (*panel->CrossFader_);
         shot.crossFaderTrack = toPixels (panel->CrossFaderView_->convertRectTo (panel->CrossFaderView_->getBounds(), nullptr));
     }
     for (int d = 0; d < 2; ++d)
         if (const auto& overview = d == 0 ? screen->LoudView1_ : screen->LoudView2_; overview != nullptr && overview->waveView != nullptr)
             shot.overviews[d] = toPixels (overview->waveView->convertRectTo (overview->waveView->getBounds(), nullptr));
+    for (int d = 0; d < 2; ++d)
+        if (const auto& cue = screen->JogaView_->HeadPhoneCueBtn_[(size_t) d]; cue != nullptr)
+            shot.headphoneCues[d] = toPixels (cue->convertRectTo (cue->getBounds(), nullptr));
     if (screen->JogHeaderView_->RecBtn_ != nullptr)
         shot.record = centre (*screen->JogHeaderView_->RecBtn_);
     if (screen->JogHeaderView_->AutoMixBtn_ != nullptr)
@@ -207,6 +214,9 @@ HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, i
         shot.laneGap = lanes.DistanceBetweenWave_ * scale;
         shot.amplitudeHeight = (lanes.height() / 2 - 24 - lanes.DistanceBetweenWave_) * scale / 2;
         std::vector<ui::View*> covering { panel->CountLabel_[0].get(), panel->CountLabel_[1].get() };
+        for (int d = 0; d < 2; ++d)
+            if (const auto& toggle = panel->WaveEditBtn_[(size_t) d]; toggle != nullptr)
+                shot.waveEditToggles[d] = toPixels (toggle->convertRectTo (toggle->getBounds(), nullptr));
         for (const auto* row : { &panel->WaveEditBtn_, &panel->SlicerBtn_, &panel->ZoomInBtn_, &panel->ResetBtn_, &panel->ZoomOutBtn_,
                                  &panel->GridBtn_, &panel->GridSetBtn_, &panel->GridResetBtn_ })
             for (const auto& button : *row)
@@ -287,7 +297,9 @@ TEST_P (AppWindowSizes, OpensWithTheDeckScreenAtTheChosenSizeAndKeepsItInLaterFr
                                               "for round in 1 2; do\n"
                                               "    drawn=$(frames)\n"
                                               "    xdotool windowunmap --sync $win windowmap --sync $win\n"
-                                              "    waitForFrames $((drawn + 1))\n"
+                                              // A frame drawn before the map may be reported after it:
+                                              // the second frame is one drawn once the window shows.
+                                              "    waitForFrames $((drawn + 2))\n"
                                               "done\n"
                                               "echo \"later: $(grep 'Window drawn' out.txt | tail -1)\" >> shots.txt\n"
                                               "xwd -root -silent -out later.xwd\n"
@@ -368,6 +380,19 @@ TEST (AppWindow, TheHeaderPullDownSwitchesToTheHorizontalLayoutAndStoresIt)
     testkit::writePng (expected.image, temp.getChildFile ("deck-screen-horizontal-headless.png"));
     // The header's mode icon is what changed.
     EXPECT_GT (pixelsDiffering (shot.image, where), 0);
+    // Each deck's wave-edit toggle shows its arrow: light strokes on the
+    // dark plate, not a blank square.
+    for (int d = 0; d < 2; ++d)
+    {
+        const auto toggle = expected.waveEditToggles[d];
+        ASSERT_FALSE (toggle.isEmpty()) << d;
+        int light = 0;
+        for (int y = toggle.getY(); y < toggle.getBottom(); ++y)
+            for (int x = toggle.getX(); x < toggle.getRight(); ++x)
+                if (const auto c = shot.image.getPixelAt (x, y); c.getRed() > 150 && c.getGreen() > 150 && c.getBlue() > 150)
+                    ++light;
+        EXPECT_GE (light, 12) << "deck " << d + 1;
+    }
 }
 
 // The header's pull-down switches to the vertical layout: once its 0.25 s
@@ -1521,4 +1546,163 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
     testkit::writePng (scrolled.image.getClippedImage ({ 0, 0, 667, 375 }),
                        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-scrolled.png"));
     EXPECT_GT (changed, 30);
+}
+
+namespace
+{
+// `seconds` of a 440 Hz tone with a click on every beat of `bpm`, stereo.
+testkit::Pcm clickedTone (int seconds, double bpm)
+{
+    testkit::Pcm pcm;
+    const int frames = 44100 * seconds, beat = (int) std::lround (44100.0 * 60.0 / bpm);
+    pcm.samples.reserve ((std::size_t) frames * 2);
+    for (int i = 0; i < frames; ++i)
+    {
+        const int sinceBeat = i % beat;
+        const double click = sinceBeat < 900 ? 0.8 * std::exp (-sinceBeat / 150.0) * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 44100.0) : 0.0;
+        const double tone = 0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0)
+                          + 0.12 * std::sin (2.0 * juce::MathConstants<double>::pi * 523.25 * i / 44100.0)
+                          + 0.12 * std::sin (2.0 * juce::MathConstants<double>::pi * 659.25 * i / 44100.0);
+        const auto v = (std::int32_t) std::lround (16000.0 * (tone + click));
+        pcm.samples.push_back (v);
+        pcm.samples.push_back (v);
+    }
+    return pcm;
+}
+
+// Pixels of `area` that differ between two screenshots by more than a few
+// levels.
+int pixelsChanged (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int changed = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > 8 || std::abs (p.getGreen() - q.getGreen()) > 8 || std::abs (p.getBlue() - q.getBlue()) > 8)
+                ++changed;
+        }
+    return changed;
+}
+} // namespace
+
+// A loaded track flashes deck 1's play button until it plays: shots 0.3 s
+// apart show the flashing before the click on "PlayBtnL" and none after it.
+// The deck then plays to its track's end, where it reports that it ended
+// rather than that it plays.
+TEST (AppWindow, APlayClickEndsTheLoadsFlashingAndAPlayedOutDeckSaysItEnded)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    ASSERT_TRUE (testkit::writeWav (folder.file ("A.wav"), clickedTone (4, 124.0)));
+    const auto layout = headlessDeckScreen (folder, 1334, 750, 1.0, 0);
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    const juce::String shots = "shots() { for k in $(seq 1 $2); do sleep 0.3; drawn=$(frames); waitForFrames $((drawn + 1)); "
+                               "xwd -root -silent -out \"$1-$k.xwd\"; done; }\n";
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions + shots
+                                            + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                                              "pid=$!\nexec 3> in\n"
+                                            + kWaitForDecks
+                                            + "echo 'load 1 A.wav 124 0' >&3\n"
+                                              "poll 60 \"said | grep -q 'deck1 paused at 0 ms, 124.00 BPM'\"\n"
+                                              "shots before 8\n"
+                                              "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                              "xdotool mousemove --sync " + at (layout.playLeft) + " click 1\n"
+                                              "poll 60 \"said | grep -q 'deck1 playing at'\"\n"
+                                              // The button takes its playing look at the next state tick.
+                                              "sleep 1\ndrawn=$(frames); waitForFrames $((drawn + 2))\n"
+                                              "shots after 3\n"
+                                              "poll 120 \"said | grep -q 'deck1 ended at'\"\n"
+                                              "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    ASSERT_TRUE (out.contains ("deck1 playing at")) << out;
+    const auto area = layout.playLeftArea;
+    ASSERT_FALSE (area.isEmpty());
+    const auto shotOf = [&] (const juce::String& name) {
+        auto shot = testkit::readXwd (folder.file (name + ".xwd"));
+        EXPECT_TRUE (shot.error.isEmpty()) << name << ": " << shot.error;
+        return shot.image;
+    };
+    // Over 2.4 s the flashing (0.5 s per image) changes the button; after
+    // the click it stands still.
+    int flashed = 0;
+    auto previous = shotOf ("before-1");
+    for (int k = 2; k <= 8; ++k)
+    {
+        auto next = shotOf ("before-" + juce::String (k));
+        flashed = std::max (flashed, pixelsChanged (previous, next, area));
+        previous = next;
+    }
+    EXPECT_GT (flashed, 20);
+    const juce::Image after[3] = { shotOf ("after-1"), shotOf ("after-2"), shotOf ("after-3") };
+    EXPECT_EQ (pixelsChanged (after[0], after[1], area), 0);
+    EXPECT_EQ (pixelsChanged (after[1], after[2], area), 0);
+    // At the end: "ended" at the track's last milliseconds, never "playing"
+    // there.
+    const auto ended = out.fromLastOccurrenceOf ("deck1 ended at ", false, false).getIntValue();
+    EXPECT_GE (ended, 3900) << out;
+    EXPECT_LE (ended, 4001) << out;
+}
+
+// Two tracks loaded, the second without a tempo: its analysis gives it its
+// grid, key and gain on the deck without a reload, and --verbose shows no
+// debugging lines of the beat analysis. The next start with the same home
+// folder restores both tracks; the start after that, with the second track
+// gone, gives deck 2 the demo track and the caution that its file could
+// not be loaded.
+TEST (AppWindow, TheLastTracksComeBackAndAnAnalysedTrackTakesItsGridOnTheDeck)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    ASSERT_TRUE (testkit::writeWav (folder.file ("A.wav"), clickedTone (8, 124.0)));
+    ASSERT_TRUE (testkit::writeWav (folder.file ("B.wav"), clickedTone (20, 120.0)));
+    const auto runOnce = [&] (const juce::String& commands) {
+        folder.file ("out.txt").deleteFile();
+        folder.file ("in").deleteFile();
+        return underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions
+                                      + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                                        "pid=$!\nexec 3> in\necho 'events on' >&3\n"
+                                      + kWaitForDecks + commands
+                                      + "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    };
+    {
+        SCOPED_TRACE ("first start");
+        const auto run = runOnce ("echo 'load 1 A.wav 124 0' >&3\necho 'load 2 B.wav' >&3\n"
+                                  "poll 600 \"said | grep -q 'deck2 paused at 0 ms, 120.00 BPM'\"\n");
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto out = folder.file ("out.txt").loadFileAsString();
+        EXPECT_TRUE (out.contains ("exit 0")) << out;
+        const auto status = out.fromLastOccurrenceOf ("deck2 ", false, false);
+        EXPECT_TRUE (status.startsWith ("paused at 0 ms, 120.00 BPM")) << out;
+        EXPECT_FALSE (status.contains ("key -")) << out;
+        EXPECT_FALSE (status.contains ("gain 1.0000")) << out;
+        // The log lines are English.
+        EXPECT_FALSE (out.contains (juce::CharPointer_UTF8 ("\xe6\x8b\x8d\xe6\x83\x85\xe5\xa0\xb1"))) << out; // the analyser's chatter
+        for (auto p = out.getCharPointer(); ! p.isEmpty(); ++p)
+            ASSERT_LT ((int) *p, 0x3000) << out;
+    }
+    {
+        SCOPED_TRACE ("second start");
+        const auto run = runOnce ("ask\n");
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto out = folder.file ("out.txt").loadFileAsString();
+        EXPECT_TRUE (out.contains ("event loadedTrackChanged 1 type 7 A.wav")) << out;
+        EXPECT_TRUE (out.contains ("event loadedTrackChanged 2 type 7 B.wav")) << out;
+        EXPECT_FALSE (out.contains ("type 8")) << out;
+        EXPECT_TRUE (out.fromLastOccurrenceOf ("deck2 ", false, false).startsWith ("paused at 0 ms, 120.00 BPM")) << out;
+    }
+    ASSERT_TRUE (folder.file ("B.wav").deleteFile());
+    {
+        SCOPED_TRACE ("third start");
+        const auto run = runOnce ("ask\n");
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto out = folder.file ("out.txt").loadFileAsString();
+        EXPECT_TRUE (out.contains ("event loadedTrackChanged 1 type 7 A.wav")) << out;
+        EXPECT_TRUE (out.contains ("event loadedTrackChanged 2 type 8")) << out;
+        EXPECT_TRUE (out.contains ("event caution 1012")) << out;
+    }
 }

@@ -41,6 +41,10 @@ std::unique_ptr<db::TrackInfo> TrackTable::getTrackInfo (const AudioID& id) cons
             return nullptr;
         entry = found->second;
     }
+    // A track with neither a given grid nor an analysis file beside it is
+    // answered by the library, which holds its analysis once that has run.
+    if (! entry.grid && ! entry.analysisFile.existsAsFile())
+        return nullptr;
     auto info = std::make_unique<db::TrackInfo>();
     std::vector<db::CueInfo> cues;
     if (entry.analysisFile.existsAsFile())

@@ -14,7 +14,9 @@ namespace djplay
 // The tracks the screens have loaded, until the library holds them: each
 // identity with its location, the analysis file (.DAT) that holds its grid
 // and hot cues (with the .EXT beside it), and a grid that replaces the
-// file's. While it lives it answers the library's track-information requests.
+// file's. While it lives it answers the library's track-information requests
+// for the tracks that carry a grid or an analysis file; the library answers
+// for the others (its analysis of them, once run).
 //
 // Threads: any thread but the audio thread; the table is locked.
 class TrackTable

@@ -15,7 +15,13 @@ std::optional<Value> Button::lookup (const std::map<int, Value>& values, int sta
     return std::nullopt;
 }
 
-void Button::setTitle (const juce::String& title, int forState) { titles[forState] = title; setNeedsDisplay(); }
+void Button::setTitle (const juce::String& title, int forState)
+{
+    if (const auto found = titles.find (forState); found != titles.end() && found->second == title)
+        return;
+    titles[forState] = title;
+    setNeedsDisplay();
+}
 void Button::setTitleColour (juce::Colour colour, int forState) { titleColours[forState] = colour; setNeedsDisplay(); }
 void Button::setImage (const Image& image, int forState) { images[forState] = image; setNeedsDisplay(); }
 void Button::setBackgroundImage (const Image& image, int forState) { backgroundImages[forState] = image; setNeedsDisplay(); }

@@ -7,9 +7,21 @@ namespace ui
 
 juce::Font Label::defaultFont() { return Font::system (17.0); }
 
-void Label::setText (const juce::String& newText) { text = newText; setNeedsDisplay(); }
+void Label::setText (const juce::String& newText)
+{
+    if (newText == text)
+        return;
+    text = newText;
+    setNeedsDisplay();
+}
 void Label::setFont (const juce::Font& newFont) { font = newFont; setNeedsDisplay(); }
-void Label::setTextColour (juce::Colour colour) { textColour = colour; setNeedsDisplay(); }
+void Label::setTextColour (juce::Colour colour)
+{
+    if (colour == textColour)
+        return;
+    textColour = colour;
+    setNeedsDisplay();
+}
 void Label::setJustification (juce::Justification j) { justification = j; setNeedsDisplay(); }
 void Label::setNumberOfLines (int n) { lines = n; setNeedsDisplay(); }
 

@@ -72,7 +72,10 @@ void View::setFrame (Rect newFrame)
 {
     if (Animator::shared().isCollecting())
         Animator::shared().add (*this, Animator::Property::frame, frameValues (presentationFrame()), frameValues (newFrame));
+    else if (newFrame == frame)
+        return;
     const bool resized = newFrame.getWidth() != frame.getWidth() || newFrame.getHeight() != frame.getHeight();
+    setNeedsDisplay(); // where it was
     frame = newFrame;
     if (resized)
         setNeedsLayout();
@@ -88,14 +91,23 @@ void View::setTransform (const juce::AffineTransform& newTransform)
         const auto from = transformValues (presentationTransform());
         Animator::shared().add (*this, Animator::Property::transform, from, shortestTurn (from, transformValues (newTransform)));
     }
+    else if (newTransform == transform)
+        return;
+    setNeedsDisplay(); // where it was
     transform = newTransform;
     setNeedsDisplay();
 }
 
 void View::setHidden (bool shouldBeHidden)
 {
+    if (hidden == shouldBeHidden)
+        return;
+    // Asked while shown: a hidden view asks for nothing.
+    if (shouldBeHidden)
+        setNeedsDisplay();
     hidden = shouldBeHidden;
-    setNeedsDisplay();
+    if (! shouldBeHidden)
+        setNeedsDisplay();
 }
 
 void View::setAlpha (double newAlpha)
@@ -103,6 +115,8 @@ void View::setAlpha (double newAlpha)
     newAlpha = juce::jlimit (0.0, 1.0, newAlpha);
     if (Animator::shared().isCollecting())
         Animator::shared().add (*this, Animator::Property::alpha, { presentationAlpha() }, { newAlpha });
+    else if (newAlpha == alpha)
+        return;
     alpha = newAlpha;
     setNeedsDisplay();
 }
@@ -112,6 +126,8 @@ void View::setBackgroundColour (juce::Colour colour)
     if (Animator::shared().isCollecting())
         Animator::shared().add (*this, Animator::Property::background, colourValues (presentationBackgroundColour()),
                                 colourValues (colour));
+    else if (colour == background)
+        return;
     background = colour;
     setNeedsDisplay();
 }
@@ -137,7 +153,7 @@ void View::insertSubview (std::shared_ptr<View> view, int index)
     index = juce::jlimit (0, (int) children.size(), index);
     children.insert (children.begin() + index, view);
     view->setParent (this);
-    setNeedsDisplay();
+    view->setNeedsDisplay();
 }
 
 void View::removeFromSuperview()
@@ -145,13 +161,13 @@ void View::removeFromSuperview()
     if (parent == nullptr)
         return;
     willMoveToSuperview (nullptr);
+    setNeedsDisplay(); // where it was shown
     auto* oldParent = parent;
     auto keep = shared_from_this();
     oldParent->willRemoveSubview (this);
     auto& siblings = oldParent->children;
     siblings.erase (std::remove_if (siblings.begin(), siblings.end(), [this] (auto& c) { return c.get() == this; }),
                     siblings.end());
-    oldParent->setNeedsDisplay();
     setParent (nullptr);
 }
 
@@ -221,8 +237,42 @@ void View::draw (juce::Graphics&) {}
 
 void View::setNeedsDisplay()
 {
-    if (auto* w = window())
+    auto* w = window();
+    if (w == nullptr)
+        return;
+    if (w == this)
+    {
         w->requestRepaint();
+        return;
+    }
+    // Nothing of a view that does not show changes on the screen.
+    for (const auto* v = this; v != nullptr && v != w; v = v->parent)
+        if (v->hidden)
+            return;
+    // What the view and its subtree draw, as shown, in window points, with
+    // a margin for strokes and antialiasing on the edges.
+    const auto extent = drawnExtent();
+    if (extent.isEmpty())
+        return;
+    juce::AffineTransform t;
+    for (const auto* v = this; v != nullptr && v->parent != nullptr; v = v->parent)
+        t = t.followedBy (v->transformToParent (true));
+    const Point corners[] = { extent.getTopLeft(), extent.getTopRight(), extent.getBottomLeft(), extent.getBottomRight() };
+    auto low = apply (t, corners[0]), high = low;
+    for (const auto& corner : corners)
+    {
+        const auto c = apply (t, corner);
+        low = { std::min (low.x, c.x), std::min (low.y, c.y) };
+        high = { std::max (high.x, c.x), std::max (high.y, c.y) };
+    }
+    constexpr double kMargin = 2.0;
+    const auto area = Rect (low, high).expanded (kMargin);
+    // Where it was drawn when last asked: an animation moves a view without
+    // a setter, and the frame must clear where it stood.
+    if (! lastRepaintArea.isEmpty() && lastRepaintArea != area)
+        w->requestRepaint (lastRepaintArea);
+    lastRepaintArea = area;
+    w->requestRepaint (area);
 }
 
 void View::setNeedsLayout()

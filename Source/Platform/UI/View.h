@@ -232,6 +232,8 @@ private:
     struct Composite;
 
     Rect frame;
+    // The window area (points) its last repaint request covered.
+    Rect lastRepaintArea;
     juce::AffineTransform transform;
     double alpha = 1.0;
     juce::Colour background = juce::Colours::transparentBlack;

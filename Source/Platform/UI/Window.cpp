@@ -61,10 +61,13 @@ void Window::makeKey()
 }
 Window* Window::keyWindow() { return currentKey; }
 
-void Window::requestRepaint()
+void Window::requestRepaint() { requestRepaint (getBounds()); }
+
+void Window::requestRepaint (Rect area)
 {
-    if (onRepaint)
-        onRepaint();
+    area = area.getIntersection (getBounds());
+    if (onRepaint && ! area.isEmpty())
+        onRepaint (area);
 }
 
 void Window::touchBegan (int finger, Point p, double timestamp)

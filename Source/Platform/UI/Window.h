@@ -54,9 +54,11 @@ public:
     void fillUncovered (juce::Graphics& g, juce::Colour colour);
     juce::Image snapshot();
 
-    // Called when something needs drawing again.
-    std::function<void()> onRepaint;
+    // Called when something needs drawing again, with the area (window
+    // points) that changed; the whole window when no area is given.
+    std::function<void (Rect area)> onRepaint;
     void requestRepaint();
+    void requestRepaint (Rect area);
 
     juce::String typeName() const override { return "Window"; }
 

@@ -16,31 +16,42 @@ WindowHost::WindowHost (std::shared_ptr<Window> windowToShow) : window (std::mov
     setOpaque (true);
     setWantsKeyboardFocus (true);
     setSize (juce::roundToInt (window->width() * window->getScale()), juce::roundToInt (window->height() * window->getScale()));
-    window->onRepaint = [this] { requestPaint(); };
+    window->onRepaint = [this] (Rect area) { requestPaint (area); };
     // What changed since the last tick is painted at the end of the tick,
     // not at the peer's own refresh timer calls: the window paints once a
-    // frame, at the clock's rate. The peer still waits while the display has
-    // not taken the last frame.
+    // frame, at the clock's rate; a tick that changed nothing and exposed
+    // nothing paints nothing. The peer still waits while the display has not
+    // taken the last frame.
     frameEndListener = Clock::shared().addFrameEndListener ([this] {
-        if (std::exchange (paintPending, false))
+        // The whole window: views also change what they draw by plain field
+        // writes that ask for no paint of their own, and they show in the
+        // next frame that anything asked for.
+        if (! std::exchange (pendingArea, {}).isEmpty())
             repaint();
+        // Also what the display asked for (an exposed window).
         if (auto* peer = getPeer())
             peer->performAnyPendingRepaintsNow();
     });
 }
 
-void WindowHost::requestPaint()
+void WindowHost::requestPaint (Rect area)
 {
+    const auto scale = window->getScale();
+    const auto pixels = juce::Rectangle<double> (area.getX() * scale, area.getY() * scale, area.getWidth() * scale, area.getHeight() * scale)
+                            .getSmallestIntegerContainer();
     // A manual clock does not move with real time, so nothing would paint
     // until it is moved on: the peer paints at its next refresh, as asked.
     if (Clock::shared().isManual())
     {
-        paintPending = false;
         repaint();
         return;
     }
-    paintPending = true;
+    pendingArea.add (pixels);
+    if (pendingArea.getNumRectangles() > 32)
+        pendingArea = juce::RectangleList<int> (pendingArea.getBounds());
 }
+
+void WindowHost::broughtToFront() { requestPaint (window->getBounds()); }
 
 WindowHost::~WindowHost()
 {

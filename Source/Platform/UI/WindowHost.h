@@ -28,6 +28,8 @@ public:
     void showOnDesktop (juce::Point<int> position = { 0, 0 });
 
     void paint (juce::Graphics& g) override;
+    // The window shown again (mapped): the next frame paints all of it.
+    void broughtToFront() override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
@@ -51,16 +53,17 @@ public:
 
 private:
     Point toWindow (const juce::MouseEvent& e) const;
-    // A view asked to be drawn again: with the real clock, at the next
-    // tick's end.
-    void requestPaint();
+    // A view asked to be drawn again (`area` in window points): with the
+    // real clock, at the next tick's end.
+    void requestPaint (Rect area);
     double touchTime (const juce::MouseEvent& e, bool touchBegins);
 
     std::shared_ptr<Window> window;
     int paints = 0;
     double drawnCpuMs = 0.0;
     int frameEndListener = 0;
-    bool paintPending = false;
+    // The pixels to paint at the next tick's end.
+    juce::RectangleList<int> pendingArea;
     // The smallest delay yet seen between an event's stamp and its handling,
     // and the one the current touch's stamps count from (touchTime()); none
     // before the first event.

@@ -1,7 +1,6 @@
 #include "BeatInfoAnalyzer.h"
 #include "BeatInfoAnalyzerContext.h"
 
-#include "Source/Common/Tools/LogSink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,7 +97,7 @@ float BeatInfoAnalyzer::analyze (Input& input, std::vector<BeatInfoEntry>& outpu
     Context c { cand, {}, {}, trackLength, lookBehindBeats, lookAheadBeats, flags, sampleRate * 0.001 };
     std::vector<std::int32_t> coarse ((std::size_t) kCoarseBins), fine ((std::size_t) kFineBins);
 
-    vqxfrm::LogSink::write ("BeatInfoAnalyzer::analyze() 拍情報の解析開始");
+    logLine ("BeatInfoAnalyzer::analyze() 拍情報の解析開始\r\n");
     if (logFile != nullptr)
     {
         logLine ("============================================================\r\n");
@@ -120,7 +119,7 @@ float BeatInfoAnalyzer::analyze (Input& input, std::vector<BeatInfoEntry>& outpu
             return 0.0f;
         const float representative = 600000.0f / (float) f;
 
-        vqxfrm::LogSink::write ("BPMの一致しない値を消去します");
+        logLine ("BPMの一致しない値を消去します\r\n");
         float previous = 0.0f;
         bool first = true;
         for (std::size_t i = 0; i < cand.size();)
@@ -227,7 +226,7 @@ float BeatInfoAnalyzer::analyze (Input& input, std::vector<BeatInfoEntry>& outpu
         }
         logEntries ("[ 連続しないBPM区間削除後のデータ ]\r\n", cand);
 
-        vqxfrm::LogSink::write ("8個以上連続しない値を消去します");
+        logLine ("8個以上連続しない値を消去します\r\n");
         if (cand.empty())
             return 0.0f;
 

@@ -17,8 +17,9 @@
 // carries its position, local interval, beat in bar (`code`), matched band
 // and the anchored flag.
 //
-// Progress lines go to the process-wide log sink; the detailed log goes to
-// `logFile` when one is set.
+// Progress lines and the detailed log are debugging output: they go to
+// `logFile` when one is set, and nowhere else (not to the log sink, which
+// --verbose prints).
 //
 // Threads: one call runs on one analysis worker; nothing is shared.
 class BeatInfoAnalyzer

@@ -3,7 +3,6 @@
 #include "BeatInfoAnalyzer.h"
 #include "BeatInfoAnalyzerContext.h"
 
-#include "Source/Common/Tools/LogSink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -548,11 +547,8 @@ float BeatInfoAnalyzer::finish (Context& c, std::vector<BeatInfoEntry>& output, 
         logLine ("\r\n");
     }
 
-    vqxfrm::LogSink::write ("区間情報");
-    for (const auto& e : c.sections)
-        vqxfrm::LogSink::writef ("%d\t%f\t%f\t%d\t%d", e.code, 60000.0 / e.intervalMs, (double) e.spanBeats,
-                                 e.position, e.band);
-    vqxfrm::LogSink::write ("BeatInfoAnalyzer::analyze() 拍情報の解析終了");
+    logEntries ("区間情報\r\n", c.sections);
+    logLine ("BeatInfoAnalyzer::analyze() 拍情報の解析終了\r\n");
 
     output = beats;
     return result;

@@ -154,6 +154,31 @@ void headphones (juce::Graphics& g, Area a, juce::Colour colour)
     g.fillRoundedRectangle (r.getRight() - r.getWidth() * 0.22f, r.getCentreY(), r.getWidth() * 0.22f, r.getHeight() * 0.42f, 1.5f);
 }
 
+// The headphone-cue button's plate under its icon: a dark disc, ringed in
+// the cue's orange while the cue is on.
+void headphonePlate (juce::Graphics& g, Area a, bool on)
+{
+    const auto disc = a.reduced (a.getWidth() * 0.06f);
+    g.setColour (juce::Colour (28, 28, 32));
+    g.fillEllipse (disc);
+    g.setColour (on ? juce::Colour (255, 162, 0) : juce::Colour (60, 60, 64));
+    g.drawEllipse (disc.reduced (0.75f), on ? 1.5f : 1.0f);
+}
+
+// The wave-edit toggle's arrow: a chevron pointing down (the edit column
+// closed, the toggle opens it) in grey, or up (open) in the accent colour.
+void editArrow (juce::Graphics& g, Area a, bool open)
+{
+    const auto r = a.withSizeKeepingCentre (a.getWidth() * 0.4f, a.getHeight() * 0.22f);
+    juce::Path chevron;
+    const float top = open ? r.getBottom() : r.getY(), tip = open ? r.getY() : r.getBottom();
+    chevron.startNewSubPath (r.getX(), top);
+    chevron.lineTo (r.getCentreX(), tip);
+    chevron.lineTo (r.getRight(), top);
+    g.setColour (open ? shell::Palette::accent.brighter (0.4f) : juce::Colour (200, 200, 200));
+    g.strokePath (chevron, juce::PathStrokeType (a.getWidth() * 0.08f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
 // A pitch-bend button held: 100 points square, centred on the 31-point
 // button, a glow in the accent colour fading out to the edge, a ring just
 // round the button and its + or - in white over it.
@@ -204,10 +229,12 @@ void DeckImages::registerAll()
     ui::Image::registerNamed ("img_popup_beak_t.png", { 28.0, 12.0 }, popupBeak);
     ui::Image::registerNamed ("btn_general_1nrm", { 58.0, 47.0 }, [] (juce::Graphics& g, Area a) { generalButton (g, a, false); });
     ui::Image::registerNamed ("btn_general_2slc", { 58.0, 47.0 }, [] (juce::Graphics& g, Area a) { generalButton (g, a, true); });
-    ui::Image::registerNamed ("btn_moncue_1nrm", { 32.0, 32.0 }, [] (juce::Graphics& g, Area a) { headphones (g, a, juce::Colour (89, 89, 89)); });
-    ui::Image::registerNamed ("btn_moncue_2slc", { 32.0, 32.0 }, [] (juce::Graphics& g, Area a) { headphones (g, a, juce::Colour (255, 162, 0)); });
-    ui::Image::registerNamed ("icon_moncue_1nrm.png", { 32.0, 32.0 }, [] (juce::Graphics&, Area) {});
-    ui::Image::registerNamed ("icon_moncue_2slc.png", { 32.0, 32.0 }, [] (juce::Graphics&, Area) {});
+    ui::Image::registerNamed ("btn_moncue_1nrm", { 32.0, 32.0 }, [] (juce::Graphics& g, Area a) { headphonePlate (g, a, false); });
+    ui::Image::registerNamed ("btn_moncue_2slc", { 32.0, 32.0 }, [] (juce::Graphics& g, Area a) { headphonePlate (g, a, true); });
+    ui::Image::registerNamed ("icon_moncue_1nrm.png", { 32.0, 32.0 }, [] (juce::Graphics& g, Area a) { headphones (g, a, juce::Colour (200, 200, 200)); });
+    ui::Image::registerNamed ("icon_moncue_2slc.png", { 32.0, 32.0 }, [] (juce::Graphics& g, Area a) { headphones (g, a, juce::Colour (255, 162, 0)); });
+    ui::Image::registerNamed ("icon_arrow_1nrm", { 32.0, 32.0 }, [] (juce::Graphics& g, Area a) { editArrow (g, a, false); });
+    ui::Image::registerNamed ("icon_arrow_2slc", { 32.0, 32.0 }, [] (juce::Graphics& g, Area a) { editArrow (g, a, true); });
     ui::Image::registerNamed ("btn_tempo_plus_4prs", { 100.0, 100.0 }, [] (juce::Graphics& g, Area a) { bendPressed (g, a, true); });
     ui::Image::registerNamed ("btn_tempo_minus_4prs", { 100.0, 100.0 }, [] (juce::Graphics& g, Area a) { bendPressed (g, a, false); });
 }

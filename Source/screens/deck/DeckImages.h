@@ -8,8 +8,8 @@ namespace deck
 // controller buttons, the header logos (the product's and the two
 // streaming services'), the placeholder artwork's logos, the pull-down's
 // beak and body, the general
-// button of the point sync, the headphone-cue images and the held
-// pitch-bend buttons' glow. A name ending in "1nrm" is the control's normal
+// button of the point sync, the headphone-cue plates and icons, the
+// wave-edit toggle's arrows and the held pitch-bend buttons' glow. A name ending in "1nrm" is the control's normal
 // look, "2slc" its selected look, "4prs" its look while held.
 //
 // Threads: the main thread (the image registry is not locked).

@@ -48,6 +48,7 @@ namespace deck
 namespace
 {
 constexpr int kCautionAutomixLoadFailed = 1012;
+constexpr int kCautionUnableLoadFile = 1012;
 constexpr std::int64_t kLateArrivalMs = 9999;
 constexpr int kNoPlayerRange = 10;
 const juce::Colour kPlaceholderArt { 36, 36, 36 };
@@ -632,10 +633,19 @@ void JogMainViewController::startupRestore()
         auto song = storedSongInfo (deckNumber);
         // Streamed and other non-restorable kinds give way to the demo track.
         const auto type = song != nullptr ? song->audioID.audioType : 0;
-        if (song == nullptr || type == 0 || type == 2 || type == 3 || type == 4 || type == 6)
+        const bool restorable = ! (song == nullptr || type == 0 || type == 2 || type == 3 || type == 4 || type == 6);
+        if (! restorable)
             song = demoSongInfo (deckNumber);
         if (! selectSongReflect (deckNumber, song, false))
+        {
+            // A stored track that could not be loaded (its file is gone): the
+            // deck refused it, which the caution of a refused load says.
+            if (restorable && DJSystemFunction_ != nullptr)
+                DJSystemFunction_->getUiManager().showCaution (kCautionUnableLoadFile);
+            else if (restorable)
+                CautionAlert::show (kCautionUnableLoadFile);
             selectSongReflect (deckNumber, demoSongInfo (deckNumber), false);
+        }
     }
     isStartupLoad = false;
 }
@@ -680,8 +690,12 @@ void JogMainViewController::flashPlayButton (int deckNumber, bool flashing)
     auto* panel = centrePanel();
     if (panel == nullptr)
         return;
-    auto* button = (deckNumber == 1 ? panel->PlayBtn1_ : panel->PlayBtn2_).get();
-    flashing ? panel->startFlashingButton (button) : panel->stopFlashingButton (button);
+    // Through the panel's own start and stop, which keep the flag its play
+    // handler checks before stopping the flashing.
+    if (deckNumber == 1)
+        flashing ? panel->startFlashingLeftPlayButton() : panel->stopFlashingLeftPlayButton();
+    else
+        flashing ? panel->startFlashingRightPlayButton() : panel->stopFlashingRightPlayButton();
 }
 
 void JogMainViewController::redrawCrossFaderFill (int deckIndex)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -184,18 +185,31 @@ TEST (BeatInfoAnalyzer, SingleTempoKeepsHalfAndDoubleTempoCandidates)
         EXPECT_NEAR (output[i].position - output[i - 1].position, 22050, 1);
 }
 
-TEST (BeatInfoAnalyzer, ProgressLinesGoToTheLogSink)
+TEST (BeatInfoAnalyzer, ProgressLinesGoOnlyToItsLogFile)
 {
     std::vector<std::string> lines;
     vqxfrm::LogSink::setHandler ([&lines] (std::string_view line) { lines.emplace_back (line); });
-    BeatInfoAnalyzer cleaner;
-    BeatInfoAnalyzer::Input input;
-    std::vector<BeatInfoEntry> output { beatAt (5) };
-    EXPECT_EQ (cleaner.analyze (input, output, 1000, 0, 0, 0), 0.0f);
+    for (const bool withFile : { false, true })
+    {
+        SCOPED_TRACE (withFile);
+        std::FILE* file = withFile ? std::tmpfile() : nullptr;
+        BeatInfoAnalyzer cleaner;
+        cleaner.logFile = file;
+        BeatInfoAnalyzer::Input input;
+        std::vector<BeatInfoEntry> output { beatAt (5) };
+        EXPECT_EQ (cleaner.analyze (input, output, 1000, 0, 0, 0), 0.0f);
+        EXPECT_EQ (output.size(), 1u); // an early stop leaves the output as it was
+        if (file != nullptr)
+        {
+            std::rewind (file);
+            char text[256] = {};
+            ASSERT_NE (std::fgets (text, sizeof (text), file), nullptr);
+            EXPECT_EQ (std::string (text), "BeatInfoAnalyzer::analyze() 拍情報の解析開始\r\n");
+            std::fclose (file);
+        }
+    }
     vqxfrm::LogSink::setHandler ({});
-    ASSERT_EQ (lines.size(), 1u);
-    EXPECT_EQ (lines[0], "BeatInfoAnalyzer::analyze() 拍情報の解析開始");
-    EXPECT_EQ (output.size(), 1u); // an early stop leaves the output as it was
+    EXPECT_TRUE (lines.empty());
 }
 
 TEST (AnalysisFilters, CascadeWithoutSectionsCopiesAndOneSampleBlockStepsOnce)

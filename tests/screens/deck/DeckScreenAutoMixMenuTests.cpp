@@ -225,6 +225,29 @@ TEST (AutomixMenu, StartClosesAndStopKeepsTheMenuWithThePlayIcon)
     EXPECT_EQ (bench.menu->iconImage->superview(), bench.menu->btnAutomix.get());
 }
 
+// The start button's title, START or STOP in English, fits the button and
+// stands clear of the icon left of it, in both states.
+TEST (AutomixMenu, TheStartButtonsTitleIsEnglishAndClearOfItsIcon)
+{
+    MenuBench bench;
+    bench.open();
+    auto& button = *bench.menu->btnAutomix;
+    for (const bool selected : { false, true })
+    {
+        SCOPED_TRACE (selected);
+        button.setSelected (selected);
+        const auto title = button.currentTitle();
+        EXPECT_EQ (title, selected ? "STOP" : "START");
+        const double width = button.getFont().getStringWidthFloat (title);
+        const double left = button.width() / 2.0 - width / 2.0;
+        EXPECT_GT (left, 0.0);
+        const auto icon = bench.menu->iconImage->getFrame();
+        EXPECT_GT (icon.getWidth(), 0.0);
+        EXPECT_GE (icon.getX(), 0.0);
+        EXPECT_LE (icon.getRight(), left);
+    }
+}
+
 // The "Mix" row opens the timing picker over the menu, the stored timing
 // marked; a chosen timing is stored and the menu's row shows it. The source
 // row opens the source picker.

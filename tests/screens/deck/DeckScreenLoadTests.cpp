@@ -307,7 +307,7 @@ TEST (DeckScreenLoad, EngineReportsFillOrEmptyTheDeck)
         ASSERT_TRUE (f.screen->selectSongReflect (2, record (7, 5, "/music/a.wav", "Title A"), false));
         // Deck 2's play button starts in the other state than the report
         // leaves it in.
-        c.holdsTrack ? panel->stopFlashingButton (panel->PlayBtn2_.get()) : panel->startFlashingButton (panel->PlayBtn2_.get());
+        c.holdsTrack ? panel->stopFlashingRightPlayButton() : panel->startFlashingRightPlayButton();
         browserDecks.clear();
         f.screen->LoopInTime2_ = 1000;
         f.screen->LoopOutTime2_ = 2000;
@@ -328,6 +328,25 @@ TEST (DeckScreenLoad, EngineReportsFillOrEmptyTheDeck)
             EXPECT_EQ (f.screen->LoopInTime2_, -1);
             EXPECT_EQ (f.screen->LoopOutTime2_, -1);
         }
+    }
+}
+
+// The flashing that a reported track starts ends at the press of that
+// deck's play button, also for a track loaded after another one.
+TEST (DeckScreenLoad, ThePlayPressEndsTheFlashingALoadStarts)
+{
+    Fixture f;
+    f.show();
+    auto* panel = f.screen->centrePanel();
+    ASSERT_NE (panel, nullptr);
+    for (const auto* url : { "/music/a.wav", "/music/b.wav" })
+    {
+        SCOPED_TRACE (url);
+        ASSERT_TRUE (f.screen->selectSongReflect (1, record (7, 5, url, "Title"), false));
+        f.screen->loadedTrackChanged (0, { 7, 5, 1 }, url);
+        ASSERT_NE (panel->flashingView (1), nullptr);
+        panel->btnPlayDidPush (*panel->PlayBtn1_);
+        EXPECT_EQ (panel->flashingView (1), nullptr);
     }
 }
 

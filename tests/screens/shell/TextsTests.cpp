@@ -1,3 +1,4 @@
+#include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/screens/shell/Palette.h"
 #include "Source/screens/shell/Texts.h"
 
@@ -7,7 +8,7 @@
 
 TEST (Texts, AKeyWithoutATextShowsTheKey)
 {
-    EXPECT_EQ (shell::Texts::get ("BrowseBPM"), "BrowseBPM");
+    EXPECT_EQ (shell::Texts::get ("NoSuchTextKey"), "NoSuchTextKey");
     EXPECT_EQ (shell::Texts::get ("Other"), "Other");
     EXPECT_EQ (shell::Texts::get ("CommonButtunOK"), "OK");
 }
@@ -24,6 +25,50 @@ TEST (Texts, EveryKeyIsLoadedOnceAndTheTwiceLoadedKeysHoldOneText)
     {
         EXPECT_NE (std::find (keys.begin(), keys.end(), key), keys.end()) << key;
         EXPECT_EQ (shell::Texts::secondCopy (key), shell::Texts::get (key)) << key;
+    }
+}
+
+// Every key the screens ask for: the screens' key list, the literal keys of
+// the screens' and their views' sources, and the keys they compose (hot-cue
+// letters, help topics and their pages). Each has an English text of its
+// own in the table, none empty.
+TEST (Texts, EveryKeyTheScreensAskForHasAnEnglishText)
+{
+    std::set<juce::String> keys;
+    for (const auto* list : { &shell::Texts::keys(), &shell::Texts::twiceLoadedKeys() })
+        keys.insert (list->begin(), list->end());
+    // The literal key of each call `Texts::get ("KEY")`, `loc ("KEY")` or
+    // `LocalizedString::get ("KEY")`.
+    int literal = 0;
+    const juce::File root (DJ_SOURCE_DIR);
+    for (const auto* folder : { "Source/screens", "Source/waveform" })
+        for (const auto& file : root.getChildFile (folder).findChildFiles (juce::File::findFiles, true, "*.cpp;*.h"))
+        {
+            const auto text = file.loadFileAsString();
+            for (const auto* call : { "Texts::get (\"", "LocalizedString::get (\"", " loc (\"", "(loc (\"" })
+                for (int at = text.indexOf (call); at >= 0; at = text.indexOf (at + 1, call))
+                {
+                    const int from = at + juce::String (call).length();
+                    const int to = text.indexOfChar (from, '"');
+                    if (to > from && text.substring (to + 1).trimStart().startsWithChar (')'))
+                    {
+                        keys.insert (text.substring (from, to));
+                        ++literal;
+                    }
+                }
+        }
+    EXPECT_GT (literal, 30);
+    for (char letter = 'A'; letter <= 'H'; ++letter)
+        keys.insert ("BasicHotCue" + juce::String::charToString (letter));
+    for (int n = 1; n <= 13; ++n)
+        keys.insert ({ "SettingHint" + juce::String (n), "URLHint" + juce::String (n) });
+    for (int n = 1; n <= 7; ++n)
+        keys.insert ({ "SettingHintTiko" + juce::String (n), "URLHintTiko" + juce::String (n) });
+    EXPECT_GT (keys.size(), 350u);
+    for (const auto& key : keys)
+    {
+        EXPECT_TRUE (platform::LocalizedString::has (key)) << key;
+        EXPECT_TRUE (platform::LocalizedString::get (key).trim().isNotEmpty()) << key;
     }
 }
 

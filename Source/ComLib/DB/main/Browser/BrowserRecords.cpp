@@ -163,6 +163,11 @@ juce::String BrowseSongInfo::repairArchivedPath (const juce::String& path)
 {
     if (! path.startsWithIgnoreCase ("/") || path.startsWithIgnoreCase ("/v4"))
         return path;
+    // A file still where the record says stays there (a track loaded from
+    // outside the documents folder): only a path whose folder moved away is
+    // re-rooted.
+    if (juce::File (path).existsAsFile())
+        return path;
     const auto at = path.indexOfIgnoreCase ("/Documents");
     const auto tail = at < 0 ? juce::String() : path.substring (at + (int) juce::String ("/Documents").length());
     const juce::File documents (platform::DirectoryPath::directoryPath (platform::appDirDocuments));

@@ -44,6 +44,21 @@ TEST (BrowseSongInfo, ArchivedPathsAreMovedToTheCurrentDocumentsFolder)
     }
 }
 
+// A track loaded from outside the documents folder whose file is still
+// there keeps its path; once the file is gone the path is re-rooted.
+TEST (BrowseSongInfo, AnArchivedPathOfAFileStillThereStays)
+{
+    TemporaryDocuments docs;
+    const auto outside = docs.documents.getParentDirectory().getChildFile ("Music/a track.wav");
+    ASSERT_TRUE (outside.getParentDirectory().createDirectory());
+    ASSERT_TRUE (outside.replaceWithText ("RIFF"));
+    db::BrowseSongInfo song;
+    song.filePath = outside.getFullPathName();
+    EXPECT_EQ (archivedAndBack (song).filePath, outside.getFullPathName());
+    ASSERT_TRUE (outside.deleteFile());
+    EXPECT_EQ (archivedAndBack (song).filePath, docs.documents.getFullPathName());
+}
+
 TEST (BrowseSongInfo, ArchiveKeepsTheRecordButNotItsSupportFlag)
 {
     TemporaryDocuments docs;
