@@ -114,7 +114,8 @@ std::string EngineSession::help()
            "  record stop\n"
            "  remote play|pause                    a media remote command (the deck screen's selected deck; pause\n"
            "                                       stops both decks when both play)\n"
-           "  status                               decks, crossfader and recorder\n"
+           "  status                               decks (playing, paused, or ended: played to the track's end),\n"
+           "                                       crossfader and recorder\n"
            "  pad DECK 1..8 down|up                a hot-cue pad (an empty pad records, a set one launches)\n"
            "  grid DECK double|halve|reset|tap BPM|set  the BPM and grid buttons: double or halve the BPM, the\n"
            "                                       analysed BPM again, a tapped BPM, the downbeat at the play head\n"
@@ -396,7 +397,10 @@ std::string EngineSession::status()
             text += "empty; ";
             continue;
         }
-        text += std::string ((mode & IDjPlayerState::kPlaying) != 0 ? "playing" : "paused") + " at "
+        // A playing deck that reached its track's end keeps its play state
+        // but stands there: it says so.
+        const bool playing = (mode & IDjPlayerState::kPlaying) != 0;
+        text += std::string (! playing ? "paused" : state->isOnTrackEnd (false) ? "ended" : "playing") + " at "
               + std::to_string (state->getElapsedTimeMs (false)) + " ms, " + fixed (state->getOutputBpm (false), 2)
               + " BPM";
         // The track's key (wheel code, "-" for none) and its gain (1: unity).

@@ -352,7 +352,6 @@ void StretchBehavior::doScratch (IControlClient* client, bool touching, float sp
     // deck follows it again, as a held record does.
     if (touching && ! isScratching() && isSlowerInPlayDirection (speed, v))
         return;
-    scratchDeferred = false;
 
     const bool brake = speed == kBrakeScratchSpeed;
     if (brake)
@@ -421,7 +420,6 @@ void StretchBehavior::doScratch (IControlClient* client, bool touching, float sp
         // own speed.
         if (auto* slip = core.getSlipBehavior(); ExistenceConfirmable::confirm (slip))
             slip->triggerStopScratch (nullptr, false);
-        scratchDeferred = true;
         return;
     }
 

@@ -129,7 +129,6 @@ private:
     std::atomic<bool> scratching { false };
     bool scratchEngaged = false;
     bool scratchMoving = false;
-    bool scratchDeferred = false;
     bool lastReverse = false;
     float scratchSpeed = 0.0f;
     std::atomic<float> baseRatio { 0.0f };
