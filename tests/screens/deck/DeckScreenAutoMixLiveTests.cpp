@@ -34,6 +34,7 @@
 #include "Source/Platform/UI/Window.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/TransitionFxViewController.h"
+#include "Source/Platform/UI/NavigationController.h"
 #include "Source/screens/deck/layouts/JogcView.h"
 
 #include "support/MessageThread.h"
@@ -43,6 +44,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 using deck::JogMainViewController;
 
@@ -56,9 +58,12 @@ constexpr std::uint64_t kBeatSync = 0x1000ull << 32;
 // listed in the shared library with that BPM.
 struct LiveRig
 {
-    LiveRig() : rig (256, true, true)
+    // `stored`: settings stored from an earlier run.
+    explicit LiveRig (const std::function<void (platform::UserDefaults&)>& stored = {}) : rig (256, true, true)
     {
         platform::UserDefaults::setStandardFile (rig.folder.file ("defaults.json"));
+        if (stored)
+            stored (platform::UserDefaults::standard());
         // The beats are measured on the plain tempo change: master tempo
         // (on by default, restored by the tempo panels) stays off.
         platform::UserDefaults::standard().setBool (false, "DECK1_MASETR_TEMPO");
@@ -513,6 +518,85 @@ TEST (DeckScreenAutoMixLive, TheTransitionChoiceReachesTheButtonAndTheEngine)
     EXPECT_EQ (transition->getState(), 0);
     s.attachAutoMix (nullptr);
     deck::AutoMixManager::clearSharedManager();
+}
+
+// A fresh start shows effect 10 on the transition button and selects it in
+// the engine; EDIT opens the chooser under "TRANSITION FX" with that effect
+// marked; a choice applies it everywhere, keeps it and closes the chooser,
+// whose next opening marks it; the close button changes nothing.
+TEST (TransitionFxChooserLive, AChoiceIsAppliedKeptAndMarkedAtTheNextOpening)
+{
+    LiveRig r;
+    auto& s = *r.screen;
+    auto* transition = r.manager().getTransition();
+    ASSERT_NE (transition, nullptr);
+    auto& defaults = platform::UserDefaults::standard();
+    EXPECT_EQ (r.panel->TransitionBtn_->currentTitle(), "FILTER MIX");
+    EXPECT_EQ (transition->getSelectedType(), 10);
+
+    const auto open = [&] () -> deck::TransitionFxViewController* {
+        r.panel->TransitionEditBtn_->sendActions (ui::Control::touchDown);
+        r.panel->TransitionEditBtn_->sendActions (ui::Control::touchUpInside);
+        auto* navigation = dynamic_cast<ui::NavigationController*> (s.presentedViewController());
+        if (navigation == nullptr)
+            return nullptr;
+        ui::Clock::shared().advance (0.5);
+        r.window->layoutIfNeeded();
+        EXPECT_EQ (navigation->titleLabel->getText(), "TRANSITION FX");
+        return dynamic_cast<deck::TransitionFxViewController*> (navigation->topViewController());
+    };
+    const auto marked = [] (deck::TransitionFxViewController& chooser) {
+        std::vector<int> selected;
+        for (const auto& b : chooser.tfxBtns)
+            if (b->isSelected())
+                selected.push_back (b->tag);
+        return selected;
+    };
+
+    auto* chooser = open();
+    ASSERT_NE (chooser, nullptr);
+    ASSERT_EQ (chooser->tfxBtns.size(), 11u);
+    EXPECT_EQ (chooser->tfxBtns[7]->currentTitle(), "ECHO SPIN CUT IN");
+    EXPECT_EQ (marked (*chooser), std::vector<int> { 10 });
+
+    chooser->tfxBtns[7]->sendActions (ui::Control::touchDown);
+    chooser->tfxBtns[7]->sendActions (ui::Control::touchUpInside);
+    ui::Clock::shared().advance (0.5);
+    EXPECT_EQ (s.presentedViewController(), nullptr);
+    EXPECT_EQ (r.panel->TransitionBtn_->currentTitle(), "ECHO SPIN CUT IN");
+    EXPECT_EQ (transition->getSelectedType(), 7);
+    EXPECT_EQ (defaults.stringForKey ("FILTER MIX"), "ECHO SPIN CUT IN");
+    defaults.reload(); // as the next start reads it
+    EXPECT_EQ (defaults.stringForKey ("FILTER MIX"), "ECHO SPIN CUT IN");
+
+    chooser = open();
+    ASSERT_NE (chooser, nullptr);
+    EXPECT_EQ (marked (*chooser), std::vector<int> { 7 });
+    chooser->closeButton->sendActions (ui::Control::touchDown);
+    chooser->closeButton->sendActions (ui::Control::touchUpInside);
+    ui::Clock::shared().advance (0.5);
+    EXPECT_EQ (s.presentedViewController(), nullptr);
+    EXPECT_EQ (transition->getSelectedType(), 7);
+    EXPECT_EQ (defaults.stringForKey ("FILTER MIX"), "ECHO SPIN CUT IN");
+}
+
+// The stored effect is applied at start: on the button and in the engine.
+TEST (TransitionFxChooserLive, AStoredEffectIsAppliedAtStart)
+{
+    LiveRig r ([] (platform::UserDefaults& d) { d.setObject ("ECHO SPIN CUT IN", "FILTER MIX"); });
+    EXPECT_EQ (r.panel->TransitionBtn_->currentTitle(), "ECHO SPIN CUT IN");
+    EXPECT_EQ (r.manager().getTransition()->getSelectedType(), 7);
+}
+
+// A stored name that is no effect gives effect 10, which is stored instead.
+TEST (TransitionFxChooserLive, AnUnknownStoredEffectFallsBackToFilterMix)
+{
+    LiveRig r ([] (platform::UserDefaults& d) { d.setObject ("NO SUCH EFFECT", "FILTER MIX"); });
+    EXPECT_EQ (r.panel->TransitionBtn_->currentTitle(), "FILTER MIX");
+    EXPECT_EQ (r.manager().getTransition()->getSelectedType(), 10);
+    EXPECT_EQ (platform::UserDefaults::standard().stringForKey ("FILTER MIX"), "FILTER MIX");
+    platform::UserDefaults::standard().reload();
+    EXPECT_EQ (platform::UserDefaults::standard().objectForKey ("FILTER MIX").toString(), "FILTER MIX");
 }
 
 namespace

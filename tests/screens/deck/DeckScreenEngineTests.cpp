@@ -40,6 +40,7 @@
 #include "Source/screens/deck/JogbCommonView.h"
 #include "Source/screens/deck/TempoEditView.h"
 #include "Source/screens/deck/DeckDJSystemUpdateGUI.h"
+#include "Source/screens/deck/DeckDJSystemNotifyRec.h"
 #include "Source/screens/deck/DeckButton_PitchBend.h"
 #include "Source/screens/deck/DeckButton_Various.h"
 #include "Source/screens/deck/JogHeaderView.h"
@@ -1341,6 +1342,15 @@ TEST (DeckScreenRecordingLive, TheTracksHeardWhileRecordingAreListedWithTheRecor
     EXPECT_EQ (screen.onAirTimer_, nullptr);
     tickAt ("80:00"); // no recording: nothing is added, the list is kept
     EXPECT_EQ (screen.onAirArray.size(), 2u);
+    // The finished recording's cue sheet lies beside it with both entries.
+    const auto sheets = r.documents.getChildFile ("Recording").findChildFiles (juce::File::findFiles, false, "*.cue");
+    ASSERT_EQ (sheets.size(), 1);
+    EXPECT_TRUE (sheets[0].withFileExtension ("WAV").existsAsFile()) << sheets[0].getFullPathName();
+    EXPECT_TRUE (sheets[0].loadFileAsString().endsWith ("    TRACK 01 AUDIO\n        TITLE \"Song A\"\n"
+                                                        "        PERFORMER \"Band\"\n        INDEX 01 00:02:05\n"
+                                                        "    TRACK 02 AUDIO\n        TITLE \"Song A\"\n"
+                                                        "        PERFORMER \"Artist Unknown\"\n        INDEX 01 01:15:30\n"))
+        << sheets[0].loadFileAsString();
 
     // A new recording lists both decks again; no title or artist and no
     // recording time shown give their stand-in words.
@@ -1351,6 +1361,105 @@ TEST (DeckScreenRecordingLive, TheTracksHeardWhileRecordingAreListedWithTheRecor
     tickAt ("");
     EXPECT_EQ (entries(), "Track Unknown / Artist Unknown / No Time\nSong A / Artist Unknown / No Time");
     r.pressRecordUntil (false);
+}
+
+namespace
+{
+// The lines of a cue sheet after its REM DATE line, which must read a
+// "yyyy-MM-dd HH:mm:ss" date; the whole text must end with a line feed.
+juce::String cueSheetAfterDate (const juce::File& sheet)
+{
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE (sheet.loadFileAsData (bytes)) << sheet.getFullPathName();
+    const auto text = bytes.toString();
+    EXPECT_TRUE (text.endsWithChar ('\n'));
+    const auto first = text.upToFirstOccurrenceOf ("\n", false, false);
+    // 'd' stands for a digit.
+    const juce::String form = "REM DATE dddd-dd-dd dd:dd:dd";
+    bool matches = first.length() == form.length();
+    for (int i = 0; matches && i < form.length(); ++i)
+        matches = form[i] == 'd' ? juce::CharacterFunctions::isDigit (first[i]) : first[i] == form[i];
+    EXPECT_TRUE (matches) << first;
+    return text.fromFirstOccurrenceOf ("\n", false, false);
+}
+} // namespace
+
+// A kept recording (finished, or stopped for free space) leaves its sheet
+// beside it, as the upload reads it back; a recording the recorder drops
+// (any other result) or one with no track on air leaves an older sheet of
+// that name as it was; every stop ends the on-air timer.
+TEST (DeckScreenRecordingLive, AKeptRecordingLeavesItsCueSheetBesideIt)
+{
+    RecordingRig r;
+    auto& screen = *r.screen;
+    const auto folder = r.documents.getChildFile ("Recording");
+    folder.createDirectory();
+    const auto recording = folder.getChildFile ("Rec-x.m4a");
+    const auto sheet = folder.getChildFile ("Rec-x.cue");
+    const std::vector<JogMainViewController::OnAirEntry> twoTracks { { "Song A", "Band", "00:02:05" },
+                                                                    { "Track Unknown", "Artist Unknown", "01:15:30" } };
+    const juce::String expected = "REM RECORDED BY \"Qamo\"\n"
+                                  "TITLE \"Rec-x\"\n"
+                                  "PERFORMER \"Unknown Artist\"\n"
+                                  "FILE \"Rec-x.m4a\" WAVE\n"
+                                  "    TRACK 01 AUDIO\n"
+                                  "        TITLE \"Song A\"\n"
+                                  "        PERFORMER \"Band\"\n"
+                                  "        INDEX 01 00:02:05\n"
+                                  "    TRACK 02 AUDIO\n"
+                                  "        TITLE \"Track Unknown\"\n"
+                                  "        PERFORMER \"Artist Unknown\"\n"
+                                  "        INDEX 01 01:15:30\n";
+    const juce::String old = "an older sheet\n";
+
+    struct Case
+    {
+        int result;
+        bool tracks;
+        bool written;
+    };
+    for (const auto& c : { Case { 10, true, false }, Case { 1, true, false }, Case { 8, false, false },
+                           Case { 8, true, true }, Case { 9, true, true } })
+    {
+        SCOPED_TRACE ("result " + std::to_string (c.result) + (c.tracks ? ", two tracks" : ", no track"));
+        ASSERT_TRUE (sheet.replaceWithText (old, false, false, "\n"));
+        screen.startOnAirList();
+        ASSERT_NE (screen.onAirTimer_, nullptr);
+        if (c.tracks)
+            screen.onAirArray = twoTracks;
+        deck::DeckDJSystemNotifyRec::changeRecordingState (screen, false, recording.getFullPathName(), c.result);
+        EXPECT_EQ (screen.onAirTimer_, nullptr);
+        EXPECT_EQ (screen.onAirArray.size(), c.tracks ? 2u : 0u); // kept after the stop
+        if (c.written)
+            EXPECT_EQ (cueSheetAfterDate (sheet), expected);
+        else
+            EXPECT_EQ (sheet.loadFileAsString(), old);
+        // Written beside and renamed over: nothing else is left in the folder.
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".*"), 0);
+    }
+
+    // A double quote and line breaks in a title or artist stay within one
+    // quoted line: quotes as ', breaks as spaces.
+    screen.onAirArray = { { "Say \"Hi\"\nand\r\nbye", "A \"B\"\rC", "00:00:01" } };
+    deck::DeckDJSystemNotifyRec::changeRecordingState (screen, false, recording.getFullPathName(), 8);
+    const auto lines = juce::StringArray::fromLines (cueSheetAfterDate (sheet).trimEnd());
+    EXPECT_EQ (lines.joinIntoString ("|"), "REM RECORDED BY \"Qamo\"|TITLE \"Rec-x\"|PERFORMER \"Unknown Artist\"|"
+                                           "FILE \"Rec-x.m4a\" WAVE|    TRACK 01 AUDIO|        TITLE \"Say 'Hi' and bye\"|"
+                                           "        PERFORMER \"A 'B' C\"|        INDEX 01 00:00:01");
+}
+
+// The header's recording time reads minutes unbounded: 3,725 s is 62:05.
+TEST (DeckScreenRecordingLive, TheRecordingTimeReadsMinutesUnbounded)
+{
+    RecordingRig r;
+    auto& label = *r.screen->JogHeaderView_->RecTimeLabel_;
+    for (const auto& [seconds, text] : { std::pair { 0, "00:00" }, std::pair { 125, "02:05" }, std::pair { 3725, "62:05" },
+                                         std::pair { 4530, "75:30" } })
+    {
+        deck::DeckDJSystemNotifyRec::updateRecordingTime (*r.screen, seconds);
+        EXPECT_EQ (label.getText(), text) << seconds;
+    }
 }
 
 //==============================================================================

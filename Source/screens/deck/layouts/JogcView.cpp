@@ -4,6 +4,7 @@
 #include "Source/screens/deck/DeckStateFormat.h"
 #include "Source/screens/deck/JogHeaderView.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/deck/TransitionFxViewController.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
@@ -174,6 +175,8 @@ void JogcView::createView()
     }
     crossFaderEdgeFlag = false;
     resizeObject();
+    // The stored transition effect on the button and in the engine.
+    TransitionFxViewController::applySavedEffect (jmvc);
 }
 
 void JogcView::createDeckButtons (int deckNumber)
@@ -262,9 +265,6 @@ void JogcView::createTransitionButtons()
     TransitionBtn_->borderColour = juce::Colour (46, 46, 50);
     TransitionBtn_->cornerRadius = 1.0;
     TransitionBtn_->identifier = "Transition";
-    // The transition chooser re-applies the saved effect here (its button
-    // title and the engine's choice follow the stored name) once it is on
-    // the deck screen; the stored name is the title meanwhile.
 
     TransitionEditBtn_ = createBtn (*this, {}, {});
     TransitionEditBtn_->setBackgroundImage (ui::Image::named ("btn_general_pfm_1nrm"));
@@ -542,6 +542,9 @@ void JogcView::btnCircleTouchDwon (ui::Button&) {}
 void JogcView::btnTouchDwon (ui::Button&) {}
 void JogcView::btnTouchUp (ui::Button&) {}
 void JogcView::btnTransitionFxDidPush (ui::Button&) {}
-void JogcView::btnTransitionFxEditDidPush (ui::Button&) {}
+void JogcView::btnTransitionFxEditDidPush (ui::Button&)
+{
+    TransitionFxViewController::presentChooser (jmvc);
+}
 
 } // namespace deck
