@@ -26,6 +26,7 @@
 #include <dsp/tempotracking/TempoTrackV2.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,7 +38,12 @@ namespace
 {
 constexpr int kRate = 44100;
 constexpr double kTempo = 126.0;
-constexpr int kSeconds = 180;
+// The track's length, 180 s (DJ_BENCH_SECONDS=N: N s, at least 20, for a
+// quick run).
+const int kSeconds = [] {
+    const char* text = std::getenv ("DJ_BENCH_SECONDS");
+    return text != nullptr && std::atoi (text) > 0 ? std::max (20, std::atoi (text)) : 180;
+}();
 constexpr int kStep = 512;
 constexpr int kFrame = 1024;
 

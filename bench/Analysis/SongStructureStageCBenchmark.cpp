@@ -41,7 +41,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <malloc.h>
 #include <string>
@@ -52,6 +54,15 @@ namespace stagecbench
 constexpr int kRate = 44100;
 constexpr double kBpm = 128.0;
 constexpr int kTrackBeats[] = { 264, 600, 2429 };
+
+// The track lengths measured: all, or the shortest alone when
+// DJ_BENCH_SECONDS asks for a quick run.
+std::vector<int> trackBeats()
+{
+    if (const char* text = std::getenv ("DJ_BENCH_SECONDS"); text != nullptr && std::atoi (text) > 0)
+        return { kTrackBeats[0] };
+    return { std::begin (kTrackBeats), std::end (kTrackBeats) };
+}
 constexpr std::int32_t kTransformSizes[] = { 256, 2048, 4096 };
 
 const std::vector<float>& kit()
@@ -282,7 +293,7 @@ using namespace stagecbench;
 
 void registerSongStructureStageCBenchmarks()
 {
-    for (int beats : kTrackBeats)
+    for (int beats : trackBeats())
         benchmark::RegisterBenchmark ("SongStructure/StagesBC", BM_StagesBC)
             ->Arg (beats)->UseManualTime()->Iterations (2)->Unit (benchmark::kMillisecond);
 }
@@ -294,7 +305,7 @@ void printSongStructureStageCTable()
                  kRate);
     std::printf ("  %6s %8s %12s %10s %12s %10s %10s %12s %12s\n", "beats", "minutes", "ms/minute", "x real",
                  "stage D ms", "tables MB", "fine MB", "heap MB", "heap-tables");
-    for (int beats : kTrackBeats)
+    for (int beats : trackBeats())
     {
         const auto with = runStep (beats, true, true);
         const auto without = runStep (beats, false, true);

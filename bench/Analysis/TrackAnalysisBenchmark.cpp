@@ -13,6 +13,7 @@
 // WAV file (decoding, files and all), and how long stopAnalyze blocks on a
 // 60-minute track when the stop comes just before or just after the end of
 // the first pass (the beat analyser's run and the key stages finish first).
+// DJ_BENCH_SECONDS shortens the bench track, and the long tracks with it.
 
 #include "TrackAnalysisBenchmark.h"
 
@@ -82,11 +83,32 @@ void operator delete (void* p) noexcept { uncounted (p); }
 void operator delete[] (void* p) noexcept { uncounted (p); }
 void operator delete (void* p, std::size_t) noexcept { uncounted (p); }
 void operator delete[] (void* p, std::size_t) noexcept { uncounted (p); }
+// The nothrow forms too (the library's temporary buffers use them), so that
+// every block is freed by the allocator that made it.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return counted (size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { uncounted (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { uncounted (p); }
 
 namespace
 {
 constexpr int kRate = 44100;
-constexpr int kSeconds = 180;
+// The track's length, 180 s (DJ_BENCH_SECONDS=N: N s, at least 20, for a
+// quick run).
+const int kSeconds = [] {
+    const char* text = std::getenv ("DJ_BENCH_SECONDS");
+    return text != nullptr && std::atoi (text) > 0 ? std::max (20, std::atoi (text)) : 180;
+}();
 constexpr int kChunk = 2 * kRate;
 
 // The bench track: sections of different level so that the loudness gate
@@ -466,8 +488,11 @@ void printTable()
     }
 
     std::string keyName;
-    const auto bytes = keyStagePeakBytes (29, keyName);
-    std::printf ("\nKey stage on a 29-minute track: peak heap %.1f MB (target under 128 MB), key %s\n",
+    // The long tracks shortened with the bench track for a quick run.
+    const bool quick = kSeconds < 180;
+    const int keyMinutes = quick ? 1 : 29, longSeconds = quick ? 120 : 3600;
+    const auto bytes = keyStagePeakBytes (keyMinutes, keyName);
+    std::printf ("\nKey stage on a %d-minute track: peak heap %.1f MB (target under 128 MB), key %s\n", keyMinutes,
                  (double) bytes / (1024.0 * 1024.0), keyName.c_str());
 
     // The worker end to end on files.
@@ -477,7 +502,7 @@ void printTable()
     const auto three = folder.file ("three.wav");
     const auto sixty = folder.file ("sixty.wav");
     const auto minute = makeTrack (60, false);
-    if (! writeWav (three, minute, kSeconds) || ! writeWav (sixty, minute, 3600))
+    if (! writeWav (three, minute, kSeconds) || ! writeWav (sixty, minute, longSeconds))
     {
         std::printf ("cannot write the bench files\n");
         return;
@@ -490,7 +515,8 @@ void printTable()
     for (int stopAt : { 50, 95, 96 })
     {
         const double seconds = stopSeconds (sixty, 2000 + stopAt, stopAt);
-        std::printf ("stopAnalyze on a 60-minute track at progress %d: blocked %.0f ms\n", stopAt, seconds * 1000.0);
+        std::printf ("stopAnalyze on a %d-minute track at progress %d: blocked %.0f ms\n", longSeconds / 60, stopAt,
+                     seconds * 1000.0);
     }
     analyzer::CAnalyzerIF::getInstance()->stopAllAnalyze();
     platform::DocumentsFolder::set ({});

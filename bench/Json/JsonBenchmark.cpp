@@ -58,7 +58,8 @@ void partnerParse (benchmark::State& state)
 void cjsonParse (benchmark::State& state)
 {
     timed (state, "parse/cjson", [] {
-        cJSON* root = cJSON_Parse (page().c_str());
+        // Const: the library's writable form lets GCC lose the pointer.
+        cJSON* const root = cJSON_Parse (page().c_str());
         benchmark::DoNotOptimize (root);
         cJSON_Delete (root);
     });
@@ -68,7 +69,7 @@ void partnerPrint (benchmark::State& state)
 {
     beatport::json_unique_ptr root (beatport::json_parse (page().c_str()));
     timed (state, "print/partner", [&] {
-        char* text = beatport::json_print (root.get());
+        char* const text = beatport::json_print (root.get());
         benchmark::DoNotOptimize (text);
         std::free (text);
     });
@@ -78,7 +79,7 @@ void cjsonPrint (benchmark::State& state)
 {
     cJSON* root = cJSON_Parse (page().c_str());
     timed (state, "print/cjson", [&] {
-        char* text = cJSON_PrintUnformatted (root);
+        char* const text = cJSON_PrintUnformatted (root);
         benchmark::DoNotOptimize (text);
         cJSON_free (text);
     });

@@ -17,7 +17,11 @@
 
 namespace
 {
-constexpr int kRows = 10000;
+// The library's rows, 10,000 (DJ_BENCH_ROWS=N: N, for a quick run).
+const int kRows = [] {
+    const char* text = std::getenv ("DJ_BENCH_ROWS");
+    return text != nullptr && std::atoi (text) > 0 ? std::atoi (text) : 10000;
+}();
 
 std::map<std::string, double> secondsPerRun; // the last run's time per benchmark name
 

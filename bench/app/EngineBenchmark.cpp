@@ -2,15 +2,16 @@
 // the offline device (fixed-rate wrapper, hooks, graph, device conversion)
 // with both decks playing at tempo 1.05 with master tempo on (synced when the
 // decks have sync), four sampler loops, a colour and a beat effect on each
-// deck and the mix recorded to a WAV file. 60 s of blocks after a 2 s
-// warm-up; the mean, the 99.9th percentile and the worst block, in
+// deck and the mix recorded to a WAV file. 60 s of blocks
+// (DJ_BENCH_SECONDS=N: N s) after a 2 s warm-up; the mean, the 99.9th percentile and the worst block, in
 // microseconds and as a share of the block (5.805 ms), of
 // - the audio thread's time (wall clock) for the block, and
 // - the whole engine's CPU for the block: the audio thread's CPU time plus
 //   that of the decks' master-tempo workers, which the audio thread hands
 //   the block's stretching to (per-thread CPU clocks).
 // Buffering and the stretch workers are waited for between blocks, outside
-// the audio thread's timing and inside the workers' CPU count.
+// the audio thread's timing and inside the workers' CPU count. A set-up
+// that fails says so first and the program exits 1.
 
 #include "Source/engine/DjEngineIF.h"
 #include "Source/DJSystemFunction/Script/EngineSession.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <pthread.h>
@@ -64,6 +66,10 @@ struct BlockTimes
 };
 BlockTimes audioThread, wholeEngine;
 std::string failure;
+// Seconds of blocks timed (DJ_BENCH_SECONDS: fewer, for a quick run); the
+// stretch workers' CPU in them.
+double runSeconds = 60.0;
+double workersSeconds = 0.0;
 
 // CPU time of a thread so far, in microseconds.
 double cpuMicroseconds (clockid_t clock)
@@ -100,13 +106,26 @@ void BM_EngineTwoDecksLoopsEffectsRecording (benchmark::State& state)
     platform::AudioPlatform::useOffline (session, units);
 
     auto* engine = djengine::DjEngineIF::getInstance();
-    auto* unit = units->getCurrentUnit();
-    if (engine == nullptr || unit == nullptr)
+    if (engine == nullptr)
     {
-        state.SkipWithError ("the offline device did not open");
+        failure = "the engine did not start";
+        std::printf ("setup failed: %s\n", failure.c_str());
+        state.SkipWithError (failure.c_str());
         return;
     }
+    // The session opens the device again for its output layout: the unit
+    // pulled is the one it leaves open.
     auto commands = std::make_unique<vqxfrm::EngineSession> (*engine);
+    auto* unit = units->getCurrentUnit();
+    if (unit == nullptr)
+    {
+        failure = "the offline device did not open";
+        std::printf ("setup failed: %s\n", failure.c_str());
+        state.SkipWithError (failure.c_str());
+        commands.reset();
+        djengine::DjEngineIF::deleteInstance();
+        return;
+    }
     const auto a = juce::File (DJ_SESSION_DATA).getChildFile ("session-a.flac").getFullPathName().toStdString();
     const auto b = juce::File (DJ_SESSION_DATA).getChildFile ("session-b.flac").getFullPathName().toStdString();
     const auto recording = juce::File::createTempFile (".wav");
@@ -128,31 +147,57 @@ void BM_EngineTwoDecksLoopsEffectsRecording (benchmark::State& state)
             runner.deliverNotifications();
         }
     };
-    for (const auto& line : lines)
-        if (const auto reply = commands->execute (line); reply.rfind ("ok", 0) != 0)
+    // Each command in force before the next (the device renders only when
+    // pulled; the facade tells of loads on the message thread): the first
+    // failure is kept.
+    const auto run = [&] (const std::string& line) {
+        if (! failure.empty())
+            return;
+        auto reply = commands->execute (line);
+        while (! commands->settle (reply))
+        {
+            renderUntimed (1);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+        if (reply.rfind ("ok", 0) != 0)
             failure = line + ": " + reply;
+    };
+    for (const auto& line : lines)
+        run (line);
     for (int deck = 0; deck < 2 && failure.empty(); ++deck)
         for (int i = 0; i < 2000 && (engine->getSystem()->getDeck (deck)->getControl().refDjPlayerState()->getPlayMode() & 0x10) == 0; ++i)
             renderUntimed (1);
     const std::string startLines[] = { "deck1 play", "deck2 play", "sampler load 1 1 " + b, "sampler load 2 1 " + a,
                                        "sampler load 3 1 " + b, "sampler load 4 1 " + a };
     for (const auto& line : startLines)
-        if (const auto reply = commands->execute (line); reply.rfind ("ok", 0) != 0)
-            failure = line + ": " + reply;
+        run (line);
     renderUntimed (20);
     for (int track = 1; track <= 4; ++track)
     {
-        commands->execute ("sampler mode " + std::to_string (track) + " 1 loop");
-        commands->execute ("sampler launch " + std::to_string (track));
+        run ("sampler mode " + std::to_string (track) + " 1 loop");
+        run ("sampler launch " + std::to_string (track));
     }
     renderUntimed ((int) (2.0 / kEngineBlockSeconds));
 
     // The audio thread is this one; the workers the decks' stretchers run.
+    // Each deck must play at its tempo with master tempo on, from its
+    // worker's output, or the figure leaves the stretching out.
     std::vector<clockid_t> workerClocks;
-    for (int deck = 0; deck < 2; ++deck)
-        if (auto* worker = vqxfrm::MixRunner::stretchWorker (*engine->getSystem()->getDeck (deck)))
-            if (clockid_t clock {}; pthread_getcpuclockid ((pthread_t) worker->getThreadId(), &clock) == 0)
-                workerClocks.push_back (clock);
+    for (int deck = 0; deck < 2 && failure.empty(); ++deck)
+    {
+        auto& unit = *engine->getSystem()->getDeck (deck);
+        auto* playState = unit.getControl().refDjPlayerState();
+        auto* worker = vqxfrm::MixRunner::stretchWorker (unit);
+        if (! playState->doesMasterTempoEnabled() || playState->getTempoRatioDiffPercent() == 0.0f || worker == nullptr
+            || ! worker->isPlayingWorkerOutput())
+        {
+            failure = "deck " + std::to_string (deck + 1) + " does not stretch on its worker (master tempo "
+                    + (playState->doesMasterTempoEnabled() ? "on" : "off") + ", tempo "
+                    + std::to_string (playState->getTempoRatioDiffPercent()) + " %)";
+        }
+        else if (clockid_t clock {}; pthread_getcpuclockid ((pthread_t) worker->getThreadId(), &clock) == 0)
+            workerClocks.push_back (clock);
+    }
     if (workerClocks.size() != 2 && failure.empty())
         failure = "master tempo did not start a stretch worker on each deck";
     const auto workersCpu = [&] {
@@ -162,10 +207,33 @@ void BM_EngineTwoDecksLoopsEffectsRecording (benchmark::State& state)
         return sum;
     };
 
+    // The engine leaves as the application's shut-down has it: the device
+    // stops, the UI side leaves the decks while they exist, the nodes go,
+    // then the session and the engine facade.
+    const auto tearDown = [&] {
+        commands->finishRecording();
+        recording.deleteFile();
+        vqxfrm::SystemThreadIdentifier::clearAudioThreadId();
+        engine->getSystem()->stopDevice();
+        commands->releaseBridge();
+        engine->getSystem()->releaseNodes();
+        commands.reset();
+        djengine::DjEngineIF::deleteInstance();
+    };
+    if (! failure.empty())
+    {
+        std::printf ("setup failed: %s\n", failure.c_str());
+        std::fflush (stdout);
+        state.SkipWithError ("setup failed");
+        tearDown();
+        return;
+    }
+
     std::vector<double> times, engineCpu;
-    const int blocks = (int) (60.0 / kEngineBlockSeconds);
+    const int blocks = (int) (runSeconds / kEngineBlockSeconds);
     times.reserve ((size_t) blocks);
     engineCpu.reserve ((size_t) blocks);
+    double workersTotal = 0.0;
     for (auto _ : state)
     {
         for (int i = 0; i < blocks; ++i)
@@ -178,20 +246,16 @@ void BM_EngineTwoDecksLoopsEffectsRecording (benchmark::State& state)
             times.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
             const double audioCpu = cpuMicroseconds (CLOCK_THREAD_CPUTIME_ID) - cpuBefore;
             runner.waitForStretchWorkers();
-            engineCpu.push_back (audioCpu + workersCpu() - workersBefore);
+            const double workers = workersCpu() - workersBefore;
+            workersTotal += workers;
+            engineCpu.push_back (audioCpu + workers);
             runner.deliverNotifications();
         }
     }
-    commands->finishRecording();
-    recording.deleteFile();
-
+    workersSeconds = workersTotal / 1e6;
     audioThread = BlockTimes::of (std::move (times));
     wholeEngine = BlockTimes::of (std::move (engineCpu));
-
-    vqxfrm::SystemThreadIdentifier::clearAudioThreadId();
-    engine->getSystem()->releaseRendering();
-    commands.reset();
-    djengine::DjEngineIF::deleteInstance();
+    tearDown();
 }
 BENCHMARK (BM_EngineTwoDecksLoopsEffectsRecording)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace
@@ -199,11 +263,13 @@ BENCHMARK (BM_EngineTwoDecksLoopsEffectsRecording)->Iterations (1)->Unit (benchm
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    if (const char* seconds = std::getenv ("DJ_BENCH_SECONDS"); seconds != nullptr && std::atof (seconds) > 0.0)
+        runSeconds = std::atof (seconds);
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (! failure.empty())
-        std::printf ("\nsetup failed: %s\n", failure.c_str());
+        return 1;
     const double blockUs = kEngineBlockSeconds * 1e6;
     const auto print = [blockUs] (const char* what, const BlockTimes& t) {
         std::printf ("%s per 256-frame block (%.1f us): mean %.1f us (%.2f %%), p99.9 %.1f us (%.2f %%), worst %.1f us "
@@ -214,5 +280,6 @@ int main (int argc, char** argv)
     std::printf ("\n");
     print ("Engine audio-thread time", audioThread);
     print ("Whole engine CPU (audio thread + stretch workers)", wholeEngine);
+    std::printf ("Stretch workers' CPU: %.3f s in %.0f s of blocks\n", workersSeconds, runSeconds);
     return 0;
 }

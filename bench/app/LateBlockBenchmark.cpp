@@ -1,14 +1,16 @@
 // The application's engine on the null output, in real time, as a user runs
 // it: two decks looping at tempo 1.05 with master tempo on, deck 2 synced to
 // deck 1, a colour and a beat effect on each deck and the mix recorded to a
-// WAV file, for a set time (--seconds=N, default 60). Real-time scheduling
-// and memory locking are asked for as the application asks for them
-// (--realtime=off: ordinary scheduling, as where the system refuses).
+// WAV file, for a set time (--seconds=N or DJ_BENCH_SECONDS=N, default 60).
+// Real-time scheduling and memory locking are asked for as the application
+// asks for them (--realtime=off: ordinary scheduling, as where the system
+// refuses).
 //
 // Prints the device's late blocks (started after their deadline), the runs
 // late by more than one block (a dropout on any device) and the longest
 // stall. Run it beside a load (e.g. pinned with taskset beside CPU hogs);
 // the figures depend on the machine and its load, not on this program.
+// A set-up that fails says so first and the program exits 1.
 
 #include "Source/engine/DjEngineIF.h"
 #include "Source/DJSystemFunction/Script/EngineSession.h"
@@ -57,7 +59,9 @@ void BM_NullOutputSessionLateBlocks (benchmark::State& state)
     auto* device = manager != nullptr ? manager->getCurrentAudioDevice() : nullptr;
     if (device == nullptr)
     {
-        state.SkipWithError ("the null output did not open");
+        failure = "the null output did not open";
+        std::printf ("setup failed: %s\n", failure.c_str());
+        state.SkipWithError (failure.c_str());
         return;
     }
     deviceBlock = device->getCurrentBufferSizeSamples();
@@ -66,9 +70,27 @@ void BM_NullOutputSessionLateBlocks (benchmark::State& state)
     const auto a = juce::File (DJ_SESSION_DATA).getChildFile ("session-a.flac").getFullPathName().toStdString();
     const auto b = juce::File (DJ_SESSION_DATA).getChildFile ("session-b.flac").getFullPathName().toStdString();
     const auto recording = juce::File::createTempFile (".wav");
+    // Each command in force before the next; the first failure is kept.
     const auto run = [&] (const std::string& line) {
-        if (const auto reply = commands->execute (line); reply.rfind ("ok", 0) != 0 && failure.empty())
+        if (! failure.empty())
+            return;
+        auto reply = commands->execute (line);
+        while (! commands->settle (reply))
+            runMessages (5);
+        if (reply.rfind ("ok", 0) != 0)
             failure = line + ": " + reply;
+    };
+    // The engine leaves as the application's shut-down has it: the device
+    // stops, the UI side leaves the decks while they exist, the nodes go,
+    // then the session and the engine facade.
+    const auto tearDown = [&] {
+        commands->finishRecording();
+        recording.deleteFile();
+        engine->getSystem()->stopDevice();
+        commands->releaseBridge();
+        engine->getSystem()->releaseNodes();
+        commands.reset();
+        djengine::DjEngineIF::deleteInstance();
     };
 
     run ("load 1 " + a + " 120 0");
@@ -83,6 +105,14 @@ void BM_NullOutputSessionLateBlocks (benchmark::State& state)
         run (line);
     run ("record start " + recording.getFullPathName().toStdString());
     runMessages (2000);
+    if (! failure.empty())
+    {
+        std::printf ("setup failed: %s\n", failure.c_str());
+        std::fflush (stdout);
+        state.SkipWithError ("setup failed");
+        tearDown();
+        return;
+    }
 
     auto& counter = platform::LateBlockCounter::device();
     const auto before = counter.read();
@@ -94,13 +124,12 @@ void BM_NullOutputSessionLateBlocks (benchmark::State& state)
             runMessages (100);
     }
     counted = platform::LateBlockCounter::since (before, counter.read());
-    if (const auto reply = commands->finishRecording(); reply.rfind ("ok", 0) != 0 && failure.empty())
+    if (const auto reply = commands->finishRecording(); reply.rfind ("ok", 0) != 0)
+    {
         failure = "record stop: " + reply;
-    recording.deleteFile();
-
-    engine->getSystem()->releaseRendering();
-    commands.reset();
-    djengine::DjEngineIF::deleteInstance();
+        std::printf ("failed: %s\n", failure.c_str());
+    }
+    tearDown();
 }
 BENCHMARK (BM_NullOutputSessionLateBlocks)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace
@@ -108,6 +137,8 @@ BENCHMARK (BM_NullOutputSessionLateBlocks)->Iterations (1)->Unit (benchmark::kMi
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    if (const char* seconds = std::getenv ("DJ_BENCH_SECONDS"); seconds != nullptr && std::atof (seconds) > 0.0)
+        runSeconds = std::atof (seconds);
     benchmark::Initialize (&argc, argv);
     for (int i = 1; i < argc; ++i)
     {
@@ -119,7 +150,7 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (! failure.empty())
-        std::printf ("\nsetup failed: %s\n", failure.c_str());
+        return 1;
     const double share = counted.blocks > 0 ? 100.0 * (double) counted.late / (double) counted.blocks : 0.0;
     std::printf ("\nNull output, %d-frame blocks, %.0f s, real-time scheduling %s: %llu blocks, %llu late (%.3f %%), "
                  "%llu late by more than one block, longest stall %.1f ms\n",
