@@ -1,6 +1,7 @@
 #include "DJSystemFunction.h"
 
 #include "DeckLibraryAdapter.h"
+#include "HotCueStore.h"
 #include "StoredGainInfo.h"
 #include "djplay_ChannelFaderComp.h"
 #include "djplay_MixerControlComp.h"
@@ -25,6 +26,11 @@ namespace djplay
 
 namespace
 {
+// How long a load waits for the hot cues already queued for its track to
+// reach the track's files (a write takes milliseconds; the bound is for a
+// store held up behind a long hold of the analysis files).
+constexpr int kQueuedCuesWaitMs = 3000;
+
 int sourceKindOf (int audioType)
 {
     switch (audioType)
@@ -113,6 +119,9 @@ int DJSystemFunction::selectSongReflect (int deck, const AudioID& id, const juce
                                    : player->getPlayModeAtUnload() == 0x110 && ! PreferenceManager::sharedManager().isAutoCue();
     player->unloadTrack();
 
+    // The stored cues are read below (and again when the deck's loader asks
+    // for its prepared data): cues set just before are in the files first.
+    manager->getHotCueStore().waitForTrack (id, kQueuedCuesWaitMs);
     const auto info = db::getTrackInfo (id);
     UiPlayer::BeatInfoPtr grid;
     if (info != nullptr && ! info->beatGrid.empty())

@@ -5,6 +5,8 @@
 #include "Source/analysis/Files/AnalysisFileHelpers.h"
 #include "Source/analysis/Files/CMusicAnalyzeFile.h"
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 
 namespace djplay
@@ -159,7 +161,31 @@ HotCueStore::~HotCueStore()
 
 void HotCueStore::queue (Job job)
 {
+    {
+        const std::lock_guard<std::mutex> hold (pendingLock);
+        pending.push_back (job.track);
+    }
     push (new JobMessage (std::move (job)));
+}
+
+bool HotCueStore::waitForTrack (const AudioID& track, int timeoutMs)
+{
+    std::unique_lock<std::mutex> hold (pendingLock);
+    const auto clear = [&] {
+        return std::none_of (pending.begin(), pending.end(), [&] (const AudioID& queued) { return queued.sameTrack (track); });
+    };
+    if (clear())
+        return true;
+    ++waiters;
+    const bool done = pendingDone.wait_for (hold, std::chrono::milliseconds (std::max (0, timeoutMs)), clear);
+    --waiters;
+    return done;
+}
+
+int HotCueStore::countWaiting() const
+{
+    const std::lock_guard<std::mutex> hold (pendingLock);
+    return waiters;
 }
 
 void HotCueStore::run()
@@ -171,6 +197,15 @@ void HotCueStore::run()
         if (job == nullptr)
             return;
         const int result = carryOut (job->job);
+        {
+            // The job is in the files: a load waiting for its track reads on.
+            const std::lock_guard<std::mutex> hold (pendingLock);
+            if (const auto at = std::find_if (pending.begin(), pending.end(),
+                                              [&] (const AudioID& queued) { return queued.sameTrack (job->job.track); });
+                at != pending.end())
+                pending.erase (at);
+        }
+        pendingDone.notify_all();
         if (job->job.done)
             job->job.done (result);
     }

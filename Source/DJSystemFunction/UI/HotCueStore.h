@@ -6,7 +6,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <vector>
 
 namespace djplay
 {
@@ -26,9 +29,14 @@ namespace djplay
 // The same worker writes an edited beat grid into the track's .DAT, in
 // order with the hot cues.
 //
+// A load reads the track's stored cues straight from its files: it first
+// waits (waitForTrack) for the jobs already queued for that track, so that a
+// cue set just before the load comes with it.
+//
 // Threads: queue from the message thread (or any thread but the audio
 // thread); the jobs and their `done` run on the worker; construction and
 // destruction on the message thread (destruction finishes the queued jobs).
+// waitForTrack on any thread but the audio thread and the worker.
 class HotCueStore : private juce::Thread, private common::CommonMessageQueue
 {
 public:
@@ -51,6 +59,14 @@ public:
 
     void queue (Job job);
 
+    // Waits until no job queued for `track` (the same track: audio type and
+    // unique id) is still to be carried out, at most `timeoutMs`: true when
+    // none is left. A job's `done` may still be running on return.
+    bool waitForTrack (const AudioID& track, int timeoutMs);
+
+    // Callers inside waitForTrack now (tests).
+    int countWaiting() const;
+
     // The file work of one job, on the calling thread (under the analysis
     // lock): 0 or a negative code of AnalysisFileCodes.h.
     static int carryOut (const Job& job);
@@ -61,6 +77,12 @@ public:
 
 private:
     void run() override;
+
+    mutable std::mutex pendingLock;
+    std::condition_variable pendingDone;
+    // The track of every job queued and not yet carried out, in order.
+    std::vector<AudioID> pending;
+    int waiters = 0;
 };
 
 } // namespace djplay

@@ -9,6 +9,7 @@
 #include "Source/ComLib/DB/main/TrackInfoReader.h"
 #include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/HotCueStore.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/analysis/Files/AnalysisDatFile.h"
@@ -362,6 +363,54 @@ TEST (DJSystemFunction, HotCueFileWorkWaitsForTheAnalysisLockOffTheMessageThread
     release.set_value();
     analysis.join();
     EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return storedHotCues (track.datPath) == std::vector<std::string> { "dat 2 1 5000 -1" }; }));
+}
+
+// A load made just after a hot cue was set has the cue, although the store's
+// worker has not yet written it to the track's files: the worker is held in
+// an earlier job until the load waits for the track.
+TEST (DJSystemFunction, ALoadRightAfterAHotCueIsSetHasTheCueTheStoreHasNotWrittenYet)
+{
+    FacadeRig f;
+    AnalysedTrack track (f);
+    ASSERT_TRUE (track.load (f, 0));
+    auto& store = f.facade->getUiManager().getHotCueStore();
+    std::promise<void> gate;
+    auto opened = gate.get_future().share();
+    djplay::HotCueStore::Job blocker; // no track: its file work refuses at once
+    blocker.done = [opened] (int) { opened.wait(); };
+    store.queue (std::move (blocker));
+
+    std::atomic<bool> loaded { false };
+    std::thread opener ([&] {
+        // Opens the gate once the load waits for the track (or has ended).
+        while (store.countWaiting() == 0 && ! loaded)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        gate.set_value();
+    });
+    const auto joinOpener = [&] {
+        loaded = true;
+        if (opener.joinable())
+            opener.join();
+    };
+
+    auto& deck = *f.facade->getPlayer (0)->getDeck();
+    f.delegate.take();
+    EXPECT_NE (deck.recPointsAsHotCue (f.facade->getPlayer (0)->getClient(), 1, 5000, -1, { 0, 1 }), 0);
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] {
+        f.rig.render (1);
+        return f.delegate.has ("hotcue 0 1 5000");
+    }));
+    // Still queued behind the held job.
+    EXPECT_TRUE (storedHotCues (track.datPath).empty());
+
+    const bool second = track.load (f, 1);
+    joinOpener();
+    ASSERT_TRUE (second);
+    const auto& pads = f.facade->getPlayer (1)->getCueEntries();
+    EXPECT_EQ ((std::vector<int> { pads[1].number, pads[1].kind, pads[1].inMs }), (std::vector<int> { 2, 1, 5000 }));
+    const auto list = f.facade->getPlayer (1)->getDeck()->refDjPlayerState()->getHotCueInfoList();
+    ASSERT_NE (list.getRecord (1), nullptr);
+    EXPECT_EQ (list.getRecord (1)->getInPointMs(), 5000);
 }
 
 namespace
