@@ -41,10 +41,6 @@ std::unique_ptr<db::TrackInfo> TrackTable::getTrackInfo (const AudioID& id) cons
             return nullptr;
         entry = found->second;
     }
-    // A track with neither a given grid nor an analysis file beside it is
-    // answered by the library, which holds its analysis once that has run.
-    if (! entry.grid && ! entry.analysisFile.existsAsFile())
-        return nullptr;
     auto info = std::make_unique<db::TrackInfo>();
     std::vector<db::CueInfo> cues;
     if (entry.analysisFile.existsAsFile())
@@ -75,6 +71,11 @@ std::unique_ptr<db::TrackInfo> TrackTable::getTrackInfo (const AudioID& id) cons
                 info->beatGrid = std::move (keptGrid);
         }
     }
+    // A track with neither a given grid, an analysis file beside it nor hot
+    // cues kept for it is answered by the library, which holds its analysis
+    // once that has run.
+    if (! entry.grid && ! entry.analysisFile.existsAsFile() && cues.empty())
+        return nullptr;
     for (auto& cue : cues)
         info->cues.push_back (std::make_unique<db::CueInfo> (std::move (cue)));
     if (entry.grid)

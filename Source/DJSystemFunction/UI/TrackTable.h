@@ -15,8 +15,9 @@ namespace djplay
 // identity with its location, the analysis file (.DAT) that holds its grid
 // and hot cues (with the .EXT beside it), and a grid that replaces the
 // file's. While it lives it answers the library's track-information requests
-// for the tracks that carry a grid or an analysis file; the library answers
-// for the others (its analysis of them, once run).
+// for the tracks that carry a grid, an analysis file or hot cues kept in their
+// own analysis files; the library answers for the others (its analysis of
+// them, once run).
 //
 // Threads: any thread but the audio thread; the table is locked.
 class TrackTable
