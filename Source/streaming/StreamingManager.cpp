@@ -10,6 +10,8 @@ StreamingManager* instancePointer = nullptr;
 // Mirrors instancePointer for lock-free existence tests; release on creation,
 // acquire on test.
 std::atomic<bool> instanceExists { false };
+// The services' byte stores; release on registration, acquire on lookup.
+std::atomic<StreamedBytes*> byteSources[StreamingManager::numServices] {};
 
 struct InstanceDeleter
 {
@@ -69,6 +71,19 @@ bool StreamingManager::isServiceTrack (ServiceId id, const juce::String& locatio
 {
     const auto* service = getService (id);
     return service != nullptr && service->isServiceTrack (location);
+}
+
+void StreamingManager::setByteSource (ServiceId id, StreamedBytes& bytes) noexcept
+{
+    if (id >= 0 && id < numServices)
+        byteSources[id].store (&bytes, std::memory_order_release);
+}
+
+StreamedBytes* StreamingManager::getByteSource (ServiceId id) noexcept
+{
+    if (id < 0 || id >= numServices)
+        return nullptr;
+    return byteSources[id].load (std::memory_order_acquire);
 }
 
 } // namespace streaming

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StreamedBytes.h"
 #include "StreamingService.h"
 
 #include <atomic>
@@ -42,6 +43,13 @@ public:
 
     // Whether the service in `id`'s slot recognises `location`.
     bool isServiceTrack (ServiceId id, const juce::String& location) const;
+
+    // The byte store of a service's streamed tracks, which the readers read;
+    // null until the store is made. The stores register themselves when they
+    // are made, also where no manager exists, and live until the process
+    // ends. Both on any thread, without creating the manager.
+    static void setByteSource (ServiceId id, StreamedBytes& bytes) noexcept;
+    static StreamedBytes* getByteSource (ServiceId id) noexcept;
 
     ~StreamingManager();
 

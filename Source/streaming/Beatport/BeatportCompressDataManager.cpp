@@ -1,5 +1,7 @@
 #include "BeatportCompressDataManager.h"
 
+#include "Source/streaming/StreamingManager.h"
+
 #include <cstring>
 
 namespace beatport
@@ -11,7 +13,11 @@ BeatportCompressDataManager::Store& BeatportCompressDataManager::getInstance()
 {
     // Never destroyed: streams and download threads may still reach it while
     // the program's statics go.
-    static auto& instance = Store::makeProcessWide (&BeatportCompressDataManager::trackIdOf);
+    static auto& instance = []() -> Store& {
+        auto& made = Store::makeProcessWide (&BeatportCompressDataManager::trackIdOf, &BeatportCompressDataManager::isSignedIn);
+        streaming::StreamingManager::setByteSource (streaming::StreamingManager::beatportService, made);
+        return made;
+    }();
     return instance;
 }
 

@@ -11,7 +11,8 @@ namespace beatport
 // tracks use, one entry per track path ("/v4/catalog/tracks/" + id + "/"),
 // whose expiry timers are named by the track id. The entry's published
 // samples are the playable media time, in the time units of the track's
-// sample table.
+// sample table. Made, it registers as the Beatport service's byte store,
+// which serves while isSignedIn.
 //
 // Threads: as the store's.
 class BeatportCompressDataManager

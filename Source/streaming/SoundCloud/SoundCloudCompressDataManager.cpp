@@ -2,6 +2,8 @@
 
 #include "SoundCloudTrackKey.h"
 
+#include "Source/streaming/StreamingManager.h"
+
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -113,8 +115,8 @@ private:
     SoundCloudCompressDataManager& cache;
 };
 
-SoundCloudCompressDataManager::SoundCloudCompressDataManager (TrackIdOfKey idOf)
-    : trackIdOf (idOf != nullptr ? idOf : &trackIdFromKey), timers (std::make_unique<ExpiryTimers> (*this))
+SoundCloudCompressDataManager::SoundCloudCompressDataManager (TrackIdOfKey idOf, ServingTest serving)
+    : trackIdOf (idOf != nullptr ? idOf : &trackIdFromKey), servingTest (serving), timers (std::make_unique<ExpiryTimers> (*this))
 {
 }
 
@@ -124,13 +126,17 @@ SoundCloudCompressDataManager& SoundCloudCompressDataManager::getInstance()
 {
     // Never destroyed: streams and download threads may still reach it while
     // the program's statics go.
-    static auto& instance = makeProcessWide (&trackIdFromKey);
+    static auto& instance = []() -> SoundCloudCompressDataManager& {
+        auto& made = makeProcessWide (&trackIdFromKey);
+        streaming::StreamingManager::setByteSource (streaming::StreamingManager::soundCloudService, made);
+        return made;
+    }();
     return instance;
 }
 
-SoundCloudCompressDataManager& SoundCloudCompressDataManager::makeProcessWide (TrackIdOfKey idOf)
+SoundCloudCompressDataManager& SoundCloudCompressDataManager::makeProcessWide (TrackIdOfKey idOf, ServingTest serving)
 {
-    auto* made = new SoundCloudCompressDataManager (idOf);
+    auto* made = new SoundCloudCompressDataManager (idOf, serving);
     // The framework deletes its shut-down objects newest first. The timer
     // thread must outlive the hook, which stops the expiry timers: made
     // later, it would go first, and a stream closed during shut-down would
@@ -336,6 +342,12 @@ juce::int64 SoundCloudCompressDataManager::getCachedBytes() const
     for (const auto& [key, entry] : entries)
         sum += entry.total;
     return sum;
+}
+
+std::unique_ptr<streaming::StreamedBytes::InputStream>
+SoundCloudCompressDataManager::createReadStream (const juce::String& key, int readWaitMs)
+{
+    return createInputStream (key, readWaitMs);
 }
 
 std::unique_ptr<SoundCloudCompressDataManager::SoundCloudInputStream>

@@ -2,6 +2,8 @@
 
 #include "LockedMemoryBlock.h"
 
+#include "Source/streaming/StreamedBytes.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -26,7 +28,7 @@ namespace soundcloud
 // cache lock; listener calls are made after the lock is released, under a
 // lock of their own that a listener's removal also takes. Expiry timers fire on the message thread (or wherever the
 // test drives getTimers()).
-class SoundCloudCompressDataManager
+class SoundCloudCompressDataManager : public streaming::StreamedBytes
 {
 public:
     static constexpr int kReaderGraceMs = 1000;
@@ -36,16 +38,7 @@ public:
     // How long a read waits for bytes that have not arrived, ms.
     static constexpr int kDefaultReadWaitMs = 10000;
 
-    class SoundCloudCompressDataListener
-    {
-    public:
-        virtual ~SoundCloudCompressDataListener() { masterReference.clear(); }
-        virtual void downloadFinished (const juce::String& /*key*/, bool /*ok*/) {}
-        virtual void dataUpdated (const juce::String& /*key*/) {}
-
-    private:
-        JUCE_DECLARE_WEAK_REFERENCEABLE (SoundCloudCompressDataListener)
-    };
+    using SoundCloudCompressDataListener = streaming::StreamedBytes::Listener;
 
     // Reads one entry's bytes. A read of bytes that have not arrived waits,
     // polling every 10 ms, until they arrive, the download fails, the reading
@@ -54,7 +47,7 @@ public:
     // read returns -1.
     //
     // Threads: one reader thread at a time; the listener calls on any thread.
-    class SoundCloudInputStream : public juce::InputStream, public SoundCloudCompressDataListener
+    class SoundCloudInputStream : public streaming::StreamedBytes::InputStream, public SoundCloudCompressDataListener
     {
     public:
         ~SoundCloudInputStream() override;
@@ -67,7 +60,7 @@ public:
 
         // How long a read waits for bytes that have not arrived (0: it
         // returns what is there at once).
-        void setReadWaitMs (int ms) noexcept { readWaitMs = ms; }
+        void setReadWaitMs (int ms) noexcept override { readWaitMs = ms; }
 
         void downloadFinished (const juce::String& key, bool ok) override;
 
@@ -97,36 +90,41 @@ public:
     // The track id that names a key's expiry timer (keys of one id share it).
     using TrackIdOfKey = juce::int64 (*) (const juce::String& key);
 
-    // A store whose keys name their tracks as `trackIdOf` reads them; the
-    // SoundCloud keys by default.
-    explicit SoundCloudCompressDataManager (TrackIdOfKey trackIdOf = nullptr);
-    ~SoundCloudCompressDataManager();
+    // Whether the store's tracks may play now (see isServing).
+    using ServingTest = bool (*)() noexcept;
 
-    // The process-wide cache.
+    // A store whose keys name their tracks as `trackIdOf` reads them; the
+    // SoundCloud keys by default. Its tracks play while `servingTest` says
+    // so; always without one.
+    explicit SoundCloudCompressDataManager (TrackIdOfKey trackIdOf = nullptr, ServingTest servingTest = nullptr);
+    ~SoundCloudCompressDataManager() override;
+
+    // The process-wide cache, registered as the SoundCloud service's byte
+    // store when it is made.
     static SoundCloudCompressDataManager& getInstance();
 
     // A process-wide store that is freed when the framework shuts down (its
     // timers go then); never destroyed itself.
-    static SoundCloudCompressDataManager& makeProcessWide (TrackIdOfKey trackIdOf);
+    static SoundCloudCompressDataManager& makeProcessWide (TrackIdOfKey trackIdOf, ServingTest servingTest = nullptr);
 
     void addData (const juce::String& key, juce::int64 total, juce::uint64 knownSamples,
                   std::shared_ptr<LockedMemoryBlock> data, std::shared_ptr<LockedMemoryBlock> tail);
-    void addListener (const juce::String& key, SoundCloudCompressDataListener* listener);
-    void removeListener (const juce::String& key, SoundCloudCompressDataListener* listener);
+    void addListener (const juce::String& key, SoundCloudCompressDataListener* listener) override;
+    void removeListener (const juce::String& key, SoundCloudCompressDataListener* listener) override;
     void finishData (const juce::String& key, bool ok);
     // Announces the audio a growing entry holds and tells its listeners.
     void publish (const juce::String& key, juce::int64 total, juce::int64 downloaded, juce::uint64 samples);
 
     bool contains (const juce::String& key);
-    bool isComplete (const juce::String& key);
+    bool isComplete (const juce::String& key) override;
     juce::int64 getTotalLength (const juce::String& key) const;
     juce::int64 getDownloadedLength (const juce::String& key) const;
     // Samples the readers may decode now (0 before the first publish).
-    juce::uint64 getPublishedSamples (const juce::String& key) const;
+    juce::uint64 getPublishedSamples (const juce::String& key) const override;
     // The URL the track's bytes came from (its extension names the format);
     // empty without an entry.
     void setStreamLocation (const juce::String& key, const juce::String& location);
-    juce::String getStreamLocation (const juce::String& key) const;
+    juce::String getStreamLocation (const juce::String& key) const override;
     // Sum of the total lengths of every entry (the budget's measure).
     juce::int64 getCachedBytes() const;
 
@@ -134,6 +132,9 @@ public:
     // the entry is missing or its download failed.
     std::unique_ptr<SoundCloudInputStream> createInputStream (const juce::String& key,
                                                               int readWaitMs = kDefaultReadWaitMs);
+    std::unique_ptr<streaming::StreamedBytes::InputStream> createReadStream (const juce::String& key,
+                                                                             int readWaitMs) override;
+    bool isServing() const noexcept override { return servingTest == nullptr || servingTest(); }
 
     void setExpiryHandler (ExpiryHandler handler);
 
@@ -143,7 +144,7 @@ public:
     // once. Never on the audio thread.
     using TrackRequester = std::function<void (const juce::String& key)>;
     void setTrackRequester (TrackRequester requester);
-    void requestTrack (const juce::String& key);
+    void requestTrack (const juce::String& key) override;
 
     // The expiry timers, for a test that drives them on a simulated clock,
     // and the timer of a track (-1 when none was handed out).
@@ -195,6 +196,7 @@ private:
     // Held while listeners are told (taken before the cache lock), so that a
     // listener removing itself never goes while it is being called.
     const TrackIdOfKey trackIdOf;
+    const ServingTest servingTest;
     std::recursive_mutex callLock;
     mutable std::recursive_mutex lock; // the cache lock
     std::map<juce::String, Entry> entries;

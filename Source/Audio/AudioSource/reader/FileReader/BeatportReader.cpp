@@ -1,6 +1,5 @@
 #include "BeatportReader.h"
 
-#include "Source/streaming/Beatport/BeatportCompressDataManager.h"
 #include "Source/streaming/StreamingManager.h"
 
 #include <algorithm>
@@ -12,7 +11,7 @@ std::atomic<int> BeatportReader::readWaitMs { BeatportReader::kDefaultReadWaitMs
 
 void BeatportReader::Progress::refresh (const juce::String& key)
 {
-    playableTime.store (beatport::BeatportCompressDataManager::getInstance().getPublishedSamples (key),
+    playableTime.store (bytes.getPublishedSamples (key),
                         std::memory_order_relaxed);
 }
 
@@ -41,15 +40,18 @@ BeatportReader::~BeatportReader()
 bool BeatportReader::open (const juce::String& location)
 {
     close();
-    auto& store = beatport::BeatportCompressDataManager::getInstance();
-    store.requestTrack (location);
+    auto* store = streaming::StreamingManager::getByteSource (streaming::StreamingManager::beatportService);
+    if (store == nullptr)
+        return false;
+    store->requestTrack (location);
 
-    auto stream = store.createInputStream (location, readWaitMs.load (std::memory_order_relaxed));
+    auto stream = store->createReadStream (location, readWaitMs.load (std::memory_order_relaxed));
     if (stream == nullptr)
         return false;
-    auto watcher = std::make_unique<Progress>();
-    store.addListener (location, watcher.get());
+    auto watcher = std::make_unique<Progress> (*store);
+    store->addListener (location, watcher.get());
     watcher->refresh (location);
+    bytes = store;
     progress = std::move (watcher);
     trackPath = location;
     currentFrame = -1;
@@ -65,8 +67,9 @@ void BeatportReader::close()
 {
     FileReadMp4::close();
     if (progress != nullptr)
-        beatport::BeatportCompressDataManager::getInstance().removeListener (trackPath, progress.get());
+        bytes->removeListener (trackPath, progress.get());
     progress.reset();
+    bytes = nullptr;
     trackPath = {};
 }
 
@@ -88,7 +91,7 @@ void BeatportReader::read (std::int64_t start, Float2* destination, std::int32_t
         return;
     // Without a signed-in user a Beatport track is silence, also where its
     // bytes are in the store.
-    if (progress == nullptr || ! beatport::BeatportCompressDataManager::isSignedIn())
+    if (progress == nullptr || ! bytes->isServing())
     {
         writeSilence (destination, count);
         currentFrame = -1;

@@ -3,7 +3,7 @@
 #include "../IIndividualReaderFactory.h"
 #include "FileReadMp4.h"
 
-#include "Source/streaming/SoundCloud/SoundCloudCompressDataManager.h"
+#include "Source/streaming/StreamedBytes.h"
 
 #include <atomic>
 #include <memory>
@@ -13,7 +13,8 @@ namespace vqxfrm
 {
 
 // The reader of Beatport tracks ("/v4/catalog/tracks/" + id + "/"), which
-// decks play while they download. open asks the download manager for the
+// decks play while they download, from the byte store the streaming registry
+// holds for the Beatport service. open asks the download manager for the
 // track (a deck's thread waits until the track's sample table is in the
 // byte store, an analysis thread until the whole track is; both within the
 // manager's bound, the message thread not at all), then decodes the AAC in
@@ -51,9 +52,10 @@ public:
 
 private:
     // Mirrors the download's progress for isReadable.
-    class Progress : public soundcloud::SoundCloudCompressDataManager::SoundCloudCompressDataListener
+    class Progress : public streaming::StreamedBytes::Listener
     {
     public:
+        explicit Progress (streaming::StreamedBytes& store) : bytes (store) {}
         void dataUpdated (const juce::String& key) override;
         void downloadFinished (const juce::String& key, bool ok) override;
         void refresh (const juce::String& key);
@@ -61,8 +63,13 @@ private:
         // Relaxed: each is a value of its own, polled by isReadable.
         std::atomic<juce::uint64> playableTime { 0 };
         std::atomic<bool> failed { false };
+
+    private:
+        streaming::StreamedBytes& bytes;
     };
 
+    // The store of the open track; null while closed.
+    streaming::StreamedBytes* bytes = nullptr;
     std::unique_ptr<Progress> progress;
     juce::String trackPath;
     std::int64_t currentFrame = -1;

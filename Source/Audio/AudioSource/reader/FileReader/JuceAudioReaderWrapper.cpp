@@ -2,7 +2,6 @@
 
 #include "PlatformDecoderAudioFormat.h"
 
-#include "Source/streaming/SoundCloud/SoundCloudCompressDataManager.h"
 #include "Source/streaming/StreamingManager.h"
 #include "Source/Common/Tools/CheckMessage.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
@@ -123,11 +122,13 @@ bool JuceAudioReaderWrapper::open (const juce::String& location)
 
     if (isSoundCloudTrack (location))
     {
-        auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
-        cache.requestTrack (location);
+        bytes = streaming::StreamingManager::getByteSource (streaming::StreamingManager::soundCloudService);
+        if (bytes != nullptr)
+            bytes->requestTrack (location);
         if (auto* service = soundCloudService())
             service->addListener (this);
-        streamedFormat = formatForStream (*formatManager, streamExtension (cache.getStreamLocation (location)));
+        const auto streamLocation = bytes != nullptr ? bytes->getStreamLocation (location) : juce::String();
+        streamedFormat = bytes != nullptr ? formatForStream (*formatManager, streamExtension (streamLocation)) : nullptr;
         streamed = streamedFormat != nullptr;
         const std::lock_guard<std::mutex> guard (decoderLock);
         if (! streamed || ! openStreamed())
@@ -159,11 +160,11 @@ bool JuceAudioReaderWrapper::open (const juce::String& location)
 bool JuceAudioReaderWrapper::openStreamed()
 {
     const auto key = getPath();
-    auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+    auto& cache = *bytes;
     // Read before the stream is made, so the decoder covers at least this.
     const bool complete = cache.isComplete (key);
     const auto announced = cache.getPublishedSamples (key);
-    auto stream = cache.createInputStream (key, 0); // the scan stops where the bytes end
+    auto stream = cache.createReadStream (key, 0); // the scan stops where the bytes end
     if (stream == nullptr)
         return false;
     auto* input = stream.get();
@@ -198,7 +199,7 @@ void JuceAudioReaderWrapper::followDownload()
 {
     if (coversAll.load (std::memory_order_relaxed))
         return;
-    auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+    auto& cache = *bytes;
     const auto key = getPath();
     if (cache.isComplete (key) || cache.getPublishedSamples (key) > coveredSamples.load (std::memory_order_relaxed))
         openStreamed();
@@ -218,6 +219,7 @@ void JuceAudioReaderWrapper::close()
     const std::lock_guard<std::mutex> guard (decoderLock);
     streamed = false;
     streamedFormat = nullptr;
+    bytes = nullptr;
     coveredSamples.store (0, std::memory_order_relaxed);
     coversAll.store (false, std::memory_order_relaxed);
     path.store (std::make_shared<const juce::String>());
@@ -277,7 +279,7 @@ bool JuceAudioReaderWrapper::isReadable (std::int64_t start, std::int32_t count)
         followDownload();
     if (coversAll.load (std::memory_order_relaxed))
         return true;
-    auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
+    auto& cache = *bytes;
     const auto key = getPath();
     return cache.isComplete (key) || end <= cache.getPublishedSamples (key);
 }

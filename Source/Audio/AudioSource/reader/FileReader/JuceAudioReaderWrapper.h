@@ -2,6 +2,7 @@
 
 #include "../IIndividualReaderFactory.h"
 
+#include "Source/streaming/StreamedBytes.h"
 #include "Source/streaming/StreamingListener.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -23,7 +24,8 @@ namespace vqxfrm
 // float buffer sized at open, so reading allocates nothing.
 //
 // A SoundCloud track (when the streaming registry has a SoundCloud service)
-// is read from the in-memory cache of its download instead of a file, with
+// is read from the byte store the registry holds for the service (the
+// in-memory cache of its download) instead of a file, with
 // the format its stream URL's extension names (MPEG-4 audio, .m4a or .mp4,
 // through the platform decoder's format). While it downloads, its length is
 // the whole track's (the decoder judges it from the bytes received and the
@@ -107,9 +109,10 @@ private:
     std::atomic<double> sampleRate { 0.0 };
     std::atomic<unsigned int> bitsPerSample { 0 }, numChannels { 0 };
 
-    // The streamed track's state. `streamed` and `streamedFormat` change only
-    // in open and close; the other two under the decoder lock.
+    // The streamed track's state. `streamed`, `streamedFormat` and `bytes`
+    // change only in open and close; the other two under the decoder lock.
     bool streamed = false;
+    streaming::StreamedBytes* bytes = nullptr; // the service's byte store
     juce::AudioFormat* streamedFormat = nullptr;
     std::atomic<juce::uint64> coveredSamples { 0 }; // announced samples the decoder was opened for
     std::atomic<bool> coversAll { false };          // opened over the complete download

@@ -1,6 +1,5 @@
 #include "SoundCloudReader.h"
 
-#include "Source/streaming/SoundCloud/SoundCloudCompressDataManager.h"
 #include "Source/streaming/StreamingManager.h"
 
 #include <algorithm>
@@ -16,12 +15,13 @@ SoundCloudReader::~SoundCloudReader()
 
 bool SoundCloudReader::open (const juce::String& location)
 {
-    auto& cache = soundcloud::SoundCloudCompressDataManager::getInstance();
-    cache.requestTrack (location);
+    auto* bytes = streaming::StreamingManager::getByteSource (streaming::StreamingManager::soundCloudService);
+    if (bytes != nullptr)
+        bytes->requestTrack (location);
 
     const std::lock_guard<std::recursive_mutex> guard (lock);
     close();
-    const auto streamLocation = cache.getStreamLocation (location);
+    const auto streamLocation = bytes != nullptr ? bytes->getStreamLocation (location) : juce::String();
     const auto format = streamLocation.fromLastOccurrenceOf (".", false, false).substring (0, 3);
     if (! format.containsIgnoreCase ("MP3") && ! format.containsIgnoreCase ("MP4") && ! format.containsIgnoreCase ("M4A"))
         return false;
