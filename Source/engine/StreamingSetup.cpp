@@ -10,6 +10,7 @@
 #include "Source/Platform/App/UrlOpener.h"
 #include "Source/Platform/Foundation/MainQueue.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/Platform/Foundation/OperationQueue.h"
 #include "Source/Platform/Foundation/SecretStore.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/WebLogin/WebLogin.h"
@@ -25,7 +26,7 @@ StreamingSetup::StreamingSetup (std::function<void (const juce::String&)> urlSin
     secrets = std::make_unique<platform::SecretStore> (SoundCloudSettings::secretFolderFor (settingsFile));
 
     streaming::SoundCloudService::Setup setup;
-    setup.config = SoundCloudSettings::config (defaults);
+    setup.config = SoundCloudSettings::config (defaults, secrets.get());
     setup.secrets = secrets.get();
     setup.login = &platform::WebLogin::shared();
     auto& registry = streaming::StreamingManager::getInstance();
@@ -60,10 +61,25 @@ StreamingSetup::StreamingSetup (std::function<void (const juce::String&)> urlSin
     channel = std::make_unique<platform::OpenUrlChannel> (openUrlSocket(), [sink = std::move (urlSink)] (const juce::String& url) {
         platform::MainQueue::dispatchAsync ([url, sink] { sink ? sink (url) : (void) openUrl (url); });
     });
+
+    // The silent re-login of a stored log-in: a service that is not logged
+    // in but keeps a log-in is logged in again without a page (log-in type 2).
+    startUpLogIns = std::make_unique<platform::OperationQueue> ("Streaming start-up log-in");
+    startUpLogIns->addOperation ([] (const platform::Operation& operation) {
+        using Facade = streaming::YvqStreamingManager;
+        constexpr int silentLogIn = 2;
+        auto& facade = Facade::sharedManager();
+        for (const int service : { (int) Facade::soundCloud, (int) Facade::beatport })
+            if (! operation.isCancelled() && ! facade.isLoggedIn (service) && facade.isProbablyLoggedIn (service))
+                facade.login (service, silentLogIn, false);
+    });
 }
 
 StreamingSetup::~StreamingSetup()
 {
+    if (startUpLogIns != nullptr)
+        startUpLogIns->cancelAllOperations();
+    startUpLogIns.reset();
     channel.reset();
     platform::NotificationCenter::defaultCenter().removeObserver (this);
     platform::OpenUrlRegistry::shared().remove (registryHandle);

@@ -8,6 +8,7 @@
 namespace platform
 {
 class OpenUrlChannel;
+class OperationQueue;
 class SecretStore;
 } // namespace platform
 
@@ -26,10 +27,13 @@ class SoundCloudService;
 // released, with the services shut down, when the set-up goes), routes the URLs the
 // application is asked to open (log-in redirects) to the OAuth redirect
 // handler, and listens on the open-URL socket so that `--open-url URL` of a
-// second launch (or a browser) reaches this one.
+// second launch (or a browser) reaches this one. At start it re-establishes
+// each service's stored log-in without a page (SoundCloud, then Beatport),
+// on a background queue.
 //
 // Threads: built and destroyed on the message thread; a URL from the socket
-// is handed to the message thread before it is dispatched.
+// is handed to the message thread before it is dispatched. The start-up
+// log-in runs on a queue of its own; the destructor waits for it.
 class StreamingSetup
 {
 public:
@@ -52,4 +56,5 @@ private:
     std::unique_ptr<streaming::AuthRedirectHandler> redirects;
     int registryHandle = 0;
     std::unique_ptr<platform::OpenUrlChannel> channel;
+    std::unique_ptr<platform::OperationQueue> startUpLogIns;
 };

@@ -4,6 +4,7 @@
 #include "Source/Common/CommonMessage/RunMessageLoopUntil.h"
 #include "Source/streaming/SoundCloud/SoundCloudCompressDataManager.h"
 #include "Source/streaming/SoundCloud/SoundCloudDownloadManager.h"
+#include "Source/streaming/SoundCloud/SoundCloudService.h"
 #include "Source/Platform/Foundation/WavFileWriter.h"
 
 #include "tools/djrender/OfflinePlayerRender.h"
@@ -62,6 +63,16 @@ bool DeckDownload::failed() const
                && ! store.isComplete (key) && ! startable.load());
 }
 
+std::string DeckDownload::downloadFailed() const
+{
+    // What the service's last request failed on, when it knows.
+    juce::String why;
+    if (auto* soundCloud = dynamic_cast<streaming::SoundCloudService*> (facade.getService (serviceID)))
+        if (auto* auth = soundCloud->getAuth())
+            why = auth->getLastFailure();
+    return "the download of " + key.toStdString() + " failed" + (why.isEmpty() ? std::string() : ": " + why.toStdString());
+}
+
 void DeckDownload::didStreamError (const juce::String& location)
 {
     if (location == key)
@@ -78,7 +89,7 @@ int DeckDownload::fetchTo (const vqxfrm::tools::ToolCommandLine& command, const 
     waitUntilComplete();
     auto stream = store.isComplete (key) ? store.createInputStream (key) : nullptr;
     if (stream == nullptr)
-        return command.fail ("the download of " + key.toStdString() + " failed");
+        return command.fail (downloadFailed());
     juce::MemoryBlock bytes;
     stream->readIntoMemoryBlock (bytes);
     if (! output.replaceWithData (bytes.getData(), bytes.getSize()))
@@ -92,7 +103,7 @@ int DeckDownload::play (const vqxfrm::tools::ToolCommandLine& command, const juc
     if (const auto problem = platform::WavFileWriter::checkTarget (output); problem.isNotEmpty())
         return command.fail (problem.toStdString(), kExitUsage);
     if (! waitUntilStartable())
-        return command.fail ("the download of " + key.toStdString() + " failed");
+        return command.fail (downloadFailed());
 
     constexpr double kRate = 44100.0;
     constexpr int kBlock = 512;
@@ -139,7 +150,7 @@ int DeckDownload::play (const vqxfrm::tools::ToolCommandLine& command, const juc
         if (! arrived())
         {
             if (! pumpUntil (arrived))
-                return command.fail ("the download of " + key.toStdString() + " failed");
+                return command.fail (downloadFailed());
             juce::MessageManager::getInstance()->runDispatchLoopUntil (kSettleMs);
         }
         if (! pumpUntil ([&] { return source->isReady (state.playingPos.load(), false); }, 10000))

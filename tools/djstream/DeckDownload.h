@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <string>
 #include <functional>
 
 namespace soundcloud
@@ -59,6 +60,10 @@ public:
     int play (const vqxfrm::tools::ToolCommandLine& command, const juce::File& output, double seconds);
 
 private:
+    // "the download of KEY failed", with what the last request failed on
+    // (HTTP status or transport error) when the service knows it.
+    std::string downloadFailed() const;
+
     void handleMessage (const juce::Message&) override { startable = true; }
     void didStreamError (const juce::String& location) override;
     void errorStatus (int playerNumber, int status) override;

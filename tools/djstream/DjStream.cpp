@@ -285,7 +285,7 @@ int main (int argc, char* argv[])
     auto& webLogin = platform::WebLogin::shared();
 
     streaming::SoundCloudService::Setup setup;
-    setup.config = SoundCloudSettings::config (defaults);
+    setup.config = SoundCloudSettings::config (defaults, &secrets);
     setup.secrets = &secrets;
     setup.login = &webLogin;
     if (setup.config.clientId.isEmpty())
@@ -345,10 +345,18 @@ int main (int argc, char* argv[])
         return kExitSuccess;
     }
 
-    // Every other command needs the stored log-in, validated.
+    // Every other command needs the stored log-in, validated. A check that
+    // got no answer (certificate refused, host unreachable, time-out) or an
+    // error other than 401 says what failed: the log-in itself may be sound.
+    const bool stored = service.isProbablyLoggedIn();
     service.requestLogIn (false);
     if (! service.isLoggedIn())
+    {
+        const auto failure = service.getAuth() != nullptr ? service.getAuth()->getLastFailure() : juce::String();
+        if (stored && failure.isNotEmpty() && failure != "HTTP 401")
+            return command.fail ("the log-in could not be checked: " + failure.toStdString());
         return command.fail ("not logged in (djstream login soundcloud)");
+    }
 
     if (name == "browse")
     {
@@ -377,6 +385,11 @@ int main (int argc, char* argv[])
         return kExitSuccess;
     }
 
+    // A list reply that was not JSON: empty for the screens, a failure here.
+    const auto malformed = [&service]() -> juce::String {
+        const auto failure = service.getAuth() != nullptr ? service.getAuth()->getLastFailure() : juce::String();
+        return failure.startsWith ("the reply was malformed") ? failure : juce::String();
+    };
     streaming::TrackListResult tracks;
     if (name == "search")
         tracks = service.searchTracks (juce::String::fromUTF8 (query.c_str()), offset, limit);
@@ -398,6 +411,8 @@ int main (int argc, char* argv[])
             const auto playlists = service.getPlaylists (offset, limit);
             if (playlists.resultCode != 200)
                 return command.fail ("playlists failed: " + std::to_string (playlists.resultCode));
+            if (playlists.playlists.isEmpty() && malformed().isNotEmpty())
+                return command.fail ("playlists failed: " + malformed().toStdString());
             RecordPrinter::playlists (playlists.playlists);
             return kExitSuccess;
         }
@@ -416,6 +431,8 @@ int main (int argc, char* argv[])
     }
     if (tracks.resultCode != 200)
         return command.fail (name + " failed: " + std::to_string (tracks.resultCode));
+    if (tracks.tracks.isEmpty() && malformed().isNotEmpty())
+        return command.fail (name + " failed: " + malformed().toStdString());
     RecordPrinter::tracks (tracks.tracks);
     return kExitSuccess;
 }

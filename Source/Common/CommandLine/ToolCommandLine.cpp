@@ -11,7 +11,7 @@ namespace vqxfrm::tools
 ToolCommandLine::ToolCommandLine (std::string toolName, std::string description)
     : name (std::move (toolName)), cli (std::move (description), name)
 {
-    cli.root().addFlag ("-v,--verbose", verbose, "Print the engine's diagnostic lines (decoder messages) to standard output");
+    cli.root().addFlag ("-v,--verbose", verbose, "Print the engine's diagnostic lines (decoder messages) to standard error");
     cli.setColumnWidth (34);
 }
 
@@ -35,7 +35,15 @@ std::optional<int> ToolCommandLine::handle (const std::optional<CommandLine::Sto
 
 void ToolCommandLine::applyVerbosity() const
 {
+    // Diagnostics go to standard error, apart from the records a tool prints.
     LogSink::setEnabled (verbose);
+    if (verbose)
+        LogSink::setHandler ([] (std::string_view line) {
+            std::fflush (stdout);
+            std::fwrite (line.data(), 1, line.size(), stderr);
+            std::fputc ('\n', stderr);
+            std::fflush (stderr);
+        });
 }
 
 int ToolCommandLine::fail (const std::string& message, int code) const

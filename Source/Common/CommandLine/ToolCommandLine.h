@@ -18,7 +18,8 @@ constexpr int kExitUsage = 2;   // bad arguments; nothing was read or written
 // - a usage error (unknown option, stray word, malformed number, value out of
 //   range) prints one line "<tool>: <what>" and exits with kExitUsage;
 // - --verbose lets the engine's diagnostic lines (LogSink) through to
-//   standard output; without it they are dropped.
+//   standard error (apart from the records on standard output); without it
+//   they are dropped.
 class ToolCommandLine
 {
 public:

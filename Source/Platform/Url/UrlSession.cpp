@@ -259,13 +259,21 @@ UrlResponse UrlSession::run (const UrlRequest& request, std::FILE* file)
     headers = curl_slist_append (headers, "Expect:");
     curl_easy_setopt (curl, CURLOPT_HTTPHEADER, headers);
 
+    // libcurl's own account of a failure (the certificate problem, the
+    // refused connection, the time-out) beside the code's text.
+    char detail[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt (curl, CURLOPT_ERRORBUFFER, detail);
     const CURLcode code = curl_easy_perform (curl);
     long status = 0;
     curl_easy_getinfo (curl, CURLINFO_RESPONSE_CODE, &status);
     response.status = status > 0 ? status : -1;
     response.complete = code == CURLE_OK;
     if (code != CURLE_OK && ! (code == CURLE_WRITE_ERROR && response.truncated))
+    {
         response.error = curl_easy_strerror (code);
+        if (detail[0] != '\0')
+            response.error += std::string (": ") + detail;
+    }
 
     curl_slist_free_all (headers);
     curl_easy_cleanup (curl);

@@ -87,12 +87,28 @@ juce::String SoundCloudAuth::send (const char* method, const juce::URL& url, int
 
     const auto response = platform::UrlSession::perform (request);
     trace (method, request.url, (int) response.status);
+    if (response.status < 0)
+        noteFailure (response.error.empty() ? juce::String ("no reply") : juce::String (response.error));
+    else
+        noteFailure (response.status >= 400 ? "HTTP " + juce::String (response.status) : juce::String());
     if (status != nullptr)
         *status = (int) response.status;
     if (headers != nullptr)
         for (const auto& [name, value] : response.headers)
             headers->set (juce::String (name), juce::String (value));
     return juce::String::fromUTF8 (response.body.data(), (int) response.body.size());
+}
+
+juce::String SoundCloudAuth::getLastFailure() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return lastFailure;
+}
+
+void SoundCloudAuth::noteFailure (const juce::String& what)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    lastFailure = what;
 }
 
 juce::String SoundCloudAuth::get (const juce::URL& url, int* status, juce::StringPairArray* headers)

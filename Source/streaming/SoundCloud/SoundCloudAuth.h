@@ -101,6 +101,14 @@ public:
     juce::int64 getExpiry() const;
     User getAccount() const;
 
+    // What the last request failed on: "HTTP 503" for a status of 400 or
+    // more, or the transport's account of a request that got no reply
+    // (certificate refused, host unreachable, time-out); empty after one
+    // that was answered. noteFailure sets it for a transfer of the caller's
+    // own (a track's bytes).
+    juce::String getLastFailure() const;
+    void noteFailure (const juce::String& what) override;
+
 private:
     juce::String send (const char* method, const juce::URL& url, int* status, juce::StringPairArray* headers,
                        bool authorised);
@@ -114,6 +122,7 @@ private:
     juce::String authorizationCode, accessToken, tokenType, scope, refreshToken;
     juce::int64 expiry = 0;
     User account;
+    juce::String lastFailure;
 };
 
 } // namespace soundcloud

@@ -105,6 +105,8 @@ void SoundCloudDownloadConnectionJob::fetch (streaming::SoundCloudService& servi
     const auto info = readPlayReply (auth.get (url, &status, nullptr), urn);
 
     std::unique_ptr<SoundCloudStream> stream;
+    if (status >= 200 && status < 400 && info.httpUrl.isEmpty())
+        auth.noteFailure ("the play reply names no stream");
     if (status < 400 && info.httpUrl.isNotEmpty())
     {
         stream = std::make_unique<SoundCloudStream> (info);
@@ -115,6 +117,7 @@ void SoundCloudDownloadConnectionJob::fetch (streaming::SoundCloudService& servi
         }
         catch (const platform::StreamError&)
         {
+            auth.noteFailure (stream->getFailure());
             stream.reset();
         }
         if (stream == nullptr || stream->getTotalLength() <= 0)
@@ -168,6 +171,7 @@ void SoundCloudDownloadConnectionJob::fetch (streaming::SoundCloudService& servi
             const int n = stream->read (buffer.data(), chunkBytes);
             if (n <= 0)
             {
+                auth.noteFailure ("the reply ended early");
                 deliver (stopRequested() ? stopped : readFailed);
                 return;
             }
@@ -182,6 +186,7 @@ void SoundCloudDownloadConnectionJob::fetch (streaming::SoundCloudService& servi
     }
     catch (const platform::StreamError&)
     {
+        auth.noteFailure (stream->getFailure());
         deliver (stopRequested() ? stopped : readFailed);
     }
 }

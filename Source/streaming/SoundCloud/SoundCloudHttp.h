@@ -28,6 +28,10 @@ public:
     // Whether a link the service sent (a next-page link) points at one of its
     // API hosts, so that it may be fetched with the credentials.
     virtual bool isApiLink (const juce::String& url) const = 0;
+
+    // Records what a reply the caller read was wrong with (a list reply that
+    // is not JSON), for the caller's diagnostics; nothing by default.
+    virtual void noteFailure (const juce::String& /*what*/) {}
 };
 
 } // namespace soundcloud

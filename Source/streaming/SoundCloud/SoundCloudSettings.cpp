@@ -1,5 +1,6 @@
 #include "SoundCloudSettings.h"
 
+#include "Source/Platform/Foundation/SecretStore.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 
 namespace streaming
@@ -23,11 +24,20 @@ juce::int64 number (platform::UserDefaults& defaults, const char* key, juce::int
 }
 } // namespace
 
-soundcloud::SoundCloudAuth::Config SoundCloudSettings::config (platform::UserDefaults& defaults)
+soundcloud::SoundCloudAuth::Config SoundCloudSettings::config (platform::UserDefaults& defaults,
+                                                                const platform::SecretStore* secrets)
 {
     soundcloud::SoundCloudAuth::Config c;
     c.clientId = text (defaults, clientId, "");
     c.clientSecret = text (defaults, clientSecret, "");
+    if (secrets != nullptr)
+    {
+        // A secret in the settings file is moved to the private folder.
+        if (c.clientSecret.isNotEmpty() && secrets->write (clientSecretName, c.clientSecret.toStdString()))
+            defaults.removeObjectForKey (clientSecret);
+        if (const auto stored = secrets->read (clientSecretName); ! stored.empty())
+            c.clientSecret = juce::String::fromUTF8 (stored.c_str());
+    }
     c.redirectUri = text (defaults, redirectScheme, defaultRedirectScheme) + "://" + text (defaults, webDomain, "soundcloud.com");
     c.authorizeUrl = text (defaults, webUrl, "https://soundcloud.com") + "/connect";
     c.apiBaseUrl = text (defaults, apiUrl, "https://api.soundcloud.com");

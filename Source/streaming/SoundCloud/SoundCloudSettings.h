@@ -5,15 +5,16 @@
 
 namespace platform
 {
+class SecretStore;
 class UserDefaults;
-}
+} // namespace platform
 
 namespace streaming
 {
 
 // The settings of the streaming clients, read from the user defaults with
-// their defaults. Secrets of the user (log-in tokens) are never settings:
-// they live in the secret folder beside the settings file.
+// their defaults. Secrets (log-in tokens, the client secret) are never
+// settings: they live in the secret folder beside the settings file.
 //
 // Threads: any thread except the audio thread.
 struct SoundCloudSettings
@@ -36,7 +37,11 @@ struct SoundCloudSettings
 
     // The service's configuration: the redirect URI is the scheme, "://"
     // and the web domain; the log-in page is the web site's "/connect".
-    static soundcloud::SoundCloudAuth::Config config (platform::UserDefaults& defaults);
+    // With `secrets`, the client secret is the secret "soundcloud-client-secret";
+    // one found in the settings file is moved there (and out of the file).
+    static soundcloud::SoundCloudAuth::Config config (platform::UserDefaults& defaults,
+                                                      const platform::SecretStore* secrets = nullptr);
+    static constexpr const char* clientSecretName = "soundcloud-client-secret";
     // Bounds and verification of every transfer.
     static platform::UrlSettings urlSettings (platform::UserDefaults& defaults);
     // The browser command split at blanks (program first; the URL is added

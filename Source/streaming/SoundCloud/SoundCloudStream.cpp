@@ -9,14 +9,6 @@ namespace soundcloud
 
 namespace
 {
-void raiseOnFailure (const platform::UrlResponse& response)
-{
-    if (response.status < 0)
-        throw platform::StreamError { -1 };
-    if (response.status >= 400)
-        throw platform::StreamError { (int) response.status };
-}
-
 // The total of "bytes a-b/total", or -1.
 juce::int64 totalOfContentRange (const std::string& value)
 {
@@ -27,6 +19,23 @@ juce::int64 totalOfContentRange (const std::string& value)
     return total > 0 ? total : -1;
 }
 } // namespace
+
+void SoundCloudStream::raiseOnFailure (const platform::UrlResponse& response)
+{
+    if (response.status < 0)
+        raise (response.error.empty() ? juce::String ("no reply") : juce::String (response.error));
+    if (response.status >= 400)
+    {
+        failure = "HTTP " + juce::String (response.status);
+        throw platform::StreamError { (int) response.status };
+    }
+}
+
+void SoundCloudStream::raise (const juce::String& what)
+{
+    failure = what;
+    throw platform::StreamError { -1 };
+}
 
 platform::UrlRequest SoundCloudStream::requestFor (const char* method) const
 {
@@ -58,7 +67,7 @@ void SoundCloudStream::open()
         raiseOnFailure (answer);
         const auto total = totalOfContentRange (answer.header ("Content-Range"));
         if (answer.status != 206 || total <= 0)
-            throw platform::StreamError { -1 };
+            raise ("no length: HTTP " + juce::String (answer.status) + " without a range");
         setTotalLength (total);
         return;
     }
@@ -79,7 +88,7 @@ int SoundCloudStream::readFromNetwork (char* destination, int bytes)
     raiseOnFailure (response);
     // A server that ignores the range sends the resource from its start.
     if (response.status != 206 && start != 0)
-        throw platform::StreamError { -1 };
+        raise ("HTTP " + juce::String (response.status) + " to a range request");
     const auto got = std::min (response.body.size(), (size_t) (end - start));
     std::memcpy (destination, response.body.data(), got);
     return (int) got;

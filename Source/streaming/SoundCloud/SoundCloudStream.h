@@ -35,14 +35,23 @@ public:
     // then fails as if no answer came); may be null.
     void setAbortFlag (const std::atomic<bool>* flag) noexcept { abort = flag; }
 
+    // What the request that raised platform::StreamError failed on: "HTTP
+    // 404", the transport's account of a request that got no reply, or what
+    // was wrong with the reply.
+    const juce::String& getFailure() const noexcept { return failure; }
+
 protected:
     int readFromNetwork (char* destination, int bytes) override;
 
 private:
     platform::UrlRequest requestFor (const char* method) const;
+    // Raises platform::StreamError, noting why, when `response` failed.
+    void raiseOnFailure (const platform::UrlResponse& response);
+    [[noreturn]] void raise (const juce::String& what);
 
     const MediaInfo mediaInfo;
     const std::atomic<bool>* abort = nullptr;
+    juce::String failure;
 };
 
 } // namespace soundcloud

@@ -1,6 +1,7 @@
 #include "SoundCloudWebApi.h"
 
 #include "SoundCloudReaders.h"
+#include "Source/Common/Tools/LogSink.h"
 
 #include <set>
 
@@ -42,7 +43,14 @@ int SoundCloudWebApi::readPages (const juce::URL& first, const juce::String& key
     for (int page = 0; page < kMaxPages; ++page)
     {
         int status = -1;
-        const auto root = juce::JSON::parse (transport->get (url, &status, nullptr));
+        const auto body = transport->get (url, &status, nullptr);
+        juce::var root;
+        // A reply that is not JSON counts as an empty list, and says so.
+        if (! juce::JSON::parse (body, root).wasOk() && status >= 200 && status <= 299)
+        {
+            transport->noteFailure ("the reply was malformed (not JSON)");
+            vqxfrm::LogSink::write ("soundcloud: the list reply was malformed (not JSON)");
+        }
         if (page == 0)
             firstStatus = status;
 

@@ -21,8 +21,14 @@ constexpr const char* fakeCode = "FakeCodeK9";
 
 struct StreamTool
 {
-    StreamTool()
+    // The settings file is `settingsName` in the test's folder; a TLS server
+    // is trusted through its own certificate authority.
+    explicit StreamTool (LoopbackServer::Tls tls = LoopbackServer::Tls::none, const char* settingsName = "settings.json")
+        : server (tls), settings (folder.file (settingsName))
     {
+        settings.getParentDirectory().createDirectory();
+        const juce::String curlOptions (tls == LoopbackServer::Tls::none ? std::string ("-s")
+                                                                          : "-s --cacert \"" + server.caFile() + "\"");
         server.handle ("/connect",
                        [] (const LoopbackServer::Request& request)
                        {
@@ -43,13 +49,15 @@ struct StreamTool
 
         // The test browser: fetches the page and hands its redirect back.
         browser.replaceWithText ("#!/bin/sh\n"
-                                 "location=$(curl -s -D - -o /dev/null \"$1\" | sed -n 's/^[Ll]ocation: *//p' | tr -d '\\r')\n"
+                                 "location=$(curl " + curlOptions + " -D - -o /dev/null \"$1\" | sed -n 's/^[Ll]ocation: *//p' | tr -d '\\r')\n"
                                  "exec \"" DJSTREAM_PATH "\" --settings \"" + settings.getFullPathName() + "\" --open-url \"$location\"\n",
                                  false, false, "\n");
         ::chmod (browser.getFullPathName().toRawUTF8(), 0700);
     }
 
-    testkit::ToolRun run (juce::StringArray arguments)
+    // `redirect` ("2>/dev/null", ">/dev/null") keeps one of the tool's
+    // streams out of the output.
+    testkit::ToolRun run (juce::StringArray arguments, const char* redirect = nullptr)
     {
         juce::StringArray all { "--settings", settings.getFullPathName() };
         for (const auto& [key, value] : { std::pair<const char*, juce::String> { "soundcloud.client_id", "ClientIdForTests" },
@@ -61,13 +69,22 @@ struct StreamTool
                                           { "login.browser_command", browser.getFullPathName() },
                                           { "login.timeout_s", "60" } })
             all.addArray ({ "--set", juce::String (key) + "=" + value });
+        if (server.baseUrl().rfind ("https:", 0) == 0)
+            all.addArray ({ "--set", "url.ca_file=" + juce::String (server.caFile()) });
         all.addArray (arguments);
+        if (redirect != nullptr)
+        {
+            all.insert (0, DJSTREAM_PATH);
+            all.insert (0, "exec \"$0\" \"$@\" " + juce::String (redirect));
+            all.insert (0, "-c");
+            return testkit::runTool ("/bin/sh", all, 120000);
+        }
         return testkit::runTool (DJSTREAM_PATH, all, 120000);
     }
 
     LoopbackServer server;
     testkit::TemporaryFolder folder;
-    juce::File settings = folder.file ("settings.json");
+    juce::File settings;
     juce::File browser = folder.file ("browser.sh");
 };
 
@@ -98,6 +115,14 @@ TEST (DjStreamTool, LogsInThroughTheBrowserAndStaysLoggedIn)
     EXPECT_TRUE (secrets.getChildFile ("soundcloud-credentials").loadFileAsString().contains (fakeAccess));
     EXPECT_FALSE (tool.settings.loadFileAsString().contains (fakeAccess));
     EXPECT_FALSE (juce::String (login.output).contains (fakeAccess));
+    // So is the client secret, moved out of the settings file.
+    ASSERT_EQ (::stat (secrets.getChildFile ("soundcloud-client-secret").getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+    ASSERT_EQ (::stat (secrets.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0700u);
+    EXPECT_EQ (secrets.getChildFile ("soundcloud-client-secret").loadFileAsString(), "FakeClientSecretZ");
+    EXPECT_FALSE (tool.settings.loadFileAsString().contains ("FakeClientSecretZ"));
+    EXPECT_EQ (exchange[0].param ("client_secret"), "FakeClientSecretZ");
 
     // The next start validates without a page.
     const auto account = tool.run ({ "account" });
@@ -193,6 +218,129 @@ TEST (DjStreamTool, PlayRendersATrackThroughADeckWhileItDownloads)
     ASSERT_EQ (played.exitCode, 0) << played.output;
 
     djstreamtest::expectASteadyTone (out, 12);
+}
+
+// A stored log-in whose check fails for want of an answer says what
+// failed; a missing or refused log-in is "not logged in".
+TEST (DjStreamTool, AFailedLogInCheckSaysWhatFailed)
+{
+    StreamTool tool (LoopbackServer::Tls::matchingHost);
+    ASSERT_EQ (tool.run ({ "login", "soundcloud" }).exitCode, 0);
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* said;
+    };
+    // Another server's certificate authority does not vouch for this one.
+    const LoopbackServer other (LoopbackServer::Tls::matchingHost);
+    const Case cases[] = {
+        { { "--set", "url.ca_file=" + juce::String (other.caFile()), "account" },
+          "the log-in could not be checked: SSL peer certificate or SSH remote key was not OK: server certificate verification failed" },
+        { { "--set", "soundcloud.api_url=https://127.0.0.1:1", "account" }, "the log-in could not be checked: Couldn't connect" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = tool.run (c.arguments);
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        EXPECT_TRUE (juce::String (result.output).contains (c.said)) << result.output;
+        EXPECT_FALSE (juce::String (result.output).contains ("not logged in")) << result.output;
+    }
+
+    // No answer in time.
+    tool.server.stall ("/me.json");
+    const auto late = tool.run ({ "--set", "url.total_timeout_ms=1000", "account" });
+    EXPECT_EQ (late.exitCode, 1);
+    EXPECT_TRUE (juce::String (late.output).contains ("the log-in could not be checked: Timeout was reached")) << late.output;
+
+    // A refused log-in is forgotten: not logged in.
+    tool.server.replyJson ("/me.json", "{\"error\":\"invalid_token\"}", 401);
+    const auto refused = tool.run ({ "account" });
+    EXPECT_EQ (refused.exitCode, 1);
+    EXPECT_TRUE (juce::String (refused.output).contains ("djstream: not logged in (djstream login soundcloud)\n")) << refused.output;
+}
+
+// A failed fetch says what failed: the HTTP status or the transport error.
+TEST (DjStreamTool, AFailedFetchSaysWhatFailed)
+{
+    StreamTool tool;
+    ASSERT_EQ (tool.run ({ "login", "soundcloud" }).exitCode, 0);
+    tool.server.replyJson ("/partner/tracks/soundcloud:tracks:90/play",
+                           "{\"media\":{\"http\":\"" + tool.server.baseUrl() + "/media/90.bin\"}}");
+    tool.server.replyJson ("/media/90.bin", "{}", 503);
+    tool.server.replyJson ("/partner/tracks/soundcloud:tracks:91/play", "{\"media\":{\"http\":\"http://127.0.0.1:1/91.bin\"}}");
+    tool.server.replyJson ("/partner/tracks/soundcloud:tracks:92/play", "{\"error_code\":\"404\"}", 404);
+    const std::pair<const char*, const char*> cases[] = { { "90", "failed: HTTP 503" },
+                                                          { "91", "failed: Couldn't connect" },
+                                                          { "92", "failed: HTTP 404" } };
+    for (const auto& [id, said] : cases)
+    {
+        const auto out = tool.folder.file (juce::String (id) + ".bin");
+        const auto result = tool.run ({ "fetch", "soundcloud", id, out.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        EXPECT_TRUE (juce::String (result.output).contains (said)) << id << ": " << result.output;
+        EXPECT_FALSE (out.exists());
+    }
+}
+
+// A list reply that is not JSON is an error of the tool, not an empty list.
+TEST (DjStreamTool, AMalformedListReplyIsAFailure)
+{
+    StreamTool tool;
+    ASSERT_EQ (tool.run ({ "login", "soundcloud" }).exitCode, 0);
+    tool.server.replyJson ("/partner/search/tracks", "<html>busy</html>");
+    const auto search = tool.run ({ "search", "deep house" });
+    EXPECT_EQ (search.exitCode, 1) << search.output;
+    EXPECT_TRUE (juce::String (search.output).contains ("djstream: search failed: the reply was malformed (not JSON)\n"))
+        << search.output;
+}
+
+// --verbose: the trace lines go to standard error, the records alone to
+// standard output.
+TEST (DjStreamTool, VerboseTraceLinesGoToStandardError)
+{
+    StreamTool tool;
+    ASSERT_EQ (tool.run ({ "login", "soundcloud" }).exitCode, 0);
+    const auto records = tool.run ({ "--verbose", "account" }, "2>/dev/null");
+    ASSERT_EQ (records.exitCode, 0) << records.output;
+    EXPECT_EQ (records.output, "3000000000\tdj\t1\tNL\n");
+    const auto trace = tool.run ({ "--verbose", "account" }, ">/dev/null");
+    ASSERT_EQ (trace.exitCode, 0) << trace.output;
+    EXPECT_TRUE (juce::String (trace.output).contains ("soundcloud: ")) << trace.output;
+    EXPECT_TRUE (juce::String (trace.output).contains ("/me.json")) << trace.output;
+    EXPECT_FALSE (juce::String (trace.output).contains ("3000000000\tdj")) << trace.output;
+}
+
+// The application started after `djstream login` with the same settings
+// (its configuration folder) logs in again with the stored log-in, without
+// a page, and loads a SoundCloud track on a deck.
+TEST (DjStreamTool, TheApplicationUsesTheStoredLogIn)
+{
+    StreamTool tool (LoopbackServer::Tls::matchingHost, "config/BrenmarDJ/UserDefaults.json");
+    const auto login = tool.run ({ "login", "soundcloud" });
+    ASSERT_EQ (login.exitCode, 0) << login.output;
+    ASSERT_EQ (tool.server.requestsTo ("/connect").size(), 1u);
+    const auto mp3 = tool.folder.file ("tone.mp3");
+    ASSERT_TRUE (testkit::encodeWithFfmpeg (testkit::makeTonePcm (44100, 2, 16, 6 * 44100, 440.0), mp3,
+                                            { "-c:a", "libmp3lame", "-b:a", "128k" }));
+    LoopbackServer::ByteResource resource;
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (mp3.loadFileAsData (bytes));
+    resource.bytes.assign (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    tool.server.serveBytes ("/media/81.mp3", resource);
+    tool.server.replyJson ("/partner/tracks/soundcloud:tracks:81/play",
+                           "{\"media\":{\"http\":\"" + tool.server.baseUrl() + "/media/81.mp3\"}}");
+
+    const auto script = tool.folder.file ("script.txt");
+    script.replaceWithText ("wait 4000\nload 1 soundcloud:tracks:81\nquit\n");
+    const auto app = testkit::runTool ("/usr/bin/env",
+                                       { "XDG_CONFIG_HOME=" + tool.folder.file ("config").getFullPathName(), BRENMARDJ_PATH,
+                                         "--audio-device", "null", "--script", script.getFullPathName() },
+                                       120000);
+    EXPECT_EQ (app.exitCode, 0) << app.output;
+    EXPECT_TRUE (juce::String (app.output).contains ("ok deck1 soundcloud:tracks:81")) << app.output;
+    EXPECT_EQ (tool.server.requestsTo ("/connect").size(), 1u);
+    EXPECT_GE (tool.server.requestsTo ("/me.json").size(), 2u);
+    EXPECT_FALSE (tool.server.requestsTo ("/media/81.mp3").empty());
 }
 
 TEST (DjStreamTool, BadArgumentsAreUsageErrors)
