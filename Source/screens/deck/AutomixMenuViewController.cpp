@@ -211,7 +211,10 @@ void AutomixMenuViewController::createAndAddBtnAutomix()
     playImage = ui::Image::named ("icon_brws_play_automixsetting");
     stopImage = ui::Image::named ("icon_brws_stop_automixsetting");
     const auto iconSize = ! playImage.isNull() ? playImage.size() : ui::Size { 20.0, 20.0 };
-    iconImage = std::make_shared<ui::ImageView> (ui::Rect (btnAutomix->width() / 2.0 - 60.0, (btnAutomix->height() - iconSize.height) / 2.0,
+    // The icon stands 60 design points left of the button's centre, scaled
+    // as the button and its title are, so the title stays clear of it.
+    const double iconOffset = menuScaled (0.0, 0.0, 60.0, 0.0).getWidth();
+    iconImage = std::make_shared<ui::ImageView> (ui::Rect (btnAutomix->width() / 2.0 - iconOffset, (btnAutomix->height() - iconSize.height) / 2.0,
                                                            iconSize.width, iconSize.height));
     btnAutomix->setTitle (shell::Texts::get ("Automix_Start"), ui::Control::normal);
     btnAutomix->setTitle (shell::Texts::get ("Automix_Stop"), ui::Control::selected);
