@@ -1282,10 +1282,13 @@ TEST (AppWindow, AutomixFromTheHeaderMenuCrossfadesTheMusicFolderInOrder)
     ASSERT_TRUE (music.createDirectory());
     for (const auto& t : kMixTracks)
         ASSERT_TRUE (testkit::writeWav (music.getChildFile (juce::String (t.name) + ".wav"), mixTrack (t)));
-    // The automix settings, as the menu stores them.
+    // The automix settings, as the menu stores them. Master tempo (on by
+    // default) is off on both decks: the clicks' spacing is measured to a
+    // few milliseconds, which a stretched deck's clicks do not keep.
     const auto settings = folder.get().getChildFile (".config/BrenmarDJ/UserDefaults.json");
     ASSERT_TRUE (settings.getParentDirectory().createDirectory());
-    ASSERT_TRUE (settings.replaceWithText (R"({ "Shuffle": false, "Timmer": 2, "Life": 1, "Transition FX": false, "AUTOMIX PLAYLIST": 0 })"));
+    ASSERT_TRUE (settings.replaceWithText (R"({ "Shuffle": false, "Timmer": 2, "Life": 1, "Transition FX": false, "AUTOMIX PLAYLIST": 0,
+                                               "DECK1_MASETR_TEMPO": false, "DECK2_MASETR_TEMPO": false })"));
 
     // A small window: the crossfade's steps share the message thread with
     // the window's drawing.
