@@ -6,6 +6,7 @@
 
 #include "tests/Platform/UI/WindowTestMain.h"
 
+#include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/WindowHost.h"
@@ -130,6 +131,15 @@ TEST (ZoomWaveWindow, BothDecksScrollUnderCentredNeedlesWithTheirGridAndColours)
     if (! testkit::windowTestsHaveADisplay())
         GTEST_SKIP() << "No X display and no Xvfb (xvfb-run): scripts/setup installs xvfb; window tests skipped";
 
+    // Settings in a folder of the test's own: the screen restores the decks'
+    // last tracks from them at start, and a stored track this program cannot
+    // load raises a caution over the lanes.
+    struct OwnSettings
+    {
+        OwnSettings() { platform::UserDefaults::setStandardFile (folder.file ("defaults.json")); }
+        ~OwnSettings() { platform::UserDefaults::setStandardFile ({}); }
+        testkit::TemporaryFolder folder;
+    } settings;
     ui::Clock::shared().setManual (false);
     ui::Screen::setMain ({ 0, 0, kWidth, kHeight }, 1.0);
     auto window = std::make_shared<ui::Window> (ui::Rect (0, 0, kWidth, kHeight));
