@@ -5,6 +5,7 @@
 
 #include "tests/Platform/UI/WindowTestMain.h"
 
+#include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/WindowHost.h"
@@ -46,6 +47,12 @@ TEST (PopHintWindow, CutOutsShowTheScreenAndTheRestIsDimmedAt0Point92)
     if (! testkit::windowTestsHaveADisplay())
         GTEST_SKIP() << "No X display and no Xvfb (xvfb-run): scripts/setup installs xvfb; window tests skipped";
 
+    // The screen starts from settings of its own, never from what an earlier
+    // run (or the user) stored: a stored track that no longer loads would
+    // put a caution over the screen.
+    testkit::TemporaryFolder folder;
+    platform::UserDefaults::setStandardFile (folder.file ("defaults.json"));
+
     // Nothing moves between the two dumps: the screens' clock stands.
     ui::Clock::shared().setManual (true);
     ui::Screen::setMain ({ 0, 0, kWidth, kHeight }, 1.0);
@@ -57,7 +64,6 @@ TEST (PopHintWindow, CutOutsShowTheScreenAndTheRestIsDimmedAt0Point92)
     host->showOnDesktop ({ 0, 0 });
     testkit::pumpMessages (800);
 
-    testkit::TemporaryFolder folder;
     const auto before = dumpScreen (folder, "before");
     ASSERT_TRUE (before.isValid());
 
@@ -124,4 +130,5 @@ TEST (PopHintWindow, CutOutsShowTheScreenAndTheRestIsDimmedAt0Point92)
 
     overlay->pushEndPopHint();
     host.reset();
+    platform::UserDefaults::setStandardFile ({});
 }
