@@ -164,6 +164,15 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
         fromDisk[s.positions[i]].assign (s.left.begin() + (std::ptrdiff_t) (i * kBlock),
                                          s.left.begin() + (std::ptrdiff_t) ((i + 1) * kBlock));
     EXPECT_EQ (s.run ("deck1 pause").rfind ("ok", 0), 0u);
+    // The pause slows the deck down over the stop time of the settings (half
+    // a second by default): the streamed track comes to a deck that stands.
+    for (int still = 0; still < 2;)
+    {
+        ASSERT_TRUE (s.block());
+        const auto n = s.positions.size();
+        still = s.positions[n - 1] == s.positions[n - 2] ? still + 1 : 0;
+        ASSERT_LT (s.positions.back(), 30 * 44100) << "the paused deck never stood";
+    }
     s.left.clear();
     s.positions.clear();
 

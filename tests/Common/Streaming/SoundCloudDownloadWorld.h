@@ -81,7 +81,7 @@ struct SoundCloudDownloadWorld : SoundCloudFixture
         servePlay (id, path);
         testkit::LoopbackServer::ByteResource resource;
         resource.bytes.assign (bytes.begin(), bytes.end());
-        resource.beforeSending = [&gate] (std::size_t n) { gate.pass (n); };
+        resource.beforeSending = gate.passer();
         server.serveBytes (path, resource);
     }
 

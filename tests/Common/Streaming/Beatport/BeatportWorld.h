@@ -47,7 +47,7 @@ struct BeatportWorld : partnertest::ClientFixture
         resource.bytes = bytes;
         resource.pieceBytes = 16384;
         if (gate != nullptr)
-            resource.beforeSending = [gate] (std::size_t n) { gate->pass (n); };
+            resource.beforeSending = gate->passer();
         server.serveBytes (file, resource);
     }
 
