@@ -150,7 +150,10 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
     EXPECT_EQ (s.run ("load 1 soundcloud:tracks:x").rfind ("error: ", 0), 0u);
 
     // The file played from disk on the deck first: what the deck gives at
-    // each position is what the streamed track must give there.
+    // each position is what the streamed track must give there. A pause
+    // stops the deck at once (no stop time), so the streamed track starts
+    // from a deck and a mixer that are silent, as the file did.
+    EXPECT_EQ (s.run ("pref StopTime 0").rfind ("ok", 0), 0u);
     EXPECT_EQ (s.run ("xfassign 1 thru"), "ok");
     EXPECT_EQ (s.run ("fader 1 1").rfind ("ok", 0), 0u);
     ASSERT_EQ (s.run ("load 1 " + mp3.getFullPathName().toStdString()).rfind ("ok", 0), 0u);
@@ -164,8 +167,7 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
         fromDisk[s.positions[i]].assign (s.left.begin() + (std::ptrdiff_t) (i * kBlock),
                                          s.left.begin() + (std::ptrdiff_t) ((i + 1) * kBlock));
     EXPECT_EQ (s.run ("deck1 pause").rfind ("ok", 0), 0u);
-    // The pause slows the deck down over the stop time of the settings (half
-    // a second by default): the streamed track comes to a deck that stands.
+    // The streamed track comes to a deck that stands.
     for (int still = 0; still < 2;)
     {
         ASSERT_TRUE (s.block());
