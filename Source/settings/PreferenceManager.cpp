@@ -155,25 +155,26 @@ bool PreferenceManager::containConnectedDevice (const juce::String& modelName)
     return key.isNotEmpty() && defaults().boolForKey (key);
 }
 
-bool PreferenceManager::setValue (const juce::String& title, int value)
+bool PreferenceManager::accepts (const juce::String& title, int value)
 {
     if (PreferenceItems::isSwitch (title))
-    {
-        defaults().setBool (value != 0, title);
-    }
-    else if (PreferenceItems::isList (title))
-    {
-        const auto* choices = PreferenceItems::item (title)["ValueList"].getDynamicObject();
-        if (choices == nullptr || ! choices->hasProperty (juce::String (value)))
-            return false;
-        defaults().setInteger (value, title);
-    }
-    else
-    {
+        return true;
+    if (! PreferenceItems::isList (title))
         return false;
-    }
+    const auto* choices = PreferenceItems::item (title)["ValueList"].getDynamicObject();
+    return choices != nullptr && choices->hasProperty (juce::String (value));
+}
+
+bool PreferenceManager::setValue (const juce::String& title, int value)
+{
+    if (! accepts (title, value))
+        return false;
+    const bool written = PreferenceItems::isSwitch (title) ? defaults().setBool (value != 0, title)
+                                                           : defaults().setInteger (value, title);
+    // An unwritten value still holds in memory (the store writes it with its
+    // next change), so it is announced all the same.
     PreferenceNotification::postNotification (title);
-    return true;
+    return written;
 }
 
 juce::StringArray PreferenceManager::titles()

@@ -105,9 +105,13 @@ public:
     int djKZTFennickBack() { return intValue ("BackSpinLength"); }
     int djKZTFennickDemoMode() { return intValue ("Demo Mode"); }
 
+    // Whether setValue takes this value for this title: any value of a
+    // switch row, one of a list row's choices.
+    static bool accepts (const juce::String& title, int value);
     // Stores a switch row's value (0 off, anything else on) or a list row's
-    // choice, then announces it. False, storing nothing, for a title that is
-    // neither, or a value that is none of the list's choices.
+    // choice, then announces it. False, storing nothing, for a value it does
+    // not accept; false also when the settings file could not be written
+    // (the value holds until the process ends, and is announced).
     bool setValue (const juce::String& title, int value);
     // The titles setValue takes.
     static juce::StringArray titles();

@@ -60,3 +60,28 @@ TEST (SessionSettings, ASettingSetInOneRunIsReadByTheNextAndAppliedByTheBridge)
     }
     session.releaseBridge();
 }
+
+TEST (SessionSettings, ASettingSetBesideARunningProgramIsNotWrittenBackByIt)
+{
+    testkit::TemporaryFolder folder;
+    ASSERT_FALSE (platform::UserDefaults::standardFile().exists());
+    // This process stands for the running window: it read the settings
+    // (Auto Gain on by default) before the command changed one.
+    auto& running = PreferenceManager::sharedManager();
+    EXPECT_TRUE (running.isOnEQAutoGain());
+
+    const auto set = runScript (folder, "pref Auto Gain 0\npref Auto Gain\nquit\n");
+    ASSERT_EQ (set.exitCode, 0) << set.output;
+    EXPECT_NE (set.output.find ("ok Auto Gain 0\nok Auto Gain 0"), std::string::npos) << set.output;
+
+    // The running program changes another setting: the file keeps the
+    // command's change, and the running program reads it too.
+    EXPECT_TRUE (running.setValue ("Load Lock", 1));
+    EXPECT_FALSE (running.isOnEQAutoGain());
+    const auto read = runScript (folder, "pref Auto Gain\npref Load Lock\npref Quantize Size 7\npref Nothing 1\nquit\n");
+    ASSERT_EQ (read.exitCode, 0) << read.output;
+    EXPECT_NE (read.output.find ("ok Auto Gain 0\nok Load Lock 1\n"), std::string::npos) << read.output;
+    EXPECT_NE (read.output.find ("error: 7 is not a value of \"Quantize Size\""), std::string::npos) << read.output;
+    EXPECT_NE (read.output.find ("error: no setting \"Nothing\""), std::string::npos) << read.output;
+    EXPECT_EQ (running.quantizeSize(), 2);
+}

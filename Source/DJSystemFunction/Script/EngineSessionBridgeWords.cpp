@@ -70,8 +70,13 @@ std::string EngineSession::bridgeWord (const std::vector<std::string>& words)
             title += (i > 1 ? " " : "") + words[i];
         if (words.size() < 3 || ! numberOf (words.back(), value) || value != std::floor (value))
             return error ("usage: pref NAME VALUE (" + PreferenceManager::titles().joinIntoString (", ").toStdString() + ")");
-        if (! PreferenceManager::sharedManager().setValue (juce::String (title), (int) value))
+        if (! PreferenceManager::titles().contains (juce::String (title)))
             return error ("no setting \"" + title + "\" (" + PreferenceManager::titles().joinIntoString (", ").toStdString() + ")");
+        if (! PreferenceManager::accepts (juce::String (title), (int) value))
+            return error (std::to_string ((int) value) + " is not a value of \"" + title + "\"");
+        if (! PreferenceManager::sharedManager().setValue (juce::String (title), (int) value))
+            return error ("\"" + title + "\" holds " + std::to_string ((int) value)
+                          + " until the program ends: the settings file could not be written");
         return ok (title + " " + std::to_string ((int) value));
     }
     const int deck = words.size() >= 2 ? deckOf (words[1]) : -1;

@@ -6,6 +6,11 @@
 #include <charconv>
 #include <cmath>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform
 {
 namespace
@@ -98,6 +103,30 @@ void writeValue (juce::MemoryOutputStream& out, const juce::var& value, int inde
     }
 }
 
+// Holds an exclusive lock (flock) on a folder while alive: every store over
+// a file of that folder, in any process, changes the file under it.
+class FolderLock
+{
+public:
+    explicit FolderLock (const juce::File& folder)
+        : fd (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd >= 0)
+            while (::flock (fd, LOCK_EX) != 0 && errno == EINTR)
+                ;
+    }
+    ~FolderLock()
+    {
+        if (fd >= 0)
+            ::close (fd); // releases the lock
+    }
+    FolderLock (const FolderLock&) = delete;
+    FolderLock& operator= (const FolderLock&) = delete;
+
+private:
+    int fd;
+};
+
 struct StandardFile
 {
     std::mutex lock;
@@ -170,6 +199,7 @@ void UserDefaults::loadIfNeeded()
     aside = juce::File();
     writeBlocked = false;
 
+    seen = stampOfFile();
     if (! file.existsAsFile())
         return;
 
@@ -189,6 +219,7 @@ void UserDefaults::loadIfNeeded()
     for (int n = 2; aside.exists(); ++n)
         aside = file.getSiblingFile (file.getFileName() + ".unreadable-" + juce::String (n));
     const bool moved = file.moveFileTo (aside);
+    seen = stampOfFile();
     if (! moved)
         aside = juce::File();
     writeBlocked = ! moved;
@@ -221,12 +252,15 @@ bool UserDefaults::writeLocked()
     const auto text = toFileText (values).toStdString();
     if (! file.getParentDirectory().createDirectory().wasOk())
         return false;
-    return AtomicFileWriter::write (file, text.data(), text.size());
+    const bool written = AtomicFileWriter::write (file, text.data(), text.size());
+    if (written)
+        seen = stampOfFile();
+    return written;
 }
 
 juce::var UserDefaults::valueLocked (const juce::String& key)
 {
-    loadIfNeeded();
+    refreshIfReplacedLocked();
     if (key.isEmpty())
         return {};
     if (auto* value = values.getVarPointer (juce::Identifier (key)))
@@ -243,11 +277,34 @@ void UserDefaults::registerDefaults (const juce::NamedValueSet& defaults)
         registered.set (entry.name, entry.value.clone());
 }
 
+UserDefaults::FileStamp UserDefaults::stampOfFile() const
+{
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return {};
+    return { true, (std::uint64_t) info.st_dev, (std::uint64_t) info.st_ino, (std::int64_t) info.st_size,
+             (std::int64_t) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec };
+}
+
+void UserDefaults::refreshIfReplacedLocked()
+{
+    // Each write replaces the file with a new one (a new inode): a stamp
+    // other than the one of the last read or write means another store (in
+    // this or another process) wrote since.
+    if (loaded && ! writeBlocked && stampOfFile() != seen)
+        loaded = false;
+    loadIfNeeded();
+}
+
 bool UserDefaults::storeLocked (const juce::var& value, const juce::String& key)
 {
     if (key.isEmpty() || ! (isNoValue (value) || isStorable (value)))
         return false;
-    loadIfNeeded();
+    // A change applies to the file as it is now, under the folder's lock:
+    // what other stores wrote since this one read it is kept.
+    file.getParentDirectory().createDirectory();
+    const FolderLock held (file.getParentDirectory());
+    refreshIfReplacedLocked();
     if (isNoValue (value))
         values.remove (juce::Identifier (key));
     else

@@ -23,6 +23,12 @@ namespace platform
 // loadProblem(); the next change writes a new file. When it cannot be moved,
 // it is left as it is and no change is written over it.
 //
+// Several stores may share one file (two processes of the application, or a
+// command run beside the window): a change is made under an exclusive lock
+// (flock) on the file's folder and applied to the file as it is then, so a
+// store never writes back stale values over another's change; a read sees
+// another store's change once that one wrote it.
+//
 // Threads: any thread except the audio thread. One lock guards the values and
 // the file: a change and its write happen under it, so the file always holds
 // the values of the latest change, in the order the changes were made.
@@ -101,6 +107,24 @@ private:
 
     void retarget (const juce::File& newFile);
 
+    // What identifies one version of the file: each atomic replace makes a
+    // new inode.
+    struct FileStamp
+    {
+        bool exists = false;
+        std::uint64_t device = 0, inode = 0;
+        std::int64_t size = 0, modifiedNs = 0;
+        bool operator== (const FileStamp& o) const
+        {
+            return exists == o.exists && device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs;
+        }
+        bool operator!= (const FileStamp& o) const { return ! (*this == o); }
+    };
+    FileStamp stampOfFile() const;
+    // Reads the file again when it was replaced since it was last read or
+    // written here (caller holds the lock).
+    void refreshIfReplacedLocked();
+
     std::mutex lock;
     juce::File file;
     bool loaded = false;
@@ -109,6 +133,7 @@ private:
     juce::String problem;
     juce::File aside;
     bool writeBlocked = false;
+    FileStamp seen; // the file as last read or written here
 };
 
 } // namespace platform

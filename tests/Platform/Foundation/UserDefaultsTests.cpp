@@ -262,3 +262,47 @@ TEST (UserDefaults, ChangesFromManyThreadsAllReachTheFile)
     EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1)
         << "no temporary file is left";
 }
+
+TEST (UserDefaults, TwoStoresOverOneFileKeepEachOthersChanges)
+{
+    // As the window's process and a command run beside it: each store read
+    // the file before the other one changed it.
+    testkit::TemporaryFolder folder;
+    const auto file = folder.file ("UserDefaults.json");
+    UserDefaults window (file), command (file);
+    EXPECT_EQ (window.objectForKey ("Auto Gain", true), juce::var (true));
+    EXPECT_EQ (command.objectForKey ("Auto Gain", true), juce::var (true));
+
+    ASSERT_TRUE (command.setBool (false, "Auto Gain"));
+    EXPECT_EQ (window.objectForKey ("Auto Gain"), juce::var (false)) << "a read sees the other store's change";
+    ASSERT_TRUE (window.setInteger (3, "Quantize Size"));
+    EXPECT_EQ (readBack (file, "Auto Gain"), juce::var (false)) << "a change never writes stale values back";
+    EXPECT_EQ (readBack (file, "Quantize Size"), juce::var (3));
+    EXPECT_EQ (command.integerForKey ("Quantize Size"), 3);
+
+    ASSERT_TRUE (window.removeObjectForKey ("Auto Gain"));
+    EXPECT_TRUE (command.objectForKey ("Auto Gain").isVoid());
+}
+
+TEST (UserDefaults, StoresOverOneFileChangingAtOnceLoseNothing)
+{
+    testkit::TemporaryFolder folder;
+    const auto file = folder.file ("UserDefaults.json");
+    constexpr int stores = 3, keysPerStore = 15;
+    std::vector<std::thread> writers;
+    for (int s = 0; s < stores; ++s)
+        writers.emplace_back ([&file, s]
+        {
+            UserDefaults own (file);
+            for (int k = 0; k < keysPerStore; ++k)
+                own.setInteger (s * 100 + k, "s" + juce::String (s) + "k" + juce::String (k));
+        });
+    for (auto& writer : writers)
+        writer.join();
+
+    UserDefaults fresh (file);
+    for (int s = 0; s < stores; ++s)
+        for (int k = 0; k < keysPerStore; ++k)
+            EXPECT_EQ (fresh.integerForKey ("s" + juce::String (s) + "k" + juce::String (k)), s * 100 + k) << s << " " << k;
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
