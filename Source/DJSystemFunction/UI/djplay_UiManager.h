@@ -166,6 +166,15 @@ public:
     };
     // Appends one record per entry of the output routing, in order.
     void getAudioRoutingInfo (std::vector<AudioRoutingInfo>& records) const;
+    // Routes the engine's outputs as `records` say (the routing list with
+    // other output indices): the live device's channel map, its routing list
+    // and this manager's. False, changing nothing, without a multi-route
+    // device, when a list no longer matches the records (count, port name,
+    // channel number, port kind), when the device is closed or has no unit,
+    // or when the unit refuses the map. Only the first 32 channels are
+    // mapped. Nothing is stored: a new route starts from the device's
+    // default. Message thread.
+    bool applyAudioRouting (const std::vector<AudioRoutingInfo>& records);
     const juce::String& getExternalPortName() const noexcept { return externalPortName; }
 
     void audioSplitChanged() override;

@@ -13,6 +13,8 @@
 #include "Source/Common/CommonMessage/CallFunctionOnMessageThread.h"
 #include "Source/mixer/DjMixerUnit.h"
 
+#include <optional>
+
 namespace djplay
 {
 
@@ -272,6 +274,46 @@ void UiManager::getAudioRoutingInfo (std::vector<AudioRoutingInfo>& records) con
 {
     for (const auto& port : outputRouting)
         records.push_back ({ port.portName, port.channelNumber, port.portKind, port.mapIndex });
+}
+
+bool UiManager::applyAudioRouting (const std::vector<AudioRoutingInfo>& records)
+{
+    auto* manager = deviceManager();
+    auto* device = dynamic_cast<vqxfrm::MultiRouteAudioIODevice*> (manager != nullptr ? manager->getCurrentAudioDevice() : nullptr);
+    if (device == nullptr || ! device->hasExternalOutput())
+        return false;
+    const auto withIndices = [&records] (std::vector<OutputPortRecord> list, const std::vector<OutputPortRecord>& against) {
+        for (size_t k = 0; k < list.size(); ++k)
+        {
+            if (list[k].portName != against[k].portName || list[k].channelNumber != against[k].channelNumber
+                || list[k].portKind != against[k].portKind)
+                return std::optional<std::vector<OutputPortRecord>>();
+            list[k].mapIndex = records[k].mapIndex;
+        }
+        return std::optional<std::vector<OutputPortRecord>> (std::move (list));
+    };
+    std::vector<OutputPortRecord> asRecords;
+    for (const auto& record : records)
+        asRecords.push_back ({ record.name, {}, (int) record.channelNumber, (int) record.portKind, (int) record.mapIndex });
+    if (outputRouting.size() != records.size() || device->outputChannelInfos.size() != records.size())
+        return false;
+    const auto newUi = withIndices (outputRouting, asRecords);
+    const auto newDevice = newUi ? withIndices (device->outputChannelInfos, *newUi) : std::nullopt;
+    if (! newDevice || ! device->isOpen() || ! device->hasAudioUnit())
+        return false;
+
+    auto map = device->outputChannelMap;
+    const int entries = std::min ((int) records.size(), (int) map.size());
+    for (int j = 0; j < entries; ++j)
+        map[(size_t) j] = records[(size_t) j].mapIndex;
+    // A refused map leaves the device's map, the unit's and both lists as
+    // they were.
+    if (device->getAudioUnit()->setChannelMap (platform::AudioUnitScope::output, 0, map.data(), entries) != platform::kAudioNoError)
+        return false;
+    device->outputChannelMap = map;
+    device->outputChannelInfos = *newDevice;
+    outputRouting = *newUi;
+    return true;
 }
 
 } // namespace djplay

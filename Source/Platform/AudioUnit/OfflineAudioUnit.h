@@ -41,6 +41,10 @@ public:
     // (0: accept what is asked).
     void setSettledMaximumFramesPerSlice (std::uint32_t frames) noexcept { settledFrames = frames; }
 
+    // From now on the unit answers a new channel map with `status`
+    // (kAudioNoError: takes it), as a platform that refuses the property.
+    void setChannelMapRefusal (AudioStatus status) noexcept { channelMapRefusal = status; }
+
     int getStartCount() const noexcept { return starts.load(); }
     int getStopCount() const noexcept { return stops.load(); }
 
@@ -48,9 +52,11 @@ private:
     AudioStatus startRendering() override;
     void stopRendering() override;
     std::uint32_t settleMaximumFramesPerSlice (std::uint32_t requested) override;
+    AudioStatus channelMapStatus() const override { return channelMapRefusal; }
 
     std::weak_ptr<OfflineAudioUnitBackend> owner;
     std::uint32_t settledFrames = 0;
+    AudioStatus channelMapRefusal = kAudioNoError; // control thread only
     // Seq-cst pair with isStarted(): a pull announces itself, then checks that
     // the unit runs; stop clears the flag, then waits for the announcement to
     // end. One of the two always sees the other.

@@ -19,8 +19,9 @@ bool isSixteenBitPcm (const AudioStreamDescription& f)
 
 OutputAudioUnit::OutputAudioUnit()
 {
-    for (auto& entry : channelMap)
-        entry.store (-1, std::memory_order_relaxed);
+    for (auto& slot : channelMaps)
+        for (auto& entry : slot.entries)
+            entry.store (-1, std::memory_order_relaxed);
 }
 
 OutputAudioUnit::~OutputAudioUnit() = default;
@@ -88,18 +89,50 @@ AudioStatus OutputAudioUnit::setChannelMap (AudioUnitScope scope, std::uint32_t 
     if (numEntries < 0 || numEntries > kMaxChannelMapEntries || (numEntries > 0 && map == nullptr))
         return kAudio_ParamError;
 
+    if (const auto status = channelMapStatus(); status != kAudioNoError)
+        return status;
+
+    auto& slot = channelMaps[(size_t) (1 - publishedChannelMap.load (std::memory_order_relaxed))];
+    const auto version = slot.version.load (std::memory_order_relaxed);
+    slot.version.store (version + 1, std::memory_order_relaxed);
+    // The odd version is visible before any entry changes.
+    std::atomic_thread_fence (std::memory_order_release);
     for (int i = 0; i < kMaxChannelMapEntries; ++i)
-        channelMap[(size_t) i].store (i < numEntries ? map[i] : -1, std::memory_order_relaxed);
-    channelMapEntries.store (numEntries, std::memory_order_release);
+        slot.entries[(size_t) i].store (i < numEntries ? map[i] : -1, std::memory_order_relaxed);
+    slot.count.store (numEntries, std::memory_order_relaxed);
+    // Release: the entries are visible before the even version and before
+    // the slot is published.
+    slot.version.store (version + 2, std::memory_order_release);
+    publishedChannelMap.store (&slot == &channelMaps[0] ? 0 : 1, std::memory_order_release);
     return kAudioNoError;
+}
+
+bool OutputAudioUnit::readChannelMap (std::array<std::int32_t, kMaxChannelMapEntries>& map, int& entries) const noexcept
+{
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        const auto& slot = channelMaps[(size_t) publishedChannelMap.load (std::memory_order_acquire)];
+        const auto before = slot.version.load (std::memory_order_acquire);
+        if ((before & 1u) != 0)
+            continue;
+        entries = slot.count.load (std::memory_order_relaxed);
+        for (size_t i = 0; i < map.size(); ++i)
+            map[i] = slot.entries[i].load (std::memory_order_relaxed);
+        // The entries are read before the version is read again.
+        std::atomic_thread_fence (std::memory_order_acquire);
+        if (slot.version.load (std::memory_order_relaxed) == before)
+            return true;
+    }
+    return false;
 }
 
 std::vector<std::int32_t> OutputAudioUnit::getChannelMap() const
 {
-    std::vector<std::int32_t> map ((size_t) channelMapEntries.load (std::memory_order_acquire));
-    for (size_t i = 0; i < map.size(); ++i)
-        map[i] = channelMap[i].load (std::memory_order_relaxed);
-    return map;
+    std::array<std::int32_t, kMaxChannelMapEntries> map {};
+    int entries = 0;
+    if (! readChannelMap (map, entries))
+        return {};
+    return { map.begin(), map.begin() + entries };
 }
 
 AudioStatus OutputAudioUnit::setMaximumFramesPerSlice (std::uint32_t frames)
@@ -189,9 +222,12 @@ void OutputAudioUnit::mapToHardware (const std::int16_t* stream, std::int16_t* h
                                      int mapOffset, std::uint32_t frames) const noexcept
 {
     std::array<std::int32_t, kMaxChannelMapEntries> map {};
-    const int entries = channelMapEntries.load (std::memory_order_acquire);
-    for (int i = 0; i < entries; ++i)
-        map[(size_t) i] = channelMap[(size_t) i].load (std::memory_order_relaxed);
+    int entries = 0;
+    if (! readChannelMap (map, entries))
+    {
+        map.fill (-1); // silence rather than a half-replaced map
+        entries = kMaxChannelMapEntries;
+    }
 
     mapChannels (stream, (int) renderFormat.channelsPerFrame, hardware, hardwareChannels, map.data(), entries,
                  mapOffset, frames);

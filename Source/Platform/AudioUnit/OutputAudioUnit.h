@@ -95,7 +95,15 @@ protected:
 
     AudioStreamDescription renderFormat;
 
+    // Back-end: whether the platform takes a new channel map (a status other
+    // than kAudioNoError refuses it, and the map in force stays).
+    virtual AudioStatus channelMapStatus() const { return kAudioNoError; }
+
 private:
+    // The map as a whole, for the rendering thread: false when two
+    // replacements overlapped the read (it then renders silence).
+    bool readChannelMap (std::array<std::int32_t, kMaxChannelMapEntries>& map, int& entries) const noexcept;
+
     AudioStreamDescription inputSideFormat;
     AURenderCallback callback = nullptr;
     void* callbackRefCon = nullptr;
@@ -105,10 +113,19 @@ private:
     std::atomic<bool> started { false };
     double sampleTime = 0.0; // rendering thread only
 
-    // Entries are read by the rendering thread while the control thread may
-    // replace them; each entry is independent, so relaxed order suffices.
-    std::array<std::atomic<std::int32_t>, kMaxChannelMapEntries> channelMap;
-    std::atomic<int> channelMapEntries { 0 };
+    // The channel map, published whole: the control thread writes the slot
+    // not in use and then publishes it (release); a slot's version is odd
+    // while it is written, so a reader that overlapped two replacements
+    // (the slot it read was rewritten) sees the version change and reads
+    // again. The rendering thread never waits.
+    struct ChannelMapSlot
+    {
+        std::array<std::atomic<std::int32_t>, kMaxChannelMapEntries> entries;
+        std::atomic<int> count { 0 };
+        std::atomic<std::uint32_t> version { 0 };
+    };
+    std::array<ChannelMapSlot, 2> channelMaps;
+    std::atomic<int> publishedChannelMap { 0 };
 };
 
 } // namespace platform

@@ -36,7 +36,7 @@ void TableViewCell::draw (juce::Graphics& g)
         g.setColour (selectedColour);
         g.fillRect (getBounds().toFloat());
     }
-    g.setColour (juce::Colour (0xff3a3a40));
+    g.setColour (separatorColour);
     g.fillRect (15.0f, (float) height() - 0.5f, (float) width() - 15.0f, 0.5f);
     if (accessoryType == Accessory::checkmark)
     {
@@ -97,6 +97,7 @@ void TableView::rebuildRows()
 {
     rows.clear();
     headers.clear();
+    footers.clear();
     totalHeight = 0.0;
     if (dataSource == nullptr)
         return;
@@ -113,6 +114,9 @@ void TableView::rebuildRows()
             rows.push_back ({ path, { 0.0, y, width(), h } });
             y += h;
         }
+        const auto footerHeight = dataSource->heightForFooter (*this, s);
+        footers.push_back ({ 0.0, y, width(), footerHeight });
+        y += footerHeight;
     }
     totalHeight = y;
 }
@@ -124,6 +128,13 @@ Rect TableView::rectForHeader (int section) const
     if (section < 0 || section >= (int) headers.size())
         return {};
     return headers[(size_t) section].translated (0.0, -offset);
+}
+
+Rect TableView::rectForFooter (int section) const
+{
+    if (section < 0 || section >= (int) footers.size())
+        return {};
+    return footers[(size_t) section].translated (0.0, -offset);
 }
 
 void TableView::setContentOffset (double newOffset)
@@ -202,7 +213,9 @@ void TableView::layoutSubviews()
     }
     for (auto it = headerViews.begin(); it != headerViews.end();)
     {
-        if (it->first >= (int) headers.size() || ! headers[(size_t) it->first].intersects (shown))
+        const auto& places = it->first >= 0 ? headers : footers;
+        const int section = it->first >= 0 ? it->first : -1 - it->first;
+        if (section >= (int) places.size() || ! places[(size_t) section].intersects (shown))
         {
             it->second->removeFromSuperview();
             it = headerViews.erase (it);
@@ -216,14 +229,18 @@ void TableView::layoutSubviews()
         return;
     for (int s = 0; s < (int) headers.size(); ++s)
     {
-        const auto& r = headers[(size_t) s];
-        if (r.getHeight() <= 0.0 || ! r.intersects (shown) || headerViews.count (s) > 0)
-            continue;
-        if (auto header = dataSource->viewForHeader (*this, s))
+        for (const bool footer : { false, true })
         {
-            header->setFrame (r);
-            content->addSubview (header);
-            headerViews[s] = header;
+            const auto& r = (footer ? footers : headers)[(size_t) s];
+            const int key = footer ? -1 - s : s;
+            if (r.getHeight() <= 0.0 || ! r.intersects (shown) || headerViews.count (key) > 0)
+                continue;
+            if (auto view = footer ? dataSource->viewForFooter (*this, s) : dataSource->viewForHeader (*this, s))
+            {
+                view->setFrame (r);
+                content->addSubview (view);
+                headerViews[key] = view;
+            }
         }
     }
     for (auto& [path, r] : rows)

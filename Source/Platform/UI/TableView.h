@@ -22,6 +22,7 @@ public:
     enum class Accessory { none, checkmark };
     Accessory accessoryType = Accessory::none;
     juce::Colour tintColour = juce::Colours::white;
+    juce::Colour separatorColour = juce::Colour (0xff3a3a40);
     bool isSelected() const { return selected; }
     virtual void setSelected (bool value);
 
@@ -61,6 +62,9 @@ public:
         // A view to fill the header's space (made when the header comes
         // into view); none leaves it blank.
         virtual std::shared_ptr<View> viewForHeader (TableView&, int section) { juce::ignoreUnused (section); return nullptr; }
+        // Blank space below the section's rows, and a view to fill it.
+        virtual double heightForFooter (TableView&, int section) { juce::ignoreUnused (section); return 0.0; }
+        virtual std::shared_ptr<View> viewForFooter (TableView&, int section) { juce::ignoreUnused (section); return nullptr; }
         virtual void didSelectRow (TableView&, IndexPath) {}
     };
 
@@ -81,6 +85,7 @@ public:
     Rect rectForRow (IndexPath path) const;
     // The section's header, in view coordinates (empty for no section).
     Rect rectForHeader (int section) const;
+    Rect rectForFooter (int section) const;
     std::optional<IndexPath> indexPathForPoint (Point p) const;
 
     void layoutSubviews() override;
@@ -93,10 +98,11 @@ public:
 private:
     void rebuildRows();
     std::vector<std::pair<IndexPath, Rect>> rows; // content coordinates
-    std::vector<Rect> headers;                    // content coordinates, by section
+    std::vector<Rect> headers, footers;           // content coordinates, by section
     double totalHeight = 0.0;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visible;
-    std::map<int, std::shared_ptr<View>> headerViews; // by section, while in view
+    // By section (footers as -1 - section), while in view.
+    std::map<int, std::shared_ptr<View>> headerViews;
     std::multimap<juce::String, std::shared_ptr<TableViewCell>> reusable;
     std::shared_ptr<View> content;
     double offset = 0.0;

@@ -179,6 +179,39 @@ TEST (OutputAudioUnit, ChannelMapFeedsHardwareChannelsFromStreamChannels)
     }
 }
 
+TEST (OutputAudioUnit, TheChannelMapIsReadWholeWhileItIsReplacedAndARefusalKeepsIt)
+{
+    platform::OfflineAudioUnit unit;
+    const std::vector<std::int32_t> a { 0, 1, 2, 3 }, b { 2, 3, 0, 1, -1, -1 };
+    ASSERT_EQ (unit.setChannelMap (AudioUnitScope::output, 0, a.data(), (int) a.size()), kAudioNoError);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> reads { 0 }, torn { 0 };
+    std::thread reader ([&]
+    {
+        while (! done.load() || reads.load() < 1000)
+        {
+            const auto map = unit.getChannelMap();
+            if (map != a && map != b && ! map.empty())
+                ++torn;
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto& map = i % 2 == 0 ? b : a;
+        ASSERT_EQ (unit.setChannelMap (AudioUnitScope::output, 0, map.data(), (int) map.size()), kAudioNoError);
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ (torn.load(), 0) << "of " << reads.load() << " reads";
+    EXPECT_EQ (unit.getChannelMap(), a);
+
+    unit.setChannelMapRefusal (kAudioUnitErr_CannotDoInCurrentContext);
+    EXPECT_EQ (unit.setChannelMap (AudioUnitScope::output, 0, b.data(), (int) b.size()), kAudioUnitErr_CannotDoInCurrentContext);
+    EXPECT_EQ (unit.getChannelMap(), a);
+}
+
 TEST (FileAudioUnit, WritesTheRenderedFramesToAWavFileInRealTime)
 {
     auto session = std::make_shared<ScriptedAudioSession>();
