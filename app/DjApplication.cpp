@@ -478,7 +478,8 @@ void DjApplication::initialise (const juce::String&)
         session = std::make_unique<vqxfrm::EngineSession> (*engine);
     session->setNoticeSink ([] (const std::string& line) { say (line); });
     std::fesetround (FE_TONEAREST);
-    streamingSetup = std::make_unique<StreamingSetup> ([this] (const juce::String& url) { openUrl (url); });
+    streamingSetup = std::make_unique<StreamingSetup> ([this] (const juce::String& url) { openUrl (url); },
+                                                       [] (const std::string& line) { say (line); });
     if (chosenOptions().openUrl.isNotEmpty())
         openUrl (chosenOptions().openUrl);
 

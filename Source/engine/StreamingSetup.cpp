@@ -3,6 +3,7 @@
 #include "Source/streaming/AuthRedirectHandler.h"
 #include "Source/streaming/Facade/YvqStreamingManager.h"
 #include "Source/streaming/Beatport/BeatportService.h"
+#include "Source/streaming/Beatport/BeatportSettings.h"
 #include "Source/streaming/SoundCloud/SoundCloudSettings.h"
 #include "Source/streaming/StreamingManager.h"
 #include "Source/Platform/App/OpenUrlChannel.h"
@@ -17,7 +18,8 @@
 
 using streaming::SoundCloudSettings;
 
-StreamingSetup::StreamingSetup (std::function<void (const juce::String&)> urlSink)
+StreamingSetup::StreamingSetup (std::function<void (const juce::String&)> urlSink,
+                                std::function<void (const std::string&)> noticeSink)
 {
     auto& defaults = platform::UserDefaults::standard();
     const auto settingsFile = platform::UserDefaults::standardFile();
@@ -35,9 +37,7 @@ StreamingSetup::StreamingSetup (std::function<void (const juce::String&)> urlSin
     if (registry.installService (streaming::StreamingManager::soundCloudService, std::move (service)))
         soundCloud = made;
 
-    streaming::BeatportService::Setup beatportSetup;
-    beatportSetup.config.environment = 0;
-    beatportSetup.login = &platform::WebLogin::shared();
+    const auto beatportSetup = streaming::BeatportSettings::setup (defaults);
     auto beatportService = std::make_unique<streaming::BeatportService> (beatportSetup);
     auto* madeBeatport = beatportService.get();
     if (registry.installService (streaming::StreamingManager::beatportService, std::move (beatportService)))
@@ -65,13 +65,24 @@ StreamingSetup::StreamingSetup (std::function<void (const juce::String&)> urlSin
     // The silent re-login of a stored log-in: a service that is not logged
     // in but keeps a log-in is logged in again without a page (log-in type 2).
     startUpLogIns = std::make_unique<platform::OperationQueue> ("Streaming start-up log-in");
-    startUpLogIns->addOperation ([] (const platform::Operation& operation) {
+    // One whose check got no usable answer says what failed.
+    startUpLogIns->addOperation ([notices = std::move (noticeSink)] (const platform::Operation& operation) {
         using Facade = streaming::YvqStreamingManager;
         constexpr int silentLogIn = 2;
         auto& facade = Facade::sharedManager();
-        for (const int service : { (int) Facade::soundCloud, (int) Facade::beatport })
-            if (! operation.isCancelled() && ! facade.isLoggedIn (service) && facade.isProbablyLoggedIn (service))
-                facade.login (service, silentLogIn, false);
+        for (const int id : { (int) Facade::soundCloud, (int) Facade::beatport })
+        {
+            if (operation.isCancelled() || facade.isLoggedIn (id) || ! facade.isProbablyLoggedIn (id))
+                continue;
+            facade.login (id, silentLogIn, false);
+            auto* service = facade.getService (id);
+            const auto failure = service != nullptr && ! service->isLoggedIn() ? service->getLogInCheckFailure() : juce::String();
+            if (failure.isNotEmpty() && notices)
+            {
+                const auto line = (service->getServiceName() + ": the stored log-in could not be checked: " + failure).toStdString();
+                platform::MainQueue::dispatchAsync ([notices, line] { notices (line); });
+            }
+        }
     });
 }
 

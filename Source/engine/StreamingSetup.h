@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace platform
 {
@@ -39,8 +40,11 @@ class StreamingSetup
 public:
     // URLs from the socket go to `urlSink` when given (the window's main
     // object), else straight to openUrl. A log-in redirect posted as
-    // "BrowseNotificationOAuthRedirect" goes to openUrl as well.
-    explicit StreamingSetup (std::function<void (const juce::String&)> urlSink = {});
+    // "BrowseNotificationOAuthRedirect" goes to openUrl as well. A stored
+    // log-in whose start-up check got no usable answer is told to
+    // `noticeSink` in one line, on the message thread.
+    explicit StreamingSetup (std::function<void (const juce::String&)> urlSink = {},
+                             std::function<void (const std::string&)> noticeSink = {});
     ~StreamingSetup();
 
     // Hands `url` to the application's open-URL handlers (message thread).

@@ -47,6 +47,11 @@ public:
     virtual bool isLoginWaiting() const { return false; }
     virtual void logIn (const char* /*codeUtf8*/) {}
     virtual bool isProbablyLoggedIn() { return false; }
+    // What the last check of a stored log-in failed on when it got no usable
+    // answer (a refused certificate, a host out of reach, a time-out, a
+    // server error), as against a log-in that is missing or refused; empty
+    // when that check succeeded, was refused or never ran.
+    virtual juce::String getLogInCheckFailure() const { return {}; }
     virtual AccountInfo getAccountInfo (bool /*refresh*/) { return {}; }
 
     virtual TrackResult getTrack (const juce::String& /*location*/) { return {}; }

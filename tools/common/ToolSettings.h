@@ -4,6 +4,8 @@
 
 #include "Source/Common/CommandLine/CommandLine.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,10 +21,14 @@ class ToolSettings
 public:
     void addOptions (CommandGroup app);
 
-    // Opens the file and applies the --set values; an error text (a --set
-    // without "=" or with an empty key, or a file that cannot be written)
-    // or empty.
-    std::string open();
+    // Where a --set of a secret goes instead of the file, by key: the
+    // function stores the value (true once stored).
+    using SecretKeys = std::map<std::string, std::function<bool (const std::string& value)>>;
+
+    // Opens the file and applies the --set values, a secret's straight to
+    // its own store; an error text (a --set without "=" or with an empty
+    // key, or a file or secret that cannot be written) or empty.
+    std::string open (const SecretKeys& secrets = {});
 
     platform::UserDefaults& defaults() { return *store; }
     juce::File file() const;

@@ -9,6 +9,7 @@
 #include "Source/streaming/Beatport/BeatportCompressDataManager.h"
 #include "Source/streaming/Beatport/BeatportDownloadManager.h"
 #include "Source/streaming/Beatport/BeatportService.h"
+#include "Source/streaming/Beatport/BeatportSettings.h"
 #include "Source/streaming/Facade/YvqStreamingManager.h"
 #include "Source/streaming/SoundCloud/SoundCloudSettings.h"
 #include "Source/streaming/StreamingManager.h"
@@ -166,7 +167,7 @@ void BeatportCommand::choose (std::string action, std::string trackIn, std::stri
 bool BeatportCommand::chosen() const { return ! chosenAction.empty() || (command.has_value() && command->parsed()); }
 
 int BeatportCommand::run (const vqxfrm::tools::ToolCommandLine& tool, platform::UserDefaults& defaults,
-                          const juce::File& settingsFile, const juce::File& redirectSocket) const
+                          const juce::File& redirectSocket) const
 {
     const auto action = chosenAction.empty() ? command->chosenSubcommand() : chosenAction;
     if (action == "list" && (kind == "genre" || kind == "playlist") && argument.empty())
@@ -175,20 +176,9 @@ int BeatportCommand::run (const vqxfrm::tools::ToolCommandLine& tool, platform::
     if ((action == "fetch" || action == "play") && trackPath.isEmpty())
         return tool.fail ("not a Beatport track: " + track, kExitUsage);
 
-    const auto clientId = setting (defaults, "beatport.client_id");
-    if (clientId.empty())
-        return tool.fail ("no client id: set beatport.client_id");
-    streaming::BeatportService::Setup setup;
-    setup.config.environment = 0;
-    for (const char* key : { "api_url", "http_timeout", "debug_networking" })
-        if (const auto value = setting (defaults, (std::string ("beatport.") + key).c_str()); ! value.empty())
-            setup.config.values[key] = value;
-    setup.dataFolder = settingsFile.getSiblingFile (settingsFile.getFileNameWithoutExtension() + ".beatport");
-    setup.login = &platform::WebLogin::shared();
-    setup.defaults = &defaults;
-    setup.clientId = juce::String::fromUTF8 (clientId.c_str());
-    if (const auto redirect = setting (defaults, "beatport.redirect_uri"); ! redirect.empty())
-        setup.redirectUri = juce::String::fromUTF8 (redirect.c_str());
+    if (setting (defaults, streaming::BeatportSettings::clientId).empty())
+        return tool.fail (std::string ("no client id: set ") + streaming::BeatportSettings::clientId);
+    const auto setup = streaming::BeatportSettings::setup (defaults);
 
     // The registry's service, as the application installs it: the download
     // manager and the decks' readers find it there.

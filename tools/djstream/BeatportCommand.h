@@ -14,10 +14,10 @@ namespace djstream
 
 // `djstream beatport COMMAND`: the application's Beatport service from the
 // command line, installed in the streaming registry as the application
-// installs it, with the partner client's data folder beside the settings
-// file ("<name>.beatport") and the settings beatport.client_id,
-// beatport.redirect_uri, beatport.api_url, beatport.http_timeout and
-// beatport.debug_networking:
+// installs it (BeatportSettings), with the partner client's data folder in
+// the documents folder (".beatport", where the application keeps it) and
+// the settings beatport.client_id, beatport.redirect_uri, beatport.api_url,
+// beatport.http_timeout and beatport.debug_networking:
 //   login               log in: a stored log-in is refreshed without a page;
 //                       otherwise the service opens the log-in page in the
 //                       browser and the redirect comes back through
@@ -51,7 +51,7 @@ public:
     void choose (std::string action, std::string track, std::string output, double seconds);
     bool chosen() const;
     // The exit code; failures print one line on standard error.
-    int run (const vqxfrm::tools::ToolCommandLine& tool, platform::UserDefaults& defaults, const juce::File& settingsFile,
+    int run (const vqxfrm::tools::ToolCommandLine& tool, platform::UserDefaults& defaults,
              const juce::File& redirectSocket) const;
 
 private:

@@ -1,4 +1,4 @@
-// djstream [--settings F] [--set K=V] COMMAND
+// djstream [--settings F] [--set K=V] [--documents DIR] COMMAND
 //
 // The SoundCloud client of the application from the command line, with the
 // application's settings file (or F) and its secret folder beside it:
@@ -54,6 +54,7 @@
 #include "Source/streaming/SoundCloud/SoundCloudSettings.h"
 #include "Source/Platform/App/OpenUrlChannel.h"
 #include "Source/Platform/App/UrlOpener.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Foundation/SecretStore.h"
 #include "Source/Platform/WebLogin/WebLogin.h"
 
@@ -214,6 +215,8 @@ int main (int argc, char* argv[])
     settings.addOptions (app);
     std::string openUrl;
     app.addOption ("--open-url", openUrl, "Hand a URL (a log-in redirect) to the running log-in and exit");
+    std::string documents;
+    app.addOption ("--documents", documents, "The documents folder (Beatport's data) instead of the application's");
     app.requireSubcommands (0, 1);
 
     std::string serviceName, query, kind, argument;
@@ -265,7 +268,14 @@ int main (int argc, char* argv[])
         return command.fail ((browseService.empty() ? "list " : "browse ") + kind + " needs its ARG", kExitUsage);
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    if (const auto problem = settings.open(); ! problem.empty())
+    if (! documents.empty())
+        platform::DocumentsFolder::set (juce::String::fromUTF8 (documents.c_str()));
+    // The client secret goes straight to its private file, never the settings.
+    const platform::SecretStore secrets (SoundCloudSettings::secretFolderFor (settings.file()));
+    const auto storeClientSecret = [&secrets] (const std::string& value) {
+        return secrets.write (SoundCloudSettings::clientSecretName, value);
+    };
+    if (const auto problem = settings.open ({ { SoundCloudSettings::clientSecret, storeClientSecret } }); ! problem.empty())
         return command.fail (problem);
     auto& defaults = settings.defaults();
     const auto socket = SoundCloudSettings::openUrlSocketFor (settings.file());
@@ -280,8 +290,7 @@ int main (int argc, char* argv[])
     if (serviceName == "beatport")
         beatportCommand.choose (app.chosenSubcommand(), location, outPath, seconds);
     if (beatportCommand.chosen())
-        return beatportCommand.run (command, defaults, settings.file(), socket);
-    const platform::SecretStore secrets (SoundCloudSettings::secretFolderFor (settings.file()));
+        return beatportCommand.run (command, defaults, socket);
     auto& webLogin = platform::WebLogin::shared();
 
     streaming::SoundCloudService::Setup setup;
@@ -348,12 +357,10 @@ int main (int argc, char* argv[])
     // Every other command needs the stored log-in, validated. A check that
     // got no answer (certificate refused, host unreachable, time-out) or an
     // error other than 401 says what failed: the log-in itself may be sound.
-    const bool stored = service.isProbablyLoggedIn();
     service.requestLogIn (false);
     if (! service.isLoggedIn())
     {
-        const auto failure = service.getAuth() != nullptr ? service.getAuth()->getLastFailure() : juce::String();
-        if (stored && failure.isNotEmpty() && failure != "HTTP 401")
+        if (const auto failure = service.getLogInCheckFailure(); failure.isNotEmpty())
             return command.fail ("the log-in could not be checked: " + failure.toStdString());
         return command.fail ("not logged in (djstream login soundcloud)");
     }

@@ -35,7 +35,12 @@ std::string EngineSession::loadStreamed (int deck, int serviceID, const std::str
         if (service == nullptr || trackId <= 0 || ! service->isServiceTrack (given))
             return error ("not a SoundCloud track soundcloud:tracks:ID, or no SoundCloud service: " + text);
         if (! service->isLoggedIn())
+        {
+            // A stored log-in that could not be checked is not a missing one.
+            if (const auto failure = service->getLogInCheckFailure(); failure.isNotEmpty())
+                return error ("SoundCloud's stored log-in could not be checked (" + failure.toStdString() + "): " + text);
             return error ("SoundCloud is not logged in (djstream login soundcloud): " + text);
+        }
         song->audioID.audioType = (std::int32_t) db::kAudioTypeSoundCloud;
         song->audioID.uniqueId = trackId;
         song->filePath = given;

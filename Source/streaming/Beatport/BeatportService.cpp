@@ -1,5 +1,7 @@
 #include "BeatportService.h"
 
+#include "BeatportSettings.h"
+
 #include "BeatportCompressDataManager.h"
 #include "BeatportDownloadManager.h"
 #include "BeatportWebApi.h"
@@ -58,7 +60,10 @@ void BeatportService::initialise()
         wrapper->service = this;
         auto folder = setup.dataFolder;
         if (folder == juce::File())
-            folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (".beatport");
+            folder = BeatportSettings::dataFolder();
+        // The client makes its own folder (private), not the documents
+        // folder it sits in.
+        folder.getParentDirectory().createDirectory();
         wrapper->partner = std::make_unique<beatport::client> (
             setup.config.environment, setup.clientId.toRawUTF8(), &BeatportService::onPartnerEvent, wrapper.get(),
             setup.redirectUri.toRawUTF8(), folder.getFullPathName().toRawUTF8(), setup.config);

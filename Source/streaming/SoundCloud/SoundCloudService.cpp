@@ -132,7 +132,17 @@ void SoundCloudService::requestLogIn (bool openWindow)
     if (auth->getAccessToken().isNotEmpty())
     {
         auth->refreshIfExpiring();
-        if (checkAccount())
+        const bool checked = checkAccount();
+        {
+            // A check that was answered 401 forgot the log-in: nothing
+            // failed but the log-in itself.
+            const auto failure = auth->getLastFailure();
+            const std::lock_guard<std::mutex> guard (checkFailureLock);
+            checkFailure = checked || auth->getAccessToken().isEmpty() ? juce::String()
+                         : failure.isNotEmpty()                          ? failure
+                                                                         : juce::String ("the account reply was malformed");
+        }
+        if (checked)
         {
             state.store (LoggedIn, std::memory_order_release);
             call ([] (StreamingListener& l) { l.didLogin(); });
@@ -153,6 +163,12 @@ void SoundCloudService::requestLogIn (bool openWindow)
     // The page is opened from the main thread when a message loop runs.
     if (! platform::MainQueue::dispatchSync ([login, page] { login->openPage (page); }))
         login->openPage (page);
+}
+
+juce::String SoundCloudService::getLogInCheckFailure() const
+{
+    const std::lock_guard<std::mutex> guard (checkFailureLock);
+    return checkFailure;
 }
 
 void SoundCloudService::logIn (const char* codeUtf8)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace platform
 {
@@ -66,6 +67,7 @@ public:
     bool isLoginWaiting() const override { return state.load (std::memory_order_acquire) == Waiting; }
     void logIn (const char* codeUtf8) override;
     bool isProbablyLoggedIn() override;
+    juce::String getLogInCheckFailure() const override;
     AccountInfo getAccountInfo (bool refresh) override;
 
     TrackResult getTrack (const juce::String& location) override;
@@ -124,6 +126,10 @@ private:
     // any thread; acquire/release so a reader sees the state with the
     // credentials it was set after.
     std::atomic<int> state { LoggedOut };
+    // What the last check of the stored log-in failed on (see
+    // getLogInCheckFailure); written by the checking thread, read by any.
+    mutable std::mutex checkFailureLock;
+    juce::String checkFailure;
     // Whether the registry's service has registered its shut-down for the
     // framework's (message thread, by initialise).
     bool shutDownAtExit = false;

@@ -392,6 +392,27 @@ TEST (SoundCloudDownload, TwoReadersOfOneTrackShareOneDownload)
     EXPECT_EQ (world.server.requestsTo ("/partner/tracks/soundcloud:tracks:701/play").size(), 1u);
 }
 
+// A reader of a SoundCloud track hears the service until it closes, whether
+// its open succeeded or not: one whose track has no stream, or a stream of
+// no format it reads, leaves the service's listeners as it found them.
+TEST (SoundCloudDownload, AReaderWhoseOpenFailsStopsListeningWhenItGoes)
+{
+    auto& world = SoundCloudDownloadWorld::get();
+    world.server.replyJson ("/partner/tracks/soundcloud:tracks:711/play", "{\"error_code\":\"404\"}", 404);
+    world.serveTrack (712, mp3Bytes (1.0), "xyz");
+    for (const juce::int64 id : { 711, 712 })
+    {
+        SCOPED_TRACE (id);
+        const int before = world.service().getNumListeners();
+        {
+            vqxfrm::JuceAudioReaderWrapper reader;
+            EXPECT_FALSE (openAside (reader, world.key (id)));
+            EXPECT_EQ (world.service().getNumListeners(), before + 1);
+        }
+        EXPECT_EQ (world.service().getNumListeners(), before);
+    }
+}
+
 TEST (SoundCloudDownload, AnAnalysisReaderAskedToExitCancelsItsRequest)
 {
     auto& world = SoundCloudDownloadWorld::get();

@@ -28,8 +28,10 @@ std::string trackJson (int id)
 // back by --open-url.
 struct BeatportTool
 {
-    BeatportTool()
+    // The settings file is `settingsName` in the test's folder.
+    explicit BeatportTool (const char* settingsName = "settings.json") : settings (folder.file (settingsName))
     {
+        settings.getParentDirectory().createDirectory();
         server.handle ("/auth/o/authorize/", [] (const LoopbackServer::Request& request) {
             LoopbackServer::Reply reply;
             reply.status = 302;
@@ -69,7 +71,7 @@ struct BeatportTool
     // `djstream beatport ARGUMENTS`, or `djstream ARGUMENTS` when not `grouped`.
     testkit::ToolRun run (juce::StringArray arguments, bool grouped = true)
     {
-        juce::StringArray all { "--settings", settings.getFullPathName() };
+        juce::StringArray all { "--settings", settings.getFullPathName(), "--documents", documents.getFullPathName() };
         for (const auto& [key, value] : { std::pair<const char*, juce::String> { "beatport.client_id", "BpClientForTests" },
                                           { "beatport.api_url", juce::String (server.baseUrl()) },
                                           { "login.browser_command", browser.getFullPathName() },
@@ -96,7 +98,8 @@ struct BeatportTool
 
     LoopbackServer server;
     testkit::TemporaryFolder folder;
-    juce::File settings = folder.file ("settings.json");
+    juce::File settings;
+    juce::File documents = folder.file ("Documents");
     juce::File browser = folder.file ("browser.sh");
     juce::File opened = folder.file ("opened.txt");
 };
@@ -200,5 +203,30 @@ TEST (DjStreamBeatport, PlayRendersATrackThroughADeckWhileItDownloads)
     ASSERT_EQ (played.exitCode, 0) << played.output;
 
     djstreamtest::expectASteadyTone (out, 12);
+}
+
+// The application started after `djstream login beatport` with the same
+// settings and documents folder signs in with the stored log-in, without a
+// page, and loads a Beatport track on a deck.
+TEST (DjStreamBeatport, TheApplicationUsesTheStoredLogIn)
+{
+    BeatportTool tool ("config/BrenmarDJ/UserDefaults.json");
+    ASSERT_EQ (tool.run ({ "login" }).exitCode, 0);
+    ASSERT_EQ (tool.server.requestsTo ("/auth/o/authorize/").size(), 1u);
+    const auto bytes = testkit::makeAacM4a (6.0);
+    ASSERT_FALSE (bytes.empty());
+    tool.serveTrack (12, bytes);
+
+    const auto script = tool.folder.file ("script.txt");
+    script.replaceWithText ("wait 4000\nload 1 /v4/catalog/tracks/12/\nquit\n");
+    const auto app = testkit::runTool ("/usr/bin/env",
+                                       { "XDG_CONFIG_HOME=" + tool.folder.file ("config").getFullPathName(), BRENMARDJ_PATH,
+                                         "--audio-device", "null", "--documents", tool.documents.getFullPathName(),
+                                         "--script", script.getFullPathName() },
+                                       120000);
+    EXPECT_EQ (app.exitCode, 0) << app.output;
+    EXPECT_TRUE (juce::String (app.output).contains ("ok deck1 beatport track 12")) << app.output;
+    EXPECT_EQ (tool.server.requestsTo ("/auth/o/authorize/").size(), 1u);
+    EXPECT_FALSE (tool.server.requestsTo ("/files/12.m4a").empty());
 }
 } // namespace

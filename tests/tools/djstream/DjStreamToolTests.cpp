@@ -1,5 +1,6 @@
 #include "PlayedTone.h"
 
+#include "support/ByteGate.h"
 #include "support/LoopbackServer.h"
 #include "support/codec/CodecFixtures.h"
 #include "support/TemporaryFolder.h"
@@ -7,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <iostream>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -138,6 +143,31 @@ TEST (DjStreamTool, LogsInThroughTheBrowserAndStaysLoggedIn)
     const auto after = tool.run ({ "account" });
     EXPECT_EQ (after.exitCode, 1);
     EXPECT_TRUE (juce::String (after.output).contains ("djstream: not logged in (djstream login soundcloud)\n")) << after.output;
+}
+
+// A client secret given with --set goes straight to its private file: the
+// settings file is not written at all (same file, same time stamp).
+TEST (DjStreamTool, AClientSecretSetOnTheCommandLineNeverReachesTheSettingsFile)
+{
+    StreamTool tool;
+    ASSERT_EQ (tool.run ({ "login", "soundcloud" }).exitCode, 0);
+    struct stat before {};
+    ASSERT_EQ (::stat (tool.settings.getFullPathName().toRawUTF8(), &before), 0);
+    const auto result = testkit::runTool (DJSTREAM_PATH,
+                                          { "--settings", tool.settings.getFullPathName(), "--set",
+                                            "soundcloud.client_secret=OtherSecretY", "account" },
+                                          120000);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    struct stat after {};
+    ASSERT_EQ (::stat (tool.settings.getFullPathName().toRawUTF8(), &after), 0);
+    EXPECT_EQ (after.st_ino, before.st_ino);
+    EXPECT_EQ (after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ (after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_FALSE (tool.settings.loadFileAsString().contains ("OtherSecretY"));
+    const auto secret = tool.folder.file ("settings.secrets").getChildFile ("soundcloud-client-secret");
+    EXPECT_EQ (secret.loadFileAsString(), "OtherSecretY");
+    ASSERT_EQ (::stat (secret.getFullPathName().toRawUTF8(), &after), 0);
+    EXPECT_EQ (after.st_mode & 0777, 0600u);
 }
 
 TEST (DjStreamTool, BrowsePagesThroughTheFacadeUntilTheListEnds)
@@ -341,6 +371,265 @@ TEST (DjStreamTool, TheApplicationUsesTheStoredLogIn)
     EXPECT_EQ (tool.server.requestsTo ("/connect").size(), 1u);
     EXPECT_GE (tool.server.requestsTo ("/me.json").size(), 2u);
     EXPECT_FALSE (tool.server.requestsTo ("/media/81.mp3").empty());
+}
+
+// The application as a separate process on the test's configuration folder
+// (where `djstream login` stored its log-in), taking commands on its
+// standard input; `arguments` come after --stdin.
+std::unique_ptr<testkit::ToolSession> startApplication (const StreamTool& tool, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> all { "--stdin" };
+    all.insert (all.end(), arguments.begin(), arguments.end());
+    return std::make_unique<testkit::ToolSession> (
+        BRENMARDJ_PATH, all,
+        testkit::ToolSession::Environment { { "XDG_CONFIG_HOME", tool.folder.file ("config").getFullPathName().toStdString() } });
+}
+
+// A stored log-in that the application cannot check (the server's
+// certificate is not the one its authority vouches for) is told at start
+// with what failed, and a SoundCloud load says the same, not that the user
+// is not logged in.
+TEST (DjStreamTool, TheApplicationSaysWhyItsStoredLogInCouldNotBeChecked)
+{
+    StreamTool tool (LoopbackServer::Tls::matchingHost, "config/BrenmarDJ/UserDefaults.json");
+    ASSERT_EQ (tool.run ({ "login", "soundcloud" }).exitCode, 0);
+    const LoopbackServer other (LoopbackServer::Tls::matchingHost);
+    const auto stored = tool.run ({ "--set", "url.ca_file=" + juce::String (other.caFile()), "account" });
+    ASSERT_EQ (stored.exitCode, 1) << stored.output;
+
+    auto app = startApplication (tool, { "--audio-device", "null" });
+    ASSERT_TRUE (app->started());
+    const auto notice = app->readLineStartingWith ("SoundCloud: the stored log-in could not be checked: ", 60000);
+    ASSERT_TRUE (notice.has_value()) << app->transcript();
+    EXPECT_NE (notice->find ("SSL peer certificate or SSH remote key was not OK"), std::string::npos) << *notice;
+    ASSERT_TRUE (app->send ("load 1 soundcloud:tracks:81\n"));
+    const auto reply = app->readLineStartingWith ("error: ", 60000);
+    ASSERT_TRUE (reply.has_value()) << app->transcript();
+    EXPECT_EQ (reply->rfind ("error: SoundCloud's stored log-in could not be checked (SSL peer certificate", 0), 0u) << *reply;
+    EXPECT_EQ (reply->find ("not logged in"), std::string::npos) << *reply;
+    ASSERT_TRUE (app->send ("quit\n"));
+    EXPECT_EQ (app->finish (60000), 0) << app->transcript();
+    EXPECT_TRUE (tool.server.requestsTo ("/me.json").size() == 1u);
+}
+
+namespace
+{
+// A chirp whose frequency tells the track's position: 300 Hz at its start,
+// rising 100 Hz a second; the same on both channels, at half scale.
+constexpr double kChirpStartHz = 300.0, kChirpHzPerSecond = 100.0;
+
+testkit::Pcm makeChirpPcm (double seconds)
+{
+    testkit::Pcm pcm;
+    const auto frames = (std::size_t) (seconds * pcm.sampleRate);
+    pcm.samples.resize (frames * 2);
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        const double t = (double) i / pcm.sampleRate;
+        const double phase = 2.0 * M_PI * (kChirpStartHz * t + 0.5 * kChirpHzPerSecond * t * t);
+        pcm.samples[2 * i] = pcm.samples[2 * i + 1] = (std::int32_t) std::lround (16383.0 * std::sin (phase));
+    }
+    return pcm;
+}
+
+// The track position (s) a stretch of the chirp was taken from, by the time
+// its zero crossings span (each placed between its samples).
+double chirpPosition (const float* x, int n, double rate)
+{
+    int crossings = 0;
+    double firstAt = 0.0, lastAt = 0.0;
+    for (int i = 1; i < n; ++i)
+        if ((x[i - 1] < 0.0f) != (x[i] < 0.0f))
+        {
+            const double at = i - 1 + x[i - 1] / (x[i - 1] - x[i]);
+            firstAt = crossings++ == 0 ? at : firstAt;
+            lastAt = at;
+        }
+    if (crossings < 3)
+        return -1000.0;
+    const double hz = (crossings - 1) / 2.0 / ((lastAt - firstAt) / rate);
+    return (hz - kChirpStartHz) / kChirpHzPerSecond;
+}
+
+// The number after `label` in `text`, or -1.
+double numberAfter (const std::string& text, const std::string& label)
+{
+    const auto at = text.find (label);
+    return at == std::string::npos ? -1.0 : std::atof (text.c_str() + at + label.size());
+}
+} // namespace
+
+// The application plays a SoundCloud track on while its server stalls: the
+// first seconds arrive, then nothing for 10 s. The recorded output keeps
+// time: the track, then silence where its bytes are missing, then the track
+// again where the deck's clock has come to once they arrive, every stretch
+// of it at its place on one time line (the deck's clock never stood);
+// `status` is answered throughout. The reply times and the audio clock's
+// longest stall are figures, printed, not assertions.
+TEST (DjStreamTool, TheApplicationPlaysOnInTimeWhileTheServerStalls)
+{
+    StreamTool tool (LoopbackServer::Tls::matchingHost, "config/BrenmarDJ/UserDefaults.json");
+    ASSERT_EQ (tool.run ({ "login", "soundcloud" }).exitCode, 0);
+    const auto mp3 = tool.folder.file ("chirp.mp3");
+    ASSERT_TRUE (testkit::encodeWithFfmpeg (makeChirpPcm (24.0), mp3, { "-c:a", "libmp3lame", "-b:a", "320k" }));
+    const auto bytes = testkit::readBytes (mp3);
+    // The download's pieces are 98,304 bytes: the tail and three pieces, a
+    // little over 7 s at 320 kb/s, then the stall.
+    testkit::ByteGate gate;
+    gate.allow (4 * 98304);
+    LoopbackServer::ByteResource resource;
+    resource.bytes.assign (bytes.begin(), bytes.end());
+    resource.beforeSending = gate.passer();
+    tool.server.serveBytes ("/media/82.mp3", resource);
+    tool.server.replyJson ("/partner/tracks/soundcloud:tracks:82/play",
+                           "{\"media\":{\"http\":\"" + tool.server.baseUrl() + "/media/82.mp3\"}}");
+
+    const auto out = tool.folder.file ("o.wav");
+    auto app = startApplication (tool, { "--audio-device", "null", "--audio-out", out.getFullPathName().toStdString() });
+    ASSERT_TRUE (app->started());
+    // Once the start-up check of the stored log-in has fetched the features
+    // (its last request), the service is logged in.
+    for (int i = 0; i < 1200 && tool.server.requestsTo ("/partner/me/features").size() < 2; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    ASSERT_EQ (tool.server.requestsTo ("/partner/me/features").size(), 2u) << app->transcript();
+    ASSERT_TRUE (app->send ("wait 500\nxfassign 1 thru\nfader 1 1\nload 1 soundcloud:tracks:82\n"));
+    const auto loaded = app->readLineStartingWith ("ok deck1 soundcloud", 60000);
+    ASSERT_TRUE (loaded.has_value()) << app->transcript();
+    ASSERT_TRUE (app->send ("deck1 play\n"));
+    const auto started = app->readLineStartingWith ("ok", 60000);
+    ASSERT_TRUE (started.has_value()) << app->transcript();
+    const auto playing = std::chrono::steady_clock::now();
+
+    // The stall: 10 s, and at least until the deck stands 12 s into the
+    // track, well past the audio that is in.
+    std::vector<double> replyMs;
+    double deckMs = 0.0;
+    while (std::chrono::steady_clock::now() - playing < std::chrono::seconds (10) || deckMs < 12000.0)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        const auto asked = std::chrono::steady_clock::now();
+        ASSERT_TRUE (app->send ("status\n"));
+        const auto status = app->readLineStartingWith ("ok deck1 ", 60000);
+        ASSERT_TRUE (status.has_value()) << app->transcript();
+        replyMs.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - asked).count());
+        ASSERT_EQ (status->rfind ("ok deck1 playing at ", 0), 0u) << *status;
+        deckMs = numberAfter (*status, "playing at ");
+        ASSERT_LT (replyMs.size(), 3000u);
+    }
+    const auto stalledMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - playing).count();
+    // The rest, then 6 s more of output once the server has sent it all.
+    gate.allow (bytes.size());
+    for (int i = 0; i < 1200 && gate.bytesSent() < bytes.size(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    ASSERT_GE (gate.bytesSent(), bytes.size());
+    ASSERT_TRUE (app->send ("wait 6000\nstatus\n"));
+    const auto last = app->readLineStartingWith ("ok deck1 ", 60000);
+    ASSERT_TRUE (last.has_value()) << app->transcript();
+    ASSERT_TRUE (app->send ("quit\n"));
+    EXPECT_EQ (app->finish (60000), 0) << app->transcript();
+
+    // The recording, in tenths of a second: each sounding tenth gives the
+    // track position it plays, silent ones none.
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out));
+    ASSERT_NE (reader, nullptr);
+    const double rate = reader->sampleRate;
+    juce::AudioBuffer<float> audio (1, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, false);
+    const int window = (int) (rate / 10.0);
+    enum Kind { silent, sounding, between };
+    std::vector<Kind> kinds;
+    std::vector<double> offsets; // output time less track position, s, of each sounding tenth
+    for (int start = 0; start + window <= audio.getNumSamples(); start += window)
+    {
+        // Sounding when every hundredth of it sounds (a tenth that the
+        // track starts or stops within tells no position).
+        const float* x = audio.getReadPointer (0) + start;
+        double loudest = 0.0, quietest = 1.0;
+        for (int part = 0; part + window / 10 <= window; part += window / 10)
+        {
+            double sum = 0.0;
+            for (int i = part; i < part + window / 10; ++i)
+                sum += (double) x[i] * x[i];
+            loudest = std::max (loudest, std::sqrt (sum / (window / 10)));
+            quietest = std::min (quietest, std::sqrt (sum / (window / 10)));
+        }
+        kinds.push_back (loudest < 1.0e-4 ? silent : quietest > 0.02 ? sounding : between);
+        offsets.push_back (kinds.back() == sounding ? (start + window / 2) / rate - chirpPosition (x, window, rate) : 0.0);
+    }
+    const auto first = (std::size_t) (std::find (kinds.begin(), kinds.end(), sounding) - kinds.begin());
+    ASSERT_LT (first + 20, kinds.size()) << "the track never sounded";
+    std::vector<double> opening (offsets.begin() + (std::ptrdiff_t) first + 2, offsets.begin() + (std::ptrdiff_t) first + 12);
+    std::nth_element (opening.begin(), opening.begin() + 5, opening.end());
+    const double line = opening[5]; // the time line: output time = track position + line
+
+    // Runs of sounding and silent tenths from the first sound on, tenths in
+    // between (a fade) joining the run before them.
+    struct Run
+    {
+        Kind kind;
+        std::size_t from, to;
+    };
+    std::vector<Run> runs;
+    for (auto i = first; i < kinds.size(); ++i)
+    {
+        const auto kind = kinds[i] == between ? runs.back().kind : kinds[i];
+        if (runs.empty() || runs.back().kind != kind)
+            runs.push_back ({ kind, i, i + 1 });
+        else
+            runs.back().to = i + 1;
+    }
+    // The last tenths may hold the end of the output.
+    if (runs.back().kind == silent && runs.back().to - runs.back().from < 10)
+        runs.pop_back();
+    std::string told;
+    for (const auto& r : runs)
+        told += std::string (r.kind == silent ? " silence " : " sound ") + std::to_string ((double) r.from / 10.0 - line) + ".."
+              + std::to_string ((double) r.to / 10.0 - line);
+    SCOPED_TRACE ("the runs (track seconds):" + told);
+    ASSERT_GE (runs.size(), 3u);
+    const auto seconds = [&] (const Run& r) { return (double) (r.to - r.from) / 10.0; };
+    // The first seconds that were in, without a gap; silence from about
+    // where they end; the track again once the rest arrives, sounding to the
+    // end once it is all in. While the rest arrives, a loaded machine may
+    // fetch it slower than the deck plays: silence again where its bytes
+    // are still missing, counted, not refused.
+    EXPECT_GE (seconds (runs[0]), 4.5);
+    EXPECT_EQ (runs[1].kind, silent);
+    EXPECT_GE (seconds (runs[1]), 2.0);
+    EXPECT_GE (runs[1].from / 10.0 - line, 4.5) << "silence before the missing bytes";
+    double soundAfter = 0.0, longestGapAfter = 0.0;
+    for (auto r = runs.begin() + 2; r != runs.end(); ++r)
+    {
+        if (r->kind == sounding)
+            soundAfter += seconds (*r);
+        else
+            longestGapAfter = std::max (longestGapAfter, seconds (*r));
+    }
+    EXPECT_EQ (runs.back().kind, sounding);
+    EXPECT_GE (seconds (runs.back()), 3.0);
+    // Every sounding tenth away from an edge plays the track position of the
+    // one time line (within 50 ms), before the stall and after it.
+    int checked = 0;
+    double farthest = 0.0;
+    for (const auto& run : runs)
+        for (auto i = run.from + 2; run.kind == sounding && i + 2 < run.to; ++i)
+            if (kinds[i] == sounding)
+            {
+                EXPECT_NEAR (offsets[i], line, 0.05) << "at " << i / 10.0 << " s of the output";
+                farthest = std::max (farthest, std::abs (offsets[i] - line));
+                ++checked;
+            }
+    EXPECT_GT (checked, 80);
+
+    std::sort (replyMs.begin(), replyMs.end());
+    std::cout << "[ figures  ] status during the stall (" << stalledMs / 1000.0 << " s, " << replyMs.size()
+              << " asked): median " << replyMs[replyMs.size() / 2] << " ms, longest " << replyMs.back()
+              << " ms; silence in the output " << seconds (runs[1]) << " s from " << runs[1].from / 10.0 - line
+              << " s into the track; after the bytes came " << soundAfter << " s of sound, " << (runs.size() - 3) / 2
+              << " gaps, longest " << longestGapAfter << " s; farthest from the time line " << farthest * 1000.0
+              << " ms; audio clock: " << last->substr (last->rfind ("; ") + 2) << std::endl;
 }
 
 TEST (DjStreamTool, BadArgumentsAreUsageErrors)

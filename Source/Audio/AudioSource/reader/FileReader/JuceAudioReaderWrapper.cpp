@@ -125,8 +125,10 @@ bool JuceAudioReaderWrapper::open (const juce::String& location)
         bytes = streaming::StreamingManager::getByteSource (streaming::StreamingManager::soundCloudService);
         if (bytes != nullptr)
             bytes->requestTrack (location);
-        if (auto* service = soundCloudService())
-            service->addListener (this);
+        // Heard until close, whether the stream opens or not.
+        listened = soundCloudService();
+        if (listened != nullptr)
+            listened->addListener (this);
         const auto streamLocation = bytes != nullptr ? bytes->getStreamLocation (location) : juce::String();
         streamedFormat = bytes != nullptr ? formatForStream (*formatManager, streamExtension (streamLocation)) : nullptr;
         streamed = streamedFormat != nullptr;
@@ -213,11 +215,13 @@ void JuceAudioReaderWrapper::didStreamError (const juce::String& location)
 
 void JuceAudioReaderWrapper::close()
 {
-    if (streamed)
-        if (auto* service = soundCloudService())
-            service->removeListener (this);
+    // Only while the registry still holds that service.
+    if (listened != nullptr && listened == soundCloudService())
+        listened->removeListener (this);
+    listened = nullptr;
     const std::lock_guard<std::mutex> guard (decoderLock);
     streamed = false;
+    streamError.store (false, std::memory_order_relaxed);
     streamedFormat = nullptr;
     bytes = nullptr;
     coveredSamples.store (0, std::memory_order_relaxed);

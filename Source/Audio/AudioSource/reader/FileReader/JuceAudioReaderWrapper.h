@@ -12,6 +12,11 @@
 #include <memory>
 #include <mutex>
 
+namespace streaming
+{
+class StreamingService;
+}
+
 namespace vqxfrm
 {
 
@@ -112,6 +117,7 @@ private:
     // The streamed track's state. `streamed`, `streamedFormat` and `bytes`
     // change only in open and close; the other two under the decoder lock.
     bool streamed = false;
+    streaming::StreamingService* listened = nullptr; // the service this reader listens to, until close
     streaming::StreamedBytes* bytes = nullptr; // the service's byte store
     juce::AudioFormat* streamedFormat = nullptr;
     std::atomic<juce::uint64> coveredSamples { 0 }; // announced samples the decoder was opened for
