@@ -55,7 +55,6 @@ TEST (SessionFirmware, TheFlowChecksAndUpdatesTheVirtualControllerOverTheLoopbac
     auto urlSettings = savedUrlSettings;
     urlSettings.caFile = server.caFile();
     platform::UrlSession::setSettings (urlSettings);
-    platform::UserDefaults::standard().setObject (juce::String (server.baseUrl()), djplay::UpdateNavigator::kServerSetting);
     const auto image = firmwaretest::makeImage ("1.24", 0x20261216);
     {
         juce::ZipFile::Builder builder;
@@ -85,11 +84,18 @@ TEST (SessionFirmware, TheFlowChecksAndUpdatesTheVirtualControllerOverTheLoopbac
         };
 
         EXPECT_EQ (run ("firmware check"), "error: no controller connected");
-        EXPECT_EQ (run ("firmware now"), "error: usage: firmware check|update");
+        EXPECT_EQ (run ("firmware now"), "error: usage: firmware check|update [https://HOST[:PORT]]");
 
         // The virtual controller answers the firmware messages sent to it.
+        // Each block is verified at once: the updater's polls are timed on
+        // the wall clock (an answer later than 100 ms fails the transfer,
+        // as the model wants), which a loaded machine cannot promise.
         firmwaretest::LoopbackFirmwareController controller (*midi, "KZT-410", djplay::FWModel::kzt410(), "1.23",
                                                              0x20261216);
+        controller.locked ([] (firmwaretest::TestController& far, auto&) {
+            far.verifiedAtChecksum = true;
+            return 0;
+        });
         EXPECT_EQ (lastLine (run ("vctl KZT-410")), "ok plugged KZT-410 (loopback)");
         djplay::DeviceServer::getInstance().pollNow();
         ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
@@ -97,15 +103,18 @@ TEST (SessionFirmware, TheFlowChecksAndUpdatesTheVirtualControllerOverTheLoopbac
             return connection != nullptr && connection->isAnnounced();
         }, 10000));
 
-        // A check finds 1.24 for the controller's 1.23 and declines it.
-        const auto check = run ("firmware check");
+        // A check on the server given finds 1.24 for the controller's 1.23
+        // and declines it.
+        const auto check = run ("firmware check " + server.baseUrl());
         EXPECT_EQ (lastLine (check), "ok firmware KZT-410") << check;
         EXPECT_TRUE (holds (check, "Caution_UpdateKZT410Available")) << check;
         EXPECT_TRUE (holds (check, "CautionUpdateLater")) << check;
         EXPECT_TRUE (server.requestsTo ("/f.zip").empty());
 
-        // An update downloads the archive and sends its image: the
-        // controller now holds both of the model's regions byte for byte.
+        // An update on the stored server downloads the archive and sends its
+        // image: the controller now holds both of the model's regions byte
+        // for byte.
+        platform::UserDefaults::standard().setObject (juce::String (server.baseUrl()), djplay::UpdateNavigator::kServerSetting);
         const auto update = run ("firmware update");
         EXPECT_EQ (lastLine (update), "ok firmware KZT-410") << update;
         EXPECT_TRUE (holds (update, "Caution_UpdateKZT410Completed")) << update;

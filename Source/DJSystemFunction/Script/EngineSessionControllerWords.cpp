@@ -62,8 +62,8 @@ public:
 std::string EngineSession::firmwareWord (const std::vector<std::string>& words)
 {
     pending.atOnce = true;
-    if (words.size() != 2 || (words[1] != "check" && words[1] != "update"))
-        return error ("usage: firmware check|update");
+    if (words.size() < 2 || words.size() > 3 || (words[1] != "check" && words[1] != "update"))
+        return error ("usage: firmware check|update [https://HOST[:PORT]]");
     if (firmwareRun != nullptr && firmwareRun->navigator.isRunning())
         return error ("a firmware update flow is running");
     const auto model = djplay::DeviceManager::getInstance().getConnectedDeviceName();
@@ -71,6 +71,8 @@ std::string EngineSession::firmwareWord (const std::vector<std::string>& words)
         return error ("no controller connected");
     firmwareRun.reset(); // the slot's updater stays with the UI manager
     firmwareRun = std::make_shared<FirmwareRun> (bridge->getUiManager().getFirmwareUpdaterSlot(), words[1] == "update");
+    if (words.size() == 3)
+        firmwareRun->navigator.setServerOverride (juce::String::fromUTF8 (words[2].c_str()));
     firmwareRun->navigator.launch (djplay::UpdateNavigator::manual, model);
     // The flow ends itself: each step of the transfer and the download time
     // out on their own.
