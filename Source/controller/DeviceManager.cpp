@@ -2,6 +2,7 @@
 
 #include "ControllerModel.h"
 #include "DeviceComponent.h"
+#include "DeviceEventKeys.h"
 #include "DeviceMidi.h"
 #include "MidiMap.h"
 
@@ -25,20 +26,31 @@ DeviceManager& DeviceManager::getInstance()
 void DeviceManager::addListener (Listener* listener)
 {
     const std::lock_guard<std::recursive_mutex> held (lock);
-    if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
-        listeners.push_back (listener);
+    listeners.insert (listener);
 }
 
 void DeviceManager::removeListener (Listener* listener)
 {
     const std::lock_guard<std::recursive_mutex> held (lock);
-    listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
+    listeners.erase (listener);
 }
 
 std::vector<DeviceManager::Listener*> DeviceManager::listenersCopy() const
 {
     const std::lock_guard<std::recursive_mutex> held (lock);
-    return listeners;
+    return { listeners.begin(), listeners.end() };
+}
+
+juce::String DeviceManager::getDeviceAlias (const juce::String& deviceName) const
+{
+    const auto found = aliases.find (deviceName);
+    return found != aliases.end() && found->second.isNotEmpty() ? found->second : deviceName;
+}
+
+bool DeviceManager::hasDeviceAlias (const juce::String& deviceName) const
+{
+    const auto found = aliases.find (deviceName);
+    return found != aliases.end() && found->second.isNotEmpty();
 }
 
 void DeviceManager::registerComponent (DeviceComponent* component)
@@ -64,7 +76,7 @@ void DeviceManager::tellListeners (void (Listener::*operation) (const juce::Stri
         bool registered = false;
         {
             const std::lock_guard<std::recursive_mutex> held (lock);
-            registered = std::find (listeners.begin(), listeners.end(), listener) != listeners.end();
+            registered = listeners.count (listener) != 0;
         }
         if (registered)
             (listener->*operation) (name);
@@ -124,7 +136,7 @@ void DeviceManager::initialize()
 
 void DeviceManager::connectDevice (const juce::Identifier& kind, const juce::String& name)
 {
-    if (kind.toString() != "DeviceMIDI")
+    if (kind != DeviceEventKeys::DeviceMIDI)
         return;
     CallFunctionOnMessageThread ([this, name] {
         const std::lock_guard<std::recursive_mutex> held (devicesLock);
@@ -148,7 +160,7 @@ void DeviceManager::connectDevice (const juce::Identifier& kind, const juce::Str
 
 void DeviceManager::disconnectDevice (const juce::Identifier& kind, const juce::String& name)
 {
-    if (kind.toString() != "DeviceMIDI")
+    if (kind != DeviceEventKeys::DeviceMIDI)
         return;
     CallFunctionOnMessageThread ([this, name] {
         removeDevice (name);
@@ -160,7 +172,7 @@ void DeviceManager::disconnectDevice (const juce::Identifier& kind, const juce::
         // Any controller going offers the first listed input at once.
         if (empty)
             if (const auto inputs = platform::MidiBackend::get().findDevices (true); ! inputs.isEmpty())
-                connectDevice (juce::Identifier ("DeviceMIDI"), inputs[0]);
+                connectDevice (DeviceEventKeys::DeviceMIDI, inputs[0]);
     });
 }
 
@@ -191,7 +203,7 @@ void DeviceManager::reconnectDevice (const juce::String& name)
         }
         removeDevice (name);
         if (platform::MidiBackend::get().findDevices (true).contains (name))
-            connectDevice (juce::Identifier ("DeviceMIDI"), name);
+            connectDevice (DeviceEventKeys::DeviceMIDI, name);
     });
 }
 

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,8 +68,18 @@ public:
 
     static DeviceManager& getInstance();
 
+    // A listener is held once however often it is added; listeners are
+    // told in the order of their addresses.
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
+
+    // The port name a controller's connection opens for a device name: the
+    // alias held for it when there is one and it is not empty, else the
+    // name. Nothing adds aliases, so it is the name. Takes no lock.
+    juce::String getDeviceAlias (const juce::String& deviceName) const;
+    // Whether a non-empty alias is held for the name (its controller then
+    // runs without output).
+    bool hasDeviceAlias (const juce::String& deviceName) const;
 
     // Components of decks outside 0..4 are not registered: they receive
     // nothing and send nothing.
@@ -158,7 +170,9 @@ private:
     std::vector<Listener*> listenersCopy() const;
 
     mutable std::recursive_mutex lock;
-    std::vector<Listener*> listeners;
+    std::set<Listener*> listeners;
+    // Name aliases: empty from construction on, never changed.
+    const std::unordered_map<juce::String, juce::String> aliases = std::unordered_map<juce::String, juce::String> (101);
     struct PendingCount
     {
         int sum = 0;

@@ -38,10 +38,16 @@ bool DeviceMidi::open()
     if (isOpen)
         return false;
     auto& backend = platform::MidiBackend::get();
+    // The ports of the name's alias; an aliased controller runs without
+    // output.
+    const auto& registry = DeviceManager::getInstance();
+    const auto portName = registry.getDeviceAlias (deviceName);
 
-    const int outputIndex = backend.findDevices (false).indexOf (deviceName);
+    const int outputIndex = backend.findDevices (false).indexOf (portName);
     if (outputIndex >= 0)
         output = backend.openOutput (outputIndex);
+    if (registry.hasDeviceAlias (deviceName))
+        output.reset();
     if (output != nullptr)
     {
         sender = std::make_unique<MidiOutputHelper> (*output, model.keepAlive, model.skipQueueAfterKeepAlive,
@@ -54,7 +60,7 @@ bool DeviceMidi::open()
     }
 
     startThread (juce::Thread::Priority::high);
-    const int inputIndex = backend.findDevices (true).indexOf (deviceName);
+    const int inputIndex = backend.findDevices (true).indexOf (portName);
     if (inputIndex >= 0)
         input = backend.openInput (inputIndex, *this);
 

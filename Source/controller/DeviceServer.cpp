@@ -1,5 +1,7 @@
 #include "DeviceServer.h"
 
+#include "DeviceEventKeys.h"
+
 #include "Source/Platform/Midi/MidiBackend.h"
 
 #include <memory>
@@ -9,7 +11,6 @@ namespace djplay
 {
 namespace
 {
-const juce::Identifier kDeviceMidi ("DeviceMIDI");
 std::mutex serverInstanceLock;
 // Made on first use, so that it goes at exit before the framework's statics.
 std::unique_ptr<DeviceServer>& serverInstance()
@@ -95,9 +96,9 @@ void DeviceServer::pollNow()
             if (callbacks.count (callback) != 0)
             {
                 if (connect)
-                    callback->connectDevice (kDeviceMidi, name);
+                    callback->connectDevice (DeviceEventKeys::DeviceMIDI, name);
                 else
-                    callback->disconnectDevice (kDeviceMidi, name);
+                    callback->disconnectDevice (DeviceEventKeys::DeviceMIDI, name);
             }
     };
     for (const auto& name : knownInputs)
@@ -122,7 +123,7 @@ void DeviceServer::actionListenerCallback (const juce::String& message)
     const std::vector<DeviceServerCallback*> copy (callbacks.begin(), callbacks.end());
     for (auto* callback : copy)
         if (callbacks.count (callback) != 0)
-            callback->disconnectDevice (kDeviceMidi, name);
+            callback->disconnectDevice (DeviceEventKeys::DeviceMIDI, name);
     knownInputs.remove (knownInputs.indexOf (name));
 }
 

@@ -1,5 +1,7 @@
 #include "MidiData.h"
 
+#include "DeviceEventKeys.h"
+
 #include <cmath>
 
 namespace djplay
@@ -358,7 +360,7 @@ public:
             count = std::min (n - 12, length - 2);
         }
         if (target != nullptr)
-            target->eventBlock (row.deck, row.name, "SysEx", juce::MemoryBlock (data + from, (size_t) count));
+            target->eventBlock (row.deck, row.name, DeviceEventKeys::SysEx.toString(), juce::MemoryBlock (data + from, (size_t) count));
     }
 };
 

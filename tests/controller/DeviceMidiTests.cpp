@@ -41,6 +41,30 @@ bool contains (const std::vector<Bytes>& messages, const Bytes& message)
 }
 } // namespace
 
+// A listener is held once however often it is added; a controller's ready
+// report drops what follows the model name; a name's alias is
+// the name itself, and the connection opens the ports of that name.
+TEST_F (DeviceMidiTest, ListenersAreHeldOnceAndTheAliasOfANameIsTheName)
+{
+    RecordingListener other;
+    registry.addListener (&other);
+    registry.addListener (&other);
+    registry.removeListener (&other);
+    registry.notifyDeviceConnected ("BRENMAR KZT-410 MIDI 1");
+    ASSERT_TRUE (waitFor ("connected BRENMAR KZT-410"));
+    EXPECT_TRUE (other.heard.empty());
+    registry.removeListener (&other); // not there: nothing changes
+
+    for (const auto* name : { "KZT-Tiko4", "BRENMAR KZT-410 MIDI 1", "" })
+    {
+        EXPECT_EQ (registry.getDeviceAlias (name), name);
+        EXPECT_FALSE (registry.hasDeviceAlias (name));
+    }
+    plug ("KZT-Tiko4");
+    ASSERT_TRUE (waitFor ("connected KZT-Tiko4"));
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return ! sentTo ("KZT-Tiko4").empty(); })); // its output is open
+}
+
 TEST_F (DeviceMidiTest, AControllerWithItsFileIsAnnouncedAfterThePollAndThenAskedForItsState)
 {
     const auto dump = ControllerModel::forDevice ("KZT-Tiko4").dump;

@@ -42,8 +42,9 @@ inline juce::MemoryBlock makeImage (const char* versionText = "1.23",
 
 // A controller on the far side of the firmware link: it answers "@" to each
 // step, "B" with its version to 01, "C" twice and then "E" to a block's
-// polls, and rebuilds the memory it was sent from the block headers and data
-// units. `script` may replace any answer (nullopt: stay silent).
+// polls (or at once, verifiedAtChecksum), and rebuilds the memory it was
+// sent from the block headers and data units. `script` may replace any
+// answer (nullopt: stay silent).
 class TestController : public djplay::FirmwareLink
 {
 public:
@@ -103,10 +104,17 @@ public:
                     sum += static_cast<const std::uint8_t*> (memory.getData())[a];
                 checksumsMatched += nibbles (p + 1, 8) == sum ? 1 : 0;
                 ++checksums;
+                if (verifiedAtChecksum)
+                {
+                    answer (command, { "@", 1 });
+                    answer (command, { "E", 1 });
+                    return;
+                }
                 break;
             }
             case 0x05:
-                answer (command, { ++polls > 2 ? "E" : "C", 1 });
+                if (! verifiedAtChecksum) // else the block is verified already
+                    answer (command, { ++polls > 2 ? "E" : "C", 1 });
                 return;
             case 0x06:
                 return;
@@ -168,6 +176,10 @@ public:
     std::vector<Message> sent;
     std::deque<Answer> pending;
     Script script;
+    // The block is verified as soon as its checksum is acknowledged ("E"
+    // right behind the "@") and polls go unanswered, so no poll waits on the
+    // updater's 100 ms timer.
+    bool verifiedAtChecksum = false;
     int firmwareModeEntries = 0, reconnects = 0, checksums = 0, checksumsMatched = 0;
 
 private:

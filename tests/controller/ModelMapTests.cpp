@@ -3,6 +3,8 @@
 
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/controller/ControllerModel.h"
+#include "Source/controller/DeviceDefinition.h"
+#include "Source/controller/DeviceEventKeys.h"
 #include "Source/controller/MappedController.h"
 #include "Source/controller/MidiMap.h"
 #include "Source/controller/ModelMap.h"
@@ -214,4 +216,55 @@ TEST (ModelMap, BridgeJogSettingsAndJogElementsReachTheChains)
     }
     djplay::MidiMap::setBuiltInFolder ({});
     platform::DocumentsFolder::set ({});
+}
+
+// The controller definitions: the eighteen keys are their own texts; the
+// device table's 36 records in their order, with the flags the output
+// layout reads.
+TEST (ControllerDefinitions, KeysAndTheDeviceTable)
+{
+    namespace keys = djplay::DeviceEventKeys;
+    const std::pair<const juce::Identifier*, const char*> texts[] = {
+        { &keys::DeviceMIDI, "DeviceMIDI" }, { &keys::DeviceHID, "DeviceHID" }, { &keys::DeviceEXP, "DeviceEXP" },
+        { &keys::TakeOver, "TakeOver" }, { &keys::CountPerRotate, "CountPerRotate" }, { &keys::BendRatio, "BendRatio" },
+        { &keys::Vinyl, "Vinyl" }, { &keys::Rpm, "Rpm" }, { &keys::eventBoolValue, "eventBoolValue" },
+        { &keys::eventIntValue, "eventIntValue" }, { &keys::eventDoubleValue, "eventDoubleValue" },
+        { &keys::isMonochromePad, "isMonochromePad" }, { &keys::isFullColorPad, "isFullColorPad" },
+        { &keys::connectedUnitCount, "connectedUnitCount" }, { &keys::loopAdjust, "loopAdjust" },
+        { &keys::SysEx, "SysEx" }, { &keys::MidiLearn, "MidiLearn" }, { &keys::jogSampler, "jogSampler" },
+    };
+    for (const auto& [key, text] : texts)
+        EXPECT_EQ (key->toString(), text);
+
+    using djplay::deviceDefinitions;
+    ASSERT_EQ (djplay::kNumDeviceDefinitions, 36);
+    EXPECT_STREQ (deviceDefinitions[0].name, "BRENMAR KZT-GH");
+    EXPECT_STREQ (deviceDefinitions[35].name, "Brenmar MIX ASIO");
+    struct Case
+    {
+        int row;
+        const char* name;
+        bool flags4to7[4];
+    };
+    const Case cases[] = {
+        { 9, "KZT-410", { false, false, false, true } },
+        { 1, "BRENMAR KZT-GH", { true, false, false, false } },
+        { 25, "VWQ-520", { false, true, true, false } },
+        { 34, "Brenmar HPN/VWQ", { true, true, false, true } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto& record = deviceDefinitions[c.row - 1];
+        EXPECT_STREQ (record.name, c.name);
+        for (int flag = 4; flag <= 7; ++flag)
+            EXPECT_EQ (record.flag (flag), c.flags4to7[flag - 4]) << c.name << " flag " << flag;
+    }
+    // Class by group of rows; row 22's second index group.
+    EXPECT_EQ (deviceDefinitions[20].deviceClass, 0);
+    EXPECT_EQ (deviceDefinitions[24].deviceClass, 2);
+    EXPECT_EQ (deviceDefinitions[34].deviceClass, 1);
+    EXPECT_EQ (deviceDefinitions[21].secondGroup.index1, 10);
+    EXPECT_EQ (deviceDefinitions[21].further[3], 9);
+    EXPECT_FALSE (deviceDefinitions[0].flag (0));
+    EXPECT_FALSE (deviceDefinitions[0].flag (10));
 }

@@ -1,9 +1,10 @@
 #include "FirmwareCommand.h"
 
-#include "ConsoleFirmwarePresenter.h"
+#include "Source/controller/ConsoleFirmwarePresenter.h"
 
 #include "Source/Platform/Midi/MidiBackend.h"
 #include "Source/Platform/Url/UrlSession.h"
+#include "Source/controller/DeviceEventKeys.h"
 #include "Source/controller/DeviceManager.h"
 #include "Source/controller/DeviceMidi.h"
 #include "Source/controller/FWUpdaterSlot.h"
@@ -28,7 +29,7 @@ int FirmwareCommand::run (std::ostream& out) const
         return 1;
     }
     auto& registry = djplay::DeviceManager::getInstance();
-    registry.connectDevice (juce::Identifier ("DeviceMIDI"), endpoint);
+    registry.connectDevice (djplay::DeviceEventKeys::DeviceMIDI, endpoint);
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) connectTimeoutMs;
     const auto announced = [&] {
         auto* connection = registry.getDeviceMidi (endpoint);
@@ -42,7 +43,7 @@ int FirmwareCommand::run (std::ostream& out) const
 
     int code = 0;
     {
-        ConsoleFirmwarePresenter presenter (out, update && consent);
+        djplay::ConsoleFirmwarePresenter presenter (out, update && consent);
         djplay::FWUpdaterSlot slot;
         djplay::UpdateNavigator navigator (presenter, slot);
         navigator.setServerOverride (server);

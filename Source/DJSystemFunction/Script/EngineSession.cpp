@@ -63,6 +63,7 @@ void EngineSession::onZoom (int, int, const int* const*, int)
 void EngineSession::releaseBridge()
 {
     frameTimer.reset();
+    firmwareRun.reset();
     controller.reset();
     bridge.reset();
 }
@@ -130,6 +131,10 @@ std::string EngineSession::help()
            "                                       next poll, connected when it has a mapping file)\n"
            "  vctl send HEX...                     the virtual controller plays these bytes (90 0B 7F)\n"
            "  vctl unplug                          unplug it\n"
+           "  firmware check|update [SERVER]       the connected controller's firmware update flow, its alerts as\n"
+           "                                       lines: check declines an offered update, update takes it and\n"
+           "                                       agrees to the licence; SERVER (https://HOST[:PORT]) or the\n"
+           "                                       \"firmware server\" setting\n"
            "  events on|off                        print the screens' messages as event lines\n"
            "  frames on [COLUMNS]|off              pull both decks' zoomed-waveform frames 60 times a second, COLUMNS\n"
            "                                       (400) wide, as the deck screen's view does (counted in status)\n"
@@ -192,10 +197,11 @@ bool EngineSession::settle (std::string& reply)
 {
     if (pending.inForce && ! pending.inForce())
     {
-        if (++pendingLooks < kLeastSettleLooks || juce::Time::getMillisecondCounterHiRes() - pendingSinceMs < kLongestSettleMs)
+        const double longestMs = pending.longestMs > 0.0 ? pending.longestMs : kLongestSettleMs;
+        if (++pendingLooks < kLeastSettleLooks || juce::Time::getMillisecondCounterHiRes() - pendingSinceMs < longestMs)
             return false;
         pending = {};
-        reply = error ("the engine did not carry the command out within 30 s");
+        reply = error ("the engine did not carry the command out within " + std::to_string ((int) (longestMs / 1000.0)) + " s");
         return true;
     }
     if (pending.reply)
@@ -311,6 +317,8 @@ std::string EngineSession::carryOut (const std::vector<std::string>& words, cons
         return preview (words, line);
     if (word == "vctl")
         return virtualControllerWord (words);
+    if (word == "firmware")
+        return firmwareWord (words);
     if (word == "record")
         return record (words, line);
     if (word == "remote")

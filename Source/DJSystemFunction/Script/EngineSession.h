@@ -162,6 +162,9 @@ private:
         std::function<bool()> inForce;
         std::function<std::string()> reply;
         bool atOnce = false;
+        // How long the reply may take (ms); 0: the session's limit. A flow
+        // that times out its own steps (the firmware update) sets its own.
+        double longestMs = 0.0;
     };
 
     std::string carryOut (const std::vector<std::string>& words, const std::string& line);
@@ -206,6 +209,11 @@ private:
     void moveCrossFader (double value);
     std::string bridgeWord (const std::vector<std::string>& words);
     std::string virtualControllerWord (const std::vector<std::string>& words);
+    // `firmware check|update`: the manual firmware update flow for the
+    // connected controller through the UI manager's updater, its alerts
+    // answered as djmidi's console answers them; the reply once it ends.
+    class FirmwareRun;
+    std::string firmwareWord (const std::vector<std::string>& words);
     void event (const std::string& text);
 
     djengine::DjEngineIF& engine;
@@ -218,6 +226,7 @@ private:
     std::unique_ptr<djplay::DJSystemFunction, BridgeDeleter> bridge;
     std::unique_ptr<djplay::MappedController> controller;
     std::unique_ptr<platform::VirtualMidiDevice> virtualController; // "vctl"
+    std::shared_ptr<FirmwareRun> firmwareRun; // the last "firmware" flow; goes before the bridge
     bool eventsOn = false;
     std::vector<std::string> events;
     juce::String loadedUrls[2]; // the last track each deck reported

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/controller/DeviceComponent.h"
+#include "Source/controller/DeviceDefinition.h"
 #include "Source/controller/DeviceManager.h"
 #include "Source/controller/FWUpdaterSlot.h"
 #include "djplay_UiRecorder.h"
@@ -54,18 +55,10 @@ class UiManager : public DeviceComponent,
                   private juce::MultiTimer
 {
 public:
-    // A row of the controller definition table as the output layout reads
-    // it: A master kept off the headphone bus, B master volume active, C
-    // reduced cue level (0.5), D headphone mix kept.
-    struct OutputDeviceRow
-    {
-        const char* name;
-        bool masterOffHeadphones, masterVolume, reducedCueLevel, keepHeadphoneMix;
-    };
-    static constexpr int kNumOutputDeviceRows = 36;
-    static const OutputDeviceRow (&outputDeviceRows())[kNumOutputDeviceRows];
-    // The first row whose name is the same model as `portName`; null: none.
-    static const OutputDeviceRow* findOutputDeviceRow (const juce::String& portName);
+    // The first record of the controller definitions' device table
+    // (deviceDefinitions) whose name is the same model as `portName`; null:
+    // none. The output layout reads its flags 4 to 7.
+    static const DeviceDefinition* findOutputDeviceRow (const juce::String& portName);
     // Whether two device or port names denote the same model, and the
     // canonical form they are compared in (maker's name and driver words
     // dropped, model suffixes rewritten so that no model's name contains

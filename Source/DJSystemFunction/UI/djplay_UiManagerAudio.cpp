@@ -18,53 +18,9 @@
 namespace djplay
 {
 
-const UiManager::OutputDeviceRow (&UiManager::outputDeviceRows())[kNumOutputDeviceRows]
+const DeviceDefinition* UiManager::findOutputDeviceRow (const juce::String& portName)
 {
-    // name, A master off the headphone bus, B master volume, C cue 0.5, D mix kept
-    static const OutputDeviceRow rows[kNumOutputDeviceRows] = {
-        { "BRENMAR KZT-GH", true, false, false, false },
-        { "KZT-GJ2", false, false, false, true },
-        { "KZT-GJ", false, false, false, true },
-        { "BRENMAR KZT-LM", true, false, false, false },
-        { "BRENMAR KZT-LM 2IN2OUT", true, false, false, false },
-        { "BRENMAR KZT-LM2", true, false, false, false },
-        { "BRENMAR KZT-LM2 2IN2OUT", true, false, false, false },
-        { "KZT-ORVA", true, false, false, false },
-        { "KZT-410", false, false, false, true },
-        { "KZT-Tiko4", false, false, false, true },
-        { "BRENMAR KZT-Tiko3", false, false, false, true },
-        { "BRENMAR KZT-Tiko2", false, false, false, true },
-        { "BRENMAR KZT-Tiko", false, false, false, true },
-        { "KZT-LN", false, false, false, false },
-        { "KZT-PT", true, false, false, false },
-        { "KZT_PT 2IN2OUT", true, false, false, false },
-        { "KZT-PV", true, false, false, false },
-        { "BRENMAR VWQ-PT", false, false, false, false },
-        { "BRENMAR VWQ-TOLA", true, false, false, false },
-        { "BRENMAR VWQ-Q1", false, false, false, false },
-        { "ZQM-3100", false, false, false, false },
-        { "ZQM-730QRB2", false, false, false, false },
-        { "ZQM", false, false, false, false },
-        { "QVL", false, false, false, false },
-        { "VWQ-520", false, true, true, false },
-        { "BRENMAR VWQ-1600", false, true, true, false },
-        { "BRENMAR HPN-610", false, true, true, false },
-        { "BRENMAR HPN-270", false, true, true, false },
-        { "BRENMAR HPN-640", false, true, true, false },
-        { "BRENMAR HPN-730", false, true, true, false },
-        { "BRENMAR HPN-730quorb", false, true, true, false },
-        { "BRENMAR HPN-3100", false, true, true, false },
-        { "HPN-3100QRB2", false, true, true, false },
-        { "Brenmar HPN/VWQ", true, true, false, true },
-        { "tessaloom Aggregate Device", false, true, true, false },
-        { "Brenmar MIX ASIO", false, true, true, false },
-    };
-    return rows;
-}
-
-const UiManager::OutputDeviceRow* UiManager::findOutputDeviceRow (const juce::String& portName)
-{
-    for (const auto& row : outputDeviceRows())
+    for (const auto& row : deviceDefinitions)
         if (isSameDeviceName (row.name, portName))
             return &row;
     return nullptr;
@@ -230,13 +186,15 @@ void UiManager::selectAudioDevice (bool force)
         // A controller's or player's own sound card.
         apply (usable, 48000.0, false);
         const auto* row = findOutputDeviceRow (portName);
-        engine.setHeadphoneCueLevel (row != nullptr && ! row->reducedCueLevel ? 1.0 : 0.5);
-        if (row != nullptr && ! row->keepHeadphoneMix && headphone != nullptr)
+        // Flag 4: the master off the headphone bus; 5: the master volume
+        // active; 6: the cue level halved; 7: the headphone mix kept.
+        engine.setHeadphoneCueLevel (row != nullptr && ! row->flag (6) ? 1.0 : 0.5);
+        if (row != nullptr && ! row->flag (7) && headphone != nullptr)
             headphone->setHeadphoneMix (-1.0);
         if (mixerUnit != nullptr)
         {
-            mixerUnit->setHeadphoneMasterCue (! (row != nullptr && row->masterOffHeadphones));
-            mixerUnit->setMasterVolumeEnabled (row != nullptr ? row->masterVolume : true);
+            mixerUnit->setHeadphoneMasterCue (! (row != nullptr && row->flag (4)));
+            mixerUnit->setMasterVolumeEnabled (row != nullptr ? row->flag (5) : true);
         }
         if (system != nullptr)
         {

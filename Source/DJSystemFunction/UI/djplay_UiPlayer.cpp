@@ -1,5 +1,7 @@
 #include "djplay_UiPlayer.h"
 
+#include "Source/controller/DeviceEventKeys.h"
+
 #include "DJSystemFunctionCallBack.h"
 #include "djplay_UiManager.h"
 #include "djplay_WaveZoom.h"
@@ -167,11 +169,11 @@ int UiPlayer::initialise()
     turntableSpeed.store (33, std::memory_order_relaxed);
     if (auto* jog = findComponent ("@JogScratch"))
     {
-        jog->setTypedValue ("Rpm", DeviceVariant::ofInt (33));
-        jog->setTypedValue ("jogSampler", DeviceVariant::ofBool (false));
+        jog->setTypedValue (DeviceEventKeys::Rpm.toString(), DeviceVariant::ofInt (33));
+        jog->setTypedValue (DeviceEventKeys::jogSampler.toString(), DeviceVariant::ofBool (false));
     }
     if (auto* jog = findComponent ("@JogSearch"))
-        jog->setTypedValue ("Rpm", DeviceVariant::ofInt (33));
+        jog->setTypedValue (DeviceEventKeys::Rpm.toString(), DeviceVariant::ofInt (33));
     waveZoom = std::make_unique<WaveZoom> (deckIndex);
     waveZoom->setCallBack (callback);
     applyQuantizeSetting();

@@ -4,6 +4,8 @@
 
 #include "djplay_UiPlayer.h"
 
+#include "Source/controller/DeviceEventKeys.h"
+
 #include "DJSystemFunctionCallBack.h"
 #include "djplay_UiManager.h"
 
@@ -513,7 +515,7 @@ void UiPlayer::sendVinylIndication()
 {
     auto* state = getState();
     if (auto* jog = findComponent ("@JogScratch"); jog != nullptr && state != nullptr)
-        jog->setTypedValue ("Vinyl", DeviceVariant::ofBool (state->doesVinylEnabled()));
+        jog->setTypedValue (DeviceEventKeys::Vinyl.toString(), DeviceVariant::ofBool (state->doesVinylEnabled()));
 }
 
 void UiPlayer::updateJogIndicator()

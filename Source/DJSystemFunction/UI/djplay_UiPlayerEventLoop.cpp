@@ -4,6 +4,8 @@
 
 #include "djplay_UiPlayer.h"
 
+#include "Source/controller/DeviceEventKeys.h"
+
 #include "DJSystemFunctionCallBack.h"
 
 #include "Source/engine/DjEngineIF.h"
@@ -411,7 +413,7 @@ void UiPlayer::setLoopAdjustIndication (bool on)
         storeAdjustedHotLoops();
     for (const char* name : { "@JogScratch", "@JogSearch" })
         if (auto* jog = findComponent (name))
-            jog->setTypedValue ("loopAdjust", DeviceVariant::ofBool (on));
+            jog->setTypedValue (DeviceEventKeys::loopAdjust.toString(), DeviceVariant::ofBool (on));
     if (getDeck() != nullptr)
         updateLoopIndicators (getState());
 }

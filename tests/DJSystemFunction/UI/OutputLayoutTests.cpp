@@ -37,7 +37,7 @@ TEST (OutputLayout, DeviceNamesCompareByModel)
 
     const auto rowOf = [] (const char* port) {
         const auto* row = UiManager::findOutputDeviceRow (port);
-        return row != nullptr ? (int) (row - UiManager::outputDeviceRows()) + 1 : 0;
+        return row != nullptr ? (int) (row - djplay::deviceDefinitions) + 1 : 0;
     };
     EXPECT_EQ (rowOf ("Brenmar KZT-LM2 2IN2OUT"), 7);
     EXPECT_EQ (rowOf ("KZT-410"), 9);

@@ -2,7 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
-namespace djmidi
+namespace djplay
 {
 
 ConsoleFirmwarePresenter::ConsoleFirmwarePresenter (std::ostream& stream, bool consentGiven)
@@ -10,7 +10,7 @@ ConsoleFirmwarePresenter::ConsoleFirmwarePresenter (std::ostream& stream, bool c
 {
 }
 
-void ConsoleFirmwarePresenter::showAlert (std::shared_ptr<djplay::FirmwareAlert> alert)
+void ConsoleFirmwarePresenter::showAlert (std::shared_ptr<FirmwareAlert> alert)
 {
     out << (alert->title.isNotEmpty() ? alert->title + ": " : juce::String()) << alert->message << std::endl;
     stack.push_back (alert);
@@ -33,7 +33,7 @@ void ConsoleFirmwarePresenter::showAlert (std::shared_ptr<djplay::FirmwareAlert>
     });
 }
 
-std::shared_ptr<djplay::FirmwareAlert> ConsoleFirmwarePresenter::topAlert()
+std::shared_ptr<FirmwareAlert> ConsoleFirmwarePresenter::topAlert()
 {
     return stack.empty() ? nullptr : stack.back();
 }
@@ -46,7 +46,7 @@ void ConsoleFirmwarePresenter::dismissTop (bool, std::function<void()> completio
         answer (std::move (completion));
 }
 
-void ConsoleFirmwarePresenter::messageChanged (djplay::FirmwareAlert& alert)
+void ConsoleFirmwarePresenter::messageChanged (FirmwareAlert& alert)
 {
     const int percent = (int) alert.message.getFloatValue();
     if (percent == printedPercent)
@@ -68,7 +68,10 @@ void ConsoleFirmwarePresenter::showAgreement (std::function<void()> agree, std::
 
 void ConsoleFirmwarePresenter::answer (std::function<void()> effect)
 {
-    juce::MessageManager::callAsync (std::move (effect));
+    juce::MessageManager::callAsync ([held = std::weak_ptr<bool> (alive), effect = std::move (effect)] {
+        if (held.lock() != nullptr)
+            effect();
+    });
 }
 
-} // namespace djmidi
+} // namespace djplay
