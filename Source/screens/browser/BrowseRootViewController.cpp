@@ -1,6 +1,7 @@
 #include "BrowseRootViewController.h"
 
 #include "BrowseParams.h"
+#include "BrowserImages.h"
 #include "EditStateManager.h"
 #include "LoadTrackRequest.h"
 #include "TrackViewController.h"
@@ -43,6 +44,7 @@ private:
 
 BrowseRootViewController::BrowseRootViewController (deck::JogMainViewController& screen) : deckScreen (screen)
 {
+    BrowserImages::registerAll();
     auto tracks = std::make_shared<TrackViewController>();
     tracks->title = TabButton::tabName (kTracksTab);
     tracks->contentsView()->tableType = 1;
@@ -80,6 +82,26 @@ void BrowseRootViewController::installOn (deck::JogMainViewController& screen)
         if (auto* browser = dynamic_cast<BrowseRootViewController*> (&root))
             browser->setRemainTime (remainMs, deck);
     };
+    const auto browserOf = [&screen] { return dynamic_cast<BrowseRootViewController*> (screen.BrowseMain_.get()); };
+    auto& midi = screen.browserMidiHooks;
+    midi.rotaryValue = [browserOf] (int value, int deck) {
+        if (auto* browser = browserOf())
+            browser->deviceMidiRotaryValue (value, deck);
+    };
+    midi.rotaryOn = [browserOf] (bool on, int deck, bool forward) {
+        if (auto* browser = browserOf())
+            browser->deviceMidiRotaryOn (on, deck, forward);
+    };
+    midi.loadOn = [browserOf] (bool on, int deck) {
+        if (auto* browser = browserOf())
+            browser->deviceMidiLoadOn (on, deck);
+    };
+    midi.isBrowserPage = [] (const ui::ViewController& presented) {
+        if (dynamic_cast<const PageBaseViewController*> (&presented) != nullptr)
+            return true;
+        const auto* navigation = dynamic_cast<const ui::NavigationController*> (&presented);
+        return navigation != nullptr && dynamic_cast<PageBaseViewController*> (navigation->topViewController()) != nullptr;
+    };
     screen.loadHooks.browserTrackChanged = [&screen] (int, const AudioID&) {
         if (auto* browser = dynamic_cast<BrowseRootViewController*> (screen.BrowseMain_.get()))
             browser->loadedTrackChanged();
@@ -93,6 +115,7 @@ std::shared_ptr<ui::NavigationController> BrowseRootViewController::wrapNavigati
     navigation->navigationBar->setBackgroundColour (juce::Colour (28, 28, 32));
     navigation->titleLabel->setTextColour (juce::Colours::white);
     navigation->titleLabel->setFont (shell::AppFont::fontWithFontID (1, BrowseParams::sharedInstance().scaledFontSize (17.0)));
+    navigation->willShowViewController = [this] (ui::NavigationController& shown, ui::ViewController&, bool) { rebuildReceivers (shown); };
     return navigation;
 }
 
@@ -105,6 +128,10 @@ void BrowseRootViewController::viewDidLoad()
     getView()->addSubview (musicTabView);
     platform::NotificationCenter::defaultCenter().addObserver (this, LoadTrackRequest::kNotification, nullptr,
                                                                [this] (const platform::Notification& n) { onLoadTrack (n); });
+    platform::NotificationCenter::defaultCenter().addObserver (this, "BrowseNotificationEnterTagEdit", nullptr,
+                                                               [this] (const platform::Notification&) { musicTabView->enterTagEdit(); });
+    platform::NotificationCenter::defaultCenter().addObserver (this, "BrowseNotificationExitTagEdit", nullptr,
+                                                               [this] (const platform::Notification&) { musicTabView->exitTagEdit(); });
     platform::NotificationCenter::defaultCenter().addObserver (this, "BrowseNotificationClose", nullptr,
                                                                [this] (const platform::Notification&) {
                                                                    if (presentingViewController() != nullptr && presentedViewController() == nullptr)
@@ -183,6 +210,7 @@ void BrowseRootViewController::changeViewController (const std::shared_ptr<ui::N
     current = navigation;
     if (current == nullptr)
         return;
+    rebuildReceivers (*current);
     auto shown = current->view();
     if (shown->superview() != getView())
         getView()->insertSubview (shown, 0);
@@ -305,6 +333,49 @@ bool BrowseRootViewController::handOver (int deck, const std::shared_ptr<db::Bro
     }
     loadHandedOver = true;
     return true;
+}
+
+void BrowseRootViewController::rebuildReceivers (const ui::NavigationController& navigation)
+{
+    midiHolder.clear();
+    if (musicTabView != nullptr)
+        midiHolder.addReceiver (musicTabView.get());
+    for (const auto& controller : navigation.viewControllers())
+        if (auto* receiver = dynamic_cast<DeviceMidiReceiver*> (controller.get()))
+            midiHolder.addReceiver (receiver);
+}
+
+void BrowseRootViewController::deviceMidiRotaryValue (int value, int deckNo)
+{
+    if (auto* receiver = midiHolder.currentReceiver())
+        receiver->deviceMidiRotaryValue (value, deckNo);
+}
+
+void BrowseRootViewController::deviceMidiRotaryOn (bool on, int deckNo, bool forward)
+{
+    auto* receiver = midiHolder.currentReceiver();
+    const bool atTabBar = receiver != nullptr && receiver == static_cast<DeviceMidiReceiver*> (musicTabView.get());
+    if (forward)
+    {
+        if (receiver != nullptr && ! atTabBar)
+            receiver->deviceMidiRotaryOn (on, deckNo, true);
+        midiHolder.pushReceiver();
+        return;
+    }
+    if (atTabBar)
+    {
+        dismissViewController();
+        return;
+    }
+    if (receiver != nullptr)
+        receiver->deviceMidiRotaryOn (on, deckNo, false);
+    midiHolder.popReceiver();
+}
+
+void BrowseRootViewController::deviceMidiLoadOn (bool on, int deckNo)
+{
+    if (auto* receiver = midiHolder.currentReceiver())
+        receiver->deviceMidiLoadOn (on, deckNo);
 }
 
 void BrowseRootViewController::dismissViewController()

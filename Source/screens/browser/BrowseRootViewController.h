@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceMidiReceiverHolder.h"
 #include "MusicTabView.h"
 #include "PageBaseViewController.h"
 
@@ -63,6 +64,18 @@ public:
     ui::NavigationController* getTabNavigationController (int tab) const;
     PageBaseViewController* getCurrentViewController() const;
     void changeViewController (const std::shared_ptr<ui::NavigationController>& navigation);
+
+    // The controller's focus: the tab bar, then the pages of the shown tab.
+    DeviceMidiReceiverHolder midiHolder;
+    // Rebuilds the focus list for the navigation stack shown.
+    void rebuildReceivers (const ui::NavigationController& navigation);
+    // The controller's knob and load buttons (deck 1 or 2): a turn goes to
+    // the focus; a forward press to the focus (unless it is the tab bar),
+    // then the focus goes deeper; a back press closes the browser at the tab
+    // bar, else goes to the focus, then the focus goes up.
+    void deviceMidiRotaryValue (int value, int deckNo);
+    void deviceMidiRotaryOn (bool on, int deckNo, bool forward);
+    void deviceMidiLoadOn (bool on, int deckNo);
 
     // The "Load Lock" setting (unset: off).
     std::function<bool()> isOnDeckLoadLock;
