@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnalyzeAllTracks.h"
 #include "DeviceMidiReceiverHolder.h"
 #include "MusicTabView.h"
 #include "PageBaseViewController.h"
@@ -77,6 +78,15 @@ public:
     void deviceMidiRotaryOn (bool on, int deckNo, bool forward);
     void deviceMidiLoadOn (bool on, int deckNo);
 
+    // "Analyse all" of the page shown ("BrowseNotificationAnalyzeAllTracks").
+    AnalyzeAllTracks analyzeAll;
+    void analyzeAllTracks();
+
+    // ADD TRACKS: the document picker; each picked file is imported.
+    void openImportDocumentPicker();
+    // Imports the file (a file URL or path) into "Files" and shows Files.
+    void addShareData (const juce::String& url);
+
     // The "Load Lock" setting (unset: off).
     std::function<bool()> isOnDeckLoadLock;
 
@@ -87,6 +97,8 @@ protected:
 
 private:
     class RootView;
+    class AnalysisResults;
+    std::unique_ptr<AnalysisResults> analysisResults;
     void didChangeTab (MusicTabView& tabView) override;
     void layoutRoot();
     void onLoadTrack (const platform::Notification& n);

@@ -3,7 +3,9 @@
 #include "EditStateManager.h"
 #include "BrowseParams.h"
 
+#include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/ComLib/DB/mediator/DatabaseIF.h"
+#include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/UI/Image.h"
 #include "Source/Platform/UI/NavigationController.h"
@@ -167,6 +169,32 @@ std::shared_ptr<ui::Button> PageBaseViewController::createCancelAddTrackButtonIt
 std::shared_ptr<ui::Button> PageBaseViewController::createDoneAddTrackButtonItem()
 {
     return createUIBarButtonItemWithTitle ("CommonButtunDone", [this] { execDoneAddTracks(); });
+}
+
+std::vector<MusicData> PageBaseViewController::getMusicList() const
+{
+    constexpr int kDemoAudioType = 8, kFilesFolder = 7, kRecordingFolder = 5, kBeatportService = 1;
+    std::vector<MusicData> list;
+    for (const auto& item : contents->getListItem())
+    {
+        if (const auto* media = db::browserRecord<platform::MediaItem> (item))
+            list.push_back ({ AudioID { 1, (std::int64_t) media->persistentId, 1 }, media->assetUrl });
+        else if (const auto* record = db::browserRecord<db::TrackInfoContainer> (item))
+        {
+            if (record->audioID().audioType != kDemoAudioType)
+                list.push_back ({ record->audioID(), juce::File (platform::DirectoryPath::directoryPath (kFilesFolder))
+                                                         .getChildFile (record->filePath().fromLastOccurrenceOf ("/", false, false))
+                                                         .getFullPathName() });
+        }
+        else if (const auto* stream = db::browserRecord<db::StreamTrack> (item))
+            list.push_back ({ AudioID { stream->serviceID == kBeatportService ? 2 : 6, stream->trackID, 1 }, stream->url });
+        else if (const auto* name = std::get_if<juce::String> (&item))
+        {
+            const auto path = juce::File (platform::DirectoryPath::directoryPath (kRecordingFolder)).getChildFile (*name).getFullPathName();
+            list.push_back ({ db::BrowseSongInfo::fromFilePath (path, db::LBDBManager::sharedManager()).audioID, path });
+        }
+    }
+    return list;
 }
 
 void PageBaseViewController::execClose() { platform::NotificationCenter::defaultCenter().post ("BrowseNotificationClose"); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnalyzeAllTracks.h"
 #include "DeviceMidiReceiver.h"
 #include "PageBaseView.h"
 
@@ -77,6 +78,12 @@ public:
     virtual void execUpdateHistoryDB (const platform::Notification& n) { juce::ignoreUnused (n); }
     // A main-table row changed (user info "uniqueID", "audioType").
     virtual void execUpdateMainDB (const platform::Notification& n) { juce::ignoreUnused (n); }
+    // The page's tracks as the analysis takes them, in list order: library
+    // items by their address, records by their file in "Files" (demo
+    // tracks left out), streamed tracks by their location, recordings
+    // (plain names) in "Recording"; other items left out.
+    std::vector<MusicData> getMusicList() const;
+
     // The controller's events go to the content view as they are.
     void deviceMidiRotaryValue (int value, int deckNo) override { contents->deviceMidiRotaryValue (value, deckNo); }
     void deviceMidiRotaryOn (bool on, int deckNo, bool forward) override { contents->deviceMidiRotaryOn (on, deckNo, forward); }

@@ -9,6 +9,7 @@
 #include "Source/Platform/MediaLibrary/MediaLibrary.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/NavigationController.h"
+#include "Source/screens/browser/AnalyzeAllTracks.h"
 #include "Source/screens/browser/BaseTableViewCell.h"
 #include "Source/screens/browser/BrowseParams.h"
 #include "Source/screens/browser/BrowserImages.h"
@@ -895,4 +896,107 @@ TEST (BrowserController, TheKnobWalksRowsAcrossEmptySectionsAndLoadsTheHighlight
     EXPECT_EQ (list.loads.size(), 1u);
     deck::CautionAlert::cautionAlertSlot().alert = nullptr;
     table->dataSource = nullptr;
+}
+
+namespace
+{
+// An "analyse all" run over a headless screen, its library a record of what
+// was asked: `analysed` are the tracks the library marks as done.
+struct AnalyzeRun
+{
+    explicit AnalyzeRun (std::vector<std::int64_t> analysedIds) : screen (667.0, 375.0)
+    {
+        run.library.analyzedTracks = [analysedIds] {
+            std::vector<AudioID> ids;
+            for (const auto id : analysedIds)
+                ids.push_back ({ 1, id, 1 });
+            return ids;
+        };
+        run.library.queueFirst = [this] (const std::vector<AudioID>& ids, const juce::StringArray&) {
+            for (const auto& id : ids)
+                queued.push_back (id.uniqueId);
+        };
+        run.library.queueNext = [this] (const AudioID& id, const juce::String&) { queued.push_back (id.uniqueId); };
+        run.library.cancelAll = [this] { ++cancels; };
+    }
+    void start (int count)
+    {
+        std::vector<browser::MusicData> list;
+        for (int i = count; i >= 1; --i) // any order: queued by id
+            list.push_back ({ AudioID { 1, i, 1 }, "/music/" + juce::String (i) + ".wav" });
+        list.push_back ({ AudioID { 1, 2, 1 }, "/music/2.wav" }); // a repeat counts once
+        run.analyzeAllTracks (list, screen.root());
+        screen.advance (0.5);
+    }
+    juce::String shown()
+    {
+        auto* alert = dynamic_cast<ui::AlertController*> (screen.root().presentedViewController());
+        return alert != nullptr ? alert->message : juce::String();
+    }
+    testkit::HeadlessScreen screen;
+    browser::AnalyzeAllTracks run;
+    std::vector<std::int64_t> queued;
+    int cancels = 0;
+};
+} // namespace
+
+TEST (BrowserAnalyzeAll, TwoRunAtATimeAndTheAlertClosesWithTheLastQueuedResult)
+{
+    Settings s;
+    AnalyzeRun r ({ 2, 5, 9 });
+    r.start (10);
+    EXPECT_EQ (r.shown(), "5/10");
+    EXPECT_EQ (r.run.alertController->title, "Analyzing");
+    EXPECT_EQ (r.queued, (std::vector<std::int64_t> { 1, 3 }));
+    r.run.completeAnalyzeContentID ({ 1, 1, 1 });
+    EXPECT_EQ (r.shown(), "6/10");
+    r.run.failAnalyzeContentID ({ 1, 3, 1 }); // a failure counts as well
+    EXPECT_EQ (r.shown(), "7/10");
+    for (const std::int64_t id : { 4, 6, 7 })
+        r.run.completeAnalyzeContentID ({ 1, id, 1 });
+    EXPECT_EQ (r.shown(), "10/10");
+    EXPECT_EQ (r.queued, (std::vector<std::int64_t> { 1, 3, 4, 6, 7, 8, 10 }));
+    // Nothing waits, but 8 and 10 still run: the alert stays until both report.
+    r.run.completeAnalyzeContentID ({ 1, 8, 1 });
+    EXPECT_EQ (r.shown(), "10/10");
+    r.run.completeAnalyzeContentID ({ 1, 10, 1 });
+    r.screen.advance (0.5);
+    EXPECT_EQ (r.shown(), "");
+    EXPECT_EQ (r.run.alertController, nullptr);
+    EXPECT_EQ (r.cancels, 0);
+}
+
+TEST (BrowserAnalyzeAll, AllAnalysedShowsNothingOneLeftClosesOnItsResultAndCancelEmptiesTheQueue)
+{
+    Settings s;
+    {
+        AnalyzeRun r ({ 1, 2, 3, 4 });
+        r.start (4);
+        EXPECT_EQ (r.shown(), "");
+        EXPECT_TRUE (r.queued.empty());
+    }
+    {
+        AnalyzeRun r ({ 1, 2, 4 });
+        r.start (4);
+        EXPECT_EQ (r.shown(), "4/4");
+        EXPECT_EQ (r.queued, (std::vector<std::int64_t> { 3 }));
+        r.run.completeAnalyzeContentID ({ 1, 3, 1 });
+        r.screen.advance (0.5);
+        EXPECT_EQ (r.shown(), "");
+    }
+    {
+        AnalyzeRun r ({});
+        r.start (6);
+        EXPECT_EQ (r.shown(), "2/6");
+        auto* cancel = r.run.alertController->buttonFor ("Cancel");
+        ASSERT_NE (cancel, nullptr);
+        cancel->sendActions (ui::Control::touchUpInside);
+        r.screen.advance (0.5);
+        EXPECT_EQ (r.shown(), "");
+        EXPECT_EQ (r.cancels, 1);
+        EXPECT_TRUE (r.run.analyzingList.empty());
+        // Later results move nothing.
+        r.run.completeAnalyzeContentID ({ 1, 1, 1 });
+        EXPECT_EQ (r.queued.size(), 2u);
+    }
 }
