@@ -397,9 +397,15 @@ void JogMainViewController::addShareData (const juce::String& url)
     // beside the target and renamed into place, so a failed copy leaves no
     // partial file in the folder.
     // Only a readable audio file is copied: a folder, a link, an unreadable
-    // file or another kind of file under an audio name is refused first.
+    // file or another kind of file under an audio name is refused first; a
+    // file that is not there (or no local file) is passed over silently.
     const auto source = sharedFileOf (url);
-    if (source == juce::File() || ! source.existsAsFile() || source.isSymbolicLink() || ! source.hasReadAccess()
+    if (source == juce::File() || ! source.exists())
+    {
+        vqxfrm::LogSink::write ("shared file not imported: " + url.toStdString());
+        return;
+    }
+    if (! source.existsAsFile() || source.isSymbolicLink() || ! source.hasReadAccess()
         || db::getFileDurationSeconds (source.getFullPathName()) <= 0.0)
     {
         if (cautions)
