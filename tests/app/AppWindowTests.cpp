@@ -1539,7 +1539,12 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
     const auto longRun = runWith ("Long", "xwd -root -silent -out top.xwd\n"
                                           "xdotool mousemove --sync " + at (rowCentre (1)) + " click 5 click 5 click 5\n"
                                           "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
-                                          "xwd -root -silent -out scrolled.xwd\n");
+                                          "xwd -root -silent -out scrolled.xwd\n"
+                                          // The search field: "Track 150" leaves one row.
+                                          "xdotool mousemove --sync 280 63 click 1\n"
+                                          "xdotool type --delay 50 'Track 150'\n"
+                                          "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                          "xwd -root -silent -out searched.xwd\n");
     ASSERT_EQ (longRun.exitCode, 0) << longRun.output;
     const auto top = testkit::readXwd (folder.file ("top.xwd")), scrolled = testkit::readXwd (folder.file ("scrolled.xwd"));
     ASSERT_TRUE (top.error.isEmpty() && scrolled.error.isEmpty());
@@ -1551,6 +1556,13 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
     testkit::writePng (scrolled.image.getClippedImage ({ 0, 0, 667, 375 }),
                        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-scrolled.png"));
     EXPECT_GT (changed, 30);
+
+    const auto searched = testkit::readXwd (folder.file ("searched.xwd"));
+    ASSERT_TRUE (searched.error.isEmpty()) << searched.error;
+    const auto searchedImage = searched.image.getClippedImage ({ 0, 0, 667, 375 });
+    testkit::writePng (searchedImage, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-searched.png"));
+    EXPECT_GT (brightPixels (searchedImage, { 15, rowCentre (0).y - 24, 300, 26 }), 30);
+    EXPECT_LT (brightPixels (searchedImage, { 15, rowCentre (1).y - 24, 300, 26 }), 5);
 }
 
 namespace
