@@ -62,12 +62,14 @@ void TrackView::layoutSubviews()
 
 void TrackView::searchTextChanged (const juce::String& text)
 {
-    if (auto* page = parentViewController())
+    if (auto* page = dynamic_cast<PageBaseViewController*> (parentViewController()))
     {
         if (text.isNotEmpty())
             page->title = text;
         else if (tabType == 0)
             page->title = "TRACKS";
+        if (page->navigation != nullptr && page->navigation->topViewController() == page)
+            page->navigation->titleLabel->setText (page->title);
     }
     load();
 }

@@ -817,6 +817,21 @@ TEST (BrowserTrackList, TheSearchNarrowsTheRowsAndTheSortOrdersThem)
     EXPECT_EQ (titles(), (juce::StringArray { "Deep Bass", "Bassline" })) << titles().joinIntoString (",");
     view.headerView->searchFilter->setText ({});
     EXPECT_EQ (titles().size(), 4);
+
+    // On its page, the search text is the title until it is cleared.
+    auto page = std::make_shared<browser::TrackViewController>();
+    page->title = "TRACKS";
+    ui::NavigationController navigation (page);
+    page->navigation = &navigation;
+    navigation.view();
+    page->view();
+    page->contentsView()->createSubViews();
+    auto& header = *page->trackView().headerView;
+    header.searchFilter->setText ("bass");
+    EXPECT_EQ (page->title, "bass");
+    EXPECT_EQ (navigation.titleLabel->getText(), "bass");
+    header.searchFilter->setText ({});
+    EXPECT_EQ (navigation.titleLabel->getText(), "TRACKS");
     media.setMusicFolder (platform::MediaLibrary::defaultMusicFolder());
 }
 
