@@ -1479,9 +1479,9 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
     const auto secondId = juce::String ((juce::int64) platform::MediaLibrary::persistentIdFor ("Track 002.wav"));
     const auto layout = headlessDeckScreen (folder, 667, 375, 1.0, 0);
     const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
-    // Rows under the 44-point bar, the page's 1-point top and the 20-point
-    // section header, 52.5 points each.
-    const auto rowCentre = [] (int row) { return juce::Point<int> (300, (int) (44 + 1 + 20 + 52.5 * row + 26)); };
+    // Rows under the 44-point bar, the page's 1-point top, the 36-point
+    // search and sort bar and the 20-point section header, 52.5 points each.
+    const auto rowCentre = [] (int row) { return juce::Point<int> (300, (int) (44 + 1 + 36 + 20 + 52.5 * row + 26)); };
     const auto runWith = [&] (const char* dir, const juce::String& steps) {
         return underXvfb (folder, juce::String (kFrameFunctions)
                                       + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nrm -f out.txt\nmkfifo in 2>/dev/null\n\"$APP\" --audio-device null --window --screen 667x375 --scale 1.00 --stdin --verbose --music "
@@ -1524,7 +1524,9 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
     EXPECT_EQ (bar, juce::Colour (28, 28, 32)) << bar.toDisplayString (false);
     for (int row = 0; row < 4; ++row)
         EXPECT_GT (brightPixels (browserImage, { 15, rowCentre (row).y - 24, 300, 26 }), 30) << row;
-    EXPECT_LT (brightPixels (browserImage, { 15, rowCentre (4).y - 24, 300, 26 }), 5);
+    // No fifth row above the tab bar.
+    const int barTop = 375 - 49;
+    EXPECT_LT (brightPixels (browserImage, { 15, rowCentre (4).y - 24, 300, barTop - (rowCentre (4).y - 24) }), 5);
 
     const auto deckShot = testkit::readXwd (folder.file ("deck.xwd"));
     ASSERT_TRUE (deckShot.error.isEmpty()) << deckShot.error;
@@ -1537,7 +1539,12 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
     const auto longRun = runWith ("Long", "xwd -root -silent -out top.xwd\n"
                                           "xdotool mousemove --sync " + at (rowCentre (1)) + " click 5 click 5 click 5\n"
                                           "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
-                                          "xwd -root -silent -out scrolled.xwd\n");
+                                          "xwd -root -silent -out scrolled.xwd\n"
+                                          // The search field: "Track 150" leaves one row.
+                                          "xdotool mousemove --sync 280 63 click 1\n"
+                                          "xdotool type --delay 50 'Track 150'\n"
+                                          "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                          "xwd -root -silent -out searched.xwd\n");
     ASSERT_EQ (longRun.exitCode, 0) << longRun.output;
     const auto top = testkit::readXwd (folder.file ("top.xwd")), scrolled = testkit::readXwd (folder.file ("scrolled.xwd"));
     ASSERT_TRUE (top.error.isEmpty() && scrolled.error.isEmpty());
@@ -1549,6 +1556,13 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
     testkit::writePng (scrolled.image.getClippedImage ({ 0, 0, 667, 375 }),
                        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-scrolled.png"));
     EXPECT_GT (changed, 30);
+
+    const auto searched = testkit::readXwd (folder.file ("searched.xwd"));
+    ASSERT_TRUE (searched.error.isEmpty()) << searched.error;
+    const auto searchedImage = searched.image.getClippedImage ({ 0, 0, 667, 375 });
+    testkit::writePng (searchedImage, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-searched.png"));
+    EXPECT_GT (brightPixels (searchedImage, { 15, rowCentre (0).y - 24, 300, 26 }), 30);
+    EXPECT_LT (brightPixels (searchedImage, { 15, rowCentre (1).y - 24, 300, 26 }), 5);
 }
 
 namespace

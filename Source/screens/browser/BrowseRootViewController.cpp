@@ -1,10 +1,12 @@
 #include "BrowseRootViewController.h"
 
 #include "BrowseParams.h"
+#include "BrowserImages.h"
 #include "EditStateManager.h"
 #include "LoadTrackRequest.h"
 #include "TrackViewController.h"
 
+#include "Source/analysis/Pipeline/AnalyzerCallback.h"
 #include "Source/streaming/Facade/YvqStreamingManager.h"
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
@@ -12,6 +14,8 @@
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiRecorder.h"
+#include "Source/Platform/DocumentPicker/DocumentPickerBackend.h"
+#include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/Foundation/NetworkReachability.h"
 #include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/deck/JogMainViewController.h"
@@ -41,8 +45,32 @@ private:
     BrowseRootViewController& owner;
 };
 
+// The analysis results that move an "analyse all" run on (main thread).
+class BrowseRootViewController::AnalysisResults : public analyzer::AnalysisScreenDelegate
+{
+public:
+    explicit AnalysisResults (AnalyzeAllTracks& r) : run (r) { analyzer::AnalyzerCallback::getInstance().addDelegate (this); }
+    ~AnalysisResults() override { analyzer::AnalyzerCallback::getInstance().removeDelegate (this); }
+    bool respondsTo (Operation op) const override { return op == Operation::completeAnalyze || op == Operation::failAnalyze; }
+    void completeAnalyze (const AudioID* track) override
+    {
+        if (track != nullptr)
+            run.completeAnalyzeContentID (*track);
+    }
+    void failAnalyze (const AudioID* track) override
+    {
+        if (track != nullptr)
+            run.failAnalyzeContentID (*track);
+    }
+
+private:
+    AnalyzeAllTracks& run;
+};
+
 BrowseRootViewController::BrowseRootViewController (deck::JogMainViewController& screen) : deckScreen (screen)
 {
+    analysisResults = std::make_unique<AnalysisResults> (analyzeAll);
+    BrowserImages::registerAll();
     auto tracks = std::make_shared<TrackViewController>();
     tracks->title = TabButton::tabName (kTracksTab);
     tracks->contentsView()->tableType = 1;
@@ -80,6 +108,32 @@ void BrowseRootViewController::installOn (deck::JogMainViewController& screen)
         if (auto* browser = dynamic_cast<BrowseRootViewController*> (&root))
             browser->setRemainTime (remainMs, deck);
     };
+    const auto browserOf = [&screen] { return dynamic_cast<BrowseRootViewController*> (screen.BrowseMain_.get()); };
+    auto& midi = screen.browserMidiHooks;
+    midi.rotaryValue = [browserOf] (int value, int deck) {
+        if (auto* browser = browserOf())
+            browser->deviceMidiRotaryValue (value, deck);
+    };
+    midi.rotaryOn = [browserOf] (bool on, int deck, bool forward) {
+        if (auto* browser = browserOf())
+            browser->deviceMidiRotaryOn (on, deck, forward);
+    };
+    midi.loadOn = [browserOf] (bool on, int deck) {
+        if (auto* browser = browserOf())
+            browser->deviceMidiLoadOn (on, deck);
+    };
+    midi.isBrowserPage = [] (const ui::ViewController& presented) {
+        if (dynamic_cast<const PageBaseViewController*> (&presented) != nullptr)
+            return true;
+        const auto* navigation = dynamic_cast<const ui::NavigationController*> (&presented);
+        return navigation != nullptr && dynamic_cast<PageBaseViewController*> (navigation->topViewController()) != nullptr;
+    };
+    screen.browserAddShareData = [browserOf, &screen] (const juce::String& url) {
+        if (auto* browser = browserOf())
+            browser->addShareData (url);
+        else
+            screen.addShareData (url);
+    };
     screen.loadHooks.browserTrackChanged = [&screen] (int, const AudioID&) {
         if (auto* browser = dynamic_cast<BrowseRootViewController*> (screen.BrowseMain_.get()))
             browser->loadedTrackChanged();
@@ -93,6 +147,7 @@ std::shared_ptr<ui::NavigationController> BrowseRootViewController::wrapNavigati
     navigation->navigationBar->setBackgroundColour (juce::Colour (28, 28, 32));
     navigation->titleLabel->setTextColour (juce::Colours::white);
     navigation->titleLabel->setFont (shell::AppFont::fontWithFontID (1, BrowseParams::sharedInstance().scaledFontSize (17.0)));
+    navigation->willShowViewController = [this] (ui::NavigationController& shown, ui::ViewController&, bool) { rebuildReceivers (shown); };
     return navigation;
 }
 
@@ -105,6 +160,35 @@ void BrowseRootViewController::viewDidLoad()
     getView()->addSubview (musicTabView);
     platform::NotificationCenter::defaultCenter().addObserver (this, LoadTrackRequest::kNotification, nullptr,
                                                                [this] (const platform::Notification& n) { onLoadTrack (n); });
+    platform::NotificationCenter::defaultCenter().addObserver (this, "BrowseNotificationAnalyzeAllTracks", nullptr,
+                                                               [this] (const platform::Notification&) { analyzeAllTracks(); });
+    platform::NotificationCenter::defaultCenter().addObserver (this, "DeviceNotificationConnected", nullptr,
+                                                               [this] (const platform::Notification&) { analyzeAll.cancel(); });
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    centre.addObserver (this, "BrowseNotificationAddCloudTrack", nullptr, [this] (const platform::Notification&) { openImportDocumentPicker(); });
+    centre.addObserver (this, "BrowseNotificationRestore", nullptr, [this] (const platform::Notification&) { musicTabView->restore(); });
+    centre.addObserver (this, "StreamingNotificationDidLogOut", nullptr, [this] (const platform::Notification&) { musicTabView->setMyMusic(); });
+    centre.addObserver (this, "StreamingNotificationDidLogIn", nullptr, [this] (const platform::Notification& n) {
+        // Only a log-in from the log-in page switches the library.
+        if ((int) n.userInfo["StreamingUserInfoKeyLogInType"] != kLoginTypeSilent || ! (bool) n.userInfo["StreaminUserInfoKeyOpenWindow"])
+            return;
+        const int service = (int) n.userInfo["StreamingUserInfoKeyServiceID"];
+        if (service == kBeatportService)
+            musicTabView->setBeatport();
+        else if (service == kSoundCloudService)
+            musicTabView->setSoundCloud();
+    });
+    centre.addObserver (this, "StreamingNotificationDidLogInError", nullptr, [this] (const platform::Notification& n) {
+        if (! (bool) n.userInfo["StreaminUserInfoKeyOpenWindow"])
+            return;
+        musicTabView->setMyMusic();
+        const auto text = n.userInfo["StreamingUserInfoKeyErrorString"].toString();
+        ui::Clock::shared().callAfter (1.0, [text] { deck::CautionAlert::showMessage (text); });
+    });
+    platform::NotificationCenter::defaultCenter().addObserver (this, "BrowseNotificationEnterTagEdit", nullptr,
+                                                               [this] (const platform::Notification&) { musicTabView->enterTagEdit(); });
+    platform::NotificationCenter::defaultCenter().addObserver (this, "BrowseNotificationExitTagEdit", nullptr,
+                                                               [this] (const platform::Notification&) { musicTabView->exitTagEdit(); });
     platform::NotificationCenter::defaultCenter().addObserver (this, "BrowseNotificationClose", nullptr,
                                                                [this] (const platform::Notification&) {
                                                                    if (presentingViewController() != nullptr && presentedViewController() == nullptr)
@@ -183,6 +267,7 @@ void BrowseRootViewController::changeViewController (const std::shared_ptr<ui::N
     current = navigation;
     if (current == nullptr)
         return;
+    rebuildReceivers (*current);
     auto shown = current->view();
     if (shown->superview() != getView())
         getView()->insertSubview (shown, 0);
@@ -305,6 +390,75 @@ bool BrowseRootViewController::handOver (int deck, const std::shared_ptr<db::Bro
     }
     loadHandedOver = true;
     return true;
+}
+
+void BrowseRootViewController::openImportDocumentPicker()
+{
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    platform::DocumentPickerBackend::current()->choose (deck::JogMainViewController::importExtensions(),
+                                                        [weak] (const juce::Array<juce::File>& picked) {
+                                                            auto strong = std::static_pointer_cast<BrowseRootViewController> (weak.lock());
+                                                            if (strong == nullptr)
+                                                                return;
+                                                            for (const auto& file : picked)
+                                                                strong->addShareData (file.getFullPathName());
+                                                        });
+}
+
+void BrowseRootViewController::addShareData (const juce::String& url)
+{
+    deckScreen.addShareData (url);
+    if (musicTabView != nullptr)
+        musicTabView->setFile();
+}
+
+void BrowseRootViewController::analyzeAllTracks()
+{
+    auto* page = getCurrentViewController();
+    analyzeAll.analyzeAllTracks (page != nullptr ? page->getMusicList() : std::vector<MusicData>(), *this);
+}
+
+void BrowseRootViewController::rebuildReceivers (const ui::NavigationController& navigation)
+{
+    midiHolder.clear();
+    if (musicTabView != nullptr)
+        midiHolder.addReceiver (musicTabView.get());
+    for (const auto& controller : navigation.viewControllers())
+        if (auto* receiver = dynamic_cast<DeviceMidiReceiver*> (controller.get()))
+            midiHolder.addReceiver (receiver);
+}
+
+void BrowseRootViewController::deviceMidiRotaryValue (int value, int deckNo)
+{
+    if (auto* receiver = midiHolder.currentReceiver())
+        receiver->deviceMidiRotaryValue (value, deckNo);
+}
+
+void BrowseRootViewController::deviceMidiRotaryOn (bool on, int deckNo, bool forward)
+{
+    auto* receiver = midiHolder.currentReceiver();
+    const bool atTabBar = receiver != nullptr && receiver == static_cast<DeviceMidiReceiver*> (musicTabView.get());
+    if (forward)
+    {
+        if (receiver != nullptr && ! atTabBar)
+            receiver->deviceMidiRotaryOn (on, deckNo, true);
+        midiHolder.pushReceiver();
+        return;
+    }
+    if (atTabBar)
+    {
+        dismissViewController();
+        return;
+    }
+    if (receiver != nullptr)
+        receiver->deviceMidiRotaryOn (on, deckNo, false);
+    midiHolder.popReceiver();
+}
+
+void BrowseRootViewController::deviceMidiLoadOn (bool on, int deckNo)
+{
+    if (auto* receiver = midiHolder.currentReceiver())
+        receiver->deviceMidiLoadOn (on, deckNo);
 }
 
 void BrowseRootViewController::dismissViewController()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AnalyzeAllTracks.h"
+#include "DeviceMidiReceiverHolder.h"
 #include "MusicTabView.h"
 #include "PageBaseViewController.h"
 
@@ -64,6 +66,27 @@ public:
     PageBaseViewController* getCurrentViewController() const;
     void changeViewController (const std::shared_ptr<ui::NavigationController>& navigation);
 
+    // The controller's focus: the tab bar, then the pages of the shown tab.
+    DeviceMidiReceiverHolder midiHolder;
+    // Rebuilds the focus list for the navigation stack shown.
+    void rebuildReceivers (const ui::NavigationController& navigation);
+    // The controller's knob and load buttons (deck 1 or 2): a turn goes to
+    // the focus; a forward press to the focus (unless it is the tab bar),
+    // then the focus goes deeper; a back press closes the browser at the tab
+    // bar, else goes to the focus, then the focus goes up.
+    void deviceMidiRotaryValue (int value, int deckNo);
+    void deviceMidiRotaryOn (bool on, int deckNo, bool forward);
+    void deviceMidiLoadOn (bool on, int deckNo);
+
+    // "Analyse all" of the page shown ("BrowseNotificationAnalyzeAllTracks").
+    AnalyzeAllTracks analyzeAll;
+    void analyzeAllTracks();
+
+    // ADD TRACKS: the document picker; each picked file is imported.
+    void openImportDocumentPicker();
+    // Imports the file (a file URL or path) into "Files" and shows Files.
+    void addShareData (const juce::String& url);
+
     // The "Load Lock" setting (unset: off).
     std::function<bool()> isOnDeckLoadLock;
 
@@ -74,6 +97,8 @@ protected:
 
 private:
     class RootView;
+    class AnalysisResults;
+    std::unique_ptr<AnalysisResults> analysisResults;
     void didChangeTab (MusicTabView& tabView) override;
     void layoutRoot();
     void onLoadTrack (const platform::Notification& n);

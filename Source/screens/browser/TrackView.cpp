@@ -3,6 +3,9 @@
 #include "BrowseParams.h"
 #include "EditStateManager.h"
 #include "LoadTrackRequest.h"
+#include "PageBaseViewController.h"
+
+#include "Source/Platform/UI/NavigationController.h"
 
 #include "Source/ComLib/DB/main/Browser/ContentsLoader.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
@@ -23,11 +26,27 @@ std::uint32_t storedBpm (const AudioID& track)
 }
 } // namespace
 
+TrackView::~TrackView()
+{
+    if (headerView != nullptr)
+    {
+        headerView->dataSource = nullptr;
+        headerView->delegate = nullptr;
+    }
+    if (tableView != nullptr)
+        tableView->tableDelegate = nullptr;
+}
+
 void TrackView::createSubViews()
 {
     if (tableView != nullptr)
         return;
-    tableView = std::make_shared<TableView> (tableType);
+    headerView = std::make_shared<HeaderView>();
+    headerView->dataSource = this;
+    headerView->delegate = this;
+    addSubview (headerView);
+    tableView = std::make_shared<DeviceTableView> (tableType);
+    tableView->tableDelegate = this;
     tableView->identifier = "BrowseTrackTable";
     tableView->dataSource = this;
     addSubview (tableView);
@@ -35,8 +54,24 @@ void TrackView::createSubViews()
 
 void TrackView::layoutSubviews()
 {
+    if (headerView != nullptr)
+        headerView->setFrame ({ 0.0, 0.0, width(), HeaderView::kHeight });
     if (tableView != nullptr)
-        tableView->setFrame (getBounds());
+        tableView->setFrame ({ 0.0, HeaderView::kHeight, width(), std::max (0.0, height() - HeaderView::kHeight) });
+}
+
+void TrackView::searchTextChanged (const juce::String& text)
+{
+    if (auto* page = dynamic_cast<PageBaseViewController*> (parentViewController()))
+    {
+        if (text.isNotEmpty())
+            page->title = text;
+        else if (tabType == 0)
+            page->title = "TRACKS";
+        if (page->navigation != nullptr && page->navigation->topViewController() == page)
+            page->navigation->titleLabel->setText (page->title);
+    }
+    load();
 }
 
 void TrackView::fill (const std::vector<db::BrowserItem>& items)
@@ -62,6 +97,7 @@ void TrackView::load()
         return;
     if (tabMode == kMusicLibraryMode)
     {
+        headerView->enableAnalyze();
         // A music folder that cannot be read gives no items: the list shows
         // empty. Once it is back, a library scanned while it was away scans
         // again.
@@ -73,13 +109,14 @@ void TrackView::load()
         }
         if (media.getItems().empty())
             media.scan();
-        for (auto& item : contents.tracks (tabType, persistentID, searchString))
+        for (auto& item : contents.tracks (tabType, persistentID, searchString()))
             items.push_back (db::makeBrowserItem (std::move (item)));
         fill (items);
     }
     else if (tabMode == kFilesMode)
     {
-        for (auto& record : contents.cloudCopyTracks (searchString))
+        headerView->enableAnalyze();
+        for (auto& record : contents.cloudCopyTracks (searchString()))
             items.push_back (db::makeBrowserItem (std::move (record)));
         fill (items);
     }
@@ -173,6 +210,38 @@ void TrackView::selectRowAtIndexPath (ui::TableView::IndexPath path, int deckNo)
         return;
     platform::NotificationCenter::defaultCenter().post (LoadTrackRequest::kNotification, nullptr,
                                                         LoadTrackRequest::userInfo (std::move (song), deckNo));
+}
+
+void TrackView::deviceMidiRotaryValue (int value, int deckNo)
+{
+    if (tableView != nullptr)
+        tableView->deviceMidiRotaryValue (value, deckNo);
+}
+
+void TrackView::deviceMidiRotaryOn (bool on, int deckNo, bool forward)
+{
+    if (tableView != nullptr)
+        tableView->deviceMidiRotaryOn (on, deckNo, forward);
+}
+
+void TrackView::deviceMidiLoadOn (bool on, int deckNo)
+{
+    if (tableView != nullptr)
+        tableView->deviceMidiLoadOn (on, deckNo);
+}
+
+void TrackView::deviceRotaryOnRowAtIndexPath (ui::TableView::IndexPath, int, bool forward)
+{
+    if (forward || tabType == 0)
+        return;
+    if (auto* page = dynamic_cast<PageBaseViewController*> (parentViewController()); page != nullptr && page->navigation != nullptr)
+        page->navigation->popViewController (true);
+}
+
+void TrackView::onShowPopHint()
+{
+    if (tableView != nullptr)
+        tableView->setContentOffset (std::max (0.0, tableView->contentOffset()));
 }
 
 } // namespace browser

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BaseTableViewCell.h"
+#include "DeviceTableView.h"
+#include "HeaderView.h"
 #include "PageBaseView.h"
 #include "TableView.h"
 
@@ -9,18 +11,22 @@ namespace browser
 
 // The track list: the tracks of its tab and library mode (the music
 // folder's tracks in My Music, the demo tracks and imported files in
-// Files), grouped by the tab's sort, one row per track; a tap on a row asks
-// the browser root to load that track ("BrowseNotificationLoadTrack").
+// Files), grouped by the tab's sort and narrowed by the header bar's search
+// text, one row per track; a tap on a row asks the browser root to load
+// that track ("BrowseNotificationLoadTrack").
 //
 // Threads: the main thread.
-class TrackView : public PageBaseView, private ui::TableView::DataSource
+class TrackView : public PageBaseView, private ui::TableView::DataSource, private HeaderViewDataSource, private HeaderViewDelegate,
+                  private DeviceTableViewDelegate
 {
 public:
     TrackView() = default;
+    ~TrackView() override;
 
-    std::shared_ptr<TableView> tableView;
-    // The search text (the header bar's, which comes later): empty.
-    juce::String searchString;
+    std::shared_ptr<HeaderView> headerView;
+    std::shared_ptr<DeviceTableView> tableView;
+    // The header bar's search text (empty before the bar is made).
+    juce::String searchString() const { return headerView != nullptr ? headerView->searchString() : juce::String(); }
 
     void createSubViews() override;
     void load() override;
@@ -28,15 +34,28 @@ public:
     void reloadVisibleRows() override;
     void reloadAudioID (const AudioID& track) override;
     std::vector<db::BrowserItem> getListItem() override;
-    int currentTabType() const { return tabType; }
     void reloadTable();
+    // Stops the list where it is (pulled past its top: at its top) before
+    // the help overlay shows.
+    void onShowPopHint() override;
     // Posts the load request of the row's track for deck 1, 2 or -1.
     void selectRowAtIndexPath (ui::TableView::IndexPath path, int deckNo);
+
+    // The controller's events go to the table; its load is the row's load
+    // request for that deck, a back press on a deeper list goes up a level.
+    void deviceMidiRotaryValue (int value, int deckNo) override;
+    void deviceMidiRotaryOn (bool on, int deckNo, bool forward) override;
+    void deviceMidiLoadOn (bool on, int deckNo) override;
 
     void layoutSubviews() override;
     juce::String typeName() const override { return "TrackView"; }
 
 private:
+    std::optional<int> currentTabType() override { return tabType.load(); }
+    void searchTextChanged (const juce::String& text) override;
+    void didSortChange() override { load(); }
+    void deviceRotaryOnRowAtIndexPath (ui::TableView::IndexPath path, int deckNo, bool forward) override;
+    void deviceLoadOnRowAtIndexPath (ui::TableView::IndexPath path, int deckNo) override { selectRowAtIndexPath (path, deckNo); }
     int numberOfSections (ui::TableView&) override;
     int numberOfRows (ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRow (ui::TableView&, ui::TableView::IndexPath path) override;

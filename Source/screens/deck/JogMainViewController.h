@@ -398,8 +398,8 @@ public:
     // first) and the file imported.
     void shareData (const juce::String& url);
     // Imports an audio file into the "Files" folder and the library: copied
-    // under its own name, the original kept; an unsupported name gives
-    // caution 1011, a name already there 1021 (both only while the browser
+    // under its own name, the original kept; an unsupported name or a file
+    // that is no readable audio file (a folder, a link) gives caution 1011, a name already there 1021 (both only while the browser
     // exists), a failed copy nothing.
     void addShareData (const juce::String& url);
     // The browser's import (the screen's import and the browser's file
@@ -412,6 +412,8 @@ public:
     // The name is a plain file name (not empty, not "." or "..", no path
     // separator or control character) with an importable audio extension.
     static bool isImportableName (const juce::String& name);
+    // The importable audio extensions (lower case, without the dot).
+    static juce::StringArray importExtensions();
     // The import's target: `folder` + "/" + name, or none when the name is
     // not a plain file name (it would leave the folder).
     static juce::File importTarget (const juce::File& folder, const juce::String& name);

@@ -362,6 +362,14 @@ bool JogMainViewController::isImportableName (const juce::String& name)
     return false;
 }
 
+juce::StringArray JogMainViewController::importExtensions()
+{
+    juce::StringArray extensions;
+    for (const char* known : kImportExtensions)
+        extensions.add (known);
+    return extensions;
+}
+
 void JogMainViewController::addShareData (const juce::String& url)
 {
     // Cautions are the browser's: shown only while it exists.
@@ -388,9 +396,24 @@ void JogMainViewController::addShareData (const juce::String& url)
     // A copy: the file is the user's own and stays where it is. Written
     // beside the target and renamed into place, so a failed copy leaves no
     // partial file in the folder.
+    // Only a readable audio file is copied: a folder, a link, an unreadable
+    // file or another kind of file under an audio name is refused first; a
+    // file that is not there (or no local file) is passed over silently.
     const auto source = sharedFileOf (url);
+    if (source == juce::File() || ! source.exists())
+    {
+        vqxfrm::LogSink::write ("shared file not imported: " + url.toStdString());
+        return;
+    }
+    if (! source.existsAsFile() || source.isSymbolicLink() || ! source.hasReadAccess()
+        || db::getFileDurationSeconds (source.getFullPathName()) <= 0.0)
+    {
+        if (cautions)
+            CautionAlert::show (kCautionUnsupportedFile);
+        return;
+    }
     juce::MemoryBlock bytes;
-    if (source == juce::File() || ! source.existsAsFile() || ! source.loadFileAsData (bytes)
+    if (! source.loadFileAsData (bytes)
         || ! platform::AtomicFileWriter::write (target, bytes.getData(), bytes.getSize()))
     {
         vqxfrm::LogSink::write ("shared file not imported: " + url.toStdString());

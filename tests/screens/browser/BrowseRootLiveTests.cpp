@@ -2,7 +2,9 @@
 // offline output device): a cover tap opens it for that deck, a row's tap
 // loads the track there and closes it, the load lock asks first, and load
 // requests naming no deck or arriving while a load is handed over load
-// nothing more. One engine and one screen per process.
+// nothing more; the controller's knob walks the rows and its load button
+// loads on its deck; ADD TRACKS imports the picked files and refuses what is
+// no audio file. One engine and one screen per process.
 
 #include "Source/engine/DjEngineIF.h"
 #include "app/EngineTestRig.h"
@@ -11,6 +13,8 @@
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/Platform/DocumentPicker/DocumentPickerBackend.h"
+#include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
@@ -21,7 +25,9 @@
 #include "Source/screens/browser/BrowseRootViewController.h"
 #include "Source/screens/browser/LoadTrackRequest.h"
 #include "Source/screens/browser/TrackViewController.h"
+#include "Source/screens/browser/DeviceMidiReceiver.h"
 #include "Source/screens/deck/CautionAlert.h"
+#include "Source/screens/deck/DeckDJSystemNotifyMidi.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
 
@@ -207,4 +213,86 @@ TEST (BrowseRootLive, RequestsNamingNoDeckOrComingWhileALoadIsHandedOverLoadNoth
     EXPECT_EQ (r.loadsStarted, 1);
     EXPECT_EQ (r.screen->SongInfo2_->title, "Alpha");
     EXPECT_EQ (r.screen->SongInfo1_ == nullptr || r.screen->SongInfo1_->title.isEmpty() || r.screen->SongInfo1_->title != "Alpha", true);
+}
+
+TEST (BrowseRootLive, TheBrowseKnobWalksTheRowsAndALoadButtonLoadsTheHighlightedRowOnItsDeck)
+{
+    BrowserRig r;
+    // The first push opens the browser; the next goes from the tab bar into
+    // the TRACKS page without pressing anything there.
+    deck::DeckDJSystemNotifyMidi::deviceBrowseRotaryDidPush (*r.screen, true, 0, true);
+    ui::Clock::shared().advance (1.0);
+    r.window->layoutIfNeeded();
+    ASSERT_NE (r.root(), nullptr);
+    ASSERT_EQ (r.screen->presentedViewController(), r.root());
+    EXPECT_TRUE (r.root()->triggerFromDevice);
+    deck::DeckDJSystemNotifyMidi::deviceBrowseRotaryDidPush (*r.screen, true, 0, true);
+    EXPECT_EQ (r.root()->midiHolder.currentReceiver(), static_cast<browser::DeviceMidiReceiver*> (r.root()->getCurrentViewController()));
+    EXPECT_EQ (r.loadsStarted, 0);
+    // Nothing highlighted: the first row; then across to section B.
+    deck::DeckDJSystemNotifyMidi::deviceBrowseRotaryChanged (*r.screen, 1, 0);
+    ASSERT_TRUE (r.tracks().tableView->indexPathForSelectedRow().has_value());
+    EXPECT_EQ (*r.tracks().tableView->indexPathForSelectedRow(), (ui::TableView::IndexPath { 0, 0 }));
+    deck::DeckDJSystemNotifyMidi::deviceBrowseRotaryChanged (*r.screen, 1, 0);
+    EXPECT_EQ (*r.tracks().tableView->indexPathForSelectedRow(), (ui::TableView::IndexPath { 1, 0 }));
+    // Deck 2's load button: "Bravo" on deck 2.
+    deck::DeckDJSystemNotifyMidi::deviceLoadDidPush (*r.screen, true, 1);
+    EXPECT_EQ (r.loadsStarted, 1);
+    ASSERT_NE (r.screen->SongInfo2_, nullptr);
+    EXPECT_EQ (r.screen->SongInfo2_->title, "Bravo");
+    ASSERT_TRUE (r.renderUntilLoaded (1));
+    ui::Clock::shared().advance (1.0);
+    EXPECT_EQ (r.screen->presentedViewController(), nullptr);
+
+    // Back at the tab bar, a back press closes the browser.
+    r.openFor (1);
+    r.root()->midiHolder.currentIndex = 0;
+    r.root()->deviceMidiRotaryOn (true, 1, false);
+    ui::Clock::shared().advance (1.0);
+    EXPECT_EQ (r.screen->presentedViewController(), nullptr);
+}
+
+TEST (BrowseRootLive, AddTracksImportsThePickedFilesAndRefusesWhatIsNoAudioFile)
+{
+    BrowserRig r;
+    auto picker = std::make_shared<platform::ScriptedDocumentPicker>();
+    platform::DocumentPickerBackend::setCurrent (picker);
+    r.openFor (1);
+    const auto picked = r.rig.folder.get().getChildFile ("picked");
+    ASSERT_TRUE (picked.createDirectory());
+    std::vector<float> tone ((size_t) 44100 / 4, 0.25f);
+    juce::Array<juce::File> three;
+    for (const char* name : { "One", "Two", "Three" })
+    {
+        const auto file = picked.getChildFile (juce::String (name) + ".wav");
+        juce::File (r.rig.writeTrack (name + std::string (".wav"), tone)).moveFileTo (file);
+        three.add (file);
+    }
+    platform::NotificationCenter::defaultCenter().post ("BrowseNotificationAddCloudTrack");
+    ASSERT_TRUE (picker->isAsking());
+    EXPECT_EQ (picker->askedExtensions, (juce::StringArray { "mp3", "mp4", "m4a", "flac", "fla", "aiff", "aif", "wav" }));
+    ASSERT_TRUE (picker->pick (three));
+    const juce::File files (platform::DirectoryPath::directoryPath (platform::appDirFiles));
+    for (const auto& file : three)
+        EXPECT_TRUE (files.getChildFile (file.getFileName()).existsAsFile()) << file.getFileName();
+    EXPECT_EQ (r.root()->musicTabView->tabModeType, 3);
+    EXPECT_EQ (r.root()->musicTabView->currentTab(), 0);
+    // Refused with 1011 before any copy: a folder, a link, text under an
+    // audio name.
+    const auto folder = picked.getChildFile ("Folder.mp3");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto text = picked.getChildFile ("Notes.mp3");
+    ASSERT_TRUE (text.replaceWithText ("not a sound at all"));
+    const auto link = picked.getChildFile ("Link.wav");
+    ASSERT_TRUE (three[0].createSymbolicLink (link, true));
+    for (const auto& refused : { folder, text, link })
+    {
+        deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+        r.root()->addShareData (refused.getFullPathName());
+        auto alert = deck::CautionAlert::cautionAlertSlot().alert;
+        ASSERT_NE (alert, nullptr) << refused.getFileName();
+        EXPECT_EQ (alert->message, deck::CautionAlert::textOf (1011).message) << refused.getFileName();
+        EXPECT_FALSE (files.getChildFile (refused.getFileName()).exists()) << refused.getFileName();
+    }
+    platform::DocumentPickerBackend::setCurrent (nullptr);
 }

@@ -8,16 +8,28 @@
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/MediaLibrary/MediaLibrary.h"
 #include "Source/Platform/UI/Screen.h"
+#include "Source/Platform/UI/NavigationController.h"
+#include "Source/screens/browser/AnalyzeAllTracks.h"
 #include "Source/screens/browser/BaseTableViewCell.h"
 #include "Source/screens/browser/BrowseParams.h"
+#include "Source/screens/browser/BrowserImages.h"
+#include "Source/screens/browser/DeviceMidiReceiverHolder.h"
+#include "Source/screens/browser/DeviceTableView.h"
 #include "Source/screens/browser/EditStateManager.h"
+#include "Source/screens/browser/HeaderView.h"
+#include "Source/screens/browser/SortPopup.h"
 #include "Source/screens/browser/MusicTabView.h"
+#include "Source/screens/browser/TabListCell.h"
+#include "Source/screens/browser/TabModeSelectPopUp.h"
 #include "Source/screens/browser/TabState.h"
 #include "Source/screens/browser/TableView.h"
 #include "Source/screens/browser/TrackView.h"
+#include "Source/screens/browser/TrackViewController.h"
+#include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/shell/AppFont.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/ui/HeadlessScreen.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -318,4 +330,688 @@ TEST (BrowserTrackList, AMissingMusicFolderListsNothingUntilItComesBack)
     view.load();
     EXPECT_EQ (view.tableView->numOfRows(), 0);
     media.setMusicFolder (platform::MediaLibrary::defaultMusicFolder());
+}
+
+namespace
+{
+// The tab bar in a headless window of 667 x 375 under a plain controller,
+// with settings of its own and the clock in manual mode.
+struct TabBarScreen
+{
+    TabBarScreen() : screen (667.0, 375.0)
+    {
+        platform::UserDefaults::setStandardFile (settings.file ("defaults.json"));
+        bar = std::make_shared<browser::MusicTabView>();
+        screen.rootView().addSubview (bar);
+        bar->setFrame ({ 0.0, 326.0, 667.0, 49.0 });
+        bar->restore();
+    }
+    ~TabBarScreen()
+    {
+        platform::NotificationCenter::defaultCenter().removeObserver (this);
+        platform::UserDefaults::setStandardFile ({});
+    }
+    browser::TabModeSelectPopUp* popUpList() const
+    {
+        auto* navigation = dynamic_cast<ui::NavigationController*> (bar->libraryPopUp().get());
+        return navigation != nullptr ? dynamic_cast<browser::TabModeSelectPopUp*> (navigation->topViewController()) : nullptr;
+    }
+    testkit::TemporaryFolder settings;
+    testkit::HeadlessScreen screen;
+    std::shared_ptr<browser::MusicTabView> bar;
+};
+} // namespace
+
+TEST (BrowserTabBar, TheLibraryPopUpListsTheFourLibrariesAndAChoiceShowsTracks)
+{
+    TabBarScreen s;
+    s.bar->tabButtons[7]->sendActionsForControlEvents (ui::Control::touchUpInside);
+    ASSERT_EQ (s.bar->currentTab(), 7);
+    s.bar->modeChangeButton->sendActions (ui::Control::touchUpInside);
+    auto popUp = s.bar->libraryPopUp();
+    ASSERT_NE (popUp, nullptr);
+    EXPECT_EQ (s.screen.root().presentedViewController(), popUp.get());
+    EXPECT_EQ (popUp->presentationStyle, ui::ViewController::PresentationStyle::popover);
+    EXPECT_EQ (popUp->popoverSourceView, s.bar->modeChangeButton.get());
+    EXPECT_EQ (popUp->preferredContentSize.width, 200.0);
+    EXPECT_EQ (popUp->preferredContentSize.height, 200.0);
+    s.screen.advance (0.5);
+    s.screen.window().layoutIfNeeded();
+    auto* list = s.popUpList();
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->title, "Select Library");
+    EXPECT_EQ (list->rowHeight(), (double) ((int) list->getView()->height() / 5));
+    const char* texts[] = { "My Music", "Beatport", "SoundCloud", "Files" };
+    const char* icons[] = { "icon_brws_media_mymusic", "icon_brws_media_beatport", "icon_brws_media_SoundCloud2", "icon_brws_media_file" };
+    for (int row = 0; row < 4; ++row)
+    {
+        auto* cell = dynamic_cast<browser::TabListCell*> (list->tableView()->cellForRow ({ 0, row }));
+        ASSERT_NE (cell, nullptr) << row;
+        EXPECT_EQ (cell->tabModeType(), row);
+        EXPECT_EQ (cell->label->getText(), texts[row]);
+        EXPECT_FALSE (ui::Image::named (icons[row]).isNull()) << icons[row];
+        EXPECT_EQ (cell->iconImageView->x(), 15.0);
+        EXPECT_EQ (cell->label->x(), 55.0);
+    }
+
+    // Files: the pop-up goes, then the library changes, is stored and TRACKS shows.
+    list->selectRow (3);
+    EXPECT_EQ (s.bar->tabModeType, 0);
+    s.screen.advance (0.5);
+    EXPECT_EQ (s.screen.root().presentedViewController(), nullptr);
+    EXPECT_EQ (s.bar->tabModeType, 3);
+    EXPECT_EQ (browser::TabState::readCurrentTabMode(), 3);
+    EXPECT_EQ (s.bar->currentTab(), 0);
+    EXPECT_FALSE (s.bar->tabButtons[5]->isHidden());
+
+    // The current library again, or a refused one: nothing changes.
+    s.bar->tabButtons[6]->sendActionsForControlEvents (ui::Control::touchUpInside);
+    int loginAsked = 0;
+    platform::NotificationCenter::defaultCenter().addObserver (&s, "BrowseNotificationShowSoundCloudLogin", nullptr,
+                                                               [&] (const platform::Notification&) { ++loginAsked; });
+    for (const int row : { 3, 2 })
+    {
+        s.bar->modeChangeButton->sendActions (ui::Control::touchUpInside);
+        s.screen.advance (0.5);
+        ASSERT_NE (s.popUpList(), nullptr);
+        s.popUpList()->selectRow (row);
+        s.screen.advance (0.5);
+        EXPECT_EQ (s.bar->tabModeType, 3) << row;
+        EXPECT_EQ (s.bar->currentTab(), 6) << row;
+    }
+    EXPECT_EQ (loginAsked, 1);
+    EXPECT_EQ (browser::TabState::readCurrentTabMode(), 3);
+}
+
+TEST (BrowserTabBar, TheBrowseKnobStepsThroughTheLibrarysTabsAndClosesThePopUp)
+{
+    struct Case
+    {
+        int mode, from, value;
+        std::vector<int> reached; // after each turn
+    };
+    const Case cases[] = {
+        { 0, 7, 1, { 8, 9, 9 } },   // forward from HISTORY, no wrap
+        { 0, 6, 0, { 2, 1, 0, 0 } }, // backward from PLAYLISTS
+        { 3, 6, -3, { 0, 0 } },     // Files: never ADD TRACKS
+        { 3, 0, 1, { 6, 7 } },
+        { 0, 0, 5, { 1, 2, 6 } },
+    };
+    for (const auto& c : cases)
+    {
+        TabBarScreen s;
+        ASSERT_TRUE (s.bar->setTabMode (c.mode));
+        s.bar->tabButtons[(size_t) c.from]->sendActionsForControlEvents (ui::Control::touchUpInside);
+        for (const int expected : c.reached)
+        {
+            s.bar->deviceMidiRotaryValue (c.value, 1);
+            EXPECT_EQ (s.bar->currentTab(), expected) << c.mode << " " << c.from;
+        }
+    }
+    // Nothing selected: TRACKS, no step. The pop-up closes first.
+    TabBarScreen s;
+    for (auto& tab : s.bar->tabButtons)
+        tab->setSelected (false);
+    s.bar->modeChangeButton->sendActions (ui::Control::touchUpInside);
+    ASSERT_NE (s.screen.root().presentedViewController(), nullptr);
+    s.bar->deviceMidiRotaryValue (1, 2);
+    EXPECT_EQ (s.screen.root().presentedViewController(), nullptr);
+    EXPECT_EQ (s.bar->currentTab(), 0);
+    EXPECT_TRUE (s.bar->tabButtons[0]->selected());
+}
+
+TEST (BrowserTabBar, FillingAPlaylistTurnsRecListOffAndShowsTracksThenPlaylists)
+{
+    TabBarScreen s;
+    s.bar->tabButtons[7]->sendActionsForControlEvents (ui::Control::touchUpInside);
+    s.bar->enterTagEdit();
+    EXPECT_FALSE (s.bar->tabButtons[9]->enabled());
+    EXPECT_EQ (s.bar->currentTab(), 0);
+    s.bar->exitTagEdit();
+    for (const auto& tab : s.bar->tabButtons)
+        EXPECT_TRUE (tab->enabled()) << tab->tabButtonType;
+    EXPECT_EQ (s.bar->currentTab(), 6);
+}
+
+TEST (BrowserImages, TheTabAndLibraryIconsAreTheBrowsersOwnPictures)
+{
+    Settings s;
+    browser::BrowserImages::registerAll();
+    juce::StringArray names { "icon_brws_media_mymusic", "icon_brws_media_beatport", "icon_brws_media_SoundCloud",
+                              "icon_brws_media_SoundCloud2", "icon_brws_media_file", "icon_selectarrow_down10_wh",
+                              "btn_brws_navi_cancel_1nrm_" };
+    for (int tab = 0; tab < 10; ++tab)
+        names.addArray ({ browser::TabButton::tabNormalImageName (tab), browser::TabButton::tabSelectedImageName (tab) });
+    // Each draws something, and the selected tabs differ from the normal ones.
+    const auto opaquePixels = [] (const ui::Image& image) {
+        const auto pixels = image.rasterize (2.0);
+        int count = 0;
+        for (int y = 0; y < pixels.getHeight(); ++y)
+            for (int x = 0; x < pixels.getWidth(); ++x)
+                count += pixels.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        return count;
+    };
+    for (const auto& name : names)
+    {
+        const auto image = ui::Image::named (name);
+        ASSERT_FALSE (image.isNull()) << name;
+        EXPECT_GT (opaquePixels (image), 10) << name;
+    }
+    const auto normal = ui::Image::named ("icon_brws_tab_tracks_1nrm").rasterize (1.0);
+    const auto chosen = ui::Image::named ("icon_brws_tab_tracks_2slc").rasterize (1.0);
+    bool differ = false;
+    for (int y = 0; y < normal.getHeight() && ! differ; ++y)
+        for (int x = 0; x < normal.getWidth() && ! differ; ++x)
+            differ = normal.getPixelAt (x, y) != chosen.getPixelAt (x, y);
+    EXPECT_TRUE (differ);
+    // The library button: the icon with the arrow at 33.5, 43.5 x 24 points.
+    const auto button = browser::MusicTabView::libraryButtonImage (3);
+    EXPECT_EQ (button.size().width, 43.5);
+    EXPECT_EQ (button.size().height, 24.0);
+    const auto pixels = button.rasterize (1.0);
+    EXPECT_GT (pixels.getPixelAt (38, 10).getAlpha(), 0); // the arrow
+    EXPECT_GT (pixels.getPixelAt (12, 12).getAlpha(), 0); // the icon
+    EXPECT_EQ (pixels.getPixelAt (38, 2).getAlpha(), 0);
+}
+
+namespace
+{
+// A page that records its hooks.
+struct RecordingPage : browser::PageBaseViewController
+{
+    struct Contents : browser::PageBaseView
+    {
+        void onShowPopHint() override { calls.add ("hint"); }
+        void streamingError (const platform::Notification&) override { calls.add ("error"); }
+        void startEdit() override { calls.add ("startEdit"); }
+        juce::StringArray calls;
+    };
+    RecordingPage (int tab, int mode) : browser::PageBaseViewController (std::make_shared<Contents>())
+    {
+        contentsView()->tabType = tab;
+        contentsView()->tabMode = mode;
+        view();
+    }
+    juce::StringArray& contentCalls() { return static_cast<Contents*> (contentsView())->calls; }
+    void onLogOut (const platform::Notification&) override { calls.add ("logOut"); }
+    void onTrackUpdated (const platform::Notification&) override { calls.add ("track"); }
+    void onGenreUpdated (const platform::Notification&) override { calls.add ("genre"); }
+    void onGenreTrackUpdated (const platform::Notification&) override { calls.add ("genreTrack"); }
+    void onPlaylistUpdated (const platform::Notification&) override { calls.add ("playlist"); }
+    void onPlaylistTrackUpdated (const platform::Notification&) override { calls.add ("playlistTrack"); }
+    void onSuggestionTrackUpdated (const platform::Notification&) override { calls.add ("suggestion"); }
+    void execUpdateTagListDB (const platform::Notification&) override { calls.add ("taglistDB"); }
+    void execUpdateHistoryDB (const platform::Notification&) override { calls.add ("historyDB"); }
+    juce::StringArray calls;
+};
+} // namespace
+
+TEST (BrowserPages, StreamingUpdatesReachOnlyThePagesOfTheirTabAndLibrary)
+{
+    Settings s;
+    struct Case
+    {
+        const char* notification;
+        int tab, mode;
+        const char* hook; // empty: none
+    };
+    const Case cases[] = {
+        { "StreamingNotificationDidUpdateTracksListInGenre", 4, 2, "genreTrack" }, // SoundCloud charts
+        { "StreamingNotificationDidUpdateTracksListInGenre", 3, 2, "" },
+        { "StreamingNotificationDidUpdateTracksListInGenre", 3, 1, "genreTrack" }, // Beatport genres
+        { "StreamingNotificationDidUpdateTracksListInGenre", 4, 1, "" },
+        { "StreamingNotificationDidUpdateTrackList", 0, 1, "track" },
+        { "StreamingNotificationDidUpdateTrackList", 0, 0, "" },
+        { "StreamingNotificationDidUpdateTrackList", 1, 2, "" },
+        { "StreamingNotificationDidUpdateGenreList", 3, 0, "genre" },
+        { "StreamingNotificationDidUpdateGenreList", 0, 1, "" },
+        { "StreamingNotificationDidUpdatePlayList", 6, 0, "playlist" },
+        { "StreamingNotificationDidUpdateTracksListInPlaylist", 6, 3, "playlistTrack" },
+        { "StreamingNotificationDidUpdateTracksListInPlaylist", 7, 1, "" },
+        { "StreamingNotificationDidUpdateSuggestionTrackList", 8, 0, "suggestion" },
+        { "StreamingNotificationDidUpdateSearchTrackList", 0, 2, "track" },
+        { "StreamingNotificationDidUpdateSearchTrackList", 4, 2, "genreTrack" },
+        { "StreamingNotificationDidUpdateSearchTrackList", 0, 0, "" },
+        { "StreamingNotificationDidLogOut", 6, 0, "logOut" }, // playlists in My Music too
+        { "StreamingNotificationDidLogOut", 0, 1, "logOut" },
+        { "StreamingNotificationDidLogOut", 0, 3, "" },
+        { "StreamingNotificationDidErrorOccured", 0, 1, "" },
+        { "DBNotificationUpdateTaglistDB", 9, 0, "taglistDB" },
+        { "DBNotificationUpdateHistoryDB", 9, 3, "historyDB" },
+    };
+    for (const auto& c : cases)
+    {
+        auto page = std::make_shared<RecordingPage> (c.tab, c.mode);
+        platform::NotificationCenter::defaultCenter().post (c.notification);
+        EXPECT_EQ (page->calls.joinIntoString (","), c.hook) << c.notification << " " << c.tab << " " << c.mode;
+    }
+}
+
+TEST (BrowserPages, AnErrorTextIsShownAndSkipsTheUpdate)
+{
+    Settings s;
+    testkit::HeadlessScreen screen (667.0, 375.0);
+    deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+    auto tracks = std::make_shared<RecordingPage> (0, 1);
+    auto other = std::make_shared<RecordingPage> (6, 1);
+    juce::NamedValueSet info;
+    info.set ("StreamingUserInfoKeyErrorString", "The service is busy.");
+    platform::NotificationCenter::defaultCenter().post ("StreamingNotificationDidUpdateTrackList", nullptr, info);
+    EXPECT_TRUE (tracks->calls.isEmpty());
+    EXPECT_EQ (tracks->contentCalls().joinIntoString (","), "error");
+    EXPECT_TRUE (other->contentCalls().isEmpty());
+    auto alert = deck::CautionAlert::cautionAlertSlot().alert;
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->message, "The service is busy.");
+    EXPECT_EQ (alert->title, "");
+    deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+    // An empty text is no error.
+    info.set ("StreamingUserInfoKeyErrorString", "");
+    platform::NotificationCenter::defaultCenter().post ("StreamingNotificationDidUpdateTrackList", nullptr, info);
+    EXPECT_EQ (tracks->calls.joinIntoString (","), "track");
+}
+
+TEST (BrowserPages, TheHelpButtonPostsEvenWithoutAPageAndTheTrackBarFollowsItsState)
+{
+    Settings s;
+    int hints = 0;
+    platform::NotificationCenter::defaultCenter().addObserver (&hints, "BrowseNotificationPopHint", nullptr,
+                                                               [&] (const platform::Notification&) { ++hints; });
+    RecordingPage page (0, 0);
+    page.createPopHintButtonItem()->sendActions (ui::Control::touchUpInside);
+    EXPECT_EQ (hints, 1);
+    EXPECT_EQ (page.contentCalls().joinIntoString (","), "hint");
+    auto edit = page.createEditButtonItem();
+    EXPECT_EQ (edit->currentTitle(), "Edit");
+    EXPECT_EQ (edit->currentTitleColour(), juce::Colour (103, 92, 255));
+    edit->sendActions (ui::Control::touchUpInside);
+    EXPECT_EQ (page.contentCalls().joinIntoString (","), "hint,startEdit");
+    platform::NotificationCenter::defaultCenter().removeObserver (&hints);
+
+    // The content view starts one point below the page's top.
+    page.getView()->setFrame ({ 0, 0, 667, 300 });
+    page.getView()->layoutIfNeeded();
+    EXPECT_EQ (page.contentsView()->getFrame(), ui::Rect (0, 1, 667, 299));
+
+    // The track page's bar: close and help; Files adds edit; a playlist
+    // being filled shows its done and cancel instead.
+    browser::TrackViewController tracks;
+    tracks.view();
+    const auto identifiers = [&tracks] {
+        juce::StringArray ids;
+        for (auto& item : tracks.navigationRightButtonItems())
+            ids.add (item->identifier);
+        return ids.joinIntoString (",");
+    };
+    EXPECT_EQ (identifiers(), "BrowseClose,BrowsePopHint");
+    tracks.contentsView()->tabMode = 3;
+    EXPECT_EQ (identifiers(), "BrowseClose,BrowseEdit,BrowsePopHint");
+    browser::EditStateManager::sharedManager().startEdit();
+    EXPECT_EQ (identifiers(), "CommonButtunDone,CommonButtunCancel,BrowsePopHint");
+    browser::EditStateManager::sharedManager().endEdit();
+}
+
+TEST (BrowserSort, TheFirstReadStoresTenResetsAndAnythingButAPairOfNumbersReadsAsReset)
+{
+    Settings s;
+    auto& defaults = platform::UserDefaults::standard();
+    EXPECT_EQ (db::SortState::readCurrentSort (0).kind, 5);
+    const auto stored = defaults.objectForKey ("BrowseCurrentSort");
+    ASSERT_NE (stored.getDynamicObject(), nullptr);
+    EXPECT_EQ (stored.getDynamicObject()->getProperties().size(), 10);
+    for (int tab = 0; tab < 10; ++tab)
+    {
+        const auto pair = stored[juce::Identifier (db::SortState::tabKey (tab))];
+        ASSERT_EQ (pair.size(), 2) << tab;
+        EXPECT_EQ ((int) pair[0], 5);
+        EXPECT_EQ ((int) pair[1], 0);
+    }
+    struct Case
+    {
+        juce::var stored;
+        int kind, order;
+    };
+    const Case cases[] = {
+        { juce::Array<juce::var> { 2, 1 }, 2, 1 },
+        { juce::Array<juce::var> { 2 }, 5, 0 },
+        { juce::Array<juce::var> { 2, 1, 0 }, 5, 0 },
+        { juce::Array<juce::var> { "title", 0 }, 5, 0 },
+        { juce::Array<juce::var> { 1, "up" }, 5, 0 },
+        { juce::Array<juce::var> { 9, 0 }, 5, 0 },
+        { juce::Array<juce::var> { -1, 0 }, 5, 0 },
+        { juce::var ("2,1"), 5, 0 },
+        { juce::var (3), 5, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        auto* table = new juce::DynamicObject();
+        table->setProperty ("TRACKS", c.stored);
+        defaults.setObject (juce::var (table), "BrowseCurrentSort");
+        const auto pair = db::SortState::readCurrentSort (0);
+        EXPECT_EQ (pair.kind, c.kind) << juce::JSON::toString (c.stored, true);
+        EXPECT_EQ (pair.order, c.order) << juce::JSON::toString (c.stored, true);
+    }
+    // A table without the tab's key: reset, and the store stays as it was.
+    EXPECT_EQ (db::SortState::readCurrentSort (7).kind, 5);
+    EXPECT_EQ (defaults.objectForKey ("BrowseCurrentSort").getDynamicObject()->getProperties().size(), 1);
+}
+
+TEST (BrowserSort, ThePopUpTurnsTheMarkedKindAndResetsWithoutNews)
+{
+    TabBarScreen s;
+    int news = 0;
+    platform::NotificationCenter::defaultCenter().addObserver (&s, "BrowseNotificationSortTypeChanged", nullptr,
+                                                               [&] (const platform::Notification&) { ++news; });
+    struct Header : browser::HeaderViewDataSource
+    {
+        std::optional<int> currentTabType() override { return 0; }
+    } source;
+    auto header = std::make_shared<browser::HeaderView>();
+    header->dataSource = &source;
+    s.screen.rootView().addSubview (header);
+    header->setFrame ({ 0, 0, 667, 36 });
+    EXPECT_TRUE (header->sortButton->isEnabled());
+    const auto choose = [&] (int row) {
+        header->sortButton->sendActions (ui::Control::touchUpInside);
+        auto* navigation = dynamic_cast<ui::NavigationController*> (header->sortPopup().get());
+        EXPECT_NE (navigation, nullptr);
+        if (navigation == nullptr)
+            return;
+        EXPECT_EQ (navigation->preferredContentSize.height, 44.0 + 264.0);
+        auto* list = dynamic_cast<browser::SortPopup*> (navigation->topViewController());
+        s.screen.advance (0.5);
+        s.screen.window().layoutIfNeeded();
+        list->selectRow (row);
+        s.screen.advance (0.5);
+        EXPECT_EQ (s.screen.root().presentedViewController(), nullptr);
+    };
+    struct Step
+    {
+        int row, kind, order, news;
+    };
+    const Step steps[] = {
+        { 5, 5, 0, 0 }, // reset while reset: nothing to tell
+        { 0, 0, 0, 1 }, { 0, 0, 1, 2 }, { 0, 0, 0, 3 }, // Title: up, down, up
+        { 2, 2, 0, 4 }, { 5, 5, 0, 5 },
+    };
+    for (const auto& step : steps)
+    {
+        choose (step.row);
+        const auto pair = db::SortState::readCurrentSort (0);
+        EXPECT_EQ (pair.kind, step.kind) << step.row;
+        EXPECT_EQ (pair.order, step.order) << step.row;
+        EXPECT_EQ (news, step.news) << step.row;
+    }
+    // The marked row's arrow.
+    db::SortState::writeCurrentSort ({ 1, 1 }, 0);
+    header->sortButton->sendActions (ui::Control::touchUpInside);
+    auto* navigation = dynamic_cast<ui::NavigationController*> (header->sortPopup().get());
+    ASSERT_NE (navigation, nullptr);
+    s.screen.advance (0.5);
+    s.screen.window().layoutIfNeeded();
+    auto* list = dynamic_cast<browser::SortPopup*> (navigation->topViewController());
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->title, "Sort");
+    EXPECT_EQ (list->menus, (juce::StringArray { "Title", "Artist", "BPM", "Time", "Key", "Reset" }));
+    int arrows = 0;
+    for (int row = 0; row < 6; ++row)
+        if (auto* cell = list->tableView()->cellForRow ({ 0, row }))
+            for (auto& child : cell->subviews())
+                if (auto* arrow = dynamic_cast<ui::ImageView*> (child.get()); arrow != nullptr && ! arrow->image.isNull())
+                    arrows += row == 1 ? 1 : 100;
+    EXPECT_EQ (arrows, 1);
+
+    // REC LIST has no sort; a cleared search is told as the empty text.
+    struct RecList : browser::HeaderViewDataSource, browser::HeaderViewDelegate
+    {
+        std::optional<int> currentTabType() override { return 9; }
+        void searchTextChanged (const juce::String& text) override { texts.add (text); }
+        juce::StringArray texts;
+    } recordings;
+    auto second = std::make_shared<browser::HeaderView>();
+    second->dataSource = &recordings;
+    second->delegate = &recordings;
+    s.screen.rootView().addSubview (second);
+    EXPECT_FALSE (second->sortButton->isEnabled());
+    second->searchFilter->setText ("ba");
+    EXPECT_TRUE (second->isSearching());
+    second->searchFilter->clearButton->sendActions (ui::Control::touchUpInside);
+    EXPECT_FALSE (second->isSearching());
+    EXPECT_EQ (recordings.texts, (juce::StringArray { "ba", "" }));
+}
+
+TEST (BrowserTrackList, TheSearchNarrowsTheRowsAndTheSortOrdersThem)
+{
+    Settings s;
+    auto& media = platform::MediaLibrary::getInstance();
+    const auto music = s.folder.get().getChildFile ("Music");
+    ASSERT_TRUE (music.createDirectory());
+    for (const char* name : { "Deep Bass", "Alpha", "Bassline", "Charlie" })
+        ASSERT_TRUE (writeTone (music.getChildFile (juce::String (name) + ".wav"), 0.1));
+    media.setMusicFolder (music);
+    media.scan();
+    browser::TrackView view;
+    view.setFrame ({ 0, 0, 667, 300 });
+    view.createSubViews();
+    view.layoutSubviews();
+    EXPECT_EQ (view.headerView->getFrame(), ui::Rect (0, 0, 667, 36));
+    EXPECT_EQ (view.tableView->getFrame(), ui::Rect (0, 36, 667, 264));
+    const auto titles = [&view] {
+        // In the order the rows show.
+        juce::StringArray shown;
+        for (int section = 0; section < view.tableView->numOfSections(); ++section)
+            for (int row = 0; row < view.tableView->numOfRowsInSection (section); ++row)
+                if (const auto* item = view.tableView->getEnumerator().findObject (section, row))
+                    if (const auto* track = db::browserRecord<platform::MediaItem> (*item))
+                        shown.add (track->title);
+        return shown;
+    };
+    db::SortState::writeCurrentSort ({ db::SortState::title, 0 }, 0);
+    view.load();
+    EXPECT_EQ (titles(), (juce::StringArray { "Alpha", "Bassline", "Charlie", "Deep Bass" }));
+    view.headerView->searchFilter->setText ("bass");
+    EXPECT_EQ (titles(), (juce::StringArray { "Bassline", "Deep Bass" }));
+    // The other order, told to every bar.
+    db::SortState::writeCurrentSort ({ db::SortState::title, 1 }, 0);
+    platform::NotificationCenter::defaultCenter().post ("BrowseNotificationSortTypeChanged");
+    EXPECT_EQ (titles(), (juce::StringArray { "Deep Bass", "Bassline" })) << titles().joinIntoString (",");
+    view.headerView->searchFilter->setText ({});
+    EXPECT_EQ (titles().size(), 4);
+
+    // On its page, the search text is the title until it is cleared.
+    auto page = std::make_shared<browser::TrackViewController>();
+    page->title = "TRACKS";
+    ui::NavigationController navigation (page);
+    page->navigation = &navigation;
+    navigation.view();
+    page->view();
+    page->contentsView()->createSubViews();
+    auto& header = *page->trackView().headerView;
+    header.searchFilter->setText ("bass");
+    EXPECT_EQ (page->title, "bass");
+    EXPECT_EQ (navigation.titleLabel->getText(), "bass");
+    header.searchFilter->setText ({});
+    EXPECT_EQ (navigation.titleLabel->getText(), "TRACKS");
+    media.setMusicFolder (platform::MediaLibrary::defaultMusicFolder());
+}
+
+TEST (BrowserController, TheFocusClampsPastTheEndAndAnEmptyListHasNone)
+{
+    browser::DeviceMidiReceiverHolder holder;
+    EXPECT_EQ (holder.currentReceiver(), nullptr);
+    holder.pushReceiver();
+    EXPECT_EQ (holder.currentReceiver(), nullptr);
+    browser::DeviceMidiReceiver a, b;
+    holder.addReceiver (&a);
+    holder.addReceiver (&b);
+    holder.currentIndex = 5;
+    EXPECT_EQ (holder.currentReceiver(), &b);
+    EXPECT_EQ (holder.currentIndex, 1);
+    holder.pushReceiver(); // one past the end: a back press then goes above b
+    holder.popReceiver();
+    EXPECT_EQ (holder.currentReceiver(), &b);
+    holder.popReceiver();
+    holder.popReceiver();
+    EXPECT_EQ (holder.currentIndex, 0);
+    EXPECT_EQ (holder.currentReceiver(), &a);
+    holder.clear();
+    EXPECT_EQ (holder.currentIndex, 0);
+    EXPECT_EQ (holder.currentReceiver(), nullptr);
+}
+
+TEST (BrowserController, TheKnobWalksRowsAcrossEmptySectionsAndLoadsTheHighlightedRow)
+{
+    Settings s;
+    testkit::HeadlessScreen screen (667.0, 375.0);
+    deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+    struct List : ui::TableView::DataSource, browser::DeviceTableViewDelegate
+    {
+        explicit List (browser::DeviceTableView& t) : table (t) {}
+        int numberOfSections (ui::TableView&) override { return table.numOfSections(); }
+        int numberOfRows (ui::TableView&, int section) override { return table.numOfRowsInSection (section); }
+        std::shared_ptr<ui::TableViewCell> cellForRow (ui::TableView&, ui::TableView::IndexPath) override
+        {
+            return std::make_shared<ui::TableViewCell> ("row");
+        }
+        void deviceRotaryValueRowAtIndexPath (ui::TableView::IndexPath p, int) override { moved.push_back ({ p.section, p.row }); }
+        void deviceLoadOnRowAtIndexPath (ui::TableView::IndexPath p, int deck) override { loads.push_back ({ p.section * 10 + p.row, deck }); }
+        browser::DeviceTableView& table;
+        std::vector<std::pair<int, int>> moved, loads;
+    };
+    auto table = std::make_shared<browser::DeviceTableView> (1);
+    auto& e = table->getEnumerator();
+    e.sections = { "A", "B", "C" };
+    e.sectionDatas["A"] = { juce::String ("a1"), juce::String ("a2") };
+    e.sectionDatas["B"] = {};
+    e.sectionDatas["C"] = { juce::String ("c1") };
+    List list (*table);
+    table->dataSource = &list;
+    table->tableDelegate = &list;
+    screen.rootView().addSubview (table);
+    table->setFrame ({ 0, 0, 667, 300 });
+    table->reloadData();
+    screen.window().layoutIfNeeded();
+
+    // Nothing selected: the first row on screen; 0 moves down; across the
+    // empty section; no wrap at either end.
+    for (const int step : { 1, 0, 1, 1, -1, -1, -1, -1 })
+        table->deviceMidiRotaryValue (step, 2);
+    const std::vector<std::pair<int, int>> expected { { 0, 0 }, { 0, 1 }, { 2, 0 }, { 0, 1 }, { 0, 0 } };
+    EXPECT_EQ (list.moved, expected);
+    ASSERT_TRUE (table->indexPathForSelectedRow().has_value());
+    EXPECT_EQ (table->indexPathForSelectedRow()->row, 0);
+
+    table->deviceMidiRotaryValue (1, 2);
+    table->deviceMidiLoadOn (true, 2);
+    EXPECT_EQ (list.loads, (std::vector<std::pair<int, int>> { { 1, 2 } }));
+    // A caution on screen: no load.
+    deck::CautionAlert::show (1012);
+    ASSERT_NE (deck::CautionAlert::cautionAlertSlot().alert, nullptr);
+    table->deviceMidiLoadOn (true, 1);
+    EXPECT_EQ (list.loads.size(), 1u);
+    deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+    table->dataSource = nullptr;
+}
+
+namespace
+{
+// An "analyse all" run over a headless screen, its library a record of what
+// was asked: `analysed` are the tracks the library marks as done.
+struct AnalyzeRun
+{
+    explicit AnalyzeRun (std::vector<std::int64_t> analysedIds) : screen (667.0, 375.0)
+    {
+        run.library.analyzedTracks = [analysedIds] {
+            std::vector<AudioID> ids;
+            for (const auto id : analysedIds)
+                ids.push_back ({ 1, id, 1 });
+            return ids;
+        };
+        run.library.queueFirst = [this] (const std::vector<AudioID>& ids, const juce::StringArray&) {
+            for (const auto& id : ids)
+                queued.push_back (id.uniqueId);
+        };
+        run.library.queueNext = [this] (const AudioID& id, const juce::String&) { queued.push_back (id.uniqueId); };
+        run.library.cancelAll = [this] { ++cancels; };
+    }
+    void start (int count)
+    {
+        std::vector<browser::MusicData> list;
+        for (int i = count; i >= 1; --i) // any order: queued by id
+            list.push_back ({ AudioID { 1, i, 1 }, "/music/" + juce::String (i) + ".wav" });
+        list.push_back ({ AudioID { 1, 2, 1 }, "/music/2.wav" }); // a repeat counts once
+        run.analyzeAllTracks (list, screen.root());
+        screen.advance (0.5);
+    }
+    juce::String shown()
+    {
+        auto* alert = dynamic_cast<ui::AlertController*> (screen.root().presentedViewController());
+        return alert != nullptr ? alert->message : juce::String();
+    }
+    testkit::HeadlessScreen screen;
+    browser::AnalyzeAllTracks run;
+    std::vector<std::int64_t> queued;
+    int cancels = 0;
+};
+} // namespace
+
+TEST (BrowserAnalyzeAll, TwoRunAtATimeAndTheAlertClosesWithTheLastQueuedResult)
+{
+    Settings s;
+    AnalyzeRun r ({ 2, 5, 9 });
+    r.start (10);
+    EXPECT_EQ (r.shown(), "5/10");
+    EXPECT_EQ (r.run.alertController->title, "Analyzing");
+    EXPECT_EQ (r.queued, (std::vector<std::int64_t> { 1, 3 }));
+    r.run.completeAnalyzeContentID ({ 1, 1, 1 });
+    EXPECT_EQ (r.shown(), "6/10");
+    r.run.failAnalyzeContentID ({ 1, 3, 1 }); // a failure counts as well
+    EXPECT_EQ (r.shown(), "7/10");
+    for (const std::int64_t id : { 4, 6, 7 })
+        r.run.completeAnalyzeContentID ({ 1, id, 1 });
+    EXPECT_EQ (r.shown(), "10/10");
+    EXPECT_EQ (r.queued, (std::vector<std::int64_t> { 1, 3, 4, 6, 7, 8, 10 }));
+    // Nothing waits, but 8 and 10 still run: the alert stays until both report.
+    r.run.completeAnalyzeContentID ({ 1, 8, 1 });
+    EXPECT_EQ (r.shown(), "10/10");
+    r.run.completeAnalyzeContentID ({ 1, 10, 1 });
+    r.screen.advance (0.5);
+    EXPECT_EQ (r.shown(), "");
+    EXPECT_EQ (r.run.alertController, nullptr);
+    EXPECT_EQ (r.cancels, 0);
+}
+
+TEST (BrowserAnalyzeAll, AllAnalysedShowsNothingOneLeftClosesOnItsResultAndCancelEmptiesTheQueue)
+{
+    Settings s;
+    {
+        AnalyzeRun r ({ 1, 2, 3, 4 });
+        r.start (4);
+        EXPECT_EQ (r.shown(), "");
+        EXPECT_TRUE (r.queued.empty());
+    }
+    {
+        AnalyzeRun r ({ 1, 2, 4 });
+        r.start (4);
+        EXPECT_EQ (r.shown(), "4/4");
+        EXPECT_EQ (r.queued, (std::vector<std::int64_t> { 3 }));
+        r.run.completeAnalyzeContentID ({ 1, 3, 1 });
+        r.screen.advance (0.5);
+        EXPECT_EQ (r.shown(), "");
+    }
+    {
+        AnalyzeRun r ({});
+        r.start (6);
+        EXPECT_EQ (r.shown(), "2/6");
+        auto* cancel = r.run.alertController->buttonFor ("Cancel");
+        ASSERT_NE (cancel, nullptr);
+        cancel->sendActions (ui::Control::touchUpInside);
+        r.screen.advance (0.5);
+        EXPECT_EQ (r.shown(), "");
+        EXPECT_EQ (r.cancels, 1);
+        EXPECT_TRUE (r.run.analyzingList.empty());
+        // Later results move nothing.
+        r.run.completeAnalyzeContentID ({ 1, 1, 1 });
+        EXPECT_EQ (r.queued.size(), 2u);
+    }
 }

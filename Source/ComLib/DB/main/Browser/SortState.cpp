@@ -14,14 +14,36 @@ juce::String SortState::tabKey (int tabType)
     return tabType >= 0 && tabType < 10 ? keys[tabType] : "";
 }
 
+juce::var SortState::createDefaultSort (platform::UserDefaults& defaults)
+{
+    auto* table = new juce::DynamicObject();
+    for (int tab = 0; tab < 10; ++tab)
+        table->setProperty (tabKey (tab), juce::Array<juce::var> { (int) none, 0 });
+    const juce::var sorts (table);
+    defaults.setObject (sorts, kSortKey);
+    return sorts;
+}
+
+juce::var SortState::readSort (platform::UserDefaults& defaults)
+{
+    auto stored = defaults.objectForKey (kSortKey);
+    return stored.getDynamicObject() != nullptr ? stored : createDefaultSort (defaults);
+}
+
 SortState::Pair SortState::readCurrentSort (int tabType, platform::UserDefaults& defaults)
 {
-    const auto stored = defaults.objectForKey (kSortKey)[juce::Identifier (tabKey (tabType).isEmpty() ? "-" : tabKey (tabType))];
+    const auto stored = readSort (defaults)[juce::Identifier (tabKey (tabType).isEmpty() ? "-" : tabKey (tabType))];
+    const auto isNumber = [] (const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); };
     Pair pair;
-    if (const auto* values = stored.getArray(); values != nullptr && values->size() == 2)
+    if (const auto* values = stored.getArray();
+        values != nullptr && values->size() == 2 && isNumber (values->getReference (0)) && isNumber (values->getReference (1)))
     {
-        pair.kind = (int) values->getReference (0);
-        pair.order = (int) values->getReference (1);
+        const int kind = (int) values->getReference (0);
+        if (kind >= title && kind <= none)
+        {
+            pair.kind = kind;
+            pair.order = (int) values->getReference (1);
+        }
     }
     return pair;
 }

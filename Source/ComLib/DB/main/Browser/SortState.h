@@ -52,7 +52,12 @@ struct SortState
     // text otherwise.
     static juce::String tabKey (int tabType);
 
-    // The tab's stored pair; (5, 0) when none is stored.
+    // Stores (and returns) the table with every tab at (5, 0).
+    static juce::var createDefaultSort (platform::UserDefaults& defaults = platform::UserDefaults::standard());
+    // The stored table; on first use the default one, stored.
+    static juce::var readSort (platform::UserDefaults& defaults = platform::UserDefaults::standard());
+    // The tab's stored pair; (5, 0) when none is stored for the tab, or what
+    // is stored is no pair of numbers with a kind of the table.
     static Pair readCurrentSort (int tabType, platform::UserDefaults& defaults = platform::UserDefaults::standard());
     static void writeCurrentSort (Pair pair, int tabType, platform::UserDefaults& defaults = platform::UserDefaults::standard());
 };
