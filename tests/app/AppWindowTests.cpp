@@ -504,7 +504,9 @@ TEST (AppWindow, TheStripsTempoPanelTapsTheBpmAndItsFaderActs)
     for (int step = 1; step <= 8; ++step)
         drag << " sleep 0.05 mousemove --sync " << where.faderLeft.x << " "
              << where.faderLeft.y - (where.faderLeft.y - where.faderLeftTop + 40) * step / 8;
-    drag << " sleep 0.05 mouseup 1\n";
+    // The finger stays at the top a moment before it lifts (the screen's
+    // frame timer keeps the fader's recent values for the lift).
+    drag << " sleep 1 mouseup 1\n";
     const auto run = underXvfb (
         folder, juce::String (kFrameFunctions) + kStatusFunctions
                     + "unset XDG_CONFIG_HOME\nrm -f in out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
