@@ -1,5 +1,5 @@
-// The application's window in the horizontal layout under Xvfb, both decks
-// playing generated tracks, the application pinned to two cores: the
+// The application's window in the horizontal layout (argument 1) or the
+// vertical one (2) under Xvfb, both decks playing generated tracks, the application pinned to two cores: the
 // intervals between the frames the window draws over 60 s (median and 95th
 // percentile, ms). The frames are the application's own --verbose lines,
 // timed as they arrive here.
@@ -14,10 +14,17 @@
 // beside it the median round trip of a status asked while nothing changes,
 // the part of that time the asking itself takes.
 //
-// And, in the jog and the horizontal layout: the application's CPU time per
-// wall second while both decks play (DJ_BENCH_APP_SECONDS long), with the
-// main thread's CPU time per window paint over the same span (mean and 99th
-// percentile, ms: drawing the view tree, from the --verbose frame lines).
+// And, in the jog, the horizontal and the vertical layout: the
+// application's CPU time per wall second while both decks play
+// (DJ_BENCH_APP_SECONDS long), with the main thread's CPU time per window
+// paint over the same span (mean and 99th percentile, ms: drawing the view
+// tree, from the --verbose frame lines); and in the jog layout with both
+// decks loaded and paused, nothing moving.
+//
+// And, in the jog layout with deck 1 playing a 100 BPM track: the time from
+// a click on the BPM edit panel's TAP that ends a two-tap series (xdotool,
+// done) to the status reply that shows deck 1's new BPM, over ten series:
+// median and largest, ms.
 //
 // And the time from the application's start to its first frame, and to the
 // first frame after the deck screen lifted its launch cover (three starts,
@@ -31,6 +38,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -126,7 +134,8 @@ void BM_AppPaintIntervals (benchmark::State& state)
     const auto folder = juce::File::createTempFile ("app-paint");
     folder.createDirectory();
     folder.getChildFile (".config/BrenmarDJ").createDirectory();
-    folder.getChildFile (".config/BrenmarDJ/UserDefaults.json").replaceWithText ("{ \"STANDALONE_DISPLAY_MODE\": 1 }");
+    folder.getChildFile (".config/BrenmarDJ/UserDefaults.json")
+        .replaceWithText ("{ \"STANDALONE_DISPLAY_MODE\": " + juce::String (state.range (0)) + " }");
     if (! writeTrack (folder.getChildFile ("track.wav"), seconds + 30))
     {
         state.SkipWithError ("cannot write the track");
@@ -243,8 +252,74 @@ void BM_AppPlayClickToStatus (benchmark::State& state)
     folder.deleteRecursively();
 }
 
-// The whole application's CPU while both decks play, in the jog layout
-// (argument 0) or the horizontal one (1): the process's user and system
+const char* layoutName (std::int64_t layout) { return layout == 0 ? "jog" : layout == 1 ? "horizontal" : "vertical"; }
+
+void BM_AppTapClickToStatus (benchmark::State& state)
+{
+    const auto folder = juce::File::createTempFile ("app-tap");
+    folder.createDirectory();
+    if (! writeTrack (folder.getChildFile ("track.wav"), 90))
+    {
+        state.SkipWithError ("cannot write the track");
+        return;
+    }
+    // In a 1334 x 750 window in the jog layout: deck 1's strip tempo button,
+    // its tempo panel's switch to the BPM edit panel, and that panel's TAP.
+    const char* const strip = "50 225";
+    const char* const bpmEdit = "136 225";
+    const char* const tapButton = "78 435";
+    const auto script = folder.getChildFile ("run.sh");
+    script.replaceWithText (startApp (folder, "XDG_CONFIG_HOME XDG_DATA_HOME", " > out.txt") +
+                              "for i in $(seq 1 1800); do grep -q 'launch cover is lifted' out.txt && break; sleep 0.1; done\n"
+                              "echo 'load 1 track.wav 100' >&3\n"
+                              "for i in $(seq 1 600); do grep -q 'ok deck1 track.wav' out.txt && break; sleep 0.1; done\n"
+                              "echo 'deck1 play' >&3\nsleep 1\n"
+                              "xdotool mousemove --sync " + juce::String (strip) + " click 1\nsleep 1\n"
+                              "xdotool mousemove --sync " + bpmEdit + " click 1\nsleep 1\n"
+                              "xdotool mousemove --sync " + tapButton + "\n"
+                              // Deck 1's BPM in the last status reply.
+                              "bpm() { grep 'xfader' out.txt | tail -1 | sed -n 's/.*deck1 [a-z]* at [0-9]* ms, \\([0-9.]*\\) BPM.*/\\1/p'; }\n"
+                              "ask() { n=$(grep -c 'xfader' out.txt); echo status >&3; "
+                              "for j in $(seq 1 4000); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && break; sleep 0.005; done; }\n"
+                              // Asks until deck 1's BPM differs from $1 (at most 20 s).
+                              "changed() { for i in $(seq 1 2000); do ask; [ -n \"$(bpm)\" ] && [ \"$(bpm)\" != \"$1\" ] && return 0; done; return 1; }\n"
+                              // Each series: a tap, another 0.5 s or 0.6 s later (120 or 100
+                              // BPM), timed from the second; 2 s apart so each starts anew.
+                              "for k in $(seq 1 10); do ask; before=$(bpm); gap=0.5; [ $((k % 2)) -eq 0 ] && gap=0.6; "
+                              "xdotool click 1; sleep $gap; xdotool click 1; start=$(date +%s%N); changed \"$before\" || break; "
+                              "echo \"tap-to-status $(( ($(date +%s%N) - start) / 1000000 ))\"; sleep 2; done\n"
+                              "echo quit >&3\nexec 3>&-\nwait $pid\n",
+                            false, false, "\n");
+
+    for (auto _ : state)
+    {
+        std::vector<double> times;
+        const bool started = runUnderXvfb (script, [&] (const std::string& text) {
+            if (text.rfind ("tap-to-status ", 0) == 0)
+                times.push_back (std::atof (text.c_str() + 14));
+        });
+        if (! started)
+        {
+            state.SkipWithError ("cannot start xvfb-run");
+            return;
+        }
+        if (times.empty())
+        {
+            state.SkipWithError ("deck 1's BPM never changed after a tap");
+            return;
+        }
+        std::printf ("TAP click to the new BPM in status: %zu series, median %.0f ms, largest %.0f ms\n", times.size(),
+                     percentile (times, 0.5), percentile (times, 1.0));
+        state.counters["series"] = (double) times.size();
+        state.counters["tap_to_status_median_ms"] = percentile (times, 0.5);
+        state.counters["tap_to_status_max_ms"] = percentile (times, 1.0);
+    }
+    folder.deleteRecursively();
+}
+
+// The whole application's CPU while both decks play (second argument 1) or
+// stand loaded and paused (0), in the jog layout (first argument 0), the
+// horizontal one (1) or the vertical one (2): the process's user and system
 // time (all its threads, from /proc) over the wall time of the measured
 // span, one run. 1.0 is one core busy.
 void BM_AppProcessCpu (benchmark::State& state)
@@ -252,6 +327,8 @@ void BM_AppProcessCpu (benchmark::State& state)
     const char* secondsText = std::getenv ("DJ_BENCH_APP_SECONDS");
     const int seconds = secondsText != nullptr ? std::max (5, std::atoi (secondsText)) : 60;
     const auto layout = state.range (0);
+    const bool playing = state.range (1) != 0;
+    const char* const wanted = playing ? "playing" : "paused";
     const auto folder = juce::File::createTempFile ("app-cpu");
     folder.createDirectory();
     folder.getChildFile (".config/BrenmarDJ").createDirectory();
@@ -267,11 +344,11 @@ void BM_AppProcessCpu (benchmark::State& state)
                               "for i in $(seq 1 1800); do grep -q 'launch cover is lifted' out.txt && break; sleep 0.1; done\n"
                               "echo 'load 1 track.wav 120' >&3\necho 'load 2 track.wav 120' >&3\n"
                               "for i in $(seq 1 600); do grep -q 'ok deck2 track.wav' out.txt && break; sleep 0.1; done\n"
-                              "echo 'needle 2 1000' >&3\necho 'deck1 play' >&3\necho 'deck2 play' >&3\n"
-                              // Both decks play (at most 30 s), then 2 s to settle.
-                              "both() { n=$(grep -c 'xfader' out.txt); echo status >&3; "
+                              "echo 'needle 2 1000' >&3\n" + (playing ? "echo 'deck1 play' >&3\necho 'deck2 play' >&3\n" : "")
+                            + "both() { n=$(grep -c 'xfader' out.txt); echo status >&3; "
                               "for j in $(seq 1 400); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && break; sleep 0.05; done; "
-                              "grep 'xfader' out.txt | tail -1 | grep 'deck1 playing' | grep -q 'deck2 playing'; }\n"
+                              "grep 'xfader' out.txt | tail -1 | grep 'deck1 " + wanted + "' | grep -q 'deck2 " + wanted + "'; }\n"
+                              // Both decks play or stand (at most 30 s), then 2 s to settle.
                               "for i in $(seq 1 60); do both && break; sleep 0.5; done\nsleep 2\n"
                               "cpu() { awk '{ print $14 + $15 }' /proc/$pid/stat; }\n"
                               "t0=$(date +%s%N); c0=$(cpu); l0=$(wc -l < out.txt)\nsleep " + juce::String (seconds)
@@ -302,11 +379,11 @@ void BM_AppProcessCpu (benchmark::State& state)
         }
         if (! bothPlayed || ticks < 0.0 || ticksPerSecond <= 0.0 || wallNs <= 0.0)
         {
-            state.SkipWithError ("the decks did not both play to the end of the span");
+            state.SkipWithError (playing ? "the decks did not both play to the end of the span" : "the decks did not both stand paused");
             return;
         }
         const double cpuSeconds = ticks / ticksPerSecond, wallSeconds = wallNs / 1e9;
-        std::printf ("App process CPU (%s layout): %.2f s over %.2f s, %.1f %% of one core\n", layout == 0 ? "jog" : "horizontal",
+        std::printf ("App process CPU (%s layout, decks %s): %.2f s over %.2f s, %.1f %% of one core\n", layoutName (layout), wanted,
                      cpuSeconds, wallSeconds, 100.0 * cpuSeconds / wallSeconds);
         state.counters["cpu_s"] = cpuSeconds;
         state.counters["wall_s"] = wallSeconds;
@@ -319,7 +396,7 @@ void BM_AppProcessCpu (benchmark::State& state)
         for (int i = (int) firstLine; i < std::min ((int) lastLine, lines.size()); ++i)
             if (const double ms = paintCpuMs (lines[i].toStdString()); ms >= 0.0)
                 paintMs.push_back (ms);
-        std::printf ("Window paint CPU (%s layout): %zu paints, mean %.2f ms, p99 %.2f ms\n", layout == 0 ? "jog" : "horizontal",
+        std::printf ("Window paint CPU (%s layout, decks %s): %zu paints, mean %.2f ms, p99 %.2f ms\n", layoutName (layout), wanted,
                      paintMs.size(), mean (paintMs), percentile (paintMs, 0.99));
         state.counters["paints"] = (double) paintMs.size();
         state.counters["paint_cpu_mean_ms"] = mean (paintMs);
@@ -396,8 +473,9 @@ void BM_AppStartToDeckScreen (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_AppStartToDeckScreen)->Iterations (1)->Unit (benchmark::kSecond);
-BENCHMARK (BM_AppPaintIntervals)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (BM_AppPaintIntervals)->Arg (1)->Arg (2)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppPlayClickToStatus)->Iterations (1)->Unit (benchmark::kSecond);
-BENCHMARK (BM_AppProcessCpu)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (BM_AppTapClickToStatus)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (BM_AppProcessCpu)->Args ({ 0, 1 })->Args ({ 1, 1 })->Args ({ 2, 1 })->Args ({ 0, 0 })->Iterations (1)->Unit (benchmark::kSecond);
 
 BENCHMARK_MAIN();

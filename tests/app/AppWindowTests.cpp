@@ -14,7 +14,9 @@
 #include "Source/screens/deck/JogHeaderView.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
+#include "Source/screens/deck/BpmEditView.h"
 #include "Source/screens/deck/JogbCommonView.h"
+#include "Source/screens/deck/TempoEditView.h"
 #include "Source/screens/deck/VerticalWaveView.h"
 #include "Source/screens/deck/PopupDisplaySelectBtn.h"
 #include "Source/screens/deck/layouts/JogbView.h"
@@ -115,6 +117,12 @@ struct HeadlessDeckScreen
     // Deck 1's play button, the horizontal layout's wave-edit toggles and
     // the information bar's headphone-cue buttons (window pixels).
     juce::Rectangle<int> playLeftArea, waveEditToggles[2], headphoneCues[2];
+    // In the jog layout: deck 1's strip tempo button; in its tempo panel
+    // once open, the switch to the BPM edit panel (also the switch back, in
+    // that panel), the fader's thumb and the top of its track; the BPM edit
+    // panel's TAP (window pixels).
+    juce::Point<int> stripTempoLeft, panelSwitchLeft, faderLeft, tapLeft;
+    int faderLeftTop = 0;
 };
 
 HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, int width, int height, double scale, int mode)
@@ -233,6 +241,24 @@ HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, i
             }
     }
     shot.image = window->snapshot();
+    if (mode == 0 && screen->JogbCommonView1_ != nullptr && screen->tempoPanel (1) != nullptr)
+    {
+        // Deck 1's side panels as they stand once opened from its strip.
+        auto& various = *screen->DeckBtnVarious;
+        auto& tempo = *screen->tempoPanel (1);
+        shot.stripTempoLeft = centre (*screen->JogbCommonView1_->TempoDisplayBtn_);
+        various.btnTempoBpmDisplayDidPush (*screen->JogbCommonView1_->TempoDisplayBtn_);
+        ui::Clock::shared().advance (1.0);
+        shot.panelSwitchLeft = centre (*tempo.BpmDisplayBtn_);
+        shot.faderLeft = centre (*tempo.TempoSlider_);
+        shot.faderLeftTop = toPixels (tempo.SliderView_->convertRectTo (tempo.SliderView_->getBounds(), nullptr)).getY();
+        various.btnBpmDisplayDidPush (*tempo.BpmDisplayBtn_);
+        ui::Clock::shared().advance (1.0);
+        shot.tapLeft = centre (*screen->BpmEditView1_->Tap_);
+        // Closed again (its read-out closes it) for a later layout here.
+        various.btnTempoBpmDisplayDidPush (*screen->BpmEditView1_->TempoDisplayBtn_);
+        ui::Clock::shared().advance (1.0);
+    }
     window->setRootViewController (nullptr);
     platform::UserDefaults::setStandardFile ({});
     return shot;
@@ -445,6 +471,76 @@ TEST (AppWindow, ThePullDownSwitchesToTheVerticalLayoutAndTheNextStartKeepsIt)
         EXPECT_GT (drawnPixels, 100) << name;
     }
     testkit::writePng (expected.image, temp.getChildFile ("deck-screen-vertical-headless.png"));
+}
+
+// Deck 1's strip opens its tempo panel and from there its BPM edit panel:
+// four clicks on TAP 500 ms apart while the deck plays a track loaded at
+// 100 BPM give it 120 BPM, and back in the tempo panel its fader dragged to
+// its top (the minus mark) plays it at its BPM × (1 - its 10 % range).
+TEST (AppWindow, TheStripsTempoPanelTapsTheBpmAndItsFaderActs)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    testkit::Pcm track;
+    // Long enough to play on through a slow run.
+    for (int i = 0; i < 44100 * 150; ++i)
+    {
+        const auto v = (std::int32_t) std::lround ((i % 22050 < 2000 ? 16000.0 : 4000.0)
+                                                   * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100));
+        track.samples.push_back (v);
+        track.samples.push_back (v);
+    }
+    ASSERT_TRUE (testkit::writeWav (folder.file ("track.wav"), track));
+    const auto where = headlessDeckScreen (folder, 1334, 750, 1.0, 0);
+    ASSERT_GT (where.tapLeft.y, 0);
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    const auto click = [&] (juce::Point<int> p) { return "xdotool mousemove --sync " + at (p) + " click 1\n"; };
+    // A side panel slides in: the next click waits for it (deck 1 plays, so
+    // frames keep coming).
+    const juce::String nextFrames ("drawn=$(frames)\nwaitForFrames $((drawn + 30))\n");
+    juce::String drag;
+    drag << "xdotool mousemove --sync " << at (where.faderLeft) << " mousedown 1";
+    for (int step = 1; step <= 8; ++step)
+        drag << " sleep 0.05 mousemove --sync " << where.faderLeft.x << " "
+             << where.faderLeft.y - (where.faderLeft.y - where.faderLeftTop + 40) * step / 8;
+    // The finger stays at the top a moment before it lifts (the screen's
+    // frame timer keeps the fader's recent values for the lift).
+    drag << " sleep 1 mouseup 1\n";
+    const auto run = underXvfb (
+        folder, juce::String (kFrameFunctions) + kStatusFunctions
+                    + "unset XDG_CONFIG_HOME\nrm -f in out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                      "pid=$!\nexec 3> in\n"
+                    + kWaitForDecks + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                    + "echo 'load 1 track.wav 100' >&3\npoll 60 'said | grep -q \"deck1 paused at [0-9]* ms, 100\\.00 BPM\"'\n"
+                      "echo 'deck1 play' >&3\npoll 60 'said | grep -q \"deck1 playing\"'\n"
+                    + click (where.stripTempoLeft) + nextFrames + click (where.panelSwitchLeft) + nextFrames
+                    // Presses 500 ms apart (xdotool's click would hold each press).
+                    + "xdotool mousemove --sync " + at (where.tapLeft)
+                    + " mousedown 1 mouseup 1 sleep 0.5 mousedown 1 mouseup 1 sleep 0.5 mousedown 1 mouseup 1 sleep 0.5 mousedown 1 mouseup 1\n"
+                      "sleep 0.5\n"
+                    + "poll 30 'said | grep -q \"deck1 playing at [0-9]* ms, 1[12][0-9]\\.[0-9]* BPM\"'\nsleep 2\nask\nsaid > tap.txt\n"
+                    // The grid edit's re-analysis comes 10 s after the last tap.
+                    + "sleep 12\n" + click (where.panelSwitchLeft) + nextFrames + "ask\nsaid > unfaded.txt\n" + drag
+                    + "poll 30 'said | grep -q \"deck1 playing at [0-9]* ms, [0-9]*\\.[0-9]* BPM\"'\nsleep 2\nask\nsaid > fader.txt\n"
+                    + "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    // Deck 1's BPM in a status reply; 0 when the reply has none.
+    const auto bpmIn = [] (const juce::String& reply) {
+        return reply.fromFirstOccurrenceOf ("deck1 ", false, false).fromFirstOccurrenceOf (" ms, ", false, false).getDoubleValue();
+    };
+    // The presses' own times count (not when the busy window took them), as
+    // the X server stamps them: on a loaded machine some milliseconds off
+    // xdotool's 500 ms (the tap arithmetic itself is exact in the headless
+    // test with stamped touches).
+    const auto tapped = folder.file ("tap.txt").loadFileAsString();
+    EXPECT_NEAR (bpmIn (tapped), 120.0, 6.0) << tapped << out;
+    const auto unfaded = folder.file ("unfaded.txt").loadFileAsString();
+    const auto faded = folder.file ("fader.txt").loadFileAsString();
+    EXPECT_GT (bpmIn (unfaded), 0.0) << unfaded;
+    EXPECT_NEAR (bpmIn (faded), bpmIn (unfaded) * (1.0 - 0.10), 0.05) << unfaded << faded << out;
 }
 
 TEST (AppWindow, TheWindowAndTheCommandScreenRunTogether)

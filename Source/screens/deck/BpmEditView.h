@@ -5,6 +5,7 @@
 #include "Source/Platform/UI/ShapeViews.h"
 
 #include <memory>
+#include <utility>
 
 namespace deck
 {
@@ -39,6 +40,23 @@ public:
     // over all four grid buttons.
     void setBtnsEnable (bool enable);
 
+    // The TAP button: it keeps when its touch came down (on the UI clock,
+    // from the input event's own time), so a tap's time does not wait for
+    // the frame the screen is drawing.
+    class TapButton : public ui::Button
+    {
+    public:
+        // The time of the touch now coming down, once (later: negative, as
+        // for an action sent with no touch).
+        double takeTouchDownTime() const { return std::exchange (touchDownTime, -1.0); }
+
+    protected:
+        bool beginTracking (const ui::Touch& touch) override;
+
+    private:
+        mutable double touchDownTime = -1.0;
+    };
+
     std::shared_ptr<ui::Button> TempoDisplayBtn_, BpmDisplayBtn_, Double_, Halve_, Tap_, Reset_;
     std::shared_ptr<ui::Label> BpmLabel_, PlaySpeedLabel_, BpmDisplayBtnLbl_, DoubleLbl_, HalveLbl_, TapLbl_, ResetLbl_;
 
@@ -46,7 +64,7 @@ public:
 
 private:
     std::shared_ptr<ui::Button> makeButton (int deckNumber, const juce::String& image, const juce::String& identifier,
-                                            std::function<void (ui::Control&)> action);
+                                            std::function<void (ui::Control&)> action, std::shared_ptr<ui::Button> made = nullptr);
     std::shared_ptr<ui::Label> makeLabel (ui::View& parent, const juce::String& text, juce::Colour colour);
 
     JogMainViewController& jmvc;

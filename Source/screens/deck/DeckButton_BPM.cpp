@@ -81,11 +81,14 @@ void DeckButton_BPM::restartSeries (TapSeries& series)
 
 void DeckButton_BPM::btnBeatTapDidPush (const ui::View& sender)
 {
+    // A tap on the panel's TAP button counts from its touch's own time.
+    const auto* button = dynamic_cast<const BpmEditView::TapButton*> (&sender);
+    const double touched = button != nullptr ? button->takeTouchDownTime() : -1.0;
     if (isDemoTrackCaution (sender.tag))
         return;
     const int d = bpmDeckIndexOf (sender);
     auto& series = taps[(size_t) d];
-    const double now = ui::Clock::shared().now();
+    const double now = touched >= 0.0 ? touched : ui::Clock::shared().now();
     // The first tap of all counts as coming after a positive interval.
     const double interval = series.hasTap ? now - series.bpmTapDate : 1.0;
     series.hasTap = true;

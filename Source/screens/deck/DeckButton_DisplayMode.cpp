@@ -1,5 +1,6 @@
 #include "DeckButton_DisplayMode.h"
 
+#include "DeckButton_PerfAndCtrl.h"
 #include "HorizontalWaveView.h"
 #include "JogHeaderView.h"
 #include "JogMainViewController.h"
@@ -55,6 +56,9 @@ void DeckButton_DisplayMode::switchTo (int mode)
     {
         static const char* const usageActions[3] = { "JOG", "HORIZONTAL", "VERTICAL" };
         jmvc.saveUsageEvent ("Qamo Layout", usageActions[mode], {}, 0);
+        // The performance panels lie where the layout puts them.
+        if (jmvc.DeckBtnPerfAndCtrl != nullptr)
+            jmvc.DeckBtnPerfAndCtrl->performanceHidden (2);
         if (mode == 1 && waves.HorizontalWaveView_ != nullptr)
             waves.HorizontalWaveView_->closeWaveEdit();
         else if (mode == 2 && waves.VerticalWaveView_ != nullptr)

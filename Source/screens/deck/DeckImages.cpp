@@ -3,6 +3,7 @@
 #include "Source/Platform/UI/Image.h"
 #include "Source/screens/shell/Palette.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace deck
@@ -200,6 +201,101 @@ void bendPressed (juce::Graphics& g, Area a, bool plus)
     if (plus)
         g.fillRect (juce::Rectangle<float> (thick, length).withCentre (centre));
 }
+
+// A round 38-point button's plate: a dark disc ringed in grey, or in the
+// accent colour while its panel is open.
+void roundPlate (juce::Graphics& g, Area a, bool selected)
+{
+    const auto disc = a.reduced (a.getWidth() * 0.04f);
+    g.setColour (juce::Colour (28, 28, 32));
+    g.fillEllipse (disc);
+    g.setColour (selected ? shell::Palette::accent : juce::Colour (70, 70, 76));
+    g.drawEllipse (disc.reduced (0.75f), selected ? 1.5f : 1.0f);
+}
+
+juce::Colour iconColour (bool selected) { return selected ? shell::Palette::accent.brighter (0.4f) : juce::Colour (200, 200, 200); }
+
+// The performance panel's icon: four pads, the deck's number over them.
+void performanceIcon (juce::Graphics& g, Area a, int deck, bool selected)
+{
+    const auto r = a.withSizeKeepingCentre (a.getWidth() * 0.42f, a.getHeight() * 0.42f);
+    const float gap = r.getWidth() * 0.14f, pad = (r.getWidth() - gap) / 2.0f;
+    g.setColour (iconColour (selected));
+    for (int i = 0; i < 4; ++i)
+        g.fillRoundedRectangle (r.getX() + (float) (i % 2) * (pad + gap), r.getY() + (float) (i / 2) * (pad + gap), pad, pad, pad * 0.2f);
+    g.setColour (juce::Colour (28, 28, 32));
+    g.setFont (juce::Font (pad * 0.95f, juce::Font::bold));
+    g.drawText (juce::String (deck), r.withSizeKeepingCentre (pad, pad), juce::Justification::centred, false);
+}
+
+// The compact controller's icon: the controller outline.
+void controllerIcon (juce::Graphics& g, Area a, bool selected)
+{
+    g.setColour (iconColour (selected));
+    controllerGlyph (g, a.reduced (a.getWidth() * 0.12f));
+}
+
+// The colour-effect button's plate, ringed in the accent colour while the
+// deck's colour effect is on.
+void colourEffectPlate (juce::Graphics& g, Area a, bool on)
+{
+    g.setColour (juce::Colour (28, 28, 32));
+    g.fillRoundedRectangle (a.reduced (1.0f), 4.0f);
+    g.setColour (on ? shell::Palette::accent : juce::Colour (70, 70, 76));
+    g.drawRoundedRectangle (a.reduced (1.5f), 4.0f, 1.0f);
+}
+
+// A small chevron pointing down.
+void selectArrow (juce::Graphics& g, Area a, juce::Colour colour)
+{
+    const auto r = a.withSizeKeepingCentre (a.getWidth() * 0.6f, a.getHeight() * 0.3f);
+    juce::Path p;
+    p.addTriangle (r.getX(), r.getY(), r.getRight(), r.getY(), r.getCentreX(), r.getBottom());
+    g.setColour (colour);
+    g.fillPath (p);
+}
+
+// The tempo fader's marks: a minus, a plus, and the centre's dot.
+void tempoMark (juce::Graphics& g, Area a, int sign)
+{
+    g.setColour (juce::Colour (200, 200, 200));
+    const float length = a.getWidth() * 0.9f, thick = std::max (1.0f, a.getHeight() * 0.18f);
+    if (sign == 0)
+    {
+        g.fillEllipse (a.withSizeKeepingCentre (a.getWidth() * 0.5f, a.getHeight() * 0.5f));
+        return;
+    }
+    g.fillRect (juce::Rectangle<float> (length, thick).withCentre (a.getCentre()));
+    if (sign > 0)
+        g.fillRect (juce::Rectangle<float> (thick, length).withCentre (a.getCentre()));
+}
+
+// The master-tempo button's icon: "MT" over a short line.
+void masterTempoIcon (juce::Graphics& g, Area a, bool on)
+{
+    const auto r = a.reduced (a.getWidth() * 0.2f);
+    g.setColour (iconColour (on));
+    g.setFont (juce::Font (r.getHeight() * 0.55f, juce::Font::bold));
+    g.drawText ("MT", r.withTrimmedBottom (r.getHeight() * 0.2f), juce::Justification::centred, false);
+    g.fillRect (r.getX() + r.getWidth() * 0.2f, r.getBottom() - r.getHeight() * 0.12f, r.getWidth() * 0.6f, r.getHeight() * 0.06f);
+}
+
+// A pitch-bend button at rest: 100 points square centred on the 31-point
+// button, a grey ring just round the button with its + or - inside.
+void bendIdle (juce::Graphics& g, Area a, bool plus)
+{
+    const float unit = a.getWidth() / 100.0f;
+    const auto centre = a.getCentre();
+    g.setColour (juce::Colour (28, 28, 32));
+    g.fillEllipse (a.withSizeKeepingCentre (31.0f * unit, 31.0f * unit));
+    g.setColour (juce::Colour (70, 70, 76));
+    g.drawEllipse (a.withSizeKeepingCentre (30.0f * unit, 30.0f * unit), 1.0f * unit);
+    g.setColour (juce::Colour (200, 200, 200));
+    const float length = 12.0f * unit, thick = 2.0f * unit;
+    g.fillRect (juce::Rectangle<float> (length, thick).withCentre (centre));
+    if (plus)
+        g.fillRect (juce::Rectangle<float> (thick, length).withCentre (centre));
+}
 } // namespace
 
 void DeckImages::registerAll()
@@ -235,6 +331,27 @@ void DeckImages::registerAll()
     ui::Image::registerNamed ("icon_moncue_2slc.png", { 32.0, 32.0 }, [] (juce::Graphics& g, Area a) { headphones (g, a, juce::Colour (255, 162, 0)); });
     ui::Image::registerNamed ("icon_arrow_1nrm", { 32.0, 32.0 }, [] (juce::Graphics& g, Area a) { editArrow (g, a, false); });
     ui::Image::registerNamed ("icon_arrow_2slc", { 32.0, 32.0 }, [] (juce::Graphics& g, Area a) { editArrow (g, a, true); });
+    for (const bool selected : { false, true })
+    {
+        const juce::String look = selected ? "_2slc" : "_1nrm";
+        ui::Image::registerNamed ("btn_round38" + look + ".png", { 38.0, 38.0 }, [selected] (juce::Graphics& g, Area a) { roundPlate (g, a, selected); });
+        for (const int deck : { 1, 2 })
+        {
+            ui::Image::registerNamed ("icon_performance" + juce::String (deck) + look + ".png", { 38.0, 38.0 },
+                                      [deck, selected] (juce::Graphics& g, Area a) { performanceIcon (g, a, deck, selected); });
+            ui::Image::registerNamed ("icon_tiko" + juce::String (deck) + look + ".png", { 38.0, 38.0 },
+                                      [selected] (juce::Graphics& g, Area a) { controllerIcon (g, a, selected); });
+        }
+        ui::Image::registerNamed ("btn_cfx" + look, { 32.0, 32.0 }, [selected] (juce::Graphics& g, Area a) { colourEffectPlate (g, a, selected); });
+        ui::Image::registerNamed ("icon_mastertempo" + look, { 32.0, 32.0 }, [selected] (juce::Graphics& g, Area a) { masterTempoIcon (g, a, selected); });
+    }
+    ui::Image::registerNamed ("icon_selectarrow_down12_bk", { 12.0, 12.0 },
+                              [] (juce::Graphics& g, Area a) { selectArrow (g, a, juce::Colour (112, 112, 112)); });
+    ui::Image::registerNamed ("icon_tempo_minus.png", { 8.0, 8.0 }, [] (juce::Graphics& g, Area a) { tempoMark (g, a, -1); });
+    ui::Image::registerNamed ("icon_tempo_center.png", { 8.0, 8.0 }, [] (juce::Graphics& g, Area a) { tempoMark (g, a, 0); });
+    ui::Image::registerNamed ("icon_tempo_plus.png", { 8.0, 8.0 }, [] (juce::Graphics& g, Area a) { tempoMark (g, a, 1); });
+    ui::Image::registerNamed ("btn_tempo_plus_1nrm", { 100.0, 100.0 }, [] (juce::Graphics& g, Area a) { bendIdle (g, a, true); });
+    ui::Image::registerNamed ("btn_tempo_minus_1nrm", { 100.0, 100.0 }, [] (juce::Graphics& g, Area a) { bendIdle (g, a, false); });
     ui::Image::registerNamed ("btn_tempo_plus_4prs", { 100.0, 100.0 }, [] (juce::Graphics& g, Area a) { bendPressed (g, a, true); });
     ui::Image::registerNamed ("btn_tempo_minus_4prs", { 100.0, 100.0 }, [] (juce::Graphics& g, Area a) { bendPressed (g, a, false); });
 }

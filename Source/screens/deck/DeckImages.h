@@ -9,7 +9,10 @@ namespace deck
 // streaming services'), the placeholder artwork's logos, the pull-down's
 // beak and body, the general
 // button of the point sync, the headphone-cue plates and icons, the
-// wave-edit toggle's arrows and the held pitch-bend buttons' glow. A name ending in "1nrm" is the control's normal
+// wave-edit toggle's arrows, the deck strips' round buttons with their
+// performance and controller icons, the colour-effect button and its arrow,
+// the tempo panel's fader marks, master-tempo icon and pitch-bend buttons
+// (at rest and held). A name ending in "1nrm" is the control's normal
 // look, "2slc" its selected look, "4prs" its look while held.
 //
 // Threads: the main thread (the image registry is not locked).

@@ -237,6 +237,20 @@ public:
     // The count labels' text and colour (the jog and waveform views show them).
     juce::String CountText1_, CountText2_;
     juce::Colour CountColour1_, CountColour2_;
+    // Each deck's last count asked of the bridge (its answer reads the
+    // track's record): asked again when the deck moved, its beat list or
+    // the point-sync setting changed, or half a second went by.
+    struct CountAsked
+    {
+        bool valid = false;
+        std::int64_t position = 0;
+        const void* beatList = nullptr;
+        std::size_t beatCount = 0;
+        int pointSync = -1;
+        double at = 0.0;
+        int count = -1;
+    };
+    std::array<CountAsked, 2> countAsked;
     float SliderValue11_ = 0.0f, SliderValue12_ = 0.0f, SliderValue21_ = 0.0f, SliderValue22_ = 0.0f;
     // Last drawn overview needle x (points) and background needle x.
     int PrevPos1_ = -1, PrevPos2_ = -1, PrevBackPos1_ = -2, PrevBackPos2_ = -2;
@@ -429,6 +443,11 @@ public:
     // the sampler volume.
     bool TikoMixerTrimOn1_ = false, TikoMixerTrimOn2_ = false;
     void createPerformancePanels();
+    // Where a deck's performance panels lie in the current layout (root
+    // view points).
+    ui::Rect performancePanelPlace (int deckNumber) const;
+    // The strips' performance and controller buttons.
+    std::shared_ptr<class DeckButton_PerfAndCtrl> DeckBtnPerfAndCtrl;
     // A deck's panels (deck 1 or 2; null when not made).
     class PerformanceEQView* eqPanel (int deckNumber) const;
     class PerformanceSamplerView* samplerPanel (int deckNumber) const;

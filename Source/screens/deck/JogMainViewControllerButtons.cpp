@@ -6,6 +6,7 @@
 #include "BpmEditView.h"
 #include "DeckButton_BPM.h"
 #include "DeckButton_Common.h"
+#include "DeckButton_PerfAndCtrl.h"
 #include "DeckCfxFunction.h"
 #include "JogbCommonView.h"
 #include "TempoEditView.h"
@@ -27,6 +28,7 @@ void JogMainViewController::createDeckButtons()
     DeckBtnPitchBend = std::make_shared<DeckButton_PitchBend> (*this);
     DeckBtnBPM = std::make_shared<DeckButton_BPM> (*this);
     DeckCfxFunction_ = std::make_shared<DeckCfxFunction> (*this);
+    DeckBtnPerfAndCtrl = std::make_shared<DeckButton_PerfAndCtrl> (*this);
 
     BpmEditView1_ = std::make_shared<BpmEditView> (*this);
     BpmEditView2_ = std::make_shared<BpmEditView> (*this);

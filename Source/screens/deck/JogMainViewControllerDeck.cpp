@@ -25,6 +25,7 @@
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Label.h"
 #include "Source/mixer/DjMixerUnit.h"
 #include "Source/screens/shell/Palette.h"
@@ -278,9 +279,24 @@ void JogMainViewController::jogRotationTimer()
     auto& settings = PreferenceManager::sharedManager();
     for (int d = 0; d < 2; ++d)
     {
-        int count = DJSystemFunction_ != nullptr ? DJSystemFunction_->jogRotationTimer (d, settings.pointSync()) : -1;
-        if (settings.pointSync() == 0 && ! pick (d, isDisplayPhrase1_, isDisplayPhrase2_))
-            count = -1;
+        const int pointSync = settings.pointSync();
+        int count = -1;
+        if (DJSystemFunction_ != nullptr && (pointSync != 0 || pick (d, isDisplayPhrase1_, isDisplayPhrase2_)))
+        {
+            // A deck that stands still keeps its count: no record is read
+            // each frame while nothing moves.
+            constexpr double kCountRefresh = 0.5;
+            auto& asked = countAsked[(size_t) d];
+            const auto& list = beats[(size_t) d];
+            const double now = ui::Clock::shared().now();
+            const std::int64_t position = pick (d, PrevPlayTime1_, PrevPlayTime2_);
+            if (! asked.valid || asked.position != position || asked.beatList != (const void*) list.data() || asked.beatCount != list.size()
+                || asked.pointSync != pointSync || now - asked.at >= kCountRefresh || now < asked.at)
+                asked = { true, position, list.data(), list.size(), pointSync, now, DJSystemFunction_->jogRotationTimer (d, pointSync) };
+            count = asked.count;
+        }
+        else
+            countAsked[(size_t) d].valid = false;
         pick (d, CountText1_, CountText2_) = DeckStateFormat::countText (count, settings.countUnit());
         const bool lit = isMaster == d + 1 || (isMaster != 0 && isPointSyncAnimation);
         pick (d, CountColour1_, CountColour2_) = lit ? shell::Palette::white : shell::Palette::grey89;

@@ -159,16 +159,19 @@ void JogMainViewController::samplerVolumeSlider (const platform::Notification& n
         }
 }
 
-void JogMainViewController::createPerformancePanels()
+ui::Rect JogMainViewController::performancePanelPlace (int deckNumber) const
 {
     // The panel header's place on the 667 × 375 design space: deck 1 left,
     // deck 2 right in the jog and vertical layouts; one wide place in the
     // horizontal layout. The panel fills it.
-    const auto place = [this] (int deckNumber) {
-        const bool wide = DisplayMode_ == 1;
-        return shell::SizeCompatibility::RectMake_SafeArea (wide || deckNumber == 1 ? 92.5f : 334.5f, 89.5f, wide ? 482.0f : 240.0f, 213.0f,
-                                                            { 667.0, 375.0 });
-    };
+    const bool wide = DisplayMode_ == 1;
+    return shell::SizeCompatibility::RectMake_SafeArea (wide || deckNumber == 1 ? 92.5f : 334.5f, 89.5f, wide ? 482.0f : 240.0f, 213.0f,
+                                                        { 667.0, 375.0 });
+}
+
+void JogMainViewController::createPerformancePanels()
+{
+    const auto place = [this] (int deckNumber) { return performancePanelPlace (deckNumber); };
     for (int deckNumber : { 1, 2 })
     {
         auto& panels = deckNumber == 1 ? PerformancePanelArray1_ : PerformancePanelArray2_;

@@ -1,5 +1,6 @@
 #include "PerformanceTikoView.h"
 
+#include "DeckPanelControls.h"
 #include "JogMainViewController.h"
 #include "PerformanceLevelBar.h"
 #include "PerformanceSamplerView.h"
@@ -22,18 +23,12 @@ const juce::Colour kTikoCaptionGrey { 200, 200, 200 };
 
 std::shared_ptr<ui::Label> tikoCaption (ui::View& parent, const juce::String& text)
 {
-    auto label = std::make_shared<ui::Label>();
-    label->setText (text);
-    label->setTextColour (kTikoCaptionGrey);
-    label->setJustification (juce::Justification::centred);
-    label->userInteractionEnabled = false;
-    parent.addSubview (label);
-    return label;
+    return DeckPanelControls::makeLabel (parent, text, kTikoCaptionGrey);
 }
 
 juce::Font tikoCaptionFont()
 {
-    return shell::SizeCompatibility::FontSize ("HelveticaNeue-Medium", 10.0f).value_or (juce::Font (10.0f));
+    return DeckPanelControls::font ("HelveticaNeue-Medium", 10.0f);
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "DeckButton_Common.h"
 #include "DeckButton_PitchBend.h"
 #include "DeckButton_Various.h"
+#include "DeckPanelControls.h"
 #include "JogMainViewController.h"
 #include "PerformanceLevelBar.h"
 
@@ -10,7 +11,6 @@
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/screens/shell/Palette.h"
-#include "Source/screens/shell/SizeCompatibility.h"
 #include "Source/waveform/render/ImageMask.h"
 
 namespace deck
@@ -27,54 +27,25 @@ constexpr int kTempoCommandKind = 3, kTempoRangeCode = 15, kStartRange = 10;
 
 ui::Rect onTempoPanel (double x, double y, double w, double h, ui::Size base)
 {
-    return shell::SizeCompatibility::RectMake_XY ((float) x, (float) y, (float) w, (float) h, base, true, true);
-}
-
-juce::Font tempoPanelFont (const char* name, float size)
-{
-    return shell::SizeCompatibility::FontSize (name, size).value_or (juce::Font (size));
+    return DeckPanelControls::onBase (x, y, w, h, base);
 }
 } // namespace
 
 std::shared_ptr<ui::Button> TempoEditView::createBtn (ui::View& parent, ui::Rect rect, const juce::String& image)
 {
-    auto button = std::make_shared<ui::Button> (rect);
-    if (image.isNotEmpty())
-        button->setBackgroundImage (ui::Image::named (image));
-    parent.addSubview (button);
-    return button;
+    return DeckPanelControls::createBtn (parent, rect, image);
 }
 
 std::shared_ptr<ui::Button> TempoEditView::makeButton (int deckNumber, const juce::String& image, const juce::String& identifier,
                                                        std::function<void (ui::Control&)> action, bool highlight)
 {
-    auto button = createBtn (*this, {}, image);
-    button->tag = deckNumber;
-    button->identifier = identifier;
-    button->addTarget (ui::Control::touchDown, [this, action, highlight] (ui::Control& b, ui::Control::Event) {
-        if (highlight && jmvc.DeckBtnCommon != nullptr)
-            jmvc.DeckBtnCommon->btnTouchDwon (b);
-        if (action)
-            action (b);
-    });
-    if (highlight)
-        button->addTarget (ui::Control::touchUpInside | ui::Control::touchUpOutside | ui::Control::touchCancel,
-                           [this] (ui::Control& b, ui::Control::Event) {
-                               if (jmvc.DeckBtnCommon != nullptr)
-                                   jmvc.DeckBtnCommon->btnTouchUp (b);
-                           });
-    return button;
+    using Press = DeckPanelControls::Press;
+    return DeckPanelControls::makeButton (jmvc, *this, deckNumber, image, identifier, highlight ? Press::square : Press::none, std::move (action));
 }
 
 std::shared_ptr<ui::Label> TempoEditView::makeLabel (ui::View& parent, const juce::String& text, juce::Colour colour)
 {
-    auto label = std::make_shared<ui::Label>();
-    label->setText (text);
-    label->setTextColour (colour);
-    label->setJustification (juce::Justification::centred);
-    label->userInteractionEnabled = false;
-    parent.addSubview (label);
-    return label;
+    return DeckPanelControls::makeLabel (parent, text, colour);
 }
 
 std::shared_ptr<ui::ImageView> TempoEditView::makeMark (const juce::String& image)
@@ -89,10 +60,7 @@ std::shared_ptr<ui::ImageView> TempoEditView::makeMark (const juce::String& imag
 void TempoEditView::createView (int n)
 {
     const auto various = [this] (void (DeckButton_Various::*method) (const ui::View&)) {
-        return [this, method] (ui::Control& b) {
-            if (jmvc.DeckBtnVarious != nullptr)
-                (jmvc.DeckBtnVarious.get()->*method) (b);
-        };
+        return DeckPanelControls::sharedAction (jmvc, &JogMainViewController::DeckBtnVarious, method);
     };
     TempoDisplayBtn_ = makeButton (n, "btn_general_2slc", "TempoBpm", various (&DeckButton_Various::btnTempoBpmDisplayDidPush));
     TempoDisplayBtn_->cornerRadius = 3.0;
@@ -139,10 +107,7 @@ void TempoEditView::createView (int n)
     }
 
     const auto bend = [this] (void (DeckButton_PitchBend::*method) (ui::View&)) {
-        return [this, method] (ui::Control& b) {
-            if (jmvc.DeckBtnPitchBend != nullptr)
-                (jmvc.DeckBtnPitchBend.get()->*method) (b);
-        };
+        return DeckPanelControls::sharedAction (jmvc, &JogMainViewController::DeckBtnPitchBend, method);
     };
     for (const bool plus : { true, false })
     {
@@ -177,10 +142,10 @@ void TempoEditView::resizeObject (int n)
     TempoDisplayBtn_->setFrame (onTempoPanel (mirrored (10, 53), 10, 40, 32, panel));
     BpmLabel_->setFrame (onTempoPanel (0, 4, 40, 14, { 40, 32 }));
     PlaySpeedLabel_->setFrame (onTempoPanel (0, 18, 40, 10, { 40, 32 }));
-    PlaySpeedLabel_->setFont (tempoPanelFont ("HelveticaNeue-Medium", 10.0f));
+    PlaySpeedLabel_->setFont (DeckPanelControls::font ("HelveticaNeue-Medium", 10.0f));
     BpmDisplayBtn_->setFrame (onTempoPanel (mirrored (53, 10), 10, 40, 32, panel));
     BpmDisplayBtnLbl_->setFrame (onTempoPanel (0, 0, 40, 32, { 40, 32 }));
-    BpmDisplayBtnLbl_->setFont (tempoPanelFont ("HelveticaNeue-Bold", 11.0f));
+    BpmDisplayBtnLbl_->setFont (DeckPanelControls::font ("HelveticaNeue-Bold", 11.0f));
     TempoRangeBtn_->setFrame (onTempoPanel (mirrored (57, 14), 55, 32, 32, panel));
     TempoRangeLabel_->setFrame (onTempoPanel (0, 0, 32, 32, { 32, 32 }));
 

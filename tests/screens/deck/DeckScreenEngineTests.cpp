@@ -38,6 +38,8 @@
 #include "Source/screens/deck/DeckButton_Common.h"
 #include "Source/screens/deck/DeckCfxFunction.h"
 #include "Source/screens/deck/JogbCommonView.h"
+#include "Source/screens/deck/PerformanceEQView.h"
+#include "Source/screens/deck/PerformanceTikoView.h"
 #include "Source/screens/deck/TempoEditView.h"
 #include "Source/screens/deck/DeckDJSystemUpdateGUI.h"
 #include "Source/screens/deck/DeckDJSystemNotifyRec.h"
@@ -1951,6 +1953,86 @@ TEST (DeckScreenStripLive, TheTempoFaderMovesTheDeck)
     EXPECT_EQ (screen.JogbCommonView1_->BpmLabel_->getText(), screen.BpmText1_);
     EXPECT_EQ (tempo.BpmLabel_->getText(), screen.BpmText1_);
     EXPECT_TRUE (screen.BpmText1_.startsWith ("108")) << screen.BpmText1_;
+}
+
+// A press of a strip's performance button opens its deck's panel where the
+// deck's performance panels lie (the EQ panel: none is stored), with the
+// selected images; a second press closes it. The controller button does the
+// same with the deck's compact-controller panel, and so does the performance
+// button while a compact-family controller is connected.
+TEST (DeckScreenStripLive, ThePerformanceAndControllerButtonsOpenAndCloseTheirPanels)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    auto& strip2 = *screen.JogbCommonView2_;
+    const auto press = [&] (ui::View& button) {
+        const auto centre = button.convertPointTo (button.getBounds().getCentre(), nullptr);
+        r.window->touchBegan (0, centre);
+        r.window->touchEnded (0, centre);
+    };
+    const auto looks = [] (ui::Button& button, ui::ImageView& icon, const char* buttonImage, const char* iconImage) {
+        return showsImage (button.currentBackgroundImage(), buttonImage) && showsImage (icon.image, iconImage);
+    };
+    ASSERT_TRUE (looks (*strip2.PerformanceBtn_, *strip2.PerformanceView_, "btn_round38_1nrm.png", "icon_performance2_1nrm.png"));
+    auto* eq = screen.eqPanel (2);
+    ASSERT_NE (eq, nullptr);
+    EXPECT_EQ (eq->superview(), nullptr);
+
+    press (*strip2.PerformanceBtn_);
+    EXPECT_TRUE (screen.PerformanceViewDisp2_);
+    EXPECT_FALSE (screen.PerformanceViewDisp1_);
+    EXPECT_EQ (eq->superview(), screen.getView());
+    EXPECT_EQ (eq->getFrame(), screen.performancePanelPlace (2));
+    EXPECT_TRUE (looks (*strip2.PerformanceBtn_, *strip2.PerformanceView_, "btn_round38_2slc.png", "icon_performance2_2slc.png"));
+    press (*strip2.PerformanceBtn_);
+    EXPECT_FALSE (screen.PerformanceViewDisp2_);
+    EXPECT_EQ (eq->superview(), nullptr);
+    EXPECT_TRUE (looks (*strip2.PerformanceBtn_, *strip2.PerformanceView_, "btn_round38_1nrm.png", "icon_performance2_1nrm.png"));
+
+    auto& strip1 = *screen.JogbCommonView1_;
+    auto* tiko = screen.tikoPanel (1);
+    ASSERT_NE (tiko, nullptr);
+    // A compact-family controller places the controller button.
+    screen.ConnectDeviceType_ = 1;
+    strip1.resizeObject (true, false);
+    strip1.ControllerBtn_->setHidden (false);
+    press (*strip1.ControllerBtn_);
+    EXPECT_EQ (tiko->superview(), screen.getView());
+    EXPECT_EQ (tiko->getAlpha(), 1.0);
+    EXPECT_TRUE (looks (*strip1.ControllerBtn_, *strip1.ControllerView_, "btn_round38_2slc.png", "icon_tiko1_2slc.png"));
+    press (*strip1.ControllerBtn_);
+    EXPECT_EQ (tiko->superview(), nullptr);
+    EXPECT_TRUE (looks (*strip1.ControllerBtn_, *strip1.ControllerView_, "btn_round38_1nrm.png", "icon_tiko1_1nrm.png"));
+
+    screen.TikoConnect_ = true;
+    press (*strip1.PerformanceBtn_);
+    EXPECT_EQ (tiko->superview(), screen.getView());
+    EXPECT_FALSE (screen.PerformanceViewDisp1_);
+    press (*strip1.PerformanceBtn_);
+    EXPECT_EQ (tiko->superview(), nullptr);
+}
+
+// TAP counts a touch from the input event's own time, not from the frame in
+// which the screen handles it: touches stamped 0.5 s apart but handled in one
+// frame make 120 BPM.
+TEST (DeckScreenBpmLive, ATapCountsFromItsTouchsOwnTime)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.loadWithGrid (0, 7, 100.0);
+    ASSERT_EQ (gridBpm (r, 0), 10000);
+    auto& panel = *screen.BpmEditView1_;
+    panel.setHidden (false);
+    screen.DeckBtnCommon->btnEnable (*panel.Tap_);
+    auto& tap = *panel.Tap_;
+    const auto centre = tap.convertPointTo (tap.getBounds().getCentre(), nullptr);
+    const double start = ui::Clock::shared().now();
+    for (int i = 0; i < 4; ++i)
+    {
+        r.window->touchBegan (0, centre, start + 0.5 * i);
+        r.window->touchEnded (0, centre, start + 0.5 * i + 0.05);
+    }
+    EXPECT_EQ (gridBpm (r, 0), 12000);
 }
 
 // Choosing NOISE for deck 2 in its chooser stores 3, names it on deck 2's

@@ -164,11 +164,12 @@ TEST (DeckScreen, NoViewIsLaidOutBeforeTheLayoutValuesExist)
     EXPECT_FLOAT_EQ (screen->m_VTikowidth, 436.0f + 46.0f);
     probe->removeFromSuperview();
     // Header and information bar in the screen's grey, the deck area (the
-    // jog layout, beside and between its wheels) and the centre panel black.
+    // jog layout, beside and between its wheels, clear of deck 2's strip
+    // buttons) and the centre panel black.
     const auto image = window->snapshot();
     for (const int x : { 1000, 1329 })
         EXPECT_EQ (opaque (image, x, 30), shell::Palette::grey15) << x;
-    for (const int x : { 5, 667, 1250, 1329 })
+    for (const int x : { 5, 667, 1200, 1329 })
         EXPECT_EQ (opaque (image, x, 375), shell::Palette::black) << x;
 }
 

@@ -1,0 +1,76 @@
+#include "DeckPanelControls.h"
+
+#include "DeckButton_Common.h"
+#include "JogMainViewController.h"
+
+#include "Source/screens/shell/SizeCompatibility.h"
+
+namespace deck
+{
+
+std::shared_ptr<ui::Button> DeckPanelControls::createBtn (ui::View& parent, ui::Rect rect, const juce::String& image)
+{
+    auto button = std::make_shared<ui::Button> (rect);
+    if (image.isNotEmpty())
+        button->setBackgroundImage (ui::Image::named (image));
+    parent.addSubview (button);
+    return button;
+}
+
+std::shared_ptr<ui::Button> DeckPanelControls::makeButton (JogMainViewController& screen, ui::View& parent, int tag, const juce::String& image,
+                                                           const juce::String& identifier, Press press, Action action,
+                                                           std::shared_ptr<ui::Button> made)
+{
+    auto button = made;
+    if (button == nullptr)
+        button = createBtn (parent, {}, image);
+    else
+    {
+        if (image.isNotEmpty())
+            button->setBackgroundImage (ui::Image::named (image));
+        parent.addSubview (button);
+    }
+    button->tag = tag;
+    button->identifier = identifier;
+    button->addTarget (ui::Control::touchDown, [&screen, action, press] (ui::Control& b, ui::Control::Event) {
+        if (auto& common = screen.DeckBtnCommon; common != nullptr && press != Press::none)
+        {
+            if (press == Press::round)
+                common->btnCircleTouchDwon (b);
+            else
+                common->btnTouchDwon (b);
+        }
+        if (action)
+            action (b);
+    });
+    if (press != Press::none)
+        button->addTarget (ui::Control::touchUpInside | ui::Control::touchUpOutside | ui::Control::touchCancel,
+                           [&screen] (ui::Control& b, ui::Control::Event) {
+                               if (screen.DeckBtnCommon != nullptr)
+                                   screen.DeckBtnCommon->btnTouchUp (b);
+                           });
+    return button;
+}
+
+std::shared_ptr<ui::Label> DeckPanelControls::makeLabel (ui::View& parent, const juce::String& text, juce::Colour colour)
+{
+    auto label = std::make_shared<ui::Label>();
+    label->setText (text);
+    label->setTextColour (colour);
+    label->setJustification (juce::Justification::centred);
+    label->userInteractionEnabled = false;
+    parent.addSubview (label);
+    return label;
+}
+
+ui::Rect DeckPanelControls::onBase (double x, double y, double w, double h, ui::Size base, bool selfExpansion, bool parentExpansion)
+{
+    return shell::SizeCompatibility::RectMake_XY ((float) x, (float) y, (float) w, (float) h, base, selfExpansion, parentExpansion);
+}
+
+juce::Font DeckPanelControls::font (const char* name, float size)
+{
+    return shell::SizeCompatibility::FontSize (name, size).value_or (juce::Font (size));
+}
+
+} // namespace deck
