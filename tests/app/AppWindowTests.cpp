@@ -1729,7 +1729,7 @@ juce::StringArray lastEvent (const juce::String& out, const juce::String& prefix
 } // namespace
 
 // Hot cues A and C recorded by their pads and a 4-beat loop running on deck
-// 1: the overview shows the letters in their colours centred on their x
+// 1, in the horizontal layout: the overview shows the letters in their colours centred on their x
 // (± 1 px) at its bottom, and the loop's orange wash between its points.
 TEST (AppWindow, TheOverviewShowsHotCueLettersInTheirColoursAndTheLoopWash)
 {
@@ -1738,7 +1738,11 @@ TEST (AppWindow, TheOverviewShowsHotCueLettersInTheirColoursAndTheLoopWash)
     testkit::TemporaryFolder folder;
     constexpr int kTrackMs = 60000;
     ASSERT_TRUE (testkit::writeWav (folder.file ("marks.wav"), clickedTone (kTrackMs / 1000, 120.0)));
-    const auto layout = headlessDeckScreen (folder, 1334, 750, 1.0, 0);
+    // The horizontal layout: in the jog layout a looping deck's zoomed
+    // waveform covers its overview.
+    const auto layout = headlessDeckScreen (folder, 1334, 750, 1.0, 1);
+    ASSERT_TRUE (folder.file (".config/BrenmarDJ").createDirectory());
+    ASSERT_TRUE (folder.file (".config/BrenmarDJ/UserDefaults.json").replaceWithText ("{ \"STANDALONE_DISPLAY_MODE\": 1 }"));
     const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions
                                             + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
                                               "pid=$!\nexec 3> in\necho 'events on' >&3\n"
@@ -1762,6 +1766,13 @@ TEST (AppWindow, TheOverviewShowsHotCueLettersInTheirColoursAndTheLoopWash)
     const auto strip = layout.overviews[0];
     ASSERT_EQ (strip.getWidth(), 450);
     const auto xOf = [&] (int ms) { return (int) ((float) ms / (float) kTrackMs * 450.0f); };
+    juce::StringArray lines, marks;
+    lines.addLines (out);
+    for (const auto& line : lines)
+        if (line.startsWith ("event updateHotCue 1 ") || line.startsWith ("event updateLoopPoint 1 ")
+            || line.startsWith ("event updateCurrentCuePoint 1 "))
+            marks.add (line);
+    SCOPED_TRACE (marks.joinIntoString ("\n").toStdString());
 
     // Each letter: the pixels near its colour in its 8 × 10 box at the
     // overview's bottom, and their mean column.
@@ -1778,18 +1789,33 @@ TEST (AppWindow, TheOverviewShowsHotCueLettersInTheirColoursAndTheLoopWash)
         ASSERT_GT (in, 0) << out;
         EXPECT_EQ (event[5].getIntValue(), 0) << out;
         const int x = strip.getX() + xOf (in);
-        // Pixels near the colour in the box centred on `centre`, and their column sum.
+        // Pixels whose colour, less the overview's background, points the
+        // way the letter's colour does (the anti-aliased edges at scale 1
+        // included), in the 8 × 10 box centred on `centre`; and their
+        // column sum.
+        const auto background = shot.image.getPixelAt (x + 20, strip.getY() + 2);
         const auto near = [&] (int centre, double& sum) {
+            const auto away = [&] (juce::Colour c) {
+                return std::array<double, 3> { (double) c.getRed() - background.getRed(), (double) c.getGreen() - background.getGreen(),
+                                               (double) c.getBlue() - background.getBlue() };
+            };
+            const auto dot = [] (const std::array<double, 3>& a, const std::array<double, 3>& b) {
+                return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+            };
+            const auto want = away (letter.colour);
+            const double wantLength = std::sqrt (dot (want, want));
             int found = 0;
             for (int y = strip.getBottom() - 10; y < strip.getBottom(); ++y)
                 for (int px = centre - 6; px <= centre + 6; ++px)
-                    if (const auto c = shot.image.getPixelAt (px, y);
-                        std::abs (c.getRed() - letter.colour.getRed()) + std::abs (c.getGreen() - letter.colour.getGreen())
-                            + std::abs (c.getBlue() - letter.colour.getBlue()) < 60)
+                {
+                    const auto got = away (shot.image.getPixelAt (px, y));
+                    const double length = std::sqrt (dot (got, got));
+                    if (length > 0.15 * wantLength && dot (got, want) > 0.93 * length * wantLength)
                     {
                         sum += px + 0.5;
                         ++found;
                     }
+                }
             return found;
         };
         double sum = 0.0, elsewhere = 0.0;
@@ -1804,16 +1830,23 @@ TEST (AppWindow, TheOverviewShowsHotCueLettersInTheirColoursAndTheLoopWash)
         }
     }
 
-    // The wash: orange over the loop's middle, not beyond its end.
+    // The wash: orange about the loop's points, nowhere beside them.
     const auto loop = lastEvent (out, "event updateLoopPoint 1 ");
     ASSERT_EQ (loop.size(), 8) << out;
     EXPECT_EQ (loop[6], "active") << out;
     const int loopIn = strip.getX() + xOf (loop[3].getIntValue()), loopOut = strip.getX() + xOf (loop[4].getIntValue());
     ASSERT_GT (loopOut - loopIn, 6) << out;
-    const auto orange = [&] (int px) {
-        const auto c = shot.image.getPixelAt (px, strip.getY() + 2);
-        return c.getRed() - c.getBlue();
+    // Columns whose row just under the overview's top is washed orange.
+    const auto washed = [&] (int from, int to) {
+        int columns = 0;
+        for (int px = from; px < to; ++px)
+            if (const auto c = shot.image.getPixelAt (px, strip.getY() + 3); c.getRed() - c.getBlue() > 40)
+                ++columns;
+        return columns;
     };
-    EXPECT_GT (orange ((loopIn + loopOut) / 2), 40);
-    EXPECT_LT (orange (loopOut + 20), 20);
+    const int washedColumns = washed (loopIn - 6, loopOut + 1);
+    std::cout << washedColumns << " columns washed about the loop's " << loopOut - loopIn << std::endl;
+    EXPECT_GE (washedColumns, (loopOut - loopIn) * 2 / 3);
+    EXPECT_EQ (washed (loopOut + 6, loopOut + 40), 0);
+    EXPECT_EQ (washed (loopIn - 40, loopIn - 7), 0);
 }
