@@ -1729,8 +1729,9 @@ juce::StringArray lastEvent (const juce::String& out, const juce::String& prefix
 } // namespace
 
 // Hot cues A and C recorded by their pads and a 4-beat loop running on deck
-// 1, in the horizontal layout: the overview shows the letters in their colours centred on their x
-// (± 1 px) at its bottom, and the loop's orange wash between its points.
+// 1, in the horizontal layout: the overview shows the letters in their
+// colours centred on their x (± 1 px) at its bottom, and the loop's orange
+// wash about its points.
 TEST (AppWindow, TheOverviewShowsHotCueLettersInTheirColoursAndTheLoopWash)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
