@@ -1731,7 +1731,7 @@ juce::StringArray lastEvent (const juce::String& out, const juce::String& prefix
 // Hot cues A and C recorded by their pads and a 4-beat loop running on deck
 // 1, in the horizontal layout: the overview shows the letters in their
 // colours centred on their x (± 1 px) at its bottom, and the loop's orange
-// wash about its points.
+// wash between its points.
 TEST (AppWindow, TheOverviewShowsHotCueLettersInTheirColoursAndTheLoopWash)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
@@ -1831,7 +1831,7 @@ TEST (AppWindow, TheOverviewShowsHotCueLettersInTheirColoursAndTheLoopWash)
         }
     }
 
-    // The wash: orange about the loop's points, nowhere beside them.
+    // The wash: orange between the loop's points, nowhere beside them.
     const auto loop = lastEvent (out, "event updateLoopPoint 1 ");
     ASSERT_EQ (loop.size(), 8) << out;
     EXPECT_EQ (loop[6], "active") << out;
@@ -1845,9 +1845,8 @@ TEST (AppWindow, TheOverviewShowsHotCueLettersInTheirColoursAndTheLoopWash)
                 ++columns;
         return columns;
     };
-    const int washedColumns = washed (loopIn - 6, loopOut + 1);
-    std::cout << washedColumns << " columns washed about the loop's " << loopOut - loopIn << std::endl;
-    EXPECT_GE (washedColumns, (loopOut - loopIn) * 2 / 3);
-    EXPECT_EQ (washed (loopOut + 6, loopOut + 40), 0);
-    EXPECT_EQ (washed (loopIn - 40, loopIn - 7), 0);
+    // The play needle, inside the loop, covers two columns of it.
+    EXPECT_GE (washed (loopIn, loopOut), loopOut - loopIn - 3);
+    EXPECT_EQ (washed (loopOut + 1, loopOut + 40), 0);
+    EXPECT_EQ (washed (loopIn - 40, loopIn - 1), 0);
 }

@@ -18,23 +18,30 @@ void HotCueSringView::createHotCue (const juce::String& text, juce::Colour colou
     setBackgroundColour (juce::Colours::transparentBlack);
     string = text;
     attrColor = colour;
+    // The glyphs and their outline are made once here, not at every paint.
+    glyphs.clear();
+    outline.clear();
+    if (string.isNotEmpty())
+    {
+        const auto font = ui::Font::named ("HelveticaNeue-Medium", kFontSize).value_or (ui::Font::system (kFontSize));
+        // Top-left: the first line's baseline one ascent down.
+        juce::GlyphArrangement arrangement;
+        arrangement.addLineOfText (font, string, 0.0f, font.getAscent());
+        arrangement.createPath (glyphs);
+        juce::PathStrokeType (kOutlineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+            .createStrokedPath (outline, glyphs);
+    }
     setNeedsDisplay();
 }
 
 void HotCueSringView::draw (juce::Graphics& g)
 {
-    if (string.isEmpty())
+    if (glyphs.isEmpty())
         return;
-    const auto font = ui::Font::named ("HelveticaNeue-Medium", kFontSize).value_or (ui::Font::system (kFontSize));
-    // Top-left: the first line's baseline one ascent down.
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (font, string, 0.0f, font.getAscent());
-    juce::Path path;
-    glyphs.createPath (path);
     g.setColour (attrColor);
-    g.fillPath (path);
+    g.fillPath (glyphs);
     g.setColour (juce::Colours::black);
-    g.strokePath (path, juce::PathStrokeType (kOutlineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.fillPath (outline);
 }
 
 } // namespace waveform

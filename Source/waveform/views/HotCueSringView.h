@@ -25,6 +25,9 @@ public:
 
     juce::String string;
     juce::Colour attrColor;
+
+private:
+    juce::Path glyphs, outline;
 };
 
 } // namespace waveform
