@@ -404,6 +404,84 @@ void BM_AppProcessCpu (benchmark::State& state)
     }
     folder.deleteRecursively();
 }
+// The main thread's CPU time per window paint (mean and 99th percentile,
+// ms) in the horizontal layout while both decks play, after each deck's
+// pads A..H were pressed 5 s apart to set eight hot cues (each deck its own
+// copy of the track), so the overviews show the letters. The hot cues the
+// pads set are counted from the session's events (counter hot_cues); fewer
+// than eight is an error.
+void BM_AppPaintHotCueLetters (benchmark::State& state)
+{
+    const char* secondsText = std::getenv ("DJ_BENCH_APP_SECONDS");
+    const int seconds = secondsText != nullptr ? std::max (5, std::atoi (secondsText)) : 60;
+    const auto folder = juce::File::createTempFile ("app-hotcues");
+    folder.createDirectory();
+    folder.getChildFile (".config/BrenmarDJ").createDirectory();
+    folder.getChildFile (".config/BrenmarDJ/UserDefaults.json").replaceWithText ("{ \"STANDALONE_DISPLAY_MODE\": 1 }");
+    if (! writeTrack (folder.getChildFile ("track.wav"), seconds + 50))
+    {
+        state.SkipWithError ("cannot write the track");
+        return;
+    }
+    juce::String pads;
+    for (int deck = 1; deck <= 2; ++deck)
+        for (int pad = 1; pad <= 8; ++pad)
+            pads << "echo 'needle " << deck << " " << pad * 5000 << "' >&3\necho 'pad " << deck << " " << pad
+                 << " down' >&3\necho 'pad " << deck << " " << pad << " up' >&3\n";
+    const auto script = folder.getChildFile ("run.sh");
+    script.replaceWithText (startApp (folder, "XDG_CONFIG_HOME", " > out.txt") +
+                              "for i in $(seq 1 1800); do grep -q 'launch cover is lifted' out.txt && break; sleep 0.1; done\n"
+                              "cp track.wav track2.wav\necho 'load 1 track.wav 120' >&3\necho 'load 2 track2.wav 120' >&3\n"
+                              "for i in $(seq 1 600); do grep -q 'ok deck2 track2.wav' out.txt && break; sleep 0.1; done\n"
+                              "echo 'events on' >&3\n"
+                            + pads + "echo 'wait 500' >&3\necho 'events off' >&3\necho 'needle 1 0' >&3\necho 'needle 2 1000' >&3\necho 'deck1 play' >&3\necho 'deck2 play' >&3\n"
+                              "echo 'wait 2000' >&3\nsleep 4\nl0=$(wc -l < out.txt)\nsleep " + juce::String (seconds)
+                            + "\nl1=$(wc -l < out.txt)\necho status >&3\nsleep 1\n"
+                              "grep 'xfader' out.txt | tail -1 | grep 'deck1 playing' | grep -q 'deck2 playing' && echo 'both-played'\n"
+                              "echo \"out-lines $l0 $l1\"\necho \"hot-cue-pads $(grep -E 'event updateHotCue [12] [0-7] [0-9]+ ' out.txt | cut -d' ' -f3,4 | sort -u | wc -l)\"\n"
+
+
+                              "echo quit >&3\nexec 3>&-\nwait $pid\n",
+                            false, false, "\n");
+
+    for (auto _ : state)
+    {
+        long firstLine = 0, lastLine = 0, padsSet = 0;
+        bool bothPlayed = false;
+        const bool started = runUnderXvfb (script, [&] (const std::string& text) {
+            if (text.rfind ("both-played", 0) == 0)
+                bothPlayed = true;
+            else if (text.rfind ("out-lines ", 0) == 0)
+                std::sscanf (text.c_str() + 10, "%ld %ld", &firstLine, &lastLine);
+            else if (text.rfind ("hot-cue-pads ", 0) == 0)
+                padsSet = std::atol (text.c_str() + 13);
+        });
+        if (! started)
+        {
+            state.SkipWithError ("cannot start xvfb-run");
+            return;
+        }
+        std::printf ("Hot cues the pads set: %ld of 16\n", padsSet);
+        if (! bothPlayed || padsSet < 8)
+        {
+            state.SkipWithError ("the decks did not both play, or the pads set fewer than eight hot cues");
+            return;
+        }
+        std::vector<double> paintMs;
+        juce::StringArray lines;
+        lines.addLines (folder.getChildFile ("out.txt").loadFileAsString());
+        for (int i = (int) firstLine; i < std::min ((int) lastLine, lines.size()); ++i)
+            if (const double ms = paintCpuMs (lines[i].toStdString()); ms >= 0.0)
+                paintMs.push_back (ms);
+        std::printf ("Window paint CPU with the pads' hot-cue letters: %zu paints, mean %.2f ms, p99 %.2f ms\n",
+                     paintMs.size(), mean (paintMs), percentile (paintMs, 0.99));
+        state.counters["hot_cues"] = (double) padsSet;
+        state.counters["paints"] = (double) paintMs.size();
+        state.counters["paint_cpu_mean_ms"] = mean (paintMs);
+        state.counters["paint_cpu_p99_ms"] = percentile (paintMs, 0.99);
+    }
+    folder.deleteRecursively();
+}
 // From the start of the application (fresh settings, no track given) to its
 // first frame, and to the first frame after the deck screen lifted its
 // launch cover (the screen with its start-up decks), over three starts.
@@ -477,5 +555,6 @@ BENCHMARK (BM_AppPaintIntervals)->Arg (1)->Arg (2)->Iterations (1)->Unit (benchm
 BENCHMARK (BM_AppPlayClickToStatus)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppTapClickToStatus)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppProcessCpu)->Args ({ 0, 1 })->Args ({ 1, 1 })->Args ({ 2, 1 })->Args ({ 0, 0 })->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (BM_AppPaintHotCueLetters)->Iterations (1)->Unit (benchmark::kSecond);
 
 BENCHMARK_MAIN();

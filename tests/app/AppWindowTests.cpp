@@ -1819,3 +1819,144 @@ TEST (AppWindow, TheLastTracksComeBackAndAnAnalysedTrackTakesItsGridOnTheDeck)
         EXPECT_TRUE (out.contains ("event caution 1012")) << out;
     }
 }
+
+namespace
+{
+// The last event line of `out` that starts with `prefix`, split at spaces
+// (empty when none).
+juce::StringArray lastEvent (const juce::String& out, const juce::String& prefix)
+{
+    juce::StringArray lines, words;
+    lines.addLines (out);
+    for (int i = lines.size(); --i >= 0;)
+        if (lines[i].startsWith (prefix))
+        {
+            words.addTokens (lines[i], " ", {});
+            break;
+        }
+    return words;
+}
+} // namespace
+
+// Hot cues A and C recorded by their pads and a 4-beat loop running on deck
+// 1, in the horizontal layout: the overview shows the letters in their
+// colours centred on their x (± 1 px) at its bottom, and the loop's orange
+// wash between its points.
+TEST (AppWindow, TheOverviewShowsHotCueLettersInTheirColoursAndTheLoopWash)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    constexpr int kTrackMs = 60000;
+    ASSERT_TRUE (testkit::writeWav (folder.file ("marks.wav"), clickedTone (kTrackMs / 1000, 120.0)));
+    // The horizontal layout: in the jog layout a looping deck's zoomed
+    // waveform covers its overview.
+    const auto layout = headlessDeckScreen (folder, 1334, 750, 1.0, 1);
+    ASSERT_TRUE (folder.file (".config/BrenmarDJ").createDirectory());
+    ASSERT_TRUE (folder.file (".config/BrenmarDJ/UserDefaults.json").replaceWithText ("{ \"STANDALONE_DISPLAY_MODE\": 1 }"));
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions
+                                            + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                                              "pid=$!\nexec 3> in\necho 'events on' >&3\n"
+                                            + kWaitForDecks
+                                            + "echo 'load 1 marks.wav 120 0' >&3\n"
+                                              "poll 600 \"said | grep -q 'deck1 paused at 0 ms, 120.00 BPM'\"\n"
+                                              "echo 'needle 1 10000' >&3\necho 'pad 1 1 down' >&3\necho 'pad 1 1 up' >&3\n"
+                                              "echo 'needle 1 30000' >&3\necho 'pad 1 3 down' >&3\necho 'pad 1 3 up' >&3\n"
+                                              "echo 'needle 1 40000' >&3\necho 'looppad 1 3 4' >&3\necho 'deck1 play' >&3\necho 'looppad 1 3' >&3\n"
+                                              "for i in $(seq 1 600); do grep -q 'event updateLoopPoint 1 .* active' out.txt && break; sleep 0.1; done\n"
+                                              "ask\ndrawn=$(frames)\nwaitForFrames $((drawn + 5))\n"
+                                              "xwd -root -silent -out marks.xwd\n"
+                                              "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    const auto shot = testkit::readXwd (folder.file ("marks.xwd"));
+    ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
+    testkit::writePng (shot.image.getClippedImage ({ 0, 0, 1334, 750 }),
+                       juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("deck-screen-hot-cues.png"));
+    const auto strip = layout.overviews[0];
+    ASSERT_EQ (strip.getWidth(), 450);
+    const auto xOf = [&] (int ms) { return (int) ((float) ms / (float) kTrackMs * 450.0f); };
+    juce::StringArray lines, marks;
+    lines.addLines (out);
+    for (const auto& line : lines)
+        if (line.startsWith ("event updateHotCue 1 ") || line.startsWith ("event updateLoopPoint 1 ")
+            || line.startsWith ("event updateCurrentCuePoint 1 "))
+            marks.add (line);
+    SCOPED_TRACE (marks.joinIntoString ("\n").toStdString());
+
+    // Each letter: the pixels near its colour in its 8 × 10 box at the
+    // overview's bottom, and their mean column.
+    struct Letter
+    {
+        int number;
+        juce::Colour colour;
+    };
+    for (const auto& letter : { Letter { 0, juce::Colour (255, 11, 0) }, Letter { 2, juce::Colour (142, 220, 69) } })
+    {
+        const auto event = lastEvent (out, "event updateHotCue 1 " + juce::String (letter.number) + " ");
+        ASSERT_EQ (event.size(), 7) << out;
+        const int in = event[4].getIntValue();
+        ASSERT_GT (in, 0) << out;
+        EXPECT_EQ (event[5].getIntValue(), 0) << out;
+        const int x = strip.getX() + xOf (in);
+        // Pixels whose colour, less the overview's background, points the
+        // way the letter's colour does (the anti-aliased edges at scale 1
+        // included), in the 8 × 10 box centred on `centre`; and their
+        // column sum.
+        const auto background = shot.image.getPixelAt (x + 20, strip.getY() + 2);
+        const auto near = [&] (int centre, double& sum) {
+            const auto away = [&] (juce::Colour c) {
+                return std::array<double, 3> { (double) c.getRed() - background.getRed(), (double) c.getGreen() - background.getGreen(),
+                                               (double) c.getBlue() - background.getBlue() };
+            };
+            const auto dot = [] (const std::array<double, 3>& a, const std::array<double, 3>& b) {
+                return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+            };
+            const auto want = away (letter.colour);
+            const double wantLength = std::sqrt (dot (want, want));
+            int found = 0;
+            for (int y = strip.getBottom() - 10; y < strip.getBottom(); ++y)
+                for (int px = centre - 6; px <= centre + 6; ++px)
+                {
+                    const auto got = away (shot.image.getPixelAt (px, y));
+                    const double length = std::sqrt (dot (got, got));
+                    if (length > 0.15 * wantLength && dot (got, want) > 0.93 * length * wantLength)
+                    {
+                        sum += px + 0.5;
+                        ++found;
+                    }
+                }
+            return found;
+        };
+        double sum = 0.0, elsewhere = 0.0;
+        const int found = near (x, sum);
+        EXPECT_GT (found, 5) << "hot cue " << letter.number << " at " << in << " ms";
+        EXPECT_EQ (near (x + 20, elsewhere), 0) << "hot cue " << letter.number << ": the colour beside it";
+        if (found > 0)
+        {
+            std::cout << "hot cue " << letter.number << " at " << in << " ms: letter centred at " << sum / found - strip.getX()
+                      << " px, point at " << xOf (in) << " px" << std::endl;
+            EXPECT_NEAR (sum / found, x, 1.5) << "hot cue " << letter.number;
+        }
+    }
+
+    // The wash: orange between the loop's points, nowhere beside them.
+    const auto loop = lastEvent (out, "event updateLoopPoint 1 ");
+    ASSERT_EQ (loop.size(), 8) << out;
+    EXPECT_EQ (loop[6], "active") << out;
+    const int loopIn = strip.getX() + xOf (loop[3].getIntValue()), loopOut = strip.getX() + xOf (loop[4].getIntValue());
+    ASSERT_GT (loopOut - loopIn, 6) << out;
+    // Columns whose row just under the overview's top is washed orange.
+    const auto washed = [&] (int from, int to) {
+        int columns = 0;
+        for (int px = from; px < to; ++px)
+            if (const auto c = shot.image.getPixelAt (px, strip.getY() + 3); c.getRed() - c.getBlue() > 40)
+                ++columns;
+        return columns;
+    };
+    // The play needle, inside the loop, covers two columns of it.
+    EXPECT_GE (washed (loopIn, loopOut), loopOut - loopIn - 3);
+    EXPECT_EQ (washed (loopOut + 1, loopOut + 40), 0);
+    EXPECT_EQ (washed (loopIn - 40, loopIn - 1), 0);
+}

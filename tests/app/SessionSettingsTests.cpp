@@ -85,3 +85,26 @@ TEST (SessionSettings, ASettingSetBesideARunningProgramIsNotWrittenBackByIt)
     EXPECT_NE (read.output.find ("error: no setting \"Nothing\""), std::string::npos) << read.output;
     EXPECT_EQ (running.quantizeSize(), 2);
 }
+
+TEST (SessionStatus, EndsWithTheSelectedTransitionEffect)
+{
+    testkit::TemporaryFolder folder;
+    platform::UserDefaults::setStandardFile (folder.file ("defaults.json"));
+    {
+        enginetest::EngineRig rig (256, true, true);
+        vqxfrm::EngineSession session (*djengine::DjEngineIF::getInstance());
+        // The fields before it keep their form: the late blocks, then the effect.
+        const auto endsWith = [&session] (const std::string& tail) {
+            const auto status = session.execute ("status");
+            const auto late = status.find (" late blocks, ");
+            return late != std::string::npos && status.size() >= tail.size()
+                && status.compare (status.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        EXPECT_EQ (session.execute ("transition 7"), "ok transition 7");
+        EXPECT_TRUE (endsWith ("ms; transition 7")) << session.execute ("status");
+        EXPECT_EQ (session.execute ("transition -1"), "ok transition -1");
+        EXPECT_TRUE (endsWith ("; transition -1")) << session.execute ("status");
+        session.releaseBridge();
+    }
+    platform::UserDefaults::setStandardFile ({});
+}

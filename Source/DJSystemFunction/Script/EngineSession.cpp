@@ -116,7 +116,7 @@ std::string EngineSession::help()
            "  remote play|pause                    a media remote command (the deck screen's selected deck; pause\n"
            "                                       stops both decks when both play)\n"
            "  status                               decks (playing, paused, or ended: played to the track's end),\n"
-           "                                       crossfader and recorder\n"
+           "                                       crossfader, recorder and the transition effect (-1 none)\n"
            "  pad DECK 1..8 down|up                a hot-cue pad (an empty pad records, a set one launches)\n"
            "  grid DECK double|halve|reset|tap BPM|set  the BPM and grid buttons: double or halve the BPM, the\n"
            "                                       analysed BPM again, a tapped BPM, the downbeat at the play head\n"
@@ -427,6 +427,9 @@ std::string EngineSession::status()
     if (frameTimer != nullptr)
         text += "; zoom frames " + std::to_string (zoomFrames[0]) + " both, " + std::to_string (zoomFrames[1]) + " one deck";
     text += "; " + platform::LateBlockCounter::describe (platform::LateBlockCounter::device().read());
+    // The selected transition effect (0..10, -1 none).
+    if (auto* transition = bridge->getUiManager().getTransition())
+        text += "; transition " + std::to_string (transition->getSelectedType());
     return ok (text);
 }
 

@@ -21,6 +21,11 @@ public:
     // The sampler panel changed its page (the controller-mode panels follow
     // it); panels without a sampler page ignore it.
     virtual void samplerUpdate (int deckNumber) { (void) deckNumber; }
+    // A hot cue of the deck reported (number 0..7 for A..H, others passed on
+    // too; in -1 cleared) and a sampler pad's state (id 23..30 for pads 1..8,
+    // 1 on); panels without them ignore them.
+    virtual void confirmView (int hotCue, int in, int out) { (void) hotCue; (void) in; (void) out; }
+    virtual void samplerState (int padId, int state) { (void) padId; (void) state; }
 };
 
 } // namespace deck

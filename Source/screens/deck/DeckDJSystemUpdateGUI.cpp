@@ -1,5 +1,7 @@
 #include "DeckDJSystemUpdateGUI.h"
 
+#include "ControllerPagePanel.h"
+#include "JogbCommonView.h"
 #include "DeckStateFormat.h"
 #include "DeckZoomWaves.h"
 #include "HorizontalWaveView.h"
@@ -21,6 +23,7 @@ namespace deck
 namespace
 {
 const juce::Colour kSlicerLabelOff { 112, 112, 112 }, kSlicerLabelOn { 103, 92, 255 };
+const juce::Colour kCfxLabelOff { 112, 112, 112 }, kCfxLabelOn { 103, 92, 255 };
 const juce::Colour kSyncRingColour = juce::Colour (200, 200, 200).withAlpha (0.5f);
 } // namespace
 
@@ -62,6 +65,8 @@ void DeckDJSystemUpdateGUI::updateSliderPos (JogMainViewController& screen, int 
     }
     if (type == kHeadphoneMix)
         platform::NotificationCenter::defaultCenter().post ("DeviceNotificationMasterHPRatioChanged");
+    else if (type == kColourFxDeck1 || type == kColourFxDeck2)
+        colourFxKnobMoved (screen, type - kColourFxDeck1, value);
 }
 
 void DeckDJSystemUpdateGUI::updateDeckButtonState (JogMainViewController& screen, int deck, int buttonId, int state)
@@ -74,6 +79,44 @@ void DeckDJSystemUpdateGUI::updateDeckButtonState (JogMainViewController& screen
         slicerChanged (screen, deckIndex, on);
     else if (buttonId == kHeadphoneCue)
         headphoneCueChanged (screen, deckIndex, on);
+    else if (buttonId >= kFirstSamplerPad && buttonId <= kLastSamplerPad)
+        samplerPadChanged (screen, deckIndex, buttonId, state);
+}
+
+void DeckDJSystemUpdateGUI::updateDeckButtonPressed (JogMainViewController&, int deck, int buttonId, bool pressed)
+{
+    if (! pressed)
+        return;
+    // The lessons wait for deck 2's sync and headphone cue only.
+    const char* lesson = nullptr;
+    if (buttonId == kPlay)
+        lesson = deck == 0 ? "NotificationPlay_1" : "NotificationPlay_2";
+    else if (buttonId == kBeatSync && deck == 1)
+        lesson = "NotificationSync_2";
+    else if (buttonId == kHeadphoneCue && deck == 1)
+        lesson = "NotificationHeadCue_2";
+    if (lesson != nullptr)
+        platform::NotificationCenter::defaultCenter().post (lesson);
+}
+
+void DeckDJSystemUpdateGUI::colourFxKnobMoved (JogMainViewController& screen, int deckIndex, float value)
+{
+    // Lit while the knob is anywhere but exactly at its centre.
+    const bool on = value != 0.0f;
+    if (auto& strip = pick (deckIndex, screen.JogbCommonView1_, screen.JogbCommonView2_))
+    {
+        if (strip->CfxSettingLabel_ != nullptr)
+            strip->CfxSettingLabel_->setTextColour (on ? kCfxLabelOn : kCfxLabelOff);
+        if (strip->CfxSettingBtn_ != nullptr)
+            strip->CfxSettingBtn_->setImage (ui::Image::named (on ? "btn_cfx_2slc" : "btn_cfx_1nrm"));
+    }
+}
+
+void DeckDJSystemUpdateGUI::samplerPadChanged (JogMainViewController& screen, int deckIndex, int padId, int state)
+{
+    screen.SamplerPadState_[(size_t) deckIndex][(size_t) (padId - kFirstSamplerPad)] = state;
+    if (auto* panel = dynamic_cast<ControllerPagePanel*> (pick (deckIndex, screen.JogWcView1_, screen.JogWcView2_).get()))
+        panel->samplerState (padId, state);
 }
 
 void DeckDJSystemUpdateGUI::syncChanged (JogMainViewController& screen, int deckIndex, bool on)

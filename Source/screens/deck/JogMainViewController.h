@@ -284,6 +284,11 @@ public:
     int PointMtDeck_ = 0, PointSlDeck_ = 1;
     std::int64_t PointMtTime_ = 0, PointSlTime_ = 0;
     std::int64_t LoopInTime1_ = -1, LoopOutTime1_ = -1, LoopInTime2_ = -1, LoopOutTime2_ = -1;
+    // The running loop's length as the loop report last gave it (0: none).
+    int LoopNumerator1_ = 0, LoopDenominator1_ = 0, LoopNumerator2_ = 0, LoopDenominator2_ = 0;
+    // Sampler pads 1..8 of each deck as the engine last reported them (1
+    // on, 0 off), for the pads' panels.
+    std::array<std::array<int, 8>, 2> SamplerPadState_ {};
     bool LoopActive1_ = false, LoopActive2_ = false;
     bool &isDisplayPhrase1_ = zoomWaves.isDisplayPhrase[0], &isDisplayPhrase2_ = zoomWaves.isDisplayPhrase[1];
     // The loop panel's halve and double buttons (the panel comes later).
@@ -866,6 +871,7 @@ private:
     class RootView;
     class Backdrop;
     friend class RootView;
+    friend class DeckDJSystemUpdateCUE; // the zoom views of every layout
     JogMainViewController();
 
     // The layout passes: geometry (once), then contents and the stored

@@ -9,6 +9,7 @@
 #include "DeckDJSystemNotifyRec.h"
 #include "DeckDJSystemNotifyUpdateGUI.h"
 #include "TempoEditView.h"
+#include "DeckDJSystemUpdateCUE.h"
 #include "DeckDJSystemUpdateGUI.h"
 #include "DeckDJSystemUpdateWave.h"
 
@@ -521,9 +522,7 @@ void JogMainViewController::updateLoudWavePhrase (int d)
         return;
     if (const auto colour = DeckStateFormat::phraseColour (next->genre, next->phraseID))
         overview->WaveLoudPhraseMarker_->phraseColor = *colour;
-    const int x = loudWavePositionPercent (timeOfBeat (next->startPos), std::max<std::int32_t> (0, s != nullptr ? s->getAudioSourceLengthMs() : 0));
-    overview->WaveLoudPhraseMarker_->setX (x - overview->WaveLoudPhraseMarker_->width() / 2.0);
-    overview->WaveLoudPhraseMarker_->setHidden (false);
+    DeckDJSystemUpdateCUE::updatePhrasePoint (*this, d, (int) timeOfBeat (next->startPos));
 }
 
 void JogMainViewController::pointSyncChange()
@@ -607,8 +606,10 @@ void JogMainViewController::updateLoopPoint (int deck, int in, int out, int tota
     {
         pick (deck, LoopInTime1_, LoopInTime2_) = in;
         pick (deck, LoopOutTime1_, LoopOutTime2_) = out;
+        // The loop panel's pads; the marks are the updater's.
         loopStateSetting (deck, active ? 1 : 0, true);
     }
+    DeckDJSystemUpdateCUE::updateLoopPoint (*this, deck, in, out, total, active, numerator, denominator);
     DJ_PASS_ON (updateLoopPoint (deck, in, out, total, active, numerator, denominator))
 }
 
@@ -698,9 +699,12 @@ void JogMainViewController::updateDeckButtonState (int deck, int buttonId, int s
     DeckDJSystemUpdateGUI::updateDeckButtonState (*this, deck, buttonId, state);
     DJ_PASS_ON (updateDeckButtonState (deck, buttonId, state))
 }
-// The views that act on these come with their own screens; until then each
-// event goes on to the command screen when one runs.
-void JogMainViewController::updateDeckButtonPressed (int deck, int buttonId, bool pressed) { DJ_PASS_ON (updateDeckButtonPressed (deck, buttonId, pressed)) }
+void JogMainViewController::updateDeckButtonPressed (int deck, int buttonId, bool pressed)
+{
+    DeckDJSystemUpdateGUI::updateDeckButtonPressed (*this, deck, buttonId, pressed);
+    DJ_PASS_ON (updateDeckButtonPressed (deck, buttonId, pressed))
+}
+// The pads' panels that act on this come with their own screens.
 void JogMainViewController::updatePadButtonPressed (int deck, int padEventId) { DJ_PASS_ON (updatePadButtonPressed (deck, padEventId)) }
 void JogMainViewController::notifyUpdatePadFx (int deck)
 {
@@ -717,8 +721,16 @@ void JogMainViewController::notifyUpdateRecordingTime (int seconds)
     DeckDJSystemNotifyRec::updateRecordingTime (*this, seconds);
     DJ_PASS_ON (notifyUpdateRecordingTime (seconds))
 }
-void JogMainViewController::updateCurrentCuePoint (int deck, int in, int out, int total) { DJ_PASS_ON (updateCurrentCuePoint (deck, in, out, total)) }
-void JogMainViewController::updateHotCue (int deck, int hotCue, int in, int out, int colour) { DJ_PASS_ON (updateHotCue (deck, hotCue, in, out, colour)) }
+void JogMainViewController::updateCurrentCuePoint (int deck, int in, int out, int total)
+{
+    DeckDJSystemUpdateCUE::updateCurrentCuePoint (*this, deck, in, out, total);
+    DJ_PASS_ON (updateCurrentCuePoint (deck, in, out, total))
+}
+void JogMainViewController::updateHotCue (int deck, int hotCue, int in, int out, int colour)
+{
+    DeckDJSystemUpdateCUE::updateHotCue (*this, deck, hotCue, in, out, colour);
+    DJ_PASS_ON (updateHotCue (deck, hotCue, in, out, colour))
+}
 void JogMainViewController::notifyEndAutoCrossFaderControl()
 {
     automixCrossFadeEnded();

@@ -71,9 +71,8 @@ void WaveLoudView::createposUIView()
     WaveLoudPhraseMarker_->setHidden (true);
 
     const auto makeLabel = [h] (int i, juce::Colour colour) {
-        auto label = std::make_shared<ui::Label> (ui::Rect { -4, h - 10, 8, 10 });
-        label->setText (platform::LocalizedString::get ("BasicHotCue" + juce::String::charToString ((juce::juce_wchar) ('A' + i))));
-        label->setTextColour (colour);
+        auto label = std::make_shared<HotCueSringView> (ui::Rect { -4, h - 10, 8, 10 });
+        label->createHotCue (platform::LocalizedString::get ("BasicHotCue" + juce::String::charToString ((juce::juce_wchar) ('A' + i))), colour);
         label->setHidden (true);
         return label;
     };

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "HotCueSringView.h"
 #include "WaveLoudMarkers.h"
 #include "WaveLoudPosView.h"
 #include "WaveLoudWaveView.h"
-
-#include "Source/Platform/UI/Label.h"
 
 #include <array>
 #include <memory>
@@ -70,7 +69,7 @@ public:
     std::shared_ptr<WaveLoudCueMarker> WaveLoudCueMarker_;
     std::shared_ptr<WaveLoudPhraseMarker> WaveLoudPhraseMarker_;
     // Hot cues A..H and hot loops A..H.
-    std::array<std::shared_ptr<ui::Label>, 8> HotCueStringViews_, HotCueLoopStringViews_;
+    std::array<std::shared_ptr<HotCueSringView>, 8> HotCueStringViews_, HotCueLoopStringViews_;
 
 private:
     void touch (const ui::TouchSet& touches, bool searching);

@@ -41,6 +41,7 @@
 #include "Source/screens/deck/PerformanceEQView.h"
 #include "Source/screens/deck/PerformanceTikoView.h"
 #include "Source/screens/deck/TempoEditView.h"
+#include "Source/screens/deck/DeckDJSystemUpdateCUE.h"
 #include "Source/screens/deck/DeckDJSystemUpdateGUI.h"
 #include "Source/screens/deck/DeckDJSystemNotifyRec.h"
 #include "Source/screens/deck/DeckButton_PitchBend.h"
@@ -74,6 +75,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 using deck::DeckStateFormat;
@@ -2075,4 +2077,249 @@ TEST (DeckScreenCfxLive, AChosenColourEffectIsAppliedNamedAndKept)
         EXPECT_EQ (defaults.integerForKey ("DECK2_XY_CFX"), 3) << wrong;
         EXPECT_EQ (strip.CfxSettingLabel_->getText(), platform::LocalizedString::get ("FXNoise")) << wrong;
     }
+}
+
+//==============================================================================
+// The engine's cue, loop and hot-cue reports as marks on the overviews and
+// the zoom views, and the control reports the deck strips follow.
+
+namespace
+{
+// The overview x of a time on the 450-point overview of deck 1's 35 s track.
+int overviewXOf (int ms)
+{
+    return DeckStateFormat::overviewX (ms, kTrackMs, 1334.0);
+}
+
+// Every name posted while it lives, in order.
+struct PostedNames
+{
+    explicit PostedNames (std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            platform::NotificationCenter::defaultCenter().addObserver (this, name, nullptr, [this] (const platform::Notification& n) {
+                posted.push_back (n.name);
+            });
+    }
+    ~PostedNames() { platform::NotificationCenter::defaultCenter().removeObserver (this); }
+    std::vector<juce::String> posted;
+};
+} // namespace
+
+TEST (DeckScreenCueMarksLive, LoopReportsWashTheOverviewWithinItsWidthAndAlwaysReachTheZoomViews)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.load (0, { 1, 77, 0 });
+    auto& overview = *screen.LoudView1_;
+    auto& loop = *overview.LoopView_;
+    ASSERT_EQ (overview.width(), 450.0);
+    const auto zoomViews = [&] {
+        std::vector<waveform::WaveZoomTwinView*> views { screen.zoomWaves.JogZoomTwinView_.get() };
+        if (auto& horizontal = screen.zoomWaves.HorizontalWaveView_)
+            views.push_back (horizontal->ZoomTwinView_.get());
+        return views;
+    };
+    ASSERT_NE (zoomViews().front(), nullptr);
+
+    struct Case
+    {
+        int in, out;
+        bool active, shown;
+        int x, width;
+    };
+    const Case cases[] = {
+        { 5000, 9000, true, true, overviewXOf (5000), overviewXOf (9000) - overviewXOf (5000) },
+        { 5000, 9000, false, true, overviewXOf (5000), overviewXOf (9000) - overviewXOf (5000) }, // recoloured in place
+        { 9000, 5000, true, false, 0, 0 },                                                    // out left of in
+        { 5000, kTrackMs + 2000, true, false, 0, 0 },                                         // out past the width
+        { 7000, 7000, true, true, overviewXOf (7000), 0 },                                    // zero width
+    };
+    for (const auto& c : cases)
+    {
+        screen.updateLoopPoint (0, c.in, c.out, kTrackMs, c.active, 3, 4);
+        EXPECT_EQ (loop.isHidden(), ! c.shown) << c.in << ".." << c.out;
+        if (c.shown)
+        {
+            EXPECT_EQ (loop.x(), c.x);
+            EXPECT_EQ (loop.width(), c.width);
+            EXPECT_EQ (loop.getBackgroundColour(), c.active ? juce::Colour::fromFloatRGBA (1.0f, 163.0f / 255.0f, 0.0f, 0.3f)
+                                                            : juce::Colour::fromFloatRGBA (1.0f, 1.0f, 1.0f, 0.2f));
+        }
+        for (auto* view : zoomViews())
+        {
+            EXPECT_EQ (view->decks[0].LoopInTime, c.in);
+            EXPECT_EQ (view->decks[0].LoopOutTime, c.out);
+            EXPECT_EQ (view->decks[0].LoopActive, c.active);
+            EXPECT_EQ (view->decks[1].LoopInTime, -1);
+        }
+        EXPECT_EQ (screen.LoopNumerator1_, 3);
+        EXPECT_EQ (screen.LoopDenominator1_, 4);
+        EXPECT_EQ (screen.LoopInTime1_, c.in);
+        EXPECT_EQ (screen.LoopOutTime1_, c.out);
+    }
+    // Without a track nothing is placed: deck 2's wash stays hidden.
+    screen.updateLoopPoint (1, 0, 0, 0, true, 1, 1);
+    EXPECT_TRUE (screen.LoudView2_->LoopView_->isHidden());
+    EXPECT_EQ (zoomViews().front()->decks[1].LoopOutTime, 0);
+}
+
+TEST (DeckScreenCueMarksLive, CueAndPhraseMarkersSitOnePointLeftOfTheirCentre)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.load (0, { 1, 77, 0 });
+    auto& cue = *screen.LoudView1_->WaveLoudCueMarker_;
+    auto* zoom = screen.zoomWaves.JogZoomTwinView_.get();
+    ASSERT_NE (zoom, nullptr);
+
+    screen.updateCurrentCuePoint (0, 5000, -1, kTrackMs);
+    EXPECT_FALSE (cue.isHidden());
+    EXPECT_EQ (cue.x(), overviewXOf (5000) - 1 - cue.width() / 2.0);
+    EXPECT_EQ (zoom->decks[0].CueInTime, 5000);
+    // A cue of -1 changes nothing anywhere.
+    screen.updateCurrentCuePoint (0, -1, -1, kTrackMs);
+    EXPECT_EQ (cue.x(), overviewXOf (5000) - 1 - cue.width() / 2.0);
+    EXPECT_EQ (zoom->decks[0].CueInTime, 5000);
+    // Past the width: the marker stays, the zoom views move.
+    screen.updateCurrentCuePoint (0, kTrackMs + 5000, -1, kTrackMs);
+    EXPECT_EQ (cue.x(), overviewXOf (5000) - 1 - cue.width() / 2.0);
+    EXPECT_FALSE (cue.isHidden());
+    EXPECT_EQ (zoom->decks[0].CueInTime, kTrackMs + 5000);
+    // No track: no division, the marker stays hidden.
+    screen.updateCurrentCuePoint (1, 0, -1, 0);
+    EXPECT_TRUE (screen.LoudView2_->WaveLoudCueMarker_->isHidden());
+    EXPECT_EQ (zoom->decks[1].CueInTime, 0);
+
+    // Phrase: moved but hidden with phrase display off, shown with it on; past
+    // the width that deck's marker alone is hidden.
+    auto& phrase = *screen.LoudView1_->WaveLoudPhraseMarker_;
+    auto& otherPhrase = *screen.LoudView2_->WaveLoudPhraseMarker_;
+    screen.isDisplayPhrase1_ = false;
+    deck::DeckDJSystemUpdateCUE::updatePhrasePoint (screen, 0, 10000);
+    EXPECT_EQ (phrase.x(), overviewXOf (10000) - 1 - phrase.width() / 2.0);
+    EXPECT_TRUE (phrase.isHidden());
+    screen.isDisplayPhrase1_ = true;
+    deck::DeckDJSystemUpdateCUE::updatePhrasePoint (screen, 0, 12000);
+    EXPECT_EQ (phrase.x(), overviewXOf (12000) - 1 - phrase.width() / 2.0);
+    EXPECT_FALSE (phrase.isHidden());
+    otherPhrase.setHidden (false);
+    deck::DeckDJSystemUpdateCUE::updatePhrasePoint (screen, 0, kTrackMs + 1000);
+    EXPECT_TRUE (phrase.isHidden());
+    EXPECT_FALSE (otherPhrase.isHidden());
+    deck::DeckDJSystemUpdateCUE::updatePhrasePoint (screen, 0, -1);
+    EXPECT_TRUE (phrase.isHidden());
+}
+
+TEST (DeckScreenCueMarksLive, HotCueReportsPlaceTheirLettersAndStatesAndNumbersPastHChangeNothing)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    r.load (0, { 1, 77, 0 });
+    auto& overview = *screen.LoudView1_;
+    auto* zoom = screen.zoomWaves.JogZoomTwinView_.get();
+    ASSERT_NE (zoom, nullptr);
+    auto& state = screen.zoomWaves.HotCueOn;
+
+    struct Case
+    {
+        int number, in, out;
+        bool cueShown, loopShown;
+        int state;
+    };
+    const Case cases[] = {
+        { 0, 5000, 0, true, false, 1 },              // hot cue A
+        { 0, 5000, 9000, true, true, 2 },            // hot loop A: the cue letter stays
+        { 0, -1, -1, false, false, 0 },              // cleared: both hidden
+        { 7, 20000, 0, true, false, 1 },             // H
+        { 7, kTrackMs + 5000, 0, false, false, 1 },  // past the width: hidden, state kept
+    };
+    for (const auto& c : cases)
+    {
+        const auto n = (size_t) c.number;
+        screen.updateHotCue (0, c.number, c.in, c.out, 21);
+        auto& cueLetter = *overview.HotCueStringViews_[n];
+        auto& loopLetter = *overview.HotCueLoopStringViews_[n];
+        EXPECT_EQ (cueLetter.isHidden(), ! c.cueShown) << c.number << " " << c.in << " " << c.out;
+        EXPECT_EQ (loopLetter.isHidden(), ! c.loopShown) << c.number << " " << c.in << " " << c.out;
+        if (c.cueShown)
+        {
+            EXPECT_EQ (cueLetter.x(), overviewXOf (c.in) - cueLetter.width() / 2.0);
+        }
+        if (c.loopShown)
+        {
+            EXPECT_EQ (loopLetter.x(), overviewXOf (c.in) - loopLetter.width() / 2.0);
+        }
+        EXPECT_EQ (state[0][n], c.state);
+        EXPECT_EQ (zoom->decks[0].HotCueInTime[n], c.in);
+        EXPECT_EQ (zoom->decks[0].HotCueOutTime[n], c.out);
+    }
+    EXPECT_EQ (overview.HotCueStringViews_[0]->attrColor, juce::Colour (255, 11, 0));
+
+    // Numbers outside A..H and decks with no track.
+    const auto before = state;
+    const auto zoomBefore = zoom->decks;
+    for (int number : { 8, 9, -1, 1000, std::numeric_limits<int>::min() })
+        screen.updateHotCue (0, number, 3000, 0, 21);
+    EXPECT_EQ (state, before);
+    EXPECT_EQ (zoom->decks[0].HotCueInTime, zoomBefore[0].HotCueInTime);
+    for (auto& letter : overview.HotCueStringViews_)
+        EXPECT_NE (letter->x(), overviewXOf (3000) - letter->width() / 2.0);
+    screen.updateHotCue (1, 2, 0, 0, 21);
+    EXPECT_TRUE (screen.LoudView2_->HotCueStringViews_[2]->isHidden());
+    EXPECT_EQ (state[1][2], 1);
+}
+
+TEST (DeckScreenControlReportsLive, ColourEffectKnobsSamplerPadsAndPressesFollowTheirTables)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    using Gui = deck::DeckDJSystemUpdateGUI;
+    auto& strip1 = *screen.JogbCommonView1_;
+    auto& strip2 = *screen.JogbCommonView2_;
+    const juce::Colour grey (112, 112, 112), lit (103, 92, 255);
+
+    screen.updateSliderPos (Gui::kColourFxDeck1, 0.01f);
+    EXPECT_EQ (strip1.CfxSettingLabel_->getTextColour(), lit);
+    EXPECT_TRUE (showsImage (*strip1.CfxSettingBtn_, "btn_cfx_2slc"));
+    EXPECT_EQ (strip2.CfxSettingLabel_->getTextColour(), grey);
+    screen.updateSliderPos (Gui::kColourFxDeck2, -1.0f);
+    EXPECT_EQ (strip2.CfxSettingLabel_->getTextColour(), lit);
+    screen.updateSliderPos (Gui::kColourFxDeck1, 0.0f);
+    EXPECT_EQ (strip1.CfxSettingLabel_->getTextColour(), grey);
+    EXPECT_TRUE (showsImage (*strip1.CfxSettingBtn_, "btn_cfx_1nrm"));
+    EXPECT_EQ (strip2.CfxSettingLabel_->getTextColour(), lit);
+
+    // Types outside the table change nothing and post nothing.
+    {
+        PostedNames posted { "EqUpdateSlider", "DeviceNotificationMasterHPRatioChanged" };
+        for (int type : { 13, 14, 18, -1, 1000, std::numeric_limits<int>::max() })
+            screen.updateSliderPos (type, 0.5f);
+        EXPECT_TRUE (posted.posted.empty());
+        EXPECT_EQ (strip1.CfxSettingLabel_->getTextColour(), grey);
+        EXPECT_EQ (strip2.CfxSettingLabel_->getTextColour(), lit);
+    }
+
+    // Sampler pads 23..30 are pads 1..8 of the reported deck.
+    screen.updateDeckButtonState (0, 23, 1);
+    screen.updateDeckButtonState (7, 30, 1);
+    EXPECT_EQ (screen.SamplerPadState_[0][0], 1);
+    EXPECT_EQ (screen.SamplerPadState_[1][7], 1);
+    screen.updateDeckButtonState (0, 23, 0);
+    EXPECT_EQ (screen.SamplerPadState_[0][0], 0);
+    const auto pads = screen.SamplerPadState_;
+    for (int id : { 22, 32, -1, 1000, std::numeric_limits<int>::min() })
+        screen.updateDeckButtonState (0, id, 1);
+    EXPECT_EQ (screen.SamplerPadState_, pads);
+
+    // Presses post their lessons; releases and other ids nothing.
+    PostedNames lessons { "NotificationPlay_1", "NotificationPlay_2", "NotificationSync_2", "NotificationHeadCue_2" };
+    screen.updateDeckButtonPressed (0, Gui::kPlay, false);
+    screen.updateDeckButtonPressed (0, Gui::kBeatSync, true);
+    screen.updateDeckButtonPressed (1, 23, true);
+    screen.updateDeckButtonPressed (0, Gui::kPlay, true);
+    screen.updateDeckButtonPressed (1, Gui::kBeatSync, true);
+    screen.updateDeckButtonPressed (1, Gui::kHeadphoneCue, true);
+    screen.updateDeckButtonPressed (1, Gui::kPlay, true);
+    EXPECT_EQ (lessons.posted, (std::vector<juce::String> { "NotificationPlay_1", "NotificationSync_2", "NotificationHeadCue_2", "NotificationPlay_2" }));
 }

@@ -319,7 +319,7 @@ TEST (WaveLoudView, MarkerLayerIsBuiltHiddenAndResetHidesItAgain)
     EXPECT_EQ (view.WaveLoudCueMarker_->getFrame(), (ui::Rect { -6, 22, 12, 9 }));
     EXPECT_TRUE (view.LoopView_->isHidden());
     EXPECT_TRUE (view.HotCueStringViews_[7]->isHidden());
-    EXPECT_EQ (view.HotCueStringViews_[0]->getText(), "A"); // the English text of "BasicHotCueA"
+    EXPECT_EQ (view.HotCueStringViews_[0]->string, "A"); // the English text of "BasicHotCueA"
 
     view.LoopView_->setHidden (false);
     view.HotCueLoopStringViews_[3]->setHidden (false);
@@ -329,4 +329,62 @@ TEST (WaveLoudView, MarkerLayerIsBuiltHiddenAndResetHidesItAgain)
     EXPECT_TRUE (view.HotCueLoopStringViews_[3]->isHidden());
     EXPECT_EQ (view.posView->cue, -1);
     EXPECT_EQ (view.LoudEndView_->getFrame(), (ui::Rect { 0, 0, 0, 30 }));
+}
+
+namespace
+{
+// Pixels of an 8 × 10-point hot-cue letter at scale 2 over white: those of
+// the fill colour (within a few levels) and those darker than any mix of the
+// fill and the white could be (the black outline: the fill's brightest
+// channel lower than the fill's own).
+struct LetterPixels
+{
+    int fill = 0, outline = 0, other = 0;
+};
+
+LetterPixels letterPixels (const std::shared_ptr<waveform::HotCueSringView>& letter, juce::Colour colour)
+{
+    testkit::HeadlessScreen screen (8, 10, 2.0);
+    screen.rootView().setBackgroundColour (juce::Colours::white);
+    screen.rootView().addSubview (letter);
+    const auto image = screen.render();
+    letter->removeFromSuperview();
+    LetterPixels counts;
+    const int brightest = std::max ({ (int) colour.getRed(), (int) colour.getGreen(), (int) colour.getBlue() });
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            const int channel = brightest == colour.getRed() ? p.getRed() : brightest == colour.getGreen() ? p.getGreen() : p.getBlue();
+            if (std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen()) + std::abs (p.getBlue() - colour.getBlue()) < 12)
+                ++counts.fill;
+            else if (channel < brightest - 16)
+                ++counts.outline;
+            else if (p != juce::Colours::white)
+                ++counts.other;
+        }
+    return counts;
+}
+} // namespace
+
+TEST (HotCueSringView, AViewNeverGivenATextDrawsNothingAndARecolouredLetterKeepsItsOutline)
+{
+    const auto none = letterPixels (std::make_shared<waveform::HotCueSringView> (ui::Rect { 0, 0, 8, 10 }), juce::Colours::red);
+    EXPECT_EQ (none.fill + none.outline + none.other, 0);
+
+    auto letter = std::make_shared<waveform::HotCueSringView> (ui::Rect { 0, 0, 8, 10 });
+    const juce::Colour red (255, 11, 0), blue (47, 96, 254);
+    letter->createHotCue ("A", red);
+    EXPECT_EQ (letter->getBackgroundColour(), juce::Colours::transparentBlack);
+    const auto first = letterPixels (letter, red);
+    EXPECT_GT (first.fill, 10);
+    EXPECT_GT (first.outline, 10);
+
+    letter->createHotCue ("A", blue);
+    const auto second = letterPixels (letter, blue);
+    EXPECT_EQ (letterPixels (letter, red).fill, 0); // no red left
+    EXPECT_GT (second.fill, 10);
+    EXPECT_GT (second.outline, 10);
+    // The same glyph, so the same outline give or take the colours' mixing.
+    EXPECT_NEAR (second.outline, first.outline, first.outline / 4 + 2);
 }
