@@ -21,6 +21,7 @@
 
 #include "support/Signals.h"
 #include "support/TemporaryFolder.h"
+#include "tools/djanalyze/DjAnalyzeTestSupport.h"
 #include "tools/djanalyze/TrackBeatAnalysis.h"
 
 #include "Source/Common/Tools/LogSink.h"
@@ -69,21 +70,6 @@ constexpr Case kPickups[] = {
 };
 
 bool shortRun() { return std::getenv ("DJ_BENCH_SECONDS") != nullptr; }
-
-bool writeWav (const juce::File& file, const std::vector<float>& signal)
-{
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (! stream->openedOk())
-        return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), kRate, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    const float* channels[2] = { signal.data(), signal.data() };
-    return writer->writeFromFloatArrays (channels, 2, (int) signal.size());
-}
 
 // The label a section of kind `kind` should carry in `mood`.
 std::string expectedLabel (const std::string& kind, std::uint16_t mood)
@@ -159,7 +145,7 @@ Score scoreSong (const Case& c, const juce::File& folder, std::string& detail)
     const auto file = folder.getChildFile (juce::String (c.name).replaceCharacter (' ', '_') + "_"
                                            + juce::String ((int) c.bpm) + ".wav");
     Score score;
-    if (! writeWav (file, song.signal))
+    if (! djanalyzetest::writeWav (file, song.signal, kRate))
     {
         detail = "cannot write the file";
         return score;
@@ -314,7 +300,7 @@ void longSongMemory (const juce::File& folder)
     for (std::size_t i = 0; i < signal.size(); ++i)
         signal[i] = once[i % once.size()];
     const auto file = folder.getChildFile ("long.wav");
-    if (! writeWav (file, signal))
+    if (! djanalyzetest::writeWav (file, signal, kRate))
         return;
     const double frames = (double) signal.size();
     signal = {};
