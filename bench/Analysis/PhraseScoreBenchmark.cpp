@@ -37,11 +37,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -280,15 +281,31 @@ long djanalyzePeakKb (const juce::File& file, int& phraseLines)
     pid_t child = 0;
     if (posix_spawn (&child, path.c_str(), nullptr, nullptr, arguments.data(), environ) != 0)
         return -1;
+    // The child's own high-water mark, read while it runs: its rusage would
+    // also count the memory it shared with this process before the exec.
+    const auto statusFile = "/proc/" + std::to_string (child) + "/status";
+    long peakKb = -1;
     int status = 0;
-    rusage usage {};
-    if (wait4 (child, &status, 0, &usage) != child || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+    for (;;)
+    {
+        std::ifstream in (statusFile);
+        for (std::string line; std::getline (in, line);)
+            if (line.rfind ("VmHWM:", 0) == 0)
+                peakKb = std::max (peakKb, std::atol (line.c_str() + 6));
+        const auto done = waitpid (child, &status, WNOHANG);
+        if (done == child)
+            break;
+        if (done < 0)
+            return -1;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
         return -1;
     juce::StringArray lines;
     out.readLines (lines);
     lines.removeEmptyStrings();
     phraseLines = lines.size() - 1;
-    return usage.ru_maxrss;
+    return peakKb;
 }
 
 void longSongMemory (const juce::File& folder)
