@@ -4,6 +4,8 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 
 namespace testkit
 {
@@ -408,6 +410,196 @@ std::vector<float> sectionedTrack (double bpm, double sampleRate)
         bar += section.bars;
     }
     return out;
+}
+
+} // namespace testkit
+
+namespace testkit
+{
+namespace
+{
+// A snare at `start`: 120 ms of noise decaying with 30 ms over a 180 Hz tone.
+void addSnare (std::vector<float>& out, std::size_t start, double sampleRate, double peak, std::uint32_t& noise)
+{
+    const auto length = (std::size_t) (0.12 * sampleRate);
+    for (std::size_t i = 0; i < length && start + i < out.size(); ++i)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        const double white = (double) (noise >> 8) / (double) (1u << 24) * 2.0 - 1.0;
+        const double t = (double) i / sampleRate;
+        out[start + i] += (float) (peak * std::exp (-t / 0.03) * (0.7 * white + 0.3 * std::sin (2.0 * kPi * 180.0 * t)));
+    }
+}
+
+// A tone of odd partials 1, 3, 5 (at 1, 1/3, 1/5) over [start, end) with
+// 10 ms fades.
+void addTone (std::vector<float>& out, std::size_t start, std::size_t end, double sampleRate, double frequency,
+              double peak, bool oddPartials)
+{
+    const double fade = 0.01 * sampleRate;
+    end = std::min (end, out.size());
+    for (std::size_t i = start; i < end; ++i)
+    {
+        const double edge = std::min ((double) (i - start), (double) (end - 1 - i));
+        const double t = (double) i / sampleRate;
+        double v = std::sin (2.0 * kPi * frequency * t);
+        if (oddPartials)
+            v += std::sin (2.0 * kPi * 3.0 * frequency * t) / 3.0 + std::sin (2.0 * kPi * 5.0 * frequency * t) / 5.0;
+        out[i] += (float) (peak * std::min (1.0, edge / fade) * v);
+    }
+}
+} // namespace
+
+SongTrack songTrack (SongStyle style, double bpm, double sampleRate, int pickupBeats, bool pickupKicks)
+{
+    enum Part
+    {
+        kick = 1,
+        hat = 2,
+        snare = 4,
+        bass = 8,
+        pad = 16,
+        lead = 32,
+        riser = 64
+    };
+    struct Section
+    {
+        const char* label;
+        int parts;
+    };
+    static constexpr Section kSections[] = {
+        { "intro", kick | hat },
+        { "build", kick | hat | bass | riser },
+        { "drop", kick | hat | snare | bass | pad },
+        { "drop", kick | hat | snare | bass | pad | lead },
+        { "breakdown", pad | lead },
+        { "build", kick | snare | pad | riser },
+        { "drop", kick | hat | snare | bass | pad },
+        { "drop", kick | hat | snare | bass | pad | lead },
+        { "outro", kick | hat | bass },
+        { "outro", kick | hat },
+    };
+    constexpr int kBarsPerSection = 8;
+    // Steps (sixteenths of a bar) of each drum in the four styles.
+    struct Pattern
+    {
+        std::uint16_t kick, hat, snare;
+    };
+    auto steps = [] (std::initializer_list<int> list) {
+        std::uint16_t bits = 0;
+        for (int s : list)
+            bits = (std::uint16_t) (bits | (1u << s));
+        return bits;
+    };
+    const Pattern patterns[] = {
+        { steps ({ 0, 4, 8, 12 }), steps ({ 2, 6, 10, 14 }), steps ({ 4, 12 }) },
+        { steps ({ 0, 4, 8, 12 }), 0xFFFF, steps ({ 12 }) },
+        { steps ({ 0, 10 }), steps ({ 0, 2, 4, 6, 8, 10, 12, 14 }), steps ({ 4, 12 }) },
+        { steps ({ 0, 8 }), steps ({ 0, 2, 4, 6, 8, 10, 12, 14 }), steps ({ 4, 12 }) },
+    };
+    const auto& pattern = patterns[(int) style];
+    // vi IV I V in C: bass roots and pad triads; pop changes chord every
+    // bar, the others every two bars.
+    static constexpr double kRoots[] = { 55.0, 43.653528929125486, 65.40639132514966, 48.999429497718666 };
+    static constexpr double kTriads[][3] = { { 220.0, 261.6255653005986, 329.6275569128699 },
+                                             { 174.61411571650194, 220.0, 261.6255653005986 },
+                                             { 261.6255653005986, 329.6275569128699, 391.99543598174927 },
+                                             { 195.99771799087463, 246.94165062806206, 293.6647679174076 } };
+    const double beat = 60.0 / bpm * sampleRate;
+    auto at = [&] (double beats) { return (std::size_t) std::llround (beats * beat); };
+    const int sections = (int) std::size (kSections);
+    const int lastBeat = pickupBeats + 4 * kBarsPerSection * sections;
+
+    SongTrack song;
+    song.signal.assign (at (lastBeat + 4), 0.0f);
+    song.endBeat = lastBeat;
+    auto& out = song.signal;
+    std::uint32_t noise = 0x2468ACE1u;
+    const int barsPerChord = style == SongStyle::pop ? 1 : 2;
+
+    auto drums = [&] (int parts, double barStartBeat, int fromStep) {
+        for (int s = fromStep; s < 16; ++s)
+        {
+            const double b = barStartBeat + s * 0.25;
+            const std::size_t start = at (b), end = at (b + 0.25);
+            if ((parts & kick) != 0 && (pattern.kick >> s & 1) != 0)
+                addKick (out, start, at (b + 1.0), sampleRate, s == 0 ? 0.45 : 0.38);
+            if ((parts & hat) != 0 && (pattern.hat >> s & 1) != 0)
+            {
+                std::vector<float> one (end - start + (std::size_t) (0.04 * sampleRate), 0.0f);
+                addHat (one, 0, sampleRate, noise);
+                const float gain = style == SongStyle::techno ? 0.6f : 1.0f;
+                for (std::size_t i = 0; i < one.size() && start + i < out.size(); ++i)
+                    out[start + i] += gain * one[i];
+            }
+            if ((parts & snare) != 0 && (pattern.snare >> s & 1) != 0)
+                addSnare (out, start, sampleRate, 0.2, noise);
+        }
+    };
+
+    // The pickup: the last beats of a bar before bar 1.
+    if (pickupBeats > 0)
+        drums ((pickupKicks ? kick : 0) | hat | snare, pickupBeats - 4, 16 - 4 * pickupBeats);
+
+    for (int si = 0; si < sections; ++si)
+    {
+        const int parts = kSections[si].parts;
+        const int firstBar = si * kBarsPerSection;
+        song.sectionBeats.push_back (pickupBeats + 4 * firstBar);
+        song.labels.push_back (kSections[si].label);
+        for (int bar = firstBar; bar < firstBar + kBarsPerSection; ++bar)
+        {
+            const double barStart = pickupBeats + 4.0 * bar;
+            const int chord = (bar / barsPerChord) % 4;
+            drums (parts, barStart, 0);
+            if ((parts & bass) != 0)
+            {
+                const double root = kRoots[chord];
+                switch (style)
+                {
+                    case SongStyle::house: // off-beat eighths
+                        for (int q = 0; q < 4; ++q)
+                            addTone (out, at (barStart + q + 0.5), at (barStart + q + 0.95), sampleRate, root * 2.0, 0.22,
+                                     false);
+                        break;
+                    case SongStyle::techno: // a rumble on the sixteenths between the kicks
+                        for (int s = 0; s < 16; ++s)
+                            if (s % 4 != 0)
+                                addTone (out, at (barStart + s * 0.25), at (barStart + s * 0.25 + 0.22), sampleRate, root,
+                                         0.18, false);
+                        break;
+                    case SongStyle::breaks: // held over the bar
+                        addTone (out, at (barStart), at (barStart + 4.0), sampleRate, root, 0.25, false);
+                        break;
+                    case SongStyle::pop: // roots on the beats
+                        for (int q = 0; q < 4; ++q)
+                            addTone (out, at (barStart + q), at (barStart + q + 0.9), sampleRate, root, 0.22, false);
+                        break;
+                }
+            }
+            if ((parts & pad) != 0)
+                for (double f : kTriads[chord])
+                    addTone (out, at (barStart), at (barStart + 4.0), sampleRate, f, 0.05, true);
+            if ((parts & lead) != 0)
+                for (int e = 0; e < 8; ++e)
+                    addTone (out, at (barStart + e * 0.5), at (barStart + e * 0.5 + 0.45), sampleRate,
+                             2.0 * kTriads[chord][(e * 5 + bar) % 3] * (e % 4 == 3 ? 2.0 : 1.0), 0.06, true);
+        }
+        if ((parts & riser) != 0)
+        {
+            const std::size_t start = at (pickupBeats + 4.0 * firstBar), end = at (pickupBeats + 4.0 * (firstBar + 8));
+            float previous = 0.0f;
+            for (std::size_t i = start; i < end; ++i)
+            {
+                noise = noise * 1664525u + 1013904223u;
+                const auto white = (float) ((double) (noise >> 8) / (double) (1u << 24) * 2.0 - 1.0);
+                const double rise = (double) (i - start) / (double) (end - start);
+                out[i] += (float) (0.12 * rise * rise * (white - previous));
+                previous = white;
+            }
+        }
+    }
+    return song;
 }
 
 } // namespace testkit

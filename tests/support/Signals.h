@@ -100,4 +100,29 @@ std::vector<float> chordPad (int keyRoot, bool minor, double sampleRate, double 
 // Pitch difference between two frequencies in cents.
 double cents (double frequency, double reference);
 
+// A song in four styles with known sections: ten sections of 8 bars (intro,
+// build, drop, drop, breakdown, build, drop, drop, outro, outro), each with
+// its own set of parts, then one silent bar. Beat k lies at round(k * 60 /
+// bpm * rate); bar 1 begins at beat `pickupBeats`, the beats before it being
+// the last beats of a bar (a pickup: hat and snare, with the style's kicks
+// when `pickupKicks`). The styles differ in their drum patterns and sounds:
+// four to the floor with off-beat hats (house), kicks on every beat with
+// sixteenth hats and a rumble (techno), broken kicks (breaks), kicks on 1
+// and 3 with a chord change every bar (pop).
+enum class SongStyle
+{
+    house,
+    techno,
+    breaks,
+    pop
+};
+struct SongTrack
+{
+    std::vector<float> signal;
+    std::vector<int> sectionBeats; // first beat of each section, counted from 0 at sample 0
+    std::vector<const char*> labels; // "intro", "build", "drop", "breakdown", "outro"
+    int endBeat = 0;                  // the beat after the last section's last beat
+};
+SongTrack songTrack (SongStyle style, double bpm, double sampleRate, int pickupBeats = 0, bool pickupKicks = true);
+
 } // namespace testkit

@@ -42,6 +42,15 @@ public:
     static const char* keyName (std::int32_t keyCode) noexcept;
 
     std::int64_t getCapacity() const noexcept { return capacity; }
+
+    // Gives the key signal's memory back once the key is known; the next
+    // prepare sizes it again.
+    void release() noexcept
+    {
+        std::vector<float>().swap (keySignal);
+        std::vector<float>().swap (decimationWork);
+        capacity = writeIndex = 0;
+    }
     float getDecimatedRate() const noexcept { return (float) analysisRate / (float) kDecimation; }
 
 private:

@@ -57,7 +57,7 @@ void moveTable (AnalysisTable& to, AnalysisTable& from) noexcept
     from = AnalysisTable {};
 }
 
-bool handOver (SongStructureContext& c, std::int32_t downbeatBeatAtStart) noexcept
+bool handOver (SongStructureContext& c) noexcept
 {
     auto& r = c.stageC;
     auto& o = c.handOver;
@@ -66,7 +66,11 @@ bool handOver (SongStructureContext& c, std::int32_t downbeatBeatAtStart) noexce
     c.outBeatCount = c.beatCount;
     if (! moveArray (o.midQuarterPeak, r.midQuarterPeak) || ! moveArray (o.lowBeatPeak, r.lowBeatPeak))
         return false;
-    c.outDownbeatBeat = downbeatBeatAtStart;
+    // Stage D's bar origin is the track's first downbeat, the one the
+    // bar-indexed tables are addressed from and the grid is numbered from.
+    // The batch's own first downbeat is 1 from the second batch on, which
+    // would count every longer track's bars from its first beat.
+    c.outDownbeatBeat = c.downbeatBeat0;
     moveTable (o.spectrumBeat, r.spectrumBeat);
     if (! moveArray (o.midBandBeatPeak, r.midBandBeatPeak) || ! moveArray (o.lowBeatAccent, r.lowBeatAccent)
         || ! moveArray (o.highOnsetCount, r.highOnsetCount) || ! moveArray (o.rhythmPatternA, r.rhythmPatternA)
@@ -173,7 +177,6 @@ bool stageC (SongStructureContext& c, const AnalysisDoubleArray& block)
         || ! append (c.bandSignalLow, c.blockLow))
         return false;
 
-    const std::int32_t downbeatBeatAtStart = c.batchDownbeatBeat;
     c.framesSeen += block.count;
     const double firstBeatSeconds = c.downbeatMsCopy * 0.001;
     c.batchBars = (std::int32_t) ((kBatchSeconds - (c.beatSeconds * (c.batchDownbeatBeat - 1) + firstBeatSeconds))
@@ -233,7 +236,7 @@ bool stageC (SongStructureContext& c, const AnalysisDoubleArray& block)
     c.stageCState = 2;
     if (batchBeats >= 1 && c.beatsDone < c.beatCount && ! measureBatch (c, batchBeats))
         return false;
-    return handOver (c, downbeatBeatAtStart);
+    return handOver (c);
 }
 } // namespace
 

@@ -129,7 +129,10 @@ bool run (SongStructureContext& c, SongStructureResult& r)
     Work w (c);
     w.startBeat = std::clamp (c.outDownbeatBeat, 1, 4);
     w.beatCount = c.outBeatCount;
-    w.firstPhraseBeat = std::max (c.firstAudibleBeat, 1);
+    // Beats heard before the first downbeat are a pickup to the first
+    // phrase, which begins on that downbeat: the first bar's start is then
+    // the first phrase beat, so the clean-up of the phrase starts keeps it.
+    w.firstPhraseBeat = std::max (c.firstAudibleBeat, w.startBeat);
     w.bpm = c.bpm;
     const std::size_t lead = 4 * (std::size_t) (w.startBeat - 1);
     for (auto [from, to] : { std::pair { &w.in.patternA, &w.stepsA }, std::pair { &w.in.patternB, &w.stepsB } })

@@ -563,6 +563,11 @@ void CBeatAnalyzeThread::analyse()
     if (! threadShouldExit() && firstPassDone && resumePosition.load() >= (std::uint32_t) length
         && (requestSongStructure || fixBarsFromPhrases))
     {
+        // The first pass's analysers and key signal have given their results
+        // (the ending would free them now too): their memory goes before the
+        // song structure's whole-track tables are made.
+        freeAnalysers();
+        key.release();
         SongStructureInput input;
         input.bpmTimes100 = result.bpmTimes100;
         input.firstBeatMs = (std::int32_t) firstBeatMs;

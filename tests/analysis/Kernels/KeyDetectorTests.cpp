@@ -116,6 +116,13 @@ TEST (KeyDetector, CapacityCoversTheTrackUpToALimit)
     // Beyond 10,800,000 decimated values only the first 3,600,000 are kept.
     ASSERT_TRUE (detector.prepare (10'800'001LL * 8, 48000, 2));
     EXPECT_EQ (detector.getCapacity(), 3'600'000);
+    // Released once the key is known, it holds nothing and collects
+    // nothing until it is prepared again.
+    detector.release();
+    EXPECT_EQ (detector.getCapacity(), 0);
+    EXPECT_TRUE (detector.isFull());
+    ASSERT_TRUE (detector.prepare (44100 * 180, 44100, 2));
+    EXPECT_EQ (detector.getCapacity(), 44100 * 180 / 8);
 }
 
 TEST (KeyDetector, KeyNames)

@@ -62,14 +62,14 @@ struct Analysed
     StructureStore store;
 };
 
-std::unique_ptr<Analysed> analyse (std::vector<float> track, double rate)
+std::unique_ptr<Analysed> analyse (std::vector<float> track, double rate, std::int32_t barPosition = 1)
 {
     auto result = std::make_unique<Analysed>();
     testkit::MemoryPcmReader reader (std::move (track));
     SongStructureInput input;
     input.bpmTimes100 = (std::uint32_t) (kTempo * 100);
     input.firstBeatMs = 0;
-    input.barPosition = 1;
+    input.barPosition = barPosition;
     input.keyCode = -1;
     input.beatCount = 200;
     input.length = reader.frames() - 1;
@@ -381,6 +381,29 @@ TEST (SongStructureStageD, KitTrackPhrasesStartAtTheIntroAndTheFirstChorus)
             for (const auto beat : *beats)
                 EXPECT_TRUE (beat == 0 || beat >= 1) << rate;
     }
+}
+
+TEST (SongStructureStageD, BarsCountFromTheTracksFirstDownbeatPastTheFirstBatch)
+{
+    // The kit track after two silent beats, its grid from the first of them
+    // with the first downbeat on grid beat 3: the phrases start on the
+    // downbeats of that grid, at the sections' beats two later, also after
+    // the first 35-second batch.
+    const double rate = 44100.0;
+    const auto kitTrack = testkit::sectionedTrack (kTempo, rate);
+    std::vector<float> track ((std::size_t) std::llround (2.0 * 60.0 / kTempo * rate), 0.0f);
+    track.insert (track.end(), kitTrack.begin(), kitTrack.end());
+    const auto a = analyse (std::move (track), rate, 3);
+    ASSERT_GE (a->outcome.stageCBatches, 2);
+    EXPECT_EQ (a->handOver.downbeatBeat, 3);
+    const auto& r = a->store.last;
+    ASSERT_EQ (a->store.lastFailed, 0);
+    ASSERT_GE (r.phraseCount, 2);
+    EXPECT_EQ (r.startBeat, 3);
+    EXPECT_EQ (r.phraseStartBeat[0], 3);
+    EXPECT_EQ (r.phraseStartBeat[1], 35);
+    for (std::int32_t i = 0; i < r.phraseCount; ++i)
+        EXPECT_EQ (r.phraseStartBeat[(std::size_t) i] % 4, 3) << r.phraseStartBeat[(std::size_t) i];
 }
 
 TEST (SongStructureStageD, FortySecondsOfTheKitTrackReportNoStructureAndNoFailure)

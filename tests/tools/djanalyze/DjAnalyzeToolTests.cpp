@@ -316,8 +316,9 @@ TEST (DjAnalyzeTool, PhrasesAskForTheSongStructureAndLeaveTheFirstPassAlone)
     const auto text = phrases.loadFileAsString().toStdString();
     EXPECT_EQ (text, again.loadFileAsString().toStdString());
 
-    // Intro from beat 1, the first chorus 32 beats (15 s) later, the song's
-    // end where the two silent bars begin (120 s into the track).
+    // The intro from the grid's first downbeat, the first chorus on its own
+    // beat (15 s in) and a downbeat of the grid, the song's end at the
+    // outro's last kick, three beats before the two silent bars (120 s in).
     const auto lines = linesOf (text);
     ASSERT_GE (lines.size(), 3u);
     auto fields = [] (const std::string& line) {
@@ -331,12 +332,16 @@ TEST (DjAnalyzeTool, PhrasesAskForTheSongStructureAndLeaveTheFirstPassAlone)
     ASSERT_EQ (intro.size(), 4u);
     ASSERT_EQ (chorus.size(), 4u);
     ASSERT_EQ (end.size(), 4u);
-    EXPECT_EQ (intro[0], "1");
+    const auto tool = splitTabs (linesOf (withPhrases.output).at (0));
+    const auto grid = beatsOf (tool);
+    EXPECT_EQ (intro[1], tool.at (3)) << text;
     EXPECT_EQ (intro[3], "INTRO");
-    EXPECT_EQ (chorus[0], "33");
-    EXPECT_EQ (std::stoi (chorus[1]) - std::stoi (intro[1]), 15000);
+    EXPECT_NEAR (std::stoi (chorus[1]), 15000, 2) << text;
+    const auto chorusBeat = (std::size_t) std::stoi (chorus[0]);
+    ASSERT_LE (chorusBeat, grid.size());
+    EXPECT_EQ (grid[chorusBeat - 1].second, 1);
     EXPECT_EQ (end[0], "end");
-    EXPECT_NEAR (std::stoi (end[2]), 120000, 470) << lines.back();
+    EXPECT_NEAR (std::stoi (end[2]), 120000 - 3 * 60000.0 / 128.0, 2) << lines.back();
 
     // The stored "QSSI" holds the printed phrases, 24 bytes each after its
     // 32-byte header.
