@@ -5,13 +5,19 @@
 #include "Source/controller/ControllerModel.h"
 #include "Source/controller/DeviceDefinition.h"
 #include "Source/controller/DeviceEventKeys.h"
+#include "Source/controller/EffectDefinition.h"
 #include "Source/controller/MappedController.h"
 #include "Source/controller/MidiMap.h"
 #include "Source/controller/ModelMap.h"
+#include "Source/controller/TransitionFxNames.h"
 
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <iterator>
+#include <vector>
 
 using djplay::ModelMap;
 using Model = djplay::ModelMap::Model;
@@ -267,4 +273,54 @@ TEST (ControllerDefinitions, KeysAndTheDeviceTable)
     EXPECT_EQ (deviceDefinitions[21].further[3], 9);
     EXPECT_FALSE (deviceDefinitions[0].flag (0));
     EXPECT_FALSE (deviceDefinitions[0].flag (10));
+}
+
+// The transition effects' eleven names by number, and the effect table's 32
+// records: each one's number is its position, its group, flag and presets
+// those of its block of numbers, its list empty.
+TEST (ControllerDefinitions, TransitionNamesAndTheEffectTable)
+{
+    const char* const names[] = { "ROLL CUT IN",     "NOISE ECHO CUT IN", "NOISE SPIN CUT IN", "ROLL MIX",
+                                  "NOISE ECHO MIX",  "NOISE SPIN MIX",    "ECHO OUT CUT IN",   "ECHO SPIN CUT IN",
+                                  "ECHO OUT MIX",    "ECHO SPIN MIX",     "FILTER MIX" };
+    ASSERT_EQ (djplay::kNumTransitionFxNames, 11);
+    ASSERT_EQ (djplay::transitionFxNames.size(), std::size (names));
+    for (int i = 0; i < djplay::kNumTransitionFxNames; ++i)
+        EXPECT_STREQ (djplay::transitionFxNames[(std::size_t) i], names[i]) << "number " << i;
+    EXPECT_STREQ (djplay::transitionFxNames[10], "FILTER MIX");
+
+    struct Block
+    {
+        std::vector<int> numbers;
+        int group, flag;
+        std::array<int, 7> presets;
+    };
+    const Block blocks[] = {
+        { { 0, 1, 2, 4, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18 }, 0, 1, { 1, 1, -1, -1, -1, 50, 2 } },
+        { { 3 }, 0, 1, { -1, -1, 50, -1, -1, 50, 2 } },
+        { { 5, 6, 7 }, 0, 1, { 4, 1, -1, -1, -1, 50, 2 } },
+        { { 8 }, 0, 1, { -1, -1, -1, 0, -1, 50, 2 } },
+        { { 19, 20, 21, 22, 23, 24, 25, 27 }, 1, 0, { -1, -1, -1, -1, 50, -1, 2 } },
+        { { 26 }, 1, 1, { -1, -1, -1, -1, 50, 50, 2 } },
+        { { 28 }, 2, 0, { 1, 1, -1, -1, -1, -1, 2 } },
+        { { 29 }, 3, 1, { 3, 4, -1, -1, -1, -1, 1 } },
+        { { 30 }, 3, 1, { 1, 2, -1, -1, -1, -1, 1 } },
+        { { 31 }, 3, 1, { 1, 1, -1, -1, -1, -1, 1 } },
+    };
+    ASSERT_EQ (djplay::kNumEffectDefinitions, 32);
+    std::array<int, djplay::kNumEffectDefinitions> seen {};
+    for (const auto& block : blocks)
+        for (const int number : block.numbers)
+        {
+            ++seen[(std::size_t) number];
+            const auto& record = djplay::effectDefinitions[number];
+            EXPECT_EQ (record.number, number);
+            EXPECT_EQ (record.group, block.group) << "number " << number;
+            EXPECT_EQ (record.flag, block.flag) << "number " << number;
+            EXPECT_TRUE (record.values.isEmpty()) << "number " << number;
+            const std::array<int, 7> presets { record.p1, record.p2, record.p3, record.p4, record.p5, record.p6, record.p7 };
+            EXPECT_EQ (presets, block.presets) << "number " << number;
+        }
+    for (int number = 0; number < djplay::kNumEffectDefinitions; ++number)
+        EXPECT_EQ (seen[(std::size_t) number], 1) << "number " << number;
 }

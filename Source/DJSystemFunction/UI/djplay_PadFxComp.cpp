@@ -4,6 +4,7 @@
 
 #include "Source/DJ/DjEffector/DjMobilePadFxUnit.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
+#include "Source/controller/EffectDefinition.h"
 
 #include <algorithm>
 
@@ -14,35 +15,6 @@ namespace
 {
 constexpr int kPadSlot = 1;
 constexpr int kLampOn = 9;
-
-struct Preset
-{
-    int kind, extra, beatNumerator, beatDenominator, value1, value2, value3, level;
-};
-
-// One preset per pad-effect id.
-Preset presetOf (int id)
-{
-    if (id == 3)
-        return { 0, 1, -1, -1, 50, -1, -1, 50 };
-    if (id >= 5 && id <= 7)
-        return { 0, 1, 4, 1, -1, -1, -1, 50 };
-    if (id == 8)
-        return { 0, 1, -1, -1, -1, 0, -1, 50 };
-    if (id == 26)
-        return { 1, 1, -1, -1, -1, -1, 50, 50 };
-    if (id >= 19 && id <= 27)
-        return { 1, 0, -1, -1, -1, -1, 50, -1 };
-    if (id == 28)
-        return { 2, 0, 1, 1, -1, -1, -1, -1 };
-    if (id == 29)
-        return { 3, 1, 3, 4, -1, -1, -1, -1 };
-    if (id == 30)
-        return { 3, 1, 1, 2, -1, -1, -1, -1 };
-    if (id == 31)
-        return { 3, 1, 1, 1, -1, -1, -1, -1 };
-    return { 0, 1, 1, 1, -1, -1, -1, 50 };
-}
 
 std::vector<int> parameterKindsOf (int kind, int id)
 {
@@ -375,18 +347,18 @@ void PadFxComp::selectPadFx (int pad, int choice, int value)
         return;
     const int id = kChoiceIds[choice];
     stopPressedPads();
-    const auto preset = presetOf (id);
+    const auto& preset = effectDefinitions[id];
     auto& p = pads[pad];
     p = Pad {};
-    p.kind = preset.kind;
+    p.kind = preset.group;
     p.id = id;
-    p.extra = preset.extra;
-    p.beatNumerator = preset.beatNumerator;
-    p.beatDenominator = preset.beatDenominator;
-    p.value1 = preset.value1;
-    p.value2 = preset.value2;
-    p.value3 = preset.value3;
-    p.level = preset.level;
+    p.extra = preset.flag;
+    p.beatNumerator = preset.p1;
+    p.beatDenominator = preset.p2;
+    p.value1 = preset.p3;
+    p.value2 = preset.p4;
+    p.value3 = preset.p5;
+    p.level = preset.p6;
     p.parameterKinds = parameterKindsOf (p.kind, id);
     if (layers[pad].requestedOnce)
         request (id, pad);

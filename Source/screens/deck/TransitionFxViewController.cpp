@@ -63,10 +63,7 @@ constexpr std::array<std::array<double, 2>, TransitionFxViewController::kCount> 
 
 const std::array<const char*, TransitionFxViewController::kCount>& TransitionFxViewController::names()
 {
-    static const std::array<const char*, kCount> table { "ROLL CUT IN",      "NOISE ECHO CUT IN", "NOISE SPIN CUT IN", "ROLL MIX",
-                                                         "NOISE ECHO MIX",   "NOISE SPIN MIX",    "ECHO OUT CUT IN",   "ECHO SPIN CUT IN",
-                                                         "ECHO OUT MIX",     "ECHO SPIN MIX",     "FILTER MIX" };
-    return table;
+    return djplay::transitionFxNames;
 }
 
 int TransitionFxViewController::indexOf (const juce::String& name)

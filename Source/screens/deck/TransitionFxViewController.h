@@ -5,6 +5,7 @@
 #include "Source/Platform/UI/NavigationController.h"
 #include "Source/Platform/UI/ShapeViews.h"
 #include "Source/Platform/UI/ViewController.h"
+#include "Source/controller/TransitionFxNames.h"
 
 #include <juce_core/juce_core.h>
 
@@ -33,15 +34,16 @@ class JogMainViewController;
 class TransitionFxViewController : public ui::ViewController
 {
 public:
-    static constexpr int kCount = 11;
+    static constexpr int kCount = djplay::kNumTransitionFxNames;
     // The effect a fresh installation starts with, and the one a stored
     // name that is not in the table falls back to.
     static constexpr int kDefaultIndex = 10;
     // The settings key the chosen effect's name is kept under.
     static constexpr const char* kSavedEffectKey = "FILTER MIX";
 
-    // The effect names; the index is the effect's number everywhere (the
-    // engine's selection, the buttons' tags, automix's choice).
+    // The effect names (the controller definitions' list); the index is the
+    // effect's number everywhere (the engine's selection, the buttons'
+    // tags, automix's choice).
     static const std::array<const char*, kCount>& names();
     // The number of a name; -1 for a name not in the table.
     static int indexOf (const juce::String& name);

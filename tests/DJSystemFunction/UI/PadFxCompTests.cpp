@@ -129,3 +129,14 @@ TEST (PadFxComp, TheSlipLoopPadLoopsTheDeckWhileHeld)
     r.pads().setPadFxOnOff (0, false);
     ASSERT_TRUE (r.until ([&] { return ! r.state (0).isLooping(); }));
 }
+
+TEST (PadFxComp, EachChoiceTakesItsEffectRecord)
+{
+    PadRig r;
+    const int numbers[djplay::PadFxComp::kNumChoices] { 28, 5, 6, 1, 3, 2, 7, 10, 4, 22, 26, 19, 23, 24, 25, 29, 31, 30 };
+    for (int choice = 0; choice < djplay::PadFxComp::kNumChoices; ++choice)
+    {
+        r.pads().selectPadFx (0, choice, -1);
+        EXPECT_EQ (r.pads().getPadEffectId (0), numbers[choice]) << "choice " << choice;
+    }
+}
