@@ -1491,6 +1491,9 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
                                         "drawn=$(frames)\nstart=$(date +%s%N)\nxdotool click 1\n"
                                         "for i in $(seq 1 1000); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.005; done\n"
                                         "echo \"cover to frame $(( ($(date +%s%N) - start) / 1000000 )) ms\" >> timing.txt\n"
+                                        // The browser slides in over 0.25 s once it is built
+                                        // (longer on a loaded machine): frames after it said so.
+                                        "for i in $(seq 1 1800); do grep -q 'the browser is open' out.txt && break; sleep 0.1; done\n"
                                         "drawn=$(frames)\nwaitForFrames $((drawn + 3))\nsleep 1\n"
                                       + steps
                                       + "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
@@ -1506,6 +1509,7 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
     EXPECT_TRUE (out.contains ("exit 0")) << out;
+    EXPECT_TRUE (out.contains ("Deck screen: the browser is open")) << out;
     const auto loaded = out.fromLastOccurrenceOf ("event loadedTrackChanged 1 ", true, false).upToFirstOccurrenceOf ("\n", false, false);
     EXPECT_TRUE (loaded.contains ("id=" + secondId)) << out;
     // The figures of this run, recorded, not judged (one sample each; the
