@@ -69,16 +69,6 @@ void DisplayWindowState::takeFinishedPaints (juce::ComponentPeer* peer)
         return;
     const auto window = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
     system->processPendingPaintsForWindow (window);
-    if (system->getNumPaintsPendingForWindow (window) == 0)
-        return;
-    {
-        // Once the server has handled every request sent, the completion of
-        // every frame put is in the queue.
-        const juce::XWindowSystemUtilities::ScopedXLock hold;
-        juce::X11Symbols::getInstance()->xSync (display, False);
-        wakeTheLoopForQueuedEvents (display);
-    }
-    system->processPendingPaintsForWindow (window);
 #else
     juce::ignoreUnused (peer);
 #endif

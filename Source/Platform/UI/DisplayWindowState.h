@@ -24,9 +24,12 @@ public:
     // True when the peer's window is viewable on the display; false for no
     // peer or no display.
     static bool isViewable (juce::ComponentPeer* peer);
-    // Takes in what the server says of the peer's frames that it has put on
-    // the screen, waiting for the server when one is still on its way: the
-    // peer then paints at once when asked, instead of at its own refresh.
+    // Takes in what the server has said so far of the peer's frames that it
+    // has put on the screen (the last round trip brought it in): a peer whose
+    // last frame the server has taken paints at once when asked, instead of
+    // at its own refresh. Nothing waits for the server: a frame still on its
+    // way leaves the paint to the peer's refresh (waiting for it would make
+    // the window paint every tick and take the message thread from the rest).
     static void takeFinishedPaints (juce::ComponentPeer* peer);
 };
 

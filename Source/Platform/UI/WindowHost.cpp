@@ -38,7 +38,7 @@ WindowHost::WindowHost (std::shared_ptr<Window> windowToShow) : window (std::mov
         }
         // Also what the display asked for (an exposed window). The peer
         // paints only once the display has taken its last frame, else at its
-        // own refresh: the display is asked first, so that it paints now.
+        // own refresh: what the display has said of it is taken in first.
         if (auto* peer = getPeer())
         {
             DisplayWindowState::takeFinishedPaints (peer);
