@@ -376,16 +376,14 @@ TEST (AppWindow, TheHeaderPullDownSwitchesToTheHorizontalLayoutAndStoresIt)
                                               "waitForFrames 1\necho \"drawn after $(( ($(date +%s%N) - start) / 1000000 )) ms\" > time.txt\n"
                                             + kWaitForDecks
                                             + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
-                                            // On a loaded machine the frame after the first click may
-                                            // have been drawn before the pull-down opened, and the
-                                            // second click then finds nothing: the pair is tried again,
-                                            // but only once 30 s passed without the choice stored (a
-                                            // slow store must not reopen the pull-down).
+                                            // The pull-down opens as the press is handled; a frame
+                                            // reported after the click shows every change made before
+                                            // it, so two frames on it is on the screen. Then until the
+                                            // choice is stored.
                                             + "stored() { grep -q '\"STANDALONE_DISPLAY_MODE\": 1' .config/BrenmarDJ/UserDefaults.json 2>/dev/null; }\n"
-                                              "for attempt in 1 2 3 4 5; do\n"
                                             + click (where.displaySelect) + "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                             + click (where.horizontalMode)
-                                            + "for i in $(seq 1 300); do stored && break; sleep 0.1; done\nstored && break\ndone\n"
+                                            + "for i in $(seq 1 600); do stored && break; sleep 0.1; done\n"
                                               // The new layout slides in over 0.25 s.
                                               "sleep 0.5\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                               "xwd -root -silent -out horizontal.xwd\n"
@@ -441,10 +439,9 @@ TEST (AppWindow, ThePullDownSwitchesToTheVerticalLayoutAndTheNextStartKeepsIt)
     const auto run = underXvfb (folder, juce::String (kFrameFunctions) + start + kWaitForDecks
                                             + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
                                               "stored() { grep -q '\"STANDALONE_DISPLAY_MODE\": 2' .config/BrenmarDJ/UserDefaults.json 2>/dev/null; }\n"
-                                              "for attempt in 1 2 3 4 5; do\n"
                                             + click (where.displaySelect) + "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                             + click (expected.verticalMode)
-                                            + "for i in $(seq 1 300); do stored && break; sleep 0.1; done\nstored && break\ndone\n"
+                                            + "for i in $(seq 1 600); do stored && break; sleep 0.1; done\n"
                                               "sleep 0.5\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                               "xwd -root -silent -out vertical.xwd\n"
                                             + stop + "cp out.txt first-run.txt\n"
@@ -1587,6 +1584,9 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
                                         "drawn=$(frames)\nstart=$(date +%s%N)\nxdotool click 1\n"
                                         "for i in $(seq 1 1000); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.005; done\n"
                                         "echo \"cover to frame $(( ($(date +%s%N) - start) / 1000000 )) ms\" >> timing.txt\n"
+                                        // The browser slides in over 0.25 s once it is built
+                                        // (longer on a loaded machine): frames after it said so.
+                                        "for i in $(seq 1 1800); do grep -q 'the browser is open' out.txt && break; sleep 0.1; done\n"
                                         "drawn=$(frames)\nwaitForFrames $((drawn + 3))\nsleep 1\n"
                                       + steps
                                       + "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
@@ -1602,6 +1602,7 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
     EXPECT_TRUE (out.contains ("exit 0")) << out;
+    EXPECT_TRUE (out.contains ("Deck screen: the browser is open")) << out;
     const auto loaded = out.fromLastOccurrenceOf ("event loadedTrackChanged 1 ", true, false).upToFirstOccurrenceOf ("\n", false, false);
     EXPECT_TRUE (loaded.contains ("id=" + secondId)) << out;
     // The figures of this run, recorded, not judged (one sample each; the

@@ -1,6 +1,7 @@
 #include "WindowHost.h"
 
 #include "Clock.h"
+#include "DisplayWindowState.h"
 #include "TextField.h"
 
 #include <algorithm>
@@ -27,11 +28,37 @@ WindowHost::WindowHost (std::shared_ptr<Window> windowToShow) : window (std::mov
         // writes that ask for no paint of their own, and they show in the
         // next frame that anything asked for.
         if (! std::exchange (pendingArea, {}).isEmpty())
-            repaint();
-        // Also what the display asked for (an exposed window).
+            askForPaint();
+        // A frame that reached no screen is painted again, all of it, once
+        // the window is viewable.
+        if (repaintWhenViewable && DisplayWindowState::isViewable (getPeer()))
+        {
+            repaintWhenViewable = false;
+            askForPaint();
+        }
+        // Also what the display asked for (an exposed window). The peer
+        // paints only once the display has taken its last frame, else at its
+        // own refresh: what the display has said of it is taken in first.
         if (auto* peer = getPeer())
+        {
+            DisplayWindowState::takeFinishedPaints (peer);
             peer->performAnyPendingRepaintsNow();
+        }
+        // Reported here, once the peer has handed the frame over: the frame
+        // shows every change made before this tick's end. (A report posted by
+        // the paint could come after later changes, and a frame painted
+        // before them would seem to show them.) A paint the peer made at its
+        // own refresh is reported at the next tick's end, unless a paint
+        // asked for since is still to come.
+        if (paintUnreported && ! paintAsked && onFrameDrawn)
+            reportFrame (paintCpuMs);
     });
+}
+
+void WindowHost::askForPaint()
+{
+    paintAsked = true;
+    repaint();
 }
 
 void WindowHost::requestPaint (Rect area)
@@ -82,19 +109,48 @@ double threadCpuMs()
 void WindowHost::paint (juce::Graphics& g)
 {
     ++paints;
+    paintAsked = false;
     const bool timed = (bool) onFrameDrawn;
     const double cpuFrom = timed ? threadCpuMs() : 0.0;
     window->fillUncovered (g, juce::Colours::black);
     window->render (g);
-    if (timed)
-        juce::MessageManager::callAsync ([host = juce::Component::SafePointer<WindowHost> (this), paint = paints,
-                                          cpuMs = threadCpuMs() - cpuFrom] {
-            if (host != nullptr && host->onFrameDrawn)
-            {
-                host->drawnCpuMs = cpuMs;
-                host->onFrameDrawn (paint);
-            }
-        });
+    if (! timed)
+        return;
+    paintCpuMs = threadCpuMs() - cpuFrom;
+    // Asked before the peer hands the frame over: the server takes the frame
+    // after it has answered, in order.
+    paintUnreported = false;
+    if (! DisplayWindowState::isViewable (getPeer()))
+    {
+        repaintWhenViewable = true;
+        return;
+    }
+    // With the real clock the tick's end reports its frames; a manual clock
+    // has no ticks of its own, and its paints come at the peer's refresh.
+    if (! Clock::shared().isManual())
+    {
+        paintUnreported = true;
+        return;
+    }
+    juce::MessageManager::callAsync ([host = juce::Component::SafePointer<WindowHost> (this), cpuMs = paintCpuMs] {
+        if (host != nullptr && host->onFrameDrawn)
+            host->reportFrame (cpuMs);
+    });
+}
+
+void WindowHost::reportFrame (double cpuMs)
+{
+    paintUnreported = false;
+    // The answer waits for the server to take what was sent before the
+    // question, the frame too; the frame stayed on the screen only if the
+    // window is still viewable.
+    if (! DisplayWindowState::isViewable (getPeer()))
+    {
+        repaintWhenViewable = true;
+        return;
+    }
+    drawnCpuMs = cpuMs;
+    onFrameDrawn (++framesDrawn);
 }
 
 Point WindowHost::toWindow (const juce::MouseEvent& e) const

@@ -42,11 +42,18 @@ public:
     // Paints done so far (a test waits for the first).
     int paintCount() const { return paints; }
 
-    // Called with the paint's number once a paint has returned and its
-    // pixels have gone on to the display (from a message posted by the paint,
-    // so it runs after the peer has handed the frame over). Lets a program
-    // outside see how many frames the window has drawn.
-    std::function<void (int paint)> onFrameDrawn;
+    // Called with the frame's number (1 and up) once a paint has returned
+    // and its pixels are on the display: with the real clock at the end of
+    // the tick that painted it (a frame reported shows every change made
+    // before it was reported), with a manual clock from a message posted by
+    // the paint; in both after the peer has handed the frame over and the
+    // display server has taken it. Only a paint made while the window was
+    // viewable, and still was when the server took it, is a frame: the
+    // pixels of a paint made before the server mapped the window (or while it
+    // was hidden) went nowhere, and the whole window is painted again once it
+    // is viewable. Lets a program outside see how many frames the window has
+    // drawn.
+    std::function<void (int frame)> onFrameDrawn;
     // The main thread's CPU time spent in the paint that onFrameDrawn is
     // reporting (drawing the view tree, ms); valid inside onFrameDrawn.
     double drawnFrameCpuMs() const { return drawnCpuMs; }
@@ -56,11 +63,26 @@ private:
     // A view asked to be drawn again (`area` in window points): with the
     // real clock, at the next tick's end.
     void requestPaint (Rect area);
+    // Asks the peer for a paint of the whole window (at a tick's end).
+    void askForPaint();
     double touchTime (const juce::MouseEvent& e, bool touchBegins);
+    // Reports the frame last painted (onFrameDrawn), if it reached the screen.
+    void reportFrame (double cpuMs);
 
     std::shared_ptr<Window> window;
     int paints = 0;
     double drawnCpuMs = 0.0;
+    // Frames reported to onFrameDrawn, and the last paint's CPU time.
+    int framesDrawn = 0;
+    double paintCpuMs = 0.0;
+    // The last paint was made while the window was viewable and is not
+    // reported yet (real clock).
+    bool paintUnreported = false;
+    // A paint was asked of the peer and has not been made yet.
+    bool paintAsked = false;
+    // A paint reached no screen: the whole window is painted again once the
+    // display shows it.
+    bool repaintWhenViewable = false;
     int frameEndListener = 0;
     // The pixels to paint at the next tick's end.
     juce::RectangleList<int> pendingArea;

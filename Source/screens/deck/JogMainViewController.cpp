@@ -606,7 +606,8 @@ void JogMainViewController::presentBrowse (int deckNumber, bool fromDevice)
         return;
     if (browserHooks.prepare)
         browserHooks.prepare (*BrowseMain_, deckNumber, fromDevice);
-    present (BrowseMain_, true);
+    // Said once the browser has slid in (a test waits for it).
+    present (BrowseMain_, true, [] { vqxfrm::LogSink::write ("Deck screen: the browser is open"); });
 }
 
 void JogMainViewController::needleSearchPlay (int deckIndex, double fraction)

@@ -103,6 +103,44 @@ TEST (Window, EachDrawnFrameIsReportedWithItsPaintsCpuTime)
     shown.host->onFrameDrawn = nullptr;
 }
 
+// A paint made while the window is not mapped on the display (as before the
+// server first maps it) reached no screen: it is no frame, and the window is
+// painted again, all of it, once it is shown.
+TEST (Window, APaintWhileTheWindowIsUnmappedIsNoFrameAndTheShownWindowIsPaintedAgain)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SceneWindow shown;
+    ASSERT_TRUE (shown.waitForPaints (1));
+    std::vector<int> frames;
+    shown.host->onFrameDrawn = [&] (int frame) { frames.push_back (frame); };
+    shown.window->requestRepaint();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return ! frames.empty(); }, 10000));
+
+    // The display unmaps the window (as another program may); the component
+    // stays visible, so it goes on painting into the window the display no
+    // longer shows.
+    auto* peer = shown.host->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto id = juce::String ((juce::int64) (juce::pointer_sized_uint) peer->getNativeHandle());
+    const auto unmapped = run ("xdotool", { "windowunmap", "--sync", id });
+    ASSERT_EQ (unmapped.exitCode, 0) << unmapped.output;
+    const auto drawn = frames.size();
+    const auto painted = shown.host->paintCount();
+    shown.window->requestRepaint();
+    ASSERT_TRUE (shown.waitForPaints (painted + 1));
+    testkit::pumpMessages (100); // the report would be posted by the paint
+    EXPECT_EQ (frames.size(), drawn);
+
+    // Shown again, the window is painted and that paint is the next frame.
+    const auto hiddenPaints = shown.host->paintCount();
+    const auto mapped = run ("xdotool", { "windowmap", "--sync", id });
+    ASSERT_EQ (mapped.exitCode, 0) << mapped.output;
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return frames.size() > drawn; }, 10000));
+    EXPECT_GT (shown.host->paintCount(), hiddenPaints);
+    EXPECT_EQ (frames.back(), frames[drawn - 1] + 1);
+    shown.host->onFrameDrawn = nullptr;
+}
+
 TEST (Window, TheScreenShowsWhatTheHeadlessRenderDraws)
 {
     SKIP_WITHOUT_DISPLAY();
