@@ -1745,11 +1745,9 @@ SettingsPoints settingsPoints (const testkit::TemporaryFolder& folder)
     window->layoutIfNeeded();
     auto* menu = dynamic_cast<settings::PreferenceMenuViewController*> (nav->viewControllers().front().get());
     points.detailRow = centre (*menu->tableView, menu->tableView->rectForRow ({ 0, menu->categories().indexOf ("Detail") }));
-    if (auto* done = nav->navigationBar->findInSubtree ([] (const ui::View& candidate) {
-            auto* b = dynamic_cast<const ui::Button*> (&candidate);
-            return b != nullptr && b->describe().contains ("\"Done\"");
-        }))
-        points.done = centre (*done, done->getBounds());
+    for (auto& item : nav->navigationBar->subviews())
+        if (auto* done = dynamic_cast<const ui::Button*> (item.get()); done != nullptr && done->describe().contains ("\"Done\""))
+            points.done = centre (*done, done->getBounds());
     menu->selectRow (menu->categories().indexOf ("Detail"));
     ui::Clock::shared().advance (1.0);
     window->layoutIfNeeded();
