@@ -24,6 +24,9 @@
 #include "Source/analysis/Files/ColourOverviewFile.h"
 #include "Source/screens/deck/DeckButton_Various.h"
 #include "Source/screens/deck/AutomixMenuViewController.h"
+#include "Source/screens/settings/PreferenceDetailViewController.h"
+#include "Source/screens/settings/PreferenceMenuViewController.h"
+#include "Source/Platform/UI/NavigationController.h"
 #include "Source/waveform/views/WaveLoudView.h"
 
 #include "support/TemporaryFolder.h"
@@ -1960,4 +1963,122 @@ TEST (AppWindow, TheOverviewShowsHotCueLettersInTheirColoursAndTheLoopWash)
     EXPECT_GE (washed (loopIn, loopOut), loopOut - loopIn - 3);
     EXPECT_EQ (washed (loopOut + 1, loopOut + 40), 0);
     EXPECT_EQ (washed (loopIn - 40, loopIn - 1), 0);
+}
+
+namespace
+{
+// Where the settings button and the settings pages' rows are in a 1334 ×
+// 750 window (window pixels at scale 1), from the screens drawn headless.
+struct SettingsPoints
+{
+    juce::Rectangle<int> settingsButton;
+    juce::Point<int> detailRow, quantizeRow, fifthValue, done;
+};
+
+SettingsPoints settingsPoints (const testkit::TemporaryFolder& folder)
+{
+    platform::UserDefaults::setStandardFile (folder.file ("headless-settings.json"));
+    ui::Clock::shared().setManual (true);
+    ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
+    auto window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0), 1.0);
+    auto screen = deck::JogMainViewController::sharedInstance();
+    window->setRootViewController (screen);
+    window->makeKey();
+    window->layoutIfNeeded();
+    const auto centre = [] (const ui::View& v, ui::Rect r) {
+        const auto c = v.convertPointTo (r.getCentre(), nullptr);
+        return juce::Point<int> ((int) c.x, (int) c.y);
+    };
+    SettingsPoints points;
+    const auto& button = *screen->JogHeaderView_->SettingBtn_;
+    points.settingsButton = button.convertRectTo (button.getBounds(), nullptr).getSmallestIntegerContainer();
+    auto nav = settings::PreferenceMenuViewController::makeSettingsMenu();
+    screen->present (nav, false);
+    window->layoutIfNeeded();
+    auto* menu = dynamic_cast<settings::PreferenceMenuViewController*> (nav->viewControllers().front().get());
+    points.detailRow = centre (*menu->tableView, menu->tableView->rectForRow ({ 0, menu->categories().indexOf ("Detail") }));
+    for (auto& item : nav->navigationBar->subviews())
+        if (auto* done = dynamic_cast<const ui::Button*> (item.get()); done != nullptr && done->describe().contains ("\"Done\""))
+            points.done = centre (*done, done->getBounds());
+    menu->selectRow (menu->categories().indexOf ("Detail"));
+    ui::Clock::shared().advance (1.0);
+    window->layoutIfNeeded();
+    auto* detail = dynamic_cast<settings::PreferenceDetailViewController*> (nav->topViewController());
+    auto& table = *detail->currentView->table;
+    points.quantizeRow = centre (table, table.rectForRow ({ 0, 0 }));
+    detail->currentView->selectRow ({ 0, 0 });
+    ui::Clock::shared().advance (1.0);
+    window->layoutIfNeeded();
+    auto* list = dynamic_cast<settings::ListView*> (nav->topViewController()->getView());
+    points.fifthValue = centre (*list->tableView, list->tableView->rectForRow ({ 0, 4 }));
+    screen->dismiss (false);
+    nav.reset();
+    window->setRootViewController (nullptr);
+    platform::UserDefaults::setStandardFile ({});
+    return points;
+}
+} // namespace
+
+// The header's settings button opens the settings menu (its picture kept);
+// Detail, Quantize Size and the fifth value store one beat and come back;
+// Done closes the menu and the button shows its usual image again; the next
+// start reads the value and its page shows it.
+// Off for now: under Xvfb the menu opens and its pages work, but the shot
+// taken after the button's click still shows the deck screen and the row
+// clicks land one row higher than the headless layout says (the Audio page
+// opens instead of Detail), so the value is never chosen.
+TEST (AppWindow, DISABLED_TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShows)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    const auto points = settingsPoints (folder);
+    ASSERT_FALSE (points.done.isOrigin());
+    const auto click = [] (juce::Point<int> p) {
+        return "xdotool mousemove --sync " + juce::String (p.x) + " " + juce::String (p.y) + " click 1\n";
+    };
+    const auto settle = "sleep 0.6\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n";
+    const juce::String start ("unset XDG_CONFIG_HOME\nrm -f in out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                              "pid=$!\nexec 3> in\n");
+    const juce::String stop ("echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + start + kWaitForDecks
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nxwd -root -silent -out before.xwd\n"
+                                            + click (points.settingsButton.getCentre()) + settle + "xwd -root -silent -out menu.xwd\n"
+                                            + click (points.detailRow) + settle + click (points.quantizeRow) + settle
+                                            + click (points.fifthValue) + settle + "xwd -root -silent -out page.xwd\n"
+                                            + click (points.done) + settle + "xwd -root -silent -out closed.xwd\n"
+                                            + stop + "cp out.txt first-run.txt\n" + start + kWaitForDecks
+                                            + "echo 'pref Quantize Size' >&3\n"
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                            + click (points.settingsButton.getCentre()) + settle + click (points.detailRow) + settle
+                                            + "xwd -root -silent -out relaunch.xwd\n" + stop);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (folder.file ("first-run.txt").loadFileAsString().contains ("exit 0"));
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("ok Quantize Size 4")) << out;
+    const auto stored = juce::JSON::parse (folder.get().getChildFile (".config/BrenmarDJ/UserDefaults.json"));
+    EXPECT_EQ ((int) stored["Quantize Size"], 4) << juce::JSON::toString (stored);
+    std::map<juce::String, juce::Image> shots;
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    for (const char* name : { "before", "menu", "page", "closed", "relaunch" })
+    {
+        const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
+        ASSERT_TRUE (shot.error.isEmpty()) << name << ": " << shot.error;
+        shots[name] = shot.image.getClippedImage ({ 0, 0, 1334, 750 });
+        testkit::writePng (shots[name], temp.getChildFile (juce::String ("settings-") + name + ".png"));
+    }
+    // The menu covers the deck screen with its grey table.
+    EXPECT_EQ (shots["menu"].getPixelAt (667, 700), juce::Colour (200, 200, 200));
+    // The settings button's picture is the one of before the menu.
+    int differing = 0;
+    for (int y = points.settingsButton.getY(); y < points.settingsButton.getBottom(); ++y)
+        for (int x = points.settingsButton.getX(); x < points.settingsButton.getRight(); ++x)
+            differing += shots["before"].getPixelAt (x, y) != shots["closed"].getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+    // The next start's page shows the row as the first run left it.
+    int rowDiffering = 0;
+    for (int y = points.quantizeRow.y - 20; y < points.quantizeRow.y + 20; ++y)
+        for (int x = 0; x < 1334; ++x)
+            rowDiffering += shots["page"].getPixelAt (x, y) != shots["relaunch"].getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (rowDiffering, 0);
 }

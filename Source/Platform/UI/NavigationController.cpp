@@ -35,7 +35,15 @@ NavigationController::NavigationController (std::shared_ptr<ViewController> root
     content->clipsToBounds = true;
 }
 
-NavigationController::~NavigationController() = default;
+NavigationController::~NavigationController()
+{
+    // A slide still running ends now, while this controller is whole: its
+    // end reads the controller (a view going later would run it on a freed
+    // one).
+    if (content != nullptr)
+        for (auto child : std::vector<std::shared_ptr<View>> (content->subviews()))
+            child->removeAllAnimations();
+}
 
 std::shared_ptr<View> NavigationController::loadView()
 {

@@ -22,7 +22,9 @@
 #include "Source/analysis/Pipeline/CAnalyzerIF.h"
 #include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/browser/BrowseRootViewController.h"
+#include "Source/screens/deck/DeckButton_Various.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/settings/PreferenceMenuViewController.h"
 #include "Texts.h"
 
 #include "Source/engine/DjEngineIF.h"
@@ -138,6 +140,8 @@ DJMain::DJMain (djengine::DjEngineIF& engine, Services servicesIn) : services (s
     TrackingManager::startUsageCounters (db::BundleFiles::getResourcesFolder().getChildFile (TrackingManager::templateFileName));
     screen->shellHooks.saveUsageEvent = &TrackingManager::saveEventToAnalytics;
     screen->popHintOpener = [] (deck::JogMainViewController& deckScreen) { PopHintBaseView::openOnDeckScreen (deckScreen); };
+    if (screen->DeckBtnVarious != nullptr)
+        screen->DeckBtnVarious->makeSettingsMenu = [] { return settings::PreferenceMenuViewController::makeSettingsMenu(); };
     installBrowserStandIn();
     browser::BrowseRootViewController::installOn (*screen);
     // The output layout for the device at hand, whatever was chosen before.
@@ -173,6 +177,8 @@ DJMain::~DJMain()
     platform::NotificationCenter::defaultCenter().removeObserver (this);
     // The deck screen outlives this object: its links to the shell go first.
     screen->shellHooks = {};
+    if (screen->DeckBtnVarious != nullptr)
+        screen->DeckBtnVarious->makeSettingsMenu = nullptr;
     screen->browserMidiHooks = {};
     screen->browserHooks = {};
     screen->loadHooks.browserTrackChanged = nullptr;

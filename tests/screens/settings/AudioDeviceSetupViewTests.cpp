@@ -1,5 +1,5 @@
-// The output routing page on the real bridge and engine, over the test
-// back-end's audio session (a multi-channel USB route) and offline unit:
+// The output routing page, and the settings Audio page that opens it, on
+// the real bridge and engine, over the test back-end's audio session (a multi-channel USB route) and offline unit:
 // its rows and checkmarks, a choice that moves an output live, the
 // collision that swaps the outputs, a refused channel map and odd or very
 // wide routes.
@@ -9,7 +9,13 @@
 #include "Source/Audio/AudioDevice/MultiRouteAudioIODevice.h"
 #include "Source/Platform/AudioSession/ScriptedAudioSession.h"
 #include "Source/Platform/AudioUnit/OfflineAudioUnit.h"
+#include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/Platform/UI/NavigationController.h"
+#include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/settings/AudioDeviceSetupView.h"
+#include "Source/screens/settings/PreferenceView.h"
+#include "Source/settings/PreferenceManager.h"
+#include "support/TemporaryFolder.h"
 #include "support/Signals.h"
 
 #include <cmath>
@@ -213,4 +219,54 @@ TEST (AudioDeviceSetupView, OddAndWideRoutes)
         RoutingPage page (*r.manager);
         EXPECT_EQ (page.sections()[1].first, juce::StringArray ({ "MASTER", "PHONES" }));
     }
+}
+
+// The settings Audio page over the same card: four channels give the routing
+// row (no split switch); the row opens the routing page; a route change the
+// page is told of reloads the routing page's pairs; a route of three
+// channels takes the routing away and pops its page.
+TEST (AudioDeviceSetupView, TheAudioPageOffersRoutingOnAFourChannelCardAndFollowsRouteChanges)
+{
+    testkit::TemporaryFolder folder;
+    platform::UserDefaults::setStandardFile (folder.file ("defaults.json"));
+    RoutingRig r;
+    r.useRoute ("Acme Box", 4);
+    auto deckScreen = deck::JogMainViewController::sharedInstance();
+    deckScreen->audioDeviceName_ = "Acme Box";
+    auto root = std::make_shared<ui::ViewController>();
+    auto nav = std::make_shared<ui::NavigationController> (root);
+    nav->view()->setFrame ({ 0, 0, 667, 375 });
+    auto page = std::make_shared<settings::PreferenceView> (ui::Rect (0, 0, 667, 331), "Audio", r.manager.get());
+    page->navigationController = nav.get();
+    page->table->layoutSubviews();
+    ASSERT_TRUE (page->canSelectAudioDevice);
+    ASSERT_EQ (page->numberOfSections(), 2);
+    EXPECT_EQ (page->numberOfRowsInSection (0), 1);
+    EXPECT_EQ (page->numberOfRowsInSection (1), 2);
+    EXPECT_EQ (page->itemNameForAtIndexPath ({ 0, 0 }), "Auto Gain");
+    EXPECT_EQ (page->itemNameForAtIndexPath ({ 1, 0 }), "Headphone Volume");
+    EXPECT_EQ (page->itemNameForAtIndexPath ({ 1, 1 }), "AudioDeviceSetup");
+    EXPECT_EQ (page->titleForHeaderInSection (1), PreferenceManager::preferenceItem ("Audio Split")["HeaderTitle"].toString());
+
+    page->selectRow ({ 1, 1 });
+    ASSERT_EQ (nav->viewControllers().size(), 2u);
+    auto* routing = dynamic_cast<AudioDeviceSetupView*> (nav->topViewController()->view().get());
+    ASSERT_NE (routing, nullptr);
+    EXPECT_EQ (routing->audioDeviceNames.size(), 2);
+
+    // Six channels: the page's reload reloads the routing page.
+    r.useRoute ("Acme Box", 6);
+    page->reload();
+    EXPECT_EQ (routing->audioDeviceNames.size(), 3);
+    EXPECT_EQ (nav->viewControllers().size(), 2u);
+
+    // Three channels: no routing; its page goes and the split row is back.
+    r.useRoute ("Acme Box", 3);
+    page->reload();
+    EXPECT_FALSE (page->canSelectAudioDevice);
+    EXPECT_EQ (nav->viewControllers().size(), 1u);
+    EXPECT_EQ (page->numberOfSections(), 3);
+    EXPECT_EQ (page->itemNameForAtIndexPath ({ 2, 0 }), "Audio Split");
+    deckScreen->audioDeviceName_ = {};
+    platform::UserDefaults::setStandardFile ({});
 }

@@ -1,0 +1,417 @@
+#include "PreferenceView.h"
+#include "AudioDeviceSetupView.h"
+#include "HeadphoneVolumeView.h"
+#include "SettingsTableStyle.h"
+
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/Platform/Foundation/LocalizedString.h"
+#include "Source/Platform/UI/NavigationController.h"
+#include "Source/Platform/UI/Slider.h"
+#include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/shell/SizeCompatibility.h"
+#include "Source/screens/shell/WebLinkListView.h"
+#include "Source/settings/PreferenceManager.h"
+
+namespace settings
+{
+namespace
+{
+const juce::Colour kPageHeaderText (112, 111, 117);
+const juce::Colour kDetailText (140, 140, 140);
+const juce::Colour kSwitchTint (180, 180, 180);
+constexpr double kSwitchWidth = 51.0, kSwitchHeight = 31.0, kSwitchMargin = 16.0;
+
+using SwitchGetter = bool (*) (PreferenceManager&);
+
+const std::map<juce::String, SwitchGetter>& switchGetters()
+{
+    static const std::map<juce::String, SwitchGetter> table {
+        { "Audio Split", [] (PreferenceManager& p) { return p.isOnAudioSplit(); } },
+        { "Auto Gain", [] (PreferenceManager& p) { return p.isOnEQAutoGain(); } },
+        { "Cue Point Jump", [] (PreferenceManager& p) { return p.isOnDeckCuePointJump(); } },
+        { "Auto Cue", [] (PreferenceManager& p) { return p.isAutoCue(); } },
+        { "EQ Parameter Reset", [] (PreferenceManager& p) { return p.isOnEQParameterReset(); } },
+        { "Load Lock", [] (PreferenceManager& p) { return p.isOnDeckLoadLock(); } },
+        { "Cover Art Mode", [] (PreferenceManager& p) { return p.isOnCoverArtMode(); } },
+        { "Jog Animation", [] (PreferenceManager& p) { return p.isOnJogAnimation(); } },
+        { "iCloud", [] (PreferenceManager& p) { return p.isOniCloudHideMode(); } },
+        { juce::String::fromUTF8 ("KZT-FENNICK\xe3\x80\x80PAD"), [] (PreferenceManager& p) { return p.inShowKZTpopup(); } },
+        { "KZT-Tiko 4 CFX", [] (PreferenceManager& p) { return p.isOnCFX(); } },
+    };
+    return table;
+}
+
+juce::Font pageFont (float size)
+{
+    return shell::SizeCompatibility::FontSize ("HelveticaNeue", size).value_or (juce::Font (size));
+}
+
+juce::var itemOf (const juce::String& key)
+{
+    return PreferenceManager::preferenceItem (key);
+}
+
+PreferenceManager::Menu menuOf (const juce::String& category)
+{
+    const auto menus = PreferenceManager::sharedManager().preferenceMenus();
+    const auto found = menus.find (category);
+    return found == menus.end() ? PreferenceManager::Menu() : found->second;
+}
+
+} // namespace
+
+// The second page of a row: the view made for the item, under its title.
+class PreferenceView::Page : public ui::ViewController
+{
+public:
+    explicit Page (std::shared_ptr<ui::View> pageView) : shown (std::move (pageView)) {}
+
+protected:
+    std::shared_ptr<ui::View> loadView() override { return shown; }
+
+private:
+    std::shared_ptr<ui::View> shown;
+};
+
+PreferenceView::PreferenceView (ui::Rect frame, const juce::String& categoryName, djplay::UiManager* uiManager)
+    : ui::View (frame), category (categoryName), manager (uiManager)
+{
+    table = std::make_shared<ui::TableView> (getBounds());
+    table->setBackgroundColour (SettingsTableStyle::tableBackground());
+    table->dataSource = this;
+    addSubview (table);
+    canSelectAudioDevice = evaluateCanSelectAudioDevice();
+    table->reloadData();
+}
+
+PreferenceView::~PreferenceView()
+{
+    table->dataSource = nullptr;
+}
+
+bool PreferenceView::evaluateCanSelectAudioDevice() const
+{
+    if (manager == nullptr)
+        return false;
+    auto screen = deck::JogMainViewController::sharedInstance();
+    if (screen == nullptr || screen->audioDeviceName_.isEmpty())
+        return false;
+    std::vector<djplay::UiManager::AudioRoutingInfo> records;
+    manager->getAudioRoutingInfo (records);
+    return records.size() > 3;
+}
+
+void PreferenceView::reload()
+{
+    canSelectAudioDevice = evaluateCanSelectAudioDevice();
+    if (auto page = routingPage.lock())
+    {
+        if (auto* routing = dynamic_cast<AudioDeviceSetupView*> (page.get()))
+            routing->reload();
+        // A route of three channels or fewer has no routing: its page goes.
+        if (! canSelectAudioDevice && navigationController != nullptr)
+            for (auto& controller : navigationController->viewControllers())
+                if (controller->getView() == page.get())
+                {
+                    while (navigationController->topViewController() != nullptr && navigationController->topViewController()->getView() != page.get())
+                        navigationController->popViewController (false);
+                    navigationController->popViewController (true);
+                    break;
+                }
+    }
+    table->reloadData();
+}
+
+void PreferenceView::didSelectRow()
+{
+    table->reloadData();
+}
+
+void PreferenceView::layoutSubviews()
+{
+    table->setFrame (getBounds());
+}
+
+//==============================================================================
+int PreferenceView::numberOfSections() const
+{
+    if (isAudioPage() && canSelectAudioDevice)
+        return 2;
+    return (int) menuOf (category).size();
+}
+
+int PreferenceView::numberOfRowsInSection (int section) const
+{
+    const auto menu = menuOf (category);
+    if (! isAudioPage())
+        return section >= 0 && section < (int) menu.size() ? menu[(std::size_t) section].size() : 0;
+    if (canSelectAudioDevice)
+    {
+        const int s = section == 1 ? 2 : section;
+        if (s < 0 || s >= (int) menu.size() || section > 1)
+            return 0;
+        const auto& items = menu[(std::size_t) s];
+        return items.contains ("Audio Split") ? items.size() - 2 : 1;
+    }
+    if (section < 0 || section >= (int) menu.size())
+        return 0;
+    const auto& items = menu[(std::size_t) section];
+    if (! items.contains ("Audio Split"))
+        return items.size();
+    if (! PreferenceManager::sharedManager().isOnAudioSplit())
+        return 1;
+    auto screen = deck::JogMainViewController::sharedInstance();
+    // Without the routing row the section ends with "AudioDeviceSetup".
+    return items.size() - ((screen != nullptr && screen->TikoConnect_) ? 2 : 1);
+}
+
+juce::String PreferenceView::itemNameForAtIndexPath (IndexPath path) const
+{
+    const auto menu = menuOf (category);
+    if (path.section < 0 || path.section >= (int) menu.size())
+        return {};
+    if (isAudioPage() && canSelectAudioDevice)
+    {
+        int s = path.section;
+        if (menu[(std::size_t) s].contains ("Master Vol.") && s + 1 < (int) menu.size())
+            ++s;
+        const auto& items = menu[(std::size_t) s];
+        if (items.contains ("Audio Split"))
+        {
+            int n = path.row + 1;
+            if (items[n] == "Cue/Master ratio")
+                ++n;
+            return items[n];
+        }
+        return path.row < items.size() ? items[path.row] : juce::String();
+    }
+    const auto& items = menu[(std::size_t) path.section];
+    return path.row >= 0 && path.row < items.size() ? items[path.row] : juce::String();
+}
+
+int PreferenceView::menuSectionForHeader (int section) const
+{
+    return isAudioPage() && canSelectAudioDevice && section == 1 ? 2 : section;
+}
+
+juce::String PreferenceView::titleForHeaderInSection (int section) const
+{
+    const auto menu = menuOf (category);
+    const int s = menuSectionForHeader (section);
+    if (s < 0 || s >= (int) menu.size() || menu[(std::size_t) s].isEmpty())
+        return {};
+    return itemOf (menu[(std::size_t) s][0])["HeaderTitle"].toString();
+}
+
+//==============================================================================
+bool PreferenceView::isOn (const juce::String& key)
+{
+    const auto getter = switchGetters().find (key);
+    return getter != switchGetters().end() && getter->second (PreferenceManager::sharedManager());
+}
+
+juce::String PreferenceView::textForSavedValue (const juce::String& key)
+{
+    const auto saved = PreferenceManager::sharedManager().savedValue (key);
+    auto* values = itemOf (key)["ValueList"].getDynamicObject();
+    if (values == nullptr || saved.isVoid() || saved.isString())
+        return {};
+    const auto name = juce::String ((int) saved);
+    return values->hasProperty (name) ? values->getProperty (name).toString() : juce::String();
+}
+
+void PreferenceView::onSwitch (const juce::String& key, bool on)
+{
+    PreferenceManager::sharedManager().setValue (key, on ? 1 : 0);
+    // The split switch changes the Audio page's rows.
+    if (key == "Audio Split")
+        table->reloadData();
+}
+
+std::shared_ptr<ui::View> PreferenceView::createView (const juce::String& key, ui::Rect frame)
+{
+    const auto type = itemOf (key)["UIComponentType"].toString();
+    if (type == "UIView")
+    {
+        if (key == "AudioDeviceSetup" && manager != nullptr)
+        {
+            auto routing = std::make_shared<AudioDeviceSetupView> (frame, *manager);
+            routingPage = routing;
+            return routing;
+        }
+        return nullptr;
+    }
+    if (type == "UITableView")
+        return std::make_shared<ListView> (frame, key, this);
+    if (type == "WebLinkListView")
+        return std::make_shared<shell::WebLinkListView> (frame, key);
+    return nullptr;
+}
+
+void PreferenceView::selectRow (IndexPath path)
+{
+    table->selectRow (std::nullopt);
+    const auto key = itemNameForAtIndexPath (path);
+    if (key.isEmpty() || navigationController == nullptr)
+        return;
+    const auto title = itemOf (key)["CellTitle"].toString();
+    auto content = navigationController->contentView();
+    const auto bounds = content != nullptr ? content->getBounds() : getBounds();
+    auto pageView = createView (key, bounds);
+    if (pageView == nullptr)
+        return;
+    if (auto* list = dynamic_cast<ListView*> (pageView.get()))
+        list->navigationController = navigationController;
+    auto page = std::make_shared<Page> (pageView);
+    page->title = title;
+    navigationController->pushViewController (page, true);
+}
+
+//==============================================================================
+std::shared_ptr<ui::TableViewCell> PreferenceView::cellForRow (ui::TableView& tableView, IndexPath path)
+{
+    const auto key = itemNameForAtIndexPath (path);
+    const auto item = itemOf (key);
+    const bool value1 = (int) item["CellStyle"] == 1;
+    auto cell = tableView.dequeueReusableCell (value1 ? "value1Cell" : "defaultCell");
+    // Reset: a cell reused from a greyed or control row starts clean and
+    // takes touches again.
+    cell->userInteractionEnabled = true;
+    cell->accessoryType = ui::TableViewCell::Accessory::none;
+    cell->setBackgroundColour (SettingsTableStyle::cellBackground());
+    cell->separatorColour = SettingsTableStyle::separator();
+    cell->selectedColour = SettingsTableStyle::cellBackground();
+    for (auto& label : { cell->textLabel, cell->detailLabel })
+    {
+        label->setText ({});
+        label->setFont (pageFont (17.0f));
+        label->setTextColour (juce::Colours::black);
+        label->setJustification (juce::Justification::centredLeft);
+    }
+    for (auto child : cell->subviews())
+        if (child != cell->textLabel && child != cell->detailLabel)
+            child->removeFromSuperview();
+
+    const double width = tableView.width();
+    const auto type = item["UIComponentType"].toString();
+    const auto title = item["CellTitle"].toString();
+    const auto titleColour = juce::Colour::fromString (item["CellTextColor"].toString());
+    const auto grey = juce::Colour (217, 217, 217);
+    if (type == "HeadphoneVolumeView" || type == "MixingView")
+    {
+        auto view = std::make_shared<HeadphoneVolumeView> (ui::Rect (0.0, 0.0, width, 71.0));
+        if (auto* range = item["ValueList"].getDynamicObject())
+        {
+            view->slider->minimumValue = range->getProperty ("minimum");
+            view->slider->maximumValue = range->getProperty ("maximum");
+        }
+        cell->addSubview (view);
+    }
+    else if (type == "UISwitch")
+    {
+        cell->textLabel->setText (title);
+        cell->textLabel->setTextColour (titleColour);
+        auto control = std::make_shared<ui::Switch> (
+            ui::Rect (width - kSwitchWidth - kSwitchMargin, (tableView.rowHeight - kSwitchHeight) / 2.0, kSwitchWidth, kSwitchHeight));
+        control->setOn (isOn (key));
+        control->setBackgroundColour (kSwitchTint.withAlpha (0.0f));
+        control->addTarget (ui::Control::valueChanged, [this, key] (ui::Control& sender, ui::Control::Event) {
+            if (auto* s = dynamic_cast<ui::Switch*> (&sender))
+                onSwitch (key, s->isOn());
+        });
+        cell->addSubview (control);
+    }
+    else if (type == "UITableView")
+    {
+        cell->textLabel->setText (title);
+        auto detail = textForSavedValue (key);
+        if (title == platform::LocalizedString::get ("SettingBPMRange"))
+            detail << " BPM";
+        cell->detailLabel->setText (detail);
+        cell->detailLabel->setTextColour (kDetailText);
+        cell->detailLabel->setJustification (juce::Justification::centredRight);
+        static const char* const plain[] { "SettingQuantize", "SettingStartTimeEndTime", "SettingEndTime", "Settings_WordPointSyncAndCountDown",
+                                           "SettingBPMRange" };
+        bool isPlain = false;
+        for (auto* text : plain)
+            isPlain = isPlain || title == platform::LocalizedString::get (text);
+        if (! isPlain)
+        {
+            cell->textLabel->setTextColour (titleColour);
+            cell->selectedColour = grey;
+        }
+    }
+    else if (type == "WebLinkListView" || type == "UIView" || type == "UIApplication")
+    {
+        cell->textLabel->setText (title);
+        cell->textLabel->setTextColour (titleColour);
+        cell->selectedColour = grey;
+    }
+    else if (type == "UIAlertController")
+    {
+        cell->textLabel->setText (title);
+        cell->textLabel->setTextColour (titleColour);
+        cell->textLabel->setJustification (juce::Justification::centred);
+        cell->selectedColour = grey;
+    }
+    cell->setNeedsDisplay();
+    return cell;
+}
+
+double PreferenceView::heightForRow (ui::TableView& tableView, IndexPath path)
+{
+    const auto height = itemOf (itemNameForAtIndexPath (path))["RowHeight"];
+    return height.isVoid() ? tableView.rowHeight : (double) height;
+}
+
+double PreferenceView::heightForHeader (ui::TableView&, int section)
+{
+    const auto menu = menuOf (category);
+    if (section < 0 || section >= (int) menu.size() || menu[(std::size_t) section].isEmpty())
+        return 0.0;
+    return itemOf (menu[(std::size_t) section][0])["HeaderHeight"];
+}
+
+std::shared_ptr<ui::View> PreferenceView::viewForHeader (ui::TableView& tableView, int section)
+{
+    const auto text = titleForHeaderInSection (section);
+    auto header = std::make_shared<ui::View> (ui::Rect (0.0, 0.0, tableView.width(), heightForHeader (tableView, section)));
+    auto label = std::make_shared<ui::Label>();
+    label->setFrame ({ 16.0, 0.0, header->width() - 32.0, header->height() });
+    label->setTextColour (kPageHeaderText);
+    label->setFont (pageFont (17.0f));
+    label->setJustification (juce::Justification::bottomLeft);
+    label->setText (text);
+    header->addSubview (label);
+    return header;
+}
+
+double PreferenceView::heightForFooter (ui::TableView&, int section)
+{
+    const auto menu = menuOf (category);
+    if (section < 0 || section >= (int) menu.size() || menu[(std::size_t) section].isEmpty())
+        return 0.0;
+    return itemOf (menu[(std::size_t) section][0])["FooterHeight"];
+}
+
+std::shared_ptr<ui::View> PreferenceView::viewForFooter (ui::TableView& tableView, int section)
+{
+    if (isAudioPage() && canSelectAudioDevice && section == 1)
+        return nullptr;
+    const auto menu = menuOf (category);
+    if (section < 0 || section >= (int) menu.size() || menu[(std::size_t) section].isEmpty())
+        return nullptr;
+    const auto first = itemOf (menu[(std::size_t) section][0]);
+    const double height = first["FooterHeight"];
+    auto footer = std::make_shared<ui::View> (ui::Rect (0.0, 0.0, tableView.width(), height));
+    auto label = std::make_shared<ui::Label>();
+    label->setFrame ({ 18.0, 1.0, footer->width() - 36.0, std::max (0.0, height - 2.0) });
+    label->setTextColour (kPageHeaderText);
+    label->setFont (pageFont (11.0f));
+    label->setNumberOfLines (0);
+    label->setText (first["FooterTitle"].toString());
+    footer->addSubview (label);
+    return footer;
+}
+
+} // namespace settings

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ListView.h"
+
+#include "Source/Platform/UI/TableView.h"
+
+namespace djplay
+{
+class UiManager;
+}
+
+namespace settings
+{
+
+// One settings page: the items of one category of the preference model as a
+// grouped table, a section per menu section and a row per item, each drawn by
+// the item's component type. A switch stores its value and announces it; a
+// value row pushes the item's value list; the "AudioDeviceSetup" row pushes
+// the output routing page and a link row its link list. The Audio page offers
+// the routing row instead of the split switch while the route has more than
+// three output channels.
+//
+// Threads: the main thread only.
+class PreferenceView : public ui::View, private ui::TableView::DataSource, public ListView::Delegate
+{
+public:
+    using IndexPath = ui::TableView::IndexPath;
+
+    // `manager` is the UI manager of the engine (null: no routing row).
+    PreferenceView (ui::Rect frame, const juce::String& categoryName, djplay::UiManager* manager);
+    ~PreferenceView() override;
+
+    const juce::String category;
+    std::shared_ptr<ui::TableView> table;
+    bool canSelectAudioDevice = false;
+    // Where the pages of the rows are pushed (not owned; may be null).
+    ui::NavigationController* navigationController = nullptr;
+
+    // Evaluates canSelectAudioDevice again and reloads the table; an open
+    // routing page reloads its pairs.
+    void reload();
+    void didSelectRow() override;
+
+    int numberOfSections() const;
+    int numberOfRowsInSection (int section) const;
+    juce::String itemNameForAtIndexPath (IndexPath path) const;
+    juce::String titleForHeaderInSection (int section) const;
+
+    static bool isOn (const juce::String& key);
+    // The "ValueList" text of the item's saved value ("" when the list
+    // holds none).
+    static juce::String textForSavedValue (const juce::String& key);
+    // The second page's view of an item, by its component type (null for
+    // none).
+    std::shared_ptr<ui::View> createView (const juce::String& key, ui::Rect frame);
+    // The user chose the row at `path`: pushes its page, if it has one.
+    void selectRow (IndexPath path);
+
+    void layoutSubviews() override;
+    juce::String typeName() const override { return "PreferenceView"; }
+
+private:
+    class Page;
+    bool evaluateCanSelectAudioDevice() const;
+    bool isAudioPage() const { return category == "Audio"; }
+    // The menu section shown as table section `section` (header titles).
+    int menuSectionForHeader (int section) const;
+    void onSwitch (const juce::String& key, bool on);
+
+    int numberOfSections (ui::TableView&) override { return numberOfSections(); }
+    int numberOfRows (ui::TableView&, int section) override { return numberOfRowsInSection (section); }
+    std::shared_ptr<ui::TableViewCell> cellForRow (ui::TableView& tableView, IndexPath path) override;
+    double heightForRow (ui::TableView&, IndexPath path) override;
+    double heightForHeader (ui::TableView&, int section) override;
+    std::shared_ptr<ui::View> viewForHeader (ui::TableView&, int section) override;
+    double heightForFooter (ui::TableView&, int section) override;
+    std::shared_ptr<ui::View> viewForFooter (ui::TableView&, int section) override;
+    void didSelectRow (ui::TableView&, IndexPath path) override { selectRow (path); }
+
+    djplay::UiManager* const manager;
+    // The routing page while it is pushed.
+    std::weak_ptr<ui::View> routingPage;
+};
+
+} // namespace settings
