@@ -24,6 +24,7 @@ function (dj_use_pch target kind)
         target_link_libraries (${carrier} PRIVATE dj_juce)
         if (kind STREQUAL "test")
             target_link_libraries (${carrier} PRIVATE GTest::gtest GTest::gmock)
+            target_compile_options (${carrier} PRIVATE $<$<CONFIG:Debug>:-O0>)
             target_precompile_headers (${carrier} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/TestHeaders.h")
         else()
             if (kind STREQUAL "fuzz")
@@ -31,6 +32,15 @@ function (dj_use_pch target kind)
             endif()
             target_precompile_headers (${carrier} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/CommonHeaders.h")
         endif()
+    endif()
+    # Test code is compiled unoptimised in Debug builds, also where the Debug
+    # flags optimise the code under test (CI's -O1): the test bodies' macro
+    # expansions then compile in less than half the time, and the little work
+    # they do themselves (the signal makers, which are optimised per file,
+    # aside) costs next to nothing. The carrier and its users must agree, as
+    # GCC refuses a precompiled header built at another optimisation level.
+    if (kind STREQUAL "test")
+        target_compile_options (${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
     endif()
     # A target moved to another carrier (the fuzz build's instrumented
     # libraries) reuses that one alone.
