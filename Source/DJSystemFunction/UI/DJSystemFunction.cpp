@@ -10,6 +10,8 @@
 #include "djplay_UiPlayer.h"
 #include "djplay_WaveZoom.h"
 
+#include "Source/ComLib/DB/main/LibraryTables.h"
+#include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/engine/DjEngineIF.h"
 #include "Source/engine/TessaloomDjMobileSystem.h"
 
@@ -188,6 +190,33 @@ int DJSystemFunction::beatTap (int deck, float bpm)
 {
     auto* player = getPlayer (deck);
     return player != nullptr && player->getDeck() != nullptr ? player->editGrid (UiPlayer::GridEdit::tap, bpm) : -1;
+}
+
+void DJSystemFunction::updateBpmAndSongStruct (int deck, const AudioID& id, const juce::String& path)
+{
+    auto* player = getPlayer (deck);
+    if (player == nullptr || id.audioType == 0 || id.kind != 1 || id.uniqueId == 0 || path.isEmpty())
+        return;
+    const auto& grid = player->getBeatPositions();
+    if (grid.empty())
+        return;
+    tracks.updateGrid (id, grid);
+    auto* facade = db::DatabaseIF::getInstance();
+    if (facade == nullptr)
+        return;
+    auto& library = facade->getLibrary();
+    auto rows = library.getDataListForTrack (db::kTableMain, db::LBDBData::formatUniqueID ((std::uint64_t) id.uniqueId),
+                                             id.audioType);
+    if (rows.size() != 1)
+        return;
+    auto& row = rows.front();
+    row.bpm = grid.front().bpmX100;
+    if (id.audioType == db::kAudioTypeMusicLibrary || id.audioType == db::kAudioTypeBeatport
+        || id.audioType == db::kAudioTypeSoundCloud)
+        library.update (db::kTableMain, row);
+    else if (id.audioType == db::kAudioTypeRecording || id.audioType == db::kAudioTypeImportedFile
+             || id.audioType == db::kAudioTypeDemoTrack)
+        library.updateRecData (row);
 }
 
 void DJSystemFunction::needleSearch (int deck, int positionMs)

@@ -66,6 +66,13 @@ public:
     // result of the grid edit, -1 without a deck (caution 1019 over beats
     // outside 40..499 BPM).
     int beatTap (int deck, float bpm);
+    // After a BPM edit of the deck's grid: the track `id` at `path` keeps
+    // the edited grid where its grid is looked up again (the table of
+    // loaded tracks) and its library row takes the edited BPM, so that a
+    // later analysis report or load brings the edit back, not the grid it
+    // had. Nothing without the deck's grid, a complete identity or a path.
+    // (The analysis file takes the grid from the UI player's own store.)
+    void updateBpmAndSongStruct (int deck, const AudioID& id, const juce::String& path);
     // Mixer positions from the screens (slider positions -1..1), through the
     // components the controllers use: trim and fader send only a change,
     // the isolator bands always send.

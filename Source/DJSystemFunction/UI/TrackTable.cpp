@@ -25,6 +25,13 @@ void TrackTable::registerTrack (const AudioID& id, const Entry& entry)
     entries[{ id.audioType, id.uniqueId }] = entry;
 }
 
+void TrackTable::updateGrid (const AudioID& id, const std::vector<db::sBeatInfo>& grid)
+{
+    const std::lock_guard<std::mutex> held (lock);
+    if (const auto found = entries.find ({ id.audioType, id.uniqueId }); found != entries.end() && ! grid.empty())
+        found->second.grid = grid;
+}
+
 bool TrackTable::holds (const AudioID& id) const
 {
     const std::lock_guard<std::mutex> hold (lock);

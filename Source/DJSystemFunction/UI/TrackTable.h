@@ -35,6 +35,9 @@ public:
 
     void registerTrack (const AudioID& id, const Entry& entry);
     std::unique_ptr<db::TrackInfo> getTrackInfo (const AudioID& id) const;
+    // A grid edited on a deck becomes the grid the table answers for the
+    // track (nothing for a track it does not hold).
+    void updateGrid (const AudioID& id, const std::vector<db::sBeatInfo>& grid);
     // True for a track loaded by path (registered here).
     bool holds (const AudioID& id) const;
 

@@ -180,6 +180,10 @@ void DeckButton_BPM::updateBpmAndSongStruct (int d, unsigned type, bool isTimer,
         timer->invalidate();
         timer.reset();
     }
+    // The edited grid is the track's from now on: the re-analysis and a
+    // later load find it, not the grid the track came with.
+    if (auto* facade = jmvc.getDJSystemFunction_())
+        facade->updateBpmAndSongStruct (d, updateAudioID[i], updateAudioPath[i]);
     auto& bpmPanel = d == 0 ? jmvc.BpmEditView1_ : jmvc.BpmEditView2_;
     if (isTimer)
     {

@@ -32,6 +32,8 @@
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/mixer/DjMixerUnit.h"
+#include "Source/analysis/Pipeline/AnalyzerCallback.h"
+#include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/screens/deck/BpmEditView.h"
 #include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/deck/DeckButton_BPM.h"
@@ -73,6 +75,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -2035,6 +2038,70 @@ TEST (DeckScreenBpmLive, ATapCountsFromItsTouchsOwnTime)
         r.window->touchEnded (0, centre, start + 0.5 * i + 0.05);
     }
     EXPECT_EQ (gridBpm (r, 0), 12000);
+}
+
+namespace
+{
+// Notes each finished analysis; added after the decks' players, it hears a
+// report just before them, in the same delivery.
+struct FinishedAnalyses : analyzer::AnalyzerListener
+{
+    FinishedAnalyses() { analyzer::AnalyzerCallback::getInstance().addListener (this); }
+    ~FinishedAnalyses() override { analyzer::AnalyzerCallback::getInstance().removeListener (this); }
+    void completeAnalyze (const AudioID& id, const juce::String&) override { finished.push_back (id); }
+    std::vector<AudioID> finished;
+};
+} // namespace
+
+// A track loaded at 100 BPM and tapped to 120 keeps 120 through the song
+// structure's re-analysis 10 s later (the library's real analysis) and
+// through a reload: the edited grid is the track's, not the one it came
+// with.
+TEST (DeckScreenBpmLive, ATappedBpmOutlivesTheReanalysisAndAReload)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    auto& clock = ui::Clock::shared();
+    // The library and its analysis thread, as the application starts them.
+    platform::createAppDirectory (platform::appDirDatabase);
+    platform::createAppDirectory (platform::appDirFiles);
+    auto* library = db::DatabaseIF::getInstance();
+    ASSERT_NE (library, nullptr);
+    library->start();
+    r.loadWithGrid (0, 7, 100.0);
+    auto id = djplay::TrackTable::identityOf (juce::String (r.track));
+    id.audioType = 7;
+    ASSERT_EQ (gridBpm (r, 0), 10000);
+    FinishedAnalyses analyses;
+    auto& tap = *screen.BpmEditView1_->Tap_;
+    for (int i = 0; i < 4; ++i)
+    {
+        tap.sendActions (ui::Control::touchDown);
+        clock.advance (0.5);
+    }
+    ASSERT_EQ (gridBpm (r, 0), 12000);
+    auto* state = r.facade->getPlayer (0)->getState();
+    const auto deckSays120 = [&] {
+        r.rig.render (2);
+        return std::abs (state->getPlainBpm (false) - 120.0f) < 0.01f;
+    };
+    EXPECT_TRUE (testkit::pumpMessagesUntil (deckSays120));
+
+    clock.advance (9.0);
+    EXPECT_TRUE (analyses.finished.empty());
+    clock.advance (1.0);
+    // The analysis runs on the library's workers: its end is awaited.
+    ASSERT_TRUE (testkit::pumpMessagesUntil (
+        [&] { return std::any_of (analyses.finished.begin(), analyses.finished.end(), [&] (const AudioID& a) { return a.sameTrack (id); }); },
+        300000));
+    EXPECT_EQ (gridBpm (r, 0), 12000);
+    EXPECT_TRUE (testkit::pumpMessagesUntil (deckSays120)) << state->getPlainBpm (false);
+    clock.advance (0.3);
+    EXPECT_EQ (screen.BpmText1_, "120.0");
+
+    r.load (0, id);
+    EXPECT_EQ (gridBpm (r, 0), 12000);
+    EXPECT_TRUE (testkit::pumpMessagesUntil (deckSays120)) << state->getPlainBpm (false);
 }
 
 // Choosing NOISE for deck 2 in its chooser stores 3, names it on deck 2's
