@@ -320,6 +320,11 @@ std::int64_t DjEngineIF::getCuePointState (int deck, int number)
         int inMs = -1, outMs = -1;
         if (hotCueOf (*unit, number - 2, inMs, outMs))
             return pack (inMs, outMs);
+        // The table is shared by the decks: only a deck without a cue list
+        // answers from it, else another deck's pad would seem set here.
+        auto* state = unit->getControl().refDjPlayerState();
+        if (state != nullptr && state->getHotCueInfoList().size() > 0)
+            return pack (-1, -1);
         return pack (entry.first, entry.second);
     }
     return pack (entry.first, entry.second);

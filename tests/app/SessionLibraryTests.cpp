@@ -59,7 +59,7 @@ DeckStatus deckStatus (const std::string& output, int deck, int occurrence)
 
 // The application on the null device with a documents folder of its own
 // and a 30 s stereo drum click track at 120 BPM: `commands` (TRACK stands
-// for the track's path) and its output.
+// for the track's path, TRACK2 for a copy of it) and its output.
 testkit::ToolRun runWithClickTrack (const std::string& commands)
 {
     testkit::TemporaryFolder folder;
@@ -72,8 +72,11 @@ testkit::ToolRun runWithClickTrack (const std::string& commands)
         for (int c = 0; c < 2; ++c)
             pcm.samples.push_back ((std::int32_t) std::lround (std::clamp (x, -1.0f, 1.0f) * 32767.0f));
     EXPECT_TRUE (testkit::writeWav (track, pcm));
+    const auto copy = folder.file ("click120-copy.wav");
+    EXPECT_TRUE (track.copyFileTo (copy));
     const auto script = folder.file ("session.txt");
-    script.replaceWithText (juce::String (commands).replace ("TRACK", track.getFullPathName()));
+    script.replaceWithText (
+        juce::String (commands).replace ("TRACK2", copy.getFullPathName()).replace ("TRACK", track.getFullPathName()));
     return testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--documents", documents.getFullPathName(),
                                                "--script", script.getFullPathName() },
                              120000);
@@ -113,6 +116,37 @@ TEST (SessionLibrary, AnalysedTrackLoadsWithItsGridKeyGainAndHotCues)
     EXPECT_GE (second.ms, 2000);
     EXPECT_LT (second.ms, 2000 + 1500);
     EXPECT_EQ (second.key, loaded.key);
+}
+
+// A hot cue set with a pad reaches the deck the pad belongs to, whichever
+// deck sets its first pad first: the report names that deck and its cue,
+// and the deck launches it, also when the other deck holds the same pad.
+TEST (SessionLibrary, HotCuePadsSetTheirOwnDecksCue)
+{
+    struct Case
+    {
+        int first, second;
+    };
+    for (const auto& c : { Case { 1, 2 }, Case { 2, 1 } })
+    {
+        const auto a = std::to_string (c.first), b = std::to_string (c.second);
+        const auto run = runWithClickTrack ("load 1 TRACK 120\nload 2 TRACK2 120\nevents on\n"
+                                            "needle " + a + " 2000\npad " + a + " 1 down\npad " + a + " 1 up\n"
+                                            "needle " + b + " 6000\npad " + b + " 1 down\npad " + b + " 1 up\n"
+                                            "wait 200\nevents off\nneedle 1 15000\nneedle 2 15000\n"
+                                            "deck1 hotcue 0\ndeck2 hotcue 0\ndeck1 play\ndeck2 play\nwait 500\nstatus\nquit\n");
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (run.output.find ("error:"), std::string::npos) << run.output;
+        for (const auto& [deck, cueMs] : { std::pair { c.first, 2000 }, std::pair { c.second, 6000 } })
+        {
+            const auto report = "event updateHotCue " + std::to_string (deck) + " 0 " + std::to_string (cueMs) + " 0 21";
+            EXPECT_NE (run.output.find (report), std::string::npos) << "deck " << deck << " first " << a << "\n" << run.output;
+            const auto status = deckStatus (run.output, deck, 0);
+            EXPECT_EQ (status.mode, "playing") << "deck " << deck << " first " << a;
+            EXPECT_GE (status.ms, cueMs) << "deck " << deck << " first " << a;
+            EXPECT_LT (status.ms, cueMs + 1500) << "deck " << deck << " first " << a;
+        }
+    }
 }
 
 TEST (SessionLibrary, RecordingsWithoutANameAreNumberedByDayAndEnterTheLibrary)
