@@ -3,7 +3,8 @@
 //
 // - the time from a click on deck 1's cover (xdotool, done) to the first
 //   frame the window draws after it (the application's own --verbose frame
-//   lines, timed as they arrive), over ten openings: median and largest, ms;
+//   lines, timed as they arrive), over ten openings and the one before the
+//   scroll below: median and largest, ms;
 // - the time from a click on a row of the open browser to the
 //   "loadedTrackChanged 1" event, over the same ten openings: median and
 //   largest, ms. Events go out with a command's reply, so the time includes
