@@ -19,6 +19,8 @@
 // DJ_BENCH_APP_SECONDS shortens the scrolled time and makes the openings
 // three, DJ_BENCH_ROWS makes the library that many tracks.
 
+#include "FrameFigures.h"
+
 #include <benchmark/benchmark.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -74,31 +76,9 @@ bool writeLibrary (const juce::File& music, int count)
     return true;
 }
 
-double percentile (std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort (v.begin(), v.end());
-    return v[std::min (v.size() - 1, (size_t) (p * (double) v.size()))];
-}
-
-double mean (const std::vector<double>& v)
-{
-    double sum = 0.0;
-    for (auto x : v)
-        sum += x;
-    return v.empty() ? 0.0 : sum / (double) v.size();
-}
-
-// The paint CPU time (ms) of a --verbose frame line ("Window drawn: frame
-// N, W x H pixels, paint T ms CPU"); negative for any other line.
-double paintCpuMs (const std::string& line)
-{
-    if (line.find ("Window drawn: frame") == std::string::npos)
-        return -1.0;
-    const auto at = line.find (", paint ");
-    return at == std::string::npos ? -1.0 : std::atof (line.c_str() + at + 8);
-}
+using benchfigures::mean;
+using benchfigures::paintCpuMs;
+using benchfigures::percentile;
 
 // A point of the window's 667 x 375 points in its pixels (scale 2: 1334 x
 // 750 pixels), as xdotool takes it.
