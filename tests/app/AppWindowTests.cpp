@@ -28,6 +28,7 @@
 #include "Source/screens/settings/PreferenceMenuViewController.h"
 #include "Source/Platform/UI/NavigationController.h"
 #include "Source/waveform/views/WaveLoudView.h"
+#include "Source/waveform/views/WaveZoomTwinView.h"
 
 #include "support/TemporaryFolder.h"
 #include "support/codec/CodecFixtures.h"
@@ -166,6 +167,17 @@ HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, i
     if (auto* panel = screen->centrePanel())
         for (const auto& button : { panel->PlayBtn1_, panel->PlayBtn2_, panel->CueBtn1_, panel->CueBtn2_ })
             shot.blinking.push_back (inWindow (button.get()));
+    // They also mark their cue points on every zoomed waveform shown, the
+    // marks reaching a few pixels past the waveform's edges.
+    std::function<void (const ui::View&)> markZoomWaves = [&] (const ui::View& v) {
+        if (v.isHidden())
+            return;
+        if (dynamic_cast<const waveform::WaveZoomTwinView*> (&v) != nullptr)
+            shot.blinking.push_back (inWindow (&v).expanded (6));
+        for (const auto& child : v.subviews())
+            markZoomWaves (*child);
+    };
+    markZoomWaves (*screen->view());
     shot.displaySelect = centre (*screen->JogHeaderView_->DisplaySelectBtn_);
     if (auto* panel = screen->centrePanel())
     {
@@ -243,6 +255,7 @@ HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, i
                 shot.coveredColumns.push_back (juce::Range<int> (r.getX() - 1, r.getRight() + 2));
             }
     }
+    markZoomWaves (*screen->view()); // and those of the layout now shown
     shot.image = window->snapshot();
     if (mode == 0 && screen->JogbCommonView1_ != nullptr && screen->tempoPanel (1) != nullptr)
     {

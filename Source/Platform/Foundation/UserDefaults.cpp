@@ -153,6 +153,12 @@ UserDefaults::UserDefaults (juce::File fileToUse) : file (std::move (fileToUse))
 
 UserDefaults& UserDefaults::standard()
 {
+    // Stored dictionaries are juce::DynamicObjects, which JUCE's leak check
+    // counts in a static of its own: that count must be made before this
+    // instance (statics go in the reverse order of their making), or a
+    // program that ends with a dictionary stored reports it as leaked.
+    static const bool objectCountFirst = juce::DynamicObject::Ptr (new juce::DynamicObject()) != nullptr;
+    juce::ignoreUnused (objectCountFirst);
     static UserDefaults defaults (standardFile());
     return defaults;
 }

@@ -56,7 +56,7 @@ void openBrowser (JogMainViewController& screen, int player)
     if (screen.browserMidiHooks.open)
         screen.browserMidiHooks.open (player, true);
     else
-        screen.presentBrowse (player, true);
+        screen.presentBrowse (player + 1, true);
 }
 
 // The caution on screen, if any, goes at once.

@@ -142,7 +142,6 @@ DJMain::DJMain (djengine::DjEngineIF& engine, Services servicesIn) : services (s
     screen->popHintOpener = [] (deck::JogMainViewController& deckScreen) { PopHintBaseView::openOnDeckScreen (deckScreen); };
     if (screen->DeckBtnVarious != nullptr)
         screen->DeckBtnVarious->makeSettingsMenu = [] { return settings::PreferenceMenuViewController::makeSettingsMenu(); };
-    installBrowserStandIn();
     browser::BrowseRootViewController::installOn (*screen);
     // The output layout for the device at hand, whatever was chosen before.
     facade->getUiManager().selectAudioDevice (true);
@@ -230,24 +229,6 @@ void DJMain::windowMake()
     shown = true;
     if (services.showWindow)
         services.showWindow (windowPtr);
-}
-
-void DJMain::installBrowserStandIn()
-{
-    // Until the library browser exists, what the controller asks of it is
-    // written to the log.
-    auto& hooks = screen->browserMidiHooks;
-    hooks.open = [] (int player, bool fromDevice) {
-        log ("browser: open for deck " + std::to_string (player + 1) + (fromDevice ? " (controller)" : ""));
-    };
-    hooks.loadOn = [] (bool on, int deckNumber) { log ("browser: load " + std::string (on ? "on" : "off") + " deck " + std::to_string (deckNumber)); };
-    hooks.rotaryOn = [] (bool on, int deckNumber, bool forward) {
-        log ("browser: knob push " + std::string (on ? "on" : "off") + " deck " + std::to_string (deckNumber) + (forward ? " forward" : " back"));
-    };
-    // The knob's turn comes with the player id as the controller gave it.
-    hooks.rotaryValue = [] (int value, int player) {
-        log ("browser: knob turn " + std::to_string (value) + " player " + std::to_string (player));
-    };
 }
 
 void DJMain::suspended()

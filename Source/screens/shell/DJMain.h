@@ -161,9 +161,6 @@ public:
 
 private:
     void installFirstStart();
-    // The library browser's stand-in for the controller's browse knob and
-    // load buttons: their calls are logged ("browser: ...").
-    void installBrowserStandIn();
 
     Services services;
     std::unique_ptr<ProjectLibrary> ownLibrary;

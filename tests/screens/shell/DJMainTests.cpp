@@ -16,6 +16,7 @@
 #include "Source/Platform/UI/AlertController.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
+#include "Source/screens/browser/BrowseRootViewController.h"
 #include "Source/screens/deck/DeckDJSystemNotifyMidi.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/shell/DJMain.h"
@@ -147,13 +148,9 @@ TEST (DJMainStartUp, TheDeckScreenIsTheRootAndTheFacadeIsWiredToIt)
     EXPECT_EQ (platform::UserDefaults::standard().integerForKey (DJMain::ratingCountKey), 0);
 }
 
-// The start-up lays the output out for the device at hand, even when it
-// was opened before with another layout: a controller's sound card gets
-// 48 kHz, the master on outputs 0/1 and the headphones on 2/3.
-// The controller's browse knob and load buttons reach the browser's
-// stand-in, which logs them: the opening while nothing is presented, the
-// knob and load while the browser is shown.
-TEST (DJMainStartUp, TheBrowserStandInLogsTheControllersCalls)
+// The controller's browse knob opens the library browser for the deck of
+// the player that turned it.
+TEST (DJMainStartUp, TheControllersBrowseKnobOpensTheBrowserForItsDeck)
 {
     StartUpRig r;
     shell::ProjectLibrary library;
@@ -161,28 +158,19 @@ TEST (DJMainStartUp, TheBrowserStandInLogsTheControllersCalls)
     DJMain main (*djengine::DjEngineIF::getInstance(), servicesWith (library));
     auto& screen = main.deckScreen();
     ui::Clock::shared().advance (0.2);
-    using Midi = deck::DeckDJSystemNotifyMidi;
-    Midi::notifyMidiNote (screen, 0, true, 1);
-    Midi::notifyMidiCC (screen, 0, 3, 0);
-    Midi::notifyMidiNote (screen, 2, true, 0);
-    EXPECT_EQ (r.logged ("browser: open for deck 2 (controller)"), 1);
-    EXPECT_EQ (r.logged ("browser: open for deck 1 (controller)"), 1);
-    EXPECT_EQ (r.logged ("browser: load"), 0);
-
-    screen.BrowseMain_ = std::make_shared<ui::ViewController>();
-    screen.present (screen.BrowseMain_, false);
-    Midi::notifyMidiNote (screen, 1, true, 0);
-    Midi::notifyMidiCC (screen, 0, -2, 1);
-    Midi::notifyMidiNote (screen, 2, true, 1);
-    Midi::notifyMidiNote (screen, 2, false, 1);
-    EXPECT_EQ (r.logged ("browser: knob push on deck 1 back"), 1);
-    EXPECT_EQ (r.logged ("browser: knob turn -2 player 1"), 1);
-    EXPECT_EQ (r.logged ("browser: load on deck 2"), 1);
-    EXPECT_EQ (r.logged ("browser: load"), 1);
+    deck::DeckDJSystemNotifyMidi::notifyMidiNote (screen, 0, true, 1);
+    auto* root = dynamic_cast<browser::BrowseRootViewController*> (screen.BrowseMain_.get());
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (screen.presentedViewController(), root);
+    EXPECT_EQ (root->deckNumber, 2);
+    EXPECT_TRUE (root->triggerFromDevice);
     screen.dismiss (false, {});
     screen.BrowseMain_ = nullptr;
 }
 
+// The start-up lays the output out for the device at hand, even when it
+// was opened before with another layout: a controller's sound card gets
+// 48 kHz, the master on outputs 0/1 and the headphones on 2/3.
 TEST (DJMainStartUp, TheOutputIsLaidOutForTheSoundCardAtStart)
 {
     StartUpRig r;
