@@ -1533,8 +1533,13 @@ TEST (AppWindow, AutomixFromTheHeaderMenuCrossfadesTheMusicFolderInOrder)
     EXPECT_LE (bOff, cOn + kMixLeadMs + 1000.0);
     const double clickC = clickLevel (x, kMixTracks[2].clickHz, bOff + 300.0, (double) x.size() * 1000.0 / kMixRate);
     ASSERT_GT (clickC, 0.0);
-    const auto clicksC = clickOnsets (x, kMixTracks[2].clickHz, cOn, bOff, 0.05 * clickC);
-    ASSERT_GE (clicksC.size(), 3u) << "C's clicks between " << cOn << " and " << bOff;
+    // C's clicks from its coming in, over the time B is still heard and at
+    // least 1.5 s: the overlap may be as short as 1.2 s, which holds two or
+    // three of C's clicks by their phase alone. Whatever tempo C takes in the
+    // mix it keeps when B has gone.
+    const double cSpanEnd = std::max (bOff, cOn + 1500.0);
+    const auto clicksC = clickOnsets (x, kMixTracks[2].clickHz, cOn, cSpanEnd, 0.05 * clickC);
+    ASSERT_GE (clicksC.size(), 3u) << "C's clicks between " << cOn << " and " << cSpanEnd;
     std::vector<double> intervalsC;
     for (std::size_t i = 1; i < clicksC.size(); ++i)
         intervalsC.push_back (clicksC[i] - clicksC[i - 1]);
