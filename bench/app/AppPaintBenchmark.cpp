@@ -30,7 +30,7 @@
 // first frame after the deck screen lifted its launch cover (three starts,
 // each with fresh settings: median and largest, ms).
 
-#include "FrameFigures.h"
+#include "AppBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,18 +66,12 @@ bool writeTrack (const juce::File& file, int seconds)
         audio.setSample (0, i, (float) v);
         audio.setSample (1, i, (float) v);
     }
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), kRate, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    return benchfigures::writeWav (file, audio, kRate);
 }
 
 using benchfigures::mean;
 using benchfigures::paintCpuMs;
+using benchfigures::paintTimesOfLines;
 using benchfigures::percentile;
 
 // The start of a run's script: in `folder` as its home, with `unset`'s
@@ -370,12 +364,7 @@ void BM_AppProcessCpu (benchmark::State& state)
         state.counters["cpu_per_wall"] = cpuSeconds / wallSeconds;
         // The paints of the measured span: the lines the application wrote
         // between the two CPU readings.
-        std::vector<double> paintMs;
-        juce::StringArray lines;
-        lines.addLines (folder.getChildFile ("out.txt").loadFileAsString());
-        for (int i = (int) firstLine; i < std::min ((int) lastLine, lines.size()); ++i)
-            if (const double ms = paintCpuMs (lines[i].toStdString()); ms >= 0.0)
-                paintMs.push_back (ms);
+        const auto paintMs = paintTimesOfLines (folder.getChildFile ("out.txt"), firstLine, lastLine);
         std::printf ("Window paint CPU (%s layout, decks %s): %zu paints, mean %.2f ms, p99 %.2f ms\n", layoutName (layout), wanted,
                      paintMs.size(), mean (paintMs), percentile (paintMs, 0.99));
         state.counters["paints"] = (double) paintMs.size();
@@ -447,12 +436,7 @@ void BM_AppPaintHotCueLetters (benchmark::State& state)
             state.SkipWithError ("the decks did not both play, or the pads set fewer than eight hot cues");
             return;
         }
-        std::vector<double> paintMs;
-        juce::StringArray lines;
-        lines.addLines (folder.getChildFile ("out.txt").loadFileAsString());
-        for (int i = (int) firstLine; i < std::min ((int) lastLine, lines.size()); ++i)
-            if (const double ms = paintCpuMs (lines[i].toStdString()); ms >= 0.0)
-                paintMs.push_back (ms);
+        const auto paintMs = paintTimesOfLines (folder.getChildFile ("out.txt"), firstLine, lastLine);
         std::printf ("Window paint CPU with the pads' hot-cue letters: %zu paints, mean %.2f ms, p99 %.2f ms\n",
                      paintMs.size(), mean (paintMs), percentile (paintMs, 0.99));
         state.counters["hot_cues"] = (double) padsSet;

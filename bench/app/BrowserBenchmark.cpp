@@ -19,7 +19,7 @@
 // DJ_BENCH_APP_SECONDS shortens the scrolled time and makes the openings
 // three, DJ_BENCH_ROWS makes the library that many tracks.
 
-#include "FrameFigures.h"
+#include "AppBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,14 +48,7 @@ bool writeTrack (const juce::File& file)
         audio.setSample (0, i, v);
         audio.setSample (1, i, v);
     }
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), kRate, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    return benchfigures::writeWav (file, audio, kRate);
 }
 
 // A music folder of `count` tracks "Track 0001.wav" ...: one file written,
@@ -78,6 +71,7 @@ bool writeLibrary (const juce::File& music, int count)
 
 using benchfigures::mean;
 using benchfigures::paintCpuMs;
+using benchfigures::paintTimesOfLines;
 using benchfigures::percentile;
 
 // A point of the window's 667 x 375 points in its pixels (scale 2: 1334 x
@@ -183,12 +177,7 @@ void BM_BrowserOpenLoadAndScroll (benchmark::State& state)
             state.SkipWithError ("the browser did not open, load or scroll");
             break;
         }
-        std::vector<double> paintMs;
-        juce::StringArray lines;
-        lines.addLines (folder.getChildFile ("out.txt").loadFileAsString());
-        for (int i = (int) firstLine; i < std::min ((int) lastLine, lines.size()); ++i)
-            if (const double ms = paintCpuMs (lines[i].toStdString()); ms >= 0.0)
-                paintMs.push_back (ms);
+        const auto paintMs = paintTimesOfLines (folder.getChildFile ("out.txt"), firstLine, lastLine);
         std::printf ("Browser, %d rows: cover click to first frame %.0f ms median, %.0f ms largest (%zu openings)\n", rows,
                      percentile (coverToFrame, 0.5), percentile (coverToFrame, 1.0), coverToFrame.size());
         std::printf ("Browser, %d rows: row click to loadedTrackChanged %.0f ms median, %.0f ms largest (%zu loads)\n", rows,
