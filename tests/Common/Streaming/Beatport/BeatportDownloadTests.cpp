@@ -463,12 +463,13 @@ ConnectionRun runConnection (juce::int64 id)
 TEST (BeatportDownload, AConnectionEndsWithTheStatusOfWhatStoppedItAfterItsAttempts)
 {
     auto& world = BeatportWorld::get();
-    std::atomic<bool> expired { true };
     // A query answered 401 once sends the client refreshing; the token reply
-    // comes late.
-    world.server.handle ("/catalog/genres/", [&expired] (const testkit::LoopbackServer::Request&) {
+    // comes late. The shared server keeps the handler after this test, so it
+    // owns its flag.
+    auto expired = std::make_shared<std::atomic<bool>> (true);
+    world.server.handle ("/catalog/genres/", [expired] (const testkit::LoopbackServer::Request&) {
         testkit::LoopbackServer::Reply reply;
-        reply.status = expired.exchange (false) ? 401 : 200;
+        reply.status = expired->exchange (false) ? 401 : 200;
         reply.body = "{\"results\":[]}";
         return reply;
     });
