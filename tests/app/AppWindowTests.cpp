@@ -528,10 +528,14 @@ TEST (AppWindow, TheStripsTempoPanelTapsTheBpmAndItsFaderActs)
                     + "echo 'load 1 track.wav 100' >&3\npoll 60 'said | grep -q \"deck1 paused at [0-9]* ms, 100\\.00 BPM\"'\n"
                       "echo 'deck1 play' >&3\npoll 60 'said | grep -q \"deck1 playing\"'\n"
                     + click (where.stripTempoLeft) + nextFrames + click (where.panelSwitchLeft) + nextFrames
-                    // Presses 500 ms apart (xdotool's click would hold each press).
-                    + "xdotool mousemove --sync " + at (where.tapLeft)
-                    + " mousedown 1 mouseup 1 sleep 0.5 mousedown 1 mouseup 1 sleep 0.5 mousedown 1 mouseup 1 sleep 0.5 mousedown 1 mouseup 1\n"
-                      "sleep 0.5\n"
+                    // Presses 500 ms apart (xdotool's click would hold each
+                    // press). A reply from the X server after each press
+                    // (getmouselocation) makes sure the server has stamped it
+                    // before xdotool sleeps; the whole command's time is kept.
+                    + "tapBegan=$(date +%s%N)\nxdotool mousemove --sync " + at (where.tapLeft)
+                    + " mousedown 1 mouseup 1 getmouselocation sleep 0.5 mousedown 1 mouseup 1 getmouselocation sleep 0.5"
+                      " mousedown 1 mouseup 1 getmouselocation sleep 0.5 mousedown 1 mouseup 1 getmouselocation > /dev/null\n"
+                      "echo $(( ($(date +%s%N) - tapBegan) / 1000000 )) > tap-ms.txt\nsleep 0.5\n"
                     + "poll 30 'said | grep -q \"deck1 playing at [0-9]* ms, 1[12][0-9]\\.[0-9]* BPM\"'\nsleep 2\nask\nsaid > tap.txt\n"
                     // The grid edit's re-analysis comes 10 s after the last tap.
                     + "sleep 12\n" + click (where.panelSwitchLeft) + nextFrames + "ask\nsaid > unfaded.txt\n" + drag
@@ -545,11 +549,15 @@ TEST (AppWindow, TheStripsTempoPanelTapsTheBpmAndItsFaderActs)
         return reply.fromFirstOccurrenceOf ("deck1 ", false, false).fromFirstOccurrenceOf (" ms, ", false, false).getDoubleValue();
     };
     // The presses' own times count (not when the busy window took them), as
-    // the X server stamps them: on a loaded machine some milliseconds off
-    // xdotool's 500 ms (the tap arithmetic itself is exact in the headless
-    // test with stamped touches).
+    // the X server stamps them: each at least 500 ms after the one before,
+    // the four within the tapping command's time, so the BPM lies between
+    // three beats in that time and 120 (the tap arithmetic itself is exact
+    // in the headless test with stamped touches).
     const auto tapped = folder.file ("tap.txt").loadFileAsString();
-    EXPECT_NEAR (bpmIn (tapped), 120.0, 6.0) << tapped << out;
+    const auto tappingMs = folder.file ("tap-ms.txt").loadFileAsString().getDoubleValue();
+    ASSERT_GE (tappingMs, 1500.0) << out;
+    EXPECT_LE (bpmIn (tapped), 120.5) << tapped << out;
+    EXPECT_GE (bpmIn (tapped), 3.0 * 60000.0 / tappingMs - 0.5) << "the tapping took " << tappingMs << " ms\n" << tapped << out;
     const auto unfaded = folder.file ("unfaded.txt").loadFileAsString();
     const auto faded = folder.file ("fader.txt").loadFileAsString();
     EXPECT_GT (bpmIn (unfaded), 0.0) << unfaded;
