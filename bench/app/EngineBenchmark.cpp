@@ -1,7 +1,7 @@
 // The engine's time per 256-frame block at 44.1 kHz: the whole DJ system on
 // the offline device (fixed-rate wrapper, hooks, graph, device conversion)
-// with both decks playing at tempo 1.05 with master tempo on (synced when the
-// decks have sync), four sampler loops, a colour and a beat effect on each
+// with both decks playing a 30 s loop at tempo 1.05 with master tempo on
+// (synced when the decks have sync), four sampler loops, a colour and a beat effect on each
 // deck and the mix recorded to a WAV file. 60 s of blocks
 // (DJ_BENCH_SECONDS=N: N s) after a 2 s warm-up; the mean, the 99.9th percentile and the worst block, in
 // microseconds and as a share of the block (5.805 ms), of
@@ -178,8 +178,11 @@ void BM_EngineTwoDecksLoopsEffectsRecording (benchmark::State& state)
     for (int deck = 0; deck < 2 && failure.empty(); ++deck)
         for (int i = 0; i < 2000 && (engine->getSystem()->getDeck (deck)->getControl().refDjPlayerState()->getPlayMode() & 0x10) == 0; ++i)
             renderUntimed (1);
-    const std::string startLines[] = { "deck1 play", "deck2 play", "sampler load 1 1 " + b, "sampler load 2 1 " + a,
-                                       "sampler load 3 1 " + b, "sampler load 4 1 " + a };
+    // The tracks last 32 s: each deck loops 30 s of its track, so that both
+    // play (and stretch) through a run of any length.
+    const std::string startLines[] = { "deck1 loop 1000 31000", "deck2 loop 1000 31000", "deck1 play", "deck2 play",
+                                       "sampler load 1 1 " + b, "sampler load 2 1 " + a, "sampler load 3 1 " + b,
+                                       "sampler load 4 1 " + a };
     for (const auto& line : startLines)
         run (line);
     renderUntimed (20);
@@ -262,6 +265,19 @@ void BM_EngineTwoDecksLoopsEffectsRecording (benchmark::State& state)
             engineCpu.push_back (audioCpu + workers);
             runner.deliverNotifications();
         }
+    }
+    // A deck that stopped during the run left its stretching out of the
+    // figure from then on.
+    for (int deck = 0; deck < 2 && failure.empty(); ++deck)
+        if (! engine->getSystem()->getDeck (deck)->getPlayState()->playing.load())
+            failure = "deck " + std::to_string (deck + 1) + " stopped playing during the run";
+    if (! failure.empty())
+    {
+        std::printf ("failed: %s\n", failure.c_str());
+        std::fflush (stdout);
+        state.SkipWithError ("a deck stopped");
+        tearDown();
+        return;
     }
     workersSeconds = workersTotal / 1e6;
     audioThread = BlockTimes::of (std::move (times));
