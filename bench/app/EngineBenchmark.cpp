@@ -234,14 +234,15 @@ void BM_EngineTwoDecksLoopsEffectsRecording (benchmark::State& state)
         commands.reset();
         djengine::DjEngineIF::deleteInstance();
     };
-    if (! failure.empty())
-    {
-        std::printf ("setup failed: %s\n", failure.c_str());
+    // The failure said first (`what` before it), then the engine leaves.
+    const auto giveUp = [&] (const char* what) {
+        std::printf ("%s: %s\n", what, failure.c_str());
         std::fflush (stdout);
-        state.SkipWithError ("setup failed");
+        state.SkipWithError (what);
         tearDown();
-        return;
-    }
+    };
+    if (! failure.empty())
+        return giveUp ("setup failed");
 
     std::vector<double> times, engineCpu;
     const int blocks = (int) (runSeconds / kEngineBlockSeconds);
@@ -272,13 +273,7 @@ void BM_EngineTwoDecksLoopsEffectsRecording (benchmark::State& state)
         if (! engine->getSystem()->getDeck (deck)->getPlayState()->playing.load())
             failure = "deck " + std::to_string (deck + 1) + " stopped playing during the run";
     if (! failure.empty())
-    {
-        std::printf ("failed: %s\n", failure.c_str());
-        std::fflush (stdout);
-        state.SkipWithError ("a deck stopped");
-        tearDown();
-        return;
-    }
+        return giveUp ("failed");
     workersSeconds = workersTotal / 1e6;
     audioThread = BlockTimes::of (std::move (times));
     wholeEngine = BlockTimes::of (std::move (engineCpu));
