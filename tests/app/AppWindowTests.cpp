@@ -1846,7 +1846,9 @@ TEST (AppWindow, TheLastTracksComeBackAndAnAnalysedTrackTakesItsGridOnTheDeck)
         const auto out = folder.file ("out.txt").loadFileAsString();
         EXPECT_TRUE (out.contains ("event loadedTrackChanged 1 type 7 A.wav")) << out;
         EXPECT_TRUE (out.contains ("event loadedTrackChanged 2 type 8")) << out;
-        EXPECT_TRUE (out.contains ("event caution 1012")) << out;
+        // (The restore can come before the session's `events on`: the
+        // caution is read from the log.)
+        EXPECT_TRUE (out.contains ("Deck screen: caution 1012")) << out;
     }
 }
 
