@@ -65,6 +65,19 @@ testkit::ToolRun underXvfb (const testkit::TemporaryFolder& folder, const juce::
                              400000);
 }
 
+// A 440 Hz tone of `seconds` at `amplitude` (16-bit), stereo WAV at 44.1 kHz.
+bool writeTone (const juce::File& file, int seconds, double amplitude = 16000.0)
+{
+    testkit::Pcm tone;
+    for (int i = 0; i < 44100 * seconds; ++i)
+    {
+        const auto v = (std::int32_t) std::lround (amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
+        tone.samples.push_back (v);
+        tone.samples.push_back (v);
+    }
+    return testkit::writeWav (file, tone);
+}
+
 // Waits (at most 180 s) for the deck screen to lift its launch cover (the
 // start-up tracks restored) and then for one more frame, in a run with
 // --verbose and the frame functions below.
@@ -567,14 +580,7 @@ TEST (AppWindow, TheWindowAndTheCommandScreenRunTogether)
     testkit::TemporaryFolder folder;
     // A second of a tone, loaded on deck 2 through the deck screen as its
     // browser loads.
-    testkit::Pcm tone;
-    for (int i = 0; i < 44100; ++i)
-    {
-        const auto v = (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
-        tone.samples.push_back (v);
-        tone.samples.push_back (v);
-    }
-    ASSERT_TRUE (testkit::writeWav (folder.file ("tone.wav"), tone));
+    ASSERT_TRUE (writeTone (folder.file ("tone.wav"), 1));
     // The commands go in once the window is open, so a slow start cannot
     // let `quit` end the run before the window shows.
     const auto run = underXvfb (folder, juce::String ("unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin < in > out.txt 2>&1 &\n"
@@ -645,14 +651,7 @@ TEST (AppWindow, ARemotePauseStopsBothPlayingDecks)
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
-    testkit::Pcm track;
-    for (int i = 0; i < 44100 * 10; ++i)
-    {
-        const auto v = (std::int32_t) std::lround (8000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
-        track.samples.push_back (v);
-        track.samples.push_back (v);
-    }
-    ASSERT_TRUE (testkit::writeWav (folder.file ("track.wav"), track));
+    ASSERT_TRUE (writeTone (folder.file ("track.wav"), 10, 8000.0));
     const auto load = [&] (int deck) {
         return "echo \"load " + juce::String (deck) + " " + folder.file ("track.wav").getFullPathName() + " 120 0\" >&3\n";
     };
@@ -814,14 +813,7 @@ TEST (AppWindow, TheCentrePanelPlaysDeck1AndDrivesTheMixersCrossfader)
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
-    testkit::Pcm tone;
-    for (int i = 0; i < 44100 * 20; ++i)
-    {
-        const auto v = (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
-        tone.samples.push_back (v);
-        tone.samples.push_back (v);
-    }
-    ASSERT_TRUE (testkit::writeWav (folder.file ("tone.wav"), tone));
+    ASSERT_TRUE (writeTone (folder.file ("tone.wav"), 20));
     const auto layout = headlessDeckScreen (folder, 1334, 750, 1.0, 0);
     const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
     juce::String drag;
@@ -882,14 +874,7 @@ TEST (AppWindow, CirclingDeckOnesJogClockwiseMovesItForward)
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
-    testkit::Pcm track;
-    for (int i = 0; i < 44100 * 10; ++i)
-    {
-        const auto v = (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
-        track.samples.push_back (v);
-        track.samples.push_back (v);
-    }
-    ASSERT_TRUE (testkit::writeWav (folder.file ("track.wav"), track));
+    ASSERT_TRUE (writeTone (folder.file ("track.wav"), 10));
 
     // One turn in 18° steps; each move is handled (a frame drawn after it)
     // before the next.
@@ -2107,21 +2092,14 @@ TEST (AppWindow, DISABLED_TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShow
 
 // The jog layout with a generated track on deck 1 at 10 s: a click on deck
 // 1's performance button opens its chooser, HOT CUE shows the hot-cue pads,
-// pad A sets a cue there (drawn in pad A's colour); with the deck moved to
-// 3 s, pad A takes it back to 10 s.
+// pad A sets a cue there; with the deck moved to 3 s, pad A takes it back
+// to 10 s, the pad drawn in its colour.
 TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
-    testkit::Pcm tone;
-    for (int i = 0; i < 44100 * 20; ++i)
-    {
-        const auto v = (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
-        tone.samples.push_back (v);
-        tone.samples.push_back (v);
-    }
-    ASSERT_TRUE (testkit::writeWav (folder.file ("tone.wav"), tone));
+    ASSERT_TRUE (writeTone (folder.file ("tone.wav"), 20));
     // Where the button, the chooser's item and pad A lie (window pixels),
     // from the same screen drawn headless with its header opened.
     headlessDeckScreen (folder, 1334, 750, 1.0, 0);
@@ -2152,12 +2130,12 @@ TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
                                               "xdotool mousemove --sync " + at (performance) + " click 1\nsleep 0.6\n"
                                               "xdotool mousemove --sync " + at (hotCueItem) + " click 1\nsleep 0.6\n"
                                               "xdotool mousemove --sync " + at (padA) + " click 1\nsleep 0.6\n"
-                                              "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
-                                              "xwd -root -silent -out pads.xwd\n"
                                               "echo 'needle 1 3000' >&3\nwaitPaused 3000\n"
                                               "echo marker >> out.txt\n"
                                               "xdotool mousemove --sync " + at (padA) + " click 1\nsleep 0.6\n"
                                               "echo status >&3\nsleep 0.5\n"
+                                              "xdotool mousemove --sync 5 5\ndrawn=$(frames)\nwaitForFrames $((drawn + 3))\n"
+                                              "xwd -root -silent -out pads.xwd\n"
                                               "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();

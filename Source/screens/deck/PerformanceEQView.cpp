@@ -1,6 +1,5 @@
 #include "PerformanceEQView.h"
 
-#include "DeckButton_PerfAndCtrl.h"
 #include "DeckPanelControls.h"
 #include "JogMainViewController.h"
 #include "PerformanceLevelBar.h"
@@ -117,15 +116,10 @@ void PerformanceEQView::createView (int deckCode)
     DeckLbl_->userInteractionEnabled = false;
     addSubview (DeckLbl_);
 
-    using Controls = DeckPanelControls;
-    MixerCloseBtn_ = Controls::makeButton (jmvc, *this, Deck_, "btn_general_pfm_1nrm", "HotCueClose", Controls::Press::square,
-                                           Controls::sharedAction (jmvc, &JogMainViewController::DeckBtnPerfAndCtrl,
-                                                                   &DeckButton_PerfAndCtrl::performanceClose));
-    MixerCloseLabel_ = Controls::makeLabel (*MixerCloseBtn_, "CLOSE", juce::Colour (112, 112, 112));
-    MixerCloseView_ = std::make_shared<ui::ImageView>();
-    MixerCloseView_->image = ui::Image::named ("icon_close");
-    MixerCloseView_->userInteractionEnabled = false;
-    MixerCloseBtn_->addSubview (MixerCloseView_);
+    const auto close = DeckPanelControls::makePanelClose (jmvc, *this, Deck_, "HotCueClose");
+    MixerCloseBtn_ = close.button;
+    MixerCloseLabel_ = close.label;
+    MixerCloseView_ = close.icon;
 
     platform::NotificationCenter::defaultCenter().addObserver (this, "EqUpdateSlider", nullptr,
                                                                [this] (const platform::Notification& n) { updateSlider (n); });
@@ -167,14 +161,8 @@ void PerformanceEQView::resizeObject (bool styleBases)
     }
     DeckLbl_->setFrame (wide ? rect (0.0f, 15.0f, 37.5f, 22.0f) : rect (1.5f, 2.5f, 46.0f, 46.0f));
     DeckLbl_->setFont (eqPanelFont ("HelveticaNeue-Bold", 17.0f));
-    if (MixerCloseBtn_ != nullptr)
-    {
-        const ui::Size button { 62.0, 32.0 };
-        MixerCloseBtn_->setFrame (rect (wide ? 410.5f : 168.5f, 9.5f, 62.0f, 32.0f));
-        MixerCloseLabel_->setFrame (shell::SizeCompatibility::RectMake_XY (0.0f, 0.0f, 42.0f, 32.0f, button, true, true));
-        MixerCloseLabel_->setFont (caption);
-        MixerCloseView_->setFrame (shell::SizeCompatibility::RectMake_XY (43.5f, 9.0f, 14.0f, 14.0f, button, false, true));
-    }
+    DeckPanelControls::placePanelClose ({ MixerCloseBtn_, MixerCloseLabel_, MixerCloseView_ }, rect (wide ? 410.5f : 168.5f, 9.5f, 62.0f, 32.0f),
+                                        caption);
     for (const auto& column : columns)
         redraw (column);
 }

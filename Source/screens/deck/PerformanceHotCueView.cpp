@@ -3,7 +3,6 @@
 #include "DeckPanelControls.h"
 #include "DeckStateFormat.h"
 #include "DeckButton_Common.h"
-#include "DeckButton_PerfAndCtrl.h"
 #include "JogMainViewController.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
@@ -74,14 +73,10 @@ void PerformanceHotCueView::createView (int index)
 
     DeckLbl_ = Controls::makeLabel (*this, juce::String (Deck_), Deck_ == 1 ? shell::Palette::deck1 : shell::Palette::deck2);
 
-    HotCueCloseBtn_ = Controls::makeButton (jmvc, *this, Deck_, "btn_general_pfm_1nrm", "HotCueClose", Controls::Press::square,
-                                            Controls::sharedAction (jmvc, &JogMainViewController::DeckBtnPerfAndCtrl,
-                                                                    &DeckButton_PerfAndCtrl::performanceClose));
-    HotCueCloseLabel_ = Controls::makeLabel (*HotCueCloseBtn_, "CLOSE", kHotCueGrey);
-    HotCueCloseView_ = std::make_shared<ui::ImageView>();
-    HotCueCloseView_->image = ui::Image::named ("icon_close");
-    HotCueCloseView_->userInteractionEnabled = false;
-    HotCueCloseBtn_->addSubview (HotCueCloseView_);
+    const auto close = Controls::makePanelClose (jmvc, *this, Deck_, "HotCueClose");
+    HotCueCloseBtn_ = close.button;
+    HotCueCloseLabel_ = close.label;
+    HotCueCloseView_ = close.icon;
 
     identifier = "HotCuePanel";
     resizeObject (true);
@@ -123,10 +118,8 @@ void PerformanceHotCueView::resizeObject (bool resetDeleteLook)
     const ui::Size small { 62.0, 32.0 };
     HotCueDeleteLabel_->setFrame (DeckPanelControls::onBase (0.0, 0.0, 62.0, 32.0, small));
     HotCueDeleteLabel_->setFont (smallFont);
-    HotCueCloseBtn_->setFrame (wide ? rect (410.5, 9.5, 62.0, 32.0) : rect (168.5, 9.5, 62.0, 32.0));
-    HotCueCloseLabel_->setFrame (DeckPanelControls::onBase (0.0, 0.0, 42.0, 32.0, small));
-    HotCueCloseLabel_->setFont (smallFont);
-    HotCueCloseView_->setFrame (DeckPanelControls::onBase (43.5, 9.0, 14.0, 14.0, small, false));
+    DeckPanelControls::placePanelClose ({ HotCueCloseBtn_, HotCueCloseLabel_, HotCueCloseView_ },
+                                        wide ? rect (410.5, 9.5, 62.0, 32.0) : rect (168.5, 9.5, 62.0, 32.0), smallFont);
     if (resetDeleteLook)
     {
         HotCueDeleteBackView_->image = ui::Image::named ("btn_general_pfm_1nrm");

@@ -1,7 +1,6 @@
 #include "PerformanceLoopView.h"
 
 #include "DeckButton_Common.h"
-#include "DeckButton_PerfAndCtrl.h"
 #include "DeckPanelControls.h"
 #include "JogMainViewController.h"
 #include "PerformanceHeaderView.h"
@@ -107,14 +106,10 @@ void PerformanceLoopView::createView (int index)
     }
 
     DeckLbl_ = Controls::makeLabel (*this, juce::String (Deck_), Deck_ == 1 ? shell::Palette::deck1 : shell::Palette::deck2);
-    LoopCloseBtn_ = Controls::makeButton (jmvc, *this, Deck_, "btn_general_pfm_1nrm", "LoopClose", Controls::Press::square,
-                                          Controls::sharedAction (jmvc, &JogMainViewController::DeckBtnPerfAndCtrl,
-                                                                  &DeckButton_PerfAndCtrl::performanceClose));
-    LoopCloseLabel_ = Controls::makeLabel (*LoopCloseBtn_, "CLOSE", kLoopPadGrey);
-    LoopCloseView_ = std::make_shared<ui::ImageView>();
-    LoopCloseView_->image = ui::Image::named ("icon_close");
-    LoopCloseView_->userInteractionEnabled = false;
-    LoopCloseBtn_->addSubview (LoopCloseView_);
+    const auto close = Controls::makePanelClose (jmvc, *this, Deck_, "LoopClose");
+    LoopCloseBtn_ = close.button;
+    LoopCloseLabel_ = close.label;
+    LoopCloseView_ = close.icon;
     LoopModeChangeBtn_ = Controls::makeButton (jmvc, *this, Deck_, "btn_general_pfm_1nrm", "SwitchLoop", Controls::Press::square,
                                                [this] (ui::Control& b) { btnLoopModeChangeDidPush (b); });
     LoopModeChangeLabel_ = Controls::makeLabel (*LoopModeChangeBtn_, "MANUAL", kLoopPadGrey);
@@ -204,10 +199,8 @@ void PerformanceLoopView::resizeObject (bool)
     DeckLbl_->setFrame (wide ? rect (0.0, 0.0, 37.5, 108.0) : rect (1.5, 2.5, 46.0, 46.0));
     DeckLbl_->setFont (DeckPanelControls::font ("HelveticaNeue-Bold", 17.0f));
     const ui::Size small { 62.0, 32.0 };
-    LoopCloseBtn_->setFrame (wide ? rect (410.5, 9.5, 62.0, 32.0) : rect (168.5, 9.5, 62.0, 32.0));
-    LoopCloseLabel_->setFrame (DeckPanelControls::onBase (0.0, 0.0, 42.0, 32.0, small));
-    LoopCloseLabel_->setFont (smallFont);
-    LoopCloseView_->setFrame (DeckPanelControls::onBase (43.5, 9.0, 14.0, 14.0, small, false));
+    DeckPanelControls::placePanelClose ({ LoopCloseBtn_, LoopCloseLabel_, LoopCloseView_ },
+                                        wide ? rect (410.5, 9.5, 62.0, 32.0) : rect (168.5, 9.5, 62.0, 32.0), smallFont);
     LoopModeChangeBtn_->setFrame (wide ? rect (410.5, 66.5, 62.0, 32.0) : rect (168.5, 171.5, 62.0, 32.0));
     LoopModeChangeLabel_->setFrame (DeckPanelControls::onBase (0.0, 0.0, 62.0, 32.0, small));
     LoopModeChangeLabel_->setFont (smallFont);
