@@ -550,3 +550,53 @@ TEST (PerformancePanelsLive, ManualLoopPadsSetLoopInOutExitAndHalve)
     EXPECT_EQ (loop.ManualLoopBtns_[2]->getBackgroundColour(), juce::Colour (250, 140, 0));
     EXPECT_EQ (loop.ManualLoopBtns_[0]->getBackgroundColour(), juce::Colour (112, 112, 112));
 }
+
+// However a pad is let go (lifted on the pad, lifted outside it, or the
+// touch cancelled) the UI player hears it: the deck jumped to C's cue, and
+// a later tap of D takes it to D's (a pad still held would take it back to
+// C when D is let go); the pad's pressed look goes.
+TEST (PerformancePanelsLive, ReleasingAPadAnyWayLetsItGo)
+{
+    PanelRig r;
+    auto& screen = *r.screen;
+    auto* pads = screen.hotCuePanel (2);
+    r.load (1);
+    r.choose (2, 1);
+    auto* player = r.facade->getPlayer (1);
+    auto* state = player->getState();
+    for (const auto& [pad, ms] : { std::pair { 2, 4000 }, std::pair { 3, 8000 } })
+    {
+        ASSERT_NE (player->getDeck()->recPointsAsHotCue (player->getClient(), pad, ms, -1, { 0, 1 }), 0);
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&, pad = pad, ms = ms] {
+            r.rig.render (1);
+            return player->getCueEntries()[(size_t) pad].inMs == ms;
+        }));
+    }
+    auto& padC = *pads->HotCueBtn_[2];
+    const auto centre = padC.convertPointTo (padC.getBounds().getCentre(), nullptr);
+    const ui::Point outside { centre.x, centre.y - 300.0 };
+    enum class Release { inside, outside, cancelled };
+    for (const auto how : { Release::inside, Release::outside, Release::cancelled })
+    {
+        const int kind = (int) how;
+        r.moveTo (1, 12000);
+        r.window->touchBegan (0, centre);
+        r.play (0.2);
+        EXPECT_NE (deck::DeckButton_Common::overlayOf (padC, deck::DeckButton_Common::kPressedTag), nullptr) << kind;
+        if (how == Release::inside)
+            r.window->touchEnded (0, centre);
+        else if (how == Release::outside)
+        {
+            r.window->touchMoved (0, outside);
+            r.window->touchEnded (0, outside);
+        }
+        else
+            r.window->touchCancelled (0);
+        r.play (0.2);
+        EXPECT_NEAR (state->getElapsedTimeMs (false), 4000, 25) << kind;
+        EXPECT_EQ (deck::DeckButton_Common::overlayOf (padC, deck::DeckButton_Common::kPressedTag), nullptr) << kind;
+        r.tap (*pads->HotCueBtn_[3]);
+        r.play (0.2);
+        EXPECT_NEAR (state->getElapsedTimeMs (false), 8000, 25) << kind;
+    }
+}
