@@ -9,6 +9,7 @@
 #include "PerformanceSelectPanele.h"
 #include "PerformanceTikoView.h"
 #include "VerticalWaveView.h"
+#include "layouts/JogbView.h"
 
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/screens/shell/SizeCompatibility.h"
@@ -252,6 +253,22 @@ void DeckButton_PerfAndCtrl::waveEditViewHidden (bool hide)
                 for (ui::View* control : { (ui::View*) layout->WaveEditView_[d].get(), (ui::View*) layout->WaveEditBtn_[d].get() })
                     if (control != nullptr)
                         control->setHidden (hide);
+}
+
+void DeckButton_PerfAndCtrl::performanceBtnAnimationStop()
+{
+    auto* jog = dynamic_cast<JogbView*> (jmvc.JogbView_.get());
+    if (jog == nullptr)
+        return;
+    const double y = jmvc.TikoConnect_ ? 167.0 : 149.0;
+    const std::pair<ui::ImageView*, double> arrows[] = { { jog->PrfmLeftArrowView_.get(), 475.0 }, { jog->PrfmRightArrowView_.get(), 533.0 } };
+    for (const auto& [arrow, x] : arrows)
+        if (arrow != nullptr)
+        {
+            arrow->removeAllAnimations();
+            arrow->setAlpha (0.0);
+            arrow->setFrame ({ x, y, 16.0, 24.0 });
+        }
 }
 
 void DeckButton_PerfAndCtrl::refreshPerformanceButton (int deckNumber)

@@ -53,6 +53,9 @@ public:
     // Hides (slicers off, beat-grid panels and wave edit closed) or shows
     // the wave-edit controls; showing waits until no slicer is on.
     void waveEditViewHidden (bool hide);
+    // The jog layout's performance-hint arrows at rest: no animation, clear,
+    // at their resting places.
+    void performanceBtnAnimationStop();
 
 private:
     void refreshPerformanceButton (int deckNumber);

@@ -28,6 +28,7 @@
 #include "Source/screens/deck/PerformanceHotCueView.h"
 #include "Source/screens/deck/PerformanceLoopView.h"
 #include "Source/screens/deck/PerformanceSelectPanele.h"
+#include "Source/screens/deck/layouts/JogbView.h"
 #include "Source/screens/shell/Palette.h"
 #include "Source/screens/shell/SizeCompatibility.h"
 #include "Source/settings/PreferenceManager.h"
@@ -225,6 +226,14 @@ TEST (PerformancePanelsLive, ThePerformanceButtonOpensTheChooserSwitchesAndClose
     r.settle();
     EXPECT_EQ (header.superview(), nullptr);
     EXPECT_TRUE (button.userInteractionEnabled);
+
+    // The hint arrows put to rest.
+    auto& jog = dynamic_cast<deck::JogbView&> (*screen.JogbView_);
+    jog.PrfmLeftArrowView_->setAlpha (1.0);
+    screen.DeckBtnPerfAndCtrl->performanceBtnAnimationStop();
+    EXPECT_EQ (jog.PrfmLeftArrowView_->getAlpha(), 0.0);
+    EXPECT_EQ (jog.PrfmLeftArrowView_->getFrame(), ui::Rect (475.0, 149.0, 16.0, 24.0));
+    EXPECT_EQ (jog.PrfmRightArrowView_->getFrame(), ui::Rect (533.0, 149.0, 16.0, 24.0));
 
     // A fade whose end is cut short (a layout switch ends every animation).
     r.tap (button);
