@@ -16,6 +16,10 @@
 #include "Source/screens/deck/JogaView.h"
 #include "Source/screens/deck/BpmEditView.h"
 #include "Source/screens/deck/JogbCommonView.h"
+#include "Source/screens/deck/DeckButton_PerfAndCtrl.h"
+#include "Source/screens/deck/PerformanceHeaderView.h"
+#include "Source/screens/deck/PerformanceHotCueView.h"
+#include "Source/screens/deck/PerformanceSelectPanele.h"
 #include "Source/screens/deck/TempoEditView.h"
 #include "Source/screens/deck/VerticalWaveView.h"
 #include "Source/screens/deck/PopupDisplaySelectBtn.h"
@@ -59,6 +63,19 @@ testkit::ToolRun underXvfb (const testkit::TemporaryFolder& folder, const juce::
     return testkit::runTool ("xvfb-run", { "-a", "-s", juce::String ("-screen 0 ") + testkit::XvfbRunner::screen, "bash",
                                            file.getFullPathName() },
                              400000);
+}
+
+// A 440 Hz tone of `seconds` at `amplitude` (16-bit), stereo WAV at 44.1 kHz.
+bool writeTone (const juce::File& file, int seconds, double amplitude = 16000.0)
+{
+    testkit::Pcm tone;
+    for (int i = 0; i < 44100 * seconds; ++i)
+    {
+        const auto v = (std::int32_t) std::lround (amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
+        tone.samples.push_back (v);
+        tone.samples.push_back (v);
+    }
+    return testkit::writeWav (file, tone);
 }
 
 // Waits (at most 180 s) for the deck screen to lift its launch cover (the
@@ -571,14 +588,7 @@ TEST (AppWindow, TheWindowAndTheCommandScreenRunTogether)
     testkit::TemporaryFolder folder;
     // A second of a tone, loaded on deck 2 through the deck screen as its
     // browser loads.
-    testkit::Pcm tone;
-    for (int i = 0; i < 44100; ++i)
-    {
-        const auto v = (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
-        tone.samples.push_back (v);
-        tone.samples.push_back (v);
-    }
-    ASSERT_TRUE (testkit::writeWav (folder.file ("tone.wav"), tone));
+    ASSERT_TRUE (writeTone (folder.file ("tone.wav"), 1));
     // The commands go in once the window is open, so a slow start cannot
     // let `quit` end the run before the window shows.
     const auto run = underXvfb (folder, juce::String ("unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin < in > out.txt 2>&1 &\n"
@@ -649,14 +659,7 @@ TEST (AppWindow, ARemotePauseStopsBothPlayingDecks)
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
-    testkit::Pcm track;
-    for (int i = 0; i < 44100 * 10; ++i)
-    {
-        const auto v = (std::int32_t) std::lround (8000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
-        track.samples.push_back (v);
-        track.samples.push_back (v);
-    }
-    ASSERT_TRUE (testkit::writeWav (folder.file ("track.wav"), track));
+    ASSERT_TRUE (writeTone (folder.file ("track.wav"), 10, 8000.0));
     const auto load = [&] (int deck) {
         return "echo \"load " + juce::String (deck) + " " + folder.file ("track.wav").getFullPathName() + " 120 0\" >&3\n";
     };
@@ -818,14 +821,7 @@ TEST (AppWindow, TheCentrePanelPlaysDeck1AndDrivesTheMixersCrossfader)
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
-    testkit::Pcm tone;
-    for (int i = 0; i < 44100 * 20; ++i)
-    {
-        const auto v = (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
-        tone.samples.push_back (v);
-        tone.samples.push_back (v);
-    }
-    ASSERT_TRUE (testkit::writeWav (folder.file ("tone.wav"), tone));
+    ASSERT_TRUE (writeTone (folder.file ("tone.wav"), 20));
     const auto layout = headlessDeckScreen (folder, 1334, 750, 1.0, 0);
     const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
     juce::String drag;
@@ -886,14 +882,7 @@ TEST (AppWindow, CirclingDeckOnesJogClockwiseMovesItForward)
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
-    testkit::Pcm track;
-    for (int i = 0; i < 44100 * 10; ++i)
-    {
-        const auto v = (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
-        track.samples.push_back (v);
-        track.samples.push_back (v);
-    }
-    ASSERT_TRUE (testkit::writeWav (folder.file ("track.wav"), track));
+    ASSERT_TRUE (writeTone (folder.file ("track.wav"), 10));
 
     // One turn in 18° steps; each move is handled (a frame drawn after it)
     // before the next.
@@ -2109,4 +2098,67 @@ TEST (AppWindow, DISABLED_TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShow
         for (int x = 0; x < 1334; ++x)
             rowDiffering += shots["page"].getPixelAt (x, y) != shots["relaunch"].getPixelAt (x, y) ? 1 : 0;
     EXPECT_EQ (rowDiffering, 0);
+}
+
+// The jog layout with a generated track on deck 1 at 10 s: a click on deck
+// 1's performance button opens its chooser, HOT CUE shows the hot-cue pads,
+// pad A sets a cue there; with the deck moved to 3 s, pad A takes it back
+// to 10 s, the pad drawn in its colour.
+TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    ASSERT_TRUE (writeTone (folder.file ("tone.wav"), 20));
+    // Where the button, the chooser's item and pad A lie (window pixels),
+    // from the same screen drawn headless with its header opened.
+    headlessDeckScreen (folder, 1334, 750, 1.0, 0);
+    auto screen = deck::JogMainViewController::sharedInstance();
+    const auto centre = [] (const ui::View& v) {
+        const auto c = v.convertPointTo (v.getBounds().getCentre(), nullptr);
+        return juce::Point<int> ((int) c.x, (int) c.y);
+    };
+    auto& button = *screen->JogbCommonView1_->PerformanceBtn_;
+    const auto performance = centre (button);
+    screen->DeckBtnPerfAndCtrl->btnPerformanceDidPush (button);
+    auto& header = *screen->performanceHeader (1);
+    const auto hotCueItem = centre (*header.PullDownMenu_->btnArray_[1]);
+    header.selectPerformancePanele (1);
+    const auto padA = centre (*screen->hotCuePanel (1)->HotCueBtn_[0]);
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    const juce::String waitAt = "for i in $(seq 1 100); do echo status >&3; sleep 0.1; grep -q \"deck1 paused at $1 ms\" out.txt && break; done\n";
+
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions)
+                                            + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                                              "pid=$!\nexec 3> in\n"
+                                            + kWaitForWindow
+                                            + "waitPaused() { " + waitAt.replace ("\n", " ") + "; }\n"
+                                              "echo 'load 1 tone.wav 120' >&3\n"
+                                              "for i in $(seq 1 600); do echo status >&3; sleep 0.1; grep -q 'deck1 paused at' out.txt && break; done\n"
+                                              "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                              "echo 'needle 1 10000' >&3\nwaitPaused 10000\n"
+                                              "xdotool mousemove --sync " + at (performance) + " click 1\nsleep 0.6\n"
+                                              "xdotool mousemove --sync " + at (hotCueItem) + " click 1\nsleep 0.6\n"
+                                              "xdotool mousemove --sync " + at (padA) + " click 1\nsleep 0.6\n"
+                                              "echo 'needle 1 3000' >&3\nwaitPaused 3000\n"
+                                              "echo marker >> out.txt\n"
+                                              "xdotool mousemove --sync " + at (padA) + " click 1\nsleep 0.6\n"
+                                              "echo status >&3\nsleep 0.5\n"
+                                              "xdotool mousemove --sync 5 5\ndrawn=$(frames)\nwaitForFrames $((drawn + 3))\n"
+                                              "xwd -root -silent -out pads.xwd\n"
+                                              "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("deck1 paused at 10000 ms")) << out;
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    // The last status: deck 1 back at its cue.
+    const auto last = out.fromLastOccurrenceOf ("marker", false, false).fromLastOccurrenceOf ("deck1 ", false, false);
+    ASSERT_TRUE (last.contains (" at ")) << out;
+    const int position = last.fromFirstOccurrenceOf (" at ", false, false).getIntValue();
+    EXPECT_NEAR (position, 10000, 25) << out;
+
+    const auto shot = testkit::readXwd (folder.file ("pads.xwd"));
+    ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
+    // Pad A in its colour, away from its letter.
+    EXPECT_EQ (shot.image.getPixelAt (padA.x - 20, padA.y - 20).withAlpha ((std::uint8_t) 255), juce::Colour (255, 11, 0));
 }

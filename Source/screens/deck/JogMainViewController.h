@@ -439,10 +439,10 @@ public:
 
     // ---- performance panels' sliders: mixer, sampler volume, compact panel ----
     // Each deck's performance panels by panel number, eight slots (null
-    // while a panel is not made): 0 the EQ panel, 6 the sampler panel; the
-    // others come with the performance header. Made with the compact-
-    // controller panels in the first layout pass (createPerformancePanels);
-    // the header that shows them comes later.
+    // while a panel is not made): 0 the EQ panel, 1 the hot-cue panel, 2
+    // the loop panel, 6 the sampler panel. Made with the compact-controller
+    // panels and the performance headers in the first layout pass
+    // (createPerformancePanels).
     std::vector<std::shared_ptr<ui::View>> PerformancePanelArray1_, PerformancePanelArray2_;
     // The compact-controller panel of each deck shows the trim (true) or
     // the sampler volume.
@@ -457,9 +457,13 @@ public:
     class PerformanceEQView* eqPanel (int deckNumber) const;
     class PerformanceSamplerView* samplerPanel (int deckNumber) const;
     class PerformanceTikoView* tikoPanel (int deckNumber) const;
+    class PerformanceHotCueView* hotCuePanel (int deckNumber) const;
+    class PerformanceLoopView* loopPanel (int deckNumber) const;
+    PerformanceHeaderView* performanceHeader (int deckNumber) const;
     // The deck's colour (coverArtColor1_ / 2_, deck 1 or else 2) on its
-    // panels: the deck number of the EQ, sampler and compact-controller
-    // panels and the compact-controller panel's border.
+    // panels: the deck number of the EQ, hot-cue, loop, sampler and
+    // compact-controller panels, the header's borders and the compact-
+    // controller panel's border.
     void colorPerformancePanels (int deckNumber);
 
     // ---- engine access (null without a facade or a UI player) ---------------

@@ -13,6 +13,9 @@
 #include "JogMainViewController.h"
 #include "JogaView.h"
 #include "PerformanceEQView.h"
+#include "PerformanceHeaderView.h"
+#include "PerformanceHotCueView.h"
+#include "PerformanceLoopView.h"
 #include "PerformanceSamplerView.h"
 #include "PerformanceTikoView.h"
 #include "layouts/JogcView.h"
@@ -172,6 +175,7 @@ ui::Rect JogMainViewController::performancePanelPlace (int deckNumber) const
 void JogMainViewController::createPerformancePanels()
 {
     const auto place = [this] (int deckNumber) { return performancePanelPlace (deckNumber); };
+    PerformanceHeaderView::registerImages();
     for (int deckNumber : { 1, 2 })
     {
         auto& panels = deckNumber == 1 ? PerformancePanelArray1_ : PerformancePanelArray2_;
@@ -183,6 +187,16 @@ void JogMainViewController::createPerformancePanels()
         eq->createView (code);
         eq->tag = -1;
         panels[0] = eq;
+        auto hotCue = std::make_shared<PerformanceHotCueView> (*this);
+        hotCue->setFrame (frame.withZeroOrigin());
+        hotCue->createView (code);
+        hotCue->tag = -1;
+        panels[1] = hotCue;
+        auto loop = std::make_shared<PerformanceLoopView> (*this);
+        loop->setFrame (frame.withZeroOrigin());
+        loop->createView (code);
+        loop->tag = -1;
+        panels[2] = loop;
         auto sampler = std::make_shared<PerformanceSamplerView> (*this);
         sampler->setFrame (frame.withZeroOrigin());
         sampler->createView (code);
@@ -201,6 +215,17 @@ void JogMainViewController::createPerformancePanels()
             compact = tiko;
         }
     }
+    // The headers show the panels made above (and those made later in
+    // their slots).
+    for (int deckNumber : { 1, 2 })
+    {
+        auto& headers = deckNumber == 1 ? PerformanceViewArray1_ : PerformanceViewArray2_;
+        if (! headers.empty() && headers.front() != nullptr)
+            continue;
+        auto header = std::make_shared<PerformanceHeaderView>();
+        header->createView (*this, deckNumber == 1 ? 0 : 2, PerformanceHeaderView::storedPanel (deckNumber));
+        headers = { header };
+    }
 }
 
 PerformanceEQView* JogMainViewController::eqPanel (int deckNumber) const
@@ -215,6 +240,24 @@ PerformanceSamplerView* JogMainViewController::samplerPanel (int deckNumber) con
     return panels.size() > 6 ? dynamic_cast<PerformanceSamplerView*> (panels[6].get()) : nullptr;
 }
 
+PerformanceHotCueView* JogMainViewController::hotCuePanel (int deckNumber) const
+{
+    const auto& panels = deckNumber == 1 ? PerformancePanelArray1_ : PerformancePanelArray2_;
+    return panels.size() > 1 ? dynamic_cast<PerformanceHotCueView*> (panels[1].get()) : nullptr;
+}
+
+PerformanceLoopView* JogMainViewController::loopPanel (int deckNumber) const
+{
+    const auto& panels = deckNumber == 1 ? PerformancePanelArray1_ : PerformancePanelArray2_;
+    return panels.size() > 2 ? dynamic_cast<PerformanceLoopView*> (panels[2].get()) : nullptr;
+}
+
+PerformanceHeaderView* JogMainViewController::performanceHeader (int deckNumber) const
+{
+    const auto& headers = deckNumber == 1 ? PerformanceViewArray1_ : PerformanceViewArray2_;
+    return headers.empty() ? nullptr : headers.front().get();
+}
+
 PerformanceTikoView* JogMainViewController::tikoPanel (int deckNumber) const
 {
     return dynamic_cast<PerformanceTikoView*> ((deckNumber == 1 ? PerformanceTikoView1_ : PerformanceTikoView2_).get());
@@ -224,12 +267,22 @@ void JogMainViewController::colorPerformancePanels (int deckNumber)
 {
     const int d = deckNumber == 1 ? 1 : 2;
     const auto colour = d == 1 ? coverArtColor1_ : coverArtColor2_;
-    // The deck numbers of the panels that are made (the others come with
-    // the performance header).
+    // The deck numbers of the panels that are made, the header's borders.
     if (auto* eq = eqPanel (d); eq != nullptr && eq->DeckLbl_ != nullptr)
         eq->DeckLbl_->setTextColour (colour);
     if (auto* sampler = samplerPanel (d); sampler != nullptr && sampler->DeckLbl_ != nullptr)
         sampler->DeckLbl_->setTextColour (colour);
+    if (auto* hotCue = hotCuePanel (d); hotCue != nullptr && hotCue->DeckLbl_ != nullptr)
+        hotCue->DeckLbl_->setTextColour (colour);
+    if (auto* loop = loopPanel (d); loop != nullptr && loop->DeckLbl_ != nullptr)
+        loop->DeckLbl_->setTextColour (colour);
+    if (auto* header = performanceHeader (d))
+        for (auto* border : { header->BorderView_.get(), header->SelectPanelBorderView_.get() })
+            if (border != nullptr)
+            {
+                border->borderColour = colour;
+                border->setNeedsDisplay();
+            }
     if (auto* tiko = tikoPanel (d))
     {
         if (tiko->DeckLbl_ != nullptr)

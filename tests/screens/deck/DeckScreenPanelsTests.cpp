@@ -37,6 +37,8 @@
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
 #include "Source/screens/deck/PerformanceEQView.h"
+#include "Source/screens/deck/PerformanceHotCueView.h"
+#include "Source/screens/deck/PerformanceLoopView.h"
 #include "Source/screens/deck/PerformanceLevelBar.h"
 #include "Source/screens/deck/PerformanceSamplerView.h"
 #include "Source/screens/deck/PerformanceTikoView.h"
@@ -628,7 +630,11 @@ TEST (DeckScreenPanelSliders, TheScreenMirrorsTrimAndVolumeIntoEveryPanel)
         EXPECT_EQ (s.tikoPanel (deck)->Deck_, deck);
         const auto& panels = deck == 1 ? s.PerformancePanelArray1_ : s.PerformancePanelArray2_;
         ASSERT_EQ (panels.size(), 8u);
-        for (size_t slot : { 1u, 2u, 3u, 4u, 5u, 7u })
+        EXPECT_EQ (panels[1].get(), s.hotCuePanel (deck));
+        EXPECT_NE (s.hotCuePanel (deck), nullptr);
+        EXPECT_EQ (panels[2].get(), s.loopPanel (deck));
+        EXPECT_NE (s.loopPanel (deck), nullptr);
+        for (size_t slot : { 3u, 4u, 5u, 7u })
             EXPECT_EQ (panels[slot], nullptr) << slot;
     }
     // Every compact panel's groups laid out once more (as before it opens).
