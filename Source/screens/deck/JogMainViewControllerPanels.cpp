@@ -13,6 +13,8 @@
 #include "JogMainViewController.h"
 #include "JogaView.h"
 #include "PerformanceEQView.h"
+#include "PerformanceFxPadView.h"
+#include "PerformanceFxXyView.h"
 #include "PerformanceSamplerView.h"
 #include "PerformanceTikoView.h"
 #include "layouts/JogcView.h"
@@ -188,6 +190,17 @@ void JogMainViewController::createPerformancePanels()
         sampler->createView (code);
         sampler->tag = -1;
         panels[6] = sampler;
+        auto xy = std::make_shared<PerformanceFxXyView> (*this);
+        xy->setFrame (frame.withZeroOrigin());
+        xy->createView (code);
+        xy->tag = -1;
+        panels[4] = xy;
+        auto pads = std::make_shared<PerformanceFxPadView> (*this);
+        pads->setFrame (frame.withZeroOrigin());
+        pads->createView (code);
+        pads->tag = -1;
+        pads->updatePadFx();
+        panels[5] = pads;
 
         auto& compact = deckNumber == 1 ? PerformanceTikoView1_ : PerformanceTikoView2_;
         if (compact == nullptr)
@@ -215,6 +228,18 @@ PerformanceSamplerView* JogMainViewController::samplerPanel (int deckNumber) con
     return panels.size() > 6 ? dynamic_cast<PerformanceSamplerView*> (panels[6].get()) : nullptr;
 }
 
+PerformanceFxXyView* JogMainViewController::xyPanel (int deckNumber) const
+{
+    const auto& panels = deckNumber == 1 ? PerformancePanelArray1_ : PerformancePanelArray2_;
+    return panels.size() > 4 ? dynamic_cast<PerformanceFxXyView*> (panels[4].get()) : nullptr;
+}
+
+PerformanceFxPadView* JogMainViewController::fxPadPanel (int deckNumber) const
+{
+    const auto& panels = deckNumber == 1 ? PerformancePanelArray1_ : PerformancePanelArray2_;
+    return panels.size() > 5 ? dynamic_cast<PerformanceFxPadView*> (panels[5].get()) : nullptr;
+}
+
 PerformanceTikoView* JogMainViewController::tikoPanel (int deckNumber) const
 {
     return dynamic_cast<PerformanceTikoView*> ((deckNumber == 1 ? PerformanceTikoView1_ : PerformanceTikoView2_).get());
@@ -230,6 +255,10 @@ void JogMainViewController::colorPerformancePanels (int deckNumber)
         eq->DeckLbl_->setTextColour (colour);
     if (auto* sampler = samplerPanel (d); sampler != nullptr && sampler->DeckLbl_ != nullptr)
         sampler->DeckLbl_->setTextColour (colour);
+    if (auto* xy = xyPanel (d); xy != nullptr && xy->DeckLbl_ != nullptr)
+        xy->DeckLbl_->setTextColour (colour);
+    if (auto* pads = fxPadPanel (d); pads != nullptr && pads->DeckLbl_ != nullptr)
+        pads->DeckLbl_->setTextColour (colour);
     if (auto* tiko = tikoPanel (d))
     {
         if (tiko->DeckLbl_ != nullptr)
@@ -253,8 +282,11 @@ void JogMainViewController::samplerUpdate (int deckNumber)
 
 void JogMainViewController::closeVariousPanel()
 {
-    // (The XY-pad panels' hold, the performance pull-down and the entry
-    // controller's panel come with their own screens.)
+    // (The performance pull-down and the entry controller's panel come with
+    // their own screens.)
+    for (int deckNumber : { 1, 2 })
+        if (auto* xy = xyPanel (deckNumber))
+            xy->holdRelease();
     auto* horizontal = zoomWaves.HorizontalWaveView_.get();
     if (DisplayMode_ == 1)
     {
