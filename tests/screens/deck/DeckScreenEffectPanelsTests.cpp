@@ -441,6 +441,8 @@ TEST (DeckScreenXyLive, ATouchMovesBothEffectsAndItsReleaseEndsThem)
     EXPECT_FLOAT_EQ (r.screen->XyPadYval1_, 0.0f);
     EXPECT_TRUE (r.until ([&] { return beat.isFxOn (0); }));
     EXPECT_TRUE (r.until ([&] { return unit.getBeat (0) == vqxfrm::BeatFraction { 1, 2 }; }));
+    const double halfBeatMs = unit.getBeatTimeMs (0);
+    ASSERT_GT (halfBeatMs, 0.0);
     // The dot and its four halos, the dot on top.
     ASSERT_EQ (pad.subviews().size(), 5u);
     for (int i = 0; i < 4; ++i)
@@ -473,7 +475,9 @@ TEST (DeckScreenXyLive, ATouchMovesBothEffectsAndItsReleaseEndsThem)
     {
         r.window->touchMoved (0, at (margin + cx + s.x * cx, h / 2.0));
         EXPECT_NEAR (r.screen->XyPadXval1_, s.x, 1e-3);
-        EXPECT_TRUE (r.until ([&] { return unit.getBeat (0) == s.beat; })) << s.x << ": " << unit.getBeat (0).numerator << "/" << unit.getBeat (0).denominator;
+        // The echo's length, in proportion to the half beat of the centre.
+        const double wanted = halfBeatMs * 2.0 * s.beat.numerator / s.beat.denominator;
+        EXPECT_TRUE (r.until ([&] { return std::abs (unit.getBeatTimeMs (0) - wanted) < wanted * 0.02; })) << s.x << ": " << unit.getBeatTimeMs (0);
     }
     // The trail (13 dots so far): the newest ten, the oldest of them at
     // alpha 0.1, the newest opaque.
