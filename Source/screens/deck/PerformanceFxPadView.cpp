@@ -1,7 +1,7 @@
 #include "PerformanceFxPadView.h"
 
-#include "DeckButton_Common.h"
 #include "DeckButton_PerfAndCtrl.h"
+#include "DeckPanelControls.h"
 #include "JogMainViewController.h"
 #include "PerformanceFxXyView.h"
 #include "PerformancePopupFxTableViewController.h"
@@ -13,7 +13,6 @@
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/NavigationController.h"
-#include "Source/screens/shell/SizeCompatibility.h"
 
 namespace deck
 {
@@ -36,10 +35,6 @@ djplay::UiEffecter* padEffecter (JogMainViewController& screen)
     return facade != nullptr ? facade->getUiManager().getEffecter() : nullptr;
 }
 
-juce::Font padFont (const char* name, float size)
-{
-    return shell::SizeCompatibility::FontSize (name, size).value_or (juce::Font (size));
-}
 } // namespace
 
 PerformanceFxPadView::~PerformanceFxPadView()
@@ -112,25 +107,8 @@ void PerformanceFxPadView::createView (int headerIndex)
     Deck_ = headerIndex < 2 ? 1 : 2;
     FxChange_ = false;
     auto& centre = platform::NotificationCenter::defaultCenter();
-    const auto highlight = [this] (ui::Button& button) {
-        button.addTarget (ui::Control::touchDown, [this] (ui::Control& c, ui::Control::Event) {
-            if (jmvc.DeckBtnCommon != nullptr)
-                jmvc.DeckBtnCommon->btnTouchDwon (c);
-        });
-        button.addTarget (ui::Control::touchUpInside | ui::Control::touchUpOutside | ui::Control::touchCancel,
-                          [this] (ui::Control& c, ui::Control::Event) {
-                              if (jmvc.DeckBtnCommon != nullptr)
-                                  jmvc.DeckBtnCommon->btnTouchUp (c);
-                          });
-    };
-    const auto centredLabel = [] (ui::View& parent, juce::Colour colour) {
-        auto label = std::make_shared<ui::Label>();
-        label->setTextColour (colour);
-        label->setJustification (juce::Justification::centred);
-        label->userInteractionEnabled = false;
-        parent.addSubview (label);
-        return label;
-    };
+    using Controls = DeckPanelControls;
+    const auto centredLabel = [] (ui::View& parent, juce::Colour colour) { return Controls::makeLabel (parent, {}, colour); };
 
     // Until the first load from the store.
     const char* const titles[kPads] = { "FXSlipLoop", "FXSlipLoop", "FXSlipLoop", "FXFilterLFO", "FXReverb", nullptr, "FXSlipLoop", "FXSlipLoop" };
@@ -160,16 +138,13 @@ void PerformanceFxPadView::createView (int headerIndex)
         FxParametersLabel_[k] = centredLabel (*button, juce::Colours::black);
         FxParametersLabel_[k]->setText (padText (values[i]));
 
-        auto change = std::make_shared<ui::Button>();
-        change->tag = i + 1;
-        highlight (*change);
-        change->addTarget (ui::Control::touchDown, [this] (ui::Control& c, ui::Control::Event) { btnChangeFxDidPush (c); });
+        auto change = Controls::makeButton (jmvc, *button, i + 1, {}, {}, Controls::Press::square,
+                                            [this] (ui::Control& c) { btnChangeFxDidPush (c); });
         change->setAlpha (0.0);
         auto arrow = std::make_shared<ui::ImageView>();
         arrow->image = ui::Image::named ("icon_selectarrow_down10_bk");
         arrow->userInteractionEnabled = false;
         change->addSubview (arrow);
-        button->addSubview (change);
         FxChangeBtn_[k] = change;
         FxChangeArrow_[k] = arrow;
     }
@@ -177,16 +152,10 @@ void PerformanceFxPadView::createView (int headerIndex)
     DeckLbl_ = centredLabel (*this, Deck_ == 1 ? juce::Colour (255, 57, 136) : juce::Colour (27, 196, 252));
     DeckLbl_->setText (juce::String (Deck_));
 
-    FxCloseBtn_ = std::make_shared<ui::Button>();
-    FxCloseBtn_->setBackgroundImage (ui::Image::named ("btn_general_pfm_1nrm"));
-    FxCloseBtn_->tag = Deck_;
-    FxCloseBtn_->identifier = "PadFxClose";
-    highlight (*FxCloseBtn_);
-    FxCloseBtn_->addTarget (ui::Control::touchDown, [this] (ui::Control&, ui::Control::Event) {
+    FxCloseBtn_ = Controls::makeButton (jmvc, *this, Deck_, "btn_general_pfm_1nrm", "PadFxClose", Controls::Press::square, [this] (ui::Control&) {
         if (jmvc.DeckBtnPerfAndCtrl != nullptr)
             jmvc.DeckBtnPerfAndCtrl->performanceHidden (Deck_ == 1 ? 1 : 3);
     });
-    addSubview (FxCloseBtn_);
     FxCloseLabel_ = centredLabel (*FxCloseBtn_, juce::Colour (112, 112, 112));
     FxCloseLabel_->setText ("CLOSE");
     FxCloseView_ = std::make_shared<ui::ImageView>();
@@ -197,11 +166,7 @@ void PerformanceFxPadView::createView (int headerIndex)
     EditView_ = std::make_shared<ui::ImageView>();
     EditView_->userInteractionEnabled = false;
     addSubview (EditView_);
-    EditBtn_ = std::make_shared<ui::Button>();
-    EditBtn_->identifier = "PadFxEdit";
-    highlight (*EditBtn_);
-    EditBtn_->addTarget (ui::Control::touchDown, [this] (ui::Control&, ui::Control::Event) { btnEditDidPush(); });
-    addSubview (EditBtn_);
+    EditBtn_ = Controls::makeButton (jmvc, *this, 0, {}, "PadFxEdit", Controls::Press::square, [this] (ui::Control&) { btnEditDidPush(); });
     EditLabel_ = centredLabel (*EditBtn_, juce::Colour (112, 112, 112));
     EditLabel_->setText (padText ("PadFXPnlEdit"));
 
@@ -218,11 +183,9 @@ void PerformanceFxPadView::resizeObject (bool reset)
         return;
     const bool wide = jmvc.DisplayMode_ == 1;
     const ui::Size base { wide ? 482.0 : 240.0, 213.0 };
-    const auto rect = [] (float x, float y, float w, float h, ui::Size in, bool self = true) {
-        return shell::SizeCompatibility::RectMake_XY (x, y, w, h, in, self, true);
-    };
+    const auto rect = [] (float x, float y, float w, float h, ui::Size in, bool self = true) { return DeckPanelControls::onBase (x, y, w, h, in, self); };
     DeckLbl_->setFrame (wide ? rect (0.0f, 15.0f, 37.5f, 22.0f, base) : rect (1.5f, 2.5f, 46.0f, 46.0f, base));
-    DeckLbl_->setFont (padFont ("HelveticaNeue-Bold", 17.0f));
+    DeckLbl_->setFont (DeckPanelControls::font ("HelveticaNeue-Bold", 17.0f));
     const float xs[2][4] = { { 9.5f, 65.5f, 121.5f, 177.5f }, { 37.5f, 129.5f, 221.5f, 313.5f } };
     const float padW = wide ? 87.0f : 53.0f, padH = wide ? 94.0f : 55.0f;
     const ui::Size pad { padW, padH };
@@ -235,8 +198,8 @@ void PerformanceFxPadView::resizeObject (bool reset)
         const bool raised = FxChange_ && ! wide;
         FxLabel_[k]->setFrame (rect (0.0f, wide ? 21.0f : (raised ? 1.5f : 6.5f), padW, 30.0f, pad));
         FxParametersLabel_[k]->setFrame (rect (0.0f, wide ? 53.0f : (raised ? 28.5f : 33.5f), padW, 12.0f, pad));
-        FxLabel_[k]->setFont (padFont ("HelveticaNeue-Medium", 10.0f));
-        FxParametersLabel_[k]->setFont (padFont ("HelveticaNeue-Medium", 10.0f));
+        FxLabel_[k]->setFont (DeckPanelControls::font ("HelveticaNeue-Medium", 10.0f));
+        FxParametersLabel_[k]->setFont (DeckPanelControls::font ("HelveticaNeue-Medium", 10.0f));
         FxChangeBtn_[k]->setFrame (wide ? rect (0.0f, 73.5f, 87.0f, 32.0f, base) : rect (0.0f, 40.0f, 53.0f, 15.0f, base));
         FxChangeArrow_[k]->setFrame (wide ? rect (37.5f, 2.5f, 10.0f, 10.0f, { 87.0, 32.0 }, false)
                                           : rect (21.5f, 2.5f, 10.0f, 10.0f, { 53.0, 15.0 }, false));
@@ -244,12 +207,12 @@ void PerformanceFxPadView::resizeObject (bool reset)
     const ui::Size button { 62.0, 32.0 };
     FxCloseBtn_->setFrame (rect (wide ? 410.5f : 168.5f, 9.5f, 62.0f, 32.0f, base));
     FxCloseLabel_->setFrame (rect (0.0f, 0.0f, 42.0f, 32.0f, button));
-    FxCloseLabel_->setFont (padFont ("HelveticaNeue-Medium", 10.0f));
+    FxCloseLabel_->setFont (DeckPanelControls::font ("HelveticaNeue-Medium", 10.0f));
     FxCloseView_->setFrame (rect (43.5f, 9.0f, 14.0f, 14.0f, button, false));
     EditView_->setFrame (rect (wide ? 410.5f : 168.5f, 171.5f, 62.0f, 32.0f, base));
     EditBtn_->setFrame (EditView_->getFrame());
     EditLabel_->setFrame (rect (0.0f, 0.0f, 62.0f, 32.0f, button));
-    EditLabel_->setFont (padFont ("HelveticaNeue-Medium", 10.0f));
+    EditLabel_->setFont (DeckPanelControls::font ("HelveticaNeue-Medium", 10.0f));
     if (reset)
     {
         EditView_->image = ui::Image::named ("btn_general_pfm_1nrm");

@@ -3,6 +3,7 @@
 #include "DeckButton_Common.h"
 #include "DeckButton_PerfAndCtrl.h"
 #include "DeckCfxFunction.h"
+#include "DeckPanelControls.h"
 #include "JogMainViewController.h"
 #include "PerformancePopupFxXyTableViewController.h"
 
@@ -34,10 +35,6 @@ djplay::UiEffecter* xyEffecter (JogMainViewController& screen)
     return facade != nullptr ? facade->getUiManager().getEffecter() : nullptr;
 }
 
-juce::Font xyFont (const char* name, float size)
-{
-    return shell::SizeCompatibility::FontSize (name, size).value_or (juce::Font (size));
-}
 
 // A stored list position, or 0 (stored back) when it names no entry.
 int xyStoredPosition (const char* key, int count)
@@ -124,26 +121,8 @@ void PerformanceFxXyView::createView (int headerIndex)
 {
     Deck_ = headerIndex < 2 ? 1 : 2;
     const auto loc = [] (const char* key) { return platform::LocalizedString::get (key); };
-    const auto highlight = [this] (ui::Button& button) {
-        button.addTarget (ui::Control::touchDown, [this] (ui::Control& c, ui::Control::Event) {
-            if (jmvc.DeckBtnCommon != nullptr)
-                jmvc.DeckBtnCommon->btnTouchDwon (c);
-        });
-        button.addTarget (ui::Control::touchUpInside | ui::Control::touchUpOutside | ui::Control::touchCancel,
-                          [this] (ui::Control& c, ui::Control::Event) {
-                              if (jmvc.DeckBtnCommon != nullptr)
-                                  jmvc.DeckBtnCommon->btnTouchUp (c);
-                          });
-    };
-    const auto label = [] (ui::View& parent, juce::Colour colour, const juce::String& text) {
-        auto l = std::make_shared<ui::Label>();
-        l->setTextColour (colour);
-        l->setJustification (juce::Justification::centred);
-        l->setText (text);
-        l->userInteractionEnabled = false;
-        parent.addSubview (l);
-        return l;
-    };
+    using Controls = DeckPanelControls;
+    const auto label = [] (ui::View& parent, juce::Colour colour, const juce::String& text) { return Controls::makeLabel (parent, text, colour); };
     const auto image = [] (ui::View& parent, const char* name) {
         auto view = std::make_shared<ui::ImageView>();
         view->image = ui::Image::named (name);
@@ -164,41 +143,27 @@ void PerformanceFxXyView::createView (int headerIndex)
     BorderVertical_ = image (*PadBackView_, "img_comboarrow_v");
 
     HoldView_ = image (*this, "btn_general_pfm_1nrm");
-    HoldBtn_ = std::make_shared<ui::Button>();
-    HoldBtn_->tag = DeckButton_Common::kInsetLeftTag;
-    HoldBtn_->identifier = "ComboFxHold";
-    highlight (*HoldBtn_);
-    HoldBtn_->addTarget (ui::Control::touchDown, [this] (ui::Control&, ui::Control::Event) { btnHoldDidPush(); });
-    addSubview (HoldBtn_);
+    HoldBtn_ = Controls::makeButton (jmvc, *this, DeckButton_Common::kInsetLeftTag, {}, "ComboFxHold", Controls::Press::square,
+                                     [this] (ui::Control&) { btnHoldDidPush(); });
     HoldLabel_ = label (*HoldBtn_, kXyGrey, loc ("ComboFXPnlHold"));
 
     EditView_ = image (*this, "btn_general_pfm_1nrm");
-    EditBtn_ = std::make_shared<ui::Button>();
-    EditBtn_->identifier = "ComboFxEdit";
-    highlight (*EditBtn_);
-    EditBtn_->addTarget (ui::Control::touchDown, [this] (ui::Control&, ui::Control::Event) { btnEditDownDidPush(); });
-    addSubview (EditBtn_);
+    EditBtn_ = Controls::makeButton (jmvc, *this, 0, {}, "ComboFxEdit", Controls::Press::square, [this] (ui::Control&) { btnEditDownDidPush(); });
     EditLabel_ = label (*EditBtn_, kXyGrey, loc ("PadFXPnlEdit"));
 
     PadView_ = std::make_shared<ui::ImageView>();
     PadView_->userInteractionEnabled = false;
     PadBackView_->addSubview (PadView_);
 
-    FxBtn_ = std::make_shared<ui::Button>();
-    highlight (*FxBtn_);
-    FxBtn_->addTarget (ui::Control::touchDown, [this] (ui::Control&, ui::Control::Event) { btnFxPullDownDidPush(); });
+    FxBtn_ = Controls::makeButton (jmvc, *this, 0, {}, {}, Controls::Press::square, [this] (ui::Control&) { btnFxPullDownDidPush(); });
     FxBtn_->setAlpha (0.0);
-    addSubview (FxBtn_);
     FxSelectArrow_ = image (*FxBtn_, "icon_selectarrow_down10_bk");
     FxTitle_ = label (*this, kXyTitle, {});
     FxTitle_->setTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi));
-    CfxBtn_ = std::make_shared<ui::Button>();
+    CfxBtn_ = Controls::makeButton (jmvc, *this, 0, {}, {}, Controls::Press::square, [this] (ui::Control&) { btnCfxPullDownDidPush(); });
     CfxBtn_->cornerRadius = 5.0;
     CfxBtn_->setBackgroundColour (juce::Colour (0, 112, 255));
-    highlight (*CfxBtn_);
-    CfxBtn_->addTarget (ui::Control::touchDown, [this] (ui::Control&, ui::Control::Event) { btnCfxPullDownDidPush(); });
     CfxBtn_->setAlpha (0.0);
-    addSubview (CfxBtn_);
     CfxSelectArrow_ = image (*CfxBtn_, "icon_selectarrow_down10_bk");
     CfxTitle_ = label (*this, kXyTitle, {});
     FxTitleArray_.clear();
@@ -223,16 +188,10 @@ void PerformanceFxXyView::createView (int headerIndex)
     colourPosition() = SelectCfx_;
 
     DeckLbl_ = label (*this, Deck_ == 1 ? juce::Colour (255, 57, 136) : juce::Colour (27, 196, 252), juce::String (Deck_));
-    ComboFxCloseBtn_ = std::make_shared<ui::Button>();
-    ComboFxCloseBtn_->setBackgroundImage (ui::Image::named ("btn_general_pfm_1nrm"));
-    ComboFxCloseBtn_->tag = Deck_;
-    ComboFxCloseBtn_->identifier = "HotCueClose";
-    highlight (*ComboFxCloseBtn_);
-    ComboFxCloseBtn_->addTarget (ui::Control::touchDown, [this] (ui::Control&, ui::Control::Event) {
+    ComboFxCloseBtn_ = Controls::makeButton (jmvc, *this, Deck_, "btn_general_pfm_1nrm", "HotCueClose", Controls::Press::square, [this] (ui::Control&) {
         if (jmvc.DeckBtnPerfAndCtrl != nullptr)
             jmvc.DeckBtnPerfAndCtrl->performanceHidden (Deck_ == 1 ? 1 : 3);
     });
-    addSubview (ComboFxCloseBtn_);
     ComboFxCloseLabel_ = label (*ComboFxCloseBtn_, kXyGrey, "CLOSE");
     ComboFxCloseView_ = image (*ComboFxCloseBtn_, "icon_close");
 
@@ -256,15 +215,13 @@ void PerformanceFxXyView::resizeObject (bool full)
         return;
     const bool wide = jmvc.DisplayMode_ == 1;
     const ui::Size base { wide ? 482.0 : 240.0, 213.0 };
-    const auto rect = [&base] (float x, float y, float w, float h, bool self = true) {
-        return shell::SizeCompatibility::RectMake_XY (x, y, w, h, base, self, true);
-    };
+    const auto rect = [&base] (float x, float y, float w, float h, bool self = true) { return DeckPanelControls::onBase (x, y, w, h, base, self); };
     const auto in = [] (float x, float y, float w, float h, ui::Size inside, bool self = true) {
-        return shell::SizeCompatibility::RectMake_XY (x, y, w, h, inside, self, true);
+        return DeckPanelControls::onBase (x, y, w, h, inside, self);
     };
     const auto pick = [wide] (ui::Rect a, ui::Rect b) { return wide ? a : b; };
     DeckLbl_->setFrame (pick (rect (0.0f, 15.0f, 37.5f, 22.0f), rect (1.5f, 2.5f, 46.0f, 46.0f)));
-    DeckLbl_->setFont (xyFont ("HelveticaNeue-Bold", 17.0f));
+    DeckLbl_->setFont (DeckPanelControls::font ("HelveticaNeue-Bold", 17.0f));
     PadBackView_->setFrame (pick (rect (37.5f, 9.0f, 363.0f, 194.0f), rect (10.5f, 49.0f, 221.0f, 114.0f)));
     PadView_->setFrame (pick (rect (0.0f, 0.0f, 363.0f, 194.0f), rect (0.0f, 0.0f, 221.0f, 114.0f)));
     // The axes: 9 points thick, centred on their mapped bands.
@@ -291,8 +248,8 @@ void PerformanceFxXyView::resizeObject (bool full)
     CfxTitle_->setFrame (Edit_ ? pick (rect (82.0f, 13.5f, 315.0f, 32.0f), rect (53.5f, 53.5f, 161.0f, 32.0f))
                                : pick (rect (61.5f, 3.5f, 315.0f, 32.0f), rect (42.0f, 45.0f, 161.0f, 32.0f)));
     const float titleSize = wide ? 12.0f : 10.0f;
-    FxTitle_->setFont (xyFont ("HelveticaNeue-Medium", titleSize));
-    CfxTitle_->setFont (xyFont ("HelveticaNeue-Medium", titleSize));
+    FxTitle_->setFont (DeckPanelControls::font ("HelveticaNeue-Medium", titleSize));
+    CfxTitle_->setFont (DeckPanelControls::font ("HelveticaNeue-Medium", titleSize));
     EditView_->setFrame (rect (wide ? 410.5f : 168.5f, 171.5f, 62.0f, 32.0f));
     EditBtn_->setFrame (EditView_->getFrame());
     const ui::Size button { 62.0, 32.0 };
@@ -301,7 +258,7 @@ void PerformanceFxXyView::resizeObject (bool full)
     ComboFxCloseLabel_->setFrame (in (0.0f, 0.0f, 42.0f, 32.0f, button));
     ComboFxCloseView_->setFrame (in (43.5f, 9.0f, 14.0f, 14.0f, button, false));
     for (auto* l : { HoldLabel_.get(), EditLabel_.get(), ComboFxCloseLabel_.get() })
-        l->setFont (xyFont ("HelveticaNeue-Medium", 10.0f));
+        l->setFont (DeckPanelControls::font ("HelveticaNeue-Medium", 10.0f));
     if (! full)
         return;
     HoldView_->image = ui::Image::named ("btn_general_pfm_1nrm");

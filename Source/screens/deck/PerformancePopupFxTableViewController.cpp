@@ -1,11 +1,11 @@
 #include "PerformancePopupFxTableViewController.h"
 
 #include "JogMainViewController.h"
+#include "PerformancePopupTable.h"
 
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
-#include "Source/Platform/UI/Clock.h"
 
 namespace deck
 {
@@ -28,39 +28,12 @@ juce::StringArray chooserTexts (std::initializer_list<const char*> keys)
 const juce::Colour kPadChooserCell (225, 225, 225), kPadChooserMarked (0, 127, 255);
 } // namespace
 
-class PerformancePopupFxTableViewController::ListView : public ui::View
-{
-public:
-    explicit ListView (PerformancePopupFxTableViewController& o) : owner (o) { setBackgroundColour (juce::Colour (200, 200, 200)); }
-    void layoutSubviews() override
-    {
-        if (owner.table != nullptr)
-        {
-            owner.table->setFrame (getBounds());
-            owner.table->reloadData();
-        }
-    }
-
-private:
-    PerformancePopupFxTableViewController& owner;
-};
-
 std::shared_ptr<ui::NavigationController> PerformancePopupFxTableViewController::present (JogMainViewController& screen, int pad, int tag,
                                                                                           const juce::String& title)
 {
-    if (screen.presentedViewController() != nullptr)
-        return nullptr;
     auto chooser = std::make_shared<PerformancePopupFxTableViewController> (0, pad, tag, juce::String(), false);
     chooser->title = title;
-    auto navigation = std::make_shared<ui::NavigationController> (chooser);
-    chooser->navigation = navigation;
-    navigation->presentationStyle = ui::ViewController::PresentationStyle::fullScreen;
-    if (navigation->getView() != nullptr && navigation->navigationBar != nullptr)
-        navigation->navigationBar->setBackgroundColour (juce::Colour (185, 185, 185));
-    if (navigation->titleLabel != nullptr)
-        navigation->titleLabel->setTextColour (juce::Colours::black);
-    screen.present (navigation, true);
-    return navigation;
+    return PerformancePopupTable::present (screen, chooser, chooser->navigation);
 }
 
 juce::StringArray PerformancePopupFxTableViewController::parametersOf (const juce::String& effect, juce::String* headerKey)
@@ -113,22 +86,18 @@ PerformancePopupFxTableViewController::~PerformancePopupFxTableViewController()
         table->dataSource = nullptr;
 }
 
-std::shared_ptr<ui::View> PerformancePopupFxTableViewController::loadView() { return std::make_shared<ListView> (*this); }
+std::shared_ptr<ui::View> PerformancePopupFxTableViewController::loadView()
+{
+    return std::make_shared<PerformancePopupTable::HostView> ([this] { return table.get(); });
+}
 
 void PerformancePopupFxTableViewController::viewDidLoad()
 {
-    table = std::make_shared<ui::TableView>();
-    table->setBackgroundColour (juce::Colour (200, 200, 200));
-    table->dataSource = this;
+    table = PerformancePopupTable::makeTable (*this);
     getView()->addSubview (table);
     if (CurrentView_ == 0)
     {
-        cancelButton = std::make_shared<ui::Button> (ui::Rect (0.0, 0.0, 80.0, 32.0));
-        cancelButton->setTitle (chooserText ("CommonButtunCancel"));
-        cancelButton->setTitleColour (juce::Colours::black);
-        cancelButton->addTarget (ui::Control::touchUpInside, [this] (ui::Control&, ui::Control::Event) { closePopup(); });
-        if (auto nav = navigation.lock())
-            nav->setRightBarItems (*this, { cancelButton });
+        cancelButton = PerformancePopupTable::addCancel (navigation, *this, [this] { closePopup(); });
         ChangeReleaseFxArray_ = chooserTexts ({ "RFXVinylBrake", "RFXEcho", "RFXBackSpin" });
         ChangeFxArray_ = chooserTexts ({ "FXSlipLoop", "FXEcho", "FXSpiral", "FXReverb", "FXTrans", "FXFilterLFO", "FXFlanger", "FXPhaser",
                                       "FXRoll", "FXCrush", "FXNoise", "FXPitch", "FXPitchDown", "FXHPF", "FXLPF", "SWEEP" });
@@ -198,17 +167,8 @@ std::shared_ptr<ui::View> PerformancePopupFxTableViewController::viewForHeader (
 
 std::shared_ptr<ui::TableViewCell> PerformancePopupFxTableViewController::cellForRow (ui::TableView& t, ui::TableView::IndexPath path)
 {
-    auto cell = t.dequeueReusableCell ("cell");
-    if (cell == nullptr)
-        cell = std::make_shared<ui::TableViewCell> ("cell");
-    cell->setBackgroundColour (kPadChooserCell);
-    cell->separatorColour = juce::Colour (185, 185, 185);
-    cell->tintColour = juce::Colour (0, 122, 255);
-    cell->accessoryType = ui::TableViewCell::Accessory::none;
-    cell->textLabel->setFont (juce::Font (17.0f));
-    cell->textLabel->setTextColour (juce::Colours::black);
     const auto text = rowText (path);
-    cell->textLabel->setText (text);
+    auto cell = PerformancePopupTable::cell (t, text);
     if (CurrentView_ == 1 && PrevViewSelected_ && storedValue() == text)
     {
         cell->accessoryType = ui::TableViewCell::Accessory::checkmark;
@@ -229,19 +189,7 @@ void PerformancePopupFxTableViewController::tapRow (ui::TableView::IndexPath pat
     if (path.row < 0 || path.row >= numberOfRows (*table, path.section))
         return;
     if (table != nullptr)
-    {
-        table->selectRow (path);
-        for (int s = 0; s < numberOfSections (*table); ++s)
-            for (int r = 0; r < numberOfRows (*table, s); ++r)
-                if (auto* cell = table->cellForRow ({ s, r }))
-                {
-                    const bool tapped = s == path.section && r == path.row;
-                    cell->accessoryType = tapped ? ui::TableViewCell::Accessory::checkmark : ui::TableViewCell::Accessory::none;
-                    if (tapped)
-                        cell->selectedColour = juce::Colour (170, 170, 170);
-                    cell->setNeedsDisplay();
-                }
-    }
+        PerformancePopupTable::markTapped (*table, path);
     const auto chosen = rowText (path);
     auto nav = navigation.lock();
     if (CurrentView_ == 0)
@@ -261,11 +209,7 @@ void PerformancePopupFxTableViewController::tapRow (ui::TableView::IndexPath pat
     info.set ("deck", Tag_ < 3 ? Tag_ : Tag_ - 2);
     const auto name = Tag_ < 3 ? "updatePerformanceFxBtn" + juce::String (Tag_) : juce::String ("updateFxBtn");
     platform::NotificationCenter::defaultCenter().post (name, this, info);
-    std::weak_ptr<ui::NavigationController> weak = navigation;
-    ui::Clock::shared().callAfter (0.1, [weak] {
-        if (auto shown = weak.lock())
-            shown->dismiss (true);
-    });
+    PerformancePopupTable::dismissSoon (navigation);
 }
 
 void PerformancePopupFxTableViewController::closePopup()

@@ -60,7 +60,6 @@ protected:
     void viewWillAppear (bool animated) override;
 
 private:
-    class ListView;
     int numberOfSections (ui::TableView&) override;
     int numberOfRows (ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRow (ui::TableView& t, ui::TableView::IndexPath path) override;

@@ -50,7 +50,6 @@ protected:
     void viewDidLoad() override;
 
 private:
-    class ListView;
     int numberOfRows (ui::TableView&, int section) override { return section == 0 ? list().size() : 0; }
     std::shared_ptr<ui::TableViewCell> cellForRow (ui::TableView& t, ui::TableView::IndexPath path) override;
     double heightForHeader (ui::TableView&, int) override { return 33.0; }
