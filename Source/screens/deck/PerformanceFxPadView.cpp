@@ -90,6 +90,44 @@ int PerformanceFxPadView::parameterOf (const juce::String& value)
     return digits.isEmpty() ? 0 : sign * digits.substring (0, 9).getIntValue();
 }
 
+juce::String PerformanceFxPadView::usageEventOf (const juce::String& title)
+{
+    struct Row
+    {
+        const char* key;
+        const char* literal;
+        const char* event;
+    };
+    static const Row rows[] = {
+        { "FXSlipLoop", nullptr, "SLIPLOOP" },    { "FXEcho", nullptr, "ECHO" },          { "FXSpiral", nullptr, "SPIRAL" },
+        { "FXReverb", nullptr, "REVERB" },        { "FXTrans", nullptr, "TRANS" },        { "FXFilterLFO", nullptr, "FILTERLFO" },
+        { "FXFlanger", nullptr, "FLANGER" },      { "FXPhaser", nullptr, "PHASER" },      { "FXRoll", nullptr, "ROLL" },
+        { "FXCrush", nullptr, "CRUSH" },          { "FXNoise", nullptr, "NOISE" },        { "FXPitch", nullptr, "PITCH UP" },
+        { "FXPitchDown", "PITCH DWN", "PITCH DOWN" }, { "FXHPF", nullptr, "HPF" },        { "FXLPF", nullptr, "LPF" },
+        { "RFXVinylBrake", "V.BRAKE", "VINYL BRAKE" }, { "RFXEcho", "R.ECHO", "RELEASE ECHO" }, { "RFXBackSpin", nullptr, "BACK SPIN" },
+    };
+    if (title.isNotEmpty())
+        for (const auto& row : rows)
+            if (title == padText (row.key) || (row.literal != nullptr && title == row.literal))
+                return row.event;
+    return {};
+}
+
+juce::String PerformanceFxPadView::usageLabelOf (const juce::String& value)
+{
+    const char* const beats[] = { "1/32 beat", "1/16 beat", "1/8 beat", "1/4 beat", "1/2 beat", "3/4 beat",
+                                  "1/1 beat",  "2/1 beat",  "4/1 beat", "8/1 beat", "16/1 beat" };
+    for (int i = 0; i < (int) std::size (kPadBeatKeys); ++i)
+        if (value == padText (kPadBeatKeys[i]))
+            return beats[i];
+    if (value == "32/1")
+        return "32/1 beat";
+    for (int percent = 20; percent <= 100; percent += 10)
+        if (value == padText (("Percent" + juce::String (percent)).toRawUTF8()))
+            return juce::String (percent) + " %";
+    return {};
+}
+
 juce::String PerformanceFxPadView::shownTitle (const juce::String& title)
 {
     if (title == padText ("RFXVinylBrake"))
@@ -333,10 +371,20 @@ void PerformanceFxPadView::fxPadUpdate (const platform::Notification& notificati
         const bool on = (bool) notification.userInfo["ON_OFF_" + juce::String (i)];
         lit[(size_t) i] = on;
         FxView_[(size_t) i]->setBackgroundColour (on ? onColor : offColor);
+        if (on)
+            gaSend (FxLabel_[(size_t) i]->getText(), FxParametersLabel_[(size_t) i]->getText());
         anyOn = anyOn || on;
     }
     if (anyOn)
         xyRelease();
+}
+
+void PerformanceFxPadView::gaSend (const juce::String& title, const juce::String& value)
+{
+    const auto event = usageEventOf (title);
+    const auto label = usageLabelOf (value);
+    if (event.isNotEmpty() && label.isNotEmpty())
+        jmvc.saveUsageEvent ("PAD FX", event, label, 0);
 }
 
 void PerformanceFxPadView::xyRelease()

@@ -52,6 +52,11 @@ public:
     // The title a chooser's effect is shown and stored under ("V.BRAKE" and
     // "R.ECHO" for the two release effects).
     static juce::String shownTitle (const juce::String& title);
+    // The usage event name of a title ("SWEEP" and titles outside the
+    // catalogue: none) and the usage label of a parameter text (none for
+    // a text outside the parameter table).
+    static juce::String usageEventOf (const juce::String& title);
+    static juce::String usageLabelOf (const juce::String& value);
     // The stored record's key for pad 1..8.
     static juce::String titleKey (int pad) { return "Fx" + juce::String (pad); }
     static juce::String valueKey (int pad) { return "FxVal" + juce::String (pad); }
@@ -75,6 +80,9 @@ public:
     void btnEditDidPush();
     void fxPadUpdate (const platform::Notification& notification);
     void updatePerformanceFxBtn (const platform::Notification& notification);
+    // Counts a "PAD FX" usage event for a pad's labels (nothing without a
+    // name or a label).
+    void gaSend (const juce::String& title, const juce::String& value);
 
     bool isLit (int pad) const { return lit[(size_t) pad]; }
 

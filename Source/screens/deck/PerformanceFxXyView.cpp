@@ -281,8 +281,11 @@ void PerformanceFxXyView::padTouchBegan (ui::Point p)
         view->removeFromSuperview();
     PadView_->setAlpha (1.0);
     setXyParameter (p);
-    auto& count = Deck_ == 1 ? jmvc.isGaComboFxSend1_ : jmvc.isGaComboFxSend2_;
-    count = false;
+    if (auto& count = Deck_ == 1 ? jmvc.isGaComboFxSend1_ : jmvc.isGaComboFxSend2_; count)
+    {
+        gaSend (FxTitle_->getText(), CfxTitle_->getText());
+        count = false;
+    }
 }
 
 void PerformanceFxXyView::padTouchMoved (ui::Point p)
@@ -546,6 +549,14 @@ void PerformanceFxXyView::updatePerformanceXyFilter (const platform::Notificatio
         platform::UserDefaults::standard().setInteger (select, colourStoreKey (Deck_));
     }
     (Deck_ == 1 ? jmvc.isGaComboFxSend1_ : jmvc.isGaComboFxSend2_) = true;
+}
+
+void PerformanceFxXyView::gaSend (const juce::String& beatTitle, const juce::String& colourTitle)
+{
+    const char* const beatLabels[kBeatEffects] = { "ECHO", "SPIRAL", "REVERB", "TRANS", "FILTERLFO", "FLANGER", "PHASER", "ROLL" };
+    const char* const colourLabels[kColourEffects] = { "FILTER", "JET", "CRUSH", "NOISE", "PITCH" };
+    const int beat = FxTitleArray_.indexOf (beatTitle), colour = CfxTitleArray_.indexOf (colourTitle);
+    jmvc.saveUsageEvent ("COMBO FX", beat >= 0 ? beatLabels[beat] : "", colour >= 0 ? colourLabels[colour] : "", 0);
 }
 
 void PerformanceFxXyView::pointDisplay()

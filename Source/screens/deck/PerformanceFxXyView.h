@@ -79,6 +79,8 @@ public:
     void btnFxPullDownDidPush();
     void btnCfxPullDownDidPush();
     void updatePerformanceXyFilter (const platform::Notification& notification);
+    // Counts a "COMBO FX" usage event for the two titles.
+    void gaSend (const juce::String& beatTitle, const juce::String& colourTitle);
 
     int Deck_ = 1;
     int SelectFx_ = 0, SelectCfx_ = 0;

@@ -64,11 +64,16 @@ struct EffectRig
         platform::DocumentsFolder::set (rig.folder.get().getChildFile ("Documents").getFullPathName());
         decktest::showLiveScreen (facade, screen, window);
         facade->getCallBack().setDelegate (screen.get());
+        screen->shellHooks.saveUsageEvent = [this] (const juce::String& category, const juce::String& action, const juce::String& label, std::int64_t) {
+            usage.add (category + "/" + action + "/" + label);
+            return true;
+        };
         window->layoutIfNeeded();
     }
     ~EffectRig()
     {
         platform::NotificationCenter::defaultCenter().removeObserver (this);
+        screen->shellHooks.saveUsageEvent = nullptr;
         facade->getCallBack().setDelegate (nullptr);
         window->setRootViewController (nullptr);
         screen->setDJSystemFunction_ (nullptr);
@@ -125,6 +130,8 @@ struct EffectRig
     std::shared_ptr<JogMainViewController> screen;
     std::shared_ptr<ui::Window> window;
     std::map<juce::String, std::vector<juce::NamedValueSet>> posted;
+    // The usage events counted, as "category/action/label".
+    juce::StringArray usage;
 };
 
 // The default pads with some entries changed.
@@ -171,6 +178,15 @@ TEST (DeckScreenPadFxCatalogue, TitlesAndParametersGiveTheEngineNumbers)
     // Outside the catalogue: nothing (never the slip loop silently).
     for (const juce::String title : { "", "ECHO ", "Unknown", "PITCH DOWN!" })
         EXPECT_FALSE (PerformanceFxPadView::effectOf (title).has_value()) << title;
+    // Usage names: none for SWEEP or a text outside the tables.
+    EXPECT_EQ (PerformanceFxPadView::usageEventOf ("PITCH DWN"), "PITCH DOWN");
+    EXPECT_EQ (PerformanceFxPadView::usageEventOf ("V.BRAKE"), "VINYL BRAKE");
+    EXPECT_EQ (PerformanceFxPadView::usageEventOf (loc ("FXPitch")), "PITCH UP");
+    EXPECT_EQ (PerformanceFxPadView::usageEventOf ("SWEEP"), "");
+    EXPECT_EQ (PerformanceFxPadView::usageLabelOf ("32/1"), "32/1 beat");
+    EXPECT_EQ (PerformanceFxPadView::usageLabelOf (loc ("Beat3Slash4")), "3/4 beat");
+    EXPECT_EQ (PerformanceFxPadView::usageLabelOf (loc ("Percent60")), "60 %");
+    EXPECT_EQ (PerformanceFxPadView::usageLabelOf ("61%"), "");
     EXPECT_EQ (PerformanceFxPadView::shownTitle (loc ("RFXVinylBrake")), "V.BRAKE");
     EXPECT_EQ (PerformanceFxPadView::shownTitle (loc ("RFXEcho")), "R.ECHO");
     EXPECT_EQ (PerformanceFxPadView::shownTitle (loc ("RFXBackSpin")), loc ("RFXBackSpin"));
@@ -209,6 +225,7 @@ TEST (DeckScreenPadFxLive, APadRunsItsEffectWhileHeldAndLightsFromTheEngine)
     EXPECT_TRUE (panel->isLit (4)) << reports.size();
     ASSERT_TRUE (r.until ([&] { return panel->isLit (4); })) << reports.size() << " " << (bool) reports.back()["ON_OFF_4"] << " " << r.pads (0).isPadFxOn (4);
     EXPECT_EQ (panel->FxView_[4]->getBackgroundColour(), panel->onColor);
+    EXPECT_TRUE (r.usage.contains ("PAD FX/ECHO/1/4 beat")) << r.usage.joinIntoString (", ");
     juce::NamedValueSet allOff;
     for (int i = 0; i < 8; ++i)
         allOff.set ("ON_OFF_" + juce::String (i), false);
@@ -565,6 +582,16 @@ TEST (DeckScreenXyLive, StoredChoicesAndChooserAnswers)
     EXPECT_EQ (xy2->SelectFx_, 6);
     ui::Clock::shared().advance (0.6);
     EXPECT_EQ (r.screen->presentedViewController(), nullptr);
+
+    // The first touch after a choice counts one usage event, the next none.
+    r.show (1, 4);
+    const auto centre = EffectRig::centreOf (*xy1->PadView_);
+    for (int touch = 0; touch < 2; ++touch)
+    {
+        r.window->touchBegan (0, centre);
+        r.window->touchEnded (0, centre);
+    }
+    EXPECT_EQ (r.usage, juce::StringArray ("COMBO FX/ROLL/NOISE"));
 
     // A row outside the list is ignored.
     juce::NamedValueSet info;
