@@ -525,12 +525,33 @@ TEST (DeckScreenXyLive, ATouchMovesBothEffectsAndItsReleaseEndsThem)
     EXPECT_NE (pad.viewWithTag (-85), nullptr);
     EXPECT_EQ (pad.viewWithTag (-88), nullptr);
     EXPECT_EQ (pad.viewWithTag (-87), nullptr);
+    // Shown again on an empty pad (a rebuilt view): the held dot at the
+    // kept x and y (15-point margins), with two translucent halos.
+    const auto heldX = r.screen->XyPadXval1_, heldY = r.screen->XyPadYval1_;
+    for (auto views = pad.subviews(); auto& view : views)
+        view->removeFromSuperview();
+    xy->pointDisplay();
+    ASSERT_EQ (pad.subviews().size(), 3u);
+    const ui::Point held ((heldX + 1.0) / 2.0 * (w - 30.0) + 15.0, (1.0 - heldY) / 2.0 * (h - 30.0) + 15.0);
+    for (const auto& view : pad.subviews())
+        EXPECT_LT (view->getCenter().getDistanceFrom (held), 1e-6);
+    EXPECT_EQ (pad.subviews()[0]->tag, -88);
+    EXPECT_EQ (pad.subviews()[1]->tag, -87);
+    EXPECT_EQ (pad.subviews()[2]->tag, 0);
     // Closing every panel releases the hold.
     r.screen->closeVariousPanel();
     EXPECT_FALSE (r.screen->XyPadHold1_);
     EXPECT_FALSE (beat.isFxOn (0));
     ui::Clock::shared().advance (0.6);
     EXPECT_TRUE (pad.subviews().empty());
+
+    // A touch the window cancels (an alert, a layout switch) releases.
+    r.window->touchBegan (0, at (w / 2.0, h / 2.0));
+    EXPECT_TRUE (beat.isFxOn (0));
+    r.window->touchCancelled (0);
+    EXPECT_FALSE (beat.isFxOn (0));
+    EXPECT_FLOAT_EQ (r.screen->XyPadXval1_, 0.0f);
+    ui::Clock::shared().advance (0.6);
 
     // A touch cancelled from outside releases at once, and the finger's
     // further moves never restart the effects.
