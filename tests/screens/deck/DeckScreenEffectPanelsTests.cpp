@@ -344,9 +344,18 @@ TEST (DeckScreenPadFxLive, TheChooserMarksThePadAndPostsTheChoice)
 
     // Another effect than the pad's: no tick even where its list holds the
     // stored parameter; the pad panel's answer for tag 2.
+    // Opened from deck 2's panel in edit mode (the change arrows shown).
     auto& panel2 = r.record ("updatePerformanceFxBtn2");
-    nav = Chooser::present (*r.screen, 4, 2, "PAD FX");
+    auto& pads2 = *r.screen->fxPadPanel (2);
+    pads2.btnEditDidPush();
+    EXPECT_TRUE (pads2.FxChange_);
+    EXPECT_DOUBLE_EQ (pads2.FxChangeBtn_[3]->getAlpha(), 1.0);
+    pads2.FxChangeBtn_[3]->sendActions (ui::Control::touchDown);
+    nav = std::dynamic_pointer_cast<ui::NavigationController> (r.screen->presentedViewController()->shared_from_this());
+    ASSERT_NE (nav, nullptr);
     r.window->layoutIfNeeded();
+    EXPECT_EQ (dynamic_cast<Chooser*> (nav->topViewController())->Tag_, 2);
+    EXPECT_EQ (dynamic_cast<Chooser*> (nav->topViewController())->SelectFxBtn_, 4);
     dynamic_cast<Chooser*> (nav->topViewController())->tapRow ({ 1, 1 }); // FXEcho
     r.window->layoutIfNeeded();
     auto* echo = dynamic_cast<Chooser*> (nav->topViewController());
@@ -357,8 +366,12 @@ TEST (DeckScreenPadFxLive, TheChooserMarksThePadAndPostsTheChoice)
     ASSERT_EQ (panel2.size(), 1u);
     EXPECT_EQ (panel2[0]["title"].toString(), loc ("FXEcho"));
     EXPECT_EQ (panel2[0]["value"].toString(), loc ("Beat1Slash2"));
-    EXPECT_EQ (r.screen->fxPadPanel (2)->FxLabel_[3]->getText(), loc ("FXEcho"));
+    EXPECT_EQ (pads2.FxLabel_[3]->getText(), loc ("FXEcho"));
     ui::Clock::shared().advance (0.6);
+    // Shown again: out of edit mode, the arrows transparent.
+    pads2.updatePadFx();
+    EXPECT_FALSE (pads2.FxChange_);
+    EXPECT_DOUBLE_EQ (pads2.FxChangeBtn_[3]->getAlpha(), 0.0);
 
     // Cancel posts nothing.
     nav = Chooser::present (*r.screen, 1, 1, "PAD FX");
@@ -586,8 +599,13 @@ TEST (DeckScreenXyLive, StoredChoicesAndChooserAnswers)
     EXPECT_EQ (r.screen->XyPadCfx1_, 3);
 
     using Chooser = deck::PerformancePopupFxXyTableViewController;
-    // "FX" with the fourth ticked; a tap answers deck 1's panel.
-    auto nav = Chooser::present (*r.screen, 1, true, 3);
+    // "FX" with the current one ticked, opened from deck 1's panel in
+    // edit mode; a tap answers that panel.
+    xy1->SelectFx_ = 3;
+    xy1->btnEditDownDidPush();
+    EXPECT_DOUBLE_EQ (xy1->FxBtn_->getAlpha(), 1.0);
+    xy1->FxBtn_->sendActions (ui::Control::touchDown);
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController> (r.screen->presentedViewController()->shared_from_this());
     ASSERT_NE (nav, nullptr);
     r.window->layoutIfNeeded();
     auto* chooser = dynamic_cast<Chooser*> (nav->topViewController());
@@ -605,6 +623,9 @@ TEST (DeckScreenXyLive, StoredChoicesAndChooserAnswers)
     EXPECT_EQ (r.screen->presentedViewController(), nullptr);
 
     // The first touch after a choice counts one usage event, the next none.
+    xy1->pointDisplay(); // shown again: out of edit mode
+    EXPECT_FALSE (xy1->Edit_);
+    EXPECT_DOUBLE_EQ (xy1->FxBtn_->getAlpha(), 0.0);
     r.show (1, 4);
     const auto centre = EffectRig::centreOf (*xy1->PadView_);
     for (int touch = 0; touch < 2; ++touch)
