@@ -460,6 +460,18 @@ public:
     class PerformanceHotCueView* hotCuePanel (int deckNumber) const;
     class PerformanceLoopView* loopPanel (int deckNumber) const;
     PerformanceHeaderView* performanceHeader (int deckNumber) const;
+    // The XY effect panel (slot 4) and pad effect panel (slot 5) of a deck.
+    class PerformanceFxXyView* xyPanel (int deckNumber) const;
+    class PerformanceFxPadView* fxPadPanel (int deckNumber) const;
+    // Each deck's XY pad state, kept here so it outlives the panel's views:
+    // the last x and y sent (0 after a release), hold, the chosen beat and
+    // colour effect list positions (colour: XyPadCfx1_/2_), the trail of dots
+    // (oldest first) and whether the next touch counts a usage event.
+    float XyPadXval1_ = 0.0f, XyPadXval2_ = 0.0f, XyPadYval1_ = 0.0f, XyPadYval2_ = 0.0f;
+    bool XyPadHold1_ = false, XyPadHold2_ = false;
+    int XyPadFx1_ = 0, XyPadFx2_ = 0;
+    std::vector<std::shared_ptr<ui::View>> XyPadPointArray1_, XyPadPointArray2_;
+    bool isGaComboFxSend1_ = false, isGaComboFxSend2_ = false;
     // The deck's colour (coverArtColor1_ / 2_, deck 1 or else 2) on its
     // panels: the deck number of the EQ, hot-cue, loop, sampler and
     // compact-controller panels, the header's borders and the compact-

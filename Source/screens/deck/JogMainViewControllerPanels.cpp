@@ -16,6 +16,8 @@
 #include "PerformanceHeaderView.h"
 #include "PerformanceHotCueView.h"
 #include "PerformanceLoopView.h"
+#include "PerformanceFxPadView.h"
+#include "PerformanceFxXyView.h"
 #include "PerformanceSamplerView.h"
 #include "PerformanceTikoView.h"
 #include "layouts/JogcView.h"
@@ -182,26 +184,20 @@ void JogMainViewController::createPerformancePanels()
         panels.assign (8, nullptr);
         const int code = deckNumber == 1 ? 0 : 2;
         const auto frame = place (deckNumber);
-        auto eq = std::make_shared<PerformanceEQView> (*this);
-        eq->setFrame (frame.withZeroOrigin());
-        eq->createView (code);
-        eq->tag = -1;
-        panels[0] = eq;
-        auto hotCue = std::make_shared<PerformanceHotCueView> (*this);
-        hotCue->setFrame (frame.withZeroOrigin());
-        hotCue->createView (code);
-        hotCue->tag = -1;
-        panels[1] = hotCue;
-        auto loop = std::make_shared<PerformanceLoopView> (*this);
-        loop->setFrame (frame.withZeroOrigin());
-        loop->createView (code);
-        loop->tag = -1;
-        panels[2] = loop;
-        auto sampler = std::make_shared<PerformanceSamplerView> (*this);
-        sampler->setFrame (frame.withZeroOrigin());
-        sampler->createView (code);
-        sampler->tag = -1;
-        panels[6] = sampler;
+        // Each panel fills the deck's place and waits hidden in its slot.
+        const auto made = [&] (auto panel, std::size_t slot) {
+            panel->setFrame (frame.withZeroOrigin());
+            panel->createView (code);
+            panel->tag = -1;
+            panels[slot] = panel;
+            return panel;
+        };
+        made (std::make_shared<PerformanceEQView> (*this), 0);
+        made (std::make_shared<PerformanceHotCueView> (*this), 1);
+        made (std::make_shared<PerformanceLoopView> (*this), 2);
+        made (std::make_shared<PerformanceFxXyView> (*this), 4);
+        made (std::make_shared<PerformanceFxPadView> (*this), 5)->updatePadFx();
+        made (std::make_shared<PerformanceSamplerView> (*this), 6);
 
         auto& compact = deckNumber == 1 ? PerformanceTikoView1_ : PerformanceTikoView2_;
         if (compact == nullptr)
@@ -258,6 +254,18 @@ PerformanceHeaderView* JogMainViewController::performanceHeader (int deckNumber)
     return headers.empty() ? nullptr : headers.front().get();
 }
 
+PerformanceFxXyView* JogMainViewController::xyPanel (int deckNumber) const
+{
+    const auto& panels = deckNumber == 1 ? PerformancePanelArray1_ : PerformancePanelArray2_;
+    return panels.size() > 4 ? dynamic_cast<PerformanceFxXyView*> (panels[4].get()) : nullptr;
+}
+
+PerformanceFxPadView* JogMainViewController::fxPadPanel (int deckNumber) const
+{
+    const auto& panels = deckNumber == 1 ? PerformancePanelArray1_ : PerformancePanelArray2_;
+    return panels.size() > 5 ? dynamic_cast<PerformanceFxPadView*> (panels[5].get()) : nullptr;
+}
+
 PerformanceTikoView* JogMainViewController::tikoPanel (int deckNumber) const
 {
     return dynamic_cast<PerformanceTikoView*> ((deckNumber == 1 ? PerformanceTikoView1_ : PerformanceTikoView2_).get());
@@ -283,6 +291,10 @@ void JogMainViewController::colorPerformancePanels (int deckNumber)
                 border->borderColour = colour;
                 border->setNeedsDisplay();
             }
+    if (auto* xy = xyPanel (d); xy != nullptr && xy->DeckLbl_ != nullptr)
+        xy->DeckLbl_->setTextColour (colour);
+    if (auto* pads = fxPadPanel (d); pads != nullptr && pads->DeckLbl_ != nullptr)
+        pads->DeckLbl_->setTextColour (colour);
     if (auto* tiko = tikoPanel (d))
     {
         if (tiko->DeckLbl_ != nullptr)
@@ -306,8 +318,11 @@ void JogMainViewController::samplerUpdate (int deckNumber)
 
 void JogMainViewController::closeVariousPanel()
 {
-    // (The XY-pad panels' hold, the performance pull-down and the entry
-    // controller's panel come with their own screens.)
+    // (The performance pull-down and the entry controller's panel come with
+    // their own screens.)
+    for (int deckNumber : { 1, 2 })
+        if (auto* xy = xyPanel (deckNumber))
+            xy->holdRelease();
     auto* horizontal = zoomWaves.HorizontalWaveView_.get();
     if (DisplayMode_ == 1)
     {

@@ -39,6 +39,7 @@
 #include "Source/screens/deck/DeckButton_BPM.h"
 #include "Source/screens/deck/DeckButton_Common.h"
 #include "Source/screens/deck/DeckCfxFunction.h"
+#include "Source/screens/deck/PerformancePopupFxXyTableViewController.h"
 #include "Source/screens/deck/JogbCommonView.h"
 #include "Source/screens/deck/PerformanceEQView.h"
 #include "Source/screens/deck/PerformanceHeaderView.h"
@@ -2119,14 +2120,16 @@ TEST (DeckScreenCfxLive, AChosenColourEffectIsAppliedNamedAndKept)
     auto& strip = *screen.JogbCommonView2_;
     EXPECT_EQ (strip.CfxSettingLabel_->getText(), platform::LocalizedString::get ("CFXFilter"));
     strip.CfxSettingBtn_->sendActions (ui::Control::touchDown);
-    auto* chooser = dynamic_cast<ui::AlertController*> (screen.presentedViewController());
+    auto* shown = dynamic_cast<ui::NavigationController*> (screen.presentedViewController());
+    ASSERT_NE (shown, nullptr);
+    auto* chooser = dynamic_cast<deck::PerformancePopupFxXyTableViewController*> (shown->topViewController());
     ASSERT_NE (chooser, nullptr);
-    ASSERT_EQ (chooser->actions().size(), 6u);
     chooser->view();
-    auto* noise = chooser->buttonFor (chooser->actions()[3].title);
-    ASSERT_NE (noise, nullptr);
-    noise->sendActions (ui::Control::touchUpInside);
+    ASSERT_EQ (chooser->list().size(), 5);
+    EXPECT_EQ (chooser->Tag_, 4);
+    chooser->tapRow (3);
     ui::Clock::shared().advance (1.0);
+    EXPECT_EQ (screen.presentedViewController(), nullptr);
 
     auto& defaults = platform::UserDefaults::standard();
     EXPECT_EQ (defaults.integerForKey ("DECK2_XY_CFX"), 3);
