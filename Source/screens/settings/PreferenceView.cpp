@@ -1,10 +1,16 @@
 #include "PreferenceView.h"
 #include "AudioDeviceSetupView.h"
 #include "HeadphoneVolumeView.h"
+#include "MasterVolumeView.h"
+#include "MixingView.h"
 #include "SettingsTableStyle.h"
 
+#include "Source/DJSystemFunction/UI/djplay_HeadPhoneControlComp.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/Platform/UI/GestureRecognizer.h"
 #include "Source/Platform/UI/NavigationController.h"
 #include "Source/Platform/UI/Slider.h"
 #include "Source/screens/deck/JogMainViewController.h"
@@ -20,6 +26,10 @@ const juce::Colour kPageHeaderText (112, 111, 117);
 const juce::Colour kDetailText (140, 140, 140);
 const juce::Colour kSwitchTint (180, 180, 180);
 constexpr double kSwitchWidth = 51.0, kSwitchHeight = 31.0, kSwitchMargin = 16.0;
+constexpr double kSliderRowHeight = 71.0;
+// Within this distance of the centre the cue/master slider rests at 0.
+constexpr double kMixDeadBand = 0.1;
+constexpr const char* kMasterHPRatioChanged = "DeviceNotificationMasterHPRatioChanged";
 
 using SwitchGetter = bool (*) (PreferenceManager&);
 
@@ -82,10 +92,16 @@ PreferenceView::PreferenceView (ui::Rect frame, const juce::String& categoryName
     addSubview (table);
     canSelectAudioDevice = evaluateCanSelectAudioDevice();
     table->reloadData();
+    // The cue/master slider follows the controller's knob.
+    platform::NotificationCenter::defaultCenter().addObserver (this, kMasterHPRatioChanged, nullptr, [this] (const platform::Notification&) {
+        if (isAudioPage())
+            table->reloadData();
+    });
 }
 
 PreferenceView::~PreferenceView()
 {
+    platform::NotificationCenter::defaultCenter().removeObserver (this);
     table->dataSource = nullptr;
 }
 
@@ -220,6 +236,52 @@ juce::String PreferenceView::textForSavedValue (const juce::String& key)
     return values->hasProperty (name) ? values->getProperty (name).toString() : juce::String();
 }
 
+double PreferenceView::value (const juce::String& key) const
+{
+    auto* mixer = manager != nullptr ? manager->getMixer() : nullptr;
+    if (key == "Cue/Master ratio")
+    {
+        if (mixer == nullptr)
+            return -1.0;
+        auto* headphone = mixer->getHeadphone();
+        return headphone != nullptr ? headphone->getSlider().getValue() : 0.0;
+    }
+    if (key == "Headphone Volume")
+        return mixer != nullptr ? mixer->getHeadphoneCueLevel() * 2.0 - 1.0 : -1.0;
+    return 0.0;
+}
+
+void PreferenceView::onSlider (const juce::String& key, ui::Slider& slider)
+{
+    auto* mixer = manager != nullptr ? manager->getMixer() : nullptr;
+    if (key == "Cue/Master ratio")
+    {
+        if (std::abs (slider.getValue()) < kMixDeadBand)
+            slider.setValue (0.0);
+        if (auto* headphone = mixer != nullptr ? mixer->getHeadphone() : nullptr)
+            headphone->setHeadphoneMix (slider.getValue());
+    }
+    else if (key == "Headphone Volume" && mixer != nullptr)
+    {
+        mixer->setHeadphoneCueLevel (slider.getValue() * 0.5 + 0.5);
+    }
+}
+
+void PreferenceView::onDoubleTap (ui::Slider& slider)
+{
+    auto* mixer = manager != nullptr ? manager->getMixer() : nullptr;
+    if (auto* headphone = mixer != nullptr ? mixer->getHeadphone() : nullptr)
+        headphone->setHeadphoneMix ((slider.minimumValue + slider.maximumValue) * 0.5);
+    // The row shows the value read back.
+    for (int s = 0; s < numberOfSections(); ++s)
+        for (int r = 0; r < numberOfRowsInSection (s); ++r)
+            if (itemNameForAtIndexPath ({ s, r }) == "Cue/Master ratio")
+            {
+                table->reloadData();
+                return;
+            }
+}
+
 void PreferenceView::onSwitch (const juce::String& key, bool on)
 {
     PreferenceManager::sharedManager().setValue (key, on ? 1 : 0);
@@ -299,13 +361,46 @@ std::shared_ptr<ui::TableViewCell> PreferenceView::cellForRow (ui::TableView& ta
     const auto grey = juce::Colour (217, 217, 217);
     if (type == "HeadphoneVolumeView" || type == "MixingView")
     {
-        auto view = std::make_shared<HeadphoneVolumeView> (ui::Rect (0.0, 0.0, width, 71.0));
+        const ui::Rect frame (0.0, 0.0, width, kSliderRowHeight);
+        std::shared_ptr<ui::View> view;
+        std::shared_ptr<ui::Slider> slider;
+        if (type == "MixingView")
+        {
+            auto mixing = std::make_shared<MixingView> (frame);
+            slider = mixing->slider;
+            view = mixing;
+        }
+        else
+        {
+            auto headphone = std::make_shared<HeadphoneVolumeView> (frame);
+            slider = headphone->slider;
+            view = headphone;
+        }
         if (auto* range = item["ValueList"].getDynamicObject())
         {
-            view->slider->minimumValue = range->getProperty ("minimum");
-            view->slider->maximumValue = range->getProperty ("maximum");
+            slider->minimumValue = range->getProperty ("minimum");
+            slider->maximumValue = range->getProperty ("maximum");
+        }
+        slider->setValue (value (key));
+        slider->addTarget (ui::Control::valueChanged, [this, key] (ui::Control& sender, ui::Control::Event) {
+            if (auto* s = dynamic_cast<ui::Slider*> (&sender))
+                onSlider (key, *s);
+        });
+        if (type == "MixingView")
+        {
+            auto doubleTap = std::make_shared<ui::TapGestureRecognizer> (
+                [this, weakSlider = std::weak_ptr<ui::Slider> (slider)] (ui::GestureRecognizer& g) {
+                    if (auto s = weakSlider.lock(); s != nullptr && g.getState() == ui::GestureRecognizer::State::ended)
+                        onDoubleTap (*s);
+                });
+            doubleTap->numberOfTapsRequired = 2;
+            slider->addGestureRecognizer (doubleTap);
         }
         cell->addSubview (view);
+    }
+    else if (type == "MasterVolumeView")
+    {
+        cell->addSubview (std::make_shared<MasterVolumeView> (ui::Rect (0.0, 0.0, width, heightForRow (tableView, path))));
     }
     else if (type == "UISwitch")
     {

@@ -2,6 +2,7 @@
 
 #include "ListView.h"
 
+#include "Source/Platform/UI/Slider.h"
 #include "Source/Platform/UI/TableView.h"
 
 namespace djplay
@@ -55,6 +56,17 @@ public:
     std::shared_ptr<ui::View> createView (const juce::String& key, ui::Rect frame);
     // The user chose the row at `path`: pushes its page, if it has one.
     void selectRow (IndexPath path);
+    // The slider rows' values: "Cue/Master ratio" the headphone mix (-1 cue
+    // .. 1 master; -1 without the UI mixer, 0 without its headphone
+    // component), "Headphone Volume" the engine's headphone level 0..1 as
+    // -1..1 (-1 without the UI mixer); other keys 0.
+    double value (const juce::String& key) const;
+    // A slider row moved: the value goes to the engine through the UI
+    // mixer (the cue/master slider snaps to 0 within 0.1 of its centre).
+    void onSlider (const juce::String& key, ui::Slider& slider);
+    // A double tap on the cue/master slider: the mix goes to the slider's
+    // centre and the row shows the value read back.
+    void onDoubleTap (ui::Slider& slider);
 
     void layoutSubviews() override;
     juce::String typeName() const override { return "PreferenceView"; }
