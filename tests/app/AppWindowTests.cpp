@@ -2093,6 +2093,7 @@ TEST (AppWindow, TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShows)
     }
     // The menu covers the deck screen with its grey table.
     EXPECT_EQ (shots["menu"].getPixelAt (667, 700), juce::Colour (200, 200, 200));
+    EXPECT_TRUE (testkit::matchesGolden (shots["menu"], "settings-menu"));
     // The settings button's picture is the one of before the menu.
     int differing = 0;
     for (int y = points.settingsButton.getY(); y < points.settingsButton.getBottom(); ++y)
