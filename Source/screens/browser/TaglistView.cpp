@@ -350,18 +350,7 @@ void TaglistView::didSelectRow (ui::TableView& table, IndexPath path)
 
 void TaglistView::selectRowAtIndexPath (IndexPath path, int deckNo)
 {
-    const auto* item = tableView != nullptr ? tableView->getEnumerator().findObject (path.section, path.row) : nullptr;
-    if (item == nullptr)
-        return;
-    std::shared_ptr<db::BrowseSongInfo> song;
-    if (const auto* record = db::browserRecord<db::TrackInfoContainer> (*item))
-        song = std::make_shared<db::BrowseSongInfo> (db::BrowseSongInfo::fromTrackInfo (*record));
-    else if (const auto* media = db::browserRecord<platform::MediaItem> (*item))
-        song = std::make_shared<db::BrowseSongInfo> (db::BrowseSongInfo::fromMediaItem (*media));
-    else
-        return;
-    platform::NotificationCenter::defaultCenter().post (LoadTrackRequest::kNotification, nullptr,
-                                                        LoadTrackRequest::userInfo (std::move (song), deckNo));
+    LoadTrackRequest::post (tableView != nullptr ? tableView->getEnumerator().findObject (path.section, path.row) : nullptr, deckNo);
 }
 
 //==============================================================================
