@@ -9,7 +9,10 @@
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
+#include "Source/Platform/Foundation/MainQueue.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/Platform/Foundation/OperationQueue.h"
+#include "Source/Platform/App/UrlOpener.h"
 #include "Source/Platform/UI/GestureRecognizer.h"
 #include "Source/Platform/UI/NavigationController.h"
 #include "Source/Platform/UI/Slider.h"
@@ -17,6 +20,7 @@
 #include "Source/screens/shell/SizeCompatibility.h"
 #include "Source/screens/shell/WebLinkListView.h"
 #include "Source/settings/PreferenceManager.h"
+#include "Source/streaming/Facade/YvqStreamingManager.h"
 
 namespace settings
 {
@@ -25,6 +29,27 @@ namespace
 const juce::Colour kPageHeaderText (112, 111, 117);
 const juce::Colour kDetailText (140, 140, 140);
 const juce::Colour kSwitchTint (180, 180, 180);
+const juce::Colour kGreyedText (128, 128, 128);
+constexpr int kSoundCloudService = 0, kBeatportService = 1, kManualFirmwareLaunch = 0;
+
+// The streaming service of an account row's title; -1 for Mixcloud and
+// anything else.
+int accountService (const juce::String& title)
+{
+    return title == "SoundCloud" ? kSoundCloudService : title == "Beatport" ? kBeatportService : -1;
+}
+
+bool isAccountTitle (const juce::String& title)
+{
+    return title == "SoundCloud" || title == "Beatport" || title == "Mixcloud";
+}
+
+// Called on a background queue; nothing is logged in without the facade.
+bool isProbablyLoggedIn (int service)
+{
+    auto* facade = streaming::YvqStreamingManager::existingManager();
+    return facade != nullptr && facade->isProbablyLoggedIn (service);
+}
 constexpr double kSwitchWidth = 51.0, kSwitchHeight = 31.0, kSwitchMargin = 16.0;
 constexpr double kSliderRowHeight = 71.0;
 // Within this distance of the centre the cue/master slider rests at 0.
@@ -103,6 +128,8 @@ PreferenceView::~PreferenceView()
 {
     platform::NotificationCenter::defaultCenter().removeObserver (this);
     table->dataSource = nullptr;
+    alive.reset();
+    loginChecks.reset();
 }
 
 bool PreferenceView::evaluateCanSelectAudioDevice() const
@@ -310,23 +337,108 @@ std::shared_ptr<ui::View> PreferenceView::createView (const juce::String& key, u
     return nullptr;
 }
 
+juce::String PreferenceView::firmwareDeviceName()
+{
+    auto screen = deck::JogMainViewController::sharedInstance();
+    return screen != nullptr && screen->ConnectDeviceType_ == 3 ? "KZT-410" : "KZT-Tiko4";
+}
+
+std::function<void (int, const juce::String&)>& PreferenceView::firmwareUpdateLauncher()
+{
+    static std::function<void (int, const juce::String&)> launcher;
+    return launcher;
+}
+
 void PreferenceView::selectRow (IndexPath path)
 {
     table->selectRow (std::nullopt);
     const auto key = itemNameForAtIndexPath (path);
-    if (key.isEmpty() || navigationController == nullptr)
+    if (key.isEmpty())
         return;
-    const auto title = itemOf (key)["CellTitle"].toString();
+    const auto item = itemOf (key);
+    const auto title = item["CellTitle"].toString();
+    const auto type = item["UIComponentType"].toString();
+    if (type == "UITableView" && isAccountTitle (title))
+    {
+        selectAccountRow (title);
+        return;
+    }
+    if (type == "UIAlertController")
+    {
+        if (auto& launch = firmwareUpdateLauncher())
+            launch (kManualFirmwareLaunch, firmwareDeviceName());
+        return;
+    }
+    if (type == "UIApplication")
+    {
+        platform::UrlOpener::open (item["DefaultValue"].toString());
+        return;
+    }
+    if (navigationController == nullptr || (type != "UIView" && type != "UITableView" && type != "WebLinkListView"))
+        return;
     auto content = navigationController->contentView();
     const auto bounds = content != nullptr ? content->getBounds() : getBounds();
     auto pageView = createView (key, bounds);
+    // A page this one cannot build comes up empty, under its title.
     if (pageView == nullptr)
-        return;
+        pageView = std::make_shared<ui::View> (bounds);
     if (auto* list = dynamic_cast<ListView*> (pageView.get()))
         list->navigationController = navigationController;
     auto page = std::make_shared<Page> (pageView);
     page->title = title;
     navigationController->pushViewController (page, true);
+}
+
+void PreferenceView::setUpAccountCell (ui::TableViewCell& cell, IndexPath path, const juce::String& title)
+{
+    cell.textLabel->setJustification (juce::Justification::centred);
+    const auto greyOut = [] (ui::TableViewCell& c) {
+        c.selectedColour = SettingsTableStyle::cellBackground();
+        c.userInteractionEnabled = false;
+        c.textLabel->setTextColour (kGreyedText);
+        c.setNeedsDisplay();
+    };
+    const int service = accountService (title);
+    if (service < 0)
+    {
+        // No Mixcloud account is kept: the row is always greyed.
+        greyOut (cell);
+        return;
+    }
+    if (loginChecks == nullptr)
+        loginChecks = std::make_unique<platform::OperationQueue> ("SettingsLogInCheck");
+    loginChecks->addOperation ([this, service, path, title, greyOut, weak = std::weak_ptr<bool> (alive)] (const platform::Operation&) {
+        if (isProbablyLoggedIn (service))
+            return;
+        // The row's state is the main thread's: the answer goes there, to the
+        // row if it still shows this account.
+        platform::MainQueue::dispatchAsync ([this, path, title, greyOut, weak] {
+            if (weak.lock() == nullptr)
+                return;
+            if (auto* shown = table->cellForRow (path); shown != nullptr && shown->textLabel->getText() == title)
+                greyOut (*shown);
+        });
+    });
+}
+
+void PreferenceView::selectAccountRow (const juce::String& title)
+{
+    const int service = accountService (title);
+    if (service < 0)
+        return;
+    if (loginChecks == nullptr)
+        loginChecks = std::make_unique<platform::OperationQueue> ("SettingsLogInCheck");
+    loginChecks->addOperation ([this, service, weak = std::weak_ptr<bool> (alive)] (const platform::Operation&) {
+        if (! isProbablyLoggedIn (service))
+            return;
+        platform::MainQueue::dispatchAsync ([this, service, weak] {
+            if (weak.lock() == nullptr)
+                return;
+            if (auto* facade = streaming::YvqStreamingManager::existingManager())
+                facade->logout (service);
+            table->reloadData();
+        });
+    });
 }
 
 //==============================================================================
@@ -416,6 +528,13 @@ std::shared_ptr<ui::TableViewCell> PreferenceView::cellForRow (ui::TableView& ta
         });
         cell->addSubview (control);
     }
+    else if (type == "UITableView" && isAccountTitle (title))
+    {
+        cell->textLabel->setText (title);
+        cell->textLabel->setTextColour (titleColour);
+        cell->selectedColour = grey;
+        setUpAccountCell (*cell, path, title);
+    }
     else if (type == "UITableView")
     {
         cell->textLabel->setText (title);
@@ -441,6 +560,11 @@ std::shared_ptr<ui::TableViewCell> PreferenceView::cellForRow (ui::TableView& ta
         cell->textLabel->setText (title);
         cell->textLabel->setTextColour (titleColour);
         cell->selectedColour = grey;
+        // A link row is centred unless it has a picture or is the hints row.
+        const auto images = item["CellImage"];
+        const bool withImage = images.size() > 0 && images[0].toString().isNotEmpty();
+        if (type == "UIApplication" && ! withImage && key != "Hints KZT410")
+            cell->textLabel->setJustification (juce::Justification::centred);
     }
     else if (type == "UIAlertController")
     {
