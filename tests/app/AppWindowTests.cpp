@@ -2048,6 +2048,11 @@ const char* const kTapFunction =
     "tap() { drawn=$(frames); xdotool mousemove --sync \"$1\" \"$2\" click 1;"
     " for i in $(seq 1 600); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done;"
     " sleep 0.8; drawn=$(frames); for i in $(seq 1 20); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done; }\n";
+// `settled` waits (at most 20 s) until the window drew nothing for half a
+// second: the start's work that draws (restored tracks, their waveforms) is
+// over, and a click is handled at once.
+const char* const kSettledFunction =
+    "settled() { n=$(frames); for i in $(seq 1 40); do sleep 0.5; m=$(frames); [ \"$m\" = \"$n\" ] && break; n=$m; done; }\n";
 
 // The header's settings button opens the settings menu (its picture kept);
 // Detail, Quantize Size and the fifth value store one beat and come back;
@@ -2065,15 +2070,15 @@ TEST (AppWindow, TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShows)
     const juce::String start ("unset XDG_CONFIG_HOME\nrm -f in out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
                               "pid=$!\nexec 3> in\n");
     const juce::String stop ("echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
-    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kTapFunction + start + kWaitForDecks
-                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nxwd -root -silent -out before.xwd\n"
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kTapFunction + kSettledFunction + start + kWaitForDecks
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nsettled\nxwd -root -silent -out before.xwd\n"
                                             + tap (points.settingsButton.getCentre()) + "xwd -root -silent -out menu.xwd\n"
                                             + tap (points.detailRow) + tap (points.quantizeRow) + tap (points.fifthValue)
                                             + "xwd -root -silent -out page.xwd\n" + tap (points.back) + tap (points.done)
                                             + "xwd -root -silent -out closed.xwd\n"
                                             + stop + "cp out.txt first-run.txt\n" + start + kWaitForDecks
                                             + "echo 'pref Quantize Size' >&3\n"
-                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nsettled\n"
                                             + tap (points.settingsButton.getCentre()) + tap (points.detailRow)
                                             + "xwd -root -silent -out relaunch.xwd\n" + stop);
     ASSERT_EQ (run.exitCode, 0) << run.output;
