@@ -1989,7 +1989,7 @@ namespace
 struct SettingsPoints
 {
     juce::Rectangle<int> settingsButton;
-    juce::Point<int> detailRow, quantizeRow, fifthValue, done;
+    juce::Point<int> detailRow, quantizeRow, fifthValue, back, done;
 };
 
 SettingsPoints settingsPoints (const testkit::TemporaryFolder& folder)
@@ -2023,6 +2023,7 @@ SettingsPoints settingsPoints (const testkit::TemporaryFolder& folder)
     auto* detail = dynamic_cast<settings::PreferenceDetailViewController*> (nav->topViewController());
     auto& table = *detail->currentView->table;
     points.quantizeRow = centre (table, table.rectForRow ({ 0, 0 }));
+    points.back = centre (*nav->backButton, nav->backButton->getBounds());
     detail->currentView->selectRow ({ 0, 0 });
     ui::Clock::shared().advance (1.0);
     window->layoutIfNeeded();
@@ -2036,38 +2037,48 @@ SettingsPoints settingsPoints (const testkit::TemporaryFolder& folder)
 }
 } // namespace
 
+// Shell function over the frame functions: `tap X Y` clicks there, waits
+// (at most 60 s) for the click's first frame (every click here changes the
+// screen, so the click was handled), then 0.8 s, longer than any slide or
+// fade, and then for one more frame (at most 2 s: an idle window draws
+// nothing). A click on a page still sliding or fading in would land on the
+// page below it.
+const char* const kTapFunction =
+    "tap() { drawn=$(frames); xdotool mousemove --sync \"$1\" \"$2\" click 1;"
+    " for i in $(seq 1 600); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done;"
+    " sleep 0.8; drawn=$(frames); for i in $(seq 1 20); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done; }\n";
+// `settled` waits (at most 20 s) until the window drew nothing for half a
+// second: the start's work that draws (restored tracks, their waveforms) is
+// over, and a click is handled at once.
+const char* const kSettledFunction =
+    "settled() { n=$(frames); for i in $(seq 1 40); do sleep 0.5; m=$(frames); [ \"$m\" = \"$n\" ] && break; n=$m; done; }\n";
+
 // The header's settings button opens the settings menu (its picture kept);
 // Detail, Quantize Size and the fifth value store one beat and come back;
-// Done closes the menu and the button shows its usual image again; the next
-// start reads the value and its page shows it.
-// Off for now: under Xvfb the menu opens and its pages work, but the shot
-// taken after the button's click still shows the deck screen and the row
-// clicks land one row higher than the headless layout says (the Audio page
-// opens instead of Detail), so the value is never chosen.
-TEST (AppWindow, DISABLED_TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShows)
+// back on the menu, Done closes it and the button shows its usual image
+// again; the next start reads the value and its page shows it.
+TEST (AppWindow, TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShows)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
     const auto points = settingsPoints (folder);
     ASSERT_FALSE (points.done.isOrigin());
-    const auto click = [] (juce::Point<int> p) {
-        return "xdotool mousemove --sync " + juce::String (p.x) + " " + juce::String (p.y) + " click 1\n";
-    };
-    const auto settle = "sleep 0.6\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n";
+    ASSERT_FALSE (points.back.isOrigin());
+    const auto tap = [] (juce::Point<int> p) { return "tap " + juce::String (p.x) + " " + juce::String (p.y) + "\n"; };
     const juce::String start ("unset XDG_CONFIG_HOME\nrm -f in out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
                               "pid=$!\nexec 3> in\n");
     const juce::String stop ("echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
-    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + start + kWaitForDecks
-                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nxwd -root -silent -out before.xwd\n"
-                                            + click (points.settingsButton.getCentre()) + settle + "xwd -root -silent -out menu.xwd\n"
-                                            + click (points.detailRow) + settle + click (points.quantizeRow) + settle
-                                            + click (points.fifthValue) + settle + "xwd -root -silent -out page.xwd\n"
-                                            + click (points.done) + settle + "xwd -root -silent -out closed.xwd\n"
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kTapFunction + kSettledFunction + start + kWaitForDecks
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nsettled\nxwd -root -silent -out before.xwd\n"
+                                            + tap (points.settingsButton.getCentre()) + "xwd -root -silent -out menu.xwd\n"
+                                            + tap (points.detailRow) + tap (points.quantizeRow) + tap (points.fifthValue)
+                                            + "xwd -root -silent -out page.xwd\n" + tap (points.back) + tap (points.done)
+                                            + "xwd -root -silent -out closed.xwd\n"
                                             + stop + "cp out.txt first-run.txt\n" + start + kWaitForDecks
                                             + "echo 'pref Quantize Size' >&3\n"
-                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
-                                            + click (points.settingsButton.getCentre()) + settle + click (points.detailRow) + settle
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nsettled\n"
+                                            + tap (points.settingsButton.getCentre()) + tap (points.detailRow)
                                             + "xwd -root -silent -out relaunch.xwd\n" + stop);
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (folder.file ("first-run.txt").loadFileAsString().contains ("exit 0"));
@@ -2086,6 +2097,7 @@ TEST (AppWindow, DISABLED_TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShow
     }
     // The menu covers the deck screen with its grey table.
     EXPECT_EQ (shots["menu"].getPixelAt (667, 700), juce::Colour (200, 200, 200));
+    EXPECT_TRUE (testkit::matchesGolden (shots["menu"], "settings-menu"));
     // The settings button's picture is the one of before the menu.
     int differing = 0;
     for (int y = points.settingsButton.getY(); y < points.settingsButton.getBottom(); ++y)
