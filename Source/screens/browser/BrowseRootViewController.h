@@ -87,6 +87,14 @@ public:
     // Imports the file (a file URL or path) into "Files" and shows Files.
     void addShareData (const juce::String& url);
 
+    // The overlay "BrowseNotificationShowIndicator" shows over the browser
+    // while something runs and "BrowseNotificationHideIndicator" hides.
+    std::shared_ptr<ui::View> indicatorView;
+    // The help overlay of "BrowseNotificationPopHint" (kept while shown).
+    std::shared_ptr<ui::View> popHint;
+    // The type of the help overlay for the tab bar's library mode.
+    static int popHintType (int tabModeType);
+
     // The "Load Lock" setting (unset: off).
     std::function<bool()> isOnDeckLoadLock;
 
@@ -101,6 +109,9 @@ private:
     std::unique_ptr<AnalysisResults> analysisResults;
     void didChangeTab (MusicTabView& tabView) override;
     void layoutRoot();
+    // "BrowseNotificationAddToTag" / "...RemoveFromTag": the notification's
+    // object is the track's db::TrackInfoContainer.
+    void changeTagList (const platform::Notification& n, bool add);
     void onLoadTrack (const platform::Notification& n);
     bool handOver (int deck, const std::shared_ptr<db::BrowseSongInfo>& song, bool playFlag);
     bool deckIsPlaying (int deck) const;

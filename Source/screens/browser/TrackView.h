@@ -5,6 +5,7 @@
 #include "HeaderView.h"
 #include "PageBaseView.h"
 #include "TableView.h"
+#include "TrackCell.h"
 
 namespace browser
 {
