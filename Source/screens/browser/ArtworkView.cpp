@@ -14,6 +14,79 @@ namespace
 constexpr double kSide = 40.0;
 constexpr int kFilesFolder = 7;
 const juce::Colour kBorder (46, 46, 50);
+
+std::uint32_t bigEndian32 (const std::uint8_t* p)
+{
+    return (std::uint32_t) p[0] << 24 | (std::uint32_t) p[1] << 16 | (std::uint32_t) p[2] << 8 | (std::uint32_t) p[3];
+}
+
+int bigEndian16 (const std::uint8_t* p) { return p[0] << 8 | p[1]; }
+
+std::uint32_t crc32 (const std::uint8_t* p, size_t n)
+{
+    std::uint32_t c = 0xffffffffu;
+    for (size_t i = 0; i < n; ++i)
+    {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xffffffffu;
+}
+
+bool sidesFit (std::uint32_t w, std::uint32_t h)
+{
+    const auto limit = (std::uint32_t) ArtworkView::kLargestSide;
+    return w >= 1 && h >= 1 && w <= limit && h <= limit;
+}
+
+// A PNG whose chunks are all whole with their checksums, its header first
+// with sides that fit, up to its end chunk. The image decoder is handed
+// nothing else: a damaged PNG brings the system's libpng down.
+bool isSoundPng (const std::uint8_t* d, size_t n)
+{
+    static const std::uint8_t signature[8] = { 137, 80, 78, 71, 13, 10, 26, 10 };
+    if (n < 8 || std::memcmp (d, signature, 8) != 0)
+        return false;
+    size_t at = 8;
+    for (bool first = true; at + 12 <= n; first = false)
+    {
+        const auto length = bigEndian32 (d + at);
+        if (length > n - at - 12)
+            return false;
+        const auto* type = d + at + 4;
+        if (crc32 (type, (size_t) length + 4) != bigEndian32 (type + 4 + length))
+            return false;
+        if (first && (std::memcmp (type, "IHDR", 4) != 0 || length < 8 || ! sidesFit (bigEndian32 (type + 4), bigEndian32 (type + 8))))
+            return false;
+        if (std::memcmp (type, "IEND", 4) == 0)
+            return true;
+        at += 12 + (size_t) length;
+    }
+    return false;
+}
+
+// A JPEG whose frame header names sides that fit.
+bool isSoundJpeg (const std::uint8_t* d, size_t n)
+{
+    if (n < 4 || d[0] != 0xff || d[1] != 0xd8)
+        return false;
+    size_t at = 2;
+    while (at + 4 <= n)
+    {
+        if (d[at] != 0xff)
+            return false;
+        const int marker = d[at + 1];
+        const auto length = (size_t) bigEndian16 (d + at + 2);
+        if (length < 2 || at + 2 + length > n)
+            return false;
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame)
+            return length >= 7 && sidesFit ((std::uint32_t) bigEndian16 (d + at + 7), (std::uint32_t) bigEndian16 (d + at + 5));
+        at += 2 + length;
+    }
+    return false;
+}
 } // namespace
 
 ArtworkView::ArtworkView()
@@ -34,7 +107,8 @@ void ArtworkView::clear()
 
 ui::Image ArtworkView::decodePicture (const void* data, size_t size)
 {
-    if (data == nullptr || size == 0)
+    const auto* bytes = static_cast<const std::uint8_t*> (data);
+    if (bytes == nullptr || size == 0 || ! (isSoundPng (bytes, size) || isSoundJpeg (bytes, size)))
         return {};
     const auto pixels = juce::ImageFileFormat::loadFrom (data, size);
     if (! pixels.isValid() || pixels.getWidth() < 1 || pixels.getHeight() < 1 || pixels.getWidth() > kLargestSide

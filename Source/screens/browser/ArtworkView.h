@@ -11,8 +11,9 @@ namespace browser
 // library item, the last picture embedded in an imported file, or an image
 // handed over (a streamed track's), each reduced to 40 x 40; the
 // placeholder "img_brws_artwork_null" after `clear`. A one-pixel border
-// (46, 46, 50) frames it. A picture with a zero or too large side, or one
-// that does not decode, changes nothing, so the placeholder stays.
+// (46, 46, 50) frames it. A picture with a zero or too large side, a
+// damaged one, or one that is neither PNG nor JPEG changes nothing, so the
+// placeholder stays.
 //
 // Threads: the main thread, except setImage (any thread: it only posts the
 // image to the main queue). setItem and setFileInfo read the file on the
@@ -36,8 +37,8 @@ public:
     // A non-null image, shown later on the main queue.
     void setImage (const ui::Image& image);
 
-    // A decoded picture that may be shown (sides 1 to kLargestSide); a
-    // null image otherwise.
+    // A decoded picture that may be shown: a whole PNG or a JPEG with sides
+    // of 1 to kLargestSide; a null image otherwise (other formats too).
     static ui::Image decodePicture (const void* data, size_t size);
 
     void layoutSubviews() override;

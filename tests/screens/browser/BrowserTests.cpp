@@ -8,6 +8,7 @@
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/MediaLibrary/MediaLibrary.h"
+#include "Source/Platform/MediaLibrary/MediaTagReader.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/NavigationController.h"
 #include "Source/screens/browser/AnalyzeAllTracks.h"
@@ -1149,7 +1150,83 @@ juce::MemoryBlock png (int w, int h, juce::Colour colour)
     juce::PNGImageFormat().writeImageToStream (image, out);
     return out.getMemoryBlock();
 }
+// An "id3 " chunk with one attached picture per entry (ID3v2.3 APIC
+// frames, PNG), appended to the WAV file, whose RIFF size grows with it.
+bool addPictures (const juce::File& wav, const std::vector<juce::MemoryBlock>& pictures)
+{
+    juce::MemoryOutputStream frames;
+    char description = 'a';
+    for (const auto& picture : pictures)
+    {
+        juce::MemoryOutputStream body;
+        body.writeByte (0); // Latin-1 texts
+        body.write ("image/png", 10);
+        body.writeByte (3); // front cover
+        body.writeByte (description++);
+        body.writeByte (0);
+        body.write (picture.getData(), picture.getSize());
+        frames.write ("APIC", 4);
+        frames.writeIntBigEndian ((int) body.getDataSize());
+        frames.writeShort (0);
+        frames.write (body.getData(), body.getDataSize());
+    }
+    juce::MemoryOutputStream tag;
+    tag.write ("ID3", 3);
+    tag.writeByte (3);
+    tag.writeByte (0);
+    tag.writeByte (0);
+    const auto size = (std::uint32_t) frames.getDataSize();
+    for (const int shift : { 21, 14, 7, 0 })
+        tag.writeByte ((char) ((size >> shift) & 0x7f));
+    tag.write (frames.getData(), frames.getDataSize());
+
+    juce::MemoryBlock file;
+    if (! wav.loadFileAsData (file))
+        return false;
+    juce::MemoryOutputStream out;
+    out.write (file.getData(), file.getSize());
+    out.write ("id3 ", 4);
+    out.writeInt ((int) tag.getDataSize());
+    out.write (tag.getData(), tag.getDataSize());
+    if (tag.getDataSize() % 2 != 0)
+        out.writeByte (0);
+    auto whole = out.getMemoryBlock();
+    const auto riff = (std::uint32_t) whole.getSize() - 8;
+    whole.copyFrom (&riff, 4, 4);
+    return wav.replaceWithData (whole.getData(), whole.getSize());
+}
 } // namespace
+
+TEST (BrowserArtwork, AFileWithTwoEmbeddedPicturesShowsTheSecondAndOneWithoutKeepsThePlaceholder)
+{
+    Settings s;
+    browser::BrowserImages::registerAll();
+    auto view = std::make_shared<browser::ArtworkView>();
+    view->clear();
+    const auto placeholder = view->imageView->image.rasterize (1.0).getPixelAt (20, 20);
+    platform::MediaItem item;
+    item.file = s.folder.file ("plain.wav");
+    ASSERT_TRUE (writeTone (item.file, 0.1));
+    view->setItem (item, 1);
+    EXPECT_EQ (view->imageView->image.rasterize (1.0).getPixelAt (20, 20), placeholder);
+
+    item.file = s.folder.file ("pictures.wav");
+    ASSERT_TRUE (writeTone (item.file, 0.1));
+    ASSERT_TRUE (addPictures (item.file, { png (8, 8, juce::Colours::red), png (600, 600, juce::Colours::blue) }));
+    EXPECT_EQ (platform::MediaTagReader::readArtwork (item.file).size(), 2u);
+    view->setItem (item, 1);
+    EXPECT_EQ (view->imageView->image.size(), (ui::Size { 40.0, 40.0 }));
+    EXPECT_EQ (view->imageView->image.rasterize (1.0).getPixelAt (20, 20), juce::Colours::blue);
+    // A picture of a zero side (a PNG header claiming 0 x 0) is left out.
+    view->clear();
+    auto empty = png (1, 1, juce::Colours::green);
+    static_cast<std::uint8_t*> (empty.getData())[19] = 0; // width 0
+    item.file = s.folder.file ("zero.wav");
+    ASSERT_TRUE (writeTone (item.file, 0.1));
+    ASSERT_TRUE (addPictures (item.file, { empty }));
+    view->setItem (item, 1);
+    EXPECT_EQ (view->imageView->image.rasterize (1.0).getPixelAt (20, 20), placeholder);
+}
 
 TEST (BrowserArtwork, PlaceholderReductionAndPicturesThatAreNotShown)
 {
@@ -1169,6 +1246,27 @@ TEST (BrowserArtwork, PlaceholderReductionAndPicturesThatAreNotShown)
     EXPECT_TRUE (browser::ArtworkView::decodePicture (text.toRawUTF8(), text.getNumBytesAsUTF8()).isNull());
     const auto huge = png (browser::ArtworkView::kLargestSide + 1, 1, juce::Colours::red);
     EXPECT_TRUE (browser::ArtworkView::decodePicture (huge.getData(), huge.getSize()).isNull());
+    // A JPEG's frame header of zero width, a PNG cut short or with a wrong
+    // checksum: not decoded at all.
+    juce::MemoryOutputStream jpegOut;
+    {
+        juce::Image image (juce::Image::RGB, 16, 16, true);
+        juce::JPEGImageFormat().writeImageToStream (image, jpegOut);
+    }
+    auto jpeg = jpegOut.getMemoryBlock();
+    EXPECT_FALSE (browser::ArtworkView::decodePicture (jpeg.getData(), jpeg.getSize()).isNull());
+    auto* bytes = static_cast<std::uint8_t*> (jpeg.getData());
+    for (size_t i = 2; i + 9 < jpeg.getSize(); ++i)
+        if (bytes[i] == 0xff && bytes[i + 1] == 0xc0)
+        {
+            bytes[i + 7] = bytes[i + 8] = 0;
+            break;
+        }
+    EXPECT_TRUE (browser::ArtworkView::decodePicture (jpeg.getData(), jpeg.getSize()).isNull());
+    auto cut = png (8, 8, juce::Colours::red);
+    EXPECT_TRUE (browser::ArtworkView::decodePicture (cut.getData(), cut.getSize() - 5).isNull());
+    static_cast<std::uint8_t*> (cut.getData())[cut.getSize() - 20] ^= 0x55;
+    EXPECT_TRUE (browser::ArtworkView::decodePicture (cut.getData(), cut.getSize()).isNull());
     const auto big = png (600, 600, juce::Colours::red);
     const auto decoded = browser::ArtworkView::decodePicture (big.getData(), big.getSize());
     ASSERT_FALSE (decoded.isNull());
