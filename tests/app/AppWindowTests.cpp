@@ -1642,6 +1642,10 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
     EXPECT_EQ (bar, juce::Colour (28, 28, 32)) << bar.toDisplayString (false);
     for (int row = 0; row < 4; ++row)
         EXPECT_GT (brightPixels (browserImage, { 15, rowCentre (row).y - 24, 300, 26 }), 30) << row;
+    // Each row's length column ("00:00" for a tenth of a second) at 432 to
+    // 483.5 points, beside the title.
+    for (int row = 0; row < 4; ++row)
+        EXPECT_GT (brightPixels (browserImage, { 432, rowCentre (row).y - 10, 52, 20 }), 10) << row;
     // No fifth row above the tab bar.
     const int barTop = 375 - 49;
     EXPECT_LT (brightPixels (browserImage, { 15, rowCentre (4).y - 24, 300, barTop - (rowCentre (4).y - 24) }), 5);
