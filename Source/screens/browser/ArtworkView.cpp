@@ -125,25 +125,34 @@ void ArtworkView::show (const ui::Image& image)
     imageView->setNeedsDisplay();
 }
 
-void ArtworkView::showPictures (const juce::File& file)
+ui::Image ArtworkView::embeddedPicture (const juce::File& file)
 {
+    ui::Image last;
     if (! file.existsAsFile())
-        return;
+        return last;
     for (const auto& picture : platform::MediaTagReader::readArtwork (file))
-        show (decodePicture (picture.getData(), picture.getSize()));
+        if (auto decoded = decodePicture (picture.getData(), picture.getSize()); ! decoded.isNull())
+            last = std::move (decoded);
+    return last;
+}
+
+juce::File ArtworkView::filesFolderFile (const db::TrackInfoContainer& record)
+{
+    const auto name = record.filePath().fromLastOccurrenceOf ("/", false, false);
+    if (name.isEmpty())
+        return {};
+    return juce::File (platform::DirectoryPath::directoryPath (kFilesFolder)).getChildFile (name);
 }
 
 void ArtworkView::setItem (const platform::MediaItem& item, int)
 {
-    showPictures (item.file);
+    show (embeddedPicture (item.file));
 }
 
 void ArtworkView::setFileInfo (const db::TrackInfoContainer& record, int)
 {
-    const auto name = record.filePath().fromLastOccurrenceOf ("/", false, false);
-    if (name.isEmpty())
-        return;
-    showPictures (juce::File (platform::DirectoryPath::directoryPath (kFilesFolder)).getChildFile (name));
+    if (const auto file = filesFolderFile (record); file != juce::File())
+        show (embeddedPicture (file));
 }
 
 void ArtworkView::setImage (const ui::Image& image)

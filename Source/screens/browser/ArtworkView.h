@@ -36,6 +36,14 @@ public:
     void setFileInfo (const db::TrackInfoContainer& record, int tableType);
     // A non-null image, shown later on the main queue.
     void setImage (const ui::Image& image);
+    // On the main thread: a non-null image reduced and shown at once.
+    void show (const ui::Image& image);
+
+    // The file a record's picture is read from: its name in "Files".
+    static juce::File filesFolderFile (const db::TrackInfoContainer& record);
+    // The last picture embedded in the file that decodes and may be shown;
+    // a null image when none does. Any thread but the audio thread.
+    static ui::Image embeddedPicture (const juce::File& file);
 
     // A decoded picture that may be shown: a whole PNG or a JPEG with sides
     // of 1 to kLargestSide; a null image otherwise (other formats too).
@@ -45,9 +53,6 @@ public:
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "ArtworkView"; }
 
-private:
-    void showPictures (const juce::File& file);
-    void show (const ui::Image& image);
 };
 
 } // namespace browser

@@ -232,9 +232,9 @@ void TrackCell::applyUsable (bool usable)
 void TrackCell::setItemRowAtIndexPath (ui::TableView::IndexPath path, bool editing, const platform::MediaItem& item, int tableTypeIn)
 {
     beginFill (path, editing, tableTypeIn);
-    artwork->setItem (item, tableTypeIn);
     trackTypeImage->setHidden (true);
     audioID = { 1, (std::int64_t) item.persistentId, 1 };
+    readEmbeddedArtwork (item.file);
     title->setText (item.title);
     artist->setText (item.artist);
     time->setText (timeText (item.duration));
@@ -305,7 +305,7 @@ void TrackCell::setItemRowAtIndexPath (ui::TableView::IndexPath path, bool editi
     if (type == 2 || type == 6)
         fetchArtwork (trackInfo.imageUrl(), audioID.uniqueId);
     else
-        artwork->setFileInfo (trackInfo, tableTypeIn);
+        readEmbeddedArtwork (ArtworkView::filesFolderFile (trackInfo));
     applyUsable (usable && filePath.has_value() && ! isLocalFileGone (*filePath));
     updateCellColor (isSelected());
     lookupBpmAndKey();
@@ -363,8 +363,35 @@ void TrackCell::fetchArtwork (const juce::String& address, std::int64_t uniqueId
         platform::MainQueue::dispatchAsync ([weak, uniqueId, shown = *image] {
             auto cell = std::static_pointer_cast<TrackCell> (weak.lock());
             if (cell != nullptr && cell->audioID.uniqueId == uniqueId && (cell->audioID.audioType == 2 || cell->audioID.audioType == 6))
-                cell->artwork->setImage (shown);
+                cell->artwork->show (shown);
         });
+    });
+}
+
+void TrackCell::readEmbeddedArtwork (const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+    // Read on the artwork queue, so that no frame waits for a file; a file
+    // without a picture is kept as a null image, so it is read once.
+    const auto key = "file:" + file.getFullPathName();
+    const auto track = audioID;
+    std::weak_ptr<ui::View> weak = weak_from_this();
+    const auto apply = [weak, track] (const ui::Image& image) {
+        auto cell = std::static_pointer_cast<TrackCell> (weak.lock());
+        if (cell != nullptr && cell->audioID.sameTrack (track) && ! image.isNull())
+            cell->artwork->show (image);
+    };
+    auto& cache = shell::QamoImageCache::sharedManager().cache();
+    if (const auto cached = cache.objectForKey (key))
+    {
+        apply (*cached);
+        return;
+    }
+    artworkQueue().addOperation ([file, key, apply] (const platform::Operation&) {
+        auto image = std::make_shared<const ui::Image> (ArtworkView::embeddedPicture (file));
+        shell::QamoImageCache::sharedManager().cache().setObject (key, image);
+        platform::MainQueue::dispatchAsync ([apply, image] { apply (*image); });
     });
 }
 

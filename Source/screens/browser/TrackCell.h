@@ -22,9 +22,10 @@ namespace browser
 // whether the track is loaded on a deck (green), was played in this run
 // (dark green) or is selected (white); a row that cannot be used is dimmed
 // and its buttons disabled. BPM and key are read from the library in the
-// background after the row is filled, and a streamed track's artwork is
-// fetched there too; both are dropped when the cell shows another row by
-// then.
+// background after the row is filled, and the artwork (a streamed track's
+// download, a file's embedded picture) is fetched there too, kept in the
+// shared image cache; both are dropped when the cell shows another row or
+// track by then.
 //
 // Threads: the main thread; the lookups run on their queues and come back
 // through the main queue.
@@ -81,6 +82,7 @@ private:
     void applyUsable (bool usable);
     void lookupBpmAndKey();
     void fetchArtwork (const juce::String& address, std::int64_t uniqueId);
+    void readEmbeddedArtwork (const juce::File& file);
     void applyLook (juce::Colour text, std::optional<juce::Colour> artistColour, const char* menuImage);
 };
 

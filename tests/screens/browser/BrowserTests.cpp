@@ -1217,6 +1217,30 @@ TEST (BrowserArtwork, AFileWithTwoEmbeddedPicturesShowsTheSecondAndOneWithoutKee
     view->setItem (item, 1);
     EXPECT_EQ (view->imageView->image.size(), (ui::Size { 40.0, 40.0 }));
     EXPECT_EQ (view->imageView->image.rasterize (1.0).getPixelAt (20, 20), juce::Colours::blue);
+
+    // A row reads the picture in the background; one filled with another
+    // track by the time it comes keeps its placeholder.
+    const auto centre = [] (browser::TrackCell& cell) { return cell.artwork->imageView->image.rasterize (1.0).getPixelAt (20, 20); };
+    item.persistentId = 41;
+    item.assetUrl = "ipod-library://item/item.wav?id=41";
+    auto shownCell = std::make_shared<browser::TrackCell> ("TrackCell"), movedCell = std::make_shared<browser::TrackCell> ("TrackCell");
+    auto &shown = *shownCell, &moved = *movedCell;
+    for (auto* cell : { &shown, &moved })
+    {
+        cell->clear();
+        cell->setItemRowAtIndexPath ({ 0, 0 }, false, item, 1);
+    }
+    platform::MediaItem other;
+    other.persistentId = 42;
+    other.file = s.folder.file ("plain.wav");
+    moved.clear();
+    moved.setItemRowAtIndexPath ({ 0, 0 }, false, other, 1);
+    browser::TrackCell::artworkQueue().waitUntilAllOperationsAreFinished();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return centre (shown) == juce::Colours::blue; }));
+    EXPECT_EQ (centre (moved), placeholder);
+    browser::TrackCell::lookupQueue().waitUntilAllOperationsAreFinished();
+    browser::TrackCell::artworkQueue().waitUntilAllOperationsAreFinished();
+    testkit::pumpMessages (20);
     // A picture of a zero side (a PNG header claiming 0 x 0) is left out.
     view->clear();
     auto empty = png (1, 1, juce::Colours::green);
