@@ -1,6 +1,5 @@
 #include "BaseTableViewCell.h"
 
-
 #include "Source/Platform/UI/Screen.h"
 #include "Source/screens/shell/UIImageQLVEX.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "BaseTableViewCell.h"
 #include "DeviceTableView.h"
 #include "HeaderView.h"
 #include "PageBaseView.h"
