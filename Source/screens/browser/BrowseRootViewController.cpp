@@ -89,6 +89,17 @@ BrowseRootViewController::~BrowseRootViewController()
 {
     platform::NotificationCenter::defaultCenter().removeObserver (this);
     BaseTableViewCell::isConnectDevice() = nullptr;
+    if (networkWatch != nullptr)
+        networkWatch->invalidate();
+}
+
+void BrowseRootViewController::watchNetwork()
+{
+    const bool reachable = isInternetReachable ? isInternetReachable() : platform::NetworkReachability::system().isInternetReachable();
+    const bool changed = lastReachable.has_value() && *lastReachable != reachable;
+    lastReachable = reachable;
+    if (changed)
+        platform::NotificationCenter::defaultCenter().post ("kNotifySCNetworkChange");
 }
 
 void BrowseRootViewController::installOn (deck::JogMainViewController& screen)
@@ -217,6 +228,8 @@ void BrowseRootViewController::viewDidLoad()
     centre.addObserver (this, "BrowseNotificationLoginSoundCloud", nullptr, [] (const platform::Notification&) {
         streaming::YvqStreamingManager::sharedManager().login (kSoundCloudService, kLoginTypeSilent, true);
     });
+    watchNetwork();
+    networkWatch = ui::Timer::scheduled (kNetworkWatchSeconds, true, [this] (ui::Timer&) { watchNetwork(); });
     musicTabView->restore();
 }
 

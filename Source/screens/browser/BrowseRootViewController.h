@@ -8,9 +8,11 @@
 #include "Source/ComLib/DB/main/Browser/BrowserRecords.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/UI/NavigationController.h"
+#include "Source/Platform/UI/Timer.h"
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace deck
 {
@@ -95,6 +97,12 @@ public:
     // The type of the help overlay for the tab bar's library mode.
     static int popHintType (int tabModeType);
 
+    // Whether the internet can be reached (unset: the machine's). Asked
+    // every 2 s while the browser exists: a change posts
+    // "kNotifySCNetworkChange", on which the lists refresh their rows.
+    std::function<bool()> isInternetReachable;
+    static constexpr double kNetworkWatchSeconds = 2.0;
+
     // The "Load Lock" setting (unset: off).
     std::function<bool()> isOnDeckLoadLock;
 
@@ -112,6 +120,9 @@ private:
     // "BrowseNotificationAddToTag" / "...RemoveFromTag": the notification's
     // object is the track's db::TrackInfoContainer.
     void changeTagList (const platform::Notification& n, bool add);
+    void watchNetwork();
+    std::shared_ptr<ui::Timer> networkWatch;
+    std::optional<bool> lastReachable;
     void onLoadTrack (const platform::Notification& n);
     bool handOver (int deck, const std::shared_ptr<db::BrowseSongInfo>& song, bool playFlag);
     bool deckIsPlaying (int deck) const;

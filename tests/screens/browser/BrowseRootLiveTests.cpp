@@ -483,3 +483,29 @@ TEST (BrowseRootLive, TrackRowsShowTheirDecksThePlayedLookTheLibrarysBpmAndKeyAn
     params.taglistID = -1;
     params.safeAreaL = params.safeAreaR = 0.0f;
 }
+
+TEST (BrowseRootLive, ANetworkChangeIsPostedOnceForEachChange)
+{
+    BrowserRig r;
+    r.openFor (1);
+    bool reachable = true;
+    r.root()->isInternetReachable = [&] { return reachable; };
+    int posted = 0;
+    platform::NotificationCenter::defaultCenter().addObserver (&posted, "kNotifySCNetworkChange", nullptr,
+                                                               [&] (const platform::Notification&) { ++posted; });
+    const auto watch = [] { ui::Clock::shared().advance (BrowseRootViewController::kNetworkWatchSeconds); };
+    watch(); // the first answer under the test's own flag
+    const int before = posted;
+    watch();
+    EXPECT_EQ (posted, before);
+    reachable = false;
+    watch();
+    EXPECT_EQ (posted, before + 1);
+    watch();
+    EXPECT_EQ (posted, before + 1);
+    reachable = true;
+    watch();
+    EXPECT_EQ (posted, before + 2);
+    platform::NotificationCenter::defaultCenter().removeObserver (&posted);
+    r.root()->isInternetReachable = nullptr;
+}
