@@ -207,6 +207,17 @@ void TrackCell::beginFill (ui::TableView::IndexPath path, bool editing, int tabl
     layoutItems();
 }
 
+void TrackCell::setTexts (const juce::String& titleText, const juce::String& artistText, double seconds, const juce::String& location)
+{
+    title->setText (titleText);
+    artist->setText (artistText);
+    time->setText (timeText (seconds));
+    if (location.isNotEmpty())
+        filePath = location;
+    else
+        filePath.reset();
+}
+
 void TrackCell::setSourceImage (const char* name)
 {
     trackTypeImage->setHidden (false);
@@ -235,13 +246,7 @@ void TrackCell::setItemRowAtIndexPath (ui::TableView::IndexPath path, bool editi
     trackTypeImage->setHidden (true);
     audioID = { 1, (std::int64_t) item.persistentId, 1 };
     readEmbeddedArtwork (item.file);
-    title->setText (item.title);
-    artist->setText (item.artist);
-    time->setText (timeText (item.duration));
-    if (item.assetUrl.isNotEmpty())
-        filePath = item.assetUrl;
-    else
-        filePath.reset();
+    setTexts (item.title, item.artist, item.duration, item.assetUrl);
     setTagSelection();
     applyUsable (filePath.has_value() && item.file.existsAsFile());
     updateCellColor (isSelected());
@@ -255,13 +260,7 @@ void TrackCell::setItemRowAtIndexPath (ui::TableView::IndexPath path, bool editi
     const bool beatport = streamTrack.serviceID == 1;
     setSourceImage (beatport ? "icon_brws_media_beatport" : "icon_brws_media_SoundCloud");
     audioID = { beatport ? 2 : 6, streamTrack.trackID, 1 };
-    title->setText (streamTrack.name);
-    artist->setText (streamTrack.artist);
-    time->setText (timeText (streamTrack.duration));
-    if (streamTrack.url.isNotEmpty())
-        filePath = streamTrack.url;
-    else
-        filePath.reset();
+    setTexts (streamTrack.name, streamTrack.artist, streamTrack.duration, streamTrack.url);
     setTagSelection();
     fetchArtwork (streamTrack.artworkUrl, streamTrack.trackID);
     lookupBpmAndKey();
@@ -294,13 +293,7 @@ void TrackCell::setItemRowAtIndexPath (ui::TableView::IndexPath path, bool editi
     else
         setSourceImage (nullptr);
     audioID = trackInfo.audioID();
-    title->setText (trackInfo.title());
-    artist->setText (trackInfo.artist());
-    time->setText (timeText (trackInfo.duration()));
-    if (const auto location = trackInfo.filePath(); location.isNotEmpty())
-        filePath = location;
-    else
-        filePath.reset();
+    setTexts (trackInfo.title(), trackInfo.artist(), trackInfo.duration(), trackInfo.filePath());
     setTagSelection();
     if (type == 2 || type == 6)
         fetchArtwork (trackInfo.imageUrl(), audioID.uniqueId);

@@ -77,6 +77,8 @@ public:
 
 private:
     void beginFill (ui::TableView::IndexPath path, bool editing, int tableTypeIn);
+    // The texts and the location (none when empty).
+    void setTexts (const juce::String& titleText, const juce::String& artistText, double seconds, const juce::String& location);
     void setSourceImage (const char* name);
     void setTagSelection();
     void applyUsable (bool usable);
