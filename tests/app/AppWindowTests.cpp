@@ -1549,6 +1549,21 @@ namespace
 // A row's title text is drawn in this colour (230, 230, 230) on black.
 bool isRowText (juce::Colour c) { return c.getRed() > 150 && c.getGreen() > 150 && c.getBlue() > 150; }
 
+// Pixels of `area` that differ between two screenshots by more than a few
+// levels.
+int pixelsChanged (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int changed = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > 8 || std::abs (p.getGreen() - q.getGreen()) > 8 || std::abs (p.getBlue() - q.getBlue()) > 8)
+                ++changed;
+        }
+    return changed;
+}
+
 // Bright pixels of the rectangle (the texts drawn there).
 int brightPixels (const juce::Image& image, juce::Rectangle<int> area)
 {
@@ -1561,9 +1576,10 @@ int brightPixels (const juce::Image& image, juce::Rectangle<int> area)
 } // namespace
 
 // The browser in the window: a click on deck 1's cover opens it over the
-// deck screen with the tab bar and the music folder's four tracks; a click
-// on the second row loads that track on deck 1 and closes it; the wheel
-// scrolls a long list.
+// deck screen with the tab bar and the music folder's four tracks, each row
+// with its length; a click on the second row loads that track on deck 1 and
+// closes it, and its row then carries deck 1's mark; the wheel scrolls a
+// long list, the search narrows it, and sorting by title twice reverses it.
 TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
@@ -1639,6 +1655,10 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
     EXPECT_EQ (bar, juce::Colour (28, 28, 32)) << bar.toDisplayString (false);
     for (int row = 0; row < 4; ++row)
         EXPECT_GT (brightPixels (browserImage, { 15, rowCentre (row).y - 24, 300, 26 }), 30) << row;
+    // Each row's length column ("00:00" for a tenth of a second) at 432 to
+    // 483.5 points, beside the title.
+    for (int row = 0; row < 4; ++row)
+        EXPECT_GT (brightPixels (browserImage, { 432, rowCentre (row).y - 10, 52, 20 }), 10) << row;
     // No fifth row above the tab bar.
     const int barTop = 375 - 49;
     EXPECT_LT (brightPixels (browserImage, { 15, rowCentre (4).y - 24, 300, barTop - (rowCentre (4).y - 24) }), 5);
@@ -1659,7 +1679,26 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
                                           "xdotool mousemove --sync 280 63 click 1\n"
                                           "xdotool type --delay 50 'Track 150'\n"
                                           "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
-                                          "xwd -root -silent -out searched.xwd\n");
+                                          "xwd -root -silent -out searched.xwd\n"
+                                          // Cleared again, then the sort pop-up.
+                                          "xdotool key --delay 30 --repeat 12 BackSpace\n"
+                                          "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                          "xdotool mousemove --sync 590 63 click 1\n"
+                                          "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                          "xwd -root -silent -out sortpopup.xwd\n"
+                                          "xdotool mousemove --sync 500 66 click 1\n"
+                                          "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                          "xwd -root -silent -out sort1.xwd\n"
+                                          // Title again: the reverse order.
+                                          "xdotool mousemove --sync 590 63 click 1\n"
+                                          "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                          "xdotool mousemove --sync 500 66 click 1\n"
+                                          "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                          "xwd -root -silent -out sort2.xwd\n"
+                                          "xdotool mousemove --sync 280 63 click 1\n"
+                                          "xdotool type --delay 50 'Track 200'\n"
+                                          "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                          "xwd -root -silent -out last.xwd\n");
     ASSERT_EQ (longRun.exitCode, 0) << longRun.output;
     const auto top = testkit::readXwd (folder.file ("top.xwd")), scrolled = testkit::readXwd (folder.file ("scrolled.xwd"));
     ASSERT_TRUE (top.error.isEmpty() && scrolled.error.isEmpty());
@@ -1671,6 +1710,16 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
     testkit::writePng (scrolled.image.getClippedImage ({ 0, 0, 667, 375 }),
                        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-scrolled.png"));
     EXPECT_GT (changed, 30);
+    // Deck 1 holds Track 002 (the first run's load, restored at start): its
+    // row shows deck 1's mark in front of the title, in the playing green.
+    int green = 0;
+    for (int y = rowCentre (1).y - 9; y < rowCentre (1).y + 9; ++y)
+        for (int x = 100; x < 118; ++x)
+        {
+            const auto c = top.image.getPixelAt (x, y);
+            green += c.getGreen() > 200 && c.getRed() < 140 && c.getBlue() < 100 ? 1 : 0;
+        }
+    EXPECT_GT (green, 20);
 
     const auto searched = testkit::readXwd (folder.file ("searched.xwd"));
     ASSERT_TRUE (searched.error.isEmpty()) << searched.error;
@@ -1678,6 +1727,19 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
     testkit::writePng (searchedImage, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-searched.png"));
     EXPECT_GT (brightPixels (searchedImage, { 15, rowCentre (0).y - 24, 300, 26 }), 30);
     EXPECT_LT (brightPixels (searchedImage, { 15, rowCentre (1).y - 24, 300, 26 }), 5);
+    // Sorted by title, then by title in reverse: the first row is then the
+    // last track, drawn as the search for it draws its one row.
+    std::map<juce::String, juce::Image> shots;
+    for (const char* name : { "sort1", "sort2", "last" })
+    {
+        const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
+        ASSERT_TRUE (shot.error.isEmpty()) << name << ": " << shot.error;
+        shots[name] = shot.image.getClippedImage ({ 0, 0, 667, 375 });
+        testkit::writePng (shots[name], juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-" + juce::String (name) + ".png"));
+    }
+    const juce::Rectangle<int> firstTitle (100, rowCentre (0).y - 20, 169, 40);
+    EXPECT_GT (pixelsChanged (shots["sort1"], shots["sort2"], firstTitle), 30);
+    EXPECT_EQ (pixelsChanged (shots["sort2"], shots["last"], firstTitle), 0);
 }
 
 namespace
@@ -1702,20 +1764,6 @@ testkit::Pcm clickedTone (int seconds, double bpm)
     return pcm;
 }
 
-// Pixels of `area` that differ between two screenshots by more than a few
-// levels.
-int pixelsChanged (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    int changed = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            if (std::abs (p.getRed() - q.getRed()) > 8 || std::abs (p.getGreen() - q.getGreen()) > 8 || std::abs (p.getBlue() - q.getBlue()) > 8)
-                ++changed;
-        }
-    return changed;
-}
 } // namespace
 
 // A loaded track flashes deck 1's play button until it plays: shots 0.3 s

@@ -63,4 +63,20 @@ bool MediaTagReader::read (const juce::File& file, MediaItem& item)
     return true;
 }
 
+std::vector<juce::MemoryBlock> MediaTagReader::readArtwork (const juce::File& file)
+{
+    std::vector<juce::MemoryBlock> pictures;
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input (&context, file.getFullPathName().toRawUTF8(), nullptr, nullptr) != 0)
+        return pictures;
+    for (unsigned i = 0; i < context->nb_streams; ++i)
+    {
+        const auto* stream = context->streams[i];
+        if ((stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0 && stream->attached_pic.size > 0)
+            pictures.emplace_back (stream->attached_pic.data, (size_t) stream->attached_pic.size);
+    }
+    avformat_close_input (&context);
+    return pictures;
+}
+
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include "MediaLibrary.h"
 
+#include <vector>
+
 namespace platform
 {
 
@@ -14,6 +16,9 @@ struct MediaTagReader
 {
     // False when libavformat cannot open the file.
     static bool read (const juce::File& file, MediaItem& item);
+    // The encoded pictures embedded in the file (its attached pictures, in
+    // stream order); none when the file cannot be opened or has none.
+    static std::vector<juce::MemoryBlock> readArtwork (const juce::File& file);
 };
 
 } // namespace platform

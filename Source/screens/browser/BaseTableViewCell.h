@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Source/Platform/UI/Button.h"
 #include "Source/Platform/UI/TableView.h"
 #include "Source/screens/shell/CellOverlay.h"
 
@@ -11,9 +12,7 @@ namespace browser
 // Every browser row: black, a thin bottom border, a dimming overlay for a
 // row that cannot be used, a light overlay while touched, and the row's
 // position and editing flag. A selected row turns purple only while a
-// controller is connected (its browse knob selects rows). Until the track
-// cell exists, track rows fill the base cell's texts: the title, the
-// artist under it, and the length and BPM on the right.
+// controller is connected (its browse knob selects rows).
 //
 // Threads: the main thread.
 class BaseTableViewCell : public ui::TableViewCell
@@ -27,7 +26,6 @@ public:
     std::shared_ptr<ui::View> border;
     std::shared_ptr<shell::DisableOverlay> disableOverlay;
     std::shared_ptr<shell::SelectionOverlay> selectOverlay;
-    std::shared_ptr<ui::Label> artistLabel;
 
     // Whether a controller is connected (the deck screen's flag; unset:
     // none).
@@ -37,20 +35,23 @@ public:
     void setProperty (int sectionIn, int rowIn, bool editing);
     void setHighlighted (bool highlighted);
     void setSelected (bool selected) override;
-    void updateCellColor (bool flag);
+    // The background of a selected or highlighted row; subclasses add
+    // their own looks after it.
+    virtual void updateCellColor (bool flag);
     // An unusable row (its file is gone) is dimmed.
     void setUsable (bool usable) { disableOverlay->setHidden (usable); }
-    // The least track row: title, artist, length (seconds) and BPM (x 100;
-    // 0 shows none).
-    void setTrackTexts (const juce::String& title, const juce::String& artist, double seconds, std::uint32_t bpmTimes100);
+
+    // The add-to-playlist toggle of a row: "btn_brws_add_1nrm", selected
+    // "btn_brws_check_1nrm", its image scaled to fit.
+    static std::shared_ptr<ui::Button> createTagButton();
 
     void layoutSubviews() override;
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "BaseTableViewCell"; }
 
 protected:
-    // Subclasses call it at the end of their own set-up: the overlays lie
-    // over everything they added.
+    // Made by the constructor; subclasses call it again at the end of their
+    // own set-up, which brings the overlays over everything they added.
     void createAndAddOverlayViews();
 };
 

@@ -20,6 +20,9 @@
 #include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/shell/AppFont.h"
+#include "Source/screens/shell/PopHintBaseView.h"
+#include "Source/ComLib/DB/main/Browser/TrackInfoContainer.h"
+#include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/settings/PreferenceManager.h"
 
 namespace browser
@@ -86,6 +89,17 @@ BrowseRootViewController::~BrowseRootViewController()
 {
     platform::NotificationCenter::defaultCenter().removeObserver (this);
     BaseTableViewCell::isConnectDevice() = nullptr;
+    if (networkWatch != nullptr)
+        networkWatch->invalidate();
+}
+
+void BrowseRootViewController::watchNetwork()
+{
+    const bool reachable = isInternetReachable ? isInternetReachable() : platform::NetworkReachability::system().isInternetReachable();
+    const bool changed = lastReachable.has_value() && *lastReachable != reachable;
+    lastReachable = reachable;
+    if (changed)
+        platform::NotificationCenter::defaultCenter().post ("kNotifySCNetworkChange");
 }
 
 void BrowseRootViewController::installOn (deck::JogMainViewController& screen)
@@ -194,7 +208,59 @@ void BrowseRootViewController::viewDidLoad()
                                                                    if (presentingViewController() != nullptr && presentedViewController() == nullptr)
                                                                        dismiss (true);
                                                                });
+    centre.addObserver (this, "BrowseNotificationAddToTag", nullptr, [this] (const platform::Notification& n) { changeTagList (n, true); });
+    centre.addObserver (this, "BrowseNotificationRemoveFromTag", nullptr, [this] (const platform::Notification& n) { changeTagList (n, false); });
+    indicatorView = std::make_shared<ui::View>();
+    indicatorView->setBackgroundColour (juce::Colours::black.withAlpha (0.5f));
+    indicatorView->setHidden (true);
+    getView()->addSubview (indicatorView);
+    centre.addObserver (this, "BrowseNotificationShowIndicator", nullptr, [this] (const platform::Notification&) {
+        getView()->bringSubviewToFront (indicatorView.get());
+        indicatorView->setHidden (false);
+    });
+    centre.addObserver (this, "BrowseNotificationHideIndicator", nullptr, [this] (const platform::Notification&) { indicatorView->setHidden (true); });
+    centre.addObserver (this, "BrowseNotificationPopHint", nullptr, [this] (const platform::Notification&) {
+        auto hint = std::make_shared<shell::PopHintBaseView> (1);
+        getView()->addSubview (hint);
+        hint->createPopHint (popHintType (musicTabView->tabModeType), deckScreen);
+        popHint = hint;
+    });
+    centre.addObserver (this, "BrowseNotificationLoginSoundCloud", nullptr, [] (const platform::Notification&) {
+        streaming::YvqStreamingManager::sharedManager().login (kSoundCloudService, kLoginTypeSilent, true);
+    });
+    watchNetwork();
+    networkWatch = ui::Timer::scheduled (kNetworkWatchSeconds, true, [this] (ui::Timer&) { watchNetwork(); });
     musicTabView->restore();
+}
+
+int BrowseRootViewController::popHintType (int tabModeType)
+{
+    switch (tabModeType)
+    {
+        case 1: return 2;
+        case 2: return 3;
+        case 3: return 4;
+        default: return 1;
+    }
+}
+
+void BrowseRootViewController::changeTagList (const platform::Notification& n, bool add)
+{
+    const auto list = BrowseParams::sharedInstance().taglistID;
+    const auto* record = static_cast<const db::TrackInfoContainer*> (n.object);
+    auto* library = db::DatabaseIF::getInstance();
+    if (list <= 0 || record == nullptr || library == nullptr)
+        return;
+    const auto track = record->audioID();
+    if (add)
+    {
+        if (! library->addToTagList (list, track, record->filePath()))
+            return;
+    }
+    else
+        library->removeFromTagList (list, track);
+    if (auto* page = getCurrentViewController(); page != nullptr && page->contentsView() != nullptr)
+        page->contentsView()->reloadAudioID (track);
 }
 
 void BrowseRootViewController::viewWillAppear (bool)
@@ -217,6 +283,8 @@ void BrowseRootViewController::layoutRoot()
         musicTabView->setFrame ({ 0.0, barTop, w, MusicTabView::kBarHeight + b });
     if (current != nullptr)
         current->view()->setFrame ({ 0.0, 0.0, w, std::max (0.0, barTop) });
+    if (indicatorView != nullptr)
+        indicatorView->setFrame (root->getBounds());
 }
 
 void BrowseRootViewController::setDeckNumber (int deck)

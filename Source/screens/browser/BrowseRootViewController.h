@@ -8,9 +8,11 @@
 #include "Source/ComLib/DB/main/Browser/BrowserRecords.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/UI/NavigationController.h"
+#include "Source/Platform/UI/Timer.h"
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace deck
 {
@@ -87,6 +89,20 @@ public:
     // Imports the file (a file URL or path) into "Files" and shows Files.
     void addShareData (const juce::String& url);
 
+    // The overlay "BrowseNotificationShowIndicator" shows over the browser
+    // while something runs and "BrowseNotificationHideIndicator" hides.
+    std::shared_ptr<ui::View> indicatorView;
+    // The help overlay of "BrowseNotificationPopHint" (kept while shown).
+    std::shared_ptr<ui::View> popHint;
+    // The type of the help overlay for the tab bar's library mode.
+    static int popHintType (int tabModeType);
+
+    // Whether the internet can be reached (unset: the machine's). Asked
+    // every 2 s while the browser exists: a change posts
+    // "kNotifySCNetworkChange", on which the lists refresh their rows.
+    std::function<bool()> isInternetReachable;
+    static constexpr double kNetworkWatchSeconds = 2.0;
+
     // The "Load Lock" setting (unset: off).
     std::function<bool()> isOnDeckLoadLock;
 
@@ -101,6 +117,12 @@ private:
     std::unique_ptr<AnalysisResults> analysisResults;
     void didChangeTab (MusicTabView& tabView) override;
     void layoutRoot();
+    // "BrowseNotificationAddToTag" / "...RemoveFromTag": the notification's
+    // object is the track's db::TrackInfoContainer.
+    void changeTagList (const platform::Notification& n, bool add);
+    void watchNetwork();
+    std::shared_ptr<ui::Timer> networkWatch;
+    std::optional<bool> lastReachable;
     void onLoadTrack (const platform::Notification& n);
     bool handOver (int deck, const std::shared_ptr<db::BrowseSongInfo>& song, bool playFlag);
     bool deckIsPlaying (int deck) const;

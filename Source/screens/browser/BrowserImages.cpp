@@ -227,6 +227,51 @@ void BrowserImages::registerAll()
             g.setColour (kSelected);
             g.fillPath (p);
         });
+    // The track rows: the deck marks (a play triangle in a disc with the
+    // deck's number), the menu button's three dots in each look, the tag
+    // button's add and check, and the artwork placeholder.
+    for (const int deck : { 1, 2 })
+        ui::Image::registerNamed ("icon_brws_playdeck" + juce::String (deck), { 17.0, 17.0 }, [deck] (juce::Graphics& g, Area a) {
+            g.setColour (juce::Colour (80, 248, 0));
+            g.fillEllipse (a.reduced (0.5f));
+            g.setColour (juce::Colours::black);
+            g.setFont (juce::Font (a.getHeight() * 0.7f, juce::Font::bold));
+            g.drawText (juce::String (deck), a, juce::Justification::centred, false);
+        });
+    const std::pair<const char*, juce::Colour> menus[] = { { "btn_brws_menu_1nrm", juce::Colour (230, 230, 230) },
+                                                           { "btn_brws_menu_2slc", juce::Colour (255, 255, 255) },
+                                                           { "btn_brws_menu_played_1nrm", juce::Colour (75, 124, 54) },
+                                                           { "btn_brws_menu_play_1nrm", juce::Colour (80, 248, 0) } };
+    for (const auto& [name, colour] : menus)
+        ui::Image::registerNamed (name, { 24.0, 24.0 }, [colour = colour] (juce::Graphics& g, Area a) {
+            g.setColour (colour);
+            const float dot = a.getWidth() * 0.14f;
+            for (int i = 0; i < 3; ++i)
+                g.fillEllipse (a.getCentreX() - dot / 2.0f, a.getY() + a.getHeight() * (0.25f + 0.25f * (float) i) - dot / 2.0f, dot, dot);
+        });
+    ui::Image::registerNamed ("btn_brws_add_1nrm", { 24.0, 24.0 }, [] (juce::Graphics& g, Area a) {
+        g.setColour (juce::Colour (200, 200, 200));
+        g.drawEllipse (a.reduced (a.getWidth() * 0.1f), stroke (a, 0.06f));
+        const float length = a.getWidth() * 0.4f, thick = stroke (a, 0.08f);
+        g.fillRect (Area (length, thick).withCentre (a.getCentre()));
+        g.fillRect (Area (thick, length).withCentre (a.getCentre()));
+    });
+    ui::Image::registerNamed ("btn_brws_check_1nrm", { 24.0, 24.0 }, [] (juce::Graphics& g, Area a) {
+        g.setColour (kSelected);
+        g.fillEllipse (a.reduced (a.getWidth() * 0.1f));
+        juce::Path tick;
+        tick.startNewSubPath (a.getX() + a.getWidth() * 0.3f, a.getCentreY());
+        tick.lineTo (a.getX() + a.getWidth() * 0.45f, a.getY() + a.getHeight() * 0.65f);
+        tick.lineTo (a.getX() + a.getWidth() * 0.72f, a.getY() + a.getHeight() * 0.35f);
+        g.setColour (juce::Colours::white);
+        g.strokePath (tick, juce::PathStrokeType (stroke (a, 0.08f)));
+    });
+    ui::Image::registerNamed ("img_brws_artwork_null", { 40.0, 40.0 }, [] (juce::Graphics& g, Area a) {
+        g.setColour (juce::Colour (28, 28, 32));
+        g.fillRect (a);
+        g.setColour (juce::Colour (70, 70, 76));
+        tracksGlyph (g, a);
+    });
     // The navigation bar's close button: a white cross, drawn as is.
     ui::Image::registerNamed ("btn_brws_navi_cancel_1nrm_", { 14.0, 14.0 }, [] (juce::Graphics& g, Area a) {
         g.setColour (juce::Colours::white);

@@ -19,11 +19,6 @@ namespace
 constexpr int kMusicLibraryMode = 0, kFilesMode = 3;
 const juce::String kCellIdentifier ("TrackCell");
 
-// The row's BPM x 100: the library row of its identity.
-std::uint32_t storedBpm (const AudioID& track)
-{
-    return db::TrackInfoContainer::withAudioID (db::LBDBManager::sharedManager(), track).bpm();
-}
 } // namespace
 
 TrackView::~TrackView()
@@ -154,9 +149,9 @@ std::shared_ptr<ui::View> TrackView::viewForHeader (ui::TableView&, int section)
 
 std::shared_ptr<ui::TableViewCell> TrackView::cellForRow (ui::TableView& table, ui::TableView::IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<BaseTableViewCell> (table.dequeueReusableCell (kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<TrackCell> (table.dequeueReusableCell (kCellIdentifier));
     if (cell == nullptr)
-        cell = std::make_shared<BaseTableViewCell> (kCellIdentifier);
+        cell = std::make_shared<TrackCell> (kCellIdentifier);
     cell->clear();
     if (path.row == 0)
         cell->identifier = "BrowseTrackSel";
@@ -166,23 +161,15 @@ std::shared_ptr<ui::TableViewCell> TrackView::cellForRow (ui::TableView& table, 
     const auto* item = tableView->getEnumerator().findObject (path.section, path.row);
     if (item == nullptr)
         return cell;
+    const bool editing = false; // the list has no editing mode yet
     if (const auto* record = db::browserRecord<db::TrackInfoContainer> (*item))
-    {
-        cell->setTrackTexts (record->title(), record->artist(), record->duration(), record->bpm());
-        const auto path = db::BrowseSongInfo::fromTrackInfo (*record).filePath;
-        cell->setUsable (! juce::File::isAbsolutePath (path) || juce::File (path).existsAsFile());
-    }
+        cell->setItemRowAtIndexPath (path, editing, *record, tableType);
     else if (const auto* media = db::browserRecord<platform::MediaItem> (*item))
-    {
-        cell->setTrackTexts (media->title, media->artist, media->duration, storedBpm ({ 1, (std::int64_t) media->persistentId, 1 }));
-        cell->setUsable (media->file.existsAsFile());
-    }
+        cell->setItemRowAtIndexPath (path, editing, *media, tableType);
     else if (const auto* stream = db::browserRecord<db::StreamTrack> (*item))
-    {
-        cell->setTrackTexts (stream->name, stream->artist, stream->duration, (std::uint32_t) std::max<std::int64_t> (0, stream->bpm * 100));
-    }
-    // While a playlist is being filled the rows cannot be chosen.
-    cell->userInteractionEnabled = ! EditStateManager::sharedManager().isEditing();
+        cell->setItemRowAtIndexPath (path, editing, *stream, tableType);
+    // While a playlist is being filled the rows cannot be chosen
+    // (didSelectRow), but their tag buttons can be tapped.
     return cell;
 }
 

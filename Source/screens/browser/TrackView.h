@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BaseTableViewCell.h"
 #include "DeviceTableView.h"
 #include "HeaderView.h"
 #include "PageBaseView.h"
 #include "TableView.h"
+#include "TrackCell.h"
 
 namespace browser
 {

@@ -1,11 +1,21 @@
 #include "QamoImageCache.h"
 
+#include <juce_events/juce_events.h>
+
 namespace shell
 {
 
 QamoImageCache& QamoImageCache::sharedManager()
 {
     static QamoImageCache manager;
+    // The images hold JUCE's pixels: the cache is emptied when JUCE shuts
+    // down, before JUCE counts the objects left over.
+    struct Emptier : juce::DeletedAtShutdown
+    {
+        ~Emptier() override { QamoImageCache::sharedManager().cache().removeAllObjects(); }
+    };
+    static auto* const emptier = new Emptier();
+    juce::ignoreUnused (emptier);
     return manager;
 }
 

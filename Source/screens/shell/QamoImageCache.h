@@ -7,7 +7,8 @@ namespace shell
 {
 
 // The application's cache of the browser's artwork images: at most 400,
-// by key; an evicted image stays readable to whoever holds it.
+// by key; an evicted image stays readable to whoever holds it. Emptied when
+// JUCE shuts down.
 //
 // Threads: any thread except the audio thread (the cache has its lock).
 class QamoImageCache

@@ -4,12 +4,16 @@
 // requests naming no deck or arriving while a load is handed over load
 // nothing more; the controller's knob walks the rows and its load button
 // loads on its deck; ADD TRACKS imports the picked files and refuses what is
-// no audio file. One engine and one screen per process.
+// no audio file; the track rows show their decks, the played look, the
+// library's BPM and key, and their buttons act. One engine and one screen
+// per process.
 
 #include "Source/engine/DjEngineIF.h"
 #include "app/EngineTestRig.h"
+#include "ComLib/DB/main/LibraryTestSupport.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
@@ -24,6 +28,7 @@
 #include "Source/screens/browser/BrowseParams.h"
 #include "Source/screens/browser/BrowseRootViewController.h"
 #include "Source/screens/browser/LoadTrackRequest.h"
+#include "Source/screens/browser/TrackCell.h"
 #include "Source/screens/browser/TrackViewController.h"
 #include "Source/screens/browser/DeviceMidiReceiver.h"
 #include "Source/screens/deck/CautionAlert.h"
@@ -50,6 +55,9 @@ struct BrowserRig
     {
         platform::UserDefaults::setStandardFile (rig.folder.file ("defaults.json"));
         platform::DocumentsFolder::set (rig.folder.get().getChildFile ("Documents").getFullPathName());
+        // The shared library (the rows' BPM and key, tag lists) in the
+        // test's documents.
+        platform::createAppDirectory (platform::appDirDatabase);
         const auto music = rig.folder.get().getChildFile ("Music");
         music.createDirectory();
         std::vector<float> tone ((size_t) 44100 * 20);
@@ -295,4 +303,209 @@ TEST (BrowseRootLive, AddTracksImportsThePickedFilesAndRefusesWhatIsNoAudioFile)
         EXPECT_FALSE (files.getChildFile (refused.getFileName()).exists()) << refused.getFileName();
     }
     platform::DocumentPickerBackend::setCurrent (nullptr);
+}
+
+namespace
+{
+// The visible row's cell of the track list.
+std::shared_ptr<browser::TrackCell> rowCell (BrowserRig& r, ui::TableView::IndexPath path)
+{
+    r.window->layoutIfNeeded();
+    auto* shown = dynamic_cast<browser::TrackCell*> (r.tracks().tableView->cellForRow (path));
+    auto cell = shown != nullptr ? std::static_pointer_cast<browser::TrackCell> (shown->shared_from_this()) : nullptr;
+    if (cell != nullptr)
+    {
+        cell->setNeedsLayout();
+        cell->layoutIfNeeded();
+    }
+    return cell;
+}
+
+AudioID identityAt (BrowserRig& r, ui::TableView::IndexPath path)
+{
+    const auto* item = r.tracks().tableView->getEnumerator().findObject (path.section, path.row);
+    const auto* media = item != nullptr ? db::browserRecord<platform::MediaItem> (*item) : nullptr;
+    return media != nullptr ? AudioID { 1, (std::int64_t) media->persistentId, 1 } : AudioID {};
+}
+
+// Lets the rows' library reads finish and hand their texts over.
+void finishLookups()
+{
+    browser::TrackCell::lookupQueue().waitUntilAllOperationsAreFinished();
+    testkit::pumpMessages (20);
+}
+} // namespace
+
+TEST (BrowseRootLive, TrackRowsShowTheirDecksThePlayedLookTheLibrarysBpmAndKeyAndTheirButtonsAct)
+{
+    BrowserRig r;
+    auto& params = browser::BrowseParams::sharedInstance();
+    // Alpha (row 0, 0) on both decks.
+    r.openFor (1);
+    r.tapRow ({ 0, 0 });
+    ASSERT_TRUE (r.renderUntilLoaded (0));
+    ui::Clock::shared().advance (1.0);
+    r.root()->isOnDeckLoadLock = [] { return false; };
+    r.openFor (2);
+    r.tapRow ({ 0, 0 });
+    ASSERT_TRUE (r.renderUntilLoaded (1));
+    ui::Clock::shared().advance (1.0);
+    r.openFor (1);
+    const auto alpha = identityAt (r, { 0, 0 }), bravo = identityAt (r, { 1, 0 });
+    ASSERT_NE (alpha.uniqueId, 0);
+    ASSERT_NE (bravo.uniqueId, 0);
+    EXPECT_TRUE (browser::LoadableCell::isPlayingAt (0, alpha));
+    EXPECT_TRUE (browser::LoadableCell::isPlayingAt (1, alpha));
+    EXPECT_FALSE (browser::LoadableCell::isPlayingAt (2, alpha));
+    EXPECT_FALSE (browser::LoadableCell::isPlayingAt (0, bravo));
+    EXPECT_FALSE (browser::LoadableCell::isPlayingAt (0, { 1, alpha.uniqueId, 2 })); // another kind
+
+    // A usable width of exactly 667 points (the screen is 1334 wide).
+    params.safeAreaL = params.safeAreaR = 333.5f;
+    auto cell = rowCell (r, { 0, 0 });
+    ASSERT_NE (cell, nullptr);
+    const double middle = cell->height() / 2.0 - 8.5;
+    EXPECT_EQ (cell->playingIconDeck1->getFrame(), (ui::Rect { 100.0, middle, 17.0, 17.0 }));
+    EXPECT_EQ (cell->playingIconDeck2->getFrame(), (ui::Rect { 122.0, middle, 17.0, 17.0 }));
+    EXPECT_EQ (cell->title->getFrame().getX(), 144.0);
+    EXPECT_EQ (cell->title->getFrame().getWidth(), 169.0 - 44.0);
+
+    // Played in this run: Bravo looks played; Alpha, played, loaded and
+    // selected, keeps the playing look.
+    auto& played = db::DatabaseIF::getInstance()->getMediator().getPlayedList();
+    played.push_back (bravo);
+    played.push_back (alpha);
+    auto other = rowCell (r, { 1, 0 });
+    ASSERT_NE (other, nullptr);
+    other->updateCellColor (false);
+    EXPECT_EQ (other->title->getTextColour(), juce::Colour (75, 124, 54));
+    EXPECT_EQ (other->artist->getTextColour(), juce::Colour (75, 124, 54));
+    EXPECT_TRUE (other->playingIconDeck1->getFrame().isEmpty());
+    EXPECT_EQ (other->title->getFrame().getX(), 100.0);
+    cell->setSelected (true);
+    EXPECT_EQ (cell->title->getTextColour(), juce::Colour (80, 248, 0));
+    cell->setSelected (false);
+    played.clear();
+    other->updateCellColor (true);
+    EXPECT_EQ (other->title->getTextColour(), juce::Colour (255, 255, 255));
+    other->updateCellColor (false);
+
+    // BPM and key come from the library rows, read after the fill.
+    auto& library = db::DatabaseIF::getInstance()->getLibrary();
+    auto alphaRow = librarytest::mainRow ((std::uint64_t) alpha.uniqueId, 1, "Alpha");
+    alphaRow.bpm = 12800;
+    alphaRow.key = "8A";
+    alphaRow.analyzed = true;
+    auto bravoRow = librarytest::mainRow ((std::uint64_t) bravo.uniqueId, 1, "Bravo");
+    bravoRow.bpm = 9000;
+    bravoRow.key = "3B";
+    ASSERT_TRUE (library.insert (db::kTableMain, alphaRow, false));
+    ASSERT_TRUE (library.insert (db::kTableMain, bravoRow, false));
+    r.tracks().reloadVisibleRows();
+    finishLookups();
+    cell = rowCell (r, { 0, 0 });
+    other = rowCell (r, { 1, 0 });
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return cell->key->getText() == "8A" && other->key->getText() == "3B"; }));
+    EXPECT_EQ (cell->bpm->getText(), "128.00");
+    EXPECT_EQ (cell->key->getText(), "8A");
+    EXPECT_EQ (other->bpm->getText(), ""); // not analysed
+    EXPECT_EQ (other->key->getText(), "3B");
+    EXPECT_EQ (cell->time->getText(), "00:20");
+
+    // A read that comes back after the cell moved to another row is dropped.
+    cell->clear();
+    const auto* item = r.tracks().tableView->getEnumerator().findObject (0, 0);
+    cell->setItemRowAtIndexPath ({ 0, 0 }, false, *db::browserRecord<platform::MediaItem> (*item), 0);
+    browser::TrackCell::lookupQueue().waitUntilAllOperationsAreFinished();
+    cell->setProperty (4, 2, false);
+    testkit::pumpMessages (20);
+    EXPECT_EQ (cell->bpm->getText(), "");
+    EXPECT_EQ (cell->key->getText(), "");
+
+    // Deck 2 only: its mark where deck 1's was, the title after it.
+    r.tapRow ({ 1, 0 }); // Bravo on deck 1
+    ASSERT_TRUE (r.renderUntilLoaded (0));
+    ui::Clock::shared().advance (1.0);
+    EXPECT_TRUE (browser::LoadableCell::isPlayingAt (0, bravo));
+    r.openFor (1);
+    cell = rowCell (r, { 0, 0 });
+    EXPECT_TRUE (cell->playingIconDeck1->getFrame().isEmpty());
+    EXPECT_EQ (cell->playingIconDeck2->getFrame().getX(), 100.0);
+    EXPECT_EQ (cell->title->getFrame().getX(), 122.0);
+    EXPECT_EQ (cell->title->getFrame().getWidth(), 169.0 - 22.0);
+
+    // The tag button adds the row's track to the list being filled and
+    // takes it out again; the menu button hands over the row.
+    params.taglistID = library.createTagList ("Set");
+    ASSERT_GT (params.taglistID, 0);
+    EXPECT_FALSE (cell->tagButton->isSelected());
+    cell->tagButton->sendActions (ui::Control::touchUpInside);
+    EXPECT_TRUE (cell->tagButton->isSelected());
+    EXPECT_TRUE (db::DatabaseIF::getInstance()->isInTagList (params.taglistID, alpha));
+    cell->tagButton->sendActions (ui::Control::touchUpInside);
+    EXPECT_FALSE (cell->tagButton->isSelected());
+    EXPECT_FALSE (db::DatabaseIF::getInstance()->isInTagList (params.taglistID, alpha));
+    AudioID shown;
+    juce::String location;
+    ui::TableView::IndexPath at { -1, -1 };
+    browser::TrackCell::menuPresenter() = [&] (browser::TrackCell&, const AudioID& track, const juce::String& path, ui::TableView::IndexPath p) {
+        shown = track;
+        location = path;
+        at = p;
+    };
+    other = rowCell (r, { 1, 0 });
+    other->menu->sendActions (ui::Control::touchUpInside);
+    EXPECT_TRUE (shown.sameTrack (bravo));
+    EXPECT_TRUE (location.startsWith ("ipod-library://item/item.wav?id=")) << location;
+    EXPECT_EQ (at, (ui::TableView::IndexPath { 1, 0 }));
+    browser::TrackCell::menuPresenter() = nullptr;
+
+    // The root's tag notifications: ignored without a list being filled,
+    // else the track joins the list and leaves it again.
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    const auto record = db::TrackInfoContainer::withAudioID (library, alpha);
+    ASSERT_TRUE (record.isValid());
+    const auto list = params.taglistID;
+    params.taglistID = -1;
+    centre.post ("BrowseNotificationAddToTag", &record);
+    EXPECT_FALSE (db::DatabaseIF::getInstance()->isInTagList (list, alpha));
+    params.taglistID = list;
+    centre.post ("BrowseNotificationAddToTag", &record);
+    EXPECT_TRUE (db::DatabaseIF::getInstance()->isInTagList (list, alpha));
+    centre.post ("BrowseNotificationRemoveFromTag", &record);
+    EXPECT_FALSE (db::DatabaseIF::getInstance()->isInTagList (list, alpha));
+    // The indicator covers the browser while asked to.
+    centre.post ("BrowseNotificationShowIndicator");
+    EXPECT_FALSE (r.root()->indicatorView->isHidden());
+    EXPECT_EQ (r.root()->getView()->subviews().back(), r.root()->indicatorView);
+    centre.post ("BrowseNotificationHideIndicator");
+    EXPECT_TRUE (r.root()->indicatorView->isHidden());
+    params.taglistID = -1;
+    params.safeAreaL = params.safeAreaR = 0.0f;
+}
+
+TEST (BrowseRootLive, ANetworkChangeIsPostedOnceForEachChange)
+{
+    BrowserRig r;
+    r.openFor (1);
+    bool reachable = true;
+    r.root()->isInternetReachable = [&] { return reachable; };
+    int posted = 0;
+    platform::NotificationCenter::defaultCenter().addObserver (&posted, "kNotifySCNetworkChange", nullptr,
+                                                               [&] (const platform::Notification&) { ++posted; });
+    const auto watch = [] { ui::Clock::shared().advance (BrowseRootViewController::kNetworkWatchSeconds); };
+    watch(); // the first answer under the test's own flag
+    const int before = posted;
+    watch();
+    EXPECT_EQ (posted, before);
+    reachable = false;
+    watch();
+    EXPECT_EQ (posted, before + 1);
+    watch();
+    EXPECT_EQ (posted, before + 1);
+    reachable = true;
+    watch();
+    EXPECT_EQ (posted, before + 2);
+    platform::NotificationCenter::defaultCenter().removeObserver (&posted);
+    r.root()->isInternetReachable = nullptr;
 }

@@ -1,17 +1,21 @@
 // The music browser's parts without the engine: the tab table and its
 // buttons, the tab bar's remembered tab and library, the browser's shared
 // state, the list table's counts and section index, the base row's
-// overlays and the track list over a music folder that comes and goes.
+// overlays, the track row's columns, looks and buttons, the artwork
+// thumbnail, and the track list over a music folder that comes and goes.
 
 #include "Source/ComLib/DB/main/Browser/SortState.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/MediaLibrary/MediaLibrary.h"
+#include "Source/Platform/MediaLibrary/MediaTagReader.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/NavigationController.h"
 #include "Source/screens/browser/AnalyzeAllTracks.h"
+#include "Source/screens/browser/ArtworkView.h"
 #include "Source/screens/browser/BaseTableViewCell.h"
 #include "Source/screens/browser/BrowseParams.h"
+#include "Source/screens/browser/BrowseRootViewController.h"
 #include "Source/screens/browser/BrowserImages.h"
 #include "Source/screens/browser/DeviceMidiReceiverHolder.h"
 #include "Source/screens/browser/DeviceTableView.h"
@@ -23,11 +27,13 @@
 #include "Source/screens/browser/TabModeSelectPopUp.h"
 #include "Source/screens/browser/TabState.h"
 #include "Source/screens/browser/TableView.h"
+#include "Source/screens/browser/TrackCell.h"
 #include "Source/screens/browser/TrackView.h"
 #include "Source/screens/browser/TrackViewController.h"
 #include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/shell/AppFont.h"
 
+#include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"
 #include "support/ui/HeadlessScreen.h"
 
@@ -301,11 +307,6 @@ TEST (BrowserCells, TheOverlaysDimAnUnusableRowAndAClearedCellShowsNeither)
     EXPECT_EQ (cell.row, 0);
     EXPECT_FALSE (cell.cellEditing);
     browser::BaseTableViewCell::isConnectDevice() = nullptr;
-
-    cell.setTrackTexts ("Title", "Artist", 205.4, 12800);
-    EXPECT_EQ (cell.textLabel->getText(), "Title");
-    EXPECT_EQ (cell.artistLabel->getText(), "Artist");
-    EXPECT_EQ (cell.detailLabel->getText(), "3:25   128.0 BPM");
 }
 
 TEST (BrowserTrackList, AMissingMusicFolderListsNothingUntilItComesBack)
@@ -1014,4 +1015,307 @@ TEST (BrowserAnalyzeAll, AllAnalysedShowsNothingOneLeftClosesOnItsResultAndCance
         r.run.completeAnalyzeContentID ({ 1, 1, 1 });
         EXPECT_EQ (r.queued.size(), 2u);
     }
+}
+
+TEST (BrowserTrackCell, TheColumnsFollowTheDesignWidthAndTheButtonsTheEditState)
+{
+    Settings s;
+    browser::BrowserImages::registerAll();
+    auto cell = std::make_shared<browser::TrackCell> ("TrackCell");
+    cell->setFrame ({ 0.0, 0.0, 667.0, 52.0 });
+    cell->clear();
+    cell->layoutIfNeeded();
+    struct Column
+    {
+        ui::View* view;
+        ui::Rect frame;
+    };
+    const Column columns[] = {
+        { cell->trackTypeImage.get(), { 12.0, 14.0, 24.0, 24.0 } }, { cell->artwork.get(), { 49.0, 7.0, 38.0, 38.0 } },
+        { cell->title.get(), { 100.0, 0.0, 169.0, 52.0 } },         { cell->artist.get(), { 280.5, 0.0, 136.5, 52.0 } },
+        { cell->time.get(), { 432.0, 0.0, 51.5, 52.0 } },           { cell->bpm.get(), { 503.0, 0.0, 42.0, 52.0 } },
+        { cell->key.get(), { 566.5, 0.0, 31.5, 52.0 } },            { cell->menu.get(), { 599.5, 0.0, 52.0, 52.0 } },
+        { cell->tagButton.get(), { 599.5, 0.0, 52.0, 52.0 } },
+    };
+    for (const auto& c : columns)
+        EXPECT_EQ (c.view->getFrame(), c.frame) << c.view->typeName();
+    // Loaded nowhere: no marks, the title where it was.
+    EXPECT_TRUE (cell->playingIconDeck1->getFrame().isEmpty());
+    EXPECT_TRUE (cell->playingIconDeck2->getFrame().isEmpty());
+    EXPECT_TRUE (cell->title->hasGradientMask());
+    EXPECT_TRUE (cell->artist->hasGradientMask());
+    EXPECT_EQ (cell->title->fadeRange(), juce::Range<double> (157.0, 169.0));
+    EXPECT_EQ (cell->menu->identifier, "BrowseTrackMenu");
+
+    // Buttons: the menu outside the edit state, the tag button in it; the
+    // add-track mode hides the menu in any case.
+    EXPECT_FALSE (cell->menu->isHidden());
+    EXPECT_TRUE (cell->tagButton->isHidden());
+    auto& edit = browser::EditStateManager::sharedManager();
+    edit.startEdit();
+    cell->setNeedsLayout();
+    cell->layoutIfNeeded();
+    EXPECT_TRUE (cell->menu->isHidden());
+    EXPECT_FALSE (cell->tagButton->isHidden());
+    edit.endEdit();
+    cell->setAddTrackMode (true);
+    cell->layoutIfNeeded();
+    EXPECT_TRUE (cell->menu->isHidden());
+    EXPECT_TRUE (cell->tagButton->isHidden());
+    cell->setAddTrackMode (false);
+
+    // A tag list's table being edited: the columns follow each other.
+    cell->tableType = 0;
+    cell->setProperty (0, 0, true);
+    cell->setNeedsLayout();
+    cell->layoutIfNeeded();
+    EXPECT_EQ (cell->title->getFrame(), (ui::Rect { 99.0, 0.0, 148.0, 52.0 }));
+    EXPECT_EQ (cell->artist->getFrame().getX(), 99.0 + 148.0 + 17.0);
+    EXPECT_EQ (cell->key->getFrame(), (ui::Rect { 99.0 + 148.0 + 17.0 + 122.0 + 18.0 + 50.0 + 18.0 + 46.0 + 18.0, 0.0, 35.0, 52.0 }));
+    EXPECT_TRUE (cell->menu->isHidden()); // a row filled while editing
+}
+
+TEST (BrowserTrackCell, TimesLooksAndAClearedCell)
+{
+    Settings s;
+    browser::BrowserImages::registerAll();
+    const std::pair<double, const char*> times[] = { { 0.0, "00:00" }, { -3.0, "00:00" }, { 65.9, "01:05" }, { 599.0, "09:59" },
+                                                     { 125.0 * 60.0 + 7.0, "125:07" } };
+    for (const auto& [seconds, text] : times)
+        EXPECT_EQ (browser::TrackCell::timeText (seconds), text) << seconds;
+
+    browser::TrackCell cell ("TrackCell");
+    struct Look
+    {
+        void (browser::TrackCell::*apply)();
+        juce::Colour text, artist;
+        const char* menu;
+    };
+    const Look looks[] = {
+        { &browser::TrackCell::normalColor, { 230, 230, 230 }, { 128, 128, 128 }, "btn_brws_menu_1nrm" },
+        { &browser::TrackCell::playedColor, { 75, 124, 54 }, { 75, 124, 54 }, "btn_brws_menu_played_1nrm" },
+        { &browser::TrackCell::playingColor, { 80, 248, 0 }, { 80, 248, 0 }, "btn_brws_menu_play_1nrm" },
+        // The selected look leaves the artist's colour as it was.
+        { &browser::TrackCell::selectedColor, { 255, 255, 255 }, { 80, 248, 0 }, "btn_brws_menu_2slc" },
+    };
+    for (const auto& look : looks)
+    {
+        (cell.*look.apply)();
+        for (auto* label : { cell.title.get(), cell.time.get(), cell.bpm.get(), cell.key.get() })
+            EXPECT_EQ (label->getTextColour(), look.text) << look.menu;
+        EXPECT_EQ (cell.artist->getTextColour(), look.artist) << look.menu;
+        EXPECT_FALSE (cell.menu->currentImage().isNull()) << look.menu;
+    }
+
+    // A record not in the library: no source image beyond the file's, the
+    // texts of the record; a row without location is unusable.
+    cell.setItemRowAtIndexPath ({ 2, 3 }, false, db::TrackInfoContainer(), 4);
+    EXPECT_EQ (cell.section, 2);
+    EXPECT_EQ (cell.row, 3);
+    EXPECT_EQ (cell.tableType, 4);
+    EXPECT_FALSE (cell.filePath.has_value());
+    EXPECT_FALSE (cell.disableOverlay->isHidden());
+    EXPECT_FALSE (cell.menu->isEnabled());
+    EXPECT_FALSE (cell.tagButton->isEnabled());
+    EXPECT_EQ (cell.time->getText(), "00:00");
+    cell.clear();
+    EXPECT_TRUE (cell.disableOverlay->isHidden());
+    EXPECT_TRUE (cell.menu->isEnabled());
+    EXPECT_EQ (cell.tableType, 1);
+    EXPECT_EQ (cell.time->getText(), "");
+    EXPECT_EQ (cell.title->getTextColour(), juce::Colour (230, 230, 230));
+    // A streamed track: SoundCloud's identity from its track id.
+    db::StreamTrack stream;
+    stream.serviceID = 0;
+    stream.trackID = 77;
+    stream.name = "Cloud";
+    stream.duration = 61.0;
+    stream.url = "https://127.0.0.1/stream/77";
+    cell.setItemRowAtIndexPath ({ 0, 1 }, false, stream, 1);
+    EXPECT_EQ (cell.audioID.audioType, 6);
+    EXPECT_EQ (cell.audioID.uniqueId, 77);
+    EXPECT_EQ (cell.title->getText(), "Cloud");
+    EXPECT_EQ (cell.time->getText(), "01:01");
+    browser::TrackCell::lookupQueue().waitUntilAllOperationsAreFinished();
+}
+
+namespace
+{
+// A PNG of `w` x `h` pixels of one colour.
+juce::MemoryBlock png (int w, int h, juce::Colour colour)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    image.clear (image.getBounds(), colour);
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
+// An "id3 " chunk with one attached picture per entry (ID3v2.3 APIC
+// frames, PNG), appended to the WAV file, whose RIFF size grows with it.
+bool addPictures (const juce::File& wav, const std::vector<juce::MemoryBlock>& pictures)
+{
+    juce::MemoryOutputStream frames;
+    char description = 'a';
+    for (const auto& picture : pictures)
+    {
+        juce::MemoryOutputStream body;
+        body.writeByte (0); // Latin-1 texts
+        body.write ("image/png", 10);
+        body.writeByte (3); // front cover
+        body.writeByte (description++);
+        body.writeByte (0);
+        body.write (picture.getData(), picture.getSize());
+        frames.write ("APIC", 4);
+        frames.writeIntBigEndian ((int) body.getDataSize());
+        frames.writeShort (0);
+        frames.write (body.getData(), body.getDataSize());
+    }
+    juce::MemoryOutputStream tag;
+    tag.write ("ID3", 3);
+    tag.writeByte (3);
+    tag.writeByte (0);
+    tag.writeByte (0);
+    const auto size = (std::uint32_t) frames.getDataSize();
+    for (const int shift : { 21, 14, 7, 0 })
+        tag.writeByte ((char) ((size >> shift) & 0x7f));
+    tag.write (frames.getData(), frames.getDataSize());
+
+    juce::MemoryBlock file;
+    if (! wav.loadFileAsData (file))
+        return false;
+    juce::MemoryOutputStream out;
+    out.write (file.getData(), file.getSize());
+    out.write ("id3 ", 4);
+    out.writeInt ((int) tag.getDataSize());
+    out.write (tag.getData(), tag.getDataSize());
+    if (tag.getDataSize() % 2 != 0)
+        out.writeByte (0);
+    auto whole = out.getMemoryBlock();
+    const auto riff = (std::uint32_t) whole.getSize() - 8;
+    whole.copyFrom (&riff, 4, 4);
+    return wav.replaceWithData (whole.getData(), whole.getSize());
+}
+} // namespace
+
+TEST (BrowserArtwork, AFileWithTwoEmbeddedPicturesShowsTheSecondAndOneWithoutKeepsThePlaceholder)
+{
+    Settings s;
+    browser::BrowserImages::registerAll();
+    auto view = std::make_shared<browser::ArtworkView>();
+    view->clear();
+    const auto placeholder = view->imageView->image.rasterize (1.0).getPixelAt (20, 20);
+    platform::MediaItem item;
+    item.file = s.folder.file ("plain.wav");
+    ASSERT_TRUE (writeTone (item.file, 0.1));
+    view->setItem (item, 1);
+    EXPECT_EQ (view->imageView->image.rasterize (1.0).getPixelAt (20, 20), placeholder);
+
+    item.file = s.folder.file ("pictures.wav");
+    ASSERT_TRUE (writeTone (item.file, 0.1));
+    ASSERT_TRUE (addPictures (item.file, { png (8, 8, juce::Colours::red), png (600, 600, juce::Colours::blue) }));
+    EXPECT_EQ (platform::MediaTagReader::readArtwork (item.file).size(), 2u);
+    view->setItem (item, 1);
+    EXPECT_EQ (view->imageView->image.size(), (ui::Size { 40.0, 40.0 }));
+    EXPECT_EQ (view->imageView->image.rasterize (1.0).getPixelAt (20, 20), juce::Colours::blue);
+
+    // A row reads the picture in the background; one filled with another
+    // track by the time it comes keeps its placeholder.
+    const auto centre = [] (browser::TrackCell& cell) { return cell.artwork->imageView->image.rasterize (1.0).getPixelAt (20, 20); };
+    item.persistentId = 41;
+    item.assetUrl = "ipod-library://item/item.wav?id=41";
+    auto shownCell = std::make_shared<browser::TrackCell> ("TrackCell"), movedCell = std::make_shared<browser::TrackCell> ("TrackCell");
+    auto &shown = *shownCell, &moved = *movedCell;
+    for (auto* cell : { &shown, &moved })
+    {
+        cell->clear();
+        cell->setItemRowAtIndexPath ({ 0, 0 }, false, item, 1);
+    }
+    platform::MediaItem other;
+    other.persistentId = 42;
+    other.file = s.folder.file ("plain.wav");
+    moved.clear();
+    moved.setItemRowAtIndexPath ({ 0, 0 }, false, other, 1);
+    browser::TrackCell::artworkQueue().waitUntilAllOperationsAreFinished();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return centre (shown) == juce::Colours::blue; }));
+    EXPECT_EQ (centre (moved), placeholder);
+    browser::TrackCell::lookupQueue().waitUntilAllOperationsAreFinished();
+    browser::TrackCell::artworkQueue().waitUntilAllOperationsAreFinished();
+    testkit::pumpMessages (20);
+    // A picture of a zero side (a PNG header claiming 0 x 0) is left out.
+    view->clear();
+    auto empty = png (1, 1, juce::Colours::green);
+    static_cast<std::uint8_t*> (empty.getData())[19] = 0; // width 0
+    item.file = s.folder.file ("zero.wav");
+    ASSERT_TRUE (writeTone (item.file, 0.1));
+    ASSERT_TRUE (addPictures (item.file, { empty }));
+    view->setItem (item, 1);
+    EXPECT_EQ (view->imageView->image.rasterize (1.0).getPixelAt (20, 20), placeholder);
+}
+
+TEST (BrowserArtwork, PlaceholderReductionAndPicturesThatAreNotShown)
+{
+    Settings s;
+    browser::BrowserImages::registerAll();
+    auto view = std::make_shared<browser::ArtworkView>();
+    view->clear();
+    ASSERT_FALSE (view->imageView->image.isNull());
+    EXPECT_EQ (view->imageView->image.size(), (ui::Size { 40.0, 40.0 }));
+    const auto placeholderPixels = view->imageView->image.rasterize (1.0);
+
+    // Zero and oversized sides, and data that is no picture, decode to
+    // nothing (so the placeholder stays).
+    const auto zeroBytes = juce::MemoryBlock();
+    EXPECT_TRUE (browser::ArtworkView::decodePicture (zeroBytes.getData(), 0).isNull());
+    const juce::String text ("not a picture");
+    EXPECT_TRUE (browser::ArtworkView::decodePicture (text.toRawUTF8(), text.getNumBytesAsUTF8()).isNull());
+    const auto huge = png (browser::ArtworkView::kLargestSide + 1, 1, juce::Colours::red);
+    EXPECT_TRUE (browser::ArtworkView::decodePicture (huge.getData(), huge.getSize()).isNull());
+    // A JPEG's frame header of zero width, a PNG cut short or with a wrong
+    // checksum: not decoded at all.
+    juce::MemoryOutputStream jpegOut;
+    {
+        juce::Image image (juce::Image::RGB, 16, 16, true);
+        juce::JPEGImageFormat().writeImageToStream (image, jpegOut);
+    }
+    auto jpeg = jpegOut.getMemoryBlock();
+    EXPECT_FALSE (browser::ArtworkView::decodePicture (jpeg.getData(), jpeg.getSize()).isNull());
+    auto* bytes = static_cast<std::uint8_t*> (jpeg.getData());
+    for (size_t i = 2; i + 9 < jpeg.getSize(); ++i)
+        if (bytes[i] == 0xff && bytes[i + 1] == 0xc0)
+        {
+            bytes[i + 7] = bytes[i + 8] = 0;
+            break;
+        }
+    EXPECT_TRUE (browser::ArtworkView::decodePicture (jpeg.getData(), jpeg.getSize()).isNull());
+    auto cut = png (8, 8, juce::Colours::red);
+    EXPECT_TRUE (browser::ArtworkView::decodePicture (cut.getData(), cut.getSize() - 5).isNull());
+    static_cast<std::uint8_t*> (cut.getData())[cut.getSize() - 20] ^= 0x55;
+    EXPECT_TRUE (browser::ArtworkView::decodePicture (cut.getData(), cut.getSize()).isNull());
+    const auto big = png (600, 600, juce::Colours::red);
+    const auto decoded = browser::ArtworkView::decodePicture (big.getData(), big.getSize());
+    ASSERT_FALSE (decoded.isNull());
+
+    // nil changes nothing; a 600 x 600 picture arrives reduced to 40 x 40.
+    view->setImage ({});
+    view->setImage (decoded);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return view->imageView->image.rasterize (1.0).getPixelAt (20, 20) == juce::Colours::red; }));
+    EXPECT_EQ (view->imageView->image.size(), (ui::Size { 40.0, 40.0 }));
+    view->clear();
+    EXPECT_EQ (view->imageView->image.rasterize (1.0).getPixelAt (20, 20), placeholderPixels.getPixelAt (20, 20));
+
+    // The image view: empty for an empty view, one device pixel in otherwise.
+    view->setFrame ({});
+    view->layoutIfNeeded();
+    EXPECT_TRUE (view->imageView->getFrame().isEmpty());
+    ui::Screen::setMain ({ 0.0, 0.0, 667.0, 375.0 }, 2.0);
+    view->setFrame ({ 0.0, 0.0, 50.0, 50.0 });
+    view->layoutIfNeeded();
+    EXPECT_EQ (view->imageView->getFrame(), (ui::Rect { 0.5, 0.5, 49.0, 49.0 }));
+}
+
+TEST (BrowserRoot, TheHelpOverlaysTypeFollowsTheLibraryMode)
+{
+    const std::pair<int, int> types[] = { { 0, 1 }, { 1, 2 }, { 2, 3 }, { 3, 4 }, { 7, 1 }, { -1, 1 } };
+    for (const auto& [mode, type] : types)
+        EXPECT_EQ (browser::BrowseRootViewController::popHintType (mode), type) << mode;
 }

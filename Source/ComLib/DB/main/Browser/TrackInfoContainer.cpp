@@ -35,4 +35,15 @@ AudioID TrackInfoContainer::audioID() const
     return track;
 }
 
+std::optional<juce::String> TrackInfoContainer::valueForKeyPath (const juce::String& key) const
+{
+    if (key == "title")
+        return title();
+    if (key == "artist")
+        return artist();
+    if (key == "albumTrackNumber")
+        return album();
+    return std::nullopt;
+}
+
 } // namespace db

@@ -40,6 +40,20 @@ public:
     // BPM x 100.
     std::uint32_t bpm() const noexcept { return row && row->bpm > 0 ? (std::uint32_t) row->bpm : 0u; }
     bool analyzed() const noexcept { return row && row->analyzed; }
+    std::int64_t genreCategory() const noexcept { return row ? row->genreCategory : 0; }
+    bool analyzedSongStruct() const noexcept { return row && (row->analyzeStatus & kStatusSongStructure) != 0; }
+    // No row, or an analysis that was attempted and neither runs nor
+    // succeeded.
+    bool unsupported() const noexcept
+    {
+        return ! row || ((row->analyzeStatus & kStatusAttempted) != 0 && (row->analyzeStatus & (kStatusRunning | kStatusAnalysed)) == 0);
+    }
+
+    // The text that sorts the record under a music library item's key:
+    // "title" the title, "artist" the artist, "albumTrackNumber" the album
+    // title (so records in an album section order by album); none for any
+    // other key.
+    std::optional<juce::String> valueForKeyPath (const juce::String& key) const;
 
 private:
     std::optional<LBDBData> row;

@@ -5,6 +5,7 @@
 
 #include "Source/ComLib/DB/main/Browser/BundleFiles.h"
 #include "Source/ComLib/DB/main/Browser/ContentsLoader.h"
+#include "Source/ComLib/DB/main/Browser/TrackInfoContainer.h"
 #include "Source/ComLib/DB/main/TagLists.h"
 #include "Source/ComLib/DB/main/TrackRegistration.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
@@ -204,4 +205,43 @@ TEST (ContentQueries, TutorialTracksAreTheFirstAndFourthDemoTrack)
     EXPECT_EQ (db::BundleFiles::fileName (24), "");
     EXPECT_EQ (db::BundleFiles::fileName (-1), "");
     EXPECT_EQ (db::BundleFiles::bundleFilePath (24), db::BundleFiles::getResourcesFolder());
+}
+
+TEST (ContentRecords, ARecordAnswersItsRowAndARecordWithoutOneTheDefaults)
+{
+    Contents c;
+    auto row = mainRow (5, 7, "Song");
+    row.album = "Record";
+    row.artist = "Band";
+    row.genreCategory = 3;
+    row.analyzeStatus = db::kStatusAttempted; // tried and failed
+    ASSERT_TRUE (c.library.manager.insert (db::kTableMain, row, false));
+    const auto record = db::TrackInfoContainer::withAudioID (c.library.manager, { 7, 5, 1 });
+    ASSERT_TRUE (record.isValid());
+    EXPECT_EQ (record.genreCategory(), 3);
+    EXPECT_TRUE (record.unsupported());
+    EXPECT_FALSE (record.analyzedSongStruct());
+    EXPECT_EQ (record.key(), "");
+    const std::pair<const char*, std::optional<juce::String>> keys[] = {
+        { "title", juce::String ("Song") }, { "artist", juce::String ("Band") }, { "albumTrackNumber", juce::String ("Record") },
+        { "albumTitle", std::nullopt }, { "", std::nullopt },
+    };
+    for (const auto& [key, value] : keys)
+        EXPECT_EQ (record.valueForKeyPath (key), value) << key;
+
+    row.uniqueID = "6";
+    row.analyzeStatus = db::kStatusAnalysed | db::kStatusAttempted | db::kStatusSongStructure;
+    ASSERT_TRUE (c.library.manager.insert (db::kTableMain, row, false));
+    const auto done = db::TrackInfoContainer::withAudioID (c.library.manager, { 7, 6, 1 });
+    EXPECT_FALSE (done.unsupported());
+    EXPECT_TRUE (done.analyzedSongStruct());
+
+    const auto none = db::TrackInfoContainer::withAudioID (c.library.manager, { 7, 99, 1 });
+    EXPECT_FALSE (none.isValid());
+    EXPECT_TRUE (none.unsupported());
+    EXPECT_EQ (none.bpm(), 0u);
+    EXPECT_EQ (none.title(), "");
+    EXPECT_EQ (none.audioID().audioType, 1);
+    EXPECT_EQ (none.audioID().kind, 1);
+    EXPECT_EQ (none.audioID().uniqueId, 0);
 }
