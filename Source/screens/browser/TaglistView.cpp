@@ -314,9 +314,9 @@ std::shared_ptr<ui::View> TaglistView::viewForHeader (ui::TableView&, int sectio
 
 std::shared_ptr<ui::TableViewCell> TaglistView::cellForRow (ui::TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<BaseTableViewCell> (table.dequeueReusableCell (kTaglistCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<TrackCell> (table.dequeueReusableCell (kTaglistCellIdentifier));
     if (cell == nullptr)
-        cell = std::make_shared<BaseTableViewCell> (kTaglistCellIdentifier);
+        cell = std::make_shared<TrackCell> (kTaglistCellIdentifier);
     cell->clear();
     cell->setProperty (path.section, path.row, editing());
     // Rows are chosen only outside add-to-this-list mode and tag filling.
@@ -325,16 +325,9 @@ std::shared_ptr<ui::TableViewCell> TaglistView::cellForRow (ui::TableView& table
     if (item == nullptr)
         return cell;
     if (const auto* record = db::browserRecord<db::TrackInfoContainer> (*item))
-    {
-        cell->setTrackTexts (record->title(), record->artist(), record->duration(), record->bpm());
-        const auto file = db::BrowseSongInfo::fromTrackInfo (*record).filePath;
-        cell->setUsable (! juce::File::isAbsolutePath (file) || juce::File (file).existsAsFile());
-    }
+        cell->setItemRowAtIndexPath (path, editing(), *record, tableType);
     else if (const auto* media = db::browserRecord<platform::MediaItem> (*item))
-    {
-        cell->setTrackTexts (media->title, media->artist, media->duration, 0);
-        cell->setUsable (media->file.existsAsFile());
-    }
+        cell->setItemRowAtIndexPath (path, editing(), *media, tableType);
     if (const auto selected = table.indexPathForSelectedRow())
         cell->setSelected (*selected == path);
     return cell;

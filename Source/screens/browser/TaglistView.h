@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseTableViewCell.h"
+#include "TrackCell.h"
 #include "DeviceTableView.h"
 #include "HeaderView.h"
 #include "PageBaseView.h"
