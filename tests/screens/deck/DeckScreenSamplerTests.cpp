@@ -64,10 +64,13 @@ struct Live
             stored (platform::UserDefaults::standard());
         platform::DocumentsFolder::set (folder.get().getChildFile ("Documents").getFullPathName());
         decktest::showLiveScreen (facade, screen, window);
+        // The engine's reports reach the screen as the program connects it.
+        facade->getCallBack().setDelegate (screen.get());
         window->layoutIfNeeded();
     }
     ~Live()
     {
+        facade->getCallBack().setDelegate (nullptr);
         window->setRootViewController (nullptr);
         screen->setDJSystemFunction_ (nullptr);
         facade.reset();
@@ -236,11 +239,14 @@ TEST (SamplerPackCatalogue, SavedPacksAreRecordsOfTheirOwnWhateverTheirNames)
     defaults.setObject ("oops", "SaveSamplerPacks");
     EXPECT_TRUE (SamplerPackDef::savedPacks().isEmpty());
     auto* records = new juce::DynamicObject();
-    records->setProperty ("Short", juce::Array<juce::var> { "Kick", 3 });
+    juce::Array<juce::var> shortRecord;
+    shortRecord.add ("Kick");
+    shortRecord.add (3);
+    records->setProperty ("Short", shortRecord);
     records->setProperty ("Text", "Kick");
     defaults.setObject (juce::var (records), SamplerPackDef::savedRecordsKey);
-    EXPECT_EQ (*SamplerPackDef::savedRecord ("Short"), juce::StringArray ({ "Kick", "", "", "", "", "", "", "" }));
-    EXPECT_EQ (*SamplerPackDef::savedRecord ("Text"), juce::StringArray ({ "", "", "", "", "", "", "", "" }));
+    EXPECT_EQ (SamplerPackDef::savedRecord ("Short")->joinIntoString ("|"), "Kick|||||||");
+    EXPECT_EQ (SamplerPackDef::savedRecord ("Text")->joinIntoString ("|"), "|||||||");
     EXPECT_FALSE (SamplerPackDef::savedRecord ("None").has_value());
     defaults.removeObjectForKey (SamplerPackDef::savedRecordsKey);
     defaults.removeObjectForKey ("SaveSamplerPacks");
@@ -353,6 +359,7 @@ TEST (SamplerPanelLive, FreshPanelsShowTheEssentialsPackAndAPressIsHeardAndLit)
     EXPECT_FALSE (pad.isLit());
     std::vector<float> left;
     live.tap (*pad.SamplerButton);
+    ASSERT_TRUE (live.renderUntil ([&] { return live.sampler().getPad (0)->isClipPlaying(); }, &left));
     ASSERT_TRUE (live.renderUntil ([&] { return pad.isLit(); }, &left));
     EXPECT_TRUE (live.sampler().getPad (0)->isClipPlaying());
     EXPECT_FALSE (live.panel (2).pads[0]->isLit());
@@ -360,6 +367,8 @@ TEST (SamplerPanelLive, FreshPanelsShowTheEssentialsPackAndAPressIsHeardAndLit)
     const auto centre = pad.convertPointTo (pad.getBounds().getCentre().translated (0.0, pad.height() * 0.4), nullptr);
     EXPECT_EQ (shot.getPixelAt ((int) centre.x, (int) centre.y).withAlpha (1.0f), deck::SamplerPadView::onColor);
     live.rig.renderMs (600.0, &left);
+    // A new sample in the slot stops the clip: the pad goes dark.
+    postSlot ("Kick", 1, 0);
     ASSERT_TRUE (live.renderUntil ([&] { return ! pad.isLit(); }));
     EXPECT_FALSE (live.sampler().getPad (0)->isClipPlaying());
     const auto reference = readWav (SamplerPackDef::getSamplerFilePathInPack ("Clapsnare"));
@@ -408,6 +417,7 @@ TEST (SamplerPanelLive, APressOnASlotStillLoadingReturnsAtOnceAndPlaysWhenReady)
     live.tap (*panel.pads[4]->SamplerButton);
     EXPECT_EQ (ui::Clock::shared().now(), before);
     EXPECT_FALSE (live.sampler().getPad (4)->isClipPlaying());
+    EXPECT_TRUE (live.sampler().getPad (4)->isWaiting());
     ASSERT_TRUE (live.renderUntil ([&] { return panel.pads[4]->isLit(); }));
     EXPECT_TRUE (live.sampler().getPad (4)->isClipPlaying());
 }
@@ -415,6 +425,7 @@ TEST (SamplerPanelLive, APressOnASlotStillLoadingReturnsAtOnceAndPlaysWhenReady)
 TEST (SamplerPanelLive, PlayStatesLightPadsAndCountUses)
 {
     Live live;
+    shell::TrackingManager::counterFile().getParentDirectory().createDirectory();
     juce::File (db::BundleFiles::getResourcesFolder().getChildFile (shell::TrackingManager::templateFileName))
         .copyFileTo (shell::TrackingManager::counterFile());
     auto& panel = live.panel (1);
@@ -576,6 +587,7 @@ TEST (SamplerSlotChooser, MarksThePadsSampleAndPostsTheChoice)
     auto* level1 = dynamic_cast<deck::PerformancePopupSamplerTableViewController*> (navigation->topViewController());
     ASSERT_NE (level1, nullptr);
     EXPECT_EQ (level1->packOfSelectSampler, "909 Pack");
+    ui::Clock::shared().advance (1.0);
     live.window->layoutIfNeeded();
     for (int row = 0; row < 4; ++row)
     {
@@ -600,6 +612,7 @@ TEST (SamplerSlotChooser, MarksThePadsSampleAndPostsTheChoice)
     ASSERT_NE (level2, nullptr);
     EXPECT_EQ (level2->depth, 2);
     EXPECT_EQ (level2->data[4], "Laser");
+    ui::Clock::shared().advance (1.0);
     live.window->layoutIfNeeded();
     for (int row = 0; row < 8; ++row)
         EXPECT_EQ (level2->tableView->cellForRow ({ 0, row })->accessoryType, ui::TableViewCell::Accessory::none) << row;
