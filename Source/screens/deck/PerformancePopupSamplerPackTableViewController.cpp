@@ -90,9 +90,25 @@ PerformancePopupSamplerPackTableViewController::~PerformancePopupSamplerPackTabl
         closeTimer->invalidate();
 }
 
+namespace
+{
+// The pack list's page: the list lays its table and save button out at
+// every layout pass.
+class PackListPage : public ui::View
+{
+public:
+    explicit PackListPage (PerformancePopupSamplerPackTableViewController& ownerIn)
+        : ui::View (ui::Rect (0.0, 0.0, 667.0, 331.0)), owner (ownerIn) {}
+    void layoutSubviews() override { owner.layout(); }
+
+private:
+    PerformancePopupSamplerPackTableViewController& owner;
+};
+} // namespace
+
 std::shared_ptr<ui::View> PerformancePopupSamplerPackTableViewController::loadView()
 {
-    return std::make_shared<ui::View> (ui::Rect (0.0, 0.0, 667.0, 331.0));
+    return std::make_shared<PackListPage> (*this);
 }
 
 void PerformancePopupSamplerPackTableViewController::viewDidLoad()

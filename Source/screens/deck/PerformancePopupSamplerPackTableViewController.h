@@ -86,6 +86,8 @@ public:
     void didSelectRow (ui::TableView& table, ui::TableView::IndexPath path) override;
 
     int deckNumber() const;
+    // Places the table and the save button in the page.
+    void layout();
     ui::NavigationController* navigation() const;
 
     PerformancePopupSamplerPackDelegate* sDelegate = nullptr;
@@ -104,7 +106,6 @@ protected:
     void viewDidLoad() override;
 
 private:
-    void layout();
     void pushSavePage (int preOperation, bool animated);
     std::shared_ptr<ui::Timer> closeTimer;
 };

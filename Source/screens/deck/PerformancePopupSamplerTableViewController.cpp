@@ -13,6 +13,21 @@ namespace deck
 
 const juce::Colour PerformancePopupSamplerTableViewController::markColour (0, 122, 255);
 
+namespace
+{
+// The chooser's page: its table fills it at every layout pass.
+class ChooserPage : public ui::View
+{
+public:
+    using ui::View::View;
+    void layoutSubviews() override
+    {
+        for (const auto& child : subviews())
+            child->setFrame (getBounds());
+    }
+};
+} // namespace
+
 std::shared_ptr<PerformancePopupSamplerTableViewController> PerformancePopupSamplerTableViewController::present (
     JogMainViewController& screen, int deckNumber, int padIndex, const juce::String& sampleName)
 {
@@ -55,7 +70,7 @@ PerformancePopupSamplerTableViewController::PerformancePopupSamplerTableViewCont
 
 std::shared_ptr<ui::View> PerformancePopupSamplerTableViewController::loadView()
 {
-    auto root = std::make_shared<ui::View> (ui::Rect (0.0, 0.0, 667.0, 331.0));
+    auto root = std::make_shared<ChooserPage> (ui::Rect (0.0, 0.0, 667.0, 331.0));
     root->setBackgroundColour (samplerpopup::background);
     tableView = std::make_shared<ui::TableView> (root->getBounds());
     tableView->setBackgroundColour (samplerpopup::background);
