@@ -13,24 +13,6 @@
 namespace deck
 {
 
-namespace
-{
-
-// "Cancel" at the left of the bar, shown while `visible` says so for the
-// top page.
-std::shared_ptr<ui::Button> leftCancel (ui::NavigationController& navigation, std::function<void()> action)
-{
-    auto button = std::make_shared<ui::Button> (ui::Rect (8.0, 0.0, 80.0, ui::NavigationController::kBarHeight));
-    button->identifier = "sampler.cancel";
-    button->setTitle (shell::Texts::get ("CommonButtunCancel"));
-    button->setTitleColour (samplerpopup::blue);
-    button->addTarget (ui::Control::touchUpInside, [action = std::move (action)] (ui::Control&, ui::Control::Event) { action(); });
-    navigation.view();
-    navigation.navigationBar->addSubview (button);
-    return button;
-}
-} // namespace
-
 std::shared_ptr<PerformancePopupSamplerPackTableViewController> PerformancePopupSamplerPackTableViewController::present (
     JogMainViewController& screen, PerformancePopupSamplerPackDelegate* delegate, int deckNumber, const juce::StringArray& padNames,
     std::optional<bool> directSave)
@@ -45,11 +27,8 @@ std::shared_ptr<PerformancePopupSamplerPackTableViewController> PerformancePopup
     list->title = shell::Texts::get ("SamplerPnlSamplerPack");
     auto navigation = std::make_shared<ui::NavigationController> (list);
     list->navigationController = navigation;
-    navigation->presentationStyle = ui::ViewController::PresentationStyle::fullScreen;
-    navigation->view();
-    navigation->navigationBar->setBackgroundColour (samplerpopup::separator);
     std::weak_ptr<PerformancePopupSamplerPackTableViewController> weakList = list;
-    list->cancelButton = leftCancel (*navigation, [weakList] {
+    list->cancelButton = samplerpopup::setUpBar (*navigation, [weakList] {
         if (auto shown = weakList.lock())
         {
             auto* top = shown->navigation() != nullptr ? shown->navigation()->topViewController() : nullptr;

@@ -43,20 +43,12 @@ std::shared_ptr<PerformancePopupSamplerTableViewController> PerformancePopupSamp
     chooser->title = shell::Texts::get ("SamplerPnlSamplerPack");
     auto navigation = std::make_shared<ui::NavigationController> (chooser);
     chooser->navigation = navigation;
-    navigation->presentationStyle = ui::ViewController::PresentationStyle::fullScreen;
-    navigation->view();
-    navigation->navigationBar->setBackgroundColour (samplerpopup::separator);
     // Cancel at the bar's left, on the pack level only.
-    auto cancel = std::make_shared<ui::Button> (ui::Rect (8.0, 0.0, 80.0, ui::NavigationController::kBarHeight));
-    cancel->identifier = "sampler.cancel";
-    cancel->setTitle (shell::Texts::get ("CommonButtunCancel"));
-    cancel->setTitleColour (markColour);
     std::weak_ptr<PerformancePopupSamplerTableViewController> weak = chooser;
-    cancel->addTarget (ui::Control::touchUpInside, [weak] (ui::Control&, ui::Control::Event) {
+    auto cancel = samplerpopup::setUpBar (*navigation, [weak] {
         if (auto shown = weak.lock())
             shown->closePopup();
     });
-    navigation->navigationBar->addSubview (cancel);
     chooser->cancelButton = cancel;
     navigation->willShowViewController = [cancel] (ui::NavigationController&, ui::ViewController& page, bool) {
         if (auto* shown = dynamic_cast<PerformancePopupSamplerTableViewController*> (&page))

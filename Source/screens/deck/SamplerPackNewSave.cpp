@@ -21,17 +21,8 @@ juce::String SamplerPackNewSave::defaultName (juce::Time when)
 
 std::shared_ptr<ui::View> SamplerPackNewSave::loadView()
 {
-    auto root = std::make_shared<ui::View> (ui::Rect (0.0, 0.0, 667.0, 331.0));
-    root->setBackgroundColour (samplerpopup::background);
-    // One grouped row below a 33-point header, holding the field.
-    auto row = std::make_shared<ui::View> (ui::Rect (0.0, 33.0, 667.0, 50.0));
-    row->setBackgroundColour (samplerpopup::cell);
-    root->addSubview (row);
-    textField = std::make_shared<ui::TextField> (ui::Rect (10.0, 0.0, 647.0, 50.0));
-    textField->identifier = "sampler.newname";
-    textField->placeholder = "Input Sampler Pack Name";
-    textField->setText (defaultName (juce::Time::getCurrentTime()));
-    row->addSubview (textField);
+    std::shared_ptr<ui::View> root;
+    textField = samplerpopup::makeNamePage (root, "sampler.newname", defaultName (juce::Time::getCurrentTime()));
 
     doneButton = std::make_shared<ui::Button> (ui::Rect (0.0, 0.0, 70.0, ui::NavigationController::kBarHeight));
     doneButton->identifier = "sampler.done";

@@ -15,16 +15,8 @@ SamplerPackRename::SamplerPackRename (const juce::String& name) : packName (name
 
 std::shared_ptr<ui::View> SamplerPackRename::loadView()
 {
-    auto root = std::make_shared<ui::View> (ui::Rect (0.0, 0.0, 667.0, 331.0));
-    root->setBackgroundColour (samplerpopup::background);
-    auto row = std::make_shared<ui::View> (ui::Rect (0.0, 33.0, 667.0, 50.0));
-    row->setBackgroundColour (samplerpopup::cell);
-    root->addSubview (row);
-    textField = std::make_shared<ui::TextField> (ui::Rect (10.0, 0.0, 647.0, 50.0));
-    textField->identifier = "sampler.rename";
-    textField->placeholder = "Input Sampler Pack Name";
-    textField->setText (packName);
-    row->addSubview (textField);
+    std::shared_ptr<ui::View> root;
+    textField = samplerpopup::makeNamePage (root, "sampler.rename", packName);
 
     deleteButton = std::make_shared<ui::Button> (ui::Rect (10.0, root->height() - 66.0, root->width() - 20.0, 48.0));
     deleteButton->identifier = "sampler.delete";
