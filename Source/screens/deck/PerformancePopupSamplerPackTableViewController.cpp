@@ -168,7 +168,9 @@ std::shared_ptr<ui::TableViewCell> PerformancePopupSamplerPackTableViewControlle
         info->identifier = "sampler.info." + juce::String (r);
         info->setTitle ("i");
         info->setTitleColour (samplerpopup::blue);
-        info->addTarget (ui::Control::touchUpInside, [this, r] (ui::Control&, ui::Control::Event) { accessoryButtonTapped (r); });
+        // The table's own tap follows on the same touch: it opens the
+        // rename page instead of choosing the row.
+        info->addTarget (ui::Control::touchDown, [this, r] (ui::Control&, ui::Control::Event) { infoTouched = r; });
         cell->addSubview (info);
         infoButtons[r] = info;
     }
@@ -180,6 +182,11 @@ void PerformancePopupSamplerPackTableViewController::didSelectRow (ui::TableView
     const int r = path.row;
     if (r < 0 || r >= SamplerPackArray_.size())
         return;
+    if (std::exchange (infoTouched, -1) == r)
+    {
+        accessoryButtonTapped (r);
+        return;
+    }
     if (auto* cell = table.cellForRow (path))
         cell->accessoryType = ui::TableViewCell::Accessory::checkmark;
     SelectSampler_ = r;

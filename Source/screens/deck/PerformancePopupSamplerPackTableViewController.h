@@ -108,6 +108,8 @@ protected:
 private:
     void pushSavePage (int preOperation, bool animated);
     std::shared_ptr<ui::Timer> closeTimer;
+    // The row whose information button a touch went down on.
+    int infoTouched = -1;
 };
 
 } // namespace deck

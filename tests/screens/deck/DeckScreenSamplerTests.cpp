@@ -24,6 +24,8 @@
 #include "Source/screens/deck/PerformancePopupSamplerTableViewController.h"
 #include "Source/screens/deck/PerformanceSamplerView.h"
 #include "Source/screens/deck/SamplerPackDef.h"
+#include "Source/screens/deck/SamplerPackNewSave.h"
+#include "Source/screens/deck/SamplerPackRename.h"
 #include "Source/screens/shell/Texts.h"
 #include "Source/screens/shell/TrackingManager.h"
 #include "Source/settings/PreferenceManager.h"
@@ -93,6 +95,7 @@ struct Live
     }
     void tap (const ui::View& v)
     {
+        window->layoutIfNeeded();
         const auto p = v.convertPointTo (v.getBounds().getCentre(), nullptr);
         window->touchBegan (0, p);
         window->touchEnded (0, p);
@@ -332,6 +335,17 @@ TEST (SamplerPackPopup, SavingRenamingAndDeletingNumberAndMoveTheDecks)
         list.renameSamplerPack ("B", unchanged);
         EXPECT_EQ (SamplerPackDef::savedPacks()[3], "B") << unchanged;
     }
+    // Deleting the middle one tells its saved position; all of it is in
+    // the settings file.
+    list.refresh();
+    list.deleteSamplerPack ("A(1)");
+    EXPECT_EQ (recorder.deletes, std::vector<int> { 1 });
+    ASSERT_TRUE (platform::UserDefaults::standard().synchronize());
+    platform::UserDefaults::standard().reload();
+    EXPECT_EQ (SamplerPackDef::savedPacks(), juce::StringArray ({ "A", "A(3)", "B" }));
+    EXPECT_FALSE (SamplerPackDef::savedRecord ("A(1)").has_value());
+    EXPECT_EQ (*SamplerPackDef::savedRecord ("A(3)"), list.SamplerArray_);
+    EXPECT_EQ (*SamplerPackDef::savedRecord ("B"), list.SamplerArray_);
 }
 
 //==============================================================================
@@ -534,6 +548,49 @@ TEST (SamplerPanelLive, SavingTheChangedPadsMakesThemTheDecksPackAfterARestart)
         EXPECT_EQ (other.SamplerTitle_->getText(), "Mine");
         EXPECT_EQ (other.pads[1]->samplerName->getText(), "Laser");
         EXPECT_EQ (SamplerPackDef::deckPosition (2), 4);
+
+        // Deck 2 saves its pads as "Other" from the list's save button,
+        // then renames it on its page: leaving the page renames it.
+        other.btnPullDownDidPush();
+        ui::Clock::shared().advance (1.0);
+        listNav = dynamic_cast<ui::NavigationController*> (live.screen->presentedViewController());
+        ASSERT_NE (listNav, nullptr);
+        list = dynamic_cast<deck::PerformancePopupSamplerPackTableViewController*> (listNav->topViewController());
+        live.tap (*list->saveButton);
+        ui::Clock::shared().advance (1.0);
+        auto* savePage = dynamic_cast<deck::SamplerPackNewSave*> (listNav->topViewController());
+        ASSERT_NE (savePage, nullptr);
+        EXPECT_EQ (savePage->preOperation_, 0);
+        savePage->textField->setText ("Other");
+        live.tap (*savePage->doneButton);
+        ui::Clock::shared().advance (1.0);
+        ASSERT_EQ (listNav->topViewController(), list);
+        EXPECT_EQ (SamplerPackDef::savedPacks(), juce::StringArray ({ "Mine", "Other" }));
+        EXPECT_EQ (SamplerPackDef::deckPosition (2), 5);
+        live.window->layoutIfNeeded();
+        // Deck 2's own pack has the checkmark; deck 1's pack no button.
+        EXPECT_EQ (list->infoButtons.count (4), 0u);
+        list->didSelectRow (*list->tableView, { 0, 0 });
+        ui::Clock::shared().advance (1.0);
+        other.btnPullDownDidPush();
+        ui::Clock::shared().advance (1.0);
+        listNav = dynamic_cast<ui::NavigationController*> (live.screen->presentedViewController());
+        ASSERT_NE (listNav, nullptr);
+        list = dynamic_cast<deck::PerformancePopupSamplerPackTableViewController*> (listNav->topViewController());
+        live.window->layoutIfNeeded();
+        ASSERT_EQ (list->infoButtons.count (5), 1u);
+        live.tap (*list->infoButtons[5]);
+        ui::Clock::shared().advance (1.0);
+        auto* rename = dynamic_cast<deck::SamplerPackRename*> (listNav->topViewController());
+        ASSERT_NE (rename, nullptr);
+        EXPECT_EQ (rename->textField->getText(), "Other");
+        rename->textField->setText ("Mine");
+        live.tap (*listNav->backButton);
+        ui::Clock::shared().advance (1.0);
+        EXPECT_EQ (SamplerPackDef::savedPacks(), juce::StringArray ({ "Mine", "Mine(1)" }));
+        EXPECT_EQ (list->SamplerPackArray_[5], "Mine(1)");
+        list->closePopup();
+        ui::Clock::shared().advance (1.0);
 
         // A new start reads the file: deck 1 shows "Mine" with "Laser" on
         // pad 2.
