@@ -16,6 +16,10 @@
 #include "Source/screens/deck/JogaView.h"
 #include "Source/screens/deck/BpmEditView.h"
 #include "Source/screens/deck/JogbCommonView.h"
+#include "Source/screens/deck/DeckButton_PerfAndCtrl.h"
+#include "Source/screens/deck/PerformanceHeaderView.h"
+#include "Source/screens/deck/PerformanceHotCueView.h"
+#include "Source/screens/deck/PerformanceSelectPanele.h"
 #include "Source/screens/deck/TempoEditView.h"
 #include "Source/screens/deck/VerticalWaveView.h"
 #include "Source/screens/deck/PopupDisplaySelectBtn.h"
@@ -59,6 +63,19 @@ testkit::ToolRun underXvfb (const testkit::TemporaryFolder& folder, const juce::
     return testkit::runTool ("xvfb-run", { "-a", "-s", juce::String ("-screen 0 ") + testkit::XvfbRunner::screen, "bash",
                                            file.getFullPathName() },
                              400000);
+}
+
+// A 440 Hz tone of `seconds` at `amplitude` (16-bit), stereo WAV at 44.1 kHz.
+bool writeTone (const juce::File& file, int seconds, double amplitude = 16000.0)
+{
+    testkit::Pcm tone;
+    for (int i = 0; i < 44100 * seconds; ++i)
+    {
+        const auto v = (std::int32_t) std::lround (amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
+        tone.samples.push_back (v);
+        tone.samples.push_back (v);
+    }
+    return testkit::writeWav (file, tone);
 }
 
 // Waits (at most 180 s) for the deck screen to lift its launch cover (the
@@ -528,10 +545,14 @@ TEST (AppWindow, TheStripsTempoPanelTapsTheBpmAndItsFaderActs)
                     + "echo 'load 1 track.wav 100' >&3\npoll 60 'said | grep -q \"deck1 paused at [0-9]* ms, 100\\.00 BPM\"'\n"
                       "echo 'deck1 play' >&3\npoll 60 'said | grep -q \"deck1 playing\"'\n"
                     + click (where.stripTempoLeft) + nextFrames + click (where.panelSwitchLeft) + nextFrames
-                    // Presses 500 ms apart (xdotool's click would hold each press).
-                    + "xdotool mousemove --sync " + at (where.tapLeft)
-                    + " mousedown 1 mouseup 1 sleep 0.5 mousedown 1 mouseup 1 sleep 0.5 mousedown 1 mouseup 1 sleep 0.5 mousedown 1 mouseup 1\n"
-                      "sleep 0.5\n"
+                    // Presses 500 ms apart (xdotool's click would hold each
+                    // press). A reply from the X server after each press
+                    // (getmouselocation) makes sure the server has stamped it
+                    // before xdotool sleeps; the whole command's time is kept.
+                    + "tapBegan=$(date +%s%N)\nxdotool mousemove --sync " + at (where.tapLeft)
+                    + " mousedown 1 mouseup 1 getmouselocation sleep 0.5 mousedown 1 mouseup 1 getmouselocation sleep 0.5"
+                      " mousedown 1 mouseup 1 getmouselocation sleep 0.5 mousedown 1 mouseup 1 getmouselocation > /dev/null\n"
+                      "echo $(( ($(date +%s%N) - tapBegan) / 1000000 )) > tap-ms.txt\nsleep 0.5\n"
                     + "poll 30 'said | grep -q \"deck1 playing at [0-9]* ms, 1[12][0-9]\\.[0-9]* BPM\"'\nsleep 2\nask\nsaid > tap.txt\n"
                     // The grid edit's re-analysis comes 10 s after the last tap.
                     + "sleep 12\n" + click (where.panelSwitchLeft) + nextFrames + "ask\nsaid > unfaded.txt\n" + drag
@@ -545,11 +566,15 @@ TEST (AppWindow, TheStripsTempoPanelTapsTheBpmAndItsFaderActs)
         return reply.fromFirstOccurrenceOf ("deck1 ", false, false).fromFirstOccurrenceOf (" ms, ", false, false).getDoubleValue();
     };
     // The presses' own times count (not when the busy window took them), as
-    // the X server stamps them: on a loaded machine some milliseconds off
-    // xdotool's 500 ms (the tap arithmetic itself is exact in the headless
-    // test with stamped touches).
+    // the X server stamps them: each at least 500 ms after the one before,
+    // the four within the tapping command's time, so the BPM lies between
+    // three beats in that time and 120 (the tap arithmetic itself is exact
+    // in the headless test with stamped touches).
     const auto tapped = folder.file ("tap.txt").loadFileAsString();
-    EXPECT_NEAR (bpmIn (tapped), 120.0, 6.0) << tapped << out;
+    const auto tappingMs = folder.file ("tap-ms.txt").loadFileAsString().getDoubleValue();
+    ASSERT_GE (tappingMs, 1500.0) << out;
+    EXPECT_LE (bpmIn (tapped), 120.5) << tapped << out;
+    EXPECT_GE (bpmIn (tapped), 3.0 * 60000.0 / tappingMs - 0.5) << "the tapping took " << tappingMs << " ms\n" << tapped << out;
     const auto unfaded = folder.file ("unfaded.txt").loadFileAsString();
     const auto faded = folder.file ("fader.txt").loadFileAsString();
     EXPECT_GT (bpmIn (unfaded), 0.0) << unfaded;
@@ -563,14 +588,7 @@ TEST (AppWindow, TheWindowAndTheCommandScreenRunTogether)
     testkit::TemporaryFolder folder;
     // A second of a tone, loaded on deck 2 through the deck screen as its
     // browser loads.
-    testkit::Pcm tone;
-    for (int i = 0; i < 44100; ++i)
-    {
-        const auto v = (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
-        tone.samples.push_back (v);
-        tone.samples.push_back (v);
-    }
-    ASSERT_TRUE (testkit::writeWav (folder.file ("tone.wav"), tone));
+    ASSERT_TRUE (writeTone (folder.file ("tone.wav"), 1));
     // The commands go in once the window is open, so a slow start cannot
     // let `quit` end the run before the window shows.
     const auto run = underXvfb (folder, juce::String ("unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin < in > out.txt 2>&1 &\n"
@@ -641,14 +659,7 @@ TEST (AppWindow, ARemotePauseStopsBothPlayingDecks)
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
-    testkit::Pcm track;
-    for (int i = 0; i < 44100 * 10; ++i)
-    {
-        const auto v = (std::int32_t) std::lround (8000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
-        track.samples.push_back (v);
-        track.samples.push_back (v);
-    }
-    ASSERT_TRUE (testkit::writeWav (folder.file ("track.wav"), track));
+    ASSERT_TRUE (writeTone (folder.file ("track.wav"), 10, 8000.0));
     const auto load = [&] (int deck) {
         return "echo \"load " + juce::String (deck) + " " + folder.file ("track.wav").getFullPathName() + " 120 0\" >&3\n";
     };
@@ -810,14 +821,7 @@ TEST (AppWindow, TheCentrePanelPlaysDeck1AndDrivesTheMixersCrossfader)
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
-    testkit::Pcm tone;
-    for (int i = 0; i < 44100 * 20; ++i)
-    {
-        const auto v = (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
-        tone.samples.push_back (v);
-        tone.samples.push_back (v);
-    }
-    ASSERT_TRUE (testkit::writeWav (folder.file ("tone.wav"), tone));
+    ASSERT_TRUE (writeTone (folder.file ("tone.wav"), 20));
     const auto layout = headlessDeckScreen (folder, 1334, 750, 1.0, 0);
     const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
     juce::String drag;
@@ -878,14 +882,7 @@ TEST (AppWindow, CirclingDeckOnesJogClockwiseMovesItForward)
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
-    testkit::Pcm track;
-    for (int i = 0; i < 44100 * 10; ++i)
-    {
-        const auto v = (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
-        track.samples.push_back (v);
-        track.samples.push_back (v);
-    }
-    ASSERT_TRUE (testkit::writeWav (folder.file ("track.wav"), track));
+    ASSERT_TRUE (writeTone (folder.file ("track.wav"), 10));
 
     // One turn in 18° steps; each move is handled (a frame drawn after it)
     // before the next.
@@ -1838,7 +1835,9 @@ TEST (AppWindow, TheLastTracksComeBackAndAnAnalysedTrackTakesItsGridOnTheDeck)
         const auto out = folder.file ("out.txt").loadFileAsString();
         EXPECT_TRUE (out.contains ("event loadedTrackChanged 1 type 7 A.wav")) << out;
         EXPECT_TRUE (out.contains ("event loadedTrackChanged 2 type 8")) << out;
-        EXPECT_TRUE (out.contains ("event caution 1012")) << out;
+        // (The restore can come before the session's `events on`: the
+        // caution is read from the log.)
+        EXPECT_TRUE (out.contains ("Deck screen: caution 1012")) << out;
     }
 }
 
@@ -1990,7 +1989,7 @@ namespace
 struct SettingsPoints
 {
     juce::Rectangle<int> settingsButton;
-    juce::Point<int> detailRow, quantizeRow, fifthValue, done;
+    juce::Point<int> detailRow, quantizeRow, fifthValue, back, done;
 };
 
 SettingsPoints settingsPoints (const testkit::TemporaryFolder& folder)
@@ -2024,6 +2023,7 @@ SettingsPoints settingsPoints (const testkit::TemporaryFolder& folder)
     auto* detail = dynamic_cast<settings::PreferenceDetailViewController*> (nav->topViewController());
     auto& table = *detail->currentView->table;
     points.quantizeRow = centre (table, table.rectForRow ({ 0, 0 }));
+    points.back = centre (*nav->backButton, nav->backButton->getBounds());
     detail->currentView->selectRow ({ 0, 0 });
     ui::Clock::shared().advance (1.0);
     window->layoutIfNeeded();
@@ -2037,38 +2037,48 @@ SettingsPoints settingsPoints (const testkit::TemporaryFolder& folder)
 }
 } // namespace
 
+// Shell function over the frame functions: `tap X Y` clicks there, waits
+// (at most 60 s) for the click's first frame (every click here changes the
+// screen, so the click was handled), then 0.8 s, longer than any slide or
+// fade, and then for one more frame (at most 2 s: an idle window draws
+// nothing). A click on a page still sliding or fading in would land on the
+// page below it.
+const char* const kTapFunction =
+    "tap() { drawn=$(frames); xdotool mousemove --sync \"$1\" \"$2\" click 1;"
+    " for i in $(seq 1 600); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done;"
+    " sleep 0.8; drawn=$(frames); for i in $(seq 1 20); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done; }\n";
+// `settled` waits (at most 20 s) until the window drew nothing for half a
+// second: the start's work that draws (restored tracks, their waveforms) is
+// over, and a click is handled at once.
+const char* const kSettledFunction =
+    "settled() { n=$(frames); for i in $(seq 1 40); do sleep 0.5; m=$(frames); [ \"$m\" = \"$n\" ] && break; n=$m; done; }\n";
+
 // The header's settings button opens the settings menu (its picture kept);
 // Detail, Quantize Size and the fifth value store one beat and come back;
-// Done closes the menu and the button shows its usual image again; the next
-// start reads the value and its page shows it.
-// Off for now: under Xvfb the menu opens and its pages work, but the shot
-// taken after the button's click still shows the deck screen and the row
-// clicks land one row higher than the headless layout says (the Audio page
-// opens instead of Detail), so the value is never chosen.
-TEST (AppWindow, DISABLED_TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShows)
+// back on the menu, Done closes it and the button shows its usual image
+// again; the next start reads the value and its page shows it.
+TEST (AppWindow, TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShows)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
     const auto points = settingsPoints (folder);
     ASSERT_FALSE (points.done.isOrigin());
-    const auto click = [] (juce::Point<int> p) {
-        return "xdotool mousemove --sync " + juce::String (p.x) + " " + juce::String (p.y) + " click 1\n";
-    };
-    const auto settle = "sleep 0.6\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n";
+    ASSERT_FALSE (points.back.isOrigin());
+    const auto tap = [] (juce::Point<int> p) { return "tap " + juce::String (p.x) + " " + juce::String (p.y) + "\n"; };
     const juce::String start ("unset XDG_CONFIG_HOME\nrm -f in out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
                               "pid=$!\nexec 3> in\n");
     const juce::String stop ("echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
-    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + start + kWaitForDecks
-                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nxwd -root -silent -out before.xwd\n"
-                                            + click (points.settingsButton.getCentre()) + settle + "xwd -root -silent -out menu.xwd\n"
-                                            + click (points.detailRow) + settle + click (points.quantizeRow) + settle
-                                            + click (points.fifthValue) + settle + "xwd -root -silent -out page.xwd\n"
-                                            + click (points.done) + settle + "xwd -root -silent -out closed.xwd\n"
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kTapFunction + kSettledFunction + start + kWaitForDecks
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nsettled\nxwd -root -silent -out before.xwd\n"
+                                            + tap (points.settingsButton.getCentre()) + "xwd -root -silent -out menu.xwd\n"
+                                            + tap (points.detailRow) + tap (points.quantizeRow) + tap (points.fifthValue)
+                                            + "xwd -root -silent -out page.xwd\n" + tap (points.back) + tap (points.done)
+                                            + "xwd -root -silent -out closed.xwd\n"
                                             + stop + "cp out.txt first-run.txt\n" + start + kWaitForDecks
                                             + "echo 'pref Quantize Size' >&3\n"
-                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
-                                            + click (points.settingsButton.getCentre()) + settle + click (points.detailRow) + settle
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nsettled\n"
+                                            + tap (points.settingsButton.getCentre()) + tap (points.detailRow)
                                             + "xwd -root -silent -out relaunch.xwd\n" + stop);
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (folder.file ("first-run.txt").loadFileAsString().contains ("exit 0"));
@@ -2087,6 +2097,7 @@ TEST (AppWindow, DISABLED_TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShow
     }
     // The menu covers the deck screen with its grey table.
     EXPECT_EQ (shots["menu"].getPixelAt (667, 700), juce::Colour (200, 200, 200));
+    EXPECT_TRUE (testkit::matchesGolden (shots["menu"], "settings-menu"));
     // The settings button's picture is the one of before the menu.
     int differing = 0;
     for (int y = points.settingsButton.getY(); y < points.settingsButton.getBottom(); ++y)
@@ -2099,4 +2110,67 @@ TEST (AppWindow, DISABLED_TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShow
         for (int x = 0; x < 1334; ++x)
             rowDiffering += shots["page"].getPixelAt (x, y) != shots["relaunch"].getPixelAt (x, y) ? 1 : 0;
     EXPECT_EQ (rowDiffering, 0);
+}
+
+// The jog layout with a generated track on deck 1 at 10 s: a click on deck
+// 1's performance button opens its chooser, HOT CUE shows the hot-cue pads,
+// pad A sets a cue there; with the deck moved to 3 s, pad A takes it back
+// to 10 s, the pad drawn in its colour.
+TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    ASSERT_TRUE (writeTone (folder.file ("tone.wav"), 20));
+    // Where the button, the chooser's item and pad A lie (window pixels),
+    // from the same screen drawn headless with its header opened.
+    headlessDeckScreen (folder, 1334, 750, 1.0, 0);
+    auto screen = deck::JogMainViewController::sharedInstance();
+    const auto centre = [] (const ui::View& v) {
+        const auto c = v.convertPointTo (v.getBounds().getCentre(), nullptr);
+        return juce::Point<int> ((int) c.x, (int) c.y);
+    };
+    auto& button = *screen->JogbCommonView1_->PerformanceBtn_;
+    const auto performance = centre (button);
+    screen->DeckBtnPerfAndCtrl->btnPerformanceDidPush (button);
+    auto& header = *screen->performanceHeader (1);
+    const auto hotCueItem = centre (*header.PullDownMenu_->btnArray_[1]);
+    header.selectPerformancePanele (1);
+    const auto padA = centre (*screen->hotCuePanel (1)->HotCueBtn_[0]);
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    const juce::String waitAt = "for i in $(seq 1 100); do echo status >&3; sleep 0.1; grep -q \"deck1 paused at $1 ms\" out.txt && break; done\n";
+
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions)
+                                            + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                                              "pid=$!\nexec 3> in\n"
+                                            + kWaitForWindow
+                                            + "waitPaused() { " + waitAt.replace ("\n", " ") + "; }\n"
+                                              "echo 'load 1 tone.wav 120' >&3\n"
+                                              "for i in $(seq 1 600); do echo status >&3; sleep 0.1; grep -q 'deck1 paused at' out.txt && break; done\n"
+                                              "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                              "echo 'needle 1 10000' >&3\nwaitPaused 10000\n"
+                                              "xdotool mousemove --sync " + at (performance) + " click 1\nsleep 0.6\n"
+                                              "xdotool mousemove --sync " + at (hotCueItem) + " click 1\nsleep 0.6\n"
+                                              "xdotool mousemove --sync " + at (padA) + " click 1\nsleep 0.6\n"
+                                              "echo 'needle 1 3000' >&3\nwaitPaused 3000\n"
+                                              "echo marker >> out.txt\n"
+                                              "xdotool mousemove --sync " + at (padA) + " click 1\nsleep 0.6\n"
+                                              "echo status >&3\nsleep 0.5\n"
+                                              "xdotool mousemove --sync 5 5\ndrawn=$(frames)\nwaitForFrames $((drawn + 3))\n"
+                                              "xwd -root -silent -out pads.xwd\n"
+                                              "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("deck1 paused at 10000 ms")) << out;
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    // The last status: deck 1 back at its cue.
+    const auto last = out.fromLastOccurrenceOf ("marker", false, false).fromLastOccurrenceOf ("deck1 ", false, false);
+    ASSERT_TRUE (last.contains (" at ")) << out;
+    const int position = last.fromFirstOccurrenceOf (" at ", false, false).getIntValue();
+    EXPECT_NEAR (position, 10000, 25) << out;
+
+    const auto shot = testkit::readXwd (folder.file ("pads.xwd"));
+    ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
+    // Pad A in its colour, away from its letter.
+    EXPECT_EQ (shot.image.getPixelAt (padA.x - 20, padA.y - 20).withAlpha ((std::uint8_t) 255), juce::Colour (255, 11, 0));
 }

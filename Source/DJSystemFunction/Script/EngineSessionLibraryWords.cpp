@@ -41,7 +41,17 @@ std::string EngineSession::library (const std::vector<std::string>& words)
     };
     if (word == "wait" && words.size() == 2)
     {
-        pending.inForce = [&analysis] { return analysis.isIdle(); };
+        // A long queue takes as long as it takes: the wait ends in an error
+        // only when a minute passes without the analysis reporting a step.
+        pending.longestMs = kAnalysisStepMs;
+        pending.inForce = [this, &analysis, seen = analysis.stepsReported()]() mutable {
+            if (const auto now = analysis.stepsReported(); now != seen)
+            {
+                seen = now;
+                pendingSinceMs = juce::Time::getMillisecondCounterHiRes();
+            }
+            return analysis.isIdle();
+        };
         pending.reply = [] { return ok ("the analysis queue is idle"); };
         return ok();
     }

@@ -39,6 +39,10 @@ std::string EngineSession::loadStreamed (int deck, int serviceID, const std::str
             // A stored log-in that could not be checked is not a missing one.
             if (const auto failure = service->getLogInCheckFailure(); failure.isNotEmpty())
                 return error ("SoundCloud's stored log-in could not be checked (" + failure.toStdString() + "): " + text);
+            // A stored log-in whose start-up check has not answered yet is
+            // not a missing one either.
+            if (service->isProbablyLoggedIn())
+                return error ("SoundCloud's stored log-in is still being checked; load it again in a moment: " + text);
             return error ("SoundCloud is not logged in (djstream login soundcloud): " + text);
         }
         song->audioID.audioType = (std::int32_t) db::kAudioTypeSoundCloud;

@@ -138,6 +138,8 @@ constexpr std::int64_t kBlocksUntilApplied = 2;
 // failed.
 constexpr double kLongestSettleMs = 30000.0;
 constexpr int kLeastSettleLooks = 3000;
+// `library wait` fails only after this long without an analysis step.
+constexpr double kAnalysisStepMs = 60000.0;
 
 // Whether the registry's Beatport service claims `location` (a track path
 // "/v4/catalog/tracks/ID/", or a URL with one).

@@ -67,6 +67,17 @@ vqxfrm::DjMixerUnit* UiMixer::getMixerUnit() const noexcept
     return system != nullptr ? system->getMixer() : nullptr;
 }
 
+int UiMixer::setHeadphoneCueLevel (double level)
+{
+    return getEngine().setHeadphoneCueLevel (level);
+}
+
+double UiMixer::getHeadphoneCueLevel() const
+{
+    auto* unit = getMixerUnit();
+    return unit != nullptr ? (double) unit->getHeadphoneCueLevel() : 0.0;
+}
+
 MixerControlComp* UiMixer::getChannel (int channel) const noexcept
 {
     return channel >= 0 && channel < (int) channels.size() ? channels[(size_t) channel].get() : nullptr;

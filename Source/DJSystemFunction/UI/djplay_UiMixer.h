@@ -56,6 +56,10 @@ public:
     MixerControlComp* getChannel (int channel) const noexcept;
     ChannelFaderComp* getChannelFader (int channel) const noexcept;
     HeadPhoneControlComp* getHeadphone() const noexcept { return headphone.get(); }
+    // The headphone cue level, 0..1, through the engine facade (its error
+    // code returned); read from the mixer unit (0 without one).
+    int setHeadphoneCueLevel (double level);
+    double getHeadphoneCueLevel() const;
 
     // on: the crossfader curve of the "Cross Fader Curve" setting (curve
     // setting c != 0 gives (on, 18), 0 gives off); off: no curve. Without a

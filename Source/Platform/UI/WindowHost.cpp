@@ -158,29 +158,10 @@ Point WindowHost::toWindow (const juce::MouseEvent& e) const
     return e.position.toDouble() / window->getScale();
 }
 
-// When the event happened, on the UI clock. A busy message thread handles
-// several moves at once, and the touch views work out speeds from these
-// stamps, so they are the events' own times rather than the times of
-// handling. JUCE stamps an X event with the server's milliseconds plus an
-// origin it guesses once, from the first event it handles: the spacing of
-// the stamps is exact, their origin can be minutes off. The origin is taken
-// from the event handled soonest after it happened (the smallest delay yet
-// seen between a stamp and its handling counts as none), and it moves only
-// when a touch begins, so the stamps within one touch keep the events' own
-// spacing. A delay 10 s away from that (a server clock that wrapped or
-// jumped) takes the new origin at once.
+// When the event happened, on the UI clock (TouchStamps).
 double WindowHost::touchTime (const juce::MouseEvent& e, bool touchBegins)
 {
-    constexpr double kLongestDelay = 10.0;
-    const double handled = Clock::shared().liveNow();
-    const double lag = handled - (double) e.eventTime.toMilliseconds() / 1000.0;
-    if (! eventLagKnown || std::abs (lag - touchEventLag) > kLongestDelay)
-        smallestEventLag = touchEventLag = lag;
-    eventLagKnown = true;
-    smallestEventLag = std::min (smallestEventLag, lag);
-    if (touchBegins)
-        touchEventLag = smallestEventLag;
-    return handled - (lag - touchEventLag);
+    return stamps.stamp ((double) e.eventTime.toMilliseconds() / 1000.0, Clock::shared().liveNow(), touchBegins);
 }
 
 void WindowHost::mouseDown (const juce::MouseEvent& e) { window->touchBegan (0, toWindow (e), touchTime (e, true)); }

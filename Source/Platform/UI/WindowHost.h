@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TouchStamps.h"
 #include "Window.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -86,11 +87,8 @@ private:
     int frameEndListener = 0;
     // The pixels to paint at the next tick's end.
     juce::RectangleList<int> pendingArea;
-    // The smallest delay yet seen between an event's stamp and its handling,
-    // and the one the current touch's stamps count from (touchTime()); none
-    // before the first event.
-    double smallestEventLag = 0.0, touchEventLag = 0.0;
-    bool eventLagKnown = false;
+    // The events' own times on the UI clock (touchTime()).
+    TouchStamps stamps;
 };
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/ComLib/DB/main/Browser/BrowserRecords.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
 
 #include <juce_core/juce_core.h>
 
@@ -29,6 +30,26 @@ struct LoadTrackRequest : juce::ReferenceCountedObject
         info.set (kSongKey, juce::var (new LoadTrackRequest (std::move (song))));
         info.set (kDeckKey, deck);
         return info;
+    }
+    // The song record of a list row's item (a library record, a
+    // music-library item or a streamed track); null for any other item.
+    static std::shared_ptr<db::BrowseSongInfo> songOfItem (const db::BrowserItem& item)
+    {
+        if (const auto* record = db::browserRecord<db::TrackInfoContainer> (item))
+            return std::make_shared<db::BrowseSongInfo> (db::BrowseSongInfo::fromTrackInfo (*record));
+        if (const auto* media = db::browserRecord<platform::MediaItem> (item))
+            return std::make_shared<db::BrowseSongInfo> (db::BrowseSongInfo::fromMediaItem (*media));
+        if (const auto* stream = db::browserRecord<db::StreamTrack> (item))
+            return std::make_shared<db::BrowseSongInfo> (db::BrowseSongInfo::fromStreamTrack (*stream));
+        return nullptr;
+    }
+    // Posts the request of a list row's item for deck 1, 2 or -1; nothing
+    // for no item or an item that is no song.
+    static void post (const db::BrowserItem* item, int deck)
+    {
+        auto song = item != nullptr ? songOfItem (*item) : nullptr;
+        if (song != nullptr)
+            platform::NotificationCenter::defaultCenter().post (kNotification, nullptr, userInfo (std::move (song), deck));
     }
     // The record the user info carries, or null.
     static std::shared_ptr<db::BrowseSongInfo> songOf (const juce::NamedValueSet& info)

@@ -196,20 +196,7 @@ void TrackView::didSelectRow (ui::TableView& table, ui::TableView::IndexPath pat
 
 void TrackView::selectRowAtIndexPath (ui::TableView::IndexPath path, int deckNo)
 {
-    const auto* item = tableView != nullptr ? tableView->getEnumerator().findObject (path.section, path.row) : nullptr;
-    if (item == nullptr)
-        return;
-    std::shared_ptr<db::BrowseSongInfo> song;
-    if (const auto* record = db::browserRecord<db::TrackInfoContainer> (*item))
-        song = std::make_shared<db::BrowseSongInfo> (db::BrowseSongInfo::fromTrackInfo (*record));
-    else if (const auto* media = db::browserRecord<platform::MediaItem> (*item))
-        song = std::make_shared<db::BrowseSongInfo> (db::BrowseSongInfo::fromMediaItem (*media));
-    else if (const auto* stream = db::browserRecord<db::StreamTrack> (*item))
-        song = std::make_shared<db::BrowseSongInfo> (db::BrowseSongInfo::fromStreamTrack (*stream));
-    else
-        return;
-    platform::NotificationCenter::defaultCenter().post (LoadTrackRequest::kNotification, nullptr,
-                                                        LoadTrackRequest::userInfo (std::move (song), deckNo));
+    LoadTrackRequest::post (tableView != nullptr ? tableView->getEnumerator().findObject (path.section, path.row) : nullptr, deckNo);
 }
 
 void TrackView::deviceMidiRotaryValue (int value, int deckNo)

@@ -1,5 +1,6 @@
 #include "CautionAlert.h"
 
+#include "Source/Common/Tools/LogSink.h"
 #include "Source/Platform/Foundation/MainQueue.h"
 #include "Source/screens/shell/Texts.h"
 
@@ -53,6 +54,13 @@ constexpr const char* kCautionKeys[] = {
     "Caution_StreamingServerNetworkError",         // 1035
 };
 constexpr int kCodeCount = (int) (sizeof (kCautionKeys) / sizeof (kCautionKeys[0]));
+
+// Each caution shown is told in the log too (a start-up caution comes
+// before a command session can ask for events).
+void logShown (int code)
+{
+    vqxfrm::LogSink::write ("Deck screen: caution " + std::to_string (code));
+}
 
 std::function<void()> clearsSlotThen (std::function<void()> action)
 {
@@ -115,6 +123,7 @@ CautionAlert::Text CautionAlert::textOf (int code)
 
 void CautionAlert::show (int code)
 {
+    logShown (code);
     cautionAlertSlot();
     onMainThread ([code] { present (withOk (textOf (code))); });
 }
@@ -122,6 +131,7 @@ void CautionAlert::show (int code)
 void CautionAlert::show (int code, const juce::String& firstKey, const juce::String& secondKey,
                          std::function<void()> firstAction, std::function<void()> secondAction)
 {
+    logShown (code);
     cautionAlertSlot();
     onMainThread ([=] {
         const auto text = textOf (code);

@@ -1,11 +1,19 @@
 #include "DeckButton_PerfAndCtrl.h"
 
+#include "DeckButton_Common.h"
+#include "DeckButton_Various.h"
+#include "HorizontalWaveView.h"
 #include "JogMainViewController.h"
 #include "JogbCommonView.h"
+#include "PerformanceHeaderView.h"
+#include "PerformanceSelectPanele.h"
 #include "PerformanceTikoView.h"
+#include "VerticalWaveView.h"
+#include "layouts/JogbView.h"
 
-#include "Source/Platform/Foundation/UserDefaults.h"
-#include "Source/screens/shell/Palette.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/screens/shell/SizeCompatibility.h"
+#include "Source/waveform/views/WaveZoomTwinView.h"
 
 #include <algorithm>
 
@@ -14,24 +22,16 @@ namespace deck
 
 namespace
 {
-// The panel a deck opens: its stored choice when that panel is made, else
-// the EQ panel (null when none is made).
-std::shared_ptr<ui::View> chosenPanel (const std::vector<std::shared_ptr<ui::View>>& panels, int deckNumber)
-{
-    const auto stored = platform::UserDefaults::standard().integerForKey (deckNumber == 1 ? "DECK1_PERFORMANCE_PANELE1"
-                                                                                          : "DECK2_PERFORMANCE_PANELE1");
-    if (stored >= 0 && stored < (std::int64_t) panels.size() && panels[(size_t) stored] != nullptr)
-        return panels[(size_t) stored];
-    return panels.empty() ? nullptr : panels.front();
-}
-
-// Adds `panel` to the screen's view under its pull-downs' backdrops.
-void addBelowPullDowns (JogMainViewController& screen, const std::shared_ptr<ui::View>& panel)
+// Adds `view` to the screen's view just below `below` (on top when it is
+// not there).
+void addPanelBelow (JogMainViewController& screen, const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::View>& below)
 {
     auto* root = screen.getView();
+    if (view->superview() != nullptr)
+        view->removeFromSuperview();
     const auto& stack = root->subviews();
-    const auto backdrop = std::find (stack.begin(), stack.end(), screen.PerformPullDownBackView_);
-    root->insertSubview (panel, (int) (backdrop - stack.begin()));
+    const auto at = std::find (stack.begin(), stack.end(), below);
+    root->insertSubview (view, (int) (at - stack.begin()));
 }
 
 // The strip's round button and its icon in their open or closed look.
@@ -42,6 +42,17 @@ void showOpen (ui::Button* button, ui::ImageView* icon, const juce::String& icon
         button->setBackgroundImage (ui::Image::named ("btn_round38" + look));
     if (icon != nullptr)
         icon->image = ui::Image::named (iconName + look);
+}
+
+bool& performanceAreaOpen (JogMainViewController& screen, int deckNumber)
+{
+    return deckNumber == 1 ? screen.PerformanceViewDisp1_ : screen.PerformanceViewDisp2_;
+}
+
+void postPanelTutorial (const JogMainViewController& screen, const char* name)
+{
+    if (screen.tutorialView_ != nullptr)
+        platform::NotificationCenter::defaultCenter().post (name, nullptr, {});
 }
 } // namespace
 
@@ -54,7 +65,87 @@ void DeckButton_PerfAndCtrl::btnPerformanceDidPush (ui::View& button)
         setControllerOpen (deckNumber, panel == nullptr || panel->superview() == nullptr || panel->getAlpha() <= 0.0);
         return;
     }
-    setPerformanceOpen (deckNumber, ! (deckNumber == 1 ? jmvc.PerformanceViewDisp1_ : jmvc.PerformanceViewDisp2_));
+    const int other = 3 - deckNumber;
+    auto& strip = deckNumber == 1 ? jmvc.JogbCommonView1_ : jmvc.JogbCommonView2_;
+    if (strip != nullptr && strip->PerformanceBtn_ != nullptr && jmvc.DeckBtnCommon != nullptr)
+        jmvc.DeckBtnCommon->btnTouchUp (*strip->PerformanceBtn_);
+    auto* header = jmvc.performanceHeader (deckNumber);
+    if (header == nullptr)
+        return;
+    auto* otherHeader = jmvc.performanceHeader (other);
+    const bool otherOpen = performanceAreaOpen (jmvc, other) && otherHeader != nullptr;
+    if (performanceAreaOpen (jmvc, deckNumber) && header->PullDwonListOpen_)
+    {
+        performancePaneleAnimation (deckNumber, *header, false);
+        performanceAreaOpen (jmvc, deckNumber) = false;
+        header->PullDwonListOpen_ = false;
+        const bool otherKeepsItsPart = otherOpen
+                                       && (jmvc.DisplayMode_ != 1 || otherHeader->PullDwonListOpen_
+                                           || ! PerformanceHeaderView::isFullHeight (otherHeader->SelectPerformance_));
+        waveStyleChange (otherKeepsItsPart ? (deckNumber == 1 ? 3 : 2) : 1);
+    }
+    else
+    {
+        if (jmvc.DisplayMode_ == 1 && otherOpen && ! otherHeader->PullDwonListOpen_
+            && PerformanceHeaderView::isFullHeight (otherHeader->SelectPerformance_))
+            performanceHidden (other == 1 ? 1 : 3);
+        displayPerformanceView (deckNumber == 1);
+    }
+    refreshPerformanceButton (deckNumber);
+}
+
+void DeckButton_PerfAndCtrl::displayPerformanceView (bool deck1)
+{
+    if (jmvc.TikoConnect_)
+        return;
+    const int deckNumber = deck1 ? 1 : 2;
+    auto* header = jmvc.performanceHeader (deckNumber);
+    if (header == nullptr)
+        return;
+    auto& holder = deck1 ? jmvc.PerformanceViewArray1_ : jmvc.PerformanceViewArray2_;
+    const auto shared = std::static_pointer_cast<ui::View> (holder.front());
+    const bool wide = jmvc.DisplayMode_ == 1;
+    const ui::Size base { 667.0, 375.0 };
+    header->setFrame (deck1 ? shell::SizeCompatibility::RectMake_SafeArea (92.5f, 89.5f, wide ? 482.0f : 240.0f, wide ? 108.0f : 213.0f, base)
+                            : shell::SizeCompatibility::RectMake_SafeArea (wide ? 92.5f : 334.5f, wide ? 194.5f : 89.5f, wide ? 482.0f : 240.0f,
+                                                                           wide ? 108.0f : 213.0f, base));
+    header->resizeObject();
+    const bool open = performanceAreaOpen (jmvc, deckNumber);
+    if (! (open && header->PullDwonListOpen_))
+    {
+        if (! open)
+            header->setAlpha (0.0);
+        if (! header->PullDwonListOpen_)
+            header->resizeBtnPanelObject();
+        addPanelBelow (jmvc, shared, jmvc.DisplaySelectPullDownBackView_);
+        if (auto* shown = header->currentPanel())
+            shown->removeFromSuperview();
+        header->BackGroundView_->setAlpha (0.0);
+        header->SelectPanelBorderView_->setAlpha (1.0);
+        header->PullDownMenu_->setAlpha (1.0);
+        header->PullDwonListOpen_ = true;
+        if (PerformanceHeaderView::storedPanel (deckNumber) == 1)
+            header->performanceHotCueUpdate();
+
+        const int own = deck1 ? 2 : 3;
+        auto* otherHeader = jmvc.performanceHeader (3 - deckNumber);
+        const bool otherOpen = performanceAreaOpen (jmvc, 3 - deckNumber) && otherHeader != nullptr;
+        if (open)
+            waveStyleChange (otherOpen ? 1 : own);
+        else
+        {
+            performanceAreaOpen (jmvc, deckNumber) = true;
+            performancePaneleAnimation (deckNumber, *header, true);
+            if (otherOpen)
+                waveStyleChange (jmvc.DisplayMode_ != 1 || otherHeader->PullDwonListOpen_
+                                         || ! PerformanceHeaderView::isFullHeight (otherHeader->SelectPerformance_)
+                                     ? 1
+                                     : own);
+            else
+                waveStyleChange (own);
+        }
+    }
+    postPanelTutorial (jmvc, "NotificationOpenPanel");
 }
 
 void DeckButton_PerfAndCtrl::btnControllerDidPush (ui::View& button)
@@ -66,34 +157,144 @@ void DeckButton_PerfAndCtrl::btnControllerDidPush (ui::View& button)
 
 void DeckButton_PerfAndCtrl::performanceHidden (int decks)
 {
+    if (decks != 1 && decks != 2 && decks != 3)
+        return;
     for (int deckNumber : { 1, 2 })
     {
         if ((decks == 1 && deckNumber == 2) || (decks == 3 && deckNumber == 1))
             continue;
-        if (deckNumber == 1 ? jmvc.PerformanceViewDisp1_ : jmvc.PerformanceViewDisp2_)
-            setPerformanceOpen (deckNumber, false);
+        if (performanceAreaOpen (jmvc, deckNumber) && ! jmvc.TikoConnect_)
+            if (auto* header = jmvc.performanceHeader (deckNumber))
+            {
+                // Marked as showing its chooser, the button takes its closing
+                // path whatever the header shows.
+                header->PullDwonListOpen_ = true;
+                ui::View button;
+                button.tag = deckNumber == 1 ? 1 : 3;
+                btnPerformanceDidPush (button);
+            }
         if (auto* panel = jmvc.tikoPanel (deckNumber); panel != nullptr && panel->superview() != nullptr)
             setControllerOpen (deckNumber, false);
     }
+    postPanelTutorial (jmvc, "NotificationClosePanel");
 }
 
-void DeckButton_PerfAndCtrl::setPerformanceOpen (int deckNumber, bool open)
+void DeckButton_PerfAndCtrl::performanceClose (ui::View& sender)
 {
-    const auto& panels = deckNumber == 1 ? jmvc.PerformancePanelArray1_ : jmvc.PerformancePanelArray2_;
-    for (const auto& made : panels)
-        if (made != nullptr && made->superview() != nullptr)
-            made->removeFromSuperview();
-    auto panel = open ? chosenPanel (panels, deckNumber) : nullptr;
-    if (panel != nullptr)
+    const int value = sender.tag == 1 ? 1 : 3;
+    if (! jmvc.TikoConnect_)
     {
-        // Over the deck's wheel or lanes, on the screen's black.
-        panel->setBackgroundColour (shell::Palette::black);
-        panel->setFrame (jmvc.performancePanelPlace (deckNumber));
-        addBelowPullDowns (jmvc, panel);
+        performanceHidden (value);
+        return;
     }
-    (deckNumber == 1 ? jmvc.PerformanceViewDisp1_ : jmvc.PerformanceViewDisp2_) = panel != nullptr;
+    jmvc.TikoConnect_ = false;
+    performanceHidden (value);
+    jmvc.TikoConnect_ = true;
+}
+
+void DeckButton_PerfAndCtrl::performancePaneleAnimation (int deckCode, ui::View& view, bool open)
+{
+    const int deckNumber = deckCode == 1 ? 1 : 2;
+    if (auto* header = dynamic_cast<PerformanceHeaderView*> (&view); header != nullptr && header->BackGroundView_ != nullptr)
+    {
+        auto& background = *header->BackGroundView_;
+        background.setFrame ({ background.x(), background.y(), view.width(), view.height() });
+        header->BorderView_->setFrame ({ background.x() + 3.0, background.y() + 3.0, view.width() - 6.0, view.height() - 6.0 });
+    }
+    auto& strip = deckNumber == 1 ? jmvc.JogbCommonView1_ : jmvc.JogbCommonView2_;
+    std::weak_ptr<ui::View> button;
+    if (strip != nullptr && strip->PerformanceBtn_ != nullptr)
+    {
+        strip->PerformanceBtn_->userInteractionEnabled = false;
+        button = strip->PerformanceBtn_;
+    }
+    auto* screen = &jmvc;
+    ui::View::animate (0.2, 0.0, open ? ui::View::Curve::easeIn : ui::View::Curve::easeOut, [&view, open] { view.setAlpha (open ? 1.0 : 0.0); },
+                       [screen, &view, open, deckNumber, button] (bool) {
+                           // Also when the fade was cut short: the button
+                           // never stays dead. A closed area's view leaves.
+                           if (! open && ! performanceAreaOpen (*screen, deckNumber) && view.superview() != nullptr)
+                               view.removeFromSuperview();
+                           if (auto shown = button.lock())
+                               shown->userInteractionEnabled = true;
+                       });
+}
+
+void DeckButton_PerfAndCtrl::waveStyleChange (int style)
+{
+    for (auto* layout : { (ZoomWaveLayoutView*) jmvc.zoomWaves.HorizontalWaveView_.get(), (ZoomWaveLayoutView*) jmvc.zoomWaves.VerticalWaveView_.get() })
+        if (layout != nullptr && layout->ZoomTwinView_ != nullptr)
+            layout->ZoomTwinView_->setZoomHalf (style);
+}
+
+void DeckButton_PerfAndCtrl::waveEditViewHidden (bool hide)
+{
+    auto* horizontal = jmvc.zoomWaves.HorizontalWaveView_.get();
+    const ZoomWaveLayoutView* layouts[] = { horizontal, jmvc.zoomWaves.VerticalWaveView_.get() };
+    const bool slicerOn = jmvc.SlicerOn1_ || jmvc.SlicerOn2_;
+    if (hide)
+    {
+        for (int d = 0; d < 2; ++d)
+            if ((d == 0 ? jmvc.SlicerOn1_ : jmvc.SlicerOn2_) && jmvc.DeckBtnVarious != nullptr && horizontal != nullptr
+                && horizontal->SlicerBtn_[(size_t) d] != nullptr)
+                jmvc.DeckBtnVarious->btnSlicerDidPush (*horizontal->SlicerBtn_[(size_t) d]);
+        for (int d = 0; d < 2; ++d)
+            if (jmvc.zoomWaves.GridViewDisp[(size_t) d])
+                jmvc.DeckBtnGrid.btnGridDidPush (d + 1);
+        for (auto* layout : { (ZoomWaveLayoutView*) horizontal, (ZoomWaveLayoutView*) jmvc.zoomWaves.VerticalWaveView_.get() })
+            if (layout != nullptr)
+                layout->closeWaveEdit();
+    }
+    else if (slicerOn)
+        return;
+    for (const auto* layout : layouts)
+        if (layout != nullptr)
+            for (size_t d = 0; d < 2; ++d)
+                for (ui::View* control : { (ui::View*) layout->WaveEditView_[d].get(), (ui::View*) layout->WaveEditBtn_[d].get() })
+                    if (control != nullptr)
+                        control->setHidden (hide);
+}
+
+void DeckButton_PerfAndCtrl::performanceBtnAnimationStop()
+{
+    auto* jog = dynamic_cast<JogbView*> (jmvc.JogbView_.get());
+    if (jog == nullptr)
+        return;
+    const double y = jmvc.TikoConnect_ ? 167.0 : 149.0;
+    const std::pair<ui::ImageView*, double> arrows[] = { { jog->PrfmLeftArrowView_.get(), 475.0 }, { jog->PrfmRightArrowView_.get(), 533.0 } };
+    for (const auto& [arrow, x] : arrows)
+        if (arrow != nullptr)
+        {
+            arrow->removeAllAnimations();
+            arrow->setAlpha (0.0);
+            arrow->setFrame ({ x, y, 16.0, 24.0 });
+        }
+}
+
+void DeckButton_PerfAndCtrl::refreshPerformanceButton (int deckNumber)
+{
+    const bool open = performanceAreaOpen (jmvc, deckNumber);
+    const auto d = (size_t) (deckNumber - 1);
+    for (const ZoomWaveLayoutView* layout : { (ZoomWaveLayoutView*) jmvc.zoomWaves.HorizontalWaveView_.get(),
+                                              (ZoomWaveLayoutView*) jmvc.zoomWaves.VerticalWaveView_.get() })
+        if (layout != nullptr && layout->GridBtn_[d] != nullptr && jmvc.DeckBtnCommon != nullptr)
+        {
+            if (open)
+                jmvc.DeckBtnCommon->btnDisable (*layout->GridBtn_[d]);
+            else
+                jmvc.DeckBtnCommon->btnEnable (*layout->GridBtn_[d]);
+        }
+    if (open)
+    {
+        for (int other = 0; other < 2; ++other)
+            if (jmvc.zoomWaves.GridViewDisp[(size_t) other])
+                jmvc.DeckBtnGrid.btnGridDidPush (other + 1);
+        waveEditViewHidden (true);
+    }
+    else if (! performanceAreaOpen (jmvc, 3 - deckNumber))
+        waveEditViewHidden (false);
     if (auto& strip = deckNumber == 1 ? jmvc.JogbCommonView1_ : jmvc.JogbCommonView2_)
-        showOpen (strip->PerformanceBtn_.get(), strip->PerformanceView_.get(), "icon_performance" + juce::String (deckNumber), panel != nullptr);
+        showOpen (strip->PerformanceBtn_.get(), strip->PerformanceView_.get(), "icon_performance" + juce::String (deckNumber), open);
 }
 
 void DeckButton_PerfAndCtrl::setControllerOpen (int deckNumber, bool open)
@@ -102,7 +303,7 @@ void DeckButton_PerfAndCtrl::setControllerOpen (int deckNumber, bool open)
     if (holder != nullptr)
     {
         if (open && holder->superview() == nullptr)
-            addBelowPullDowns (jmvc, holder);
+            addPanelBelow (jmvc, holder, jmvc.PerformPullDownBackView_);
         holder->setAlpha (open ? 1.0 : 0.0);
         if (! open && holder->superview() != nullptr)
             holder->removeFromSuperview();

@@ -10,15 +10,22 @@ namespace deck
 
 class JogMainViewController;
 
-// The deck strips' performance and controller buttons. A press opens the
-// deck's panel when it is closed and closes it when it is open; while open
-// the strip's button shows "btn_round38_2slc.png" with its icon's "_2slc"
-// image, when closed the "_1nrm" images. The performance panel is the
-// deck's chosen panel of those made (the EQ panel unless the sampler panel
-// is stored), placed where the deck's performance panels lie in the
-// current layout; while a compact-family controller is connected
-// (TikoConnect_) the performance button opens or closes the deck's
-// compact-controller panel instead, as the controller button does.
+// The deck strips' performance and controller buttons. With no controller
+// connected a deck's performance button moves the deck's performance header
+// between three states: closed, showing its chooser, showing a panel. The
+// first press fades the header in (0.2 s) with its chooser, a press while a
+// panel shows brings the chooser back, a press while the chooser shows fades
+// the header out. While a fade runs the deck's performance button takes no
+// touches; it takes them again when the fade ends or is cut short. An open
+// area shows the strip's button with "btn_round38_2slc.png" and its icon's
+// "_2slc" image ("_1nrm" when closed), dims the deck's beat-grid buttons,
+// closes the beat-grid panels and turns the slicers off, hides the
+// wave-edit controls, and confines the zoom waveforms to what the panels
+// leave free. In the horizontal-waveform layout a deck's full-height panel
+// and the other deck's panel never show together. While a compact-family
+// controller is connected (TikoConnect_) the performance button opens or
+// closes the deck's compact-controller panel instead, as the controller
+// button does.
 //
 // Threads: the main thread only.
 class DeckButton_PerfAndCtrl
@@ -26,16 +33,32 @@ class DeckButton_PerfAndCtrl
 public:
     explicit DeckButton_PerfAndCtrl (JogMainViewController& screen) : jmvc (screen) {}
 
-    // Tag 1 deck 1, 3 deck 2.
+    // Tag 1 deck 1, any other deck 2.
     void btnPerformanceDidPush (ui::View& button);
     // Tag = deck.
     void btnControllerDidPush (ui::View& button);
-    // Closes the open performance and controller panels of deck 1 (1),
-    // deck 2 (3) or both (2).
+    // Opens the deck's chooser (true deck 1, false deck 2); nothing while a
+    // controller is connected.
+    void displayPerformanceView (bool deck1);
+    // Closes the open panel areas (and compact-controller panels) of deck 1
+    // (1), deck 2 (3) or both (2); other values nothing.
     void performanceHidden (int decks);
+    // A panel's close button: tag 1 closes deck 1's area, any other deck 2's.
+    void performanceClose (ui::View& sender);
+    // Fades a header in or out (deck code 1 deck 1, any other deck 2).
+    void performancePaneleAnimation (int deckCode, ui::View& view, bool open);
+    // The zoom waveforms: 1 full size, 2 clear of deck 1's panel area, 3
+    // clear of deck 2's.
+    void waveStyleChange (int style);
+    // Hides (slicers off, beat-grid panels and wave edit closed) or shows
+    // the wave-edit controls; showing waits until no slicer is on.
+    void waveEditViewHidden (bool hide);
+    // The jog layout's performance-hint arrows at rest: no animation, clear,
+    // at their resting places.
+    void performanceBtnAnimationStop();
 
 private:
-    void setPerformanceOpen (int deckNumber, bool open);
+    void refreshPerformanceButton (int deckNumber);
     void setControllerOpen (int deckNumber, bool open);
 
     JogMainViewController& jmvc;

@@ -2,6 +2,7 @@
 
 #include "JogMainViewController.h"
 #include "JogbCommonView.h"
+#include "PerformancePopupFxXyTableViewController.h"
 
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_ColorFxComp.h"
@@ -9,7 +10,6 @@
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
-#include "Source/Platform/UI/AlertController.h"
 
 namespace deck
 {
@@ -45,21 +45,9 @@ juce::String DeckCfxFunction::localizedName (int index)
 void DeckCfxFunction::btnChangeCfxDidPush (const ui::View& sender)
 {
     const int deck = sender.tag == 1 ? 1 : 2;
-    const int current = deck == 1 ? jmvc.XyPadCfx1_ : jmvc.XyPadCfx2_;
-    auto chooser = std::make_shared<ui::AlertController> ("CFX", juce::String(), ui::AlertController::Style::actionSheet);
-    for (int i = 0; i < kEffectCount; ++i)
-    {
-        // The current effect is marked as chosen.
-        const auto title = localizedName (i) + (i == current ? juce::String (juce::CharPointer_UTF8 (" \xe2\x9c\x93")) : juce::String());
-        chooser->addAction ({ title, ui::AlertController::ActionStyle::normal, [deck, i] {
-                                 juce::NamedValueSet info;
-                                 info.set ("deck", deck);
-                                 info.set ("title", i);
-                                 platform::NotificationCenter::defaultCenter().post (kUpdateCfxBtn, nullptr, info);
-                             } });
-    }
-    chooser->addAction ({ platform::LocalizedString::get ("CommonButtunCancel"), ui::AlertController::ActionStyle::cancel, {} });
-    jmvc.present (chooser, true);
+    // The XY effect chooser's colour list; its answer comes back as
+    // "updateCfxBtn" for requester deck + 2.
+    PerformancePopupFxXyTableViewController::present (jmvc, deck + 2, false, deck == 1 ? jmvc.XyPadCfx1_ : jmvc.XyPadCfx2_);
 }
 
 void DeckCfxFunction::updateCfxBtn (const platform::Notification& notification)

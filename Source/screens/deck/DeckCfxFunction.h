@@ -32,8 +32,8 @@ public:
     explicit DeckCfxFunction (JogMainViewController& screen);
     ~DeckCfxFunction();
 
-    // Opens the choice for the deck of the button's tag (1, else 2): a list
-    // of the five effects titled "CFX".
+    // Opens the choice for the deck of the button's tag (1, else 2): the XY
+    // effect chooser's list of the five effects, titled "CFX".
     void btnChangeCfxDidPush (const ui::View& sender);
     void updateCfxBtn (const platform::Notification& notification);
     // Applies effect `index` to deck `deck` (1; any other number deck 2)

@@ -3,6 +3,7 @@
 #include "ControllerPagePanel.h"
 #include "DeckStateFormat.h"
 #include "JogMainViewController.h"
+#include "PerformanceHeaderView.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/waveform/views/WaveLoudView.h"
@@ -150,6 +151,8 @@ void DeckDJSystemUpdateCUE::updateHotCue (JogMainViewController& screen, int dec
 
     if (auto* panel = dynamic_cast<ControllerPagePanel*> (pick (d, screen.JogWcView1_, screen.JogWcView2_).get()))
         panel->confirmView (hotCue, in, out);
+    if (auto* header = screen.performanceHeader (d + 1))
+        header->confirmHotCue (hotCue, in, out);
 
     if (lettered)
     {

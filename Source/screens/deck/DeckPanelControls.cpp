@@ -1,6 +1,7 @@
 #include "DeckPanelControls.h"
 
 #include "DeckButton_Common.h"
+#include "DeckButton_PerfAndCtrl.h"
 #include "JogMainViewController.h"
 
 #include "Source/screens/shell/SizeCompatibility.h"
@@ -61,6 +62,31 @@ std::shared_ptr<ui::Label> DeckPanelControls::makeLabel (ui::View& parent, const
     label->userInteractionEnabled = false;
     parent.addSubview (label);
     return label;
+}
+
+DeckPanelControls::PanelClose DeckPanelControls::makePanelClose (JogMainViewController& screen, ui::View& parent, int deckNumber,
+                                                                const juce::String& identifier)
+{
+    PanelClose close;
+    close.button = makeButton (screen, parent, deckNumber, "btn_general_pfm_1nrm", identifier, Press::square,
+                               sharedAction (screen, &JogMainViewController::DeckBtnPerfAndCtrl, &DeckButton_PerfAndCtrl::performanceClose));
+    close.label = makeLabel (*close.button, "CLOSE", juce::Colour (112, 112, 112));
+    close.icon = std::make_shared<ui::ImageView>();
+    close.icon->image = ui::Image::named ("icon_close");
+    close.icon->userInteractionEnabled = false;
+    close.button->addSubview (close.icon);
+    return close;
+}
+
+void DeckPanelControls::placePanelClose (const PanelClose& close, ui::Rect frame, const juce::Font& font)
+{
+    if (close.button == nullptr)
+        return;
+    const ui::Size base { 62.0, 32.0 };
+    close.button->setFrame (frame);
+    close.label->setFrame (onBase (0.0, 0.0, 42.0, 32.0, base));
+    close.label->setFont (font);
+    close.icon->setFrame (onBase (43.5, 9.0, 14.0, 14.0, base, false));
 }
 
 ui::Rect DeckPanelControls::onBase (double x, double y, double w, double h, ui::Size base, bool selfExpansion, bool parentExpansion)

@@ -2,6 +2,7 @@
 
 #include "Source/Platform/UI/Button.h"
 #include "Source/Platform/UI/Label.h"
+#include "Source/Platform/UI/ShapeViews.h"
 
 #include <functional>
 #include <memory>
@@ -52,6 +53,20 @@ public:
                 ((*object).*method) (sender);
         };
     }
+
+    // A performance panel's CLOSE button (tag: the deck number), lit while
+    // pressed, that closes the deck's panel area; inside it its grey "CLOSE"
+    // and the close icon.
+    struct PanelClose
+    {
+        std::shared_ptr<ui::Button> button;
+        std::shared_ptr<ui::Label> label;
+        std::shared_ptr<ui::ImageView> icon;
+    };
+    static PanelClose makePanelClose (JogMainViewController& screen, ui::View& parent, int deckNumber, const juce::String& identifier);
+    // The button at `frame` (parent points), its text and icon laid out in
+    // it (on its 62 × 32 design base).
+    static void placePanelClose (const PanelClose& close, ui::Rect frame, const juce::Font& font);
 
     // A rectangle on a panel's design base (SizeCompatibility::RectMake_XY).
     static ui::Rect onBase (double x, double y, double w, double h, ui::Size base, bool selfExpansion = true, bool parentExpansion = true);

@@ -439,10 +439,10 @@ public:
 
     // ---- performance panels' sliders: mixer, sampler volume, compact panel ----
     // Each deck's performance panels by panel number, eight slots (null
-    // while a panel is not made): 0 the EQ panel, 6 the sampler panel; the
-    // others come with the performance header. Made with the compact-
-    // controller panels in the first layout pass (createPerformancePanels);
-    // the header that shows them comes later.
+    // while a panel is not made): 0 the EQ panel, 1 the hot-cue panel, 2
+    // the loop panel, 6 the sampler panel. Made with the compact-controller
+    // panels and the performance headers in the first layout pass
+    // (createPerformancePanels).
     std::vector<std::shared_ptr<ui::View>> PerformancePanelArray1_, PerformancePanelArray2_;
     // The compact-controller panel of each deck shows the trim (true) or
     // the sampler volume.
@@ -457,9 +457,25 @@ public:
     class PerformanceEQView* eqPanel (int deckNumber) const;
     class PerformanceSamplerView* samplerPanel (int deckNumber) const;
     class PerformanceTikoView* tikoPanel (int deckNumber) const;
+    class PerformanceHotCueView* hotCuePanel (int deckNumber) const;
+    class PerformanceLoopView* loopPanel (int deckNumber) const;
+    PerformanceHeaderView* performanceHeader (int deckNumber) const;
+    // The XY effect panel (slot 4) and pad effect panel (slot 5) of a deck.
+    class PerformanceFxXyView* xyPanel (int deckNumber) const;
+    class PerformanceFxPadView* fxPadPanel (int deckNumber) const;
+    // Each deck's XY pad state, kept here so it outlives the panel's views:
+    // the last x and y sent (0 after a release), hold, the chosen beat and
+    // colour effect list positions (colour: XyPadCfx1_/2_), the trail of dots
+    // (oldest first) and whether the next touch counts a usage event.
+    float XyPadXval1_ = 0.0f, XyPadXval2_ = 0.0f, XyPadYval1_ = 0.0f, XyPadYval2_ = 0.0f;
+    bool XyPadHold1_ = false, XyPadHold2_ = false;
+    int XyPadFx1_ = 0, XyPadFx2_ = 0;
+    std::vector<std::shared_ptr<ui::View>> XyPadPointArray1_, XyPadPointArray2_;
+    bool isGaComboFxSend1_ = false, isGaComboFxSend2_ = false;
     // The deck's colour (coverArtColor1_ / 2_, deck 1 or else 2) on its
-    // panels: the deck number of the EQ, sampler and compact-controller
-    // panels and the compact-controller panel's border.
+    // panels: the deck number of the EQ, hot-cue, loop, sampler and
+    // compact-controller panels, the header's borders and the compact-
+    // controller panel's border.
     void colorPerformancePanels (int deckNumber);
 
     // ---- engine access (null without a facade or a UI player) ---------------

@@ -4,6 +4,7 @@
 // engine events.
 
 #include "JogMainViewController.h"
+#include "PerformanceLoopView.h"
 
 #include "DeckDJSystemNotifyMidi.h"
 #include "DeckDJSystemNotifyRec.h"
@@ -103,8 +104,12 @@ void JogMainViewController::confirmDeck (int d)
     tempoRangeBtnState (p != nullptr ? p->getTempoRange() : kNoPlayerRange, d);
     masterTempoBtnState (state != nullptr && state->doesMasterTempoEnabled(), d);
 
-    // b. The touch areas a shown performance panel covers.
+    // b. The touch areas a shown performance panel covers; the loop pads
+    // follow the deck while its panel area shows (not the compact layout).
     gatePanelTouches (d);
+    if (pick (d, PerformanceViewDisp1_, PerformanceViewDisp2_) && ! TikoConnect_)
+        if (auto* loop = loopPanel (d + 1))
+            loop->confirmView (d);
 
     // c. Time.
     const std::int64_t t = pick (d, PrevPlayTime1_, PrevPlayTime2_);
@@ -483,6 +488,11 @@ void JogMainViewController::loopStateSetting (int d, int loopState, bool)
     {
         halve = out - in > 13;
         twice = out < length;
+    }
+    if (auto* loop = loopPanel (d + 1))
+    {
+        loop->halveBtnEnabel (halve);
+        loop->doubleBtnEnabel (twice);
     }
 
     auto& overview = pick (d, LoudView1_, LoudView2_);

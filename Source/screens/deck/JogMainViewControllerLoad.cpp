@@ -12,6 +12,7 @@
 #include "HorizontalWaveView.h"
 #include "JogHeaderView.h"
 #include "JogaView.h"
+#include "PerformanceEQView.h"
 #include "StreamingProgressView.h"
 #include "layouts/JogbView.h"
 #include "layouts/JogcView.h"
@@ -35,6 +36,7 @@
 #include "Source/mixer/DjMixerUnit.h"
 #include "Source/screens/shell/Palette.h"
 #include "Source/screens/shell/SizeCompatibility.h"
+#include "Source/settings/PreferenceManager.h"
 #include "Source/waveform/render/ImageMask.h"
 #include "Source/waveform/views/DeckLoadAnimation.h"
 #include "Source/waveform/views/WaveLoudView.h"
@@ -361,7 +363,11 @@ void JogMainViewController::trackLoaded (int index, const AudioID& id)
     const auto i = (std::size_t) d;
     auto& song = pick (d, SongInfo1_, SongInfo2_);
     pick (d, lblScrollTime1_, lblScrollTime2_) = 0.0;
-    // (The EQ reset on load comes with its setting and the mixer panel.)
+    // The deck's bands back to the centre when the setting asks for it
+    // (not with a compact controller, which has its own).
+    if (PreferenceManager::sharedManager().isOnEQParameterReset() && ! TikoConnect_)
+        if (auto* eq = eqPanel (deckNumber))
+            eq->resetEQParameter();
 
     if (informationBarBuilt())
     {

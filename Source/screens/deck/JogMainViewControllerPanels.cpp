@@ -13,6 +13,11 @@
 #include "JogMainViewController.h"
 #include "JogaView.h"
 #include "PerformanceEQView.h"
+#include "PerformanceHeaderView.h"
+#include "PerformanceHotCueView.h"
+#include "PerformanceLoopView.h"
+#include "PerformanceFxPadView.h"
+#include "PerformanceFxXyView.h"
 #include "PerformanceSamplerView.h"
 #include "PerformanceTikoView.h"
 #include "layouts/JogcView.h"
@@ -172,22 +177,27 @@ ui::Rect JogMainViewController::performancePanelPlace (int deckNumber) const
 void JogMainViewController::createPerformancePanels()
 {
     const auto place = [this] (int deckNumber) { return performancePanelPlace (deckNumber); };
+    PerformanceHeaderView::registerImages();
     for (int deckNumber : { 1, 2 })
     {
         auto& panels = deckNumber == 1 ? PerformancePanelArray1_ : PerformancePanelArray2_;
         panels.assign (8, nullptr);
         const int code = deckNumber == 1 ? 0 : 2;
         const auto frame = place (deckNumber);
-        auto eq = std::make_shared<PerformanceEQView> (*this);
-        eq->setFrame (frame.withZeroOrigin());
-        eq->createView (code);
-        eq->tag = -1;
-        panels[0] = eq;
-        auto sampler = std::make_shared<PerformanceSamplerView> (*this);
-        sampler->setFrame (frame.withZeroOrigin());
-        sampler->createView (code);
-        sampler->tag = -1;
-        panels[6] = sampler;
+        // Each panel fills the deck's place and waits hidden in its slot.
+        const auto made = [&] (auto panel, std::size_t slot) {
+            panel->setFrame (frame.withZeroOrigin());
+            panel->createView (code);
+            panel->tag = -1;
+            panels[slot] = panel;
+            return panel;
+        };
+        made (std::make_shared<PerformanceEQView> (*this), 0);
+        made (std::make_shared<PerformanceHotCueView> (*this), 1);
+        made (std::make_shared<PerformanceLoopView> (*this), 2);
+        made (std::make_shared<PerformanceFxXyView> (*this), 4);
+        made (std::make_shared<PerformanceFxPadView> (*this), 5)->updatePadFx();
+        made (std::make_shared<PerformanceSamplerView> (*this), 6);
 
         auto& compact = deckNumber == 1 ? PerformanceTikoView1_ : PerformanceTikoView2_;
         if (compact == nullptr)
@@ -200,6 +210,17 @@ void JogMainViewController::createPerformancePanels()
             tiko->createView();
             compact = tiko;
         }
+    }
+    // The headers show the panels made above (and those made later in
+    // their slots).
+    for (int deckNumber : { 1, 2 })
+    {
+        auto& headers = deckNumber == 1 ? PerformanceViewArray1_ : PerformanceViewArray2_;
+        if (! headers.empty() && headers.front() != nullptr)
+            continue;
+        auto header = std::make_shared<PerformanceHeaderView>();
+        header->createView (*this, deckNumber == 1 ? 0 : 2, PerformanceHeaderView::storedPanel (deckNumber));
+        headers = { header };
     }
 }
 
@@ -215,6 +236,36 @@ PerformanceSamplerView* JogMainViewController::samplerPanel (int deckNumber) con
     return panels.size() > 6 ? dynamic_cast<PerformanceSamplerView*> (panels[6].get()) : nullptr;
 }
 
+PerformanceHotCueView* JogMainViewController::hotCuePanel (int deckNumber) const
+{
+    const auto& panels = deckNumber == 1 ? PerformancePanelArray1_ : PerformancePanelArray2_;
+    return panels.size() > 1 ? dynamic_cast<PerformanceHotCueView*> (panels[1].get()) : nullptr;
+}
+
+PerformanceLoopView* JogMainViewController::loopPanel (int deckNumber) const
+{
+    const auto& panels = deckNumber == 1 ? PerformancePanelArray1_ : PerformancePanelArray2_;
+    return panels.size() > 2 ? dynamic_cast<PerformanceLoopView*> (panels[2].get()) : nullptr;
+}
+
+PerformanceHeaderView* JogMainViewController::performanceHeader (int deckNumber) const
+{
+    const auto& headers = deckNumber == 1 ? PerformanceViewArray1_ : PerformanceViewArray2_;
+    return headers.empty() ? nullptr : headers.front().get();
+}
+
+PerformanceFxXyView* JogMainViewController::xyPanel (int deckNumber) const
+{
+    const auto& panels = deckNumber == 1 ? PerformancePanelArray1_ : PerformancePanelArray2_;
+    return panels.size() > 4 ? dynamic_cast<PerformanceFxXyView*> (panels[4].get()) : nullptr;
+}
+
+PerformanceFxPadView* JogMainViewController::fxPadPanel (int deckNumber) const
+{
+    const auto& panels = deckNumber == 1 ? PerformancePanelArray1_ : PerformancePanelArray2_;
+    return panels.size() > 5 ? dynamic_cast<PerformanceFxPadView*> (panels[5].get()) : nullptr;
+}
+
 PerformanceTikoView* JogMainViewController::tikoPanel (int deckNumber) const
 {
     return dynamic_cast<PerformanceTikoView*> ((deckNumber == 1 ? PerformanceTikoView1_ : PerformanceTikoView2_).get());
@@ -224,12 +275,26 @@ void JogMainViewController::colorPerformancePanels (int deckNumber)
 {
     const int d = deckNumber == 1 ? 1 : 2;
     const auto colour = d == 1 ? coverArtColor1_ : coverArtColor2_;
-    // The deck numbers of the panels that are made (the others come with
-    // the performance header).
+    // The deck numbers of the panels that are made, the header's borders.
     if (auto* eq = eqPanel (d); eq != nullptr && eq->DeckLbl_ != nullptr)
         eq->DeckLbl_->setTextColour (colour);
     if (auto* sampler = samplerPanel (d); sampler != nullptr && sampler->DeckLbl_ != nullptr)
         sampler->DeckLbl_->setTextColour (colour);
+    if (auto* hotCue = hotCuePanel (d); hotCue != nullptr && hotCue->DeckLbl_ != nullptr)
+        hotCue->DeckLbl_->setTextColour (colour);
+    if (auto* loop = loopPanel (d); loop != nullptr && loop->DeckLbl_ != nullptr)
+        loop->DeckLbl_->setTextColour (colour);
+    if (auto* header = performanceHeader (d))
+        for (auto* border : { header->BorderView_.get(), header->SelectPanelBorderView_.get() })
+            if (border != nullptr)
+            {
+                border->borderColour = colour;
+                border->setNeedsDisplay();
+            }
+    if (auto* xy = xyPanel (d); xy != nullptr && xy->DeckLbl_ != nullptr)
+        xy->DeckLbl_->setTextColour (colour);
+    if (auto* pads = fxPadPanel (d); pads != nullptr && pads->DeckLbl_ != nullptr)
+        pads->DeckLbl_->setTextColour (colour);
     if (auto* tiko = tikoPanel (d))
     {
         if (tiko->DeckLbl_ != nullptr)
@@ -253,8 +318,11 @@ void JogMainViewController::samplerUpdate (int deckNumber)
 
 void JogMainViewController::closeVariousPanel()
 {
-    // (The XY-pad panels' hold, the performance pull-down and the entry
-    // controller's panel come with their own screens.)
+    // (The performance pull-down and the entry controller's panel come with
+    // their own screens.)
+    for (int deckNumber : { 1, 2 })
+        if (auto* xy = xyPanel (deckNumber))
+            xy->holdRelease();
     auto* horizontal = zoomWaves.HorizontalWaveView_.get();
     if (DisplayMode_ == 1)
     {

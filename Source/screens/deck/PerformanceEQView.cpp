@@ -1,5 +1,6 @@
 #include "PerformanceEQView.h"
 
+#include "DeckPanelControls.h"
 #include "JogMainViewController.h"
 #include "PerformanceLevelBar.h"
 
@@ -115,6 +116,11 @@ void PerformanceEQView::createView (int deckCode)
     DeckLbl_->userInteractionEnabled = false;
     addSubview (DeckLbl_);
 
+    const auto close = DeckPanelControls::makePanelClose (jmvc, *this, Deck_, "HotCueClose");
+    MixerCloseBtn_ = close.button;
+    MixerCloseLabel_ = close.label;
+    MixerCloseView_ = close.icon;
+
     platform::NotificationCenter::defaultCenter().addObserver (this, "EqUpdateSlider", nullptr,
                                                                [this] (const platform::Notification& n) { updateSlider (n); });
     resizeObject (true);
@@ -155,6 +161,8 @@ void PerformanceEQView::resizeObject (bool styleBases)
     }
     DeckLbl_->setFrame (wide ? rect (0.0f, 15.0f, 37.5f, 22.0f) : rect (1.5f, 2.5f, 46.0f, 46.0f));
     DeckLbl_->setFont (eqPanelFont ("HelveticaNeue-Bold", 17.0f));
+    DeckPanelControls::placePanelClose ({ MixerCloseBtn_, MixerCloseLabel_, MixerCloseView_ }, rect (wide ? 410.5f : 168.5f, 9.5f, 62.0f, 32.0f),
+                                        caption);
     for (const auto& column : columns)
         redraw (column);
 }
@@ -204,7 +212,8 @@ void PerformanceEQView::sliderMoved (ui::Slider& slider, ColumnIndex index, void
 void PerformanceEQView::updateSlider (const platform::Notification& notification)
 {
     const int id = (int) notification.userInfo["sliderID"];
-    const auto value = (float) (double) notification.userInfo["value"];
+    // A value outside the sliders' range is taken as the nearest end.
+    const auto value = PerformanceLevelBar::reportedValue (notification.userInfo["value"]);
     if (id < 3 || id > 12 || columns[trim].slider == nullptr)
         return;
     // Odd ids are deck 1's, even ids deck 2's.

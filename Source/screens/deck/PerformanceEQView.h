@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/Platform/UI/Button.h"
 #include "Source/Platform/UI/Label.h"
 #include "Source/Platform/UI/ShapeViews.h"
 #include "Source/Platform/UI/Slider.h"
@@ -29,9 +30,10 @@ class JogMainViewController;
 // even deck 2; "value").
 //
 // The deck code given to createView is 0 or 1 for deck 1, 2 or 3 for deck
-// 2; every slider carries it as its tag. Laid out on a 482 × 213 base in the
-// horizontal-waveform layout, 240 × 213 otherwise. The close button and the
-// header that shows the panel come with the performance header.
+// 2; every slider carries it as its tag. A report's value outside -1..+1 is
+// taken as the nearest end. The CLOSE button (tag: the deck) closes the
+// deck's performance panel area. Laid out on a 482 × 213 base in the
+// horizontal-waveform layout, 240 × 213 otherwise.
 //
 // Threads: the main thread only.
 class PerformanceEQView : public ui::View
@@ -69,6 +71,9 @@ public:
     std::shared_ptr<ui::Label> DeckLbl_;
     std::shared_ptr<ui::Slider> TrimKnobSlider_, ChFader_, IsolatorLow_, IsolatorMid_, IsolatorHigh_;
     std::shared_ptr<ui::ImageView> TrimKnobView_, TrimKnobChangeView_;
+    std::shared_ptr<ui::Button> MixerCloseBtn_;
+    std::shared_ptr<ui::Label> MixerCloseLabel_;
+    std::shared_ptr<ui::ImageView> MixerCloseView_;
 
     juce::String typeName() const override { return "PerformanceEQView"; }
 

@@ -2,6 +2,8 @@
 
 #include "Source/screens/shell/Palette.h"
 
+#include <cmath>
+
 namespace deck
 {
 
@@ -59,6 +61,12 @@ std::shared_ptr<ui::ImageView> PerformanceLevelBar::makeFill (ui::View& parent)
     auto fill = makeBase (parent);
     fill->setBackgroundColour (shell::Palette::accent);
     return fill;
+}
+
+float PerformanceLevelBar::reportedValue (const juce::var& value)
+{
+    const auto number = (double) value;
+    return std::isnan (number) ? 0.0f : (float) juce::jlimit (-1.0, 1.0, number);
 }
 
 } // namespace deck

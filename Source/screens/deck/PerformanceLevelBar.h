@@ -28,6 +28,9 @@ public:
     // A level bar's base and fill (the accent colour), added to `parent`.
     static std::shared_ptr<ui::ImageView> makeBase (ui::View& parent);
     static std::shared_ptr<ui::ImageView> makeFill (ui::View& parent);
+    // A reported slider value taken into -1..+1 (the nearest end; a value
+    // that is not a number reads 0).
+    static float reportedValue (const juce::var& value);
 };
 
 } // namespace deck

@@ -219,7 +219,7 @@ void PerformanceTikoView::updateSlider (const platform::Notification& notificati
     const int id = (int) notification.userInfo["sliderID"];
     if (! ((id == 3 && TrimVolumeSlider_->tag == 1) || (id == 4 && TrimVolumeSlider_->tag == 2)))
         return;
-    const auto value = (float) (double) notification.userInfo["value"];
+    const auto value = PerformanceLevelBar::reportedValue (notification.userInfo["value"]);
     TrimVolumeSlider_->setValue (value);
     platform::UserDefaults::standard().setFloat (value, trimKey());
     sliderColorMeter (TrimVolumeSlider_.get(), *TrimSliderView_, *TrimSliderChangeView_, value);

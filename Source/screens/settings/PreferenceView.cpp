@@ -1,16 +1,26 @@
 #include "PreferenceView.h"
 #include "AudioDeviceSetupView.h"
 #include "HeadphoneVolumeView.h"
+#include "MasterVolumeView.h"
+#include "MixingView.h"
 #include "SettingsTableStyle.h"
 
+#include "Source/DJSystemFunction/UI/djplay_HeadPhoneControlComp.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
+#include "Source/Platform/Foundation/MainQueue.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/Platform/Foundation/OperationQueue.h"
+#include "Source/Platform/App/UrlOpener.h"
+#include "Source/Platform/UI/GestureRecognizer.h"
 #include "Source/Platform/UI/NavigationController.h"
 #include "Source/Platform/UI/Slider.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/shell/SizeCompatibility.h"
 #include "Source/screens/shell/WebLinkListView.h"
 #include "Source/settings/PreferenceManager.h"
+#include "Source/streaming/Facade/YvqStreamingManager.h"
 
 namespace settings
 {
@@ -19,7 +29,32 @@ namespace
 const juce::Colour kPageHeaderText (112, 111, 117);
 const juce::Colour kDetailText (140, 140, 140);
 const juce::Colour kSwitchTint (180, 180, 180);
+const juce::Colour kGreyedText (128, 128, 128);
+constexpr int kSoundCloudService = 0, kBeatportService = 1, kManualFirmwareLaunch = 0;
+
+// The streaming service of an account row's title; -1 for Mixcloud and
+// anything else.
+int accountService (const juce::String& title)
+{
+    return title == "SoundCloud" ? kSoundCloudService : title == "Beatport" ? kBeatportService : -1;
+}
+
+bool isAccountTitle (const juce::String& title)
+{
+    return title == "SoundCloud" || title == "Beatport" || title == "Mixcloud";
+}
+
+// Called on a background queue; nothing is logged in without the facade.
+bool isProbablyLoggedIn (int service)
+{
+    auto* facade = streaming::YvqStreamingManager::existingManager();
+    return facade != nullptr && facade->isProbablyLoggedIn (service);
+}
 constexpr double kSwitchWidth = 51.0, kSwitchHeight = 31.0, kSwitchMargin = 16.0;
+constexpr double kSliderRowHeight = 71.0;
+// Within this distance of the centre the cue/master slider rests at 0.
+constexpr double kMixDeadBand = 0.1;
+constexpr const char* kMasterHPRatioChanged = "DeviceNotificationMasterHPRatioChanged";
 
 using SwitchGetter = bool (*) (PreferenceManager&);
 
@@ -82,11 +117,19 @@ PreferenceView::PreferenceView (ui::Rect frame, const juce::String& categoryName
     addSubview (table);
     canSelectAudioDevice = evaluateCanSelectAudioDevice();
     table->reloadData();
+    // The cue/master slider follows the controller's knob.
+    platform::NotificationCenter::defaultCenter().addObserver (this, kMasterHPRatioChanged, nullptr, [this] (const platform::Notification&) {
+        if (isAudioPage())
+            table->reloadData();
+    });
 }
 
 PreferenceView::~PreferenceView()
 {
+    platform::NotificationCenter::defaultCenter().removeObserver (this);
     table->dataSource = nullptr;
+    alive.reset();
+    loginChecks.reset();
 }
 
 bool PreferenceView::evaluateCanSelectAudioDevice() const
@@ -220,6 +263,52 @@ juce::String PreferenceView::textForSavedValue (const juce::String& key)
     return values->hasProperty (name) ? values->getProperty (name).toString() : juce::String();
 }
 
+double PreferenceView::value (const juce::String& key) const
+{
+    auto* mixer = manager != nullptr ? manager->getMixer() : nullptr;
+    if (key == "Cue/Master ratio")
+    {
+        if (mixer == nullptr)
+            return -1.0;
+        auto* headphone = mixer->getHeadphone();
+        return headphone != nullptr ? headphone->getSlider().getValue() : 0.0;
+    }
+    if (key == "Headphone Volume")
+        return mixer != nullptr ? mixer->getHeadphoneCueLevel() * 2.0 - 1.0 : -1.0;
+    return 0.0;
+}
+
+void PreferenceView::onSlider (const juce::String& key, ui::Slider& slider)
+{
+    auto* mixer = manager != nullptr ? manager->getMixer() : nullptr;
+    if (key == "Cue/Master ratio")
+    {
+        if (std::abs (slider.getValue()) < kMixDeadBand)
+            slider.setValue (0.0);
+        if (auto* headphone = mixer != nullptr ? mixer->getHeadphone() : nullptr)
+            headphone->setHeadphoneMix (slider.getValue());
+    }
+    else if (key == "Headphone Volume" && mixer != nullptr)
+    {
+        mixer->setHeadphoneCueLevel (slider.getValue() * 0.5 + 0.5);
+    }
+}
+
+void PreferenceView::onDoubleTap (ui::Slider& slider)
+{
+    auto* mixer = manager != nullptr ? manager->getMixer() : nullptr;
+    if (auto* headphone = mixer != nullptr ? mixer->getHeadphone() : nullptr)
+        headphone->setHeadphoneMix ((slider.minimumValue + slider.maximumValue) * 0.5);
+    // The row shows the value read back.
+    for (int s = 0; s < numberOfSections(); ++s)
+        for (int r = 0; r < numberOfRowsInSection (s); ++r)
+            if (itemNameForAtIndexPath ({ s, r }) == "Cue/Master ratio")
+            {
+                table->reloadData();
+                return;
+            }
+}
+
 void PreferenceView::onSwitch (const juce::String& key, bool on)
 {
     PreferenceManager::sharedManager().setValue (key, on ? 1 : 0);
@@ -248,23 +337,108 @@ std::shared_ptr<ui::View> PreferenceView::createView (const juce::String& key, u
     return nullptr;
 }
 
+juce::String PreferenceView::firmwareDeviceName()
+{
+    auto screen = deck::JogMainViewController::sharedInstance();
+    return screen != nullptr && screen->ConnectDeviceType_ == 3 ? "KZT-410" : "KZT-Tiko4";
+}
+
+std::function<void (int, const juce::String&)>& PreferenceView::firmwareUpdateLauncher()
+{
+    static std::function<void (int, const juce::String&)> launcher;
+    return launcher;
+}
+
 void PreferenceView::selectRow (IndexPath path)
 {
     table->selectRow (std::nullopt);
     const auto key = itemNameForAtIndexPath (path);
-    if (key.isEmpty() || navigationController == nullptr)
+    if (key.isEmpty())
         return;
-    const auto title = itemOf (key)["CellTitle"].toString();
+    const auto item = itemOf (key);
+    const auto title = item["CellTitle"].toString();
+    const auto type = item["UIComponentType"].toString();
+    if (type == "UITableView" && isAccountTitle (title))
+    {
+        selectAccountRow (title);
+        return;
+    }
+    if (type == "UIAlertController")
+    {
+        if (auto& launch = firmwareUpdateLauncher())
+            launch (kManualFirmwareLaunch, firmwareDeviceName());
+        return;
+    }
+    if (type == "UIApplication")
+    {
+        platform::UrlOpener::open (item["DefaultValue"].toString());
+        return;
+    }
+    if (navigationController == nullptr || (type != "UIView" && type != "UITableView" && type != "WebLinkListView"))
+        return;
     auto content = navigationController->contentView();
     const auto bounds = content != nullptr ? content->getBounds() : getBounds();
     auto pageView = createView (key, bounds);
+    // A page this one cannot build comes up empty, under its title.
     if (pageView == nullptr)
-        return;
+        pageView = std::make_shared<ui::View> (bounds);
     if (auto* list = dynamic_cast<ListView*> (pageView.get()))
         list->navigationController = navigationController;
     auto page = std::make_shared<Page> (pageView);
     page->title = title;
     navigationController->pushViewController (page, true);
+}
+
+void PreferenceView::setUpAccountCell (ui::TableViewCell& cell, IndexPath path, const juce::String& title)
+{
+    cell.textLabel->setJustification (juce::Justification::centred);
+    const auto greyOut = [] (ui::TableViewCell& c) {
+        c.selectedColour = SettingsTableStyle::cellBackground();
+        c.userInteractionEnabled = false;
+        c.textLabel->setTextColour (kGreyedText);
+        c.setNeedsDisplay();
+    };
+    const int service = accountService (title);
+    if (service < 0)
+    {
+        // No Mixcloud account is kept: the row is always greyed.
+        greyOut (cell);
+        return;
+    }
+    if (loginChecks == nullptr)
+        loginChecks = std::make_unique<platform::OperationQueue> ("SettingsLogInCheck");
+    loginChecks->addOperation ([this, service, path, title, greyOut, weak = std::weak_ptr<bool> (alive)] (const platform::Operation&) {
+        if (isProbablyLoggedIn (service))
+            return;
+        // The row's state is the main thread's: the answer goes there, to the
+        // row if it still shows this account.
+        platform::MainQueue::dispatchAsync ([this, path, title, greyOut, weak] {
+            if (weak.lock() == nullptr)
+                return;
+            if (auto* shown = table->cellForRow (path); shown != nullptr && shown->textLabel->getText() == title)
+                greyOut (*shown);
+        });
+    });
+}
+
+void PreferenceView::selectAccountRow (const juce::String& title)
+{
+    const int service = accountService (title);
+    if (service < 0)
+        return;
+    if (loginChecks == nullptr)
+        loginChecks = std::make_unique<platform::OperationQueue> ("SettingsLogInCheck");
+    loginChecks->addOperation ([this, service, weak = std::weak_ptr<bool> (alive)] (const platform::Operation&) {
+        if (! isProbablyLoggedIn (service))
+            return;
+        platform::MainQueue::dispatchAsync ([this, service, weak] {
+            if (weak.lock() == nullptr)
+                return;
+            if (auto* facade = streaming::YvqStreamingManager::existingManager())
+                facade->logout (service);
+            table->reloadData();
+        });
+    });
 }
 
 //==============================================================================
@@ -299,13 +473,46 @@ std::shared_ptr<ui::TableViewCell> PreferenceView::cellForRow (ui::TableView& ta
     const auto grey = juce::Colour (217, 217, 217);
     if (type == "HeadphoneVolumeView" || type == "MixingView")
     {
-        auto view = std::make_shared<HeadphoneVolumeView> (ui::Rect (0.0, 0.0, width, 71.0));
+        const ui::Rect frame (0.0, 0.0, width, kSliderRowHeight);
+        std::shared_ptr<ui::View> view;
+        std::shared_ptr<ui::Slider> slider;
+        if (type == "MixingView")
+        {
+            auto mixing = std::make_shared<MixingView> (frame);
+            slider = mixing->slider;
+            view = mixing;
+        }
+        else
+        {
+            auto headphone = std::make_shared<HeadphoneVolumeView> (frame);
+            slider = headphone->slider;
+            view = headphone;
+        }
         if (auto* range = item["ValueList"].getDynamicObject())
         {
-            view->slider->minimumValue = range->getProperty ("minimum");
-            view->slider->maximumValue = range->getProperty ("maximum");
+            slider->minimumValue = range->getProperty ("minimum");
+            slider->maximumValue = range->getProperty ("maximum");
+        }
+        slider->setValue (value (key));
+        slider->addTarget (ui::Control::valueChanged, [this, key] (ui::Control& sender, ui::Control::Event) {
+            if (auto* s = dynamic_cast<ui::Slider*> (&sender))
+                onSlider (key, *s);
+        });
+        if (type == "MixingView")
+        {
+            auto doubleTap = std::make_shared<ui::TapGestureRecognizer> (
+                [this, weakSlider = std::weak_ptr<ui::Slider> (slider)] (ui::GestureRecognizer& g) {
+                    if (auto s = weakSlider.lock(); s != nullptr && g.getState() == ui::GestureRecognizer::State::ended)
+                        onDoubleTap (*s);
+                });
+            doubleTap->numberOfTapsRequired = 2;
+            slider->addGestureRecognizer (doubleTap);
         }
         cell->addSubview (view);
+    }
+    else if (type == "MasterVolumeView")
+    {
+        cell->addSubview (std::make_shared<MasterVolumeView> (ui::Rect (0.0, 0.0, width, heightForRow (tableView, path))));
     }
     else if (type == "UISwitch")
     {
@@ -320,6 +527,13 @@ std::shared_ptr<ui::TableViewCell> PreferenceView::cellForRow (ui::TableView& ta
                 onSwitch (key, s->isOn());
         });
         cell->addSubview (control);
+    }
+    else if (type == "UITableView" && isAccountTitle (title))
+    {
+        cell->textLabel->setText (title);
+        cell->textLabel->setTextColour (titleColour);
+        cell->selectedColour = grey;
+        setUpAccountCell (*cell, path, title);
     }
     else if (type == "UITableView")
     {
@@ -346,6 +560,11 @@ std::shared_ptr<ui::TableViewCell> PreferenceView::cellForRow (ui::TableView& ta
         cell->textLabel->setText (title);
         cell->textLabel->setTextColour (titleColour);
         cell->selectedColour = grey;
+        // A link row is centred unless it has a picture or is the hints row.
+        const auto images = item["CellImage"];
+        const bool withImage = images.size() > 0 && images[0].toString().isNotEmpty();
+        if (type == "UIApplication" && ! withImage && key != "Hints KZT410")
+            cell->textLabel->setJustification (juce::Justification::centred);
     }
     else if (type == "UIAlertController")
     {

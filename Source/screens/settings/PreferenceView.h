@@ -2,11 +2,17 @@
 
 #include "ListView.h"
 
+#include "Source/Platform/UI/Slider.h"
 #include "Source/Platform/UI/TableView.h"
 
 namespace djplay
 {
 class UiManager;
+}
+
+namespace platform
+{
+class OperationQueue;
 }
 
 namespace settings
@@ -55,6 +61,24 @@ public:
     std::shared_ptr<ui::View> createView (const juce::String& key, ui::Rect frame);
     // The user chose the row at `path`: pushes its page, if it has one.
     void selectRow (IndexPath path);
+    // The slider rows' values: "Cue/Master ratio" the headphone mix (-1 cue
+    // .. 1 master; -1 without the UI mixer, 0 without its headphone
+    // component), "Headphone Volume" the engine's headphone level 0..1 as
+    // -1..1 (-1 without the UI mixer); other keys 0.
+    double value (const juce::String& key) const;
+    // A slider row moved: the value goes to the engine through the UI
+    // mixer (the cue/master slider snaps to 0 within 0.1 of its centre).
+    void onSlider (const juce::String& key, ui::Slider& slider);
+    // A double tap on the cue/master slider: the mix goes to the slider's
+    // centre and the row shows the value read back.
+    void onDoubleTap (ui::Slider& slider);
+
+    // The controller the firmware row updates: "KZT-410" while the entry
+    // controller (type 3) is connected, "KZT-Tiko4" otherwise.
+    static juce::String firmwareDeviceName();
+    // Starts a firmware update flow (launch type, device name); unset: the
+    // firmware row does nothing. Set once at start-up.
+    static std::function<void (int launchType, const juce::String& deviceName)>& firmwareUpdateLauncher();
 
     void layoutSubviews() override;
     juce::String typeName() const override { return "PreferenceView"; }
@@ -77,9 +101,20 @@ private:
     std::shared_ptr<ui::View> viewForFooter (ui::TableView&, int section) override;
     void didSelectRow (ui::TableView&, IndexPath path) override { selectRow (path); }
 
+    // An account row: greyed, on the main thread, unless its service says it
+    // is logged in (asked on a background queue).
+    void setUpAccountCell (ui::TableViewCell& cell, IndexPath path, const juce::String& title);
+    // The account row's tap: a logged-in service is logged out.
+    void selectAccountRow (const juce::String& title);
+
     djplay::UiManager* const manager;
     // The routing page while it is pushed.
     std::weak_ptr<ui::View> routingPage;
+    // The log-in questions; made on first use, it waits for a running one
+    // as the page goes.
+    std::unique_ptr<platform::OperationQueue> loginChecks;
+    // Answers reach the page only while it lives.
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };
 
 } // namespace settings

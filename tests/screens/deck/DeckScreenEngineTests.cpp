@@ -39,8 +39,10 @@
 #include "Source/screens/deck/DeckButton_BPM.h"
 #include "Source/screens/deck/DeckButton_Common.h"
 #include "Source/screens/deck/DeckCfxFunction.h"
+#include "Source/screens/deck/PerformancePopupFxXyTableViewController.h"
 #include "Source/screens/deck/JogbCommonView.h"
 #include "Source/screens/deck/PerformanceEQView.h"
+#include "Source/screens/deck/PerformanceHeaderView.h"
 #include "Source/screens/deck/PerformanceTikoView.h"
 #include "Source/screens/deck/TempoEditView.h"
 #include "Source/screens/deck/DeckDJSystemUpdateCUE.h"
@@ -1960,11 +1962,12 @@ TEST (DeckScreenStripLive, TheTempoFaderMovesTheDeck)
     EXPECT_TRUE (screen.BpmText1_.startsWith ("108")) << screen.BpmText1_;
 }
 
-// A press of a strip's performance button opens its deck's panel where the
-// deck's performance panels lie (the EQ panel: none is stored), with the
-// selected images; a second press closes it. The controller button does the
-// same with the deck's compact-controller panel, and so does the performance
-// button while a compact-family controller is connected.
+// A press of a strip's performance button opens its deck's performance
+// header where the deck's performance panels lie, showing its chooser, with
+// the selected images; a second press (the fade over) closes it. The
+// controller button does the same with the deck's compact-controller panel,
+// and so does the performance button while a compact-family controller is
+// connected.
 TEST (DeckScreenStripLive, ThePerformanceAndControllerButtonsOpenAndCloseTheirPanels)
 {
     ScreenRig r;
@@ -1979,19 +1982,22 @@ TEST (DeckScreenStripLive, ThePerformanceAndControllerButtonsOpenAndCloseTheirPa
         return showsImage (button.currentBackgroundImage(), buttonImage) && showsImage (icon.image, iconImage);
     };
     ASSERT_TRUE (looks (*strip2.PerformanceBtn_, *strip2.PerformanceView_, "btn_round38_1nrm.png", "icon_performance2_1nrm.png"));
-    auto* eq = screen.eqPanel (2);
-    ASSERT_NE (eq, nullptr);
-    EXPECT_EQ (eq->superview(), nullptr);
+    auto* header = screen.performanceHeader (2);
+    ASSERT_NE (header, nullptr);
+    EXPECT_EQ (header->superview(), nullptr);
 
     press (*strip2.PerformanceBtn_);
     EXPECT_TRUE (screen.PerformanceViewDisp2_);
     EXPECT_FALSE (screen.PerformanceViewDisp1_);
-    EXPECT_EQ (eq->superview(), screen.getView());
-    EXPECT_EQ (eq->getFrame(), screen.performancePanelPlace (2));
+    EXPECT_EQ (header->superview(), screen.getView());
+    EXPECT_TRUE (header->PullDwonListOpen_);
+    EXPECT_EQ (header->getFrame(), screen.performancePanelPlace (2));
     EXPECT_TRUE (looks (*strip2.PerformanceBtn_, *strip2.PerformanceView_, "btn_round38_2slc.png", "icon_performance2_2slc.png"));
+    ui::Clock::shared().advance (0.25);
     press (*strip2.PerformanceBtn_);
     EXPECT_FALSE (screen.PerformanceViewDisp2_);
-    EXPECT_EQ (eq->superview(), nullptr);
+    ui::Clock::shared().advance (0.25);
+    EXPECT_EQ (header->superview(), nullptr);
     EXPECT_TRUE (looks (*strip2.PerformanceBtn_, *strip2.PerformanceView_, "btn_round38_1nrm.png", "icon_performance2_1nrm.png"));
 
     auto& strip1 = *screen.JogbCommonView1_;
@@ -2114,14 +2120,16 @@ TEST (DeckScreenCfxLive, AChosenColourEffectIsAppliedNamedAndKept)
     auto& strip = *screen.JogbCommonView2_;
     EXPECT_EQ (strip.CfxSettingLabel_->getText(), platform::LocalizedString::get ("CFXFilter"));
     strip.CfxSettingBtn_->sendActions (ui::Control::touchDown);
-    auto* chooser = dynamic_cast<ui::AlertController*> (screen.presentedViewController());
+    auto* shown = dynamic_cast<ui::NavigationController*> (screen.presentedViewController());
+    ASSERT_NE (shown, nullptr);
+    auto* chooser = dynamic_cast<deck::PerformancePopupFxXyTableViewController*> (shown->topViewController());
     ASSERT_NE (chooser, nullptr);
-    ASSERT_EQ (chooser->actions().size(), 6u);
     chooser->view();
-    auto* noise = chooser->buttonFor (chooser->actions()[3].title);
-    ASSERT_NE (noise, nullptr);
-    noise->sendActions (ui::Control::touchUpInside);
+    ASSERT_EQ (chooser->list().size(), 5);
+    EXPECT_EQ (chooser->Tag_, 4);
+    chooser->tapRow (3);
     ui::Clock::shared().advance (1.0);
+    EXPECT_EQ (screen.presentedViewController(), nullptr);
 
     auto& defaults = platform::UserDefaults::standard();
     EXPECT_EQ (defaults.integerForKey ("DECK2_XY_CFX"), 3);

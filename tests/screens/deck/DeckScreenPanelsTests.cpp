@@ -37,6 +37,10 @@
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
 #include "Source/screens/deck/PerformanceEQView.h"
+#include "Source/screens/deck/PerformanceHotCueView.h"
+#include "Source/screens/deck/PerformanceLoopView.h"
+#include "Source/screens/deck/PerformanceFxPadView.h"
+#include "Source/screens/deck/PerformanceFxXyView.h"
 #include "Source/screens/deck/PerformanceLevelBar.h"
 #include "Source/screens/deck/PerformanceSamplerView.h"
 #include "Source/screens/deck/PerformanceTikoView.h"
@@ -628,8 +632,16 @@ TEST (DeckScreenPanelSliders, TheScreenMirrorsTrimAndVolumeIntoEveryPanel)
         EXPECT_EQ (s.tikoPanel (deck)->Deck_, deck);
         const auto& panels = deck == 1 ? s.PerformancePanelArray1_ : s.PerformancePanelArray2_;
         ASSERT_EQ (panels.size(), 8u);
-        for (size_t slot : { 1u, 2u, 3u, 4u, 5u, 7u })
+        EXPECT_EQ (panels[1].get(), s.hotCuePanel (deck));
+        EXPECT_NE (s.hotCuePanel (deck), nullptr);
+        EXPECT_EQ (panels[2].get(), s.loopPanel (deck));
+        EXPECT_NE (s.loopPanel (deck), nullptr);
+        for (size_t slot : { 3u, 7u })
             EXPECT_EQ (panels[slot], nullptr) << slot;
+        ASSERT_NE (s.xyPanel (deck), nullptr) << deck;
+        ASSERT_NE (s.fxPadPanel (deck), nullptr) << deck;
+        EXPECT_EQ (s.xyPanel (deck)->Deck_, deck);
+        EXPECT_EQ (s.fxPadPanel (deck)->Deck_, deck);
     }
     // Every compact panel's groups laid out once more (as before it opens).
     for (int deck : { 1, 2 })

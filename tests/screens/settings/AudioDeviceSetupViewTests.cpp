@@ -9,6 +9,7 @@
 #include "Source/Audio/AudioDevice/MultiRouteAudioIODevice.h"
 #include "Source/Platform/AudioSession/ScriptedAudioSession.h"
 #include "Source/Platform/AudioUnit/OfflineAudioUnit.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/NavigationController.h"
 #include "Source/screens/deck/JogMainViewController.h"
@@ -268,5 +269,88 @@ TEST (AudioDeviceSetupView, TheAudioPageOffersRoutingOnAFourChannelCardAndFollow
     EXPECT_EQ (page->numberOfSections(), 3);
     EXPECT_EQ (page->itemNameForAtIndexPath ({ 2, 0 }), "Audio Split");
     deckScreen->audioDeviceName_ = {};
+    platform::UserDefaults::setStandardFile ({});
+}
+
+namespace
+{
+// The slider of the Audio page's row for `key`, found among the visible
+// cells' views.
+ui::Slider* sliderOf (settings::PreferenceView& page, const juce::String& key)
+{
+    page.table->layoutSubviews();
+    for (int s = 0; s < page.numberOfSections(); ++s)
+        for (int row = 0; row < page.numberOfRowsInSection (s); ++row)
+            if (page.itemNameForAtIndexPath ({ s, row }) == key)
+                if (auto* cell = page.table->cellForRow ({ s, row }))
+                    for (auto& child : cell->subviews())
+                        for (auto& inner : child->subviews())
+                            if (auto* slider = dynamic_cast<ui::Slider*> (inner.get()))
+                                return slider;
+    return nullptr;
+}
+} // namespace
+
+// With "Audio Split" on (two outputs, no controller), the headphone volume
+// slider's -1..1 reaches the engine as 0..1 and reads back from it; the
+// cue/master slider rests at 0 within 0.1 of its centre, and a double tap
+// sends the centre and shows the value read back.
+TEST (AudioDeviceSetupView, TheAudioPageSlidersDriveTheHeadphoneControls)
+{
+    testkit::TemporaryFolder folder;
+    platform::UserDefaults::setStandardFile (folder.file ("defaults.json"));
+    RoutingRig r;
+    auto deckScreen = deck::JogMainViewController::sharedInstance();
+    deckScreen->audioDeviceName_ = {};
+    deckScreen->TikoConnect_ = false;
+    PreferenceManager::sharedManager().setValue ("Audio Split", 1);
+    auto page = std::make_shared<settings::PreferenceView> (ui::Rect (0, 0, 667, 600), "Audio", r.manager.get());
+    page->table->layoutSubviews();
+    ASSERT_EQ (page->numberOfSections(), 3);
+    ASSERT_EQ (page->numberOfRowsInSection (2), 3);
+    auto* mixer = r.engine.getSystem()->getMixer();
+    ASSERT_NE (mixer, nullptr);
+
+    auto* volume = sliderOf (*page, "Headphone Volume");
+    ASSERT_NE (volume, nullptr);
+    EXPECT_EQ (volume->minimumValue, -1.0);
+    EXPECT_EQ (volume->maximumValue, 1.0);
+    struct Case
+    {
+        double slider, engine;
+    };
+    // The mixer keeps the level in 8 bits.
+    for (const auto k : { Case { -1.0, 0.0 }, Case { 0.0, 0.5 }, Case { 1.0, 1.0 } })
+    {
+        volume->setValue (k.slider);
+        volume->sendActions (ui::Control::valueChanged);
+        r.settle();
+        EXPECT_NEAR (mixer->getHeadphoneCueLevel(), k.engine, 0.003) << k.slider;
+        EXPECT_NEAR (page->value ("Headphone Volume"), k.slider, 0.006) << k.slider;
+    }
+
+    auto* mix = sliderOf (*page, "Cue/Master ratio");
+    ASSERT_NE (mix, nullptr);
+    auto* headphone = r.manager->getMixer()->getHeadphone();
+    for (const auto k : { Case { 0.05, 0.0 }, Case { -0.09, 0.0 }, Case { 0.5, 0.5 }, Case { (double) -0.1f, (double) -0.1f } })
+    {
+        mix->setValue (k.slider);
+        mix->sendActions (ui::Control::valueChanged);
+        EXPECT_EQ (mix->getValue(), k.engine) << k.slider;
+        EXPECT_EQ (headphone->getSlider().getValue(), k.engine) << k.slider;
+    }
+    mix->setValue (0.8);
+    mix->sendActions (ui::Control::valueChanged);
+    page->onDoubleTap (*mix);
+    EXPECT_EQ (headphone->getSlider().getValue(), 0.0);
+    auto* shown = sliderOf (*page, "Cue/Master ratio");
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->getValue(), 0.0);
+
+    // The controller's knob moves the mix: the page shows it.
+    headphone->setHeadphoneMix (-0.75);
+    platform::NotificationCenter::defaultCenter().post ("DeviceNotificationMasterHPRatioChanged");
+    EXPECT_EQ (sliderOf (*page, "Cue/Master ratio")->getValue(), -0.75);
+    page.reset();
     platform::UserDefaults::setStandardFile ({});
 }

@@ -11,6 +11,9 @@
 #include "Source/Platform/UI/NavigationController.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/settings/PreferenceManager.h"
+#include "Source/screens/settings/PreferenceView.h"
+#include "support/MessageThread.h"
+#include "support/RecordingUrlOpener.h"
 #include "support/TemporaryFolder.h"
 #include "support/ui/HeadlessScreen.h"
 
@@ -191,4 +194,89 @@ TEST (SettingsMenu, TheMenusEndIsAnnouncedOnce)
     }
     platform::NotificationCenter::defaultCenter().removeObserver (&observer);
     EXPECT_EQ (ends, 1);
+}
+
+namespace
+{
+// The row of `key` on a category page (its index path), or none.
+std::optional<ui::TableView::IndexPath> rowOf (settings::PreferenceView& page, const juce::String& key)
+{
+    for (int s = 0; s < page.numberOfSections(); ++s)
+        for (int r = 0; r < page.numberOfRowsInSection (s); ++r)
+            if (page.itemNameForAtIndexPath ({ s, r }) == key)
+                return ui::TableView::IndexPath { s, r };
+    return std::nullopt;
+}
+} // namespace
+
+// Information: a link row opens its address, the about row pushes its page
+// (empty until its view exists) and the firmware row names the connected
+// controller. Account: without a log-in every account row greys and takes
+// no touches, and a tap on it changes nothing.
+TEST (SettingsMenu, LinkFirmwareAboutAndAccountRows)
+{
+    MenuSettings settings;
+    testkit::RecordingUrlOpener opener;
+    {
+        ShownMenu shown (false, 0);
+        auto* information = shown.open ("Information");
+        ASSERT_NE (information, nullptr);
+        auto& page = *information->currentView;
+        const auto web = rowOf (page, "Qamo Web");
+        ASSERT_TRUE (web.has_value());
+        page.selectRow (*web);
+        const auto record = opener.waitForRecord();
+        ASSERT_EQ (record.size(), 2);
+        EXPECT_EQ (record[1], PreferenceManager::preferenceItem ("Qamo Web")["DefaultValue"].toString());
+        EXPECT_TRUE (record[1].startsWith ("https://"));
+
+        const auto about = rowOf (page, "About Qamo");
+        ASSERT_TRUE (about.has_value());
+        page.selectRow (*about);
+        shown.screen.advance (1.0);
+        ASSERT_EQ (shown.nav->viewControllers().size(), 3u);
+        EXPECT_EQ (shown.nav->topViewController()->title, cellTitle ("About Qamo"));
+    }
+    struct Case
+    {
+        bool connected;
+        int type;
+        const char* device;
+    };
+    for (const auto k : { Case { true, 3, "KZT-410" }, Case { false, 3, "KZT-410" }, Case { true, 1, "KZT-Tiko4" }, Case { false, 0, "KZT-Tiko4" } })
+    {
+        ShownMenu shown (k.connected, k.type);
+        EXPECT_EQ (settings::PreferenceView::firmwareDeviceName(), k.device) << k.type;
+    }
+    {
+        ShownMenu shown (true, 3);
+        std::vector<std::pair<int, juce::String>> launches;
+        settings::PreferenceView::firmwareUpdateLauncher() = [&] (int type, const juce::String& name) { launches.push_back ({ type, name }); };
+        auto* controller = shown.open ("Controller");
+        ASSERT_NE (controller, nullptr);
+        const auto firmware = rowOf (*controller->currentView, "Firmware Update for KZT-Fennick");
+        ASSERT_TRUE (firmware.has_value());
+        controller->currentView->selectRow (*firmware);
+        settings::PreferenceView::firmwareUpdateLauncher() = nullptr;
+        EXPECT_EQ (launches, (std::vector<std::pair<int, juce::String>> { { 0, "KZT-410" } }));
+    }
+
+    ShownMenu shown (false, 0);
+    auto* account = shown.open ("Account");
+    ASSERT_NE (account, nullptr);
+    auto& page = *account->currentView;
+    for (const char* key : { "Beatport", "MixCloud", "SoundCloud" })
+    {
+        const auto row = rowOf (page, key);
+        ASSERT_TRUE (row.has_value()) << key;
+        auto* cell = page.table->cellForRow (*row);
+        ASSERT_NE (cell, nullptr) << key;
+        // The answer comes from the background queue through the main one.
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([cell] { return ! cell->userInteractionEnabled; })) << key;
+        EXPECT_EQ (cell->textLabel->getTextColour(), juce::Colour (128, 128, 128)) << key;
+        EXPECT_EQ (cell->textLabel->getText(), cellTitle (key)) << key;
+        page.selectRow (*row);
+    }
+    testkit::pumpMessages (20);
+    EXPECT_EQ (shown.nav->viewControllers().size(), 2u);
 }

@@ -276,17 +276,22 @@ TEST (DjStreamTool, AFailedLogInCheckSaysWhatFailed)
         EXPECT_FALSE (juce::String (result.output).contains ("not logged in")) << result.output;
     }
 
-    // No answer in time.
-    tool.server.stall ("/me.json");
-    const auto late = tool.run ({ "--set", "url.total_timeout_ms=1000", "account" });
-    EXPECT_EQ (late.exitCode, 1);
-    EXPECT_TRUE (juce::String (late.output).contains ("the log-in could not be checked: Timeout was reached")) << late.output;
-
     // A refused log-in is forgotten: not logged in.
     tool.server.replyJson ("/me.json", "{\"error\":\"invalid_token\"}", 401);
     const auto refused = tool.run ({ "account" });
     EXPECT_EQ (refused.exitCode, 1);
     EXPECT_TRUE (juce::String (refused.output).contains ("djstream: not logged in (djstream login soundcloud)\n")) << refused.output;
+
+    // No answer in time. The short total time is stored (`--set` keeps
+    // it), so this case comes after the others: a loaded machine can take
+    // a second over a whole exchange. The refused log-in was forgotten:
+    // log in again first.
+    tool.server.replyJson ("/me.json", "{\"id\":3000000000,\"username\":\"dj\",\"country\":\"NL\"}");
+    ASSERT_EQ (tool.run ({ "login", "soundcloud" }).exitCode, 0);
+    tool.server.stall ("/me.json");
+    const auto late = tool.run ({ "--set", "url.total_timeout_ms=1000", "account" });
+    EXPECT_EQ (late.exitCode, 1);
+    EXPECT_TRUE (juce::String (late.output).contains ("the log-in could not be checked: Timeout was reached")) << late.output;
 }
 
 // A failed fetch says what failed: the HTTP status or the transport error.
@@ -340,9 +345,45 @@ TEST (DjStreamTool, VerboseTraceLinesGoToStandardError)
     EXPECT_FALSE (juce::String (trace.output).contains ("3000000000\tdj")) << trace.output;
 }
 
+// The application as a separate process on the test's configuration folder
+// (where `djstream login` stored its log-in), taking commands on its
+// standard input; `arguments` come after --stdin.
+std::unique_ptr<testkit::ToolSession> startApplication (const StreamTool& tool, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> all { "--stdin" };
+    all.insert (all.end(), arguments.begin(), arguments.end());
+    return std::make_unique<testkit::ToolSession> (
+        BRENMARDJ_PATH, all,
+        testkit::ToolSession::Environment { { "XDG_CONFIG_HOME", tool.folder.file ("config").getFullPathName().toStdString() } });
+}
+
+// The reply to a `load` of a streamed track given once the start-up check
+// of the stored log-in is done: while the application says the check is
+// still running, the load is given again a moment later, as it asks.
+std::string loadOnceChecked (testkit::ToolSession& app, const std::string& load)
+{
+    std::optional<std::string> reply;
+    for (int i = 0; i < 600; ++i)
+    {
+        if (! app.send (load + "\n"))
+            return "(the application's input is closed)";
+        do
+            reply = app.readLine (60000);
+        while (reply.has_value() && reply->rfind ("ok ", 0) != 0 && reply->rfind ("error: ", 0) != 0);
+        if (! reply.has_value())
+            return "(no reply)";
+        if (reply->find ("still being checked") == std::string::npos)
+            return *reply;
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+    return *reply;
+}
+
 // The application started after `djstream login` with the same settings
 // (its configuration folder) logs in again with the stored log-in, without
-// a page, and loads a SoundCloud track on a deck.
+// a page, and loads a SoundCloud track on a deck; while that check has no
+// answer yet, a load says the log-in is being checked (not that there is
+// none).
 TEST (DjStreamTool, TheApplicationUsesTheStoredLogIn)
 {
     StreamTool tool (LoopbackServer::Tls::matchingHost, "config/BrenmarDJ/UserDefaults.json");
@@ -359,30 +400,40 @@ TEST (DjStreamTool, TheApplicationUsesTheStoredLogIn)
     tool.server.serveBytes ("/media/81.mp3", resource);
     tool.server.replyJson ("/partner/tracks/soundcloud:tracks:81/play",
                            "{\"media\":{\"http\":\"" + tool.server.baseUrl() + "/media/81.mp3\"}}");
+    const auto meReply = "{\"id\":3000000000,\"username\":\"dj\",\"country\":\"NL\"}";
+    const auto account = [&] (const std::string& totalTimeoutMs) {
+        return tool.run ({ "--set", juce::String ("url.total_timeout_ms=") + totalTimeoutMs, "account" }).exitCode;
+    };
 
-    const auto script = tool.folder.file ("script.txt");
-    script.replaceWithText ("wait 4000\nload 1 soundcloud:tracks:81\nquit\n");
-    const auto app = testkit::runTool ("/usr/bin/env",
-                                       { "XDG_CONFIG_HOME=" + tool.folder.file ("config").getFullPathName(), BRENMARDJ_PATH,
-                                         "--audio-device", "null", "--script", script.getFullPathName() },
-                                       120000);
-    EXPECT_EQ (app.exitCode, 0) << app.output;
-    EXPECT_TRUE (juce::String (app.output).contains ("ok deck1 soundcloud:tracks:81")) << app.output;
+    {
+        // The check's request stays unanswered (for 8 s, the stored limit).
+        ASSERT_EQ (account ("8000"), 0);
+        tool.server.stall ("/me.json");
+        auto app = startApplication (tool, { "--audio-device", "null" });
+        ASSERT_TRUE (app->started());
+        for (int i = 0; i < 1200 && tool.server.requestsTo ("/me.json").size() < 3; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        ASSERT_EQ (tool.server.requestsTo ("/me.json").size(), 3u) << app->transcript();
+        ASSERT_TRUE (app->send ("load 1 soundcloud:tracks:81\n"));
+        const auto reply = app->readLineStartingWith ("error: ", 60000);
+        ASSERT_TRUE (reply.has_value()) << app->transcript();
+        EXPECT_EQ (*reply, "error: SoundCloud's stored log-in is still being checked; load it again in a moment: soundcloud:tracks:81");
+        ASSERT_TRUE (app->send ("quit\n"));
+        EXPECT_EQ (app->finish (60000), 0) << app->transcript();
+    }
+
+    // Answered: once the check is done (a load stops being told to wait),
+    // the load goes through.
+    tool.server.replyJson ("/me.json", meReply);
+    ASSERT_EQ (account ("300000"), 0);
+    auto app = startApplication (tool, { "--audio-device", "null" });
+    ASSERT_TRUE (app->started());
+    const auto reply = loadOnceChecked (*app, "load 1 soundcloud:tracks:81");
+    EXPECT_EQ (reply.rfind ("ok deck1 soundcloud:tracks:81", 0), 0u) << app->transcript();
+    ASSERT_TRUE (app->send ("quit\n"));
+    EXPECT_EQ (app->finish (60000), 0) << app->transcript();
     EXPECT_EQ (tool.server.requestsTo ("/connect").size(), 1u);
-    EXPECT_GE (tool.server.requestsTo ("/me.json").size(), 2u);
     EXPECT_FALSE (tool.server.requestsTo ("/media/81.mp3").empty());
-}
-
-// The application as a separate process on the test's configuration folder
-// (where `djstream login` stored its log-in), taking commands on its
-// standard input; `arguments` come after --stdin.
-std::unique_ptr<testkit::ToolSession> startApplication (const StreamTool& tool, const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> all { "--stdin" };
-    all.insert (all.end(), arguments.begin(), arguments.end());
-    return std::make_unique<testkit::ToolSession> (
-        BRENMARDJ_PATH, all,
-        testkit::ToolSession::Environment { { "XDG_CONFIG_HOME", tool.folder.file ("config").getFullPathName().toStdString() } });
 }
 
 // A stored log-in that the application cannot check (the server's
@@ -417,6 +468,9 @@ namespace
 // A chirp whose frequency tells the track's position: 300 Hz at its start,
 // rising 100 Hz a second; the same on both channels, at half scale.
 constexpr double kChirpStartHz = 300.0, kChirpHzPerSecond = 100.0;
+// The stalled track's length: room for sound after its bytes come, however
+// far a slow machine's deck has played on in the meantime.
+constexpr double kStalledTrackSeconds = 30.0;
 
 testkit::Pcm makeChirpPcm (double seconds)
 {
@@ -471,7 +525,7 @@ TEST (DjStreamTool, TheApplicationPlaysOnInTimeWhileTheServerStalls)
     StreamTool tool (LoopbackServer::Tls::matchingHost, "config/BrenmarDJ/UserDefaults.json");
     ASSERT_EQ (tool.run ({ "login", "soundcloud" }).exitCode, 0);
     const auto mp3 = tool.folder.file ("chirp.mp3");
-    ASSERT_TRUE (testkit::encodeWithFfmpeg (makeChirpPcm (24.0), mp3, { "-c:a", "libmp3lame", "-b:a", "320k" }));
+    ASSERT_TRUE (testkit::encodeWithFfmpeg (makeChirpPcm (kStalledTrackSeconds), mp3, { "-c:a", "libmp3lame", "-b:a", "320k" }));
     const auto bytes = testkit::readBytes (mp3);
     // The download's pieces are 98,304 bytes: the tail and three pieces, a
     // little over 7 s at 320 kb/s, then the stall.
@@ -487,14 +541,11 @@ TEST (DjStreamTool, TheApplicationPlaysOnInTimeWhileTheServerStalls)
     const auto out = tool.folder.file ("o.wav");
     auto app = startApplication (tool, { "--audio-device", "null", "--audio-out", out.getFullPathName().toStdString() });
     ASSERT_TRUE (app->started());
-    // Once the start-up check of the stored log-in has fetched the features
-    // (its last request), the service is logged in.
-    for (int i = 0; i < 1200 && tool.server.requestsTo ("/partner/me/features").size() < 2; ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    ASSERT_EQ (tool.server.requestsTo ("/partner/me/features").size(), 2u) << app->transcript();
-    ASSERT_TRUE (app->send ("wait 500\nxfassign 1 thru\nfader 1 1\nload 1 soundcloud:tracks:82\n"));
-    const auto loaded = app->readLineStartingWith ("ok deck1 soundcloud", 60000);
-    ASSERT_TRUE (loaded.has_value()) << app->transcript();
+    ASSERT_TRUE (app->send ("xfassign 1 thru\nfader 1 1\n"));
+    ASSERT_TRUE (app->readLineStartingWith ("ok", 60000).has_value()) << app->transcript();
+    ASSERT_TRUE (app->readLineStartingWith ("ok", 60000).has_value()) << app->transcript();
+    const auto loaded = loadOnceChecked (*app, "load 1 soundcloud:tracks:82");
+    ASSERT_EQ (loaded.rfind ("ok deck1 soundcloud", 0), 0u) << app->transcript();
     ASSERT_TRUE (app->send ("deck1 play\n"));
     const auto started = app->readLineStartingWith ("ok", 60000);
     ASSERT_TRUE (started.has_value()) << app->transcript();
@@ -522,7 +573,13 @@ TEST (DjStreamTool, TheApplicationPlaysOnInTimeWhileTheServerStalls)
     for (int i = 0; i < 1200 && gate.bytesSent() < bytes.size(); ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
     ASSERT_GE (gate.bytesSent(), bytes.size());
-    ASSERT_TRUE (app->send ("wait 6000\nstatus\n"));
+    // Then play on to the track's end, and a second past it.
+    ASSERT_TRUE (app->send ("status\n"));
+    const auto arrived = app->readLineStartingWith ("ok deck1 ", 60000);
+    ASSERT_TRUE (arrived.has_value()) << app->transcript();
+    const auto toEnd = std::clamp (kStalledTrackSeconds * 1000.0 - numberAfter (*arrived, "playing at ") + 1000.0, 1000.0,
+                                   kStalledTrackSeconds * 1000.0);
+    ASSERT_TRUE (app->send ("wait " + std::to_string ((int) toEnd) + "\nstatus\n"));
     const auto last = app->readLineStartingWith ("ok deck1 ", 60000);
     ASSERT_TRUE (last.has_value()) << app->transcript();
     ASSERT_TRUE (app->send ("quit\n"));
@@ -580,8 +637,11 @@ TEST (DjStreamTool, TheApplicationPlaysOnInTimeWhileTheServerStalls)
         else
             runs.back().to = i + 1;
     }
-    // The last tenths may hold the end of the output.
-    if (runs.back().kind == silent && runs.back().to - runs.back().from < 10)
+    // The last tenths may hold the end of the output, and the output runs
+    // on past the track's end: silence there is the track having ended, not
+    // bytes missing.
+    if (runs.back().kind == silent
+        && (runs.back().to - runs.back().from < 10 || runs.back().from / 10.0 - line >= kStalledTrackSeconds - 0.2))
         runs.pop_back();
     std::string told;
     for (const auto& r : runs)

@@ -135,6 +135,7 @@ std::vector<std::string> LibraryAnalysis::takeResultLines()
 
 void LibraryAnalysis::addLine (const AudioID* track, const std::string& text)
 {
+    ++steps;
     const std::lock_guard<std::mutex> hold (linesLock);
     lines.push_back ((track != nullptr ? trackText (*track) : std::string ("-")) + "\t" + text);
 }

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,6 +47,10 @@ public:
     // Asks for a replay of the track's stored analysis, as a deck load does.
     std::string replay (const AudioID& track);
     bool isIdle();
+    // How many steps (an overview, a grid, a tempo, a track done or failed)
+    // the analysis has reported so far: a wait for the queue can tell a
+    // long queue that moves from one that stands.
+    std::size_t stepsReported() const { return steps.load(); }
 
     // TYPE:ID, title, bpm (x 100), key, gain, peak, analyzeStatus; empty
     // when the library has no single row for the track.
@@ -75,6 +80,7 @@ private:
     db::DatabaseIF& facade;
     std::mutex linesLock;
     std::vector<std::string> lines;
+    std::atomic<std::size_t> steps { 0 };
 };
 
 } // namespace djlibrary
