@@ -6,9 +6,17 @@
 // Each case renders 60 s of blocks after a warm-up and reports the mean, the
 // 99.9th percentile and the worst block. Printed after Google Benchmark's
 // report.
+//
+// Also the tap-to-sound latency of a pad: the shipped "Clapsnare" sample
+// loaded as the sampler pads load it (played to its end), launched as a
+// pad press launches it between two blocks, 200 times at different places
+// in the block grid; the frames from the launch to the first non-zero
+// output sample (mean and worst, in frames and ms, offline: the unit's own
+// delay, not a device's buffers).
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/IBeatGrid.h"
 #include "Source/Audio/Sync/ISyncMaster.h"
+#include "Source/AudioWorkstation/MultiTrackPlayer/Unit/ClipSlotManager.h"
 #include "Source/AudioWorkstation/MultiTrackPlayer/Unit/MultiTrackPlayerUnit.h"
 #include "Source/Common/Tools/SystemThreadIdentifier.h"
 #include "support/Signals.h"
@@ -167,6 +175,78 @@ Shares measure (int playingLoops)
     return shares;
 }
 
+struct Latency
+{
+    double meanFrames = 0.0, worstFrames = 0.0;
+    int presses = 0;
+};
+Latency latency;
+
+void measureTapToSound()
+{
+    AudioThreadCallbacker callbacker (AudioThreadCallbacker::kDefaultRingBytes);
+    MultiTrackPlayerConfig config;
+    config.callbacker = &callbacker;
+    MultiTrackPlayerUnit unit (config, std::make_unique<LocalSyncManager> (&callbacker));
+    unit.initialize();
+    auto* clip = new AudioClipInfo();
+    const ClipInfoPtr held (clip);
+    clip->location = juce::File (DJ_SAMPLER_PACK_FOLDER).getChildFile ("Essentials Pack/Clapsnare.wav").getFullPathName();
+    clip->playMode = kClipPlayModeStopOnRequest;
+    clip->syncEnabled = false;
+    auto* track = unit.getTrack (0);
+    if (ClipSlotManager::prepareToLoadClip (clip, (int) kRate).get() == nullptr)
+        return;
+    track->loadClip (clip, 0);
+
+    juce::AudioBuffer<float> buffer (6, kBlock);
+    juce::MidiBuffer midi;
+    const auto block = [&] {
+        buffer.clear();
+        unit.processBlock (buffer, midi);
+        for (int i = 0; i < kBlock; ++i)
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                if (buffer.getSample (c, i) != 0.0f)
+                    return i;
+        return -1;
+    };
+    SystemThreadIdentifier::setAudioThreadId();
+    for (int i = 0; i < 20; ++i)
+        block();
+    double total = 0.0;
+    for (int press = 0; press < 200; ++press)
+    {
+        for (int idle = 0; idle < press % 5; ++idle)
+            block();
+        track->launchClip (1.0f, 0, false, 0);
+        int frames = 0;
+        for (int b = 0; b < 400; ++b)
+        {
+            const int first = block();
+            if (first >= 0)
+            {
+                frames += first;
+                break;
+            }
+            frames += kBlock;
+        }
+        total += frames;
+        latency.worstFrames = std::max (latency.worstFrames, (double) frames);
+        ++latency.presses;
+        track->stopClip (true, false);
+        for (int b = 0; b < 8; ++b)
+            block();
+    }
+    SystemThreadIdentifier::clearAudioThreadId();
+    latency.meanFrames = latency.presses > 0 ? total / latency.presses : 0.0;
+}
+
+void BM_SamplerTapToSound (benchmark::State& state)
+{
+    for (auto _ : state)
+        measureTapToSound();
+}
+
 void BM_SamplerIdle16 (benchmark::State& state)
 {
     for (auto _ : state)
@@ -181,6 +261,7 @@ void BM_SamplerSyncedLoops8 (benchmark::State& state)
 
 BENCHMARK (BM_SamplerIdle16)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SamplerSyncedLoops8)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SamplerTapToSound)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace
 
 int main (int argc, char** argv)
@@ -194,5 +275,9 @@ int main (int argc, char** argv)
     for (const auto& [name, s] : results)
         std::printf ("  %-30s mean %6.2f %%  p99.9 %6.2f %%  worst %6.2f %%\n", name.c_str(), 100.0 * s.mean,
                      100.0 * s.p999, 100.0 * s.worst);
+    if (latency.presses > 0)
+        std::printf ("Pad tap to first sound at %d-frame blocks (%d presses): mean %.1f frames (%.2f ms), worst %.0f frames (%.2f ms)\n",
+                     kBlock, latency.presses, latency.meanFrames, latency.meanFrames * 1000.0 / kRate, latency.worstFrames,
+                     latency.worstFrames * 1000.0 / kRate);
     return 0;
 }

@@ -58,14 +58,14 @@ void SamplerControlComp::playWhenReady (vqxfrm::MultiRouteAudioIODeviceExtension
     if (track == nullptr || isTimerRunning())
         return;
     if (session != nullptr && ! session->isAudioSessionActive())
-    {
         session->requestStartAudioSession();
-        if (! isReady())
-        {
-            checks = 0;
-            startTimer (kCheckMs);
-            return;
-        }
+    // A clip still loading starts once it is ready, whether or not the
+    // session had to be started: a press is never lost to the load.
+    if (! isReady())
+    {
+        checks = 0;
+        startTimer (kCheckMs);
+        return;
     }
     launchIfReady();
 }

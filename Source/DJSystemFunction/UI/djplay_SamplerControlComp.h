@@ -17,9 +17,10 @@ namespace djplay
 
 // One sampler pad (pad index deck x 8 + pad, 0..15): watches clip track p
 // of the sampler engine, tells its listeners of every state change, and
-// starts slot 0 when pressed once the clip is ready. When the audio session
-// has to be started first, the pad polls its clip every 10 ms, at most 50
-// times, on the message thread's timer (the thread keeps running).
+// starts slot 0 when pressed once the clip is ready. A pad whose clip is
+// still loading (or whose audio session has to be started first) polls its
+// clip every 10 ms, at most 50 times, on the message thread's timer (the
+// thread keeps running).
 //
 // Threads: message thread. It leaves its clip track when destroyed.
 class SamplerControlComp : public vqxfrm::IClipTrackStatListener, private juce::Timer

@@ -1,4 +1,5 @@
 #include "DeckDJSystemUpdateGUI.h"
+#include "PerformanceSamplerView.h"
 
 #include "ControllerPagePanel.h"
 #include "JogbCommonView.h"
@@ -115,6 +116,8 @@ void DeckDJSystemUpdateGUI::colourFxKnobMoved (JogMainViewController& screen, in
 void DeckDJSystemUpdateGUI::samplerPadChanged (JogMainViewController& screen, int deckIndex, int padId, int state)
 {
     screen.SamplerPadState_[(size_t) deckIndex][(size_t) (padId - kFirstSamplerPad)] = state;
+    if (auto* sampler = screen.samplerPanel (deckIndex + 1))
+        sampler->samplerState (padId, state);
     if (auto* panel = dynamic_cast<ControllerPagePanel*> (pick (deckIndex, screen.JogWcView1_, screen.JogWcView2_).get()))
         panel->samplerState (padId, state);
 }

@@ -215,7 +215,11 @@ void PerformanceHeaderView::createPerformanceView (int index, int id)
         else if (selected && panel != nullptr)
         {
             if (auto* sampler = dynamic_cast<PerformanceSamplerView*> (panel.get()))
+            {
                 sampler->resizeObject (false);
+                // Shown again: out of edit mode, the pads as they are.
+                sampler->updateSampler();
+            }
             putIn (panel);
         }
     }
