@@ -179,6 +179,14 @@ void PcmReaderTemplate<Float2>::moveAnchor()
     bufStart.store (request, std::memory_order_relaxed);
 }
 
+bool PcmReaderTemplate<Float2>::requestMovesAnchor (std::int32_t request) const noexcept
+{
+    const std::int32_t start = bufStart.load (std::memory_order_relaxed);
+    const std::int64_t first = (std::int64_t) start - behindCount.load (std::memory_order_relaxed);
+    const std::int64_t end = (std::int64_t) start + aheadCount.load (std::memory_order_relaxed);
+    return request < first || request > end || std::abs ((std::int64_t) request - start) >= kAnchorSlack;
+}
+
 void PcmReaderTemplate<Float2>::rateSides()
 {
     const std::int32_t start = bufStart.load (std::memory_order_relaxed);
@@ -292,7 +300,11 @@ std::int32_t PcmReaderTemplate<Float2>::read (std::int32_t firstFrame, Float2* d
         done += piece;
 
         requestedPosition.store (frame, std::memory_order_relaxed);
-        notify();
+        // A decoder that has filled both sides sleeps until a request moves
+        // the anchor; waking it for every read that does not would only
+        // hand the processor back and forth.
+        if (requestMovesAnchor (frame))
+            notify();
 
         for (;;)
         {
@@ -323,6 +335,7 @@ std::int32_t PcmReaderTemplate<Float2>::read (std::int32_t firstFrame, Float2* d
 
             const juce::SpinLock::ScopedUnlockType unlock (bufferLock);
             requestedPosition.store (frame, std::memory_order_relaxed);
+            notify();
             juce::Thread::sleep (1);
         }
     }

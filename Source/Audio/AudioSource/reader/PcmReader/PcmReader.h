@@ -61,6 +61,10 @@ private:
     void stopDecoding();
     void clearBuffered();
     void moveAnchor();
+    // Whether a request at `request` makes the thread's next pass move the
+    // anchor (the only change a request brings to a decoder that has filled
+    // both sides).
+    bool requestMovesAnchor (std::int32_t request) const noexcept;
     void rateSides();
     void fillAhead();
     void fillBehind();
