@@ -266,6 +266,7 @@ void PcmReaderTemplate<Float2>::run()
         const auto behind = behindState.load (std::memory_order_relaxed);
         if (ahead == 3 && behind == 3)
         {
+            passes.fetch_add (1, std::memory_order_relaxed);
             wait (10);
             continue;
         }
@@ -276,6 +277,7 @@ void PcmReaderTemplate<Float2>::run()
         else
             fillAhead();
         rateSides();
+        passes.fetch_add (1, std::memory_order_relaxed);
     }
 }
 
@@ -303,8 +305,17 @@ std::int32_t PcmReaderTemplate<Float2>::read (std::int32_t firstFrame, Float2* d
         // A decoder that has filled both sides sleeps until a request moves
         // the anchor; waking it for every read that does not would only
         // hand the processor back and forth.
+        // Once woken, it moves the anchor in its next pass, to wherever the
+        // latest request then lies: one wake per pass is enough.
         if (requestMovesAnchor (frame))
-            notify();
+        {
+            const auto pass = passes.load (std::memory_order_relaxed);
+            if (pass != passWoken)
+            {
+                passWoken = pass;
+                notify();
+            }
+        }
 
         for (;;)
         {
