@@ -33,9 +33,7 @@
 
 #include <benchmark/benchmark.h>
 #include <dsp/keydetection/GetKeyMode.h>
-#include <dsp/onsets/DetectionFunction.h>
 #include <dsp/tempotracking/DownBeat.h>
-#include <dsp/tempotracking/TempoTrackV2.h>
 #include <ebur128.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -198,9 +196,9 @@ std::string keyOurs (const std::vector<float>& signal, std::int64_t frames)
     return KeyDetector::keyName (code);
 }
 
-std::string keyQm()
+// The QM DSP library's key of `signal` (its last answer), 0 for none.
+int qmKeyOf (const std::vector<float>& signal)
 {
-    const auto& signal = track();
     GetKeyMode detector (kRate, 440.0f, 10.0, 10.0);
     const auto block = detector.getBlockSize(), hop = detector.getHopSize();
     std::vector<double> frame (block);
@@ -210,6 +208,12 @@ std::string keyQm()
         std::copy_n (signal.data() + at, block, frame.data());
         key = detector.process (frame.data());
     }
+    return key;
+}
+
+std::string keyQm()
+{
+    const int key = qmKeyOf (track());
     static const char* const names[25] = { "-",  "C",  "Db",  "D",  "Eb",  "E",  "F#",  "G",  "Ab",
                                            "A",  "Bb", "B",   "Cm", "C#m", "Dm", "Ebm", "Em", "Fm",
                                            "F#m", "Gm", "G#m", "Am", "Bbm", "Bm", "-" };
@@ -439,42 +443,14 @@ std::size_t wholeQm (const std::vector<float>& mono, int seconds)
     std::vector<float> signal ((std::size_t) seconds * kRate);
     for (std::size_t i = 0; i < signal.size(); ++i)
         signal[i] = mono[i % mono.size()];
-    constexpr int kStep = 512, kFrame = 1024;
-    DFConfig config {};
-    config.stepSize = kStep;
-    config.frameLength = kFrame;
-    config.DFType = DF_COMPLEXSD;
-    config.dbRise = 3.0;
-    config.adaptiveWhitening = false;
-    config.whiteningRelaxCoeff = -1.0;
-    config.whiteningFloor = -1.0;
-    DetectionFunction detection (config);
-    DownBeat downBeat ((float) kRate, 16, kStep);
-    std::vector<double> frame (kFrame), df;
-    for (std::size_t at = 0; at + kFrame <= signal.size(); at += kStep)
-    {
-        std::copy_n (signal.data() + at, kFrame, frame.data());
-        df.push_back (detection.processTimeDomain (frame.data()));
-        downBeat.pushAudioBlock (signal.data() + at);
-    }
-    std::vector<double> trimmed (df.begin() + std::min<std::size_t> (2, df.size()), df.end());
-    TempoTrackV2 tracker (kRate, kStep);
-    std::vector<double> periods (trimmed.size(), 0.0), tempi, beats;
-    tracker.calculateBeatPeriod (trimmed, periods, tempi);
-    tracker.calculateBeats (trimmed, periods, beats);
+    DownBeat downBeat ((float) kRate, 16, kQmBeatStep);
+    const auto beats = qmBeats (signal, &downBeat);
     std::size_t decimated = 0;
     const float* audio = downBeat.getBufferedAudio (decimated);
     std::vector<int> downbeats;
     downBeat.setBeatsPerBar (4);
     downBeat.findDownBeats (audio, decimated, beats, downbeats);
-    GetKeyMode key (kRate, 440.0f, 10.0, 10.0);
-    const auto block = key.getBlockSize(), hop = key.getHopSize();
-    std::vector<double> keyFrame (block);
-    for (std::size_t at = 0; at + block <= signal.size(); at += hop)
-    {
-        std::copy_n (signal.data() + at, block, keyFrame.data());
-        key.process (keyFrame.data());
-    }
+    qmKeyOf (signal);
     return beats.size();
 }
 
