@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 #include <dsp/onsets/DetectionFunction.h>
+#include <dsp/tempotracking/DownBeat.h>
 #include <dsp/tempotracking/TempoTrackV2.h>
 
 #include <algorithm>
@@ -44,7 +45,7 @@ const int kSeconds = [] {
     const char* text = std::getenv ("DJ_BENCH_SECONDS");
     return text != nullptr && std::atoi (text) > 0 ? std::max (20, std::atoi (text)) : 180;
 }();
-constexpr int kStep = 512;
+constexpr int kStep = kQmBeatStep;
 constexpr int kFrame = 1024;
 
 const std::vector<float>& track()
@@ -112,9 +113,10 @@ double analyseAubio()
     return bpm;
 }
 
-double analyseQm()
+} // namespace
+
+std::vector<double> qmBeats (const std::vector<float>& signal, DownBeat* downBeat)
 {
-    const auto& signal = track();
     DFConfig config {};
     config.stepSize = kStep;
     config.frameLength = kFrame;
@@ -129,6 +131,8 @@ double analyseQm()
     {
         std::copy_n (signal.data() + at, kFrame, frame.data());
         df.push_back (detection.processTimeDomain (frame.data()));
+        if (downBeat != nullptr)
+            downBeat->pushAudioBlock (signal.data() + at);
     }
     // The tracker skips the first two values of the detection function.
     std::vector<double> trimmed (df.begin() + std::min<std::size_t> (2, df.size()), df.end());
@@ -138,6 +142,14 @@ double analyseQm()
     std::vector<double> periods (trimmed.size(), 0.0), tempi, beats;
     tracker.calculateBeatPeriod (trimmed, periods, tempi);
     tracker.calculateBeats (trimmed, periods, beats);
+    return beats;
+}
+
+namespace
+{
+double analyseQm()
+{
+    const auto beats = qmBeats (track(), nullptr);
     if (beats.size() < 2)
         return 0.0;
     // BPM from the median beat interval.

@@ -10,7 +10,9 @@
 //     with a quiet intro and breakdown.
 // Overview and first pass have no peer. After the table: the key stage's
 // peak heap memory on a 29-minute track, the whole worker on a 3-minute
-// WAV file (decoding, files and all), and how long stopAnalyze blocks on a
+// WAV file (decoding, files and all; with its CPU time and context
+// switches, against the QM DSP library's beats, downbeats and key on the
+// same audio in memory), and how long stopAnalyze blocks on a
 // 60-minute track when the stop comes just before or just after the end of
 // the first pass (the beat analyser's run and the key stages finish first).
 // DJ_BENCH_SECONDS shortens the bench track, and the long tracks with it.
@@ -31,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 #include <dsp/keydetection/GetKeyMode.h>
+#include <dsp/tempotracking/DownBeat.h>
 #include <ebur128.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -42,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <map>
 #include <mutex>
 #include <new>
@@ -192,9 +196,9 @@ std::string keyOurs (const std::vector<float>& signal, std::int64_t frames)
     return KeyDetector::keyName (code);
 }
 
-std::string keyQm()
+// The QM DSP library's key of `signal` (its last answer), 0 for none.
+int qmKeyOf (const std::vector<float>& signal)
 {
-    const auto& signal = track();
     GetKeyMode detector (kRate, 440.0f, 10.0, 10.0);
     const auto block = detector.getBlockSize(), hop = detector.getHopSize();
     std::vector<double> frame (block);
@@ -204,6 +208,12 @@ std::string keyQm()
         std::copy_n (signal.data() + at, block, frame.data());
         key = detector.process (frame.data());
     }
+    return key;
+}
+
+std::string keyQm()
+{
+    const int key = qmKeyOf (track());
     static const char* const names[25] = { "-",  "C",  "Db",  "D",  "Eb",  "E",  "F#",  "G",  "Ab",
                                            "A",  "Bb", "B",   "Cm", "C#m", "Dm", "Ebm", "Em", "Fm",
                                            "F#m", "Gm", "G#m", "Am", "Bbm", "Bm", "-" };
@@ -424,6 +434,43 @@ void startWorker (std::int64_t id, const juce::File& file, Receiver& receiver)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
 }
 
+// The peer of the whole worker: the QM DSP library's beat tracking
+// (complex spectral difference, 1024/512, TempoTrackV2), its downbeats (4/4)
+// and its key detector over `seconds` of `mono` repeated, as a driver of the
+// library runs them; answers the number of beats found.
+std::size_t wholeQm (const std::vector<float>& mono, int seconds)
+{
+    std::vector<float> signal ((std::size_t) seconds * kRate);
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        signal[i] = mono[i % mono.size()];
+    DownBeat downBeat ((float) kRate, 16, kQmBeatStep);
+    const auto beats = qmBeats (signal, &downBeat);
+    std::size_t decimated = 0;
+    const float* audio = downBeat.getBufferedAudio (decimated);
+    std::vector<int> downbeats;
+    downBeat.setBeatsPerBar (4);
+    downBeat.findDownBeats (audio, decimated, beats, downbeats);
+    qmKeyOf (signal);
+    return beats.size();
+}
+
+// The process's CPU time and context switches so far, all threads
+// together: the worker's hand-offs between its threads show as switches.
+struct ProcessUsage
+{
+    double cpuSeconds = 0.0;
+    long voluntarySwitches = 0;
+    long involuntarySwitches = 0;
+};
+
+ProcessUsage processUsage()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    auto seconds = [] (const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec * 1e-6; };
+    return { seconds (usage.ru_utime) + seconds (usage.ru_stime), usage.ru_nvcsw, usage.ru_nivcsw };
+}
+
 double wholeWorkerSeconds (const juce::File& file, std::string& note)
 {
     Receiver receiver;
@@ -508,10 +555,26 @@ void printTable()
         return;
     }
     std::string note;
+    const auto usageBefore = processUsage();
     const double whole = wholeWorkerSeconds (three, note);
+    const auto usageAfter = processUsage();
     std::printf ("Worker end to end on a %d s WAV file (decoding on its own thread, files written): %.0f ms, "
                  "%.1fx real time (%s)\n",
                  kSeconds, whole * 1000.0, kSeconds / whole, note.c_str());
+    std::printf ("  its threads: %.2f CPU-s (%.2f CPU-s per audio minute), %ld voluntary and %ld involuntary "
+                 "context switches\n",
+                 usageAfter.cpuSeconds - usageBefore.cpuSeconds,
+                 (usageAfter.cpuSeconds - usageBefore.cpuSeconds) * 60.0 / kSeconds,
+                 usageAfter.voluntarySwitches - usageBefore.voluntarySwitches,
+                 usageAfter.involuntarySwitches - usageBefore.involuntarySwitches);
+    const auto peerBefore = processUsage();
+    const auto peerBeats = wholeQm (minute, kSeconds);
+    const auto peerAfter = processUsage();
+    const double ourCpu = usageAfter.cpuSeconds - usageBefore.cpuSeconds;
+    const double peerCpu = peerAfter.cpuSeconds - peerBefore.cpuSeconds;
+    std::printf ("  qm-dsp beats, downbeats and key on the same audio in memory: %.2f CPU-s (%zu beats); "
+                 "ours/peer %.2f\n",
+                 peerCpu, peerBeats, ourCpu / std::max (peerCpu, 1e-9));
     for (int stopAt : { 50, 95, 96 })
     {
         const double seconds = stopSeconds (sixty, 2000 + stopAt, stopAt);

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <exception>
 #include <thread>
 
@@ -24,10 +25,25 @@ inline void stopIfRequested()
         throw AnalysisStopped {};
 }
 
-// Gives the processor away so a second worker can run, then leaves when the
-// thread is asked to stop.
+// Gives the processor away so a second worker can run, at most once a
+// millisecond on the calling thread: the analysis loops pass here every few
+// microseconds, and a yield at each pass only hands the processor back and
+// forth (a system call, and on a busy machine a context switch, each time),
+// while the scheduler's own time slices are milliseconds long.
+inline void yieldProcessorNowAndThen()
+{
+    thread_local std::chrono::steady_clock::time_point lastYield {};
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastYield < std::chrono::milliseconds (1))
+        return;
+    lastYield = now;
+    std::this_thread::yield();
+}
+
+// Gives the processor away now and then (above), then leaves when the thread
+// is asked to stop.
 inline void yieldOrStop()
 {
-    std::this_thread::yield();
+    yieldProcessorNowAndThen();
     stopIfRequested();
 }

@@ -104,7 +104,7 @@ bool waitForFrames (juce::Thread& thread, PcmReader& reader, std::int32_t frame,
     return waitForDecodedFrames (reader, frame, count, number, [&thread] { return thread.threadShouldExit(); });
 }
 
-void yieldProcessor() { std::this_thread::yield(); }
+void yieldProcessor() { yieldProcessorNowAndThen(); }
 } // namespace
 
 std::int32_t keyCodeOfWheelPosition (std::int32_t position) noexcept

@@ -3,6 +3,7 @@
 #include "DecodedFrames.h"
 #include "SongStructureResult.h"
 
+#include "Source/analysis/Beat/AnalysisStop.h"
 #include "Source/analysis/Phrase/PhraseFilters.h"
 #include "Source/analysis/Phrase/SongStructureContext.h"
 #include "Source/analysis/Phrase/SongStructureStageA.h"
@@ -84,7 +85,7 @@ public:
                 right[(std::size_t) (done + i)] = right16[(std::size_t) i];
             }
             done += r;
-            std::this_thread::yield();
+            yieldProcessorNowAndThen();
             if (exitAsked() || done >= count)
                 break;
         }

@@ -96,6 +96,29 @@ TEST (PageBufferedInputStream, RandomSeeksAndReadsReturnTheFileBytes)
     EXPECT_TRUE (readMatches (*stream, bytes, 200 * kPage - 1, 1));
 }
 
+// The loader is woken only every few pages of small reads; reads in small
+// pieces, with short skips forward and back that stay within the window,
+// still get the file's bytes all the way to the end.
+TEST (PageBufferedInputStream, SmallReadsWithShortSkipsReturnTheFileBytes)
+{
+    TempFolder temp;
+    const auto bytes = patternBytes (3'000'000);
+    writeBytes (temp.file ("big.bin"), bytes);
+    auto stream = openPaged (temp.file ("big.bin"));
+    ASSERT_NE (stream, nullptr);
+
+    std::int64_t at = 0;
+    for (int i = 0; at < (std::int64_t) bytes.size(); ++i)
+    {
+        ASSERT_TRUE (readMatches (*stream, bytes, at, 2048)) << at;
+        at += 2048;
+        if (i % 50 == 17)
+            at += 5 * kPage + 123; // forward, fewer pages than a wake needs
+        else if (i % 50 == 41)
+            at = std::max<std::int64_t> (at - 3 * kPage - 77, 0); // back a little
+    }
+}
+
 TEST (PageBufferedInputStream, PositionsOutsideTheFile)
 {
     TempFolder temp;

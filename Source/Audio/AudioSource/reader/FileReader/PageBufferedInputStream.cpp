@@ -13,6 +13,7 @@ namespace
 {
 constexpr int kReadAheadPriority = 7; // on the engine's 0..10 scale
 constexpr int kShortWaitYields = 200;
+constexpr int kWakeAfterPages = 8; // of the 49 pages the window reaches ahead
 
 int pageOf (std::int64_t byte) noexcept
 {
@@ -112,8 +113,22 @@ int PageBufferedInputStream::read (void* destination, int maxBytesToRead)
 
         copyOut (pos, out + done, (int) chunk);
         position.store (pos + chunk, std::memory_order_relaxed);
+        // The thread's window follows the current page only: a read that
+        // stays on its page gives it nothing to do, and waking it for each
+        // small read, or each page, would only hand the processor back and
+        // forth. It is woken when the reads have gone a few pages forward
+        // (it then loads those pages in one go, far ahead of the reads) or
+        // back since it was last woken; a read that finds its pages missing
+        // wakes it at once (copyOut).
         if (! wholeFile)
-            wakeEvent.signal();
+        {
+            const int page = pageOf (pos + chunk);
+            if (page < pageWoken || page - pageWoken >= kWakeAfterPages)
+            {
+                pageWoken = page;
+                wakeEvent.signal();
+            }
+        }
         done += (int) chunk;
     }
 

@@ -82,6 +82,9 @@ private:
     // Written by the owner, read by the thread: relaxed, the thread only
     // needs a recent value to place its window.
     std::atomic<std::int64_t> position { 0 };
+    // The current page when the owner's reads last woke the thread (owner
+    // only).
+    int pageWoken = 0;
 
     // The ring of slots: 100 pages, or the file's own pages when it is held
     // whole.

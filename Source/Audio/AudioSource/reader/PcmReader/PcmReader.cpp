@@ -179,6 +179,14 @@ void PcmReaderTemplate<Float2>::moveAnchor()
     bufStart.store (request, std::memory_order_relaxed);
 }
 
+bool PcmReaderTemplate<Float2>::requestMovesAnchor (std::int32_t request) const noexcept
+{
+    const std::int32_t start = bufStart.load (std::memory_order_relaxed);
+    const std::int64_t first = (std::int64_t) start - behindCount.load (std::memory_order_relaxed);
+    const std::int64_t end = (std::int64_t) start + aheadCount.load (std::memory_order_relaxed);
+    return request < first || request > end || std::abs ((std::int64_t) request - start) >= kAnchorSlack;
+}
+
 void PcmReaderTemplate<Float2>::rateSides()
 {
     const std::int32_t start = bufStart.load (std::memory_order_relaxed);
@@ -258,6 +266,7 @@ void PcmReaderTemplate<Float2>::run()
         const auto behind = behindState.load (std::memory_order_relaxed);
         if (ahead == 3 && behind == 3)
         {
+            passes.fetch_add (1, std::memory_order_relaxed);
             wait (10);
             continue;
         }
@@ -268,6 +277,7 @@ void PcmReaderTemplate<Float2>::run()
         else
             fillAhead();
         rateSides();
+        passes.fetch_add (1, std::memory_order_relaxed);
     }
 }
 
@@ -292,7 +302,20 @@ std::int32_t PcmReaderTemplate<Float2>::read (std::int32_t firstFrame, Float2* d
         done += piece;
 
         requestedPosition.store (frame, std::memory_order_relaxed);
-        notify();
+        // A decoder that has filled both sides sleeps until a request moves
+        // the anchor; waking it for every read that does not would only
+        // hand the processor back and forth.
+        // Once woken, it moves the anchor in its next pass, to wherever the
+        // latest request then lies: one wake per pass is enough.
+        if (requestMovesAnchor (frame))
+        {
+            const auto pass = passes.load (std::memory_order_relaxed);
+            if (pass != passWoken)
+            {
+                passWoken = pass;
+                notify();
+            }
+        }
 
         for (;;)
         {
@@ -323,6 +346,7 @@ std::int32_t PcmReaderTemplate<Float2>::read (std::int32_t firstFrame, Float2* d
 
             const juce::SpinLock::ScopedUnlockType unlock (bufferLock);
             requestedPosition.store (frame, std::memory_order_relaxed);
+            notify();
             juce::Thread::sleep (1);
         }
     }

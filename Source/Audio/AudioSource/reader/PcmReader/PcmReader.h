@@ -61,6 +61,10 @@ private:
     void stopDecoding();
     void clearBuffered();
     void moveAnchor();
+    // Whether a request at `request` makes the thread's next pass move the
+    // anchor (the only change a request brings to a decoder that has filled
+    // both sides).
+    bool requestMovesAnchor (std::int32_t request) const noexcept;
     void rateSides();
     void fillAhead();
     void fillBehind();
@@ -93,6 +97,11 @@ private:
     std::atomic<bool> running { false };
     std::atomic<bool> positionSet { false };
     std::atomic<std::int32_t> requestedPosition { 0 };
+    // Passes of the thread (each counted after its anchor move), and the
+    // pass during which the consumer last woke it: a request that moves the
+    // anchor wakes the thread once per pass, not once per read.
+    std::atomic<std::uint32_t> passes { 0 };
+    std::uint32_t passWoken = ~0u; // consumer only
 
     juce::SpinLock bufferLock;
     static constexpr int kThreadPriority = 3; // on the engine's 0..10 scale
