@@ -954,18 +954,25 @@ TEST (DeckScreenJogLive, AScratchedDeckShowsItsZoomedWaveformInTheInformationBar
 
     // Drawn: the tone's columns across deck 1's lane on its centre row,
     // nothing in deck 2's lane; the window shows those pixels in the row.
+    // The frames come from the zoom updater's own 60 Hz thread: a loaded
+    // machine may still be delivering the frames of before the scratch, so
+    // the test waits for the first frame that fills the lane.
     const auto& drawn = zoom.getMetalView().drawable();
     ASSERT_EQ (drawn.getWidth(), 1154);
     const int row = 26;
     const juce::Colour background (15, 15, 15);
     int lane1 = 0, lane2 = 0;
-    for (int x = 0; x < 450; ++x)
-    {
-        lane1 += drawn.getPixelAt (x, row).withAlpha ((std::uint8_t) 255) != background ? 1 : 0;
-        for (int y = 0; y < drawn.getHeight(); ++y)
-            lane2 += drawn.getPixelAt (704 + x, y).withAlpha ((std::uint8_t) 255) != background ? 1 : 0;
-    }
-    EXPECT_GT (lane1, 400);
+    const auto count = [&] {
+        lane1 = lane2 = 0;
+        for (int x = 0; x < 450; ++x)
+        {
+            lane1 += drawn.getPixelAt (x, row).withAlpha ((std::uint8_t) 255) != background ? 1 : 0;
+            for (int y = 0; y < drawn.getHeight(); ++y)
+                lane2 += drawn.getPixelAt (704 + x, y).withAlpha ((std::uint8_t) 255) != background ? 1 : 0;
+        }
+        return lane1 > 400;
+    };
+    EXPECT_TRUE (testkit::pumpMessagesUntil (count, 30000)) << lane1;
     EXPECT_EQ (lane2, 0);
     const auto shot = r.window->snapshot();
     const auto origin = zoom.convertPointTo ({ 0.0, 0.0 }, nullptr);
