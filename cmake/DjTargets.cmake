@@ -106,6 +106,7 @@ function (dj_test name)
             -D "TEST_SEPARATE_SUITES=${ARG_SEPARATE_SUITES}"
             -D "CTEST_FILE=${ctest_file}"
             -D "TEST_DISCOVERY_TIMEOUT=60"
+            -D "TEST_COSTS_FILE=${PROJECT_SOURCE_DIR}/cmake/TestCosts.txt"
             -P "${PROJECT_SOURCE_DIR}/cmake/DjTestGroups.cmake"
         VERBATIM)
     set (include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
