@@ -5,8 +5,9 @@ set (DJ_WARNING_FLAGS -Wall -Wextra)
 # Precompiled headers: JUCE's module headers dominate the compile time of
 # every translation unit, so they are compiled once per configuration (one
 # carrier for the libraries and tools, one with the test framework for the
-# tests) and reused by every target: loading one costs a unit about half of
-# what parsing the headers would.
+# tests, one of the core modules alone for the fuzzers) and reused by every
+# target: loading one costs a unit about half of what parsing the headers
+# would.
 option (DJ_USE_PCH "Reuse precompiled JUCE and standard headers in every target" ON)
 
 # dj_use_pch (TARGET KIND): KIND is "common", "test" or "fuzz" (the common
@@ -29,8 +30,10 @@ function (dj_use_pch target kind)
         else()
             if (kind STREQUAL "fuzz")
                 target_compile_options (${carrier} PRIVATE ${DJ_FUZZ_COVERAGE_FLAGS})
+                target_precompile_headers (${carrier} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/CommonHeaders.h")
+            else()
+                target_precompile_headers (${carrier} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/ProjectHeaders.h")
             endif()
-            target_precompile_headers (${carrier} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/CommonHeaders.h")
         endif()
     endif()
     # Test code is compiled unoptimised in Debug builds, also where the Debug
@@ -106,6 +109,7 @@ function (dj_test name)
             -D "TEST_SEPARATE_SUITES=${ARG_SEPARATE_SUITES}"
             -D "CTEST_FILE=${ctest_file}"
             -D "TEST_DISCOVERY_TIMEOUT=60"
+            -D "TEST_COSTS_FILE=${PROJECT_SOURCE_DIR}/cmake/TestCosts.txt"
             -P "${PROJECT_SOURCE_DIR}/cmake/DjTestGroups.cmake"
         VERBATIM)
     set (include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")

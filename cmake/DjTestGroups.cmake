@@ -15,9 +15,13 @@
 # depend on starting in a fresh process, run each case as a test of its own
 # ("Suite.Case").
 #
+# Each test's COST (CTest starts the costliest first while it has no times
+# of its own) is its measured time in TEST_COSTS_FILE (cmake/TestCosts.txt),
+# or else its number of cases.
+#
 # Inputs (-D): TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_ENVIRONMENT and
 # TEST_LABELS (lists, given to every test), TEST_SEPARATE_SUITES, CTEST_FILE,
-# TEST_DISCOVERY_TIMEOUT.
+# TEST_DISCOVERY_TIMEOUT, TEST_COSTS_FILE (optional).
 
 cmake_minimum_required (VERSION 3.22)
 
@@ -71,6 +75,16 @@ if (NOT TEST_LABELS STREQUAL "")
     string (APPEND properties_text " LABELS ${labels}")
 endif()
 
+# Measured times: "SECONDS NAME" per line.
+if (DEFINED TEST_COSTS_FILE AND EXISTS "${TEST_COSTS_FILE}")
+    file (STRINGS "${TEST_COSTS_FILE}" cost_lines REGEX "^[0-9]")
+    foreach (cost_line IN LISTS cost_lines)
+        if (cost_line MATCHES "^([0-9.]+) (.+)$")
+            set ("measured_${CMAKE_MATCH_2}" "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+endif()
+
 set (script "")
 set (index 0)
 foreach (suite IN LISTS suites)
@@ -80,10 +94,10 @@ foreach (suite IN LISTS suites)
         foreach (case IN LISTS "case_names_${index}")
             list (APPEND selections "${suite}.${case}")
         endforeach()
-        set (cost 1)
+        set (counted_cost 1)
     else()
         set (selections "${suite}")
-        set (cost ${cases_${index}})
+        set (counted_cost ${cases_${index}})
     endif()
     foreach (selection IN LISTS selections)
         dj_quote (name "${selection}")
@@ -92,9 +106,15 @@ foreach (suite IN LISTS suites)
         else()
             dj_quote (filter "--gtest_filter=${selection}")
         endif()
-        # Suites with more cases are started first, so that a long suite does
-        # not begin last and hold up the end of a parallel run (CTest uses
-        # this only until it has timings of its own).
+        # The longest tests (by measured time, else by number of cases) are
+        # started first, so that a long one does not begin last and hold up
+        # the end of a parallel run (CTest uses this only until it has
+        # timings of its own).
+        if (DEFINED "measured_${selection}")
+            set (cost "${measured_${selection}}")
+        else()
+            set (cost ${counted_cost})
+        endif()
         string (APPEND script
             "add_test (${name} ${executable} ${filter})\n"
             "set_tests_properties (${name} PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"

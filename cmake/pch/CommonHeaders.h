@@ -1,8 +1,7 @@
 // Headers that nearly every translation unit of the project includes: the
 // JUCE modules the whole engine is written against and the standard library.
-// Precompiled once per configuration and reused by every target. The larger
-// modules (formats, devices, processors) stay out: loading a header this size
-// costs every unit more than parsing them costs the units that use them.
+// Precompiled once per configuration and reused by every target: as they are
+// by the fuzzers, with the larger modules (ProjectHeaders.h) by the rest.
 #pragma once
 
 #include <juce_core/juce_core.h>

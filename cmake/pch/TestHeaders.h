@@ -1,7 +1,7 @@
-// The common headers plus the test framework, for the test executables.
+// The project's headers plus the test framework, for the test executables.
 #pragma once
 
-#include "CommonHeaders.h"
+#include "ProjectHeaders.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
