@@ -436,6 +436,52 @@ TEST (SamplerPanelLive, APressOnASlotStillLoadingReturnsAtOnceAndPlaysWhenReady)
     EXPECT_TRUE (live.sampler().getPad (4)->isClipPlaying());
 }
 
+TEST (SamplerPanelLive, APadGoesDarkAndSilentWhenItsSampleEndsWhileALoopPlaysOn)
+{
+    Live live;
+    live.show (1);
+    auto& panel = live.panel (1);
+    ASSERT_TRUE (live.renderUntil ([&] { return live.slotReady (0) && live.slotReady (1); }));
+    const auto peak = [] (const std::vector<float>& samples) {
+        float most = 0.0f;
+        for (auto x : samples)
+            most = std::max (most, std::abs (x));
+        return most;
+    };
+    const auto lengthMs = [] (const char* sample) {
+        return 1000.0 * (double) readWav (SamplerPackDef::getSamplerFilePathInPack (sample)).size() / 44100.0;
+    };
+
+    // Pad 2 as it was loaded (a one-shot): heard, lit, then after the
+    // sample's length the engine reports it stopped, without more audio.
+    auto& shot = *panel.pads[1];
+    ASSERT_EQ (shot.samplerName->getText(), "Short Clapsnare");
+    std::vector<float> left;
+    live.tap (*shot.SamplerButton);
+    ASSERT_TRUE (live.renderUntil ([&] { return shot.isLit(); }, &left));
+    live.rig.renderMs (lengthMs ("Short Clapsnare") + 50.0, &left);
+    EXPECT_GE (alignedCorrelation (left, readWav (SamplerPackDef::getSamplerFilePathInPack ("Short Clapsnare"))), 0.95);
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return ! shot.isLit(); }));
+    EXPECT_FALSE (live.sampler().getPad (1)->isClipPlaying());
+    std::vector<float> after;
+    live.rig.renderMs (100.0, &after);
+    EXPECT_EQ (peak (after), 0.0f);
+
+    // Pad 1 made a loop plays on past its end, lit and heard over a whole
+    // pass.
+    auto& loop = *panel.pads[0];
+    live.sampler().getPad (0)->getTrack()->setPlayMode (vqxfrm::kClipPlayModeLoop, 0);
+    live.tap (*loop.SamplerButton);
+    ASSERT_TRUE (live.renderUntil ([&] { return loop.isLit(); }));
+    live.rig.renderMs (2.0 * lengthMs ("Clapsnare"));
+    testkit::pumpMessages (20);
+    EXPECT_TRUE (loop.isLit());
+    EXPECT_TRUE (live.sampler().getPad (0)->isClipPlaying());
+    after.clear();
+    live.rig.renderMs (lengthMs ("Clapsnare"), &after);
+    EXPECT_GT (peak (after), 0.01f);
+}
+
 TEST (SamplerPanelLive, PlayStatesLightPadsAndCountUses)
 {
     Live live;
