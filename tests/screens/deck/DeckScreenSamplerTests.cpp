@@ -30,6 +30,7 @@
 #include "Source/screens/shell/TrackingManager.h"
 #include "Source/settings/PreferenceManager.h"
 
+#include "support/AlignedCorrelation.h"
 #include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"
 #include "screens/deck/DeckScreenLiveSupport.h"
@@ -126,39 +127,7 @@ struct Live
 // The mono samples of a WAV file.
 std::vector<float> readWav (const juce::String& path)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (path)));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
-    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
-}
-
-// The best normalised correlation of `reference` with `recorded` from its
-// first sound on, over lags of up to 256 frames either way.
-double alignedCorrelation (const std::vector<float>& recorded, const std::vector<float>& reference)
-{
-    size_t onset = 0;
-    while (onset < recorded.size() && std::abs (recorded[onset]) < 1.0e-4f)
-        ++onset;
-    double best = 0.0;
-    for (int lag = -256; lag <= 256; ++lag)
-    {
-        double xy = 0.0, xx = 0.0, yy = 0.0;
-        for (size_t i = 0; i < reference.size(); ++i)
-        {
-            const auto at = (long) onset + lag + (long) i;
-            const double x = at >= 0 && at < (long) recorded.size() ? recorded[(size_t) at] : 0.0;
-            xy += x * reference[i];
-            xx += x * x;
-            yy += (double) reference[i] * reference[i];
-        }
-        if (xx > 0.0 && yy > 0.0)
-            best = std::max (best, xy / std::sqrt (xx * yy));
-    }
-    return best;
+    return testkit::readWavMono (juce::File (path));
 }
 
 void postNamed (const char* name, juce::NamedValueSet info)
@@ -387,7 +356,7 @@ TEST (SamplerPanelLive, FreshPanelsShowTheEssentialsPackAndAPressIsHeardAndLit)
     EXPECT_FALSE (live.sampler().getPad (0)->isClipPlaying());
     const auto reference = readWav (SamplerPackDef::getSamplerFilePathInPack ("Clapsnare"));
     ASSERT_GT (reference.size(), 10000u);
-    EXPECT_GE (alignedCorrelation (left, reference), 0.95);
+    EXPECT_GE (testkit::alignedCorrelation (left, reference), 0.95);
 }
 
 TEST (SamplerPanelLive, ASwappedSlotPlaysTheNewSample)
@@ -415,8 +384,8 @@ TEST (SamplerPanelLive, ASwappedSlotPlaysTheNewSample)
     ASSERT_TRUE (live.renderUntil ([&] { return panel.pads[2]->isLit(); }, &left));
     EXPECT_TRUE (live.sampler().getPad (10)->isClipPlaying());
     live.rig.renderMs (450.0, &left);
-    EXPECT_GE (alignedCorrelation (left, readWav (SamplerPackDef::getSamplerFilePathInPack ("Laser"))), 0.95);
-    EXPECT_LT (alignedCorrelation (left, readWav (SamplerPackDef::getSamplerFilePathInPack ("Drop FX"))), 0.5);
+    EXPECT_GE (testkit::alignedCorrelation (left, readWav (SamplerPackDef::getSamplerFilePathInPack ("Laser"))), 0.95);
+    EXPECT_LT (testkit::alignedCorrelation (left, readWav (SamplerPackDef::getSamplerFilePathInPack ("Drop FX"))), 0.5);
 }
 
 TEST (SamplerPanelLive, APressOnASlotStillLoadingReturnsAtOnceAndPlaysWhenReady)
@@ -460,7 +429,7 @@ TEST (SamplerPanelLive, APadGoesDarkAndSilentWhenItsSampleEndsWhileALoopPlaysOn)
     live.tap (*shot.SamplerButton);
     ASSERT_TRUE (live.renderUntil ([&] { return shot.isLit(); }, &left));
     live.rig.renderMs (lengthMs ("Short Clapsnare") + 50.0, &left);
-    EXPECT_GE (alignedCorrelation (left, readWav (SamplerPackDef::getSamplerFilePathInPack ("Short Clapsnare"))), 0.95);
+    EXPECT_GE (testkit::alignedCorrelation (left, readWav (SamplerPackDef::getSamplerFilePathInPack ("Short Clapsnare"))), 0.95);
     EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return ! shot.isLit(); }));
     EXPECT_FALSE (live.sampler().getPad (1)->isClipPlaying());
     std::vector<float> after;
