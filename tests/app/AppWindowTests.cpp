@@ -2222,3 +2222,60 @@ TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
     // Pad A in its colour, away from its letter.
     EXPECT_EQ (shot.image.getPixelAt (padA.x - 20, padA.y - 20).withAlpha ((std::uint8_t) 255), juce::Colour (255, 11, 0));
 }
+
+#include "Source/screens/deck/PerformanceSamplerView.h"
+#include "Source/screens/deck/SamplerPackDef.h"
+#include "Source/screens/deck/SamplerPadView.h"
+#include "support/AlignedCorrelation.h"
+
+TEST (AppWindow, SamplerPadOnePlaysItsSampleAndGoesDarkWhenItEnds)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    // Where the performance button, the chooser's sampler item and deck 1's
+    // pad 1 lie (window pixels), from the same screen drawn headless.
+    headlessDeckScreen (folder, 1334, 750, 1.0, 0);
+    auto screen = deck::JogMainViewController::sharedInstance();
+    const auto centre = [] (const ui::View& v, double down = 0.0) {
+        const auto c = v.convertPointTo (v.getBounds().getCentre().translated (0.0, down), nullptr);
+        return juce::Point<int> ((int) c.x, (int) c.y);
+    };
+    auto& button = *screen->JogbCommonView1_->PerformanceBtn_;
+    const auto performance = centre (button);
+    screen->DeckBtnPerfAndCtrl->btnPerformanceDidPush (button);
+    auto& header = *screen->performanceHeader (1);
+    const auto samplerItem = centre (*header.PullDownMenu_->btnArray_[6]);
+    header.selectPerformancePanele (6);
+    auto& pad = *screen->samplerPanel (1)->pads[0];
+    const auto padOne = centre (*pad.SamplerButton);
+    const auto padColour = centre (pad, pad.height() * 0.4);
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions)
+                                            + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-out rec.wav --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                                              "pid=$!\nexec 3> in\n"
+                                            + kWaitForWindow
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nsleep 1\n"
+                                              "xdotool mousemove --sync " + at (performance) + " click 1\nsleep 0.6\n"
+                                              "xdotool mousemove --sync " + at (samplerItem) + " click 1\nsleep 0.6\n"
+                                              "xdotool mousemove --sync " + at (padOne) + " click 1\nsleep 1.5\n"
+                                              "xdotool mousemove --sync 5 5\ndrawn=$(frames)\nwaitForFrames $((drawn + 3))\n"
+                                              "xwd -root -silent -out pads.xwd\n"
+                                              "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+
+    // The recording holds Clapsnare from its first sound on.
+    const auto reference = testkit::readWavMono (juce::File (deck::SamplerPackDef::getSamplerFilePathInPack ("Clapsnare")));
+    ASSERT_GT (reference.size(), 10000u);
+    const auto recorded = testkit::readWavMono (folder.file ("rec.wav"));
+    ASSERT_GT (recorded.size(), reference.size()) << out;
+    EXPECT_GE (testkit::alignedCorrelation (recorded, reference), 0.95) << out;
+
+    // Long after the sample's end the pad is dark again.
+    const auto shot = testkit::readXwd (folder.file ("pads.xwd"));
+    ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
+    EXPECT_NE (shot.image.getPixelAt (padColour.x, padColour.y).withAlpha ((std::uint8_t) 255), deck::SamplerPadView::onColor);
+}

@@ -124,7 +124,10 @@ void UiSampler::loadSample (int deck, int pad, const juce::String& path)
     auto* clip = new vqxfrm::AudioClipInfo();
     const vqxfrm::ClipInfoPtr held (clip);
     const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (path));
-    clip->playMode = 2;
+    // A one-shot: the engine stops it and rewinds it at its end, so the pad
+    // is reported stopped (and goes dark) when its sample has played. The
+    // engine's stop-on-request one-shot would hold its end, still playing.
+    clip->playMode = 0;
     clip->location = file.getFullPathName();
     clip->name = file.getFileNameWithoutExtension();
     clip->syncEnabled = false; // a file carries no beat grid

@@ -30,6 +30,7 @@
 #include "Source/screens/shell/TrackingManager.h"
 #include "Source/settings/PreferenceManager.h"
 
+#include "support/AlignedCorrelation.h"
 #include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"
 #include "screens/deck/DeckScreenLiveSupport.h"
@@ -126,39 +127,7 @@ struct Live
 // The mono samples of a WAV file.
 std::vector<float> readWav (const juce::String& path)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (path)));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
-    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
-}
-
-// The best normalised correlation of `reference` with `recorded` from its
-// first sound on, over lags of up to 256 frames either way.
-double alignedCorrelation (const std::vector<float>& recorded, const std::vector<float>& reference)
-{
-    size_t onset = 0;
-    while (onset < recorded.size() && std::abs (recorded[onset]) < 1.0e-4f)
-        ++onset;
-    double best = 0.0;
-    for (int lag = -256; lag <= 256; ++lag)
-    {
-        double xy = 0.0, xx = 0.0, yy = 0.0;
-        for (size_t i = 0; i < reference.size(); ++i)
-        {
-            const auto at = (long) onset + lag + (long) i;
-            const double x = at >= 0 && at < (long) recorded.size() ? recorded[(size_t) at] : 0.0;
-            xy += x * reference[i];
-            xx += x * x;
-            yy += (double) reference[i] * reference[i];
-        }
-        if (xx > 0.0 && yy > 0.0)
-            best = std::max (best, xy / std::sqrt (xx * yy));
-    }
-    return best;
+    return testkit::readWavMono (juce::File (path));
 }
 
 void postNamed (const char* name, juce::NamedValueSet info)
@@ -387,7 +356,7 @@ TEST (SamplerPanelLive, FreshPanelsShowTheEssentialsPackAndAPressIsHeardAndLit)
     EXPECT_FALSE (live.sampler().getPad (0)->isClipPlaying());
     const auto reference = readWav (SamplerPackDef::getSamplerFilePathInPack ("Clapsnare"));
     ASSERT_GT (reference.size(), 10000u);
-    EXPECT_GE (alignedCorrelation (left, reference), 0.95);
+    EXPECT_GE (testkit::alignedCorrelation (left, reference), 0.95);
 }
 
 TEST (SamplerPanelLive, ASwappedSlotPlaysTheNewSample)
@@ -415,8 +384,8 @@ TEST (SamplerPanelLive, ASwappedSlotPlaysTheNewSample)
     ASSERT_TRUE (live.renderUntil ([&] { return panel.pads[2]->isLit(); }, &left));
     EXPECT_TRUE (live.sampler().getPad (10)->isClipPlaying());
     live.rig.renderMs (450.0, &left);
-    EXPECT_GE (alignedCorrelation (left, readWav (SamplerPackDef::getSamplerFilePathInPack ("Laser"))), 0.95);
-    EXPECT_LT (alignedCorrelation (left, readWav (SamplerPackDef::getSamplerFilePathInPack ("Drop FX"))), 0.5);
+    EXPECT_GE (testkit::alignedCorrelation (left, readWav (SamplerPackDef::getSamplerFilePathInPack ("Laser"))), 0.95);
+    EXPECT_LT (testkit::alignedCorrelation (left, readWav (SamplerPackDef::getSamplerFilePathInPack ("Drop FX"))), 0.5);
 }
 
 TEST (SamplerPanelLive, APressOnASlotStillLoadingReturnsAtOnceAndPlaysWhenReady)
@@ -434,6 +403,52 @@ TEST (SamplerPanelLive, APressOnASlotStillLoadingReturnsAtOnceAndPlaysWhenReady)
     EXPECT_TRUE (live.sampler().getPad (4)->isWaiting());
     ASSERT_TRUE (live.renderUntil ([&] { return panel.pads[4]->isLit(); }));
     EXPECT_TRUE (live.sampler().getPad (4)->isClipPlaying());
+}
+
+TEST (SamplerPanelLive, APadGoesDarkAndSilentWhenItsSampleEndsWhileALoopPlaysOn)
+{
+    Live live;
+    live.show (1);
+    auto& panel = live.panel (1);
+    ASSERT_TRUE (live.renderUntil ([&] { return live.slotReady (0) && live.slotReady (1); }));
+    const auto peak = [] (const std::vector<float>& samples) {
+        float most = 0.0f;
+        for (auto x : samples)
+            most = std::max (most, std::abs (x));
+        return most;
+    };
+    const auto lengthMs = [] (const char* sample) {
+        return 1000.0 * (double) readWav (SamplerPackDef::getSamplerFilePathInPack (sample)).size() / 44100.0;
+    };
+
+    // Pad 2 as it was loaded (a one-shot): heard, lit, then after the
+    // sample's length the engine reports it stopped, without more audio.
+    auto& shot = *panel.pads[1];
+    ASSERT_EQ (shot.samplerName->getText(), "Short Clapsnare");
+    std::vector<float> left;
+    live.tap (*shot.SamplerButton);
+    ASSERT_TRUE (live.renderUntil ([&] { return shot.isLit(); }, &left));
+    live.rig.renderMs (lengthMs ("Short Clapsnare") + 50.0, &left);
+    EXPECT_GE (testkit::alignedCorrelation (left, readWav (SamplerPackDef::getSamplerFilePathInPack ("Short Clapsnare"))), 0.95);
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return ! shot.isLit(); }));
+    EXPECT_FALSE (live.sampler().getPad (1)->isClipPlaying());
+    std::vector<float> after;
+    live.rig.renderMs (100.0, &after);
+    EXPECT_EQ (peak (after), 0.0f);
+
+    // Pad 1 made a loop plays on past its end, lit and heard over a whole
+    // pass.
+    auto& loop = *panel.pads[0];
+    live.sampler().getPad (0)->getTrack()->setPlayMode (vqxfrm::kClipPlayModeLoop, 0);
+    live.tap (*loop.SamplerButton);
+    ASSERT_TRUE (live.renderUntil ([&] { return loop.isLit(); }));
+    live.rig.renderMs (2.0 * lengthMs ("Clapsnare"));
+    testkit::pumpMessages (20);
+    EXPECT_TRUE (loop.isLit());
+    EXPECT_TRUE (live.sampler().getPad (0)->isClipPlaying());
+    after.clear();
+    live.rig.renderMs (lengthMs ("Clapsnare"), &after);
+    EXPECT_GT (peak (after), 0.01f);
 }
 
 TEST (SamplerPanelLive, PlayStatesLightPadsAndCountUses)
