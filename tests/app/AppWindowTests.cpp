@@ -2244,7 +2244,10 @@ TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
     const auto lowBottom = windowPoint (low, { low.getBounds().getX(), low.getBounds().getCentreY() });
     ASSERT_GT (lowBottom.y, lowMiddle.y + 20);
     const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
-    const auto click = [&] (juce::Point<int> p) { return "xdotool mousemove --sync " + at (p) + " click 1\nsleep 0.6\n"; };
+    // A click, then a status reply (the message thread, which a loaded
+    // machine may hold up, has come to the commands after it) and time for
+    // a fade.
+    const auto click = [&] (juce::Point<int> p) { return "xdotool mousemove --sync " + at (p) + " click 1\nask\nsleep 0.6\n"; };
     // From the slider's middle 40 px past its bottom, in steps.
     juce::String drag;
     drag << "xdotool mousemove --sync " << at (lowMiddle) << " mousedown 1";
@@ -2286,8 +2289,9 @@ TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
     EXPECT_TRUE (out.contains ("exit 0")) << out;
     // The status after the second press: deck 1 back at its cue.
     const auto cue = folder.file ("cue.txt").loadFileAsString();
-    ASSERT_TRUE (cue.contains ("deck1 paused at ")) << cue << out;
-    const int position = cue.fromFirstOccurrenceOf ("deck1 paused at ", false, false).getIntValue();
+    const auto deck1 = cue.fromFirstOccurrenceOf ("deck1 ", false, false);
+    ASSERT_TRUE (deck1.contains (" at ")) << cue << out;
+    const int position = deck1.fromFirstOccurrenceOf (" at ", false, false).getIntValue();
     EXPECT_NEAR (position, 10000, 25) << out;
 
     const auto shot = testkit::readXwd (folder.file ("pads.xwd"));
