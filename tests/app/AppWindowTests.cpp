@@ -18,7 +18,9 @@
 #include "Source/screens/deck/JogbCommonView.h"
 #include "Source/screens/deck/DeckButton_PerfAndCtrl.h"
 #include "Source/screens/deck/PerformanceHeaderView.h"
+#include "Source/screens/deck/PerformanceEQView.h"
 #include "Source/screens/deck/PerformanceHotCueView.h"
+#include "Source/screens/deck/PerformanceLoopView.h"
 #include "Source/screens/deck/PerformanceSelectPanele.h"
 #include "Source/screens/deck/TempoEditView.h"
 #include "Source/screens/deck/VerticalWaveView.h"
@@ -2160,67 +2162,230 @@ TEST (AppWindow, TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShows)
     EXPECT_EQ (rowDiffering, 0);
 }
 
+namespace
+{
+constexpr int kPanelRate = 44100;
+
+// 40 s for the performance panels: a 60 Hz tone under noise (seeded), so
+// that the track repeats nowhere by itself.
+testkit::Pcm lowToneUnderNoise()
+{
+    testkit::Pcm pcm;
+    std::uint32_t seed = 12345u;
+    for (int i = 0; i < kPanelRate * 40; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = ((double) (seed >> 8) / (double) (1u << 24)) * 2.0 - 1.0;
+        const auto v = (std::int32_t) std::lround (9000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 60.0 * i / kPanelRate) + 5000.0 * noise);
+        pcm.samples.push_back (v);
+        pcm.samples.push_back (v);
+    }
+    return pcm;
+}
+
+// The normalised correlation of `length` samples of `x` from `start` with
+// those `lag` later.
+double correlationAt (const std::vector<float>& x, std::size_t start, std::size_t length, std::size_t lag)
+{
+    double xy = 0.0, xx = 0.0, yy = 0.0;
+    for (std::size_t i = start; i < start + length && i + lag < x.size(); ++i)
+    {
+        xy += (double) x[i] * x[i + lag];
+        xx += (double) x[i] * x[i];
+        yy += (double) x[i + lag] * x[i + lag];
+    }
+    return xx > 0.0 && yy > 0.0 ? xy / std::sqrt (xx * yy) : 0.0;
+}
+} // namespace
+
 // The jog layout with a generated track on deck 1 at 10 s: a click on deck
 // 1's performance button opens its chooser, HOT CUE shows the hot-cue pads,
 // pad A sets a cue there; with the deck moved to 3 s, pad A takes it back
-// to 10 s, the pad drawn in its colour.
+// to 10 s, the pad drawn in its colour. Then, the deck playing, the chooser
+// again: AUTO LOOP's pad 5 starts a one-beat loop, which the recorded
+// output repeats every 500 ms for 10 s; the chooser's EQ and its LOW
+// slider dragged to the bottom take the track's 60 Hz down by 20 dB.
 TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
-    ASSERT_TRUE (writeTone (folder.file ("tone.wav"), 20));
-    // Where the button, the chooser's item and pad A lie (window pixels),
-    // from the same screen drawn headless with its header opened.
+    ASSERT_TRUE (testkit::writeWav (folder.file ("tone.wav"), lowToneUnderNoise()));
+    // Master tempo off: the recording is compared with itself to the sample.
+    const auto settings = folder.get().getChildFile (".config/BrenmarDJ/UserDefaults.json");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.replaceWithText (R"({ "DECK1_MASETR_TEMPO": false })"));
+    // Where the button, the chooser's items, the pads and the LOW slider lie
+    // (window pixels), from the same screen drawn headless with its header
+    // opened.
     headlessDeckScreen (folder, 1334, 750, 1.0, 0);
     auto screen = deck::JogMainViewController::sharedInstance();
-    const auto centre = [] (const ui::View& v) {
-        const auto c = v.convertPointTo (v.getBounds().getCentre(), nullptr);
+    const auto windowPoint = [] (const ui::View& v, ui::Point local) {
+        const auto c = v.convertPointTo (local, nullptr);
         return juce::Point<int> ((int) c.x, (int) c.y);
     };
+    const auto centre = [&] (const ui::View& v) { return windowPoint (v, v.getBounds().getCentre()); };
     auto& button = *screen->JogbCommonView1_->PerformanceBtn_;
     const auto performance = centre (button);
     screen->DeckBtnPerfAndCtrl->btnPerformanceDidPush (button);
     auto& header = *screen->performanceHeader (1);
+    const auto eqItem = centre (*header.PullDownMenu_->btnArray_[0]);
     const auto hotCueItem = centre (*header.PullDownMenu_->btnArray_[1]);
+    const auto autoLoopItem = centre (*header.PullDownMenu_->btnArray_[2]);
     header.selectPerformancePanele (1);
     const auto padA = centre (*screen->hotCuePanel (1)->HotCueBtn_[0]);
+    header.selectPerformancePanele (2);
+    const auto pad5 = centre (*screen->loopPanel (1)->AutoLoopBtns_[4]);
+    header.selectPerformancePanele (0);
+    // The LOW slider is turned upright: its unturned left end (its least
+    // value) lies at the bottom.
+    const auto& low = *screen->eqPanel (1)->IsolatorLow_;
+    const auto lowMiddle = centre (low);
+    const auto lowBottom = windowPoint (low, { low.getBounds().getX(), low.getBounds().getCentreY() });
+    ASSERT_GT (lowBottom.y, lowMiddle.y + 20);
     const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    // A click, then a status reply (the message thread, which a loaded
+    // machine may hold up, has come to the commands after it) and time for
+    // a fade.
+    const auto click = [&] (juce::Point<int> p) { return "xdotool mousemove --sync " + at (p) + " click 1\nask\nsleep 0.6\n"; };
+    // From the slider's middle 40 px past its bottom, in steps.
+    juce::String drag;
+    drag << "xdotool mousemove --sync " << at (lowMiddle) << " mousedown 1";
+    const int dragTo = lowBottom.y + 40;
+    for (int step = 1; step <= 8; ++step)
+        drag << " sleep 0.05 mousemove --sync " << lowMiddle.x << " " << lowMiddle.y + (dragTo - lowMiddle.y) * step / 8;
+    drag << " sleep 0.3 mouseup 1\n";
     const juce::String waitAt = "for i in $(seq 1 100); do echo status >&3; sleep 0.1; grep -q \"deck1 paused at $1 ms\" out.txt && break; done\n";
 
-    const auto run = underXvfb (folder, juce::String (kFrameFunctions)
-                                            + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions
+                                            + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-out output.wav --window --stdin --verbose < in > out.txt 2>&1 &\n"
                                               "pid=$!\nexec 3> in\n"
                                             + kWaitForWindow
                                             + "waitPaused() { " + waitAt.replace ("\n", " ") + "; }\n"
+                                              // `wrapped` holds once deck 1's position went back since the
+                                              // reply before (the loop took it to its start).
+                                              "previous=0\nwrapped() { p=$(said | sed -n 's/.*deck1 playing at \\([0-9]*\\) ms.*/\\1/p'); [ -n \"$p\" ] || return 1;"
+                                              " back=0; [ \"$p\" -lt \"$previous\" ] && back=1; previous=$p; [ $back = 1 ]; }\n"
                                               "echo 'load 1 tone.wav 120' >&3\n"
                                               "for i in $(seq 1 600); do echo status >&3; sleep 0.1; grep -q 'deck1 paused at' out.txt && break; done\n"
                                               "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
                                               "echo 'needle 1 10000' >&3\nwaitPaused 10000\n"
-                                              "xdotool mousemove --sync " + at (performance) + " click 1\nsleep 0.6\n"
-                                              "xdotool mousemove --sync " + at (hotCueItem) + " click 1\nsleep 0.6\n"
-                                              "xdotool mousemove --sync " + at (padA) + " click 1\nsleep 0.6\n"
-                                              "echo 'needle 1 3000' >&3\nwaitPaused 3000\n"
-                                              "echo marker >> out.txt\n"
-                                              "xdotool mousemove --sync " + at (padA) + " click 1\nsleep 0.6\n"
-                                              "echo status >&3\nsleep 0.5\n"
+                                            + click (performance) + click (hotCueItem) + click (padA)
+                                            + "echo 'needle 1 3000' >&3\nwaitPaused 3000\n"
+                                            + click (padA) + "ask\nsaid > cue.txt\n"
                                               "xdotool mousemove --sync 5 5\ndrawn=$(frames)\nwaitForFrames $((drawn + 3))\n"
                                               "xwd -root -silent -out pads.xwd\n"
+                                              "echo 'deck1 play' >&3\npoll 60 'said | grep -q \"deck1 playing\"'\n"
+                                            + click (performance) + click (autoLoopItem) + click (pad5)
+                                            + "poll 60 wrapped && echo looping > loop.txt\n"
+                                              // A loaded machine's output may fall behind the wall clock.
+                                              "sleep 11.5\n"
+                                            + click (performance) + click (eqItem) + drag
+                                            + "sleep 3\nask\nsaid > end.txt\n"
                                               "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
     EXPECT_TRUE (out.contains ("deck1 paused at 10000 ms")) << out;
     EXPECT_TRUE (out.contains ("exit 0")) << out;
-    // The last status: deck 1 back at its cue.
-    const auto last = out.fromLastOccurrenceOf ("marker", false, false).fromLastOccurrenceOf ("deck1 ", false, false);
-    ASSERT_TRUE (last.contains (" at ")) << out;
-    const int position = last.fromFirstOccurrenceOf (" at ", false, false).getIntValue();
+    // The status after the second press: deck 1 back at its cue.
+    const auto cue = folder.file ("cue.txt").loadFileAsString();
+    const auto deck1 = cue.fromFirstOccurrenceOf ("deck1 ", false, false);
+    ASSERT_TRUE (deck1.contains (" at ")) << cue << out;
+    const int position = deck1.fromFirstOccurrenceOf (" at ", false, false).getIntValue();
     EXPECT_NEAR (position, 10000, 25) << out;
 
     const auto shot = testkit::readXwd (folder.file ("pads.xwd"));
     ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
     // Pad A in its colour, away from its letter.
     EXPECT_EQ (shot.image.getPixelAt (padA.x - 20, padA.y - 20).withAlpha ((std::uint8_t) 255), juce::Colour (255, 11, 0));
+
+    // The loop, seen in the status replies: the deck went back.
+    ASSERT_TRUE (folder.file ("loop.txt").existsAsFile()) << out;
+    EXPECT_TRUE (folder.file ("end.txt").loadFileAsString().contains ("deck1 playing")) << out;
+    juce::WavAudioFormat wavFormat;
+    std::unique_ptr<juce::AudioFormatReader> reader (wavFormat.createReaderFor (new juce::FileInputStream (folder.file ("output.wav")), true));
+    ASSERT_NE (reader, nullptr) << out;
+    ASSERT_EQ ((int) reader->sampleRate, kPanelRate);
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    ASSERT_TRUE (reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true));
+    std::vector<float> x ((std::size_t) buffer.getNumSamples());
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        x[(std::size_t) i] = buffer.getSample (0, i);
+
+    // The 60 Hz level in 100 ms windows every 10 ms; the LOW drag is where
+    // it first stays below half its level (300 ms) once the deck plays.
+    constexpr int hop = kPanelRate / 100;
+    std::vector<double> level;
+    for (std::size_t start = 0; start + kPanelRate / 10 <= x.size(); start += hop)
+        level.push_back (amplitudeNear (x, start, kPanelRate / 10, 60.0));
+    ASSERT_FALSE (level.empty()) << out;
+    const double loudest = *std::max_element (level.begin(), level.end());
+    ASSERT_GT (loudest, 0.05);
+    // Playing: the first 3 s at half the level or more (a press of a pad
+    // on the paused deck may sound a moment).
+    std::size_t playing = 0, loud = 0;
+    for (std::size_t i = 0; i < level.size(); ++i)
+    {
+        loud = level[i] >= 0.5 * loudest ? loud + 1 : 0;
+        if (loud == 300)
+        {
+            playing = i - 299;
+            break;
+        }
+    }
+    ASSERT_EQ (loud, 300u) << "deck 1 never played 3 s";
+    std::size_t dropped = 0, run30 = 0;
+    for (std::size_t i = playing; i < level.size() && dropped == 0; ++i)
+    {
+        run30 = level[i] < 0.5 * loudest ? run30 + 1 : 0;
+        if (run30 > 30)
+            dropped = i - 30;
+    }
+    ASSERT_GT (dropped, playing) << "the 60 Hz never fell";
+    const double dropMs = (double) dropped * 10.0;
+    const auto medianLevel = [&] (double fromMs, double toMs) {
+        std::vector<double> v;
+        for (auto i = (std::size_t) std::max (0.0, fromMs / 10.0); i < level.size() && (double) i * 10.0 < toMs; ++i)
+            v.push_back (level[i]);
+        return medianOf (v);
+    };
+    const double before = medianLevel (dropMs - 5000.0, dropMs - 300.0);
+    const double after = medianLevel (dropMs + 1000.0, dropMs + 2500.0);
+    ASSERT_GT (before, 0.0);
+    const double lowered = 20.0 * std::log10 (std::max (after, 1e-9) / before);
+    std::cout << "60 Hz from " << before << " to " << after << " (" << lowered << " dB) at " << dropMs << " ms" << std::endl;
+    RecordProperty ("low_drag_60hz_db", juce::String (lowered, 1).toStdString());
+    EXPECT_LE (lowered, -20.0);
+
+    // The 10 s before the drag repeat: the lag (250 to 750 ms) at which half
+    // a second of it correlates best with what follows, the 60 Hz taken
+    // away by differences (the noise alone repeats only where the loop
+    // repeats it); every half second of the span matches the one that lag
+    // later.
+    std::vector<float> d (x.size(), 0.0f);
+    for (std::size_t i = 1; i < x.size(); ++i)
+        d[i] = x[i] - x[i - 1];
+    const auto spanStart = (std::size_t) ((dropMs - 10300.0) * kPanelRate / 1000.0);
+    const auto spanEnd = (std::size_t) ((dropMs - 300.0) * kPanelRate / 1000.0);
+    ASSERT_GT (dropMs, 10300.0 + (double) playing * 10.0) << "the loop ran less than 10 s";
+    const std::size_t half = kPanelRate / 2;
+    std::size_t bestLag = 0;
+    double best = -1.0;
+    for (std::size_t lag = kPanelRate / 4; lag <= kPanelRate * 3 / 4; ++lag)
+        if (const double c = correlationAt (d, spanStart, half, lag); c > best)
+        {
+            best = c;
+            bestLag = lag;
+        }
+    const double periodMs = (double) bestLag * 1000.0 / kPanelRate;
+    std::cout << "the loop repeats every " << periodMs << " ms (correlation " << best << ")" << std::endl;
+    RecordProperty ("auto_loop_period_ms", juce::String (periodMs, 2).toStdString());
+    EXPECT_NEAR (periodMs, 500.0, 1.0);
+    double worst = 1.0;
+    for (std::size_t start = spanStart; start + half + bestLag <= spanEnd; start += half)
+        worst = std::min (worst, correlationAt (d, start, half, bestLag));
+    std::cout << "every half second matches the next: correlation at least " << worst << std::endl;
+    EXPECT_GT (worst, 0.9);
 }
 
 #include "Source/screens/deck/PerformanceSamplerView.h"
