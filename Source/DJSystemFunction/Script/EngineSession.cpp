@@ -5,6 +5,8 @@
 #include "EngineSessionFrameTimer.h"
 #include "EngineSessionStreamedLoads.h"
 
+#include "Source/DJ/DjEffector/AbstractFxUnit.h"
+
 namespace vqxfrm
 {
 
