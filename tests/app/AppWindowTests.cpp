@@ -2299,10 +2299,10 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
                                               "for i in $(seq 1 300); do grep -q '\"DECK1_PERFORMANCE_PANELE1\": 4' .config/BrenmarDJ/UserDefaults.json 2>/dev/null && break; sleep 0.1; done\n"
                                               "sleep 0.5\nxdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out idle.xwd\n"
                                               "xdotool mousemove --sync " + at (centre) + " mousedown 1\n"
-                                              "poll 30 \"said | grep -q 'beat fx deck1 on'\"\nsaid > centre.txt\n"
-                                            + drag + "poll 30 \"said | grep -q 'beat fx deck1 on 1/1'\"\nsaid > edge.txt\n"
+                                              "poll 30 \"said | grep -q 'beat fx 1 on'\"\nsaid > centre.txt\n"
+                                            + drag + "poll 30 \"said | grep -q 'beat fx 1 on 1/1'\"\nsaid > edge.txt\n"
                                               "sleep 3\nask\nsaid > held.txt\n" + shot + "xwd -root -silent -out held.xwd\n"
-                                              "xdotool mouseup 1\npoll 30 \"said | grep -q 'beat fx deck1 off'\"\nsaid > lifted.txt\n"
+                                              "xdotool mouseup 1\npoll 30 \"said | grep -q 'beat fx 1 off'\"\nsaid > lifted.txt\n"
                                               "sleep 1\nxdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out lifted.xwd\n"
                                               "sleep 6\nask\nsaid > after.txt\n"
                                               "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
@@ -2312,11 +2312,11 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
     const auto said = [&folder] (const char* name) { return folder.file (juce::String (name) + ".txt").loadFileAsString().trim(); };
     // The stored echo at half a beat at the centre, one beat at the edge;
     // off once lifted.
-    EXPECT_TRUE (said ("centre").contains ("; beat fx deck1 on 1/2, deck2 off ")) << said ("centre");
-    EXPECT_TRUE (said ("edge").contains ("; beat fx deck1 on 1/1, deck2 off ")) << said ("edge");
-    EXPECT_TRUE (said ("held").contains ("; beat fx deck1 on 1/1, deck2 off ")) << said ("held");
-    EXPECT_TRUE (said ("lifted").contains ("; beat fx deck1 off ")) << said ("lifted");
-    EXPECT_TRUE (said ("after").contains ("; beat fx deck1 off ")) << said ("after");
+    EXPECT_TRUE (said ("centre").contains ("; beat fx 1 on 1/2, 2 off ")) << said ("centre");
+    EXPECT_TRUE (said ("edge").contains ("; beat fx 1 on 1/1, 2 off ")) << said ("edge");
+    EXPECT_TRUE (said ("held").contains ("; beat fx 1 on 1/1, 2 off ")) << said ("held");
+    EXPECT_TRUE (said ("lifted").contains ("; beat fx 1 off ")) << said ("lifted");
+    EXPECT_TRUE (said ("after").contains ("; beat fx 1 off ")) << said ("after");
     EXPECT_TRUE (said ("after").contains ("deck1 playing at")) << said ("after");
 
     // The recording: the share of 10 ms windows that sound (within 20 dB of

@@ -433,14 +433,15 @@ std::string EngineSession::status()
     // The selected transition effect (0..10, -1 none).
     if (auto* transition = bridge->getUiManager().getTransition())
         text += "; transition " + std::to_string (transition->getSelectedType());
-    // Each deck's beat effect: on or off, and its step in beats.
+    // Each deck's beat effect by its number: on or off, and its step in
+    // beats ("beat fx 1 on 1/2, 2 off 1/1").
     auto& effecter = *bridge->getUiManager().getEffecter();
     std::string beats;
     for (int deck = 0; deck < effecter.getNumBeatComps(); ++deck)
         if (auto* beat = effecter.getBeatComp (deck))
         {
             const auto step = beat->getUnit().getBeat (0);
-            beats += (beats.empty() ? "; beat fx deck" : ", deck") + std::to_string (deck + 1) + (beat->isFxOn (0) ? " on " : " off ")
+            beats += (beats.empty() ? "; beat fx " : ", ") + std::to_string (deck + 1) + (beat->isFxOn (0) ? " on " : " off ")
                    + std::to_string (step.numerator) + "/" + std::to_string (step.denominator);
         }
     text += beats;
