@@ -2444,3 +2444,160 @@ TEST (AppWindow, SamplerPadOnePlaysItsSampleAndGoesDarkWhenItEnds)
     ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
     EXPECT_NE (shot.image.getPixelAt (padColour.x, padColour.y).withAlpha ((std::uint8_t) 255), deck::SamplerPadView::onColor);
 }
+
+#include "Source/screens/deck/PerformanceFxXyView.h"
+#include "Source/screens/shell/SizeCompatibility.h"
+
+namespace
+{
+// A 120-BPM track for the beat effect: a 100 ms 1 kHz burst every 2 s
+// (four beats), silence between: an echo's repeats fill the silence.
+bool writeBursts (const juce::File& file, int seconds)
+{
+    testkit::Pcm pcm;
+    for (int i = 0; i < 44100 * seconds; ++i)
+    {
+        const bool burst = i % 88200 < 4410;
+        const auto v = burst ? (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 44100.0)) : 0;
+        pcm.samples.push_back (v);
+        pcm.samples.push_back (v);
+    }
+    return testkit::writeWav (file, pcm);
+}
+} // namespace
+
+// The jog layout with the burst track playing on deck 1: the chooser opens
+// the XY panel; a press at the pad's centre, dragged to its right edge and
+// held, switches deck 1's beat effect (the stored echo) on at one beat; the
+// lift switches it off. The recording has the echo's repeats between the
+// bursts while held and none after; the held pad shows the dot with its
+// halos at the finger, the lifted one its idle picture again.
+TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    ASSERT_TRUE (writeBursts (folder.file ("bursts.wav"), 40));
+    headlessDeckScreen (folder, 1334, 750, 1.0, 0);
+    auto screen = deck::JogMainViewController::sharedInstance();
+    const auto window = [] (const ui::View& v, ui::Point p) {
+        const auto c = v.convertPointTo (p, nullptr);
+        return juce::Point<int> ((int) std::lround (c.x), (int) std::lround (c.y));
+    };
+    auto& button = *screen->JogbCommonView1_->PerformanceBtn_;
+    const auto performance = window (button, button.getBounds().getCentre());
+    screen->DeckBtnPerfAndCtrl->btnPerformanceDidPush (button);
+    auto& header = *screen->performanceHeader (1);
+    auto& item = *header.PullDownMenu_->btnArray_[4];
+    const auto xyItem = window (item, item.getBounds().getCentre());
+    header.selectPerformancePanele (4);
+    auto* xy = screen->xyPanel (1);
+    ASSERT_NE (xy, nullptr);
+    auto& pad = *xy->PadView_;
+    const double margin = 15.0 / 667.0 * screen->geometry().mainScreenWidth;
+    const auto centre = window (pad, { pad.width() / 2.0, pad.height() / 2.0 });
+    // The right edge of the dot's range: x = 1, the dot under the finger.
+    const auto edge = window (pad, { pad.width() - margin, pad.height() / 2.0 });
+    const auto padArea = pad.convertRectTo (pad.getBounds(), nullptr).getSmallestIntegerContainer();
+    const double dotRadius = shell::SizeCompatibility::RectMake (0.0, 0.0, 20.0, 20.0).getWidth() / 2.0;
+    const double haloRadius = shell::SizeCompatibility::RectMake (0.0, 0.0, 40.0, 40.0).getWidth() / 2.0;
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    juce::String drag;
+    for (int i = 1; i <= 5; ++i)
+        drag += "xdotool mousemove --sync " + at (centre + (edge - centre) * i / 5) + "\nsleep 0.1\n";
+    const juce::String shot ("drawn=$(frames)\nwaitForFrames $((drawn + 3))\n");
+
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions
+                                            + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --audio-out play.wav --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                                              "pid=$!\nexec 3> in\n"
+                                            + kWaitForWindow
+                                            + "echo 'load 1 bursts.wav 120' >&3\n"
+                                              "poll 60 \"said | grep -q 'deck1 paused at'\"\n"
+                                              "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                              "echo 'deck1 play' >&3\npoll 60 \"said | grep -q 'deck1 playing at'\"\n"
+                                              "xdotool mousemove --sync " + at (performance) + " click 1\nsleep 0.6\n"
+                                              "xdotool mousemove --sync " + at (xyItem) + " click 1\n"
+                                              // The chooser stores the panel it opens; its fade then ends.
+                                              "for i in $(seq 1 300); do grep -q '\"DECK1_PERFORMANCE_PANELE1\": 4' .config/BrenmarDJ/UserDefaults.json 2>/dev/null && break; sleep 0.1; done\n"
+                                              "sleep 0.5\nxdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out idle.xwd\n"
+                                              "xdotool mousemove --sync " + at (centre) + " mousedown 1\n"
+                                              "poll 30 \"said | grep -q 'beat fx 1 on'\"\nsaid > centre.txt\n"
+                                            + drag + "poll 30 \"said | grep -q 'beat fx 1 on 1/1'\"\nsaid > edge.txt\n"
+                                              "sleep 3\nask\nsaid > held.txt\n" + shot + "xwd -root -silent -out held.xwd\n"
+                                              "xdotool mouseup 1\npoll 30 \"said | grep -q 'beat fx 1 off'\"\nsaid > lifted.txt\n"
+                                              "sleep 1\nxdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out lifted.xwd\n"
+                                              "sleep 6\nask\nsaid > after.txt\n"
+                                              "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    const auto said = [&folder] (const char* name) { return folder.file (juce::String (name) + ".txt").loadFileAsString().trim(); };
+    // The stored echo at half a beat at the centre, one beat at the edge;
+    // off once lifted.
+    EXPECT_TRUE (said ("centre").contains ("; beat fx 1 on 1/2, 2 off ")) << said ("centre");
+    EXPECT_TRUE (said ("edge").contains ("; beat fx 1 on 1/1, 2 off ")) << said ("edge");
+    EXPECT_TRUE (said ("held").contains ("; beat fx 1 on 1/1, 2 off ")) << said ("held");
+    EXPECT_TRUE (said ("lifted").contains ("; beat fx 1 off ")) << said ("lifted");
+    EXPECT_TRUE (said ("after").contains ("; beat fx 1 off ")) << said ("after");
+    EXPECT_TRUE (said ("after").contains ("deck1 playing at")) << said ("after");
+
+    // The recording: the share of 10 ms windows that sound (within 20 dB of
+    // the loudest) while held, and once the echo's tail has faded (its
+    // repeats fall 3 dB a beat) 3.5 s after the lift.
+    juce::WavAudioFormat wavFormat;
+    std::unique_ptr<juce::AudioFormatReader> reader (wavFormat.createReaderFor (new juce::FileInputStream (folder.file ("play.wav")), true));
+    ASSERT_NE (reader, nullptr) << out;
+    const double rate = reader->sampleRate;
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    ASSERT_TRUE (reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true));
+    const auto frames = [&said] (const char* name) {
+        return said (name).upToFirstOccurrenceOf (" frames rendered", false, false).fromLastOccurrenceOf ("; ", false, false).getLargeIntValue();
+    };
+    const int window10 = (int) (rate / 100.0);
+    std::vector<double> rms;
+    for (int start = 0; start + window10 <= buffer.getNumSamples(); start += window10)
+        rms.push_back (buffer.getRMSLevel (0, start, window10));
+    const double loudest = *std::max_element (rms.begin(), rms.end());
+    ASSERT_GT (loudest, 0.05);
+    const auto sounding = [&] (std::int64_t from, std::int64_t to) {
+        int loud = 0, all = 0;
+        for (auto w = from / window10; w < to / window10 && w < (std::int64_t) rms.size(); ++w, ++all)
+            loud += rms[(size_t) w] > loudest * 0.1 ? 1 : 0;
+        return all > 0 ? (double) loud / all : -1.0;
+    };
+    const double held = sounding (frames ("edge"), frames ("held"));
+    const double after = sounding (frames ("lifted") + (std::int64_t) (3.5 * rate), frames ("after"));
+    std::cout << "sounding while held " << held << ", after the lift " << after << std::endl;
+    ASSERT_GE (after, 0.0) << out;
+    // Dry: the bursts alone, a twentieth of the time; the echo's repeats
+    // (every beat) at least double it.
+    EXPECT_GT (after, 0.02);
+    EXPECT_LT (after, 0.08);
+    EXPECT_GT (held, 2.0 * after);
+
+    std::map<juce::String, juce::Image> shots;
+    for (const char* name : { "idle", "held", "lifted" })
+    {
+        const auto image = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
+        ASSERT_TRUE (image.error.isEmpty()) << name << ": " << image.error;
+        shots[name] = image.image;
+        testkit::writePng (image.image.getClippedImage ({ 0, 0, 1334, 750 }),
+                           juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (juce::String ("xy-") + name + ".png"));
+    }
+    // Held: the white dot under the finger (± 1 px), the halos around it
+    // tinting the pad beyond the dot, and nothing further than the largest.
+    for (const auto d : { juce::Point<int> (0, 0), juce::Point<int> (1, 1), juce::Point<int> (-1, -1) })
+    {
+        const auto p = shots["held"].getPixelAt (edge.x + d.x, edge.y + d.y);
+        EXPECT_GE (std::min ({ p.getRed(), p.getGreen(), p.getBlue() }), 200) << p.toString();
+    }
+    const int between = (int) std::lround ((dotRadius + haloRadius) / 2.0);
+    for (const auto d : { juce::Point<int> (0, -between), juce::Point<int> (0, between), juce::Point<int> (-between, 0) })
+        EXPECT_NE (shots["held"].getPixelAt (edge.x + d.x, edge.y + d.y), shots["idle"].getPixelAt (edge.x + d.x, edge.y + d.y)) << d.toString();
+    // Lifted without hold: the pad's idle picture.
+    int differing = 0;
+    for (int y = padArea.getY(); y < padArea.getBottom(); ++y)
+        for (int x = padArea.getX(); x < padArea.getRight(); ++x)
+            differing += shots["idle"].getPixelAt (x, y) != shots["lifted"].getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0) << padArea.toString();
+}

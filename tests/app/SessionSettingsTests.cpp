@@ -100,10 +100,21 @@ TEST (SessionStatus, EndsWithTheSelectedTransitionEffect)
             return late != std::string::npos && status.size() >= tail.size()
                 && status.compare (status.size() - tail.size(), tail.size(), tail) == 0;
         };
+        // The transition effect, then each deck's beat effect: off, at its
+        // layer's step in beats.
+        const auto beats = [&session] {
+            const auto status = session.execute ("status");
+            const auto at = status.find ("; beat fx 1 ");
+            return at == std::string::npos ? std::string() : status.substr (at);
+        };
+        const auto tail = beats();
+        EXPECT_FALSE (tail.empty()) << session.execute ("status");
+        EXPECT_NE (tail.find ("fx 1 off "), std::string::npos) << tail;
+        EXPECT_NE (tail.find (", 2 off "), std::string::npos) << tail;
         EXPECT_EQ (session.execute ("transition 7"), "ok transition 7");
-        EXPECT_TRUE (endsWith ("ms; transition 7")) << session.execute ("status");
+        EXPECT_TRUE (endsWith ("ms; transition 7" + tail)) << session.execute ("status");
         EXPECT_EQ (session.execute ("transition -1"), "ok transition -1");
-        EXPECT_TRUE (endsWith ("; transition -1")) << session.execute ("status");
+        EXPECT_TRUE (endsWith ("; transition -1" + tail)) << session.execute ("status");
         session.releaseBridge();
     }
     platform::UserDefaults::setStandardFile ({});

@@ -5,6 +5,8 @@
 #include "EngineSessionFrameTimer.h"
 #include "EngineSessionStreamedLoads.h"
 
+#include "Source/DJ/DjEffector/AbstractFxUnit.h"
+
 namespace vqxfrm
 {
 
@@ -116,7 +118,8 @@ std::string EngineSession::help()
            "  remote play|pause                    a media remote command (the deck screen's selected deck; pause\n"
            "                                       stops both decks when both play)\n"
            "  status                               decks (playing, paused, or ended: played to the track's end),\n"
-           "                                       crossfader, recorder and the transition effect (-1 none)\n"
+           "                                       crossfader, recorder, the transition effect (-1 none) and each\n"
+           "                                       deck's beat effect (on or off, its step in beats)\n"
            "  pad DECK 1..8 down|up                a hot-cue pad (an empty pad records, a set one launches)\n"
            "  grid DECK double|halve|reset|tap BPM|set  the BPM and grid buttons: double or halve the BPM, the\n"
            "                                       analysed BPM again, a tapped BPM, the downbeat at the play head\n"
@@ -430,6 +433,18 @@ std::string EngineSession::status()
     // The selected transition effect (0..10, -1 none).
     if (auto* transition = bridge->getUiManager().getTransition())
         text += "; transition " + std::to_string (transition->getSelectedType());
+    // Each deck's beat effect by its number: on or off, and its step in
+    // beats ("beat fx 1 on 1/2, 2 off 1/1").
+    auto& effecter = *bridge->getUiManager().getEffecter();
+    std::string beats;
+    for (int deck = 0; deck < effecter.getNumBeatComps(); ++deck)
+        if (auto* beat = effecter.getBeatComp (deck))
+        {
+            const auto step = beat->getUnit().getBeat (0);
+            beats += (beats.empty() ? "; beat fx " : ", ") + std::to_string (deck + 1) + (beat->isFxOn (0) ? " on " : " off ")
+                   + std::to_string (step.numerator) + "/" + std::to_string (step.denominator);
+        }
+    text += beats;
     return ok (text);
 }
 
