@@ -834,8 +834,7 @@ TEST (AppWindow, TheCentrePanelPlaysDeck1AndDrivesTheMixersCrossfader)
     const auto run = underXvfb (folder, juce::String (kFrameFunctions)
                                             + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
                                               "pid=$!\nexec 3> in\n"
-                                            // The launch cover takes the clicks until it is lifted.
-                                            + kWaitForDecks
+                                            + kWaitForWindow
                                             + "echo 'load 1 tone.wav 120' >&3\necho status >&3\n"
                                               "for i in $(seq 1 600); do grep -q 'deck1 paused at' out.txt && break; sleep 0.1; done\n"
                                               "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"

@@ -307,6 +307,15 @@ int main (int argc, char* argv[])
     service.initialise();
     LoginWatch watch;
     service.addListener (&watch);
+    // The service outlives this function (the registry owns it) and a
+    // download's job may still report after a command gave up on it: the
+    // watch leaves the service's listeners with this scope.
+    struct StopWatching
+    {
+        streaming::SoundCloudService& service;
+        LoginWatch& watch;
+        ~StopWatching() { service.removeListener (&watch); }
+    } stopWatching { service, watch };
 
     const std::string name = app.chosenSubcommand();
 
