@@ -58,9 +58,22 @@ bool DeckDownload::waitUntilComplete()
 
 bool DeckDownload::failed() const
 {
-    return streamError.load()
-           || (manager != nullptr && manager->getRunningCount() == 0 && manager->getPendingCount() == 0
-               && ! store.isComplete (key) && ! startable.load());
+    if (streamError.load())
+        return true;
+    // A manager with no job and the track incomplete has ended the download
+    // without a report, unless it is only handing a queued job to its thread:
+    // that holds for a moment, so the idle state must last 200 ms.
+    const bool idle = manager != nullptr && manager->getRunningCount() == 0 && manager->getPendingCount() == 0
+                      && ! store.isComplete (key) && ! startable.load();
+    if (! idle)
+    {
+        idleSince.reset();
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (! idleSince)
+        idleSince = now;
+    return now - *idleSince >= std::chrono::milliseconds (200);
 }
 
 std::string DeckDownload::downloadFailed() const

@@ -8,6 +8,8 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <functional>
 
@@ -74,6 +76,9 @@ private:
     soundcloud::SoundCloudDownloadManager* const manager;
     soundcloud::SoundCloudCompressDataManager& store;
     std::atomic<bool> startable { false }, streamError { false };
+    // Since when the manager has been seen with no job while the track is
+    // incomplete (the message thread's looks only); none while it works.
+    mutable std::optional<std::chrono::steady_clock::time_point> idleSince;
 };
 
 } // namespace djstream
