@@ -837,7 +837,10 @@ TEST (AppWindow, TheCentrePanelPlaysDeck1AndDrivesTheMixersCrossfader)
                                             + kWaitForWindow
                                             + "echo 'load 1 tone.wav 120' >&3\necho status >&3\n"
                                               "for i in $(seq 1 600); do grep -q 'deck1 paused at' out.txt && break; sleep 0.1; done\n"
-                                              "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                              // With no start-up track on deck 1, the launch cover stays over
+                                              // the screen, taking the clicks, until deck 1's load lifts it.
+                                            + kWaitForDecks
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
                                               "xdotool mousemove --sync " + at (layout.playLeft) + " click 1\n"
                                               "start=$(date +%s%N)\n"
                                               "echo status >&3\n"
@@ -846,10 +849,11 @@ TEST (AppWindow, TheCentrePanelPlaysDeck1AndDrivesTheMixersCrossfader)
                                               "xdotool mousemove --sync " + at (layout.crossFader) + " mousedown 1\n"
                                             + drag
                                             + "xdotool mouseup 1\n"
+                                              // The shot is taken once the mixer has the fader's end and a
+                                              // frame has been drawn after it.
+                                              "for i in $(seq 1 300); do echo status >&3; sleep 0.1; grep -q 'xfader 1.000' out.txt && break; done\n"
                                               "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                               "xwd -root -silent -out crossfader.xwd\n"
-                                              "echo status >&3\n"
-                                              "for i in $(seq 1 300); do grep -q 'xfader 1.000' out.txt && break; sleep 0.1; done\n"
                                               "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
