@@ -250,12 +250,28 @@ TEST (ZoomWaveWindow, BothDecksScrollUnderCentredNeedlesWithTheirGridAndColours)
                 ticks.push_back (sum / weight);
         }
         const double spacing = (double) kBeatMs * columns / decks.spanMs;
-        ASSERT_GE (ticks.size(), 4u) << "deck " << d;
+        // What the row holds, should the ticks be missing: the drawn runs
+        // (first column, width, colour) and the view's half and grid state.
+        const auto describeRow = [&] {
+            juce::String text;
+            for (int x = 0; x < columns; ++x)
+                if (const auto px = image.getPixelAt (x0 + x, tickRow); ! isBackground (px, background))
+                {
+                    int w = 1;
+                    while (x + w < columns && ! isBackground (image.getPixelAt (x0 + x + w, tickRow), background))
+                        ++w;
+                    text << " " << x << "+" << w << ":" << px.toDisplayString (false);
+                    x += w;
+                }
+            return text + " (half " + juce::String (view.getZoomHalf()) + ", grid " + juce::String ((int) screen->zoomWaves.GridViewDisp[(size_t) d])
+                 + ", frames " + juce::String (decks.frames) + ", elapsed " + juce::String (decks.elapsedMs) + " ms)";
+        };
+        ASSERT_GE (ticks.size(), 4u) << "deck " << d << " row" << describeRow();
         for (size_t k = 1; k < ticks.size(); ++k)
         {
             // A gap of two spacings is the beat hidden by the needle.
             const double gap = ticks[k] - ticks[k - 1];
-            EXPECT_NEAR (gap, gap > spacing * 1.5 ? 2 * spacing : spacing, 1.0) << "deck " << d << " tick " << k;
+            EXPECT_NEAR (gap, gap > spacing * 1.5 ? 2 * spacing : spacing, 1.0) << "deck " << d << " tick " << k << " row" << describeRow();
         }
 
         // The needle: two columns in the middle, over the whole lane. No
