@@ -171,7 +171,9 @@ TEST (ZoomWaveWindow, BothDecksScrollUnderCentredNeedlesWithTheirGridAndColours)
 
     testkit::TemporaryFolder folder;
     const auto dumpFile = folder.file ("zoom.xwd");
-    const auto result = testkit::runTool ("xwd", { "-root", "-silent", "-out", dumpFile.getFullPathName() }, 20000);
+    // The window's own dump: its content whatever place the X server gave it.
+    const auto windowId = juce::String::toHexString ((juce::pointer_sized_int) host->getWindowHandle());
+    const auto result = testkit::runTool ("xwd", { "-id", "0x" + windowId, "-silent", "-out", dumpFile.getFullPathName() }, 20000);
     ASSERT_EQ (result.exitCode, 0) << result.output;
     const auto dump = testkit::readXwd (dumpFile);
     ASSERT_TRUE (dump.error.isEmpty()) << dump.error;
@@ -264,7 +266,8 @@ TEST (ZoomWaveWindow, BothDecksScrollUnderCentredNeedlesWithTheirGridAndColours)
                     x += w;
                 }
             return text + " (half " + juce::String (view.getZoomHalf()) + ", grid " + juce::String ((int) screen->zoomWaves.GridViewDisp[(size_t) d])
-                 + ", frames " + juce::String (decks.frames) + ", elapsed " + juce::String (decks.elapsedMs) + " ms)";
+                 + ", window at " + host->getScreenPosition().toString() + ", dump " + juce::String (dump.image.getWidth()) + " x "
+                 + juce::String (dump.image.getHeight()) + ", frames " + juce::String (decks.frames) + ", elapsed " + juce::String (decks.elapsedMs) + " ms)";
         };
         ASSERT_GE (ticks.size(), 4u) << "deck " << d << " row" << describeRow();
         for (size_t k = 1; k < ticks.size(); ++k)
