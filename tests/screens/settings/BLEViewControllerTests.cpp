@@ -13,6 +13,7 @@
 #include "Source/Platform/UI/NavigationController.h"
 #include "support/TemporaryFolder.h"
 #include "support/ui/HeadlessScreen.h"
+#include "support/ui/Snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -70,11 +71,13 @@ TEST (BlePairing, TheMenuOpensItAndTheCoverEndsOnTheTenthTick)
     EXPECT_TRUE (shown.pairing->noAdapterLabel->isHidden());
     // The cover lies over the whole navigation.
     EXPECT_EQ (shown.pairing->indicatorView->superview(), shown.nav->getView());
+    EXPECT_TRUE (testkit::matchesGolden (shown.screen.render(), "settings-ble-pairing"));
 
     shown.pairing->selectRow (0);
     EXPECT_TRUE (shown.covered());
     EXPECT_EQ (shown.pairing->indicatorView->getFrame(), shown.nav->getView()->getBounds());
     EXPECT_EQ (shown.pairing->indicatorView->indicator->getFrame().getWidth(), 80.0);
+    EXPECT_TRUE (testkit::matchesGolden (shown.screen.render(), "settings-ble-pairing-busy"));
     shown.tick (9.5);
     EXPECT_EQ (shown.pairing->countOfTimer, 9);
     EXPECT_TRUE (shown.covered());

@@ -15,6 +15,7 @@
 #include "support/RecordingUrlOpener.h"
 #include "support/TemporaryFolder.h"
 #include "support/ui/HeadlessScreen.h"
+#include "support/ui/Snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,7 @@ TEST (Questionnaire, PanelCheckBoxAndCloseKeepItAwayAndBeginOpensThePage)
         EXPECT_EQ (InformationView::displayCounter(), "0");
         EXPECT_EQ (InformationView::responseStatus(), "");
         EXPECT_EQ (view->titleLabel->getText(), "Our\nsurvey");
+        EXPECT_TRUE (testkit::matchesGolden (screen.render(), "settings-questionnaire-panel"));
 
         screen.tap ("QuestionnaireCheck");
         EXPECT_FALSE (view->imgv_Check->isHidden());
@@ -260,11 +262,15 @@ TEST (Questionnaire, CloseWithoutTheBoxKeepsTheShownStatus)
 
 TEST (AboutPage, ShowsTheCopyrightAndTheShippedNotices)
 {
-    settings::AboutView about ({ 0.0, 0.0, 667.0, 375.0 });
+    testkit::HeadlessScreen screen;
+    auto shown = std::make_shared<settings::AboutView> (ui::Rect (0.0, 0.0, 667.0, 375.0));
+    auto& about = *shown;
+    screen.rootView().addSubview (shown);
     const auto firstLine = juce::StringArray::fromLines (
         db::BundleFiles::bundleFilePath (0).loadFileAsString())[0];
     EXPECT_EQ (firstLine, "Software licence notices");
     EXPECT_TRUE (about.licenseTextView->getText().startsWith (firstLine));
     EXPECT_EQ (about.copyrightLabel->getText(), settings::AboutView::kCopyright);
     EXPECT_EQ (about.licenseTextView->getFrame(), ui::Rect (15.0, 60.0, 637.0, 315.0));
+    EXPECT_TRUE (testkit::matchesGolden (screen.render(), "settings-about"));
 }
