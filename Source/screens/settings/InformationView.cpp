@@ -1,5 +1,6 @@
 #include "InformationView.h"
 
+#include "Source/Common/Tools/LogSink.h"
 #include "Source/Platform/App/UrlOpener.h"
 #include "Source/Platform/Foundation/MainQueue.h"
 #include "Source/Platform/Foundation/SecretStore.h"
@@ -121,6 +122,8 @@ void InformationView::informationDownload (const juce::String& address)
     download = std::thread ([this, address] {
         auto doc = QuestionnaireDocument::download (address, &abandon);
         const bool isDue = doc && doc->isDue (juce::Time::getCurrentTime(), responseStatus(), displayCounter());
+        vqxfrm::LogSink::write (doc ? (isDue ? "Questionnaire: the document is in, due" : "Questionnaire: the document is in, not due")
+                                    : "Questionnaire: no document");
         const std::lock_guard<std::mutex> held (lock);
         fetched = std::move (doc);
         due = isDue;

@@ -145,20 +145,7 @@ DJMain::DJMain (djengine::DjEngineIF& engine, Services servicesIn) : services (s
     if (screen->DeckBtnVarious != nullptr)
         screen->DeckBtnVarious->makeSettingsMenu = [] { return settings::PreferenceMenuViewController::makeSettingsMenu(); };
     browser::BrowseRootViewController::installOn (*screen);
-    // The questionnaire: fetched now, offered by the deck screen's loads.
-    infoView = std::make_shared<settings::InformationView> (screen->view()->getBounds());
-    infoView->informationDownload();
-    infoView->setHidden (true);
-    screen->view()->addSubview (infoView);
-    settings::QuestionnaireGuidance::setPresenter ([info = std::weak_ptr<settings::InformationView> (infoView)] {
-        auto view = info.lock();
-        auto* deckView = view != nullptr ? view->superview() : nullptr;
-        if (deckView == nullptr || ! view->isDispQuestionnaireGuidance())
-            return false;
-        view->setFrame (deckView->getBounds());
-        deckView->bringSubviewToFront (view.get());
-        return view->dispQuestionnaireGuidance();
-    });
+
     // The output layout for the device at hand, whatever was chosen before.
     facade->getUiManager().selectAudioDevice (true);
 
@@ -244,6 +231,21 @@ void DJMain::releaseSystemFunction()
 
 void DJMain::windowMake()
 {
+    // The questionnaire: fetched as the deck screen first shows (the
+    // transfer settings are in force by then), offered by its loads.
+    infoView = std::make_shared<settings::InformationView> (screen->view()->getBounds());
+    infoView->informationDownload();
+    infoView->setHidden (true);
+    screen->view()->addSubview (infoView);
+    settings::QuestionnaireGuidance::setPresenter ([info = std::weak_ptr<settings::InformationView> (infoView)] {
+        auto view = info.lock();
+        auto* deckView = view != nullptr ? view->superview() : nullptr;
+        if (deckView == nullptr || ! view->isDispQuestionnaireGuidance())
+            return false;
+        view->setFrame (deckView->getBounds());
+        deckView->bringSubviewToFront (view.get());
+        return view->dispQuestionnaireGuidance();
+    });
     windowPtr->makeKey();
     shown = true;
     if (services.showWindow)
