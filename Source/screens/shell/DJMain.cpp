@@ -145,7 +145,6 @@ DJMain::DJMain (djengine::DjEngineIF& engine, Services servicesIn) : services (s
     if (screen->DeckBtnVarious != nullptr)
         screen->DeckBtnVarious->makeSettingsMenu = [] { return settings::PreferenceMenuViewController::makeSettingsMenu(); };
     browser::BrowseRootViewController::installOn (*screen);
-
     // The output layout for the device at hand, whatever was chosen before.
     facade->getUiManager().selectAudioDevice (true);
 
