@@ -36,6 +36,7 @@
 #include "Source/waveform/views/WaveLoudView.h"
 #include "Source/waveform/views/WaveZoomTwinView.h"
 
+#include "support/LoopbackServer.h"
 #include "support/TemporaryFolder.h"
 #include "support/codec/CodecFixtures.h"
 #include "support/ToolProcess.h"
@@ -2611,4 +2612,83 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
         for (int x = padArea.getX(); x < padArea.getRight(); ++x)
             differing += shots["idle"].getPixelAt (x, y) != shots["lifted"].getPixelAt (x, y) ? 1 : 0;
     EXPECT_EQ (differing, 0) << padArea.toString();
+}
+
+// A questionnaire that is due, served by a TLS server on 127.0.0.1, shows
+// its guidance panel over the deck screen on the first load after the start;
+// BEGIN hands its page to the browser command; the ticked box and the close
+// button keep it away in the next run.
+TEST (AppWindow, ADueQuestionnaireShowsItsGuidanceOnceAndTheBoxKeepsItAway)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    ASSERT_TRUE (writeTone (folder.file ("tone.wav"), 2));
+    testkit::LoopbackServer server (testkit::LoopbackServer::Tls::matchingHost);
+    server.reply ("/hidden5/survey/ios/information.xml",
+                  { 200,
+                    "<?xml version=\"1.0\"?><questionnaire><q_start_date>2024/01/10</q_start_date><q_end_date>2999/12/31</q_end_date>"
+                    "<q_title>A short survey</q_title><q_message>Tell us how you mix.</q_message><q_note>Five minutes.</q_note>"
+                    "<q_title_size_phone>36</q_title_size_phone><q_message_size_phone>28</q_message_size_phone>"
+                    "<q_note_size_phone>20</q_note_size_phone><q_url>https://127.0.0.1/survey?id=7</q_url></questionnaire>",
+                    "application/xml",
+                    {} });
+    const auto opener = folder.file ("opener.sh");
+    opener.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > \"$HOME/opened.part\" && mv \"$HOME/opened.part\" \"$HOME/opened.txt\"\n", false, false, "\n");
+    opener.setExecutePermission (true);
+    auto* settings = new juce::DynamicObject();
+    settings->setProperty ("QuestionnaireServer", juce::String (server.baseUrl()));
+    settings->setProperty ("url.ca_file", juce::String (server.caFile()));
+    settings->setProperty ("login.browser_command", opener.getFullPathName());
+    settings->setProperty ("QUESTIONNAIRE_NUM_TO_DISPLAY", "5");
+    const auto settingsFile = folder.get().getChildFile (".config/BrenmarDJ/UserDefaults.json");
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (settingsFile.replaceWithText (juce::JSON::toString (juce::var (settings))));
+
+    // In window pixels (1334 × 750, no insets): BEGIN, the check box and the
+    // close button of the panel.
+    const juce::Rectangle<int> begin (503, 394, 320, 100);
+    const auto click = [] (int x, int y) { return "xdotool mousemove --sync " + juce::String (x) + " " + juce::String (y) + " click 1\n"; };
+    const juce::String start = "mkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\npid=$!\nexec 3> in\n";
+    const juce::String loadAndShoot = juce::String (kWaitForDecks)
+                                      + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                        "for i in $(seq 1 600); do grep -q 'Questionnaire: ' out.txt && break; sleep 0.1; done\n"
+                                        "echo 'ui load 1 tone.wav' >&3\n"
+                                        "for i in $(seq 1 600); do grep -q 'ok deck1 tone.wav through the deck screen' out.txt && break; sleep 0.1; done\n"
+                                        "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n";
+    const juce::String stop = "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n";
+    const auto run = underXvfb (
+        folder, juce::String (kFrameFunctions) + "unset XDG_CONFIG_HOME\n" + start + loadAndShoot + "xwd -root -silent -out guide.xwd\n"
+                    + click (begin.getCentreX(), begin.getCentreY())
+                    + "for i in $(seq 1 600); do [ -f opened.txt ] && break; sleep 0.1; done\n" + click (233, 630)
+                    + "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n" + click (1213, 50)
+                    + "for i in $(seq 1 600); do grep -q DONT_SHOW .config/BrenmarDJ/UserDefaults.secrets/QUESTIONNAIRE_RESPONSE_STATUS 2>/dev/null && break; sleep 0.1; done\n"
+                    + stop + "mv out.txt first.txt\nrm in\n" + start + loadAndShoot + "xwd -root -silent -out relaunch.xwd\n" + stop);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (folder.file ("first.txt").loadFileAsString().contains ("exit 0")) << folder.file ("first.txt").loadFileAsString();
+    EXPECT_TRUE (folder.file ("first.txt").loadFileAsString().contains ("Questionnaire: the document is in, due"));
+    EXPECT_TRUE (folder.file ("out.txt").loadFileAsString().contains ("Questionnaire: the document is in, not due"));
+    EXPECT_TRUE (folder.file ("out.txt").loadFileAsString().contains ("exit 0")) << folder.file ("out.txt").loadFileAsString();
+    EXPECT_EQ (folder.file ("opened.txt").loadFileAsString(), "https://127.0.0.1/survey?id=7");
+    EXPECT_EQ (folder.get().getChildFile (".config/BrenmarDJ/UserDefaults.secrets/QUESTIONNAIRE_RESPONSE_STATUS").loadFileAsString(),
+               "QUESTIONNAIRE_DONT_SHOW_2024/01/10");
+    EXPECT_EQ (server.requestsTo ("/hidden5/survey/ios/information.xml").size(), 2u);
+
+    const auto whiteIn = [] (const juce::Image& image, juce::Rectangle<int> area) {
+        int white = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getRed() > 240 && c.getGreen() > 240 && c.getBlue() > 240)
+                    ++white;
+        return (double) white / (double) (area.getWidth() * area.getHeight());
+    };
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto guide = testkit::readXwd (folder.file ("guide.xwd"));
+    ASSERT_TRUE (guide.error.isEmpty()) << guide.error;
+    testkit::writePng (guide.image.getClippedImage ({ 0, 0, 1334, 750 }), temp.getChildFile ("questionnaire-guidance.png"));
+    EXPECT_GT (whiteIn (guide.image, begin.reduced (8)), 0.6); // BEGIN, on the black panel
+    const auto relaunch = testkit::readXwd (folder.file ("relaunch.xwd"));
+    ASSERT_TRUE (relaunch.error.isEmpty()) << relaunch.error;
+    testkit::writePng (relaunch.image.getClippedImage ({ 0, 0, 1334, 750 }), temp.getChildFile ("questionnaire-relaunch.png"));
+    EXPECT_LT (whiteIn (relaunch.image, begin.reduced (8)), 0.6);
 }
