@@ -11,8 +11,16 @@ namespace browser
 void SuggestionViewController::viewDidLoad()
 {
     PageBaseViewController::viewDidLoad();
+    // A finished build of the related tracks (posted on the manager's
+    // thread) builds the list again.
+    platform::NotificationCenter::defaultCenter().addObserver (this, db::RelatedInfoManager::kNotificationFinished, nullptr,
+                                                               [this] (const platform::Notification&) {
+                                                                   suggestionView().onMainQueue ([] (ListPageView& view) { view.load(); });
+                                                               });
     suggestionView().setDeckNo (deck);
 }
+
+SuggestionViewController::~SuggestionViewController() { platform::NotificationCenter::defaultCenter().removeObserver (this); }
 
 void SuggestionViewController::setDeckNumber (int number)
 {

@@ -9,14 +9,16 @@ namespace browser
 // The SUGGESTION page: it keeps the target deck and passes it, the decks'
 // times and the controller's connection to its SuggestionView; a changed
 // library row reloads its rows and refreshes the manager's candidate, and
-// a finished tempo search builds the list with that service's results.
+// a finished tempo search builds the list with that service's results, a
+// finished build of the related tracks builds it again.
 //
-// Threads: the main thread; the search's notification is heard on the
-// facade's queue thread and moves there.
+// Threads: the main thread; the search's and the build's notifications are
+// heard on their posting threads and move there.
 class SuggestionViewController : public PageBaseViewController
 {
 public:
     SuggestionViewController() : PageBaseViewController (std::make_shared<SuggestionView>()) {}
+    ~SuggestionViewController() override;
 
     SuggestionView& suggestionView() const { return static_cast<SuggestionView&> (*contentsView()); }
 
