@@ -17,7 +17,6 @@ public:
     juce::String typeName() const override { return "AlbumView"; }
 
 protected:
-    std::vector<db::BrowserItem> collections() override;
     bool byAlbum() const override { return true; }
     juce::String cellIdentifier() const override { return "AlbumListCell"; }
 };

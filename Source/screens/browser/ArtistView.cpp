@@ -14,8 +14,8 @@ std::vector<db::BrowserItem> ArtistView::collections()
 {
     std::vector<db::BrowserItem> items;
     db::ContentsLoader contents (db::LBDBManager::sharedManager());
-    for (auto& artist : contents.iPodArtist())
-        items.push_back (db::makeBrowserItem (std::move (artist)));
+    for (auto& collection : byAlbum() ? contents.iPodAlbum() : contents.iPodArtist())
+        items.push_back (db::makeBrowserItem (std::move (collection)));
     return items;
 }
 
@@ -46,18 +46,12 @@ std::shared_ptr<ui::TableViewCell> ArtistView::cellForRow (ui::TableView& table,
 
 void ArtistView::selectRowAtIndexPath (ui::TableView::IndexPath path)
 {
-    auto* cell = tableView != nullptr ? dynamic_cast<ListCell*> (tableView->cellForRow (path)) : nullptr;
-    if (cell == nullptr)
-        return;
-    auto page = std::make_shared<TrackViewController>();
-    auto& tracks = page->trackView();
-    tracks.tabType = tabType.load();
-    tracks.tableType = 1;
-    tracks.persistentID = (std::uint64_t) cell->persistentID.value_or (0);
-    page->title = cell->listName->getText();
-    tracks.createSubViews();
-    tracks.load();
-    pushPage (page);
+    constexpr int kMusicLibraryMode = 0;
+    if (auto* cell = tableView != nullptr ? dynamic_cast<ListCell*> (tableView->cellForRow (path)) : nullptr)
+    {
+        auto page = std::make_shared<TrackViewController>();
+        openTracks (page, page->trackView(), *cell, tabType, kMusicLibraryMode);
+    }
 }
 
 } // namespace browser

@@ -24,9 +24,10 @@ public:
     juce::String typeName() const override { return "ArtistView"; }
 
 protected:
-    // The collections listed and whether they are sectioned by album title.
-    virtual std::vector<db::BrowserItem> collections();
+    // Whether the page lists albums (sectioned by title), and its
+    // collections.
     virtual bool byAlbum() const { return false; }
+    std::vector<db::BrowserItem> collections();
     virtual juce::String cellIdentifier() const { return "ListCell"; }
 
     std::shared_ptr<ui::TableViewCell> cellForRow (ui::TableView& table, ui::TableView::IndexPath path) override;

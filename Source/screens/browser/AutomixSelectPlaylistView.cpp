@@ -80,8 +80,6 @@ void AutomixSelectPlaylistView::selectRowAtIndexPath (ui::TableView::IndexPath p
     const auto* item = tableView != nullptr ? tableView->getEnumerator().findObject (path.section, path.row) : nullptr;
     if (cell == nullptr || item == nullptr)
         return;
-    const auto name = cell->listName->getText();
-    const auto id = cell->persistentID.value_or (0);
     if (const auto* own = db::browserRecord<db::TaglistInfoContainer> (*item))
     {
         pushPage (std::make_shared<AutomixTaglistViewController> (*own));
@@ -100,15 +98,7 @@ void AutomixSelectPlaylistView::selectRowAtIndexPath (ui::TableView::IndexPath p
     }
     else
         page = std::make_shared<AutomixMyMusicViewController>();
-    auto& tracks = page->trackView();
-    tracks.tabType = kPlaylistsTab;
-    tracks.tableType = pageTableType;
-    tracks.tabMode = pageMode;
-    tracks.persistentID = (std::uint64_t) id;
-    page->title = name;
-    tracks.createSubViews();
-    tracks.load();
-    pushPage (page);
+    openTracks (page, page->trackView(), *cell, kPlaylistsTab, pageMode, pageTableType);
 }
 
 } // namespace browser

@@ -81,19 +81,13 @@ std::shared_ptr<ui::TableViewCell> GenreView::cellForRow (ui::TableView& table, 
 
 void GenreView::selectRowAtIndexPath (ui::TableView::IndexPath path)
 {
-    auto* cell = tableView != nullptr ? dynamic_cast<GenreListCell*> (tableView->cellForRow (path)) : nullptr;
-    if (cell == nullptr)
-        return;
-    auto page = std::make_shared<TrackViewController>();
-    auto& tracks = page->trackView();
-    tracks.tabType = tabType.load();
-    tracks.tabMode = tabMode.load();
-    tracks.tableType = 1;
-    tracks.persistentID = (std::uint64_t) cell->persistentID.value_or (0);
-    page->title = cell->listName->getText();
-    tracks.createSubViews();
-    tracks.load();
-    pushPage (page);
+    // The genre record itself is not handed over: the track list has no
+    // streamed genre lists yet.
+    if (auto* cell = tableView != nullptr ? dynamic_cast<GenreListCell*> (tableView->cellForRow (path)) : nullptr)
+    {
+        auto page = std::make_shared<TrackViewController>();
+        openTracks (page, page->trackView(), *cell, tabType, tabMode);
+    }
 }
 
 } // namespace browser

@@ -1,6 +1,8 @@
 #include "ListPageView.h"
 
+#include "ListCell.h"
 #include "PageBaseViewController.h"
+#include "TrackView.h"
 
 #include "Source/Platform/Foundation/MainQueue.h"
 #include "Source/Platform/UI/NavigationController.h"
@@ -83,6 +85,19 @@ bool ListPageView::pushPage (const std::shared_ptr<PageBaseViewController>& page
     owner->navigation->pushViewController (page, true);
     page->createAndAddRightButtonItems();
     return true;
+}
+
+bool ListPageView::openTracks (const std::shared_ptr<PageBaseViewController>& page, TrackView& tracks, const ListCell& row, int pageTabType,
+                               int pageTabMode, int pageTableType)
+{
+    tracks.tabType = pageTabType;
+    tracks.tabMode = pageTabMode;
+    tracks.tableType = pageTableType;
+    tracks.persistentID = (std::uint64_t) row.persistentID.value_or (0);
+    page->title = row.listName->getText();
+    tracks.createSubViews();
+    tracks.load();
+    return pushPage (page);
 }
 
 std::vector<db::BrowserItem> ListPageView::getListItem()

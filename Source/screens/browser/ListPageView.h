@@ -16,7 +16,9 @@ class YvqStreamingManager;
 namespace browser
 {
 
+class ListCell;
 class PageBaseViewController;
+class TrackView;
 
 // The content view of a page that is one list (artists, albums, genres,
 // suggestions, the automix pickers): the table of its table type with the
@@ -50,6 +52,11 @@ public:
     // Pushes `page`, animated, on the navigation stack of the page that
     // owns this view; false when it has none.
     bool pushPage (const std::shared_ptr<PageBaseViewController>& page);
+    // Gives a track page's list the coordinates, the row's id (its
+    // persistentID) and the row's name as the page's title, builds the
+    // list and pushes the page.
+    bool openTracks (const std::shared_ptr<PageBaseViewController>& page, TrackView& tracks, const ListCell& row, int pageTabType,
+                     int pageTabMode, int pageTableType = 1);
 
     std::vector<db::BrowserItem> getListItem() override;
     // A failed streaming request stops the indicator too (heard on the
