@@ -158,6 +158,7 @@ void SuggestionView::load (int serviceID)
     const int deckNumber = deckNo();
     const auto base = BaseItemView::baseTrack (deckNumber);
     ++generation;
+    heldBack = false;
     tableView->getEnumerator().clear();
     tableView->reloadData();
     if (base.audioType == 0)
@@ -214,9 +215,15 @@ void SuggestionView::load (int serviceID)
         auto items = itemsOf (manager.getRelatedTracks (base), library);
         platform::MainQueue::dispatchAsync ([weak, build, items = std::move (items)] {
             auto view = std::static_pointer_cast<SuggestionView> (weak.lock());
-            // A page closed, hidden or rebuilt meanwhile takes nothing.
-            if (view == nullptr || view->generation != build || view->window() == nullptr)
+            // A page gone or rebuilt meanwhile takes nothing; one off screen
+            // (its browser closed) neither, and builds anew when shown.
+            if (view == nullptr || view->generation != build)
                 return;
+            if (view->window() == nullptr)
+            {
+                view->heldBack = true;
+                return;
+            }
             view->indicator->stopAnimating();
             if (items.empty())
                 return;
@@ -224,6 +231,12 @@ void SuggestionView::load (int serviceID)
             view->tableView->reloadData();
         });
     });
+}
+
+void SuggestionView::movedToWindow()
+{
+    if (window() != nullptr && heldBack)
+        load();
 }
 
 void SuggestionView::setDeckNo (int deckNumber)

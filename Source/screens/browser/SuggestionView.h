@@ -29,7 +29,8 @@ namespace browser
 // Threads: the main thread; the manager's scoring runs on the build queue
 // and its result comes back through the main queue, where it is shown only
 // by the build started last and only while the page is on screen (a browser
-// closed meanwhile never takes it).
+// closed meanwhile never takes it; the page builds anew when it is shown
+// again).
 class SuggestionView : public ListPageView, private BaseItemViewDelegate
 {
 public:
@@ -65,6 +66,7 @@ public:
     void selectRowAtIndexPath (ui::TableView::IndexPath path) override { selectRowAtIndexPath (path, deckNo()); }
 
     void layoutSubviews() override;
+    void movedToWindow() override;
     juce::String typeName() const override { return "SuggestionView"; }
 
 private:
@@ -75,6 +77,8 @@ private:
     void deviceLoadOnRowAtIndexPath (ui::TableView::IndexPath path, int deckNo) override { selectRowAtIndexPath (path, deckNo); }
     // The build started last; an older build's result is dropped.
     std::uint64_t generation = 0;
+    // The last build ended while the page was off screen.
+    bool heldBack = false;
 };
 
 } // namespace browser

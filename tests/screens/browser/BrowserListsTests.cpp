@@ -513,7 +513,7 @@ TEST (BrowserSuggestions, ASoundCloudTracksTempoIsSearchedOnceAndTheListIsBuiltO
     EXPECT_EQ (first->trackNum->getText(), "1");
 }
 
-TEST (BrowserSuggestions, APageClosedWhileItsListIsBuiltTakesNothingAndAFailedSearchStopsTheIndicator)
+TEST (BrowserSuggestions, APageClosedWhileItsListIsBuiltTakesNothingUntilShownAgainAndAFailedSearchStopsTheIndicator)
 {
     Lists l;
     Facade loggedOut (nullptr, nullptr, platform::NotificationCenter::defaultCenter());
@@ -530,6 +530,13 @@ TEST (BrowserSuggestions, APageClosedWhileItsListIsBuiltTakesNothingAndAFailedSe
             page->view()->removeFromSuperview();
         Suggestions::finishBuilds();
         EXPECT_EQ (page->suggestionView().tableView->numOfRows() > 0, ! closed) << closed;
+        if (closed)
+        {
+            // Shown again, it builds anew.
+            screen.rootView().addSubview (page->view());
+            Suggestions::finishBuilds();
+            EXPECT_GT (page->suggestionView().tableView->numOfRows(), 0);
+        }
         page->view()->removeFromSuperview();
     }
     // A failed search (its notification carries an error text) stops the
