@@ -176,6 +176,17 @@ TEST (BrowserAlbums, AnAlbumOpensATrackPageTitledByItWithItsId)
     // A row without a cell opens nothing.
     view.selectRowAtIndexPath ({ 5, 0 });
     EXPECT_EQ (shown.navigation->viewControllers().size(), 2u);
+
+    // The browse knob: a turn highlights a row, a back press opens nothing,
+    // a forward press opens the highlighted album.
+    shown.navigation->popViewController (false);
+    shown.screen.render();
+    view.tableView->deviceMidiRotaryValueRowAtIndexPath ({ 1, 0 }, 1);
+    view.deviceMidiRotaryOn (true, 1, false);
+    EXPECT_EQ (shown.navigation->viewControllers().size(), 1u);
+    view.deviceMidiRotaryOn (true, 1, true);
+    ASSERT_EQ (shown.navigation->viewControllers().size(), 2u);
+    EXPECT_EQ (shown.navigation->topViewController()->title, "Green");
 }
 
 TEST (BrowserGenres, SoundCloudSlugsReadAsTheirNamesAndOtherNamesStay)
@@ -304,6 +315,8 @@ TEST (BrowserCharts, OneRequestFillsTheListAndStopsTheIndicatorAndAFailureStopsI
             auto* cell = dynamic_cast<browser::GenreListCell*> (view.tableView->cellForRow ({ 0, 0 }));
             ASSERT_NE (cell, nullptr);
             EXPECT_EQ (cell->listName->getText(), "Deep House");
+            // The charts show their section headers.
+            EXPECT_GT (view.tableView->rectForHeader (0).getHeight(), 0.0);
             // Loaded again: from the cache, with no further request.
             view.load();
             EXPECT_EQ (view.tableView->numOfRows(), 3);
