@@ -24,6 +24,7 @@
 #include "Source/screens/browser/AutomixMyMusicViewController.h"
 #include "Source/screens/browser/AutomixPicker.h"
 #include "Source/screens/browser/AutomixPlaylistViewController.h"
+#include "Source/screens/browser/AutomixTaglistViewController.h"
 #include "Source/screens/browser/AutomixTrackViewController.h"
 #include "Source/screens/browser/ChartViewController.h"
 #include "Source/screens/browser/GenreListCell.h"
@@ -599,7 +600,8 @@ TEST (BrowserAutomixPickers, LoggedOutOfSoundCloudThePlaylistGroupsAreTheOwnAndT
     l.addMusic ("p1", "Who", "X");
     ASSERT_TRUE (l.music.getChildFile ("Party.m3u").replaceWithText ("p1.wav\n"));
     l.rescan();
-    db::LBDBManager::sharedManager().createTagList ("Mine " + juce::String (juce::Random::getSystemRandom().nextInt()));
+    const auto mine = "Mine " + juce::String (juce::Random::getSystemRandom().nextInt());
+    const auto mineId = db::LBDBManager::sharedManager().createTagList (mine);
     Pickers p;
     auto navigation = browser::AutomixPicker::open (*p.list, 1);
     ASSERT_NE (navigation, nullptr);
@@ -627,6 +629,32 @@ TEST (BrowserAutomixPickers, LoggedOutOfSoundCloudThePlaylistGroupsAreTheOwnAndT
     drainMainQueue();
     p.screen.advance (1.0);
     EXPECT_EQ (navigation->presentingViewController(), nullptr);
+
+    // The application's playlist: previewed without its new-track button,
+    // then started as section 0.
+    navigation = browser::AutomixPicker::open (*p.list, 1);
+    picker = dynamic_cast<browser::AutomixPlaylistViewController*> (navigation->topViewController());
+    ASSERT_NE (picker, nullptr);
+    p.screen.render();
+    auto& own = *picker->playlistView().tableView;
+    int mineRow = -1;
+    for (int row = 0; row < own.numOfRowsInSection (0); ++row)
+        if (const auto* item = own.getEnumerator().findObject (0, row))
+            if (const auto* list = db::browserRecord<db::TaglistInfoContainer> (*item); list != nullptr && list->taglistID == mineId)
+                mineRow = row;
+    ASSERT_GE (mineRow, 0);
+    own.setContentOffset (own.rectForRow ({ 0, mineRow }).getY());
+    p.screen.render();
+    picker->playlistView().selectRowAtIndexPath ({ 0, mineRow });
+    auto* ownPreview = dynamic_cast<browser::AutomixTaglistViewController*> (navigation->topViewController());
+    ASSERT_NE (ownPreview, nullptr);
+    EXPECT_EQ (ownPreview->title, mine);
+    p.screen.advance (1.0);
+    p.screen.render();
+    EXPECT_TRUE (ownPreview->taglistView().newTrackButton == nullptr || ownPreview->taglistView().newTrackButton->isHidden());
+    ownPreview->onStartAutomix();
+    EXPECT_EQ (p.manager->mixTarget(), 1);
+    EXPECT_EQ (p.manager->automixListTitle(), mine);
 
     // Group texts and their sections.
     const std::pair<const char*, int> types[] = { { "Qamo", 0 }, { "MyMusic", 1 }, { "Beatport", 2 }, { "SoundCloud", 3 }, { "Spotify", 3 }, { "", 3 } };
