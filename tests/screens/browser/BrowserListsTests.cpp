@@ -3,6 +3,7 @@
 // streaming genre and chart pages, the suggestions with their strip, and
 // the automix source pickers.
 
+#include "Common/Streaming/Facade/FacadeFixture.h"
 #include "Common/Streaming/SoundCloudFixture.h"
 #include "ComLib/DB/main/LibraryTestSupport.h"
 #include "screens/deck/AutoMixBench.h"
@@ -525,6 +526,54 @@ TEST (BrowserSuggestions, ASoundCloudTracksTempoIsSearchedOnceAndTheListIsBuiltO
     auto* first = dynamic_cast<browser::SuggestionTrackCell*> (view.tableView->cellForRow ({ 0, 0 }));
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first->trackNum->getText(), "1");
+}
+
+TEST (BrowserSuggestions, AMusicFolderTracksTempoIsSearchedOnBeatportOnceAndNeverOnSoundCloud)
+{
+    Lists l;
+    // Both services scripted and logged in; Beatport answers one page of
+    // tracks (result 0 is its success).
+    struct LoggedIn : streamingtest::ScriptedService
+    {
+        bool isLoggedIn() const override { return true; }
+    } beatport, soundCloud;
+    beatport.script ({ { 0, 3 } });
+    Facade facade (&soundCloud, &beatport, platform::NotificationCenter::defaultCenter());
+    browser::ListPageView::streamingFacade() = &facade;
+    l.addMusic ("base", "Who", "X");
+    l.rescan();
+    Suggestions s;
+    const AudioID base { 1, (std::int64_t) l.media.getItems().front().persistentId, 1 };
+    auto row = librarytest::mainRow ((std::uint64_t) base.uniqueId, 1, "base");
+    row.bpm = 12800;
+    row.analyzeStatus = 1;
+    row.analyzed = true;
+    ASSERT_TRUE (db::LBDBManager::sharedManager().insert (db::kTableMain, row, false));
+    s.decks[0] = base;
+    s.addRow (7, 12800, "near");
+    s.makeManager();
+    testkit::HeadlessScreen screen (667.0, 375.0);
+    auto page = s.page (2, &screen.rootView());
+    auto& view = page->suggestionView();
+    EXPECT_TRUE (view.indicator->isAnimating());
+    EXPECT_EQ (view.tableView->numOfRows(), 0);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        browser::SuggestionView::buildQueue().waitUntilAllOperationsAreFinished();
+        return view.tableView->numOfRows() > 0;
+    }));
+    const auto calls = beatport.takeCalls();
+    ASSERT_EQ (calls.size(), 1u);
+    EXPECT_EQ (calls[0].what, "search");
+    EXPECT_EQ (calls[0].argument, Facade::bpmQuery (12800));
+    EXPECT_TRUE (soundCloud.takeCalls().empty());
+    EXPECT_FALSE (view.indicator->isAnimating());
+    // Loaded again with the result cached: no second search.
+    view.load();
+    Suggestions::finishBuilds();
+    EXPECT_TRUE (beatport.takeCalls().empty());
+    EXPECT_GT (view.tableView->numOfRows(), 0);
+    page->view()->removeFromSuperview();
+    browser::ListPageView::streamingFacade() = nullptr;
 }
 
 TEST (BrowserSuggestions, APageClosedWhileItsListIsBuiltTakesNothingUntilShownAgainAndAFailedSearchStopsTheIndicator)
