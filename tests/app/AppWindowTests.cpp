@@ -840,7 +840,10 @@ TEST (AppWindow, TheCentrePanelPlaysDeck1AndDrivesTheMixersCrossfader)
                                             + kWaitForWindow
                                             + "echo 'load 1 tone.wav 120' >&3\necho status >&3\n"
                                               "for i in $(seq 1 600); do grep -q 'deck1 paused at' out.txt && break; sleep 0.1; done\n"
-                                              "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                              // With no start-up track on deck 1, the launch cover stays over
+                                              // the screen, taking the clicks, until deck 1's load lifts it.
+                                            + kWaitForDecks
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
                                               "xdotool mousemove --sync " + at (layout.playLeft) + " click 1\n"
                                               "start=$(date +%s%N)\n"
                                               "echo status >&3\n"
@@ -849,14 +852,17 @@ TEST (AppWindow, TheCentrePanelPlaysDeck1AndDrivesTheMixersCrossfader)
                                               "xdotool mousemove --sync " + at (layout.crossFader) + " mousedown 1\n"
                                             + drag
                                             + "xdotool mouseup 1\n"
+                                              // The shot is taken once the mixer has the fader's end and a
+                                              // frame has been drawn after it.
+                                              "for i in $(seq 1 300); do echo status >&3; sleep 0.1; grep -q 'xfader 1.000' out.txt && break; done\n"
                                               "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                               "xwd -root -silent -out crossfader.xwd\n"
-                                              "echo status >&3\n"
-                                              "for i in $(seq 1 300); do grep -q 'xfader 1.000' out.txt && break; sleep 0.1; done\n"
                                               "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
-    EXPECT_TRUE (out.contains ("deck1 playing at")) << out;
+    // Playing, or (on a machine so slow that the replies came after the
+    // 20 s track was over) played to its end.
+    EXPECT_TRUE (out.contains ("deck1 playing at") || out.contains ("deck1 ended at")) << out;
     // Deck 2 holds its restored demo track, paused.
     EXPECT_TRUE (out.contains ("deck2 paused at")) << out;
     EXPECT_TRUE (out.contains ("xfader 1.000")) << out;
@@ -2224,14 +2230,15 @@ SettingsPoints settingsPoints (const testkit::TemporaryFolder& folder)
 } // namespace
 
 // Shell function over the frame functions: `tap X Y` clicks there, waits
-// (at most 60 s) for the click's first frame (every click here changes the
-// screen, so the click was handled), then 0.8 s, longer than any slide or
-// fade, and then for one more frame (at most 2 s: an idle window draws
-// nothing). A click on a page still sliding or fading in would land on the
-// page below it.
+// (at most 60 s) until the window has handed the release to its views (the
+// --verbose "Window touch ended" line: a frame drawn after the click does
+// not show that, a busy window handles input late), then 0.8 s, longer than
+// any slide or fade it started, and then for one more frame (at most 2 s:
+// an idle window draws nothing). A click on a page still sliding or fading
+// in would land on the page below it.
 const char* const kTapFunction =
-    "tap() { drawn=$(frames); xdotool mousemove --sync \"$1\" \"$2\" click 1;"
-    " for i in $(seq 1 600); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done;"
+    "tap() { ended=$(grep -c 'Window touch ended' out.txt); xdotool mousemove --sync \"$1\" \"$2\" click 1;"
+    " for i in $(seq 1 600); do [ \"$(grep -c 'Window touch ended' out.txt)\" -gt \"$ended\" ] && break; sleep 0.1; done;"
     " sleep 0.8; drawn=$(frames); for i in $(seq 1 20); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done; }\n";
 // `settled` waits (at most 20 s) until the window drew nothing for half a
 // second: the start's work that draws (restored tracks, their waveforms) is
@@ -2252,19 +2259,24 @@ TEST (AppWindow, TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShows)
     ASSERT_FALSE (points.done.isOrigin());
     ASSERT_FALSE (points.back.isOrigin());
     const auto tap = [] (juce::Point<int> p) { return "tap " + juce::String (p.x) + " " + juce::String (p.y) + "\n"; };
+    // The menu fades in: its rows take touches, and its picture is whole,
+    // once the fade has ended (at most 60 s on a busy machine), and a frame
+    // after that.
+    const juce::String menuOpen ("for i in $(seq 1 600); do grep -q 'the settings menu is open' out.txt && break; sleep 0.1; done\n"
+                                  "drawn=$(frames)\nwaitForFrames $((drawn + 1))\n");
     const juce::String start ("unset XDG_CONFIG_HOME\nrm -f in out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
                               "pid=$!\nexec 3> in\n");
     const juce::String stop ("echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kTapFunction + kSettledFunction + start + kWaitForDecks
                                             + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nsettled\nxwd -root -silent -out before.xwd\n"
-                                            + tap (points.settingsButton.getCentre()) + "xwd -root -silent -out menu.xwd\n"
+                                            + tap (points.settingsButton.getCentre()) + menuOpen + "xwd -root -silent -out menu.xwd\n"
                                             + tap (points.detailRow) + tap (points.quantizeRow) + tap (points.fifthValue)
                                             + "xwd -root -silent -out page.xwd\n" + tap (points.back) + tap (points.done)
                                             + "xwd -root -silent -out closed.xwd\n"
                                             + stop + "cp out.txt first-run.txt\n" + start + kWaitForDecks
                                             + "echo 'pref Quantize Size' >&3\n"
                                             + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nsettled\n"
-                                            + tap (points.settingsButton.getCentre()) + tap (points.detailRow)
+                                            + tap (points.settingsButton.getCentre()) + menuOpen + tap (points.detailRow)
                                             + "xwd -root -silent -out relaunch.xwd\n" + stop);
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (folder.file ("first-run.txt").loadFileAsString().contains ("exit 0"));
@@ -2383,7 +2395,7 @@ TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
     // A click, then a status reply (the message thread, which a loaded
     // machine may hold up, has come to the commands after it) and time for
     // a fade.
-    const auto click = [&] (juce::Point<int> p) { return "xdotool mousemove --sync " + at (p) + " click 1\nask\nsleep 0.6\n"; };
+    const auto click = [&] (juce::Point<int> p) { return "tap " + at (p) + "\nask\n"; };
     // From the slider's middle 40 px past its bottom, in steps.
     juce::String drag;
     drag << "xdotool mousemove --sync " << at (lowMiddle) << " mousedown 1";
@@ -2391,9 +2403,9 @@ TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
     for (int step = 1; step <= 8; ++step)
         drag << " sleep 0.05 mousemove --sync " << lowMiddle.x << " " << lowMiddle.y + (dragTo - lowMiddle.y) * step / 8;
     drag << " sleep 0.3 mouseup 1\n";
-    const juce::String waitAt = "for i in $(seq 1 100); do echo status >&3; sleep 0.1; grep -q \"deck1 paused at $1 ms\" out.txt && break; done\n";
+    const juce::String waitAt = "for i in $(seq 1 600); do echo status >&3; sleep 0.1; grep -q \"deck1 paused at $1 ms\" out.txt && break; done\n";
 
-    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions + kTapFunction
                                             + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-out output.wav --window --stdin --verbose < in > out.txt 2>&1 &\n"
                                               "pid=$!\nexec 3> in\n"
                                             + kWaitForWindow
@@ -2404,7 +2416,8 @@ TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
                                               " back=0; [ \"$p\" -lt \"$previous\" ] && back=1; previous=$p; [ $back = 1 ]; }\n"
                                               "echo 'load 1 tone.wav 120' >&3\n"
                                               "for i in $(seq 1 600); do echo status >&3; sleep 0.1; grep -q 'deck1 paused at' out.txt && break; done\n"
-                                              "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                            + kWaitForDecks
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
                                               "echo 'needle 1 10000' >&3\nwaitPaused 10000\n"
                                             + click (performance) + click (hotCueItem) + click (padA)
                                             + "echo 'needle 1 3000' >&3\nwaitPaused 3000\n"
@@ -2553,14 +2566,12 @@ TEST (AppWindow, SamplerPadOnePlaysItsSampleAndGoesDarkWhenItEnds)
     const auto padColour = centre (pad, pad.height() * 0.4);
     const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
 
-    const auto run = underXvfb (folder, juce::String (kFrameFunctions)
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kTapFunction
                                             + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-out rec.wav --window --stdin --verbose < in > out.txt 2>&1 &\n"
                                               "pid=$!\nexec 3> in\n"
-                                            + kWaitForWindow
-                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nsleep 1\n"
-                                              "xdotool mousemove --sync " + at (performance) + " click 1\nsleep 0.6\n"
-                                              "xdotool mousemove --sync " + at (samplerItem) + " click 1\nsleep 0.6\n"
-                                              "xdotool mousemove --sync " + at (padOne) + " click 1\nsleep 1.5\n"
+                                            + kWaitForWindow + kWaitForDecks
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                              "tap " + at (performance) + "\ntap " + at (samplerItem) + "\ntap " + at (padOne) + "\nsleep 1.5\n"
                                               "xdotool mousemove --sync 5 5\ndrawn=$(frames)\nwaitForFrames $((drawn + 3))\n"
                                               "xwd -root -silent -out pads.xwd\n"
                                               "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
@@ -2643,16 +2654,16 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
         drag += "xdotool mousemove --sync " + at (centre + (edge - centre) * i / 5) + "\nsleep 0.1\n";
     const juce::String shot ("drawn=$(frames)\nwaitForFrames $((drawn + 3))\n");
 
-    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions + kTapFunction
                                             + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --audio-out play.wav --window --stdin --verbose < in > out.txt 2>&1 &\n"
                                               "pid=$!\nexec 3> in\n"
                                             + kWaitForWindow
                                             + "echo 'load 1 bursts.wav 120' >&3\n"
                                               "poll 60 \"said | grep -q 'deck1 paused at'\"\n"
-                                              "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                            + kWaitForDecks
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
                                               "echo 'deck1 play' >&3\npoll 60 \"said | grep -q 'deck1 playing at'\"\n"
-                                              "xdotool mousemove --sync " + at (performance) + " click 1\nsleep 0.6\n"
-                                              "xdotool mousemove --sync " + at (xyItem) + " click 1\n"
+                                              "tap " + at (performance) + "\ntap " + at (xyItem) + "\n"
                                               // The chooser stores the panel it opens; its fade then ends.
                                               "for i in $(seq 1 300); do grep -q '\"DECK1_PERFORMANCE_PANELE1\": 4' .config/BrenmarDJ/UserDefaults.json 2>/dev/null && break; sleep 0.1; done\n"
                                               "sleep 0.5\nxdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out idle.xwd\n"
