@@ -30,6 +30,8 @@
 #include "Source/analysis/Files/ColourOverviewFile.h"
 #include "Source/screens/deck/DeckButton_Various.h"
 #include "Source/screens/deck/AutomixMenuViewController.h"
+#include "Source/screens/browser/AutomixAlbumViewController.h"
+#include "Source/screens/browser/AutomixPicker.h"
 #include "Source/screens/settings/PreferenceDetailViewController.h"
 #include "Source/screens/settings/PreferenceMenuViewController.h"
 #include "Source/Platform/UI/NavigationController.h"
@@ -2691,4 +2693,137 @@ TEST (AppWindow, ADueQuestionnaireShowsItsGuidanceOnceAndTheBoxKeepsItAway)
     ASSERT_TRUE (relaunch.error.isEmpty()) << relaunch.error;
     testkit::writePng (relaunch.image.getClippedImage ({ 0, 0, 1334, 750 }), temp.getChildFile ("questionnaire-relaunch.png"));
     EXPECT_LT (whiteIn (relaunch.image, begin.reduced (8)), 0.6);
+}
+    EXPECT_EQ (differing, 0) << padArea.toString();
+}
+
+namespace
+{
+// Where the automix source chooser's steps are tapped (window pixels) in a
+// 667 x 375 window at one pixel per point: the menu's source row, the
+// source list's album row, the album picker's row of the second album (of
+// two, in sections by their initial letter), its preview's start button,
+// the source list's close button and the menu's start button. Laid out
+// headlessly over a music folder of the same albums.
+struct ChooserSteps
+{
+    juce::Point<int> sourceRow, albumRow, secondAlbum, startButton, closeList, startAutomix;
+};
+
+ChooserSteps automixChooserSteps (const std::vector<std::pair<juce::String, juce::String>>& tracks)
+{
+    automixtest::AutoMixBench bench;
+    for (const auto& [title, album] : tracks)
+        bench.addMusic (title, album);
+    platform::MediaLibrary::getInstance().scan();
+    ui::Screen::setMain ({ 0.0, 0.0, 667.0, 375.0 }, 1.0);
+    testkit::HeadlessScreen screen (667.0, 375.0);
+    const auto centre = [] (const ui::View& v) {
+        const auto c = v.convertPointTo (v.getBounds().getCentre(), nullptr);
+        return juce::Point<int> ((int) c.x, (int) c.y);
+    };
+    const auto rowCentre = [] (ui::TableView& table, ui::TableView::IndexPath path) {
+        const auto c = table.convertPointTo (table.rectForRow (path).getCentre(), nullptr);
+        return juce::Point<int> ((int) c.x, (int) c.y);
+    };
+    ChooserSteps steps;
+    auto menu = std::make_shared<deck::AutomixMenuViewController> (*bench.manager);
+    screen.root().present (menu, false);
+    screen.render();
+    steps.sourceRow = rowCentre (*menu->table, { 0, 0 });
+    steps.startAutomix = centre (*menu->btnAutomix);
+    menu->gotoSelectPlayListView();
+    screen.advance (1.0);
+    screen.render();
+    deck::AutoMixPlayListView* list = nullptr;
+    if (auto* picker = menu->presentedViewController())
+        for (const auto& shown : picker->view()->subviews())
+            if (auto* found = dynamic_cast<deck::AutoMixPlayListView*> (shown.get()))
+                list = found;
+    if (list == nullptr)
+        return steps;
+    steps.albumRow = rowCentre (*list->tableView, { 2, 0 });
+    steps.closeList = centre (screen.find ("automix.picker.close"));
+    auto navigation = browser::AutomixPicker::open (*list, 2);
+    screen.advance (1.0);
+    screen.render();
+    auto* albums = navigation != nullptr ? dynamic_cast<browser::AutomixAlbumViewController*> (navigation->topViewController()) : nullptr;
+    if (albums == nullptr)
+        return steps;
+    steps.secondAlbum = rowCentre (*albums->listView().tableView, { 1, 0 });
+    albums->listView().selectRowAtIndexPath ({ 1, 0 });
+    screen.advance (1.0);
+    screen.render();
+    steps.startButton = centre (screen.find ("Automix_PlaylistSelected"));
+    screen.root().dismiss (false);
+    return steps;
+}
+} // namespace
+
+// The automix source chooser picks an album through the browser's album
+// picker: six generated tracks in two albums; the header's automix button,
+// the source row, the album row, the second album, its preview's start
+// button, the list's close button and the menu's start button, tapped in
+// turn. The run's first track is the second album's first on deck 1, the
+// next one goes to deck 2, and the decks keep to that album.
+TEST (AppWindow, TheAutomixSourceChooserPicksAnAlbumThroughTheBrowsersPicker)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    const auto music = folder.get().getChildFile ("Music");
+    ASSERT_TRUE (music.createDirectory());
+    const std::vector<std::pair<juce::String, juce::String>> tracks = { { "one-1", "One" }, { "one-2", "One" }, { "one-3", "One" },
+                                                                        { "two-1", "Two" }, { "two-2", "Two" }, { "two-3", "Two" } };
+    for (const auto& [title, album] : tracks)
+    {
+        juce::StringPairArray tags;
+        tags.set (juce::WavAudioFormat::riffInfoTitle, title);
+        tags.set (juce::WavAudioFormat::riffInfoProductName, album);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (music.getChildFile (title + ".wav").createOutputStream().release(), 44100.0, 2, 16, tags, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> tone (2, 44100 * 8);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                tone.setSample (c, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
+    }
+    const auto settings = folder.get().getChildFile (".config/BrenmarDJ/UserDefaults.json");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.replaceWithText (R"({ "Shuffle": false, "Transition FX": false, "AUTOMIX PLAYLIST": 0 })"));
+
+    const auto layout = headlessDeckScreen (folder, 667, 375, 1.0, 0);
+    const auto steps = automixChooserSteps (tracks);
+    ASSERT_NE (steps.startButton, juce::Point<int>());
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    const auto tap = [&at] (juce::Point<int> p) { return "tap " + at (p) + "\n"; };
+    const auto idOf = [] (const char* file) { return "id=" + juce::String ((juce::uint64) platform::MediaLibrary::persistentIdFor (file)); };
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions + kTapFunction
+                                            + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --screen 667x375 --scale 1.00 --stdin --verbose --music Music < in > out.txt 2>&1 &\n"
+                                              "pid=$!\nexec 3> in\necho 'events on' >&3\n"
+                                            + kWaitForDecks + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n" + tap (layout.automix)
+                                            + tap (steps.sourceRow) + tap (steps.albumRow) + tap (steps.secondAlbum) + tap (steps.startButton)
+                                            + "xwd -root -silent -out chosen.xwd\n" + tap (steps.closeList) + tap (steps.startAutomix)
+                                            + "for i in $(seq 1 1500); do echo 'events on' >&3; sleep 0.01; grep -q 'event loadedTrackChanged 2 type 1 .*" + idOf ("two-2.wav")
+                                            + "' out.txt && break; done\nsleep 1\necho 'events on' >&3\nsleep 0.5\n"
+                                              "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    const auto shot = testkit::readXwd (folder.file ("chosen.xwd"));
+    if (shot.error.isEmpty())
+        testkit::writePng (shot.image.getClippedImage ({ 0, 0, 667, 375 }),
+                           juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("automix-album-chosen.png"));
+    // Deck 1 takes the second album's first track from the music folder,
+    // deck 2 its second; no track of the first album is loaded.
+    const auto firstLoad = [&out] (int deck) {
+        return out.fromFirstOccurrenceOf ("event loadedTrackChanged " + juce::String (deck) + " type 1 ipod-library", true, false)
+            .upToFirstOccurrenceOf ("\n", false, false);
+    };
+    EXPECT_TRUE (firstLoad (1).contains (idOf ("two-1.wav"))) << out;
+    EXPECT_TRUE (firstLoad (2).contains (idOf ("two-2.wav"))) << out;
+    for (const char* other : { "one-1.wav", "one-2.wav", "one-3.wav" })
+        EXPECT_FALSE (out.contains (idOf (other))) << other << out;
 }
