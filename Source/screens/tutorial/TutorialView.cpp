@@ -1,5 +1,6 @@
 #include "TutorialView.h"
 #include "TutorialSettingsSnapshot.h"
+#include "TutorialStyle.h"
 
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
@@ -21,20 +22,13 @@ namespace
 using SC = shell::SizeCompatibility;
 
 const char* const kEntryController = "KZT-410";
-const juce::Colour kText { 230, 230, 230 }, kButtonBack = juce::Colour (34, 34, 38).withAlpha (0.8f),
-    kButtonBorder { 142, 142, 142 }, kBoxBorder { 46, 46, 50 }, kOk { 103, 92, 255 };
+using style::d;
+const auto& kText = style::text;
+const auto& kButtonBack = style::buttonBack;
+const auto& kButtonBorder = style::buttonBorder;
+const auto& kBoxBorder = style::boxBorder;
+const auto& kOk = style::guide;
 constexpr int kCoverTag = -98;
-
-// n design points at the screen's equal scale factor.
-double d (double n)
-{
-    return SC::RectMake_baseEqual (0, 0, n, n).getWidth();
-}
-
-juce::String text (const juce::String& key)
-{
-    return platform::LocalizedString::get (key);
-}
 
 djplay::MidiFilterManager& filter()
 {
@@ -88,7 +82,7 @@ std::shared_ptr<ui::Label> resultLabel (bool ok)
         label->borderColour = kBoxBorder;
         label->borderWidth = 2.0;
     }
-    label->setText (text (ok ? "CommonButtunOK" : "CommonButtunNG"));
+    label->setText (style::localized (ok ? "CommonButtunOK" : "CommonButtunNG"));
     return label;
 }
 
@@ -349,6 +343,7 @@ TutorialView::TutorialView (deck::JogMainViewController& screenIn)
     progressLabel->cornerRadius = 1.0;
     progressLabel->setHidden (true);
     addSubview (progressLabel);
+    createRetryBtn();
     endBtn = makeNextBtn ({ 503, 3, 161, 32 }, "Tutorial_EndButton01", [this] { pushEndTutorial(); });
     endBtn->tag = 0;
     for (int n = 0; n < kPairs; ++n)
@@ -400,7 +395,7 @@ std::shared_ptr<ui::Button> TutorialView::makeNextBtn (ui::Rect designFrame, con
     button->borderColour = kButtonBorder;
     button->borderWidth = 2.0;
     button->cornerRadius = 1.0;
-    button->setTitle (text (titleKey));
+    button->setTitle (style::localized (titleKey));
     button->setTitleColour (kText);
     button->tag = 2;
     button->addTarget (ui::Control::touchUpInside, [action = std::move (action)] (ui::Control&, ui::Control::Event) { action(); });
@@ -413,7 +408,7 @@ std::shared_ptr<ui::Label> TutorialView::makeBox (const juce::String& key, doubl
     auto box = baseLabel (18);
     box->setY (SC::RectMake_baseEqual (0, designY, 0, 0).getY());
     box->tag = tag;
-    adjustHeight (*box, text (key));
+    adjustHeight (*box, style::localized (key));
     addSubview (box);
     return box;
 }
@@ -489,7 +484,19 @@ void TutorialView::ctrlNextCheck()
     const bool anyNg = std::any_of (ngLabels.begin(), ngLabels.end(), [] (const auto& label) { return ! label->isHidden(); });
     if (nextBtn == nullptr)
         return;
-    nextBtn->setHidden (anyNg);
+    if (anyNg)
+    {
+        nextBtn->setHidden (true);
+        return;
+    }
+    if (nextBtn->isHidden())
+        guideAnimation (*nextBtn);
+    nextBtn->setHidden (false);
+    if (selectMenuNum == 8 && progressNowCnt == 8)
+    {
+        bringSubviewToFront (retryBase.get());
+        retryBase->setHidden (false);
+    }
 }
 
 void TutorialView::singleCutView (ui::Rect hole, bool passThrough)
@@ -567,7 +574,7 @@ void TutorialView::startTutorial()
         return;
     }
     scrClear();
-    adjustHeight (*titleLabel, text ("TutorialSetup_01Word01"));
+    adjustHeight (*titleLabel, style::localized ("TutorialSetup_01Word01"));
     titleLabel->setHidden (false);
     chgProgressChiAdd();
     struct Choice
@@ -580,7 +587,7 @@ void TutorialView::startTutorial()
     const Choice choices[] = {
         { "img_tutorial_standalone", { 0, 69, 113, 55 }, "TutorialSetup_01Button01", [this] { dispTutorialMenu(); } },
         { "img_tutorial_KZT410", { 0, 61, 142, 78 }, "TutorialSetup_01Button02", [this] { ready_connect(); } },
-        { "img_tutorial_Tiko", { 0, 61, 145, 92 }, "TutorialSetup_01Button03", [this] { pushEndTutorial(); } },
+        { "img_tutorial_Tiko", { 0, 61, 145, 92 }, "TutorialSetup_01Button03", [this] { pushTikoMovieBtn(); } },
     };
     for (int n = 0; n < 3; ++n)
     {
@@ -601,7 +608,7 @@ void TutorialView::startTutorial()
         caption->setTextColour (kText);
         caption->setJustification (juce::Justification::centred);
         caption->setNumberOfLines (n == 2 ? 0 : 1);
-        caption->setText (text (choice.caption));
+        caption->setText (style::localized (choice.caption));
         panel->addSubview (caption);
         auto button = std::make_shared<ui::Button> (ui::Rect (0, 0, panel->width(), panel->height()));
         button->addTarget (ui::Control::touchUpInside, [action = choice.action] (ui::Control&, ui::Control::Event) { action(); });
@@ -633,10 +640,8 @@ void TutorialView::setting_ready()
     progressLabel->setHidden (true);
     const auto hole = shell::CommonDefinition::getRectTargetSearch ("Setting");
     singleCutView (hole, true);
-    auto balloon = baseLabel (17);
-    balloon->setFrame ({ hole.getX(), hole.getBottom() + d (10), d (200), d (40) });
-    adjustHeight (*balloon, text ("TutorialSetupKZT410_03Word01"));
-    addSubview (balloon);
+    guideAnimation (ui::View (hole));
+    createFukiLabel ({ 300, 100 }, hole, style::localized ("TutorialSetupKZT410_03Word01"), 1, false, *this);
     observe ("NotificationStartCheck", [this] (const platform::Notification&) { check_readyDump(); });
 }
 
@@ -649,16 +654,8 @@ void TutorialView::skipDeviceConnectSequence()
 
 void TutorialView::restoreUserSettings()
 {
-    auto& defaults = platform::UserDefaults::standard();
-    if (userSettingFxPadDict.isVoid())
-        defaults.removeObjectForKey ("DECK1_FX_PAD");
-    else
-        defaults.setObject (userSettingFxPadDict, "DECK1_FX_PAD");
-    if (shared().quantizeChanged && tutorialHelper != nullptr)
-    {
-        tutorialHelper->resetQuantize();
-        shared().quantizeChanged = false;
-    }
+    setUserSettingpadFXView();
+    resetQuantizeValue();
 }
 
 void TutorialView::dispTutorialMenu()
@@ -687,7 +684,7 @@ void TutorialView::dispTutorialMenu()
     auto title = baseLabel (18);
     title->setFrame ({ (width() - d (250)) / 2.0, 0, d (250), 0 });
     title->borderWidth = 0.0;
-    adjustHeight (*title, text ("Tutorial_Menu"));
+    adjustHeight (*title, style::localized ("Tutorial_Menu"));
     menu->addSubview (title);
     const char* titles[] = { "TutorialMenu_01Button01", "TutorialMenu_01Button02", "TutorialMenu_01Button03",
                              "TutorialMenu_01Button04", "TutorialMenu_01Button05", "TutorialMenu_01Button06",
@@ -698,7 +695,7 @@ void TutorialView::dispTutorialMenu()
     {
         auto button = std::make_shared<ui::Button> (SC::RectMake_baseEqual (156 + 186.0 * (i / 4) + 2, 41 + 65.0 * (i % 4) + 2, 172, 50));
         button->setBackgroundColour (juce::Colour (15, 15, 15));
-        button->setTitle (text (titles[i]));
+        button->setTitle (style::localized (titles[i]));
         button->setTitleColour (juce::Colours::white);
         button->borderColour = kButtonBorder;
         button->borderWidth = 2.0;
@@ -733,7 +730,7 @@ void TutorialView::pushEndTutorial()
     endDialogOpen = true;
     auto panel = baseLabel (18);
     panel->setText ({});
-    const auto words = text ("Tutorial_EndWord01");
+    const auto words = style::localized ("Tutorial_EndWord01");
     auto message = baseLabel (18);
     message->borderWidth = 0.0;
     message->setBackgroundColour (juce::Colours::transparentBlack);
@@ -749,7 +746,7 @@ void TutorialView::pushEndTutorial()
         button->setBackgroundColour (kButtonBack);
         button->borderColour = kButtonBorder;
         button->borderWidth = 2.0;
-        button->setTitle (text (key));
+        button->setTitle (style::localized (key));
         button->setTitleColour (kText);
         panel->addSubview (button);
     }

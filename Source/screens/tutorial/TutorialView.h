@@ -93,6 +93,32 @@ public:
     void singleCutView (ui::Rect hole, bool passThrough);
     void removeLayer();
 
+    // Lesson aids.
+    // A balloon with `words` by `target`: textLocation -1 above, 1 below, 0
+    // at its top; pointerRight puts the pointer on the right, the balloon
+    // right-aligned with the target. Tag 1, added to `targetView`.
+    std::shared_ptr<ui::View> createFukiLabel (ui::Size designSize, ui::Rect target, const juce::String& words, int textLocation,
+                                               bool pointerRight, ui::View& targetView);
+    static void deleteFukiLabel (ui::View& view);
+    // A purple frame over `view` that grows to 1.98 times and fades in 0.5 s.
+    void guideAnimation (const ui::View& view);
+    // Deck 1's pad-effect slots: the lesson's (the deck screen's defaults)
+    // or the user's back; the pad-effect panel reloads them.
+    void setDefaultpadFXView();
+    void setUserSettingpadFXView();
+    void updatePadFx();
+    // One beat quantize for a lesson; the user's back (once).
+    void setQuantizeTutorialValue();
+    void resetQuantizeValue();
+    // A movie in the page: its still and a Play button that opens the
+    // address; an address that does not answer within 5 s leaves
+    // "Tutorial_02Alert01" over the player.
+    void playMovie (const juce::String& movieKey);
+    void pushTikoMovieBtn();
+    static constexpr double kMovieCheckSeconds = 5.0;
+    std::shared_ptr<ui::View> webView;
+    std::shared_ptr<ui::Label> retryBase;
+
     View* hitTest (ui::Point p) override;
     juce::String typeName() const override { return "TutorialView"; }
 
@@ -129,6 +155,8 @@ private:
     void teardown();
     bool entryControllerConnected() const;
     void runLessonStep (const juce::String& step);
+    void createRetryBtn();
+    void movieUnreachable();
 
     shell::CommonDefinition dimHelper;
     bool endDialogOpen = false;

@@ -13,6 +13,9 @@
 #include "Source/screens/tutorial/TutorialSettingsSnapshot.h"
 #include "Source/screens/tutorial/TutorialView.h"
 
+#include "Source/screens/shell/SizeCompatibility.h"
+
+#include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -251,4 +254,55 @@ TEST_F (Tutorial, PadEventsReachTheLessonAfterTheirDelay)
     ui::Clock::shared().advance (1.0);
     EXPECT_TRUE (heard.isEmpty());
     centre.removeObserver (&heard);
+}
+
+// A balloon above its target with the pointer on the right ends at the
+// target's right edge, its bottom d(10) - 1 above the target; below it, with
+// the pointer on the left, it starts at the target's left edge d(10) under
+// it. deleteFukiLabel takes every tag-1 view of the view.
+TEST_F (Tutorial, BalloonsSitByTheirTargets)
+{
+    auto view = TutorialView::open (*screen);
+    const ui::Rect target (300, 200, 80, 40);
+    const double d10 = shell::SizeCompatibility::RectMake_baseEqual (0, 0, 10, 10).getWidth();
+    auto above = view->createFukiLabel ({ 200, 100 }, target, "Press here", -1, true, *view);
+    EXPECT_DOUBLE_EQ (above->right(), target.getRight());
+    EXPECT_DOUBLE_EQ (target.getY() - above->bottom(), d10 - 1.0);
+    auto below = view->createFukiLabel ({ 200, 100 }, target, "Press here", 1, false, *view);
+    EXPECT_DOUBLE_EQ (below->x(), target.getX());
+    EXPECT_DOUBLE_EQ (below->y(), target.getBottom() + d10);
+    EXPECT_EQ (above->superview(), view.get());
+    TutorialView::deleteFukiLabel (*view);
+    EXPECT_EQ (above->superview(), nullptr);
+    EXPECT_EQ (below->superview(), nullptr);
+    EXPECT_EQ (view->endBtn->superview(), view.get());
+}
+
+// A lesson's one-beat quantize goes back once, as the user had it.
+TEST_F (Tutorial, TheLessonQuantizeGoesBackOnce)
+{
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setInteger (0, "Quantize Size");
+    auto view = TutorialView::open (*screen);
+    view->setQuantizeTutorialValue();
+    EXPECT_EQ (defaults.integerForKey ("Quantize Size"), 4);
+    view->resetQuantizeValue();
+    EXPECT_EQ (defaults.integerForKey ("Quantize Size"), 0);
+    defaults.setInteger (2, "Quantize Size");
+    view->resetQuantizeValue();
+    EXPECT_EQ (defaults.integerForKey ("Quantize Size"), 2);
+}
+
+// The compact controllers' page: a movie whose address does not answer
+// shows "Tutorial_02Alert01" over the player (no wait of the test's own: the
+// messages are pumped until the answer came).
+TEST_F (Tutorial, AnUnreachableMovieShowsItsFailureText)
+{
+    screen->TikoConnect_ = true; // a compact controller: only the movie choice is open
+    auto view = TutorialView::open (*screen);
+    EXPECT_EQ (view->selectMenuNum, -3);
+    view->pushTikoMovieBtn();
+    EXPECT_EQ (view->selectMenuNum, 9);
+    ASSERT_NE (view->webView, nullptr);
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return view->webView->viewWithIdentifier ("Tutorial_02Alert01") != nullptr; }));
 }
