@@ -778,6 +778,9 @@ public:
         std::function<bool (const juce::String& category, const juce::String& action, const juce::String& label,
                             std::int64_t value)>
             saveUsageEvent;
+        // Opens the tutorial over this screen (the settings menu's
+        // "Tutorial" row).
+        std::function<void()> openTutorial;
     } shellHooks;
     void remoteControllerAddSongInfo (int deckNumber);
     // True without a remote-control centre (deck 1 is selected at first).

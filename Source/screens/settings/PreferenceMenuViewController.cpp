@@ -193,6 +193,8 @@ void PreferenceMenuViewController::selectRow (int row)
     if (key == "Tutorial")
     {
         dismiss (true);
+        if (const auto& open = deck::JogMainViewController::sharedInstance()->shellHooks.openTutorial)
+            open();
         return;
     }
     if (navigationController == nullptr)
