@@ -649,6 +649,8 @@ void TutorialView::skipDeviceConnectSequence()
 {
     selectMenuNum = 0;
     stopObserving ("NotificationStartCheck");
+    if (screen.presentedViewController() != nullptr)
+        screen.dismiss (false);
     check_readyDump();
 }
 
@@ -665,6 +667,7 @@ void TutorialView::dispTutorialMenu()
     progressLabel->setHidden (true);
     settingNextStep = false;
     retry = false;
+    Tutorialhelper::closePerformance (screen);
     screen.closeVariousPanel();
     Tutorialhelper::pauseTrack (screen, 0);
     Tutorialhelper::pauseTrack (screen, 1);
@@ -714,6 +717,7 @@ void TutorialView::pushMenuSelect (int tag)
     scrClear();
     setBackgroundColour (juce::Colours::transparentBlack);
     selectMenuNum = tag + 1;
+    Tutorialhelper::changeMainViewController (screen, 1);
     const char* firstSteps[] = { "mix_title", "viewing_title", "filter_title", "hotCue_title",
                                  "loop_title", "effect_title", "transitionFX_title", "phraseSync_title" };
     runLessonStep (firstSteps[tag]);

@@ -11,6 +11,8 @@
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/screens/deck/AutoMixManager.h"
+#include "Source/screens/deck/DeckButton_DisplayMode.h"
+#include "Source/screens/deck/DeckButton_PerfAndCtrl.h"
 #include "Source/screens/deck/DeckCfxFunction.h"
 #include "Source/settings/PreferenceNotification.h"
 
@@ -309,6 +311,18 @@ void Tutorialhelper::chgCFX (deck::JogMainViewController& screen, int type, int 
 {
     if (screen.DeckCfxFunction_ != nullptr)
         screen.DeckCfxFunction_->chgCfxFromOther (type, deckNumber);
+}
+
+void Tutorialhelper::changeMainViewController (deck::JogMainViewController& screen, int mode)
+{
+    if (screen.DeckBtnDisplayMode != nullptr)
+        screen.DeckBtnDisplayMode->switchTo (mode == 3 ? 0 : mode == 1 ? 1 : 2);
+}
+
+void Tutorialhelper::closePerformance (deck::JogMainViewController& screen)
+{
+    if (screen.DeckBtnPerfAndCtrl != nullptr)
+        screen.DeckBtnPerfAndCtrl->performanceHidden (2);
 }
 
 void Tutorialhelper::setQuantize (int size)

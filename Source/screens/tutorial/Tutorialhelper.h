@@ -71,6 +71,11 @@ public:
     static void resetHPCue (deck::JogMainViewController& screen, int channel);
     static void autoMixOFF (deck::JogMainViewController& screen);
     static void chgCFX (deck::JogMainViewController& screen, int type, int deckNumber);
+    // The deck layout: 3 jog, 1 horizontal waveforms, any other vertical
+    // waveforms.
+    static void changeMainViewController (deck::JogMainViewController& screen, int mode);
+    // Both decks' performance panels hidden.
+    static void closePerformance (deck::JogMainViewController& screen);
     // "Quantize Size" for a lesson, and the user's value back (a stored 0
     // comes back as 0).
     void setQuantize (int size);

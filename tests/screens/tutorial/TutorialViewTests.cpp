@@ -306,3 +306,43 @@ TEST_F (Tutorial, AnUnreachableMovieShowsItsFailureText)
     ASSERT_NE (view->webView, nullptr);
     EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return view->webView->viewWithIdentifier ("Tutorial_02Alert01") != nullptr; }));
 }
+
+// The start page offers three choices; with a compact controller connected
+// only the movie choice is open. Choosing the screen alone opens the menu,
+// where a first run offers the mix lesson only; a lesson's choice starts its
+// first step with the lesson number set.
+TEST_F (Tutorial, TheStartPageLeadsToTheMenuAndTheMenuToALesson)
+{
+    const auto covers = [] (ui::View& v) {
+        int n = 0;
+        std::function<void (ui::View&)> walk = [&] (ui::View& at) {
+            for (const auto& child : at.subviews())
+            {
+                n += child->tag == -98 ? 1 : 0;
+                walk (*child);
+            }
+        };
+        walk (v);
+        return n;
+    };
+    screen->TikoConnect_ = true;
+    auto view = TutorialView::open (*screen);
+    EXPECT_EQ (covers (*view), 2);
+    view->TutorialEnd (true);
+    screen->TikoConnect_ = false;
+
+    view = TutorialView::open (*screen);
+    EXPECT_EQ (covers (*view), 0);
+    EXPECT_EQ (view->progressLabel->getText(), "1/");
+    view->dispTutorialMenu();
+    ASSERT_NE (view->menu, nullptr);
+    EXPECT_EQ (covers (*view->menu), 7);
+    juce::StringArray steps;
+    TutorialView::lessonSteps() = [&] (TutorialView& v, const juce::String& step) { steps.add (step + " " + juce::String (v.selectMenuNum)); };
+    view->pushMenuSelect (8);
+    view->pushMenuSelect (-1);
+    EXPECT_TRUE (steps.isEmpty());
+    view->pushMenuSelect (3);
+    EXPECT_EQ (steps.joinIntoString (","), "hotCue_title 4");
+    TutorialView::lessonSteps() = nullptr;
+}
