@@ -114,6 +114,9 @@ public:
     // address; an address that does not answer within 5 s leaves
     // "Tutorial_02Alert01" over the player.
     void playMovie (const juce::String& movieKey);
+    // Where the movie addresses begin: empty (the default) for the localised
+    // "TutorialUrlHeaderMovie"; tests point it at a server of their own.
+    static void setMovieAddressBase (const juce::String& base);
     void pushTikoMovieBtn();
     static constexpr double kMovieCheckSeconds = 5.0;
     std::shared_ptr<ui::View> webView;

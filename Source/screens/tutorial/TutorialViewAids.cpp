@@ -26,6 +26,12 @@ using style::d;
 const auto& kGuide = style::guide;
 constexpr double kPointer = 25.0;
 
+juce::String& movieAddressBase()
+{
+    static juce::String base;
+    return base;
+}
+
 // The movie checks run here, one at a time, outliving any view.
 platform::OperationQueue& movieChecks()
 {
@@ -169,7 +175,8 @@ void TutorialView::pushTikoMovieBtn()
 
 void TutorialView::playMovie (const juce::String& movieKey)
 {
-    const auto address = platform::LocalizedString::get ("TutorialUrlHeaderMovie") + movieKey
+    const auto base = movieAddressBase().isNotEmpty() ? movieAddressBase() : platform::LocalizedString::get ("TutorialUrlHeaderMovie");
+    const auto address = base + movieKey
                          + platform::LocalizedString::get ("TutorialUrlYouTubeParameter");
     webView = std::make_shared<ui::View> (SC::RectMake_baseEqual (148, 110, 370, 208));
     webView->setBackgroundColour (juce::Colours::black);
@@ -207,6 +214,11 @@ void TutorialView::playMovie (const juce::String& movieKey)
                     view->movieUnreachable();
             });
     });
+}
+
+void TutorialView::setMovieAddressBase (const juce::String& base)
+{
+    movieAddressBase() = base;
 }
 
 void TutorialView::movieUnreachable()

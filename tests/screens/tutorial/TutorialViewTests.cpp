@@ -10,6 +10,7 @@
 #include "Source/Platform/UI/Window.h"
 #include "Source/controller/MidiFilterManager.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/settings/PreferenceMenuViewController.h"
 #include "Source/screens/tutorial/TutorialSettingsSnapshot.h"
 #include "Source/screens/tutorial/TutorialView.h"
 
@@ -293,11 +294,12 @@ TEST_F (Tutorial, TheLessonQuantizeGoesBackOnce)
     EXPECT_EQ (defaults.integerForKey ("Quantize Size"), 2);
 }
 
-// The compact controllers' page: a movie whose address does not answer
-// shows "Tutorial_02Alert01" over the player (no wait of the test's own: the
-// messages are pumped until the answer came).
+// The compact controllers' page: a movie whose address does not answer (a
+// closed port of this machine) shows "Tutorial_02Alert01" over the player
+// (the messages are pumped until the answer came).
 TEST_F (Tutorial, AnUnreachableMovieShowsItsFailureText)
 {
+    TutorialView::setMovieAddressBase ("http://127.0.0.1:1/");
     screen->TikoConnect_ = true; // a compact controller: only the movie choice is open
     auto view = TutorialView::open (*screen);
     EXPECT_EQ (view->selectMenuNum, -3);
@@ -305,6 +307,7 @@ TEST_F (Tutorial, AnUnreachableMovieShowsItsFailureText)
     EXPECT_EQ (view->selectMenuNum, 9);
     ASSERT_NE (view->webView, nullptr);
     EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return view->webView->viewWithIdentifier ("Tutorial_02Alert01") != nullptr; }));
+    TutorialView::setMovieAddressBase ({});
 }
 
 // The start page offers three choices; with a compact controller connected
@@ -345,4 +348,27 @@ TEST_F (Tutorial, TheStartPageLeadsToTheMenuAndTheMenuToALesson)
     view->pushMenuSelect (3);
     EXPECT_EQ (steps.joinIntoString (","), "hotCue_title 4");
     TutorialView::lessonSteps() = nullptr;
+}
+
+// Connecting the entry controller from the settings: the menu's close goes
+// on with the check when the controller came, or back to the start page.
+TEST_F (Tutorial, ClosingTheSettingsGoesOnWithTheConnectionSequence)
+{
+    auto view = TutorialView::open (*screen);
+    settings::PreferenceMenuViewController menuPage;
+    for (const bool connected : { false, true })
+    {
+        view->ready_connect();
+        EXPECT_EQ (view->selectMenuNum, -2);
+        ASSERT_NE (view->nextBtn, nullptr);
+        press (*view->nextBtn); // the hole over the settings button
+        if (connected)
+            connectEntryController();
+        menuPage.onClose();
+        EXPECT_EQ (view->selectMenuNum, connected ? 0 : -3) << connected;
+        EXPECT_EQ (filter.numFilters(), connected ? 13u : 0u) << connected;
+        EXPECT_EQ (filter.isActive(), connected);
+    }
+    menuPage.onClose(); // no tutorial step waits: nothing
+    EXPECT_EQ (view->selectMenuNum, 0);
 }
