@@ -562,6 +562,7 @@ void TutorialView::startTutorial()
     // The settings this run may change are saved once; a run that did not
     // end gets its settings back first.
     TutorialSettingsSnapshot::take();
+    Tutorialhelper::syncOff (screen, 1);
     Tutorialhelper::resetHPCue (screen, 1);
     Tutorialhelper::autoMixOFF (screen);
     userSettingFxPadDict = platform::UserDefaults::standard().objectForKey ("DECK1_FX_PAD");
@@ -677,9 +678,11 @@ void TutorialView::dispTutorialMenu()
         filter().refresh (kEntryController);
     }
     restoreUserSettings();
+    Tutorialhelper::syncOff (screen, 1);
     Tutorialhelper::resetHPCue (screen, 1);
     Tutorialhelper::resetAutoLoop (screen, 0);
     Tutorialhelper::autoMixOFF (screen);
+    Tutorialhelper::transitionFX_OFF (screen);
 
     menu = std::make_shared<ui::View> (ui::Rect (0, endBtn->bottom(), width(), height() - endBtn->height()));
     menu->tag = 1;

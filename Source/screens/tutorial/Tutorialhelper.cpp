@@ -14,6 +14,7 @@
 #include "Source/screens/deck/DeckButton_DisplayMode.h"
 #include "Source/screens/deck/DeckButton_PerfAndCtrl.h"
 #include "Source/screens/deck/DeckCfxFunction.h"
+#include "Source/screens/deck/DeckDJSystemNotifyMidi.h"
 #include "Source/settings/PreferenceNotification.h"
 
 #include <cmath>
@@ -287,6 +288,25 @@ void Tutorialhelper::resetAutoLoop (deck::JogMainViewController& screen, int dec
     auto* state = player != nullptr ? player->getState() : nullptr;
     if (state != nullptr && state->isLooping())
         player->eventReloop();
+}
+
+bool Tutorialhelper::isSyncOn (deck::JogMainViewController& screen, int deck)
+{
+    constexpr std::uint64_t kFollowing = (std::uint64_t (1) << 40) | (std::uint64_t (1) << 44);
+    auto* player = playerOf (screen, deck);
+    auto* state = player != nullptr ? player->getState() : nullptr;
+    return state != nullptr && (state->getSyncState() & kFollowing) == kFollowing;
+}
+
+void Tutorialhelper::syncOff (deck::JogMainViewController& screen, int deck)
+{
+    if (isSyncOn (screen, deck))
+        playerOf (screen, deck)->eventSync();
+}
+
+void Tutorialhelper::transitionFX_OFF (deck::JogMainViewController& screen)
+{
+    deck::DeckDJSystemNotifyMidi::chgTransitionFx (screen, false);
 }
 
 bool Tutorialhelper::getHPCueSts (deck::JogMainViewController& screen, int channel)

@@ -67,6 +67,11 @@ public:
     static void playTrack (deck::JogMainViewController& screen, int deck);
     // Leaves the deck's active loop; a deck without one is left alone.
     static void resetAutoLoop (deck::JogMainViewController& screen, int deck);
+    // Whether the deck follows a sync master (bits 40 and 44 of its sync
+    // state); syncOff toggles the sync of such a deck only.
+    static bool isSyncOn (deck::JogMainViewController& screen, int deck);
+    static void syncOff (deck::JogMainViewController& screen, int deck);
+    static void transitionFX_OFF (deck::JogMainViewController& screen);
     static bool getHPCueSts (deck::JogMainViewController& screen, int channel);
     static void resetHPCue (deck::JogMainViewController& screen, int channel);
     static void autoMixOFF (deck::JogMainViewController& screen);
