@@ -28,6 +28,7 @@
 #include "Source/screens/deck/PerformanceHotCueView.h"
 #include "Source/screens/deck/PerformanceLoopView.h"
 #include "Source/screens/deck/PerformanceSelectPanele.h"
+#include "Source/screens/tutorial/Tutorialhelper.h"
 #include "Source/screens/deck/layouts/JogbView.h"
 #include "Source/screens/shell/Palette.h"
 #include "Source/screens/shell/SizeCompatibility.h"
@@ -607,5 +608,43 @@ TEST (PerformancePanelsLive, ReleasingAPadAnyWayLetsItGo)
         r.tap (*pads->HotCueBtn_[3]);
         r.play (0.2);
         EXPECT_NEAR (state->getElapsedTimeMs (false), 8000, 25) << kind;
+    }
+}
+
+// The tutorial's resets on a playing deck: leaving the loop leaves a deck
+// without one alone (a reloop there would enter the last loop again), a
+// pause pauses a playing deck only; a deck looping one beat tells a lesson.
+TEST (PerformancePanelsLive, TheTutorialResetsLeaveADeckWithoutALoopAlone)
+{
+    PanelRig r;
+    auto& screen = *r.screen;
+    r.load (0);
+    auto* state = r.facade->getPlayer (0)->getState();
+    r.moveTo (0, 8600);
+    tutorial::Tutorialhelper::playTrack (screen, 0);
+    r.play (0.1);
+    ASSERT_EQ (state->getPlayMode() & 0x100u, 0x100u);
+    ASSERT_EQ (r.facade->setAutoLoopBeat (0, 4), 0);
+    r.play (0.6);
+    ASSERT_TRUE (state->isLooping());
+
+    juce::StringArray heard;
+    platform::NotificationCenter::defaultCenter().addObserver (&heard, "NotificationLoopOn1_1_Dk1", nullptr,
+                                                              [&] (const platform::Notification& n) { heard.add (n.name); });
+    tutorial::Tutorialhelper::sendNotificationPadPressed (screen, 0, 2);
+    platform::NotificationCenter::defaultCenter().removeObserver (&heard);
+    EXPECT_EQ (heard.joinIntoString (" "), "NotificationLoopOn1_1_Dk1");
+
+    for (int round = 0; round < 3; ++round)
+    {
+        tutorial::Tutorialhelper::resetAutoLoop (screen, 0);
+        r.play (0.3);
+        EXPECT_FALSE (state->isLooping()) << round;
+    }
+    for (int round = 0; round < 2; ++round)
+    {
+        tutorial::Tutorialhelper::pauseTrack (screen, 0);
+        r.play (0.2);
+        EXPECT_EQ (state->getPlayMode() & 0x100u, 0u) << round;
     }
 }
