@@ -197,10 +197,10 @@ void TutorialView::runCheck (int index)
     auto box = makeBox (page.textKey, 53, 1);
     for (size_t n = 0; n < page.count; ++n)
     {
-        auto at = page.pairs[n];
+        const auto at = page.pairs[n];
+        auto origin = SC::RectMake_baseEqual (std::max (0.0, at.x), at.y, 0, 0).getPosition();
         if (at.x < 0) // centred on the illustration
-            at.x = (image->getCenter().x - okLabels[n]->width() / 2.0) * 667.0 / SC::GetScreenSize().width;
-        const auto origin = SC::RectMake_baseEqual (at.x, at.y, 0, 0).getPosition();
+            origin.x = image->getCenter().x - okLabels[n]->width() / 2.0;
         okLabels[n]->setOrigin (origin);
         ngLabels[n]->setOrigin (origin);
         bringSubviewToFront (okLabels[n].get());

@@ -372,3 +372,44 @@ TEST_F (Tutorial, ClosingTheSettingsGoesOnWithTheConnectionSequence)
     menuPage.onClose(); // no tutorial step waits: nothing
     EXPECT_EQ (view->selectMenuNum, 0);
 }
+
+// Checks whose controls already sit at their targets are passed over
+// silently, each withdrawing the controls of the one before; the first page
+// shown is the first check with a control off target. The crossfader's mark
+// sits centred under its picture.
+TEST_F (Tutorial, ChecksAtTargetArePassedOverUpToTheFirstControlOffTarget)
+{
+    struct Case
+    {
+        int offId;
+        float offAt;
+        int ngShown;
+        const char* stillListed;
+        const char* withdrawn;
+    };
+    const Case cases[] = {
+        { 0, 0.5f, 1, "TempoSlider", "EQHigh" },
+        { 2, 0.5f, 1, "CrossFader", "TempoSlider" },
+        { 9, -0.3f, 1, "EQMid", "ChannelFader" },
+    };
+    for (const auto& c : cases)
+    {
+        connectEntryController();
+        auto view = TutorialView::open (*screen);
+        allAtTarget();
+        // The menu was reached: start again with one control off target.
+        view->selectMenuNum = 0;
+        screen->updateSliderPos (c.offId, c.offAt);
+        view->check_readyDump();
+        ui::Clock::shared().advance (TutorialView::kDumpWaitSeconds + 0.1);
+        EXPECT_EQ (visible (view->ngLabels), c.ngShown) << c.offId;
+        const bool listedDeck0 = filter.allows (c.stillListed, 0) || filter.allows (c.stillListed, 1) || filter.allows (c.stillListed, 2);
+        EXPECT_TRUE (listedDeck0) << c.offId;
+        EXPECT_FALSE (filter.allows (c.withdrawn, 1) || filter.allows (c.withdrawn, 2)) << c.offId;
+        if (c.offId == 2)
+        {
+            EXPECT_NEAR (view->ngLabels[0]->getCenter().x, view->width() / 2.0, 1.0);
+        }
+        view->TutorialEnd (true);
+    }
+}
