@@ -102,6 +102,16 @@ public:
     static void deleteFukiLabel (ui::View& view);
     // A purple frame over `view` that grows to 1.98 times and fades in 0.5 s.
     void guideAnimation (const ui::View& view);
+    // A yellow border on `view` that grows (7 × 3) and fades in 0.5 s, then
+    // the view as it was.
+    static void hotCueAnimation (ui::View& view);
+    static ui::Rect adjustRectBorderWidth (ui::Rect r) { return r.expanded (2.0); }
+    // The hole stops letting touches through; the dim stays.
+    void DisableTran() { shared().passThroughActive = false; }
+    // Next of a movie page: the movie goes and the lesson goes on.
+    void endPlayMovie();
+    // The movie goes; on the compact controllers' page the tutorial ends.
+    void endMovie();
     // Deck 1's pad-effect slots: the lesson's (the deck screen's defaults)
     // or the user's back; the pad-effect panel reloads them.
     void setDefaultpadFXView();

@@ -99,6 +99,57 @@ void TutorialView::guideAnimation (const ui::View& view)
         [frame] (bool) { frame->removeFromSuperview(); });
 }
 
+void TutorialView::hotCueAnimation (ui::View& view)
+{
+    view.borderColour = juce::Colours::yellow;
+    view.borderWidth = 1.0;
+    const auto centre = view.getCenter();
+    auto* target = &view;
+    std::weak_ptr<ui::View> alive = view.shared_from_this();
+    ui::View::animate (
+        0.5, 0.0, ui::View::Curve::linear,
+        [target, centre] {
+            target->setTransform (juce::AffineTransform::scale (7.0f, 3.0f, (float) centre.x, (float) centre.y));
+            target->setAlpha (0.0);
+        },
+        [alive] (bool) {
+            if (auto v = alive.lock())
+            {
+                v->setTransform ({});
+                v->setAlpha (1.0);
+                v->borderWidth = 0.0;
+            }
+        });
+}
+
+void TutorialView::endPlayMovie()
+{
+    scrClear();
+    endMovie();
+    if (selectMenuNum == 8)
+    {
+        runLessonStep ("auto_load");
+        return;
+    }
+    Tutorialhelper::playTrack (screen, 0);
+    if (selectMenuNum == 3)
+        runLessonStep ("auto_load_R");
+    else if (selectMenuNum == 5 && progressNowCnt == 9)
+        runLessonStep ("learnPlayLoop");
+    else if (selectMenuNum == 5 && progressNowCnt == 6)
+        runLessonStep ("selectLoop_2");
+    else if (selectMenuNum == 6)
+        runLessonStep ("selectFx_2");
+}
+
+void TutorialView::endMovie()
+{
+    if (webView != nullptr)
+        webView->setHidden (true);
+    if (selectMenuNum == 9)
+        TutorialEnd();
+}
+
 void TutorialView::updatePadFx()
 {
     if (screen.PerformancePanelArray1_.size() > 5)

@@ -308,6 +308,9 @@ TEST_F (Tutorial, AnUnreachableMovieShowsItsFailureText)
     ASSERT_NE (view->webView, nullptr);
     EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return view->webView->viewWithIdentifier ("Tutorial_02Alert01") != nullptr; }));
     TutorialView::setMovieAddressBase ({});
+    view->endMovie(); // the page ends the tutorial, recorded as ended
+    EXPECT_EQ (screen->tutorialView_, nullptr);
+    EXPECT_TRUE (platform::UserDefaults::standard().stringForKey ("TUTORIAL_END_VER").isNotEmpty());
 }
 
 // The start page offers three choices; with a compact controller connected
