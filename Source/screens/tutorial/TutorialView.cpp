@@ -65,7 +65,7 @@ std::shared_ptr<ui::Label> baseLabel (double size)
 void adjustHeight (ui::Label& label, const juce::String& words)
 {
     label.setText (words);
-    label.setHeight (d (fittedHeight (words, label.getFont(), label.width()) + 16.0));
+    label.setHeight (fittedHeight (words, label.getFont(), label.width()) + d (16.0));
 }
 
 std::shared_ptr<ui::Label> resultLabel (bool ok)
@@ -642,7 +642,7 @@ void TutorialView::setting_ready()
     const auto hole = shell::CommonDefinition::getRectTargetSearch ("Setting");
     singleCutView (hole, true);
     guideAnimation (ui::View (hole));
-    createFukiLabel ({ 300, 100 }, hole, style::localized ("TutorialSetupKZT410_03Word01"), 1, false, *this);
+    createFukiLabel ({ 220, 100 }, hole, style::localized ("TutorialSetupKZT410_03Word01"), 1, false, *this);
     observe ("NotificationStartCheck", [this] (const platform::Notification&) { check_readyDump(); });
 }
 
