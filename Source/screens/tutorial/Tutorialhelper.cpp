@@ -15,6 +15,10 @@
 #include "Source/screens/deck/DeckButton_PerfAndCtrl.h"
 #include "Source/screens/deck/DeckCfxFunction.h"
 #include "Source/screens/deck/DeckDJSystemNotifyMidi.h"
+#include "Source/screens/deck/PerformanceEQView.h"
+#include "Source/screens/deck/PerformanceFxXyView.h"
+#include "Source/screens/deck/layouts/JogcView.h"
+#include "Source/engine/DjEngineIF.h"
 #include "Source/settings/PreferenceNotification.h"
 
 #include <cmath>
@@ -343,6 +347,53 @@ void Tutorialhelper::closePerformance (deck::JogMainViewController& screen)
 {
     if (screen.DeckBtnPerfAndCtrl != nullptr)
         screen.DeckBtnPerfAndCtrl->performanceHidden (2);
+}
+
+int Tutorialhelper::getPadMode (deck::JogMainViewController& screen, int deck)
+{
+    auto* player = playerOf (screen, deck);
+    return player != nullptr ? player->getPadMode() : 0;
+}
+
+void Tutorialhelper::masterTempoON (deck::JogMainViewController& screen, int deck)
+{
+    auto* facade = screen.getDJSystemFunction_();
+    if (facade == nullptr || (deck != 0 && deck != 1))
+        return;
+    if (! platform::UserDefaults::standard().boolForKey (deck == 0 ? "DECK1_MASETR_TEMPO" : "DECK2_MASETR_TEMPO"))
+        facade->toggleMasterTempo (deck);
+}
+
+int Tutorialhelper::autoLoopButtonDown (deck::JogMainViewController& screen, int deck, int pad)
+{
+    auto* facade = screen.getDJSystemFunction_();
+    return facade != nullptr ? facade->setAutoLoopBeat (deck, pad) : -1;
+}
+
+void Tutorialhelper::headPhoneVolumeResetCenter (deck::JogMainViewController& screen)
+{
+    if (auto* facade = screen.getDJSystemFunction_(); facade != nullptr && facade->getUiManager().getMixer() != nullptr)
+        facade->getUiManager().getEngine().setHeadphoneCueLevel (0.5);
+}
+
+void Tutorialhelper::mixerReset (deck::JogMainViewController& screen)
+{
+    const auto& panels = screen.PerformancePanelArray1_;
+    if (! panels.empty())
+        if (auto* eq = dynamic_cast<deck::PerformanceEQView*> (panels[0].get()))
+        {
+            eq->setChFader_MAX();
+            eq->resetEQParameterAll();
+        }
+    if (panels.size() > 4)
+        if (auto* xy = dynamic_cast<deck::PerformanceFxXyView*> (panels[4].get()))
+            xy->holdRelease();
+    screen.DeckSliderCommon.resetTempoSliderAll();
+    if (auto* centre = screen.centrePanel(); centre != nullptr && centre->CrossFader_ != nullptr)
+    {
+        centre->CrossFader_->setValue (centre->CrossFader_->minimumValue);
+        centre->sliderCrossFaderOperation (*centre->CrossFader_);
+    }
 }
 
 void Tutorialhelper::setQuantize (int size)

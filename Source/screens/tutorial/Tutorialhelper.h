@@ -81,6 +81,16 @@ public:
     static void changeMainViewController (deck::JogMainViewController& screen, int mode);
     // Both decks' performance panels hidden.
     static void closePerformance (deck::JogMainViewController& screen);
+    // The deck's performance-pad mode (0..4); 0 without a UI player.
+    static int getPadMode (deck::JogMainViewController& screen, int deck);
+    // Master tempo on for the deck, when its stored switch is off.
+    static void masterTempoON (deck::JogMainViewController& screen, int deck);
+    // The deck's auto loop of the pad's length (the bridge's result).
+    static int autoLoopButtonDown (deck::JogMainViewController& screen, int deck, int pad);
+    static void headPhoneVolumeResetCenter (deck::JogMainViewController& screen);
+    // Both channel faders up, the EQ bands neutral, the XY effect's hold
+    // released, both tempo sliders at 0, the crossfader at deck 1's end.
+    static void mixerReset (deck::JogMainViewController& screen);
     // "Quantize Size" for a lesson, and the user's value back (a stored 0
     // comes back as 0).
     void setQuantize (int size);

@@ -12,6 +12,8 @@
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/TrackTable.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_ChannelFaderComp.h"
+#include "Source/DJSystemFunction/UI/djplay_CrossFaderComp.h"
 #include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
@@ -647,4 +649,36 @@ TEST (PerformancePanelsLive, TheTutorialResetsLeaveADeckWithoutALoopAlone)
         r.play (0.2);
         EXPECT_EQ (state->getPlayMode() & 0x100u, 0u) << round;
     }
+}
+
+// The tutorial's mixer reset: both channel faders up, every EQ band
+// neutral, the crossfader at deck 1's end, through the bridge.
+TEST (PerformancePanelsLive, TheTutorialMixerResetPutsTheMixerInItsLessonState)
+{
+    PanelRig r;
+    auto& screen = *r.screen;
+    auto& mixer = *r.facade->getUiManager().getMixer();
+    const auto band = [&] (int channel, int b) { return mixer.getChannel (channel)->getEq().getSlider (b).getValue(); };
+    for (int deck : { 0, 1 })
+    {
+        auto& eq = *screen.eqPanel (deck + 1);
+        eq.IsolatorLow_->setValue (-0.5);
+        eq.sliderIsolatorLowOperation (*eq.IsolatorLow_);
+        r.facade->setChannelFader (deck, -0.4f);
+    }
+    r.settle();
+    ASSERT_DOUBLE_EQ (band (1, 2), -0.5);
+    ASSERT_LT (mixer.getChannelFader (0)->getSlider().getValue(), 0.0);
+
+    tutorial::Tutorialhelper::mixerReset (screen);
+    r.settle();
+    for (int channel : { 0, 1 })
+    {
+        for (int b = 0; b < 3; ++b)
+            EXPECT_DOUBLE_EQ (band (channel, b), 0.0) << channel << " " << b;
+        EXPECT_DOUBLE_EQ (mixer.getChannelFader (channel)->getSlider().getValue(), 1.0) << channel;
+    }
+    EXPECT_DOUBLE_EQ (mixer.getCrossFader()->getSlider().getValue(), -1.0);
+    EXPECT_EQ (tutorial::Tutorialhelper::getPadMode (screen, 0), r.facade->getPlayer (0)->getPadMode());
+    EXPECT_EQ (tutorial::Tutorialhelper::getPadMode (screen, 2), 0);
 }
