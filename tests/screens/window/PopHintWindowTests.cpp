@@ -41,6 +41,33 @@ bool nearEdge (juce::Rectangle<double> r, double x, double y, double margin)
 {
     return r.expanded (margin).contains (x, y) && ! r.reduced (margin).contains (x, y);
 }
+// The deck screen in a window on the display, from settings of its own
+// (never what an earlier run or the user stored: a stored track that no
+// longer loads would put a caution over the screen), with the screens'
+// clock standing so that nothing moves between dumps.
+struct ShownDeckScreen
+{
+    ShownDeckScreen()
+    {
+        platform::UserDefaults::setStandardFile (folder.file ("defaults.json"));
+        ui::Clock::shared().setManual (true);
+        ui::Screen::setMain ({ 0, 0, kWidth, kHeight }, 1.0);
+        window->setRootViewController (screen);
+        window->layoutIfNeeded();
+        host = std::make_unique<ui::WindowHost> (window);
+        host->showOnDesktop ({ 0, 0 });
+        testkit::pumpMessages (800);
+    }
+    ~ShownDeckScreen()
+    {
+        host.reset();
+        platform::UserDefaults::setStandardFile ({});
+    }
+    testkit::TemporaryFolder folder;
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window> (ui::Rect (0, 0, kWidth, kHeight));
+    std::shared_ptr<deck::JogMainViewController> screen = deck::JogMainViewController::sharedInstance();
+    std::unique_ptr<ui::WindowHost> host;
+};
 } // namespace
 
 TEST (PopHintWindow, CutOutsShowTheScreenAndTheRestIsDimmedAt0Point92)
@@ -48,22 +75,10 @@ TEST (PopHintWindow, CutOutsShowTheScreenAndTheRestIsDimmedAt0Point92)
     if (! testkit::windowTestsHaveADisplay())
         GTEST_SKIP() << "No X display and no Xvfb (xvfb-run): scripts/setup installs xvfb; window tests skipped";
 
-    // The screen starts from settings of its own, never from what an earlier
-    // run (or the user) stored: a stored track that no longer loads would
-    // put a caution over the screen.
-    testkit::TemporaryFolder folder;
-    platform::UserDefaults::setStandardFile (folder.file ("defaults.json"));
-
-    // Nothing moves between the two dumps: the screens' clock stands.
-    ui::Clock::shared().setManual (true);
-    ui::Screen::setMain ({ 0, 0, kWidth, kHeight }, 1.0);
-    auto window = std::make_shared<ui::Window> (ui::Rect (0, 0, kWidth, kHeight));
-    auto screen = deck::JogMainViewController::sharedInstance();
-    window->setRootViewController (screen);
-    window->layoutIfNeeded();
-    auto host = std::make_unique<ui::WindowHost> (window);
-    host->showOnDesktop ({ 0, 0 });
-    testkit::pumpMessages (800);
+    ShownDeckScreen shown;
+    auto& folder = shown.folder;
+    auto& window = shown.window;
+    auto& screen = shown.screen;
 
     const auto before = dumpScreen (folder, "before");
     ASSERT_TRUE (before.isValid());
@@ -130,8 +145,6 @@ TEST (PopHintWindow, CutOutsShowTheScreenAndTheRestIsDimmedAt0Point92)
     EXPECT_GT (dimmed, kWidth * kHeight / 2);
 
     overlay->pushEndPopHint();
-    host.reset();
-    platform::UserDefaults::setStandardFile ({});
 }
 
 // The tutorial over the deck screen in a real window: a press inside the
@@ -142,17 +155,10 @@ TEST (TutorialWindow, APressReachesTheDeckScreenOnlyInsideTheOval)
 {
     if (! testkit::windowTestsHaveADisplay())
         GTEST_SKIP() << "No X display and no Xvfb (xvfb-run): scripts/setup installs xvfb; window tests skipped";
-    testkit::TemporaryFolder folder;
-    platform::UserDefaults::setStandardFile (folder.file ("defaults.json"));
-    ui::Clock::shared().setManual (true);
-    ui::Screen::setMain ({ 0, 0, kWidth, kHeight }, 1.0);
-    auto window = std::make_shared<ui::Window> (ui::Rect (0, 0, kWidth, kHeight));
-    auto screen = deck::JogMainViewController::sharedInstance();
-    window->setRootViewController (screen);
-    window->layoutIfNeeded();
-    auto host = std::make_unique<ui::WindowHost> (window);
-    host->showOnDesktop ({ 0, 0 });
-    testkit::pumpMessages (400);
+    ShownDeckScreen shown;
+    auto& folder = shown.folder;
+    auto& window = shown.window;
+    auto& screen = shown.screen;
 
     auto& settingButton = *screen->JogHeaderView_->SettingBtn_;
     int presses = 0;
@@ -198,6 +204,4 @@ TEST (TutorialWindow, APressReachesTheDeckScreenOnlyInsideTheOval)
     picture ("menu");
 
     view->TutorialEnd (true);
-    host.reset();
-    platform::UserDefaults::setStandardFile ({});
 }
