@@ -319,6 +319,40 @@ TEST_F (DeviceMidiTest, TheLessonFilterReloadsTheConnectedMap)
     filter.setEntries ({});
 }
 
+// A controller that comes while the filter holds acts on nothing, even on
+// what the list allows, until the next refresh; the dump request reaches it.
+TEST_F (DeviceMidiTest, AControllerConnectedWhileTheLessonFilterHoldsActsOnNothingUntilARefresh)
+{
+    auto& filter = MidiFilterManager::getInstance();
+    filter.clearFilters();
+    filter.addFilter ("PlayPause", 1);
+    filter.setActive (true);
+    plug ("KZT-Tiko4");
+    ASSERT_TRUE (waitFor ("connected KZT-Tiko4"));
+    RecordingComponent play (1, "PlayPause");
+    midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, 0x7F });
+    midi->flush();
+    testkit::pumpMessages (20);
+    EXPECT_TRUE (play.presses.empty());
+
+    filter.refresh ("KZT-Tiko4");
+    testkit::pumpMessages (5);
+    midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, 0x7F });
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return play.presses.size() == 1; }));
+
+    const auto dump = ControllerModel::forDevice ("KZT-Tiko4").dump;
+    std::ptrdiff_t dumps = 0;
+    const auto dumpsSent = [&] {
+        const auto sent = sentTo ("KZT-Tiko4"); // drains what came so far
+        return dumps += std::count (sent.begin(), sent.end(), dump);
+    };
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return dumpsSent() == 1; })); // the one after connecting
+    filter.requestControlDump();
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return dumpsSent() == 2; }));
+    filter.setActive (false);
+    filter.clearFilters();
+}
+
 TEST_F (DeviceMidiTest, BadRowsOfTheUsersMappingFileAreReportedByLine)
 {
     const auto user = MidiMap::getUserMappingFile ("KZT-Tiko4");

@@ -26,6 +26,7 @@
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/settings/InformationView.h"
 #include "Source/screens/settings/PreferenceMenuViewController.h"
+#include "Source/screens/tutorial/TutorialView.h"
 #include "Source/settings/QuestionnaireGuidance.h"
 #include "Texts.h"
 
@@ -141,6 +142,7 @@ DJMain::DJMain (djengine::DjEngineIF& engine, Services servicesIn) : services (s
     TrackingManager::initializeAnalytics();
     TrackingManager::startUsageCounters (db::BundleFiles::getResourcesFolder().getChildFile (TrackingManager::templateFileName));
     screen->shellHooks.saveUsageEvent = &TrackingManager::saveEventToAnalytics;
+    screen->shellHooks.openTutorial = [] { tutorial::TutorialView::open (*deck::JogMainViewController::sharedInstance()); };
     screen->popHintOpener = [] (deck::JogMainViewController& deckScreen) { PopHintBaseView::openOnDeckScreen (deckScreen); };
     if (screen->DeckBtnVarious != nullptr)
         screen->DeckBtnVarious->makeSettingsMenu = [] { return settings::PreferenceMenuViewController::makeSettingsMenu(); };
