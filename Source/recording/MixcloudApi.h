@@ -39,7 +39,8 @@ public:
         juce::String webBaseUrl { "https://www.mixcloud.com" };
         juce::String apiBaseUrl { "https://api.mixcloud.com" };
         juce::String clientId, clientSecret;
-        juce::String redirectUri { "ovyp-x6twa3mk://mixcloud.com" };
+        // The application's URL scheme, so that the redirect comes back to it.
+        juce::String redirectUri { "wsyi-z5rgt9nj://mixcloud.com" };
     };
 
     static constexpr const char* kTokenSecretName = "mixcloud-token";

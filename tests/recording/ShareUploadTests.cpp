@@ -261,10 +261,10 @@ TEST_F (ShareUpload, MixcloudExchangesACodeOnlyForTheOpenPagesStateAndOnce)
     platform::WebLogin login ([&now] { return now; });
     const auto state = login.beginPage();
     const auto page = MixcloudApi::loginUrl (state);
-    EXPECT_TRUE (page.startsWith (juce::String (server.baseUrl()) + "/oauth/authorize?client_id=mcid4711&redirect_uri=ovyp-x6twa3mk%3A%2F%2Fmixcloud.com&state="));
+    EXPECT_TRUE (page.startsWith (juce::String (server.baseUrl()) + "/oauth/authorize?client_id=mcid4711&redirect_uri=wsyi-z5rgt9nj%3A%2F%2Fmixcloud.com&state="));
     EXPECT_TRUE (page.endsWith (state));
 
-    const juce::String redirect = "ovyp-x6twa3mk://mixcloud.com/?";
+    const juce::String redirect = "wsyi-z5rgt9nj://mixcloud.com/?";
     const struct
     {
         const char* name;
@@ -284,7 +284,7 @@ TEST_F (ShareUpload, MixcloudExchangesACodeOnlyForTheOpenPagesStateAndOnce)
         EXPECT_EQ (request.has_value(), c.exchanged) << c.name;
         if (request.has_value())
         {
-            EXPECT_EQ (request->url, server.baseUrl() + "/oauth/access_token?client_id=mcid4711&redirect_uri=ovyp-x6twa3mk%3A%2F%2Fmixcloud.com"
+            EXPECT_EQ (request->url, server.baseUrl() + "/oauth/access_token?client_id=mcid4711&redirect_uri=wsyi-z5rgt9nj%3A%2F%2Fmixcloud.com"
                                      "&client_secret=" + kClientSecret + "&code=ab%2Fc");
             server.replyJson ("/oauth/access_token", std::string ("{\"access_token\":\"") + kMixcloudToken + "\"}");
             const auto reply = platform::UrlSession::perform (*request);

@@ -73,7 +73,10 @@ ShareFileUploadSns::ShareFileUploadSns (Services servicesIn) : services (std::mo
                         {
                             if (upload != nullptr && ! finished && services.reachability != nullptr
                                 && ! services.reachability->isInternetReachable())
+                            {
+                                networkLost = true;
                                 upload->cancel();
+                            }
                         });
 }
 
@@ -190,6 +193,7 @@ void ShareFileUploadSns::doUpload (int target)
         return;
     joinWorker();
     isUploadCancel = false;
+    networkLost = false;
     shownProgress = 0.0f;
 
     alert_ = ui::AlertController::alert ({}, "Uploading...\n\n");
@@ -261,7 +265,10 @@ void ShareFileUploadSns::onUploadEnded (const RecordingUpload::Result& result)
     switch (result.outcome)
     {
         case Outcome::cancelled:
-            closeDialogThen ({});
+            if (networkLost)
+                closeDialogThen ([this] { presentAlert ("Caution_UploadRecordingNetworkError", {}); });
+            else
+                closeDialogThen ({});
             return;
         case Outcome::storageError:
             closeDialogThen ([this] { presentAlert ("Caution_UploadRecordingFullStorageError", {}); });

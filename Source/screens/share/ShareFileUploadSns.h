@@ -90,6 +90,7 @@ private:
     std::shared_ptr<ui::View> progress_, progressFill;
     float shownProgress = 0.0f;
     bool isUploadCancel = false;
+    bool networkLost = false; // the upload was cancelled for a lost network
 
     std::shared_ptr<vqxfrm::RecordingUpload> upload;
     std::thread worker;

@@ -12,6 +12,7 @@
 #include "Source/Platform/Foundation/SecretStore.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/Screen.h"
+#include "Source/Platform/WebLogin/WebLogin.h"
 #include "Source/recording/MixcloudApi.h"
 #include "Source/screens/share/ShareEditViewController.h"
 #include "Source/screens/share/ShareLibrary.h"
@@ -268,6 +269,61 @@ TEST_F (ShareScreens, AnUploadStoresTheAddressOnTheRecordingItCarried)
     menu->setAudioID (first);
     menu->refreshView();
     EXPECT_FALSE (menu->mCShareButton->isHidden());
+}
+
+TEST_F (ShareScreens, AMixcloudSignInExchangesTheCodeOnlyForThePagesStateThenUploads)
+{
+    testkit::RecordingUrlOpener opener;
+    juce::int64 now = 0;
+    platform::WebLogin login ([&now] { return now; });
+    ShareEditViewController::flowFactory = [this, &login]
+    {
+        share::ShareFileUploadSns::Services services;
+        services.reachability = &reachability;
+        services.webLogin = &login;
+        services.conversionFolder = root.file ("cache/conv");
+        return std::make_shared<share::ShareFileUploadSns> (services);
+    };
+    server.replyJson ("/oauth/access_token", R"({"access_token":"fresh-mixcloud-token"})");
+    server.replyJson ("/upload/", R"({"result":{"key":"/dj/signed-in/"}})");
+
+    auto menu = openMenu (first);
+    screen.tap ("ShareMixcloudUpload");
+    screen.advance (0.5);
+    auto* page = topPage (*menu);
+    ASSERT_NE (page, nullptr);
+    screen.tap ("ShareUpload");
+    const auto opened = opener.waitForRecord();
+    ASSERT_EQ (opened.size(), 2);
+    const auto state = opened[1].fromFirstOccurrenceOf ("&state=", false, false);
+    ASSERT_EQ (state.length(), 32);
+    EXPECT_EQ (page->uploadFlow()->uploadingDialog(), nullptr);
+
+    const auto redirect = [] (const juce::String& url)
+    {
+        juce::NamedValueSet info;
+        info.set ("url", url);
+        platform::NotificationCenter::defaultCenter().post ("BrowseNotificationOAuthRedirect", nullptr, info);
+    };
+    redirect ("wsyi-z5rgt9nj://mixcloud.com/?code=c1");
+    redirect ("wsyi-z5rgt9nj://mixcloud.com/?code=c1&state=" + platform::WebLogin::makeState());
+    redirect ("https://elsewhere.example/mixcloud?code=c1&state=" + state);
+    testkit::pumpMessages (1);
+    EXPECT_TRUE (server.requestsTo ("/oauth/access_token").empty());
+
+    redirect ("wsyi-z5rgt9nj://mixcloud.com/?code=the-code&state=" + state);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return page->uploadFlow()->uploadingDialog() != nullptr; }, 60000));
+    redirect ("wsyi-z5rgt9nj://mixcloud.com/?code=the-code&state=" + state);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return ! page->uploadFlow()->isUploading(); }, 60000));
+    screen.advance (0.5);
+    testkit::pumpMessages (1);
+    ASSERT_EQ (server.requestsTo ("/oauth/access_token").size(), 1u);
+    EXPECT_EQ (server.requestsTo ("/oauth/access_token")[0].param ("code"), "the-code");
+    EXPECT_EQ (vqxfrm::MixcloudApi::readToken(), "fresh-mixcloud-token");
+    ASSERT_EQ (server.requestsTo ("/upload/").size(), 1u);
+    EXPECT_EQ (server.requestsTo ("/upload/")[0].param ("access_token"), "fresh-mixcloud-token");
+    EXPECT_TRUE (page->isDone());
+    EXPECT_EQ (share::ShareLibrary::uploadedAddress (first, 0), "/dj/signed-in/");
 }
 
 TEST_F (ShareScreens, WithoutNetworkTheUploadShowsTheNetworkAlertAndSendsNothing)
