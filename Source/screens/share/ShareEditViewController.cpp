@@ -1,5 +1,7 @@
 #include "ShareEditViewController.h"
 
+#include "ShareRootView.h"
+
 #include "ShareBetweenApps.h"
 #include "ShareLibrary.h"
 #include "ShareMainViewController.h"
@@ -34,17 +36,6 @@ std::shared_ptr<ui::Button> pageButton (const juce::String& title, const juce::S
 }
 } // namespace
 
-class ShareEditViewController::RootView : public ui::View
-{
-public:
-    explicit RootView (ShareEditViewController& page) : owner (page) {}
-    void layoutSubviews() override { owner.viewWillLayoutSubviews(); }
-    juce::String typeName() const override { return "ShareEditView"; }
-
-private:
-    ShareEditViewController& owner;
-};
-
 ShareEditViewController::ShareEditViewController() = default;
 
 ShareEditViewController::~ShareEditViewController()
@@ -54,7 +45,7 @@ ShareEditViewController::~ShareEditViewController()
 
 std::shared_ptr<ui::View> ShareEditViewController::loadView()
 {
-    return std::make_shared<RootView> (*this);
+    return std::make_shared<ShareRootView<ShareEditViewController>> (*this, "ShareEditView");
 }
 
 void ShareEditViewController::viewDidLoad()

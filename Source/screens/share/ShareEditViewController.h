@@ -65,7 +65,6 @@ protected:
     void viewDidLoad() override;
 
 private:
-    class RootView;
     void upload_done (const juce::NamedValueSet& info);
     void setDoneState (bool isDoneState);
     void settleTitle();

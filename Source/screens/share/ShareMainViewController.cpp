@@ -1,5 +1,7 @@
 #include "ShareMainViewController.h"
 
+#include "ShareRootView.h"
+
 #include "ShareBetweenApps.h"
 #include "ShareEditViewController.h"
 #include "ShareLibrary.h"
@@ -37,17 +39,6 @@ void keep (std::shared_ptr<ShareMainViewController> menu)
     instance = std::move (menu);
 }
 } // namespace
-
-class ShareMainViewController::RootView : public ui::View
-{
-public:
-    explicit RootView (ShareMainViewController& menu) : owner (menu) {}
-    void layoutSubviews() override { owner.viewWillLayoutSubviews(); }
-    juce::String typeName() const override { return "ShareMainView"; }
-
-private:
-    ShareMainViewController& owner;
-};
 
 ShareMainViewController::ShareMainViewController()
 {
@@ -105,7 +96,7 @@ void ShareMainViewController::setAudioID (const AudioID& id)
 
 std::shared_ptr<ui::View> ShareMainViewController::loadView()
 {
-    return std::make_shared<RootView> (*this);
+    return std::make_shared<ShareRootView<ShareMainViewController>> (*this, "ShareMainView");
 }
 
 void ShareMainViewController::viewDidLoad()

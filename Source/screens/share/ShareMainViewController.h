@@ -62,7 +62,6 @@ protected:
     void viewDidLoad() override;
 
 private:
-    class RootView;
     ui::NavigationController* navigation() const;
 
     // Until set: audio type 1, kind 1, unique id 0, which matches no row.

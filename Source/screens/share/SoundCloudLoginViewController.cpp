@@ -1,5 +1,7 @@
 #include "SoundCloudLoginViewController.h"
 
+#include "ShareRootView.h"
+
 #include "ShareButton.h"
 
 #include "Source/Platform/App/UrlOpener.h"
@@ -9,17 +11,6 @@
 namespace share
 {
 
-class SoundCloudLoginViewController::RootView : public ui::View
-{
-public:
-    explicit RootView (SoundCloudLoginViewController& screen) : owner (screen) {}
-    void layoutSubviews() override { owner.viewWillLayoutSubviews(); }
-    juce::String typeName() const override { return "SoundCloudLoginView"; }
-
-private:
-    SoundCloudLoginViewController& owner;
-};
-
 SoundCloudLoginViewController::SoundCloudLoginViewController()
 {
     presentationStyle = PresentationStyle::fullScreen;
@@ -27,7 +18,7 @@ SoundCloudLoginViewController::SoundCloudLoginViewController()
 
 std::shared_ptr<ui::View> SoundCloudLoginViewController::loadView()
 {
-    return std::make_shared<RootView> (*this);
+    return std::make_shared<ShareRootView<SoundCloudLoginViewController>> (*this, "SoundCloudLoginView");
 }
 
 void SoundCloudLoginViewController::viewDidLoad()

@@ -35,9 +35,6 @@ public:
 protected:
     std::shared_ptr<ui::View> loadView() override;
     void viewDidLoad() override;
-
-private:
-    class RootView;
 };
 
 } // namespace share

@@ -103,6 +103,14 @@ protected:
         return menu;
     }
 
+    // The upload page that the menu's upload button pushes.
+    ShareEditViewController* pushUploadPage (const ShareMainViewController& menu, const juce::String& button)
+    {
+        screen.tap (button);
+        screen.advance (0.5);
+        return topPage (menu);
+    }
+
     ShareEditViewController* topPage (const ShareMainViewController& menu)
     {
         auto nav = menu.navigationHolder.lock();
@@ -142,9 +150,7 @@ TEST_F (ShareScreens, TheMenuShowsLinksOnlyForStoredAddressesAndOpensTheirPages)
     EXPECT_TRUE (menu->sCShareButton->isHidden());
     EXPECT_EQ (menu->mCButton->getFrame(), ui::Rect (73.0, 107.0, 105.0, 40.0));
     EXPECT_EQ (menu->otherButton->getFrame(), ui::Rect (249.0, 260.0, 169.0, 40.0));
-    screen.tap ("ShareSoundCloudOpen");
-    screen.advance (0.5);
-    auto* page = topPage (*menu);
+    auto* page = pushUploadPage (*menu, "ShareSoundCloudOpen");
     ASSERT_NE (page, nullptr);
     EXPECT_EQ (page->getView()->tag, 1);
     EXPECT_EQ (page->editor->getText(), "Rec-2026-12-17");
@@ -191,9 +197,7 @@ TEST_F (ShareScreens, TheEditPageKeepsItsTitleAndLetterBoxesItsArtwork)
         EXPECT_EQ (ShareEditViewController::acceptsReplacement (t.typed), t.accepted) << t.typed;
 
     auto menu = openMenu (first);
-    screen.tap ("ShareMixcloudUpload");
-    screen.advance (0.5);
-    auto* page = topPage (*menu);
+    auto* page = pushUploadPage (*menu, "ShareMixcloudUpload");
     ASSERT_NE (page, nullptr);
     EXPECT_FALSE (page->isDone());
     EXPECT_TRUE (page->btn_share->isHidden());
@@ -226,10 +230,7 @@ TEST_F (ShareScreens, TheEditPageKeepsItsTitleAndLetterBoxesItsArtwork)
         ASSERT_EQ (boxed.getHeight(), 300);
         EXPECT_EQ (boxed.getPixelAt ((int) p.red.x, (int) p.red.y).getRed(), 255) << p.w << "x" << p.h;
         const auto outside = boxed.getPixelAt ((int) p.black.x, (int) p.black.y);
-        if (p.w == p.h)
-            EXPECT_EQ (outside.getRed(), 255);
-        else
-            EXPECT_EQ (outside, juce::Colours::black) << p.w << "x" << p.h;
+        EXPECT_EQ (outside, p.w == p.h ? juce::Colours::red : juce::Colours::black) << p.w << "x" << p.h;
     }
 }
 
@@ -238,9 +239,7 @@ TEST_F (ShareScreens, AnUploadStoresTheAddressOnTheRecordingItCarried)
     secrets.write (vqxfrm::MixcloudApi::kTokenSecretName, "mixcloud-token-1");
     server.replyJson ("/upload/", R"({"result":{"success":true,"key":"/dj/first-mix/"}})");
     auto menu = openMenu (first);
-    screen.tap ("ShareMixcloudUpload");
-    screen.advance (0.5);
-    auto* page = topPage (*menu);
+    auto* page = pushUploadPage (*menu, "ShareMixcloudUpload");
     ASSERT_NE (page, nullptr);
     screen.tap ("ShareUpload");
     screen.advance (0.5);
@@ -288,9 +287,7 @@ TEST_F (ShareScreens, AMixcloudSignInExchangesTheCodeOnlyForThePagesStateThenUpl
     server.replyJson ("/upload/", R"({"result":{"key":"/dj/signed-in/"}})");
 
     auto menu = openMenu (first);
-    screen.tap ("ShareMixcloudUpload");
-    screen.advance (0.5);
-    auto* page = topPage (*menu);
+    auto* page = pushUploadPage (*menu, "ShareMixcloudUpload");
     ASSERT_NE (page, nullptr);
     screen.tap ("ShareUpload");
     const auto opened = opener.waitForRecord();
@@ -331,9 +328,7 @@ TEST_F (ShareScreens, WithoutNetworkTheUploadShowsTheNetworkAlertAndSendsNothing
     secrets.write (vqxfrm::MixcloudApi::kTokenSecretName, "mixcloud-token-1");
     reachability.setReachable (false);
     auto menu = openMenu (first);
-    screen.tap ("ShareMixcloudUpload");
-    screen.advance (0.5);
-    auto* page = topPage (*menu);
+    auto* page = pushUploadPage (*menu, "ShareMixcloudUpload");
     ASSERT_NE (page, nullptr);
     screen.tap ("ShareUpload");
     screen.advance (0.5);
