@@ -85,6 +85,11 @@ bool RecordingUpload::convertToAac (const juce::File& wav, const juce::File& m4a
     return true;
 }
 
+juce::int64 RecordingUpload::freeBytes() const
+{
+    return job.freeSpace ? job.freeSpace (job.conversionFolder) : job.conversionFolder.getBytesFreeOnVolume();
+}
+
 void RecordingUpload::setProgress (float value)
 {
     progress.store (value, std::memory_order_relaxed);
@@ -125,7 +130,7 @@ RecordingUpload::Result RecordingUpload::run()
     // Converted AAC at 192 kb/s is about a seventh of 16-bit stereo PCM; a
     // quarter leaves room. The body then holds the audio once more.
     const auto needed = (convert ? 2 * (audioBytes / 4) : audioBytes) + (juce::int64) job.artworkPng.size() + kSpareBytes;
-    if (job.conversionFolder.getBytesFreeOnVolume() < needed)
+    if (freeBytes() < needed)
         return finish (Outcome::storageError);
 
     FolderRemover own { job.conversionFolder.getChildFile ("upload-" + juce::String (MultipartFormWriter::makeBoundary()).trimCharactersAtStart ("-")) };
@@ -143,7 +148,7 @@ RecordingUpload::Result RecordingUpload::run()
                                              [this] (float done) { setProgress (0.5f * done); });
         if (! converted)
             return finish (Outcome::storageError);
-        if (job.conversionFolder.getBytesFreeOnVolume() < audio.getSize() + kSpareBytes)
+        if (freeBytes() < audio.getSize() + kSpareBytes)
             return finish (Outcome::storageError);
     }
     setProgress (0.5f);

@@ -67,6 +67,8 @@ public:
         // Called on the worker thread whenever the progress moves (once per
         // converted block, and as the body goes out).
         std::function<void (float progress)> onProgress;
+        // Free bytes of the volume that holds a folder; unset: the volume's.
+        std::function<juce::int64 (const juce::File& folder)> freeSpace;
     };
 
     struct Result
@@ -105,6 +107,7 @@ public:
 private:
     Result finish (Outcome outcome, const juce::String& message = {});
     void setProgress (float value);
+    juce::int64 freeBytes() const;
     juce::String soundCloudToken();
 
     const Job job;

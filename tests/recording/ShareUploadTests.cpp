@@ -549,6 +549,37 @@ TEST_F (ShareUpload, CancelEndsTheUploadWithoutARequest)
     }
 }
 
+TEST_F (ShareUpload, TooLittleFreeSpaceEndsTheUploadBeforeAnythingIsWritten)
+{
+    server.replyJson ("/upload/", R"({"result":{"key":"/x/"}})");
+    auto j = job (RecordingUpload::mixcloud, "Rec-7.WAV");
+    writeRecording (j.recording);
+    const auto wav = j.recording.getSize();
+    const struct
+    {
+        juce::int64 free;
+        Outcome outcome;
+    } cases[] = { { RecordingUpload::kSpareBytes, Outcome::storageError },
+                  { 2 * (wav / 4) + RecordingUpload::kSpareBytes - 1, Outcome::storageError },
+                  { juce::int64 (1) << 40, Outcome::done } };
+    for (const auto& c : cases)
+    {
+        j.freeSpace = [&c, &j] (const juce::File& folder)
+        {
+            EXPECT_EQ (folder, j.conversionFolder);
+            // Nothing of the upload's own is there before the check passes.
+            if (c.outcome != Outcome::done)
+            {
+                EXPECT_TRUE (folder.findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
+            }
+            return c.free;
+        };
+        server.clearRequests();
+        EXPECT_EQ (RecordingUpload (j).run().outcome, c.outcome) << c.free;
+        EXPECT_EQ (server.requestsTo ("/upload/").size(), c.outcome == Outcome::done ? 1u : 0u) << c.free;
+    }
+}
+
 TEST_F (ShareUpload, AMissingOrUnconvertibleRecordingIsAStorageError)
 {
     auto missing = job (RecordingUpload::mixcloud, "gone.WAV");

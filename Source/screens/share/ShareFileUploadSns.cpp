@@ -36,15 +36,10 @@ ShareFileUploadSns::Services ShareFileUploadSns::systemServices()
     s.soundCloud.refreshToken = [] { return streaming::YvqStreamingManager::sharedManager().getRefreshToken (0); };
     s.soundCloud.clientId = [] { return streaming::YvqStreamingManager::sharedManager().getClientID (0); };
     s.soundCloud.clientSecret = [] { return streaming::YvqStreamingManager::sharedManager().getClientSecret (0); };
+    // Called on the upload's worker: the credentials object guards itself,
+    // and the main thread may be waiting for this worker.
     s.soundCloud.storeTokenReply = [] (const std::string& reply)
-    {
-        // The secret store is written on the main thread, as every other
-        // change of the streaming side's credentials.
-        bool stored = false;
-        platform::MainQueue::dispatchSync ([&]
-        { stored = streaming::YvqStreamingManager::sharedManager().storeTokenReply (0, juce::String::fromUTF8 (reply.c_str())); });
-        return stored;
-    };
+    { return streaming::YvqStreamingManager::sharedManager().storeTokenReply (0, juce::String::fromUTF8 (reply.c_str())); };
     s.conversionFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                              .getChildFile (".cache/VidizuroDorud/conv");
     if (const auto* cache = std::getenv ("XDG_CACHE_HOME"); cache != nullptr && juce::File::isAbsolutePath (cache))

@@ -218,7 +218,8 @@ public:
     juce::String getClientSecret (int serviceID) const;
     // Takes the token reply of a refresh that the share screen made for
     // service 0 and keeps the new tokens in the secret store; false for
-    // other ids or a reply without an access token.
+    // other ids or a reply without an access token. Any thread except the
+    // audio thread (the credentials object takes its own lock).
     bool storeTokenReply (int serviceID, const juce::String& reply);
 
     // The services' events (main thread), as notifications: log-in, its
