@@ -67,6 +67,8 @@ public:
     // The alert last presented by the flow (network, storage, upload error).
     ui::AlertController* lastAlert() const { return lastAlert_.get(); }
     bool isUploading() const { return worker.joinable() && ! finished; }
+    // Whether the running upload has sent its request.
+    bool isTransferring() const { return isUploading() && upload->hasStartedTransfer(); }
 
     // The artwork's PNG bytes (empty for no artwork).
     static std::string pngOf (const ui::Image& image);

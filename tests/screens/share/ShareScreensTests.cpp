@@ -323,6 +323,30 @@ TEST_F (ShareScreens, AMixcloudSignInExchangesTheCodeOnlyForThePagesStateThenUpl
     EXPECT_EQ (share::ShareLibrary::uploadedAddress (first, 0), "/dj/signed-in/");
 }
 
+TEST_F (ShareScreens, CancelDuringTheTransferClosesTheDialogWithoutAnAlert)
+{
+    secrets.write (vqxfrm::MixcloudApi::kTokenSecretName, "mixcloud-token-1");
+    server.stall ("/upload/");
+    auto menu = openMenu (first);
+    auto* page = pushUploadPage (*menu, "ShareMixcloudUpload");
+    ASSERT_NE (page, nullptr);
+    screen.tap ("ShareUpload");
+    screen.advance (0.5);
+    auto* flow = page->uploadFlow();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return flow->isTransferring() && ! server.requestsTo ("/upload/").empty(); }, 60000));
+
+    auto* cancel = flow->uploadingDialog()->buttonFor ("Cancel");
+    ASSERT_NE (cancel, nullptr);
+    cancel->sendActions (ui::Control::touchUpInside);
+    screen.advance (0.5); // the dialog closes, then its action runs
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return ! flow->isUploading(); }, 60000));
+    screen.advance (0.5);
+    EXPECT_EQ (flow->uploadingDialog(), nullptr);
+    EXPECT_EQ (flow->lastAlert(), nullptr);
+    EXPECT_FALSE (page->isDone());
+    EXPECT_TRUE (share::ShareLibrary::uploadedAddress (first, 0).isEmpty());
+}
+
 TEST_F (ShareScreens, WithoutNetworkTheUploadShowsTheNetworkAlertAndSendsNothing)
 {
     secrets.write (vqxfrm::MixcloudApi::kTokenSecretName, "mixcloud-token-1");
