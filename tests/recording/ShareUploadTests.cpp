@@ -3,6 +3,7 @@
 // generated recording to a loopback HTTPS server standing in for Mixcloud
 // and SoundCloud, with the faults of a transfer.
 #include "AacDecode.h"
+#include "RecordingTestSupport.h"
 
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/Platform/Foundation/SecretStore.h"
@@ -38,29 +39,51 @@ constexpr int kShareSeconds = 3;
 
 // Two non-harmonic tones per channel, different on each side.
 float leftSample (int i) { return (float) (0.3 * std::sin (2 * M_PI * 440.0 * i / kShareRate) + 0.2 * std::sin (2 * M_PI * 1234.5 * i / kShareRate)); }
-float rightSample (int i) { return (float) (0.3 * std::sin (2 * M_PI * 660.0 * i / kShareRate) + 0.2 * std::sin (2 * M_PI * 2017.0 * i / kShareRate)); }
+float rightSample (int i) { return (float) (0.3 * std::sin (2 * M_PI * 660.0 * i / kShareRate) + 0.2 * std::sin (2 * M_PI * 1017.0 * i / kShareRate)); }
 
+// A recording of the two channels made by the recorder node (started,
+// played through, stopped), as a WAV file.
 void writeRecording (const juce::File& file, int seconds = kShareSeconds)
 {
-    juce::AudioBuffer<float> buffer (2, seconds * (int) kShareRate);
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    file.deleteFile(); // the recorder makes a new file
+    rectest::RecorderRig rig;
+    ASSERT_TRUE (rig.start (new juce::WavAudioFormat(), rectest::wavInfo (file)));
+    std::vector<float> left ((std::size_t) seconds * (std::size_t) kShareRate), right (left.size());
+    for (std::size_t i = 0; i < left.size(); ++i)
     {
-        buffer.setSample (0, i, leftSample (i));
-        buffer.setSample (1, i, rightSample (i));
+        left[i] = leftSample ((int) i);
+        right[i] = rightSample ((int) i);
     }
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (file.createOutputStream().release(), kShareRate, 2, 16, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    rig.play (left, right);
+    rig.recorder().stopRecording();
+    ASSERT_NE (rig.results.waitFor (vqxfrm::kRecFinished), nullptr);
 }
 
-std::vector<float> reference (float (*sample) (int), int seconds = kShareSeconds)
+// One channel of a WAV file from its first sound on.
+std::vector<float> fromFirstSound (const juce::AudioBuffer<float>& audio, int channel)
 {
-    std::vector<float> out ((std::size_t) seconds * (std::size_t) kShareRate);
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = sample ((int) i);
-    return out;
+    const auto* data = audio.getReadPointer (channel);
+    int first = 0;
+    while (first < audio.getNumSamples() && std::abs (data[first]) < 1.0e-4f)
+        ++first;
+    return { data + first, data + audio.getNumSamples() };
+}
+
+// The best correlation of a tenth of a second of a WAV channel, one second after
+// its first sound, with the decoded channel around the same place (within
+// 1100 frames either way: the encoder's delay and its pre-echo move the
+// decoded first sound).
+double correlationAfterOneSecond (const std::vector<float>& decoded, const std::vector<float>& wavFromFirstSound)
+{
+    constexpr std::size_t at = 44100, length = 4410, slack = 1100;
+    std::size_t onset = 0;
+    while (onset < decoded.size() && std::abs (decoded[onset]) < 1.0e-4f)
+        ++onset;
+    if (onset + at + length + slack > decoded.size() || at + length > wavFromFirstSound.size())
+        return 0.0;
+    const std::vector<float> around (decoded.begin() + (long) (onset + at - slack), decoded.begin() + (long) (onset + at + length + slack));
+    const std::vector<float> reference (wavFromFirstSound.begin() + (long) at, wavFromFirstSound.begin() + (long) (at + length));
+    return testkit::alignedCorrelation (around, reference, (int) slack);
 }
 
 const char* const kCueSheet = "REM DATE 2026/12/17 18:00\n"
@@ -403,10 +426,11 @@ TEST_F (ShareUpload, ARecordingUploadsToEachServiceWithItsTrackList)
         ASSERT_TRUE (decoded.opened && decoded.isAac);
         EXPECT_EQ (decoded.channels, 2);
         EXPECT_EQ (decoded.sampleRate, 44100);
-        EXPECT_NEAR ((double) decoded.left.size(), kShareSeconds * kShareRate, 2048.0);
-        EXPECT_GT (testkit::alignedCorrelation (decoded.left, reference (leftSample), 32), 0.95);
-        EXPECT_GT (testkit::alignedCorrelation (decoded.right, reference (rightSample), 32), 0.95);
-        EXPECT_LT (testkit::alignedCorrelation (decoded.left, reference (rightSample), 32), 0.5);
+        const auto wav = rectest::readWav (j.recording);
+        EXPECT_NEAR ((double) decoded.left.size(), (double) wav.getNumSamples(), 2048.0);
+        EXPECT_GT (correlationAfterOneSecond (decoded.left, fromFirstSound (wav, 0)), 0.98);
+        EXPECT_GT (correlationAfterOneSecond (decoded.right, fromFirstSound (wav, 1)), 0.98);
+        EXPECT_LT (correlationAfterOneSecond (decoded.left, fromFirstSound (wav, 1)), 0.5);
     }
 }
 
