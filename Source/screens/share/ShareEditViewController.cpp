@@ -1,5 +1,6 @@
 #include "ShareEditViewController.h"
 
+#include "ShareImages.h"
 #include "ShareRootView.h"
 
 #include "ShareBetweenApps.h"
@@ -50,6 +51,7 @@ std::shared_ptr<ui::View> ShareEditViewController::loadView()
 
 void ShareEditViewController::viewDidLoad()
 {
+    ShareImages::registerAll();
     auto* root = getView();
     root->setBackgroundColour (juce::Colours::black);
 

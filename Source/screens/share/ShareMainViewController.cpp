@@ -1,5 +1,6 @@
 #include "ShareMainViewController.h"
 
+#include "ShareImages.h"
 #include "ShareRootView.h"
 
 #include "ShareBetweenApps.h"
@@ -101,6 +102,7 @@ std::shared_ptr<ui::View> ShareMainViewController::loadView()
 
 void ShareMainViewController::viewDidLoad()
 {
+    ShareImages::registerAll();
     {
         const std::lock_guard<std::mutex> guard (instanceLock);
         keep (std::static_pointer_cast<ShareMainViewController> (shared_from_this()));
@@ -207,7 +209,11 @@ void ShareMainViewController::fileUpload (int tag)
     page->preEditTitle = title.upToLastOccurrenceOf (".", false, false).isEmpty() ? title
                                                                                   : title.upToLastOccurrenceOf (".", false, false);
     if (auto* nav = navigation())
+    {
         nav->pushViewController (page, true);
+        // The page has its own Cancel: the bar shows no back button.
+        nav->backButton->setHidden (true);
+    }
 }
 
 void ShareMainViewController::fileShareBetweenApps (int tag)

@@ -1,5 +1,6 @@
 #include "SoundCloudLoginViewController.h"
 
+#include "ShareImages.h"
 #include "ShareRootView.h"
 
 #include "ShareButton.h"
@@ -23,6 +24,7 @@ std::shared_ptr<ui::View> SoundCloudLoginViewController::loadView()
 
 void SoundCloudLoginViewController::viewDidLoad()
 {
+    ShareImages::registerAll();
     auto* root = getView();
     root->setBackgroundColour (juce::Colours::black);
     const double W = shareUsableWidth();
