@@ -437,15 +437,31 @@ TEST_F (ShareUpload, ARecordingUploadsToEachServiceWithItsTrackList)
 TEST_F (ShareUpload, AnAacRecordingIsSentAsItIs)
 {
     server.replyJson ("/upload/", R"({"result":{"key":"/dj/aac/"}})");
-    auto j = job (RecordingUpload::mixcloud, "Rec-3.m4a");
-    const std::string bytes ("\0\0\0\x18" "ftypM4A whatever bytes", 26);
-    j.recording.replaceWithData (bytes.data(), bytes.size());
-    const auto result = RecordingUpload (j).run();
-    EXPECT_EQ (result.outcome, Outcome::done);
-    const auto seen = server.requestsTo ("/upload/");
-    ASSERT_EQ (seen.size(), 1u);
-    EXPECT_EQ (seen[0].formPart ("mp3")->content, bytes);
-    EXPECT_EQ (seen[0].formPart ("sections-0-artist"), nullptr); // no cue sheet, no track list
+    // A small file, and one of 25 MiB that the body takes in three slices;
+    // its bytes also hold many runs of hyphens, as a boundary would.
+    std::string large ((std::size_t) 25 << 20, '\0');
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < large.size(); ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        large[i] = (i / 4096) % 7 == 0 ? '-' : (char) (state >> 24);
+    }
+    const std::string small ("\0\0\0\x18" "ftypM4A whatever bytes", 26);
+    const std::string* const files[] = { &small, &large };
+    for (const auto* bytes : files)
+    {
+        SCOPED_TRACE (bytes->size());
+        auto j = job (RecordingUpload::mixcloud, "Rec-3.m4a");
+        j.recording.replaceWithData (bytes->data(), bytes->size());
+        server.clearRequests();
+        const auto result = RecordingUpload (j).run();
+        EXPECT_EQ (result.outcome, Outcome::done);
+        const auto seen = server.requestsTo ("/upload/");
+        ASSERT_EQ (seen.size(), 1u);
+        ASSERT_NE (seen[0].formPart ("mp3"), nullptr);
+        EXPECT_TRUE (seen[0].formPart ("mp3")->content == *bytes);
+        EXPECT_EQ (seen[0].formPart ("sections-0-artist"), nullptr); // no cue sheet, no track list
+    }
 }
 
 TEST_F (ShareUpload, TransferFaultsEndAsTheirOutcome)
