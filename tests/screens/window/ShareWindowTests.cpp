@@ -41,6 +41,19 @@ juce::Image dumpScreen (testkit::TemporaryFolder& folder, const juce::String& na
     return testkit::dumpDisplay (folder, name, kWidth, kHeight);
 }
 
+// Whether a screen's view has arrived: in the window, at the left edge (a
+// push slides it in), fully opaque with all that holds it (a presentation
+// fades it in).
+bool settled (const ui::View& view)
+{
+    if (view.window() == nullptr || view.getFrame().getX() != 0.0)
+        return false;
+    for (const auto* v = &view; v != nullptr; v = v->superview())
+        if (v->getAlpha() != 1.0)
+            return false;
+    return true;
+}
+
 // A click of the real pointer on the middle of a view (the window lies at
 // the desktop's origin).
 void click (const ui::View& view)
@@ -113,18 +126,22 @@ TEST (ShareWindow, AnUploadFromTheEditPageShowsItsLinkOnTheMenu)
 
     // Never uploaded: no link buttons.
     auto menu = share::ShareMainViewController::openShareMenu (*root, id);
-    testkit::pumpMessages (800);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return settled (*menu->getView()); }, 60000));
+    testkit::pumpMessages (300);
     EXPECT_TRUE (menu->mCShareButton->isHidden());
     EXPECT_TRUE (menu->sCShareButton->isHidden());
     const auto menuShot = dumpScreen (folder, "menu");
     EXPECT_TRUE (testkit::matchesGolden (menuShot, "share-menu"));
 
     click (*menu->mCUploadButton);
-    testkit::pumpMessages (800);
     auto nav = menu->navigationHolder.lock();
     ASSERT_NE (nav, nullptr);
-    auto* page = dynamic_cast<share::ShareEditViewController*> (nav->topViewController());
-    ASSERT_NE (page, nullptr);
+    share::ShareEditViewController* page = nullptr;
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&]
+    {
+        page = dynamic_cast<share::ShareEditViewController*> (nav->topViewController());
+        return page != nullptr && settled (*page->getView());
+    }, 60000));
     juce::Image wide (juce::Image::ARGB, 400, 100, true);
     wide.clear (wide.getBounds(), juce::Colour (255, 120, 0));
     page->setArtWorkImage (ui::Image (wide, 1.0));
@@ -152,8 +169,8 @@ TEST (ShareWindow, AnUploadFromTheEditPageShowsItsLinkOnTheMenu)
 
     // Done leads back to the menu, which now offers the link.
     click (*page->btn_cancel);
-    testkit::pumpMessages (800);
-    EXPECT_EQ (nav->topViewController(), menu.get());
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return nav->topViewController() == menu.get() && settled (*menu->getView()); }, 60000));
+    testkit::pumpMessages (300);
     EXPECT_FALSE (menu->mCShareButton->isHidden());
     EXPECT_TRUE (menu->sCShareButton->isHidden());
     EXPECT_TRUE (testkit::matchesGolden (dumpScreen (folder, "menu-uploaded"), "share-menu-uploaded"));
