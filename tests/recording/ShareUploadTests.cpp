@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <sys/stat.h>
 #include <mutex>
 
 namespace
@@ -383,8 +385,22 @@ TEST_F (ShareUpload, ARecordingUploadsToEachServiceWithItsTrackList)
         auto j = job (c.target, c.name);
         writeRecording (j.recording);
         j.recording.withFileExtension ("cue").replaceWithText (kCueSheet);
+        // While it runs, the upload's files lie in one private folder of its own.
+        juce::Array<juce::File> ownFolders;
+        mode_t ownMode = 0;
+        j.onProgress = [&] (float)
+        {
+            if (! ownFolders.isEmpty())
+                return;
+            ownFolders = j.conversionFolder.findChildFiles (juce::File::findDirectories, false);
+            struct stat info {};
+            if (ownFolders.size() == 1 && ::stat (ownFolders[0].getFullPathName().toRawUTF8(), &info) == 0)
+                ownMode = info.st_mode & 0777;
+        };
         RecordingUpload upload (j, soundCloudCredentials());
         const auto result = upload.run();
+        EXPECT_EQ (ownFolders.size(), 1);
+        EXPECT_EQ (ownMode, (mode_t) 0700);
         EXPECT_EQ (result.outcome, Outcome::done) << result.message;
         EXPECT_EQ (result.updatedURL, c.address);
         EXPECT_EQ (result.audioID.uniqueId, 1234567890123LL);
