@@ -17,7 +17,7 @@
 #include "support/TemporaryFolder.h"
 #include "support/ToolProcess.h"
 #include "support/ui/Snapshot.h"
-#include "support/ui/XwdReader.h"
+#include "support/ui/ScreenDump.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +27,7 @@ constexpr int kWidth = 1334, kHeight = 750;
 
 juce::Image dumpScreen (testkit::TemporaryFolder& folder, const juce::String& name)
 {
-    const auto file = folder.file (name + ".xwd");
-    const auto result = testkit::runTool ("xwd", { "-root", "-silent", "-out", file.getFullPathName() }, 20000);
-    EXPECT_EQ (result.exitCode, 0) << result.output;
-    const auto dump = testkit::readXwd (file);
-    EXPECT_TRUE (dump.error.isEmpty()) << dump.error;
-    if (! dump.error.isEmpty())
-        return {};
-    return dump.image.getClippedImage ({ 0, 0, kWidth, kHeight }).createCopy();
+    return testkit::dumpDisplay (folder, name, kWidth, kHeight);
 }
 
 bool nearEdge (juce::Rectangle<double> r, double x, double y, double margin)

@@ -100,3 +100,18 @@ TEST (YvqStreamingManagerOnSoundCloud, SearchPagesByOffsetUntilAnEmptyPage)
     ASSERT_EQ (s.posted.size(), 4u);
     EXPECT_EQ (s.posted[3][Facade::KeyErrorString].toString(), platform::LocalizedString::get ("Caution_StreamingLoginError"));
 }
+
+TEST (YvqStreamingManagerOnSoundCloud, ARefreshReplyFromTheShareScreenIsKeptInTheSecretStore)
+{
+    LoggedInSoundCloud s;
+    Facade facade (s.service.get(), nullptr, s.centre);
+    EXPECT_FALSE (facade.storeTokenReply (Facade::beatport, s.tokenReply ("Access2", "Refresh2", 3600)));
+    EXPECT_FALSE (facade.storeTokenReply (Facade::soundCloud, "{\"error\":\"invalid_grant\"}"));
+    EXPECT_EQ (facade.getAccessToken (Facade::soundCloud), "Access");
+    EXPECT_TRUE (facade.storeTokenReply (Facade::soundCloud, s.tokenReply ("Access2", "Refresh2", 3600)));
+    EXPECT_EQ (facade.getAccessToken (Facade::soundCloud), "Access2");
+    EXPECT_EQ (facade.getRefreshToken (Facade::soundCloud), "Refresh2");
+    const auto stored = s.secrets.read (soundcloud::SoundCloudAuth::kSecretName);
+    EXPECT_NE (stored.find ("Access2"), std::string::npos);
+    EXPECT_NE (stored.find ("Refresh2"), std::string::npos);
+}
