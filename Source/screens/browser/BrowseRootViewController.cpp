@@ -2,8 +2,12 @@
 
 #include "BrowseParams.h"
 #include "BrowserImages.h"
+#include "CellPopup.h"
 #include "EditStateManager.h"
+#include "HistoryViewController.h"
 #include "LoadTrackRequest.h"
+#include "PlaylistViewController.h"
+#include "RecordingViewController.h"
 #include "TrackViewController.h"
 
 #include "Source/analysis/Pipeline/AnalyzerCallback.h"
@@ -32,7 +36,7 @@ namespace
 {
 constexpr int kCautionLoadLock = 1004, kCautionUnableLoadFile = 1012, kCautionBeatportLoad = 1033,
               kCautionSoundCloudLoad = 1034, kCautionNetwork = 1035;
-constexpr int kTracksTab = 0;
+constexpr int kTracksTab = 0, kRootPlaylistsTab = 6, kRootHistoryTab = 7, kRootRecListTab = 9;
 constexpr std::uint32_t kLoadedBit = 0x10, kPlayingBit = 0x100;
 constexpr int kAudioTypeBeatport = 2, kAudioTypeSoundCloud = 6;
 constexpr int kSoundCloudService = 0, kBeatportService = 1, kLoginTypeSilent = 2;
@@ -78,6 +82,9 @@ BrowseRootViewController::BrowseRootViewController (deck::JogMainViewController&
     tracks->title = TabButton::tabName (kTracksTab);
     tracks->contentsView()->tableType = 1;
     navigations[kTracksTab] = wrapNavigationController (tracks);
+    addListPage (std::make_shared<PlaylistViewController>(), kRootPlaylistsTab, 2);
+    addListPage (std::make_shared<HistoryViewController>(), kRootHistoryTab, 6);
+    addListPage (std::make_shared<RecordingViewController>(), kRootRecListTab, 5);
     for (auto& navigation : navigations)
         if (navigation != nullptr)
             if (auto* page = dynamic_cast<PageBaseViewController*> (navigation->topViewController()))
@@ -109,6 +116,9 @@ void BrowseRootViewController::installOn (deck::JogMainViewController& screen)
         auto root = std::make_shared<BrowseRootViewController> (screen);
         root->isOnDeckLoadLock = [] { return PreferenceManager::sharedManager().isOnDeckLoadLock(); };
         return root;
+    };
+    TrackCell::menuPresenter() = [] (TrackCell& cell, const AudioID& track, const juce::String& path, ui::TableView::IndexPath row) {
+        CellPopup::presentTrackMenu (cell, *cell.menu, cell.tableType, track, path, row);
     };
     hooks.prepare = [] (ui::ViewController& root, int deck, bool fromDevice) {
         if (auto* browser = dynamic_cast<BrowseRootViewController*> (&root))
@@ -152,6 +162,14 @@ void BrowseRootViewController::installOn (deck::JogMainViewController& screen)
         if (auto* browser = dynamic_cast<BrowseRootViewController*> (screen.BrowseMain_.get()))
             browser->loadedTrackChanged();
     };
+}
+
+void BrowseRootViewController::addListPage (const std::shared_ptr<PageBaseViewController>& page, int tab, int tableType)
+{
+    page->title = TabButton::tabName (tab);
+    page->contentsView()->tabType = tab;
+    page->contentsView()->tableType = tableType;
+    navigations[(size_t) tab] = wrapNavigationController (page);
 }
 
 std::shared_ptr<ui::NavigationController> BrowseRootViewController::wrapNavigationController (const std::shared_ptr<PageBaseViewController>& page)

@@ -127,6 +127,8 @@ private:
     bool handOver (int deck, const std::shared_ptr<db::BrowseSongInfo>& song, bool playFlag);
     bool deckIsPlaying (int deck) const;
     std::shared_ptr<ui::NavigationController> wrapNavigationController (const std::shared_ptr<PageBaseViewController>& page);
+    // The tab's first page, for a list of that table type.
+    void addListPage (const std::shared_ptr<PageBaseViewController>& page, int tab, int tableType);
 
     deck::JogMainViewController& deckScreen;
     std::shared_ptr<ui::NavigationController> current;

@@ -9,6 +9,8 @@
 
 #include "Source/ComLib/DB/main/Browser/ContentsLoader.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
+#include "Source/ComLib/DB/main/TrackRegistration.h"
+#include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 
 namespace browser
@@ -17,9 +19,12 @@ namespace browser
 namespace
 {
 constexpr int kMusicLibraryMode = 0, kFilesMode = 3;
+constexpr int kTrackEditTracksTab = 0, kTrackEditDemoAudioType = 8;
 const juce::String kCellIdentifier ("TrackCell");
 
 } // namespace
+
+TrackView::TrackView() : removal (platform::appDirFiles) {}
 
 TrackView::~TrackView()
 {
@@ -81,6 +86,12 @@ void TrackView::load()
         return;
     db::ContentsLoader contents (db::LBDBManager::sharedManager());
     std::vector<db::BrowserItem> items;
+    if (historyInfo.has_value())
+    {
+        const auto& day = *historyInfo;
+        fill (contents.historyYear ((int) day["year"], (int) day["month"], (int) day["day"], searchString()));
+        return;
+    }
     if (BrowseParams::sharedInstance().isTutorialMode)
     {
         for (auto& record : contents.tutorialTrack (BrowseParams::sharedInstance().deckNumber))
@@ -131,7 +142,12 @@ void TrackView::loadedTrackChanged()
 
 void TrackView::reloadVisibleRows() { loadedTrackChanged(); }
 
-void TrackView::reloadAudioID (const AudioID&) { loadedTrackChanged(); }
+void TrackView::reloadAudioID (const AudioID&)
+{
+    if (! editing())
+        removal.commit();
+    loadedTrackChanged();
+}
 
 std::vector<db::BrowserItem> TrackView::getListItem()
 {
@@ -157,17 +173,16 @@ std::shared_ptr<ui::TableViewCell> TrackView::cellForRow (ui::TableView& table, 
         cell->identifier = "BrowseTrackSel";
     else
         cell->identifier = {};
-    cell->setProperty (path.section, path.row, false);
+    cell->setProperty (path.section, path.row, editing());
     const auto* item = tableView->getEnumerator().findObject (path.section, path.row);
     if (item == nullptr)
         return cell;
-    const bool editing = false; // the list has no editing mode yet
     if (const auto* record = db::browserRecord<db::TrackInfoContainer> (*item))
-        cell->setItemRowAtIndexPath (path, editing, *record, tableType);
+        cell->setItemRowAtIndexPath (path, editing(), *record, tableType);
     else if (const auto* media = db::browserRecord<platform::MediaItem> (*item))
-        cell->setItemRowAtIndexPath (path, editing, *media, tableType);
+        cell->setItemRowAtIndexPath (path, editing(), *media, tableType);
     else if (const auto* stream = db::browserRecord<db::StreamTrack> (*item))
-        cell->setItemRowAtIndexPath (path, editing, *stream, tableType);
+        cell->setItemRowAtIndexPath (path, editing(), *stream, tableType);
     // While a playlist is being filled the rows cannot be chosen
     // (didSelectRow), but their tag buttons can be tapped.
     return cell;
@@ -210,6 +225,69 @@ void TrackView::deviceRotaryOnRowAtIndexPath (ui::TableView::IndexPath, int, boo
         return;
     if (auto* page = dynamic_cast<PageBaseViewController*> (parentViewController()); page != nullptr && page->navigation != nullptr)
         page->navigation->popViewController (true);
+}
+
+//==============================================================================
+bool TrackView::canEditRowAtIndexPath (ui::TableView::IndexPath path) const
+{
+    if (tabType != kTrackEditTracksTab || tableView == nullptr)
+        return false;
+    const auto* item = tableView->getEnumerator().findObject (path.section, path.row);
+    return item != nullptr && db::browserRecord<db::TrackInfoContainer> (*item) != nullptr;
+}
+
+const db::TrackInfoContainer* TrackView::deletableRecord (ui::TableView::IndexPath path) const
+{
+    if (! canEditRowAtIndexPath (path))
+        return nullptr;
+    const auto* record = db::browserRecord<db::TrackInfoContainer> (*tableView->getEnumerator().findObject (path.section, path.row));
+    return record->audioID().audioType != kTrackEditDemoAudioType ? record : nullptr;
+}
+
+bool TrackView::canDeleteRowAtIndexPath (ui::TableView::IndexPath path) const { return deletableRecord (path) != nullptr; }
+
+void TrackView::commitDeleteRow (ui::TableView::IndexPath path)
+{
+    const auto* record = deletableRecord (path);
+    if (record == nullptr)
+        return;
+    const auto location = record->filePath();
+    if (editing())
+        removal.defer (location);
+    else
+        removal.removeNow (location);
+    // Inside the edit the row's removal belongs to the savepoint.
+    db::removeFileByPath (db::LBDBManager::sharedManager(), { location });
+    load();
+    tableView->reloadVisibleRowsAtIndexPaths();
+}
+
+void TrackView::startEdit()
+{
+    db::LBDBManager::sharedManager().startSavepoint (db::kTableMain);
+    tableEditing = true;
+    if (tableView != nullptr)
+        tableView->reloadVisibleRowsAtIndexPaths();
+}
+
+void TrackView::endEdit()
+{
+    db::LBDBManager::sharedManager().releaseSavepoint (db::kTableMain);
+    removal.commit();
+    tableEditing = false;
+    load();
+}
+
+void TrackView::cancelEdit()
+{
+    // The waiting files belong to the edit: they are forgotten before the
+    // rollback, so no reload that follows can delete a restored row's file.
+    removal.discard();
+    db::LBDBManager::sharedManager().rollbackSavepoint (db::kTableMain);
+    tableEditing = false;
+    load();
+    if (tableView != nullptr)
+        tableView->reloadVisibleRowsAtIndexPaths();
 }
 
 void TrackView::onShowPopHint()

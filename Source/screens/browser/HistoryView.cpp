@@ -1,0 +1,182 @@
+#include "HistoryView.h"
+
+#include "PageNavigation.h"
+#include "TrackViewController.h"
+
+#include "Source/ComLib/DB/main/Browser/ContentsLoader.h"
+#include "Source/ComLib/DB/main/LBDBManager.h"
+
+namespace browser
+{
+namespace
+{
+const juce::String kHistoryCellIdentifier ("ListCell");
+constexpr int kHistoryTrackTable = 1;
+} // namespace
+
+HistoryView::HistoryView() = default;
+
+HistoryView::~HistoryView()
+{
+    if (tableView != nullptr)
+    {
+        tableView->tableDelegate = nullptr;
+        tableView->dataSource = nullptr;
+    }
+}
+
+void HistoryView::createSubViews()
+{
+    if (tableView != nullptr)
+        return;
+    tableView = std::make_shared<DeviceTableView> (tableType);
+    tableView->identifier = "BrowseHistoryTable";
+    tableView->tableDelegate = this;
+    tableView->dataSource = this;
+    addSubview (tableView);
+}
+
+void HistoryView::layoutSubviews()
+{
+    if (tableView != nullptr)
+        tableView->setFrame ({ 0.0, 0.0, width(), height() });
+}
+
+void HistoryView::load()
+{
+    if (tableView == nullptr)
+        return;
+    db::ContentsLoader contents (db::LBDBManager::sharedManager());
+    std::vector<db::BrowserItem> items;
+    for (auto& day : contents.history())
+        items.push_back (db::makeBrowserItem (std::move (day)));
+    tableView->getEnumerator().enumerateHistory (items);
+    tableView->reloadData();
+}
+
+void HistoryView::reloadVisibleRows()
+{
+    if (tableView != nullptr)
+        tableView->reloadVisibleRowsAtIndexPaths();
+}
+
+std::vector<db::BrowserItem> HistoryView::getListItem()
+{
+    return tableView != nullptr ? tableView->getEnumerator().getAllItems() : std::vector<db::BrowserItem>();
+}
+
+const db::HistoryListEntry* HistoryView::historyAt (IndexPath path) const
+{
+    const auto* item = tableView != nullptr ? tableView->getEnumerator().findObject (path.section, path.row) : nullptr;
+    return item != nullptr ? db::browserRecord<db::HistoryListEntry> (*item) : nullptr;
+}
+
+void HistoryView::deleteRow (IndexPath path)
+{
+    const auto* day = historyAt (path);
+    if (day == nullptr)
+        return;
+    // The library announces the change; the page reloads then.
+    db::LBDBManager::sharedManager().removeNumberConditions (db::kTableHistory, { (juce::int64) day->year, (juce::int64) day->month, (juce::int64) day->day },
+                                                             { "year", "month", "day" });
+}
+
+void HistoryView::selectRowAtIndexPath (IndexPath path)
+{
+    const auto* day = historyAt (path);
+    if (day == nullptr || tableView->cellForRow (path) == nullptr)
+        return;
+    auto page = std::make_shared<TrackViewController>();
+    auto& content = *page->contentsView();
+    content.tabType = tabType.load();
+    content.tableType = kHistoryTrackTable;
+    content.persistentID = (std::uint64_t) day->nameID;
+    juce::NamedValueSet info;
+    info.set ("name", day->name);
+    info.set ("year", (juce::int64) day->year);
+    info.set ("month", (juce::int64) day->month);
+    info.set ("day", (juce::int64) day->day);
+    info.set ("nameID", (juce::int64) day->nameID);
+    content.historyInfo = info;
+    page->title = day->name;
+    pushPageFromView (*this, page);
+}
+
+//==============================================================================
+void HistoryView::startEdit()
+{
+    db::LBDBManager::sharedManager().startSavepoint (db::kTableHistory);
+    tableEditing = true;
+    reloadVisibleRows();
+}
+
+void HistoryView::endEdit()
+{
+    db::LBDBManager::sharedManager().releaseSavepoint (db::kTableHistory);
+    tableEditing = false;
+    reloadVisibleRows();
+}
+
+void HistoryView::cancelEdit()
+{
+    db::LBDBManager::sharedManager().rollbackSavepoint (db::kTableHistory);
+    tableEditing = false;
+    load();
+    reloadVisibleRows();
+}
+
+//==============================================================================
+int HistoryView::numberOfSections (ui::TableView&) { return tableView->numOfSections(); }
+int HistoryView::numberOfRows (ui::TableView&, int section) { return tableView->numOfRowsInSection (section); }
+double HistoryView::heightForHeader (ui::TableView&, int) { return tableView->heightOfSection(); }
+
+std::shared_ptr<ui::View> HistoryView::viewForHeader (ui::TableView&, int section)
+{
+    return tableView->createViewForSection (section, tableType);
+}
+
+std::shared_ptr<ui::TableViewCell> HistoryView::cellForRow (ui::TableView& table, IndexPath path)
+{
+    auto cell = std::dynamic_pointer_cast<BaseTableViewCell> (table.dequeueReusableCell (kHistoryCellIdentifier));
+    if (cell == nullptr)
+        cell = std::make_shared<BaseTableViewCell> (kHistoryCellIdentifier);
+    cell->clear();
+    cell->setProperty (path.section, path.row, editing());
+    const auto* day = historyAt (path);
+    cell->textLabel->setText (day != nullptr ? day->name : juce::String());
+    if (const auto selected = table.indexPathForSelectedRow())
+        cell->setSelected (*selected == path);
+    return cell;
+}
+
+void HistoryView::didSelectRow (ui::TableView& table, IndexPath path)
+{
+    table.selectRow (std::nullopt);
+    selectRowAtIndexPath (path);
+}
+
+void HistoryView::deviceMidiRotaryValue (int value, int deckNo)
+{
+    if (tableView != nullptr)
+        tableView->deviceMidiRotaryValue (value, deckNo);
+}
+
+void HistoryView::deviceMidiRotaryOn (bool on, int deckNo, bool forward)
+{
+    if (tableView != nullptr)
+        tableView->deviceMidiRotaryOn (on, deckNo, forward);
+}
+
+void HistoryView::deviceMidiLoadOn (bool on, int deckNo)
+{
+    if (tableView != nullptr)
+        tableView->deviceMidiLoadOn (on, deckNo);
+}
+
+void HistoryView::deviceRotaryOnRowAtIndexPath (IndexPath path, int, bool forward)
+{
+    if (forward)
+        selectRowAtIndexPath (path);
+}
+
+} // namespace browser
