@@ -412,7 +412,10 @@ bool PlaylistView::moveRow (IndexPath from, IndexPath to)
     if (from == to)
         return true;
     // Row n of the section is position n: row 0 is the create row.
-    return db::LBDBManager::sharedManager().renumberTagList (from.row, to.row);
+    if (! db::LBDBManager::sharedManager().renumberTagList (from.row, to.row))
+        return false;
+    load();
+    return true;
 }
 
 void PlaylistView::commitDeleteRow (IndexPath path)

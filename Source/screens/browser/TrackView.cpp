@@ -19,7 +19,7 @@ namespace browser
 namespace
 {
 constexpr int kMusicLibraryMode = 0, kFilesMode = 3;
-constexpr int kTrackEditTracksTab = 0, kTrackEditDemoAudioType = 8;
+constexpr int kTrackEditTracksTab = 0, kTrackEditPlaylistsTab = 6, kTrackEditDemoAudioType = 8;
 const juce::String kCellIdentifier ("TrackCell");
 
 } // namespace
@@ -99,7 +99,8 @@ void TrackView::load()
         fill (items);
         return;
     }
-    if (tabType < 0 || tabType > 4)
+    // The playlists tab shows a music-folder playlist's tracks here too.
+    if (tabType < 0 || (tabType > 4 && tabType != kTrackEditPlaylistsTab))
         return;
     if (tabMode == kMusicLibraryMode)
     {
