@@ -1,6 +1,7 @@
 #include "HistoryView.h"
 
 #include "PageNavigation.h"
+#include "SwipeToDelete.h"
 #include "TrackViewController.h"
 
 #include "Source/ComLib/DB/main/Browser/ContentsLoader.h"
@@ -139,7 +140,11 @@ std::shared_ptr<ui::TableViewCell> HistoryView::cellForRow (ui::TableView& table
 {
     auto cell = std::dynamic_pointer_cast<BaseTableViewCell> (table.dequeueReusableCell (kHistoryCellIdentifier));
     if (cell == nullptr)
+    {
+        // The table's cells live no longer than the table this view owns.
         cell = std::make_shared<BaseTableViewCell> (kHistoryCellIdentifier);
+        addSwipeToDelete (*cell, [this] (IndexPath row) { deleteRow (row); });
+    }
     cell->clear();
     cell->setProperty (path.section, path.row, editing());
     const auto* day = historyAt (path);

@@ -5,6 +5,7 @@
 #include "EditStateManager.h"
 #include "PageNavigation.h"
 #include "QamoPlaylistCell.h"
+#include "SwipeToDelete.h"
 #include "TaglistViewController.h"
 #include "TrackViewController.h"
 
@@ -222,7 +223,10 @@ std::shared_ptr<ui::TableViewCell> PlaylistView::cellForRow (ui::TableView& tabl
     {
         auto cell = std::dynamic_pointer_cast<QamoPlaylistCell> (table.dequeueReusableCell (kPlQamoCellIdentifier));
         if (cell == nullptr)
+        {
             cell = std::make_shared<QamoPlaylistCell> (kPlQamoCellIdentifier);
+            addSwipeToDelete (*cell, [this] (IndexPath row) { commitDeleteRow (row); });
+        }
         cell->clear();
         const auto* list = playlistAt (path);
         if (list == nullptr)

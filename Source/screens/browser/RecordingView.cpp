@@ -3,6 +3,7 @@
 #include "FileCell.h"
 #include "LoadTrackRequest.h"
 #include "PageBaseViewController.h"
+#include "SwipeToDelete.h"
 
 #include "Source/ComLib/DB/main/Browser/ContentsLoader.h"
 #include "Source/ComLib/DB/main/Browser/TrackInfoContainer.h"
@@ -218,6 +219,7 @@ std::shared_ptr<ui::TableViewCell> RecordingView::cellForRow (ui::TableView& tab
     if (cell == nullptr)
     {
         cell = std::make_shared<FileCell> (kRecordingCellIdentifier);
+        addSwipeToDelete (*cell, [this] (IndexPath row) { commitDeleteRow (row); });
         // The cells live no longer than the table this view owns.
         cell->shareRequest = [this] (const AudioID&, IndexPath row) {
             platform::NotificationCenter::defaultCenter().post ("BrowseNotificationShareFunc", nullptr,

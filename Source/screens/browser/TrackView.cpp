@@ -4,6 +4,7 @@
 #include "EditStateManager.h"
 #include "LoadTrackRequest.h"
 #include "PageBaseViewController.h"
+#include "SwipeToDelete.h"
 
 #include "Source/Platform/UI/NavigationController.h"
 
@@ -168,7 +169,11 @@ std::shared_ptr<ui::TableViewCell> TrackView::cellForRow (ui::TableView& table, 
 {
     auto cell = std::dynamic_pointer_cast<TrackCell> (table.dequeueReusableCell (kCellIdentifier));
     if (cell == nullptr)
+    {
         cell = std::make_shared<TrackCell> (kCellIdentifier);
+        // The table's cells live no longer than the table this view owns.
+        addSwipeToDelete (*cell, [this] (ui::TableView::IndexPath row) { commitDeleteRow (row); });
+    }
     cell->clear();
     if (path.row == 0)
         cell->identifier = "BrowseTrackSel";

@@ -696,7 +696,10 @@ TEST_F (BrowserLists, RecordingsAreDeletedWithTheirCueSheetsByASwipeOrAnEdit)
     EXPECT_EQ (cell->menuImageName, "btn_brws_share_1nrm");
 
     // A swipe removes the file, its cue sheet and its row at once.
-    view.commitDeleteRow ({ 0, 0 });
+    auto* first = shown.cell (*view.tableView, { 0, 0 });
+    ASSERT_NE (first, nullptr);
+    const auto centre = first->convertPointTo ({ first->width() / 2.0, first->height() / 2.0 }, nullptr);
+    shown.screen.drag ({ centre.x + 120.0, centre.y }, { centre.x - 120.0, centre.y });
     EXPECT_FALSE (recordings.onDisk ("Rec-A.WAV") || recordings.cueOnDisk ("Rec-A.WAV"));
     EXPECT_FALSE (listedNames (view).contains ("Rec-A.WAV"));
 
