@@ -55,17 +55,6 @@ void HistoryView::load()
     tableView->reloadData();
 }
 
-void HistoryView::reloadVisibleRows()
-{
-    if (tableView != nullptr)
-        tableView->reloadVisibleRowsAtIndexPaths();
-}
-
-std::vector<db::BrowserItem> HistoryView::getListItem()
-{
-    return tableView != nullptr ? tableView->getEnumerator().getAllItems() : std::vector<db::BrowserItem>();
-}
-
 const db::HistoryListEntry* HistoryView::historyAt (IndexPath path) const
 {
     const auto* item = tableView != nullptr ? tableView->getEnumerator().findObject (path.section, path.row) : nullptr;
@@ -158,24 +147,6 @@ void HistoryView::didSelectRow (ui::TableView& table, IndexPath path)
 {
     table.selectRow (std::nullopt);
     selectRowAtIndexPath (path);
-}
-
-void HistoryView::deviceMidiRotaryValue (int value, int deckNo)
-{
-    if (tableView != nullptr)
-        tableView->deviceMidiRotaryValue (value, deckNo);
-}
-
-void HistoryView::deviceMidiRotaryOn (bool on, int deckNo, bool forward)
-{
-    if (tableView != nullptr)
-        tableView->deviceMidiRotaryOn (on, deckNo, forward);
-}
-
-void HistoryView::deviceMidiLoadOn (bool on, int deckNo)
-{
-    if (tableView != nullptr)
-        tableView->deviceMidiLoadOn (on, deckNo);
 }
 
 void HistoryView::deviceRotaryOnRowAtIndexPath (IndexPath path, int, bool forward)

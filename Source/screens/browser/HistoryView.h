@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DeviceTableView.h"
-#include "PageBaseView.h"
+#include "TablePageView.h"
 
 namespace browser
 {
@@ -13,7 +13,7 @@ namespace browser
 // keeps the deletions, Cancel brings the days back.
 //
 // Threads: the main thread.
-class HistoryView : public PageBaseView, private ui::TableView::DataSource, private DeviceTableViewDelegate
+class HistoryView : public TablePageView, private ui::TableView::DataSource, private DeviceTableViewDelegate
 {
 public:
     using IndexPath = ui::TableView::IndexPath;
@@ -21,13 +21,9 @@ public:
     HistoryView();
     ~HistoryView() override;
 
-    std::shared_ptr<DeviceTableView> tableView;
-
     void createSubViews() override;
     void load() override;
     void layoutSubviews() override;
-    void reloadVisibleRows() override;
-    std::vector<db::BrowserItem> getListItem() override;
 
     // The day of the row, or null.
     const db::HistoryListEntry* historyAt (IndexPath path) const;
@@ -44,9 +40,6 @@ public:
     void endEdit() override;
     void cancelEdit() override;
 
-    void deviceMidiRotaryValue (int value, int deckNo) override;
-    void deviceMidiRotaryOn (bool on, int deckNo, bool forward) override;
-    void deviceMidiLoadOn (bool on, int deckNo) override;
 
     juce::String typeName() const override { return "HistoryView"; }
 

@@ -128,17 +128,6 @@ void PlaylistView::load()
     }
 }
 
-void PlaylistView::reloadVisibleRows()
-{
-    if (tableView != nullptr)
-        tableView->reloadVisibleRowsAtIndexPaths();
-}
-
-std::vector<db::BrowserItem> PlaylistView::getListItem()
-{
-    return tableView != nullptr ? tableView->getEnumerator().getAllItems() : std::vector<db::BrowserItem>();
-}
-
 bool& PlaylistView::sectionOpen (int section)
 {
     switch (section)
@@ -471,31 +460,7 @@ void PlaylistView::willShowKeyboard (ui::Rect keyboard)
         }
 }
 
-void PlaylistView::onShowPopHint()
-{
-    if (tableView != nullptr)
-        tableView->setContentOffset (std::max (0.0, tableView->contentOffset()));
-}
-
 //==============================================================================
-void PlaylistView::deviceMidiRotaryValue (int value, int deckNo)
-{
-    if (tableView != nullptr)
-        tableView->deviceMidiRotaryValue (value, deckNo);
-}
-
-void PlaylistView::deviceMidiRotaryOn (bool on, int deckNo, bool forward)
-{
-    if (tableView != nullptr)
-        tableView->deviceMidiRotaryOn (on, deckNo, forward);
-}
-
-void PlaylistView::deviceMidiLoadOn (bool on, int deckNo)
-{
-    if (tableView != nullptr)
-        tableView->deviceMidiLoadOn (on, deckNo);
-}
-
 void PlaylistView::deviceRotaryOnRowAtIndexPath (IndexPath path, int, bool forward)
 {
     if (forward)

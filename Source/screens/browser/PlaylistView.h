@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DeviceTableView.h"
-#include "PageBaseView.h"
+#include "TablePageView.h"
 #include "SectionHeaderView.h"
 
 #include "Source/Platform/UI/AlertController.h"
@@ -24,7 +24,7 @@ namespace browser
 // already are dimmed.
 //
 // Threads: the main thread.
-class PlaylistView : public PageBaseView, private ui::TableView::DataSource, private DeviceTableViewDelegate,
+class PlaylistView : public TablePageView, private ui::TableView::DataSource, private DeviceTableViewDelegate,
                      private SectionHeaderViewDelegate
 {
 public:
@@ -42,7 +42,6 @@ public:
     PlaylistView();
     ~PlaylistView() override;
 
-    std::shared_ptr<DeviceTableView> tableView;
     int mode = browseMode;
     AudioID addAudioID { 1, 0, 1 };
     juce::String addFilePath;
@@ -62,8 +61,6 @@ public:
     void createSubViews() override;
     void load() override;
     void layoutSubviews() override;
-    void reloadVisibleRows() override;
-    std::vector<db::BrowserItem> getListItem() override;
 
     bool editing() const override { return tableEditing; }
     void startEdit() override;
@@ -99,13 +96,9 @@ public:
 
     // Keeps the playlist being renamed 132 points above the keyboard.
     void willShowKeyboard (ui::Rect keyboard);
-    void onShowPopHint() override;
     // The service's fetch failed: its header stops turning.
     void streamingError (const platform::Notification& n) override;
 
-    void deviceMidiRotaryValue (int value, int deckNo) override;
-    void deviceMidiRotaryOn (bool on, int deckNo, bool forward) override;
-    void deviceMidiLoadOn (bool on, int deckNo) override;
 
     juce::String typeName() const override { return "PlaylistView"; }
 

@@ -109,11 +109,6 @@ void RecordingView::loadedTrackChanged()
         tableView->reloadVisibleRowsAtIndexPaths();
 }
 
-std::vector<db::BrowserItem> RecordingView::getListItem()
-{
-    return tableView != nullptr ? tableView->getEnumerator().getAllItems() : std::vector<db::BrowserItem>();
-}
-
 juce::String RecordingView::fileNameAt (IndexPath path) const
 {
     const auto* item = tableView != nullptr ? tableView->getEnumerator().findObject (path.section, path.row) : nullptr;
@@ -203,12 +198,6 @@ void RecordingView::willShowKeyboard (ui::Rect keyboard)
         }
 }
 
-void RecordingView::onShowPopHint()
-{
-    if (tableView != nullptr)
-        tableView->setContentOffset (std::max (0.0, tableView->contentOffset()));
-}
-
 //==============================================================================
 int RecordingView::numberOfSections (ui::TableView&) { return tableView->numOfSections(); }
 int RecordingView::numberOfRows (ui::TableView&, int section) { return tableView->numOfRowsInSection (section); }
@@ -239,24 +228,6 @@ void RecordingView::didSelectRow (ui::TableView& table, IndexPath path)
     if (auto* cell = dynamic_cast<FileCell*> (table.cellForRow (path)); cell != nullptr && cell->isEditingTitle())
         return;
     selectRowAtIndexPath (path, -1);
-}
-
-void RecordingView::deviceMidiRotaryValue (int value, int deckNo)
-{
-    if (tableView != nullptr)
-        tableView->deviceMidiRotaryValue (value, deckNo);
-}
-
-void RecordingView::deviceMidiRotaryOn (bool on, int deckNo, bool forward)
-{
-    if (tableView != nullptr)
-        tableView->deviceMidiRotaryOn (on, deckNo, forward);
-}
-
-void RecordingView::deviceMidiLoadOn (bool on, int deckNo)
-{
-    if (tableView != nullptr)
-        tableView->deviceMidiLoadOn (on, deckNo);
 }
 
 } // namespace browser

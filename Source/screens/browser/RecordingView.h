@@ -3,7 +3,7 @@
 #include "DeviceTableView.h"
 #include "HeaderView.h"
 #include "LibraryFileRemoval.h"
-#include "PageBaseView.h"
+#include "TablePageView.h"
 
 #include <functional>
 
@@ -20,7 +20,7 @@ namespace browser
 // for the recording's share menu.
 //
 // Threads: the main thread.
-class RecordingView : public PageBaseView, private ui::TableView::DataSource, private HeaderViewDataSource, private HeaderViewDelegate,
+class RecordingView : public TablePageView, private ui::TableView::DataSource, private HeaderViewDataSource, private HeaderViewDelegate,
                       private DeviceTableViewDelegate
 {
 public:
@@ -31,8 +31,6 @@ public:
     ~RecordingView() override;
 
     std::shared_ptr<HeaderView> headerView;
-    std::shared_ptr<DeviceTableView> tableView;
-
     // The share menu of a recording (its identity and file name); unset, the
     // request is only logged.
     using ShareMenu = std::function<void (const AudioID& track, const juce::String& fileName)>;
@@ -42,8 +40,6 @@ public:
     void load() override;
     void layoutSubviews() override;
     void loadedTrackChanged() override;
-    void reloadVisibleRows() override { loadedTrackChanged(); }
-    std::vector<db::BrowserItem> getListItem() override;
 
     // The row's file name and full path (empty for no row).
     juce::String fileNameAt (IndexPath path) const;
@@ -63,11 +59,7 @@ public:
     void willShowShareController (IndexPath path);
     // Keeps the row being renamed 132 points above the keyboard.
     void willShowKeyboard (ui::Rect keyboard);
-    void onShowPopHint() override;
 
-    void deviceMidiRotaryValue (int value, int deckNo) override;
-    void deviceMidiRotaryOn (bool on, int deckNo, bool forward) override;
-    void deviceMidiLoadOn (bool on, int deckNo) override;
 
     juce::String typeName() const override { return "RecordingView"; }
 
