@@ -20,8 +20,25 @@ PlaylistViewController::PlaylistViewController() : PageBaseViewController (std::
 
 PlaylistViewController::~PlaylistViewController()
 {
+    platform::NotificationCenter::defaultCenter().removeObserver (this);
     if (playlistView().editing())
         playlistView().endEdit();
+}
+
+void PlaylistViewController::viewDidLoad()
+{
+    PageBaseViewController::viewDidLoad();
+    const auto follow = [this] (int mode) {
+        auto& view = playlistView();
+        if (view.mode == PlaylistView::addTrackMode)
+            return;
+        view.mode = mode;
+        view.load();
+        createAndAddRightButtonItems();
+    };
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    centre.addObserver (this, "BrowseNotificationEnterTagEdit", nullptr, [follow] (const platform::Notification&) { follow (PlaylistView::editTrackMode); });
+    centre.addObserver (this, "BrowseNotificationExitTagEdit", nullptr, [follow] (const platform::Notification&) { follow (PlaylistView::browseMode); });
 }
 
 std::vector<std::shared_ptr<ui::View>> PlaylistViewController::navigationRightButtonItems()

@@ -30,6 +30,11 @@ public:
     // Opens the page in add-track mode for `track` over the page that owns
     // `from` (a row's "add to playlist").
     static void pushForTrack (ui::View& from, const AudioID& track, const juce::String& filePath);
+
+protected:
+    // While a playlist is filled from the tabs, a browsing page shows in
+    // edit-track mode.
+    void viewDidLoad() override;
 };
 
 } // namespace browser

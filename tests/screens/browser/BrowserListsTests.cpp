@@ -479,6 +479,18 @@ TEST_F (BrowserLists, ThePageModesDecideTheCreateRowTheSectionsAndWhatCanBeOpene
         EXPECT_EQ (shown.page->navigationRightButtonItems().size(), 3u);
     }
     browser::EditStateManager::sharedManager().endEdit();
+    {
+        // A browsing page follows the filling of a playlist.
+        Shown<browser::PlaylistViewController> shown (playlistPage(), kPlaylistsTab, 2);
+        auto& view = shown.page->playlistView();
+        EXPECT_EQ (view.rowsShown (0), 3);
+        shown.page->execAddTracks (other);
+        EXPECT_EQ (view.mode, (int) browser::PlaylistView::editTrackMode);
+        EXPECT_EQ (view.rowsShown (0), 2);
+        shown.page->execCancelAddTracks();
+        EXPECT_EQ (view.mode, (int) browser::PlaylistView::browseMode);
+        EXPECT_EQ (view.rowsShown (0), 3);
+    }
 
     // Choosing the playlist for a track: one section, holders dimmed, no buttons.
     Shown<browser::PlaylistViewController> shown (playlistPage (browser::PlaylistView::addTrackMode, { 7, 42, 1 }), kPlaylistsTab, 2);
