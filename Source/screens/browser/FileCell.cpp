@@ -119,8 +119,7 @@ void FileCell::textFieldDidEndEditing()
     {
         auto alert = ui::AlertController::alert ({}, platform::LocalizedString::get ("CautionSameRecList"));
         alert->addAction ({ platform::LocalizedString::get ("CommonButtunOK"), ui::AlertController::ActionStyle::cancel, {} });
-        if (auto* owner = parentViewController())
-            owner->present (alert, true);
+        ui::showAlert (alert);
         return;
     }
     // Only the library's title: the file and its cue sheet keep their names.

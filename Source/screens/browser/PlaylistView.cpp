@@ -370,10 +370,15 @@ void PlaylistView::showNewPlayListAlert()
     newPlaylistAlert->addAction ({ platform::LocalizedString::get ("CommonButtunCancel"), ui::AlertController::ActionStyle::cancel, {} });
     newPlaylistAlert->addAction ({ platform::LocalizedString::get ("CommonButtunOK"), ui::AlertController::ActionStyle::normal,
                                    [this, field = newPlaylistName] { createPlaylist (field->getText()); } });
-    newPlaylistAlert->view()->addSubview (newPlaylistName);
-    newPlaylistName->setFrame ({ 16.0, 56.0, 238.0, 28.0 });
-    if (auto* owner = parentViewController())
-        owner->present (newPlaylistAlert, true);
+    // The field goes into the alert's box, over its message (the alert has
+    // no title).
+    auto alertView = newPlaylistAlert->view();
+    if (! alertView->subviews().empty())
+        alertView->subviews().front()->addSubview (newPlaylistName);
+    newPlaylistName->setFrame ({ 16.0, 8.0, 238.0, 26.0 });
+    newPlaylistName->textColour = juce::Colours::white;
+    newPlaylistName->setBackgroundColour (juce::Colour (0xff1c1c20));
+    ui::showAlert (newPlaylistAlert);
 }
 
 void PlaylistView::createPlaylist (const juce::String& typed)

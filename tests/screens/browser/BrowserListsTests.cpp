@@ -767,7 +767,7 @@ TEST_F (BrowserLists, ARecordingsRenameIsRefusedForAnotherRecordingsTitleAndKeep
         cell->editor->returnKey();
         EXPECT_FALSE (cell->isEditingTitle());
         EXPECT_EQ (titleOf ("Rec-1.WAV"), c.stored) << c.typed;
-        auto* alert = dynamic_cast<ui::AlertController*> (shown.page->presentedViewController());
+        auto* alert = dynamic_cast<ui::AlertController*> (shown.navigation->presentedViewController());
         EXPECT_EQ (alert != nullptr && alert->message == platform::LocalizedString::get ("CautionSameRecList"), c.caution) << c.typed;
         if (alert != nullptr)
             alert->buttonFor (platform::LocalizedString::get ("CommonButtunOK"))->sendActions (ui::Control::touchUpInside);
