@@ -2664,3 +2664,69 @@ TEST (AppWindow, TheRecordingsListLoadsARecordingAndASwipeDeletesItWithItsCueShe
     testkit::writePng (shot.image.getClippedImage ({ 0, 0, 667, 375 }),
                        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-reclist.png"));
 }
+
+// A playlist made and filled in the window: the create row of PLAYLISTS
+// asks for the name ("Set", typed), then each of the music folder's three
+// tracks goes into it through its row's menu ("add to playlist", the
+// playlist, then the add-to-this-list row); the library file written by the
+// application holds the three tracks in that order.
+TEST (AppWindow, APlaylistIsCreatedAndFilledThroughTheRowMenus)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    const auto music = folder.get().getChildFile ("Music");
+    ASSERT_TRUE (music.createDirectory());
+    for (int t = 1; t <= 3; ++t)
+        ASSERT_TRUE (writeTone (music.getChildFile ("Track " + juce::String (t).paddedLeft ('0', 3) + ".wav"), 1));
+    const auto config = folder.get().getChildFile (".config/BrenmarDJ");
+    ASSERT_TRUE (config.createDirectory());
+    ASSERT_TRUE (config.getChildFile ("UserDefaults.json").replaceWithText ("{ \"BrowseCurrentTabIndex\": 6, \"BrowseCurrentTabModeIndex\": 0 }"));
+    const auto layout = headlessDeckScreen (folder, 667, 375, 1.0, 0);
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    const auto click = [&] (juce::Point<int> p) { return "xdotool mousemove --sync " + at (p) + " click 1\nsleep 0.8\n"; };
+    // Pages start under the 44-point bar and a 1-point top; rows are 52.5
+    // points high. The playlists page: the library's section header (38),
+    // the create row, then the playlists. The track list: the 36-point
+    // search bar and a 20-point section header. The alert (270 points wide,
+    // two buttons) is centred; its name field is at the top of its box.
+    const juce::Point<int> createRow (300, 45 + 38 + 26), nameField (334, 101 + 8 + 13), okButton (334, 101 + 84 + 44 + 22);
+    const juce::Point<int> setRow (300, 45 + 38 + 52 + 26), addToThisList (300, 45 + 36 + 26), tracksTab (120, 355);
+    juce::String fill;
+    for (int row = 0; row < 3; ++row)
+    {
+        const int rowTop = 44 + 1 + 36 + 20 + (int) (52.5 * row);
+        // The menu button at the row's right end; the menu opens 8 points
+        // below the row, its first entry 44 points high.
+        fill << click ({ 625, rowTop + 26 }) << click ({ 517, rowTop + 52 + 8 + 22 }) << click (setRow) << click (addToThisList);
+    }
+    const auto run = underXvfb (
+        folder, juce::String (kFrameFunctions)
+                    + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nrm -f out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --screen 667x375 --scale 1.00 --stdin --verbose --music Music < in > out.txt 2>&1 &\n"
+                      "pid=$!\nexec 3> in\n"
+                    + kWaitForDecks
+                    + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                      "xdotool mousemove --sync " + at (layout.coverLeft) + " click 1\n"
+                      "for i in $(seq 1 1800); do grep -q 'the browser is open' out.txt && break; sleep 0.1; done\n"
+                      "drawn=$(frames)\nwaitForFrames $((drawn + 3))\nsleep 1\n"
+                    + click (createRow) + click (nameField) + "xdotool type --delay 50 Set\nsleep 0.5\nxwd -root -silent -out prompt.xwd\n"
+                    + click (okButton) + "xwd -root -silent -out created.xwd\n" + click (tracksTab) + fill
+                    + "xwd -root -silent -out filled.xwd\n"
+                      "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n"
+                      "sqlite3 .local/share/BrenmarDJ/Documents/.BrenmarDJ/DB/tag.db "
+                      "\"SELECT tag.uniqueID FROM tag JOIN taglist ON tag.nameID = taglist.nameID WHERE taglist.name = 'Set' ORDER BY tag.itemOrder\" > set.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    juce::StringArray expected;
+    for (int t = 1; t <= 3; ++t)
+        expected.add (juce::String ((juce::int64) platform::MediaLibrary::persistentIdFor ("Track " + juce::String (t).paddedLeft ('0', 3) + ".wav")));
+    EXPECT_EQ (folder.file ("set.txt").loadFileAsString().trim(), expected.joinIntoString ("\n"));
+    for (const char* name : { "prompt", "created", "filled" })
+    {
+        const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
+        ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
+        testkit::writePng (shot.image.getClippedImage ({ 0, 0, 667, 375 }),
+                           juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-playlist-" + juce::String (name) + ".png"));
+    }
+}

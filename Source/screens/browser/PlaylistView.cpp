@@ -5,6 +5,7 @@
 #include "EditStateManager.h"
 #include "PageNavigation.h"
 #include "QamoPlaylistCell.h"
+#include "RowButtonTap.h"
 #include "SwipeToDelete.h"
 #include "TaglistViewController.h"
 #include "TrackViewController.h"
@@ -202,6 +203,7 @@ std::shared_ptr<ui::TableViewCell> PlaylistView::cellForRow (ui::TableView& tabl
             // The table's cells live no longer than the table this view owns.
             cell = std::make_shared<AddPlaylistCell> (kPlAddCellIdentifier);
             cell->addButton->addTarget (ui::Control::touchUpInside, [this] (ui::Control&, ui::Control::Event) { showNewPlayListAlert(); });
+            RowButtonTap::attach (*cell->addButton, *cell, [this] { showNewPlayListAlert(); });
         }
         cell->clear();
         cell->setProperty (path.section, path.row, editing());
@@ -215,6 +217,8 @@ std::shared_ptr<ui::TableViewCell> PlaylistView::cellForRow (ui::TableView& tabl
         {
             cell = std::make_shared<QamoPlaylistCell> (kPlQamoCellIdentifier);
             addSwipeToDelete (*cell, [this] (IndexPath row) { commitDeleteRow (row); });
+            RowButtonTap::attach (*cell->menuButton, *cell, [row = cell.get()] { row->onMenu(); });
+            RowButtonTap::attach (*cell->editTitleButton, *cell, [row = cell.get()] { row->editTitle(); });
         }
         cell->clear();
         const auto* list = playlistAt (path);
@@ -248,6 +252,8 @@ std::shared_ptr<ui::TableViewCell> PlaylistView::cellForRow (ui::TableView& tabl
 void PlaylistView::didSelectRow (ui::TableView& table, IndexPath path)
 {
     table.selectRow (std::nullopt);
+    if (RowButtonTap::take (table, path) || editing())
+        return;
     if (auto* cell = table.cellForRow (path); cell != nullptr && ! cell->userInteractionEnabled)
         return;
     selectRowAtIndexPath (path);
@@ -257,6 +263,12 @@ void PlaylistView::selectRowAtIndexPath (IndexPath path)
 {
     if (tableView == nullptr)
         return;
+    if (path.section == kPlQamoSection && path.row == 0 && hasCreateRow())
+    {
+        // The create row is its button from end to end.
+        showNewPlayListAlert();
+        return;
+    }
     if (path.section == kPlQamoSection)
     {
         const auto* list = playlistAt (path);

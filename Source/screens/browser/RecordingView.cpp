@@ -3,6 +3,7 @@
 #include "FileCell.h"
 #include "LoadTrackRequest.h"
 #include "PageBaseViewController.h"
+#include "RowButtonTap.h"
 #include "SwipeToDelete.h"
 
 #include "Source/ComLib/DB/main/Browser/ContentsLoader.h"
@@ -209,6 +210,8 @@ std::shared_ptr<ui::TableViewCell> RecordingView::cellForRow (ui::TableView& tab
     {
         cell = std::make_shared<FileCell> (kRecordingCellIdentifier);
         addSwipeToDelete (*cell, [this] (IndexPath row) { commitDeleteRow (row); });
+        RowButtonTap::attach (*cell->menu, *cell, [row = cell.get()] { row->onMenu(); });
+        RowButtonTap::attach (*cell->titleEdit, *cell, [row = cell.get()] { row->editTitle(); });
         // The cells live no longer than the table this view owns.
         cell->shareRequest = [this] (const AudioID&, IndexPath row) {
             platform::NotificationCenter::defaultCenter().post ("BrowseNotificationShareFunc", nullptr,
@@ -225,6 +228,8 @@ std::shared_ptr<ui::TableViewCell> RecordingView::cellForRow (ui::TableView& tab
 void RecordingView::didSelectRow (ui::TableView& table, IndexPath path)
 {
     table.selectRow (std::nullopt);
+    if (RowButtonTap::take (table, path))
+        return;
     if (auto* cell = dynamic_cast<FileCell*> (table.cellForRow (path)); cell != nullptr && cell->isEditingTitle())
         return;
     selectRowAtIndexPath (path, -1);

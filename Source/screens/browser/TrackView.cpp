@@ -4,6 +4,7 @@
 #include "EditStateManager.h"
 #include "LoadTrackRequest.h"
 #include "PageBaseViewController.h"
+#include "RowButtonTap.h"
 #include "SwipeToDelete.h"
 
 #include "Source/Platform/UI/NavigationController.h"
@@ -173,6 +174,8 @@ std::shared_ptr<ui::TableViewCell> TrackView::cellForRow (ui::TableView& table, 
         cell = std::make_shared<TrackCell> (kCellIdentifier);
         // The table's cells live no longer than the table this view owns.
         addSwipeToDelete (*cell, [this] (ui::TableView::IndexPath row) { commitDeleteRow (row); });
+        RowButtonTap::attach (*cell->menu, *cell, [row = cell.get()] { row->onMenu(); });
+        RowButtonTap::attach (*cell->tagButton, *cell, [row = cell.get()] { row->onTag(); });
     }
     cell->clear();
     if (path.row == 0)
@@ -197,7 +200,7 @@ std::shared_ptr<ui::TableViewCell> TrackView::cellForRow (ui::TableView& table, 
 void TrackView::didSelectRow (ui::TableView& table, ui::TableView::IndexPath path)
 {
     table.selectRow (std::nullopt);
-    if (EditStateManager::sharedManager().isEditing())
+    if (RowButtonTap::take (table, path) || EditStateManager::sharedManager().isEditing())
         return;
     selectRowAtIndexPath (path, -1);
 }

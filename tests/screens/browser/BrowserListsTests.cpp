@@ -788,7 +788,17 @@ TEST_F (BrowserLists, ARecordingsRenameIsRefusedForAnotherRecordingsTitleAndKeep
     // Share asks for the menu of the row's recording.
     std::vector<std::pair<std::int64_t, juce::String>> shared;
     browser::RecordingView::shareMenu() = [&] (const AudioID& track, const juce::String& name) { shared.push_back ({ track.uniqueId, name }); };
-    dynamic_cast<browser::FileCell*> (shown.cell (*view.tableView, { 0, 1 }))->menu->sendActions (ui::Control::touchUpInside);
+    // A touch on the row's share button is the button's, not the row's load.
+    int loads = 0;
+    platform::NotificationCenter::defaultCenter().addObserver (&loads, browser::LoadTrackRequest::kNotification, nullptr,
+                                                               [&] (const platform::Notification&) { ++loads; });
+    auto& share = *dynamic_cast<browser::FileCell*> (shown.cell (*view.tableView, { 0, 1 }))->menu;
+    shown.screen.tapAt (share.convertPointTo (share.getBounds().getCentre(), nullptr));
+    EXPECT_EQ (loads, 0);
+    auto& title = *dynamic_cast<browser::FileCell*> (shown.cell (*view.tableView, { 0, 0 }))->time;
+    shown.screen.tapAt (title.convertPointTo (title.getBounds().getCentre(), nullptr));
+    EXPECT_EQ (loads, 1);
+    platform::NotificationCenter::defaultCenter().removeObserver (&loads);
     browser::RecordingView::shareMenu() = nullptr;
     EXPECT_EQ (shared, (std::vector<std::pair<std::int64_t, juce::String>> { { recordings.ids["Rec-2.WAV"].uniqueId, "Rec-2.WAV" } }));
     recordings.folder.deleteRecursively();
