@@ -1,6 +1,8 @@
 #include "LibraryFileRemoval.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/TrackLocation.h"
+#include "Source/ComLib/DB/main/LBDBManager.h"
+#include "Source/ComLib/DB/main/TrackRegistration.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
 
 namespace browser
@@ -40,6 +42,29 @@ void LibraryFileRemoval::removeNow (const juce::String& storedLocation) const
             sibling.deleteFile();
     }
     file->deleteFile();
+}
+
+void LibraryFileRemoval::removeRow (const juce::String& storedLocation, bool editing)
+{
+    if (editing)
+        defer (storedLocation);
+    else
+        removeNow (storedLocation);
+    db::removeFileByPath (db::LBDBManager::sharedManager(), { storedLocation });
+}
+
+void LibraryFileRemoval::startEdit() { db::LBDBManager::sharedManager().startSavepoint (db::kTableMain); }
+
+void LibraryFileRemoval::endEdit()
+{
+    db::LBDBManager::sharedManager().releaseSavepoint (db::kTableMain);
+    commit();
+}
+
+void LibraryFileRemoval::cancelEdit()
+{
+    discard();
+    db::LBDBManager::sharedManager().rollbackSavepoint (db::kTableMain);
 }
 
 void LibraryFileRemoval::commit()

@@ -38,6 +38,17 @@ public:
     void discard() { pending.clear(); }
     const juce::StringArray& pendingLocations() const noexcept { return pending; }
 
+    // A list's delete of the library row at that stored location: its file
+    // goes now, or waits for the edit's end while `editing`; the row leaves
+    // the main table (inside the edit's savepoint while editing).
+    void removeRow (const juce::String& storedLocation, bool editing);
+    // The list's edit: a savepoint of the main table. Done releases it and
+    // deletes the waiting files; Cancel forgets them first (no reload that
+    // follows can delete a restored row's file), then rolls back.
+    void startEdit();
+    void endEdit();
+    void cancelEdit();
+
 private:
     int directory;
     juce::StringArray siblings;

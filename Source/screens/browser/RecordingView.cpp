@@ -9,7 +9,6 @@
 #include "Source/ComLib/DB/main/Browser/ContentsLoader.h"
 #include "Source/ComLib/DB/main/Browser/TrackInfoContainer.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
-#include "Source/ComLib/DB/main/TrackRegistration.h"
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
@@ -137,35 +136,28 @@ void RecordingView::commitDeleteRow (IndexPath path)
     const auto location = filePathAt (path);
     if (location.isEmpty())
         return;
-    if (editing())
-        removal.defer (location);
-    else
-        removal.removeNow (location);
-    db::removeFileByPath (db::LBDBManager::sharedManager(), { location });
+    removal.removeRow (location, editing());
     load();
 }
 
 //==============================================================================
 void RecordingView::startEdit()
 {
-    db::LBDBManager::sharedManager().startSavepoint (db::kTableMain);
+    removal.startEdit();
     tableEditing = true;
     loadedTrackChanged();
 }
 
 void RecordingView::endEdit()
 {
-    db::LBDBManager::sharedManager().releaseSavepoint (db::kTableMain);
-    removal.commit();
+    removal.endEdit();
     tableEditing = false;
     loadedTrackChanged();
 }
 
 void RecordingView::cancelEdit()
 {
-    // The waiting files belong to the edit: forgotten before the rollback.
-    removal.discard();
-    db::LBDBManager::sharedManager().rollbackSavepoint (db::kTableMain);
+    removal.cancelEdit();
     tableEditing = false;
     load();
 }

@@ -11,7 +11,6 @@
 
 #include "Source/ComLib/DB/main/Browser/ContentsLoader.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
-#include "Source/ComLib/DB/main/TrackRegistration.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 
@@ -260,20 +259,14 @@ void TrackView::commitDeleteRow (ui::TableView::IndexPath path)
     const auto* record = deletableRecord (path);
     if (record == nullptr)
         return;
-    const auto location = record->filePath();
-    if (editing())
-        removal.defer (location);
-    else
-        removal.removeNow (location);
-    // Inside the edit the row's removal belongs to the savepoint.
-    db::removeFileByPath (db::LBDBManager::sharedManager(), { location });
+    removal.removeRow (record->filePath(), editing());
     load();
     tableView->reloadVisibleRowsAtIndexPaths();
 }
 
 void TrackView::startEdit()
 {
-    db::LBDBManager::sharedManager().startSavepoint (db::kTableMain);
+    removal.startEdit();
     tableEditing = true;
     if (tableView != nullptr)
         tableView->reloadVisibleRowsAtIndexPaths();
@@ -281,18 +274,14 @@ void TrackView::startEdit()
 
 void TrackView::endEdit()
 {
-    db::LBDBManager::sharedManager().releaseSavepoint (db::kTableMain);
-    removal.commit();
+    removal.endEdit();
     tableEditing = false;
     load();
 }
 
 void TrackView::cancelEdit()
 {
-    // The waiting files belong to the edit: they are forgotten before the
-    // rollback, so no reload that follows can delete a restored row's file.
-    removal.discard();
-    db::LBDBManager::sharedManager().rollbackSavepoint (db::kTableMain);
+    removal.cancelEdit();
     tableEditing = false;
     load();
     if (tableView != nullptr)
