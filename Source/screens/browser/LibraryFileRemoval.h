@@ -14,8 +14,9 @@ namespace browser
 // hand-edited library): only a regular file whose location lies directly in
 // the folder is deleted; anything else is left on disk.
 //
-// Deletions made during an edit wait in the pending list: Done deletes them,
-// Cancel forgets them. Failures to delete are ignored.
+// Deletions made during a list's edit (a savepoint of the main table) wait
+// in the pending list: Done deletes them, Cancel forgets them. Failures to
+// delete are ignored.
 //
 // Threads: the main thread.
 class LibraryFileRemoval
