@@ -706,6 +706,15 @@ TEST_F (BrowserLists, RecordingsAreDeletedWithTheirCueSheetsByASwipeOrAnEdit)
     EXPECT_EQ (cell->title->getText(), "Rec-B");
     EXPECT_EQ (cell->time->getText(), "01:05");
     EXPECT_EQ (cell->menuImageName, "btn_brws_share_1nrm");
+    // Once uploaded, the share button says so.
+    db::LBDBData uploaded;
+    uploaded.uniqueID = db::LBDBData::formatUniqueID ((std::uint64_t) recordings.ids["Rec-B.m4a"].uniqueId);
+    uploaded.audioType = 5;
+    ASSERT_TRUE (library().updateStringValue (db::kTableMain, uploaded, "https://www.mixcloud.com/dj/mix/", "mixcloudURL"));
+    view.load();
+    cell = dynamic_cast<browser::FileCell*> (shown.cell (*view.tableView, { 0, 1 }));
+    ASSERT_NE (cell, nullptr);
+    EXPECT_EQ (cell->menuImageName, "btn_brws_shared_1nrm");
 
     // A swipe removes the file, its cue sheet and its row at once.
     auto* first = shown.cell (*view.tableView, { 0, 0 });
