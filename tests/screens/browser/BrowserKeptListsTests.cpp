@@ -77,7 +77,7 @@ struct MainRowChanges
     int heard = 0;
 };
 
-class BrowserLists : public ::testing::Test
+class BrowserKeptLists : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -131,7 +131,7 @@ protected:
     static std::unique_ptr<librarytest::TemporaryDocuments> documents;
 };
 
-std::unique_ptr<librarytest::TemporaryDocuments> BrowserLists::documents;
+std::unique_ptr<librarytest::TemporaryDocuments> BrowserKeptLists::documents;
 
 //==============================================================================
 // The track list's rows by title.
@@ -147,7 +147,7 @@ std::optional<ui::TableView::IndexPath> rowTitled (browser::TrackView& view, con
 }
 } // namespace
 
-TEST_F (BrowserLists, OnlyRegularFilesNamedInsideTheFolderAreDeleted)
+TEST_F (BrowserKeptLists, OnlyRegularFilesNamedInsideTheFolderAreDeleted)
 {
     const auto files = appFolder (platform::appDirFiles);
     const auto outside = documents->root.file ("elsewhere");
@@ -189,7 +189,7 @@ TEST_F (BrowserLists, OnlyRegularFilesNamedInsideTheFolderAreDeleted)
     files.getChildFile ("folder.wav").deleteRecursively();
 }
 
-TEST_F (BrowserLists, ImportedFilesAreDeletedBySwipeOrByAnEditThatCancelUndoes)
+TEST_F (BrowserKeptLists, ImportedFilesAreDeletedBySwipeOrByAnEditThatCancelUndoes)
 {
     const auto files = appFolder (platform::appDirFiles);
     const auto outside = documents->root.file ("elsewhere");
@@ -296,7 +296,7 @@ juce::StringArray days (browser::HistoryView& view)
 }
 } // namespace
 
-TEST_F (BrowserLists, HistoryDaysAreDeletedForGoodOrUntilCancel)
+TEST_F (BrowserKeptLists, HistoryDaysAreDeletedForGoodOrUntilCancel)
 {
     addPlay (2025, 3, 1, 1);
     addPlay (2025, 3, 1, 1);
@@ -367,7 +367,7 @@ std::shared_ptr<browser::PlaylistViewController> playlistPage (int mode = 0, Aud
 }
 } // namespace
 
-TEST_F (BrowserLists, PlaylistsAreCreatedRenamedDeletedAndMovedAndCancelUndoesAll)
+TEST_F (BrowserKeptLists, PlaylistsAreCreatedRenamedDeletedAndMovedAndCancelUndoesAll)
 {
     clearPlaylists();
     Shown<browser::PlaylistViewController> shown (playlistPage(), kPlaylistsTab, 2);
@@ -421,7 +421,7 @@ TEST_F (BrowserLists, PlaylistsAreCreatedRenamedDeletedAndMovedAndCancelUndoesAl
     clearPlaylists();
 }
 
-TEST_F (BrowserLists, APlaylistIsRenamedOnlyInTheEditAndABlankNameKeepsTheStoredOne)
+TEST_F (BrowserKeptLists, APlaylistIsRenamedOnlyInTheEditAndABlankNameKeepsTheStoredOne)
 {
     clearPlaylists();
     const auto id = library().createTagList ("Old");
@@ -459,7 +459,7 @@ TEST_F (BrowserLists, APlaylistIsRenamedOnlyInTheEditAndABlankNameKeepsTheStored
     clearPlaylists();
 }
 
-TEST_F (BrowserLists, ThePageModesDecideTheCreateRowTheSectionsAndWhatCanBeOpened)
+TEST_F (BrowserKeptLists, ThePageModesDecideTheCreateRowTheSectionsAndWhatCanBeOpened)
 {
     clearPlaylists();
     const auto holding = library().createTagList ("Holds it");
@@ -515,7 +515,7 @@ TEST_F (BrowserLists, ThePageModesDecideTheCreateRowTheSectionsAndWhatCanBeOpene
     clearPlaylists();
 }
 
-TEST_F (BrowserLists, SectionHeadersOpenAndCloseAndTheLibrarysSectionRemembersIt)
+TEST_F (BrowserKeptLists, SectionHeadersOpenAndCloseAndTheLibrarysSectionRemembersIt)
 {
     struct Delegate : browser::SectionHeaderViewDelegate
     {
@@ -571,7 +571,7 @@ TEST_F (BrowserLists, SectionHeadersOpenAndCloseAndTheLibrarysSectionRemembersIt
     clearPlaylists();
 }
 
-TEST_F (BrowserLists, AMusicFolderPlaylistIsListedWithItsTracksInFileOrder)
+TEST_F (BrowserKeptLists, AMusicFolderPlaylistIsListedWithItsTracksInFileOrder)
 {
     auto& media = platform::MediaLibrary::getInstance();
     const auto previous = media.getMusicFolder();
@@ -603,7 +603,7 @@ TEST_F (BrowserLists, AMusicFolderPlaylistIsListedWithItsTracksInFileOrder)
 }
 
 //==============================================================================
-TEST_F (BrowserLists, TheRowMenuOffersItsEntriesAndAnalysesByTheFilesName)
+TEST_F (BrowserKeptLists, TheRowMenuOffersItsEntriesAndAnalysesByTheFilesName)
 {
     struct Case
     {
@@ -693,7 +693,7 @@ juce::StringArray listedNames (browser::RecordingView& view)
 }
 } // namespace
 
-TEST_F (BrowserLists, RecordingsAreDeletedWithTheirCueSheetsByASwipeOrAnEdit)
+TEST_F (BrowserKeptLists, RecordingsAreDeletedWithTheirCueSheetsByASwipeOrAnEdit)
 {
     Recordings recordings;
     for (const auto& name : { "Rec-A.WAV", "Rec-B.m4a", "Rec-C.WAV", "Rec-D.WAV" })
@@ -749,7 +749,7 @@ TEST_F (BrowserLists, RecordingsAreDeletedWithTheirCueSheetsByASwipeOrAnEdit)
     view.load();
 }
 
-TEST_F (BrowserLists, ARecordingsRenameIsRefusedForAnotherRecordingsTitleAndKeepsItsFileName)
+TEST_F (BrowserKeptLists, ARecordingsRenameIsRefusedForAnotherRecordingsTitleAndKeepsItsFileName)
 {
     Recordings recordings;
     recordings.add ("Rec-1.WAV", "Opening");
