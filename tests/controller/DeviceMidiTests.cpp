@@ -1,6 +1,7 @@
 #include "LoopbackControllerFixture.h"
 
 #include "Source/Common/Tools/LogSink.h"
+#include "Source/Platform/BleMidi/ScriptedBleMidi.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Midi/LoopbackMidi.h"
 #include "Source/controller/DeviceComponent.h"
@@ -338,4 +339,30 @@ TEST_F (DeviceMidiTest, BadRowsOfTheUsersMappingFileAreReportedByLine)
     const std::vector<std::string> expected { path + ":3: too few fields (5 of 15): skipped",
                                               path + ":4: unknown type \"Wobble\": read as Button" };
     EXPECT_EQ (lines, expected);
+}
+
+// A Bluetooth LE MIDI device, once its connection ends, is a MIDI port like
+// a plugged-in one: the registry connects it by its name, and its
+// disconnection drops it again.
+TEST_F (DeviceMidiTest, APairedBluetoothControllerConnectsAsAPluggedInOne)
+{
+    platform::ScriptedBleMidi central;
+    central.connectionHook = [this] (const juce::String& name, bool connected) {
+        if (connected)
+            plug (name);
+        else
+            midi->removeDevice (name);
+    };
+    central.addDevice ("ble-1", "KZT-410 Bluetooth");
+    std::vector<platform::BleMidiCentral::Result> results;
+    const auto record = [&] (platform::BleMidiCentral::Result r) { results.push_back (r); };
+    central.connect ("ble-1", record);
+    EXPECT_EQ (registry.getConnectedDeviceName(), "");
+    central.finish ("ble-1");
+    ASSERT_TRUE (waitFor ("connected KZT-410"));
+    EXPECT_EQ (registry.getConnectedDeviceName(), "KZT-410");
+    central.disconnect ("ble-1", record);
+    central.finish ("ble-1");
+    ASSERT_TRUE (waitFor ("disconnected KZT-410"));
+    EXPECT_EQ (results, (std::vector<platform::BleMidiCentral::Result> { platform::BleMidiCentral::Result::done, platform::BleMidiCentral::Result::done }));
 }

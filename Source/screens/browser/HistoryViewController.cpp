@@ -4,8 +4,15 @@
 
 namespace browser
 {
+namespace
+{
+constexpr int kHistoryPageTable = 6;
+} // namespace
 
-HistoryViewController::HistoryViewController() : PageBaseViewController (std::make_shared<HistoryView>()) {}
+HistoryViewController::HistoryViewController() : PageBaseViewController (std::make_shared<HistoryView>())
+{
+    historyView().tableType = kHistoryPageTable;
+}
 
 HistoryViewController::~HistoryViewController()
 {

@@ -2,10 +2,15 @@
 
 namespace browser
 {
+namespace
+{
+constexpr int kRecordingPageTable = 5;
+} // namespace
 
 RecordingViewController::RecordingViewController() : PageBaseViewController (std::make_shared<RecordingView>())
 {
     title = RecordingView::kTitle;
+    recordingView().tableType = kRecordingPageTable;
 }
 
 RecordingViewController::~RecordingViewController()

@@ -1,4 +1,5 @@
 #include "PreferenceMenuViewController.h"
+#include "BLEViewController.h"
 #include "PreferenceDetailViewController.h"
 #include "SettingsTableStyle.h"
 
@@ -181,12 +182,17 @@ void PreferenceMenuViewController::selectRow (int row)
         return;
     if (key == "BluetoothLE")
     {
-        // The pairing screen is not part of this menu yet: only the caution.
         if (compactControllerConnected())
         {
             auto alert = ui::AlertController::alert ({}, platform::LocalizedString::get ("Caution_UnableConnectToKZT410"));
             alert->addAction ({ platform::LocalizedString::get ("CommonButtunOK"), ui::AlertController::ActionStyle::cancel, nullptr });
             ui::showAlertController (alert);
+        }
+        else if (navigationController != nullptr)
+        {
+            auto pairing = std::make_shared<BLEViewController>();
+            pairing->navigationController = navigationController;
+            navigationController->pushViewController (pairing, true);
         }
         return;
     }

@@ -24,7 +24,9 @@
 #include "Source/screens/browser/BrowseRootViewController.h"
 #include "Source/screens/deck/DeckButton_Various.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/settings/InformationView.h"
 #include "Source/screens/settings/PreferenceMenuViewController.h"
+#include "Source/settings/QuestionnaireGuidance.h"
 #include "Texts.h"
 
 #include "Source/engine/DjEngineIF.h"
@@ -181,6 +183,9 @@ DJMain::~DJMain()
     screen->browserMidiHooks = {};
     screen->browserHooks = {};
     screen->loadHooks.browserTrackChanged = nullptr;
+    settings::QuestionnaireGuidance::setPresenter (nullptr);
+    if (infoView != nullptr)
+        infoView->removeFromSuperview();
     TrackingManager::stopSending();
     aliveToken.reset();
     auto& clock = ui::Clock::shared();
@@ -225,6 +230,21 @@ void DJMain::releaseSystemFunction()
 
 void DJMain::windowMake()
 {
+    // The questionnaire: fetched as the deck screen first shows (the
+    // transfer settings are in force by then), offered by its loads.
+    infoView = std::make_shared<settings::InformationView> (screen->view()->getBounds());
+    infoView->informationDownload();
+    infoView->setHidden (true);
+    screen->view()->addSubview (infoView);
+    settings::QuestionnaireGuidance::setPresenter ([info = std::weak_ptr<settings::InformationView> (infoView)] {
+        auto view = info.lock();
+        auto* deckView = view != nullptr ? view->superview() : nullptr;
+        if (deckView == nullptr || ! view->isDispQuestionnaireGuidance())
+            return false;
+        view->setFrame (deckView->getBounds());
+        deckView->bringSubviewToFront (view.get());
+        return view->dispQuestionnaireGuidance();
+    });
     windowPtr->makeKey();
     shown = true;
     if (services.showWindow)

@@ -29,18 +29,7 @@ struct LoggedInSoundCloud : streamingtest::SoundCloudFixture
 {
     LoggedInSoundCloud()
     {
-        server.replyJson ("/me.json", "{\"id\":3000000000,\"username\":\"dj\"}");
-        server.replyJson ("/partner/me/features", "{\"features\":{\"content_high_tier\":true}}");
-        EXPECT_TRUE (auth->readTokenResponse (tokenReply ("Access", "Refresh", 3600)));
-        auth->setAuthorizationCode ("c");
-        EXPECT_TRUE (auth->save());
-        streaming::SoundCloudService::Setup setup;
-        setup.config = config();
-        setup.secrets = &secrets;
-        setup.clock = [this] { return nowMs.load(); };
-        service = std::make_unique<streaming::SoundCloudService> (setup);
-        service->initialise();
-        service->requestLogIn (false);
+        service = makeLoggedInService();
         centre.addObserver (this, Facade::DidUpdateSearchTrackList, nullptr, [this] (const platform::Notification& n)
         {
             const std::lock_guard<std::mutex> guard (lock);
