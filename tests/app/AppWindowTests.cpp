@@ -2695,8 +2695,6 @@ TEST (AppWindow, ADueQuestionnaireShowsItsGuidanceOnceAndTheBoxKeepsItAway)
     testkit::writePng (relaunch.image.getClippedImage ({ 0, 0, 1334, 750 }), temp.getChildFile ("questionnaire-relaunch.png"));
     EXPECT_LT (whiteIn (relaunch.image, begin.reduced (8)), 0.6);
 }
-    EXPECT_EQ (differing, 0) << padArea.toString();
-}
 
 namespace
 {
