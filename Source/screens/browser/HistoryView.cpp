@@ -1,6 +1,6 @@
 #include "HistoryView.h"
 
-#include "PageNavigation.h"
+#include "ListCell.h"
 #include "SwipeToDelete.h"
 #include "TrackViewController.h"
 
@@ -15,33 +15,7 @@ const juce::String kHistoryCellIdentifier ("ListCell");
 constexpr int kHistoryTrackTable = 1;
 } // namespace
 
-HistoryView::HistoryView() = default;
-
-HistoryView::~HistoryView()
-{
-    if (tableView != nullptr)
-    {
-        tableView->tableDelegate = nullptr;
-        tableView->dataSource = nullptr;
-    }
-}
-
-void HistoryView::createSubViews()
-{
-    if (tableView != nullptr)
-        return;
-    tableView = std::make_shared<DeviceTableView> (tableType);
-    tableView->identifier = "BrowseHistoryTable";
-    tableView->tableDelegate = this;
-    tableView->dataSource = this;
-    addSubview (tableView);
-}
-
-void HistoryView::layoutSubviews()
-{
-    if (tableView != nullptr)
-        tableView->setFrame ({ 0.0, 0.0, width(), height() });
-}
+void HistoryView::createSubViews() { createTable ("BrowseHistoryTable"); }
 
 void HistoryView::load()
 {
@@ -89,7 +63,9 @@ void HistoryView::selectRowAtIndexPath (IndexPath path)
     info.set ("nameID", (juce::int64) day->nameID);
     content.historyInfo = info;
     page->title = day->name;
-    pushPageFromView (*this, page);
+    content.createSubViews();
+    content.load();
+    pushPage (page);
 }
 
 //==============================================================================
@@ -116,43 +92,20 @@ void HistoryView::cancelEdit()
 }
 
 //==============================================================================
-int HistoryView::numberOfSections (ui::TableView&) { return tableView->numOfSections(); }
-int HistoryView::numberOfRows (ui::TableView&, int section) { return tableView->numOfRowsInSection (section); }
-double HistoryView::heightForHeader (ui::TableView&, int) { return tableView->heightOfSection(); }
-
-std::shared_ptr<ui::View> HistoryView::viewForHeader (ui::TableView&, int section)
-{
-    return tableView->createViewForSection (section, tableType);
-}
-
 std::shared_ptr<ui::TableViewCell> HistoryView::cellForRow (ui::TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<BaseTableViewCell> (table.dequeueReusableCell (kHistoryCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<ListCell> (table.dequeueReusableCell (kHistoryCellIdentifier));
     if (cell == nullptr)
     {
         // The table's cells live no longer than the table this view owns.
-        cell = std::make_shared<BaseTableViewCell> (kHistoryCellIdentifier);
+        cell = std::make_shared<ListCell> (kHistoryCellIdentifier);
         addSwipeToDelete (*cell, [this] (IndexPath row) { deleteRow (row); });
     }
     cell->clear();
-    cell->setProperty (path.section, path.row, editing());
-    const auto* day = historyAt (path);
-    cell->textLabel->setText (day != nullptr ? day->name : juce::String());
-    if (const auto selected = table.indexPathForSelectedRow())
-        cell->setSelected (*selected == path);
+    if (const auto* day = historyAt (path))
+        cell->setHistoryRowAtIndexPath (path, editing(), *day, tableType);
+    markSelection (*cell, path);
     return cell;
-}
-
-void HistoryView::didSelectRow (ui::TableView& table, IndexPath path)
-{
-    table.selectRow (std::nullopt);
-    selectRowAtIndexPath (path);
-}
-
-void HistoryView::deviceRotaryOnRowAtIndexPath (IndexPath path, int, bool forward)
-{
-    if (forward)
-        selectRowAtIndexPath (path);
 }
 
 } // namespace browser

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "DeviceTableView.h"
-#include "TablePageView.h"
+#include "ListPageView.h"
 
 namespace browser
 {
@@ -13,17 +12,13 @@ namespace browser
 // keeps the deletions, Cancel brings the days back.
 //
 // Threads: the main thread.
-class HistoryView : public TablePageView, private ui::TableView::DataSource, private DeviceTableViewDelegate
+class HistoryView : public ListPageView
 {
 public:
     using IndexPath = ui::TableView::IndexPath;
 
-    HistoryView();
-    ~HistoryView() override;
-
     void createSubViews() override;
     void load() override;
-    void layoutSubviews() override;
 
     // The day of the row, or null.
     const db::HistoryListEntry* historyAt (IndexPath path) const;
@@ -33,24 +28,17 @@ public:
     // day leaves the history.
     void deleteRow (IndexPath path);
     // Pushes the day's track list.
-    void selectRowAtIndexPath (IndexPath path);
+    void selectRowAtIndexPath (IndexPath path) override;
 
     bool editing() const override { return tableEditing; }
     void startEdit() override;
     void endEdit() override;
     void cancelEdit() override;
 
-
     juce::String typeName() const override { return "HistoryView"; }
 
 private:
-    int numberOfSections (ui::TableView&) override;
-    int numberOfRows (ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRow (ui::TableView&, IndexPath path) override;
-    double heightForHeader (ui::TableView&, int section) override;
-    std::shared_ptr<ui::View> viewForHeader (ui::TableView&, int section) override;
-    void didSelectRow (ui::TableView&, IndexPath path) override;
-    void deviceRotaryOnRowAtIndexPath (IndexPath path, int deckNo, bool forward) override;
 
     bool tableEditing = false;
 };

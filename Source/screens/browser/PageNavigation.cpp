@@ -5,15 +5,15 @@
 namespace browser
 {
 
-void pushPageFromView (ui::View& content, const std::shared_ptr<PageBaseViewController>& page)
+bool pushPageFromView (ui::View& content, const std::shared_ptr<PageBaseViewController>& page)
 {
     auto* owner = dynamic_cast<PageBaseViewController*> (content.parentViewController());
-    if (owner == nullptr || owner->navigation == nullptr)
-        return;
+    if (page == nullptr || owner == nullptr || owner->navigation == nullptr)
+        return false;
     page->navigation = owner->navigation;
-    page->contentsView()->createSubViews();
-    page->contentsView()->load();
     owner->navigation->pushViewController (page, true);
+    page->createAndAddRightButtonItems();
+    return true;
 }
 
 } // namespace browser

@@ -6,10 +6,10 @@ namespace browser
 {
 
 // Pushes `page` (animated) onto the navigation stack of the page that owns
-// `content`; the new page builds its content view and loads it first.
-// Nothing when the owner has no navigation stack.
+// `content` (a page's content view or a view inside it), and gives it its
+// bar buttons; false when the owner has no navigation stack.
 //
 // Threads: the main thread.
-void pushPageFromView (ui::View& content, const std::shared_ptr<PageBaseViewController>& page);
+bool pushPageFromView (ui::View& content, const std::shared_ptr<PageBaseViewController>& page);
 
 } // namespace browser

@@ -1,9 +1,9 @@
 #include "PlaylistView.h"
 
 #include "AddPlaylistCell.h"
+#include "ListCell.h"
 #include "BrowseParams.h"
 #include "EditStateManager.h"
-#include "PageNavigation.h"
 #include "QamoPlaylistCell.h"
 #include "RowButtonTap.h"
 #include "SwipeToDelete.h"
@@ -39,11 +39,6 @@ PlaylistView::~PlaylistView()
 {
     for (auto& header : headers)
         header.second->delegate = nullptr;
-    if (tableView != nullptr)
-    {
-        tableView->tableDelegate = nullptr;
-        tableView->dataSource = nullptr;
-    }
 }
 
 bool PlaylistView::loadQamoPlaylistOpenState()
@@ -70,19 +65,7 @@ void PlaylistView::setAddTrackMode (const AudioID& track, const juce::String& fi
 //==============================================================================
 void PlaylistView::createSubViews()
 {
-    if (tableView != nullptr)
-        return;
-    tableView = std::make_shared<DeviceTableView> (tableType);
-    tableView->identifier = "BrowsePlaylistTable";
-    tableView->tableDelegate = this;
-    tableView->dataSource = this;
-    addSubview (tableView);
-}
-
-void PlaylistView::layoutSubviews()
-{
-    if (tableView != nullptr)
-        tableView->setFrame ({ 0.0, 0.0, width(), height() });
+    createTable ("BrowsePlaylistTable");
 }
 
 void PlaylistView::appendStreamingPlaylists (std::vector<db::BrowserItem>& items, int serviceID, bool& open)
@@ -228,24 +211,21 @@ std::shared_ptr<ui::TableViewCell> PlaylistView::cellForRow (ui::TableView& tabl
         const bool holdsTrack = mode == addTrackMode && db::DatabaseIF::getInstance()->isInTagList (list->taglistID, addAudioID);
         const bool beingFilled = EditStateManager::sharedManager().isEditing() && BrowseParams::sharedInstance().taglistID == list->taglistID;
         cell->userInteractionEnabled = ! holdsTrack && ! beingFilled;
-        if (const auto selected = table.indexPathForSelectedRow())
-            cell->setSelected (*selected == path);
+        markSelection (*cell, path);
         return cell;
     }
-    auto cell = std::dynamic_pointer_cast<BaseTableViewCell> (table.dequeueReusableCell (kPlListCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<ListCell> (table.dequeueReusableCell (kPlListCellIdentifier));
     if (cell == nullptr)
-        cell = std::make_shared<BaseTableViewCell> (kPlListCellIdentifier);
+        cell = std::make_shared<ListCell> (kPlListCellIdentifier);
     cell->clear();
-    cell->setProperty (path.section, path.row, editing());
-    juce::String name;
     if (const auto* item = tableView->getEnumerator().findObject (path.section, path.row))
     {
-        if (const auto* media = db::browserRecord<platform::MediaPlaylist> (*item))
-            name = media->name;
-        else if (const auto* stream = db::browserRecord<db::StreamPlaylist> (*item))
-            name = stream->name;
+        if (const auto* stream = db::browserRecord<db::StreamPlaylist> (*item))
+            cell->setStreamPlaylistRowAtIndexPath (path, editing(), *stream, tableType);
+        else
+            cell->setItemRowAtIndexPath (path, editing(), *item, tableType);
     }
-    cell->textLabel->setText (name);
+    markSelection (*cell, path);
     return cell;
 }
 
@@ -281,7 +261,7 @@ void PlaylistView::selectRowAtIndexPath (IndexPath path)
         auto page = std::make_shared<TaglistViewController> (*list, mode == addTrackMode, addAudioID, addFilePath);
         page->contentsView()->tabType = tabType.load();
         page->contentsView()->tableType = kPlTaglistTrackTable;
-        pushPageFromView (*this, page);
+        pushPage (page);
         return;
     }
     const auto* item = tableView->getEnumerator().findObject (path.section, path.row);
@@ -305,7 +285,9 @@ void PlaylistView::selectRowAtIndexPath (IndexPath path)
     }
     else
         return;
-    pushPageFromView (*this, page);
+    content.createSubViews();
+    content.load();
+    pushPage (page);
 }
 
 //==============================================================================
@@ -478,10 +460,4 @@ void PlaylistView::willShowKeyboard (ui::Rect keyboard)
 }
 
 //==============================================================================
-void PlaylistView::deviceRotaryOnRowAtIndexPath (IndexPath path, int, bool forward)
-{
-    if (forward)
-        selectRowAtIndexPath (path);
-}
-
 } // namespace browser

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "DeviceTableView.h"
-#include "TablePageView.h"
+#include "ListPageView.h"
 #include "SectionHeaderView.h"
 
 #include "Source/Platform/UI/AlertController.h"
@@ -24,8 +23,7 @@ namespace browser
 // already are dimmed.
 //
 // Threads: the main thread.
-class PlaylistView : public TablePageView, private ui::TableView::DataSource, private DeviceTableViewDelegate,
-                     private SectionHeaderViewDelegate
+class PlaylistView : public ListPageView, private SectionHeaderViewDelegate
 {
 public:
     using IndexPath = ui::TableView::IndexPath;
@@ -60,7 +58,6 @@ public:
 
     void createSubViews() override;
     void load() override;
-    void layoutSubviews() override;
 
     bool editing() const override { return tableEditing; }
     void startEdit() override;
@@ -92,13 +89,12 @@ public:
 
     void onSectionButtonPressed (int section) override;
     // Opens a row (a playlist's tracks).
-    void selectRowAtIndexPath (IndexPath path);
+    void selectRowAtIndexPath (IndexPath path) override;
 
     // Keeps the playlist being renamed 132 points above the keyboard.
     void willShowKeyboard (ui::Rect keyboard);
     // The service's fetch failed: its header stops turning.
     void streamingError (const platform::Notification& n) override;
-
 
     juce::String typeName() const override { return "PlaylistView"; }
 
@@ -109,7 +105,6 @@ private:
     double heightForHeader (ui::TableView&, int section) override;
     std::shared_ptr<ui::View> viewForHeader (ui::TableView&, int section) override;
     void didSelectRow (ui::TableView&, IndexPath path) override;
-    void deviceRotaryOnRowAtIndexPath (IndexPath path, int deckNo, bool forward) override;
 
     bool& sectionOpen (int section);
     bool sectionOpenNow (int section) const;

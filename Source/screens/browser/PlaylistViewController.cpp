@@ -72,6 +72,8 @@ void PlaylistViewController::pushForTrack (ui::View& from, const AudioID& track,
     page->setAddTrackMode (track, filePath);
     if (auto* owner = dynamic_cast<PageBaseViewController*> (from.parentViewController()))
         page->playlistView().tabType = owner->contentsView()->tabType.load();
+    page->playlistView().createSubViews();
+    page->playlistView().load();
     pushPageFromView (from, page);
 }
 

@@ -33,11 +33,6 @@ RecordingView::~RecordingView()
         headerView->dataSource = nullptr;
         headerView->delegate = nullptr;
     }
-    if (tableView != nullptr)
-    {
-        tableView->tableDelegate = nullptr;
-        tableView->dataSource = nullptr;
-    }
 }
 
 RecordingView::ShareMenu& RecordingView::shareMenu()
@@ -54,11 +49,7 @@ void RecordingView::createSubViews()
     headerView->dataSource = this;
     headerView->delegate = this;
     addSubview (headerView);
-    tableView = std::make_shared<DeviceTableView> (tableType);
-    tableView->identifier = "BrowseRecordingTable";
-    tableView->tableDelegate = this;
-    tableView->dataSource = this;
-    addSubview (tableView);
+    createTable ("BrowseRecordingTable");
 }
 
 void RecordingView::layoutSubviews()
@@ -192,9 +183,6 @@ void RecordingView::willShowKeyboard (ui::Rect keyboard)
 }
 
 //==============================================================================
-int RecordingView::numberOfSections (ui::TableView&) { return tableView->numOfSections(); }
-int RecordingView::numberOfRows (ui::TableView&, int section) { return tableView->numOfRowsInSection (section); }
-
 std::shared_ptr<ui::TableViewCell> RecordingView::cellForRow (ui::TableView& table, IndexPath path)
 {
     auto cell = std::dynamic_pointer_cast<FileCell> (table.dequeueReusableCell (kRecordingCellIdentifier));

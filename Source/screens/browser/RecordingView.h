@@ -1,9 +1,8 @@
 #pragma once
 
-#include "DeviceTableView.h"
 #include "HeaderView.h"
 #include "LibraryFileRemoval.h"
-#include "TablePageView.h"
+#include "ListPageView.h"
 
 #include <functional>
 
@@ -20,8 +19,7 @@ namespace browser
 // for the recording's share menu.
 //
 // Threads: the main thread.
-class RecordingView : public TablePageView, private ui::TableView::DataSource, private HeaderViewDataSource, private HeaderViewDelegate,
-                      private DeviceTableViewDelegate
+class RecordingView : public ListPageView, private HeaderViewDataSource, private HeaderViewDelegate
 {
 public:
     using IndexPath = ui::TableView::IndexPath;
@@ -45,6 +43,7 @@ public:
     juce::String fileNameAt (IndexPath path) const;
     juce::String filePathAt (IndexPath path) const;
     // Posts the load request of the row's recording for deck 1, 2 or -1.
+    using ListPageView::selectRowAtIndexPath;
     void selectRowAtIndexPath (IndexPath path, int deckNo);
     // A swipe's or the edit's delete of the row.
     void commitDeleteRow (IndexPath path);
@@ -66,8 +65,6 @@ public:
 private:
     std::optional<int> currentTabType() override { return tabType.load(); }
     void searchTextChanged (const juce::String& text) override;
-    int numberOfSections (ui::TableView&) override;
-    int numberOfRows (ui::TableView&, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRow (ui::TableView&, IndexPath path) override;
     void didSelectRow (ui::TableView&, IndexPath path) override;
     void deviceLoadOnRowAtIndexPath (IndexPath path, int deckNo) override { selectRowAtIndexPath (path, deckNo); }

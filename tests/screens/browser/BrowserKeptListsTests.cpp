@@ -25,6 +25,7 @@
 #include "Source/screens/browser/FileCell.h"
 #include "Source/screens/browser/HistoryViewController.h"
 #include "Source/screens/browser/LibraryFileRemoval.h"
+#include "Source/screens/browser/ListCell.h"
 #include "Source/screens/browser/LoadTrackRequest.h"
 #include "Source/screens/browser/PlaylistViewController.h"
 #include "Source/screens/browser/QamoPlaylistCell.h"
@@ -587,7 +588,9 @@ TEST_F (BrowserKeptLists, AMusicFolderPlaylistIsListedWithItsTracksInFileOrder)
     auto& view = shown.page->playlistView();
     view.onSectionButtonPressed (1);
     ASSERT_EQ (view.rowsShown (1), 1);
-    EXPECT_EQ (shown.cell (*view.tableView, { 1, 0 })->textLabel->getText(), "Night");
+    auto* night = dynamic_cast<browser::ListCell*> (shown.cell (*view.tableView, { 1, 0 }));
+    ASSERT_NE (night, nullptr);
+    EXPECT_EQ (night->listName->getText(), "Night");
     view.selectRowAtIndexPath ({ 1, 0 });
     ASSERT_EQ (shown.navigation->viewControllers().size(), 2u);
     auto* tracks = dynamic_cast<browser::TrackViewController*> (shown.navigation->topViewController());
