@@ -138,8 +138,8 @@ struct HeadlessDeckScreen
     juce::Point<int> record;
     // The header's automix button (window pixels).
     juce::Point<int> automix;
-    // Deck 1's cover (its tap-to-load button, window pixels).
-    juce::Point<int> coverLeft;
+    // Each deck's cover (its tap-to-load button, window pixels).
+    juce::Point<int> coverLeft, coverRight;
     // Deck 1's play button, the horizontal layout's wave-edit toggles and
     // the information bar's headphone-cue buttons (window pixels).
     juce::Rectangle<int> playLeftArea, waveEditToggles[2], headphoneCues[2];
@@ -219,6 +219,7 @@ HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, i
     if (screen->JogHeaderView_->AutoMixBtn_ != nullptr)
         shot.automix = centre (*screen->JogHeaderView_->AutoMixBtn_);
     shot.coverLeft = centre (*screen->JogaView_->CoverArtBtn_[0]);
+    shot.coverRight = centre (*screen->JogaView_->CoverArtBtn_[1]);
     screen->JogHeaderView_->btnDisplaySelectDidPush();
     shot.horizontalMode = centre (*screen->JogHeaderView_->PopupDisplaySelectBtn_->HorizontalWaveBtn_);
     shot.verticalMode = centre (*screen->JogHeaderView_->PopupDisplaySelectBtn_->VerticalWaveBtn_);
@@ -2824,4 +2825,132 @@ TEST (AppWindow, TheAutomixSourceChooserPicksAnAlbumThroughTheBrowsersPicker)
     EXPECT_TRUE (firstLoad (2).contains (idOf ("two-2.wav"))) << out;
     for (const char* other : { "one-1.wav", "one-2.wav", "one-3.wav" })
         EXPECT_FALSE (out.contains (idOf (other))) << other << out;
+}
+
+// The recordings list in the window: a recording made from the command
+// screen is listed under REC LIST (the tab the browser last showed); a click
+// on its row loads it on deck 2, whose cover opened the browser; a leftward
+// swipe across the row deletes its file and its cue sheet.
+TEST (AppWindow, TheRecordingsListLoadsARecordingAndASwipeDeletesItWithItsCueSheet)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    const auto layout = headlessDeckScreen (folder, 667, 375, 1.0, 0);
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    // The first row under the 44-point bar, the page's 1-point top and the
+    // 36-point search bar; rows are 52.5 points high.
+    const juce::Point<int> row (300, 44 + 1 + 36 + 26);
+    const auto config = folder.get().getChildFile (".config/BrenmarDJ");
+    ASSERT_TRUE (config.createDirectory());
+    ASSERT_TRUE (config.getChildFile ("UserDefaults.json").replaceWithText ("{ \"BrowseCurrentTabIndex\": 9, \"BrowseCurrentTabModeIndex\": 0 }"));
+    const juce::String openBrowser = "n=$(grep -c 'the browser is open' out.txt)\n"
+                                     "xdotool mousemove --sync " + at (layout.coverRight) + " click 1\n"
+                                     "for i in $(seq 1 1800); do [ \"$(grep -c 'the browser is open' out.txt)\" -gt \"$n\" ] && break; sleep 0.1; done\n"
+                                     "drawn=$(frames)\nwaitForFrames $((drawn + 3))\nsleep 1\n";
+    const auto run = underXvfb (
+        folder, juce::String (kFrameFunctions) + kStatusFunctions + kTapFunction
+                    + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nrm -f out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --screen 667x375 --scale 1.00 --stdin --verbose < in > out.txt 2>&1 &\n"
+                      "pid=$!\nexec 3> in\necho 'events on' >&3\n"
+                    + kWaitForDecks
+                    + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                      "echo 'record start' >&3\npoll 60 'recordedFor 1500' || echo 'no recording' >> out.txt\necho 'record stop' >&3\n"
+                      "for i in $(seq 1 600); do grep -q 'ok recording result' out.txt && break; sleep 0.1; done\n"
+                      // The sheet beside the recording (this test's own).
+                      "for f in .local/share/BrenmarDJ/Documents/Recording/Rec-*; do echo 'TITLE \"mix\"' > \"${f%.*}.cue\"; done\n"
+                      "ls .local/share/BrenmarDJ/Documents/Recording > before.txt\n"
+                    + openBrowser
+                    + "xwd -root -silent -out reclist.xwd\n"
+                      "tap " + at (row) + "\n"
+                      "for i in $(seq 1 600); do echo 'events on' >&3; sleep 0.05; grep -q 'event loadedTrackChanged 2 type 5' out.txt && break; done\n"
+                      "sleep 1\n"
+                    + openBrowser
+                    + "xdotool mousemove --sync " + at (row + juce::Point<int> (150, 0)) + " mousedown 1\n"
+                      "for s in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove --sync $((" + juce::String (row.x + 150) + " - s * 30)) " + juce::String (row.y) + "; sleep 0.02; done\n"
+                      "xdotool mouseup 1\n"
+                      "for i in $(seq 1 100); do ls .local/share/BrenmarDJ/Documents/Recording/Rec-* > /dev/null 2>&1 || break; sleep 0.1; done\n"
+                      "ls .local/share/BrenmarDJ/Documents/Recording > after.txt\n"
+                      "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    // The recording and its sheet, one name apart.
+    auto before = juce::StringArray::fromLines (folder.file ("before.txt").loadFileAsString().trim());
+    before.sort (true);
+    ASSERT_EQ (before.size(), 2) << before.joinIntoString (",");
+    EXPECT_TRUE (before[0].startsWith ("Rec-") && before[0].endsWith (".cue")) << before[0];
+    EXPECT_EQ (before[1], before[0].upToLastOccurrenceOf (".", false, false) + ".WAV");
+    const auto loaded = out.fromLastOccurrenceOf ("event loadedTrackChanged 2 ", true, false).upToFirstOccurrenceOf ("\n", false, false);
+    EXPECT_TRUE (loaded.contains ("type 5")) << out;
+    EXPECT_EQ (folder.file ("after.txt").loadFileAsString().trim(), "") << "both gone";
+    const auto shot = testkit::readXwd (folder.file ("reclist.xwd"));
+    ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
+    testkit::writePng (shot.image.getClippedImage ({ 0, 0, 667, 375 }),
+                       juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-reclist.png"));
+}
+
+// A playlist made and filled in the window: the create row of PLAYLISTS
+// asks for the name ("Set", typed), then each of the music folder's three
+// tracks goes into it through its row's menu ("add to playlist", the
+// playlist, then the add-to-this-list row); the library file written by the
+// application holds the three tracks in that order.
+TEST (AppWindow, APlaylistIsCreatedAndFilledThroughTheRowMenus)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    const auto music = folder.get().getChildFile ("Music");
+    ASSERT_TRUE (music.createDirectory());
+    for (int t = 1; t <= 3; ++t)
+        ASSERT_TRUE (writeTone (music.getChildFile ("Track " + juce::String (t).paddedLeft ('0', 3) + ".wav"), 1));
+    const auto config = folder.get().getChildFile (".config/BrenmarDJ");
+    ASSERT_TRUE (config.createDirectory());
+    ASSERT_TRUE (config.getChildFile ("UserDefaults.json").replaceWithText ("{ \"BrowseCurrentTabIndex\": 6, \"BrowseCurrentTabModeIndex\": 0 }"));
+    const auto layout = headlessDeckScreen (folder, 667, 375, 1.0, 0);
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    const auto click = [&] (juce::Point<int> p) { return "tap " + at (p) + "\n"; };
+    // Pages start under the 44-point bar and a 1-point top; rows are 52.5
+    // points high. The playlists page: the library's section header (38),
+    // the create row, then the playlists. The track list: the 36-point
+    // search bar and a 20-point section header. The alert (270 points wide,
+    // two buttons) is centred; its name field is at the top of its box.
+    const juce::Point<int> createRow (300, 45 + 38 + 26), nameField (334, 101 + 8 + 13), okButton (334, 101 + 84 + 44 + 22);
+    const juce::Point<int> setRow (300, 45 + 38 + 52 + 26), addToThisList (300, 45 + 36 + 26), tracksTab (120, 355);
+    juce::String fill;
+    for (int row = 0; row < 3; ++row)
+    {
+        const int rowTop = 44 + 1 + 36 + 20 + (int) (52.5 * row);
+        // The menu button at the row's right end; the menu opens 8 points
+        // below the row, its first entry 44 points high.
+        fill << click ({ 625, rowTop + 26 }) << click ({ 517, rowTop + 52 + 8 + 22 }) << click (setRow) << click (addToThisList);
+    }
+    const auto run = underXvfb (
+        folder, juce::String (kFrameFunctions) + kTapFunction
+                    + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nrm -f out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --screen 667x375 --scale 1.00 --stdin --verbose --music Music < in > out.txt 2>&1 &\n"
+                      "pid=$!\nexec 3> in\n"
+                    + kWaitForDecks
+                    + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                      "xdotool mousemove --sync " + at (layout.coverLeft) + " click 1\n"
+                      "for i in $(seq 1 1800); do grep -q 'the browser is open' out.txt && break; sleep 0.1; done\n"
+                      "drawn=$(frames)\nwaitForFrames $((drawn + 3))\nsleep 1\n"
+                    + click (createRow) + click (nameField) + "xdotool type --delay 50 Set\nsleep 0.5\nxwd -root -silent -out prompt.xwd\n"
+                    + click (okButton) + "xwd -root -silent -out created.xwd\n" + click (tracksTab) + fill
+                    + "xwd -root -silent -out filled.xwd\n"
+                      "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n"
+                      "sqlite3 .local/share/BrenmarDJ/Documents/.BrenmarDJ/DB/tag.db "
+                      "\"SELECT tag.uniqueID FROM tag JOIN taglist ON tag.nameID = taglist.nameID WHERE taglist.name = 'Set' ORDER BY tag.itemOrder\" > set.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    juce::StringArray expected;
+    for (int t = 1; t <= 3; ++t)
+        expected.add (juce::String ((juce::int64) platform::MediaLibrary::persistentIdFor ("Track " + juce::String (t).paddedLeft ('0', 3) + ".wav")));
+    EXPECT_EQ (folder.file ("set.txt").loadFileAsString().trim(), expected.joinIntoString ("\n"));
+    for (const char* name : { "prompt", "created", "filled" })
+    {
+        const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
+        ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
+        testkit::writePng (shot.image.getClippedImage ({ 0, 0, 667, 375 }),
+                           juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-playlist-" + juce::String (name) + ".png"));
+    }
 }

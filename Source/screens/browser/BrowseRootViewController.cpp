@@ -2,11 +2,15 @@
 
 #include "BrowseParams.h"
 #include "BrowserImages.h"
+#include "CellPopup.h"
 #include "EditStateManager.h"
 #include "AlbumViewController.h"
 #include "AutomixPicker.h"
 #include "ChartViewController.h"
+#include "HistoryViewController.h"
 #include "LoadTrackRequest.h"
+#include "PlaylistViewController.h"
+#include "RecordingViewController.h"
 #include "SuggestionViewController.h"
 #include "TrackViewController.h"
 
@@ -83,11 +87,14 @@ BrowseRootViewController::BrowseRootViewController (deck::JogMainViewController&
     tracks->contentsView()->tableType = 1;
     navigations[kTracksTab] = wrapNavigationController (tracks);
     // The music folder's artists and albums, the streaming genres and
-    // charts, and the suggestions for the deck served.
+    // charts, the suggestions for the deck served, the playlists, the
+    // history and the recordings.
     const std::pair<int, std::shared_ptr<PageBaseViewController>> lists[] = {
         { 1, std::make_shared<ArtistViewController>() }, { 2, std::make_shared<AlbumViewController>() },
         { 3, std::make_shared<GenreViewController>() },  { 4, std::make_shared<ChartViewController>() },
         { kSuggestionTab, std::make_shared<SuggestionViewController>() },
+        { 6, std::make_shared<PlaylistViewController>() }, { 7, std::make_shared<HistoryViewController>() },
+        { 9, std::make_shared<RecordingViewController>() },
     };
     for (const auto& [tab, page] : lists)
     {
@@ -127,6 +134,9 @@ void BrowseRootViewController::installOn (deck::JogMainViewController& screen)
         auto root = std::make_shared<BrowseRootViewController> (screen);
         root->isOnDeckLoadLock = [] { return PreferenceManager::sharedManager().isOnDeckLoadLock(); };
         return root;
+    };
+    TrackCell::menuPresenter() = [] (TrackCell& cell, const AudioID& track, const juce::String& path, ui::TableView::IndexPath row) {
+        CellPopup::presentTrackMenu (cell, *cell.menu, cell.tableType, track, path, row);
     };
     hooks.prepare = [] (ui::ViewController& root, int deck, bool fromDevice) {
         if (auto* browser = dynamic_cast<BrowseRootViewController*> (&root))

@@ -2,10 +2,10 @@
 
 #include "ListCell.h"
 #include "PageBaseViewController.h"
+#include "PageNavigation.h"
 #include "TrackView.h"
 
 #include "Source/Platform/Foundation/MainQueue.h"
-#include "Source/Platform/UI/NavigationController.h"
 #include "Source/streaming/Facade/YvqStreamingManager.h"
 
 namespace browser
@@ -76,16 +76,7 @@ void ListPageView::layoutSubviews()
                                ActivityIndicator::kSide });
 }
 
-bool ListPageView::pushPage (const std::shared_ptr<PageBaseViewController>& page)
-{
-    auto* owner = dynamic_cast<PageBaseViewController*> (parentViewController());
-    if (page == nullptr || owner == nullptr || owner->navigation == nullptr)
-        return false;
-    page->navigation = owner->navigation;
-    owner->navigation->pushViewController (page, true);
-    page->createAndAddRightButtonItems();
-    return true;
-}
+bool ListPageView::pushPage (const std::shared_ptr<PageBaseViewController>& page) { return pushPageFromView (*this, page); }
 
 bool ListPageView::openTracks (const std::shared_ptr<PageBaseViewController>& page, TrackView& tracks, const ListCell& row, int pageTabType,
                                int pageTabMode, int pageTableType)
@@ -103,6 +94,18 @@ bool ListPageView::openTracks (const std::shared_ptr<PageBaseViewController>& pa
 std::vector<db::BrowserItem> ListPageView::getListItem()
 {
     return tableView != nullptr ? tableView->getEnumerator().getAllItems() : std::vector<db::BrowserItem>();
+}
+
+void ListPageView::reloadVisibleRows()
+{
+    if (tableView != nullptr)
+        tableView->reloadVisibleRowsAtIndexPaths();
+}
+
+void ListPageView::onShowPopHint()
+{
+    if (tableView != nullptr)
+        tableView->setContentOffset (std::max (0.0, tableView->contentOffset()));
 }
 
 void ListPageView::markSelection (ui::TableViewCell& cell, ui::TableView::IndexPath path) const

@@ -59,6 +59,10 @@ public:
                      int pageTabMode, int pageTableType = 1);
 
     std::vector<db::BrowserItem> getListItem() override;
+    void reloadVisibleRows() override;
+    // Stops the list where it is (pulled past its top: at its top) before
+    // the help overlay shows.
+    void onShowPopHint() override;
     // A failed streaming request stops the indicator too (heard on the
     // facade's thread; the indicator stops on the main queue).
     void streamingError (const platform::Notification& n) override;
