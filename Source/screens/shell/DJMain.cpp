@@ -22,10 +22,13 @@
 #include "Source/analysis/Pipeline/CAnalyzerIF.h"
 #include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/browser/BrowseRootViewController.h"
+#include "Source/screens/browser/RecordingView.h"
 #include "Source/screens/deck/DeckButton_Various.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/settings/InformationView.h"
 #include "Source/screens/settings/PreferenceMenuViewController.h"
+#include "Source/screens/share/ShareMainViewController.h"
+#include "Source/screens/share/SoundCloudLoginViewController.h"
 #include "Source/screens/tutorial/TutorialView.h"
 #include "Source/settings/QuestionnaireGuidance.h"
 #include "Texts.h"
@@ -55,6 +58,16 @@ void log (const std::string& line)
 void setIdleTimerDisabled (bool disabled)
 {
     log (disabled ? "idle timer: off while the application is in front" : "idle timer: on");
+}
+
+// The controller shown on top: the deck screen, or the last of the stack it
+// presents (the browser, a page over it, ...).
+ui::ViewController& topmostController()
+{
+    ui::ViewController* top = deck::JogMainViewController::sharedInstance().get();
+    while (top->presentedViewController() != nullptr)
+        top = top->presentedViewController();
+    return *top;
 }
 } // namespace
 
@@ -147,6 +160,20 @@ DJMain::DJMain (djengine::DjEngineIF& engine, Services servicesIn) : services (s
     if (screen->DeckBtnVarious != nullptr)
         screen->DeckBtnVarious->makeSettingsMenu = [] { return settings::PreferenceMenuViewController::makeSettingsMenu(); };
     browser::BrowseRootViewController::installOn (*screen);
+    // Sharing: the recordings list's share button opens a recording's share
+    // menu over the screen on top; the controller's knob stays off that
+    // menu; a signed-out SoundCloud tab invites the user to sign in.
+    browser::RecordingView::shareMenu() = [] (const AudioID& recording, const juce::String&) {
+        share::ShareMainViewController::openShareMenu (topmostController(), recording);
+    };
+    screen->browserMidiHooks.isShareScreen = [] (const ui::ViewController& presented) {
+        return share::ShareMainViewController::isShareScreen (presented);
+    };
+    platform::NotificationCenter::defaultCenter().addObserver (this, "BrowseNotificationShowSoundCloudLogin", nullptr,
+                                                               [] (const platform::Notification&) {
+                                                                   topmostController().present (
+                                                                       std::make_shared<share::SoundCloudLoginViewController>(), true);
+                                                               });
     // The output layout for the device at hand, whatever was chosen before.
     facade->getUiManager().selectAudioDevice (true);
 
@@ -183,6 +210,7 @@ DJMain::~DJMain()
     if (screen->DeckBtnVarious != nullptr)
         screen->DeckBtnVarious->makeSettingsMenu = nullptr;
     screen->browserMidiHooks = {};
+    browser::RecordingView::shareMenu() = nullptr;
     screen->browserHooks = {};
     screen->loadHooks.browserTrackChanged = nullptr;
     settings::QuestionnaireGuidance::setPresenter (nullptr);
