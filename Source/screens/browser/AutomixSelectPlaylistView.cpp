@@ -15,7 +15,7 @@ namespace browser
 namespace
 {
 using Facade = streaming::YvqStreamingManager;
-const juce::String kCellIdentifier ("ListCell");
+const juce::String kListCellIdentifier ("ListCell");
 constexpr int kPlaylistsTab = 6;
 } // namespace
 
@@ -52,9 +52,9 @@ void AutomixSelectPlaylistView::load()
 
 std::shared_ptr<ui::TableViewCell> AutomixSelectPlaylistView::cellForRow (ui::TableView& table, ui::TableView::IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<ListCell> (table.dequeueReusableCell (kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<ListCell> (table.dequeueReusableCell (kListCellIdentifier));
     if (cell == nullptr)
-        cell = std::make_shared<ListCell> (kCellIdentifier);
+        cell = std::make_shared<ListCell> (kListCellIdentifier);
     cell->clear();
     if (const auto* item = tableView->getEnumerator().findObject (path.section, path.row))
     {

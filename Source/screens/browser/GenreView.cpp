@@ -11,7 +11,7 @@ namespace browser
 
 namespace
 {
-const juce::String kCellIdentifier ("GenreListCell");
+const juce::String kGenreCellIdentifier ("GenreListCell");
 } // namespace
 
 void GenreView::createSubViews()
@@ -68,9 +68,9 @@ std::shared_ptr<ui::View> GenreView::viewForHeader (ui::TableView& table, int se
 
 std::shared_ptr<ui::TableViewCell> GenreView::cellForRow (ui::TableView& table, ui::TableView::IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<GenreListCell> (table.dequeueReusableCell (kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<GenreListCell> (table.dequeueReusableCell (kGenreCellIdentifier));
     if (cell == nullptr)
-        cell = std::make_shared<GenreListCell> (kCellIdentifier);
+        cell = std::make_shared<GenreListCell> (kGenreCellIdentifier);
     cell->clear();
     if (const auto* item = tableView->getEnumerator().findObject (path.section, path.row))
         if (const auto* genre = db::browserRecord<db::StreamGenre> (*item))

@@ -55,7 +55,7 @@ void ListPageView::addIndicator()
 {
     if (indicator != nullptr)
         return;
-    indicator = std::make_shared<ActivityIndicator>();
+    indicator = std::make_shared<ui::ActivityIndicator>();
     addSubview (indicator);
 }
 
@@ -72,8 +72,8 @@ void ListPageView::layoutSubviews()
     if (tableView != nullptr)
         tableView->setFrame (getBounds());
     if (indicator != nullptr)
-        indicator->setFrame ({ (width() - ActivityIndicator::kSide) / 2.0, (height() - ActivityIndicator::kSide) / 2.0, ActivityIndicator::kSide,
-                               ActivityIndicator::kSide });
+        indicator->setFrame ({ (width() - ui::ActivityIndicator::kSide) / 2.0, (height() - ui::ActivityIndicator::kSide) / 2.0, ui::ActivityIndicator::kSide,
+                               ui::ActivityIndicator::kSide });
 }
 
 bool ListPageView::pushPage (const std::shared_ptr<PageBaseViewController>& page) { return pushPageFromView (*this, page); }

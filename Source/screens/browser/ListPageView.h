@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ActivityIndicator.h"
 #include "DeviceTableView.h"
 #include "PageBaseView.h"
 
+#include "Source/Platform/UI/ActivityIndicator.h"
 #include "Source/Platform/UI/TableView.h"
 
 #include <memory>
@@ -35,7 +35,7 @@ public:
 
     std::shared_ptr<DeviceTableView> tableView;
     // Turns while the list is fetched or built (pages that have one).
-    std::shared_ptr<ActivityIndicator> indicator;
+    std::shared_ptr<ui::ActivityIndicator> indicator;
 
     // The streaming facade the pages ask: the one set here, else the
     // process's shared facade.

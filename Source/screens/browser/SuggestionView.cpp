@@ -19,7 +19,7 @@ namespace browser
 namespace
 {
 using Facade = streaming::YvqStreamingManager;
-const juce::String kCellIdentifier ("SuggestionTrackCell");
+const juce::String kSuggestionCellIdentifier ("SuggestionTrackCell");
 const juce::Colour kNoticeColour (230, 230, 230), kStripColour (18, 18, 22);
 constexpr double kStripHeight = 53.0;
 constexpr int kAudioTypeSoundCloud = 6;
@@ -282,9 +282,9 @@ void SuggestionView::reloadAudioID (const AudioID& track)
 
 std::shared_ptr<ui::TableViewCell> SuggestionView::cellForRow (ui::TableView& table, ui::TableView::IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<SuggestionTrackCell> (table.dequeueReusableCell (kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<SuggestionTrackCell> (table.dequeueReusableCell (kSuggestionCellIdentifier));
     if (cell == nullptr)
-        cell = std::make_shared<SuggestionTrackCell> (kCellIdentifier);
+        cell = std::make_shared<SuggestionTrackCell> (kSuggestionCellIdentifier);
     cell->clear();
     cell->setProperty (path.section, path.row, false);
     if (const auto* item = tableView->getEnumerator().findObject (path.section, path.row))

@@ -21,7 +21,7 @@ namespace
 {
 constexpr int kMusicLibraryMode = 0, kFilesMode = 3;
 constexpr int kTrackEditTracksTab = 0, kTrackEditPlaylistsTab = 6, kTrackEditDemoAudioType = 8;
-const juce::String kCellIdentifier ("TrackCell");
+const juce::String kTrackCellIdentifier ("TrackCell");
 
 } // namespace
 
@@ -167,10 +167,10 @@ std::shared_ptr<ui::View> TrackView::viewForHeader (ui::TableView&, int section)
 
 std::shared_ptr<ui::TableViewCell> TrackView::cellForRow (ui::TableView& table, ui::TableView::IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<TrackCell> (table.dequeueReusableCell (kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<TrackCell> (table.dequeueReusableCell (kTrackCellIdentifier));
     if (cell == nullptr)
     {
-        cell = std::make_shared<TrackCell> (kCellIdentifier);
+        cell = std::make_shared<TrackCell> (kTrackCellIdentifier);
         // The table's cells live no longer than the table this view owns.
         addSwipeToDelete (*cell, [this] (ui::TableView::IndexPath row) { commitDeleteRow (row); });
         RowButtonTap::attach (*cell->menu, *cell, [row = cell.get()] { row->onMenu(); });

@@ -35,42 +35,12 @@ public:
 bool BLEViewController::isDisconnectOperation_ = false;
 
 //==============================================================================
-ActivityIndicator::ActivityIndicator()
-{
-    setHidden (true);
-    userInteractionEnabled = false;
-}
-
-void ActivityIndicator::startAnimating()
-{
-    animating = true;
-    setHidden (false);
-}
-
-void ActivityIndicator::stopAnimating()
-{
-    animating = false;
-    setHidden (true);
-}
-
-void ActivityIndicator::draw (juce::Graphics& g)
-{
-    const auto area = getBounds().toFloat();
-    const auto centre = area.getCentre();
-    const float outer = (float) std::min (area.getWidth(), area.getHeight()) * 0.3f, inner = outer * 0.45f;
-    for (int spoke = 0; spoke < 12; ++spoke)
-    {
-        const float angle = juce::MathConstants<float>::twoPi * (float) spoke / 12.0f;
-        const juce::Point<float> direction (std::sin (angle), -std::cos (angle));
-        g.setColour (juce::Colours::white.withAlpha (0.25f + 0.75f * (float) spoke / 11.0f));
-        g.drawLine ({ centre + direction * inner, centre + direction * outer }, 4.0f);
-    }
-}
-
-IndicatorView::IndicatorView (ui::Rect frame) : ui::View (frame), indicator (std::make_shared<ActivityIndicator>())
+IndicatorView::IndicatorView (ui::Rect frame) : ui::View (frame), indicator (std::make_shared<ui::ActivityIndicator>())
 {
     setBackgroundColour (juce::Colours::black.withAlpha (0.5f));
     indicator->identifier = "BLEIndicator";
+    indicator->lineWidth = 4.0f;
+    indicator->reach = 0.6f;
     addSubview (indicator);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/Platform/BleMidi/BleMidiCentral.h"
+#include "Source/Platform/UI/ActivityIndicator.h"
 #include "Source/Platform/UI/Label.h"
 #include "Source/Platform/UI/ShapeViews.h"
 #include "Source/Platform/UI/TableView.h"
@@ -17,21 +18,6 @@ class NavigationController;
 namespace settings
 {
 
-// A large white spinner, hidden while stopped.
-class ActivityIndicator : public ui::View
-{
-public:
-    ActivityIndicator();
-    void startAnimating();
-    void stopAnimating();
-    bool isAnimating() const { return animating; }
-    void draw (juce::Graphics& g) override;
-    juce::String typeName() const override { return "ActivityIndicator"; }
-
-private:
-    bool animating = false;
-};
-
 // The busy cover of the pairing screen: black at 50 %, the spinner of
 // 80 × 80 points in its centre.
 class IndicatorView : public ui::View
@@ -39,7 +25,7 @@ class IndicatorView : public ui::View
 public:
     explicit IndicatorView (ui::Rect frame = {});
     void layoutSubviews() override;
-    std::shared_ptr<ActivityIndicator> indicator;
+    std::shared_ptr<ui::ActivityIndicator> indicator;
 };
 
 // The guide under the device list: the controller's picture and how to

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "View.h"
+
+namespace ui
+{
+
+// A large white activity indicator: twelve spokes fading round its centre;
+// shown while it turns, hidden when stopped. It is made 37 points square.
+//
+// Threads: the main thread.
+class ActivityIndicator : public View
+{
+public:
+    static constexpr double kSide = 37.0;
+
+    ActivityIndicator();
+
+    void startAnimating();
+    void stopAnimating();
+    bool isAnimating() const { return animating; }
+
+    // The spokes' stroke (points), and how far they reach out, as a share of
+    // half the bounds' shorter side.
+    float lineWidth = 3.0f, reach = 1.0f;
+
+    void draw (juce::Graphics& g) override;
+    juce::String typeName() const override { return "ActivityIndicator"; }
+
+private:
+    bool animating = false;
+};
+
+} // namespace ui
