@@ -230,4 +230,15 @@ void PerformanceTikoView::sliderColorMeter (ui::Slider*, const ui::View& base, u
     PerformanceLevelBar::sliderColorMeter (base, fill, value);
 }
 
+void PerformanceTikoView::btnEditDownDidPush()
+{
+    Edit_ = ! Edit_;
+}
+
+void PerformanceTikoView::endTouch()
+{
+    isTouchCancel_ = true;
+    isTouch_ = false;
+}
+
 } // namespace deck

@@ -54,6 +54,16 @@ public:
     void gestureDidTrimSliderDoubleTap();
     void updateSlider (const platform::Notification& notification);
     void sliderColorMeter (ui::Slider* slider, const ui::View& base, ui::View& fill, float value);
+    // Edit mode on or off.
+    void btnEditDownDidPush();
+    // Ends a touch in progress on the pad as a cancel (the panel closes or
+    // the layout changes).
+    void endTouch();
+
+    // Laid out for the horizontal-waveform layout (set by the performance
+    // button; the panel does not depend on it), edit mode, a pad touch in
+    // progress, the current touch to be handled as a cancel.
+    bool HorizontalView_ = false, Edit_ = false, isTouch_ = false, isTouchCancel_ = false;
 
     int Deck_ = 1;
     std::shared_ptr<ui::View> BorderView_;

@@ -1,0 +1,513 @@
+// A controller connected to or lost from the deck screen over the real
+// bridge and engine (the offline output device): the connected-device type,
+// the splash of the larger models and the layout switch that follows the
+// last event, the usage counters and cautions; the compact centre strip;
+// the panel buttons with a controller. Connection reports come through the
+// bridge's callback from a thread of their own. Settings in a folder of the
+// test's own, the clock manual; the screen is one per process, so every
+// case has a process of its own.
+
+#include "Source/engine/DjEngineIF.h"
+#include "app/EngineTestRig.h"
+
+#include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/DJSystemFunctionCallBack.h"
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/Platform/UI/AlertController.h"
+#include "Source/Platform/UI/Clock.h"
+#include "Source/Platform/UI/Window.h"
+#include "Source/screens/deck/CautionAlert.h"
+#include "Source/screens/deck/DeckButton_PerfAndCtrl.h"
+#include "Source/screens/deck/DeckDJSystemNotifyChangeConnectedDevice.h"
+#include "Source/screens/deck/JogHeaderView.h"
+#include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/deck/JogbCommonView.h"
+#include "Source/screens/deck/PerformanceHeaderView.h"
+#include "Source/screens/deck/PerformanceTikoView.h"
+#include "Source/screens/deck/TransitionFxViewController.h"
+#include "Source/screens/deck/layouts/JogTikocView.h"
+#include "Source/screens/deck/layouts/JogcView.h"
+#include "Source/screens/shell/SizeCompatibility.h"
+#include "Source/settings/PreferenceManager.h"
+
+#include "screens/deck/DeckScreenLiveSupport.h"
+#include "support/MessageThread.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using deck::DeckDJSystemNotifyChangeConnectedDevice;
+using deck::JogMainViewController;
+
+namespace
+{
+constexpr double kSplash = 0.4 + 0.3 + 0.4 + 1.8 + 0.4;
+
+// The deck screen on the real bridge and engine hearing its events, laid
+// out, with the usage counters, the stored counters and the firmware side
+// recorded.
+struct ControllerRig
+{
+    ControllerRig() : rig (256, true, true)
+    {
+        platform::UserDefaults::setStandardFile (rig.folder.file ("defaults.json"));
+        platform::DocumentsFolder::set (rig.folder.get().getChildFile ("Documents").getFullPathName());
+        decktest::showLiveScreen (facade, screen, window);
+        facade->getCallBack().setDelegate (screen.get());
+        window->layoutIfNeeded();
+        deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+        screen->shellHooks.saveUsageEvent = [this] (const juce::String& category, const juce::String& action, const juce::String&, std::int64_t) {
+            if (category == "Controller")
+                events.add (category + "/" + action);
+            return true;
+        };
+        screen->shellHooks.usageCounters = [this] (const juce::String& category) { return category == "Controller" ? stored : juce::var(); };
+        screen->controllerHooks.firmwareUpdateRunning = [this] { return firmwareRunning; };
+        screen->controllerHooks.firmwareCheck = [this] (int launchType, const juce::String& model) {
+            firmwareChecks.add (juce::String (launchType) + " " + model);
+        };
+    }
+    ~ControllerRig()
+    {
+        deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+        facade->getCallBack().setDelegate (nullptr);
+        window->setRootViewController (nullptr);
+        screen->setDJSystemFunction_ (nullptr);
+        facade.reset();
+        PreferenceManager::sharedManager().resetToDefaults();
+        platform::DocumentsFolder::set ({});
+        platform::UserDefaults::setStandardFile ({});
+    }
+
+    // The report as the controller layer makes it, on a thread of its own;
+    // nothing changes before the main thread takes it.
+    void report (const juce::String& name, bool connected)
+    {
+        const auto typeBefore = screen->ConnectDeviceType_;
+        std::thread ([this, name, connected] { facade->getCallBack().notifyChangeConnectedDevice (name, connected); }).join();
+        EXPECT_EQ (screen->ConnectDeviceType_, typeBefore) << "changed off the main thread";
+        testkit::pumpMessages (20);
+    }
+    void settle (double seconds = 0.3)
+    {
+        testkit::pumpMessages (10);
+        ui::Clock::shared().advance (seconds);
+    }
+    void tap (ui::View& view)
+    {
+        const auto centre = view.convertPointTo (view.getBounds().getCentre(), nullptr);
+        window->touchBegan (0, centre);
+        window->touchEnded (0, centre);
+    }
+    ui::Button& performanceButton (int deckNumber) { return *(deckNumber == 1 ? screen->JogbCommonView1_ : screen->JogbCommonView2_)->PerformanceBtn_; }
+    deck::PerformanceTikoView& tiko (int deckNumber) { return *screen->tikoPanel (deckNumber); }
+    bool tikoShown (int deckNumber)
+    {
+        auto& panel = tiko (deckNumber);
+        return panel.superview() != nullptr && panel.getAlpha() > 0.0;
+    }
+    void dismissCaution()
+    {
+        if (auto shown = std::exchange (deck::CautionAlert::cautionAlertSlot().alert, nullptr))
+            shown->dismiss (false);
+    }
+    juce::String caution() const
+    {
+        const auto& alert = deck::CautionAlert::cautionAlertSlot().alert;
+        return alert != nullptr ? alert->message : juce::String ("none");
+    }
+
+    // Which of the three layouts the screen shows.
+    juce::String layout() const
+    {
+        const bool centre = ! screen->JogcView_->isHidden(), strip = ! screen->JogTikocView_->isHidden();
+        const bool entry = ! screen->JogbCommonView1_->CfxSettingBtn_->isHidden();
+        const bool controllerButton = ! screen->JogbCommonView1_->ControllerBtn_->isHidden();
+        if (centre && ! strip && ! entry && ! controllerButton)
+            return "standalone";
+        if (! centre && strip && ! entry && controllerButton)
+            return "compact";
+        if (! centre && ! strip && entry)
+            return "entry";
+        return "mixed";
+    }
+    bool deviceIcon() const { return ! screen->JogHeaderView_->deviceIcon_->isHidden(); }
+
+    enginetest::EngineRig rig;
+    std::unique_ptr<djplay::DJSystemFunction> facade;
+    std::shared_ptr<JogMainViewController> screen;
+    std::shared_ptr<ui::Window> window;
+    juce::StringArray events, firmwareChecks;
+    juce::var stored;
+    bool firmwareRunning = false;
+};
+
+juce::var counters (std::initializer_list<std::pair<const char*, int>> values)
+{
+    auto object = juce::DynamicObject::Ptr (new juce::DynamicObject());
+    for (const auto& [key, value] : values)
+        object->setProperty (key, value);
+    return juce::var (object.get());
+}
+} // namespace
+
+// Each model connects and is lost again, in the table's order, over one
+// screen: the type, the splash, the layout, the device icon, the counters,
+// the caution and the firmware check.
+TEST (DeckScreenControllerLayout, EachModelConnectsAndIsLost)
+{
+    ControllerRig r;
+    auto& screen = *r.screen;
+    const double H = screen.geometry().screenSize.height;
+    EXPECT_EQ (r.layout(), "standalone");
+    const double standaloneHeight = screen.JogbView_->height();
+    EXPECT_DOUBLE_EQ (standaloneHeight, H * 218.0 / 375.0);
+
+    struct Row
+    {
+        const char* name;
+        int type;
+        bool splash;
+        const char* layout;
+        const char* counter;
+        const char* firmware;
+        const char* cautionKey;
+    };
+    const Row rows[] = {
+        { "BRENMAR KZT-Tiko3", 2, false, "compact", "KZT_Tiko3", "", "Caution_DisconnectKZTTiko" },
+        { "KZT-Tiko4", 1, true, "compact", "KZT_Tiko4", "1 KZT-Tiko4", "Caution_DisconnectKZTTiko" },
+        { "KZT-410", 3, true, "entry", "KZT_410", "1 KZT-410", "Caution_DisconnectKZT410" },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        r.events.clear();
+        r.firmwareChecks.clear();
+        r.dismissCaution();
+        r.report (row.name, true);
+        EXPECT_EQ (screen.ConnectDeviceType_, row.type);
+        EXPECT_TRUE (screen.TikoConnect_);
+        EXPECT_EQ (screen.window != nullptr, row.splash);
+        if (row.splash)
+        {
+            // The layout waits for the splash's end.
+            EXPECT_EQ (r.layout(), "standalone");
+            EXPECT_FALSE (r.deviceIcon());
+            EXPECT_EQ (screen.window->superview(), r.window.get());
+            ui::Clock::shared().advance (kSplash - 0.1);
+            EXPECT_NE (screen.window, nullptr);
+            EXPECT_EQ (r.layout(), "standalone");
+            ui::Clock::shared().advance (0.2);
+            EXPECT_EQ (screen.window, nullptr);
+        }
+        EXPECT_EQ (r.layout(), row.layout);
+        EXPECT_TRUE (r.deviceIcon());
+        EXPECT_EQ (r.firmwareChecks.joinIntoString (","), row.firmware);
+        EXPECT_EQ (r.events.joinIntoString (","), juce::String ("Controller/") + row.counter + " Frequency");
+        if (juce::String (row.layout) == "compact")
+        {
+            EXPECT_DOUBLE_EQ (screen.JogbView_->height(), H * 251.0 / 375.0);
+        }
+        EXPECT_EQ (r.caution(), "none");
+
+        r.events.clear();
+        r.report (row.name, false);
+        EXPECT_EQ (screen.ConnectDeviceType_, 0);
+        EXPECT_FALSE (screen.TikoConnect_);
+        EXPECT_EQ (screen.window, nullptr);
+        EXPECT_EQ (r.layout(), "standalone");
+        EXPECT_FALSE (r.deviceIcon());
+        EXPECT_DOUBLE_EQ (screen.JogbView_->height(), standaloneHeight);
+        EXPECT_EQ (r.events.joinIntoString (","), "Controller/No Controller Frequency");
+        EXPECT_EQ (r.caution(), deck::CautionAlert::textOf (row.type == 3 ? 1028 : 1027).message);
+        EXPECT_NE (r.caution(), "");
+        r.settle();
+    }
+}
+
+// Another name: type 4 while connected, 0 after, counted as unknown,
+// nothing on screen changes and no caution follows.
+TEST (DeckScreenControllerLayout, AnotherNameSetsTypeFourAndChangesNothingOnScreen)
+{
+    ControllerRig r;
+    auto& screen = *r.screen;
+    r.stored = counters ({ { "Unknown User", 0 } });
+    r.report ("kzt-tiko4", true); // the case counts: another name
+    EXPECT_EQ (screen.ConnectDeviceType_, 4);
+    EXPECT_FALSE (screen.TikoConnect_);
+    EXPECT_EQ (screen.window, nullptr);
+    EXPECT_EQ (r.layout(), "standalone");
+    EXPECT_FALSE (r.deviceIcon());
+    EXPECT_EQ (r.events.joinIntoString (","), "Controller/Unknown User,Controller/Unknown Frequency");
+    ui::Clock::shared().advance (kSplash + 0.5);
+    EXPECT_EQ (r.layout(), "standalone");
+    EXPECT_TRUE (r.firmwareChecks.isEmpty());
+
+    r.events.clear();
+    r.report ("kzt-tiko4", false);
+    EXPECT_EQ (screen.ConnectDeviceType_, 0);
+    EXPECT_EQ (r.layout(), "standalone");
+    EXPECT_EQ (r.events.joinIntoString (","), "Controller/No Controller Frequency");
+    EXPECT_EQ (r.caution(), "none");
+}
+
+// A model's "User" counter is counted first only when it is stored and
+// reads 0.
+TEST (DeckScreenControllerLayout, TheUserCounterIsCountedOnlyAtZero)
+{
+    ControllerRig r;
+    struct Row
+    {
+        juce::var stored;
+        const char* events;
+    };
+    const Row rows[] = {
+        { counters ({ { "KZT_Tiko3 User", 0 } }), "Controller/KZT_Tiko3 User,Controller/KZT_Tiko3 Frequency" },
+        { counters ({ { "KZT_Tiko3 User", 2 } }), "Controller/KZT_Tiko3 Frequency" },
+        { counters ({ { "KZT_Tiko4 User", 0 } }), "Controller/KZT_Tiko3 Frequency" },
+        { juce::var(), "Controller/KZT_Tiko3 Frequency" },
+    };
+    for (const auto& row : rows)
+    {
+        r.stored = row.stored;
+        r.events.clear();
+        r.report ("BRENMAR KZT-Tiko3", true);
+        EXPECT_EQ (r.events.joinIntoString (","), row.events);
+        r.report ("BRENMAR KZT-Tiko3", false);
+    }
+}
+
+// The entry controller lost during a firmware update: no caution, the
+// standalone layout all the same; lost while the screen handles the
+// disconnect itself: no caution either.
+TEST (DeckScreenControllerLayout, NoCautionDuringAFirmwareUpdate)
+{
+    ControllerRig r;
+    for (int round = 0; round < 2; ++round)
+    {
+        r.report ("KZT-410", true);
+        ui::Clock::shared().advance (kSplash + 0.1);
+        ASSERT_EQ (r.layout(), "entry");
+        r.firmwareRunning = round == 0;
+        r.screen->isDisconnectOperation_ = round == 1;
+        r.report ("KZT-410", false);
+        EXPECT_EQ (r.caution(), "none");
+        EXPECT_EQ (r.layout(), "standalone");
+        EXPECT_EQ (r.screen->ConnectDeviceType_, 0);
+        r.settle();
+    }
+}
+
+// The layout follows the last event: a disconnect or another connect
+// during the splash ends it at once and what it would have done never
+// happens.
+TEST (DeckScreenControllerLayout, TheLastEventWinsOverARunningSplash)
+{
+    ControllerRig r;
+    auto& screen = *r.screen;
+    r.report ("KZT-Tiko4", true);
+    ui::Clock::shared().advance (0.5);
+    ASSERT_NE (screen.window, nullptr);
+    r.report ("KZT-Tiko4", false);
+    EXPECT_EQ (screen.window, nullptr);
+    EXPECT_EQ (r.layout(), "standalone");
+    ui::Clock::shared().advance (kSplash + 1.0);
+    EXPECT_EQ (r.layout(), "standalone");
+    EXPECT_EQ (screen.ConnectDeviceType_, 0);
+    EXPECT_FALSE (r.tikoShown (1));
+    EXPECT_FALSE (r.tikoShown (2));
+    EXPECT_TRUE (r.firmwareChecks.isEmpty());
+
+    // A second model during the first one's splash: its own splash, then
+    // its layout and its check only.
+    r.report ("KZT-Tiko4", true);
+    ui::Clock::shared().advance (1.0);
+    r.report ("KZT-410", true);
+    ASSERT_NE (screen.window, nullptr);
+    ui::Clock::shared().advance (kSplash - 0.5);
+    EXPECT_EQ (r.layout(), "standalone");
+    ui::Clock::shared().advance (0.7);
+    EXPECT_EQ (r.layout(), "entry");
+    EXPECT_EQ (screen.ConnectDeviceType_, 3);
+    EXPECT_EQ (r.firmwareChecks.joinIntoString (","), "1 KZT-410");
+}
+
+// The compact strip: at its place while a compact controller is connected,
+// its transition pair where the centre panel has it; arming on either
+// panel shows on both and reaches the engine; a new effect retitles both.
+TEST (DeckScreenControllerLayout, TheCompactStripSharesTheTransitionButtons)
+{
+    ControllerRig r;
+    auto& screen = *r.screen;
+    auto& strip = *screen.JogTikocView_;
+    auto& centre = dynamic_cast<deck::JogcView&> (*screen.JogcView_);
+    auto* transition = r.facade->getUiManager().getTransition();
+    ASSERT_NE (transition, nullptr);
+    r.report ("BRENMAR KZT-Tiko3", true);
+    ASSERT_EQ (r.layout(), "compact");
+    const ui::Size base { 667.0, 375.0 };
+    EXPECT_EQ (strip.getFrame(), shell::SizeCompatibility::RectMake_SafeArea (0.0f, 338.0f, 667.0f, 37.0f, base));
+    EXPECT_EQ (strip.TransitionBtn_->getFrame(), shell::SizeCompatibility::RectMake_XY (257.0f, 0.0f, 109.0f, 32.0f, { 667.0, 37.0 }, true, true));
+    EXPECT_EQ (strip.TransitionEditBtn_->getFrame(), shell::SizeCompatibility::RectMake_XY (372.0f, 0.0f, 38.0f, 32.0f, { 667.0, 37.0 }, true, true));
+    EXPECT_EQ (strip.TransitionBtn_->currentTitle(), centre.TransitionBtn_->currentTitle());
+
+    r.tap (*strip.TransitionBtn_);
+    EXPECT_TRUE (strip.TransitionBtn_->isSelected());
+    EXPECT_TRUE (centre.TransitionBtn_->isSelected());
+    EXPECT_TRUE (transition->isOn());
+
+    r.report ("BRENMAR KZT-Tiko3", false);
+    ASSERT_EQ (r.layout(), "standalone");
+    r.dismissCaution();
+    r.tap (*centre.TransitionBtn_);
+    EXPECT_FALSE (centre.TransitionBtn_->isSelected());
+    EXPECT_FALSE (strip.TransitionBtn_->isSelected());
+    EXPECT_FALSE (transition->isOn());
+
+    const auto& names = deck::TransitionFxViewController::names();
+    deck::TransitionFxViewController::chgEffect (screen, 2);
+    EXPECT_EQ (strip.TransitionBtn_->currentTitle(), names[2]);
+    EXPECT_EQ (centre.TransitionBtn_->currentTitle(), names[2]);
+}
+
+// A compact controller connected: each deck's performance button fades the
+// deck's compact panel in (0.2 s) at its place and out again, one deck's at
+// a time; a layout switch while one fades in leaves none shown.
+TEST (DeckScreenControllerLayout, PerformanceButtonsOpenOneCompactPanelAtATime)
+{
+    ControllerRig r;
+    auto& screen = *r.screen;
+    r.report ("BRENMAR KZT-Tiko3", true);
+    const auto place = shell::SizeCompatibility::RectMake_SafeArea (92.5f, 89.5f, 482.0f, 246.0f, { 667.0, 375.0 });
+
+    r.tap (r.performanceButton (1));
+    EXPECT_TRUE (screen.PerformanceViewDisp1_);
+    EXPECT_EQ (r.tiko (1).superview(), screen.getView());
+    EXPECT_EQ (r.tiko (1).getFrame(), place);
+    r.settle();
+    EXPECT_DOUBLE_EQ (r.tiko (1).getAlpha(), 1.0);
+    EXPECT_EQ (screen.performanceHeader (1)->superview(), nullptr);
+
+    r.tap (r.performanceButton (2));
+    EXPECT_FALSE (screen.PerformanceViewDisp1_);
+    EXPECT_TRUE (screen.PerformanceViewDisp2_);
+    r.settle();
+    EXPECT_FALSE (r.tikoShown (1));
+    EXPECT_EQ (r.tiko (1).superview(), nullptr);
+    EXPECT_TRUE (r.tikoShown (2));
+    EXPECT_EQ (r.tiko (2).getFrame(), place);
+
+    r.tap (r.performanceButton (2));
+    r.settle();
+    EXPECT_FALSE (screen.PerformanceViewDisp2_);
+    EXPECT_FALSE (r.tikoShown (2));
+
+    // Lost while deck 1's panel fades in.
+    r.tap (r.performanceButton (1));
+    ui::Clock::shared().advance (0.1);
+    r.report ("BRENMAR KZT-Tiko3", false);
+    r.settle();
+    EXPECT_FALSE (screen.PerformanceViewDisp1_);
+    EXPECT_FALSE (screen.PerformanceViewDisp2_);
+    EXPECT_FALSE (r.tikoShown (1));
+    EXPECT_FALSE (r.tikoShown (2));
+    EXPECT_EQ (screen.performanceHeader (1)->superview(), nullptr);
+}
+
+// The controller button fades its deck's two controller-mode panels in,
+// closing an open compact panel first, and out again; closing a closed one
+// changes nothing.
+TEST (DeckScreenControllerLayout, TheControllerButtonOpensTheControllerPanels)
+{
+    ControllerRig r;
+    auto& screen = *r.screen;
+    for (auto* holder : { &screen.JogWbView1_, &screen.JogWcView1_, &screen.JogWbView2_, &screen.JogWcView2_ })
+    {
+        *holder = std::make_shared<ui::View> (ui::Rect (100.0, 100.0, 200.0, 100.0));
+        (*holder)->setHidden (true);
+        screen.getView()->addSubview (*holder);
+    }
+    r.report ("BRENMAR KZT-Tiko3", true);
+    auto& controller = *screen.JogbCommonView1_->ControllerBtn_;
+    ASSERT_FALSE (controller.isHidden());
+
+    r.tap (r.performanceButton (1));
+    r.settle();
+    ASSERT_TRUE (r.tikoShown (1));
+    r.tap (controller);
+    EXPECT_FALSE (screen.PerformanceViewDisp1_);
+    EXPECT_FALSE (screen.JogWbView1_->isHidden());
+    EXPECT_FALSE (screen.JogWcView1_->isHidden());
+    EXPECT_FALSE (controller.userInteractionEnabled);
+    r.settle();
+    EXPECT_TRUE (controller.userInteractionEnabled);
+    EXPECT_FALSE (r.tikoShown (1));
+    EXPECT_DOUBLE_EQ (screen.JogWbView1_->getAlpha(), 1.0);
+    EXPECT_TRUE (screen.JogWbView2_->isHidden());
+
+    // The other deck's performance button closes them again.
+    r.tap (r.performanceButton (2));
+    EXPECT_TRUE (screen.JogWbView1_->isHidden());
+    EXPECT_TRUE (screen.JogWcView1_->isHidden());
+    r.settle();
+    EXPECT_TRUE (r.tikoShown (2));
+
+    r.tap (controller);
+    r.settle();
+    EXPECT_FALSE (r.tikoShown (2));
+    EXPECT_FALSE (screen.JogWbView1_->isHidden());
+    r.tap (controller);
+    r.settle();
+    EXPECT_TRUE (screen.JogWbView1_->isHidden());
+    EXPECT_TRUE (screen.JogWcView1_->isHidden());
+    screen.DeckBtnPerfAndCtrl->closeTikoControllerView (2);
+    EXPECT_TRUE (screen.JogWbView2_->isHidden());
+
+    // Standalone again: the controller-mode panels and the button hidden.
+    r.report ("BRENMAR KZT-Tiko3", false);
+    EXPECT_TRUE (controller.isHidden());
+}
+
+// The entry controller connected, both decks showing regular headers (as
+// its pad-mode panel opens them): deck 2's performance button closes both
+// headers, then opens deck 2's compact panel, 213 high; the button keeps
+// its tag; a second press closes the panel.
+TEST (DeckScreenControllerLayout, WithTheEntryControllerRegularHeadersGiveWayFirst)
+{
+    ControllerRig r;
+    auto& screen = *r.screen;
+    r.report ("KZT-410", true);
+    ui::Clock::shared().advance (kSplash + 0.1);
+    ASSERT_EQ (r.layout(), "entry");
+    screen.TikoConnect_ = false;
+    screen.DeckBtnPerfAndCtrl->displayPerformanceView (true);
+    screen.DeckBtnPerfAndCtrl->displayPerformanceView (false);
+    screen.TikoConnect_ = true;
+    r.settle();
+    ASSERT_EQ (screen.performanceHeader (1)->superview(), screen.getView());
+    ASSERT_EQ (screen.performanceHeader (2)->superview(), screen.getView());
+
+    auto& button = r.performanceButton (2);
+    r.tap (button);
+    EXPECT_EQ (button.tag, 3);
+    EXPECT_TRUE (screen.TikoConnect_);
+    EXPECT_FALSE (screen.PerformanceViewDisp1_);
+    EXPECT_TRUE (screen.PerformanceViewDisp2_);
+    r.settle();
+    EXPECT_EQ (screen.performanceHeader (1)->superview(), nullptr);
+    EXPECT_EQ (screen.performanceHeader (2)->superview(), nullptr);
+    EXPECT_TRUE (r.tikoShown (2));
+    EXPECT_FALSE (r.tikoShown (1));
+    EXPECT_EQ (r.tiko (2).getFrame(), shell::SizeCompatibility::RectMake_SafeArea (92.5f, 89.5f, 482.0f, 213.0f, { 667.0, 375.0 }));
+
+    r.tap (button);
+    r.settle();
+    EXPECT_FALSE (r.tikoShown (2));
+    EXPECT_FALSE (screen.PerformanceViewDisp2_);
+    EXPECT_EQ (button.tag, 3);
+}
