@@ -6,6 +6,7 @@
 #include "DeckPanelControls.h"
 #include "JogMainViewController.h"
 #include "PerformancePopupFxXyTableViewController.h"
+#include "XyPadDrawing.h"
 
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_MultiBFxComp.h"
@@ -305,19 +306,7 @@ void PerformanceFxXyView::padTouchEnded (bool cancelled)
 {
     if (Hold_)
     {
-        auto& dots = trail();
-        for (size_t i = 0; i + 1 < dots.size(); ++i)
-            dots[i]->removeFromSuperview();
-        if (cancelled || PadView_->viewWithTag (-86) != nullptr)
-            for (int tag : { -88, -87 })
-                if (auto* halo = PadView_->viewWithTag (tag))
-                {
-                    std::weak_ptr<ui::View> weak = halo->shared_from_this();
-                    ui::View::animate (0.15, 0.0, ui::View::Curve::easeOut, [halo] { halo->setAlpha (0.0); }, [weak] (bool) {
-                        if (auto shown = weak.lock())
-                            shown->removeFromSuperview();
-                    });
-                }
+        XyPadDrawing::releaseHeld (*PadView_, trail(), cancelled);
         return;
     }
     xValue() = 0.0f;
@@ -335,40 +324,16 @@ void PerformanceFxXyView::releaseEffects()
 
 void PerformanceFxXyView::fadePad()
 {
-    std::weak_ptr<ui::View> weak = PadView_;
-    auto* pad = PadView_.get();
-    ui::View::animate (0.5, 0.0, ui::View::Curve::easeOut, [pad] { pad->setAlpha (0.0); }, [weak] (bool finished) {
-        auto shown = weak.lock();
-        if (! finished || shown == nullptr)
-            return;
-        for (auto views = shown->subviews(); auto& view : views)
-            view->removeFromSuperview();
-        shown->setAlpha (1.0);
-    });
+    XyPadDrawing::fadePadOut (PadView_);
 }
 
 void PerformanceFxXyView::setXyParameter (ui::Point p)
 {
-    auto dot = std::make_shared<ui::ImageView> (shell::SizeCompatibility::RectMake (0.0, 0.0, 20.0, 20.0));
-    dot->setBackgroundColour (juce::Colours::white.withAlpha (0.85f));
-    dot->cornerRadius = dot->width() / 2.0;
-    dot->userInteractionEnabled = false;
     const auto& geometry = jmvc.geometry();
     const auto W = (float) geometry.mainScreenWidth, H = (float) geometry.mainScreenHeight;
-    const auto pw = PadView_->width(), ph = PadView_->height();
-    const double lowX = (Edit_ ? 56.0f : 15.0f) / 667.0f * W, highX = pw - 15.0f / 667.0f * W;
-    const double lowY = (Edit_ ? 50.0f : 15.0f) / 375.0f * H, highY = ph - 15.0f / 375.0f * H;
-    ui::Point centre = p;
-    centre.x = centre.x < lowX ? lowX : (centre.x > highX ? highX : centre.x);
-    centre.y = centre.y < lowY ? lowY : (centre.y > highY ? highY : centre.y);
-    dot->setCenter (centre);
-    PadView_->addSubview (dot);
+    auto dot = XyPadDrawing::addDot (*PadView_, p, 20.0, Edit_, W, H);
     xyPointGradation (*dot);
-
-    const auto bw = (float) PadBackView_->width(), bh = (float) PadBackView_->height();
-    const float cx = (bw - 30.0f / 667.0f * W) / 2.0f, cy = (bh - 30.0f / 375.0f * H) / 2.0f;
-    const float x = juce::jlimit (-1.0f, 1.0f, ((float) centre.x - (15.0f / 667.0f * W + cx)) / cx);
-    const float y = juce::jlimit (-1.0f, 1.0f, ((15.0f / 375.0f * H + cy) - (float) centre.y) / cy);
+    const auto [x, y] = XyPadDrawing::valuesAt (dot->getCenter(), PadBackView_->size(), W, H);
     xValue() = x;
     yValue() = y;
     if (auto* effecter = xyEffecter (jmvc))
@@ -384,49 +349,20 @@ double PerformanceFxXyView::haloAlpha (int tag) const
 
 void PerformanceFxXyView::xyPointGradation (ui::View& dot)
 {
-    const auto colour = xyPointGradationColor (dot.getCenter());
-    for (int tag : kHaloTags)
-        if (auto* halo = PadView_->viewWithTag (tag))
-            halo->removeFromSuperview();
-    const double sizes[4] = { 100.0, 80.0, 60.0, 40.0 };
-    for (int i = 0; i < 4; ++i)
-    {
-        auto halo = std::make_shared<ui::View> (shell::SizeCompatibility::RectMake (0.0, 0.0, sizes[i], sizes[i]));
-        halo->tag = kHaloTags[i];
-        halo->cornerRadius = halo->width() / 2.0;
-        halo->userInteractionEnabled = false;
-        halo->setCenter (dot.getCenter());
-        halo->setBackgroundColour (colour.withAlpha ((float) haloAlpha (halo->tag)));
-        const auto& children = PadView_->subviews();
-        const auto at = std::find_if (children.begin(), children.end(), [&dot] (const auto& v) { return v.get() == &dot; });
-        PadView_->insertSubview (halo, (int) (at - children.begin()));
-    }
+    XyPadDrawing::replaceHalos (*PadView_, dot, { 100.0, 80.0, 60.0, 40.0 }, xyPointGradationColor (dot.getCenter()),
+                                [this] (int tag) { return (float) haloAlpha (tag); });
     dot.setBackgroundColour (juce::Colours::white.withAlpha (0.85f));
     trail().push_back (dot.shared_from_this());
 }
 
 juce::Colour PerformanceFxXyView::xyPointGradationColor (ui::Point centre) const
 {
-    if (! XyColorImg_.isValid())
-        return juce::Colours::black;
-    // Kept inside the picture: a dot at the right or bottom edge would read
-    // one past its last pixel.
-    const int column = juce::jlimit (0, XyColorImg_.getWidth() - 1, (int) (centre.x * XyColorScale_));
-    const int row = juce::jlimit (0, XyColorImg_.getHeight() - 1, (int) (centre.y * XyColorScale_));
-    return XyColorImg_.getPixelAt (column, row).withAlpha (1.0f);
+    return XyPadDrawing::colourAt (XyColorImg_, XyColorScale_, centre);
 }
 
 void PerformanceFxXyView::fxxyPoint()
 {
-    auto& dots = trail();
-    for (size_t i = 0; i + 1 < dots.size(); ++i)
-    {
-        if (auto* image = dynamic_cast<ui::ImageView*> (dots[i].get()))
-            image->image = {};
-        dots[i]->setAlpha (0.1 * (double) i);
-    }
-    while (dots.size() > 10)
-        dots.erase (dots.begin());
+    XyPadDrawing::fadeTrail (trail());
 }
 
 //==============================================================================
@@ -448,19 +384,8 @@ void PerformanceFxXyView::cfxBtnColor (int position)
 
 void PerformanceFxXyView::viewGradationBfx (juce::Colour beat, juce::Colour colour)
 {
-    const auto size = PadView_->size();
-    if (size.width <= 0.0 || size.height <= 0.0)
-    {
-        XyColorImg_ = {};
-        return;
-    }
     XyColorScale_ = ui::Screen::scale();
-    XyColorImg_ = ui::renderImage (size, XyColorScale_, true, [size, beat, colour] (juce::Graphics& g) {
-        juce::ColourGradient gradient (colour, 0.0f, 0.0f, colour, 0.0f, (float) size.height, false);
-        gradient.addColour (0.5, beat);
-        g.setGradientFill (gradient);
-        g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, (float) size.width, (float) size.height));
-    });
+    XyColorImg_ = XyPadDrawing::gradient (PadView_->size(), XyColorScale_, beat, colour);
 }
 
 //==============================================================================
@@ -553,10 +478,16 @@ void PerformanceFxXyView::updatePerformanceXyFilter (const platform::Notificatio
 
 void PerformanceFxXyView::gaSend (const juce::String& beatTitle, const juce::String& colourTitle)
 {
+    countComboFx (jmvc, FxTitleArray_, CfxTitleArray_, beatTitle, colourTitle);
+}
+
+void PerformanceFxXyView::countComboFx (JogMainViewController& screen, const juce::StringArray& beatTitles, const juce::StringArray& colourTitles,
+                                        const juce::String& beatTitle, const juce::String& colourTitle)
+{
     const char* const beatLabels[kBeatEffects] = { "ECHO", "SPIRAL", "REVERB", "TRANS", "FILTERLFO", "FLANGER", "PHASER", "ROLL" };
     const char* const colourLabels[kColourEffects] = { "FILTER", "JET", "CRUSH", "NOISE", "PITCH" };
-    const int beat = FxTitleArray_.indexOf (beatTitle), colour = CfxTitleArray_.indexOf (colourTitle);
-    jmvc.saveUsageEvent ("COMBO FX", beat >= 0 ? beatLabels[beat] : "", colour >= 0 ? colourLabels[colour] : "", 0);
+    const int beat = beatTitles.indexOf (beatTitle), colour = colourTitles.indexOf (colourTitle);
+    screen.saveUsageEvent ("COMBO FX", beat >= 0 ? beatLabels[beat] : "", colour >= 0 ? colourLabels[colour] : "", 0);
 }
 
 void PerformanceFxXyView::pointDisplay()
@@ -588,17 +519,8 @@ void PerformanceFxXyView::pointDisplay()
             PadView_->addSubview (dot);
             if (empty)
             {
-                const double sizes[2] = { 60.0, 40.0 };
-                for (int i = 0; i < 2; ++i)
-                {
-                    auto halo = std::make_shared<ui::View> (shell::SizeCompatibility::RectMake (0.0, 0.0, sizes[i], sizes[i]));
-                    halo->tag = kHaloTags[i];
-                    halo->cornerRadius = halo->width() / 2.0;
-                    halo->userInteractionEnabled = false;
-                    halo->setCenter (p);
-                    halo->setBackgroundColour (colour.withAlpha (jmvc.DisplayMode_ == 1 ? 0.2f : 0.25f));
-                    PadView_->insertSubview (halo, (int) PadView_->subviews().size() - 1);
-                }
+                const float alpha = jmvc.DisplayMode_ == 1 ? 0.2f : 0.25f;
+                XyPadDrawing::replaceHalos (*PadView_, *dot, { 60.0, 40.0 }, colour, [alpha] (int) { return alpha; });
             }
         }
         PadView_->setAlpha (1.0);

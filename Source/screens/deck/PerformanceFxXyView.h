@@ -79,8 +79,11 @@ public:
     void btnFxPullDownDidPush();
     void btnCfxPullDownDidPush();
     void updatePerformanceXyFilter (const platform::Notification& notification);
-    // Counts a "COMBO FX" usage event for the two titles.
+    // Counts a "COMBO FX" usage event for the two titles (labels by their
+    // places in the title lists; none for a title not there).
     void gaSend (const juce::String& beatTitle, const juce::String& colourTitle);
+    static void countComboFx (JogMainViewController& screen, const juce::StringArray& beatTitles, const juce::StringArray& colourTitles,
+                              const juce::String& beatTitle, const juce::String& colourTitle);
 
     int Deck_ = 1;
     int SelectFx_ = 0, SelectCfx_ = 0;

@@ -7,6 +7,7 @@
 #include "Source/Platform/UI/Slider.h"
 
 #include <memory>
+#include <vector>
 
 namespace deck
 {
@@ -22,8 +23,17 @@ class JogMainViewController;
 // "TrimVolumeSlider"; the volume through the UI sampler ((value + 1) / 2),
 // posted as "SamplerVolumeSlider"; the deck screen's observers store them
 // and mirror them into every panel. The engine's trim comes back as
-// "EqUpdateSlider" ids 3 (deck 1) and 4 (deck 2). The XY effect pad comes
-// with the pad's screen.
+// "EqUpdateSlider" ids 3 (deck 1) and 4 (deck 2).
+//
+// Beside the slider an XY effect pad of the deck's XY state (the XY effect
+// panel's catalogue, keys and chooser): a touch begun on the pad plays the
+// beat effect across and the colour effect up and down, with a white dot,
+// four halos (120, 96, 72, 48 design points at 0.2) replaced at every
+// move and a fading trail; lifting it releases both effects unless hold is
+// on, which keeps the dot, its two smaller halos and both effects. In edit
+// mode the two effect buttons open the chooser; a colour choice is posted
+// as "updateCfxBtn". A stored effect position outside the catalogue is
+// entry 0, stored back.
 //
 // The deck is the view's tag (1 or 2), given before createView. Laid out on
 // a 482 × 246 base (482 × 213 and every height 33 shorter with the entry
@@ -60,10 +70,40 @@ public:
     // the layout changes).
     void endTouch();
 
+    // ---- the XY pad
+    // Touches that began on the pad frame (others are ignored; their end
+    // releases nothing unless a pad touch is in progress).
+    void touchesBegan (const ui::TouchSet& touches) override;
+    void touchesMoved (const ui::TouchSet& touches) override;
+    void touchesEnded (const ui::TouchSet& touches) override;
+    void touchesCancelled (const ui::TouchSet& touches) override;
+    // A new dot at `p` (PadView_ points), its halos, x and y to the engine.
+    void setXyParameter (ui::Point p);
+    void xyPointGradation (ui::View& dot);
+    juce::Colour xyPointGradationColor (ui::Point centre) const;
+    void fxxyPoint();
+    void fxBtnColor (int position);
+    void cfxBtnColor (int position);
+    void viewGradationBfx (juce::Colour beat, juce::Colour colour);
+    void btnHoldDidPush();
+    void holdRelease();
+    void btnFxPullDownDidPush();
+    void btnCfxPullDownDidPush();
+    void updatePerformanceXyFilter (const platform::Notification& notification);
+    void gaSend (const juce::String& beatTitle, const juce::String& colourTitle);
+
     // Laid out for the horizontal-waveform layout (set by the performance
     // button; the panel does not depend on it), edit mode, a pad touch in
-    // progress, the current touch to be handled as a cancel.
-    bool HorizontalView_ = false, Edit_ = false, isTouch_ = false, isTouchCancel_ = false;
+    // progress, the current touch to be handled as a cancel, hold.
+    bool HorizontalView_ = false, Edit_ = false, isTouch_ = false, isTouchCancel_ = false, Hold_ = false;
+    int SelectFx_ = 0, SelectCfx_ = 0;
+    juce::StringArray FxTitleArray_, CfxTitleArray_;
+    std::shared_ptr<ui::ImageView> BackGroundView_, PadBackView_, PadView_, XLine_, YLine_, HoldView_, EditView_, FxChangeArrow_,
+        CfxChangeArrow_;
+    std::shared_ptr<ui::Button> HoldBtn_, EditBtn_, FxBtn_, CfxBtn_;
+    std::shared_ptr<ui::Label> HoldLabel_, EditLabel_, FxTitle_, CfxTitle_;
+    juce::Image XyColorImg_;
+    double XyColorScale_ = 1.0;
 
     int Deck_ = 1;
     std::shared_ptr<ui::View> BorderView_;
@@ -76,6 +116,17 @@ public:
     juce::String typeName() const override { return "PerformanceTikoView"; }
 
 private:
+    void createPad();
+    void layoutPad (float e);
+    // The pad restored from the deck's XY state (a step of the layout).
+    void restorePad();
+    void releaseEffects();
+    float& xValue() const;
+    float& yValue() const;
+    bool& holdFlag() const;
+    int& beatPosition() const;
+    int& colourPosition() const;
+    std::vector<std::shared_ptr<ui::View>>& trail() const;
     bool& trimFlag() const;
     const char* trimFunctionKey() const { return Deck_ == 1 ? "DECK1_TIKO_PRFM_TRIM" : "DECK2_TIKO_PRFM_TRIM"; }
     const char* trimKey() const { return Deck_ == 1 ? "DECK1_TRIMKNOB" : "DECK2_TRIMKNOB"; }

@@ -12,6 +12,8 @@
 
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunctionCallBack.h"
+#include "Source/DJSystemFunction/UI/djplay_MultiBFxComp.h"
+#include "Source/DJSystemFunction/UI/djplay_UiEffecter.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
@@ -22,13 +24,16 @@
 #include "Source/Platform/UI/Window.h"
 #include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/deck/DeckButton_PerfAndCtrl.h"
+#include "Source/screens/deck/DeckCfxFunction.h"
 #include "Source/screens/deck/DeckDJSystemNotifyChangeConnectedDevice.h"
 #include "Source/screens/deck/JogHeaderView.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogbCommonView.h"
+#include "Source/screens/deck/PerformanceFxXyView.h"
 #include "Source/screens/deck/PerformanceHeaderView.h"
 #include "Source/screens/deck/PerformanceTikoView.h"
 #include "Source/screens/deck/TransitionFxViewController.h"
+#include "Source/screens/deck/XyPadDrawing.h"
 #include "Source/screens/deck/layouts/JogTikocView.h"
 #include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/screens/shell/SizeCompatibility.h"
@@ -92,6 +97,23 @@ struct ControllerRig
         std::thread ([this, name, connected] { facade->getCallBack().notifyChangeConnectedDevice (name, connected); }).join();
         EXPECT_EQ (screen->ConnectDeviceType_, typeBefore) << "changed off the main thread";
         testkit::pumpMessages (20);
+    }
+    // Renders audio and delivers the engine's reports until `done`.
+    bool until (const std::function<bool()>& done)
+    {
+        return testkit::pumpMessagesUntil ([&] {
+            rig.render (2);
+            return done();
+        });
+    }
+    djplay::MultiBFxComp& beat (int deckIndex) { return *facade->getUiManager().getEffecter()->getBeatComp (deckIndex); }
+    // Deck 1's compact panel open (a compact controller connected).
+    deck::PerformanceTikoView& openTiko()
+    {
+        report ("BRENMAR KZT-Tiko3", true);
+        tap (performanceButton (1));
+        settle();
+        return tiko (1);
     }
     void settle (double seconds = 0.3)
     {
@@ -510,4 +532,210 @@ TEST (DeckScreenControllerLayout, WithTheEntryControllerRegularHeadersGiveWayFir
     EXPECT_FALSE (r.tikoShown (2));
     EXPECT_FALSE (screen.PerformanceViewDisp2_);
     EXPECT_EQ (button.tag, 3);
+}
+
+// The entry controller's compact panel: 213 high, the pad 194, the bars 112
+// and the sliders 132; only the trim shows, whatever the deck's flag says.
+// With a compact controller the change button alternates the slider
+// between sampler volume and trim and stores the choice, which a panel
+// built anew (a relaunch) takes up; a stored flag of another kind is the
+// trim.
+TEST (DeckScreenControllerLayout, TheCompactPanelsSliderAndItsChangeButton)
+{
+    ControllerRig r;
+    auto& screen = *r.screen;
+    r.report ("KZT-410", true);
+    ui::Clock::shared().advance (kSplash + 0.1);
+    auto& panel = r.tiko (1);
+    const ui::Size entryBase { 482.0, 213.0 };
+    const auto onPanel = [&] (float x, float y, float w, float h) { return shell::SizeCompatibility::RectMake_XY (x, y, w, h, entryBase, true, true); };
+    EXPECT_EQ (panel.getFrame(), shell::SizeCompatibility::RectMake_SafeArea (92.5f, 89.5f, 482.0f, 213.0f, { 667.0, 375.0 }));
+    EXPECT_EQ (panel.PadBackView_->getFrame(), onPanel (87.5f, 9.0f, 385.0f, 194.0f));
+    EXPECT_EQ (panel.TrimSliderView_->getFrame(), onPanel (44.0f, 78.0f, 3.0f, 112.0f));
+    EXPECT_FALSE (screen.TikoMixerTrimOn1_);
+    EXPECT_TRUE (panel.ChangeBtn_->isHidden());
+    EXPECT_FALSE (panel.TrimVolumeSlider_->isHidden());
+    EXPECT_TRUE (panel.VolumeSlider_->isHidden());
+    r.report ("KZT-410", false);
+    r.dismissCaution();
+    r.settle();
+
+    auto& opened = r.openTiko();
+    EXPECT_EQ (opened.PadBackView_->getFrame(), shell::SizeCompatibility::RectMake_XY (87.5f, 9.0f, 385.0f, 227.0f, { 482.0, 246.0 }, true, true));
+    EXPECT_FALSE (opened.ChangeBtn_->isHidden());
+    auto& defaults = platform::UserDefaults::standard();
+    for (bool trim : { true, false, true })
+    {
+        r.tap (*opened.ChangeBtn_);
+        EXPECT_EQ (opened.TrimVolumeSlider_->isHidden(), ! trim);
+        EXPECT_EQ (opened.VolumeSlider_->isHidden(), trim);
+        EXPECT_EQ (screen.TikoMixerTrimOn1_, trim);
+        EXPECT_EQ (defaults.objectForKey ("DECK1_TIKO_PRFM_TRIM"), juce::var (trim));
+    }
+
+    struct Row
+    {
+        juce::var stored;
+        bool trim;
+    };
+    for (const auto& row : { Row { true, true }, Row { false, false }, Row { juce::var(), false }, Row { "x", true }, Row { 0, true } })
+    {
+        defaults.setObject (row.stored, "DECK1_TIKO_PRFM_TRIM");
+        auto relaunched = std::make_shared<deck::PerformanceTikoView> (screen);
+        relaunched->tag = 1;
+        relaunched->setFrame (opened.getFrame());
+        relaunched->createView();
+        relaunched->reSizeView (false); // as before it opens
+        EXPECT_EQ (screen.TikoMixerTrimOn1_, row.trim) << row.stored.toString();
+        EXPECT_EQ (relaunched->TrimVolumeSlider_->isHidden(), ! row.trim);
+        EXPECT_EQ (relaunched->VolumeSlider_->isHidden(), row.trim);
+    }
+}
+
+// The compact panel's pad: the centre is (0, 0), beyond a margin the
+// extreme value; each move replaces the four halos (120, 96, 72, 48 design
+// points at 0.2); lifting releases; with hold the dot, its two smaller
+// halos and both effects stay. A touch begun outside the pad releases
+// nothing.
+TEST (DeckScreenControllerLayout, TheCompactPadPlaysAndHolds)
+{
+    ControllerRig r;
+    auto& screen = *r.screen;
+    auto& panel = r.openTiko();
+    auto& pad = *panel.PadView_;
+    auto& beat = r.beat (0);
+    const auto at = [&] (double x, double y) { return pad.convertPointTo ({ x, y }, nullptr); };
+    const double w = pad.width(), h = pad.height();
+    // The stored echo, selected when the panels were built, ready.
+    ASSERT_TRUE (r.until ([&] { return beat.getCommittedEffect (0) == djplay::MultiBFxComp::beatEffectOf (2); }));
+
+    r.window->touchBegan (0, at (w / 2.0, h / 2.0));
+    EXPECT_TRUE (panel.isTouch_);
+    EXPECT_FLOAT_EQ (screen.XyPadXval1_, 0.0f);
+    EXPECT_FLOAT_EQ (screen.XyPadYval1_, 0.0f);
+    EXPECT_TRUE (r.until ([&] { return beat.isFxOn (0); }));
+    struct Edge
+    {
+        double px, py;
+        float x, y;
+    };
+    for (const auto& e : { Edge { -40.0, h / 2.0, -1.0f, 0.0f }, Edge { w + 40.0, h / 2.0, 1.0f, 0.0f }, Edge { w / 2.0, -40.0, 0.0f, 1.0f },
+                           Edge { w / 2.0, h + 40.0, 0.0f, -1.0f }, Edge { w * 0.7, h * 0.3, 0.0f, 0.0f } })
+    {
+        r.window->touchMoved (0, at (e.px, e.py));
+        if (e.x != 0.0f || e.y != 0.0f)
+        {
+            EXPECT_FLOAT_EQ (screen.XyPadXval1_, e.x) << e.px << ", " << e.py;
+            EXPECT_NEAR (screen.XyPadYval1_, e.y, 1e-5) << e.px << ", " << e.py;
+        }
+        // Four halos, once each, largest first, around the newest dot.
+        const auto& dot = *screen.XyPadPointArray1_.back();
+        const double sizes[4] = { 120.0, 96.0, 72.0, 48.0 };
+        for (int i = 0; i < 4; ++i)
+        {
+            int found = 0;
+            for (const auto& view : pad.subviews())
+                found += view->tag == deck::XyPadDrawing::kHaloTags[i] ? 1 : 0;
+            ASSERT_EQ (found, 1);
+            auto* halo = pad.viewWithTag (deck::XyPadDrawing::kHaloTags[i]);
+            EXPECT_DOUBLE_EQ (halo->width(), shell::SizeCompatibility::RectMake (0.0, 0.0, sizes[i], sizes[i]).getWidth());
+            EXPECT_EQ (halo->getCenter(), dot.getCenter());
+            EXPECT_NEAR (halo->getBackgroundColour().getFloatAlpha(), 0.2f, 0.01f);
+        }
+        EXPECT_EQ (pad.subviews().back().get(), &dot);
+    }
+    r.window->touchEnded (0, at (w * 0.7, h * 0.3));
+    EXPECT_FALSE (panel.isTouch_);
+    EXPECT_FLOAT_EQ (screen.XyPadXval1_, 0.0f);
+    EXPECT_FALSE (beat.isFxOn (0));
+    ui::Clock::shared().advance (0.6);
+    EXPECT_TRUE (pad.subviews().empty());
+
+    // Hold: released, both values and the effect stay with the dot and
+    // its two smaller halos.
+    panel.btnHoldDidPush();
+    EXPECT_TRUE (screen.XyPadHold1_);
+    r.window->touchBegan (0, at (w * 0.8, h * 0.2));
+    r.window->touchMoved (0, at (w * 0.75, h * 0.25));
+    r.window->touchEnded (0, at (w * 0.75, h * 0.25));
+    ui::Clock::shared().advance (0.3);
+    EXPECT_TRUE (beat.isFxOn (0));
+    EXPECT_GT (screen.XyPadXval1_, 0.3f);
+    EXPECT_GT (screen.XyPadYval1_, 0.3f);
+    EXPECT_NE (pad.viewWithTag (-86), nullptr);
+    EXPECT_NE (pad.viewWithTag (-85), nullptr);
+    EXPECT_EQ (pad.viewWithTag (-88), nullptr);
+    EXPECT_EQ (pad.viewWithTag (-87), nullptr);
+    panel.btnHoldDidPush();
+    EXPECT_FALSE (screen.XyPadHold1_);
+    EXPECT_FALSE (beat.isFxOn (0));
+    ui::Clock::shared().advance (0.6);
+
+    // The effect playing from elsewhere: a touch begun on the panel beside
+    // the pad, moved over it and lifted, releases nothing.
+    r.facade->getUiManager().getEffecter()->setXyParameter (0, 0.5f, 0.5f);
+    ASSERT_TRUE (r.until ([&] { return beat.isFxOn (0); }));
+    const auto beside = panel.convertPointTo ({ 3.0, panel.height() - 3.0 }, nullptr);
+    auto* hit = r.window->hitTest (beside);
+    ASSERT_TRUE (hit == &panel || (hit != nullptr && hit->isDescendantOf (&panel))) << (hit != nullptr ? hit->typeName() : "none");
+    r.window->touchBegan (1, beside);
+    r.window->touchMoved (1, at (w / 2.0, h / 2.0));
+    r.window->touchEnded (1, at (w / 2.0, h / 2.0));
+    EXPECT_FALSE (panel.isTouch_);
+    EXPECT_TRUE (pad.subviews().empty());
+    EXPECT_TRUE (r.until ([&] { return beat.isFxOn (0); }));
+}
+
+// The pad's effect choices: a stored position outside the catalogue is
+// entry 0, stored back; a colour choice from the chooser is selected,
+// stored, ends the hold and is posted as "updateCfxBtn" with the deck; a
+// beat choice posts nothing.
+TEST (DeckScreenControllerLayout, TheCompactPadsEffectChoices)
+{
+    ControllerRig r;
+    auto& screen = *r.screen;
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setInteger (42, "DECK2_XY_FX");
+    defaults.setInteger (-3, "DECK2_XY_CFX");
+    auto panel = std::make_shared<deck::PerformanceTikoView> (screen);
+    panel->tag = 2;
+    panel->setFrame (r.tiko (2).getFrame());
+    panel->createView();
+    EXPECT_EQ (panel->SelectFx_, 0);
+    EXPECT_EQ (panel->SelectCfx_, 0);
+    EXPECT_EQ (defaults.integerForKey ("DECK2_XY_FX"), 0);
+    EXPECT_EQ (defaults.integerForKey ("DECK2_XY_CFX"), 0);
+
+    auto& tiko = r.tiko (1);
+    std::vector<juce::String> posted;
+    platform::NotificationCenter::defaultCenter().addObserver (&posted, "updateCfxBtn", nullptr, [&posted] (const platform::Notification& n) {
+        posted.push_back (n.userInfo["title"].toString() + " " + n.userInfo["deck"].toString());
+    });
+    const auto choose = [] (int deckNumber, const char* title, int select) {
+        juce::NamedValueSet info;
+        info.set ("title", title);
+        info.set ("select", select);
+        platform::NotificationCenter::defaultCenter().post ("updatePerformanceXyFilter" + juce::String (deckNumber), nullptr, info);
+    };
+    tiko.btnHoldDidPush();
+    choose (1, "CFX", 3);
+    EXPECT_EQ (tiko.CfxTitle_->getText(), tiko.CfxTitleArray_[3]);
+    EXPECT_EQ (screen.XyPadCfx1_, 3);
+    EXPECT_EQ (defaults.integerForKey ("DECK1_XY_CFX"), 3);
+    EXPECT_FALSE (screen.XyPadHold1_);
+    EXPECT_TRUE (r.until ([&] { return r.facade->getUiManager().getEffecter()->getColourComp (0)->getCurrentEffect() == 3; }));
+    choose (1, "FX", 5);
+    EXPECT_EQ (tiko.FxTitle_->getText(), tiko.FxTitleArray_[5]);
+    EXPECT_EQ (screen.XyPadFx1_, 5);
+    EXPECT_EQ (defaults.integerForKey ("DECK1_XY_FX"), 5);
+    choose (1, "FX", 8); // no such row
+    EXPECT_EQ (screen.XyPadFx1_, 5);
+    // Chosen elsewhere (the deck's colour-effect button): shown at once.
+    screen.DeckCfxFunction_->chgCfxFromOther (1, 1);
+    EXPECT_EQ (tiko.CfxTitle_->getText(), tiko.CfxTitleArray_[1]);
+    platform::NotificationCenter::defaultCenter().removeObserver (&posted);
+    ASSERT_GE (posted.size(), 1u);
+    EXPECT_EQ (posted.front(), "3 1");
+    for (const auto& p : posted)
+        EXPECT_EQ (p, "3 1");
 }
