@@ -25,9 +25,6 @@ namespace deck
 
 namespace
 {
-const char* const kXyBeatKeys[PerformanceFxXyView::kBeatEffects] = { "FXEcho", "FXSpiral", "FXReverb", "FXTrans", "FXFilterLFO", "FXFlanger", "FXPhaser", "FXRoll" };
-const int kXyBeatIds[PerformanceFxXyView::kBeatEffects] = { 2, 4, 3, 7, 0, 1, 5, 6 };
-const char* const kXyColourKeys[PerformanceFxXyView::kColourEffects] = { "CFXFilter", "CFXJet", "FXCrush", "FXNoise", "CFXPitch" };
 const juce::Colour kXyGrey (112, 112, 112), kXyLit (103, 92, 255), kXyTitle (200, 200, 200);
 
 djplay::UiEffecter* xyEffecter (JogMainViewController& screen)
@@ -36,17 +33,6 @@ djplay::UiEffecter* xyEffecter (JogMainViewController& screen)
     return facade != nullptr ? facade->getUiManager().getEffecter() : nullptr;
 }
 
-
-// A stored list position, or 0 (stored back) when it names no entry.
-int xyStoredPosition (const char* key, int count)
-{
-    auto& defaults = platform::UserDefaults::standard();
-    const auto position = defaults.integerForKey (key);
-    if (position >= 0 && position < count)
-        return (int) position;
-    defaults.setInteger (0, key);
-    return 0;
-}
 } // namespace
 
 // The pad's frame: the one view of the panel that takes the pad's touches.
@@ -75,45 +61,6 @@ PerformanceFxXyView::~PerformanceFxXyView()
 {
     platform::NotificationCenter::defaultCenter().removeObserver (this);
 }
-
-//==============================================================================
-// The catalogue.
-
-const char* PerformanceFxXyView::beatKey (int position) { return position >= 0 && position < kBeatEffects ? kXyBeatKeys[position] : ""; }
-const char* PerformanceFxXyView::colourKey (int position) { return position >= 0 && position < kColourEffects ? kXyColourKeys[position] : ""; }
-int PerformanceFxXyView::beatId (int position) { return position >= 0 && position < kBeatEffects ? kXyBeatIds[position] : -1; }
-int PerformanceFxXyView::colourId (int position) { return position >= 0 && position < kColourEffects ? position : -1; }
-
-std::optional<juce::Colour> PerformanceFxXyView::beatColour (int engineId)
-{
-    switch (engineId)
-    {
-        case 2: return juce::Colour (0, 112, 255);
-        case 3: case 4: return juce::Colour (26, 255, 0);
-        case 6: case 7: return juce::Colour (0, 224, 255);
-        case 0: case 1: case 5: return juce::Colour (0, 255, 163);
-        default: return std::nullopt;
-    }
-}
-
-std::optional<juce::Colour> PerformanceFxXyView::colourColour (int engineId)
-{
-    if (engineId >= 2 && engineId <= 4)
-        return juce::Colour (168, 0, 255);
-    if (engineId == 0 || engineId == 1)
-        return juce::Colour (0, 255, 163);
-    return std::nullopt;
-}
-
-//==============================================================================
-// The deck screen's per-deck state.
-
-float& PerformanceFxXyView::xValue() { return Deck_ == 1 ? jmvc.XyPadXval1_ : jmvc.XyPadXval2_; }
-float& PerformanceFxXyView::yValue() { return Deck_ == 1 ? jmvc.XyPadYval1_ : jmvc.XyPadYval2_; }
-bool& PerformanceFxXyView::holdFlag() { return Deck_ == 1 ? jmvc.XyPadHold1_ : jmvc.XyPadHold2_; }
-int& PerformanceFxXyView::beatPosition() { return Deck_ == 1 ? jmvc.XyPadFx1_ : jmvc.XyPadFx2_; }
-int& PerformanceFxXyView::colourPosition() { return Deck_ == 1 ? jmvc.XyPadCfx1_ : jmvc.XyPadCfx2_; }
-std::vector<std::shared_ptr<ui::View>>& PerformanceFxXyView::trail() { return Deck_ == 1 ? jmvc.XyPadPointArray1_ : jmvc.XyPadPointArray2_; }
 
 //==============================================================================
 // Building and layout.
@@ -167,12 +114,7 @@ void PerformanceFxXyView::createView (int headerIndex)
     CfxBtn_->setAlpha (0.0);
     CfxSelectArrow_ = image (*CfxBtn_, "icon_selectarrow_down10_bk");
     CfxTitle_ = label (*this, kXyTitle, {});
-    FxTitleArray_.clear();
-    CfxTitleArray_.clear();
-    for (const char* key : kXyBeatKeys)
-        FxTitleArray_.add (loc (key));
-    for (const char* key : kXyColourKeys)
-        CfxTitleArray_.add (loc (key));
+    loadTitles();
 
     Edit_ = false;
     platform::NotificationCenter::defaultCenter().addObserver (this, "updatePerformanceXyFilter" + juce::String (Deck_), nullptr,
@@ -180,8 +122,8 @@ void PerformanceFxXyView::createView (int headerIndex)
 
     // The stored choices reach the engine now; a position that names no
     // entry (a damaged store) is entry 0, stored back.
-    SelectFx_ = xyStoredPosition (beatStoreKey (Deck_), kBeatEffects);
-    SelectCfx_ = xyStoredPosition (colourStoreKey (Deck_), kColourEffects);
+    SelectFx_ = storedPosition (beatStoreKey (Deck_), kBeatEffects);
+    SelectCfx_ = storedPosition (colourStoreKey (Deck_), kColourEffects);
     selectBeat (SelectFx_);
     if (jmvc.DeckCfxFunction_ != nullptr)
         jmvc.DeckCfxFunction_->chgCfxFromOther (SelectCfx_, Deck_);
@@ -316,108 +258,20 @@ void PerformanceFxXyView::padTouchEnded (bool cancelled)
     fadePad();
 }
 
-void PerformanceFxXyView::releaseEffects()
-{
-    if (auto* effecter = xyEffecter (jmvc))
-        effecter->releaseXy (Deck_ - 1);
-}
-
 void PerformanceFxXyView::fadePad()
 {
     XyPadDrawing::fadePadOut (PadView_);
 }
 
-void PerformanceFxXyView::setXyParameter (ui::Point p)
-{
-    const auto& geometry = jmvc.geometry();
-    const auto W = (float) geometry.mainScreenWidth, H = (float) geometry.mainScreenHeight;
-    auto dot = XyPadDrawing::addDot (*PadView_, p, 20.0, Edit_, W, H);
-    xyPointGradation (*dot);
-    const auto [x, y] = XyPadDrawing::valuesAt (dot->getCenter(), PadBackView_->size(), W, H);
-    xValue() = x;
-    yValue() = y;
-    if (auto* effecter = xyEffecter (jmvc))
-        effecter->setXyParameter (Deck_ - 1, x, y);
-}
-
-double PerformanceFxXyView::haloAlpha (int tag) const
+float PerformanceFxXyView::haloAlpha (int tag) const
 {
     if (jmvc.DisplayMode_ == 1)
-        return 0.2;
-    return tag == -88 ? 0.0 : 0.25;
-}
-
-void PerformanceFxXyView::xyPointGradation (ui::View& dot)
-{
-    XyPadDrawing::replaceHalos (*PadView_, dot, { 100.0, 80.0, 60.0, 40.0 }, xyPointGradationColor (dot.getCenter()),
-                                [this] (int tag) { return (float) haloAlpha (tag); });
-    dot.setBackgroundColour (juce::Colours::white.withAlpha (0.85f));
-    trail().push_back (dot.shared_from_this());
-}
-
-juce::Colour PerformanceFxXyView::xyPointGradationColor (ui::Point centre) const
-{
-    return XyPadDrawing::colourAt (XyColorImg_, XyColorScale_, centre);
-}
-
-void PerformanceFxXyView::fxxyPoint()
-{
-    XyPadDrawing::fadeTrail (trail());
-}
-
-//==============================================================================
-// Colours.
-
-void PerformanceFxXyView::fxBtnColor (int position)
-{
-    if (const auto colour = beatColour (beatId (position)))
-        FxBtn_->setBackgroundColour (*colour);
-    viewGradationBfx (FxBtn_->getBackgroundColour(), CfxBtn_->getBackgroundColour());
-}
-
-void PerformanceFxXyView::cfxBtnColor (int position)
-{
-    if (const auto colour = colourColour (colourId (position)))
-        CfxBtn_->setBackgroundColour (*colour);
-    viewGradationBfx (FxBtn_->getBackgroundColour(), CfxBtn_->getBackgroundColour());
-}
-
-void PerformanceFxXyView::viewGradationBfx (juce::Colour beat, juce::Colour colour)
-{
-    XyColorScale_ = ui::Screen::scale();
-    XyColorImg_ = XyPadDrawing::gradient (PadView_->size(), XyColorScale_, beat, colour);
+        return 0.2f;
+    return tag == -88 ? 0.0f : 0.25f;
 }
 
 //==============================================================================
 // Hold, edit, choosing.
-
-void PerformanceFxXyView::btnHoldDidPush()
-{
-    if (Hold_)
-    {
-        holdRelease();
-        return;
-    }
-    HoldView_->image = ui::Image::named ("btn_general_pfm_2slc");
-    HoldView_->setNeedsDisplay();
-    HoldLabel_->setTextColour (kXyLit);
-    Hold_ = true;
-    holdFlag() = true;
-}
-
-void PerformanceFxXyView::holdRelease()
-{
-    fadePad();
-    HoldView_->image = ui::Image::named ("btn_general_pfm_1nrm");
-    HoldView_->setNeedsDisplay();
-    HoldLabel_->setTextColour (kXyGrey);
-    Hold_ = false;
-    xValue() = 0.0f;
-    yValue() = 0.0f;
-    releaseEffects();
-    trail().clear();
-    holdFlag() = false;
-}
 
 void PerformanceFxXyView::btnEditDownDidPush()
 {
@@ -432,17 +286,6 @@ void PerformanceFxXyView::btnEditDownDidPush()
     EditLabel_->setTextColour (Edit_ ? kXyLit : kXyGrey);
     // The titles move to their rectangles of the new mode.
     resizeObject (false);
-}
-
-void PerformanceFxXyView::btnFxPullDownDidPush()
-{
-    PerformancePopupFxXyTableViewController::present (jmvc, Deck_, true, SelectFx_);
-}
-
-void PerformanceFxXyView::btnCfxPullDownDidPush()
-{
-    SelectCfx_ = colourPosition();
-    PerformancePopupFxXyTableViewController::present (jmvc, Deck_, false, SelectCfx_);
 }
 
 void PerformanceFxXyView::updatePerformanceXyFilter (const platform::Notification& notification)
@@ -474,20 +317,6 @@ void PerformanceFxXyView::updatePerformanceXyFilter (const platform::Notificatio
         platform::UserDefaults::standard().setInteger (select, colourStoreKey (Deck_));
     }
     (Deck_ == 1 ? jmvc.isGaComboFxSend1_ : jmvc.isGaComboFxSend2_) = true;
-}
-
-void PerformanceFxXyView::gaSend (const juce::String& beatTitle, const juce::String& colourTitle)
-{
-    countComboFx (jmvc, FxTitleArray_, CfxTitleArray_, beatTitle, colourTitle);
-}
-
-void PerformanceFxXyView::countComboFx (JogMainViewController& screen, const juce::StringArray& beatTitles, const juce::StringArray& colourTitles,
-                                        const juce::String& beatTitle, const juce::String& colourTitle)
-{
-    const char* const beatLabels[kBeatEffects] = { "ECHO", "SPIRAL", "REVERB", "TRANS", "FILTERLFO", "FLANGER", "PHASER", "ROLL" };
-    const char* const colourLabels[kColourEffects] = { "FILTER", "JET", "CRUSH", "NOISE", "PITCH" };
-    const int beat = beatTitles.indexOf (beatTitle), colour = colourTitles.indexOf (colourTitle);
-    screen.saveUsageEvent ("COMBO FX", beat >= 0 ? beatLabels[beat] : "", colour >= 0 ? colourLabels[colour] : "", 0);
 }
 
 void PerformanceFxXyView::pointDisplay()

@@ -41,7 +41,7 @@ juce::Font tikoCaptionFont()
 }
 } // namespace
 
-PerformanceTikoView::PerformanceTikoView (JogMainViewController& screen) : jmvc (screen) {}
+PerformanceTikoView::PerformanceTikoView (JogMainViewController& screen) : XyPadPanel (screen) {}
 
 PerformanceTikoView::~PerformanceTikoView()
 {
@@ -263,32 +263,9 @@ void PerformanceTikoView::sliderColorMeter (ui::Slider*, const ui::View& base, u
 namespace
 {
 const juce::Colour kPadGrey (112, 112, 112), kPadLit (103, 92, 255);
-constexpr int kBeats = PerformanceFxXyView::kBeatEffects, kColours = PerformanceFxXyView::kColourEffects;
+constexpr int kBeats = XyPadPanel::kBeatEffects, kColours = XyPadPanel::kColourEffects;
 
-// A stored list position, or 0 (stored back) when it names no entry.
-int storedPosition (const char* key, int count)
-{
-    auto& defaults = platform::UserDefaults::standard();
-    const auto position = defaults.integerForKey (key);
-    if (position >= 0 && position < count)
-        return (int) position;
-    defaults.setInteger (0, key);
-    return 0;
-}
-
-djplay::UiEffecter* padEffecter (JogMainViewController& screen)
-{
-    auto* facade = screen.getDJSystemFunction_();
-    return facade != nullptr ? facade->getUiManager().getEffecter() : nullptr;
-}
 } // namespace
-
-float& PerformanceTikoView::xValue() const { return Deck_ == 1 ? jmvc.XyPadXval1_ : jmvc.XyPadXval2_; }
-float& PerformanceTikoView::yValue() const { return Deck_ == 1 ? jmvc.XyPadYval1_ : jmvc.XyPadYval2_; }
-bool& PerformanceTikoView::holdFlag() const { return Deck_ == 1 ? jmvc.XyPadHold1_ : jmvc.XyPadHold2_; }
-int& PerformanceTikoView::beatPosition() const { return Deck_ == 1 ? jmvc.XyPadFx1_ : jmvc.XyPadFx2_; }
-int& PerformanceTikoView::colourPosition() const { return Deck_ == 1 ? jmvc.XyPadCfx1_ : jmvc.XyPadCfx2_; }
-std::vector<std::shared_ptr<ui::View>>& PerformanceTikoView::trail() const { return Deck_ == 1 ? jmvc.XyPadPointArray1_ : jmvc.XyPadPointArray2_; }
 
 void PerformanceTikoView::createPad()
 {
@@ -300,8 +277,9 @@ void PerformanceTikoView::createPad()
         parent.addSubview (view);
         return view;
     };
-    SelectFx_ = storedPosition (PerformanceFxXyView::beatStoreKey (Deck_), kBeats);
-    SelectCfx_ = storedPosition (PerformanceFxXyView::colourStoreKey (Deck_), kColours);
+    SelectFx_ = storedPosition (beatStoreKey (Deck_), kBeats);
+    SelectCfx_ = storedPosition (colourStoreKey (Deck_), kColours);
+    loadTitles();
 
     PadBackView_ = std::make_shared<ui::ImageView>();
     PadBackView_->setBackgroundColour (juce::Colour (4, 3, 23));
@@ -326,8 +304,6 @@ void PerformanceTikoView::createPad()
     FxBtn_->setAlpha (0.0);
     FxChangeArrow_ = image (*FxBtn_, "icon_selectarrow_down12_bk");
     FxTitle_ = tikoCaption (*this, {});
-    for (int position = 0; position < kBeats; ++position)
-        FxTitleArray_.add (platform::LocalizedString::get (PerformanceFxXyView::beatKey (position)));
     FxTitle_->setText (FxTitleArray_[SelectFx_]);
 
     CfxBtn_ = Controls::makeButton (jmvc, *this, 0, {}, {}, Controls::Press::square, [this] (ui::Control&) { btnCfxPullDownDidPush(); });
@@ -335,8 +311,6 @@ void PerformanceTikoView::createPad()
     CfxBtn_->setAlpha (0.0);
     CfxChangeArrow_ = image (*CfxBtn_, "icon_selectarrow_down12_bk");
     CfxTitle_ = tikoCaption (*this, {});
-    for (int position = 0; position < kColours; ++position)
-        CfxTitleArray_.add (platform::LocalizedString::get (PerformanceFxXyView::colourKey (position)));
     CfxTitle_->setText (CfxTitleArray_[SelectCfx_]);
 
     HoldView_ = image (*this, "btn_general_pfm_1nrm");
@@ -484,88 +458,6 @@ void PerformanceTikoView::endTouch()
     touchesEnded ({});
 }
 
-void PerformanceTikoView::setXyParameter (ui::Point p)
-{
-    const auto& geometry = jmvc.geometry();
-    const auto W = (float) geometry.mainScreenWidth, H = (float) geometry.mainScreenHeight;
-    auto dot = XyPadDrawing::addDot (*PadView_, p, 24.0, Edit_, W, H);
-    xyPointGradation (*dot);
-    const auto [x, y] = XyPadDrawing::valuesAt (dot->getCenter(), PadBackView_->size(), W, H);
-    xValue() = x;
-    yValue() = y;
-    if (auto* effecter = padEffecter (jmvc))
-        effecter->setXyParameter (Deck_ - 1, x, y);
-}
-
-void PerformanceTikoView::xyPointGradation (ui::View& dot)
-{
-    XyPadDrawing::replaceHalos (*PadView_, dot, { 120.0, 96.0, 72.0, 48.0 }, xyPointGradationColor (dot.getCenter()), [] (int) { return 0.2f; });
-    dot.setBackgroundColour (juce::Colours::white.withAlpha (0.85f));
-    trail().push_back (dot.shared_from_this());
-}
-
-juce::Colour PerformanceTikoView::xyPointGradationColor (ui::Point centre) const
-{
-    return XyPadDrawing::colourAt (XyColorImg_, XyColorScale_, centre);
-}
-
-void PerformanceTikoView::fxxyPoint()
-{
-    XyPadDrawing::fadeTrail (trail());
-}
-
-void PerformanceTikoView::fxBtnColor (int position)
-{
-    if (const auto colour = PerformanceFxXyView::beatColour (PerformanceFxXyView::beatId (position)))
-        FxBtn_->setBackgroundColour (*colour);
-    viewGradationBfx (FxBtn_->getBackgroundColour(), CfxBtn_->getBackgroundColour());
-}
-
-void PerformanceTikoView::cfxBtnColor (int position)
-{
-    if (const auto colour = PerformanceFxXyView::colourColour (PerformanceFxXyView::colourId (position)))
-        CfxBtn_->setBackgroundColour (*colour);
-    viewGradationBfx (FxBtn_->getBackgroundColour(), CfxBtn_->getBackgroundColour());
-}
-
-void PerformanceTikoView::viewGradationBfx (juce::Colour beat, juce::Colour colour)
-{
-    XyColorScale_ = ui::Screen::scale();
-    XyColorImg_ = XyPadDrawing::gradient (PadView_->size(), XyColorScale_, beat, colour);
-}
-
-void PerformanceTikoView::releaseEffects()
-{
-    if (auto* effecter = padEffecter (jmvc))
-        effecter->releaseXy (Deck_ - 1);
-}
-
-void PerformanceTikoView::btnHoldDidPush()
-{
-    if (Hold_)
-    {
-        holdRelease();
-        return;
-    }
-    HoldView_->image = ui::Image::named ("btn_general_pfm_2slc");
-    HoldLabel_->setTextColour (kPadLit);
-    Hold_ = true;
-    holdFlag() = true;
-}
-
-void PerformanceTikoView::holdRelease()
-{
-    XyPadDrawing::fadePadOut (PadView_);
-    HoldView_->image = ui::Image::named ("btn_general_pfm_1nrm");
-    HoldLabel_->setTextColour (kPadGrey);
-    Hold_ = false;
-    xValue() = 0.0f;
-    yValue() = 0.0f;
-    releaseEffects();
-    trail().clear();
-    holdFlag() = false;
-}
-
 void PerformanceTikoView::btnEditDownDidPush()
 {
     const bool entering = ! Edit_;
@@ -580,17 +472,6 @@ void PerformanceTikoView::btnEditDownDidPush()
     layoutPad (jmvc.ConnectDeviceType_ == 3 ? 33.0f : 0.0f);
 }
 
-void PerformanceTikoView::btnFxPullDownDidPush()
-{
-    PerformancePopupFxXyTableViewController::present (jmvc, Deck_, true, SelectFx_);
-}
-
-void PerformanceTikoView::btnCfxPullDownDidPush()
-{
-    SelectCfx_ = colourPosition();
-    PerformancePopupFxXyTableViewController::present (jmvc, Deck_, false, SelectCfx_);
-}
-
 void PerformanceTikoView::updatePerformanceXyFilter (const platform::Notification& notification)
 {
     const bool beat = notification.userInfo["title"].toString() == "FX";
@@ -598,7 +479,8 @@ void PerformanceTikoView::updatePerformanceXyFilter (const platform::Notificatio
     // A row outside the list names no effect.
     if (select < 0 || select >= (beat ? kBeats : kColours))
         return;
-    auto* effecter = padEffecter (jmvc);
+    auto* facade = jmvc.getDJSystemFunction_();
+    auto* effecter = facade != nullptr ? facade->getUiManager().getEffecter() : nullptr;
     if (beat)
     {
         SelectFx_ = select;
@@ -606,9 +488,9 @@ void PerformanceTikoView::updatePerformanceXyFilter (const platform::Notificatio
         fxBtnColor (select);
         holdRelease();
         if (auto* component = effecter != nullptr ? effecter->getBeatComp (Deck_ - 1) : nullptr)
-            component->selectFxUnit (0, PerformanceFxXyView::beatId (select));
+            component->selectFxUnit (0, beatId (select));
         beatPosition() = select;
-        platform::UserDefaults::standard().setInteger (select, PerformanceFxXyView::beatStoreKey (Deck_));
+        platform::UserDefaults::standard().setInteger (select, beatStoreKey (Deck_));
         return;
     }
     SelectCfx_ = select;
@@ -616,18 +498,13 @@ void PerformanceTikoView::updatePerformanceXyFilter (const platform::Notificatio
     cfxBtnColor (select);
     holdRelease();
     if (auto* component = effecter != nullptr ? effecter->getColourComp (Deck_ - 1) : nullptr)
-        component->selectColorFx (PerformanceFxXyView::colourId (select));
+        component->selectColorFx (colourId (select));
     colourPosition() = select;
-    platform::UserDefaults::standard().setInteger (select, PerformanceFxXyView::colourStoreKey (Deck_));
+    platform::UserDefaults::standard().setInteger (select, colourStoreKey (Deck_));
     juce::NamedValueSet info;
     info.set ("title", select);
     info.set ("deck", Deck_);
     platform::NotificationCenter::defaultCenter().post ("updateCfxBtn", this, info);
-}
-
-void PerformanceTikoView::gaSend (const juce::String& beatTitle, const juce::String& colourTitle)
-{
-    PerformanceFxXyView::countComboFx (jmvc, FxTitleArray_, CfxTitleArray_, beatTitle, colourTitle);
 }
 
 } // namespace deck

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XyPadPanel.h"
+
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/UI/Button.h"
 #include "Source/Platform/UI/Label.h"
@@ -40,7 +42,7 @@ class JogMainViewController;
 // controller).
 //
 // Threads: the main thread only.
-class PerformanceTikoView : public ui::View
+class PerformanceTikoView : public XyPadPanel
 {
 public:
     explicit PerformanceTikoView (JogMainViewController& screen);
@@ -77,35 +79,13 @@ public:
     void touchesMoved (const ui::TouchSet& touches) override;
     void touchesEnded (const ui::TouchSet& touches) override;
     void touchesCancelled (const ui::TouchSet& touches) override;
-    // A new dot at `p` (PadView_ points), its halos, x and y to the engine.
-    void setXyParameter (ui::Point p);
-    void xyPointGradation (ui::View& dot);
-    juce::Colour xyPointGradationColor (ui::Point centre) const;
-    void fxxyPoint();
-    void fxBtnColor (int position);
-    void cfxBtnColor (int position);
-    void viewGradationBfx (juce::Colour beat, juce::Colour colour);
-    void btnHoldDidPush();
-    void holdRelease();
-    void btnFxPullDownDidPush();
-    void btnCfxPullDownDidPush();
     void updatePerformanceXyFilter (const platform::Notification& notification);
-    void gaSend (const juce::String& beatTitle, const juce::String& colourTitle);
 
     // Laid out for the horizontal-waveform layout (set by the performance
-    // button; the panel does not depend on it), edit mode, a pad touch in
-    // progress, the current touch to be handled as a cancel, hold.
-    bool HorizontalView_ = false, Edit_ = false, isTouch_ = false, isTouchCancel_ = false, Hold_ = false;
-    int SelectFx_ = 0, SelectCfx_ = 0;
-    juce::StringArray FxTitleArray_, CfxTitleArray_;
-    std::shared_ptr<ui::ImageView> BackGroundView_, PadBackView_, PadView_, XLine_, YLine_, HoldView_, EditView_, FxChangeArrow_,
-        CfxChangeArrow_;
-    std::shared_ptr<ui::Button> HoldBtn_, EditBtn_, FxBtn_, CfxBtn_;
-    std::shared_ptr<ui::Label> HoldLabel_, EditLabel_, FxTitle_, CfxTitle_;
-    juce::Image XyColorImg_;
-    double XyColorScale_ = 1.0;
+    // button; the panel does not depend on it), a pad touch in progress.
+    bool HorizontalView_ = false, isTouch_ = false;
+    std::shared_ptr<ui::ImageView> BackGroundView_, XLine_, YLine_, FxChangeArrow_, CfxChangeArrow_;
 
-    int Deck_ = 1;
     std::shared_ptr<ui::View> BorderView_;
     std::shared_ptr<ui::Label> DeckLbl_, TrimLabel_, VolumeLabel1_, VolumeLabel2_;
     std::shared_ptr<ui::Button> ChangeBtn_;
@@ -115,24 +95,20 @@ public:
 
     juce::String typeName() const override { return "PerformanceTikoView"; }
 
+protected:
+    double dotSize() const override { return 24.0; }
+    std::vector<double> haloSizes() const override { return { 120.0, 96.0, 72.0, 48.0 }; }
+    float haloAlpha (int) const override { return 0.2f; }
+
 private:
     void createPad();
     void layoutPad (float e);
     // The pad restored from the deck's XY state (a step of the layout).
     void restorePad();
-    void releaseEffects();
-    float& xValue() const;
-    float& yValue() const;
-    bool& holdFlag() const;
-    int& beatPosition() const;
-    int& colourPosition() const;
-    std::vector<std::shared_ptr<ui::View>>& trail() const;
     bool& trimFlag() const;
     const char* trimFunctionKey() const { return Deck_ == 1 ? "DECK1_TIKO_PRFM_TRIM" : "DECK2_TIKO_PRFM_TRIM"; }
     const char* trimKey() const { return Deck_ == 1 ? "DECK1_TRIMKNOB" : "DECK2_TRIMKNOB"; }
     ui::Rect design (float x, float y, float w, float h) const;
-
-    JogMainViewController& jmvc;
 };
 
 } // namespace deck
