@@ -321,49 +321,8 @@ void PerformanceFxXyView::updatePerformanceXyFilter (const platform::Notificatio
 
 void PerformanceFxXyView::pointDisplay()
 {
-    const float x = xValue(), y = yValue();
-    Hold_ = holdFlag();
-    const int fx = juce::jlimit (0, kBeatEffects - 1, beatPosition());
-    const int cfx = juce::jlimit (0, kColourEffects - 1, colourPosition());
-    FxTitle_->setText (FxTitleArray_[fx]);
-    fxBtnColor (fx);
-    CfxTitle_->setText (CfxTitleArray_[cfx]);
-    cfxBtnColor (cfx);
-    if (Hold_)
-    {
-        const double pw = PadView_->width(), ph = PadView_->height();
-        const ui::Point p { (x + 1.0) / 2.0 * (pw - 30.0) + 15.0, (1.0 - y) / 2.0 * (ph - 30.0) + 15.0 };
-        const auto colour = xyPointGradationColor (p);
-        const bool empty = PadView_->subviews().empty();
-        for (const auto& view : PadView_->subviews())
-        {
-            view->setCenter (p);
-            if (view->tag != 0)
-                view->setBackgroundColour (colour.withAlpha (jmvc.DisplayMode_ == 1 ? 0.2f : 0.25f));
-        }
-        if (auto& dots = trail(); ! dots.empty())
-        {
-            auto dot = dots.back();
-            dot->setCenter (p);
-            PadView_->addSubview (dot);
-            if (empty)
-            {
-                const float alpha = jmvc.DisplayMode_ == 1 ? 0.2f : 0.25f;
-                XyPadDrawing::replaceHalos (*PadView_, *dot, { 60.0, 40.0 }, colour, [alpha] (int) { return alpha; });
-            }
-        }
-        PadView_->setAlpha (1.0);
-        HoldView_->image = ui::Image::named ("btn_general_pfm_2slc");
-        HoldLabel_->setTextColour (kXyLit);
-    }
-    else
-    {
-        for (auto views = PadView_->subviews(); auto& view : views)
-            view->removeFromSuperview();
-        trail().clear();
-        HoldView_->image = ui::Image::named ("btn_general_pfm_1nrm");
-        HoldLabel_->setTextColour (kXyGrey);
-    }
+    const float alpha = jmvc.DisplayMode_ == 1 ? 0.2f : 0.25f;
+    restorePad (alpha, { 60.0, 40.0 });
     if (Edit_)
         btnEditDownDidPush();
 }

@@ -159,7 +159,7 @@ void PerformanceTikoView::reSizeView (bool styled)
         EditView_->image = ui::Image::named ("btn_general_pfm_1nrm");
         HoldView_->image = ui::Image::named ("btn_general_pfm_1nrm");
     }
-    restorePad();
+    restorePad (0.2f, { 72.0, 48.0 });
     sliderColorMeter (VolumeSlider_.get(), *SliderView_, *SliderChangeView_, (float) VolumeSlider_->getValue());
     sliderColorMeter (TrimVolumeSlider_.get(), *TrimSliderView_, *TrimSliderChangeView_, (float) TrimVolumeSlider_->getValue());
 }
@@ -353,47 +353,6 @@ void PerformanceTikoView::layoutPad (float e)
         label->setFont (tikoCaptionFont());
     for (auto* label : { FxTitle_.get(), CfxTitle_.get() })
         label->setFont (DeckPanelControls::font ("HelveticaNeue-Medium", 12.0f));
-}
-
-void PerformanceTikoView::restorePad()
-{
-    const float x = xValue(), y = yValue();
-    Hold_ = holdFlag();
-    const int fx = juce::jlimit (0, kBeats - 1, beatPosition()), cfx = juce::jlimit (0, kColours - 1, colourPosition());
-    FxTitle_->setText (FxTitleArray_[fx]);
-    fxBtnColor (fx);
-    CfxTitle_->setText (CfxTitleArray_[cfx]);
-    cfxBtnColor (cfx);
-    if (! Hold_)
-    {
-        for (auto views = PadView_->subviews(); auto& view : views)
-            view->removeFromSuperview();
-        trail().clear();
-        HoldView_->image = ui::Image::named ("btn_general_pfm_1nrm");
-        HoldLabel_->setTextColour (kPadGrey);
-        return;
-    }
-    const double pw = PadView_->width(), ph = PadView_->height();
-    const ui::Point p { (x + 1.0) / 2.0 * (pw - 30.0) + 15.0, (1.0 - y) / 2.0 * (ph - 30.0) + 15.0 };
-    const auto colour = xyPointGradationColor (p);
-    const bool empty = PadView_->subviews().empty();
-    for (const auto& view : PadView_->subviews())
-    {
-        view->setCenter (p);
-        if (view->tag != 0)
-            view->setBackgroundColour (colour.withAlpha (0.2f));
-    }
-    if (auto& dots = trail(); ! dots.empty())
-    {
-        auto dot = dots.back();
-        dot->setCenter (p);
-        PadView_->addSubview (dot);
-        if (empty)
-            XyPadDrawing::replaceHalos (*PadView_, *dot, { 72.0, 48.0 }, xyPointGradationColor (dot->getCenter()), [] (int) { return 0.2f; });
-    }
-    PadView_->setAlpha (1.0);
-    HoldView_->image = ui::Image::named ("btn_general_pfm_2slc");
-    HoldLabel_->setTextColour (kPadLit);
 }
 
 void PerformanceTikoView::touchesBegan (const ui::TouchSet& touches)

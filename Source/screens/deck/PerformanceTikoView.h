@@ -103,8 +103,6 @@ protected:
 private:
     void createPad();
     void layoutPad (float e);
-    // The pad restored from the deck's XY state (a step of the layout).
-    void restorePad();
     bool& trimFlag() const;
     const char* trimFunctionKey() const { return Deck_ == 1 ? "DECK1_TIKO_PRFM_TRIM" : "DECK2_TIKO_PRFM_TRIM"; }
     const char* trimKey() const { return Deck_ == 1 ? "DECK1_TRIMKNOB" : "DECK2_TRIMKNOB"; }

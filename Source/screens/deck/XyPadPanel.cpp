@@ -123,6 +123,47 @@ void XyPadPanel::fxxyPoint()
     XyPadDrawing::fadeTrail (trail());
 }
 
+void XyPadPanel::restorePad (float alpha, const std::vector<double>& heldSizes)
+{
+    const float x = xValue(), y = yValue();
+    Hold_ = holdFlag();
+    const int fx = juce::jlimit (0, kBeatEffects - 1, beatPosition()), cfx = juce::jlimit (0, kColourEffects - 1, colourPosition());
+    FxTitle_->setText (FxTitleArray_[fx]);
+    fxBtnColor (fx);
+    CfxTitle_->setText (CfxTitleArray_[cfx]);
+    cfxBtnColor (cfx);
+    if (! Hold_)
+    {
+        for (auto views = PadView_->subviews(); auto& view : views)
+            view->removeFromSuperview();
+        trail().clear();
+        HoldView_->image = ui::Image::named ("btn_general_pfm_1nrm");
+        HoldLabel_->setTextColour (kXyGrey);
+        return;
+    }
+    const double pw = PadView_->width(), ph = PadView_->height();
+    const ui::Point p { (x + 1.0) / 2.0 * (pw - 30.0) + 15.0, (1.0 - y) / 2.0 * (ph - 30.0) + 15.0 };
+    const auto colour = xyPointGradationColor (p);
+    const bool empty = PadView_->subviews().empty();
+    for (const auto& view : PadView_->subviews())
+    {
+        view->setCenter (p);
+        if (view->tag != 0)
+            view->setBackgroundColour (colour.withAlpha (alpha));
+    }
+    if (auto& dots = trail(); ! dots.empty())
+    {
+        auto dot = dots.back();
+        dot->setCenter (p);
+        PadView_->addSubview (dot);
+        if (empty)
+            XyPadDrawing::replaceHalos (*PadView_, *dot, heldSizes, colour, [alpha] (int) { return alpha; });
+    }
+    PadView_->setAlpha (1.0);
+    HoldView_->image = ui::Image::named ("btn_general_pfm_2slc");
+    HoldLabel_->setTextColour (kXyLit);
+}
+
 //==============================================================================
 // Colours.
 

@@ -84,6 +84,12 @@ protected:
     virtual float haloAlpha (int tag) const = 0;
     // The title lists in catalogue order.
     void loadTitles();
+    // The pad from the deck's XY state: titles and button colours of the
+    // deck's positions; held, every view of the pad centred on the kept x
+    // and y (halos in the colour there at `alpha`), the newest dot on top
+    // (on an empty pad with halos of `heldSizes`); not held, the pad and
+    // the trail emptied.
+    void restorePad (float alpha, const std::vector<double>& heldSizes);
     float& xValue() const;
     float& yValue() const;
     bool& holdFlag() const;
