@@ -18,6 +18,8 @@
 #include "layouts/JogbView.h"
 #include "layouts/JogcView.h"
 
+#include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
@@ -249,7 +251,18 @@ void DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (JogMainViewControll
     const bool entry = connected && ! compact;
     screen.stopZoomWaveUpdate();
     if (! entry)
+    {
         screen.zoomWaves.prepareLayout ((int) screen.DisplayMode_);
+        // The slicers' units: 4 in the vertical layout, else 8; sent only
+        // when the deck's last one differs.
+        const int units = screen.DisplayMode_ == 2 ? 4 : 8;
+        auto* facade = screen.getDJSystemFunction_();
+        for (int deck = 0; deck < 2 && facade != nullptr; ++deck)
+            if (auto* player = facade->getPlayer (deck); player != nullptr && player->getSlicer() != nullptr
+                                                          && screen.slicerUnitsSent_[(size_t) deck] != units)
+                if (player->getSlicer()->setUnitNum (units))
+                    screen.slicerUnitsSent_[(size_t) deck] = units;
+    }
 
     // The deck area's height.
     const double H = screen.geometry().screenSize.height;

@@ -147,6 +147,9 @@ public:
     std::shared_ptr<ui::View> window;
     std::uint64_t connectGeneration_ = 0;
     bool isDisconnectOperation_ = false;
+    // The slicer unit count each deck was last sent by a layout switch (0:
+    // none yet).
+    std::array<int, 2> slicerUnitsSent_ {};
     // The controller side the shell links: whether a firmware update runs,
     // and the controller's firmware check (launch type, model name). Unset:
     // none runs, no check.

@@ -10,11 +10,13 @@
 #include "Source/engine/DjEngineIF.h"
 #include "app/EngineTestRig.h"
 
+#include "Source/DJ/DjPlayer/Unit/Slicer/SlicerBehavior.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunctionCallBack.h"
 #include "Source/DJSystemFunction/UI/djplay_MultiBFxComp.h"
 #include "Source/DJSystemFunction/UI/djplay_UiEffecter.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
@@ -23,6 +25,7 @@
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Window.h"
 #include "Source/screens/deck/CautionAlert.h"
+#include "Source/screens/deck/DeckButton_DisplayMode.h"
 #include "Source/screens/deck/DeckButton_PerfAndCtrl.h"
 #include "Source/screens/deck/DeckCfxFunction.h"
 #include "Source/screens/deck/DeckDJSystemNotifyChangeConnectedDevice.h"
@@ -64,6 +67,7 @@ struct ControllerRig
         platform::DocumentsFolder::set (rig.folder.get().getChildFile ("Documents").getFullPathName());
         decktest::showLiveScreen (facade, screen, window);
         facade->getCallBack().setDelegate (screen.get());
+        screen->setCommandDelegate (&heard);
         window->layoutIfNeeded();
         deck::CautionAlert::cautionAlertSlot().alert = nullptr;
         screen->shellHooks.saveUsageEvent = [this] (const juce::String& category, const juce::String& action, const juce::String&, std::int64_t) {
@@ -79,6 +83,7 @@ struct ControllerRig
     }
     ~ControllerRig()
     {
+        screen->setCommandDelegate (nullptr);
         deck::CautionAlert::cautionAlertSlot().alert = nullptr;
         facade->getCallBack().setDelegate (nullptr);
         window->setRootViewController (nullptr);
@@ -94,10 +99,17 @@ struct ControllerRig
     void report (const juce::String& name, bool connected)
     {
         const auto typeBefore = screen->ConnectDeviceType_;
+        const int before = heard.count;
         std::thread ([this, name, connected] { facade->getCallBack().notifyChangeConnectedDevice (name, connected); }).join();
         EXPECT_EQ (screen->ConnectDeviceType_, typeBefore) << "changed off the main thread";
-        testkit::pumpMessages (20);
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return heard.count > before; }));
     }
+    // Hears each connection report after the screen has handled it.
+    struct Heard : djplay::DJSystemFunctionDelegate
+    {
+        void notifyChangeConnectedDevice (const juce::String&, bool) override { ++count; }
+        int count = 0;
+    } heard;
     // Renders audio and delivers the engine's reports until `done`.
     bool until (const std::function<bool()>& done)
     {
@@ -188,6 +200,9 @@ TEST (DeckScreenControllerLayout, EachModelConnectsAndIsLost)
     const double H = screen.geometry().screenSize.height;
     EXPECT_EQ (r.layout(), "standalone");
     const double standaloneHeight = screen.JogbView_->height();
+    // The vertical layout: the slicers get four units with the layout.
+    screen.DeckBtnDisplayMode->btnVerticalWaveDidPush();
+    r.settle (1.0);
     EXPECT_DOUBLE_EQ (standaloneHeight, H * 218.0 / 375.0);
 
     struct Row
@@ -234,6 +249,13 @@ TEST (DeckScreenControllerLayout, EachModelConnectsAndIsLost)
         if (juce::String (row.layout) == "compact")
         {
             EXPECT_DOUBLE_EQ (screen.JogbView_->height(), H * 251.0 / 375.0);
+            for (int deck = 0; deck < 2; ++deck)
+            {
+                // Read on this thread, which renders (the audio thread).
+                auto* slicer = dynamic_cast<vqxfrm::SlicerBehavior*> (r.facade->getPlayer (deck)->getSlicer());
+                ASSERT_NE (slicer, nullptr);
+                EXPECT_TRUE (r.until ([&] { return slicer->getUnitNum() == 4; }));
+            }
         }
         EXPECT_EQ (r.caution(), "none");
 
