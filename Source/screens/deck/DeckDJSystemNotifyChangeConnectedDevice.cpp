@@ -18,6 +18,7 @@
 #include "layouts/JogbView.h"
 #include "layouts/JogcView.h"
 
+#include "Source/Common/Tools/LogSink.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
@@ -356,6 +357,7 @@ void DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (JogMainViewControll
 
     if (screen.JogHeaderView_ != nullptr && screen.JogHeaderView_->deviceIcon_ != nullptr)
         screen.JogHeaderView_->deviceIcon_->setHidden (! (screen.ConnectDeviceType_ >= 1 && screen.ConnectDeviceType_ <= 3));
+    vqxfrm::LogSink::write (std::string ("Deck screen: the ") + (compact ? "compact" : entry ? "entry" : "standalone") + " layout is set");
     std::weak_ptr<JogMainViewController> weak = JogMainViewController::sharedInstance();
     ui::Clock::shared().callAfter (0.1, [weak] {
         if (auto shown = weak.lock())

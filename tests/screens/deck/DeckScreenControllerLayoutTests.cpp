@@ -761,3 +761,28 @@ TEST (DeckScreenControllerLayout, TheCompactPadsEffectChoices)
     for (const auto& p : posted)
         EXPECT_EQ (p, "3 1");
 }
+
+// A compact controller connected and lost again leaves the standalone
+// screen as it was, pixel for pixel (the caution dismissed).
+TEST (DeckScreenControllerLayout, ConnectedAndLostTheScreenIsAsBefore)
+{
+    ControllerRig r;
+    r.settle (1.0);
+    const auto before = r.window->snapshot();
+    r.report ("BRENMAR KZT-Tiko3", true);
+    r.settle (1.0);
+    r.report ("BRENMAR KZT-Tiko3", false);
+    r.dismissCaution();
+    r.settle (1.0);
+    const auto after = r.window->snapshot();
+    juce::Rectangle<int> box;
+    int count = 0;
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+            {
+                ++count;
+                box = box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : box.getUnion ({ x, y, 1, 1 });
+            }
+    EXPECT_EQ (count, 0) << box.toString();
+}
