@@ -316,6 +316,11 @@ void DjApplication::openWindow (djengine::DjEngineIF& engine)
                                         + " x " + std::to_string (host->getHeight()) + " pixels, paint "
                                         + juce::String (host->drawnFrameCpuMs(), 2).toStdString() + " ms CPU");
             };
+        if (chosenOptions().verbose)
+            windowHost->onTouchHandled = [] (bool began, ui::Point where) {
+                vqxfrm::LogSink::write (std::string ("Window touch ") + (began ? "began" : "ended") + " at "
+                                        + std::to_string (juce::roundToInt (where.x)) + ", " + std::to_string (juce::roundToInt (where.y)));
+            };
         windowHost->showOnDesktop();
         say ("Window open: " + std::to_string (chosenOptions().screenSize.first) + " x "
              + std::to_string (chosenOptions().screenSize.second) + " points at scale "

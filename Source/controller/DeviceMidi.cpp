@@ -1,4 +1,5 @@
 #include "DeviceMidi.h"
+#include "MidiFilterManager.h"
 
 #include "DeviceManager.h"
 
@@ -85,10 +86,15 @@ void DeviceMidi::mapLoaded()
         if (error.text.startsWith (userFile + ":"))
             vqxfrm::LogSink::write (error.text.toStdString());
 
+    // A controller that comes while the lesson filter holds acts on nothing
+    // until the filter's next refresh rebuilds its map.
+    if (MidiFilterManager::getInstance().isActive())
+        controller.getMap().removeInputElements();
+
     holdingDump = false;
     if (! model.dump.empty() && ! model.holdsDumpBack)
     {
-        sendMessage (model.dump.data(), (int) model.dump.size(), "@Dump", kDumpPriority);
+        requestDump();
         readiness.store (1, std::memory_order_relaxed);
         startTimer (kDumpAnswerDelayMs);
     }
@@ -307,8 +313,14 @@ void DeviceMidi::timerCallback()
     if (holdingDump)
     {
         holdingDump = false;
-        sendMessage (model.dump.data(), (int) model.dump.size(), "@Dump", kDumpPriority);
+        requestDump();
     }
+}
+
+void DeviceMidi::requestDump()
+{
+    if (! model.dump.empty())
+        sendMessage (model.dump.data(), (int) model.dump.size(), "@Dump", kDumpPriority);
 }
 
 } // namespace djplay

@@ -72,6 +72,9 @@ public:
 
     // Queues a message for the controller (name: the control it is for).
     void sendMessage (const std::uint8_t* data, int size, const juce::String& name, int priority);
+    // Sends the model's "@Dump": the controller answers with the positions of
+    // its controls. Nothing for a model without one.
+    void requestDump();
 
     // FirmwareLink, message thread.
     void sendFirmwareMessage (std::uint8_t command, const juce::MemoryBlock& payload) override;

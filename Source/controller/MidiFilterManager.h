@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -35,15 +36,31 @@ public:
 
     void setEntries (std::vector<std::pair<juce::String, int>> nameAndDeck);
     bool allows (const juce::String& name, int deck) const;
+    // The lessons' edits of the list, without a map reload: an entry is
+    // listed once (a second add changes nothing); a remove takes the last
+    // equal entry, nothing when none is listed; clear empties the list.
+    // Deck 1..4 a row's per-deck input, 0 its deck-less one.
+    void addFilter (const juce::String& name, int deck);
+    void removeFilter (const juce::String& name, int deck);
+    void clearFilters();
+    size_t numFilters() const;
     // Reloads the connected controller's map.
     void refresh();
-    // Reloads that controller's map (when it is connected).
+    // Reloads that controller's map when it is connected; without one of that
+    // name, the map of a connected controller whose name holds "KZT-410".
     void refresh (const juce::String& deviceName);
+
+    // Asks the connected controller for its control positions (its "@Dump").
+    // With a tempo slider listed, the decks' tempo pick-up is re-armed first
+    // through the handler the screens install (none: nothing re-armed).
+    void requestControlDump();
+    void setTempoPickupRearm (std::function<void()> rearm);
 
 private:
     std::atomic<bool> active { false };
     mutable std::mutex lock;
     std::vector<std::pair<juce::String, int>> entries;
+    std::function<void()> tempoPickupRearm; // message thread only
 };
 
 } // namespace djplay

@@ -397,7 +397,7 @@ bool MidiMap::addOutputRow (const MidiMapRow& given)
     return storeOutput (row) == AddResult::added;
 }
 
-void MidiMap::removeMappedElements()
+void MidiMap::removeInputElements()
 {
     std::vector<MidiData::Ptr> removed;
     {
@@ -405,6 +405,11 @@ void MidiMap::removeMappedElements()
         takeAllInputs (removed);
     }
     releaseElements (removed);
+}
+
+void MidiMap::removeMappedElements()
+{
+    removeInputElements();
     for (int deck = 0; deck <= 4; ++deck)
         removeDeckElements (deck);
 }

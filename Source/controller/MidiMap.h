@@ -97,6 +97,8 @@ public:
     void removeDeckElements (int deck);
     // Every input and every output element but the system-exclusive ones.
     void removeMappedElements();
+    // Every input element (the system-exclusive answers stay).
+    void removeInputElements();
 
     // The editing interface; adds refuse rows whose texts hold ",", a line
     // break or "@file", which a mapping file cannot carry.

@@ -15,6 +15,8 @@
 #include "Source/Platform/Foundation/SecretStore.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/WebLogin/WebLogin.h"
+#include "Source/recording/MixcloudApi.h"
+#include "Source/recording/SoundcloudApi.h"
 
 using streaming::SoundCloudSettings;
 
@@ -36,6 +38,12 @@ StreamingSetup::StreamingSetup (std::function<void (const juce::String&)> urlSin
     auto* made = service.get();
     if (registry.installService (streaming::StreamingManager::soundCloudService, std::move (service)))
         soundCloud = made;
+
+    // The uploads of recordings: SoundCloud's API address; Mixcloud's
+    // configuration, with its client secret and token in the secret store
+    // (a token an earlier version left in the settings file moves there).
+    vqxfrm::SoundcloudApi::setup ({ setup.config.apiBaseUrl });
+    vqxfrm::MixcloudApi::setup (vqxfrm::MixcloudApi::configFrom (defaults, secrets.get()), secrets.get());
 
     const auto beatportSetup = streaming::BeatportSettings::setup (defaults);
     auto beatportService = std::make_unique<streaming::BeatportService> (beatportSetup);
@@ -95,6 +103,7 @@ StreamingSetup::~StreamingSetup()
     platform::NotificationCenter::defaultCenter().removeObserver (this);
     platform::OpenUrlRegistry::shared().remove (registryHandle);
     redirects.reset();
+    vqxfrm::MixcloudApi::setup ({}, nullptr); // the secret store goes with this object
     // The facade goes, then the services are shut down, before the download
     // side is deleted at shut-down and the framework checks for leaks.
     streaming::YvqStreamingManager::releaseSharedManager();

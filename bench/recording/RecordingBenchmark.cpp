@@ -8,7 +8,13 @@
 // ours-aac:  the same path into the AAC format (192 kb/s fragmented MPEG-4).
 // Printed: milliseconds per minute of audio, ours/peer time (below 1: ours
 // is faster) and AAC speed as a multiple of real time.
+//
+// Then the upload's conversion of a ten-minute WAV recording to AAC (the
+// share screens' first step) beside the ffmpeg command line's aac encoder
+// at 192 kb/s on the same file (wall time, as the command runs apart),
+// both as multiples of real time.
 #include "Source/recording/AacAudioFormat.h"
+#include "Source/recording/RecordingUpload.h"
 #include "Source/recording/VqxThreadedWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -136,6 +142,50 @@ void sndfileWav (benchmark::State& state)
     file.deleteFile();
 }
 
+constexpr int kConversionMinutes = 10;
+
+// Ten minutes of the signal as a 16-bit WAV recording, written once.
+const juce::File& tenMinuteRecording()
+{
+    static const juce::File file = [] {
+        const auto made = scratchFile ("ten-minutes.wav");
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (made.createOutputStream().release(), kRate, 2, 16, {}, 0));
+        for (int minute = 0; writer != nullptr && minute < kConversionMinutes; ++minute)
+            writer->writeFromAudioSampleBuffer (minuteOfMusic().planar, 0, minuteOfMusic().planar.getNumSamples());
+        return made;
+    }();
+    return file;
+}
+
+void uploadConversion (benchmark::State& state)
+{
+    const auto& wav = tenMinuteRecording();
+    const auto out = scratchFile ("converted.m4a");
+    for (auto _ : state)
+        if (! vqxfrm::RecordingUpload::convertToAac (wav, out, {}, {}))
+            state.SkipWithError ("the conversion failed");
+    out.deleteFile();
+}
+
+void ffmpegConversion (benchmark::State& state)
+{
+    const auto& wav = tenMinuteRecording();
+    const auto out = scratchFile ("ffmpeg.m4a");
+    for (auto _ : state)
+    {
+        juce::ChildProcess ffmpeg;
+        if (! ffmpeg.start (juce::StringArray { "ffmpeg", "-v", "error", "-y", "-i", wav.getFullPathName(), "-c:a", "aac",
+                                                "-b:a", "192k", out.getFullPathName() })
+            || ! ffmpeg.waitForProcessToFinish (600000) || ffmpeg.getExitCode() != 0)
+        {
+            state.SkipWithError ("the ffmpeg command is missing or failed");
+            break;
+        }
+    }
+    out.deleteFile();
+}
+
 class Reporter final : public benchmark::ConsoleReporter
 {
 public:
@@ -143,7 +193,8 @@ public:
     {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
-                milliseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+                milliseconds[run.benchmark_name()] = run.benchmark_name().rfind ("convert", 0) == 0 ? run.GetAdjustedRealTime()
+                                                                                                     : run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns (runs);
     }
 
@@ -156,15 +207,20 @@ int main (int argc, char** argv)
     benchmark::RegisterBenchmark ("record60s/ours-wav", oursWav)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("record60s/sndfile", sndfileWav)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("record60s/ours-aac", oursAac)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("convert10min/upload", uploadConversion)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
+    benchmark::RegisterBenchmark ("convert10min/ffmpeg", ffmpegConversion)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
+    // A name as registered; the library may add "/iterations:1" and the like.
     const auto get = [&] (const char* name) {
-        const auto found = reporter.milliseconds.find (name);
-        return found == reporter.milliseconds.end() ? 0.0 : found->second;
+        for (const auto& [run, ms] : reporter.milliseconds)
+            if (run == name || run.rfind (std::string (name) + "/", 0) == 0)
+                return ms;
+        return 0.0;
     };
     const double ours = get ("record60s/ours-wav"), peer = get ("record60s/sndfile"), aac = get ("record60s/ours-aac");
     std::printf ("\nREC-thread CPU per minute of stereo 44.1 kHz audio\n");
@@ -172,6 +228,12 @@ int main (int argc, char** argv)
     std::printf ("%-34s %10.2f ms\n", "libsndfile: 16-bit WAV", peer);
     std::printf ("%-34s %10.2f\n", "ours/peer", peer > 0.0 ? ours / peer : 0.0);
     std::printf ("%-34s %10.2f ms (%.0f x real time)\n", "ours: ring + limiter + AAC", aac, aac > 0.0 ? 60000.0 / aac : 0.0);
+    const double upload = get ("convert10min/upload"), ffmpeg = get ("convert10min/ffmpeg");
+    const double tenMinutesMs = kConversionMinutes * 60000.0;
+    std::printf ("\nWAV to AAC (192 kb/s) of a %d-minute recording, wall time\n", kConversionMinutes);
+    std::printf ("%-34s %10.0f ms (%.0f x real time)\n", "ours: the upload's conversion", upload, upload > 0.0 ? tenMinutesMs / upload : 0.0);
+    std::printf ("%-34s %10.0f ms (%.0f x real time)\n", "ffmpeg -c:a aac -b:a 192k", ffmpeg, ffmpeg > 0.0 ? tenMinutesMs / ffmpeg : 0.0);
+    tenMinuteRecording().deleteFile();
     benchmark::Shutdown();
     return 0;
 }

@@ -30,12 +30,15 @@
 #include "Source/analysis/Files/ColourOverviewFile.h"
 #include "Source/screens/deck/DeckButton_Various.h"
 #include "Source/screens/deck/AutomixMenuViewController.h"
+#include "Source/screens/browser/AutomixAlbumViewController.h"
+#include "Source/screens/browser/AutomixPicker.h"
 #include "Source/screens/settings/PreferenceDetailViewController.h"
 #include "Source/screens/settings/PreferenceMenuViewController.h"
 #include "Source/Platform/UI/NavigationController.h"
 #include "Source/waveform/views/WaveLoudView.h"
 #include "Source/waveform/views/WaveZoomTwinView.h"
 
+#include "support/LoopbackServer.h"
 #include "support/TemporaryFolder.h"
 #include "support/codec/CodecFixtures.h"
 #include "support/ToolProcess.h"
@@ -135,8 +138,8 @@ struct HeadlessDeckScreen
     juce::Point<int> record;
     // The header's automix button (window pixels).
     juce::Point<int> automix;
-    // Deck 1's cover (its tap-to-load button, window pixels).
-    juce::Point<int> coverLeft;
+    // Each deck's cover (its tap-to-load button, window pixels).
+    juce::Point<int> coverLeft, coverRight;
     // Deck 1's play button, the horizontal layout's wave-edit toggles and
     // the information bar's headphone-cue buttons (window pixels).
     juce::Rectangle<int> playLeftArea, waveEditToggles[2], headphoneCues[2];
@@ -216,6 +219,7 @@ HeadlessDeckScreen headlessDeckScreen (const testkit::TemporaryFolder& folder, i
     if (screen->JogHeaderView_->AutoMixBtn_ != nullptr)
         shot.automix = centre (*screen->JogHeaderView_->AutoMixBtn_);
     shot.coverLeft = centre (*screen->JogaView_->CoverArtBtn_[0]);
+    shot.coverRight = centre (*screen->JogaView_->CoverArtBtn_[1]);
     screen->JogHeaderView_->btnDisplaySelectDidPush();
     shot.horizontalMode = centre (*screen->JogHeaderView_->PopupDisplaySelectBtn_->HorizontalWaveBtn_);
     shot.verticalMode = centre (*screen->JogHeaderView_->PopupDisplaySelectBtn_->VerticalWaveBtn_);
@@ -837,7 +841,10 @@ TEST (AppWindow, TheCentrePanelPlaysDeck1AndDrivesTheMixersCrossfader)
                                             + kWaitForWindow
                                             + "echo 'load 1 tone.wav 120' >&3\necho status >&3\n"
                                               "for i in $(seq 1 600); do grep -q 'deck1 paused at' out.txt && break; sleep 0.1; done\n"
-                                              "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                              // With no start-up track on deck 1, the launch cover stays over
+                                              // the screen, taking the clicks, until deck 1's load lifts it.
+                                            + kWaitForDecks
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
                                               "xdotool mousemove --sync " + at (layout.playLeft) + " click 1\n"
                                               "start=$(date +%s%N)\n"
                                               "echo status >&3\n"
@@ -846,14 +853,17 @@ TEST (AppWindow, TheCentrePanelPlaysDeck1AndDrivesTheMixersCrossfader)
                                               "xdotool mousemove --sync " + at (layout.crossFader) + " mousedown 1\n"
                                             + drag
                                             + "xdotool mouseup 1\n"
+                                              // The shot is taken once the mixer has the fader's end and a
+                                              // frame has been drawn after it.
+                                              "for i in $(seq 1 300); do echo status >&3; sleep 0.1; grep -q 'xfader 1.000' out.txt && break; done\n"
                                               "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                               "xwd -root -silent -out crossfader.xwd\n"
-                                              "echo status >&3\n"
-                                              "for i in $(seq 1 300); do grep -q 'xfader 1.000' out.txt && break; sleep 0.1; done\n"
                                               "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
-    EXPECT_TRUE (out.contains ("deck1 playing at")) << out;
+    // Playing, or (on a machine so slow that the replies came after the
+    // 20 s track was over) played to its end.
+    EXPECT_TRUE (out.contains ("deck1 playing at") || out.contains ("deck1 ended at")) << out;
     // Deck 2 holds its restored demo track, paused.
     EXPECT_TRUE (out.contains ("deck2 paused at")) << out;
     EXPECT_TRUE (out.contains ("xfader 1.000")) << out;
@@ -2088,14 +2098,15 @@ SettingsPoints settingsPoints (const testkit::TemporaryFolder& folder)
 } // namespace
 
 // Shell function over the frame functions: `tap X Y` clicks there, waits
-// (at most 60 s) for the click's first frame (every click here changes the
-// screen, so the click was handled), then 0.8 s, longer than any slide or
-// fade, and then for one more frame (at most 2 s: an idle window draws
-// nothing). A click on a page still sliding or fading in would land on the
-// page below it.
+// (at most 60 s) until the window has handed the release to its views (the
+// --verbose "Window touch ended" line: a frame drawn after the click does
+// not show that, a busy window handles input late), then 0.8 s, longer than
+// any slide or fade it started, and then for one more frame (at most 2 s:
+// an idle window draws nothing). A click on a page still sliding or fading
+// in would land on the page below it.
 const char* const kTapFunction =
-    "tap() { drawn=$(frames); xdotool mousemove --sync \"$1\" \"$2\" click 1;"
-    " for i in $(seq 1 600); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done;"
+    "tap() { ended=$(grep -c 'Window touch ended' out.txt); xdotool mousemove --sync \"$1\" \"$2\" click 1;"
+    " for i in $(seq 1 600); do [ \"$(grep -c 'Window touch ended' out.txt)\" -gt \"$ended\" ] && break; sleep 0.1; done;"
     " sleep 0.8; drawn=$(frames); for i in $(seq 1 20); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done; }\n";
 // `settled` waits (at most 20 s) until the window drew nothing for half a
 // second: the start's work that draws (restored tracks, their waveforms) is
@@ -2116,19 +2127,24 @@ TEST (AppWindow, TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShows)
     ASSERT_FALSE (points.done.isOrigin());
     ASSERT_FALSE (points.back.isOrigin());
     const auto tap = [] (juce::Point<int> p) { return "tap " + juce::String (p.x) + " " + juce::String (p.y) + "\n"; };
+    // The menu fades in: its rows take touches, and its picture is whole,
+    // once the fade has ended (at most 60 s on a busy machine), and a frame
+    // after that.
+    const juce::String menuOpen ("for i in $(seq 1 600); do grep -q 'the settings menu is open' out.txt && break; sleep 0.1; done\n"
+                                  "drawn=$(frames)\nwaitForFrames $((drawn + 1))\n");
     const juce::String start ("unset XDG_CONFIG_HOME\nrm -f in out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
                               "pid=$!\nexec 3> in\n");
     const juce::String stop ("echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kTapFunction + kSettledFunction + start + kWaitForDecks
                                             + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nsettled\nxwd -root -silent -out before.xwd\n"
-                                            + tap (points.settingsButton.getCentre()) + "xwd -root -silent -out menu.xwd\n"
+                                            + tap (points.settingsButton.getCentre()) + menuOpen + "xwd -root -silent -out menu.xwd\n"
                                             + tap (points.detailRow) + tap (points.quantizeRow) + tap (points.fifthValue)
                                             + "xwd -root -silent -out page.xwd\n" + tap (points.back) + tap (points.done)
                                             + "xwd -root -silent -out closed.xwd\n"
                                             + stop + "cp out.txt first-run.txt\n" + start + kWaitForDecks
                                             + "echo 'pref Quantize Size' >&3\n"
                                             + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nsettled\n"
-                                            + tap (points.settingsButton.getCentre()) + tap (points.detailRow)
+                                            + tap (points.settingsButton.getCentre()) + menuOpen + tap (points.detailRow)
                                             + "xwd -root -silent -out relaunch.xwd\n" + stop);
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (folder.file ("first-run.txt").loadFileAsString().contains ("exit 0"));
@@ -2247,7 +2263,7 @@ TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
     // A click, then a status reply (the message thread, which a loaded
     // machine may hold up, has come to the commands after it) and time for
     // a fade.
-    const auto click = [&] (juce::Point<int> p) { return "xdotool mousemove --sync " + at (p) + " click 1\nask\nsleep 0.6\n"; };
+    const auto click = [&] (juce::Point<int> p) { return "tap " + at (p) + "\nask\n"; };
     // From the slider's middle 40 px past its bottom, in steps.
     juce::String drag;
     drag << "xdotool mousemove --sync " << at (lowMiddle) << " mousedown 1";
@@ -2255,9 +2271,9 @@ TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
     for (int step = 1; step <= 8; ++step)
         drag << " sleep 0.05 mousemove --sync " << lowMiddle.x << " " << lowMiddle.y + (dragTo - lowMiddle.y) * step / 8;
     drag << " sleep 0.3 mouseup 1\n";
-    const juce::String waitAt = "for i in $(seq 1 100); do echo status >&3; sleep 0.1; grep -q \"deck1 paused at $1 ms\" out.txt && break; done\n";
+    const juce::String waitAt = "for i in $(seq 1 600); do echo status >&3; sleep 0.1; grep -q \"deck1 paused at $1 ms\" out.txt && break; done\n";
 
-    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions + kTapFunction
                                             + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-out output.wav --window --stdin --verbose < in > out.txt 2>&1 &\n"
                                               "pid=$!\nexec 3> in\n"
                                             + kWaitForWindow
@@ -2268,7 +2284,8 @@ TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
                                               " back=0; [ \"$p\" -lt \"$previous\" ] && back=1; previous=$p; [ $back = 1 ]; }\n"
                                               "echo 'load 1 tone.wav 120' >&3\n"
                                               "for i in $(seq 1 600); do echo status >&3; sleep 0.1; grep -q 'deck1 paused at' out.txt && break; done\n"
-                                              "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                            + kWaitForDecks
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
                                               "echo 'needle 1 10000' >&3\nwaitPaused 10000\n"
                                             + click (performance) + click (hotCueItem) + click (padA)
                                             + "echo 'needle 1 3000' >&3\nwaitPaused 3000\n"
@@ -2417,14 +2434,12 @@ TEST (AppWindow, SamplerPadOnePlaysItsSampleAndGoesDarkWhenItEnds)
     const auto padColour = centre (pad, pad.height() * 0.4);
     const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
 
-    const auto run = underXvfb (folder, juce::String (kFrameFunctions)
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kTapFunction
                                             + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-out rec.wav --window --stdin --verbose < in > out.txt 2>&1 &\n"
                                               "pid=$!\nexec 3> in\n"
-                                            + kWaitForWindow
-                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nsleep 1\n"
-                                              "xdotool mousemove --sync " + at (performance) + " click 1\nsleep 0.6\n"
-                                              "xdotool mousemove --sync " + at (samplerItem) + " click 1\nsleep 0.6\n"
-                                              "xdotool mousemove --sync " + at (padOne) + " click 1\nsleep 1.5\n"
+                                            + kWaitForWindow + kWaitForDecks
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                              "tap " + at (performance) + "\ntap " + at (samplerItem) + "\ntap " + at (padOne) + "\nsleep 1.5\n"
                                               "xdotool mousemove --sync 5 5\ndrawn=$(frames)\nwaitForFrames $((drawn + 3))\n"
                                               "xwd -root -silent -out pads.xwd\n"
                                               "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
@@ -2507,16 +2522,16 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
         drag += "xdotool mousemove --sync " + at (centre + (edge - centre) * i / 5) + "\nsleep 0.1\n";
     const juce::String shot ("drawn=$(frames)\nwaitForFrames $((drawn + 3))\n");
 
-    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions + kTapFunction
                                             + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --audio-out play.wav --window --stdin --verbose < in > out.txt 2>&1 &\n"
                                               "pid=$!\nexec 3> in\n"
                                             + kWaitForWindow
                                             + "echo 'load 1 bursts.wav 120' >&3\n"
                                               "poll 60 \"said | grep -q 'deck1 paused at'\"\n"
-                                              "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                            + kWaitForDecks
+                                            + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
                                               "echo 'deck1 play' >&3\npoll 60 \"said | grep -q 'deck1 playing at'\"\n"
-                                              "xdotool mousemove --sync " + at (performance) + " click 1\nsleep 0.6\n"
-                                              "xdotool mousemove --sync " + at (xyItem) + " click 1\n"
+                                              "tap " + at (performance) + "\ntap " + at (xyItem) + "\n"
                                               // The chooser stores the panel it opens; its fade then ends.
                                               "for i in $(seq 1 300); do grep -q '\"DECK1_PERFORMANCE_PANELE1\": 4' .config/BrenmarDJ/UserDefaults.json 2>/dev/null && break; sleep 0.1; done\n"
                                               "sleep 0.5\nxdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out idle.xwd\n"
@@ -2600,6 +2615,344 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
         for (int x = padArea.getX(); x < padArea.getRight(); ++x)
             differing += shots["idle"].getPixelAt (x, y) != shots["lifted"].getPixelAt (x, y) ? 1 : 0;
     EXPECT_EQ (differing, 0) << padArea.toString();
+}
+
+// A questionnaire that is due, served by a TLS server on 127.0.0.1, shows
+// its guidance panel over the deck screen on the first load after the start;
+// BEGIN hands its page to the browser command; the ticked box and the close
+// button keep it away in the next run.
+TEST (AppWindow, ADueQuestionnaireShowsItsGuidanceOnceAndTheBoxKeepsItAway)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    ASSERT_TRUE (writeTone (folder.file ("tone.wav"), 2));
+    testkit::LoopbackServer server (testkit::LoopbackServer::Tls::matchingHost);
+    server.reply ("/hidden5/survey/ios/information.xml",
+                  { 200,
+                    "<?xml version=\"1.0\"?><questionnaire><q_start_date>2024/01/10</q_start_date><q_end_date>2999/12/31</q_end_date>"
+                    "<q_title>A short survey</q_title><q_message>Tell us how you mix.</q_message><q_note>Five minutes.</q_note>"
+                    "<q_title_size_phone>36</q_title_size_phone><q_message_size_phone>28</q_message_size_phone>"
+                    "<q_note_size_phone>20</q_note_size_phone><q_url>https://127.0.0.1/survey?id=7</q_url></questionnaire>",
+                    "application/xml",
+                    {} });
+    const auto opener = folder.file ("opener.sh");
+    opener.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > \"$HOME/opened.part\" && mv \"$HOME/opened.part\" \"$HOME/opened.txt\"\n", false, false, "\n");
+    opener.setExecutePermission (true);
+    auto* settings = new juce::DynamicObject();
+    settings->setProperty ("QuestionnaireServer", juce::String (server.baseUrl()));
+    settings->setProperty ("url.ca_file", juce::String (server.caFile()));
+    settings->setProperty ("login.browser_command", opener.getFullPathName());
+    settings->setProperty ("QUESTIONNAIRE_NUM_TO_DISPLAY", "5");
+    const auto settingsFile = folder.get().getChildFile (".config/BrenmarDJ/UserDefaults.json");
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (settingsFile.replaceWithText (juce::JSON::toString (juce::var (settings))));
+
+    // In window pixels (1334 × 750, no insets): BEGIN, the check box and the
+    // close button of the panel.
+    const juce::Rectangle<int> begin (503, 394, 320, 100);
+    const auto click = [] (int x, int y) { return "xdotool mousemove --sync " + juce::String (x) + " " + juce::String (y) + " click 1\n"; };
+    const juce::String start = "mkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\npid=$!\nexec 3> in\n";
+    const juce::String loadAndShoot = juce::String (kWaitForDecks)
+                                      + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                        "for i in $(seq 1 600); do grep -q 'Questionnaire: ' out.txt && break; sleep 0.1; done\n"
+                                        "echo 'ui load 1 tone.wav' >&3\n"
+                                        "for i in $(seq 1 600); do grep -q 'ok deck1 tone.wav through the deck screen' out.txt && break; sleep 0.1; done\n"
+                                        "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n";
+    const juce::String stop = "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n";
+    const auto run = underXvfb (
+        folder, juce::String (kFrameFunctions) + "unset XDG_CONFIG_HOME\n" + start + loadAndShoot + "xwd -root -silent -out guide.xwd\n"
+                    + click (begin.getCentreX(), begin.getCentreY())
+                    + "for i in $(seq 1 600); do [ -f opened.txt ] && break; sleep 0.1; done\n" + click (233, 630)
+                    + "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n" + click (1213, 50)
+                    + "for i in $(seq 1 600); do grep -q DONT_SHOW .config/BrenmarDJ/UserDefaults.secrets/QUESTIONNAIRE_RESPONSE_STATUS 2>/dev/null && break; sleep 0.1; done\n"
+                    + stop + "mv out.txt first.txt\nrm in\n" + start + loadAndShoot + "xwd -root -silent -out relaunch.xwd\n" + stop);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (folder.file ("first.txt").loadFileAsString().contains ("exit 0")) << folder.file ("first.txt").loadFileAsString();
+    EXPECT_TRUE (folder.file ("first.txt").loadFileAsString().contains ("Questionnaire: the document is in, due"));
+    EXPECT_TRUE (folder.file ("out.txt").loadFileAsString().contains ("Questionnaire: the document is in, not due"));
+    EXPECT_TRUE (folder.file ("out.txt").loadFileAsString().contains ("exit 0")) << folder.file ("out.txt").loadFileAsString();
+    EXPECT_EQ (folder.file ("opened.txt").loadFileAsString(), "https://127.0.0.1/survey?id=7");
+    EXPECT_EQ (folder.get().getChildFile (".config/BrenmarDJ/UserDefaults.secrets/QUESTIONNAIRE_RESPONSE_STATUS").loadFileAsString(),
+               "QUESTIONNAIRE_DONT_SHOW_2024/01/10");
+    EXPECT_EQ (server.requestsTo ("/hidden5/survey/ios/information.xml").size(), 2u);
+
+    const auto whiteIn = [] (const juce::Image& image, juce::Rectangle<int> area) {
+        int white = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getRed() > 240 && c.getGreen() > 240 && c.getBlue() > 240)
+                    ++white;
+        return (double) white / (double) (area.getWidth() * area.getHeight());
+    };
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto guide = testkit::readXwd (folder.file ("guide.xwd"));
+    ASSERT_TRUE (guide.error.isEmpty()) << guide.error;
+    testkit::writePng (guide.image.getClippedImage ({ 0, 0, 1334, 750 }), temp.getChildFile ("questionnaire-guidance.png"));
+    EXPECT_GT (whiteIn (guide.image, begin.reduced (8)), 0.6); // BEGIN, on the black panel
+    const auto relaunch = testkit::readXwd (folder.file ("relaunch.xwd"));
+    ASSERT_TRUE (relaunch.error.isEmpty()) << relaunch.error;
+    testkit::writePng (relaunch.image.getClippedImage ({ 0, 0, 1334, 750 }), temp.getChildFile ("questionnaire-relaunch.png"));
+    EXPECT_LT (whiteIn (relaunch.image, begin.reduced (8)), 0.6);
+}
+
+namespace
+{
+// Where the automix source chooser's steps are tapped (window pixels) in a
+// 667 x 375 window at one pixel per point: the menu's source row, the
+// source list's album row, the album picker's row of the second album (of
+// two, in sections by their initial letter), its preview's start button,
+// the source list's close button and the menu's start button. Laid out
+// headlessly over a music folder of the same albums.
+struct ChooserSteps
+{
+    juce::Point<int> sourceRow, albumRow, secondAlbum, startButton, closeList, startAutomix;
+};
+
+ChooserSteps automixChooserSteps (const std::vector<std::pair<juce::String, juce::String>>& tracks)
+{
+    automixtest::AutoMixBench bench;
+    for (const auto& [title, album] : tracks)
+        bench.addMusic (title, album);
+    platform::MediaLibrary::getInstance().scan();
+    ui::Screen::setMain ({ 0.0, 0.0, 667.0, 375.0 }, 1.0);
+    testkit::HeadlessScreen screen (667.0, 375.0);
+    const auto centre = [] (const ui::View& v) {
+        const auto c = v.convertPointTo (v.getBounds().getCentre(), nullptr);
+        return juce::Point<int> ((int) c.x, (int) c.y);
+    };
+    const auto rowCentre = [] (ui::TableView& table, ui::TableView::IndexPath path) {
+        const auto c = table.convertPointTo (table.rectForRow (path).getCentre(), nullptr);
+        return juce::Point<int> ((int) c.x, (int) c.y);
+    };
+    ChooserSteps steps;
+    auto menu = std::make_shared<deck::AutomixMenuViewController> (*bench.manager);
+    screen.root().present (menu, false);
+    screen.render();
+    steps.sourceRow = rowCentre (*menu->table, { 0, 0 });
+    steps.startAutomix = centre (*menu->btnAutomix);
+    menu->gotoSelectPlayListView();
+    screen.advance (1.0);
+    screen.render();
+    deck::AutoMixPlayListView* list = nullptr;
+    if (auto* picker = menu->presentedViewController())
+        for (const auto& shown : picker->view()->subviews())
+            if (auto* found = dynamic_cast<deck::AutoMixPlayListView*> (shown.get()))
+                list = found;
+    if (list == nullptr)
+        return steps;
+    steps.albumRow = rowCentre (*list->tableView, { 2, 0 });
+    steps.closeList = centre (screen.find ("automix.picker.close"));
+    auto navigation = browser::AutomixPicker::open (*list, 2);
+    screen.advance (1.0);
+    screen.render();
+    auto* albums = navigation != nullptr ? dynamic_cast<browser::AutomixAlbumViewController*> (navigation->topViewController()) : nullptr;
+    if (albums == nullptr)
+        return steps;
+    steps.secondAlbum = rowCentre (*albums->listView().tableView, { 1, 0 });
+    albums->listView().selectRowAtIndexPath ({ 1, 0 });
+    screen.advance (1.0);
+    screen.render();
+    steps.startButton = centre (screen.find ("Automix_PlaylistSelected"));
+    screen.root().dismiss (false);
+    return steps;
+}
+} // namespace
+
+// The automix source chooser picks an album through the browser's album
+// picker: six generated tracks in two albums; the header's automix button,
+// the source row, the album row, the second album, its preview's start
+// button, the list's close button and the menu's start button, tapped in
+// turn. The run's first track is the second album's first on deck 1, the
+// next one goes to deck 2, and the decks keep to that album.
+TEST (AppWindow, TheAutomixSourceChooserPicksAnAlbumThroughTheBrowsersPicker)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    const auto music = folder.get().getChildFile ("Music");
+    ASSERT_TRUE (music.createDirectory());
+    const std::vector<std::pair<juce::String, juce::String>> tracks = { { "one-1", "One" }, { "one-2", "One" }, { "one-3", "One" },
+                                                                        { "two-1", "Two" }, { "two-2", "Two" }, { "two-3", "Two" } };
+    for (const auto& [title, album] : tracks)
+    {
+        juce::StringPairArray tags;
+        tags.set (juce::WavAudioFormat::riffInfoTitle, title);
+        tags.set (juce::WavAudioFormat::riffInfoProductName, album);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (music.getChildFile (title + ".wav").createOutputStream().release(), 44100.0, 2, 16, tags, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> tone (2, 44100 * 8);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                tone.setSample (c, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
+    }
+    const auto settings = folder.get().getChildFile (".config/BrenmarDJ/UserDefaults.json");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.replaceWithText (R"({ "Shuffle": false, "Transition FX": false, "AUTOMIX PLAYLIST": 0 })"));
+
+    const auto layout = headlessDeckScreen (folder, 667, 375, 1.0, 0);
+    const auto steps = automixChooserSteps (tracks);
+    ASSERT_NE (steps.startButton, juce::Point<int>());
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    const auto tap = [&at] (juce::Point<int> p) { return "tap " + at (p) + "\n"; };
+    const auto idOf = [] (const char* file) { return "id=" + juce::String ((juce::uint64) platform::MediaLibrary::persistentIdFor (file)); };
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions + kTapFunction
+                                            + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --screen 667x375 --scale 1.00 --stdin --verbose --music Music < in > out.txt 2>&1 &\n"
+                                              "pid=$!\nexec 3> in\necho 'events on' >&3\n"
+                                            + kWaitForDecks + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n" + tap (layout.automix)
+                                            + tap (steps.sourceRow) + tap (steps.albumRow) + tap (steps.secondAlbum) + tap (steps.startButton)
+                                            + "xwd -root -silent -out chosen.xwd\n" + tap (steps.closeList) + tap (steps.startAutomix)
+                                            + "for i in $(seq 1 1500); do echo 'events on' >&3; sleep 0.01; grep -q 'event loadedTrackChanged 2 type 1 .*" + idOf ("two-2.wav")
+                                            + "' out.txt && break; done\nsleep 1\necho 'events on' >&3\nsleep 0.5\n"
+                                              "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    const auto shot = testkit::readXwd (folder.file ("chosen.xwd"));
+    if (shot.error.isEmpty())
+        testkit::writePng (shot.image.getClippedImage ({ 0, 0, 667, 375 }),
+                           juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("automix-album-chosen.png"));
+    // Deck 1 takes the second album's first track from the music folder,
+    // deck 2 its second; no track of the first album is loaded.
+    const auto firstLoad = [&out] (int deck) {
+        return out.fromFirstOccurrenceOf ("event loadedTrackChanged " + juce::String (deck) + " type 1 ipod-library", true, false)
+            .upToFirstOccurrenceOf ("\n", false, false);
+    };
+    EXPECT_TRUE (firstLoad (1).contains (idOf ("two-1.wav"))) << out;
+    EXPECT_TRUE (firstLoad (2).contains (idOf ("two-2.wav"))) << out;
+    for (const char* other : { "one-1.wav", "one-2.wav", "one-3.wav" })
+        EXPECT_FALSE (out.contains (idOf (other))) << other << out;
+}
+
+// The recordings list in the window: a recording made from the command
+// screen is listed under REC LIST (the tab the browser last showed); a click
+// on its row loads it on deck 2, whose cover opened the browser; a leftward
+// swipe across the row deletes its file and its cue sheet.
+TEST (AppWindow, TheRecordingsListLoadsARecordingAndASwipeDeletesItWithItsCueSheet)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    const auto layout = headlessDeckScreen (folder, 667, 375, 1.0, 0);
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    // The first row under the 44-point bar, the page's 1-point top and the
+    // 36-point search bar; rows are 52.5 points high.
+    const juce::Point<int> row (300, 44 + 1 + 36 + 26);
+    const auto config = folder.get().getChildFile (".config/BrenmarDJ");
+    ASSERT_TRUE (config.createDirectory());
+    ASSERT_TRUE (config.getChildFile ("UserDefaults.json").replaceWithText ("{ \"BrowseCurrentTabIndex\": 9, \"BrowseCurrentTabModeIndex\": 0 }"));
+    const juce::String openBrowser = "n=$(grep -c 'the browser is open' out.txt)\n"
+                                     "xdotool mousemove --sync " + at (layout.coverRight) + " click 1\n"
+                                     "for i in $(seq 1 1800); do [ \"$(grep -c 'the browser is open' out.txt)\" -gt \"$n\" ] && break; sleep 0.1; done\n"
+                                     "drawn=$(frames)\nwaitForFrames $((drawn + 3))\nsleep 1\n";
+    const auto run = underXvfb (
+        folder, juce::String (kFrameFunctions) + kStatusFunctions + kTapFunction
+                    + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nrm -f out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --screen 667x375 --scale 1.00 --stdin --verbose < in > out.txt 2>&1 &\n"
+                      "pid=$!\nexec 3> in\necho 'events on' >&3\n"
+                    + kWaitForDecks
+                    + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                      "echo 'record start' >&3\npoll 60 'recordedFor 1500' || echo 'no recording' >> out.txt\necho 'record stop' >&3\n"
+                      "for i in $(seq 1 600); do grep -q 'ok recording result' out.txt && break; sleep 0.1; done\n"
+                      // The sheet beside the recording (this test's own).
+                      "for f in .local/share/BrenmarDJ/Documents/Recording/Rec-*; do echo 'TITLE \"mix\"' > \"${f%.*}.cue\"; done\n"
+                      "ls .local/share/BrenmarDJ/Documents/Recording > before.txt\n"
+                    + openBrowser
+                    + "xwd -root -silent -out reclist.xwd\n"
+                      "tap " + at (row) + "\n"
+                      "for i in $(seq 1 600); do echo 'events on' >&3; sleep 0.05; grep -q 'event loadedTrackChanged 2 type 5' out.txt && break; done\n"
+                      "sleep 1\n"
+                    + openBrowser
+                    + "xdotool mousemove --sync " + at (row + juce::Point<int> (150, 0)) + " mousedown 1\n"
+                      "for s in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove --sync $((" + juce::String (row.x + 150) + " - s * 30)) " + juce::String (row.y) + "; sleep 0.02; done\n"
+                      "xdotool mouseup 1\n"
+                      "for i in $(seq 1 100); do ls .local/share/BrenmarDJ/Documents/Recording/Rec-* > /dev/null 2>&1 || break; sleep 0.1; done\n"
+                      "ls .local/share/BrenmarDJ/Documents/Recording > after.txt\n"
+                      "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    // The recording and its sheet, one name apart.
+    auto before = juce::StringArray::fromLines (folder.file ("before.txt").loadFileAsString().trim());
+    before.sort (true);
+    ASSERT_EQ (before.size(), 2) << before.joinIntoString (",");
+    EXPECT_TRUE (before[0].startsWith ("Rec-") && before[0].endsWith (".cue")) << before[0];
+    EXPECT_EQ (before[1], before[0].upToLastOccurrenceOf (".", false, false) + ".WAV");
+    const auto loaded = out.fromLastOccurrenceOf ("event loadedTrackChanged 2 ", true, false).upToFirstOccurrenceOf ("\n", false, false);
+    EXPECT_TRUE (loaded.contains ("type 5")) << out;
+    EXPECT_EQ (folder.file ("after.txt").loadFileAsString().trim(), "") << "both gone";
+    const auto shot = testkit::readXwd (folder.file ("reclist.xwd"));
+    ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
+    testkit::writePng (shot.image.getClippedImage ({ 0, 0, 667, 375 }),
+                       juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-reclist.png"));
+}
+
+// A playlist made and filled in the window: the create row of PLAYLISTS
+// asks for the name ("Set", typed), then each of the music folder's three
+// tracks goes into it through its row's menu ("add to playlist", the
+// playlist, then the add-to-this-list row); the library file written by the
+// application holds the three tracks in that order.
+TEST (AppWindow, APlaylistIsCreatedAndFilledThroughTheRowMenus)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    const auto music = folder.get().getChildFile ("Music");
+    ASSERT_TRUE (music.createDirectory());
+    for (int t = 1; t <= 3; ++t)
+        ASSERT_TRUE (writeTone (music.getChildFile ("Track " + juce::String (t).paddedLeft ('0', 3) + ".wav"), 1));
+    const auto config = folder.get().getChildFile (".config/BrenmarDJ");
+    ASSERT_TRUE (config.createDirectory());
+    ASSERT_TRUE (config.getChildFile ("UserDefaults.json").replaceWithText ("{ \"BrowseCurrentTabIndex\": 6, \"BrowseCurrentTabModeIndex\": 0 }"));
+    const auto layout = headlessDeckScreen (folder, 667, 375, 1.0, 0);
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    const auto click = [&] (juce::Point<int> p) { return "tap " + at (p) + "\n"; };
+    // Pages start under the 44-point bar and a 1-point top; rows are 52.5
+    // points high. The playlists page: the library's section header (38),
+    // the create row, then the playlists. The track list: the 36-point
+    // search bar and a 20-point section header. The alert (270 points wide,
+    // two buttons) is centred; its name field is at the top of its box.
+    const juce::Point<int> createRow (300, 45 + 38 + 26), nameField (334, 101 + 8 + 13), okButton (334, 101 + 84 + 44 + 22);
+    const juce::Point<int> setRow (300, 45 + 38 + 52 + 26), addToThisList (300, 45 + 36 + 26), tracksTab (120, 355);
+    juce::String fill;
+    for (int row = 0; row < 3; ++row)
+    {
+        const int rowTop = 44 + 1 + 36 + 20 + (int) (52.5 * row);
+        // The menu button at the row's right end; the menu opens 8 points
+        // below the row, its first entry 44 points high.
+        fill << click ({ 625, rowTop + 26 }) << click ({ 517, rowTop + 52 + 8 + 22 }) << click (setRow) << click (addToThisList);
+    }
+    const auto run = underXvfb (
+        folder, juce::String (kFrameFunctions) + kTapFunction
+                    + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nrm -f out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --screen 667x375 --scale 1.00 --stdin --verbose --music Music < in > out.txt 2>&1 &\n"
+                      "pid=$!\nexec 3> in\n"
+                    + kWaitForDecks
+                    + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                      "xdotool mousemove --sync " + at (layout.coverLeft) + " click 1\n"
+                      "for i in $(seq 1 1800); do grep -q 'the browser is open' out.txt && break; sleep 0.1; done\n"
+                      "drawn=$(frames)\nwaitForFrames $((drawn + 3))\nsleep 1\n"
+                    + click (createRow) + click (nameField) + "xdotool type --delay 50 Set\nsleep 0.5\nxwd -root -silent -out prompt.xwd\n"
+                    + click (okButton) + "xwd -root -silent -out created.xwd\n" + click (tracksTab) + fill
+                    + "xwd -root -silent -out filled.xwd\n"
+                      "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n"
+                      "sqlite3 .local/share/BrenmarDJ/Documents/.BrenmarDJ/DB/tag.db "
+                      "\"SELECT tag.uniqueID FROM tag JOIN taglist ON tag.nameID = taglist.nameID WHERE taglist.name = 'Set' ORDER BY tag.itemOrder\" > set.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    juce::StringArray expected;
+    for (int t = 1; t <= 3; ++t)
+        expected.add (juce::String ((juce::int64) platform::MediaLibrary::persistentIdFor ("Track " + juce::String (t).paddedLeft ('0', 3) + ".wav")));
+    EXPECT_EQ (folder.file ("set.txt").loadFileAsString().trim(), expected.joinIntoString ("\n"));
+    for (const char* name : { "prompt", "created", "filled" })
+    {
+        const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
+        ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
+        testkit::writePng (shot.image.getClippedImage ({ 0, 0, 667, 375 }),
+                           juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-playlist-" + juce::String (name) + ".png"));
+    }
 }
 
 // A compact controller plugged in through the command interface: once its

@@ -1,6 +1,7 @@
 #include "LoopbackControllerFixture.h"
 
 #include "Source/Common/Tools/LogSink.h"
+#include "Source/Platform/BleMidi/ScriptedBleMidi.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Midi/LoopbackMidi.h"
 #include "Source/controller/DeviceComponent.h"
@@ -318,6 +319,40 @@ TEST_F (DeviceMidiTest, TheLessonFilterReloadsTheConnectedMap)
     filter.setEntries ({});
 }
 
+// A controller that comes while the filter holds acts on nothing, even on
+// what the list allows, until the next refresh; the dump request reaches it.
+TEST_F (DeviceMidiTest, AControllerConnectedWhileTheLessonFilterHoldsActsOnNothingUntilARefresh)
+{
+    auto& filter = MidiFilterManager::getInstance();
+    filter.clearFilters();
+    filter.addFilter ("PlayPause", 1);
+    filter.setActive (true);
+    plug ("KZT-Tiko4");
+    ASSERT_TRUE (waitFor ("connected KZT-Tiko4"));
+    RecordingComponent play (1, "PlayPause");
+    midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, 0x7F });
+    midi->flush();
+    testkit::pumpMessages (20);
+    EXPECT_TRUE (play.presses.empty());
+
+    filter.refresh ("KZT-Tiko4");
+    testkit::pumpMessages (5);
+    midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, 0x7F });
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return play.presses.size() == 1; }));
+
+    const auto dump = ControllerModel::forDevice ("KZT-Tiko4").dump;
+    std::ptrdiff_t dumps = 0;
+    const auto dumpsSent = [&] {
+        const auto sent = sentTo ("KZT-Tiko4"); // drains what came so far
+        return dumps += std::count (sent.begin(), sent.end(), dump);
+    };
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return dumpsSent() == 1; })); // the one after connecting
+    filter.requestControlDump();
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return dumpsSent() == 2; }));
+    filter.setActive (false);
+    filter.clearFilters();
+}
+
 TEST_F (DeviceMidiTest, BadRowsOfTheUsersMappingFileAreReportedByLine)
 {
     const auto user = MidiMap::getUserMappingFile ("KZT-Tiko4");
@@ -338,4 +373,30 @@ TEST_F (DeviceMidiTest, BadRowsOfTheUsersMappingFileAreReportedByLine)
     const std::vector<std::string> expected { path + ":3: too few fields (5 of 15): skipped",
                                               path + ":4: unknown type \"Wobble\": read as Button" };
     EXPECT_EQ (lines, expected);
+}
+
+// A Bluetooth LE MIDI device, once its connection ends, is a MIDI port like
+// a plugged-in one: the registry connects it by its name, and its
+// disconnection drops it again.
+TEST_F (DeviceMidiTest, APairedBluetoothControllerConnectsAsAPluggedInOne)
+{
+    platform::ScriptedBleMidi central;
+    central.connectionHook = [this] (const juce::String& name, bool connected) {
+        if (connected)
+            plug (name);
+        else
+            midi->removeDevice (name);
+    };
+    central.addDevice ("ble-1", "KZT-410 Bluetooth");
+    std::vector<platform::BleMidiCentral::Result> results;
+    const auto record = [&] (platform::BleMidiCentral::Result r) { results.push_back (r); };
+    central.connect ("ble-1", record);
+    EXPECT_EQ (registry.getConnectedDeviceName(), "");
+    central.finish ("ble-1");
+    ASSERT_TRUE (waitFor ("connected KZT-410"));
+    EXPECT_EQ (registry.getConnectedDeviceName(), "KZT-410");
+    central.disconnect ("ble-1", record);
+    central.finish ("ble-1");
+    ASSERT_TRUE (waitFor ("disconnected KZT-410"));
+    EXPECT_EQ (results, (std::vector<platform::BleMidiCentral::Result> { platform::BleMidiCentral::Result::done, platform::BleMidiCentral::Result::done }));
 }

@@ -177,6 +177,59 @@ TEST_F (MappingFiles, LessonFilterKeepsOnlyListedInputs)
     EXPECT_EQ (inputKeys (*map), (std::vector<std::uint16_t> { 0x903D, 0x913C }));
 }
 
+// A row with inputs for decks 1 and 2 and a deck-less row, under lists of
+// (row name, deck): only listed inputs are mapped; a row whose per-deck
+// inputs are all held back falls to its deck-less input only when (name, 0)
+// is listed.
+TEST_F (MappingFiles, LessonFilterTableOfLists)
+{
+    struct Case
+    {
+        bool active;
+        std::vector<std::pair<juce::String, int>> listed;
+        std::vector<std::uint16_t> keys;
+    };
+    const Case cases[] = {
+        { false, {}, { 0x903C, 0x903D, 0x913C } },
+        { true, {}, {} },
+        { true, { { "Play", 2 } }, { 0x913C } },
+        { true, { { "Play", 1 }, { "Play", 2 } }, { 0x903C, 0x913C } },
+        { true, { { "Cue", 0 } }, { 0x903D } },
+        { true, { { "Play", 0 } }, { 0x903C } },
+        { true, { { "Cue", 1 }, { "play", 2 } }, {} },
+    };
+    auto& filter = MidiFilterManager::getInstance();
+    for (const auto& c : cases)
+    {
+        filter.clearFilters();
+        for (const auto& [name, deck] : c.listed)
+            filter.addFilter (name, deck);
+        filter.setActive (c.active);
+        auto map = readLines ("Play,,Button,903C,0,1,,,,,,,,,\r\nCue,,Button,903D,,,,,,,,,,,\r\n");
+        filter.setActive (false);
+        EXPECT_EQ (inputKeys (*map), c.keys) << c.active << " " << c.listed.size();
+    }
+    filter.clearFilters();
+}
+
+TEST_F (MappingFiles, LessonFilterListHoldsAnEntryOnceAndRemovesTheLast)
+{
+    auto& filter = MidiFilterManager::getInstance();
+    filter.clearFilters();
+    filter.addFilter ("Sync", 2);
+    filter.addFilter ("Sync", 2);
+    filter.addFilter ("Sync", 1);
+    EXPECT_EQ (filter.numFilters(), 2u);
+    filter.removeFilter ("Sync", 2);
+    EXPECT_FALSE (filter.allows ("Sync", 2));
+    EXPECT_TRUE (filter.allows ("Sync", 1));
+    filter.removeFilter ("Sync", 2); // not listed: nothing changes
+    filter.removeFilter ("Sync", 0);
+    EXPECT_EQ (filter.numFilters(), 1u);
+    filter.clearFilters();
+    EXPECT_EQ (filter.numFilters(), 0u);
+}
+
 TEST_F (MappingFiles, EditsRefuseTextsAFileCannotCarry)
 {
     MidiMap map ("KZT-410", &recorder);

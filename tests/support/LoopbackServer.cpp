@@ -57,6 +57,14 @@ std::string LoopbackServer::Request::param (const std::string& name) const
     return found == params.end() ? std::string() : found->second;
 }
 
+const LoopbackServer::Request::FormPart* LoopbackServer::Request::formPart (const std::string& name) const
+{
+    for (const auto& part : formParts)
+        if (part.name == name)
+            return &part;
+    return nullptr;
+}
+
 void LoopbackServer::makeCertificates (bool matchingHost)
 {
     tlsFolder = std::make_unique<TemporaryFolder>();
@@ -103,6 +111,8 @@ LoopbackServer::LoopbackServer (Tls mode)
             request.headers.emplace (lowerCase (name), value);
         for (const auto& [name, value] : in.params)
             request.params.emplace (name, value);
+        for (const auto& [name, part] : in.files)
+            request.formParts.push_back ({ part.name, part.filename, part.content_type, part.content });
         record (request);
 
         std::shared_ptr<Route> route;

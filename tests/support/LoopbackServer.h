@@ -49,6 +49,15 @@ public:
         std::multimap<std::string, std::string> headers; // names in lower case
         std::map<std::string, std::string> params;       // query (or form) parameters, decoded
 
+        // The parts of a multipart/form-data body as the server's parser read
+        // them (the body text itself is then empty), sorted by field name.
+        struct FormPart
+        {
+            std::string name, fileName, contentType, content;
+        };
+        std::vector<FormPart> formParts;
+        const FormPart* formPart (const std::string& name) const;
+
         std::string header (const std::string& lowerCaseName) const;
         std::string param (const std::string& name) const;
         bool hasParam (const std::string& name) const { return params.count (name) != 0; }

@@ -20,6 +20,11 @@ bool SecretStore::isValidName (const std::string& name)
     return true;
 }
 
+juce::File SecretStore::folderBeside (const juce::File& settingsFile)
+{
+    return settingsFile.getSiblingFile (settingsFile.getFileNameWithoutExtension() + ".secrets");
+}
+
 bool SecretStore::makePrivateFolder (const juce::File& folder)
 {
     const auto path = folder.getFullPathName().toStdString();

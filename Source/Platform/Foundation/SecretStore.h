@@ -31,6 +31,10 @@ public:
 
     static bool isValidName (const std::string& name);
 
+    // The application's secrets folder for a settings file: beside it, named
+    // as it without its extension, plus ".secrets".
+    static juce::File folderBeside (const juce::File& settingsFile);
+
     // Creates `folder` (and its parents) or takes the one there, with mode
     // 0700; false when it cannot, or when what is there is a link, not a
     // folder, or another user's.

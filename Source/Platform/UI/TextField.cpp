@@ -48,7 +48,7 @@ void TextField::endEditing()
 
 void TextField::insertText (const juce::String& typed)
 {
-    if (! editing || typed.isEmpty())
+    if (! editing || typed.isEmpty() || (shouldChangeCharacters && ! shouldChangeCharacters (typed)))
         return;
     text += typed;
     setNeedsDisplay();

@@ -20,6 +20,9 @@ public:
     juce::String placeholder;
     juce::Font font = juce::Font (17.0f);
     juce::Colour textColour = juce::Colours::black;
+    // Asked before typed text is inserted (the delegate's
+    // shouldChangeCharacters); false refuses it. Unset accepts everything.
+    std::function<bool (const juce::String& replacement)> shouldChangeCharacters;
 
     bool isEditing() const { return editing; }
     void beginEditing();

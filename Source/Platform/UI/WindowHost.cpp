@@ -164,9 +164,23 @@ double WindowHost::touchTime (const juce::MouseEvent& e, bool touchBegins)
     return stamps.stamp ((double) e.eventTime.toMilliseconds() / 1000.0, Clock::shared().liveNow(), touchBegins);
 }
 
-void WindowHost::mouseDown (const juce::MouseEvent& e) { window->touchBegan (0, toWindow (e), touchTime (e, true)); }
+void WindowHost::mouseDown (const juce::MouseEvent& e)
+{
+    const auto where = toWindow (e);
+    window->touchBegan (0, where, touchTime (e, true));
+    if (onTouchHandled)
+        onTouchHandled (true, where);
+}
+
 void WindowHost::mouseDrag (const juce::MouseEvent& e) { window->touchMoved (0, toWindow (e), touchTime (e, false)); }
-void WindowHost::mouseUp (const juce::MouseEvent& e) { window->touchEnded (0, toWindow (e), touchTime (e, false)); }
+
+void WindowHost::mouseUp (const juce::MouseEvent& e)
+{
+    const auto where = toWindow (e);
+    window->touchEnded (0, where, touchTime (e, false));
+    if (onTouchHandled)
+        onTouchHandled (false, where);
+}
 
 void WindowHost::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {

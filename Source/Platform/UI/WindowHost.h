@@ -55,6 +55,11 @@ public:
     // is viewable. Lets a program outside see how many frames the window has
     // drawn.
     std::function<void (int frame)> onFrameDrawn;
+    // Called once a touch's begin or end (a mouse press or release) has
+    // been handed to the window's views, with where it was (window points):
+    // a program outside driving the window can wait until its click has been
+    // handled rather than for a while.
+    std::function<void (bool began, Point where)> onTouchHandled;
     // The main thread's CPU time spent in the paint that onFrameDrawn is
     // reporting (drawing the view tree, ms); valid inside onFrameDrawn.
     double drawnFrameCpuMs() const { return drawnCpuMs; }

@@ -67,7 +67,17 @@ struct Transfer
     // When set, the body goes to this file instead of the response.
     std::FILE* file = nullptr;
     std::size_t written = 0;
+    // The request body's file, when it comes from one.
+    std::FILE* bodyFile = nullptr;
+    curl_off_t lastSent = -1;
 };
+
+size_t onReadBody (char* data, size_t size, size_t count, void* user)
+{
+    auto& transfer = *static_cast<Transfer*> (user);
+    const size_t got = std::fread (data, 1, size * count, transfer.bodyFile);
+    return got == 0 && std::ferror (transfer.bodyFile) ? CURL_READFUNC_ABORT : got;
+}
 
 size_t onBody (char* data, size_t size, size_t count, void* user)
 {
@@ -116,9 +126,15 @@ size_t onHeader (char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
-int onProgress (void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int onProgress (void* user, curl_off_t, curl_off_t, curl_off_t upTotal, curl_off_t upNow)
 {
-    const auto* abort = static_cast<Transfer*> (user)->request->abort;
+    auto& transfer = *static_cast<Transfer*> (user);
+    if (transfer.request->onSent && upTotal > 0 && upNow != transfer.lastSent)
+    {
+        transfer.lastSent = upNow;
+        transfer.request->onSent ((std::int64_t) upNow, (std::int64_t) upTotal);
+    }
+    const auto* abort = transfer.request->abort;
     // Relaxed is enough: the flag carries no data, only "stop".
     return abort != nullptr && abort->load (std::memory_order_relaxed) ? 1 : 0;
 }
@@ -239,7 +255,27 @@ UrlResponse UrlSession::run (const UrlRequest& request, std::FILE* file)
     curl_easy_setopt (curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt (curl, CURLOPT_NOPROGRESS, 0L);
 
-    if (request.method == "POST" || request.method == "PUT")
+    if (! request.bodyFile.empty())
+    {
+        transfer.bodyFile = std::fopen (request.bodyFile.c_str(), "rb");
+        if (transfer.bodyFile == nullptr || std::fseek (transfer.bodyFile, 0, SEEK_END) != 0)
+        {
+            if (transfer.bodyFile != nullptr)
+                std::fclose (transfer.bodyFile);
+            curl_easy_cleanup (curl);
+            response.error = "the body file cannot be read";
+            return response;
+        }
+        const long size = std::ftell (transfer.bodyFile);
+        std::rewind (transfer.bodyFile);
+        curl_easy_setopt (curl, CURLOPT_POST, 1L);
+        curl_easy_setopt (curl, CURLOPT_READFUNCTION, onReadBody);
+        curl_easy_setopt (curl, CURLOPT_READDATA, &transfer);
+        curl_easy_setopt (curl, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) std::max (0L, size));
+        if (request.method == "PUT")
+            curl_easy_setopt (curl, CURLOPT_CUSTOMREQUEST, "PUT");
+    }
+    else if (request.method == "POST" || request.method == "PUT")
     {
         curl_easy_setopt (curl, CURLOPT_POST, 1L);
         curl_easy_setopt (curl, CURLOPT_POSTFIELDS, request.body.data());
@@ -277,6 +313,8 @@ UrlResponse UrlSession::run (const UrlRequest& request, std::FILE* file)
 
     curl_slist_free_all (headers);
     curl_easy_cleanup (curl);
+    if (transfer.bodyFile != nullptr)
+        std::fclose (transfer.bodyFile);
     return response;
 }
 

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +35,12 @@ struct UrlRequest
     std::string url;
     std::vector<std::string> headers; // "Name: value" lines without line breaks
     std::string body;                 // sent for POST and PUT
+    // When not empty, the POST or PUT body is read from this file as it is
+    // sent (never held in memory whole) instead of `body`.
+    std::string bodyFile;
+    // Called on the transfer's thread as the body goes out: bytes sent so
+    // far and the body's size.
+    std::function<void (std::int64_t sent, std::int64_t total)> onSent;
     // A connect time-out of the request's own, ms; 0 takes the settings'.
     long connectTimeoutMs = 0;
     // A bound of the request's own on the whole transfer, ms, when shorter

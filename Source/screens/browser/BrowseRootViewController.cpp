@@ -2,8 +2,16 @@
 
 #include "BrowseParams.h"
 #include "BrowserImages.h"
+#include "CellPopup.h"
 #include "EditStateManager.h"
+#include "AlbumViewController.h"
+#include "AutomixPicker.h"
+#include "ChartViewController.h"
+#include "HistoryViewController.h"
 #include "LoadTrackRequest.h"
+#include "PlaylistViewController.h"
+#include "RecordingViewController.h"
+#include "SuggestionViewController.h"
 #include "TrackViewController.h"
 
 #include "Source/analysis/Pipeline/AnalyzerCallback.h"
@@ -32,7 +40,7 @@ namespace
 {
 constexpr int kCautionLoadLock = 1004, kCautionUnableLoadFile = 1012, kCautionBeatportLoad = 1033,
               kCautionSoundCloudLoad = 1034, kCautionNetwork = 1035;
-constexpr int kTracksTab = 0;
+constexpr int kTracksTab = 0, kSuggestionTab = 8;
 constexpr std::uint32_t kLoadedBit = 0x10, kPlayingBit = 0x100;
 constexpr int kAudioTypeBeatport = 2, kAudioTypeSoundCloud = 6;
 constexpr int kSoundCloudService = 0, kBeatportService = 1, kLoginTypeSilent = 2;
@@ -78,6 +86,22 @@ BrowseRootViewController::BrowseRootViewController (deck::JogMainViewController&
     tracks->title = TabButton::tabName (kTracksTab);
     tracks->contentsView()->tableType = 1;
     navigations[kTracksTab] = wrapNavigationController (tracks);
+    // The music folder's artists and albums, the streaming genres and
+    // charts, the suggestions for the deck served, the playlists, the
+    // history and the recordings.
+    const std::pair<int, std::shared_ptr<PageBaseViewController>> lists[] = {
+        { 1, std::make_shared<ArtistViewController>() }, { 2, std::make_shared<AlbumViewController>() },
+        { 3, std::make_shared<GenreViewController>() },  { 4, std::make_shared<ChartViewController>() },
+        { kSuggestionTab, std::make_shared<SuggestionViewController>() },
+        { 6, std::make_shared<PlaylistViewController>() }, { 7, std::make_shared<HistoryViewController>() },
+        { 9, std::make_shared<RecordingViewController>() },
+    };
+    for (const auto& [tab, page] : lists)
+    {
+        page->title = TabButton::tabName (tab);
+        page->contentsView()->tabType = tab;
+        navigations[(size_t) tab] = wrapNavigationController (page);
+    }
     for (auto& navigation : navigations)
         if (navigation != nullptr)
             if (auto* page = dynamic_cast<PageBaseViewController*> (navigation->topViewController()))
@@ -104,11 +128,15 @@ void BrowseRootViewController::watchNetwork()
 
 void BrowseRootViewController::installOn (deck::JogMainViewController& screen)
 {
+    AutomixPicker::install();
     auto& hooks = screen.browserHooks;
     hooks.make = [&screen] {
         auto root = std::make_shared<BrowseRootViewController> (screen);
         root->isOnDeckLoadLock = [] { return PreferenceManager::sharedManager().isOnDeckLoadLock(); };
         return root;
+    };
+    TrackCell::menuPresenter() = [] (TrackCell& cell, const AudioID& track, const juce::String& path, ui::TableView::IndexPath row) {
+        CellPopup::presentTrackMenu (cell, *cell.menu, cell.tableType, track, path, row);
     };
     hooks.prepare = [] (ui::ViewController& root, int deck, bool fromDevice) {
         if (auto* browser = dynamic_cast<BrowseRootViewController*> (&root))
@@ -291,6 +319,8 @@ void BrowseRootViewController::setDeckNumber (int deck)
 {
     deckNumber = deck;
     BrowseParams::sharedInstance().deckNumber = deck;
+    if (auto* suggestions = suggestionPage())
+        suggestions->setDeckNumber (deck);
 }
 
 void BrowseRootViewController::setSafeArea (float left, float right, float bottom)
@@ -310,11 +340,19 @@ void BrowseRootViewController::setRemainTime (std::int64_t remainMs, int deckNo)
 {
     if (deckNo == 1 || deckNo == 2)
         remain[deckNo - 1] = remainMs;
+    if (auto* suggestions = suggestionPage())
+        suggestions->setRemainTime (remainMs, deckNo);
 }
 
 std::int64_t BrowseRootViewController::remainTime (int deckNo) const
 {
     return deckNo == 1 || deckNo == 2 ? remain[deckNo - 1] : 0;
+}
+
+SuggestionViewController* BrowseRootViewController::suggestionPage() const
+{
+    auto* navigation = getTabNavigationController (kSuggestionTab);
+    return navigation != nullptr ? dynamic_cast<SuggestionViewController*> (navigation->viewControllers().front().get()) : nullptr;
 }
 
 ui::NavigationController* BrowseRootViewController::getTabNavigationController (int tab) const

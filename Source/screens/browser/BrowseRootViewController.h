@@ -22,6 +22,8 @@ class JogMainViewController;
 namespace browser
 {
 
+class SuggestionViewController;
+
 // The music browser as a whole: the modal screen the deck screen makes once
 // and presents over itself to load a track. It keeps one navigation stack
 // per tab with that tab's page (TRACKS for now), the tab bar at the bottom,
@@ -65,6 +67,8 @@ public:
     void dismissViewController();
 
     ui::NavigationController* getTabNavigationController (int tab) const;
+    // The SUGGESTION tab's page (it keeps the deck served and the decks' times).
+    SuggestionViewController* suggestionPage() const;
     PageBaseViewController* getCurrentViewController() const;
     void changeViewController (const std::shared_ptr<ui::NavigationController>& navigation);
 

@@ -4,11 +4,14 @@
 #include "EditStateManager.h"
 #include "LoadTrackRequest.h"
 #include "PageBaseViewController.h"
+#include "RowButtonTap.h"
+#include "SwipeToDelete.h"
 
 #include "Source/Platform/UI/NavigationController.h"
 
 #include "Source/ComLib/DB/main/Browser/ContentsLoader.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
+#include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 
 namespace browser
@@ -17,9 +20,12 @@ namespace browser
 namespace
 {
 constexpr int kMusicLibraryMode = 0, kFilesMode = 3;
+constexpr int kTrackEditTracksTab = 0, kTrackEditPlaylistsTab = 6, kTrackEditDemoAudioType = 8;
 const juce::String kCellIdentifier ("TrackCell");
 
 } // namespace
+
+TrackView::TrackView() : removal (platform::appDirFiles) {}
 
 TrackView::~TrackView()
 {
@@ -81,6 +87,12 @@ void TrackView::load()
         return;
     db::ContentsLoader contents (db::LBDBManager::sharedManager());
     std::vector<db::BrowserItem> items;
+    if (historyInfo.has_value())
+    {
+        const auto& day = *historyInfo;
+        fill (contents.historyYear ((int) day["year"], (int) day["month"], (int) day["day"], searchString()));
+        return;
+    }
     if (BrowseParams::sharedInstance().isTutorialMode)
     {
         for (auto& record : contents.tutorialTrack (BrowseParams::sharedInstance().deckNumber))
@@ -88,7 +100,8 @@ void TrackView::load()
         fill (items);
         return;
     }
-    if (tabType < 0 || tabType > 4)
+    // The playlists tab shows a music-folder playlist's tracks here too.
+    if (tabType < 0 || (tabType > 4 && tabType != kTrackEditPlaylistsTab))
         return;
     if (tabMode == kMusicLibraryMode)
     {
@@ -131,7 +144,12 @@ void TrackView::loadedTrackChanged()
 
 void TrackView::reloadVisibleRows() { loadedTrackChanged(); }
 
-void TrackView::reloadAudioID (const AudioID&) { loadedTrackChanged(); }
+void TrackView::reloadAudioID (const AudioID&)
+{
+    if (! editing())
+        removal.commit();
+    loadedTrackChanged();
+}
 
 std::vector<db::BrowserItem> TrackView::getListItem()
 {
@@ -151,23 +169,28 @@ std::shared_ptr<ui::TableViewCell> TrackView::cellForRow (ui::TableView& table, 
 {
     auto cell = std::dynamic_pointer_cast<TrackCell> (table.dequeueReusableCell (kCellIdentifier));
     if (cell == nullptr)
+    {
         cell = std::make_shared<TrackCell> (kCellIdentifier);
+        // The table's cells live no longer than the table this view owns.
+        addSwipeToDelete (*cell, [this] (ui::TableView::IndexPath row) { commitDeleteRow (row); });
+        RowButtonTap::attach (*cell->menu, *cell, [row = cell.get()] { row->onMenu(); });
+        RowButtonTap::attach (*cell->tagButton, *cell, [row = cell.get()] { row->onTag(); });
+    }
     cell->clear();
     if (path.row == 0)
         cell->identifier = "BrowseTrackSel";
     else
         cell->identifier = {};
-    cell->setProperty (path.section, path.row, false);
+    cell->setProperty (path.section, path.row, editing());
     const auto* item = tableView->getEnumerator().findObject (path.section, path.row);
     if (item == nullptr)
         return cell;
-    const bool editing = false; // the list has no editing mode yet
     if (const auto* record = db::browserRecord<db::TrackInfoContainer> (*item))
-        cell->setItemRowAtIndexPath (path, editing, *record, tableType);
+        cell->setItemRowAtIndexPath (path, editing(), *record, tableType);
     else if (const auto* media = db::browserRecord<platform::MediaItem> (*item))
-        cell->setItemRowAtIndexPath (path, editing, *media, tableType);
+        cell->setItemRowAtIndexPath (path, editing(), *media, tableType);
     else if (const auto* stream = db::browserRecord<db::StreamTrack> (*item))
-        cell->setItemRowAtIndexPath (path, editing, *stream, tableType);
+        cell->setItemRowAtIndexPath (path, editing(), *stream, tableType);
     // While a playlist is being filled the rows cannot be chosen
     // (didSelectRow), but their tag buttons can be tapped.
     return cell;
@@ -176,7 +199,7 @@ std::shared_ptr<ui::TableViewCell> TrackView::cellForRow (ui::TableView& table, 
 void TrackView::didSelectRow (ui::TableView& table, ui::TableView::IndexPath path)
 {
     table.selectRow (std::nullopt);
-    if (EditStateManager::sharedManager().isEditing())
+    if (RowButtonTap::take (table, path) || EditStateManager::sharedManager().isEditing())
         return;
     selectRowAtIndexPath (path, -1);
 }
@@ -210,6 +233,59 @@ void TrackView::deviceRotaryOnRowAtIndexPath (ui::TableView::IndexPath, int, boo
         return;
     if (auto* page = dynamic_cast<PageBaseViewController*> (parentViewController()); page != nullptr && page->navigation != nullptr)
         page->navigation->popViewController (true);
+}
+
+//==============================================================================
+bool TrackView::canEditRowAtIndexPath (ui::TableView::IndexPath path) const
+{
+    if (tabType != kTrackEditTracksTab || tableView == nullptr)
+        return false;
+    const auto* item = tableView->getEnumerator().findObject (path.section, path.row);
+    return item != nullptr && db::browserRecord<db::TrackInfoContainer> (*item) != nullptr;
+}
+
+const db::TrackInfoContainer* TrackView::deletableRecord (ui::TableView::IndexPath path) const
+{
+    if (! canEditRowAtIndexPath (path))
+        return nullptr;
+    const auto* record = db::browserRecord<db::TrackInfoContainer> (*tableView->getEnumerator().findObject (path.section, path.row));
+    return record->audioID().audioType != kTrackEditDemoAudioType ? record : nullptr;
+}
+
+bool TrackView::canDeleteRowAtIndexPath (ui::TableView::IndexPath path) const { return deletableRecord (path) != nullptr; }
+
+void TrackView::commitDeleteRow (ui::TableView::IndexPath path)
+{
+    const auto* record = deletableRecord (path);
+    if (record == nullptr)
+        return;
+    removal.removeRow (record->filePath(), editing());
+    load();
+    tableView->reloadVisibleRowsAtIndexPaths();
+}
+
+void TrackView::startEdit()
+{
+    removal.startEdit();
+    tableEditing = true;
+    if (tableView != nullptr)
+        tableView->reloadVisibleRowsAtIndexPaths();
+}
+
+void TrackView::endEdit()
+{
+    removal.endEdit();
+    tableEditing = false;
+    load();
+}
+
+void TrackView::cancelEdit()
+{
+    removal.cancelEdit();
+    tableEditing = false;
+    load();
+    if (tableView != nullptr)
+        tableView->reloadVisibleRowsAtIndexPaths();
 }
 
 void TrackView::onShowPopHint()

@@ -2,6 +2,7 @@
 
 #include "DeviceTableView.h"
 #include "HeaderView.h"
+#include "LibraryFileRemoval.h"
 #include "PageBaseView.h"
 #include "TableView.h"
 #include "TrackCell.h"
@@ -13,14 +14,18 @@ namespace browser
 // folder's tracks in My Music, the demo tracks and imported files in
 // Files), grouped by the tab's sort and narrowed by the header bar's search
 // text, one row per track; a tap on a row asks the browser root to load
-// that track ("BrowseNotificationLoadTrack").
+// that track ("BrowseNotificationLoadTrack"). On the tracks tab a row of an
+// imported file can be deleted (its file in "Files" and its library row): a
+// swipe deletes at once; in the files list's edit (inside the main table's
+// savepoint) the files wait for Done, and Cancel brings the rows back and
+// keeps the files.
 //
 // Threads: the main thread.
 class TrackView : public PageBaseView, private ui::TableView::DataSource, private HeaderViewDataSource, private HeaderViewDelegate,
                   private DeviceTableViewDelegate
 {
 public:
-    TrackView() = default;
+    TrackView();
     ~TrackView() override;
 
     std::shared_ptr<HeaderView> headerView;
@@ -40,6 +45,19 @@ public:
     void onShowPopHint() override;
     // Posts the load request of the row's track for deck 1, 2 or -1.
     void selectRowAtIndexPath (ui::TableView::IndexPath path, int deckNo);
+
+    // Rows of library records on the tracks tab can be edited; all but demo
+    // tracks can be deleted.
+    bool canEditRowAtIndexPath (ui::TableView::IndexPath path) const;
+    bool canDeleteRowAtIndexPath (ui::TableView::IndexPath path) const;
+    // A swipe's or the edit's delete of the row.
+    void commitDeleteRow (ui::TableView::IndexPath path);
+    bool editing() const override { return tableEditing; }
+    void startEdit() override;
+    void endEdit() override;
+    void cancelEdit() override;
+    // Files whose deletion waits for Done.
+    const juce::StringArray& removeFilePath() const noexcept { return removal.pendingLocations(); }
 
     // The controller's events go to the table; its load is the row's load
     // request for that deck, a back press on a deeper list goes up a level.
@@ -64,6 +82,10 @@ private:
     void didSelectRow (ui::TableView&, ui::TableView::IndexPath path) override;
 
     void fill (const std::vector<db::BrowserItem>& items);
+    const db::TrackInfoContainer* deletableRecord (ui::TableView::IndexPath path) const;
+
+    LibraryFileRemoval removal;
+    bool tableEditing = false;
 };
 
 } // namespace browser

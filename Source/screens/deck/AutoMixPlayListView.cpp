@@ -98,9 +98,18 @@ void AutoMixPlayListView::didSelectRow (ui::TableView& table, ui::TableView::Ind
     // confirms one; all tracks at once.
     if (label == shell::Texts::get ("Automix_AllTracks"))
         manager.setAutomixTarget (0, 0, 0);
+    else if (const int target = label == shell::Texts::get ("Automix_Playlist") ? 1 : label == shell::Texts::get ("Automix_Album") ? 2 : 0;
+             target != 0 && pickerOpener())
+        pickerOpener() (*this, target);
     if (delegate != nullptr)
         delegate->didSelectRow();
     table.reloadData();
+}
+
+std::function<void (AutoMixPlayListView&, int)>& AutoMixPlayListView::pickerOpener()
+{
+    static std::function<void (AutoMixPlayListView&, int)> opener;
+    return opener;
 }
 
 void AutoMixPlayListView::onPlaylistSelected (int section, std::int64_t playlistId)

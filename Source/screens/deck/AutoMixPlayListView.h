@@ -5,6 +5,7 @@
 #include "Source/Platform/UI/Label.h"
 #include "Source/Platform/UI/TableView.h"
 
+#include <functional>
 #include <memory>
 
 namespace deck
@@ -57,6 +58,10 @@ public:
     // (its title is not needed).
     void onPlaylistSelected (int section, std::int64_t playlistId);
     void onAlbumSelected (std::int64_t albumId, const juce::String& title);
+
+    // Opens the browser's picker of a playlist (target 1) or an album (2)
+    // over this list (the browser installs it; unset: nothing opens).
+    static std::function<void (AutoMixPlayListView& list, int target)>& pickerOpener();
 
     void layoutSubviews() override;
     juce::String typeName() const override { return "AutoMixPlayListView"; }

@@ -8,6 +8,7 @@
 #include "JogHeaderView.h"
 #include "JogMainViewController.h"
 
+#include "Source/Common/Tools/LogSink.h"
 #include "Source/DJ/DjPlayer/IDjPlayerControl.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJ/DjPlayer/Unit/Slicer/IDjPlayerSlicer.h"
@@ -79,7 +80,7 @@ void DeckButton_Various::btnSettingDidPush()
         return;
     menu->title = platform::LocalizedString::get ("SettingsTitle");
     menu->presentationStyle = ui::ViewController::PresentationStyle::fullScreen;
-    jmvc.present (menu, true);
+    jmvc.present (menu, true, [] { vqxfrm::LogSink::write ("Deck screen: the settings menu is open"); });
     if (jmvc.JogHeaderView_ != nullptr && jmvc.JogHeaderView_->SettingBtn_ != nullptr)
         jmvc.JogHeaderView_->SettingBtn_->setImage (ui::Image::named ("btn_settings_2slc.png"));
 }

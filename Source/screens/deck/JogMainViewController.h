@@ -774,12 +774,22 @@ public:
 
     // Engine events' state: the recording's on-air cue state, the
     // four-channel output and the output device's name, the waveform drag
-    // flags, the open tutorial (none yet).
+    // flags, the open tutorial.
     std::uint16_t onAir = 0;
     bool AudioOutputCh4_ = false;
     juce::String audioDeviceName_;
     bool isWaveViewMove1_ = false, isWaveViewMove2_ = false;
     std::shared_ptr<ui::View> tutorialView_;
+    // The tutorial's driver, made when a tutorial first starts and kept for
+    // the process: it hears every reported control position and, while a
+    // tutorial is open, every pad event.
+    struct TutorialInput
+    {
+        virtual ~TutorialInput() = default;
+        virtual void setCtrlValUpd (int sliderId, float position) = 0;
+        virtual void padPressed (int deck, int padEventId) = 0;
+    };
+    std::shared_ptr<TutorialInput> tutorialHelper_;
     void zoomWaveViewMove (bool move);
     void SyncAnimationEnd() {}
     // Removes the launch cover once a deck has its start-up track: deck 2
@@ -804,6 +814,9 @@ public:
         // The stored counters of a category (an object of action to
         // number; void when none).
         std::function<juce::var (const juce::String& category)> usageCounters;
+        // Opens the tutorial over this screen (the settings menu's
+        // "Tutorial" row).
+        std::function<void()> openTutorial;
     } shellHooks;
     void remoteControllerAddSongInfo (int deckNumber);
     // True without a remote-control centre (deck 1 is selected at first).

@@ -703,6 +703,8 @@ void JogMainViewController::notifyFWVersion (int version)
 void JogMainViewController::updateSliderPos (int slider, float pos)
 {
     DeckDJSystemUpdateGUI::updateSliderPos (*this, slider, pos);
+    if (tutorialHelper_ != nullptr)
+        tutorialHelper_->setCtrlValUpd (slider, pos);
     DJ_PASS_ON (updateSliderPos (slider, pos))
 }
 void JogMainViewController::updateDeckButtonState (int deck, int buttonId, int state)
@@ -715,8 +717,14 @@ void JogMainViewController::updateDeckButtonPressed (int deck, int buttonId, boo
     DeckDJSystemUpdateGUI::updateDeckButtonPressed (*this, deck, buttonId, pressed);
     DJ_PASS_ON (updateDeckButtonPressed (deck, buttonId, pressed))
 }
-// The pads' panels that act on this come with their own screens.
-void JogMainViewController::updatePadButtonPressed (int deck, int padEventId) { DJ_PASS_ON (updatePadButtonPressed (deck, padEventId)) }
+// The pads' panels that act on this come with their own screens; an open
+// tutorial hears of it.
+void JogMainViewController::updatePadButtonPressed (int deck, int padEventId)
+{
+    if (tutorialView_ != nullptr && tutorialHelper_ != nullptr)
+        tutorialHelper_->padPressed (deck, padEventId);
+    DJ_PASS_ON (updatePadButtonPressed (deck, padEventId))
+}
 void JogMainViewController::notifyUpdatePadFx (int deck)
 {
     DeckDJSystemNotifyUpdateGUI::updatePadFx (zoomWaves, deck);

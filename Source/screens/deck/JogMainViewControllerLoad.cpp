@@ -21,6 +21,7 @@
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/ComLib/DB/main/LibraryTables.h"
 #include "Source/ComLib/DB/mediator/DatabaseIF.h"
+#include "Source/settings/QuestionnaireGuidance.h"
 #include "Source/streaming/Facade/YvqStreamingManager.h"
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
@@ -166,7 +167,8 @@ bool JogMainViewController::selectSongReflect (int deckNumber, std::shared_ptr<d
         return false;
     const int d = deckNumber - 1;
     deckUnloadToLoad (deckNumber, song.get(), false);
-    // (The questionnaire guidance comes with the information panel.)
+    if (tutorialView_ == nullptr && ! isStartupLoad)
+        settings::QuestionnaireGuidance::offer();
     if (deckNumber == 1)
         loadSongTypeJudgment (song.get(), SongInfo2_.get());
     else

@@ -1,4 +1,5 @@
 #include "PreferenceMenuViewController.h"
+#include "BLEViewController.h"
 #include "PreferenceDetailViewController.h"
 #include "SettingsTableStyle.h"
 
@@ -8,7 +9,9 @@
 #include "Source/Platform/UI/Button.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/NavigationController.h"
+#include "Source/controller/MidiFilterManager.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/tutorial/TutorialView.h"
 #include "Source/screens/shell/AppFont.h"
 #include "Source/settings/PreferenceManager.h"
 
@@ -181,18 +184,25 @@ void PreferenceMenuViewController::selectRow (int row)
         return;
     if (key == "BluetoothLE")
     {
-        // The pairing screen is not part of this menu yet: only the caution.
         if (compactControllerConnected())
         {
             auto alert = ui::AlertController::alert ({}, platform::LocalizedString::get ("Caution_UnableConnectToKZT410"));
             alert->addAction ({ platform::LocalizedString::get ("CommonButtunOK"), ui::AlertController::ActionStyle::cancel, nullptr });
             ui::showAlertController (alert);
         }
+        else if (navigationController != nullptr)
+        {
+            auto pairing = std::make_shared<BLEViewController>();
+            pairing->navigationController = navigationController;
+            navigationController->pushViewController (pairing, true);
+        }
         return;
     }
     if (key == "Tutorial")
     {
         dismiss (true);
+        if (const auto& open = deck::JogMainViewController::sharedInstance()->shellHooks.openTutorial)
+            open();
         return;
     }
     if (navigationController == nullptr)
@@ -252,6 +262,22 @@ void PreferenceMenuViewController::onClose()
         navigationController->dismiss (true);
     else
         dismiss (true);
+
+    // A tutorial waiting for the entry controller to be connected from here
+    // goes on with its controller check, or back to its start page when
+    // none came.
+    auto& screen = *deck::JogMainViewController::sharedInstance();
+    auto tutorialView = std::dynamic_pointer_cast<tutorial::TutorialView> (screen.tutorialView_);
+    if (tutorialView == nullptr || (tutorialView->selectMenuNum != -2 && tutorialView->selectMenuNum != -1))
+        return;
+    tutorialView->selectMenuNum = 0;
+    if (deck::JogMainViewController::connectFennick())
+    {
+        djplay::MidiFilterManager::getInstance().enable ("KZT-410", false);
+        platform::NotificationCenter::defaultCenter().post ("NotificationStartCheck");
+    }
+    else
+        tutorialView->startTutorial();
 }
 
 } // namespace settings

@@ -1,4 +1,5 @@
 #include "PreferenceView.h"
+#include "AboutView.h"
 #include "AudioDeviceSetupView.h"
 #include "HeadphoneVolumeView.h"
 #include "MasterVolumeView.h"
@@ -328,6 +329,8 @@ std::shared_ptr<ui::View> PreferenceView::createView (const juce::String& key, u
             routingPage = routing;
             return routing;
         }
+        if (key == "About Qamo")
+            return std::make_shared<AboutView> (frame);
         return nullptr;
     }
     if (type == "UITableView")

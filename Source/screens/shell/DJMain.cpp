@@ -23,9 +23,15 @@
 #include "Source/analysis/Pipeline/CAnalyzerIF.h"
 #include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/browser/BrowseRootViewController.h"
+#include "Source/screens/browser/RecordingView.h"
 #include "Source/screens/deck/DeckButton_Various.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/settings/InformationView.h"
 #include "Source/screens/settings/PreferenceMenuViewController.h"
+#include "Source/screens/share/ShareMainViewController.h"
+#include "Source/screens/share/SoundCloudLoginViewController.h"
+#include "Source/screens/tutorial/TutorialView.h"
+#include "Source/settings/QuestionnaireGuidance.h"
 #include "Texts.h"
 
 #include "Source/engine/DjEngineIF.h"
@@ -53,6 +59,16 @@ void log (const std::string& line)
 void setIdleTimerDisabled (bool disabled)
 {
     log (disabled ? "idle timer: off while the application is in front" : "idle timer: on");
+}
+
+// The controller shown on top: the deck screen, or the last of the stack it
+// presents (the browser, a page over it, ...).
+ui::ViewController& topmostController()
+{
+    ui::ViewController* top = deck::JogMainViewController::sharedInstance().get();
+    while (top->presentedViewController() != nullptr)
+        top = top->presentedViewController();
+    return *top;
 }
 } // namespace
 
@@ -144,10 +160,25 @@ DJMain::DJMain (djengine::DjEngineIF& engine, Services servicesIn) : services (s
         const auto counters = platform::PropertyList::read (TrackingManager::counterFile());
         return counters.has_value() ? counters->getProperty (juce::Identifier (category), {}) : juce::var();
     };
+    screen->shellHooks.openTutorial = [] { tutorial::TutorialView::open (*deck::JogMainViewController::sharedInstance()); };
     screen->popHintOpener = [] (deck::JogMainViewController& deckScreen) { PopHintBaseView::openOnDeckScreen (deckScreen); };
     if (screen->DeckBtnVarious != nullptr)
         screen->DeckBtnVarious->makeSettingsMenu = [] { return settings::PreferenceMenuViewController::makeSettingsMenu(); };
     browser::BrowseRootViewController::installOn (*screen);
+    // Sharing: the recordings list's share button opens a recording's share
+    // menu over the screen on top; the controller's knob stays off that
+    // menu; a signed-out SoundCloud tab invites the user to sign in.
+    browser::RecordingView::shareMenu() = [] (const AudioID& recording, const juce::String&) {
+        share::ShareMainViewController::openShareMenu (topmostController(), recording);
+    };
+    screen->browserMidiHooks.isShareScreen = [] (const ui::ViewController& presented) {
+        return share::ShareMainViewController::isShareScreen (presented);
+    };
+    platform::NotificationCenter::defaultCenter().addObserver (this, "BrowseNotificationShowSoundCloudLogin", nullptr,
+                                                               [] (const platform::Notification&) {
+                                                                   topmostController().present (
+                                                                       std::make_shared<share::SoundCloudLoginViewController>(), true);
+                                                               });
     // The output layout for the device at hand, whatever was chosen before.
     facade->getUiManager().selectAudioDevice (true);
 
@@ -184,8 +215,12 @@ DJMain::~DJMain()
     if (screen->DeckBtnVarious != nullptr)
         screen->DeckBtnVarious->makeSettingsMenu = nullptr;
     screen->browserMidiHooks = {};
+    browser::RecordingView::shareMenu() = nullptr;
     screen->browserHooks = {};
     screen->loadHooks.browserTrackChanged = nullptr;
+    settings::QuestionnaireGuidance::setPresenter (nullptr);
+    if (infoView != nullptr)
+        infoView->removeFromSuperview();
     TrackingManager::stopSending();
     aliveToken.reset();
     auto& clock = ui::Clock::shared();
@@ -230,6 +265,21 @@ void DJMain::releaseSystemFunction()
 
 void DJMain::windowMake()
 {
+    // The questionnaire: fetched as the deck screen first shows (the
+    // transfer settings are in force by then), offered by its loads.
+    infoView = std::make_shared<settings::InformationView> (screen->view()->getBounds());
+    infoView->informationDownload();
+    infoView->setHidden (true);
+    screen->view()->addSubview (infoView);
+    settings::QuestionnaireGuidance::setPresenter ([info = std::weak_ptr<settings::InformationView> (infoView)] {
+        auto view = info.lock();
+        auto* deckView = view != nullptr ? view->superview() : nullptr;
+        if (deckView == nullptr || ! view->isDispQuestionnaireGuidance())
+            return false;
+        view->setFrame (deckView->getBounds());
+        deckView->bringSubviewToFront (view.get());
+        return view->dispQuestionnaireGuidance();
+    });
     windowPtr->makeKey();
     shown = true;
     if (services.showWindow)

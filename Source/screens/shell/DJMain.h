@@ -23,6 +23,11 @@ namespace deck
 class JogMainViewController;
 }
 
+namespace settings
+{
+class InformationView;
+}
+
 namespace shell
 {
 
@@ -169,6 +174,8 @@ private:
     std::shared_ptr<deck::JogMainViewController> screen;
     std::unique_ptr<djplay::DJSystemFunction> facade;
     std::unique_ptr<RemoteControllerCenter> remoteCenter;
+    // The questionnaire guidance over the deck screen (fetched at start).
+    std::shared_ptr<settings::InformationView> infoView;
     std::future<void> analysisStop;
     // Lets a hand-off to the main thread find out that this object went.
     std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);

@@ -1,8 +1,10 @@
 #include "PopHintView.h"
 
+#include "AppFont.h"
 #include "Localize.h"
 
-#include "Source/Platform/UI/Font.h"
+#include "Source/Platform/UI/Screen.h"
+#include "Source/screens/deck/JogMainViewController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +14,8 @@ namespace shell
 
 namespace
 {
-constexpr double kMargin = 10.0, kTitleSize = 15.0, kBodySize = 12.0, kIllustrationHeight = 90.0;
+constexpr double kMargin = 10.0, kTitleDesignSize = 20.0, kBodyDesignSize = 12.0, kDesignWidth = 667.0;
+constexpr int kFontId = 1;
 
 double textHeight (const juce::String& text, const juce::Font& font, double width)
 {
@@ -28,12 +31,12 @@ double textHeight (const juce::String& text, const juce::Font& font, double widt
 PopHintView::PopHintView()
 {
     setBackgroundColour (juce::Colour (15, 15, 15));
-    borderColour = juce::Colour (200, 200, 200);
+    borderColour = juce::Colour (112, 112, 112);
+    cornerRadius = 4.0;
     title = std::make_shared<ui::Label>();
-    title->setFont (ui::Font::system (kTitleSize, true));
     title->setTextColour (juce::Colours::white);
+    title->setJustification (juce::Justification::centredLeft);
     body = std::make_shared<ui::Label>();
-    body->setFont (ui::Font::system (kBodySize));
     body->setTextColour (juce::Colour (200, 200, 200));
     body->setNumberOfLines (0);
     body->setJustification (juce::Justification::topLeft);
@@ -43,6 +46,24 @@ PopHintView::PopHintView()
     {
         v->setHidden (true);
         addSubview (v);
+    }
+}
+
+double PopHintView::fontSize (double designSize, double usableWidth)
+{
+    return std::min (designSize, usableWidth * designSize / kDesignWidth);
+}
+
+double PopHintView::illustrationHeight (long hintId)
+{
+    switch (hintId)
+    {
+        case 1129: return 170.0;
+        case 611001:
+        case 611002: return 127.0;
+        case 112301: return 72.0;
+        case 112302: return 117.0;
+        default: return 0.0;
     }
 }
 
@@ -61,15 +82,28 @@ juce::String PopHintView::illustrationName (long hintId)
 
 void PopHintView::dispView (ui::Size size)
 {
+    dispView (size.width, usableScreenWidth());
+}
+
+void PopHintView::dispView (double w, double usableWidth)
+{
+    title->setFont (AppFont::fontWithFontID (kFontId, fontSize (kTitleDesignSize, usableWidth)));
     title->setText (Localize::localizedPopHintTitleString (tag));
-    body->setText (Localize::localizedPopHintString (tag));
-    const double inner = size.width - 2 * kMargin;
     title->setFrame ({ kMargin, 5.0, title->intrinsicSize().width, title->intrinsicSize().height });
-    body->setFrame ({ kMargin, title->bottom() + 5.0, inner, textHeight (body->getText(), body->getFont(), inner) });
+    // A title wider than the panel widens the text under it.
+    const double bodyWidth = title->width() > w ? title->width() : w - 2 * kMargin;
+    body->setFont (AppFont::fontWithFontID (kFontId, fontSize (kBodyDesignSize, usableWidth)));
+    body->setText (Localize::localizedPopHintString (tag));
+    body->setFrame ({ kMargin, title->bottom() + 2.0, bodyWidth, textHeight (body->getText(), body->getFont(), bodyWidth) });
     const auto name = illustrationName (tag);
     img->image = name.isEmpty() ? ui::Image() : ui::Image::named (name);
-    const double illustration = name.isEmpty() ? 0.0 : std::min (kIllustrationHeight, size.height / 3.0);
-    img->setFrame ({ kMargin, body->bottom() + kMargin, inner, illustration });
+    img->setFrame ({ 15.0, body->bottom() + 10.0, w - 30.0, illustrationHeight (tag) });
+}
+
+double PopHintView::usableScreenWidth()
+{
+    const auto& screen = *deck::JogMainViewController::sharedInstance();
+    return ui::Screen::mainScreenBounds().getWidth() - screen.safeAreaLeft - screen.safeAreaRight;
 }
 
 void PopHintView::showContents()

@@ -18,11 +18,17 @@ class PopHintView : public ui::View
 public:
     PopHintView();
 
-    // Fills the title and text of the hint for a panel `size.width` wide and
-    // an area `size.height` high, and sizes the labels and the illustration
-    // (height 0 for hints without one). The contents stay hidden until
-    // showContents.
+    // Fills the title and text of the hint for a panel `size.width` wide
+    // (the height is not used) and sizes the labels and the illustration
+    // (height 0 for hints without one): fonts at their design sizes scaled
+    // down to a screen narrower than 667 points (less the deck screen's side
+    // insets), the text 2 points under the title and as wide as a title
+    // wider than the panel. The contents stay hidden until showContents.
     void dispView (ui::Size size);
+    void dispView (double width, double usableScreenWidth);
+    static double usableScreenWidth();
+    static double fontSize (double designSize, double usableScreenWidth);
+    static double illustrationHeight (long hintId);
     void showContents();
 
     // The illustration of a hint id, empty for none.

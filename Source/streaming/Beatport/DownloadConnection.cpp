@@ -148,7 +148,7 @@ bool DownloadConnection::attempt()
             return false;
         }
         if (size >= 1 && handle != nullptr)
-            return readTrack (handle, size) || (release(), false);
+            return readTrack (*reader, handle, size) || (release(), false);
         if (readerStatus != DownloadReader::kLoading)
         {
             status = -4;
@@ -163,7 +163,7 @@ bool DownloadConnection::attempt()
     }
 }
 
-bool DownloadConnection::readTrack (void* handle, int total)
+bool DownloadConnection::readTrack (DownloadReader::State& reader, void* handle, int total)
 {
     char buffer[kChunkBytes];
     DownloadData data;
@@ -176,7 +176,10 @@ bool DownloadConnection::readTrack (void* handle, int total)
         auto* c = streaming::BeatportService::partnerClient();
         if (c == nullptr)
             break;
-        const int n = c->read (handle, buffer, position, std::min (total - position, kChunkBytes), &finished);
+        const int n = [&] {
+            const std::lock_guard<std::mutex> one (reader.readLock);
+            return c->read (handle, buffer, position, std::min (total - position, kChunkBytes), &finished);
+        }();
         if (stopping() || userStateOf (c) != loggedIn)
             break;
         if (n >= 1)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DownloadWorker.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -61,7 +63,7 @@ public:
 private:
     bool tryDownload (int attempt);
     bool attempt();
-    bool readTrack (void* handle, int total);
+    bool readTrack (DownloadReader::State& reader, void* handle, int total);
     void release();
     // Sleeps `ms` in slices; true when the owner asked to stop meanwhile.
     bool pause (int ms) const;

@@ -71,6 +71,10 @@ public:
         std::atomic<void*> handle { nullptr };
         std::atomic<int> status { kLoading }; // 2 loading, 1 loaded, -1000 - s failed with load status s
         int usages = 0;                      // on the worker only
+        // The partner client's reader reads on one thread at a time (its
+        // file position and block cache are its own), and every connection
+        // of the track shares it: each read holds this lock.
+        std::mutex readLock;
     };
 
     // Opens (or shares) the track's reader and takes one usage; null when the

@@ -342,6 +342,13 @@ juce::String YvqStreamingManager::getClientSecret (int serviceID) const
     return credentials != nullptr ? credentials->getConfig().clientSecret : juce::String();
 }
 
+bool YvqStreamingManager::storeTokenReply (int serviceID, const juce::String& reply)
+{
+    auto* service = serviceID == soundCloud ? dynamic_cast<SoundCloudService*> (getService (serviceID)) : nullptr;
+    auto* credentials = service != nullptr ? service->getAuth() : nullptr;
+    return credentials != nullptr && credentials->readTokenResponse (reply) && credentials->save();
+}
+
 bool YvqStreamingManager::isNeedDownload (int serviceID, const db::BrowseSongInfo& song, int playerNumber)
 {
     auto* service = getService (serviceID);

@@ -216,6 +216,11 @@ public:
     bool isValidToken (int serviceID) const;
     juce::String getClientID (int serviceID) const;
     juce::String getClientSecret (int serviceID) const;
+    // Takes the token reply of a refresh that the share screen made for
+    // service 0 and keeps the new tokens in the secret store; false for
+    // other ids or a reply without an access token. Any thread except the
+    // audio thread (the credentials object takes its own lock).
+    bool storeTokenReply (int serviceID, const juce::String& reply);
 
     // The services' events (main thread), as notifications: log-in, its
     // error (the flags stay) and cancel, log-out; the fetch errors of

@@ -71,7 +71,7 @@ int SoundCloudSettings::loginTimeoutSecondsOf (platform::UserDefaults& defaults)
 
 juce::File SoundCloudSettings::secretFolderFor (const juce::File& settingsFile)
 {
-    return settingsFile.getSiblingFile (settingsFile.getFileNameWithoutExtension() + ".secrets");
+    return platform::SecretStore::folderBeside (settingsFile);
 }
 
 juce::File SoundCloudSettings::openUrlSocketFor (const juce::File& settingsFile)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "Source/streaming/SoundCloud/SoundCloudAuth.h"
+#include "Source/streaming/SoundCloud/SoundCloudService.h"
 #include "Source/Platform/Foundation/SecretStore.h"
 #include "support/LoopbackServer.h"
 #include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
@@ -36,6 +39,25 @@ struct SoundCloudFixture
     }
 
     std::string url (const std::string& path) const { return server.baseUrl() + path; }
+
+    // The service over a saved token (the server answers the account and
+    // its features), initialised and asked to log in.
+    std::unique_ptr<streaming::SoundCloudService> makeLoggedInService()
+    {
+        server.replyJson ("/me.json", "{\"id\":3000000000,\"username\":\"dj\"}");
+        server.replyJson ("/partner/me/features", "{\"features\":{\"content_high_tier\":true}}");
+        EXPECT_TRUE (auth->readTokenResponse (tokenReply ("Access", "Refresh", 3600)));
+        auth->setAuthorizationCode ("c");
+        EXPECT_TRUE (auth->save());
+        streaming::SoundCloudService::Setup setup;
+        setup.config = config();
+        setup.secrets = &secrets;
+        setup.clock = [this] { return nowMs.load(); };
+        auto service = std::make_unique<streaming::SoundCloudService> (setup);
+        service->initialise();
+        service->requestLogIn (false);
+        return service;
+    }
 
     // A token reply of the service.
     static std::string tokenReply (const std::string& access, const std::string& refresh, int expiresInSeconds)

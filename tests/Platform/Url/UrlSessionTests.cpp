@@ -126,6 +126,41 @@ TEST_F (UrlSessionTest, DownloadWritesTheBodyToAFileUpToItsCap)
     }
 }
 
+TEST_F (UrlSessionTest, ABodyFileIsSentWholeWithItsProgress)
+{
+    LoopbackServer server;
+    server.replyJson ("/up", "{}");
+    testkit::TemporaryFolder folder;
+    std::string bytes (300000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = (char) (i * 7 + i / 256);
+    folder.file ("body").replaceWithData (bytes.data(), bytes.size());
+
+    UrlRequest request;
+    request.method = "POST";
+    request.url = server.baseUrl() + "/up";
+    request.headers = { "Content-Type: application/octet-stream" };
+    request.bodyFile = folder.file ("body").getFullPathName().toStdString();
+    std::int64_t lastSent = 0, lastTotal = 0;
+    request.onSent = [&] (std::int64_t sent, std::int64_t total)
+    {
+        EXPECT_GE (sent, lastSent);
+        lastSent = sent;
+        lastTotal = total;
+    };
+    EXPECT_EQ (UrlSession::perform (request).status, 200);
+    ASSERT_EQ (server.requestsTo ("/up").size(), 1u);
+    EXPECT_EQ (server.requestsTo ("/up")[0].body, bytes);
+    EXPECT_EQ (lastSent, (std::int64_t) bytes.size());
+    EXPECT_EQ (lastTotal, (std::int64_t) bytes.size());
+
+    request.bodyFile = folder.file ("missing").getFullPathName().toStdString();
+    const auto missing = UrlSession::perform (request);
+    EXPECT_EQ (missing.status, -1);
+    EXPECT_FALSE (missing.error.empty());
+    EXPECT_EQ (server.requestsTo ("/up").size(), 1u);
+}
+
 TEST_F (UrlSessionTest, AbortFlagEndsATransfer)
 {
     LoopbackServer server;

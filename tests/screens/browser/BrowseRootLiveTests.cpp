@@ -27,7 +27,9 @@
 #include "Source/Platform/UI/Window.h"
 #include "Source/screens/browser/BrowseParams.h"
 #include "Source/screens/browser/BrowseRootViewController.h"
+#include "Source/screens/browser/ArtistViewController.h"
 #include "Source/screens/browser/LoadTrackRequest.h"
+#include "Source/screens/browser/SuggestionViewController.h"
 #include "Source/screens/browser/TrackCell.h"
 #include "Source/screens/browser/TrackViewController.h"
 #include "Source/screens/browser/DeviceMidiReceiver.h"
@@ -508,4 +510,36 @@ TEST (BrowseRootLive, ANetworkChangeIsPostedOnceForEachChange)
     EXPECT_EQ (posted, before + 2);
     platform::NotificationCenter::defaultCenter().removeObserver (&posted);
     r.root()->isInternetReachable = nullptr;
+}
+
+TEST (BrowseRootLive, TheArtistsAndSuggestionTabsShowTheirPagesAndTheStripFollowsTheOtherDeck)
+{
+    BrowserRig r;
+    r.openFor (1);
+    r.tapRow ({ 0, 0 }); // "Alpha" on deck 1
+    ASSERT_TRUE (r.renderUntilLoaded (0));
+    ui::Clock::shared().advance (1.0);
+    r.openFor (2);
+    auto& bar = *r.root()->musicTabView;
+
+    bar.tabButtons[1]->sendActionsForControlEvents (ui::Control::touchUpInside);
+    EXPECT_EQ (bar.currentTab(), 1);
+    auto* artists = dynamic_cast<browser::ArtistViewController*> (r.root()->getCurrentViewController());
+    ASSERT_NE (artists, nullptr);
+    EXPECT_EQ (artists->title, "ARTISTS");
+    EXPECT_EQ (artists->listView().tableView->numOfRows(), 1); // both files have no artist: one "#" row
+
+    bar.tabButtons[8]->sendActionsForControlEvents (ui::Control::touchUpInside);
+    auto* suggestions = dynamic_cast<browser::SuggestionViewController*> (r.root()->getCurrentViewController());
+    ASSERT_NE (suggestions, nullptr);
+    EXPECT_EQ (suggestions->deckNumber(), 2);
+    auto& strip = *suggestions->suggestionView().playingItemView;
+    EXPECT_EQ (strip.deckNumber(), 2);
+    EXPECT_TRUE (suggestions->suggestionView().noItemView->isHidden());
+    EXPECT_FALSE (strip.speakerImage->isHidden());
+    // The deck screen's poll feeds deck 1's time left to the strip.
+    r.root()->setRemainTime (75500, 1);
+    EXPECT_EQ (strip.timeLabel->getText(), "01:15");
+    r.root()->setRemainTime (1000, 2);
+    EXPECT_EQ (strip.timeLabel->getText(), "01:15");
 }

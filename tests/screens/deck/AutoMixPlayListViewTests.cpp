@@ -109,3 +109,21 @@ TEST (AutoMixPlayListView, AllTracksAppliesAtOnceAPlaylistOnlyOnceConfirmed)
     EXPECT_EQ (s.checks(), std::vector<bool> ({ true, false, false }));
     EXPECT_FALSE (s.view->tableView->indexPathForSelectedRow().has_value());
 }
+
+TEST (AutoMixPlayListView, ThePlaylistAndAlbumRowsOpenTheBrowsersPickerAndAllTracksNone)
+{
+    SourceList s;
+    std::vector<int> opened;
+    AutoMixPlayListView::pickerOpener() = [&opened, &s] (AutoMixPlayListView& list, int target) {
+        EXPECT_EQ (&list, s.view.get());
+        opened.push_back (target);
+    };
+    for (const int section : { 1, 2, 0 })
+        s.tapRow (section);
+    AutoMixPlayListView::pickerOpener() = nullptr;
+    EXPECT_EQ (opened, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (s.delegate.selections, 3);
+    // Without an opener a row opens nothing and changes nothing.
+    s.tapRow (1);
+    EXPECT_EQ (s.manager->mixTarget(), 0);
+}

@@ -19,6 +19,7 @@
 #include "Source/screens/deck/StreamingProgressView.h"
 #include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/settings/PreferenceManager.h"
+#include "Source/settings/QuestionnaireGuidance.h"
 #include "Source/waveform/views/WaveLoudView.h"
 
 #include "support/TemporaryFolder.h"
@@ -589,4 +590,30 @@ TEST (DeckScreenLoad, ALoadUnlocksACrossFaderLockedByAnAutomaticCrossfade)
         EXPECT_TRUE (panel->TransitionBtn_->userInteractionEnabled);
         EXPECT_EQ (panel->TransitionBtn_->isSelected(), locked);
     }
+}
+
+// The questionnaire guidance is offered by loads after the start-up restore
+// and never while a tutorial runs; once shown, not again in the run.
+TEST (DeckScreenLoad, LoadsAfterTheRestoreOfferTheQuestionnaireGuidanceUntilItShows)
+{
+    Fixture f;
+    int asked = 0;
+    bool due = false;
+    settings::QuestionnaireGuidance::setPresenter ([&] {
+        ++asked;
+        return due;
+    });
+    f.show();
+    EXPECT_EQ (asked, 0); // the restore's loads offer nothing
+    ASSERT_TRUE (f.screen->selectSongReflect (1, record (7, 5, "/music/a.wav", "A"), false));
+    EXPECT_EQ (asked, 1);
+    f.screen->tutorialView_ = std::make_shared<ui::View>();
+    ASSERT_TRUE (f.screen->selectSongReflect (2, record (7, 6, "/music/b.wav", "B"), false));
+    EXPECT_EQ (asked, 1);
+    f.screen->tutorialView_ = nullptr;
+    due = true;
+    ASSERT_TRUE (f.screen->selectSongReflect (2, record (7, 6, "/music/b.wav", "B"), false));
+    ASSERT_TRUE (f.screen->selectSongReflect (1, record (7, 5, "/music/a.wav", "A"), false));
+    EXPECT_EQ (asked, 2);
+    settings::QuestionnaireGuidance::setPresenter (nullptr);
 }

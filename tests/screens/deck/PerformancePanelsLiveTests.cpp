@@ -12,6 +12,8 @@
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/TrackTable.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_ChannelFaderComp.h"
+#include "Source/DJSystemFunction/UI/djplay_CrossFaderComp.h"
 #include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
@@ -28,6 +30,7 @@
 #include "Source/screens/deck/PerformanceHotCueView.h"
 #include "Source/screens/deck/PerformanceLoopView.h"
 #include "Source/screens/deck/PerformanceSelectPanele.h"
+#include "Source/screens/tutorial/Tutorialhelper.h"
 #include "Source/screens/deck/layouts/JogbView.h"
 #include "Source/screens/shell/Palette.h"
 #include "Source/screens/shell/SizeCompatibility.h"
@@ -608,4 +611,74 @@ TEST (PerformancePanelsLive, ReleasingAPadAnyWayLetsItGo)
         r.play (0.2);
         EXPECT_NEAR (state->getElapsedTimeMs (false), 8000, 25) << kind;
     }
+}
+
+// The tutorial's resets on a playing deck: leaving the loop leaves a deck
+// without one alone (a reloop there would enter the last loop again), a
+// pause pauses a playing deck only; a deck looping one beat tells a lesson.
+TEST (PerformancePanelsLive, TheTutorialResetsLeaveADeckWithoutALoopAlone)
+{
+    PanelRig r;
+    auto& screen = *r.screen;
+    r.load (0);
+    auto* state = r.facade->getPlayer (0)->getState();
+    r.moveTo (0, 8600);
+    tutorial::Tutorialhelper::playTrack (screen, 0);
+    r.play (0.1);
+    ASSERT_EQ (state->getPlayMode() & 0x100u, 0x100u);
+    ASSERT_EQ (r.facade->setAutoLoopBeat (0, 4), 0);
+    r.play (0.6);
+    ASSERT_TRUE (state->isLooping());
+
+    juce::StringArray heard;
+    platform::NotificationCenter::defaultCenter().addObserver (&heard, "NotificationLoopOn1_1_Dk1", nullptr,
+                                                              [&] (const platform::Notification& n) { heard.add (n.name); });
+    tutorial::Tutorialhelper::sendNotificationPadPressed (screen, 0, 2);
+    platform::NotificationCenter::defaultCenter().removeObserver (&heard);
+    EXPECT_EQ (heard.joinIntoString (" "), "NotificationLoopOn1_1_Dk1");
+
+    for (int round = 0; round < 3; ++round)
+    {
+        tutorial::Tutorialhelper::resetAutoLoop (screen, 0);
+        r.play (0.3);
+        EXPECT_FALSE (state->isLooping()) << round;
+    }
+    for (int round = 0; round < 2; ++round)
+    {
+        tutorial::Tutorialhelper::pauseTrack (screen, 0);
+        r.play (0.2);
+        EXPECT_EQ (state->getPlayMode() & 0x100u, 0u) << round;
+    }
+}
+
+// The tutorial's mixer reset: both channel faders up, every EQ band
+// neutral, the crossfader at deck 1's end, through the bridge.
+TEST (PerformancePanelsLive, TheTutorialMixerResetPutsTheMixerInItsLessonState)
+{
+    PanelRig r;
+    auto& screen = *r.screen;
+    auto& mixer = *r.facade->getUiManager().getMixer();
+    const auto band = [&] (int channel, int b) { return mixer.getChannel (channel)->getEq().getSlider (b).getValue(); };
+    for (int deck : { 0, 1 })
+    {
+        auto& eq = *screen.eqPanel (deck + 1);
+        eq.IsolatorLow_->setValue (-0.5);
+        eq.sliderIsolatorLowOperation (*eq.IsolatorLow_);
+        r.facade->setChannelFader (deck, -0.4f);
+    }
+    r.settle();
+    ASSERT_DOUBLE_EQ (band (1, 2), -0.5);
+    ASSERT_LT (mixer.getChannelFader (0)->getSlider().getValue(), 0.0);
+
+    tutorial::Tutorialhelper::mixerReset (screen);
+    r.settle();
+    for (int channel : { 0, 1 })
+    {
+        for (int b = 0; b < 3; ++b)
+            EXPECT_DOUBLE_EQ (band (channel, b), 0.0) << channel << " " << b;
+        EXPECT_DOUBLE_EQ (mixer.getChannelFader (channel)->getSlider().getValue(), 1.0) << channel;
+    }
+    EXPECT_DOUBLE_EQ (mixer.getCrossFader()->getSlider().getValue(), -1.0);
+    EXPECT_EQ (tutorial::Tutorialhelper::getPadMode (screen, 0), r.facade->getPlayer (0)->getPadMode());
+    EXPECT_EQ (tutorial::Tutorialhelper::getPadMode (screen, 2), 0);
 }

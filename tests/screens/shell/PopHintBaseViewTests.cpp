@@ -15,8 +15,10 @@
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
 #include "Source/screens/deck/PerformanceHeaderView.h"
+#include "Source/screens/shell/AppFont.h"
 #include "Source/screens/shell/Localize.h"
 #include "Source/screens/shell/PopHintBaseView.h"
+#include "Source/screens/shell/PopHintView.h"
 #include "Source/settings/PreferenceManager.h"
 
 #include "support/TemporaryFolder.h"
@@ -284,4 +286,38 @@ TEST (PopHintSmallScreen, AHorizontalCrossfaderTargetGrowsFourPointsAboveAndBelo
     h.open();
     ASSERT_NE (h.target (800), nullptr);
     EXPECT_EQ (h.target (800)->getFrame(), ui::Rect (-4, -4, 8, 8));
+}
+
+// The panel by hint and screen: the illustration's height by hint (0 for
+// none), the fonts scaled down below the 667-point design width only, the
+// text 2 points under the title, and a title wider than the panel widening
+// the text.
+TEST (PopHintPanel, SizesByHintScreenAndTitle)
+{
+    struct Case
+    {
+        long hint;
+        double width, usable, titleSize, bodySize, illustration;
+    };
+    const Case cases[] = {
+        { 1111, 300.0, 667.0, 20.0, 12.0, 0.0 },   { 1129, 300.0, 568.0, 20.0 * 568.0 / 667.0, 12.0 * 568.0 / 667.0, 170.0 },
+        { 611001, 300.0, 1334.0, 20.0, 12.0, 127.0 }, { 611002, 300.0, 667.0, 20.0, 12.0, 127.0 },
+        { 112301, 300.0, 667.0, 20.0, 12.0, 72.0 }, { 112302, 300.0, 667.0, 20.0, 12.0, 117.0 },
+        { 1112, 30.0, 667.0, 20.0, 12.0, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        shell::PopHintView panel;
+        panel.tag = (int) c.hint;
+        panel.dispView (c.width, c.usable);
+        EXPECT_DOUBLE_EQ (panel.title->getFont().getHeight(), shell::AppFont::fontWithFontID (1, c.titleSize).getHeight()) << c.hint;
+        EXPECT_DOUBLE_EQ (panel.body->getFont().getHeight(), shell::AppFont::fontWithFontID (1, c.bodySize).getHeight()) << c.hint;
+        EXPECT_EQ (panel.img->height(), c.illustration) << c.hint;
+        EXPECT_EQ (panel.body->y(), panel.title->bottom() + 2.0);
+        EXPECT_EQ (panel.img->y(), panel.body->bottom() + 10.0);
+        const bool wideTitle = panel.title->width() > c.width;
+        EXPECT_EQ (wideTitle, c.width < 100.0) << c.hint;
+        EXPECT_EQ (panel.body->width(), wideTitle ? panel.title->width() : c.width - 20.0) << c.hint;
+        EXPECT_TRUE (panel.title->isHidden() && panel.body->isHidden() && panel.img->isHidden());
+    }
 }

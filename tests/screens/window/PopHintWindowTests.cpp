@@ -12,11 +12,12 @@
 #include "Source/screens/deck/JogHeaderView.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/shell/PopHintBaseView.h"
+#include "Source/screens/tutorial/TutorialView.h"
 #include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"
 #include "support/ToolProcess.h"
 #include "support/ui/Snapshot.h"
-#include "support/ui/XwdReader.h"
+#include "support/ui/ScreenDump.h"
 
 #include <gtest/gtest.h>
 
@@ -26,20 +27,40 @@ constexpr int kWidth = 1334, kHeight = 750;
 
 juce::Image dumpScreen (testkit::TemporaryFolder& folder, const juce::String& name)
 {
-    const auto file = folder.file (name + ".xwd");
-    const auto result = testkit::runTool ("xwd", { "-root", "-silent", "-out", file.getFullPathName() }, 20000);
-    EXPECT_EQ (result.exitCode, 0) << result.output;
-    const auto dump = testkit::readXwd (file);
-    EXPECT_TRUE (dump.error.isEmpty()) << dump.error;
-    if (! dump.error.isEmpty())
-        return {};
-    return dump.image.getClippedImage ({ 0, 0, kWidth, kHeight }).createCopy();
+    return testkit::dumpDisplay (folder, name, kWidth, kHeight);
 }
 
 bool nearEdge (juce::Rectangle<double> r, double x, double y, double margin)
 {
     return r.expanded (margin).contains (x, y) && ! r.reduced (margin).contains (x, y);
 }
+// The deck screen in a window on the display, from settings of its own
+// (never what an earlier run or the user stored: a stored track that no
+// longer loads would put a caution over the screen), with the screens'
+// clock standing so that nothing moves between dumps.
+struct ShownDeckScreen
+{
+    ShownDeckScreen()
+    {
+        platform::UserDefaults::setStandardFile (folder.file ("defaults.json"));
+        ui::Clock::shared().setManual (true);
+        ui::Screen::setMain ({ 0, 0, kWidth, kHeight }, 1.0);
+        window->setRootViewController (screen);
+        window->layoutIfNeeded();
+        host = std::make_unique<ui::WindowHost> (window);
+        host->showOnDesktop ({ 0, 0 });
+        testkit::pumpMessages (800);
+    }
+    ~ShownDeckScreen()
+    {
+        host.reset();
+        platform::UserDefaults::setStandardFile ({});
+    }
+    testkit::TemporaryFolder folder;
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window> (ui::Rect (0, 0, kWidth, kHeight));
+    std::shared_ptr<deck::JogMainViewController> screen = deck::JogMainViewController::sharedInstance();
+    std::unique_ptr<ui::WindowHost> host;
+};
 } // namespace
 
 TEST (PopHintWindow, CutOutsShowTheScreenAndTheRestIsDimmedAt0Point92)
@@ -47,22 +68,10 @@ TEST (PopHintWindow, CutOutsShowTheScreenAndTheRestIsDimmedAt0Point92)
     if (! testkit::windowTestsHaveADisplay())
         GTEST_SKIP() << "No X display and no Xvfb (xvfb-run): scripts/setup installs xvfb; window tests skipped";
 
-    // The screen starts from settings of its own, never from what an earlier
-    // run (or the user) stored: a stored track that no longer loads would
-    // put a caution over the screen.
-    testkit::TemporaryFolder folder;
-    platform::UserDefaults::setStandardFile (folder.file ("defaults.json"));
-
-    // Nothing moves between the two dumps: the screens' clock stands.
-    ui::Clock::shared().setManual (true);
-    ui::Screen::setMain ({ 0, 0, kWidth, kHeight }, 1.0);
-    auto window = std::make_shared<ui::Window> (ui::Rect (0, 0, kWidth, kHeight));
-    auto screen = deck::JogMainViewController::sharedInstance();
-    window->setRootViewController (screen);
-    window->layoutIfNeeded();
-    auto host = std::make_unique<ui::WindowHost> (window);
-    host->showOnDesktop ({ 0, 0 });
-    testkit::pumpMessages (800);
+    ShownDeckScreen shown;
+    auto& folder = shown.folder;
+    auto& window = shown.window;
+    auto& screen = shown.screen;
 
     const auto before = dumpScreen (folder, "before");
     ASSERT_TRUE (before.isValid());
@@ -129,6 +138,63 @@ TEST (PopHintWindow, CutOutsShowTheScreenAndTheRestIsDimmedAt0Point92)
     EXPECT_GT (dimmed, kWidth * kHeight / 2);
 
     overlay->pushEndPopHint();
-    host.reset();
-    platform::UserDefaults::setStandardFile ({});
+}
+
+// The tutorial over the deck screen in a real window: a press inside the
+// oval of the hole over the settings button reaches that button; a press in
+// the hole's corner (outside the oval) or on the dim does not. The pages
+// are written as pictures for a look.
+TEST (TutorialWindow, APressReachesTheDeckScreenOnlyInsideTheOval)
+{
+    if (! testkit::windowTestsHaveADisplay())
+        GTEST_SKIP() << "No X display and no Xvfb (xvfb-run): scripts/setup installs xvfb; window tests skipped";
+    ShownDeckScreen shown;
+    auto& folder = shown.folder;
+    auto& window = shown.window;
+    auto& screen = shown.screen;
+
+    auto& settingButton = *screen->JogHeaderView_->SettingBtn_;
+    int presses = 0;
+    settingButton.addTarget (ui::Control::touchDown, [&] (ui::Control&, ui::Control::Event) { ++presses; });
+
+    auto view = tutorial::TutorialView::open (*screen);
+    window->layoutIfNeeded();
+    testkit::pumpMessages (400);
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    testkit::writePng (dumpScreen (folder, "start"), temp.getChildFile ("tutorial-start-xvfb.png"));
+    view->ready_connect();
+    view->setting_ready();
+    window->layoutIfNeeded();
+    testkit::pumpMessages (400);
+    testkit::writePng (dumpScreen (folder, "connection"), temp.getChildFile ("tutorial-connection-xvfb.png"));
+
+    const auto hole = settingButton.convertRectTo (settingButton.getBounds(), nullptr);
+    const auto click = [&] (double x, double y) {
+        const auto result = testkit::runTool ("xdotool", { "mousemove", juce::String (juce::roundToInt (x)), juce::String (juce::roundToInt (y)),
+                                                           "click", "1" },
+                                              20000);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        testkit::pumpMessages (300);
+    };
+    click (hole.getX() + 2, hole.getY() + 2); // the hole's corner
+    click (hole.getX() - 40, hole.getBottom() + 60); // the dim
+    EXPECT_EQ (presses, 0);
+    click (hole.getCentreX(), hole.getCentreY());
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return presses == 1; }, 10000));
+
+    const auto picture = [&] (const char* name) {
+        window->layoutIfNeeded();
+        testkit::pumpMessages (300);
+        testkit::writePng (dumpScreen (folder, name), temp.getChildFile (juce::String ("tutorial-") + name + "-xvfb.png"));
+    };
+    screen->ConnectDeviceType_ = 3;
+    view->check_readyDump();
+    screen->updateSliderPos (5, 1.0f);
+    view->check_chFader();
+    picture ("check");
+    screen->ConnectDeviceType_ = 0;
+    view->dispTutorialMenu();
+    picture ("menu");
+
+    view->TutorialEnd (true);
 }

@@ -171,7 +171,9 @@ TEST (ZoomWaveWindow, BothDecksScrollUnderCentredNeedlesWithTheirGridAndColours)
 
     testkit::TemporaryFolder folder;
     const auto dumpFile = folder.file ("zoom.xwd");
-    const auto result = testkit::runTool ("xwd", { "-root", "-silent", "-out", dumpFile.getFullPathName() }, 20000);
+    // The window's own dump: its content whatever place the X server gave it.
+    const auto windowId = juce::String::toHexString ((juce::pointer_sized_int) host->getWindowHandle());
+    const auto result = testkit::runTool ("xwd", { "-id", "0x" + windowId, "-silent", "-out", dumpFile.getFullPathName() }, 20000);
     ASSERT_EQ (result.exitCode, 0) << result.output;
     const auto dump = testkit::readXwd (dumpFile);
     ASSERT_TRUE (dump.error.isEmpty()) << dump.error;
@@ -250,12 +252,29 @@ TEST (ZoomWaveWindow, BothDecksScrollUnderCentredNeedlesWithTheirGridAndColours)
                 ticks.push_back (sum / weight);
         }
         const double spacing = (double) kBeatMs * columns / decks.spanMs;
-        ASSERT_GE (ticks.size(), 4u) << "deck " << d;
+        // What the row holds, should the ticks be missing: the drawn runs
+        // (first column, width, colour) and the view's half and grid state.
+        const auto describeRow = [&] {
+            juce::String text;
+            for (int x = 0; x < columns; ++x)
+                if (const auto px = image.getPixelAt (x0 + x, tickRow); ! isBackground (px, background))
+                {
+                    int w = 1;
+                    while (x + w < columns && ! isBackground (image.getPixelAt (x0 + x + w, tickRow), background))
+                        ++w;
+                    text << " " << x << "+" << w << ":" << px.toDisplayString (false);
+                    x += w;
+                }
+            return text + " (half " + juce::String (view.getZoomHalf()) + ", grid " + juce::String ((int) screen->zoomWaves.GridViewDisp[(size_t) d])
+                 + ", window at " + host->getScreenPosition().toString() + ", dump " + juce::String (dump.image.getWidth()) + " x "
+                 + juce::String (dump.image.getHeight()) + ", frames " + juce::String (decks.frames) + ", elapsed " + juce::String (decks.elapsedMs) + " ms)";
+        };
+        ASSERT_GE (ticks.size(), 4u) << "deck " << d << " row" << describeRow();
         for (size_t k = 1; k < ticks.size(); ++k)
         {
             // A gap of two spacings is the beat hidden by the needle.
             const double gap = ticks[k] - ticks[k - 1];
-            EXPECT_NEAR (gap, gap > spacing * 1.5 ? 2 * spacing : spacing, 1.0) << "deck " << d << " tick " << k;
+            EXPECT_NEAR (gap, gap > spacing * 1.5 ? 2 * spacing : spacing, 1.0) << "deck " << d << " tick " << k << " row" << describeRow();
         }
 
         // The needle: two columns in the middle, over the whole lane. No

@@ -444,6 +444,7 @@ namespace
 struct ConnectionRun
 {
     std::vector<int> results;
+    std::string bytes;
     double ms = 0.0;
 };
 
@@ -451,8 +452,9 @@ ConnectionRun runConnection (juce::int64 id)
 {
     ConnectionRun run;
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    beatport::DownloadConnection (id, [&] (beatport::DownloadData&, beatport::DownloadResult r) {
+    beatport::DownloadConnection (id, [&] (beatport::DownloadData& data, beatport::DownloadResult r) {
         run.results.push_back (r);
+        run.bytes.append (static_cast<const char*> (data.chunk.getData()), data.chunk.getSize());
         return r >= 1;
     }, [] { return false; })
         .run();
@@ -538,12 +540,18 @@ TEST (BeatportDownload, AConnectionWhoseTrackTheClientCannotStoreEndsWithLoadSta
     EXPECT_FALSE (beatport::DownloadReader::isOpen (1091));
 }
 
+// Both connections read the one reader at once; each gets every byte in
+// order (a pattern whose bytes differ by place shows a read at the wrong
+// offset).
 TEST (BeatportDownload, TwoConnectionsToOneTrackShareOneReader)
 {
     auto& world = BeatportWorld::get();
     testkit::ByteGate gate;
     gate.allow (10000);
-    world.serveTrack (1101, std::string (40000, 'c'), &gate);
+    std::string track (40000, '\0');
+    for (std::size_t i = 0; i < track.size(); ++i)
+        track[i] = (char) (i * 7 % 251);
+    world.serveTrack (1101, track, &gate);
     ConnectionRun first, second;
     std::thread a ([&] { first = runConnection (1101); });
     std::thread b ([&] { second = runConnection (1101); });
@@ -556,6 +564,7 @@ TEST (BeatportDownload, TwoConnectionsToOneTrackShareOneReader)
     {
         ASSERT_FALSE (run->results.empty());
         EXPECT_EQ (run->results.back(), 1);
+        EXPECT_TRUE (run->bytes == track) << run->bytes.size() << " bytes";
     }
     EXPECT_EQ (beatport::DownloadReader::openCount(), 1);
     EXPECT_EQ (world.server.requestsTo ("/catalog/tracks/1101/download/").size(), 1u);

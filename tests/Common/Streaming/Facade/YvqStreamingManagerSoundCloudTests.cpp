@@ -29,18 +29,7 @@ struct LoggedInSoundCloud : streamingtest::SoundCloudFixture
 {
     LoggedInSoundCloud()
     {
-        server.replyJson ("/me.json", "{\"id\":3000000000,\"username\":\"dj\"}");
-        server.replyJson ("/partner/me/features", "{\"features\":{\"content_high_tier\":true}}");
-        EXPECT_TRUE (auth->readTokenResponse (tokenReply ("Access", "Refresh", 3600)));
-        auth->setAuthorizationCode ("c");
-        EXPECT_TRUE (auth->save());
-        streaming::SoundCloudService::Setup setup;
-        setup.config = config();
-        setup.secrets = &secrets;
-        setup.clock = [this] { return nowMs.load(); };
-        service = std::make_unique<streaming::SoundCloudService> (setup);
-        service->initialise();
-        service->requestLogIn (false);
+        service = makeLoggedInService();
         centre.addObserver (this, Facade::DidUpdateSearchTrackList, nullptr, [this] (const platform::Notification& n)
         {
             const std::lock_guard<std::mutex> guard (lock);
@@ -110,4 +99,19 @@ TEST (YvqStreamingManagerOnSoundCloud, SearchPagesByOffsetUntilAnEmptyPage)
     }
     ASSERT_EQ (s.posted.size(), 4u);
     EXPECT_EQ (s.posted[3][Facade::KeyErrorString].toString(), platform::LocalizedString::get ("Caution_StreamingLoginError"));
+}
+
+TEST (YvqStreamingManagerOnSoundCloud, ARefreshReplyFromTheShareScreenIsKeptInTheSecretStore)
+{
+    LoggedInSoundCloud s;
+    Facade facade (s.service.get(), nullptr, s.centre);
+    EXPECT_FALSE (facade.storeTokenReply (Facade::beatport, s.tokenReply ("Access2", "Refresh2", 3600)));
+    EXPECT_FALSE (facade.storeTokenReply (Facade::soundCloud, "{\"error\":\"invalid_grant\"}"));
+    EXPECT_EQ (facade.getAccessToken (Facade::soundCloud), "Access");
+    EXPECT_TRUE (facade.storeTokenReply (Facade::soundCloud, s.tokenReply ("Access2", "Refresh2", 3600)));
+    EXPECT_EQ (facade.getAccessToken (Facade::soundCloud), "Access2");
+    EXPECT_EQ (facade.getRefreshToken (Facade::soundCloud), "Refresh2");
+    const auto stored = s.secrets.read (soundcloud::SoundCloudAuth::kSecretName);
+    EXPECT_NE (stored.find ("Access2"), std::string::npos);
+    EXPECT_NE (stored.find ("Refresh2"), std::string::npos);
 }

@@ -203,7 +203,8 @@ StreamTrack StreamTrack::fromNative (const streaming::Track& native, std::int32_
     track.name = native.title + " " + native.mixName;
     track.artist = native.artist;
     track.key = native.key;
-    track.duration = native.durationMs * 0.001;
+    // A negative length (or none) reads 0 s.
+    track.duration = std::max (0, native.durationMs) * 0.001;
     track.url = native.url;
     track.album = native.album;
     track.artworkUrl = native.artworkUrl;

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 using namespace librarytest;
 
 namespace
@@ -133,6 +136,24 @@ TEST (BrowseSongInfo, StreamTrackGivesTheServicesIdentity)
         EXPECT_EQ (song.filePath, native.url);
         EXPECT_EQ (song.artworkPath, native.artworkUrl);
         EXPECT_TRUE (song.album.isEmpty());
+    }
+}
+
+TEST (BrowseSongInfo, AStreamTracksNegativeOrAbsentLengthReadsZero)
+{
+    const struct
+    {
+        std::optional<int> durationMs;
+        double seconds;
+    } cases[] = { { std::nullopt, 0.0 }, { 0, 0.0 }, { -1, 0.0 }, { std::numeric_limits<int>::min(), 0.0 }, { 75500, 75.5 } };
+    for (const auto& c : cases)
+    {
+        streaming::Track native;
+        if (c.durationMs)
+            native.durationMs = *c.durationMs;
+        const auto track = db::StreamTrack::fromNative (native, 1);
+        EXPECT_DOUBLE_EQ (track.duration, c.seconds) << c.durationMs.value_or (0);
+        EXPECT_DOUBLE_EQ (db::BrowseSongInfo::fromStreamTrack (track).duration, c.seconds);
     }
 }
 

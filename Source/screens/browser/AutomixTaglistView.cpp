@@ -1,0 +1,12 @@
+#include "AutomixTaglistView.h"
+
+namespace browser
+{
+
+void AutomixTaglistView::layoutSubviews()
+{
+    TaglistView::layoutSubviews();
+    hideNewTrackButton();
+}
+
+} // namespace browser

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
+#include "Source/Platform/UI/TableView.h"
+#include "Source/Platform/UI/ViewController.h"
+
+#include <functional>
+
+namespace browser
+{
+
+// The menu of a browser row, shown as a popover beside the row's menu
+// button: for a track, add it to a playlist and analyse it; for a
+// playlist, start the automatic mix with it; for a recording, edit its
+// title (which only closes the menu). Failures are caution alerts shown
+// once the menu has closed: 1017 a demo track cannot be analysed, 1022 the
+// playlist gave the automix no tracks.
+//
+// Threads: the main thread.
+class CellPopup : public ui::ViewController, private ui::TableView::DataSource
+{
+public:
+    using IndexPath = ui::TableView::IndexPath;
+
+    // Entry kinds (1 is not used).
+    enum Menu
+    {
+        addToPlaylist = 0,
+        analyzeTrack = 2,
+        editTitleMenu = 3,
+        startAutomixWithList = 4
+    };
+    static constexpr double kRowHeight = 44.0;
+
+    // A track's menu.
+    CellPopup (const AudioID& track, const juce::String& filePath, IndexPath path);
+    // A playlist's menu; the section of `path` is the playlist's origin
+    // (0 the library's, 1 the music folder's, 2 Beatport, 3 SoundCloud).
+    CellPopup (std::int64_t playlistId, IndexPath path);
+
+    AudioID audioID { 1, 0, 1 };
+    juce::String filePath;
+    IndexPath indexPath;
+    std::int64_t playlistId = -1;
+    std::vector<int> menus;
+    // The row's wish to add the track to a playlist.
+    std::function<void (const AudioID& track, const juce::String& filePath)> onAddToTagListSelected;
+
+    // The entries for a list of that table type.
+    void createMenus (int tableType);
+    int numOfMenus() const { return (int) menus.size(); }
+    // The localised title of an entry kind; empty for 1 and kinds above 4.
+    static juce::String findTitle (int kind);
+
+    bool addToTaglist();
+    // Queues the track for analysis; false (nothing queued) for a demo track.
+    bool analyze();
+    // Where the analysis reads the track: an imported file by its name in
+    // "Files", whatever folder its stored location names.
+    juce::String analyzeLocation() const;
+    void editTitle() {}
+    void selectStartAutomix();
+    // -1 when the mix started, else the caution code.
+    int startAutomix();
+
+    // The menu of a track row, beside its menu button: "add to playlist"
+    // opens the playlists page in add-track mode over the row's page.
+    static void presentTrackMenu (ui::View& cell, ui::View& menuButton, int tableType, const AudioID& track, const juce::String& filePath,
+                                  IndexPath path);
+
+    // The entry of that row was chosen.
+    void selectMenu (int row);
+
+    std::shared_ptr<ui::TableView> tableView;
+
+protected:
+    std::shared_ptr<ui::View> loadView() override;
+
+private:
+    int numberOfRows (ui::TableView&, int) override { return numOfMenus(); }
+    std::shared_ptr<ui::TableViewCell> cellForRow (ui::TableView&, IndexPath path) override;
+    void didSelectRow (ui::TableView& table, IndexPath path) override;
+    // Closes the menu, then runs `then`.
+    void close (std::function<void()> then = {});
+};
+
+} // namespace browser

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "Tutorialhelper.h"
+
+#include "Source/Platform/UI/Button.h"
+#include "Source/Platform/UI/Label.h"
+#include "Source/Platform/UI/Timer.h"
+#include "Source/screens/shell/CommonDefinition.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tutorial
+{
+
+// The tutorial laid over the live deck screen: a state machine of pages.
+// Each step clears the page (scrClear), builds its texts, pictures and
+// buttons and names the step that follows: a Next button's action, a named
+// notification, or the controller's dump. This view holds the start page,
+// the connection of the entry controller, the controller check, the lesson
+// menu and the end; the lessons' own steps are reached through
+// lessonSteps by their names.
+//
+// Lesson numbers (selectMenuNum): -3 start page, -2/-1 connecting the
+// entry controller, 0 the check and the menu, 1..8 lessons, 9 the compact
+// controllers' movie page.
+//
+// Observers, the dump timer and delayed steps go with the view (teardown);
+// the driver stays with the deck screen.
+//
+// Threads: the main thread only.
+class TutorialView : public ui::View
+{
+public:
+    static constexpr double kDumpWaitSeconds = 3.0;
+    static constexpr int kPairs = 6;
+
+    // The deck screen's tutorial: made, added over the screen and started
+    // when none is open; the open one otherwise.
+    static std::shared_ptr<TutorialView> open (deck::JogMainViewController& screen);
+
+    explicit TutorialView (deck::JogMainViewController& screen);
+    ~TutorialView() override;
+
+    // The lessons' steps by name ("mix_title", "selectMusic_1", "auto_load",
+    // "phraseSync_moviePlay", "phraseSync_Ready", ...); unset: none runs.
+    static std::function<void (TutorialView&, const juce::String& step)>& lessonSteps();
+
+    // Stored progress.
+    static bool firstStart();
+    static int readUnLockNo();
+    static void updUnLockNo (int number);
+    // Whether menu button i (lesson i + 1) is covered.
+    static bool menuButtonCovered (int i, bool firstRun, int unlockNo, bool entryControllerConnected);
+
+    // Pages.
+    void startTutorial();
+    void ready_connect();
+    void setting_ready();
+    void skipDeviceConnectSequence();
+    void dispTutorialMenu();
+    void pushMenuSelect (int tag);
+    void pushEndTutorial();
+    void pushEndTutorialYES();
+    void pushEndTutorialNO();
+    void dispEndInfo();
+    void TutorialEnd (bool skipRecord = false);
+
+    // Controller check.
+    void check_readyDump();
+    void dump_timeout() { check_chFader(); }
+    void check_chFader();
+    void check_EQ();
+    void check_Filter();
+    void check_Tempo();
+    void check_CrossFader();
+    void check_end();
+    void ready_check_end();
+
+    // Page mechanics.
+    void scrClear();
+    void chgProgressPar (int n);
+    void chgProgressChi (int n);
+    void chgProgressChiAdd();
+    void updProgress();
+    static void checkRsltDisp (bool result, ui::View& ok, ui::View& ng, bool onlyYes);
+    void updCntlData (int pair, const platform::Notification& notification);
+    void ctrlNextCheck();
+    // A one-hole dim; with passThrough the oval inscribed in `hole` lets
+    // touches through to the deck screen.
+    void singleCutView (ui::Rect hole, bool passThrough);
+    void removeLayer();
+
+    // Lesson aids.
+    // A balloon with `words` by `target`: textLocation -1 above, 1 below, 0
+    // at its top; pointerRight puts the pointer on the right, the balloon
+    // right-aligned with the target. Tag 1, added to `targetView`.
+    std::shared_ptr<ui::View> createFukiLabel (ui::Size designSize, ui::Rect target, const juce::String& words, int textLocation,
+                                               bool pointerRight, ui::View& targetView);
+    static void deleteFukiLabel (ui::View& view);
+    // A purple frame over `view` that grows to 1.98 times and fades in 0.5 s.
+    void guideAnimation (const ui::View& view);
+    // A yellow border on `view` that grows (7 × 3) and fades in 0.5 s, then
+    // the view as it was.
+    static void hotCueAnimation (ui::View& view);
+    static ui::Rect adjustRectBorderWidth (ui::Rect r) { return r.expanded (2.0); }
+    // The hole stops letting touches through; the dim stays.
+    void DisableTran() { shared().passThroughActive = false; }
+    // Next of a movie page: the movie goes and the lesson goes on.
+    void endPlayMovie();
+    // The movie goes; on the compact controllers' page the tutorial ends.
+    void endMovie();
+    // Deck 1's pad-effect slots: the lesson's (the deck screen's defaults)
+    // or the user's back; the pad-effect panel reloads them.
+    void setDefaultpadFXView();
+    void setUserSettingpadFXView();
+    void updatePadFx();
+    // One beat quantize for a lesson; the user's back (once).
+    void setQuantizeTutorialValue();
+    void resetQuantizeValue();
+    // A movie in the page: its still and a Play button that opens the
+    // address; an address that does not answer within 5 s leaves
+    // "Tutorial_02Alert01" over the player.
+    void playMovie (const juce::String& movieKey);
+    // Where the movie addresses begin: empty (the default) for the localised
+    // "TutorialUrlHeaderMovie"; tests point it at a server of their own.
+    static void setMovieAddressBase (const juce::String& base);
+    void pushTikoMovieBtn();
+    static constexpr double kMovieCheckSeconds = 5.0;
+    std::shared_ptr<ui::View> webView;
+    std::shared_ptr<ui::Label> retryBase;
+
+    View* hitTest (ui::Point p) override;
+    juce::String typeName() const override { return "TutorialView"; }
+
+    int selectMenuNum = -3;
+    std::optional<int> progressAllCnt, progressNowCnt, progressDetailNum;
+    bool settingNextStep = false, retry = false;
+    juce::var userSettingFxPadDict;
+    std::shared_ptr<ui::View> menu;
+    std::shared_ptr<ui::Label> titleLabel, infoLabel, progressLabel;
+    std::shared_ptr<ui::Button> endBtn, nextBtn;
+    std::array<std::shared_ptr<ui::Label>, kPairs> okLabels, ngLabels;
+    std::shared_ptr<ui::Timer> dumpTimer;
+
+    // Shared by every view of the process.
+    struct Shared
+    {
+        bool passThroughActive = false, savedPassThroughActive = false;
+        ui::Rect passThroughPath; // the oval inscribed in it
+        bool firstPairOnlyYes = false, quantizeChanged = false, readyConnectMode = false;
+    };
+    static Shared& shared();
+
+    deck::JogMainViewController& screen;
+    std::shared_ptr<Tutorialhelper> tutorialHelper;
+
+private:
+    struct CheckPage;
+    void runCheck (int index);
+    void observe (const juce::String& name, std::function<void (const platform::Notification&)> handler);
+    void stopObserving (const juce::String& name);
+    std::shared_ptr<ui::Button> makeNextBtn (ui::Rect designFrame, const juce::String& titleKey, std::function<void()> action);
+    std::shared_ptr<ui::Label> makeBox (const juce::String& key, double designY, int tag);
+    void restoreUserSettings();
+    void teardown();
+    bool entryControllerConnected() const;
+    void runLessonStep (const juce::String& step);
+    void createRetryBtn();
+    void movieUnreachable();
+
+    shell::CommonDefinition dimHelper;
+    bool endDialogOpen = false;
+};
+
+} // namespace tutorial

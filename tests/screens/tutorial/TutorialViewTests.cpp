@@ -1,0 +1,418 @@
+// The tutorial view over the deck screen (in a window that has been shown),
+// with the screens' clock manual: the controller check and its Next rule,
+// the dump wait, the menu's covers, the end with what it puts back, the
+// touch-through hole, and the pad events that reach a lesson.
+
+#include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/Platform/UI/Clock.h"
+#include "Source/Platform/UI/Screen.h"
+#include "Source/Platform/UI/Window.h"
+#include "Source/controller/MidiFilterManager.h"
+#include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/settings/PreferenceMenuViewController.h"
+#include "Source/screens/tutorial/TutorialSettingsSnapshot.h"
+#include "Source/screens/tutorial/TutorialView.h"
+
+#include "Source/screens/shell/SizeCompatibility.h"
+
+#include "support/MessageThread.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+using deck::JogMainViewController;
+using tutorial::TutorialView;
+
+namespace
+{
+struct Tutorial : ::testing::Test
+{
+    Tutorial()
+    {
+        platform::UserDefaults::setStandardFile (folder.file ("defaults.json"));
+        ui::Clock::shared().setManual (true);
+        ui::Screen::setMain ({ 0.0, 0.0, 667.0, 375.0 }, 1.0);
+        window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 667.0, 375.0));
+        window->setRootViewController (screen);
+        window->makeKey();
+    }
+    ~Tutorial() override
+    {
+        if (auto open = std::dynamic_pointer_cast<TutorialView> (screen->tutorialView_))
+            open->TutorialEnd (true);
+        screen->ConnectDeviceType_ = 0;
+        screen->TikoConnect_ = false;
+        filter.setActive (false);
+        filter.clearFilters();
+        platform::UserDefaults::setStandardFile ({});
+    }
+    void connectEntryController()
+    {
+        screen->ConnectDeviceType_ = 3;
+        screen->TikoConnect_ = true;
+    }
+    // Every watched control at the targets of the setup check.
+    void allAtTarget()
+    {
+        const std::pair<int, float> positions[] = { { 0, 0.0f }, { 1, 0.0f }, { 2, 0.0f }, { 5, 1.0f }, { 6, -1.0f },
+                                                    { 7, 0.0f }, { 8, 0.0f }, { 9, 0.0f }, { 10, 0.0f }, { 11, 0.0f },
+                                                    { 12, 0.0f }, { 16, 0.0f }, { 17, 0.0f } };
+        for (const auto& [id, x] : positions)
+            screen->updateSliderPos (id, x);
+    }
+    static int visible (const std::array<std::shared_ptr<ui::Label>, TutorialView::kPairs>& labels)
+    {
+        return (int) std::count_if (labels.begin(), labels.end(), [] (const auto& l) { return ! l->isHidden(); });
+    }
+    static void press (ui::Button& button) { button.sendActions (ui::Control::touchUpInside); }
+
+    testkit::TemporaryFolder folder;
+    std::shared_ptr<JogMainViewController> screen = JogMainViewController::sharedInstance();
+    std::shared_ptr<ui::Window> window;
+    djplay::MidiFilterManager& filter = djplay::MidiFilterManager::getInstance();
+};
+} // namespace
+
+// With the entry controller connected the run starts with the check; every
+// control already at its target: no check page, the menu follows at once and
+// no control of the controller acts on it.
+TEST_F (Tutorial, AllThirteenControlsAtTargetGoStraightToTheMenu)
+{
+    connectEntryController();
+    auto view = TutorialView::open (*screen);
+    EXPECT_EQ (screen->tutorialView_, view);
+    ASSERT_NE (screen->tutorialHelper_, nullptr);
+    EXPECT_EQ (view->selectMenuNum, 0);
+    EXPECT_EQ (filter.numFilters(), 13u);
+    EXPECT_TRUE (filter.isActive());
+    allAtTarget();
+    ASSERT_NE (view->menu, nullptr);
+    EXPECT_EQ (view->menu->superview(), view.get());
+    EXPECT_EQ (visible (view->ngLabels), 0);
+    EXPECT_EQ (filter.numFilters(), 0u);
+    ui::Clock::shared().advance (5.0); // the dump timer went with the check
+    EXPECT_EQ (view->menu->superview(), view.get());
+}
+
+// No dump within 3 s: the timer starts the check; a pair turns OK when its
+// control reaches the target; Next shows only while no NG shows.
+TEST_F (Tutorial, TheCheckStartsAfterTheDumpWaitAndFollowsTheNextRule)
+{
+    connectEntryController();
+    auto view = TutorialView::open (*screen);
+    screen->updateSliderPos (5, 1.0f);
+    ui::Clock::shared().advance (2.9);
+    EXPECT_EQ (view->nextBtn, nullptr);
+    EXPECT_EQ (visible (view->okLabels) + visible (view->ngLabels), 0);
+    ui::Clock::shared().advance (0.2);
+    ASSERT_NE (view->nextBtn, nullptr);
+    EXPECT_FALSE (view->okLabels[0]->isHidden());
+    EXPECT_FALSE (view->ngLabels[1]->isHidden());
+    EXPECT_TRUE (view->nextBtn->isHidden());
+
+    screen->updateSliderPos (6, -0.8f);
+    EXPECT_TRUE (view->ngLabels[1]->isHidden());
+    EXPECT_FALSE (view->nextBtn->isHidden());
+    screen->updateSliderPos (6, 0.0f);
+    EXPECT_TRUE (view->nextBtn->isHidden());
+    screen->updateSliderPos (6, -1.0f);
+    ASSERT_FALSE (view->nextBtn->isHidden());
+
+    press (*view->nextBtn); // the EQ check: none of its knobs reported
+    EXPECT_EQ (visible (view->ngLabels), 6);
+    EXPECT_FALSE (filter.allows ("ChannelFader", 1));
+    EXPECT_TRUE (filter.allows ("EQHigh", 2));
+}
+
+// A retry checks the two channel faders only.
+TEST_F (Tutorial, ARetryChecksTheChannelFadersOnly)
+{
+    connectEntryController();
+    auto view = TutorialView::open (*screen);
+    view->retry = true;
+    view->selectMenuNum = 8;
+    view->check_readyDump();
+    EXPECT_EQ (filter.numFilters(), 2u);
+    EXPECT_TRUE (screen->tutorialHelper_ != nullptr);
+    juce::String ran;
+    TutorialView::lessonSteps() = [&] (TutorialView&, const juce::String& step) { ran = step; };
+    screen->updateSliderPos (5, 1.0f);
+    screen->updateSliderPos (6, -1.0f);
+    EXPECT_EQ (ran, "phraseSync_Ready");
+    TutorialView::lessonSteps() = nullptr;
+}
+
+// Which lesson buttons the menu covers.
+TEST (TutorialMenu, CoversByUnlockNumberAndFirstRun)
+{
+    struct Case
+    {
+        bool firstRun;
+        int unlockNo;
+        bool entryController;
+        const char* free; // one character per button: 1 free
+    };
+    const Case cases[] = {
+        { true, 0, false, "10000000" }, { true, 2, false, "01000000" }, { true, 3, true, "00100000" },
+        { true, 4, false, "11100000" }, { true, 9, true, "11100000" },  { false, 0, false, "11011111" },
+        { false, 2, true, "11111111" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::String free;
+        for (int i = 0; i < 8; ++i)
+            free << (TutorialView::menuButtonCovered (i, c.firstRun, c.unlockNo, c.entryController) ? "0" : "1");
+        EXPECT_EQ (free, c.free) << c.firstRun << " " << c.unlockNo;
+    }
+}
+
+// The end puts back every setting the run changed, records the version on
+// the first end (through the end information page), leaves the filter off
+// and empty, and lets the deck screen go of the view.
+TEST_F (Tutorial, TheEndPutsBackWhatTheRunChanged)
+{
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setInteger (0, "Quantize Size");
+    defaults.setObject (juce::JSON::parse ("{\"1\": 3}"), "DECK1_FX_PAD");
+    auto view = TutorialView::open (*screen);
+    EXPECT_EQ (view->selectMenuNum, -3);
+    EXPECT_TRUE (tutorial::TutorialSettingsSnapshot::isHeld());
+    screen->tutorialHelper_->setCtrlValUpd (5, 1.0f);
+    std::dynamic_pointer_cast<tutorial::Tutorialhelper> (screen->tutorialHelper_)->setQuantize (4);
+    defaults.setObject (juce::JSON::parse ("{\"1\": 9}"), "DECK1_FX_PAD");
+    filter.addFilter ("PlayPause", 1);
+    filter.setActive (true);
+
+    view->pushEndTutorial();
+    view->pushEndTutorialNO();
+    EXPECT_EQ (view->superview(), screen->getView());
+    view->pushEndTutorial();
+    view->pushEndTutorialYES(); // first end: the information page
+    ASSERT_NE (view->nextBtn, nullptr);
+    EXPECT_TRUE (defaults.stringForKey ("TUTORIAL_END_VER").isEmpty());
+    press (*view->nextBtn);
+
+    EXPECT_EQ (screen->tutorialView_, nullptr);
+    EXPECT_EQ (view->superview(), nullptr);
+    EXPECT_EQ (defaults.integerForKey ("Quantize Size"), 0);
+    EXPECT_EQ (juce::JSON::toString (defaults.objectForKey ("DECK1_FX_PAD"), true), "{\"1\": 3}");
+    EXPECT_FALSE (tutorial::TutorialSettingsSnapshot::isHeld());
+    EXPECT_FALSE (defaults.stringForKey ("TUTORIAL_END_VER").isEmpty());
+    EXPECT_FALSE (filter.isActive());
+    EXPECT_EQ (filter.numFilters(), 0u);
+    EXPECT_NE (screen->tutorialHelper_, nullptr); // the driver stays with the screen
+
+    auto again = TutorialView::open (*screen); // a later end ends at once
+    again->pushEndTutorial();
+    again->pushEndTutorialYES();
+    EXPECT_EQ (screen->tutorialView_, nullptr);
+}
+
+// Inside the oval of a touch-through hole a touch reaches the deck screen;
+// in the hole's corners it does not. The end dialog closed with No brings
+// the hole back.
+TEST_F (Tutorial, TouchesReachTheDeckScreenOnlyInsideTheOval)
+{
+    auto view = TutorialView::open (*screen);
+    const ui::Rect hole (100, 100, 200, 100);
+    view->singleCutView (hole, true);
+    EXPECT_EQ (view->hitTest ({ 200, 150 }), nullptr);
+    EXPECT_EQ (view->hitTest ({ 295, 150 }), nullptr);
+    EXPECT_NE (view->hitTest ({ 105, 105 }), nullptr);
+    EXPECT_NE (view->hitTest ({ 295, 195 }), nullptr);
+    EXPECT_NE (view->hitTest ({ 50, 50 }), nullptr);
+    view->pushEndTutorial();
+    EXPECT_NE (view->hitTest ({ 200, 150 }), nullptr);
+    view->pushEndTutorialNO();
+    EXPECT_EQ (view->hitTest ({ 200, 150 }), nullptr);
+    view->scrClear();
+    EXPECT_NE (view->hitTest ({ 200, 150 }), nullptr);
+}
+
+// A pad event reaches a lesson 0.2 s later, and only while a tutorial is
+// open; a view that ends meanwhile takes its pending event with it.
+TEST_F (Tutorial, PadEventsReachTheLessonAfterTheirDelay)
+{
+    juce::StringArray heard;
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    for (const auto* name : { "NotificationHotCueON_1", "NotificationHotCueDelON_2", "NotificationPadFXOn_1", "NotificationLoopOff_2" })
+        centre.addObserver (&heard, name, nullptr, [&] (const platform::Notification& n) { heard.add (n.name); });
+    auto view = TutorialView::open (*screen);
+    screen->updatePadButtonPressed (0, 0);
+    screen->updatePadButtonPressed (1, 1);
+    screen->updatePadButtonPressed (2, 0); // no such deck
+    screen->updatePadButtonPressed (0, 7); // no such event
+    ui::Clock::shared().advance (0.19);
+    EXPECT_TRUE (heard.isEmpty());
+    ui::Clock::shared().advance (0.02);
+    EXPECT_EQ (heard.joinIntoString (" "), "NotificationHotCueON_1 NotificationHotCueDelON_2");
+
+    heard.clear();
+    screen->updatePadButtonPressed (1, 3);
+    view->TutorialEnd (true);
+    screen->updatePadButtonPressed (0, 4); // no tutorial: nothing
+    ui::Clock::shared().advance (1.0);
+    EXPECT_TRUE (heard.isEmpty());
+    centre.removeObserver (&heard);
+}
+
+// A balloon above its target with the pointer on the right ends at the
+// target's right edge, its bottom d(10) - 1 above the target; below it, with
+// the pointer on the left, it starts at the target's left edge d(10) under
+// it. deleteFukiLabel takes every tag-1 view of the view.
+TEST_F (Tutorial, BalloonsSitByTheirTargets)
+{
+    auto view = TutorialView::open (*screen);
+    const ui::Rect target (300, 200, 80, 40);
+    const double d10 = shell::SizeCompatibility::RectMake_baseEqual (0, 0, 10, 10).getWidth();
+    auto above = view->createFukiLabel ({ 200, 100 }, target, "Press here", -1, true, *view);
+    EXPECT_DOUBLE_EQ (above->right(), target.getRight());
+    EXPECT_DOUBLE_EQ (target.getY() - above->bottom(), d10 - 1.0);
+    auto below = view->createFukiLabel ({ 200, 100 }, target, "Press here", 1, false, *view);
+    EXPECT_DOUBLE_EQ (below->x(), target.getX());
+    EXPECT_DOUBLE_EQ (below->y(), target.getBottom() + d10);
+    EXPECT_EQ (above->superview(), view.get());
+    TutorialView::deleteFukiLabel (*view);
+    EXPECT_EQ (above->superview(), nullptr);
+    EXPECT_EQ (below->superview(), nullptr);
+    EXPECT_EQ (view->endBtn->superview(), view.get());
+}
+
+// A lesson's one-beat quantize goes back once, as the user had it.
+TEST_F (Tutorial, TheLessonQuantizeGoesBackOnce)
+{
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setInteger (0, "Quantize Size");
+    auto view = TutorialView::open (*screen);
+    view->setQuantizeTutorialValue();
+    EXPECT_EQ (defaults.integerForKey ("Quantize Size"), 4);
+    view->resetQuantizeValue();
+    EXPECT_EQ (defaults.integerForKey ("Quantize Size"), 0);
+    defaults.setInteger (2, "Quantize Size");
+    view->resetQuantizeValue();
+    EXPECT_EQ (defaults.integerForKey ("Quantize Size"), 2);
+}
+
+// The compact controllers' page: a movie whose address does not answer (a
+// closed port of this machine) shows "Tutorial_02Alert01" over the player
+// (the messages are pumped until the answer came).
+TEST_F (Tutorial, AnUnreachableMovieShowsItsFailureText)
+{
+    TutorialView::setMovieAddressBase ("http://127.0.0.1:1/");
+    screen->TikoConnect_ = true; // a compact controller: only the movie choice is open
+    auto view = TutorialView::open (*screen);
+    EXPECT_EQ (view->selectMenuNum, -3);
+    view->pushTikoMovieBtn();
+    EXPECT_EQ (view->selectMenuNum, 9);
+    ASSERT_NE (view->webView, nullptr);
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return view->webView->viewWithIdentifier ("Tutorial_02Alert01") != nullptr; }));
+    TutorialView::setMovieAddressBase ({});
+    view->endMovie(); // the page ends the tutorial, recorded as ended
+    EXPECT_EQ (screen->tutorialView_, nullptr);
+    EXPECT_TRUE (platform::UserDefaults::standard().stringForKey ("TUTORIAL_END_VER").isNotEmpty());
+}
+
+// The start page offers three choices; with a compact controller connected
+// only the movie choice is open. Choosing the screen alone opens the menu,
+// where a first run offers the mix lesson only; a lesson's choice starts its
+// first step with the lesson number set.
+TEST_F (Tutorial, TheStartPageLeadsToTheMenuAndTheMenuToALesson)
+{
+    const auto covers = [] (ui::View& v) {
+        int n = 0;
+        std::function<void (ui::View&)> walk = [&] (ui::View& at) {
+            for (const auto& child : at.subviews())
+            {
+                n += child->tag == -98 ? 1 : 0;
+                walk (*child);
+            }
+        };
+        walk (v);
+        return n;
+    };
+    screen->TikoConnect_ = true;
+    auto view = TutorialView::open (*screen);
+    EXPECT_EQ (covers (*view), 2);
+    view->TutorialEnd (true);
+    screen->TikoConnect_ = false;
+
+    view = TutorialView::open (*screen);
+    EXPECT_EQ (covers (*view), 0);
+    EXPECT_EQ (view->progressLabel->getText(), "1/");
+    view->dispTutorialMenu();
+    ASSERT_NE (view->menu, nullptr);
+    EXPECT_EQ (covers (*view->menu), 7);
+    juce::StringArray steps;
+    TutorialView::lessonSteps() = [&] (TutorialView& v, const juce::String& step) { steps.add (step + " " + juce::String (v.selectMenuNum)); };
+    view->pushMenuSelect (8);
+    view->pushMenuSelect (-1);
+    EXPECT_TRUE (steps.isEmpty());
+    view->pushMenuSelect (3);
+    EXPECT_EQ (steps.joinIntoString (","), "hotCue_title 4");
+    TutorialView::lessonSteps() = nullptr;
+}
+
+// Connecting the entry controller from the settings: the menu's close goes
+// on with the check when the controller came, or back to the start page.
+TEST_F (Tutorial, ClosingTheSettingsGoesOnWithTheConnectionSequence)
+{
+    auto view = TutorialView::open (*screen);
+    settings::PreferenceMenuViewController menuPage;
+    for (const bool connected : { false, true })
+    {
+        view->ready_connect();
+        EXPECT_EQ (view->selectMenuNum, -2);
+        ASSERT_NE (view->nextBtn, nullptr);
+        press (*view->nextBtn); // the hole over the settings button
+        if (connected)
+            connectEntryController();
+        menuPage.onClose();
+        EXPECT_EQ (view->selectMenuNum, connected ? 0 : -3) << connected;
+        EXPECT_EQ (filter.numFilters(), connected ? 13u : 0u) << connected;
+        EXPECT_EQ (filter.isActive(), connected);
+    }
+    menuPage.onClose(); // no tutorial step waits: nothing
+    EXPECT_EQ (view->selectMenuNum, 0);
+}
+
+// Checks whose controls already sit at their targets are passed over
+// silently, each withdrawing the controls of the one before; the first page
+// shown is the first check with a control off target. The crossfader's mark
+// sits centred under its picture.
+TEST_F (Tutorial, ChecksAtTargetArePassedOverUpToTheFirstControlOffTarget)
+{
+    struct Case
+    {
+        int offId;
+        float offAt;
+        int ngShown;
+        const char* stillListed;
+        const char* withdrawn;
+    };
+    const Case cases[] = {
+        { 0, 0.5f, 1, "TempoSlider", "EQHigh" },
+        { 2, 0.5f, 1, "CrossFader", "TempoSlider" },
+        { 9, -0.3f, 1, "EQMid", "ChannelFader" },
+    };
+    for (const auto& c : cases)
+    {
+        connectEntryController();
+        auto view = TutorialView::open (*screen);
+        allAtTarget();
+        // The menu was reached: start again with one control off target.
+        view->selectMenuNum = 0;
+        screen->updateSliderPos (c.offId, c.offAt);
+        view->check_readyDump();
+        ui::Clock::shared().advance (TutorialView::kDumpWaitSeconds + 0.1);
+        EXPECT_EQ (visible (view->ngLabels), c.ngShown) << c.offId;
+        const bool listedDeck0 = filter.allows (c.stillListed, 0) || filter.allows (c.stillListed, 1) || filter.allows (c.stillListed, 2);
+        EXPECT_TRUE (listedDeck0) << c.offId;
+        EXPECT_FALSE (filter.allows (c.withdrawn, 1) || filter.allows (c.withdrawn, 2)) << c.offId;
+        if (c.offId == 2)
+        {
+            EXPECT_NEAR (view->ngLabels[0]->getCenter().x, view->width() / 2.0, 1.0);
+        }
+        view->TutorialEnd (true);
+    }
+}
