@@ -2954,3 +2954,86 @@ TEST (AppWindow, APlaylistIsCreatedAndFilledThroughTheRowMenus)
                            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-playlist-" + juce::String (name) + ".png"));
     }
 }
+
+// A compact controller plugged in through the command interface: once its
+// splash is over the compact strip stands in the centre panel's place, its
+// transition button at the strip's rectangle, and the header shows the
+// device icon; unplugged, the centre panel is back as drawn headless.
+TEST (AppWindow, APluggedControllerGivesTheCompactLayoutAndUnpluggingTakesItBack)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    const auto expected = headlessDeckScreen (folder, 1334, 750, 1.0, 0);
+    // Where the headless screen puts the strip's transition button and the
+    // header's device icon (window pixels at scale 1).
+    const auto strip = shell::SizeCompatibility::RectMake_SafeArea (0.0f, 338.0f, 667.0f, 37.0f, { 667.0, 375.0 });
+    const auto button = shell::SizeCompatibility::RectMake_XY (257.0f, 0.0f, 109.0f, 32.0f, { 667.0, 37.0 }, true, true) + strip.getPosition();
+    auto& icon = *deck::JogMainViewController::sharedInstance()->JogHeaderView_->deviceIcon_;
+    const auto iconArea = icon.convertRectTo (icon.getBounds(), nullptr).getSmallestIntegerContainer();
+
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions)
+                                            + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                                              "pid=$!\nexec 3> in\n"
+                                            + kWaitForWindow + kWaitForDecks
+                                            + "xwd -root -silent -out before.xwd\n"
+                                              "drawn=$(frames)\necho 'vctl KZT-Tiko4' >&3\n"
+                                              "for i in $(seq 1 600); do grep -q 'compact layout is set' out.txt && break; sleep 0.1; done\n"
+                                              // The splash drew frames; the layout's frame follows within a tick.
+                                              "waitForFrames $((drawn + 1))\nsleep 0.5\n"
+                                              "xwd -root -silent -out compact.xwd\n"
+                                              "drawn=$(frames)\necho 'vctl unplug' >&3\n"
+                                              "for i in $(seq 1 600); do grep -q 'standalone layout is set' out.txt && break; sleep 0.1; done\n"
+                                              "waitForFrames $((drawn + 1))\nsleep 0.5\n"
+                                              "xwd -root -silent -out standalone.xwd\n"
+                                              "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("compact layout is set")) << out;
+    EXPECT_TRUE (out.contains ("standalone layout is set")) << out;
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+
+    const auto before = testkit::readXwd (folder.file ("before.xwd"));
+    ASSERT_TRUE (before.error.isEmpty()) << before.error;
+    const auto compact = testkit::readXwd (folder.file ("compact.xwd"));
+    const auto standalone = testkit::readXwd (folder.file ("standalone.xwd"));
+    ASSERT_TRUE (compact.error.isEmpty()) << compact.error;
+    ASSERT_TRUE (standalone.error.isEmpty()) << standalone.error;
+    const auto colourAt = [] (const juce::Image& image, double x, double y) {
+        return image.getPixelAt ((int) x, (int) y).withAlpha ((std::uint8_t) 255);
+    };
+    // The strip's transition button, inside its 1-point border, at its
+    // place (a point off by one either way lands on its border or beyond).
+    const juce::Colour buttonColour (34, 34, 38);
+    EXPECT_EQ (colourAt (compact.image, button.getX() + 3.0, button.getY() + 3.0), buttonColour);
+    EXPECT_EQ (colourAt (compact.image, button.getRight() - 3.0, button.getBottom() - 3.0), buttonColour);
+    EXPECT_NE (colourAt (standalone.image, button.getX() + 3.0, button.getY() + 3.0), buttonColour);
+    // The device icon shows only with the controller.
+    int iconDiffers = 0;
+    for (int y = iconArea.getY(); y < iconArea.getBottom(); ++y)
+        for (int x = iconArea.getX(); x < iconArea.getRight(); ++x)
+            iconDiffers += colourAt (compact.image, x, y) != colourAt (standalone.image, x, y) ? 1 : 0;
+    EXPECT_GT (iconDiffers, 0);
+    // Unplugged: the centre panel's band as it was before the controller
+    // came, only dimmed by the caution of the lost controller over the
+    // screen: no pixel brighter than before, most of them lit (outside the
+    // flashing play and cue buttons).
+    const auto centre = shell::SizeCompatibility::RectMake_SafeArea (0.0f, 305.0f, 667.0f, 70.0f, { 667.0, 375.0 }).getSmallestIntegerContainer();
+    int brighter = 0, litBefore = 0, litAfter = 0;
+    for (int y = centre.getY(); y < centre.getBottom(); ++y)
+        for (int x = centre.getX(); x < centre.getRight(); ++x)
+            if (std::none_of (expected.blinking.begin(), expected.blinking.end(), [&] (const auto& r) { return r.contains (x, y); }))
+            {
+                const auto a = colourAt (standalone.image, x, y), b = colourAt (before.image, x, y), c = colourAt (compact.image, x, y);
+                brighter += (a.getRed() > b.getRed() + 2 || a.getGreen() > b.getGreen() + 2 || a.getBlue() > b.getBlue() + 2) ? 1 : 0;
+                litBefore += b != c ? 1 : 0;
+                litAfter += a != c && a.getBrightness() > 0.0f ? 1 : 0;
+            }
+    EXPECT_EQ (brighter, 0);
+    EXPECT_GT (litBefore, 1000);
+    EXPECT_GT (litAfter, litBefore / 2);
+    EXPECT_NE (colourAt (before.image, button.getX() + 3.0, button.getY() + 3.0), buttonColour);
+    for (const auto& [shot, name] : { std::pair { &compact, "compact" }, std::pair { &standalone, "unplugged" }, std::pair { &before, "before" } })
+        testkit::writePng (shot->image.getClippedImage ({ 0, 0, 1334, 750 }),
+                           juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (juce::String ("deck-screen-") + name + ".png"));
+}

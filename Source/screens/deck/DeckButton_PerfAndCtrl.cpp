@@ -56,19 +56,57 @@ void postPanelTutorial (const JogMainViewController& screen, const char* name)
 }
 } // namespace
 
+void DeckButton_PerfAndCtrl::performanceButtonAction (ui::View& button)
+{
+    if (connectedCtrlAction)
+        btnPerformanceDidPushConnectedCtrl (&button);
+    else
+        btnPerformanceDidPush (button);
+}
+
 void DeckButton_PerfAndCtrl::btnPerformanceDidPush (ui::View& button)
 {
     const int deckNumber = button.tag == 1 ? 1 : 2;
-    if (jmvc.TikoConnect_)
-    {
-        auto* panel = jmvc.tikoPanel (deckNumber);
-        setControllerOpen (deckNumber, panel == nullptr || panel->superview() == nullptr || panel->getAlpha() <= 0.0);
-        return;
-    }
     const int other = 3 - deckNumber;
     auto& strip = deckNumber == 1 ? jmvc.JogbCommonView1_ : jmvc.JogbCommonView2_;
     if (strip != nullptr && strip->PerformanceBtn_ != nullptr && jmvc.DeckBtnCommon != nullptr)
         jmvc.DeckBtnCommon->btnTouchUp (*strip->PerformanceBtn_);
+    if (jmvc.TikoConnect_)
+    {
+        auto* panel = jmvc.tikoPanel (deckNumber);
+        if (panel == nullptr)
+            return;
+        if (performanceAreaOpen (jmvc, deckNumber))
+        {
+            performancePaneleAnimation (deckNumber, *panel, false);
+            endTikoTouch (deckNumber);
+            performanceAreaOpen (jmvc, deckNumber) = false;
+            waveEditViewHidden (false);
+        }
+        else
+        {
+            if (auto* otherPanel = jmvc.tikoPanel (other); otherPanel != nullptr && performanceAreaOpen (jmvc, other))
+            {
+                performancePaneleAnimation (other, *otherPanel, false);
+                endTikoTouch (other);
+                performanceAreaOpen (jmvc, other) = false;
+            }
+            closeTikoControllerView (1);
+            closeTikoControllerView (2);
+            panel->HorizontalView_ = jmvc.DisplayMode_ == 1;
+            if (panel->Edit_)
+                panel->btnEditDownDidPush();
+            panel->reSizeView (false);
+            performanceAreaOpen (jmvc, deckNumber) = true;
+            panel->setAlpha (0.0);
+            addPanelBelow (jmvc, deckNumber == 1 ? jmvc.PerformanceTikoView1_ : jmvc.PerformanceTikoView2_, jmvc.DisplaySelectPullDownBackView_);
+            performancePaneleAnimation (deckNumber, *panel, true);
+            waveEditViewHidden (true);
+        }
+        refreshPerformanceButton (1, false);
+        refreshPerformanceButton (2, false);
+        return;
+    }
     auto* header = jmvc.performanceHeader (deckNumber);
     if (header == nullptr)
         return;
@@ -148,11 +186,114 @@ void DeckButton_PerfAndCtrl::displayPerformanceView (bool deck1)
     postPanelTutorial (jmvc, "NotificationOpenPanel");
 }
 
+void DeckButton_PerfAndCtrl::btnPerformanceDidPushConnectedCtrl (ui::View* sender)
+{
+    if (sender == nullptr)
+        return;
+    const int deckNumber = sender->tag == 1 ? 1 : 2, other = 3 - deckNumber;
+    const auto regular = [this] (int d) {
+        auto* panel = jmvc.tikoPanel (d);
+        return performanceAreaOpen (jmvc, d) && (panel == nullptr || panel->getAlpha() <= 0.0);
+    };
+    const auto retag = [sender] (int d) { sender->tag = d == 1 ? 1 : 3; };
+    const bool own = regular (deckNumber), others = regular (other);
+    if (own || others)
+    {
+        jmvc.TikoConnect_ = false;
+        if (own)
+            performanceClose (*sender);
+        if (others)
+        {
+            retag (other);
+            performanceClose (*sender);
+            retag (deckNumber);
+        }
+        jmvc.TikoConnect_ = true;
+    }
+    btnPerformanceDidPush (*sender);
+}
+
+void DeckButton_PerfAndCtrl::closeTikoPerformancePanel (int deckNumber)
+{
+    if ((deckNumber != 1 && deckNumber != 2) || ! performanceAreaOpen (jmvc, deckNumber))
+        return;
+    if (auto* panel = jmvc.tikoPanel (deckNumber))
+        performancePaneleAnimation (deckNumber, *panel, false);
+    endTikoTouch (deckNumber);
+    performanceAreaOpen (jmvc, deckNumber) = false;
+    const auto d = (size_t) (deckNumber - 1);
+    for (const ZoomWaveLayoutView* layout : { (ZoomWaveLayoutView*) jmvc.zoomWaves.HorizontalWaveView_.get(),
+                                              (ZoomWaveLayoutView*) jmvc.zoomWaves.VerticalWaveView_.get() })
+        if (layout != nullptr && layout->GridBtn_[d] != nullptr && jmvc.DeckBtnCommon != nullptr)
+            jmvc.DeckBtnCommon->btnEnable (*layout->GridBtn_[d]);
+    if (auto& strip = deckNumber == 1 ? jmvc.JogbCommonView1_ : jmvc.JogbCommonView2_)
+        showOpen (strip->PerformanceBtn_.get(), strip->PerformanceView_.get(), "icon_performance" + juce::String (deckNumber), false);
+}
+
 void DeckButton_PerfAndCtrl::btnControllerDidPush (ui::View& button)
 {
     const int deckNumber = button.tag == 1 ? 1 : 2;
-    auto* panel = jmvc.tikoPanel (deckNumber);
-    setControllerOpen (deckNumber, panel == nullptr || panel->superview() == nullptr || panel->getAlpha() <= 0.0);
+    closeTikoPerformancePanel (1);
+    closeTikoPerformancePanel (2);
+    closeTikoControllerView (3 - deckNumber);
+    auto& first = deckNumber == 1 ? jmvc.JogWbView1_ : jmvc.JogWbView2_;
+    auto& second = deckNumber == 1 ? jmvc.JogWcView1_ : jmvc.JogWcView2_;
+    const bool open = first != nullptr && first->isHidden();
+    for (auto* panel : { first.get(), second.get() })
+        if (panel != nullptr)
+            controllerAnimation (button.tag, *panel, open);
+    if (open)
+        for (int d = 0; d < 2; ++d)
+            if (jmvc.zoomWaves.GridViewDisp[(size_t) d])
+                jmvc.DeckBtnGrid.btnGridDidPush (d + 1);
+    if (auto& strip = deckNumber == 1 ? jmvc.JogbCommonView1_ : jmvc.JogbCommonView2_)
+        showOpen (strip->ControllerBtn_.get(), strip->ControllerView_.get(), "icon_tiko" + juce::String (deckNumber), open);
+    waveEditViewHidden (open);
+}
+
+void DeckButton_PerfAndCtrl::controllerAnimation (int deckCode, ui::View& view, bool open)
+{
+    const int deckNumber = deckCode == 1 ? 1 : 2;
+    if (open)
+        view.setHidden (false);
+    std::weak_ptr<ui::View> button;
+    if (auto& strip = deckNumber == 1 ? jmvc.JogbCommonView1_ : jmvc.JogbCommonView2_; strip != nullptr && strip->ControllerBtn_ != nullptr)
+    {
+        strip->ControllerBtn_->userInteractionEnabled = false;
+        button = strip->ControllerBtn_;
+    }
+    std::weak_ptr<ui::View> shown = view.shared_from_this();
+    ui::View::animate (0.2, 0.0, open ? ui::View::Curve::easeIn : ui::View::Curve::easeOut, [&view, open] { view.setAlpha (open ? 1.0 : 0.0); },
+                       [shown, button, open] (bool) {
+                           if (auto panel = shown.lock(); panel != nullptr && ! open)
+                               panel->setHidden (true);
+                           if (auto b = button.lock())
+                               b->userInteractionEnabled = true;
+                       });
+}
+
+void DeckButton_PerfAndCtrl::closeTikoControllerView (int deckNumber)
+{
+    const int d = deckNumber == 1 ? 1 : 2;
+    auto& first = d == 1 ? jmvc.JogWbView1_ : jmvc.JogWbView2_;
+    auto& second = d == 1 ? jmvc.JogWcView1_ : jmvc.JogWcView2_;
+    if (first == nullptr || first->isHidden())
+        return;
+    for (auto* panel : { first.get(), second.get() })
+        if (panel != nullptr)
+        {
+            controllerAnimation (deckNumber, *panel, false);
+            panel->setHidden (true);
+        }
+    if (auto& strip = d == 1 ? jmvc.JogbCommonView1_ : jmvc.JogbCommonView2_)
+        showOpen (strip->ControllerBtn_.get(), strip->ControllerView_.get(), "icon_tiko" + juce::String (d), false);
+    waveEditViewHidden (false);
+}
+
+void DeckButton_PerfAndCtrl::endTikoTouch (int deckNumber)
+{
+    if (auto* panel = jmvc.tikoPanel (deckNumber))
+        panel->endTouch();
 }
 
 void DeckButton_PerfAndCtrl::performanceHidden (int decks)
@@ -173,8 +314,8 @@ void DeckButton_PerfAndCtrl::performanceHidden (int decks)
                 button.tag = deckNumber == 1 ? 1 : 3;
                 btnPerformanceDidPush (button);
             }
-        if (auto* panel = jmvc.tikoPanel (deckNumber); panel != nullptr && panel->superview() != nullptr)
-            setControllerOpen (deckNumber, false);
+        if (jmvc.TikoConnect_)
+            closeTikoPerformancePanel (deckNumber);
     }
     postPanelTutorial (jmvc, "NotificationClosePanel");
 }
@@ -212,8 +353,12 @@ void DeckButton_PerfAndCtrl::performancePaneleAnimation (int deckCode, ui::View&
     ui::View::animate (0.2, 0.0, open ? ui::View::Curve::easeIn : ui::View::Curve::easeOut, [&view, open] { view.setAlpha (open ? 1.0 : 0.0); },
                        [screen, &view, open, deckNumber, button] (bool) {
                            // Also when the fade was cut short: the button
-                           // never stays dead. A closed area's view leaves.
-                           if (! open && ! performanceAreaOpen (*screen, deckNumber) && view.superview() != nullptr)
+                           // never stays dead. A closed area's view leaves,
+                           // so does one faded out while another view took
+                           // the open area (a header giving way to a
+                           // compact-controller panel).
+                           if (! open && view.superview() != nullptr
+                               && (! performanceAreaOpen (*screen, deckNumber) || view.getAlpha() <= 0.0))
                                view.removeFromSuperview();
                            if (auto shown = button.lock())
                                shown->userInteractionEnabled = true;
@@ -271,7 +416,7 @@ void DeckButton_PerfAndCtrl::performanceBtnAnimationStop()
         }
 }
 
-void DeckButton_PerfAndCtrl::refreshPerformanceButton (int deckNumber)
+void DeckButton_PerfAndCtrl::refreshPerformanceButton (int deckNumber, bool waveEditRule)
 {
     const bool open = performanceAreaOpen (jmvc, deckNumber);
     const auto d = (size_t) (deckNumber - 1);
@@ -289,28 +434,13 @@ void DeckButton_PerfAndCtrl::refreshPerformanceButton (int deckNumber)
         for (int other = 0; other < 2; ++other)
             if (jmvc.zoomWaves.GridViewDisp[(size_t) other])
                 jmvc.DeckBtnGrid.btnGridDidPush (other + 1);
-        waveEditViewHidden (true);
+        if (waveEditRule)
+            waveEditViewHidden (true);
     }
-    else if (! performanceAreaOpen (jmvc, 3 - deckNumber))
+    else if (waveEditRule && ! performanceAreaOpen (jmvc, 3 - deckNumber))
         waveEditViewHidden (false);
     if (auto& strip = deckNumber == 1 ? jmvc.JogbCommonView1_ : jmvc.JogbCommonView2_)
         showOpen (strip->PerformanceBtn_.get(), strip->PerformanceView_.get(), "icon_performance" + juce::String (deckNumber), open);
-}
-
-void DeckButton_PerfAndCtrl::setControllerOpen (int deckNumber, bool open)
-{
-    auto& holder = deckNumber == 1 ? jmvc.PerformanceTikoView1_ : jmvc.PerformanceTikoView2_;
-    if (holder != nullptr)
-    {
-        if (open && holder->superview() == nullptr)
-            addPanelBelow (jmvc, holder, jmvc.PerformPullDownBackView_);
-        holder->setAlpha (open ? 1.0 : 0.0);
-        if (! open && holder->superview() != nullptr)
-            holder->removeFromSuperview();
-    }
-    const bool shown = open && holder != nullptr;
-    if (auto& strip = deckNumber == 1 ? jmvc.JogbCommonView1_ : jmvc.JogbCommonView2_)
-        showOpen (strip->ControllerBtn_.get(), strip->ControllerView_.get(), "icon_tiko" + juce::String (deckNumber), shown);
 }
 
 } // namespace deck

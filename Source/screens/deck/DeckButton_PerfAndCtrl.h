@@ -22,10 +22,16 @@ class JogMainViewController;
 // closes the beat-grid panels and turns the slicers off, hides the
 // wave-edit controls, and confines the zoom waveforms to what the panels
 // leave free. In the horizontal-waveform layout a deck's full-height panel
-// and the other deck's panel never show together. While a compact-family
-// controller is connected (TikoConnect_) the performance button opens or
-// closes the deck's compact-controller panel instead, as the controller
-// button does.
+// and the other deck's panel never show together.
+//
+// While a controller is connected (TikoConnect_) the performance button
+// fades the deck's compact-controller panel in or out instead (0.2 s), one
+// deck's at a time, and closes both decks' controller-mode panels first;
+// the controller button fades the deck's two controller-mode panels in or
+// out, closing both compact-controller panels and the other deck's
+// controller-mode panels first. With the entry controller or another one
+// connected the performance button first closes any regular header the
+// controller's pad-mode panel opened.
 //
 // Threads: the main thread only.
 class DeckButton_PerfAndCtrl
@@ -33,10 +39,28 @@ class DeckButton_PerfAndCtrl
 public:
     explicit DeckButton_PerfAndCtrl (JogMainViewController& screen) : jmvc (screen) {}
 
+    // The strips' performance buttons: btnPerformanceDidPush, or while
+    // connectedCtrlAction is set (the entry controller's or another
+    // controller's layout) btnPerformanceDidPushConnectedCtrl.
+    void performanceButtonAction (ui::View& button);
+    bool connectedCtrlAction = false;
     // Tag 1 deck 1, any other deck 2.
     void btnPerformanceDidPush (ui::View& button);
+    // Closes the regular headers first (the connected flag cleared for the
+    // length of the call), then toggles the deck's compact-controller
+    // panel; the sender keeps its tag.
+    void btnPerformanceDidPushConnectedCtrl (ui::View* sender);
+    // Fades the deck's (1 or 2) open compact-controller panel out; other
+    // values nothing.
+    void closeTikoPerformancePanel (int deckNumber);
     // Tag = deck.
     void btnControllerDidPush (ui::View& button);
+    // Fades one controller-mode panel in or out over 0.2 s (deck code 1
+    // deck 1, any other deck 2); the deck's controller button takes no
+    // touches meanwhile, a closed panel ends hidden.
+    void controllerAnimation (int deckCode, ui::View& view, bool open);
+    // Closes the deck's (1, any other 2) controller-mode panels when open.
+    void closeTikoControllerView (int deckNumber);
     // Opens the deck's chooser (true deck 1, false deck 2); nothing while a
     // controller is connected.
     void displayPerformanceView (bool deck1);
@@ -58,8 +82,9 @@ public:
     void performanceBtnAnimationStop();
 
 private:
-    void refreshPerformanceButton (int deckNumber);
-    void setControllerOpen (int deckNumber, bool open);
+    void refreshPerformanceButton (int deckNumber, bool waveEditRule = true);
+    // Ends a touch on the deck's compact-controller panel's pad.
+    void endTikoTouch (int deckNumber);
 
     JogMainViewController& jmvc;
 };

@@ -254,9 +254,7 @@ void DeckButton_Various::btnTransitionFxDidPush (ui::Control& sender)
     sender.setSelected (arm);
     if (transition != nullptr && (arm || transition->isOn()))
         transition->setOnOff (arm);
-    if (jmvc.JogcView_ != nullptr)
-        if (auto* mirror = dynamic_cast<ui::Control*> (jmvc.JogcView_->viewWithIdentifier ("Transition")))
-            mirror->setSelected (arm);
+    jmvc.checkTransitionButton (arm);
 }
 
 } // namespace deck

@@ -1,4 +1,5 @@
 #include "DeckCfxFunction.h"
+#include "PerformanceTikoView.h"
 
 #include "JogMainViewController.h"
 #include "JogbCommonView.h"
@@ -74,6 +75,12 @@ void DeckCfxFunction::chgCfx (int index, int deck)
     if (auto* component = effecter != nullptr ? effecter->getColourComp (d) : nullptr)
         component->selectColorFx (index);
     (d == 0 ? jmvc.XyPadCfx1_ : jmvc.XyPadCfx2_) = index;
+    // The compact panel's pad shows the deck's colour effect at once.
+    if (auto* tiko = jmvc.tikoPanel (d + 1); tiko != nullptr && tiko->CfxTitle_ != nullptr)
+    {
+        tiko->CfxTitle_->setText (tiko->CfxTitleArray_[index]);
+        tiko->cfxBtnColor (index);
+    }
 }
 
 } // namespace deck

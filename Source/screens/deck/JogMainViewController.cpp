@@ -9,6 +9,7 @@
 #include "JogaView.h"
 #include "PopupDisplaySelectBtn.h"
 #include "VerticalWaveView.h"
+#include "layouts/JogTikocView.h"
 #include "layouts/JogcView.h"
 
 #include "Source/streaming/Facade/YvqStreamingManager.h"
@@ -277,6 +278,9 @@ void JogMainViewController::createViews()
     };
     JogbView_ = blackView ("JogbView");
     JogcView_ = std::make_shared<JogcView> (*this);
+    JogTikocView_ = std::make_shared<JogTikocView> (*this);
+    JogTikocView_->setBackgroundColour (shell::Palette::black);
+    JogTikocView_->setHidden (true);
     HorizontalWaveView_ = blackView ("HorizontalWaveView");
     VerticalWaveView_ = blackView ("VerticalWaveView");
     JogHeaderView_->setBackgroundColour (shell::Palette::grey15);
@@ -289,7 +293,7 @@ void JogMainViewController::createViews()
     DisplaySelectPullDownBackView_->identifier = "DisplaySelectPullDownBack";
 
     // Bottom to top.
-    for (const auto& v : { JogcView_, HorizontalWaveView_, VerticalWaveView_, std::shared_ptr<ui::View> (JogaView_),
+    for (const auto& v : { JogcView_, std::shared_ptr<ui::View> (JogTikocView_), HorizontalWaveView_, VerticalWaveView_, std::shared_ptr<ui::View> (JogaView_),
                            std::shared_ptr<ui::View> (JogHeaderView_), JogbView_, PerformPullDownBackView_, DisplaySelectPullDownBackView_ })
         root->addSubview (v);
 
@@ -399,6 +403,7 @@ void JogMainViewController::viewDidLayoutSubviews()
         JogaView_->createView();
         createSidePanelContents();
         centrePanel()->createView();
+        JogTikocView_->createView();
         createJogViews();
         createWaveViews();
         createPerformancePanels();
@@ -428,6 +433,7 @@ void JogMainViewController::resizeObject()
     JogHeaderView_->setFrame (safe (0, 0, 667, 30));
     JogaView_->setFrame (safe (0, 30, 667, 57));
     JogcView_->setFrame (safe (0, 305, 667, 70));
+    JogTikocView_->setFrame (safe (0, 338, 667, 37));
     resizeSidePanels();
     if (auto* root = getView())
     {

@@ -39,6 +39,11 @@ namespace waveform
 class WaveLoudView;
 }
 
+namespace ui
+{
+class Button;
+}
+
 namespace deck
 {
 
@@ -46,6 +51,7 @@ class AutoMixManager;
 class DeckButton_DisplayMode;
 class JogHeaderView;
 class JogcView;
+class JogTikocView;
 class JogaView;
 class PerformanceHeaderView;
 
@@ -129,8 +135,29 @@ public:
     // ---- layout mode and hardware ---------------------------------------
     // 0 jog layout, 1 horizontal waveforms, 2 vertical waveforms.
     std::uint64_t DisplayMode_ = 0;
+    // The connected controller (0 none, 1 and 2 the compact family, 3 the
+    // entry controller, 4 another) and whether a known one is connected
+    // (the controller layouts); set by the connection handling.
     std::int64_t ConnectDeviceType_ = 0;
     bool& TikoConnect_ = zoomWaves.TikoConnect_;
+    // The connection splash over the window while it plays (null
+    // otherwise), the count of connection events (a splash of an earlier
+    // one does nothing more), and set while the screen itself handles an
+    // entry controller's disconnect (no caution).
+    std::shared_ptr<ui::View> window;
+    std::uint64_t connectGeneration_ = 0;
+    bool isDisconnectOperation_ = false;
+    // The slicer unit count each deck was last sent by a layout switch (0:
+    // none yet).
+    std::array<int, 2> slicerUnitsSent_ {};
+    // The controller side the shell links: whether a firmware update runs,
+    // and the controller's firmware check (launch type, model name). Unset:
+    // none runs, no check.
+    struct ControllerHooks
+    {
+        std::function<bool()> firmwareUpdateRunning;
+        std::function<void (int launchType, const juce::String& model)> firmwareCheck;
+    } controllerHooks;
     bool isChangeOrientationMask_ = false;
 
     // ---- views ------------------------------------------------------------
@@ -139,6 +166,12 @@ public:
     // The deck area's layout views (jog wheels, horizontal and vertical
     // waveforms) and the centre panel.
     std::shared_ptr<ui::View> JogbView_, HorizontalWaveView_, VerticalWaveView_, JogcView_;
+    // The strip in the centre panel's place while a compact-family
+    // controller is connected (hidden otherwise).
+    std::shared_ptr<JogTikocView> JogTikocView_;
+    // The transition-effect buttons (edit: their edit buttons) of the
+    // centre panels that are made.
+    std::vector<ui::Button*> transitionButtons (bool edit = false) const;
     // Each deck's whole-track overview (made by the information bar).
     std::shared_ptr<waveform::WaveLoudView> LoudView1_, LoudView2_;
     std::shared_ptr<ui::View> DisplaySelectPullDownBackView_, PerformPullDownBackView_;
@@ -778,6 +811,9 @@ public:
         std::function<bool (const juce::String& category, const juce::String& action, const juce::String& label,
                             std::int64_t value)>
             saveUsageEvent;
+        // The stored counters of a category (an object of action to
+        // number; void when none).
+        std::function<juce::var (const juce::String& category)> usageCounters;
         // Opens the tutorial over this screen (the settings menu's
         // "Tutorial" row).
         std::function<void()> openTutorial;

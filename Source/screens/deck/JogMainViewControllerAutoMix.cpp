@@ -10,6 +10,7 @@
 #include "AutomixMenuViewController.h"
 #include "DeckStateFormat.h"
 #include "TransitionFxViewController.h"
+#include "layouts/JogTikocView.h"
 #include "layouts/JogcView.h"
 
 #include "Source/ComLib/DB/main/TrackInfo.h"
@@ -373,8 +374,20 @@ bool JogMainViewController::isBeatSynced (int deckIndex) const
 
 void JogMainViewController::checkTransitionButton (bool selected)
 {
-    if (auto* panel = centrePanel(); panel != nullptr && panel->TransitionBtn_ != nullptr)
-        panel->TransitionBtn_->setSelected (selected);
+    for (auto* button : transitionButtons())
+        button->setSelected (selected);
+}
+
+std::vector<ui::Button*> JogMainViewController::transitionButtons (bool edit) const
+{
+    std::vector<ui::Button*> buttons;
+    if (auto* panel = centrePanel())
+        if (auto* button = (edit ? panel->TransitionEditBtn_ : panel->TransitionBtn_).get())
+            buttons.push_back (button);
+    if (JogTikocView_ != nullptr)
+        if (auto* button = (edit ? JogTikocView_->TransitionEditBtn_ : JogTikocView_->TransitionBtn_).get())
+            buttons.push_back (button);
+    return buttons;
 }
 
 void JogMainViewController::startAutoCrossFaderControl (int, int direction, int beats)
@@ -399,10 +412,9 @@ void JogMainViewController::startAutoCrossFaderControl (int, int direction, int 
         endPositionofFlader = (float) direction;
     }
     isAutoCrossFilter = true;
-    if (panel != nullptr)
-        for (auto* control : { panel->TransitionBtn_.get(), panel->TransitionEditBtn_.get() })
-            if (control != nullptr)
-                control->userInteractionEnabled = false;
+    for (bool edit : { false, true })
+        for (auto* control : transitionButtons (edit))
+            control->userInteractionEnabled = false;
     checkTransitionButton (autoMix_ != nullptr && autoMix_->isOnTransition());
 
     auto* manager = DJSystemFunction_ != nullptr ? &DJSystemFunction_->getUiManager() : nullptr;

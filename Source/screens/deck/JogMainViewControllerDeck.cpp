@@ -4,6 +4,7 @@
 // engine events.
 
 #include "JogMainViewController.h"
+#include "DeckDJSystemNotifyChangeConnectedDevice.h"
 #include "PerformanceLoopView.h"
 
 #include "DeckDJSystemNotifyMidi.h"
@@ -754,7 +755,11 @@ void JogMainViewController::notifyEndAutoCrossFaderControl()
     automixCrossFadeEnded();
     DJ_PASS_ON (notifyEndAutoCrossFaderControl())
 }
-void JogMainViewController::notifyChangeConnectedDevice (const juce::String& name, bool connected) { DJ_PASS_ON (notifyChangeConnectedDevice (name, connected)) }
+void JogMainViewController::notifyChangeConnectedDevice (const juce::String& name, bool connected)
+{
+    DeckDJSystemNotifyChangeConnectedDevice::changeConnectedDevice (*this, name, connected);
+    DJ_PASS_ON (notifyChangeConnectedDevice (name, connected))
+}
 void JogMainViewController::notifyMidiNote (int elementCode, bool on, int player)
 {
     DeckDJSystemNotifyMidi::notifyMidiNote (*this, elementCode, on, player);

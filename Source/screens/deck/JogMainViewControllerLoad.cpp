@@ -718,10 +718,12 @@ void JogMainViewController::unlockCrossFader()
     // zones and the transition buttons back.
     if (auto* panel = centrePanel())
         for (auto* control : { (ui::View*) panel->CrossFader_.get(), (ui::View*) panel->crossFaderJumpBtn1_.get(),
-                               (ui::View*) panel->crossFaderJumpBtn2_.get(), (ui::View*) panel->TransitionBtn_.get(),
-                               (ui::View*) panel->TransitionEditBtn_.get() })
+                               (ui::View*) panel->crossFaderJumpBtn2_.get() })
             if (control != nullptr)
                 control->userInteractionEnabled = true;
+    for (bool edit : { false, true })
+        for (auto* control : transitionButtons (edit))
+            control->userInteractionEnabled = true;
 }
 
 bool JogMainViewController::transitionSelected() const

@@ -321,8 +321,12 @@ void JogMainViewController::closeVariousPanel()
     // (The performance pull-down and the entry controller's panel come with
     // their own screens.)
     for (int deckNumber : { 1, 2 })
+    {
         if (auto* xy = xyPanel (deckNumber))
             xy->holdRelease();
+        if (auto* tiko = tikoPanel (deckNumber))
+            tiko->holdRelease();
+    }
     auto* horizontal = zoomWaves.HorizontalWaveView_.get();
     if (DisplayMode_ == 1)
     {

@@ -53,7 +53,7 @@ void JogbCommonView::createView (int n)
 
     using PerfAndCtrl = DeckButton_PerfAndCtrl;
     PerformanceBtn_ = makeButton (n == 1 ? 1 : 3, "btn_round38_1nrm.png", "PerformP", true,
-                                  DeckPanelControls::sharedAction (jmvc, &JogMainViewController::DeckBtnPerfAndCtrl, &PerfAndCtrl::btnPerformanceDidPush));
+                                  DeckPanelControls::sharedAction (jmvc, &JogMainViewController::DeckBtnPerfAndCtrl, &PerfAndCtrl::performanceButtonAction));
     PerformanceView_ = std::make_shared<ui::ImageView>();
     PerformanceView_->image = ui::Image::named (n == 1 ? "icon_performance1_1nrm.png" : "icon_performance2_1nrm.png");
     PerformanceView_->userInteractionEnabled = false;

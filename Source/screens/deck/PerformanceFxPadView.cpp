@@ -4,6 +4,7 @@
 #include "DeckPanelControls.h"
 #include "JogMainViewController.h"
 #include "PerformanceFxXyView.h"
+#include "PerformanceTikoView.h"
 #include "PerformancePopupFxTableViewController.h"
 
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
@@ -391,6 +392,8 @@ void PerformanceFxPadView::xyRelease()
 {
     if (auto* xy = jmvc.xyPanel (Deck_))
         xy->holdRelease();
+    if (auto* tiko = jmvc.tikoPanel (Deck_))
+        tiko->holdRelease();
 }
 
 //==============================================================================

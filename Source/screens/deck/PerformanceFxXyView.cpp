@@ -6,6 +6,7 @@
 #include "DeckPanelControls.h"
 #include "JogMainViewController.h"
 #include "PerformancePopupFxXyTableViewController.h"
+#include "XyPadDrawing.h"
 
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_MultiBFxComp.h"
@@ -24,9 +25,6 @@ namespace deck
 
 namespace
 {
-const char* const kXyBeatKeys[PerformanceFxXyView::kBeatEffects] = { "FXEcho", "FXSpiral", "FXReverb", "FXTrans", "FXFilterLFO", "FXFlanger", "FXPhaser", "FXRoll" };
-const int kXyBeatIds[PerformanceFxXyView::kBeatEffects] = { 2, 4, 3, 7, 0, 1, 5, 6 };
-const char* const kXyColourKeys[PerformanceFxXyView::kColourEffects] = { "CFXFilter", "CFXJet", "FXCrush", "FXNoise", "CFXPitch" };
 const juce::Colour kXyGrey (112, 112, 112), kXyLit (103, 92, 255), kXyTitle (200, 200, 200);
 
 djplay::UiEffecter* xyEffecter (JogMainViewController& screen)
@@ -35,17 +33,6 @@ djplay::UiEffecter* xyEffecter (JogMainViewController& screen)
     return facade != nullptr ? facade->getUiManager().getEffecter() : nullptr;
 }
 
-
-// A stored list position, or 0 (stored back) when it names no entry.
-int xyStoredPosition (const char* key, int count)
-{
-    auto& defaults = platform::UserDefaults::standard();
-    const auto position = defaults.integerForKey (key);
-    if (position >= 0 && position < count)
-        return (int) position;
-    defaults.setInteger (0, key);
-    return 0;
-}
 } // namespace
 
 // The pad's frame: the one view of the panel that takes the pad's touches.
@@ -74,45 +61,6 @@ PerformanceFxXyView::~PerformanceFxXyView()
 {
     platform::NotificationCenter::defaultCenter().removeObserver (this);
 }
-
-//==============================================================================
-// The catalogue.
-
-const char* PerformanceFxXyView::beatKey (int position) { return position >= 0 && position < kBeatEffects ? kXyBeatKeys[position] : ""; }
-const char* PerformanceFxXyView::colourKey (int position) { return position >= 0 && position < kColourEffects ? kXyColourKeys[position] : ""; }
-int PerformanceFxXyView::beatId (int position) { return position >= 0 && position < kBeatEffects ? kXyBeatIds[position] : -1; }
-int PerformanceFxXyView::colourId (int position) { return position >= 0 && position < kColourEffects ? position : -1; }
-
-std::optional<juce::Colour> PerformanceFxXyView::beatColour (int engineId)
-{
-    switch (engineId)
-    {
-        case 2: return juce::Colour (0, 112, 255);
-        case 3: case 4: return juce::Colour (26, 255, 0);
-        case 6: case 7: return juce::Colour (0, 224, 255);
-        case 0: case 1: case 5: return juce::Colour (0, 255, 163);
-        default: return std::nullopt;
-    }
-}
-
-std::optional<juce::Colour> PerformanceFxXyView::colourColour (int engineId)
-{
-    if (engineId >= 2 && engineId <= 4)
-        return juce::Colour (168, 0, 255);
-    if (engineId == 0 || engineId == 1)
-        return juce::Colour (0, 255, 163);
-    return std::nullopt;
-}
-
-//==============================================================================
-// The deck screen's per-deck state.
-
-float& PerformanceFxXyView::xValue() { return Deck_ == 1 ? jmvc.XyPadXval1_ : jmvc.XyPadXval2_; }
-float& PerformanceFxXyView::yValue() { return Deck_ == 1 ? jmvc.XyPadYval1_ : jmvc.XyPadYval2_; }
-bool& PerformanceFxXyView::holdFlag() { return Deck_ == 1 ? jmvc.XyPadHold1_ : jmvc.XyPadHold2_; }
-int& PerformanceFxXyView::beatPosition() { return Deck_ == 1 ? jmvc.XyPadFx1_ : jmvc.XyPadFx2_; }
-int& PerformanceFxXyView::colourPosition() { return Deck_ == 1 ? jmvc.XyPadCfx1_ : jmvc.XyPadCfx2_; }
-std::vector<std::shared_ptr<ui::View>>& PerformanceFxXyView::trail() { return Deck_ == 1 ? jmvc.XyPadPointArray1_ : jmvc.XyPadPointArray2_; }
 
 //==============================================================================
 // Building and layout.
@@ -166,12 +114,7 @@ void PerformanceFxXyView::createView (int headerIndex)
     CfxBtn_->setAlpha (0.0);
     CfxSelectArrow_ = image (*CfxBtn_, "icon_selectarrow_down10_bk");
     CfxTitle_ = label (*this, kXyTitle, {});
-    FxTitleArray_.clear();
-    CfxTitleArray_.clear();
-    for (const char* key : kXyBeatKeys)
-        FxTitleArray_.add (loc (key));
-    for (const char* key : kXyColourKeys)
-        CfxTitleArray_.add (loc (key));
+    loadTitles();
 
     Edit_ = false;
     platform::NotificationCenter::defaultCenter().addObserver (this, "updatePerformanceXyFilter" + juce::String (Deck_), nullptr,
@@ -179,8 +122,8 @@ void PerformanceFxXyView::createView (int headerIndex)
 
     // The stored choices reach the engine now; a position that names no
     // entry (a damaged store) is entry 0, stored back.
-    SelectFx_ = xyStoredPosition (beatStoreKey (Deck_), kBeatEffects);
-    SelectCfx_ = xyStoredPosition (colourStoreKey (Deck_), kColourEffects);
+    SelectFx_ = storedPosition (beatStoreKey (Deck_), kBeatEffects);
+    SelectCfx_ = storedPosition (colourStoreKey (Deck_), kColourEffects);
     selectBeat (SelectFx_);
     if (jmvc.DeckCfxFunction_ != nullptr)
         jmvc.DeckCfxFunction_->chgCfxFromOther (SelectCfx_, Deck_);
@@ -305,19 +248,7 @@ void PerformanceFxXyView::padTouchEnded (bool cancelled)
 {
     if (Hold_)
     {
-        auto& dots = trail();
-        for (size_t i = 0; i + 1 < dots.size(); ++i)
-            dots[i]->removeFromSuperview();
-        if (cancelled || PadView_->viewWithTag (-86) != nullptr)
-            for (int tag : { -88, -87 })
-                if (auto* halo = PadView_->viewWithTag (tag))
-                {
-                    std::weak_ptr<ui::View> weak = halo->shared_from_this();
-                    ui::View::animate (0.15, 0.0, ui::View::Curve::easeOut, [halo] { halo->setAlpha (0.0); }, [weak] (bool) {
-                        if (auto shown = weak.lock())
-                            shown->removeFromSuperview();
-                    });
-                }
+        XyPadDrawing::releaseHeld (*PadView_, trail(), cancelled);
         return;
     }
     xValue() = 0.0f;
@@ -325,174 +256,22 @@ void PerformanceFxXyView::padTouchEnded (bool cancelled)
     trail().clear();
     releaseEffects();
     fadePad();
-}
-
-void PerformanceFxXyView::releaseEffects()
-{
-    if (auto* effecter = xyEffecter (jmvc))
-        effecter->releaseXy (Deck_ - 1);
 }
 
 void PerformanceFxXyView::fadePad()
 {
-    std::weak_ptr<ui::View> weak = PadView_;
-    auto* pad = PadView_.get();
-    ui::View::animate (0.5, 0.0, ui::View::Curve::easeOut, [pad] { pad->setAlpha (0.0); }, [weak] (bool finished) {
-        auto shown = weak.lock();
-        if (! finished || shown == nullptr)
-            return;
-        for (auto views = shown->subviews(); auto& view : views)
-            view->removeFromSuperview();
-        shown->setAlpha (1.0);
-    });
+    XyPadDrawing::fadePadOut (PadView_);
 }
 
-void PerformanceFxXyView::setXyParameter (ui::Point p)
-{
-    auto dot = std::make_shared<ui::ImageView> (shell::SizeCompatibility::RectMake (0.0, 0.0, 20.0, 20.0));
-    dot->setBackgroundColour (juce::Colours::white.withAlpha (0.85f));
-    dot->cornerRadius = dot->width() / 2.0;
-    dot->userInteractionEnabled = false;
-    const auto& geometry = jmvc.geometry();
-    const auto W = (float) geometry.mainScreenWidth, H = (float) geometry.mainScreenHeight;
-    const auto pw = PadView_->width(), ph = PadView_->height();
-    const double lowX = (Edit_ ? 56.0f : 15.0f) / 667.0f * W, highX = pw - 15.0f / 667.0f * W;
-    const double lowY = (Edit_ ? 50.0f : 15.0f) / 375.0f * H, highY = ph - 15.0f / 375.0f * H;
-    ui::Point centre = p;
-    centre.x = centre.x < lowX ? lowX : (centre.x > highX ? highX : centre.x);
-    centre.y = centre.y < lowY ? lowY : (centre.y > highY ? highY : centre.y);
-    dot->setCenter (centre);
-    PadView_->addSubview (dot);
-    xyPointGradation (*dot);
-
-    const auto bw = (float) PadBackView_->width(), bh = (float) PadBackView_->height();
-    const float cx = (bw - 30.0f / 667.0f * W) / 2.0f, cy = (bh - 30.0f / 375.0f * H) / 2.0f;
-    const float x = juce::jlimit (-1.0f, 1.0f, ((float) centre.x - (15.0f / 667.0f * W + cx)) / cx);
-    const float y = juce::jlimit (-1.0f, 1.0f, ((15.0f / 375.0f * H + cy) - (float) centre.y) / cy);
-    xValue() = x;
-    yValue() = y;
-    if (auto* effecter = xyEffecter (jmvc))
-        effecter->setXyParameter (Deck_ - 1, x, y);
-}
-
-double PerformanceFxXyView::haloAlpha (int tag) const
+float PerformanceFxXyView::haloAlpha (int tag) const
 {
     if (jmvc.DisplayMode_ == 1)
-        return 0.2;
-    return tag == -88 ? 0.0 : 0.25;
-}
-
-void PerformanceFxXyView::xyPointGradation (ui::View& dot)
-{
-    const auto colour = xyPointGradationColor (dot.getCenter());
-    for (int tag : kHaloTags)
-        if (auto* halo = PadView_->viewWithTag (tag))
-            halo->removeFromSuperview();
-    const double sizes[4] = { 100.0, 80.0, 60.0, 40.0 };
-    for (int i = 0; i < 4; ++i)
-    {
-        auto halo = std::make_shared<ui::View> (shell::SizeCompatibility::RectMake (0.0, 0.0, sizes[i], sizes[i]));
-        halo->tag = kHaloTags[i];
-        halo->cornerRadius = halo->width() / 2.0;
-        halo->userInteractionEnabled = false;
-        halo->setCenter (dot.getCenter());
-        halo->setBackgroundColour (colour.withAlpha ((float) haloAlpha (halo->tag)));
-        const auto& children = PadView_->subviews();
-        const auto at = std::find_if (children.begin(), children.end(), [&dot] (const auto& v) { return v.get() == &dot; });
-        PadView_->insertSubview (halo, (int) (at - children.begin()));
-    }
-    dot.setBackgroundColour (juce::Colours::white.withAlpha (0.85f));
-    trail().push_back (dot.shared_from_this());
-}
-
-juce::Colour PerformanceFxXyView::xyPointGradationColor (ui::Point centre) const
-{
-    if (! XyColorImg_.isValid())
-        return juce::Colours::black;
-    // Kept inside the picture: a dot at the right or bottom edge would read
-    // one past its last pixel.
-    const int column = juce::jlimit (0, XyColorImg_.getWidth() - 1, (int) (centre.x * XyColorScale_));
-    const int row = juce::jlimit (0, XyColorImg_.getHeight() - 1, (int) (centre.y * XyColorScale_));
-    return XyColorImg_.getPixelAt (column, row).withAlpha (1.0f);
-}
-
-void PerformanceFxXyView::fxxyPoint()
-{
-    auto& dots = trail();
-    for (size_t i = 0; i + 1 < dots.size(); ++i)
-    {
-        if (auto* image = dynamic_cast<ui::ImageView*> (dots[i].get()))
-            image->image = {};
-        dots[i]->setAlpha (0.1 * (double) i);
-    }
-    while (dots.size() > 10)
-        dots.erase (dots.begin());
-}
-
-//==============================================================================
-// Colours.
-
-void PerformanceFxXyView::fxBtnColor (int position)
-{
-    if (const auto colour = beatColour (beatId (position)))
-        FxBtn_->setBackgroundColour (*colour);
-    viewGradationBfx (FxBtn_->getBackgroundColour(), CfxBtn_->getBackgroundColour());
-}
-
-void PerformanceFxXyView::cfxBtnColor (int position)
-{
-    if (const auto colour = colourColour (colourId (position)))
-        CfxBtn_->setBackgroundColour (*colour);
-    viewGradationBfx (FxBtn_->getBackgroundColour(), CfxBtn_->getBackgroundColour());
-}
-
-void PerformanceFxXyView::viewGradationBfx (juce::Colour beat, juce::Colour colour)
-{
-    const auto size = PadView_->size();
-    if (size.width <= 0.0 || size.height <= 0.0)
-    {
-        XyColorImg_ = {};
-        return;
-    }
-    XyColorScale_ = ui::Screen::scale();
-    XyColorImg_ = ui::renderImage (size, XyColorScale_, true, [size, beat, colour] (juce::Graphics& g) {
-        juce::ColourGradient gradient (colour, 0.0f, 0.0f, colour, 0.0f, (float) size.height, false);
-        gradient.addColour (0.5, beat);
-        g.setGradientFill (gradient);
-        g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, (float) size.width, (float) size.height));
-    });
+        return 0.2f;
+    return tag == -88 ? 0.0f : 0.25f;
 }
 
 //==============================================================================
 // Hold, edit, choosing.
-
-void PerformanceFxXyView::btnHoldDidPush()
-{
-    if (Hold_)
-    {
-        holdRelease();
-        return;
-    }
-    HoldView_->image = ui::Image::named ("btn_general_pfm_2slc");
-    HoldView_->setNeedsDisplay();
-    HoldLabel_->setTextColour (kXyLit);
-    Hold_ = true;
-    holdFlag() = true;
-}
-
-void PerformanceFxXyView::holdRelease()
-{
-    fadePad();
-    HoldView_->image = ui::Image::named ("btn_general_pfm_1nrm");
-    HoldView_->setNeedsDisplay();
-    HoldLabel_->setTextColour (kXyGrey);
-    Hold_ = false;
-    xValue() = 0.0f;
-    yValue() = 0.0f;
-    releaseEffects();
-    trail().clear();
-    holdFlag() = false;
-}
 
 void PerformanceFxXyView::btnEditDownDidPush()
 {
@@ -507,17 +286,6 @@ void PerformanceFxXyView::btnEditDownDidPush()
     EditLabel_->setTextColour (Edit_ ? kXyLit : kXyGrey);
     // The titles move to their rectangles of the new mode.
     resizeObject (false);
-}
-
-void PerformanceFxXyView::btnFxPullDownDidPush()
-{
-    PerformancePopupFxXyTableViewController::present (jmvc, Deck_, true, SelectFx_);
-}
-
-void PerformanceFxXyView::btnCfxPullDownDidPush()
-{
-    SelectCfx_ = colourPosition();
-    PerformancePopupFxXyTableViewController::present (jmvc, Deck_, false, SelectCfx_);
 }
 
 void PerformanceFxXyView::updatePerformanceXyFilter (const platform::Notification& notification)
@@ -551,68 +319,10 @@ void PerformanceFxXyView::updatePerformanceXyFilter (const platform::Notificatio
     (Deck_ == 1 ? jmvc.isGaComboFxSend1_ : jmvc.isGaComboFxSend2_) = true;
 }
 
-void PerformanceFxXyView::gaSend (const juce::String& beatTitle, const juce::String& colourTitle)
-{
-    const char* const beatLabels[kBeatEffects] = { "ECHO", "SPIRAL", "REVERB", "TRANS", "FILTERLFO", "FLANGER", "PHASER", "ROLL" };
-    const char* const colourLabels[kColourEffects] = { "FILTER", "JET", "CRUSH", "NOISE", "PITCH" };
-    const int beat = FxTitleArray_.indexOf (beatTitle), colour = CfxTitleArray_.indexOf (colourTitle);
-    jmvc.saveUsageEvent ("COMBO FX", beat >= 0 ? beatLabels[beat] : "", colour >= 0 ? colourLabels[colour] : "", 0);
-}
-
 void PerformanceFxXyView::pointDisplay()
 {
-    const float x = xValue(), y = yValue();
-    Hold_ = holdFlag();
-    const int fx = juce::jlimit (0, kBeatEffects - 1, beatPosition());
-    const int cfx = juce::jlimit (0, kColourEffects - 1, colourPosition());
-    FxTitle_->setText (FxTitleArray_[fx]);
-    fxBtnColor (fx);
-    CfxTitle_->setText (CfxTitleArray_[cfx]);
-    cfxBtnColor (cfx);
-    if (Hold_)
-    {
-        const double pw = PadView_->width(), ph = PadView_->height();
-        const ui::Point p { (x + 1.0) / 2.0 * (pw - 30.0) + 15.0, (1.0 - y) / 2.0 * (ph - 30.0) + 15.0 };
-        const auto colour = xyPointGradationColor (p);
-        const bool empty = PadView_->subviews().empty();
-        for (const auto& view : PadView_->subviews())
-        {
-            view->setCenter (p);
-            if (view->tag != 0)
-                view->setBackgroundColour (colour.withAlpha (jmvc.DisplayMode_ == 1 ? 0.2f : 0.25f));
-        }
-        if (auto& dots = trail(); ! dots.empty())
-        {
-            auto dot = dots.back();
-            dot->setCenter (p);
-            PadView_->addSubview (dot);
-            if (empty)
-            {
-                const double sizes[2] = { 60.0, 40.0 };
-                for (int i = 0; i < 2; ++i)
-                {
-                    auto halo = std::make_shared<ui::View> (shell::SizeCompatibility::RectMake (0.0, 0.0, sizes[i], sizes[i]));
-                    halo->tag = kHaloTags[i];
-                    halo->cornerRadius = halo->width() / 2.0;
-                    halo->userInteractionEnabled = false;
-                    halo->setCenter (p);
-                    halo->setBackgroundColour (colour.withAlpha (jmvc.DisplayMode_ == 1 ? 0.2f : 0.25f));
-                    PadView_->insertSubview (halo, (int) PadView_->subviews().size() - 1);
-                }
-            }
-        }
-        PadView_->setAlpha (1.0);
-        HoldView_->image = ui::Image::named ("btn_general_pfm_2slc");
-        HoldLabel_->setTextColour (kXyLit);
-    }
-    else
-    {
-        for (auto views = PadView_->subviews(); auto& view : views)
-            view->removeFromSuperview();
-        trail().clear();
-        HoldView_->image = ui::Image::named ("btn_general_pfm_1nrm");
-        HoldLabel_->setTextColour (kXyGrey);
-    }
+    const float alpha = jmvc.DisplayMode_ == 1 ? 0.2f : 0.25f;
+    restorePad (alpha, { 60.0, 40.0 });
     if (Edit_)
         btnEditDownDidPush();
 }

@@ -80,8 +80,8 @@ void TransitionFxViewController::chgEffect (JogMainViewController& screen, int i
     index = std::max (0, index);
     if (index >= kCount)
         return;
-    if (auto* panel = screen.centrePanel(); panel != nullptr && panel->TransitionBtn_ != nullptr)
-        panel->TransitionBtn_->setTitle (names()[(std::size_t) index]);
+    for (auto* button : screen.transitionButtons())
+        button->setTitle (names()[(std::size_t) index]);
     if (auto* facade = screen.getDJSystemFunction_())
         if (auto* transition = facade->getUiManager().getTransition())
             transition->selectTransitionFx (index);

@@ -15,6 +15,7 @@
 #include "Source/Platform/App/UrlOpener.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/MainQueue.h"
+#include "Source/Platform/Foundation/PropertyList.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/MediaLibrary/MediaLibrary.h"
 #include "Source/Platform/UI/Clock.h"
@@ -155,6 +156,10 @@ DJMain::DJMain (djengine::DjEngineIF& engine, Services servicesIn) : services (s
     TrackingManager::initializeAnalytics();
     TrackingManager::startUsageCounters (db::BundleFiles::getResourcesFolder().getChildFile (TrackingManager::templateFileName));
     screen->shellHooks.saveUsageEvent = &TrackingManager::saveEventToAnalytics;
+    screen->shellHooks.usageCounters = [] (const juce::String& category) {
+        const auto counters = platform::PropertyList::read (TrackingManager::counterFile());
+        return counters.has_value() ? counters->getProperty (juce::Identifier (category), {}) : juce::var();
+    };
     screen->shellHooks.openTutorial = [] { tutorial::TutorialView::open (*deck::JogMainViewController::sharedInstance()); };
     screen->popHintOpener = [] (deck::JogMainViewController& deckScreen) { PopHintBaseView::openOnDeckScreen (deckScreen); };
     if (screen->DeckBtnVarious != nullptr)

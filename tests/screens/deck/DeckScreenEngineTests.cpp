@@ -1972,9 +1972,9 @@ TEST (DeckScreenStripLive, TheTempoFaderMovesTheDeck)
 // A press of a strip's performance button opens its deck's performance
 // header where the deck's performance panels lie, showing its chooser, with
 // the selected images; a second press (the fade over) closes it. The
-// controller button does the same with the deck's compact-controller panel,
-// and so does the performance button while a compact-family controller is
-// connected.
+// controller button does the same with the deck's two controller-mode
+// panels, and the performance button while a compact-family controller is
+// connected with the deck's compact-controller panel.
 TEST (DeckScreenStripLive, ThePerformanceAndControllerButtonsOpenAndCloseTheirPanels)
 {
     ScreenRig r;
@@ -2010,24 +2010,42 @@ TEST (DeckScreenStripLive, ThePerformanceAndControllerButtonsOpenAndCloseTheirPa
     auto& strip1 = *screen.JogbCommonView1_;
     auto* tiko = screen.tikoPanel (1);
     ASSERT_NE (tiko, nullptr);
-    // A compact-family controller places the controller button.
+    // A compact-family controller places the controller button; the
+    // controller-mode panels stand in as plain views.
     screen.ConnectDeviceType_ = 1;
     strip1.resizeObject (true, false);
     strip1.ControllerBtn_->setHidden (false);
+    for (auto* holder : { &screen.JogWbView1_, &screen.JogWcView1_ })
+    {
+        *holder = std::make_shared<ui::View> (ui::Rect (100.0, 100.0, 200.0, 100.0));
+        (*holder)->setHidden (true);
+        screen.getView()->addSubview (*holder);
+    }
     press (*strip1.ControllerBtn_);
-    EXPECT_EQ (tiko->superview(), screen.getView());
-    EXPECT_EQ (tiko->getAlpha(), 1.0);
+    EXPECT_FALSE (screen.JogWbView1_->isHidden());
+    EXPECT_FALSE (screen.JogWcView1_->isHidden());
+    ui::Clock::shared().advance (0.25);
+    EXPECT_EQ (screen.JogWbView1_->getAlpha(), 1.0);
+    EXPECT_EQ (tiko->superview(), nullptr);
     EXPECT_TRUE (looks (*strip1.ControllerBtn_, *strip1.ControllerView_, "btn_round38_2slc.png", "icon_tiko1_2slc.png"));
     press (*strip1.ControllerBtn_);
-    EXPECT_EQ (tiko->superview(), nullptr);
+    ui::Clock::shared().advance (0.25);
+    EXPECT_TRUE (screen.JogWbView1_->isHidden());
+    EXPECT_TRUE (screen.JogWcView1_->isHidden());
     EXPECT_TRUE (looks (*strip1.ControllerBtn_, *strip1.ControllerView_, "btn_round38_1nrm.png", "icon_tiko1_1nrm.png"));
 
     screen.TikoConnect_ = true;
     press (*strip1.PerformanceBtn_);
     EXPECT_EQ (tiko->superview(), screen.getView());
-    EXPECT_FALSE (screen.PerformanceViewDisp1_);
+    EXPECT_TRUE (screen.PerformanceViewDisp1_);
+    ui::Clock::shared().advance (0.25);
+    EXPECT_EQ (tiko->getAlpha(), 1.0);
+    EXPECT_TRUE (looks (*strip1.PerformanceBtn_, *strip1.PerformanceView_, "btn_round38_2slc.png", "icon_performance1_2slc.png"));
     press (*strip1.PerformanceBtn_);
+    EXPECT_FALSE (screen.PerformanceViewDisp1_);
+    ui::Clock::shared().advance (0.25);
     EXPECT_EQ (tiko->superview(), nullptr);
+    EXPECT_TRUE (looks (*strip1.PerformanceBtn_, *strip1.PerformanceView_, "btn_round38_1nrm.png", "icon_performance1_1nrm.png"));
 }
 
 // TAP counts a touch from the input event's own time, not from the frame in

@@ -24,6 +24,8 @@
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/Slider.h"
+#include "Source/Platform/UI/AlertController.h"
+#include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/deck/DeckButton_DisplayMode.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/layouts/JogcView.h"
@@ -276,4 +278,26 @@ TEST (DJMainUsageCounters, TheFileIsMadeCountedGivenTheMinutesAtExitAndReportedA
     const auto stamped = platform::PropertyList::dateOf (after[TrackingManager::lastSendDateKey]);
     ASSERT_TRUE (stamped.has_value());
     EXPECT_GE (*stamped, before);
+}
+
+// A controller's connections are counted in the counter file: its first
+// connection also as its user (the stored "User" counter read 0), later
+// ones not; every disconnect as "No Controller Frequency".
+TEST (DJMainUsageCounters, AControllersFirstConnectionCountsItsUserOnce)
+{
+    ShellRig r;
+    r.start();
+    auto& screen = r.screen();
+    const auto controller = [] (const char* action) { return (int) ShellRig::counters()["Controller"][action]; };
+    for (int round = 1; round <= 2; ++round)
+    {
+        screen.notifyChangeConnectedDevice ("BRENMAR KZT-Tiko3", true);
+        EXPECT_EQ (controller ("KZT_Tiko3 User"), 1);
+        EXPECT_EQ (controller ("KZT_Tiko3 Frequency"), round);
+        screen.notifyChangeConnectedDevice ("BRENMAR KZT-Tiko3", false);
+        EXPECT_EQ (controller ("No Controller Frequency"), round);
+        if (auto shown = std::exchange (deck::CautionAlert::cautionAlertSlot().alert, nullptr))
+            shown->dismiss (false);
+    }
+    EXPECT_EQ (controller ("KZT_Tiko4 User"), 0);
 }

@@ -1,5 +1,7 @@
 #include "JogcView.h"
 
+#include "Source/screens/deck/DeckButton_Common.h"
+#include "Source/screens/deck/DeckButton_Various.h"
 #include "Source/screens/deck/DeckSlider_Common.h"
 #include "Source/screens/deck/DeckStateFormat.h"
 #include "Source/screens/deck/JogHeaderView.h"
@@ -252,37 +254,52 @@ void JogcView::createCrossFader()
 
 void JogcView::createTransitionButtons()
 {
+    createTransitionButtons (jmvc, *this, TransitionBtn_, TransitionEditBtn_);
+}
+
+void JogcView::createTransitionButtons (JogMainViewController& screen, ui::View& parent, std::shared_ptr<ui::Button>& transition,
+                                        std::shared_ptr<ui::Button>& edit)
+{
     const auto font = [] (float size) {
         return shell::SizeCompatibility::FontSize ("HelveticaNeue-Medium", size).value_or (juce::Font (size));
     };
-    TransitionBtn_ = createBtn (*this, {}, {});
-    TransitionBtn_->setBackgroundImage (createColorImage (juce::Colour (34, 34, 38)));
-    TransitionBtn_->setTitle (platform::UserDefaults::standard().stringForKey ("FILTER MIX"));
-    TransitionBtn_->setFont (font (11.0f));
-    TransitionBtn_->setTitleColour (shell::Palette::grey112);
-    TransitionBtn_->setTitleColour (shell::Palette::accent, ui::Control::selected);
-    TransitionBtn_->borderWidth = 1.0;
-    TransitionBtn_->borderColour = juce::Colour (46, 46, 50);
-    TransitionBtn_->cornerRadius = 1.0;
-    TransitionBtn_->identifier = "Transition";
+    transition = createBtn (parent, {}, {});
+    transition->setBackgroundImage (createColorImage (juce::Colour (34, 34, 38)));
+    transition->setTitle (platform::UserDefaults::standard().stringForKey ("FILTER MIX"));
+    transition->setFont (font (11.0f));
+    transition->setTitleColour (shell::Palette::grey112);
+    transition->setTitleColour (shell::Palette::accent, ui::Control::selected);
+    transition->borderWidth = 1.0;
+    transition->borderColour = juce::Colour (46, 46, 50);
+    transition->cornerRadius = 1.0;
+    transition->identifier = "Transition";
 
-    TransitionEditBtn_ = createBtn (*this, {}, {});
-    TransitionEditBtn_->setBackgroundImage (ui::Image::named ("btn_general_pfm_1nrm"));
-    TransitionEditBtn_->setTitle ("EDIT");
-    TransitionEditBtn_->setFont (font (10.0f));
-    TransitionEditBtn_->setTitleColour (shell::Palette::grey112);
-    TransitionEditBtn_->identifier = "TransitionE";
+    edit = createBtn (parent, {}, {});
+    edit->setBackgroundImage (ui::Image::named ("btn_general_pfm_1nrm"));
+    edit->setTitle ("EDIT");
+    edit->setFont (font (10.0f));
+    edit->setTitleColour (shell::Palette::grey112);
+    edit->identifier = "TransitionE";
 
-    TransitionBtn_->addTarget (ui::Control::touchDown, [this] (ui::Control& c, ui::Control::Event) {
-        btnTouchDwon (static_cast<ui::Button&> (c));
-        btnTransitionFxDidPush (static_cast<ui::Button&> (c));
+    // The deck screen's shared objects: the pressed highlight, the switch
+    // and the chooser.
+    auto* jmvc = &screen;
+    transition->addTarget (ui::Control::touchDown, [jmvc] (ui::Control& c, ui::Control::Event) {
+        if (jmvc->DeckBtnCommon != nullptr)
+            jmvc->DeckBtnCommon->btnTouchDwon (c);
+        if (jmvc->DeckBtnVarious != nullptr)
+            jmvc->DeckBtnVarious->btnTransitionFxDidPush (c);
     });
-    TransitionEditBtn_->addTarget (ui::Control::touchDown, [this] (ui::Control& c, ui::Control::Event) {
-        btnTouchDwon (static_cast<ui::Button&> (c));
-        btnTransitionFxEditDidPush (static_cast<ui::Button&> (c));
+    edit->addTarget (ui::Control::touchDown, [jmvc] (ui::Control& c, ui::Control::Event) {
+        if (jmvc->DeckBtnCommon != nullptr)
+            jmvc->DeckBtnCommon->btnTouchDwon (c);
+        TransitionFxViewController::presentChooser (*jmvc);
     });
-    for (auto* b : { TransitionBtn_.get(), TransitionEditBtn_.get() })
-        b->addTarget (kReleaseEvents, [this] (ui::Control& c, ui::Control::Event) { btnTouchUp (static_cast<ui::Button&> (c)); });
+    for (auto* b : { transition.get(), edit.get() })
+        b->addTarget (kReleaseEvents, [jmvc] (ui::Control& c, ui::Control::Event) {
+            if (jmvc->DeckBtnCommon != nullptr)
+                jmvc->DeckBtnCommon->btnTouchUp (c);
+        });
 }
 
 void JogcView::resizeObject()
@@ -541,10 +558,5 @@ ui::ImageView* JogcView::flashingView (int deckNumber) const
 void JogcView::btnCircleTouchDwon (ui::Button&) {}
 void JogcView::btnTouchDwon (ui::Button&) {}
 void JogcView::btnTouchUp (ui::Button&) {}
-void JogcView::btnTransitionFxDidPush (ui::Button&) {}
-void JogcView::btnTransitionFxEditDidPush (ui::Button&)
-{
-    TransitionFxViewController::presentChooser (jmvc);
-}
 
 } // namespace deck

@@ -46,6 +46,13 @@ public:
     static std::shared_ptr<ui::Button> createBtn (ui::View& parent, ui::Rect rect, const juce::String& image);
     // A 1 × 1 image of the colour.
     static ui::Image createColorImage (juce::Colour colour);
+    // The transition-effect button (its title the stored "FILTER MIX") and
+    // its edit button, added to `parent`, unplaced: touch-down lights the
+    // deck screen's pressed highlight, then arms or disarms the transition
+    // effect (DeckButton_Various, which sets every centre panel's button)
+    // or opens the chooser; every release takes the highlight off.
+    static void createTransitionButtons (JogMainViewController& screen, ui::View& parent, std::shared_ptr<ui::Button>& transition,
+                                         std::shared_ptr<ui::Button>& edit);
 
     // ---- transport (sender tag 1 deck 1, 2 deck 2; other tags act on no deck)
     // Play or pause a loaded deck, then stop that play button's flashing
@@ -113,8 +120,6 @@ private:
     void btnCircleTouchDwon (ui::Button& button);
     void btnTouchDwon (ui::Button& button);
     void btnTouchUp (ui::Button& button);
-    void btnTransitionFxDidPush (ui::Button& button);
-    void btnTransitionFxEditDidPush (ui::Button& button);
 
     void createDeckButtons (int deckNumber);
     void createCrossFader();
