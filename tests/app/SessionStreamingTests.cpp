@@ -230,6 +230,22 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
         return found != fromDisk.end()
             && std::equal (found->second.begin(), found->second.end(), s.left.begin() + (std::ptrdiff_t) (i * kBlock));
     };
+    // Where block `i` leaves the file's samples, for a failure's message:
+    // the first differing frame, both values there, both blocks' levels and
+    // the blocks since the deck sounded again.
+    const auto describeDifference = [&] (std::size_t i, std::size_t soundBack) {
+        const auto found = fromDisk.find (s.positions[i]);
+        if (found == fromDisk.end())
+            return std::string ("no block of the file at that position");
+        std::size_t k = 0;
+        while (k < (std::size_t) kBlock && s.left[i * kBlock + k] == found->second[k])
+            ++k;
+        const auto at = std::min (k, (std::size_t) kBlock - 1);
+        return "frame " + std::to_string (k) + " of the block: " + std::to_string (s.left[i * kBlock + at]) + " for "
+             + std::to_string (found->second[at]) + "; level " + std::to_string (s.blockLevel (i)) + " for "
+             + std::to_string (SessionRig::rms (found->second.data(), kBlock)) + "; blocks since the sound came back "
+             + std::to_string (i - soundBack);
+    };
     std::size_t firstAudible = 0;
     while (firstAudible < s.positions.size() && s.blockLevel (firstAudible) < 0.01)
         ++firstAudible;
@@ -278,7 +294,8 @@ TEST (SessionSoundCloud, ATrackPlaysWhileItArrivesAndAStalledServerCostsOnlySile
     // After the block that fades in from the silence (as the deck does
     // after any missing audio), the file's samples.
     for (auto i = resumed + 1; i < s.positions.size(); ++i)
-        EXPECT_TRUE (sameAsDisk (i)) << "not the file's samples at " << s.positions[i] << " after the bytes came";
+        EXPECT_TRUE (sameAsDisk (i)) << "not the file's samples at " << s.positions[i] << " after the bytes came ("
+                                     << describeDifference (i, resumed) << ")";
     EXPECT_EQ (state.getTotalLengthInSample(), (int) disk.getLength());
 }
 

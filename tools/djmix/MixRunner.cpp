@@ -104,7 +104,10 @@ bool MixRunner::waitForBuffering (std::string& error)
             const int reach = static_cast<int> ((kReadAheadFrames + 2 * renderer.getBlockFrames())
                                                 * std::max (1.0f, std::abs (state.getXSpeed())));
             const int ahead = std::clamp (reverse ? position - reach : position + reach, 0, std::max (length - 1, 0));
-            if (source->isReady (position, reverse) && source->isReady (ahead, reverse))
+            // Ready, and no silence left standing in for data that has come
+            // since (it is decoded again by the buffering thread).
+            if (source->isReady (position, reverse) && source->isReady (ahead, reverse) && ! source->awaitsRedecode (position, reverse)
+                && ! source->awaitsRedecode (ahead, reverse))
                 break;
             source->prepareSpecifiedPos (position, reverse, 0, 0);
             if (std::chrono::steady_clock::now() > until)

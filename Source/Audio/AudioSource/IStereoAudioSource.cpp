@@ -179,6 +179,11 @@ bool IStereoAudioSource::setSamplingRate (int)
     return false;
 }
 
+bool IStereoAudioSource::awaitsRedecode (int, bool)
+{
+    return false;
+}
+
 void IStereoAudioSource::prepareSpecifiedPos (int, bool, int, int) {}
 void IStereoAudioSource::continueToPrepare (bool) {}
 void IStereoAudioSource::lockBufferedRange (juce::Range<int>&, bool) {}

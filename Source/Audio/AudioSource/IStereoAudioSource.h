@@ -187,6 +187,12 @@ public:
     virtual bool setSamplingRate (int rate);
     virtual bool isReady (int position, bool flag) = 0;
     virtual bool isReadyToRead (int position, bool flag) = 0;
+    // Whether the frames ahead of `position` hold silence that stood in for
+    // data missing when they were buffered and readable now (a streamed
+    // track's late bytes), not yet decoded again. A deck plays what is there;
+    // an offline render waits for them, so that it gives the same audio
+    // however the buffering thread is paced.
+    virtual bool awaitsRedecode (int position, bool flag);
     virtual void prepareSpecifiedPos (int position, bool reverse, int dropStale, int alternateWindow);
     virtual void continueToPrepare (bool reverse);
     virtual void lockBufferedRange (juce::Range<int>& range, bool lock);

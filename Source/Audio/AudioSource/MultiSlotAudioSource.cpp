@@ -213,6 +213,13 @@ bool MultiSlotAudioSource::isReadyToRead (int position, bool flag)
     return source != nullptr && source->isReadyToRead (position, flag);
 }
 
+bool MultiSlotAudioSource::awaitsRedecode (int position, bool flag)
+{
+    StereoAudioSourcePtr<> held;
+    auto* source = slotSource (outgoingFirst(), held, false);
+    return source != nullptr && source->awaitsRedecode (position, flag);
+}
+
 void MultiSlotAudioSource::prepareSpecifiedPos (int position, bool reverse, int dropStale, int alternateWindow)
 {
     auto* source = directSource (outgoingFirst());

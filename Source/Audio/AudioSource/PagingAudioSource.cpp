@@ -377,7 +377,13 @@ bool PagingAudioSource::isReadyToRead (int position, bool)
         return window == Window::nothingToWaitFor;
     if (count <= 0)
         return true;
+    return readerCanRead (position, count);
+}
 
+bool PagingAudioSource::readerCanRead (int position, int count)
+{
+    if (count <= 0)
+        return true;
     // Asked of the reader over the file frames behind the range (the
     // converter answers only its own worker thread).
     AbstractReaderPtr heldReader;
@@ -393,6 +399,21 @@ bool PagingAudioSource::isReadyToRead (int position, bool)
     const auto scale = [&] (std::int64_t frames) { return frames * fileRate / outputRate; };
     const auto first = scale (position);
     return heldReader->isReadable (first, static_cast<std::int32_t> (scale (static_cast<std::int64_t> (position) + count) - first + 1));
+}
+
+bool PagingAudioSource::awaitsRedecode (int position, bool)
+{
+    int count = 0;
+    if (readinessWindow (position, count, "awaitsRedecode") != Window::frames || count <= 0)
+        return false;
+    const int firstElement = position / 2;
+    const int page = pageBuffer.failedPageIn (firstElement, (position + count + 1) / 2 - firstElement);
+    if (page < 0)
+        return false;
+    // The buffering thread decodes a failed page again once its whole
+    // content can be read.
+    const int pageFrame = 2 * page;
+    return readerCanRead (pageFrame, std::min (getFramesPerPage(), getLength() - pageFrame));
 }
 
 //==============================================================================

@@ -57,6 +57,7 @@ public:
     bool setSamplingRate (int rate) override;
     bool isReady (int position, bool flag) override;
     bool isReadyToRead (int position, bool flag) override;
+    bool awaitsRedecode (int position, bool flag) override;
     void prepareSpecifiedPos (int position, bool reverse, int dropStale, int alternateWindow) override;
     void continueToPrepare (bool reverse) override;
     void lockBufferedRange (juce::Range<int>& range, bool lock) override;
@@ -96,6 +97,9 @@ private:
         frames
     };
     Window readinessWindow (int& position, int& count, const char* method);
+    // Whether the reader can give the output frames position .. position +
+    // count - 1 now.
+    bool readerCanRead (int position, int count);
     int priorityWindowFrames();
     bool strategyIsAlive() const noexcept;
 

@@ -267,6 +267,11 @@ bool StretchableAudioSource::isReadyToRead (int position, bool flag)
     DJ_FORWARD ("isReadyToRead", false, isReadyToRead (position, flag))
 }
 
+bool StretchableAudioSource::awaitsRedecode (int position, bool flag)
+{
+    DJ_FORWARD ("awaitsRedecode", false, awaitsRedecode (position, flag))
+}
+
 bool StretchableAudioSource::didFailedToRead() { DJ_FORWARD ("didFailedToRead", false, didFailedToRead()) }
 
 RefCountedObjExPtr<AbstractReader> StretchableAudioSource::getReader()

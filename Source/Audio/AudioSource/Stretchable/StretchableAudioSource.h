@@ -92,6 +92,7 @@ public:
     bool setSamplingRate (int rate) override;
     bool isReady (int position, bool flag) override;
     bool isReadyToRead (int position, bool flag) override;
+    bool awaitsRedecode (int position, bool flag) override;
     void prepareSpecifiedPos (int position, bool reverse, int dropStale, int alternateWindow) override;
     void continueToPrepare (bool reverse) override;
     void lockBufferedRange (juce::Range<int>& range, bool lock) override;

@@ -226,6 +226,22 @@ int PageBuffer::read (Float2* frames, PageList& list, int firstFrame, int frameC
     return consumed;
 }
 
+int PageBuffer::failedPageIn (int start, int count)
+{
+    if (pageCount == 0 || count < 1)
+        return -1;
+    const int first = pageStartOf (start);
+    const int last = pageStartOf (start + count - 1);
+    for (int i = 0; i < pageCount; ++i)
+    {
+        const auto buffered = pages[i].bufferedPos.load (std::memory_order_acquire);
+        if (buffered >= first && buffered <= last && buffered == pages[i].assignedPos.load (std::memory_order_acquire)
+            && pages[i].decodeFailed.load (std::memory_order_relaxed))
+            return buffered;
+    }
+    return -1;
+}
+
 bool PageBuffer::isBuffered (int start, int count)
 {
     if (pageCount == 0

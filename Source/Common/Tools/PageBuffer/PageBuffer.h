@@ -110,6 +110,11 @@ public:
     // audio thread a range found buffered is cached.
     bool isBuffered (int start, int count);
 
+    // The first element of a page covering [start, start + count) that is
+    // published as silence standing in for audio the decoder could not
+    // deliver, or -1.
+    int failedPageIn (int start, int count);
+
     // Page starts in [start, end) no page is assigned to, ascending. When
     // addReference, pages already assigned there are pinned once more.
     void getNonBufferedPages (int start, int end, std::vector<int>& positions, bool addReference);
