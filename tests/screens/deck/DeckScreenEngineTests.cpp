@@ -2370,6 +2370,39 @@ TEST (DeckScreenCueMarksLive, HotCueReportsPlaceTheirLettersAndStatesAndNumbersP
     EXPECT_EQ (state[1][2], 1);
 }
 
+// The tutorial hears a channel fader, an isolator band or a colour-effect
+// knob before "EqUpdateSlider" goes out, a tempo slider or the crossfader
+// once the screen shows the new position; trims and the headphone mix are
+// not its.
+TEST (DeckScreenControlReportsLive, TheTutorialHearsItsControlsInTheirOrder)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    using Gui = deck::DeckDJSystemUpdateGUI;
+    PostedNames heard { "EqUpdateSlider", "DeviceNotificationMasterHPRatioChanged" };
+    struct Tutorial : deck::JogMainViewController::TutorialInput
+    {
+        void setCtrlValUpd (int id, float) override
+        {
+            auto& fader = *screen->centrePanel()->CrossFader_;
+            heard->push_back ("tutorial " + juce::String (id) + (id == Gui::kCrossFader ? " at " + juce::String (fader.getValue(), 2) : juce::String()));
+        }
+        void padPressed (int, int) override {}
+        deck::JogMainViewController* screen = nullptr;
+        std::vector<juce::String>* heard = nullptr;
+    };
+    auto tutorial = std::make_shared<Tutorial>();
+    tutorial->screen = &screen;
+    tutorial->heard = &heard.posted;
+    const auto kept = std::exchange (screen.tutorialHelper_, tutorial);
+    for (const int id : { 5, 12, 3, 4, 16, 17, 15, 2, 0 })
+        screen.updateSliderPos (id, 0.75f);
+    screen.tutorialHelper_ = kept;
+    EXPECT_EQ (heard.posted, (std::vector<juce::String> { "tutorial 5", "EqUpdateSlider", "tutorial 12", "EqUpdateSlider", "EqUpdateSlider",
+                                                           "EqUpdateSlider", "tutorial 16", "tutorial 17", "DeviceNotificationMasterHPRatioChanged",
+                                                           "tutorial 2 at 0.75", "tutorial 0" }));
+}
+
 TEST (DeckScreenControlReportsLive, ColourEffectKnobsSamplerPadsAndPressesFollowTheirTables)
 {
     ScreenRig r;
