@@ -13,6 +13,7 @@
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/TransitionFxViewController.h"
 #include "Source/screens/deck/layouts/JogcView.h"
+#include "Source/recording/CueSheetTrackList.h"
 
 #include "support/ui/Snapshot.h"
 #include "support/ui/XwdReader.h"
@@ -81,13 +82,6 @@ int pixelsDiffering (const juce::Image& shot, juce::Rectangle<int> area, const j
     return off;
 }
 
-// "HH:MM:SS" in seconds.
-int secondsOf (const juce::String& index)
-{
-    juce::StringArray parts;
-    parts.addTokens (index.trim(), ":", {});
-    return parts.size() == 3 ? parts[0].getIntValue() * 3600 + parts[1].getIntValue() * 60 + parts[2].getIntValue() : -1;
-}
 } // namespace
 
 // EDIT on the centre panel opens the chooser; "ECHO SPIN CUT IN" selects
@@ -160,22 +154,17 @@ TEST (AppWindow, TheChosenTransitionEffectOutlivesARestartAndARecordingLeavesIts
         ASSERT_EQ (sheets.size(), 1) << out;
         const auto sheet = sheets[0].loadFileAsString();
         EXPECT_TRUE (sheets[0].withFileExtension ("WAV").existsAsFile()) << sheets[0].getFullPathName();
-        juce::StringArray lines, indices;
-        lines.addLines (sheet);
-        int tracks = 0;
-        for (const auto& line : lines)
-        {
-            tracks += line.startsWith ("    TRACK ") ? 1 : 0;
-            if (line.startsWith ("        INDEX 01 "))
-                indices.add (line.fromFirstOccurrenceOf ("INDEX 01 ", false, false));
-        }
-        ASSERT_EQ (tracks, 2) << sheet;
-        ASSERT_EQ (indices.size(), 2) << sheet;
+        EXPECT_EQ (juce::StringArray::fromLines (sheet).indexOf ("FILE \"" + sheets[0].withFileExtension ("WAV").getFileName() + "\" WAVE"), 4)
+            << sheet;
+        // Read back as the upload reads it.
+        const auto tracks = vqxfrm::CueSheetTrackList::parse (sheet);
+        ASSERT_EQ (tracks.size(), 2u) << sheet;
         const int before = folder.file ("before.txt").loadFileAsString().getIntValue();
         const int after = folder.file ("after.txt").loadFileAsString().getIntValue();
         ASSERT_GT (after, before) << out;
-        const int first = secondsOf (indices[0]), second = secondsOf (indices[1]);
-        std::cout << "on air at " << indices[0] << " and " << indices[1] << "; the crossfade ran from " << before << " to " << after
+        const int first = (int) vqxfrm::CueSheetTrackList::startSeconds (tracks[0].index);
+        const int second = (int) vqxfrm::CueSheetTrackList::startSeconds (tracks[1].index);
+        std::cout << "on air at " << tracks[0].index << " and " << tracks[1].index << "; the crossfade ran from " << before << " to " << after
                   << " ms of the recording" << std::endl;
         // The recording time label counts whole seconds.
         EXPECT_GE (first, 0) << sheet;
