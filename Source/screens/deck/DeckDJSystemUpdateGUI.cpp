@@ -125,9 +125,7 @@ void DeckDJSystemUpdateGUI::colourFxKnobMoved (JogMainViewController& screen, in
     {
         view->setCenter ({ view->getCenter().x, y });
         if (view->tag != 0)
-        {
             view->setBackgroundColour (tiko->xyPointGradationColor (view->getCenter()).withAlpha (0.2f));
-        }
     }
 }
 
