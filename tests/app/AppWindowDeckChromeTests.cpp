@@ -76,7 +76,7 @@ int pixelsDiffering (const juce::Image& shot, juce::Rectangle<int> area, const j
         for (int x = 0; x < area.getWidth(); ++x)
         {
             const auto a = shot.getPixelAt (area.getX() + x, area.getY() + y), b = expected.getPixelAt (x, y);
-            if (std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2 || std::abs (a.getBlue() - b.getBlue()) > 2)
+            if (differsVisibly (a, b))
                 ++off;
         }
     return off;

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the window tests share: a script run under xvfb-run against the
-// application, a generated tone, and the shell functions their scripts wait
-// with (on the application's --verbose lines and status replies).
+// application, a generated tone, the shell functions their scripts wait
+// with (on the application's --verbose lines and status replies) and the
+// pixel comparison of a screenshot with a picture drawn headless.
 
 #include "support/TemporaryFolder.h"
 #include "support/ToolProcess.h"
@@ -10,8 +11,10 @@
 #include "support/ui/XvfbRunner.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <cstdlib>
 
 // Runs `script` (bash, with $APP the application) under xvfb-run with a
 // 1400 × 800 screen, in `folder`, with the settings and documents there.
@@ -78,3 +81,9 @@ inline const char* const kTapFunction =
     "tap() { ended=$(grep -c 'Window touch ended' out.txt); xdotool mousemove --sync \"$1\" \"$2\" click 1;"
     " for i in $(seq 1 600); do [ \"$(grep -c 'Window touch ended' out.txt)\" -gt \"$ended\" ] && break; sleep 0.1; done;"
     " sleep 0.8; drawn=$(frames); for i in $(seq 1 20); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done; }\n";
+
+// Whether two pixels differ by more than a few levels in any channel.
+inline bool differsVisibly (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2 || std::abs (a.getBlue() - b.getBlue()) > 2;
+}

@@ -262,7 +262,7 @@ std::int64_t pixelsDiffering (const juce::Image& screenshot, const HeadlessDeckS
             if (std::any_of (expected.blinking.begin(), expected.blinking.end(), [&] (const auto& r) { return r.contains (x, y); }))
                 continue;
             const auto a = screenshot.getPixelAt (x, y), b = expected.image.getPixelAt (x, y);
-            if (std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2 || std::abs (a.getBlue() - b.getBlue()) > 2)
+            if (differsVisibly (a, b))
                 ++off;
         }
     return off;
