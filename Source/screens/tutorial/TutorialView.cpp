@@ -9,7 +9,11 @@
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/ShapeViews.h"
 #include "Source/controller/MidiFilterManager.h"
+#include "Source/Platform/UI/AlertController.h"
+#include "Source/Platform/UI/NavigationController.h"
 #include "Source/screens/browser/BrowseParams.h"
+#include "Source/screens/browser/BrowseRootViewController.h"
+#include "Source/screens/deck/DeckDJSystemNotifyChangeConnectedDevice.h"
 #include "Source/screens/shell/SizeCompatibility.h"
 
 #include <cmath>
@@ -325,6 +329,9 @@ TutorialView::TutorialView (deck::JogMainViewController& screenIn)
     : ui::View (ui::Screen::mainScreenBounds()), screen (screenIn), tutorialHelper (Tutorialhelper::of (screenIn))
 {
     setBackgroundColour (juce::Colours::black.withAlpha (0.8f));
+    // The filter's dump request re-arms the decks' tempo pick-up while the
+    // view is open.
+    filter().setTempoPickupRearm ([this] { Tutorialhelper::rearmTempoPickup (screen); });
     titleLabel = baseLabel (18);
     titleLabel->tag = 0;
     titleLabel->setHidden (true);
@@ -366,6 +373,7 @@ TutorialView::~TutorialView()
 void TutorialView::teardown()
 {
     platform::NotificationCenter::defaultCenter().removeObserver (this);
+    filter().setTempoPickupRearm ({});
     if (dumpTimer != nullptr)
         dumpTimer->invalidate();
     dumpTimer.reset();
@@ -653,6 +661,69 @@ void TutorialView::skipDeviceConnectSequence()
     if (screen.presentedViewController() != nullptr)
         screen.dismiss (false);
     check_readyDump();
+}
+
+bool TutorialView::holdConnectionChange (const juce::String& name, bool connect)
+{
+    const bool entry = name == kEntryController;
+    if (selectMenuNum == -3 || (entry && selectMenuNum == -1))
+    {
+        // A controller that goes away here has nothing to skip.
+        if (entry && connect)
+            skipDeviceConnectSequence();
+        return false;
+    }
+    const bool newController = connect && screen.ConnectDeviceType_ != 3;
+    const auto message = style::localized (newController ? "Tutorial_05Alert01" : "Tutorial_04Alert01")
+                             .replace ("%@", newController ? deck::DeckDJSystemNotifyChangeConnectedDevice::getCautionDeviceName (name) : name);
+    auto alert = ui::AlertController::alert ({}, message);
+    auto* deckScreen = &screen;
+    const auto answer = [deckScreen, name, connect] { chgDeviceTutorial (*deckScreen, name, connect); };
+    if (newController)
+    {
+        alert->addAction ({ style::localized ("CommonButtunYes"), ui::AlertController::ActionStyle::normal, answer });
+        alert->addAction ({ style::localized ("CommonButtunNo"), ui::AlertController::ActionStyle::cancel, {} });
+    }
+    else
+        alert->addAction ({ style::localized ("CommonButtunOK"), ui::AlertController::ActionStyle::cancel, answer });
+    ui::showAlertController (alert);
+    return true;
+}
+
+void TutorialView::chgDeviceTutorial (deck::JogMainViewController& screen, const juce::String& name, bool connect)
+{
+    ui::ViewController* top = &screen;
+    while (top->presentedViewController() != nullptr)
+        top = top->presentedViewController();
+    if (top != &screen && (dynamic_cast<ui::NavigationController*> (top) != nullptr || dynamic_cast<browser::BrowseRootViewController*> (top) != nullptr))
+        top->dismiss (false);
+    if (auto open = std::dynamic_pointer_cast<TutorialView> (screen.tutorialView_))
+        open->TutorialEnd (true);
+    deck::DeckDJSystemNotifyChangeConnectedDevice::changeConnectedDevice2 (screen, name, connect);
+}
+
+void TutorialView::pairingScreenLoaded (ui::View& pairingView)
+{
+    if (deck::JogMainViewController::sharedInstance()->tutorialView_ == nullptr)
+        return;
+    const auto size = SC::SizeMake (240, 40);
+    auto box = baseLabel (12);
+    box->setFrame ({ (pairingView.width() - size.width) / 2.0, 5.0, size.width, size.height });
+    box->setNumberOfLines (1);
+    box->tag = 0; // not a balloon
+    box->setText (style::localized ("TutorialSetupKZT410_05Word01"));
+    pairingView.addSubview (box);
+}
+
+void TutorialView::pairingDevicePicked (ui::View& pairingView)
+{
+    auto open = std::dynamic_pointer_cast<TutorialView> (deck::JogMainViewController::sharedInstance()->tutorialView_);
+    if (open == nullptr)
+        return;
+    open->selectMenuNum = -1;
+    deleteFukiLabel (pairingView);
+    const auto at = SC::PointMake_addSafeArea (10, 0);
+    open->createFukiLabel ({ 200, 35 }, { at.x, at.y, 0, 0 }, style::localized ("TutorialSetupKZT410_03Word01"), 1, false, pairingView);
 }
 
 void TutorialView::restoreUserSettings()

@@ -31,7 +31,7 @@ namespace tutorial
 // the driver stays with the deck screen.
 //
 // Threads: the main thread only.
-class TutorialView : public ui::View
+class TutorialView : public ui::View, public deck::JogMainViewController::TutorialConnection
 {
 public:
     static constexpr double kDumpWaitSeconds = 3.0;
@@ -67,6 +67,23 @@ public:
     void pushEndTutorialNO();
     void dispEndInfo();
     void TutorialEnd (bool skipRecord = false);
+
+    // A controller connection change: on the start page, or with the entry
+    // controller arriving during the setup's pairing, it goes through (an
+    // arriving entry controller skips the connection pages); on any other
+    // page the user is asked first, and the tutorial ends unrecorded before
+    // the change is applied. A compact controller ends the tutorial.
+    bool holdConnectionChange (const juce::String& name, bool connect) override;
+    void compactControllerConnected() override { TutorialEnd (true); }
+    // The answer to the question: the browser or a navigation screen on top
+    // goes, the tutorial ends unrecorded and the change is applied.
+    static void chgDeviceTutorial (deck::JogMainViewController& screen, const juce::String& name, bool connect);
+
+    // The pairing screen's share while a tutorial runs: its instruction box
+    // when it loads; a tapped device row marks the entry controller as being
+    // paired (-1) and the balloon points the user back. No tutorial: nothing.
+    static void pairingScreenLoaded (ui::View& pairingView);
+    static void pairingDevicePicked (ui::View& pairingView);
 
     // Controller check.
     void check_readyDump();

@@ -7,9 +7,12 @@
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
+#include "Source/Platform/UI/AlertController.h"
 #include "Source/Platform/UI/Window.h"
 #include "Source/controller/MidiFilterManager.h"
+#include "Source/screens/deck/DeckDJSystemNotifyChangeConnectedDevice.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/screens/settings/PreferenceMenuViewController.h"
 #include "Source/screens/tutorial/TutorialSettingsSnapshot.h"
 #include "Source/screens/tutorial/TutorialView.h"
@@ -415,4 +418,143 @@ TEST_F (Tutorial, ChecksAtTargetArePassedOverUpToTheFirstControlOffTarget)
         }
         view->TutorialEnd (true);
     }
+}
+
+// A controller connected or disconnected while the tutorial is open: on the
+// start page, and for the entry controller during the setup's pairing, the
+// change goes through (the entry controller skips to the check); elsewhere
+// the user is asked first, and the answer ends the tutorial unrecorded
+// before the change is applied. A compact controller ends the tutorial.
+TEST_F (Tutorial, AControllerChangeGoesThroughOrIsAskedAboutByPage)
+{
+    struct Case
+    {
+        int page, typeBefore;
+        const char* name;
+        bool connect;
+        const char* button; // the question's button pressed; null: no question
+        int typeAfter;
+        bool tutorialStays;
+        int pageAfter;
+    };
+    const Case cases[] = {
+        { -3, 0, "KZT-410", true, nullptr, 3, true, 0 },
+        { -1, 0, "KZT-410", true, nullptr, 3, true, 0 },
+        { -3, 3, "KZT-410", false, nullptr, 0, true, -3 },
+        { 0, 0, "KZT-410", true, "No", 0, true, 0 },
+        { 4, 0, "KZT-410", true, "Yes", 3, false, 0 },
+        { 4, 3, "KZT-410", false, "OK", 0, false, 0 },
+        { -2, 0, "KZT-Tiko4", true, "Yes", 1, false, 0 },
+        { -3, 0, "KZT-Tiko4", true, nullptr, 1, false, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto label = juce::String (c.page) + " " + c.name + (c.connect ? " in" : " out");
+        auto view = TutorialView::open (*screen);
+        view->selectMenuNum = c.page;
+        screen->ConnectDeviceType_ = c.typeBefore;
+        screen->TikoConnect_ = c.typeBefore != 0;
+        deck::DeckDJSystemNotifyChangeConnectedDevice::changeConnectedDevice (*screen, c.name, c.connect);
+        auto* alert = dynamic_cast<ui::AlertController*> (screen->presentedViewController());
+        EXPECT_EQ (alert != nullptr, c.button != nullptr) << label;
+        if (alert != nullptr && c.button != nullptr)
+        {
+            EXPECT_TRUE (alert->message.contains (c.connect && c.typeBefore != 3 ? "End the tutorial" : c.name)) << label << alert->message;
+            ASSERT_NE (alert->buttonFor (c.button), nullptr) << label;
+            alert->buttonFor (c.button)->sendActions (ui::Control::touchUpInside);
+            ui::Clock::shared().advance (1.0);
+        }
+        EXPECT_EQ (screen->ConnectDeviceType_, c.typeAfter) << label;
+        EXPECT_EQ (screen->tutorialView_ != nullptr, c.tutorialStays) << label;
+        if (c.tutorialStays)
+        {
+            EXPECT_EQ (view->selectMenuNum, c.pageAfter) << label;
+        }
+        EXPECT_TRUE (platform::UserDefaults::standard().stringForKey ("TUTORIAL_END_VER").isEmpty()) << label;
+        if (screen->tutorialView_ != nullptr)
+            view->TutorialEnd (true);
+        if (screen->presentedViewController() != nullptr)
+            screen->dismiss (false);
+        ui::Clock::shared().advance (5.0); // the connection splash ends
+    }
+}
+
+// The driver's queries and loads: deck 1's hot-cue flags by letter, the demo
+// tracks' shipped names, a demo load refused for a deck or demo out of range
+// and for a demo the library does not hold.
+TEST_F (Tutorial, TheDriverReadsHotCuesAndRefusesDemoLoadsItCannotMake)
+{
+    using tutorial::Tutorialhelper;
+    screen->zoomWaves.HotCueOn[0] = { 1, 0, 0, 0, 0, 0, 0, 2 };
+    screen->zoomWaves.HotCueOn[1] = { 1, 1, 1, 1, 1, 1, 1, 1 };
+    std::vector<bool> set;
+    for (int n = 0; n <= 9; ++n)
+        set.push_back (Tutorialhelper::getHotCueSetting (*screen, n));
+    EXPECT_EQ (set, (std::vector<bool> { false, true, false, false, false, false, false, false, true, false }));
+    screen->zoomWaves.HotCueOn = {};
+
+    EXPECT_EQ (Tutorialhelper::demoTrackFileName (1), "Demo Track 1_01.mp3");
+    EXPECT_EQ (Tutorialhelper::demoTrackFileName (2), "Demo Track 2_01.mp3");
+    EXPECT_TRUE (Tutorialhelper::demoTrackFileName (0).isEmpty());
+    EXPECT_TRUE (Tutorialhelper::demoTrackFileName (5).isEmpty());
+    EXPECT_FALSE (Tutorialhelper::loadDemoTrack (*screen, 2, 1));
+    EXPECT_FALSE (Tutorialhelper::loadDemoTrack (*screen, 0, 5));
+    EXPECT_FALSE (Tutorialhelper::loadDemoTrack (*screen, 0, 1)); // no library here
+}
+
+// The on-screen crossfader reports its position to the driver while the
+// tutorial is open, and only then.
+TEST_F (Tutorial, TheOnScreenCrossfaderFeedsTheDriverWhileOpen)
+{
+    auto* centre = screen->centrePanel();
+    ASSERT_NE (centre, nullptr);
+    auto& slider = *centre->CrossFader_;
+    int heard = 0;
+    platform::NotificationCenter::defaultCenter().addObserver (this, "NotificationCntlChF", nullptr,
+                                                               [&] (const platform::Notification&) { ++heard; });
+    const auto move = [&] (double value) {
+        slider.setValue (value);
+        centre->sliderCrossFaderOperation (slider);
+    };
+    auto view = TutorialView::open (*screen);
+    auto helper = std::dynamic_pointer_cast<tutorial::Tutorialhelper> (screen->tutorialHelper_);
+    ASSERT_NE (helper, nullptr);
+    helper->chk_CrossFader_left = true;
+    move (0.5);
+    heard = 0;
+    move (-1.0);
+    move (-0.95);
+    EXPECT_EQ (heard, 1); // the entry into the range
+    move (0.5);
+    EXPECT_EQ (heard, 2);
+    view->TutorialEnd (true);
+    move (-1.0);
+    EXPECT_EQ (heard, 2);
+    helper->chk_CrossFader_left = false;
+    platform::NotificationCenter::defaultCenter().removeObserver (this);
+}
+
+// The pairing screen during the setup: its instruction box when it loads; a
+// picked device marks the pairing (-1) and puts up its one balloon. Without
+// a tutorial the screen stays as it is.
+TEST_F (Tutorial, ThePairingScreenTakesPartOnlyWhileATutorialRuns)
+{
+    const auto tagged = [] (ui::View& v) {
+        return (int) std::count_if (v.subviews().begin(), v.subviews().end(), [] (const auto& c) { return c->tag == 1; });
+    };
+    ui::View pairing ({ 0, 0, 667, 375 });
+    TutorialView::pairingScreenLoaded (pairing);
+    TutorialView::pairingDevicePicked (pairing);
+    EXPECT_TRUE (pairing.subviews().empty());
+
+    auto view = TutorialView::open (*screen);
+    view->ready_connect();
+    TutorialView::pairingScreenLoaded (pairing);
+    EXPECT_EQ (pairing.subviews().size(), 1u);
+    EXPECT_EQ (tagged (pairing), 0);
+    TutorialView::pairingDevicePicked (pairing);
+    TutorialView::pairingDevicePicked (pairing);
+    EXPECT_EQ (view->selectMenuNum, -1);
+    EXPECT_EQ (tagged (pairing), 1);
+    EXPECT_EQ (pairing.subviews().size(), 2u);
 }

@@ -417,8 +417,9 @@ void JogcView::sliderCrossFaderOperation (ui::Slider& slider)
     // 5, 6.
     updateCrossFaderEdgeFlag (value);
     jmvc.DeckSliderCommon.sliderColorMeter (3, 0, value);
-    // 7. The tutorial's control tracking takes the value here once it is on
-    // the deck screen.
+    // 7. The tutorial's control tracking.
+    if (jmvc.tutorialView_ != nullptr && jmvc.tutorialHelper_ != nullptr)
+        jmvc.tutorialHelper_->setCtrlValUpd (2, value);
     // 8. The now-playing deck follows a crossfader opened fully to a playing deck.
     jmvc.nowPlayingFollowsCrossFader (value);
 }
