@@ -13,6 +13,7 @@
 #include "Source/Platform/UI/NavigationController.h"
 #include "Source/screens/browser/BrowseParams.h"
 #include "Source/screens/browser/BrowseRootViewController.h"
+#include "Source/screens/deck/DeckButton_DisplayMode.h"
 #include "Source/screens/deck/DeckDJSystemNotifyChangeConnectedDevice.h"
 #include "Source/screens/shell/SizeCompatibility.h"
 
@@ -311,6 +312,8 @@ void TutorialView::runLessonStep (const juce::String& step)
 {
     if (auto& steps = lessonSteps())
         steps (*this, step);
+    else
+        runBuiltInStep (step);
 }
 
 std::shared_ptr<TutorialView> TutorialView::open (deck::JogMainViewController& screen)
@@ -326,7 +329,8 @@ std::shared_ptr<TutorialView> TutorialView::open (deck::JogMainViewController& s
 }
 
 TutorialView::TutorialView (deck::JogMainViewController& screenIn)
-    : ui::View (ui::Screen::mainScreenBounds()), screen (screenIn), tutorialHelper (Tutorialhelper::of (screenIn))
+    : ui::View (ui::Screen::mainScreenBounds()), screen (screenIn), tutorialHelper (Tutorialhelper::of (screenIn)),
+      layoutAtStart ((int) screenIn.DisplayMode_)
 {
     setBackgroundColour (juce::Colours::black.withAlpha (0.8f));
     // The filter's dump request re-arms the decks' tempo pick-up while the
@@ -743,11 +747,16 @@ void TutorialView::dispTutorialMenu()
     screen.closeVariousPanel();
     Tutorialhelper::pauseTrack (screen, 0);
     Tutorialhelper::pauseTrack (screen, 1);
-    if (entryControllerConnected())
+    // No lesson step waits any more, and none keeps a control allowed.
+    platform::NotificationCenter::defaultCenter().removeObserver (this);
+    if (tutorialHelper != nullptr)
     {
-        filter().clearFilters();
-        filter().refresh (kEntryController);
+        tutorialHelper->dumpCheck_End();
+        tutorialHelper->chk_CrossFader_right = tutorialHelper->chk_chFader1_down = tutorialHelper->chk_chFader2_up = false;
     }
+    filter().clearFilters();
+    if (entryControllerConnected())
+        filter().refresh (kEntryController);
     restoreUserSettings();
     Tutorialhelper::syncOff (screen, 1);
     Tutorialhelper::resetHPCue (screen, 1);
@@ -872,6 +881,8 @@ void TutorialView::TutorialEnd (bool skipRecord)
     if (! skipRecord)
         platform::UserDefaults::standard().setObject (juce::String (DJ_BUNDLE_VERSION), "TUTORIAL_END_VER");
     restoreUserSettings();
+    if (screen.DeckBtnDisplayMode != nullptr && (int) screen.DisplayMode_ != layoutAtStart)
+        screen.DeckBtnDisplayMode->switchTo (layoutAtStart);
     TutorialSettingsSnapshot::restore();
     if (entryControllerConnected())
         Tutorialhelper::chgCFX (screen, (int) platform::UserDefaults::standard().integerForKey ("DECK1_XY_CFX"), 1);

@@ -10,6 +10,7 @@
 #include "Source/Platform/UI/AlertController.h"
 #include "Source/Platform/UI/Window.h"
 #include "Source/controller/MidiFilterManager.h"
+#include "Source/screens/deck/DeckButton_DisplayMode.h"
 #include "Source/screens/deck/DeckDJSystemNotifyChangeConnectedDevice.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/layouts/JogcView.h"
@@ -557,4 +558,146 @@ TEST_F (Tutorial, ThePairingScreenTakesPartOnlyWhileATutorialRuns)
     EXPECT_EQ (view->selectMenuNum, -1);
     EXPECT_EQ (tagged (pairing), 1);
     EXPECT_EQ (pairing.subviews().size(), 2u);
+}
+
+// The lesson runner: each lesson in both forms (with the entry controller,
+// whose moves reach the driver as the controller's reports, and on the
+// screen alone), driven by the notifications its steps wait for, the Next
+// buttons and control positions. Each run ends where its script says (the
+// menu, or the failure panel of a demo track the library does not hold);
+// afterwards no control is allowed and the settings file is as it was but
+// for the unlock and end keys.
+TEST_F (Tutorial, TheLessonRunnerPlaysEachLessonInBothForms)
+{
+    enum Kind { next, post, slide, allAtTargetNow, answerYes, closePanel };
+    struct Act
+    {
+        Kind kind;
+        const char* name = nullptr;
+        int id = 0;
+        float x = 0.0f;
+    };
+    struct Lesson
+    {
+        int number;
+        bool entry;
+        std::vector<Act> script;
+        const char* endsOn; // "menu" or "failure"
+    };
+    const auto faderMix = std::vector<Act> { { slide, nullptr, 5, -1.0f }, { slide, nullptr, 6, 1.0f } };
+    const Lesson lessons[] = {
+        { 1, false,
+          { { next }, { post, "NotificationLeftDeck" }, { post, "NotificationBrowseClose" }, { post, "NotificationPlay_1" },
+            { post, "NotificationRightDeck" }, { post, "NotificationBrowseClose" }, { post, "NotificationPlay_2" },
+            { post, "NotificationSync_2" }, { slide, nullptr, 2, 0.0f }, { slide, nullptr, 2, 1.0f }, { next }, { next } },
+          "menu" },
+        { 1, true,
+          { { next }, { allAtTargetNow }, { post, "NotificationLeftDeck" }, { post, "NotificationPlay_1" },
+            { post, "NotificationRightDeck" }, { post, "NotificationPlay_2" }, { post, "NotificationSync_2" }, faderMix[0],
+            faderMix[1], { next }, { next } },
+          "menu" },
+        { 2, false,
+          { { next }, { answerYes }, { next }, { post, "NotificationSetSpritEnd" }, { post, "NotificationSettingClose" }, { closePanel } },
+          "failure" },
+        { 2, true,
+          { { next }, { answerYes }, { next }, { post, "NotificationSetSpritEnd" }, { allAtTargetNow }, { slide, nullptr, 2, -1.0f },
+            { next }, { closePanel } },
+          "failure" },
+    };
+    auto& defaults = platform::UserDefaults::standard();
+    const auto defaultsFile = folder.file ("defaults.json");
+    const auto settingsWithout = [&] {
+        defaults.synchronize();
+        auto values = juce::JSON::parse (defaultsFile);
+        if (auto* object = values.getDynamicObject())
+            for (const auto* key : { "TUTORIAL_UNLOCK_NO", "TUTORIAL_END_VER" })
+                object->removeProperty (key);
+        return juce::JSON::toString (values, true);
+    };
+    // The deck screen stores its own state of a layout and panel when it
+    // first shows them, and its default waveform span when panels close in
+    // the horizontal layout: a lesson entered and left once before the runs.
+    TutorialView::lessonSteps() = [] (TutorialView&, const juce::String&) {};
+    for (const bool entry : { false, true })
+    {
+        if (entry)
+            connectEntryController();
+        auto warmUp = TutorialView::open (*screen);
+        warmUp->pushMenuSelect (0);
+        warmUp->dispTutorialMenu();
+        warmUp->TutorialEnd (true);
+        screen->ConnectDeviceType_ = 0;
+        screen->TikoConnect_ = false;
+    }
+    TutorialView::lessonSteps() = nullptr;
+    ui::Clock::shared().advance (1.0);
+    for (const auto& lesson : lessons)
+    {
+        const auto label = juce::String (lesson.number) + (lesson.entry ? " entry" : " screen");
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        defaults.setObject (juce::String ("1.0"), "TUTORIAL_END_VER"); // not a first run
+        defaults.setBool (true, "Audio Split");
+        int splitPosts = 0;
+        platform::NotificationCenter::defaultCenter().addObserver (this, "PreferenceNotificationAudioSplitChanged", nullptr,
+                                                                   [&] (const platform::Notification&) { ++splitPosts; });
+        const auto before = settingsWithout();
+        if (lesson.entry)
+            connectEntryController();
+        auto view = TutorialView::open (*screen);
+        if (lesson.entry)
+            allAtTarget();
+        else
+            view->dispTutorialMenu();
+        ASSERT_EQ (view->selectMenuNum, 0) << label;
+        view->pushMenuSelect (lesson.number - 1);
+        EXPECT_EQ (view->selectMenuNum, lesson.number) << label;
+        int step = 0;
+        for (const auto& act : lesson.script)
+        {
+            const auto at = label + " act " + juce::String (step++);
+            switch (act.kind)
+            {
+                case next:
+                    ASSERT_NE (view->nextBtn, nullptr) << at;
+                    ASSERT_FALSE (view->nextBtn->isHidden()) << at;
+                    press (*view->nextBtn);
+                    break;
+                case post: platform::NotificationCenter::defaultCenter().post (act.name); break;
+                case slide: screen->updateSliderPos (act.id, act.x); break;
+                case allAtTargetNow: allAtTarget(); break;
+                case answerYes:
+                    ASSERT_NE (view->confirmButtons[0], nullptr) << at;
+                    press (*view->confirmButtons[0]);
+                    break;
+                case closePanel:
+                    ASSERT_NE (view->alertButton, nullptr) << at;
+                    ASSERT_NE (view->alertPanel->superview(), nullptr) << at;
+                    break;
+            }
+            ui::Clock::shared().advance (1.0);
+        }
+        if (juce::String (lesson.endsOn) == "menu")
+        {
+            ASSERT_NE (view->menu, nullptr) << label;
+            EXPECT_EQ (view->menu->superview(), view.get()) << label;
+            EXPECT_EQ (view->selectMenuNum, 0) << label;
+        }
+        else
+        {
+            EXPECT_FALSE (defaults.boolForKey ("Audio Split")) << label; // the lesson switched the split off
+            EXPECT_GE (splitPosts, 1) << label;                           // and said so
+            press (*view->alertButton);
+        }
+        EXPECT_EQ (filter.numFilters(), 0u) << label;
+        if (screen->tutorialView_ != nullptr)
+            view->TutorialEnd (true);
+        EXPECT_EQ (screen->tutorialView_, nullptr) << label;
+        EXPECT_EQ (filter.numFilters(), 0u) << label;
+        EXPECT_TRUE (defaults.boolForKey ("Audio Split")) << label;
+        EXPECT_EQ (settingsWithout(), before) << label;
+        platform::NotificationCenter::defaultCenter().removeObserver (this);
+        screen->ConnectDeviceType_ = 0;
+        screen->TikoConnect_ = false;
+        std::cout << "[ lesson " << label << " ] " << juce::String (juce::Time::getMillisecondCounterHiRes() - started, 1) << " ms\n";
+    }
 }
