@@ -228,12 +228,12 @@ void TutorialView::playBtn_L()
     const bool entry = entryControllerConnected();
     switch (selectMenuNum)
     {
-        case 1: selectMusic_2(); break;
-        case 2: case 7: case 8: musicPlay_R(); break;
+        case 1: runLessonStep ("selectMusic_2"); break;
+        case 2: case 7: case 8: runLessonStep ("musicPlay_R"); break;
         case 3: runLessonStep ("filter_reseting"); break;
-        case 4: entry ? runLessonStep ("hotCue_PadTap") : performancePanelL(); break;
-        case 5: entry ? runLessonStep ("loop_PadTap") : performancePanelL(); break;
-        case 6: entry ? runLessonStep ("fx_PadTap") : performancePanelL(); break;
+        case 4: runLessonStep (entry ? "hotCue_PadTap" : "performancePanelL"); break;
+        case 5: runLessonStep (entry ? "loop_PadTap" : "performancePanelL"); break;
+        case 6: runLessonStep (entry ? "fx_PadTap" : "performancePanelL"); break;
         default: break;
     }
 }
@@ -245,8 +245,8 @@ void TutorialView::playBtn_R()
     withdrawControl ("PlayPause", 2);
     switch (selectMenuNum)
     {
-        case 1: case 3: case 5: case 7: case 8: sync_R(); break;
-        case 2: viewing_pushHeadPhoneCue(); break;
+        case 1: case 3: case 5: case 7: case 8: runLessonStep ("sync_R"); break;
+        case 2: runLessonStep ("viewing_pushHeadPhoneCue"); break;
         default: break;
     }
 }
@@ -259,10 +259,10 @@ void TutorialView::syncBtn_R()
     const bool entry = entryControllerConnected();
     switch (selectMenuNum)
     {
-        case 1: case 5: entry ? chgChFader_DownUp_Ready() : chgCrossFader_R(); break;
+        case 1: case 5: runLessonStep (entry ? "chgChFader_DownUp_Ready" : "chgCrossFader_R"); break;
         // Without the entry controller the filter lesson goes on as the mix
         // lesson does (the crossfader), rather than stopping here.
-        case 3: entry ? runLessonStep ("chgFilter_ChFader_DownUp_Ready") : chgCrossFader_R(); break;
+        case 3: runLessonStep (entry ? "chgFilter_ChFader_DownUp_Ready" : "chgCrossFader_R"); break;
         case 7: runLessonStep ("transitionFX_select"); break;
         case 8: runLessonStep ("phraseSync_centerDesc"); break;
         default: break;

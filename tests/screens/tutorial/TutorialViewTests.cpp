@@ -701,3 +701,57 @@ TEST_F (Tutorial, TheLessonRunnerPlaysEachLessonInBothForms)
         std::cout << "[ lesson " << label << " ] " << juce::String (juce::Time::getMillisecondCounterHiRes() - started, 1) << " ms\n";
     }
 }
+
+// The routing of the shared play and sync steps, lesson by lesson, with and
+// without the entry controller: the step each goes on with ("-": none), and
+// the control each withdraws. The filter lesson without the controller goes
+// on with the crossfader as the mix lesson does.
+TEST_F (Tutorial, ThePlayAndSyncStepsRouteByLessonAndController)
+{
+    struct Row
+    {
+        const char* step;
+        bool entry;
+        const char* next; // lessons 1..8
+        const char* control;
+        int deck;
+    };
+    const Row rows[] = {
+        { "playBtn_L", true, "selectMusic_2 musicPlay_R filter_reseting hotCue_PadTap loop_PadTap fx_PadTap musicPlay_R musicPlay_R", "PlayPause", 1 },
+        { "playBtn_L", false, "selectMusic_2 musicPlay_R filter_reseting performancePanelL performancePanelL performancePanelL musicPlay_R musicPlay_R", "PlayPause", 1 },
+        { "playBtn_R", true, "sync_R viewing_pushHeadPhoneCue sync_R - sync_R - sync_R sync_R", "PlayPause", 2 },
+        { "playBtn_R", false, "sync_R viewing_pushHeadPhoneCue sync_R - sync_R - sync_R sync_R", "PlayPause", 2 },
+        { "syncBtn_R", true, "chgChFader_DownUp_Ready - chgFilter_ChFader_DownUp_Ready - chgChFader_DownUp_Ready - transitionFX_select phraseSync_centerDesc", "Sync", 2 },
+        { "syncBtn_R", false, "chgCrossFader_R - chgCrossFader_R - chgCrossFader_R - transitionFX_select phraseSync_centerDesc", "Sync", 2 },
+    };
+    juce::String heard;
+    TutorialView::lessonSteps() = [&] (TutorialView&, const juce::String& step) { heard = step; };
+    for (const auto& row : rows)
+    {
+        if (row.entry)
+            connectEntryController();
+        auto view = TutorialView::open (*screen);
+        juce::StringArray went;
+        for (int lesson = 1; lesson <= 8; ++lesson)
+        {
+            view->selectMenuNum = lesson;
+            heard = "-";
+            filter.addFilter (row.control, row.deck);
+            const juce::String step (row.step);
+            if (step == "playBtn_L")
+                view->playBtn_L();
+            else if (step == "playBtn_R")
+                view->playBtn_R();
+            else
+                view->syncBtn_R();
+            went.add (heard);
+            EXPECT_EQ (filter.allows (row.control, row.deck), ! row.entry) << row.step << " " << lesson;
+            filter.clearFilters();
+        }
+        EXPECT_EQ (went.joinIntoString (" "), row.next) << row.step << (row.entry ? " entry" : " screen");
+        view->TutorialEnd (true);
+        screen->ConnectDeviceType_ = 0;
+        screen->TikoConnect_ = false;
+    }
+    TutorialView::lessonSteps() = nullptr;
+}
