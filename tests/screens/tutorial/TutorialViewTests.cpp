@@ -569,7 +569,7 @@ TEST_F (Tutorial, ThePairingScreenTakesPartOnlyWhileATutorialRuns)
 // for the unlock and end keys.
 TEST_F (Tutorial, TheLessonRunnerPlaysEachLessonInBothForms)
 {
-    enum Kind { next, post, slide, allAtTargetNow, answerYes, closePanel };
+    enum Kind { next, post, slide, allAtTargetNow, answerYes, closePanel, touch, dragRight };
     struct Act
     {
         Kind kind;
@@ -586,10 +586,12 @@ TEST_F (Tutorial, TheLessonRunnerPlaysEachLessonInBothForms)
     };
     const auto faderMix = std::vector<Act> { { slide, nullptr, 5, -1.0f }, { slide, nullptr, 6, 1.0f } };
     const Lesson lessons[] = {
+        // On the screen the deck's own buttons and crossfader are touched
+        // through the holes (the browser's part is its notifications).
         { 1, false,
-          { { next }, { post, "NotificationLeftDeck" }, { post, "NotificationBrowseClose" }, { post, "NotificationPlay_1" },
-            { post, "NotificationRightDeck" }, { post, "NotificationBrowseClose" }, { post, "NotificationPlay_2" },
-            { post, "NotificationSync_2" }, { slide, nullptr, 2, 0.0f }, { slide, nullptr, 2, 1.0f }, { next }, { next } },
+          { { next }, { post, "NotificationLeftDeck" }, { post, "NotificationBrowseClose" }, { touch, "PlayBtnL" },
+            { post, "NotificationRightDeck" }, { post, "NotificationBrowseClose" }, { touch, "PlayBtnR" }, { touch, "SyncBtnR" },
+            { slide, nullptr, 2, 0.0f }, { dragRight, "CrossFader" }, { next }, { next } },
           "menu" },
         { 1, true,
           { { next }, { allAtTargetNow }, { post, "NotificationLeftDeck" }, { post, "NotificationPlay_1" },
@@ -669,6 +671,24 @@ TEST_F (Tutorial, TheLessonRunnerPlaysEachLessonInBothForms)
                     ASSERT_NE (view->confirmButtons[0], nullptr) << at;
                     press (*view->confirmButtons[0]);
                     break;
+                case touch:
+                case dragRight:
+                {
+                    const auto r = shell::CommonDefinition::getRectTargetSearch (act.name);
+                    ASSERT_FALSE (r.isEmpty()) << at;
+                    // The touch-through oval lies over the control.
+                    EXPECT_EQ (view->hitTest (r.getCentre()), nullptr) << at;
+                    window->layoutIfNeeded();
+                    window->touchBegan (0, r.getCentre());
+                    if (act.kind == dragRight)
+                        for (int i = 1; i <= 8; ++i)
+                        {
+                            ui::Clock::shared().advance (ui::Clock::frameInterval);
+                            window->touchMoved (0, { r.getCentreX() + r.getWidth() * i / 8.0, r.getCentreY() });
+                        }
+                    window->touchEnded (0, act.kind == dragRight ? ui::Point (r.getRight() + r.getWidth() / 2.0, r.getCentreY()) : r.getCentre());
+                    break;
+                }
                 case closePanel:
                     ASSERT_NE (view->alertButton, nullptr) << at;
                     ASSERT_NE (view->alertPanel->superview(), nullptr) << at;
