@@ -775,3 +775,48 @@ TEST_F (Tutorial, ThePlayAndSyncStepsRouteByLessonAndController)
     }
     TutorialView::lessonSteps() = nullptr;
 }
+
+// Edges of the mix and viewing lessons: the crossfader moved back from the
+// right end turns its pair to NG and hides Next again; each press of deck
+// 2's headphone cue flips Next; the question's second answer on a first run
+// goes straight to the first-run end page and unlocks the first three
+// lessons.
+TEST_F (Tutorial, TheMixAndViewingLessonsFollowTheirEdges)
+{
+    auto view = TutorialView::open (*screen);
+    view->dispTutorialMenu();
+    view->pushMenuSelect (0);
+    view->chgCrossFader_R();
+    screen->updateSliderPos (2, 0.0f);
+    screen->updateSliderPos (2, 1.0f);
+    ASSERT_NE (view->nextBtn, nullptr);
+    EXPECT_FALSE (view->nextBtn->isHidden());
+    EXPECT_FALSE (view->okLabels[0]->isHidden());
+    screen->updateSliderPos (2, 0.5f);
+    EXPECT_TRUE (view->nextBtn->isHidden());
+    EXPECT_FALSE (view->ngLabels[0]->isHidden());
+
+    view->selectMenuNum = 2;
+    view->viewing_pushHeadPhoneCue();
+    std::vector<bool> shown;
+    for (int press = 0; press < 3; ++press)
+    {
+        platform::NotificationCenter::defaultCenter().post ("NotificationHeadCue_2");
+        shown.push_back (! view->nextBtn->isHidden());
+    }
+    EXPECT_EQ (shown, (std::vector<bool> { true, false, true }));
+
+    ASSERT_TRUE (TutorialView::firstStart());
+    view->viewing_title();
+    press (*view->nextBtn);
+    ASSERT_NE (view->confirmButtons[1], nullptr);
+    press (*view->confirmButtons[1]);
+    EXPECT_EQ (TutorialView::readUnLockNo(), 4);
+    ASSERT_NE (view->alertButton, nullptr);
+    press (*view->alertButton); // the first end shows where the tutorial is found again
+    EXPECT_EQ (screen->tutorialView_, view);
+    ASSERT_NE (view->nextBtn, nullptr);
+    press (*view->nextBtn);
+    EXPECT_EQ (screen->tutorialView_, nullptr);
+    EXPECT_FALSE (TutorialView::firstStart());
+}
