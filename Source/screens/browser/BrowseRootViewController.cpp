@@ -25,6 +25,7 @@
 #include "Source/Platform/DocumentPicker/DocumentPickerBackend.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/Foundation/NetworkReachability.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/shell/AppFont.h"
@@ -572,8 +573,16 @@ void BrowseRootViewController::dismissViewController()
     if (presentedViewController() != nullptr)
         return;
     triggerFromDevice = false;
-    if (presentingViewController() != nullptr)
-        dismiss (true);
+    if (presentingViewController() == nullptr)
+        return;
+    // A lesson hears which deck took its track, then that the browser closed.
+    if (auto& params = BrowseParams::sharedInstance(); params.isTutorialMode)
+    {
+        platform::NotificationCenter::defaultCenter().post (params.deckNumber == 2 ? "NotificationRightDeck" : "NotificationLeftDeck");
+        dismiss (true, [] { platform::NotificationCenter::defaultCenter().post ("NotificationBrowseClose"); });
+        return;
+    }
+    dismiss (true);
 }
 
 } // namespace browser

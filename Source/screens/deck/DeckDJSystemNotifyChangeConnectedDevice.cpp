@@ -128,6 +128,9 @@ juce::String DeckDJSystemNotifyChangeConnectedDevice::getCautionDeviceName (cons
 
 void DeckDJSystemNotifyChangeConnectedDevice::changeConnectedDevice (JogMainViewController& screen, const juce::String& name, bool connect)
 {
+    if (auto* tutorial = dynamic_cast<JogMainViewController::TutorialConnection*> (screen.tutorialView_.get()))
+        if (tutorial->holdConnectionChange (name, connect))
+            return;
     changeConnectedDevice2 (screen, name, connect);
 }
 
@@ -158,6 +161,8 @@ void DeckDJSystemNotifyChangeConnectedDevice::changeConnectedDevice2 (JogMainVie
     }
     screen.TikoConnect_ = connect;
     screen.ConnectDeviceType_ = connect ? model->type : 0;
+    if (auto* tutorial = dynamic_cast<JogMainViewController::TutorialConnection*> (screen.tutorialView_.get()); tutorial != nullptr && compactLayout (screen))
+        tutorial->compactControllerConnected();
     if (screen.TikoConnect_ && model->type != 2)
         showDeviceLaunch (screen, model->type);
     else

@@ -790,6 +790,17 @@ public:
         virtual void padPressed (int deck, int padEventId) = 0;
     };
     std::shared_ptr<TutorialInput> tutorialHelper_;
+    // The open tutorial's part in a controller connection change (the
+    // tutorial view implements it).
+    struct TutorialConnection
+    {
+        virtual ~TutorialConnection() = default;
+        // True when the tutorial holds the change back: it asks the user and
+        // applies the change itself on confirmation.
+        virtual bool holdConnectionChange (const juce::String& name, bool connect) = 0;
+        // A compact controller is now connected: the tutorial ends.
+        virtual void compactControllerConnected() = 0;
+    };
     void zoomWaveViewMove (bool move);
     void SyncAnimationEnd() {}
     // Removes the launch cover once a deck has its start-up track: deck 2

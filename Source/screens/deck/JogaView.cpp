@@ -304,6 +304,8 @@ void JogaView::btnCoverArtDidPush (int deckNumber)
 
 void JogaView::btnHeadPhoneCueDidPush (int deckNumber)
 {
+    if (jmvc.tutorialView_ != nullptr && deckNumber == 2)
+        platform::NotificationCenter::defaultCenter().post ("NotificationHeadCue_2");
     auto* facade = jmvc.getDJSystemFunction_();
     if (facade == nullptr || deckNumber < 1)
         return;

@@ -7,6 +7,7 @@
 #include "Source/screens/shell/AppFont.h"
 #include "Source/screens/shell/SizeCompatibility.h"
 #include "Source/screens/shell/UIImageQLVEX.h"
+#include "Source/screens/tutorial/TutorialView.h"
 
 #include <algorithm>
 
@@ -115,6 +116,7 @@ void BLEViewController::viewDidLoad()
     host->addSubview (indicatorView);
     host->bringSubviewToFront (indicatorView.get());
     title = platform::LocalizedString::get ("Settings_ConnectKZT410");
+    tutorial::TutorialView::pairingScreenLoaded (*view());
     central.setChangeCallback ([this] { reloadDevices(); });
     const bool adapter = central.hasAdapter();
     noAdapterLabel->setHidden (adapter);
@@ -212,6 +214,7 @@ void BLEViewController::selectRow (int row)
     isDisconnectOperation_ = false;
     if (connectedDeviceName != nullptr && connectedDeviceName().equalsIgnoreCase (kBleEntryController))
         isDisconnectOperation_ = true;
+    tutorial::TutorialView::pairingDevicePicked (*view());
     if (! editing)
     {
         startTimer();

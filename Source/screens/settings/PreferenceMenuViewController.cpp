@@ -268,6 +268,13 @@ void PreferenceMenuViewController::onClose()
     // none came.
     auto& screen = *deck::JogMainViewController::sharedInstance();
     auto tutorialView = std::dynamic_pointer_cast<tutorial::TutorialView> (screen.tutorialView_);
+    if (tutorialView != nullptr && tutorialView->selectMenuNum == 2)
+    {
+        // The viewing lesson goes on with the split output on.
+        platform::NotificationCenter::defaultCenter().post ("NotificationSetSpritEnd");
+        platform::NotificationCenter::defaultCenter().post ("NotificationSettingClose");
+        return;
+    }
     if (tutorialView == nullptr || (tutorialView->selectMenuNum != -2 && tutorialView->selectMenuNum != -1))
         return;
     tutorialView->selectMenuNum = 0;

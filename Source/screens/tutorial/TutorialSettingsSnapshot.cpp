@@ -8,7 +8,8 @@ namespace tutorial
 
 const juce::StringArray& TutorialSettingsSnapshot::keys()
 {
-    static const juce::StringArray names { kQuantizeKey, "DECK1_FX_PAD", "DECK1_XY_CFX" };
+    static const juce::StringArray names { kQuantizeKey, "DECK1_FX_PAD", "DECK1_XY_CFX", "Audio Split",
+                                           "STANDALONE_DISPLAY_MODE", "FENNICK_DISPLAY_MODE" };
     return names;
 }
 
@@ -41,19 +42,24 @@ bool TutorialSettingsSnapshot::restore()
     const auto saved = defaults.objectForKey (kStoreKey);
     if (! saved.isObject())
         return false;
-    const auto quantizeBefore = defaults.objectForKey (kQuantizeKey);
+    juce::StringArray changed;
     for (const auto& key : keys())
     {
+        const auto before = defaults.objectForKey (key);
         const auto slot = saved[juce::Identifier (key)];
         if (slot.isArray() && slot.size() == 1)
             defaults.setObject (slot[0], key);
         else
             defaults.removeObjectForKey (key);
+        if (defaults.objectForKey (key) != before)
+            changed.add (key);
     }
     defaults.removeObjectForKey (kStoreKey);
     defaults.synchronize();
-    if (defaults.objectForKey (kQuantizeKey) != quantizeBefore)
-        PreferenceNotification::postNotification (kQuantizeKey);
+    // A setting put back is announced (those without an announcement post
+    // nothing), so what follows it, such as the split routing, follows.
+    for (const auto& key : changed)
+        PreferenceNotification::postNotification (key);
     return true;
 }
 

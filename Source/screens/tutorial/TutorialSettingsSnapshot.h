@@ -6,7 +6,9 @@ namespace tutorial
 {
 
 // One copy of every setting a tutorial run changes ("Quantize Size", deck
-// 1's pad-effect slots "DECK1_FX_PAD" and colour effect "DECK1_XY_CFX"),
+// 1's pad-effect slots "DECK1_FX_PAD" and colour effect "DECK1_XY_CFX",
+// the split output "Audio Split", the deck layouts "STANDALONE_DISPLAY_MODE"
+// and "FENNICK_DISPLAY_MODE"),
 // kept in the user defaults under "TUTORIAL_SETTINGS_SNAPSHOT" while a run
 // lasts, so that a run the process did not live to end is put right at the
 // next start.
@@ -23,7 +25,7 @@ struct TutorialSettingsSnapshot
     // through to the file.
     static void take();
     // The run ends: every saved value goes back (a missing one is removed),
-    // the quantize change is announced, the snapshot is dropped. False when
+    // each setting that changed is announced, the snapshot is dropped. False when
     // none was held.
     static bool restore();
     static bool isHeld();

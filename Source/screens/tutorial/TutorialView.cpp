@@ -9,7 +9,12 @@
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/ShapeViews.h"
 #include "Source/controller/MidiFilterManager.h"
+#include "Source/Platform/UI/AlertController.h"
+#include "Source/Platform/UI/NavigationController.h"
 #include "Source/screens/browser/BrowseParams.h"
+#include "Source/screens/browser/BrowseRootViewController.h"
+#include "Source/screens/deck/DeckButton_DisplayMode.h"
+#include "Source/screens/deck/DeckDJSystemNotifyChangeConnectedDevice.h"
 #include "Source/screens/shell/SizeCompatibility.h"
 
 #include <cmath>
@@ -307,6 +312,8 @@ void TutorialView::runLessonStep (const juce::String& step)
 {
     if (auto& steps = lessonSteps())
         steps (*this, step);
+    else
+        runBuiltInStep (step);
 }
 
 std::shared_ptr<TutorialView> TutorialView::open (deck::JogMainViewController& screen)
@@ -322,9 +329,13 @@ std::shared_ptr<TutorialView> TutorialView::open (deck::JogMainViewController& s
 }
 
 TutorialView::TutorialView (deck::JogMainViewController& screenIn)
-    : ui::View (ui::Screen::mainScreenBounds()), screen (screenIn), tutorialHelper (Tutorialhelper::of (screenIn))
+    : ui::View (ui::Screen::mainScreenBounds()), screen (screenIn), tutorialHelper (Tutorialhelper::of (screenIn)),
+      layoutAtStart ((int) screenIn.DisplayMode_)
 {
     setBackgroundColour (juce::Colours::black.withAlpha (0.8f));
+    // The filter's dump request re-arms the decks' tempo pick-up while the
+    // view is open.
+    filter().setTempoPickupRearm ([this] { Tutorialhelper::rearmTempoPickup (screen); });
     titleLabel = baseLabel (18);
     titleLabel->tag = 0;
     titleLabel->setHidden (true);
@@ -366,6 +377,7 @@ TutorialView::~TutorialView()
 void TutorialView::teardown()
 {
     platform::NotificationCenter::defaultCenter().removeObserver (this);
+    filter().setTempoPickupRearm ({});
     if (dumpTimer != nullptr)
         dumpTimer->invalidate();
     dumpTimer.reset();
@@ -655,6 +667,69 @@ void TutorialView::skipDeviceConnectSequence()
     check_readyDump();
 }
 
+bool TutorialView::holdConnectionChange (const juce::String& name, bool connect)
+{
+    const bool entry = name == kEntryController;
+    if (selectMenuNum == -3 || (entry && selectMenuNum == -1))
+    {
+        // A controller that goes away here has nothing to skip.
+        if (entry && connect)
+            skipDeviceConnectSequence();
+        return false;
+    }
+    const bool newController = connect && screen.ConnectDeviceType_ != 3;
+    const auto message = style::localized (newController ? "Tutorial_05Alert01" : "Tutorial_04Alert01")
+                             .replace ("%@", newController ? deck::DeckDJSystemNotifyChangeConnectedDevice::getCautionDeviceName (name) : name);
+    auto alert = ui::AlertController::alert ({}, message);
+    auto* deckScreen = &screen;
+    const auto answer = [deckScreen, name, connect] { chgDeviceTutorial (*deckScreen, name, connect); };
+    if (newController)
+    {
+        alert->addAction ({ style::localized ("CommonButtunYes"), ui::AlertController::ActionStyle::normal, answer });
+        alert->addAction ({ style::localized ("CommonButtunNo"), ui::AlertController::ActionStyle::cancel, {} });
+    }
+    else
+        alert->addAction ({ style::localized ("CommonButtunOK"), ui::AlertController::ActionStyle::cancel, answer });
+    ui::showAlertController (alert);
+    return true;
+}
+
+void TutorialView::chgDeviceTutorial (deck::JogMainViewController& screen, const juce::String& name, bool connect)
+{
+    ui::ViewController* top = &screen;
+    while (top->presentedViewController() != nullptr)
+        top = top->presentedViewController();
+    if (top != &screen && (dynamic_cast<ui::NavigationController*> (top) != nullptr || dynamic_cast<browser::BrowseRootViewController*> (top) != nullptr))
+        top->dismiss (false);
+    if (auto open = std::dynamic_pointer_cast<TutorialView> (screen.tutorialView_))
+        open->TutorialEnd (true);
+    deck::DeckDJSystemNotifyChangeConnectedDevice::changeConnectedDevice2 (screen, name, connect);
+}
+
+void TutorialView::pairingScreenLoaded (ui::View& pairingView)
+{
+    if (deck::JogMainViewController::sharedInstance()->tutorialView_ == nullptr)
+        return;
+    const auto size = SC::SizeMake (240, 40);
+    auto box = baseLabel (12);
+    box->setFrame ({ (pairingView.width() - size.width) / 2.0, 5.0, size.width, size.height });
+    box->setNumberOfLines (1);
+    box->tag = 0; // not a balloon
+    box->setText (style::localized ("TutorialSetupKZT410_05Word01"));
+    pairingView.addSubview (box);
+}
+
+void TutorialView::pairingDevicePicked (ui::View& pairingView)
+{
+    auto open = std::dynamic_pointer_cast<TutorialView> (deck::JogMainViewController::sharedInstance()->tutorialView_);
+    if (open == nullptr)
+        return;
+    open->selectMenuNum = -1;
+    deleteFukiLabel (pairingView);
+    const auto at = SC::PointMake_addSafeArea (10, 0);
+    open->createFukiLabel ({ 200, 35 }, { at.x, at.y, 0, 0 }, style::localized ("TutorialSetupKZT410_03Word01"), 1, false, pairingView);
+}
+
 void TutorialView::restoreUserSettings()
 {
     setUserSettingpadFXView();
@@ -672,11 +747,16 @@ void TutorialView::dispTutorialMenu()
     screen.closeVariousPanel();
     Tutorialhelper::pauseTrack (screen, 0);
     Tutorialhelper::pauseTrack (screen, 1);
-    if (entryControllerConnected())
+    // No lesson step waits any more, and none keeps a control allowed.
+    platform::NotificationCenter::defaultCenter().removeObserver (this);
+    if (tutorialHelper != nullptr)
     {
-        filter().clearFilters();
-        filter().refresh (kEntryController);
+        tutorialHelper->dumpCheck_End();
+        tutorialHelper->chk_CrossFader_right = tutorialHelper->chk_chFader1_down = tutorialHelper->chk_chFader2_up = false;
     }
+    filter().clearFilters();
+    if (entryControllerConnected())
+        filter().refresh (kEntryController);
     restoreUserSettings();
     Tutorialhelper::syncOff (screen, 1);
     Tutorialhelper::resetHPCue (screen, 1);
@@ -801,6 +881,8 @@ void TutorialView::TutorialEnd (bool skipRecord)
     if (! skipRecord)
         platform::UserDefaults::standard().setObject (juce::String (DJ_BUNDLE_VERSION), "TUTORIAL_END_VER");
     restoreUserSettings();
+    if (screen.DeckBtnDisplayMode != nullptr && (int) screen.DisplayMode_ != layoutAtStart)
+        screen.DeckBtnDisplayMode->switchTo (layoutAtStart);
     TutorialSettingsSnapshot::restore();
     if (entryControllerConnected())
         Tutorialhelper::chgCFX (screen, (int) platform::UserDefaults::standard().integerForKey ("DECK1_XY_CFX"), 1);

@@ -4,6 +4,7 @@
 
 #include "Source/Platform/UI/Button.h"
 #include "Source/Platform/UI/Label.h"
+#include "Source/Platform/UI/ShapeViews.h"
 #include "Source/Platform/UI/Timer.h"
 #include "Source/screens/shell/CommonDefinition.h"
 
@@ -31,7 +32,7 @@ namespace tutorial
 // the driver stays with the deck screen.
 //
 // Threads: the main thread only.
-class TutorialView : public ui::View
+class TutorialView : public ui::View, public deck::JogMainViewController::TutorialConnection
 {
 public:
     static constexpr double kDumpWaitSeconds = 3.0;
@@ -68,6 +69,23 @@ public:
     void dispEndInfo();
     void TutorialEnd (bool skipRecord = false);
 
+    // A controller connection change: on the start page, or with the entry
+    // controller arriving during the setup's pairing, it goes through (an
+    // arriving entry controller skips the connection pages); on any other
+    // page the user is asked first, and the tutorial ends unrecorded before
+    // the change is applied. A compact controller ends the tutorial.
+    bool holdConnectionChange (const juce::String& name, bool connect) override;
+    void compactControllerConnected() override { TutorialEnd (true); }
+    // The answer to the question: the browser or a navigation screen on top
+    // goes, the tutorial ends unrecorded and the change is applied.
+    static void chgDeviceTutorial (deck::JogMainViewController& screen, const juce::String& name, bool connect);
+
+    // The pairing screen's share while a tutorial runs: its instruction box
+    // when it loads; a tapped device row marks the entry controller as being
+    // paired (-1) and the balloon points the user back. No tutorial: nothing.
+    static void pairingScreenLoaded (ui::View& pairingView);
+    static void pairingDevicePicked (ui::View& pairingView);
+
     // Controller check.
     void check_readyDump();
     void dump_timeout() { check_chFader(); }
@@ -78,6 +96,49 @@ public:
     void check_CrossFader();
     void check_end();
     void ready_check_end();
+
+    // Steps several lessons share.
+    void auto_load();
+    void auto_load_R();
+    void sectionEnd();
+    void playBtn_L();
+    void playBtn_R();
+    void syncBtn_R();
+    void chgCrossFader_R();
+    void afterClose();
+    void enableChFader();
+    void performancePanelL();
+    void performancePanel_selectMenu();
+    // Shared deck steps and dims.
+    void musicPlay_L();
+    void musicPlay_R();
+    void sync_R();
+    void chgChFader_DownUp_Ready();
+    void chgChFader_DownUp();
+    void chgCrossFader_Right_End();
+    void closePerformancePanel();
+    // 1 deck 1's pad-mode header and the lesson's mode button; any other
+    // value the performance panel's menu.
+    void dimPadMode_L (int mode);
+    // Mix lesson.
+    void mix_title();
+    void selectMusic_1();
+    void selectMusic_2();
+    void mix_end();
+    // Viewing lesson.
+    void viewing_title();
+    void viewing_confirm();
+    void viewing_readyInfo();
+    void viewing_openSetting();
+    void viewing_spritEnd();
+    void viewing_pushHeadPhoneCue();
+    void pushHeadPhoneCue();
+    void viewing_end();
+    void viewing_end_judge();
+    void firstStart_end();
+    // Runs the named step of the lessons built here; false for a name they
+    // do not have.
+    bool runBuiltInStep (const juce::String& step);
 
     // Page mechanics.
     void scrClear();
@@ -144,6 +205,13 @@ public:
     std::shared_ptr<ui::Button> endBtn, nextBtn;
     std::array<std::shared_ptr<ui::Label>, kPairs> okLabels, ngLabels;
     std::shared_ptr<ui::Timer> dumpTimer;
+    // Where a lesson step last put its guide (afterClose animates it).
+    ui::Rect guideFrame;
+    // The last message panel (a failed demo load, the first run's end) and
+    // its button; the viewing question's two answers.
+    std::shared_ptr<ui::View> alertPanel;
+    std::shared_ptr<ui::Button> alertButton;
+    std::array<std::shared_ptr<ui::Button>, 2> confirmButtons;
 
     // Shared by every view of the process.
     struct Shared
@@ -169,9 +237,26 @@ private:
     bool entryControllerConnected() const;
     void runLessonStep (const juce::String& step);
     void createRetryBtn();
+    std::shared_ptr<ui::ImageView> illustration (const char* name, ui::Rect designFrame);
+    // A guide frame on `r` (remembered as guideFrame), animated when asked.
+    std::shared_ptr<ui::View> targetFrame (ui::Rect r, bool animate);
+    // With the entry controller: the control joins (leaves) the allow-list
+    // and the map is refreshed; without it nothing.
+    void allowControl (const char* name, int deckNumber);
+    void withdrawControl (const char* name, int deckNumber);
+    void frontControls();
+    std::shared_ptr<ui::Label> centredBox (const char* key);
+    void showAlertPanel (const char* key, std::function<void()> close);
+    void selectMusic (const char* targetName, const char* boxKey, bool pointerRight, const char* loaded);
+    // Deck 1's or 2's play page: the controller's play button allowed, or
+    // the on-screen one shown through the dim.
+    void playPage (int deckNumber, bool animate);
     void movieUnreachable();
 
     shell::CommonDefinition dimHelper;
+    // The deck layout when the view opened (the lessons switch it); the end
+    // puts it back.
+    int layoutAtStart = 0;
     bool endDialogOpen = false;
 };
 

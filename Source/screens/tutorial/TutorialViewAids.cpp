@@ -57,7 +57,8 @@ std::shared_ptr<ui::View> TutorialView::createFukiLabel (ui::Size designSize, ui
     attributed.setFont (label->getFont());
     attributed.setWordWrap (juce::AttributedString::byWord);
     juce::TextLayout layout;
-    layout.createLayout (attributed, (float) d (designSize.width));
+    // A zero width measures the text on one line.
+    layout.createLayout (attributed, designSize.width > 0.0 ? (float) d (designSize.width) : 100000.0f);
     const double W = std::ceil (layout.getWidth()) + 2 * d (8), H = std::ceil (layout.getHeight()) + 2 * d (8);
 
     const double anchor = textLocation == -1 ? r.getY() - d (10) : textLocation == 1 ? r.getBottom() + d (10) : r.getY();

@@ -1,6 +1,8 @@
 #include "Tutorialhelper.h"
 #include "TutorialSettingsSnapshot.h"
 
+#include "Source/ComLib/DB/main/Browser/BundleFiles.h"
+#include "Source/ComLib/DB/main/Browser/BrowserRecords.h"
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_MixerControlComp.h"
@@ -17,6 +19,7 @@
 #include "Source/screens/deck/DeckDJSystemNotifyMidi.h"
 #include "Source/screens/deck/PerformanceEQView.h"
 #include "Source/screens/deck/PerformanceFxXyView.h"
+#include "Source/screens/deck/TransitionFxViewController.h"
 #include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/engine/DjEngineIF.h"
 #include "Source/settings/PreferenceNotification.h"
@@ -31,6 +34,8 @@ namespace
 // Single-precision limits; the top and far-right tests compare the float
 // sum widened to double with these double limits, so +0.8 on a fader is not
 // yet its top while -0.8 is already its bottom.
+// The transition chooser's "FILTER MIX".
+constexpr int kFilterMix = 10;
 constexpr float kCentre = 0.05f, kEdge = 0.1f, kCrossFaderCentre = 0.15f, kBottom = 0.2f;
 constexpr double kTop = 1.7999999970197678, kFarRight = 1.8999999985098839;
 
@@ -311,6 +316,43 @@ void Tutorialhelper::syncOff (deck::JogMainViewController& screen, int deck)
 void Tutorialhelper::transitionFX_OFF (deck::JogMainViewController& screen)
 {
     deck::DeckDJSystemNotifyMidi::chgTransitionFx (screen, false);
+}
+
+void Tutorialhelper::setTransitionFXfilter (deck::JogMainViewController& screen)
+{
+    deck::TransitionFxViewController::chgEffectFromOther (screen, kFilterMix);
+}
+
+bool Tutorialhelper::getHotCueSetting (deck::JogMainViewController& screen, int hotCue)
+{
+    return hotCue >= 1 && hotCue <= 8 && screen.zoomWaves.HotCueOn[0][(size_t) (hotCue - 1)] != 0;
+}
+
+juce::String Tutorialhelper::demoTrackFileName (int demo)
+{
+    if (demo < 1 || demo > db::BundleFiles::kDemoTrackCount)
+        return {};
+    return db::BundleFiles::fileName (db::BundleFiles::kFirstDemoTrack + demo - 1);
+}
+
+bool Tutorialhelper::loadDemoTrack (deck::JogMainViewController& screen, int deck, int demo)
+{
+    const auto name = demoTrackFileName (demo);
+    if (name.isEmpty() || (deck != 0 && deck != 1))
+        return false;
+    // The library's demo row, read as the deck screen reads it; its file
+    // must be there.
+    auto song = deck::JogMainViewController::demoSongInfo (demo);
+    if (song == nullptr || ! song->filePath.endsWith (name) || ! juce::File (song->filePath).existsAsFile())
+        return false;
+    return screen.selectSongReflect (deck + 1, song, true);
+}
+
+void Tutorialhelper::rearmTempoPickup (deck::JogMainViewController& screen)
+{
+    for (int deck = 0; deck < 2; ++deck)
+        if (auto* player = screen.player (deck))
+            player->resetTempoPickup (0, true);
 }
 
 bool Tutorialhelper::getHPCueSts (deck::JogMainViewController& screen, int channel)

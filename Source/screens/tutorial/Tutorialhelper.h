@@ -72,6 +72,17 @@ public:
     static bool isSyncOn (deck::JogMainViewController& screen, int deck);
     static void syncOff (deck::JogMainViewController& screen, int deck);
     static void transitionFX_OFF (deck::JogMainViewController& screen);
+    // The "FILTER MIX" transition chosen.
+    static void setTransitionFXfilter (deck::JogMainViewController& screen);
+    // Whether deck 1's hot cue A (1) .. H (8) is set; false for any other.
+    static bool getHotCueSetting (deck::JogMainViewController& screen, int hotCue);
+    // Demo 1..4: the file name of the shipped demo track; empty otherwise.
+    static juce::String demoTrackFileName (int demo);
+    // Loads the demo track on deck 0 or 1 and plays it; false (nothing
+    // loaded) for another deck or demo, or a demo not in the library.
+    static bool loadDemoTrack (deck::JogMainViewController& screen, int deck, int demo);
+    // Both decks' tempo pick-up armed again (the filter's dump request).
+    static void rearmTempoPickup (deck::JogMainViewController& screen);
     static bool getHPCueSts (deck::JogMainViewController& screen, int channel);
     static void resetHPCue (deck::JogMainViewController& screen, int channel);
     static void autoMixOFF (deck::JogMainViewController& screen);

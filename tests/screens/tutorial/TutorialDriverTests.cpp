@@ -184,10 +184,15 @@ TEST_F (Settings, TheEndRestoresTheSnapshot)
     defaults.setInteger (4, "Quantize Size");
     defaults.setObject (juce::JSON::parse ("{\"1\": 9}"), "DECK1_FX_PAD");
     defaults.setInteger (7, "DECK1_XY_CFX");
+    defaults.setBool (true, "Audio Split");
+    Heard heard ({ "PreferenceNotificationQuantizeSizeChanged", "PreferenceNotificationAudioSplitChanged" });
     EXPECT_TRUE (TutorialSettingsSnapshot::restore());
     EXPECT_EQ (defaults.integerForKey ("Quantize Size"), 0);
     EXPECT_EQ (juce::JSON::toString (defaults.objectForKey ("DECK1_FX_PAD"), true), "{\"1\": 3}");
     EXPECT_TRUE (defaults.objectForKey ("DECK1_XY_CFX").isVoid());
+    EXPECT_TRUE (defaults.objectForKey ("Audio Split").isVoid());
+    // Each setting put back is announced once; the rest post nothing.
+    EXPECT_EQ (heard.take(), "PreferenceNotificationQuantizeSizeChanged=- PreferenceNotificationAudioSplitChanged=-");
     EXPECT_FALSE (TutorialSettingsSnapshot::isHeld());
 }
 

@@ -7,9 +7,13 @@
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
+#include "Source/Platform/UI/AlertController.h"
 #include "Source/Platform/UI/Window.h"
 #include "Source/controller/MidiFilterManager.h"
+#include "Source/screens/deck/DeckButton_DisplayMode.h"
+#include "Source/screens/deck/DeckDJSystemNotifyChangeConnectedDevice.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/screens/settings/PreferenceMenuViewController.h"
 #include "Source/screens/tutorial/TutorialSettingsSnapshot.h"
 #include "Source/screens/tutorial/TutorialView.h"
@@ -415,4 +419,404 @@ TEST_F (Tutorial, ChecksAtTargetArePassedOverUpToTheFirstControlOffTarget)
         }
         view->TutorialEnd (true);
     }
+}
+
+// A controller connected or disconnected while the tutorial is open: on the
+// start page, and for the entry controller during the setup's pairing, the
+// change goes through (the entry controller skips to the check); elsewhere
+// the user is asked first, and the answer ends the tutorial unrecorded
+// before the change is applied. A compact controller ends the tutorial.
+TEST_F (Tutorial, AControllerChangeGoesThroughOrIsAskedAboutByPage)
+{
+    struct Case
+    {
+        int page, typeBefore;
+        const char* name;
+        bool connect;
+        const char* button; // the question's button pressed; null: no question
+        int typeAfter;
+        bool tutorialStays;
+        int pageAfter;
+    };
+    const Case cases[] = {
+        { -3, 0, "KZT-410", true, nullptr, 3, true, 0 },
+        { -1, 0, "KZT-410", true, nullptr, 3, true, 0 },
+        { -3, 3, "KZT-410", false, nullptr, 0, true, -3 },
+        { 0, 0, "KZT-410", true, "No", 0, true, 0 },
+        { 4, 0, "KZT-410", true, "Yes", 3, false, 0 },
+        { 4, 3, "KZT-410", false, "OK", 0, false, 0 },
+        { -2, 0, "KZT-Tiko4", true, "Yes", 1, false, 0 },
+        { -3, 0, "KZT-Tiko4", true, nullptr, 1, false, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto label = juce::String (c.page) + " " + c.name + (c.connect ? " in" : " out");
+        auto view = TutorialView::open (*screen);
+        view->selectMenuNum = c.page;
+        screen->ConnectDeviceType_ = c.typeBefore;
+        screen->TikoConnect_ = c.typeBefore != 0;
+        deck::DeckDJSystemNotifyChangeConnectedDevice::changeConnectedDevice (*screen, c.name, c.connect);
+        auto* alert = dynamic_cast<ui::AlertController*> (screen->presentedViewController());
+        EXPECT_EQ (alert != nullptr, c.button != nullptr) << label;
+        if (alert != nullptr && c.button != nullptr)
+        {
+            EXPECT_TRUE (alert->message.contains (c.connect && c.typeBefore != 3 ? "End the tutorial" : c.name)) << label << alert->message;
+            ASSERT_NE (alert->buttonFor (c.button), nullptr) << label;
+            alert->buttonFor (c.button)->sendActions (ui::Control::touchUpInside);
+            ui::Clock::shared().advance (1.0);
+        }
+        EXPECT_EQ (screen->ConnectDeviceType_, c.typeAfter) << label;
+        EXPECT_EQ (screen->tutorialView_ != nullptr, c.tutorialStays) << label;
+        if (c.tutorialStays)
+        {
+            EXPECT_EQ (view->selectMenuNum, c.pageAfter) << label;
+        }
+        EXPECT_TRUE (platform::UserDefaults::standard().stringForKey ("TUTORIAL_END_VER").isEmpty()) << label;
+        if (screen->tutorialView_ != nullptr)
+            view->TutorialEnd (true);
+        if (screen->presentedViewController() != nullptr)
+            screen->dismiss (false);
+        ui::Clock::shared().advance (5.0); // the connection splash ends
+    }
+}
+
+// The driver's queries and loads: deck 1's hot-cue flags by letter, the demo
+// tracks' shipped names, a demo load refused for a deck or demo out of range
+// and for a demo the library does not hold.
+TEST_F (Tutorial, TheDriverReadsHotCuesAndRefusesDemoLoadsItCannotMake)
+{
+    using tutorial::Tutorialhelper;
+    screen->zoomWaves.HotCueOn[0] = { 1, 0, 0, 0, 0, 0, 0, 2 };
+    screen->zoomWaves.HotCueOn[1] = { 1, 1, 1, 1, 1, 1, 1, 1 };
+    std::vector<bool> set;
+    for (int n = 0; n <= 9; ++n)
+        set.push_back (Tutorialhelper::getHotCueSetting (*screen, n));
+    EXPECT_EQ (set, (std::vector<bool> { false, true, false, false, false, false, false, false, true, false }));
+    screen->zoomWaves.HotCueOn = {};
+
+    EXPECT_EQ (Tutorialhelper::demoTrackFileName (1), "Demo Track 1_01.mp3");
+    EXPECT_EQ (Tutorialhelper::demoTrackFileName (2), "Demo Track 2_01.mp3");
+    EXPECT_TRUE (Tutorialhelper::demoTrackFileName (0).isEmpty());
+    EXPECT_TRUE (Tutorialhelper::demoTrackFileName (5).isEmpty());
+    EXPECT_FALSE (Tutorialhelper::loadDemoTrack (*screen, 2, 1));
+    EXPECT_FALSE (Tutorialhelper::loadDemoTrack (*screen, 0, 5));
+    EXPECT_FALSE (Tutorialhelper::loadDemoTrack (*screen, 0, 1)); // no library here
+}
+
+// The on-screen crossfader reports its position to the driver while the
+// tutorial is open, and only then.
+TEST_F (Tutorial, TheOnScreenCrossfaderFeedsTheDriverWhileOpen)
+{
+    auto* centre = screen->centrePanel();
+    ASSERT_NE (centre, nullptr);
+    auto& slider = *centre->CrossFader_;
+    int heard = 0;
+    platform::NotificationCenter::defaultCenter().addObserver (this, "NotificationCntlChF", nullptr,
+                                                               [&] (const platform::Notification&) { ++heard; });
+    const auto move = [&] (double value) {
+        slider.setValue (value);
+        centre->sliderCrossFaderOperation (slider);
+    };
+    auto view = TutorialView::open (*screen);
+    auto helper = std::dynamic_pointer_cast<tutorial::Tutorialhelper> (screen->tutorialHelper_);
+    ASSERT_NE (helper, nullptr);
+    helper->chk_CrossFader_left = true;
+    move (0.5);
+    heard = 0;
+    move (-1.0);
+    move (-0.95);
+    EXPECT_EQ (heard, 1); // the entry into the range
+    move (0.5);
+    EXPECT_EQ (heard, 2);
+    view->TutorialEnd (true);
+    move (-1.0);
+    EXPECT_EQ (heard, 2);
+    helper->chk_CrossFader_left = false;
+    platform::NotificationCenter::defaultCenter().removeObserver (this);
+}
+
+// The pairing screen during the setup: its instruction box when it loads; a
+// picked device marks the pairing (-1) and puts up its one balloon. Without
+// a tutorial the screen stays as it is.
+TEST_F (Tutorial, ThePairingScreenTakesPartOnlyWhileATutorialRuns)
+{
+    const auto tagged = [] (ui::View& v) {
+        return (int) std::count_if (v.subviews().begin(), v.subviews().end(), [] (const auto& c) { return c->tag == 1; });
+    };
+    ui::View pairing ({ 0, 0, 667, 375 });
+    TutorialView::pairingScreenLoaded (pairing);
+    TutorialView::pairingDevicePicked (pairing);
+    EXPECT_TRUE (pairing.subviews().empty());
+
+    auto view = TutorialView::open (*screen);
+    view->ready_connect();
+    TutorialView::pairingScreenLoaded (pairing);
+    EXPECT_EQ (pairing.subviews().size(), 1u);
+    EXPECT_EQ (tagged (pairing), 0);
+    TutorialView::pairingDevicePicked (pairing);
+    TutorialView::pairingDevicePicked (pairing);
+    EXPECT_EQ (view->selectMenuNum, -1);
+    EXPECT_EQ (tagged (pairing), 1);
+    EXPECT_EQ (pairing.subviews().size(), 2u);
+}
+
+// The lesson runner: each lesson in both forms (with the entry controller,
+// whose moves reach the driver as the controller's reports, and on the
+// screen alone), driven by the notifications its steps wait for, the Next
+// buttons and control positions. Each run ends where its script says (the
+// menu, or the failure panel of a demo track the library does not hold);
+// afterwards no control is allowed and the settings file is as it was but
+// for the unlock and end keys.
+TEST_F (Tutorial, TheLessonRunnerPlaysEachLessonInBothForms)
+{
+    enum Kind { next, post, slide, allAtTargetNow, answerYes, closePanel, touch, dragRight };
+    struct Act
+    {
+        Kind kind;
+        const char* name = nullptr;
+        int id = 0;
+        float x = 0.0f;
+    };
+    struct Lesson
+    {
+        int number;
+        bool entry;
+        std::vector<Act> script;
+        const char* endsOn; // "menu" or "failure"
+    };
+    const auto faderMix = std::vector<Act> { { slide, nullptr, 5, -1.0f }, { slide, nullptr, 6, 1.0f } };
+    const Lesson lessons[] = {
+        // On the screen the deck's own buttons and crossfader are touched
+        // through the holes (the browser's part is its notifications).
+        { 1, false,
+          { { next }, { post, "NotificationLeftDeck" }, { post, "NotificationBrowseClose" }, { touch, "PlayBtnL" },
+            { post, "NotificationRightDeck" }, { post, "NotificationBrowseClose" }, { touch, "PlayBtnR" }, { touch, "SyncBtnR" },
+            { slide, nullptr, 2, 0.0f }, { dragRight, "CrossFader" }, { next }, { next } },
+          "menu" },
+        { 1, true,
+          { { next }, { allAtTargetNow }, { post, "NotificationLeftDeck" }, { post, "NotificationPlay_1" },
+            { post, "NotificationRightDeck" }, { post, "NotificationPlay_2" }, { post, "NotificationSync_2" }, faderMix[0],
+            faderMix[1], { next }, { next } },
+          "menu" },
+        { 2, false,
+          { { next }, { answerYes }, { next }, { post, "NotificationSetSpritEnd" }, { post, "NotificationSettingClose" }, { closePanel } },
+          "failure" },
+        { 2, true,
+          { { next }, { answerYes }, { next }, { post, "NotificationSetSpritEnd" }, { allAtTargetNow }, { slide, nullptr, 2, -1.0f },
+            { next }, { closePanel } },
+          "failure" },
+    };
+    auto& defaults = platform::UserDefaults::standard();
+    const auto defaultsFile = folder.file ("defaults.json");
+    const auto settingsWithout = [&] {
+        defaults.synchronize();
+        auto values = juce::JSON::parse (defaultsFile);
+        if (auto* object = values.getDynamicObject())
+            for (const auto* key : { "TUTORIAL_UNLOCK_NO", "TUTORIAL_END_VER" })
+                object->removeProperty (key);
+        return juce::JSON::toString (values, true);
+    };
+    // The deck screen stores its own state of a layout and panel when it
+    // first shows them, and its default waveform span when panels close in
+    // the horizontal layout: a lesson entered and left once before the runs.
+    TutorialView::lessonSteps() = [] (TutorialView&, const juce::String&) {};
+    for (const bool entry : { false, true })
+    {
+        if (entry)
+            connectEntryController();
+        auto warmUp = TutorialView::open (*screen);
+        warmUp->pushMenuSelect (0);
+        warmUp->dispTutorialMenu();
+        warmUp->TutorialEnd (true);
+        screen->ConnectDeviceType_ = 0;
+        screen->TikoConnect_ = false;
+    }
+    TutorialView::lessonSteps() = nullptr;
+    ui::Clock::shared().advance (1.0);
+    for (const auto& lesson : lessons)
+    {
+        const auto label = juce::String (lesson.number) + (lesson.entry ? " entry" : " screen");
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        defaults.setObject (juce::String ("1.0"), "TUTORIAL_END_VER"); // not a first run
+        defaults.setBool (true, "Audio Split");
+        int splitPosts = 0;
+        platform::NotificationCenter::defaultCenter().addObserver (this, "PreferenceNotificationAudioSplitChanged", nullptr,
+                                                                   [&] (const platform::Notification&) { ++splitPosts; });
+        const auto before = settingsWithout();
+        if (lesson.entry)
+            connectEntryController();
+        auto view = TutorialView::open (*screen);
+        if (lesson.entry)
+            allAtTarget();
+        else
+            view->dispTutorialMenu();
+        ASSERT_EQ (view->selectMenuNum, 0) << label;
+        view->pushMenuSelect (lesson.number - 1);
+        EXPECT_EQ (view->selectMenuNum, lesson.number) << label;
+        int step = 0;
+        for (const auto& act : lesson.script)
+        {
+            const auto at = label + " act " + juce::String (step++);
+            switch (act.kind)
+            {
+                case next:
+                    ASSERT_NE (view->nextBtn, nullptr) << at;
+                    ASSERT_FALSE (view->nextBtn->isHidden()) << at;
+                    press (*view->nextBtn);
+                    break;
+                case post: platform::NotificationCenter::defaultCenter().post (act.name); break;
+                case slide: screen->updateSliderPos (act.id, act.x); break;
+                case allAtTargetNow: allAtTarget(); break;
+                case answerYes:
+                    ASSERT_NE (view->confirmButtons[0], nullptr) << at;
+                    press (*view->confirmButtons[0]);
+                    break;
+                case touch:
+                case dragRight:
+                {
+                    const auto r = shell::CommonDefinition::getRectTargetSearch (act.name);
+                    ASSERT_FALSE (r.isEmpty()) << at;
+                    // The touch-through oval lies over the control.
+                    EXPECT_EQ (view->hitTest (r.getCentre()), nullptr) << at;
+                    window->layoutIfNeeded();
+                    window->touchBegan (0, r.getCentre());
+                    if (act.kind == dragRight)
+                        for (int i = 1; i <= 8; ++i)
+                        {
+                            ui::Clock::shared().advance (ui::Clock::frameInterval);
+                            window->touchMoved (0, { r.getCentreX() + r.getWidth() * i / 8.0, r.getCentreY() });
+                        }
+                    window->touchEnded (0, act.kind == dragRight ? ui::Point (r.getRight() + r.getWidth() / 2.0, r.getCentreY()) : r.getCentre());
+                    break;
+                }
+                case closePanel:
+                    ASSERT_NE (view->alertButton, nullptr) << at;
+                    ASSERT_NE (view->alertPanel->superview(), nullptr) << at;
+                    break;
+            }
+            ui::Clock::shared().advance (1.0);
+        }
+        if (juce::String (lesson.endsOn) == "menu")
+        {
+            ASSERT_NE (view->menu, nullptr) << label;
+            EXPECT_EQ (view->menu->superview(), view.get()) << label;
+            EXPECT_EQ (view->selectMenuNum, 0) << label;
+        }
+        else
+        {
+            EXPECT_FALSE (defaults.boolForKey ("Audio Split")) << label; // the lesson switched the split off
+            EXPECT_GE (splitPosts, 1) << label;                           // and said so
+            press (*view->alertButton);
+        }
+        EXPECT_EQ (filter.numFilters(), 0u) << label;
+        if (screen->tutorialView_ != nullptr)
+            view->TutorialEnd (true);
+        EXPECT_EQ (screen->tutorialView_, nullptr) << label;
+        EXPECT_EQ (filter.numFilters(), 0u) << label;
+        EXPECT_TRUE (defaults.boolForKey ("Audio Split")) << label;
+        EXPECT_EQ (settingsWithout(), before) << label;
+        platform::NotificationCenter::defaultCenter().removeObserver (this);
+        screen->ConnectDeviceType_ = 0;
+        screen->TikoConnect_ = false;
+        std::cout << "[ lesson " << label << " ] " << juce::String (juce::Time::getMillisecondCounterHiRes() - started, 1) << " ms\n";
+    }
+}
+
+// The routing of the shared play and sync steps, lesson by lesson, with and
+// without the entry controller: the step each goes on with ("-": none), and
+// the control each withdraws. The filter lesson without the controller goes
+// on with the crossfader as the mix lesson does.
+TEST_F (Tutorial, ThePlayAndSyncStepsRouteByLessonAndController)
+{
+    struct Row
+    {
+        const char* step;
+        bool entry;
+        const char* next; // lessons 1..8
+        const char* control;
+        int deck;
+    };
+    const Row rows[] = {
+        { "playBtn_L", true, "selectMusic_2 musicPlay_R filter_reseting hotCue_PadTap loop_PadTap fx_PadTap musicPlay_R musicPlay_R", "PlayPause", 1 },
+        { "playBtn_L", false, "selectMusic_2 musicPlay_R filter_reseting performancePanelL performancePanelL performancePanelL musicPlay_R musicPlay_R", "PlayPause", 1 },
+        { "playBtn_R", true, "sync_R viewing_pushHeadPhoneCue sync_R - sync_R - sync_R sync_R", "PlayPause", 2 },
+        { "playBtn_R", false, "sync_R viewing_pushHeadPhoneCue sync_R - sync_R - sync_R sync_R", "PlayPause", 2 },
+        { "syncBtn_R", true, "chgChFader_DownUp_Ready - chgFilter_ChFader_DownUp_Ready - chgChFader_DownUp_Ready - transitionFX_select phraseSync_centerDesc", "Sync", 2 },
+        { "syncBtn_R", false, "chgCrossFader_R - chgCrossFader_R - chgCrossFader_R - transitionFX_select phraseSync_centerDesc", "Sync", 2 },
+    };
+    juce::String heard;
+    TutorialView::lessonSteps() = [&] (TutorialView&, const juce::String& step) { heard = step; };
+    for (const auto& row : rows)
+    {
+        if (row.entry)
+            connectEntryController();
+        auto view = TutorialView::open (*screen);
+        juce::StringArray went;
+        for (int lesson = 1; lesson <= 8; ++lesson)
+        {
+            view->selectMenuNum = lesson;
+            heard = "-";
+            filter.addFilter (row.control, row.deck);
+            const juce::String step (row.step);
+            if (step == "playBtn_L")
+                view->playBtn_L();
+            else if (step == "playBtn_R")
+                view->playBtn_R();
+            else
+                view->syncBtn_R();
+            went.add (heard);
+            EXPECT_EQ (filter.allows (row.control, row.deck), ! row.entry) << row.step << " " << lesson;
+            filter.clearFilters();
+        }
+        EXPECT_EQ (went.joinIntoString (" "), row.next) << row.step << (row.entry ? " entry" : " screen");
+        view->TutorialEnd (true);
+        screen->ConnectDeviceType_ = 0;
+        screen->TikoConnect_ = false;
+    }
+    TutorialView::lessonSteps() = nullptr;
+}
+
+// Edges of the mix and viewing lessons: the crossfader moved back from the
+// right end turns its pair to NG and hides Next again; each press of deck
+// 2's headphone cue flips Next; the question's second answer on a first run
+// goes straight to the first-run end page and unlocks the first three
+// lessons.
+TEST_F (Tutorial, TheMixAndViewingLessonsFollowTheirEdges)
+{
+    auto view = TutorialView::open (*screen);
+    view->dispTutorialMenu();
+    view->pushMenuSelect (0);
+    view->chgCrossFader_R();
+    screen->updateSliderPos (2, 0.0f);
+    screen->updateSliderPos (2, 1.0f);
+    ASSERT_NE (view->nextBtn, nullptr);
+    EXPECT_FALSE (view->nextBtn->isHidden());
+    EXPECT_FALSE (view->okLabels[0]->isHidden());
+    screen->updateSliderPos (2, 0.5f);
+    EXPECT_TRUE (view->nextBtn->isHidden());
+    EXPECT_FALSE (view->ngLabels[0]->isHidden());
+
+    view->selectMenuNum = 2;
+    view->viewing_pushHeadPhoneCue();
+    std::vector<bool> shown;
+    for (int press = 0; press < 3; ++press)
+    {
+        platform::NotificationCenter::defaultCenter().post ("NotificationHeadCue_2");
+        shown.push_back (! view->nextBtn->isHidden());
+    }
+    EXPECT_EQ (shown, (std::vector<bool> { true, false, true }));
+
+    ASSERT_TRUE (TutorialView::firstStart());
+    view->viewing_title();
+    press (*view->nextBtn);
+    ASSERT_NE (view->confirmButtons[1], nullptr);
+    press (*view->confirmButtons[1]);
+    EXPECT_EQ (TutorialView::readUnLockNo(), 4);
+    ASSERT_NE (view->alertButton, nullptr);
+    press (*view->alertButton); // the first end shows where the tutorial is found again
+    EXPECT_EQ (screen->tutorialView_, view);
+    ASSERT_NE (view->nextBtn, nullptr);
+    press (*view->nextBtn);
+    EXPECT_EQ (screen->tutorialView_, nullptr);
+    EXPECT_FALSE (TutorialView::firstStart());
 }

@@ -160,13 +160,12 @@ TEST (TutorialWindow, APressReachesTheDeckScreenOnlyInsideTheOval)
     auto view = tutorial::TutorialView::open (*screen);
     window->layoutIfNeeded();
     testkit::pumpMessages (400);
-    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    testkit::writePng (dumpScreen (folder, "start"), temp.getChildFile ("tutorial-start-xvfb.png"));
+    EXPECT_TRUE (testkit::matchesGolden (dumpScreen (folder, "start"), "tutorial-start"));
     view->ready_connect();
     view->setting_ready();
     window->layoutIfNeeded();
     testkit::pumpMessages (400);
-    testkit::writePng (dumpScreen (folder, "connection"), temp.getChildFile ("tutorial-connection-xvfb.png"));
+    EXPECT_TRUE (testkit::matchesGolden (dumpScreen (folder, "connection"), "tutorial-connection"));
 
     const auto hole = settingButton.convertRectTo (settingButton.getBounds(), nullptr);
     const auto click = [&] (double x, double y) {
@@ -185,7 +184,7 @@ TEST (TutorialWindow, APressReachesTheDeckScreenOnlyInsideTheOval)
     const auto picture = [&] (const char* name) {
         window->layoutIfNeeded();
         testkit::pumpMessages (300);
-        testkit::writePng (dumpScreen (folder, name), temp.getChildFile (juce::String ("tutorial-") + name + "-xvfb.png"));
+        EXPECT_TRUE (testkit::matchesGolden (dumpScreen (folder, name), juce::String ("tutorial-") + name)) << name;
     };
     screen->ConnectDeviceType_ = 3;
     view->check_readyDump();
@@ -195,6 +194,16 @@ TEST (TutorialWindow, APressReachesTheDeckScreenOnlyInsideTheOval)
     screen->ConnectDeviceType_ = 0;
     view->dispTutorialMenu();
     picture ("menu");
+
+    // The lessons' title pages and an on-screen step with its touch-through
+    // hole over deck 1's play button.
+    view->pushMenuSelect (0);
+    picture ("mix-title");
+    view->musicPlay_L();
+    picture ("mix-play");
+    view->dispTutorialMenu();
+    view->pushMenuSelect (1);
+    picture ("viewing-title");
 
     view->TutorialEnd (true);
 }

@@ -15,6 +15,7 @@
 #include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/screens/shell/Palette.h"
 #include "Source/screens/shell/SizeCompatibility.h"
@@ -344,9 +345,9 @@ void JogcView::resizeObject()
 
 void JogcView::btnPlayDidPush (ui::Button& sender)
 {
-    // The tutorial's "NotificationPlay_1" / "_2" is posted here once lessons
-    // run on the deck screen.
     const int tag = sender.tag;
+    if (jmvc.tutorialView_ != nullptr && (tag == 1 || tag == 2))
+        platform::NotificationCenter::defaultCenter().post (tag == 1 ? "NotificationPlay_1" : "NotificationPlay_2");
     if (tag == 1 || tag == 2)
         if (auto* player = jmvc.player (tag - 1); player != nullptr && DeckStateFormat::isLoaded (jmvc.playMode (tag - 1)))
             player->eventPlay();
@@ -387,9 +388,9 @@ void JogcView::btnCueDidUp (ui::Button* sender)
 
 void JogcView::btnSyncDidPush (ui::Button& sender)
 {
-    // The tutorial's "NotificationSync_2" is posted here once lessons run on
-    // the deck screen.
     const int tag = sender.tag;
+    if (jmvc.tutorialView_ != nullptr && tag == 2)
+        platform::NotificationCenter::defaultCenter().post ("NotificationSync_2");
     if (tag == 1 || tag == 2)
         if (auto* player = jmvc.player (tag - 1))
             player->eventSync();
@@ -417,8 +418,9 @@ void JogcView::sliderCrossFaderOperation (ui::Slider& slider)
     // 5, 6.
     updateCrossFaderEdgeFlag (value);
     jmvc.DeckSliderCommon.sliderColorMeter (3, 0, value);
-    // 7. The tutorial's control tracking takes the value here once it is on
-    // the deck screen.
+    // 7. The tutorial's control tracking.
+    if (jmvc.tutorialView_ != nullptr && jmvc.tutorialHelper_ != nullptr)
+        jmvc.tutorialHelper_->setCtrlValUpd (2, value);
     // 8. The now-playing deck follows a crossfader opened fully to a playing deck.
     jmvc.nowPlayingFollowsCrossFader (value);
 }
