@@ -622,6 +622,7 @@ constexpr const char* kEnglish[][2] = {
     { "Suggestion_WordNoTrackLoadedOnDeck1", "No track on deck 1" },
     { "Suggestion_WordNoTrackLoadedOnDeck2", "No track on deck 2" },
     { "TikoCFX", "CFX" },
+    { "TutorialHeadphoneKZT410_06Word01", "Turn Split Output on to send the cue to your headphones." },
     { "TutorialHotcueKZT410_04Word01", "Move the crossfader all the way to the left." },
     { "TutorialMenu_01Button01", "Mixing" },
     { "TutorialMenu_01Button02", "Headphone cue" },
