@@ -1,6 +1,6 @@
 // From a press of the header's settings button to the settings menu's first
 // drawn frame: the deck screen headless at 1334 x 750 points (scale 1) on
-// JUCE's software renderer, the button's touch-up sent, then one layout and
+// JUCE's software renderer, a touch on the button (down and up), then one layout and
 // paint of the whole window (the frame that first holds the menu). The menu
 // is dismissed between runs (not timed).
 //
@@ -48,24 +48,28 @@ void ClickToSettingsMenuFrame (benchmark::State& state)
         window->render (g); // the deck screen's own first frame is not counted
     }
     auto& button = *screen->JogHeaderView_->SettingBtn_;
+    const auto centre = button.convertPointTo (button.getBounds().getCentre(), nullptr);
     std::vector<double> ms;
+    bool failed = false;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        button.sendActions (ui::Control::touchUpInside);
+        window->touchBegan (0, centre);
+        window->touchEnded (0, centre);
         {
             juce::Graphics g (image);
             window->render (g);
         }
         ms.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
-        if (screen->presentedViewController() == nullptr)
-            state.SkipWithError ("the settings button showed no menu");
+        failed = failed || screen->presentedViewController() == nullptr;
         ui::Clock::shared().advance (0.5);
         screen->dismiss (false);
         ui::Clock::shared().advance (0.5);
         state.ResumeTiming();
     }
+    if (failed)
+        state.SkipWithError ("the settings button showed no menu");
     auto sorted = ms;
     std::sort (sorted.begin(), sorted.end());
     state.counters["median_ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];

@@ -129,7 +129,10 @@ std::shared_ptr<djplay::FirmwareAlert> FirmwareUpdatePresenter::topAlert()
 
 void FirmwareUpdatePresenter::dismissTop (bool animated, std::function<void()> completion)
 {
-    if (auto* top = topmostPresented())
+    // Only an alert or the flow's agreement screen goes, never the screen
+    // the flow was started from.
+    auto* top = topmostPresented();
+    if (top != nullptr && (dynamic_cast<ui::AlertController*> (top) != nullptr || dynamic_cast<shell::AgreementViewController*> (top) != nullptr))
     {
         top->dismiss (animated, std::move (completion));
         return;

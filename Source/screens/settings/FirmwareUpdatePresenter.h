@@ -25,7 +25,7 @@ namespace settings
 // (a tap dismisses the alert, then runs the action); the licence agreement
 // is the agreement screen (850 × 1068 points), which dismisses itself before
 // it answers; the installing progress replaces the message of the alert on
-// top.
+// top. Dismissing the top removes an alert or the agreement screen only.
 //
 // The application keeps one flow (install), launched by the settings page's
 // firmware row.

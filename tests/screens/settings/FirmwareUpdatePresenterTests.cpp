@@ -147,6 +147,15 @@ TEST (FirmwareUpdateScreen, ButtonsDismissThenAnswerAndTheAgreementIsAScreenOfIt
     EXPECT_EQ (ran, juce::StringArray ({ "later, gone" }));
     EXPECT_EQ (f.presenter.topAlert(), nullptr);
 
+    // With no alert on top, the screen below (the settings menu) stays; the
+    // completion still runs.
+    auto page = std::make_shared<ui::ViewController>();
+    f.screen.root().present (page, false);
+    bool completed = false;
+    f.presenter.dismissTop (true, [&completed] { completed = true; });
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&completed] { return completed; }));
+    EXPECT_EQ (FirmwareUpdatePresenter::topmostPresented(), page.get());
+
     for (const bool agree : { true, false })
     {
         juce::StringArray answers;
@@ -157,7 +166,7 @@ TEST (FirmwareUpdateScreen, ButtonsDismissThenAnswerAndTheAgreementIsAScreenOfIt
         EXPECT_EQ (f.presenter.topAlert(), nullptr) << "the agreement is not an alert";
         agree ? screen->onAgree() : screen->onCancel();
         f.screen.advance (0.5);
-        EXPECT_EQ (FirmwareUpdatePresenter::topmostPresented(), nullptr);
+        EXPECT_EQ (FirmwareUpdatePresenter::topmostPresented(), page.get());
         EXPECT_EQ (answers, juce::StringArray ({ agree ? "agree" : "cancel" }));
     }
 }
