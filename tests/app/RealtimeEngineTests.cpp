@@ -140,3 +140,53 @@ TEST (RealtimeEngine, StatusShowsABlockTheRenderStalledPastItsDeadline)
     EXPECT_NE (status.find ("longer than a block"), std::string::npos) << status;
     EXPECT_TRUE (rig.renders());
 }
+
+// A command the engine never carries out (its device stopped, no block
+// comes) fails only once both bounds have passed: its time on the settle
+// clock and its looks, so a machine too busy to look often is not taken for
+// an engine that failed, nor a fast one for a slow one.
+TEST (RealtimeEngine, ACommandNeverCarriedOutFailsOnlyAfterItsTimeAndItsLooks)
+{
+    NullOutputEngine rig;
+    ASSERT_NE (rig.session, nullptr);
+    ASSERT_TRUE (rig.renders());
+    double now = 1000.0;
+    rig.session->setSettleClock ([&now] { return now; });
+    rig.engine->getSystem()->stopDevice();
+
+    struct Case
+    {
+        const char* what;
+        double msBeforeLooking; // the clock moved before the looks
+        int looksFirst;         // looks that must all answer "not yet"
+        double msAfterwards;    // then the clock moves this far
+        int looksToFail;        // and the failure comes on this look
+    };
+    const Case cases[] = {
+        { "time over at once: the looks still count up", 31000.0, 2999, 0.0, 1 },
+        { "looks over at once: the time still runs", 0.0, 5000, 29999.0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::string reply = rig.session->execute ("deck1 pause");
+        ASSERT_EQ (reply.rfind ("ok", 0), 0u) << reply;
+        now += c.msBeforeLooking;
+        for (int i = 0; i < c.looksFirst; ++i)
+            ASSERT_FALSE (rig.session->settle (reply)) << "look " << i + 1;
+        now += c.msAfterwards;
+        if (c.looksToFail == 0)
+        {
+            // One millisecond short of the bound: still waiting.
+            EXPECT_FALSE (rig.session->settle (reply));
+            now += 1.0;
+        }
+        else
+        {
+            for (int i = 1; i < c.looksToFail; ++i)
+                ASSERT_FALSE (rig.session->settle (reply));
+        }
+        ASSERT_TRUE (rig.session->settle (reply));
+        EXPECT_EQ (reply, "error: the engine did not carry the command out within 30 s");
+    }
+}

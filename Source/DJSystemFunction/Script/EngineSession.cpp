@@ -191,7 +191,7 @@ std::string EngineSession::execute (const std::string& line)
     pending.inForce = [conditions] {
         return std::all_of (conditions.begin(), conditions.end(), [] (const auto& inForce) { return inForce(); });
     };
-    pendingSinceMs = juce::Time::getMillisecondCounterHiRes();
+    pendingSinceMs = settleClock();
     pendingLooks = 0;
     return reply;
 }
@@ -201,7 +201,7 @@ bool EngineSession::settle (std::string& reply)
     if (pending.inForce && ! pending.inForce())
     {
         const double longestMs = pending.longestMs > 0.0 ? pending.longestMs : kLongestSettleMs;
-        if (++pendingLooks < kLeastSettleLooks || juce::Time::getMillisecondCounterHiRes() - pendingSinceMs < longestMs)
+        if (++pendingLooks < kLeastSettleLooks || settleClock() - pendingSinceMs < longestMs)
             return false;
         pending = {};
         reply = error ("the engine did not carry the command out within " + std::to_string ((int) (longestMs / 1000.0)) + " s");

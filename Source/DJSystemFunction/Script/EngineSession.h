@@ -89,6 +89,10 @@ public:
     // polls; nothing here waits.
     bool settle (std::string& reply);
 
+    // The clock settle() measures a command's time against (milliseconds;
+    // the system's high-resolution counter unless a test moves its own).
+    void setSettleClock (std::function<double()> nowMs) { settleClock = std::move (nowMs); }
+
     // Stops a running recording and waits for its file: the reply line of
     // `record stop`, or empty when nothing was recording.
     std::string finishRecording();
@@ -234,6 +238,7 @@ private:
     PreviewPlayerUnit* previewPlayer = nullptr; // owned by the graph
     std::unique_ptr<DeckWatcher> deckWatchers[2];
     Pending pending;
+    std::function<double()> settleClock { [] { return juce::Time::getMillisecondCounterHiRes(); } };
     double pendingSinceMs = 0.0;
     int pendingLooks = 0; // settle() calls since the command
     std::vector<RecResult> results;

@@ -48,7 +48,7 @@ std::string EngineSession::library (const std::vector<std::string>& words)
             if (const auto now = analysis.stepsReported(); now != seen)
             {
                 seen = now;
-                pendingSinceMs = juce::Time::getMillisecondCounterHiRes();
+                pendingSinceMs = settleClock();
             }
             return analysis.isIdle();
         };

@@ -26,6 +26,9 @@ public:
     // 1 on); panels without them ignore them.
     virtual void confirmView (int hotCue, int in, int out) { (void) hotCue; (void) in; (void) out; }
     virtual void samplerState (int padId, int state) { (void) padId; (void) state; }
+    // The deck's colour-effect knob left its centre (on) or came back to it;
+    // panels without a colour-effect label ignore it.
+    virtual void cfxSettingOn (bool on) { (void) on; }
 };
 
 } // namespace deck

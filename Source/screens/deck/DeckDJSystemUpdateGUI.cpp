@@ -1,5 +1,6 @@
 #include "DeckDJSystemUpdateGUI.h"
 #include "PerformanceSamplerView.h"
+#include "PerformanceTikoView.h"
 
 #include "ControllerPagePanel.h"
 #include "JogbCommonView.h"
@@ -110,6 +111,21 @@ void DeckDJSystemUpdateGUI::colourFxKnobMoved (JogMainViewController& screen, in
             strip->CfxSettingLabel_->setTextColour (on ? kCfxLabelOn : kCfxLabelOff);
         if (strip->CfxSettingBtn_ != nullptr)
             strip->CfxSettingBtn_->setImage (ui::Image::named (on ? "btn_cfx_2slc" : "btn_cfx_1nrm"));
+    }
+    if (auto* panel = dynamic_cast<ControllerPagePanel*> (pick (deckIndex, screen.JogWcView1_, screen.JogWcView2_).get()))
+        panel->cfxSettingOn (on);
+    // The compact controller's pad follows the knob up and down (+1 near
+    // its top, -1 near its bottom), unless a finger is on it.
+    auto* tiko = screen.tikoPanel (deckIndex + 1);
+    if (tiko == nullptr || tiko->isTouch_ || tiko->PadView_ == nullptr)
+        return;
+    const double margin = 0.04 * screen.geometry().mainScreenHeight;
+    const double y = margin + (1.0 - juce::jlimit (-1.0, 1.0, (double) value)) / 2.0 * (tiko->PadView_->height() - 2.0 * margin);
+    for (const auto& view : tiko->PadView_->subviews())
+    {
+        view->setCenter ({ view->getCenter().x, y });
+        if (view->tag != 0)
+            view->setBackgroundColour (tiko->xyPointGradationColor (view->getCenter()).withAlpha (0.2f));
     }
 }
 

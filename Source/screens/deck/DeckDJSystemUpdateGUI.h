@@ -11,7 +11,8 @@ class JogMainViewController;
 // sync buttons light and synchronised decks show the sync ring, the slicer
 // hides the waveform's edit controls, the headphone-cue buttons light, and
 // the panels that follow the mixer's sliders are told, the colour-effect
-// controls light while a deck's knob is off centre, and the sampler pads'
+// controls light while a deck's knob is off centre (the compact
+// controller's pad following the knob up and down), and the sampler pads'
 // states are kept for the pads' panels. Types and ids outside the tables
 // change nothing.
 //
@@ -29,6 +30,7 @@ public:
         kTempoDeck2 = 1,
         kCrossFader = 2,
         kFirstMixerSlider = 3, // trims, channel faders, isolator bands up to 12
+        kFirstChannelFader = 5,
         kLastMixerSlider = 12,
         kHeadphoneMix = 15,
         kColourFxDeck1 = 16,

@@ -702,8 +702,18 @@ void JogMainViewController::notifyFWVersion (int version)
 // goes on to the command screen when one runs.
 void JogMainViewController::updateSliderPos (int slider, float pos)
 {
-    DeckDJSystemUpdateGUI::updateSliderPos (*this, slider, pos);
-    if (tutorialHelper_ != nullptr)
+    // The tutorial hears a channel fader, an isolator band or a colour-effect
+    // knob before the panels that follow it are told, a tempo slider or the
+    // crossfader once the screen has moved it; the trims and the headphone
+    // mix are not its.
+    using Gui = DeckDJSystemUpdateGUI;
+    const bool tutorialFirst = (slider >= Gui::kFirstChannelFader && slider <= Gui::kLastMixerSlider) || slider == Gui::kColourFxDeck1
+                            || slider == Gui::kColourFxDeck2;
+    const bool tutorialAfter = slider == Gui::kTempoDeck1 || slider == Gui::kTempoDeck2 || slider == Gui::kCrossFader;
+    if (tutorialFirst && tutorialHelper_ != nullptr)
+        tutorialHelper_->setCtrlValUpd (slider, pos);
+    Gui::updateSliderPos (*this, slider, pos);
+    if (tutorialAfter && tutorialHelper_ != nullptr)
         tutorialHelper_->setCtrlValUpd (slider, pos);
     DJ_PASS_ON (updateSliderPos (slider, pos))
 }

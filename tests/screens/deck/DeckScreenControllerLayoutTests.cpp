@@ -29,6 +29,7 @@
 #include "Source/screens/deck/DeckButton_PerfAndCtrl.h"
 #include "Source/screens/deck/DeckCfxFunction.h"
 #include "Source/screens/deck/DeckDJSystemNotifyChangeConnectedDevice.h"
+#include "Source/screens/deck/DeckDJSystemUpdateGUI.h"
 #include "Source/screens/deck/JogHeaderView.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogbCommonView.h"
@@ -706,6 +707,65 @@ TEST (DeckScreenControllerLayout, TheCompactPadPlaysAndHolds)
     EXPECT_FALSE (panel.isTouch_);
     EXPECT_TRUE (pad.subviews().empty());
     EXPECT_TRUE (r.until ([&] { return beat.isFxOn (0); }));
+}
+
+// The compact pad follows deck 1's colour-effect knob up and down: +1 puts
+// every view of the pad 0.04 of the screen's height below its top, -1 as
+// far above its bottom, 0 at its middle, each keeping its x; the halos take
+// the pad's colour there at 0.2. Deck 2's knob leaves deck 1's pad alone,
+// and a finger on the pad wins over the knob.
+TEST (DeckScreenControllerLayout, TheCompactPadFollowsTheColourEffectKnob)
+{
+    ControllerRig r;
+    auto& screen = *r.screen;
+    auto& panel = r.openTiko();
+    auto& pad = *panel.PadView_;
+    const auto at = [&] (double x, double y) { return pad.convertPointTo ({ x, y }, nullptr); };
+    const double w = pad.width(), h = pad.height();
+    // A held dot with its two smaller halos.
+    panel.btnHoldDidPush();
+    r.window->touchBegan (0, at (w * 0.8, h * 0.2));
+    r.window->touchEnded (0, at (w * 0.8, h * 0.2));
+    ui::Clock::shared().advance (0.3);
+    ASSERT_GE (pad.subviews().size(), 3u);
+    const auto centres = [&] {
+        std::vector<ui::Point> points;
+        for (const auto& view : pad.subviews())
+            points.push_back (view->getCenter());
+        return points;
+    };
+    const auto before = centres();
+    const double margin = 0.04 * screen.geometry().mainScreenHeight;
+    ASSERT_GT (margin, 0.0);
+    struct Case
+    {
+        float knob;
+        double y;
+    };
+    for (const auto& c : { Case { 1.0f, margin }, Case { -1.0f, h - margin }, Case { 0.0f, h / 2.0 }, Case { 0.5f, margin + 0.25 * (h - 2.0 * margin) } })
+    {
+        screen.updateSliderPos (deck::DeckDJSystemUpdateGUI::kColourFxDeck1, c.knob);
+        for (std::size_t i = 0; i < pad.subviews().size(); ++i)
+        {
+            const auto& view = *pad.subviews()[i];
+            EXPECT_NEAR (view.getCenter().y, c.y, 1e-6) << c.knob;
+            EXPECT_DOUBLE_EQ (view.getCenter().x, before[i].x) << c.knob;
+            if (view.tag != 0)
+            {
+                EXPECT_EQ (view.getBackgroundColour(), panel.xyPointGradationColor (view.getCenter()).withAlpha (0.2f)) << c.knob;
+            }
+        }
+    }
+    const auto followed = centres();
+    screen.updateSliderPos (deck::DeckDJSystemUpdateGUI::kColourFxDeck2, -1.0f);
+    EXPECT_EQ (centres(), followed);
+    r.window->touchBegan (0, at (w * 0.3, h * 0.6));
+    ASSERT_TRUE (panel.isTouch_);
+    const auto touched = centres();
+    screen.updateSliderPos (deck::DeckDJSystemUpdateGUI::kColourFxDeck1, -1.0f);
+    EXPECT_EQ (centres(), touched);
+    r.window->touchEnded (0, at (w * 0.3, h * 0.6));
+    panel.btnHoldDidPush();
 }
 
 // The pad's effect choices: a stored position outside the catalogue is

@@ -58,6 +58,7 @@
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
 #include "Source/screens/deck/VerticalWaveView.h"
+#include "Source/screens/deck/TransitionFxViewController.h"
 #include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/screens/deck/layouts/JogbView.h"
 #include "Source/screens/shell/Palette.h"
@@ -2368,6 +2369,106 @@ TEST (DeckScreenCueMarksLive, HotCueReportsPlaceTheirLettersAndStatesAndNumbersP
     screen.updateHotCue (1, 2, 0, 0, 21);
     EXPECT_TRUE (screen.LoudView2_->HotCueStringViews_[2]->isHidden());
     EXPECT_EQ (state[1][2], 1);
+}
+
+// The transition chooser over the live engine: a fresh installation shows
+// "FILTER MIX" (10) on the transition button and has it selected in the
+// engine; a choice on the chooser selects it, stores its name and closes,
+// and the next opening marks it; a stored name that is not in the table
+// applies 10 and stores its name back.
+TEST (DeckScreenTransitionChooserLive, FreshChosenAndUnknownStoredEffects)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    auto& transition = *r.facade->getUiManager().getTransition();
+    auto& defaults = platform::UserDefaults::standard();
+    auto& button = *screen.centrePanel()->TransitionBtn_;
+    using Chooser = deck::TransitionFxViewController;
+    EXPECT_EQ (button.currentTitle(), "FILTER MIX");
+    EXPECT_EQ (transition.getSelectedType(), 10);
+    EXPECT_EQ (defaults.stringForKey (Chooser::kSavedEffectKey), "FILTER MIX");
+
+    // The buttons marked on an open chooser.
+    const auto marked = [&] (Chooser& chooser) {
+        std::vector<int> selected;
+        for (const auto& b : chooser.tfxBtns)
+            if (b->isSelected())
+                selected.push_back (b->tag);
+        return selected;
+    };
+    const auto open = [&] {
+        auto navigation = Chooser::presentChooser (screen);
+        ui::Clock::shared().advance (1.0);
+        r.window->layoutIfNeeded();
+        return navigation;
+    };
+    {
+        auto navigation = open();
+        ASSERT_NE (navigation, nullptr);
+        auto& chooser = dynamic_cast<Chooser&> (*navigation->viewControllers().front());
+        ASSERT_EQ (chooser.tfxBtns.size(), 11u);
+        EXPECT_EQ (marked (chooser), std::vector<int> { 10 });
+        chooser.effectBtnTap (*chooser.tfxBtns[7]);
+        ui::Clock::shared().advance (1.0);
+        EXPECT_EQ (screen.presentedViewController(), nullptr);
+    }
+    EXPECT_EQ (button.currentTitle(), "ECHO SPIN CUT IN");
+    EXPECT_EQ (transition.getSelectedType(), 7);
+    EXPECT_EQ (defaults.stringForKey (Chooser::kSavedEffectKey), "ECHO SPIN CUT IN");
+    {
+        auto navigation = open();
+        ASSERT_NE (navigation, nullptr);
+        auto& chooser = dynamic_cast<Chooser&> (*navigation->viewControllers().front());
+        EXPECT_EQ (marked (chooser), std::vector<int> { 7 });
+        chooser.closePopup();
+        ui::Clock::shared().advance (1.0);
+        EXPECT_EQ (screen.presentedViewController(), nullptr);
+    }
+    EXPECT_EQ (transition.getSelectedType(), 7);
+
+    for (const char* stored : { "NO SUCH FX", "", "filter mix" })
+    {
+        SCOPED_TRACE (stored);
+        Chooser::chgEffect (screen, 3);
+        defaults.setObject (stored, Chooser::kSavedEffectKey);
+        Chooser::applySavedEffect (screen);
+        EXPECT_EQ (button.currentTitle(), "FILTER MIX");
+        EXPECT_EQ (transition.getSelectedType(), 10);
+        EXPECT_EQ (defaults.stringForKey (Chooser::kSavedEffectKey), "FILTER MIX");
+    }
+}
+
+// The tutorial hears a channel fader, an isolator band or a colour-effect
+// knob before "EqUpdateSlider" goes out, a tempo slider or the crossfader
+// once the screen shows the new position; trims and the headphone mix are
+// not its.
+TEST (DeckScreenControlReportsLive, TheTutorialHearsItsControlsInTheirOrder)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    using Gui = deck::DeckDJSystemUpdateGUI;
+    PostedNames heard { "EqUpdateSlider", "DeviceNotificationMasterHPRatioChanged" };
+    struct Tutorial : deck::JogMainViewController::TutorialInput
+    {
+        void setCtrlValUpd (int id, float) override
+        {
+            auto& fader = *screen->centrePanel()->CrossFader_;
+            heard->push_back ("tutorial " + juce::String (id) + (id == Gui::kCrossFader ? " at " + juce::String (fader.getValue(), 2) : juce::String()));
+        }
+        void padPressed (int, int) override {}
+        deck::JogMainViewController* screen = nullptr;
+        std::vector<juce::String>* heard = nullptr;
+    };
+    auto tutorial = std::make_shared<Tutorial>();
+    tutorial->screen = &screen;
+    tutorial->heard = &heard.posted;
+    const auto kept = std::exchange (screen.tutorialHelper_, tutorial);
+    for (const int id : { 5, 12, 3, 4, 16, 17, 15, 2, 0 })
+        screen.updateSliderPos (id, 0.75f);
+    screen.tutorialHelper_ = kept;
+    EXPECT_EQ (heard.posted, (std::vector<juce::String> { "tutorial 5", "EqUpdateSlider", "tutorial 12", "EqUpdateSlider", "EqUpdateSlider",
+                                                           "EqUpdateSlider", "tutorial 16", "tutorial 17", "DeviceNotificationMasterHPRatioChanged",
+                                                           "tutorial 2 at 0.75", "tutorial 0" }));
 }
 
 TEST (DeckScreenControlReportsLive, ColourEffectKnobsSamplerPadsAndPressesFollowTheirTables)

@@ -1,0 +1,89 @@
+#pragma once
+
+// What the window tests share: a script run under xvfb-run against the
+// application, a generated tone, the shell functions their scripts wait
+// with (on the application's --verbose lines and status replies) and the
+// pixel comparison of a screenshot with a picture drawn headless.
+
+#include "support/TemporaryFolder.h"
+#include "support/ToolProcess.h"
+#include "support/codec/CodecFixtures.h"
+#include "support/ui/XvfbRunner.h"
+
+#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <cmath>
+#include <cstdlib>
+
+// Runs `script` (bash, with $APP the application) under xvfb-run with a
+// 1400 × 800 screen, in `folder`, with the settings and documents there.
+inline testkit::ToolRun underXvfb (const testkit::TemporaryFolder& folder, const juce::String& script)
+{
+    const auto file = folder.file ("run.sh");
+    file.replaceWithText ("set -u\ncd '" + folder.get().getFullPathName() + "'\nexport HOME='" + folder.get().getFullPathName()
+                          + "' APP='" BRENMARDJ_PATH "'\n" + script,
+                          false, false, "\n");
+    return testkit::runTool ("xvfb-run", { "-a", "-s", juce::String ("-screen 0 ") + testkit::XvfbRunner::screen, "bash",
+                                           file.getFullPathName() },
+                             400000);
+}
+
+// A 440 Hz tone of `seconds` at `amplitude` (16-bit), stereo WAV at 44.1 kHz.
+inline bool writeTone (const juce::File& file, int seconds, double amplitude = 16000.0)
+{
+    testkit::Pcm tone;
+    for (int i = 0; i < 44100 * seconds; ++i)
+    {
+        const auto v = (std::int32_t) std::lround (amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
+        tone.samples.push_back (v);
+        tone.samples.push_back (v);
+    }
+    return testkit::writeWav (file, tone);
+}
+
+// Waits (at most 180 s) for the deck screen to lift its launch cover (the
+// start-up tracks restored) and then for one more frame, in a run with
+// --verbose and the frame functions below.
+inline const char* const kWaitForDecks =
+    "for i in $(seq 1 1800); do grep -q 'launch cover is lifted' out.txt && break; sleep 0.1; done\n"
+    "drawn=$(frames)\nwaitForFrames $((drawn + 1))\n";
+
+// Waits (at most 60 s) for the window's line in out.txt.
+inline const char* const kWaitForWindow = "for i in $(seq 1 600); do grep -q 'Window open' out.txt && break; sleep 0.1; done\n";
+
+// Shell functions over out.txt of a run with --verbose: `frames` counts the
+// frames the window drew so far; `waitForFrames N` waits (at most 180 s)
+// until it drew N.
+inline const char* const kFrameFunctions =
+    "frames() { grep -c 'Window drawn: frame' out.txt; }\n"
+    "waitForFrames() { for i in $(seq 1 1800); do [ \"$(frames)\" -ge \"$1\" ] && return 0; sleep 0.1; done; return 1; }\n";
+
+// Shell functions over the status replies of a run with a command screen
+// on fd 3: `ask` sends a status and waits (at most 60 s) for its reply
+// (every status reply names the crossfader); `said` is the last reply;
+// `poll SECONDS CONDITION` asks until the condition holds of the reply, for
+// at most SECONDS; `recordedFor MS` holds once the recorder reports MS.
+inline const char* const kStatusFunctions =
+    "ask() { n=$(grep -c 'xfader' out.txt); echo status >&3; for i in $(seq 1 1200); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && return 0; sleep 0.05; done; return 1; }\n"
+    "said() { grep 'xfader' out.txt | tail -1; }\n"
+    "poll() { end=$(( $(date +%s) + $1 )); shift; while [ \"$(date +%s)\" -lt \"$end\" ]; do ask || return 1; eval \"$1\" && return 0; sleep 0.05; done; return 1; }\n"
+    "recordedFor() { ms=$(said | sed -n 's/.*; recording \\([0-9]*\\) ms.*/\\1/p'); [ -n \"$ms\" ] && [ \"$ms\" -ge \"$1\" ]; }\n";
+
+// Shell function over the frame functions: `tap X Y` clicks there, waits
+// (at most 60 s) until the window has handed the release to its views (the
+// --verbose "Window touch ended" line: a frame drawn after the click does
+// not show that, a busy window handles input late), then 0.8 s, longer than
+// any slide or fade it started, and then for one more frame (at most 2 s:
+// an idle window draws nothing). A click on a page still sliding or fading
+// in would land on the page below it.
+inline const char* const kTapFunction =
+    "tap() { ended=$(grep -c 'Window touch ended' out.txt); xdotool mousemove --sync \"$1\" \"$2\" click 1;"
+    " for i in $(seq 1 600); do [ \"$(grep -c 'Window touch ended' out.txt)\" -gt \"$ended\" ] && break; sleep 0.1; done;"
+    " sleep 0.8; drawn=$(frames); for i in $(seq 1 20); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done; }\n";
+
+// Whether two pixels differ by more than a few levels in any channel.
+inline bool differsVisibly (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2 || std::abs (a.getBlue() - b.getBlue()) > 2;
+}
