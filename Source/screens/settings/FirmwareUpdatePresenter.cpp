@@ -1,6 +1,7 @@
 #include "FirmwareUpdatePresenter.h"
 #include "PreferenceView.h"
 
+#include "Source/Common/Tools/LogSink.h"
 #include "Source/Platform/Foundation/MainQueue.h"
 #include "Source/Platform/UI/AlertController.h"
 #include "Source/Platform/UI/Label.h"
@@ -102,6 +103,7 @@ void FirmwareUpdatePresenter::showAlert (std::shared_ptr<djplay::FirmwareAlert> 
     prune();
     shown.push_back ({ alert, controller });
     ui::showAlertController (controller);
+    vqxfrm::LogSink::write (("Settings: firmware alert: " + alert->title + " | " + alert->message).toStdString());
 }
 
 ui::AlertController* FirmwareUpdatePresenter::controllerOf (const djplay::FirmwareAlert& alert) const

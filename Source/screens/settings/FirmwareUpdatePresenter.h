@@ -26,6 +26,8 @@ namespace settings
 // is the agreement screen (850 × 1068 points), which dismisses itself before
 // it answers; the installing progress replaces the message of the alert on
 // top. Dismissing the top removes an alert or the agreement screen only.
+// Each alert shown is a log line ("Settings: firmware alert: TITLE |
+// MESSAGE").
 //
 // The application keeps one flow (install), launched by the settings page's
 // firmware row.
