@@ -4,6 +4,7 @@
 #include "HeadphoneVolumeView.h"
 #include "MasterVolumeView.h"
 #include "MixingView.h"
+#include "SettingsCell.h"
 #include "SettingsTableStyle.h"
 
 #include "Source/DJSystemFunction/UI/djplay_HeadPhoneControlComp.h"
@@ -115,6 +116,13 @@ tutorial::TutorialView* splitLesson()
 bool isSplitTitle (const juce::String& title)
 {
     return title == platform::LocalizedString::get ("SettingSplitOutput");
+}
+
+// The row's title centred on the whole row.
+void centreTitle (SettingsCell& cell)
+{
+    cell.textLabel->setJustification (juce::Justification::centred);
+    cell.centredTitle = true;
 }
 
 juce::Font pageFont (float size)
@@ -481,7 +489,6 @@ void PreferenceView::selectRow (IndexPath path)
 
 void PreferenceView::setUpAccountCell (ui::TableViewCell& cell, IndexPath path, const juce::String& title)
 {
-    cell.textLabel->setJustification (juce::Justification::centred);
     const auto greyOut = [] (ui::TableViewCell& c) {
         c.selectedColour = SettingsTableStyle::cellBackground();
         c.userInteractionEnabled = false;
@@ -547,9 +554,14 @@ std::shared_ptr<ui::TableViewCell> PreferenceView::cellForRow (ui::TableView& ta
     const auto key = itemNameForAtIndexPath (path);
     const auto item = itemOf (key);
     const bool value1 = (int) item["CellStyle"] == 1;
-    auto cell = tableView.dequeueReusableCell (value1 ? "value1Cell" : "defaultCell");
+    const juce::String identifier (value1 ? "value1Cell" : "defaultCell");
+    auto cell = std::dynamic_pointer_cast<SettingsCell> (tableView.dequeueReusableCell (identifier));
+    if (cell == nullptr)
+        cell = std::make_shared<SettingsCell> (identifier);
     // Reset: a cell reused from a greyed or control row starts clean and
     // takes touches again.
+    cell->centredTitle = false;
+    cell->setNeedsLayout();
     cell->userInteractionEnabled = true;
     cell->accessoryType = ui::TableViewCell::Accessory::none;
     cell->setBackgroundColour (SettingsTableStyle::cellBackground());
@@ -648,6 +660,7 @@ std::shared_ptr<ui::TableViewCell> PreferenceView::cellForRow (ui::TableView& ta
         cell->textLabel->setText (title);
         cell->textLabel->setTextColour (titleColour);
         cell->selectedColour = grey;
+        centreTitle (*cell);
         setUpAccountCell (*cell, path, title);
     }
     else if (type == "UITableView")
@@ -679,13 +692,13 @@ std::shared_ptr<ui::TableViewCell> PreferenceView::cellForRow (ui::TableView& ta
         const auto images = item["CellImage"];
         const bool withImage = images.size() > 0 && images[0].toString().isNotEmpty();
         if (type == "UIApplication" && ! withImage && key != "Hints KZT410")
-            cell->textLabel->setJustification (juce::Justification::centred);
+            centreTitle (*cell);
     }
     else if (type == "UIAlertController")
     {
         cell->textLabel->setText (title);
         cell->textLabel->setTextColour (titleColour);
-        cell->textLabel->setJustification (juce::Justification::centred);
+        centreTitle (*cell);
         cell->selectedColour = grey;
     }
     cell->setNeedsDisplay();

@@ -395,6 +395,9 @@ TEST (SettingsMenu, TheMixcloudRowLogsOutWhileSignedIn)
         const auto row = rowOf (page, "MixCloud");
         ASSERT_TRUE (row.has_value());
         EXPECT_TRUE (page.table->cellForRow (*row)->userInteractionEnabled);
+        // An account row's title is centred on the whole row.
+        const auto& title = *page.table->cellForRow (*row)->textLabel;
+        EXPECT_NEAR (title.getFrame().getCentreX(), page.table->cellForRow (*row)->width() / 2.0, 1.0);
         page.selectRow (*row);
         const auto record = opener.waitForRecord();
         ASSERT_EQ (record.size(), 2);
@@ -457,6 +460,7 @@ TEST (SettingsMenu, TheSplitLessonLetsOnlyTheSplitSwitchActAndGuidesIt)
     EXPECT_FALSE (autoGain->userInteractionEnabled);
     EXPECT_FALSE (switchOf (*autoGain)->isEnabled());
     EXPECT_TRUE (split->userInteractionEnabled);
+    EXPECT_LT (split->textLabel->getFrame().getCentreX(), split->width() / 2.0 - 50.0) << "a switch row's title is on the left";
     ASSERT_NE (switchOf (*split), nullptr);
     ASSERT_TRUE (switchOf (*split)->isEnabled());
 
