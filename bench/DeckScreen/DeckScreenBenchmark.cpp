@@ -6,14 +6,10 @@
 //
 // Reported per paint or tick: mean and 99th percentile in milliseconds.
 
-#include "Source/Platform/Foundation/UserDefaults.h"
-#include "Source/Platform/UI/Clock.h"
-#include "Source/Platform/UI/Screen.h"
-#include "Source/Platform/UI/Window.h"
 #include "Source/screens/deck/DeckButton_DisplayMode.h"
-#include "Source/screens/deck/JogMainViewController.h"
 
 #include "bench/FrameTimes.h"
+#include "bench/HeadlessDeckScreen.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -24,34 +20,20 @@
 
 namespace
 {
-constexpr int kWidth = 1334, kHeight = 750;
-
 template <typename Step>
 void measure (benchmark::State& state, int mode, Step step)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    const auto settings = juce::File::createTempFile (".json");
-    platform::UserDefaults::setStandardFile (settings);
-    ui::Clock::shared().setManual (true);
-    ui::Screen::setMain ({ 0, 0, (double) kWidth, (double) kHeight }, 1.0);
-    auto window = std::make_shared<ui::Window> (ui::Rect (0, 0, kWidth, kHeight));
-    auto screen = deck::JogMainViewController::sharedInstance();
-    window->setRootViewController (screen);
-    window->makeKey();
-    screen->DeckBtnDisplayMode->switchTo (mode);
-    juce::Image image (juce::Image::ARGB, kWidth, kHeight, true);
+    benchsupport::HeadlessDeckScreen headless;
+    headless.screen->DeckBtnDisplayMode->switchTo (mode);
     std::vector<double> ms;
     for (auto _ : state)
     {
         ui::Clock::shared().advance (ui::Clock::frameInterval);
         const auto start = std::chrono::steady_clock::now();
-        step (*window, *screen, image);
+        step (*headless.window, *headless.screen, headless.image);
         ms.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
     }
     benchsupport::reportFrameTimes (state, ms);
-    window->setRootViewController (nullptr);
-    platform::UserDefaults::setStandardFile ({});
-    settings.deleteFile();
 }
 
 void paint (ui::Window& window, deck::JogMainViewController&, juce::Image& image)

@@ -636,6 +636,7 @@ constexpr const char* kEnglish[][2] = {
     { "TutorialHeadphoneKZT410_03Word01", "Connect the split cable and plug in the speakers and the headphones." },
     { "TutorialHeadphoneKZT410_04Word01", "Switch the split output on in the settings." },
     { "TutorialHeadphoneKZT410_04Word02", "Open the settings." },
+    { "TutorialHeadphoneKZT410_06Word01", "Turn Split Output on to send the cue to your headphones." },
     { "TutorialHeadphoneKZT410_13Word01", "Press deck 2's headphone cue button." },
     { "TutorialHeadphoneKZT410_14Word01", "You listened to deck 2 in your headphones." },
     { "TutorialHotcueAPP_02Word01", "Open the performance panel." },

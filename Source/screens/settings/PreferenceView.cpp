@@ -4,6 +4,7 @@
 #include "HeadphoneVolumeView.h"
 #include "MasterVolumeView.h"
 #include "MixingView.h"
+#include "SettingsCell.h"
 #include "SettingsTableStyle.h"
 
 #include "Source/DJSystemFunction/UI/djplay_HeadPhoneControlComp.h"
@@ -19,7 +20,11 @@
 #include "Source/Platform/UI/Slider.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/shell/SizeCompatibility.h"
+#include "Source/screens/tutorial/TutorialView.h"
 #include "Source/screens/shell/WebLinkListView.h"
+#include "Source/screens/share/ShareFileUploadSns.h"
+#include "Source/recording/MixcloudApi.h"
+#include "Source/recording/RecordingUpload.h"
 #include "Source/settings/PreferenceManager.h"
 #include "Source/streaming/Facade/YvqStreamingManager.h"
 
@@ -32,6 +37,7 @@ const juce::Colour kDetailText (140, 140, 140);
 const juce::Colour kSwitchTint (180, 180, 180);
 const juce::Colour kGreyedText (128, 128, 128);
 constexpr int kSoundCloudService = 0, kBeatportService = 1, kManualFirmwareLaunch = 0;
+constexpr const char* kMixcloudSettingsPath = "/settings/";
 
 // The streaming service of an account row's title; -1 for Mixcloud and
 // anything else.
@@ -45,11 +51,24 @@ bool isAccountTitle (const juce::String& title)
     return title == "SoundCloud" || title == "Beatport" || title == "Mixcloud";
 }
 
+streaming::YvqStreamingManager* facade()
+{
+    auto* set = PreferenceView::streamingFacade();
+    return set != nullptr ? set : streaming::YvqStreamingManager::existingManager();
+}
+
 // Called on a background queue; nothing is logged in without the facade.
 bool isProbablyLoggedIn (int service)
 {
-    auto* facade = streaming::YvqStreamingManager::existingManager();
-    return facade != nullptr && facade->isProbablyLoggedIn (service);
+    auto* streaming = facade();
+    return streaming != nullptr && streaming->isProbablyLoggedIn (service);
+}
+
+// Whether a Mixcloud account is kept, as the share screens ask it.
+bool isMixcloudSignedIn()
+{
+    const share::ShareFileUploadSns sns (share::ShareFileUploadSns::Services {});
+    return sns.isAuthenticated (vqxfrm::RecordingUpload::mixcloud);
 }
 constexpr double kSwitchWidth = 51.0, kSwitchHeight = 31.0, kSwitchMargin = 16.0;
 constexpr double kSliderRowHeight = 71.0;
@@ -75,6 +94,35 @@ const std::map<juce::String, SwitchGetter>& switchGetters()
         { "KZT-Tiko 4 CFX", [] (PreferenceManager& p) { return p.isOnCFX(); } },
     };
     return table;
+}
+
+constexpr int kSplitLesson = 2;
+
+// The deck screen's running tutorial, or null.
+tutorial::TutorialView* runningTutorial()
+{
+    auto screen = deck::JogMainViewController::sharedInstance();
+    return screen != nullptr ? dynamic_cast<tutorial::TutorialView*> (screen->tutorialView_.get()) : nullptr;
+}
+
+// The tutorial while its lesson on the headphone cue and the split output
+// runs, or null.
+tutorial::TutorialView* splitLesson()
+{
+    auto* running = runningTutorial();
+    return running != nullptr && running->selectMenuNum == kSplitLesson ? running : nullptr;
+}
+
+bool isSplitTitle (const juce::String& title)
+{
+    return title == platform::LocalizedString::get ("SettingSplitOutput");
+}
+
+// The row's title centred on the whole row.
+void centreTitle (SettingsCell& cell)
+{
+    cell.textLabel->setJustification (juce::Justification::centred);
+    cell.centredTitle = true;
 }
 
 juce::Font pageFont (float size)
@@ -174,6 +222,12 @@ void PreferenceView::didSelectRow()
 void PreferenceView::layoutSubviews()
 {
     table->setFrame (getBounds());
+    // The page's first pass while a tutorial runs puts up its balloon.
+    if (! tutorialDraw && runningTutorial() != nullptr)
+    {
+        table->layoutIfNeeded();
+        showLessonBalloon();
+    }
 }
 
 //==============================================================================
@@ -313,9 +367,44 @@ void PreferenceView::onDoubleTap (ui::Slider& slider)
 void PreferenceView::onSwitch (const juce::String& key, bool on)
 {
     PreferenceManager::sharedManager().setValue (key, on ? 1 : 0);
+    if (key != "Audio Split")
+        return;
+    if (auto* running = runningTutorial())
+    {
+        running->settingNextStep = on;
+        tutorial::TutorialView::deleteFukiLabel (*table);
+        using SC = shell::SizeCompatibility;
+        const auto at = SC::PointMake_addSafeArea (10.0, 0.0);
+        running->createFukiLabel (SC::SizeMake (200.0, 35.0), ui::Rect (at.x, at.y, 0.0, 0.0),
+                                  platform::LocalizedString::get ("TutorialSetupKZT410_03Word01"), 1, false, *table);
+    }
     // The split switch changes the Audio page's rows.
-    if (key == "Audio Split")
-        table->reloadData();
+    table->reloadData();
+}
+
+ui::Rect PreferenceView::getTargetFrame (IndexPath path)
+{
+    double top = 0.0;
+    for (int s = 0; s < path.section; ++s)
+    {
+        top += heightForHeader (*table, s) + heightForFooter (*table, s);
+        for (int r = 0; r < numberOfRowsInSection (s); ++r)
+            top += heightForRow (*table, { s, r });
+    }
+    return { 0.0, top, table->width(), heightForRow (*table, path) };
+}
+
+void PreferenceView::showLessonBalloon()
+{
+    auto* running = runningTutorial();
+    if (running == nullptr || running->settingNextStep || tutorialDraw)
+        return;
+    using SC = shell::SizeCompatibility;
+    const auto target = getTargetFrame (spritIndexPath);
+    const ui::Rect at (width() - SC::PointMake_addSafeArea (20.0, 0.0).x, target.getBottom() + 20.0, 0.0, 0.0);
+    running->createFukiLabel (SC::SizeMake (200.0, 35.0), at, platform::LocalizedString::get ("TutorialHeadphoneKZT410_06Word01"), -1,
+                              true, *table);
+    tutorialDraw = true;
 }
 
 std::shared_ptr<ui::View> PreferenceView::createView (const juce::String& key, ui::Rect frame)
@@ -344,6 +433,12 @@ juce::String PreferenceView::firmwareDeviceName()
 {
     auto screen = deck::JogMainViewController::sharedInstance();
     return screen != nullptr && screen->ConnectDeviceType_ == 3 ? "KZT-410" : "KZT-Tiko4";
+}
+
+streaming::YvqStreamingManager*& PreferenceView::streamingFacade()
+{
+    static streaming::YvqStreamingManager* set = nullptr;
+    return set;
 }
 
 std::function<void (int, const juce::String&)>& PreferenceView::firmwareUpdateLauncher()
@@ -394,7 +489,6 @@ void PreferenceView::selectRow (IndexPath path)
 
 void PreferenceView::setUpAccountCell (ui::TableViewCell& cell, IndexPath path, const juce::String& title)
 {
-    cell.textLabel->setJustification (juce::Justification::centred);
     const auto greyOut = [] (ui::TableViewCell& c) {
         c.selectedColour = SettingsTableStyle::cellBackground();
         c.userInteractionEnabled = false;
@@ -404,8 +498,9 @@ void PreferenceView::setUpAccountCell (ui::TableViewCell& cell, IndexPath path, 
     const int service = accountService (title);
     if (service < 0)
     {
-        // No Mixcloud account is kept: the row is always greyed.
-        greyOut (cell);
+        // Mixcloud's account is asked at once (its token in the secret store).
+        if (! isMixcloudSignedIn())
+            greyOut (cell);
         return;
     }
     if (loginChecks == nullptr)
@@ -428,7 +523,16 @@ void PreferenceView::selectAccountRow (const juce::String& title)
 {
     const int service = accountService (title);
     if (service < 0)
+    {
+        // Mixcloud: the token goes and the service's account settings open
+        // in the browser (which stands in for the in-app one).
+        if (! isMixcloudSignedIn())
+            return;
+        vqxfrm::MixcloudApi::deleteToken();
+        platform::UrlOpener::open (vqxfrm::MixcloudApi::getConfig().webBaseUrl + kMixcloudSettingsPath);
+        table->reloadData();
         return;
+    }
     if (loginChecks == nullptr)
         loginChecks = std::make_unique<platform::OperationQueue> ("SettingsLogInCheck");
     loginChecks->addOperation ([this, service, weak = std::weak_ptr<bool> (alive)] (const platform::Operation&) {
@@ -437,8 +541,8 @@ void PreferenceView::selectAccountRow (const juce::String& title)
         platform::MainQueue::dispatchAsync ([this, service, weak] {
             if (weak.lock() == nullptr)
                 return;
-            if (auto* facade = streaming::YvqStreamingManager::existingManager())
-                facade->logout (service);
+            if (auto* streaming = facade())
+                streaming->logout (service);
             table->reloadData();
         });
     });
@@ -450,9 +554,14 @@ std::shared_ptr<ui::TableViewCell> PreferenceView::cellForRow (ui::TableView& ta
     const auto key = itemNameForAtIndexPath (path);
     const auto item = itemOf (key);
     const bool value1 = (int) item["CellStyle"] == 1;
-    auto cell = tableView.dequeueReusableCell (value1 ? "value1Cell" : "defaultCell");
+    const juce::String identifier (value1 ? "value1Cell" : "defaultCell");
+    auto cell = std::dynamic_pointer_cast<SettingsCell> (tableView.dequeueReusableCell (identifier));
+    if (cell == nullptr)
+        cell = std::make_shared<SettingsCell> (identifier);
     // Reset: a cell reused from a greyed or control row starts clean and
     // takes touches again.
+    cell->centredTitle = false;
+    cell->setNeedsLayout();
     cell->userInteractionEnabled = true;
     cell->accessoryType = ui::TableViewCell::Accessory::none;
     cell->setBackgroundColour (SettingsTableStyle::cellBackground());
@@ -472,6 +581,17 @@ std::shared_ptr<ui::TableViewCell> PreferenceView::cellForRow (ui::TableView& ta
     const double width = tableView.width();
     const auto type = item["UIComponentType"].toString();
     const auto title = item["CellTitle"].toString();
+    // The split lesson: only the split row takes touches; the balloon below
+    // the page points at the split section's first row.
+    auto* lesson = splitLesson();
+    if (lesson != nullptr)
+    {
+        if (! isSplitTitle (title))
+            cell->userInteractionEnabled = false;
+        const auto menu = menuOf (category);
+        if (path.row == 0 && path.section >= 0 && path.section < (int) menu.size() && menu[(std::size_t) path.section].contains ("Audio Split"))
+            spritIndexPath = path;
+    }
     const auto titleColour = juce::Colour::fromString (item["CellTextColor"].toString());
     const auto grey = juce::Colour (217, 217, 217);
     if (type == "HeadphoneVolumeView" || type == "MixingView")
@@ -524,6 +644,10 @@ std::shared_ptr<ui::TableViewCell> PreferenceView::cellForRow (ui::TableView& ta
         auto control = std::make_shared<ui::Switch> (
             ui::Rect (width - kSwitchWidth - kSwitchMargin, (tableView.rowHeight - kSwitchHeight) / 2.0, kSwitchWidth, kSwitchHeight));
         control->setOn (isOn (key));
+        // The split lesson: the split switch until it has been turned on,
+        // no other switch.
+        if (lesson != nullptr)
+            control->setEnabled (isSplitTitle (title) && ! lesson->settingNextStep);
         control->setBackgroundColour (kSwitchTint.withAlpha (0.0f));
         control->addTarget (ui::Control::valueChanged, [this, key] (ui::Control& sender, ui::Control::Event) {
             if (auto* s = dynamic_cast<ui::Switch*> (&sender))
@@ -536,6 +660,7 @@ std::shared_ptr<ui::TableViewCell> PreferenceView::cellForRow (ui::TableView& ta
         cell->textLabel->setText (title);
         cell->textLabel->setTextColour (titleColour);
         cell->selectedColour = grey;
+        centreTitle (*cell);
         setUpAccountCell (*cell, path, title);
     }
     else if (type == "UITableView")
@@ -567,13 +692,13 @@ std::shared_ptr<ui::TableViewCell> PreferenceView::cellForRow (ui::TableView& ta
         const auto images = item["CellImage"];
         const bool withImage = images.size() > 0 && images[0].toString().isNotEmpty();
         if (type == "UIApplication" && ! withImage && key != "Hints KZT410")
-            cell->textLabel->setJustification (juce::Justification::centred);
+            centreTitle (*cell);
     }
     else if (type == "UIAlertController")
     {
         cell->textLabel->setText (title);
         cell->textLabel->setTextColour (titleColour);
-        cell->textLabel->setJustification (juce::Justification::centred);
+        centreTitle (*cell);
         cell->selectedColour = grey;
     }
     cell->setNeedsDisplay();

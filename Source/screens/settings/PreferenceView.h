@@ -15,6 +15,11 @@ namespace platform
 class OperationQueue;
 }
 
+namespace streaming
+{
+class YvqStreamingManager;
+}
+
 namespace settings
 {
 
@@ -80,6 +85,19 @@ public:
     // firmware row does nothing. Set once at start-up.
     static std::function<void (int launchType, const juce::String& deviceName)>& firmwareUpdateLauncher();
 
+    // The streaming facade the account rows ask and log out; null (the
+    // default): the application's, when it exists.
+    static streaming::YvqStreamingManager*& streamingFacade();
+
+    // The tutorial's lesson on the split output: the rectangle a balloon
+    // points at for row 0 of `path`'s section (the heights of the sections
+    // above it, and the row's height).
+    ui::Rect getTargetFrame (IndexPath path);
+    // The lesson balloon below the split row has been put up (once a page).
+    bool tutorialDraw = false;
+    // Where the split section's first row was last laid out in the lesson.
+    IndexPath spritIndexPath { 0, 0 };
+
     void layoutSubviews() override;
     juce::String typeName() const override { return "PreferenceView"; }
 
@@ -90,6 +108,9 @@ private:
     // The menu section shown as table section `section` (header titles).
     int menuSectionForHeader (int section) const;
     void onSwitch (const juce::String& key, bool on);
+    // While a tutorial runs and its split step is still ahead, a balloon
+    // below the split row (once a page).
+    void showLessonBalloon();
 
     int numberOfSections (ui::TableView&) override { return numberOfSections(); }
     int numberOfRows (ui::TableView&, int section) override { return numberOfRowsInSection (section); }

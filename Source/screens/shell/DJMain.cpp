@@ -26,6 +26,7 @@
 #include "Source/screens/browser/RecordingView.h"
 #include "Source/screens/deck/DeckButton_Various.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/settings/FirmwareUpdatePresenter.h"
 #include "Source/screens/settings/InformationView.h"
 #include "Source/screens/settings/PreferenceMenuViewController.h"
 #include "Source/screens/share/ShareMainViewController.h"
@@ -164,6 +165,8 @@ DJMain::DJMain (djengine::DjEngineIF& engine, Services servicesIn) : services (s
     screen->popHintOpener = [] (deck::JogMainViewController& deckScreen) { PopHintBaseView::openOnDeckScreen (deckScreen); };
     if (screen->DeckBtnVarious != nullptr)
         screen->DeckBtnVarious->makeSettingsMenu = [] { return settings::PreferenceMenuViewController::makeSettingsMenu(); };
+    // The settings page's firmware row runs the update flow on the screen.
+    settings::FirmwareUpdatePresenter::install (facade->getUiManager().getFirmwareUpdaterSlot());
     browser::BrowseRootViewController::installOn (*screen);
     // Sharing: the recordings list's share button opens a recording's share
     // menu over the screen on top; the controller's knob stays off that
@@ -214,6 +217,7 @@ DJMain::~DJMain()
     screen->shellHooks = {};
     if (screen->DeckBtnVarious != nullptr)
         screen->DeckBtnVarious->makeSettingsMenu = nullptr;
+    settings::FirmwareUpdatePresenter::uninstall();
     screen->browserMidiHooks = {};
     browser::RecordingView::shareMenu() = nullptr;
     screen->browserHooks = {};
