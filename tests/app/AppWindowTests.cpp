@@ -2052,7 +2052,8 @@ const char* const kSettledFunction =
     "settled() { n=$(frames); for i in $(seq 1 40); do sleep 0.5; m=$(frames); [ \"$m\" = \"$n\" ] && break; n=$m; done; }\n";
 
 // The header's settings button opens the settings menu (its picture kept);
-// Detail, Quantize Size and the fifth value store one beat and come back;
+// Detail and Quantize Size show its list as the golden picture has it, and the
+// fifth value stores one beat and comes back;
 // back on the menu, Done closes it and the button shows its usual image
 // again; the next start reads the value and its page shows it.
 TEST (AppWindow, TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShows)
@@ -2075,7 +2076,8 @@ TEST (AppWindow, TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShows)
     const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kTapFunction + kSettledFunction + start + kWaitForDecks
                                             + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\nsettled\nxwd -root -silent -out before.xwd\n"
                                             + tap (points.settingsButton.getCentre()) + menuOpen + "xwd -root -silent -out menu.xwd\n"
-                                            + tap (points.detailRow) + tap (points.quantizeRow) + tap (points.fifthValue)
+                                            + tap (points.detailRow) + tap (points.quantizeRow)
+                                            + "settled\nxwd -root -silent -out list.xwd\n" + tap (points.fifthValue)
                                             + "xwd -root -silent -out page.xwd\n" + tap (points.back) + tap (points.done)
                                             + "xwd -root -silent -out closed.xwd\n"
                                             + stop + "cp out.txt first-run.txt\n" + start + kWaitForDecks
@@ -2091,7 +2093,7 @@ TEST (AppWindow, TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShows)
     EXPECT_EQ ((int) stored["Quantize Size"], 4) << juce::JSON::toString (stored);
     std::map<juce::String, juce::Image> shots;
     const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    for (const char* name : { "before", "menu", "page", "closed", "relaunch" })
+    for (const char* name : { "before", "menu", "list", "page", "closed", "relaunch" })
     {
         const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
         ASSERT_TRUE (shot.error.isEmpty()) << name << ": " << shot.error;
@@ -2101,6 +2103,9 @@ TEST (AppWindow, TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShows)
     // The menu covers the deck screen with its grey table.
     EXPECT_EQ (shots["menu"].getPixelAt (667, 700), juce::Colour (200, 200, 200));
     EXPECT_TRUE (testkit::matchesGolden (shots["menu"], "settings-menu"));
+    // Quantize Size's list as the Detail page opens it, its stored value
+    // (the default, the third row) checked.
+    EXPECT_TRUE (testkit::matchesGolden (shots["list"], "settings-quantize-list-window"));
     // The settings button's picture is the one of before the menu.
     int differing = 0;
     for (int y = points.settingsButton.getY(); y < points.settingsButton.getBottom(); ++y)
