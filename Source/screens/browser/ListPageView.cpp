@@ -32,6 +32,12 @@ streaming::YvqStreamingManager& ListPageView::streaming()
     return facade != nullptr ? *facade : streaming::YvqStreamingManager::sharedManager();
 }
 
+streaming::YvqStreamingManager* ListPageView::existingStreaming()
+{
+    auto* facade = streamingFacade();
+    return facade != nullptr ? facade : streaming::YvqStreamingManager::existingManager();
+}
+
 void ListPageView::onMainQueue (std::function<void (ListPageView&)> work)
 {
     platform::MainQueue::dispatchAsync ([weak = weak_from_this(), work = std::move (work)] {

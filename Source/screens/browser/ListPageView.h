@@ -41,6 +41,9 @@ public:
     // process's shared facade.
     static streaming::YvqStreamingManager*& streamingFacade();
     static streaming::YvqStreamingManager& streaming();
+    // The facade set here, else the process's shared facade when one was
+    // made (none: null; nothing is made).
+    static streaming::YvqStreamingManager* existingStreaming();
 
     // Runs `work` with this view on the main queue, when the view still
     // exists by then.

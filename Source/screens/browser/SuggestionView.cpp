@@ -1,6 +1,7 @@
 #include "SuggestionView.h"
 
 #include "BrowseParams.h"
+#include "BrowserListImages.h"
 #include "LoadTrackRequest.h"
 #include "SuggestionTrackCell.h"
 
@@ -22,6 +23,8 @@ using Facade = streaming::YvqStreamingManager;
 const juce::String kSuggestionCellIdentifier ("SuggestionTrackCell");
 const juce::Colour kNoticeColour (230, 230, 230), kStripColour (18, 18, 22);
 constexpr double kStripHeight = 53.0;
+// The notice's caution sign: its side and how far the message overlaps it.
+constexpr double kSuggestionCautionIconSide = 36.0, kSuggestionCautionIconOverlap = 12.0;
 constexpr int kAudioTypeSoundCloud = 6;
 
 // The streaming layer's records of the facade's cached tracks, as the
@@ -108,7 +111,7 @@ void SuggestionView::createSubViews()
     noItemView = std::make_shared<ui::View>();
     const auto font = shell::AppFont::fontWithFontID (1, (float) std::min (16.0, 16.0 * BrowseParams::sharedInstance().usableWidth() / 667.0));
     cautionLabel1 = std::make_shared<ui::Label>();
-    cautionLabel1->setJustification (juce::Justification::centred);
+    cautionLabel1->setJustification (juce::Justification::centredLeft);
     cautionLabel2 = std::make_shared<ui::Label>();
     cautionLabel2->setJustification (juce::Justification::centredLeft);
     cautionLabel2->setNumberOfLines (2);
@@ -118,6 +121,11 @@ void SuggestionView::createSubViews()
         label->setTextColour (kNoticeColour);
         noItemView->addSubview (label);
     }
+    BrowserListImages::registerAll();
+    cautionIcon = std::make_shared<ui::ImageView>();
+    cautionIcon->image = ui::Image::named ("icon_brws_caution");
+    cautionIcon->userInteractionEnabled = false;
+    noItemView->addSubview (cautionIcon);
     noItemView->setHidden (true);
 
     createTable ("BrowseSuggestionTable");
@@ -135,7 +143,13 @@ void SuggestionView::layoutSubviews()
     tableView->setFrame ({ 0.0, kStripHeight, width(), std::max (0.0, height() - kStripHeight) });
     const double noticeWidth = std::max (0.0, width() - params.safeAreaL - params.safeAreaR);
     noItemView->setFrame ({ params.safeAreaL, 0.0, noticeWidth, tableView->height() });
-    cautionLabel1->setFrame ({ 0.0, 89.5, noticeWidth, 36.0 });
+    // The sign and the message are centred together; the sign's art
+    // overlaps the text's start by a third of its side.
+    const double messageWidth = std::min (noticeWidth, cautionLabel1->intrinsicSize().width);
+    const double lineStart = std::max (0.0, (noticeWidth - messageWidth - kSuggestionCautionIconSide + kSuggestionCautionIconOverlap) / 2.0);
+    cautionIcon->setFrame ({ lineStart, 89.5, kSuggestionCautionIconSide, kSuggestionCautionIconSide });
+    const double textStart = lineStart + kSuggestionCautionIconSide - kSuggestionCautionIconOverlap;
+    cautionLabel1->setFrame ({ textStart, 89.5, std::max (0.0, noticeWidth - textStart), 36.0 });
     const double fitted = std::min (noticeWidth, cautionLabel2->intrinsicSize().width);
     cautionLabel2->setFrame ({ (noticeWidth - fitted) / 2.0, 150.0, noticeWidth, 40.0 });
 }
@@ -143,7 +157,6 @@ void SuggestionView::layoutSubviews()
 void SuggestionView::showNotice (int deckNumber)
 {
     const bool deck1 = deckNumber == 1;
-    // The caution icon is not drawn in front of the message.
     cautionLabel1->setText (platform::LocalizedString::get (deck1 ? "Suggestion_MessageNoTrackLoadedOnDeck2" : "Suggestion_MessageNoTrackLoadedOnDeck1"));
     cautionLabel2->setText (platform::LocalizedString::get (deck1 ? "Suggestion_WordNoTrackLoadedOnDeck2" : "Suggestion_WordNoTrackLoadedOnDeck1"));
     noItemView->setHidden (false);

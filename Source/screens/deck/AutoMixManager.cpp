@@ -416,7 +416,7 @@ std::optional<db::BrowseSongInfo> AutoMixManager::getNextSongInfo (int /*deck*/)
                 dropEntry();
                 continue;
             }
-            const auto recording = services.screen != nullptr ? services.screen->isRecording() : std::nullopt;
+            const auto recording = isRecording();
             if (recording.value_or (false))
             {
                 showAlert (shell::Texts::get (beatport ? "Caution_SkipBeatportTracksDuringRec" : "Caution_SkipSoundCloudTracksDuringRec"));

@@ -18,6 +18,7 @@
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/AlertController.h"
+#include "Source/Platform/UI/Image.h"
 #include "Source/Platform/UI/NavigationController.h"
 #include "Source/screens/browser/BrowseParams.h"
 #include "Source/screens/browser/CellPopup.h"
@@ -544,6 +545,9 @@ TEST_F (BrowserKeptLists, SectionHeadersOpenAndCloseAndTheLibrarysSectionRemembe
         header.numOfRows = 2;
         header.layoutSubviews();
         EXPECT_EQ (header.buttonImageName, "icon_brws_playlist_close");
+        // The list's own art is drawn: the section's icon and both arrows.
+        for (const char* name : { "icon_brws_media_qamo", "icon_brws_playlist_open", "icon_brws_playlist_close" })
+            EXPECT_FALSE (ui::Image::named (name).isNull()) << name;
         header.summarizeButton->sendActions (ui::Control::touchUpInside);
     }
     EXPECT_EQ (delegate.pressed, (std::vector<int> { 0, 1, 2, 3, 5 }));
