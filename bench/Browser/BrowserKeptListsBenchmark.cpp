@@ -20,6 +20,7 @@
 #include "Source/Platform/Foundation/NetworkReachability.h"
 #include "Source/Platform/MediaLibrary/MediaLibrary.h"
 #include "Source/ComLib/DB/main/TagLists.h"
+#include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/Clock.h"
@@ -66,6 +67,7 @@ struct Bench
         folder.deleteRecursively();
         folder.getChildFile ("Documents").createDirectory();
         platform::DocumentsFolder::set (folder.getChildFile ("Documents").getFullPathName());
+        platform::createAppDirectory (platform::appDirDatabase);
         platform::UserDefaults::setStandardFile (folder.getChildFile ("defaults.json"));
         ui::Clock::shared().setManual (true);
         ui::Screen::setMain ({ 0, 0, (double) kWidth, (double) kHeight }, kScale);
