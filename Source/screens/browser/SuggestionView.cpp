@@ -152,6 +152,7 @@ void SuggestionView::layoutSubviews()
     cautionLabel1->setFrame ({ textStart, 89.5, std::max (0.0, noticeWidth - textStart), 36.0 });
     const double fitted = std::min (noticeWidth, cautionLabel2->intrinsicSize().width);
     cautionLabel2->setFrame ({ (noticeWidth - fitted) / 2.0, 150.0, noticeWidth, 40.0 });
+    layoutSectionIndex();
 }
 
 void SuggestionView::showNotice (int deckNumber)
@@ -173,7 +174,7 @@ void SuggestionView::load (int serviceID)
     ++generation;
     heldBack = false;
     tableView->getEnumerator().clear();
-    tableView->reloadData();
+    reloadTable();
     if (base.audioType == 0)
     {
         showNotice (deckNumber);
@@ -241,7 +242,7 @@ void SuggestionView::load (int serviceID)
             if (items.empty())
                 return;
             view->tableView->getEnumerator().enumerateTrackItem (items, view->tabType, view->tabMode);
-            view->tableView->reloadData();
+            view->reloadTable();
         });
     });
 }

@@ -72,6 +72,9 @@ public:
     void movedToWindow() override;
     juce::String typeName() const override { return "SuggestionView"; }
 
+protected:
+    bool showsSectionIndex() const override { return true; }
+
 private:
     void onDeckChanged (int deckNumber) override { setDeckNo (deckNumber); }
     void showNotice (int deckNumber);

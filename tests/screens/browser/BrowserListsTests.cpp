@@ -31,6 +31,7 @@
 #include "Source/screens/browser/ChartViewController.h"
 #include "Source/screens/browser/GenreListCell.h"
 #include "Source/screens/browser/ListCell.h"
+#include "Source/screens/browser/SectionIndexView.h"
 #include "Source/screens/browser/PlaylistViewController.h"
 #include "Source/screens/browser/SuggestionTrackCell.h"
 #include "Source/screens/browser/StreamTrackViewController.h"
@@ -148,6 +149,46 @@ TEST (BrowserArtists, DigitsAndEmptyNamesAreListedUnderHashLast)
     }
     names.sort (false);
     EXPECT_EQ (names.joinIntoString ("|"), "|9lives");
+}
+
+TEST (BrowserArtists, TheSectionIndexListsTheLettersAndATouchBringsThatSectionToTheTop)
+{
+    Lists l;
+    juce::StringArray letters;
+    for (char c = 'A'; c <= 'Z'; ++c)
+    {
+        letters.add (juce::String::charToString (c));
+        l.addMusic ("t" + juce::String::charToString (c), juce::String::charToString (c) + "rtist", "Album");
+    }
+    l.rescan();
+    Shown<browser::ArtistViewController> shown (std::make_shared<browser::ArtistViewController>());
+    auto& view = shown.page->listView();
+    view.load();
+    shown.screen.render();
+    ASSERT_NE (view.sectionIndex, nullptr);
+    auto& index = *view.sectionIndex;
+    EXPECT_EQ (index.titles(), letters);
+    // At the table's right edge, as high as the table.
+    EXPECT_EQ (index.getFrame().getRight(), view.tableView->getFrame().getRight());
+    EXPECT_EQ (index.getFrame().getHeight(), view.tableView->getFrame().getHeight());
+    // A touch on "M" brings its section's header to the top of the list.
+    // A touch on "M" brings its section's header to the top of the list,
+    // then one on "C" (from there) brings C's.
+    const auto pointOn = [&index] (int entry) {
+        for (double y = 0.0; y < index.height(); y += 1.0)
+            if (index.entryAt ({ index.width() / 2.0, y }) == entry)
+                return ui::Point (index.width() / 2.0, y + 1.0);
+        return ui::Point();
+    };
+    for (const auto* letter : { "M", "C" })
+    {
+        const int entry = letters.indexOf (letter);
+        ASSERT_EQ (index.entryAt (pointOn (entry)), entry);
+        shown.screen.tapAt (index.convertPointTo (pointOn (entry), nullptr));
+        shown.screen.render();
+        EXPECT_GT (view.tableView->contentOffset(), 0.0) << letter;
+        EXPECT_EQ (view.tableView->rectForHeader (entry).getY(), 0.0) << letter;
+    }
 }
 
 TEST (BrowserAlbums, AnAlbumOpensATrackPageTitledByItWithItsId)
@@ -288,6 +329,8 @@ TEST (BrowserCharts, LoggedOutSendsTheUserBackAndListsNothing)
         page->genreView().load();
         EXPECT_EQ (page->genreView().tableView->numOfRows(), 0);
         EXPECT_FALSE (page->genreView().indicator->isAnimating());
+        // The genre and chart lists have no section index.
+        EXPECT_EQ (page->genreView().sectionIndex, nullptr);
     }
     EXPECT_EQ (restores.count, 2);
 }
