@@ -23,8 +23,9 @@ using Facade = streaming::YvqStreamingManager;
 const juce::String kSuggestionCellIdentifier ("SuggestionTrackCell");
 const juce::Colour kNoticeColour (230, 230, 230), kStripColour (18, 18, 22);
 constexpr double kStripHeight = 53.0;
-// The notice's caution sign: its side and how far the message overlaps it.
-constexpr double kSuggestionCautionIconSide = 36.0, kSuggestionCautionIconOverlap = 12.0;
+// The notice's caution sign: its side (also its place in the line) and how
+// far left of its place it is drawn.
+constexpr double kSuggestionCautionIconSide = 36.0, kSuggestionCautionIconShift = 12.0;
 constexpr int kAudioTypeSoundCloud = 6;
 
 // The streaming layer's records of the facade's cached tracks, as the
@@ -143,12 +144,11 @@ void SuggestionView::layoutSubviews()
     tableView->setFrame ({ 0.0, kStripHeight, width(), std::max (0.0, height() - kStripHeight) });
     const double noticeWidth = std::max (0.0, width() - params.safeAreaL - params.safeAreaR);
     noItemView->setFrame ({ params.safeAreaL, 0.0, noticeWidth, tableView->height() });
-    // The sign and the message are centred together; the sign's art
-    // overlaps the text's start by a third of its side.
+    // The sign and the message are centred together as one line.
     const double messageWidth = std::min (noticeWidth, cautionLabel1->intrinsicSize().width);
-    const double lineStart = std::max (0.0, (noticeWidth - messageWidth - kSuggestionCautionIconSide + kSuggestionCautionIconOverlap) / 2.0);
-    cautionIcon->setFrame ({ lineStart, 89.5, kSuggestionCautionIconSide, kSuggestionCautionIconSide });
-    const double textStart = lineStart + kSuggestionCautionIconSide - kSuggestionCautionIconOverlap;
+    const double lineStart = std::max (kSuggestionCautionIconShift, (noticeWidth - messageWidth - kSuggestionCautionIconSide) / 2.0);
+    cautionIcon->setFrame ({ lineStart - kSuggestionCautionIconShift, 89.5, kSuggestionCautionIconSide, kSuggestionCautionIconSide });
+    const double textStart = lineStart + kSuggestionCautionIconSide;
     cautionLabel1->setFrame ({ textStart, 89.5, std::max (0.0, noticeWidth - textStart), 36.0 });
     const double fitted = std::min (noticeWidth, cautionLabel2->intrinsicSize().width);
     cautionLabel2->setFrame ({ (noticeWidth - fitted) / 2.0, 150.0, noticeWidth, 40.0 });

@@ -612,8 +612,7 @@ TEST (BrowserSuggestions, WithoutATrackOnTheOtherDeckTheNoticeNamesItAndNothingI
             view.layoutIfNeeded();
             EXPECT_FALSE (view.cautionIcon->image.isNull());
             EXPECT_FALSE (view.cautionIcon->isHidden());
-            EXPECT_LT (view.cautionIcon->getFrame().getX(), view.cautionLabel1->getFrame().getX());
-            EXPECT_GT (view.cautionIcon->getFrame().getRight(), view.cautionLabel1->getFrame().getX());
+            EXPECT_LT (view.cautionIcon->getFrame().getRight(), view.cautionLabel1->getFrame().getX());
             EXPECT_FALSE (view.indicator->isAnimating());
             EXPECT_TRUE (view.playingItemView->speakerImage->isHidden());
             EXPECT_TRUE (view.playingItemView->titleLabel->getText().isEmpty());
