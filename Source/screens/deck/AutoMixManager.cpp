@@ -1,5 +1,6 @@
 #include "AutoMixManager.h"
 
+#include "AutoMixStreaming.h"
 #include "DeckScreenAutoMix.h"
 
 #include "Source/ComLib/DB/main/Browser/ContentsLoader.h"
@@ -82,9 +83,10 @@ AutoMixManager& AutoMixManager::sharedManager()
     std::call_once (once, []
     {
         static DeckScreenAutoMix screen;
+        static AutoMixStreaming streamingServices;
         auto* made = new AutoMixManager ({ db::LBDBManager::sharedManager(), platform::MediaLibrary::getInstance(),
                                            platform::UserDefaults::standard(), platform::NotificationCenter::defaultCenter(),
-                                           &screen, nullptr });
+                                           &screen, &streamingServices });
         DeckScreenAutoMix::attach (*made);
         sharedAutoMix.store (made);
     });

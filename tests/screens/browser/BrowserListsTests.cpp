@@ -38,6 +38,7 @@
 #include "Source/screens/browser/SuggestionViewController.h"
 #include "Source/screens/browser/TrackViewController.h"
 #include "Source/screens/deck/AutoMixManager.h"
+#include "Source/screens/deck/AutoMixStreaming.h"
 #include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/shell/Texts.h"
@@ -955,28 +956,6 @@ TEST (BrowserAutomixPickers, AnAlbumStartedOnItsPreviewBecomesTheSourceAndAVanis
 //==============================================================================
 namespace
 {
-// The automix manager's view of the facade's SoundCloud playlists.
-struct AutomixFacadeStreaming : deck::AutoMixManager::Streaming
-{
-    explicit AutomixFacadeStreaming (Facade& f) : facade (f) {}
-    bool canUseStreaming (int service) override { return facade.canUseStreaming (service); }
-    // The playlist the menu belongs to, as the playlists page listed it.
-    std::vector<db::StreamPlaylist> getCachedPlaylists (int service) override
-    {
-        return { db::StreamPlaylist { service, "Set", 7 } };
-    }
-    std::vector<db::StreamTrack> getCachedTracksInPlaylist (int service, std::int64_t playlist) override
-    {
-        std::vector<db::StreamTrack> tracks;
-        if (const auto cached = facade.getCachedTracksInPlaylist (service, playlist))
-            for (const auto& item : *cached)
-                if (const auto* track = db::browserRecord<db::StreamTrack> (item))
-                    tracks.push_back (*track);
-        return tracks;
-    }
-    Facade& facade;
-};
-
 // A playlist's row menu, presented on a headless screen.
 std::shared_ptr<browser::CellPopup> presentPlaylistRowMenu (testkit::HeadlessScreen& screen, std::int64_t playlist, int section)
 {
@@ -1001,6 +980,11 @@ TEST (BrowserRowMenu, AStreamedPlaylistWhileRecordingGivesItsServicesCautionAndT
     }
     EXPECT_FALSE (p.manager->autoMixPlaying());
     browser::CellPopup::automixManager() = nullptr;
+    // Without a streaming facade the manager streams nothing.
+    deck::AutoMixStreaming none ([] { return nullptr; });
+    EXPECT_FALSE (none.canUseStreaming (Facade::soundCloud));
+    EXPECT_TRUE (none.getCachedPlaylists (Facade::soundCloud).empty());
+    EXPECT_TRUE (none.getCachedTracksInPlaylist (Facade::soundCloud, 7).empty());
 }
 
 TEST (BrowserRowMenu, ASoundCloudPlaylistNotFetchedYetKeepsTheMenuTurningAndStartsWhenItsTracksArrive)
@@ -1012,7 +996,11 @@ TEST (BrowserRowMenu, ASoundCloudPlaylistNotFetchedYetKeepsTheMenuTurningAndStar
         LoggedInSoundCloud s;
         s.server.replyJson ("/partner/playlists/soundcloud:playlists:7", empty ? "{\"tracks\":[]}" : "{\"tracks\":" + kListsTwoSoundCloudTracks + "}");
         Pickers p;
-        AutomixFacadeStreaming streaming (*s.facade);
+        deck::AutoMixStreaming streaming ([&s] { return s.facade.get(); });
+        // The playlist as the playlists page listed it.
+        s.server.replyJson ("/partner/users/soundcloud:users:3000000000/playlists", "{\"collection\":[{\"id\":7,\"title\":\"Set\"}]}");
+        s.facade->requestPlaylists (Facade::soundCloud);
+        s.facade->waitForRequests (Facade::soundCloud, Facade::kindPlaylists);
         automixtest::TestDecks decks;
         deck::AutoMixManager manager ({ db::LBDBManager::sharedManager(), platform::MediaLibrary::getInstance(), p.defaults, p.centre,
                                         &decks, &streaming });
