@@ -173,6 +173,8 @@ private:
 
     shell::CommonDefinition dimHelper;
     bool endDialogOpen = false;
+    // This view's balloon serves the browser's tutorial step (until teardown).
+    bool balloonInstalled = false;
 };
 
 } // namespace tutorial
