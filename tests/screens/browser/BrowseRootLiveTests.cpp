@@ -302,6 +302,18 @@ TEST (BrowseRootLive, AddTracksImportsThePickedFilesAndRefusesWhatIsNoAudioFile)
     }
     EXPECT_EQ (r.root()->musicTabView->tabModeType, 3);
     EXPECT_EQ (r.root()->musicTabView->currentTab(), 0);
+    // The imported files' rows can be used: their files are found under
+    // the documents folder their stored locations name.
+    r.window->layoutIfNeeded();
+    ASSERT_EQ (r.tracks().tableView->numOfRows(), 3);
+    for (int section = 0; section < r.tracks().tableView->numOfSections(); ++section)
+        for (int row = 0; row < r.tracks().tableView->numOfRowsInSection (section); ++row)
+        {
+            auto* cell = dynamic_cast<browser::TrackCell*> (r.tracks().tableView->cellForRow ({ section, row }));
+            ASSERT_NE (cell, nullptr);
+            EXPECT_TRUE (cell->disableOverlay->isHidden()) << cell->title->getText();
+            EXPECT_TRUE (cell->menu->isEnabled()) << cell->title->getText();
+        }
     // Refused with 1011 before any copy: a folder, a link, text under an
     // audio name.
     const auto folder = picked.getChildFile ("Folder.mp3");
