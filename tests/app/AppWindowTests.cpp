@@ -38,6 +38,8 @@
 #include "Source/waveform/views/WaveLoudView.h"
 #include "Source/waveform/views/WaveZoomTwinView.h"
 
+#include "AppWindowSupport.h"
+
 #include "support/LoopbackServer.h"
 #include "support/TemporaryFolder.h"
 #include "support/codec/CodecFixtures.h"
@@ -57,19 +59,6 @@
 
 namespace
 {
-// Runs `script` (bash, with $APP the application) under xvfb-run with a
-// 1400 × 800 screen, in `folder`, with the settings and documents there.
-testkit::ToolRun underXvfb (const testkit::TemporaryFolder& folder, const juce::String& script)
-{
-    const auto file = folder.file ("run.sh");
-    file.replaceWithText ("set -u\ncd '" + folder.get().getFullPathName() + "'\nexport HOME='" + folder.get().getFullPathName()
-                          + "' APP='" BRENMARDJ_PATH "'\n" + script,
-                          false, false, "\n");
-    return testkit::runTool ("xvfb-run", { "-a", "-s", juce::String ("-screen 0 ") + testkit::XvfbRunner::screen, "bash",
-                                           file.getFullPathName() },
-                             400000);
-}
-
 // A 440 Hz tone of `seconds` at `amplitude` (16-bit), stereo WAV at 44.1 kHz.
 bool writeTone (const juce::File& file, int seconds, double amplitude = 16000.0)
 {
@@ -83,33 +72,11 @@ bool writeTone (const juce::File& file, int seconds, double amplitude = 16000.0)
     return testkit::writeWav (file, tone);
 }
 
-// Waits (at most 180 s) for the deck screen to lift its launch cover (the
-// start-up tracks restored) and then for one more frame, in a run with
-// --verbose and the frame functions below.
-const char* const kWaitForDecks =
-    "for i in $(seq 1 1800); do grep -q 'launch cover is lifted' out.txt && break; sleep 0.1; done\n"
-    "drawn=$(frames)\nwaitForFrames $((drawn + 1))\n";
-
-// Waits (at most 60 s) for the window's line in out.txt.
-const char* const kWaitForWindow = "for i in $(seq 1 600); do grep -q 'Window open' out.txt && break; sleep 0.1; done\n";
-
-// Shell functions over out.txt of a run with --verbose: `frames` counts the
-// frames the window drew so far; `waitForFrames N` waits (at most 180 s)
-// until it drew N.
-const char* const kFrameFunctions =
-    "frames() { grep -c 'Window drawn: frame' out.txt; }\n"
-    "waitForFrames() { for i in $(seq 1 1800); do [ \"$(frames)\" -ge \"$1\" ] && return 0; sleep 0.1; done; return 1; }\n";
-
-// Shell functions over the status replies of a run with a command screen
-// on fd 3: `ask` sends a status and waits (at most 60 s) for its reply
-// (every status reply names the crossfader); `said` is the last reply;
-// `poll SECONDS CONDITION` asks until the condition holds of the reply, for
-// at most SECONDS; `recordedFor MS` holds once the recorder reports MS.
-const char* const kStatusFunctions =
-    "ask() { n=$(grep -c 'xfader' out.txt); echo status >&3; for i in $(seq 1 1200); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && return 0; sleep 0.05; done; return 1; }\n"
-    "said() { grep 'xfader' out.txt | tail -1; }\n"
-    "poll() { end=$(( $(date +%s) + $1 )); shift; while [ \"$(date +%s)\" -lt \"$end\" ]; do ask || return 1; eval \"$1\" && return 0; sleep 0.05; done; return 1; }\n"
-    "recordedFor() { ms=$(said | sed -n 's/.*; recording \\([0-9]*\\) ms.*/\\1/p'); [ -n \"$ms\" ] && [ \"$ms\" -ge \"$1\" ]; }\n";
+using appwindow::kFrameFunctions;
+using appwindow::kStatusFunctions;
+using appwindow::kWaitForDecks;
+using appwindow::kWaitForWindow;
+using appwindow::underXvfb;
 
 // The deck screen as the application shows it right after start (no track
 // on either deck), drawn headless in this process at the same size and
