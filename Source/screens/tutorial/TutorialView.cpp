@@ -367,6 +367,11 @@ TutorialView::TutorialView (deck::JogMainViewController& screenIn)
         ngLabels[(size_t) n] = resultLabel (false);
         addSubview (ngLabels[(size_t) n]);
     }
+    // The browser's step points at the demo track with this view's balloon.
+    browser::BrowseRootViewController::tutorialBalloon() = [this] (ui::View& overlay, ui::Rect target, const juce::String& text) {
+        createFukiLabel ({ 320, 40 }, target, text, 1, false, overlay);
+    };
+    balloonInstalled = true;
 }
 
 TutorialView::~TutorialView()
@@ -376,6 +381,9 @@ TutorialView::~TutorialView()
 
 void TutorialView::teardown()
 {
+    if (balloonInstalled)
+        browser::BrowseRootViewController::tutorialBalloon() = nullptr;
+    balloonInstalled = false;
     platform::NotificationCenter::defaultCenter().removeObserver (this);
     filter().setTempoPickupRearm ({});
     if (dumpTimer != nullptr)
@@ -886,6 +894,8 @@ void TutorialView::TutorialEnd (bool skipRecord)
     TutorialSettingsSnapshot::restore();
     if (entryControllerConnected())
         Tutorialhelper::chgCFX (screen, (int) platform::UserDefaults::standard().integerForKey ("DECK1_XY_CFX"), 1);
+    if (auto* browser = dynamic_cast<browser::BrowseRootViewController*> (screen.BrowseMain_.get()))
+        browser->setTutorialMode (false);
     browser::BrowseParams::sharedInstance().isTutorialMode = false;
     // The list goes too, so that a later hint does not leave controls of the
     // last lesson acting.

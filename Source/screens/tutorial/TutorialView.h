@@ -258,6 +258,8 @@ private:
     // puts it back.
     int layoutAtStart = 0;
     bool endDialogOpen = false;
+    // This view's balloon serves the browser's tutorial step (until teardown).
+    bool balloonInstalled = false;
 };
 
 } // namespace tutorial
