@@ -21,6 +21,7 @@
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/Clock.h"
+#include "Source/Platform/UI/Image.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/Window.h"
 #include "Source/screens/deck/DeckCfxFunction.h"
@@ -29,6 +30,7 @@
 #include "Source/screens/deck/PerformanceFxXyView.h"
 #include "Source/screens/deck/PerformancePopupFxTableViewController.h"
 #include "Source/screens/deck/PerformancePopupFxXyTableViewController.h"
+#include "Source/screens/deck/PerformanceSamplerView.h"
 #include "Source/settings/PreferenceManager.h"
 
 #include "screens/deck/DeckScreenLiveSupport.h"
@@ -702,4 +704,35 @@ TEST (DeckScreenXyLive, TheColourUnderAPointIsReadInsideThePicture)
         EXPECT_NEAR (middle.getGreen(), beat.getGreen(), 12);
     }
     ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
+}
+
+// The pictures the XY effect panel and the sampler panel ask for by name
+// are all the application's own and draw: the general button in both
+// states, the close icon, the chooser arrow and the pad's axes (also as
+// the compact panel names them).
+TEST (DeckScreenXyLive, EveryPictureThePanelsNameIsDrawn)
+{
+    EffectRig rig;
+    for (const char* name : { "btn_general_pfm_1nrm", "btn_general_pfm_2slc", "icon_close", "icon_selectarrow_down10_bk", "img_comboarrow_h",
+                              "img_comboarrow_v", "img_comboarrow_h.png", "img_comboarrow_v.png" })
+        EXPECT_FALSE (ui::Image::named (name).isNull()) << name;
+    for (int deckNumber : { 1, 2 })
+    {
+        auto* xy = rig.screen->xyPanel (deckNumber);
+        ASSERT_NE (xy, nullptr);
+        const std::pair<const char*, const ui::ImageView*> views[] = {
+            { "horizontal axis", xy->BorderHorizontal_.get() }, { "vertical axis", xy->BorderVertical_.get() },
+            { "beat arrow", xy->FxSelectArrow_.get() },         { "colour arrow", xy->CfxSelectArrow_.get() },
+            { "close icon", xy->ComboFxCloseView_.get() },      { "hold", xy->HoldView_.get() },
+            { "edit", xy->EditView_.get() },
+        };
+        for (const auto& [what, view] : views)
+        {
+            ASSERT_NE (view, nullptr) << what;
+            EXPECT_FALSE (view->image.isNull()) << "deck " << deckNumber << " " << what;
+        }
+        auto* sampler = rig.screen->samplerPanel (deckNumber);
+        ASSERT_NE (sampler, nullptr);
+        EXPECT_FALSE (sampler->CloseView_->image.isNull()) << "deck " << deckNumber;
+    }
 }
