@@ -31,8 +31,8 @@
 // each with fresh settings: median and largest, ms).
 //
 // And, in the jog layout: a 10 s drag on deck 1's XY effect pad with both
-// decks playing (paint CPU per frame, frame intervals, a move to the
-// engine's new beat step); both hot-cue panels open with both decks playing
+// decks playing (paint CPU per frame, frame intervals, a press to the
+// engine's beat effect on); both hot-cue panels open with both decks playing
 // (paint CPU per frame, frame intervals, a click on pad A to the deck at its
 // cue); a click on sampler pad 1 to its first sample in the --audio-out
 // recording. Their points in the window are fixed below.
@@ -550,6 +550,11 @@ const char* const kStatusFunctions =
     "said() { grep 'xfader' out.txt | tail -1; }\n"
     "poll() { end=$(( $(date +%s) + $1 )); shift; while [ \"$(date +%s)\" -lt \"$end\" ]; do ask || return 1; eval \"$1\" && return 0; sleep 0.05; done; return 1; }\n"
     "lifted() { for i in $(seq 1 1800); do grep -q 'launch cover is lifted' out.txt && return 0; sleep 0.1; done; return 1; }\n"
+    // Asks statuses one after another (each once the one before was
+    // answered, so that none waits behind a queue of them) until the file
+    // $1 exists (at most 2000 replies).
+    "askUntil() { for j in $(seq 1 2000); do n=$(grep -c 'xfader' out.txt); echo status >&3; "
+    "for i in $(seq 1 4000); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && break; sleep 0.005; done; [ -e \"$1\" ] && return 0; done; return 1; }\n"
     // A click at a point, then 1.5 s for the fade it may start.
     "clickAt() { xdotool mousemove --sync \"$1\" \"$2\" click 1; sleep 1.5; }\n";
 
@@ -639,13 +644,14 @@ juce::File jogFolder (const char* name, int seconds)
 // open (through the chooser): a 10 s drag on the pad round an ellipse
 // (a move every 20 ms, the finger never lifted): the main thread's paint
 // CPU per frame (mean, 99th percentile) and the intervals between frames
-// (median), the halos and the trail drawn at every move. Then, the finger
-// still down, ten moves between the pad's centre (the echo at 1/2 beat)
-// and its right end (1 beat): the time from the move (xdotool done) to the
-// first status reply that shows the new step, the engine's beat effect as
-// setXyParameter left it (statuses asked every 5 ms after the move):
-// median and largest, ms; beside it the median round trip of a status
-// asked while nothing changes.
+// (median), the halos and the trail drawn at every move. Then ten presses
+// at the pad's centre, each lifted once seen: the time from the press
+// (xdotool done) to the first status reply that shows deck 1's beat effect
+// on, as setXyParameter switched it (statuses asked one after another
+// after the press): median and largest, ms; beside it the median round
+// trip of a status asked while nothing changes. (A move's new beat step is
+// no measure of the event's way: the engine's quantizer takes a new length
+// at its next beat, so status shows it up to a beat later.)
 void BM_AppXyPadDrag (benchmark::State& state)
 {
     const auto folder = jogFolder ("app-xy", 120);
@@ -663,7 +669,7 @@ void BM_AppXyPadDrag (benchmark::State& state)
                                    (int) std::lround (kXyCentre[1] + 0.8 * (kXyBottom - kXyCentre[1]) * std::sin (a)))
                 << "\"";
     }
-    const auto centre = point (kXyCentre[0], kXyCentre[1]), right = point (kXyRight, kXyCentre[1]);
+    const auto centre = point (kXyCentre[0], kXyCentre[1]);
     const auto script = folder.getChildFile ("run.sh");
     script.replaceWithText (startApp (folder, "XDG_CONFIG_HOME XDG_DATA_HOME", "") + bothDecksPlaying()
                               + "clickAt " + kPerformance1 + "\nclickAt " + kXyItem1 + "\n"
@@ -673,25 +679,24 @@ void BM_AppXyPadDrag (benchmark::State& state)
                               "[ \"$(date +%s%N)\" -lt \"$end\" ] || break; done; done\necho measure-end\n"
                               "for k in $(seq 1 10); do n=$(grep -c 'xfader' out.txt); echo \"asked $k\"; echo status >&3; "
                               "for j in $(seq 1 4000); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && break; sleep 0.005; done; done\n"
-                              "xdotool mousemove --sync " + centre + "\nsleep 1\n"
-                              "for k in $(seq 1 10); do to=\"" + right + "\"; [ $((k % 2)) -eq 0 ] && to=\"" + centre + "\"; "
-                              "xdotool mousemove --sync $to; echo \"moved $k\"; "
-                              "for j in $(seq 1 4000); do echo status >&3; sleep 0.005; [ -e .seen$k ] && break; done; sleep 0.5; done\n"
-                              "xdotool mouseup 1\necho quit >&3\nexec 3>&-\nwait $pid\n",
+                              "xdotool mousemove --sync " + centre + " mouseup 1\npoll 30 \"said | grep -q 'beat fx 1 off'\"\nsleep 1\n"
+                              "for k in $(seq 1 10); do xdotool mousedown 1; echo \"pressed $k\"; askUntil .seen$k; "
+                              "xdotool mouseup 1; poll 30 \"said | grep -q 'beat fx 1 off'\"; sleep 0.5; done\n"
+                              "echo quit >&3\nexec 3>&-\nwait $pid\n",
                             false, false, "\n");
 
     for (auto _ : state)
     {
         MeasuredFrames frames;
-        std::vector<double> moves, roundTrips;
-        int moved = 0, asked = 0;
-        LineClock::time_point movedAt {}, askedAt {};
+        std::vector<double> presses, roundTrips;
+        int pressed = 0, asked = 0;
+        LineClock::time_point pressedAt {}, askedAt {};
         const bool started = runUnderXvfbCopying (folder, script, [&] (const std::string& text, LineClock::time_point now) {
             frames.take (text, now);
-            if (text.rfind ("moved ", 0) == 0)
+            if (text.rfind ("pressed ", 0) == 0)
             {
-                moved = std::atoi (text.c_str() + 6);
-                movedAt = now;
+                pressed = std::atoi (text.c_str() + 8);
+                pressedAt = now;
             }
             else if (text.rfind ("asked ", 0) == 0)
             {
@@ -705,13 +710,11 @@ void BM_AppXyPadDrag (benchmark::State& state)
                     roundTrips.push_back (msBetween (askedAt, now));
                     asked = 0;
                 }
-                // Odd moves go to the right end (1/1), even ones back to the centre (1/2).
-                const char* const wanted = moved % 2 == 1 ? "beat fx 1 on 1/1," : "beat fx 1 on 1/2,";
-                if (moved > 0 && text.find (wanted) != std::string::npos)
+                if (pressed > 0 && text.find ("beat fx 1 on ") != std::string::npos)
                 {
-                    moves.push_back (msBetween (movedAt, now));
-                    folder.getChildFile (".seen" + juce::String (moved)).create();
-                    moved = 0;
+                    presses.push_back (msBetween (pressedAt, now));
+                    folder.getChildFile (".seen" + juce::String (pressed)).create();
+                    pressed = 0;
                 }
             }
         });
@@ -720,17 +723,17 @@ void BM_AppXyPadDrag (benchmark::State& state)
             state.SkipWithError ("cannot start xvfb-run");
             return;
         }
-        if (frames.intervals.size() < 10 || moves.empty())
+        if (frames.intervals.size() < 10 || presses.empty())
         {
-            state.SkipWithError ("the window drew nothing during the drag, or no move reached the engine");
+            state.SkipWithError ("the window drew nothing during the drag, or no press reached the engine");
             return;
         }
         frames.report (state, "XY pad drag, both decks playing");
-        std::printf ("XY move to the engine's new step in status: %zu moves, median %.1f ms, largest %.1f ms; status round trip median %.1f ms\n",
-                     moves.size(), percentile (moves, 0.5), percentile (moves, 1.0), percentile (roundTrips, 0.5));
-        state.counters["moves"] = (double) moves.size();
-        state.counters["move_to_engine_median_ms"] = percentile (moves, 0.5);
-        state.counters["move_to_engine_max_ms"] = percentile (moves, 1.0);
+        std::printf ("XY press to the engine's beat effect on in status: %zu presses, median %.1f ms, largest %.1f ms; status round trip median %.1f ms\n",
+                     presses.size(), percentile (presses, 0.5), percentile (presses, 1.0), percentile (roundTrips, 0.5));
+        state.counters["presses"] = (double) presses.size();
+        state.counters["press_to_engine_median_ms"] = percentile (presses, 0.5);
+        state.counters["press_to_engine_max_ms"] = percentile (presses, 1.0);
         state.counters["status_round_trip_median_ms"] = percentile (roundTrips, 0.5);
     }
     folder.deleteRecursively();
@@ -742,7 +745,7 @@ void BM_AppXyPadDrag (benchmark::State& state)
 // between frames (median) over DJ_BENCH_APP_SECONDS (60 s). Then deck 1
 // paused: ten times moved to 3 s and pad A clicked: the time from the
 // click (xdotool done) to the first status reply that puts deck 1 at its
-// cue (10 s ± 25 ms; statuses asked every 5 ms after the click): median
+// cue (10 s ± 25 ms; statuses asked one after another after the click): median
 // and largest, ms.
 void BM_AppHotCuePanels (benchmark::State& state)
 {
@@ -768,7 +771,7 @@ void BM_AppHotCuePanels (benchmark::State& state)
                                 "echo 'deck1 pause' >&3\nxdotool mousemove --sync " + kPadA1 + "\n"
                                 "for k in $(seq 1 10); do echo 'needle 1 3000' >&3; poll 30 \"said | grep -q 'deck1 paused at 3000 ms'\" || break; "
                                 "xdotool click 1; echo \"clicked $k\"; "
-                                "for j in $(seq 1 4000); do echo status >&3; sleep 0.005; [ -e .jumped$k ] && break; done; sleep 0.5; done\n"
+                                "askUntil .jumped$k; sleep 0.5; done\n"
                                 "echo quit >&3\nexec 3>&-\nwait $pid\n",
                             false, false, "\n");
 
