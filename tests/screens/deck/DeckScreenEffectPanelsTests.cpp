@@ -512,10 +512,13 @@ TEST (DeckScreenXyLive, ATouchMovesBothEffectsAndItsReleaseEndsThem)
         EXPECT_TRUE (r.until ([&] { return std::abs (unit.getBeatTimeMs (0) - wanted) < wanted * 0.02; })) << s.x << ": " << unit.getBeatTimeMs (0);
     }
     // The trail (13 dots so far): the newest ten, the oldest of them at
-    // alpha 0.1, the newest opaque.
+    // 0.1 of the newest's white (0.85), the newest whole; each dot opaque
+    // as a view (its fill fades, so no layer is needed to draw it).
     ASSERT_EQ (r.screen->XyPadPointArray1_.size(), 10u);
-    EXPECT_NEAR (r.screen->XyPadPointArray1_.front()->getAlpha(), 0.1, 1e-9);
-    EXPECT_DOUBLE_EQ (r.screen->XyPadPointArray1_.back()->getAlpha(), 1.0);
+    EXPECT_NEAR (r.screen->XyPadPointArray1_.front()->getBackgroundColour().getFloatAlpha(), 0.085, 0.005);
+    EXPECT_NEAR (r.screen->XyPadPointArray1_.back()->getBackgroundColour().getFloatAlpha(), 0.85, 0.005);
+    for (const auto& dot : r.screen->XyPadPointArray1_)
+        EXPECT_DOUBLE_EQ (dot->getAlpha(), 1.0);
 
     // Lifted without hold: zeroed, off, the pad fades and is emptied.
     r.window->touchEnded (0, at (w / 2.0, h / 2.0));
