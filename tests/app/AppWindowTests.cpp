@@ -1865,6 +1865,34 @@ juce::StringArray lastEvent (const juce::String& out, const juce::String& prefix
         }
     return words;
 }
+
+// The pixels of `image` whose colour, less `background`, points the way
+// `colour` does (the anti-aliased edges at scale 1 included), in the 13 ×
+// 10 box at the bottom of the overview `strip` centred on column `centre`
+// (a hot cue's letter); their column sum is added to `sum`.
+int letterPixels (const juce::Image& image, juce::Rectangle<int> strip, int centre, juce::Colour colour, juce::Colour background, double& sum)
+{
+    const auto away = [&] (juce::Colour c) {
+        return std::array<double, 3> { (double) c.getRed() - background.getRed(), (double) c.getGreen() - background.getGreen(),
+                                       (double) c.getBlue() - background.getBlue() };
+    };
+    const auto dot = [] (const std::array<double, 3>& a, const std::array<double, 3>& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const auto want = away (colour);
+    const double wantLength = std::sqrt (dot (want, want));
+    int found = 0;
+    for (int y = strip.getBottom() - 10; y < strip.getBottom(); ++y)
+        for (int px = centre - 6; px <= centre + 6; ++px)
+        {
+            const auto got = away (image.getPixelAt (px, y));
+            const double length = std::sqrt (dot (got, got));
+            if (length > 0.15 * wantLength && dot (got, want) > 0.93 * length * wantLength)
+            {
+                sum += px + 0.5;
+                ++found;
+            }
+        }
+    return found;
+}
 } // namespace
 
 // Hot cues A and C recorded by their pads and a 4-beat loop running on deck
@@ -1934,30 +1962,7 @@ TEST (AppWindow, TheOverviewShowsHotCueLettersInTheirColoursAndTheLoopWash)
         // included), in the 8 × 10 box centred on `centre`; and their
         // column sum.
         const auto background = shot.image.getPixelAt (x + 20, strip.getY() + 2);
-        const auto near = [&] (int centre, double& sum) {
-            const auto away = [&] (juce::Colour c) {
-                return std::array<double, 3> { (double) c.getRed() - background.getRed(), (double) c.getGreen() - background.getGreen(),
-                                               (double) c.getBlue() - background.getBlue() };
-            };
-            const auto dot = [] (const std::array<double, 3>& a, const std::array<double, 3>& b) {
-                return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-            };
-            const auto want = away (letter.colour);
-            const double wantLength = std::sqrt (dot (want, want));
-            int found = 0;
-            for (int y = strip.getBottom() - 10; y < strip.getBottom(); ++y)
-                for (int px = centre - 6; px <= centre + 6; ++px)
-                {
-                    const auto got = away (shot.image.getPixelAt (px, y));
-                    const double length = std::sqrt (dot (got, got));
-                    if (length > 0.15 * wantLength && dot (got, want) > 0.93 * length * wantLength)
-                    {
-                        sum += px + 0.5;
-                        ++found;
-                    }
-                }
-            return found;
-        };
+        const auto near = [&] (int centre, double& sum) { return letterPixels (shot.image, strip, centre, letter.colour, background, sum); };
         double sum = 0.0, elsewhere = 0.0;
         const int found = near (x, sum);
         EXPECT_GT (found, 5) << "hot cue " << letter.number << " at " << in << " ms";
@@ -2154,10 +2159,11 @@ double correlationAt (const std::vector<float>& x, std::size_t start, std::size_
 // The jog layout with a generated track on deck 1 at 10 s: a click on deck
 // 1's performance button opens its chooser, HOT CUE shows the hot-cue pads,
 // pad A sets a cue there; with the deck moved to 3 s, pad A takes it back
-// to 10 s, the pad drawn in its colour. Then, the deck playing, the chooser
-// again: AUTO LOOP's pad 5 starts a one-beat loop, which the recorded
-// output repeats every 500 ms for 10 s; the chooser's EQ and its LOW
-// slider dragged to the bottom take the track's 60 Hz down by 20 dB.
+// to 10 s, the pad drawn in its colour and deck 1's overview its letter.
+// Then, the deck playing, the chooser again: AUTO LOOP's pad 5 starts a
+// one-beat loop, which the recorded output repeats every 500 ms for 10 s;
+// the chooser's EQ and its LOW slider dragged to the bottom take the
+// track's 60 Hz down by 20 dB.
 TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
@@ -2171,7 +2177,7 @@ TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
     // Where the button, the chooser's items, the pads and the LOW slider lie
     // (window pixels), from the same screen drawn headless with its header
     // opened.
-    headlessDeckScreen (folder, 1334, 750, 1.0, 0);
+    const auto layout = headlessDeckScreen (folder, 1334, 750, 1.0, 0);
     auto screen = deck::JogMainViewController::sharedInstance();
     const auto windowPoint = [] (const ui::View& v, ui::Point local) {
         const auto c = v.convertPointTo (local, nullptr);
@@ -2227,6 +2233,8 @@ TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
                                             + click (performance) + click (hotCueItem) + click (padA)
                                             + "echo 'needle 1 3000' >&3\nwaitPaused 3000\n"
                                             + click (padA) + "ask\nsaid > cue.txt\n"
+                                              // The needle away from the cue's letter on the overview.
+                                              "echo 'needle 1 20000' >&3\nwaitPaused 20000\n"
                                               "xdotool mousemove --sync 5 5\ndrawn=$(frames)\nwaitForFrames $((drawn + 3))\n"
                                               "xwd -root -silent -out pads.xwd\n"
                                               "echo 'deck1 play' >&3\npoll 60 'said | grep -q \"deck1 playing\"'\n"
@@ -2252,6 +2260,22 @@ TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
     ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
     // Pad A in its colour, away from its letter.
     EXPECT_EQ (shot.image.getPixelAt (padA.x - 20, padA.y - 20).withAlpha ((std::uint8_t) 255), juce::Colour (255, 11, 0));
+    // Deck 1's overview: the letter A in the pad's colour at the cue's x
+    // (10 s of the 40 s track, ± 1.5 px), none 20 px beside it.
+    const auto strip = layout.overviews[0];
+    ASSERT_GT (strip.getWidth(), 40);
+    const int letterX = strip.getX() + (int) (10000.0f / 40000.0f * (float) strip.getWidth());
+    const auto background = shot.image.getPixelAt (letterX + 20, strip.getY() + 2);
+    double sum = 0.0, elsewhere = 0.0;
+    const int found = letterPixels (shot.image, strip, letterX, juce::Colour (255, 11, 0), background, sum);
+    testkit::writePng (shot.image.getClippedImage ({ 0, 0, 1334, 750 }),
+                       juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("hot-cue-panel.png"));
+    EXPECT_GT (found, 5) << strip.toString();
+    EXPECT_EQ (letterPixels (shot.image, strip, letterX + 20, juce::Colour (255, 11, 0), background, elsewhere), 0);
+    if (found > 0)
+    {
+        EXPECT_NEAR (sum / found, letterX, 1.5) << strip.toString();
+    }
 
     // The loop, seen in the status replies: the deck went back.
     ASSERT_TRUE (folder.file ("loop.txt").existsAsFile()) << out;
@@ -2423,7 +2447,9 @@ bool writeBursts (const juce::File& file, int seconds)
 // held, switches deck 1's beat effect (the stored echo) on at one beat; the
 // lift switches it off. The recording has the echo's repeats between the
 // bursts while held and none after; the held pad shows the dot with its
-// halos at the finger, the lifted one its idle picture again.
+// halos at the finger, the lifted one its idle picture again. With hold on,
+// the same touch lifted keeps the echo sounding, the dot and the two
+// smaller halos, until hold is pressed again.
 TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
@@ -2451,8 +2477,10 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
     // The right edge of the dot's range: x = 1, the dot under the finger.
     const auto edge = window (pad, { pad.width() - margin, pad.height() / 2.0 });
     const auto padArea = pad.convertRectTo (pad.getBounds(), nullptr).getSmallestIntegerContainer();
-    const double dotRadius = shell::SizeCompatibility::RectMake (0.0, 0.0, 20.0, 20.0).getWidth() / 2.0;
-    const double haloRadius = shell::SizeCompatibility::RectMake (0.0, 0.0, 40.0, 40.0).getWidth() / 2.0;
+    const auto radius = [] (double size) { return (int) std::lround (shell::SizeCompatibility::RectMake (0.0, 0.0, size, size).getWidth() / 2.0); };
+    // The hold button's centre.
+    auto& holdButton = *xy->HoldBtn_;
+    const auto hold = window (holdButton, holdButton.getBounds().getCentre());
     const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
     juce::String drag;
     for (int i = 1; i <= 5; ++i)
@@ -2479,6 +2507,16 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
                                               "xdotool mouseup 1\npoll 30 \"said | grep -q 'beat fx 1 off'\"\nsaid > lifted.txt\n"
                                               "sleep 1\nxdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out lifted.xwd\n"
                                               "sleep 6\nask\nsaid > after.txt\n"
+                                              // Hold on: the same touch, lifted, plays on until hold is pressed again.
+                                              "tap " + at (hold) + "\n"
+                                              "xdotool mousemove --sync " + at (centre) + " mousedown 1\n"
+                                              "poll 30 \"said | grep -q 'beat fx 1 on'\"\n"
+                                            + drag + "poll 30 \"said | grep -q 'beat fx 1 on 1/1'\"\n"
+                                              "xdotool mouseup 1\nsleep 0.5\nask\nsaid > kept.txt\n"
+                                              "xdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out kept.xwd\n"
+                                              "sleep 3\nask\nsaid > stillKept.txt\n"
+                                              "tap " + at (hold) + "\npoll 30 \"said | grep -q 'beat fx 1 off'\"\nsaid > unheld.txt\n"
+                                              "sleep 1\nxdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out unheld.xwd\n"
                                               "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
@@ -2492,6 +2530,11 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
     EXPECT_TRUE (said ("lifted").contains ("; beat fx 1 off ")) << said ("lifted");
     EXPECT_TRUE (said ("after").contains ("; beat fx 1 off ")) << said ("after");
     EXPECT_TRUE (said ("after").contains ("deck1 playing at")) << said ("after");
+    // With hold on, the lift keeps the echo at one beat until hold is
+    // pressed again.
+    EXPECT_TRUE (said ("kept").contains ("; beat fx 1 on 1/1, 2 off ")) << said ("kept");
+    EXPECT_TRUE (said ("stillKept").contains ("; beat fx 1 on 1/1, 2 off ")) << said ("stillKept");
+    EXPECT_TRUE (said ("unheld").contains ("; beat fx 1 off ")) << said ("unheld");
 
     // The recording: the share of 10 ms windows that sound (within 20 dB of
     // the loudest) while held, and once the echo's tail has faded (its
@@ -2519,16 +2562,18 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
     };
     const double held = sounding (frames ("edge"), frames ("held"));
     const double after = sounding (frames ("lifted") + (std::int64_t) (3.5 * rate), frames ("after"));
-    std::cout << "sounding while held " << held << ", after the lift " << after << std::endl;
+    const double kept = sounding (frames ("kept"), frames ("stillKept"));
+    std::cout << "sounding while held " << held << ", after the lift " << after << ", lifted with hold on " << kept << std::endl;
     ASSERT_GE (after, 0.0) << out;
     // Dry: the bursts alone, a twentieth of the time; the echo's repeats
     // (every beat) at least double it.
     EXPECT_GT (after, 0.02);
     EXPECT_LT (after, 0.08);
     EXPECT_GT (held, 2.0 * after);
+    EXPECT_GT (kept, 2.0 * after);
 
     std::map<juce::String, juce::Image> shots;
-    for (const char* name : { "idle", "held", "lifted" })
+    for (const char* name : { "idle", "held", "lifted", "kept", "unheld" })
     {
         const auto image = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
         ASSERT_TRUE (image.error.isEmpty()) << name << ": " << image.error;
@@ -2543,15 +2588,51 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
         const auto p = shots["held"].getPixelAt (edge.x + d.x, edge.y + d.y);
         EXPECT_GE (std::min ({ p.getRed(), p.getGreen(), p.getBlue() }), 200) << p.toString();
     }
-    const int between = (int) std::lround ((dotRadius + haloRadius) / 2.0);
-    for (const auto d : { juce::Point<int> (0, -between), juce::Point<int> (0, between), juce::Point<int> (-between, 0) })
-        EXPECT_NE (shots["held"].getPixelAt (edge.x + d.x, edge.y + d.y), shots["idle"].getPixelAt (edge.x + d.x, edge.y + d.y)) << d.toString();
-    // Lifted without hold: the pad's idle picture.
-    int differing = 0;
-    for (int y = padArea.getY(); y < padArea.getBottom(); ++y)
-        for (int x = padArea.getX(); x < padArea.getRight(); ++x)
-            differing += shots["idle"].getPixelAt (x, y) != shots["lifted"].getPixelAt (x, y) ? 1 : 0;
-    EXPECT_EQ (differing, 0) << padArea.toString();
+    // The halos: circles of 40, 60, 80 and 100 design points on the dot,
+    // each 0.25 of the colour under it (the largest 0 outside the
+    // horizontal layout, so it leaves the pad as it was). Above and below
+    // the finger (clear of the trail, which runs level with it), 2 px
+    // inside and outside each circle: how far the pixel is from the idle
+    // pad grows by one halo at each visible circle's edge and not at the
+    // transparent one's.
+    const auto tint = [&] (const juce::String& name, int dy) {
+        const auto a = shots[name].getPixelAt (edge.x, edge.y + dy), b = shots["idle"].getPixelAt (edge.x, edge.y + dy);
+        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+    };
+    const struct
+    {
+        double size;
+        bool visibleHeld, visibleKept;
+    } halos[] = { { 40.0, true, true }, { 60.0, true, true }, { 80.0, true, false }, { 100.0, false, false } };
+    for (const auto& halo : halos)
+        for (const int side : { -1, 1 })
+            for (const char* name : { "held", "kept" })
+            {
+                const bool visible = juce::String (name) == "held" ? halo.visibleHeld : halo.visibleKept;
+                const int r = radius (halo.size), inside = tint (name, side * (r - 2)), outside = tint (name, side * (r + 2));
+                if (visible)
+                    EXPECT_GT (inside, outside + 6) << name << " halo " << halo.size << " side " << side;
+                else
+                    EXPECT_LE (inside, outside + 2) << name << " halo " << halo.size << " side " << side;
+            }
+    // Outside the largest halo, the pad as it was.
+    for (const int side : { -1, 1 })
+        EXPECT_EQ (tint ("held", side * (radius (100.0) + 2)), 0) << side;
+    // Lifted with hold on: the dot stays under the finger.
+    for (const auto d : { juce::Point<int> (0, 0), juce::Point<int> (1, 1), juce::Point<int> (-1, -1) })
+    {
+        const auto p = shots["kept"].getPixelAt (edge.x + d.x, edge.y + d.y);
+        EXPECT_GE (std::min ({ p.getRed(), p.getGreen(), p.getBlue() }), 200) << p.toString();
+    }
+    // Lifted without hold, or hold released: the pad's idle picture.
+    for (const char* name : { "lifted", "unheld" })
+    {
+        int differing = 0;
+        for (int y = padArea.getY(); y < padArea.getBottom(); ++y)
+            for (int x = padArea.getX(); x < padArea.getRight(); ++x)
+                differing += shots["idle"].getPixelAt (x, y) != shots[name].getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << name << " " << padArea.toString();
+    }
 }
 
 // A questionnaire that is due, served by a TLS server on 127.0.0.1, shows
