@@ -7,7 +7,9 @@
 #include "DeckDJSystemNotifyMidi.h"
 #include "HorizontalWaveView.h"
 #include "JogHeaderView.h"
+#include "JogFennickcView.h"
 #include "JogMainViewController.h"
+#include "JogWcView.h"
 #include "JogaView.h"
 #include "JogbCommonView.h"
 #include "PerformanceTikoView.h"
@@ -305,6 +307,10 @@ void DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (JogMainViewControll
             setHidden (strip->CfxSettingBtn_.get(), ! entry);
         }
     setHidden (screen.JogTikocView_.get(), ! compact);
+    if (compact)
+        for (auto* view : { screen.JogWcView1_.get(), screen.JogWcView2_.get() })
+            if (auto* panel = dynamic_cast<JogWcView*> (view))
+                panel->tiko4ISOMode();
     if (screen.DeckBtnPerfAndCtrl != nullptr)
     {
         if (entry)
@@ -327,6 +333,9 @@ void DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (JogMainViewControll
         if (strip != nullptr)
             strip->resizeObject (connected, false);
     setHidden (screen.JogcView_.get(), connected);
+    setHidden (screen.JogFennickcView_.get(), ! entry);
+    if (entry && screen.JogFennickcView_ != nullptr)
+        screen.JogFennickcView_->resetToHotCue();
 
     if (entry)
     {

@@ -435,12 +435,7 @@ void PerformanceSamplerView::samplerPackChange (const juce::String& name, int pr
 void PerformanceSamplerView::samplerPackDelete (int savedIndex)
 {
     rebuildPackLists (true);
-    SelectSampler_ = std::max (0, SamplerPackArray_.indexOf (SamplerTitle_->getText()));
-    SamplerPackDef::setDeckPosition (Deck_, SelectSampler_);
-    const int other = Deck_ == 1 ? 2 : 1;
-    const int t = SamplerPackDef::deckPosition (other);
-    if (savedIndex >= 0 && t > savedIndex + DefaultSamplerPackArray_.size())
-        SamplerPackDef::setDeckPosition (other, t - 1);
+    SelectSampler_ = SamplerPackDef::afterSavedPackDeleted (Deck_, SamplerTitle_->getText(), savedIndex);
 }
 
 } // namespace deck
