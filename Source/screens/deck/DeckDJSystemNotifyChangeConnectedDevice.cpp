@@ -9,6 +9,7 @@
 #include "JogHeaderView.h"
 #include "JogFennickcView.h"
 #include "JogMainViewController.h"
+#include "JogWbView.h"
 #include "JogWcView.h"
 #include "JogaView.h"
 #include "JogbCommonView.h"
@@ -308,9 +309,14 @@ void DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (JogMainViewControll
         }
     setHidden (screen.JogTikocView_.get(), ! compact);
     if (compact)
+    {
+        for (auto* view : { screen.JogWbView1_.get(), screen.JogWbView2_.get() })
+            if (auto* panel = dynamic_cast<JogWbView*> (view))
+                panel->updateFxPad();
         for (auto* view : { screen.JogWcView1_.get(), screen.JogWcView2_.get() })
             if (auto* panel = dynamic_cast<JogWcView*> (view))
                 panel->tiko4ISOMode();
+    }
     if (screen.DeckBtnPerfAndCtrl != nullptr)
     {
         if (entry)

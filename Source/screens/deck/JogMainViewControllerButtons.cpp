@@ -2,6 +2,7 @@
 // decks.
 
 #include "JogMainViewController.h"
+#include "JogWbView.h"
 #include "JogWcView.h"
 
 #include "BpmEditView.h"
@@ -54,6 +55,8 @@ void JogMainViewController::createDeckButtons()
         root->insertSubview (panel, at++);
     }
     // The compact-family controller's panels, hidden until it connects.
+    JogWbView1_ = std::make_shared<JogWbView> (*this);
+    JogWbView2_ = std::make_shared<JogWbView> (*this);
     JogWcView1_ = std::make_shared<JogWcView> (*this);
     JogWcView2_ = std::make_shared<JogWcView> (*this);
     for (const auto& panel : { JogWbView1_, JogWbView2_, JogWcView1_, JogWcView2_ })
@@ -100,6 +103,13 @@ void JogMainViewController::createSidePanelContents()
     tempoPanel (2)->createView (2);
     JogbCommonView1_->createView (1);
     JogbCommonView2_->createView (2);
+    for (int deckNumber : { 1, 2 })
+        if (auto* panel = dynamic_cast<JogWbView*> ((deckNumber == 1 ? JogWbView1_ : JogWbView2_).get()))
+        {
+            panel->createView (deckNumber);
+            panel->setBackgroundColour (juce::Colours::black.withAlpha (0.85f));
+            panel->cornerRadius = 5.0;
+        }
     for (int deckNumber : { 1, 2 })
         if (auto* panel = dynamic_cast<JogWcView*> ((deckNumber == 1 ? JogWcView1_ : JogWcView2_).get()))
             panel->createView (deckNumber);

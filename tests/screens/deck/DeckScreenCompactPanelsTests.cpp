@@ -1,8 +1,8 @@
 // The controller panels of the deck screen over the real bridge and engine
 // (the offline output device): the entry controller's pad-mode strip (its
-// modes, panels and pop-up timer) and the compact controller's colour
-// effect, sampler and hot cue panel (its pages, hot cue pads and sampler
-// pads and packs). Settings in a folder of the test's own, the clock
+// modes, panels and pop-up timer), the compact controller's colour effect,
+// sampler and hot cue panel (its pages, hot cue pads and sampler pads and
+// packs) and its pad effect and loop panel. Settings in a folder of the test's own, the clock
 // manual; the screen is one per process, so every case has a process of
 // its own.
 
@@ -12,9 +12,12 @@
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/TrackTable.h"
+#include "Source/DJSystemFunction/UI/djplay_PadFxComp.h"
+#include "Source/DJSystemFunction/UI/djplay_UiEffecter.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/Clock.h"
@@ -24,6 +27,7 @@
 #include "Source/screens/deck/DeckDJSystemNotifyMidi.h"
 #include "Source/screens/deck/JogFennickcView.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/deck/JogWbView.h"
 #include "Source/screens/deck/JogWcView.h"
 #include "Source/screens/deck/PerformanceHeaderView.h"
 #include "Source/screens/deck/PerformanceSamplerView.h"
@@ -122,6 +126,7 @@ struct CompactRig
 
     JogFennickcView& strip() { return *screen->JogFennickcView_; }
     JogWcView& pads (int deckNumber) { return *dynamic_cast<JogWcView*> ((deckNumber == 1 ? screen->JogWcView1_ : screen->JogWcView2_).get()); }
+    deck::JogWbView& fxPads (int deckNumber) { return *dynamic_cast<deck::JogWbView*> ((deckNumber == 1 ? screen->JogWbView1_ : screen->JogWbView2_).get()); }
     int padMode (int deckIndex) { return facade->getPlayer (deckIndex)->getPadMode(); }
     bool panelOpen (int deckNumber) { return deckNumber == 1 ? screen->PerformanceViewDisp1_ : screen->PerformanceViewDisp2_; }
     int panelShown (int deckNumber) { return screen->performanceHeader (deckNumber)->SelectPerformance_; }
@@ -427,4 +432,108 @@ TEST (CompactPadPanel, PackPositionsAfterADeleteAndPastTheList)
         EXPECT_EQ (deck::SamplerPackDef::deckPosition (1), 0);
         EXPECT_EQ (one.SelectSampler_, 0);
     }
+}
+
+//==============================================================================
+// The compact controller's pad effect and loop panel.
+
+// Deck 2's SHIFT flips only deck 2's page (with the type-2 controller the
+// auto loop goes along); a stored "PITCH DWN" shows and is stored again as
+// the localised pitch-down name, other pads' pairs stay; the vinyl brake
+// chosen for pad 2 shows "V.BRAKE" and puts effect 15 on pad index 1; a pad
+// the engine reports on is coloured.
+TEST (CompactPadFxPanel, ShiftPagesAndPadEffects)
+{
+    CompactRig r ([] (platform::UserDefaults& stored) {
+        auto record = juce::DynamicObject::Ptr (new juce::DynamicObject());
+        record->setProperty ("Fx1", "PITCH DWN");
+        record->setProperty ("FxVal1", platform::LocalizedString::get ("Beat1Slash2"));
+        record->setProperty ("Fx7", "SWEEP");
+        record->setProperty ("FxVal7", "50");
+        stored.setObject (juce::var (record.get()), "DECK2_FX_PAD");
+    });
+    r.connect ("BRENMAR KZT-Tiko3");
+    auto& one = r.fxPads (1);
+    auto& two = r.fxPads (2);
+    const auto pitchDown = platform::LocalizedString::get ("FXPitchDown");
+    EXPECT_EQ (two.FXLabel_[0]->getText(), pitchDown);
+    EXPECT_EQ (two.FXValueLabel_[0]->getText(), platform::LocalizedString::get ("Beat1Slash2"));
+    auto stored = platform::UserDefaults::standard().objectForKey ("DECK2_FX_PAD");
+    EXPECT_EQ (stored["Fx1"].toString(), pitchDown);
+    EXPECT_EQ (stored["Fx7"].toString(), "SWEEP");
+
+    deck::DeckDJSystemNotifyMidi::deviceShiftDidPush (*r.screen, true, 1);
+    EXPECT_EQ (two.NormalView_->getAlpha(), 0.0);
+    EXPECT_EQ (two.ShiftView_->getAlpha(), 1.0);
+    EXPECT_EQ (two.AutoLoopView_->superview(), two.ShiftView_.get());
+    EXPECT_EQ (one.NormalView_->getAlpha(), 1.0);
+    EXPECT_EQ (one.AutoLoopView_->superview(), one.NormalView_.get());
+    deck::DeckDJSystemNotifyMidi::deviceShiftDidPush (*r.screen, false, 1);
+    EXPECT_EQ (two.NormalView_->getAlpha(), 1.0);
+    EXPECT_EQ (two.AutoLoopView_->superview(), two.NormalView_.get());
+
+    juce::NamedValueSet choice;
+    choice.set ("deck", 2);
+    choice.set ("btn", 2);
+    choice.set ("title", platform::LocalizedString::get ("RFXVinylBrake"));
+    choice.set ("value", platform::LocalizedString::get ("Beat1Slash1"));
+    platform::NotificationCenter::defaultCenter().post ("updateFxBtn", nullptr, choice);
+    EXPECT_EQ (two.FXLabel_[1]->getText(), "V.BRAKE");
+    EXPECT_EQ (platform::UserDefaults::standard().objectForKey ("DECK2_FX_PAD")["Fx2"].toString(), "V.BRAKE");
+    EXPECT_NE (one.FXLabel_[1]->getText(), "V.BRAKE");
+    auto* pads = r.facade->getUiManager().getEffecter()->getPadComp (1);
+    // Row 15 is the engine's effect id 29.
+    EXPECT_EQ (pads->getPadEffectId (1), 29);
+
+    juce::NamedValueSet on;
+    for (int k = 0; k < 8; ++k)
+        on.set ("ON_OFF_" + juce::String (k), k == 3);
+    platform::NotificationCenter::defaultCenter().post ("FxPadUpdate1", nullptr, on);
+    EXPECT_EQ (two.FXLabel_[3]->getTextColour(), juce::Colour (62, 147, 241));
+    EXPECT_EQ (two.FXValueLabel_[3]->getTextColour(), juce::Colour (11, 86, 169));
+    EXPECT_EQ (two.FXLabel_[2]->getTextColour(), juce::Colour (112, 112, 112));
+}
+
+// The loop display: a looping deck with a screen-side length of 1/2 shows
+// "1/2" in the loop colour and the exit caption; stopped with a stored loop,
+// the reloop caption in the loop colour; without a UI player "-".
+TEST (CompactPadFxPanel, TheLoopDisplayFollowsTheDeck)
+{
+    CompactRig r;
+    r.connect ("BRENMAR KZT-Tiko3");
+    auto& two = r.fxPads (2);
+    r.load (1);
+    auto* player = r.facade->getPlayer (1);
+    player->eventPlay();
+    r.settle (0.1);
+    player->eventLoopIn();
+    r.settle (0.1);
+    for (int i = 0; i < 80; ++i)
+        r.rig.render (1);
+    player->eventLoopOut();
+    ASSERT_TRUE (r.renderUntil ([&] { return player->getState()->isLooping(); }));
+    r.screen->LoopNumerator2_ = 1;
+    r.screen->LoopDenominator2_ = 2;
+    two.confirmView (2);
+    const juce::Colour loopColour (198, 92, 50);
+    EXPECT_EQ (two.AutoLoopLabel_->getText(), "1/2");
+    EXPECT_EQ (two.AutoLoopLabel_->getTextColour(), loopColour);
+    EXPECT_EQ (two.ReLoopLabel_->getText(), platform::LocalizedString::get ("LoopPnlExit"));
+    EXPECT_EQ (two.LoopInLabel_->getTextColour(), loopColour);
+
+    player->eventReloop();
+    ASSERT_TRUE (r.renderUntil ([&] { return ! player->getState()->isLooping(); }));
+    r.screen->LoopInTime2_ = 1000;
+    r.screen->LoopOutTime2_ = 1500;
+    two.confirmView (2);
+    EXPECT_EQ (two.ReLoopLabel_->getText(), platform::LocalizedString::get ("LoopPnlReloop"));
+    EXPECT_EQ (two.ReLoopLabel_->getTextColour(), loopColour);
+    EXPECT_EQ (two.LoopInLabel_->getTextColour(), juce::Colour (112, 112, 112));
+    EXPECT_NE (two.AutoLoopLabel_->getText(), "-");
+
+    auto* facade = r.screen->getDJSystemFunction_();
+    r.screen->setDJSystemFunction_ (nullptr);
+    two.confirmView (2);
+    EXPECT_EQ (two.AutoLoopLabel_->getText(), "-");
+    r.screen->setDJSystemFunction_ (facade);
 }
