@@ -237,20 +237,21 @@ int JogFennickcView::loopPanelId (int deckNumber) const
 
 void JogFennickcView::pressController (int deckNumber)
 {
-    if (jmvc.DeckBtnPerfAndCtrl == nullptr)
-        return;
-    ui::View sender;
-    sender.tag = deckNumber == 1 ? 1 : 3;
-    jmvc.DeckBtnPerfAndCtrl->btnPerformanceDidPush (sender);
+    sendAsController (deckNumber, &DeckButton_PerfAndCtrl::btnPerformanceDidPush);
 }
 
 void JogFennickcView::closePanel (int deckNumber)
+{
+    sendAsController (deckNumber, &DeckButton_PerfAndCtrl::performanceClose);
+}
+
+void JogFennickcView::sendAsController (int deckNumber, void (DeckButton_PerfAndCtrl::*action) (ui::View&))
 {
     if (jmvc.DeckBtnPerfAndCtrl == nullptr)
         return;
     ui::View sender;
     sender.tag = deckNumber == 1 ? 1 : 3;
-    jmvc.DeckBtnPerfAndCtrl->performanceClose (sender);
+    ((*jmvc.DeckBtnPerfAndCtrl).*action) (sender);
 }
 
 void JogFennickcView::selectPanel (int deckNumber, int panelId)

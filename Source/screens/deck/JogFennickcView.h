@@ -11,6 +11,7 @@
 namespace deck
 {
 
+class DeckButton_PerfAndCtrl;
 class JogMainViewController;
 
 // The strip in the centre panel's place while the entry controller
@@ -104,6 +105,7 @@ private:
     // does (tag 1 deck 1, 3 deck 2).
     void pressController (int deckNumber);
     void closePanel (int deckNumber);
+    void sendAsController (int deckNumber, void (DeckButton_PerfAndCtrl::*action) (ui::View&));
     void selectPanel (int deckNumber, int panelId);
     bool tikoShown (int deckNumber) const;
     bool panelOpen (int deckNumber) const;

@@ -40,15 +40,6 @@ juce::String text (const char* key)
 {
     return platform::LocalizedString::get (key);
 }
-
-std::shared_ptr<ui::ImageView> image (ui::View& parent, const char* name)
-{
-    auto view = std::make_shared<ui::ImageView>();
-    view->image = ui::Image::named (name);
-    view->userInteractionEnabled = false;
-    parent.addSubview (view);
-    return view;
-}
 } // namespace compactFx
 } // namespace
 
@@ -74,7 +65,7 @@ void JogWbView::createView (int deckNumber)
     }
     AutoLoopView_ = std::make_shared<ui::View>();
     NormalView_->addSubview (AutoLoopView_);
-    using compactFx::image;
+    const auto image = [] (ui::View& parent, const char* name) { return DeckPanelControls::makeImage (parent, name); };
     AutoLoop_ = image (*AutoLoopView_, "img_tiko_header_loop.png");
     AutoTitleLabel_ = DeckPanelControls::makeLabel (*AutoLoopView_, compactFx::text ("TikoAutoLoop"), compactFx::kTitle);
     AutoLoopBase_ = image (*AutoLoopView_, "btn_tiko_autoloop_1nrm.png");

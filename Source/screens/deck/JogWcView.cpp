@@ -49,15 +49,6 @@ juce::Font medium (float size)
 {
     return DeckPanelControls::font ("HelveticaNeue-Medium", size);
 }
-
-std::shared_ptr<ui::ImageView> imageIn (ui::View& parent, const char* name)
-{
-    auto view = std::make_shared<ui::ImageView>();
-    view->image = ui::Image::named (name);
-    view->userInteractionEnabled = false;
-    parent.addSubview (view);
-    return view;
-}
 } // namespace compactPads
 } // namespace
 
@@ -139,7 +130,7 @@ void JogWcView::createView (int deckNumber)
         addSubview (*page);
     }
 
-    CfxSettingView_ = compactPads::imageIn (*this, "img_tiko_header_cfx.png");
+    CfxSettingView_ = DeckPanelControls::makeImage (*this, "img_tiko_header_cfx.png");
     CfxSettingBtnLabel_ = DeckPanelControls::makeLabel (*CfxSettingView_, shell::Texts::get ("TikoCFX"), compactPads::kHeaderGrey);
     CfxSettingBtn_ = DeckPanelControls::makeButton (jmvc, *this, Deck_, {}, "TikoCfx" + juce::String (Deck_), DeckPanelControls::Press::square,
                                                     [this] (ui::Control& c) {
@@ -147,40 +138,40 @@ void JogWcView::createView (int deckNumber)
                                                             jmvc.DeckCfxFunction_->btnChangeCfxDidPush (c);
                                                     });
     CfxSettingLabel_ = DeckPanelControls::makeLabel (*CfxSettingBtn_, shell::Texts::get ("CFXFilter"), compactPads::kGrey);
-    arrows.push_back (compactPads::imageIn (*CfxSettingBtn_, "icon_selectarrow_down12_bk"));
+    arrows.push_back (DeckPanelControls::makeImage (*CfxSettingBtn_, "icon_selectarrow_down12_bk"));
 
-    SamplerPresetView_ = compactPads::imageIn (*this, "btn_general_1nrm");
+    SamplerPresetView_ = DeckPanelControls::makeImage (*this, "btn_general_1nrm");
     SamplerPresetBtn_ = DeckPanelControls::makeButton (jmvc, *this, 0, {}, "TikoSamplerPack" + juce::String (Deck_),
                                                        DeckPanelControls::Press::square, [this] (ui::Control&) { btnPullDownDidPush(); });
     SamplerLabel_ = DeckPanelControls::makeLabel (*SamplerPresetBtn_, shell::Texts::get ("TikoSampler"), compactPads::kPresetGrey);
     SamplerPresetLabel_ = DeckPanelControls::makeLabel (*SamplerPresetBtn_, pack, compactPads::kGrey);
-    compactPads::imageIn (*SamplerPresetBtn_, "icon_selectarrow_tiko_sampler");
-    HotCuePreset_ = compactPads::imageIn (*this, "img_tiko_header_hotcue.png");
+    DeckPanelControls::makeImage (*SamplerPresetBtn_, "icon_selectarrow_tiko_sampler");
+    HotCuePreset_ = DeckPanelControls::makeImage (*this, "img_tiko_header_hotcue.png");
     HotCuePresetLabel_ = DeckPanelControls::makeLabel (*this, shell::Texts::get ("TikoHotCue"), compactPads::kHeaderGrey);
 
     for (int p = 0; p < kPads; ++p)
     {
         auto& page = p < 4 ? *NormalView_ : *ShiftView_;
-        TikoPerfmView_[(size_t) p] = compactPads::imageIn (page, compactPads::kPadImages[p % 4]);
+        TikoPerfmView_[(size_t) p] = DeckPanelControls::makeImage (page, compactPads::kPadImages[p % 4]);
         TikoPerfmBtn_[(size_t) p] = makePad (page, p + 1, false);
         TikoPerfmBtn_[(size_t) p]->identifier = "TikoSampler" + juce::String (Deck_) + "_" + juce::String (p + 1);
         TikoPerfmLabel_[(size_t) p] = DeckPanelControls::makeLabel (*TikoPerfmBtn_[(size_t) p], samples[p], compactPads::kGrey);
         TikoPerfmLabel_[(size_t) p]->tag = compactPads::kSampleNameTag;
-        arrows.push_back (compactPads::imageIn (*TikoPerfmBtn_[(size_t) p], "icon_selectarrow_down12_bk"));
+        arrows.push_back (DeckPanelControls::makeImage (*TikoPerfmBtn_[(size_t) p], "icon_selectarrow_down12_bk"));
         samplerLoad (samples[p], Deck_ - 1, p);
     }
     for (int c = 0; c < kHotCues; ++c)
         for (bool del : { false, true })
         {
             auto& page = del ? *HotCueShiftView_ : *HotCueView_;
-            (del ? TikoHotCueDelView_ : TikoHotCueView_)[(size_t) c] = compactPads::imageIn (page, compactPads::kPadImages[c]);
+            (del ? TikoHotCueDelView_ : TikoHotCueView_)[(size_t) c] = DeckPanelControls::makeImage (page, compactPads::kPadImages[c]);
             auto button = makePad (page, c + 1, true);
             button->identifier = (del ? "TikoHotCueDel" : "TikoHotCue") + juce::String (Deck_) + "_" + juce::String (c + 1);
             (del ? TikoHotCueDel_ : TikoHotCue_)[(size_t) c] = button;
             (del ? TikoHotCueDelLabel_ : TikoHotCueLabel_)[(size_t) c] = DeckPanelControls::makeLabel (*button, shell::Texts::get (compactPads::kHotCueKeys[c]), compactPads::kGrey);
             if (del)
-                compactPads::imageIn (*button, "icon_hotcue_delete_tiko");
-            auto loopIcon = compactPads::imageIn (*button, "icon_loop_tiko");
+                DeckPanelControls::makeImage (*button, "icon_hotcue_delete_tiko");
+            auto loopIcon = DeckPanelControls::makeImage (*button, "icon_loop_tiko");
             loopIcon->setHidden (true);
             (del ? TikoHotCueDelLoop_ : TikoHotCueLoop_)[(size_t) c] = loopIcon;
         }
@@ -427,11 +418,7 @@ void JogWcView::updateSamplerBtn2 (const platform::Notification& notification)
 
 void JogWcView::rebuildPackLists (bool catalogueToo)
 {
-    if (catalogueToo)
-        DefaultSamplerPackArray_ = SamplerPackDef::getSamplerPacks();
-    SaveSamplerPackArray_ = SamplerPackDef::savedPacks();
-    SamplerPackArray_ = DefaultSamplerPackArray_;
-    SamplerPackArray_.addArray (SaveSamplerPackArray_);
+    SamplerPackDef::rebuildPackLists (DefaultSamplerPackArray_, SaveSamplerPackArray_, SamplerPackArray_, catalogueToo);
 }
 
 void JogWcView::showPackAndNames()

@@ -342,11 +342,7 @@ void PerformanceSamplerView::updateSampler()
 
 void PerformanceSamplerView::rebuildPackLists (bool catalogueToo)
 {
-    if (catalogueToo)
-        DefaultSamplerPackArray_ = SamplerPackDef::getSamplerPacks();
-    SaveSamplerPackArray_ = SamplerPackDef::savedPacks();
-    SamplerPackArray_ = DefaultSamplerPackArray_;
-    SamplerPackArray_.addArray (SaveSamplerPackArray_);
+    SamplerPackDef::rebuildPackLists (DefaultSamplerPackArray_, SaveSamplerPackArray_, SamplerPackArray_, catalogueToo);
 }
 
 void PerformanceSamplerView::btnPullDownDidPush()

@@ -169,6 +169,15 @@ int SamplerPackDef::deckPosition (int deckNumber)
     return (int) platform::UserDefaults::standard().integerForKey (deckKey (deckNumber));
 }
 
+void SamplerPackDef::rebuildPackLists (juce::StringArray& catalogue, juce::StringArray& saved, juce::StringArray& combined, bool catalogueToo)
+{
+    if (catalogueToo)
+        catalogue = getSamplerPacks();
+    saved = savedPacks();
+    combined = catalogue;
+    combined.addArray (saved);
+}
+
 int SamplerPackDef::afterSavedPackDeleted (int deckNumber, const juce::String& shownPack, int savedIndex)
 {
     const int own = std::max (0, combinedPacks().indexOf (shownPack));
