@@ -20,7 +20,9 @@
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/Platform/UI/AlertController.h"
 #include "Source/Platform/UI/Clock.h"
+#include "Source/Platform/UI/NavigationController.h"
 #include "Source/Platform/UI/Window.h"
 #include "Source/screens/deck/DeckButton_Common.h"
 #include "Source/screens/deck/DeckDJSystemNotifyChangeConnectedDevice.h"
@@ -31,8 +33,11 @@
 #include "Source/screens/deck/JogWcView.h"
 #include "Source/screens/deck/PerformanceHeaderView.h"
 #include "Source/screens/deck/PerformanceSamplerView.h"
+#include "Source/screens/deck/PerformancePopupSamplerPackTableViewController.h"
 #include "Source/screens/deck/SamplerPackDef.h"
+#include "Source/screens/deck/SamplerPackNewSave.h"
 #include "Source/screens/deck/SamplerPadView.h"
+#include "Source/screens/shell/Texts.h"
 #include "Source/settings/PreferenceManager.h"
 
 #include "screens/deck/DeckScreenLiveSupport.h"
@@ -536,4 +541,36 @@ TEST (CompactPadFxPanel, TheLoopDisplayFollowsTheDeck)
     two.confirmView (2);
     EXPECT_EQ (two.AutoLoopLabel_->getText(), "-");
     r.screen->setDJSystemFunction_ (facade);
+}
+
+// The pack pull-down: pads matching the pack open the pack list at once;
+// after a pad was changed it asks first, and "Yes" opens the list on its
+// save page.
+TEST (CompactPadPanel, ThePackPullDownAsksWhenThePadsDiffer)
+{
+    CompactRig r;
+    auto& one = r.pads (1);
+    one.btnPullDownDidPush();
+    ui::Clock::shared().advance (1.0);
+    auto* list = dynamic_cast<ui::NavigationController*> (r.screen->presentedViewController());
+    ASSERT_NE (list, nullptr);
+    EXPECT_NE (dynamic_cast<deck::PerformancePopupSamplerPackTableViewController*> (list->topViewController()), nullptr);
+    r.screen->dismiss (false);
+    ui::Clock::shared().advance (1.0);
+    ASSERT_EQ (r.screen->presentedViewController(), nullptr);
+
+    juce::NamedValueSet choice;
+    choice.set ("sampler", "Laser");
+    choice.set ("deck", 1);
+    choice.set ("btn", 3);
+    platform::NotificationCenter::defaultCenter().post ("updateSamplerBtn", nullptr, choice);
+    one.btnPullDownDidPush();
+    auto* alert = dynamic_cast<ui::AlertController*> (r.screen->presentedViewController());
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->message, shell::Texts::get ("CautionWithoutSaveNew"));
+    r.tap (*alert->buttonFor (shell::Texts::get ("CommonButtunYes")));
+    ui::Clock::shared().advance (1.0);
+    list = dynamic_cast<ui::NavigationController*> (r.screen->presentedViewController());
+    ASSERT_NE (list, nullptr);
+    EXPECT_NE (dynamic_cast<deck::SamplerPackNewSave*> (list->topViewController()), nullptr);
 }
