@@ -635,6 +635,11 @@ void TutorialView::ready_connect()
     nextBtn = makeNextBtn ({ 552, 286, 100, 32 }, "Tutorial_NextButton01", [this] { setting_ready(); });
 }
 
+std::shared_ptr<ui::Label> TutorialView::makeBaseLabel (double fontSize)
+{
+    return baseLabel (fontSize);
+}
+
 void TutorialView::setting_ready()
 {
     scrClear();

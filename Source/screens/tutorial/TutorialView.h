@@ -100,6 +100,9 @@ public:
     std::shared_ptr<ui::View> createFukiLabel (ui::Size designSize, ui::Rect target, const juce::String& words, int textLocation,
                                                bool pointerRight, ui::View& targetView);
     static void deleteFukiLabel (ui::View& view);
+    // An instruction box of the tutorial's pages (black, bordered, centred
+    // text) at `fontSize` design points, tag 1.
+    static std::shared_ptr<ui::Label> makeBaseLabel (double fontSize);
     // A purple frame over `view` that grows to 1.98 times and fades in 0.5 s.
     void guideAnimation (const ui::View& view);
     // A yellow border on `view` that grows (7 × 3) and fades in 0.5 s, then
