@@ -250,7 +250,9 @@ pid_t startUploadServer (const int toParent[2], const int toChild[2])
         server.handle ("/upload/", [&expected] (const testkit::LoopbackServer::Request& request) {
             const auto* part = request.formPart ("mp3");
             const bool same = part != nullptr && part->content == expected;
-            return testkit::LoopbackServer::Reply { 200, same ? R"({"result":{"key":"/dj/identical/"}})" : R"({"result":{"key":"/dj/different/"}})" };
+            testkit::LoopbackServer::Reply reply;
+            reply.body = same ? R"({"result":{"key":"/dj/identical/"}})" : R"({"result":{"key":"/dj/different/"}})";
+            return reply;
         });
         const auto where = server.baseUrl() + "\n" + server.caFile() + "\n";
         if (write (out, where.data(), where.size()) == (ssize_t) where.size())
