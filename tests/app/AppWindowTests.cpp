@@ -3001,6 +3001,89 @@ TEST (AppWindow, TheRecordingsListLoadsARecordingAndASwipeDeletesItWithItsCueShe
                        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-reclist.png"));
 }
 
+// A recording made with `record start`/`record stop` is shared from REC
+// LIST: its row's share button opens the share menu (never uploaded: no
+// link buttons), Upload to Mixcloud the edit page, and Upload sends the
+// recording, converted, to a TLS server on 127.0.0.1 standing in for
+// Mixcloud; Done leads back to the menu, which now offers the link. The
+// recording is 3 s: its length changes nothing on these screens, and the
+// conversion of longer ones is measured in the recording benchmark. The
+// menu and the page look as the share window test draws them (goldens);
+// the points are theirs, in a 667 × 375 window.
+TEST (AppWindow, ARecordingIsUploadedFromTheRecordingsListsShareMenu)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    const auto layout = headlessDeckScreen (folder, 667, 375, 1.0, 0);
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    // The first row's share button (the row's last 52 points), the menu's
+    // Upload to Mixcloud, the edit page's Upload and (after the upload) Done.
+    const juce::Point<int> shareButton (641, 44 + 1 + 36 + 26), uploadToMixcloud (303, 171), upload (440, 353), done (225, 353);
+    testkit::LoopbackServer server (testkit::LoopbackServer::Tls::matchingHost);
+    server.replyJson ("/upload/", R"({"result":{"success":true,"key":"/dj/window-mix/"}})");
+    auto* settings = new juce::DynamicObject();
+    settings->setProperty ("BrowseCurrentTabIndex", 9);
+    settings->setProperty ("BrowseCurrentTabModeIndex", 0);
+    settings->setProperty ("mixcloud.api_url", juce::String (server.baseUrl()));
+    settings->setProperty ("mixcloud.web_url", juce::String (server.baseUrl()));
+    settings->setProperty ("MixcloudToken", "window-test-token"); // moved to the secret store at the start
+    settings->setProperty ("url.ca_file", juce::String (server.caFile()));
+    const auto config = folder.get().getChildFile (".config/BrenmarDJ");
+    ASSERT_TRUE (config.createDirectory());
+    ASSERT_TRUE (config.getChildFile ("UserDefaults.json").replaceWithText (juce::JSON::toString (juce::var (settings))));
+    const auto run = underXvfb (
+        folder, juce::String (kFrameFunctions) + kStatusFunctions + kTapFunction + kSettledFunction
+                    + "unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME\nrm -f out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --screen 667x375 --scale 1.00 --stdin --verbose < in > out.txt 2>&1 &\n"
+                      "pid=$!\nexec 3> in\n"
+                    + kWaitForDecks
+                    + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                      "echo 'record start' >&3\npoll 60 'recordedFor 3000' || echo 'no recording' >> out.txt\necho 'record stop' >&3\n"
+                      "for i in $(seq 1 600); do grep -q 'ok recording result' out.txt && break; sleep 0.1; done\n"
+                      "n=$(grep -c 'the browser is open' out.txt)\n"
+                      "xdotool mousemove --sync " + at (layout.coverRight) + " click 1\n"
+                      "for i in $(seq 1 1800); do [ \"$(grep -c 'the browser is open' out.txt)\" -gt \"$n\" ] && break; sleep 0.1; done\n"
+                      "drawn=$(frames)\nwaitForFrames $((drawn + 3))\n"
+                      "tap " + at (shareButton) + "\nxwd -root -silent -out menu.xwd\n"
+                      "tap " + at (uploadToMixcloud) + "\nxwd -root -silent -out page.xwd\n"
+                      "tap " + at (upload) + "\n"
+                      "for i in $(seq 1 1200); do grep -q 'upload: target 0 -> 200' out.txt && break; sleep 0.1; done\n"
+                      "drawn=$(frames)\nwaitForFrames $((drawn + 3))\nsettled\n"
+                      "tap " + at (done) + "\nxwd -root -silent -out uploaded.xwd\n"
+                      "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    EXPECT_FALSE (out.contains ("no recording")) << out;
+    const auto sent = server.requestsTo ("/upload/");
+    ASSERT_EQ (sent.size(), 1u) << out;
+    EXPECT_EQ (sent[0].param ("access_token"), "window-test-token");
+    ASSERT_NE (sent[0].formPart ("mp3"), nullptr);
+    EXPECT_TRUE (sent[0].formPart ("mp3")->fileName.rfind ("Rec-", 0) == 0) << sent[0].formPart ("mp3")->fileName;
+    // The recording converted: an MPEG-4 file (of 3 s of the idle output's
+    // silence, a few kilobytes).
+    const auto& audio = sent[0].formPart ("mp3")->content;
+    EXPECT_GT (audio.size(), 1000u);
+    EXPECT_EQ (audio.substr (4, 4), "ftyp");
+    // The token lives in the secret store only.
+    EXPECT_FALSE (config.getChildFile ("UserDefaults.json").loadFileAsString().contains ("window-test-token"));
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    std::map<juce::String, juce::Image> shots;
+    for (const char* name : { "menu", "page", "uploaded" })
+    {
+        const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
+        ASSERT_TRUE (shot.error.isEmpty()) << name << ": " << shot.error;
+        shots[name] = shot.image.getClippedImage ({ 0, 0, 667, 375 });
+        testkit::writePng (shots[name], temp.getChildFile (juce::String ("app-share-") + name + ".png"));
+    }
+    EXPECT_TRUE (testkit::matchesGolden (shots["menu"], "share-menu"));
+    EXPECT_TRUE (testkit::matchesGolden (shots["uploaded"], "share-menu-uploaded"));
+    // The edit page stood between them: its Upload button where the menu
+    // is black (its title is the recording's date: no golden).
+    EXPECT_EQ (shots["menu"].getPixelAt (upload.x, upload.y).withAlpha ((std::uint8_t) 255), juce::Colours::black);
+    EXPECT_GT (shots["page"].getPixelAt (upload.x, upload.y).getBrightness(), 0.05f);
+}
+
 // A playlist made and filled in the window: the create row of PLAYLISTS
 // asks for the name ("Set", typed), then each of the music folder's three
 // tracks goes into it through its row's menu ("add to playlist", the
