@@ -2005,47 +2005,82 @@ struct SettingsPoints
     juce::Point<int> detailRow, quantizeRow, fifthValue, back, done;
 };
 
-SettingsPoints settingsPoints (const testkit::TemporaryFolder& folder)
+// The deck screen headless in a 1334 × 750 window (window pixels at scale
+// 1), its settings in `settingsFile`, with the settings menu presented over
+// it; all of it goes with this object.
+struct HeadlessSettingsMenu
 {
-    platform::UserDefaults::setStandardFile (folder.file ("headless-settings.json"));
-    ui::Clock::shared().setManual (true);
-    ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
-    auto window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0), 1.0);
-    auto screen = deck::JogMainViewController::sharedInstance();
-    window->setRootViewController (screen);
-    window->makeKey();
-    window->layoutIfNeeded();
-    const auto centre = [] (const ui::View& v, ui::Rect r) {
+    explicit HeadlessSettingsMenu (const juce::File& settingsFile)
+    {
+        platform::UserDefaults::setStandardFile (settingsFile);
+        ui::Clock::shared().setManual (true);
+        ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
+        window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0), 1.0);
+        window->setRootViewController (screen);
+        window->makeKey();
+        window->layoutIfNeeded();
+        const auto& button = *screen->JogHeaderView_->SettingBtn_;
+        settingsButton = button.convertRectTo (button.getBounds(), nullptr).getSmallestIntegerContainer();
+        screen->present (nav, false);
+        window->layoutIfNeeded();
+        menu = dynamic_cast<settings::PreferenceMenuViewController*> (nav->viewControllers().front().get());
+    }
+    ~HeadlessSettingsMenu()
+    {
+        screen->dismiss (false);
+        nav.reset();
+        window->setRootViewController (nullptr);
+        platform::UserDefaults::setStandardFile ({});
+    }
+    static juce::Point<int> centre (const ui::View& v, ui::Rect r)
+    {
         const auto c = v.convertPointTo (r.getCentre(), nullptr);
         return juce::Point<int> ((int) c.x, (int) c.y);
-    };
+    }
+    // The menu's row of `category` (window pixels).
+    juce::Point<int> categoryRow (const juce::String& category) const
+    {
+        return centre (*menu->tableView, menu->tableView->rectForRow ({ 0, menu->categories().indexOf (category) }));
+    }
+    // The page of `category`, chosen on the menu and slid in.
+    settings::PreferenceDetailViewController& openCategory (const juce::String& category)
+    {
+        menu->selectRow (menu->categories().indexOf (category));
+        settle();
+        return *dynamic_cast<settings::PreferenceDetailViewController*> (nav->topViewController());
+    }
+    void settle()
+    {
+        ui::Clock::shared().advance (1.0);
+        window->layoutIfNeeded();
+    }
+
+    std::shared_ptr<deck::JogMainViewController> screen = deck::JogMainViewController::sharedInstance();
+    std::shared_ptr<ui::NavigationController> nav = settings::PreferenceMenuViewController::makeSettingsMenu();
+    std::shared_ptr<ui::Window> window;
+    settings::PreferenceMenuViewController* menu = nullptr;
+    juce::Rectangle<int> settingsButton;
+};
+
+SettingsPoints settingsPoints (const testkit::TemporaryFolder& folder)
+{
+    HeadlessSettingsMenu shown (folder.file ("headless-settings.json"));
+    const auto centre = HeadlessSettingsMenu::centre;
+    auto& nav = shown.nav;
     SettingsPoints points;
-    const auto& button = *screen->JogHeaderView_->SettingBtn_;
-    points.settingsButton = button.convertRectTo (button.getBounds(), nullptr).getSmallestIntegerContainer();
-    auto nav = settings::PreferenceMenuViewController::makeSettingsMenu();
-    screen->present (nav, false);
-    window->layoutIfNeeded();
-    auto* menu = dynamic_cast<settings::PreferenceMenuViewController*> (nav->viewControllers().front().get());
-    points.detailRow = centre (*menu->tableView, menu->tableView->rectForRow ({ 0, menu->categories().indexOf ("Detail") }));
+    points.settingsButton = shown.settingsButton;
+    points.detailRow = shown.categoryRow ("Detail");
     for (auto& item : nav->navigationBar->subviews())
         if (auto* done = dynamic_cast<const ui::Button*> (item.get()); done != nullptr && done->describe().contains ("\"Done\""))
             points.done = centre (*done, done->getBounds());
-    menu->selectRow (menu->categories().indexOf ("Detail"));
-    ui::Clock::shared().advance (1.0);
-    window->layoutIfNeeded();
-    auto* detail = dynamic_cast<settings::PreferenceDetailViewController*> (nav->topViewController());
+    auto* detail = &shown.openCategory ("Detail");
     auto& table = *detail->currentView->table;
     points.quantizeRow = centre (table, table.rectForRow ({ 0, 0 }));
     points.back = centre (*nav->backButton, nav->backButton->getBounds());
     detail->currentView->selectRow ({ 0, 0 });
-    ui::Clock::shared().advance (1.0);
-    window->layoutIfNeeded();
+    shown.settle();
     auto* list = dynamic_cast<settings::ListView*> (nav->topViewController()->getView());
     points.fifthValue = centre (*list->tableView, list->tableView->rectForRow ({ 0, 4 }));
-    screen->dismiss (false);
-    nav.reset();
-    window->setRootViewController (nullptr);
-    platform::UserDefaults::setStandardFile ({});
     return points;
 }
 } // namespace
@@ -2635,15 +2670,71 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
     }
 }
 
+namespace
+{
+// The about page reached from the settings menu (Information, then its
+// About row, below the window's edge until the page is scrolled to its end)
+// in a 1334 × 750 window, drawn headless: where the taps and the wheel go,
+// where the licence notice's first line lies and that picture.
+struct AboutPage
+{
+    juce::Point<int> settingsButton, informationRow, informationPage, aboutRow;
+    juce::Rectangle<int> firstLine;
+    juce::Image image;
+};
+
+AboutPage aboutPage (const testkit::TemporaryFolder& folder)
+{
+    HeadlessSettingsMenu shown (folder.file ("headless-about.json"));
+    const auto centre = HeadlessSettingsMenu::centre;
+    AboutPage page;
+    page.settingsButton = shown.settingsButton.getCentre();
+    page.informationRow = shown.categoryRow ("Information");
+    auto& view = *shown.openCategory ("Information").currentView;
+    page.informationPage = centre (*view.table, view.table->getBounds());
+    view.table->setContentOffset (1.0e9); // its end, as far as the wheel goes
+    shown.window->layoutIfNeeded();
+    settings::PreferenceView::IndexPath about { -1, -1 };
+    for (int section = 0; section < 10 && about.section < 0; ++section)
+        for (int row = 0; row < 10 && about.section < 0; ++row)
+            if (view.itemNameForAtIndexPath ({ section, row }) == "About Qamo")
+                about = { section, row };
+    page.aboutRow = centre (*view.table, view.table->rectForRow (about));
+    view.selectRow (about);
+    shown.settle();
+    std::function<const ui::View* (const ui::View&)> find = [&] (const ui::View& v) -> const ui::View* {
+        if (v.identifier == "AboutLicence" && ! v.isHidden())
+            return &v;
+        for (const auto& child : v.subviews())
+            if (const auto* found = find (*child))
+                return found;
+        return nullptr;
+    };
+    if (const auto* licence = find (*shown.nav->getView()))
+    {
+        // Its first line of text under the view's own 8-point inset.
+        const auto area = licence->convertRectTo (licence->getBounds(), nullptr);
+        page.firstLine = juce::Rectangle<double> (area.getX(), area.getY(), area.getWidth(), 30.0).getSmallestIntegerContainer();
+    }
+    page.image = shown.window->snapshot();
+    return page;
+}
+} // namespace
+
 // A questionnaire that is due, served by a TLS server on 127.0.0.1, shows
 // its guidance panel over the deck screen on the first load after the start;
 // BEGIN hands its page to the browser command; the ticked box and the close
-// button keep it away in the next run.
+// button keep it away in the next run, where the settings' about page shows
+// the licence notice's first line as drawn headless.
 TEST (AppWindow, ADueQuestionnaireShowsItsGuidanceOnceAndTheBoxKeepsItAway)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
+    const auto about = aboutPage (folder);
+    ASSERT_FALSE (about.firstLine.isEmpty());
+    ASSERT_TRUE (juce::Rectangle<int> (0, 0, 1334, 750).contains (about.aboutRow)) << about.aboutRow.toString();
+    const auto tap = [] (juce::Point<int> p) { return "tap " + juce::String (p.x) + " " + juce::String (p.y) + "\n"; };
     ASSERT_TRUE (writeTone (folder.file ("tone.wav"), 2));
     testkit::LoopbackServer server (testkit::LoopbackServer::Tls::matchingHost);
     server.reply ("/hidden5/survey/ios/information.xml",
@@ -2679,12 +2770,18 @@ TEST (AppWindow, ADueQuestionnaireShowsItsGuidanceOnceAndTheBoxKeepsItAway)
                                         "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n";
     const juce::String stop = "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n";
     const auto run = underXvfb (
-        folder, juce::String (kFrameFunctions) + "unset XDG_CONFIG_HOME\n" + start + loadAndShoot + "xwd -root -silent -out guide.xwd\n"
+        folder, juce::String (kFrameFunctions) + kTapFunction + "unset XDG_CONFIG_HOME\n" + start + loadAndShoot + "xwd -root -silent -out guide.xwd\n"
                     + click (begin.getCentreX(), begin.getCentreY())
                     + "for i in $(seq 1 600); do [ -f opened.txt ] && break; sleep 0.1; done\n" + click (233, 630)
                     + "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n" + click (1213, 50)
                     + "for i in $(seq 1 600); do grep -q DONT_SHOW .config/BrenmarDJ/UserDefaults.secrets/QUESTIONNAIRE_RESPONSE_STATUS 2>/dev/null && break; sleep 0.1; done\n"
-                    + stop + "mv out.txt first.txt\nrm in\n" + start + loadAndShoot + "xwd -root -silent -out relaunch.xwd\n" + stop);
+                    + stop + "mv out.txt first.txt\nrm in\n" + start + loadAndShoot + "xwd -root -silent -out relaunch.xwd\n"
+                    + tap (about.settingsButton)
+                    + "for i in $(seq 1 600); do grep -q 'the settings menu is open' out.txt && break; sleep 0.1; done\n"
+                      "drawn=$(frames)\nwaitForFrames $((drawn + 1))\n"
+                    + tap (about.informationRow) + "xdotool mousemove --sync " + juce::String (about.informationPage.x) + " "
+                    + juce::String (about.informationPage.y) + "\nfor i in $(seq 1 40); do xdotool click 5; done\n"
+                    + "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n" + tap (about.aboutRow) + "xwd -root -silent -out about.xwd\n" + stop);
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (folder.file ("first.txt").loadFileAsString().contains ("exit 0")) << folder.file ("first.txt").loadFileAsString();
     EXPECT_TRUE (folder.file ("first.txt").loadFileAsString().contains ("Questionnaire: the document is in, due"));
@@ -2712,6 +2809,21 @@ TEST (AppWindow, ADueQuestionnaireShowsItsGuidanceOnceAndTheBoxKeepsItAway)
     ASSERT_TRUE (relaunch.error.isEmpty()) << relaunch.error;
     testkit::writePng (relaunch.image.getClippedImage ({ 0, 0, 1334, 750 }), temp.getChildFile ("questionnaire-relaunch.png"));
     EXPECT_LT (whiteIn (relaunch.image, begin.reduced (8)), 0.6);
+
+    // The notice's first line as the headless page draws it.
+    const auto aboutShot = testkit::readXwd (folder.file ("about.xwd"));
+    ASSERT_TRUE (aboutShot.error.isEmpty()) << aboutShot.error;
+    testkit::writePng (aboutShot.image.getClippedImage ({ 0, 0, 1334, 750 }), temp.getChildFile ("settings-about.png"));
+    int differing = 0, inked = 0;
+    for (int y = about.firstLine.getY(); y < about.firstLine.getBottom(); ++y)
+        for (int x = about.firstLine.getX(); x < about.firstLine.getRight(); ++x)
+        {
+            const auto a = aboutShot.image.getPixelAt (x, y), b = about.image.getPixelAt (x, y);
+            differing += (std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2) ? 1 : 0;
+            inked += b.getBrightness() < 0.6f ? 1 : 0;
+        }
+    EXPECT_GT (inked, 100); // the line holds text
+    EXPECT_EQ (differing, 0);
 }
 
 namespace
@@ -2905,6 +3017,89 @@ TEST (AppWindow, TheRecordingsListLoadsARecordingAndASwipeDeletesItWithItsCueShe
     ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
     testkit::writePng (shot.image.getClippedImage ({ 0, 0, 667, 375 }),
                        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-reclist.png"));
+}
+
+// A recording made with `record start`/`record stop` is shared from REC
+// LIST: its row's share button opens the share menu (never uploaded: no
+// link buttons), Upload to Mixcloud the edit page, and Upload sends the
+// recording, converted, to a TLS server on 127.0.0.1 standing in for
+// Mixcloud; Done leads back to the menu, which now offers the link. The
+// recording is 3 s: its length changes nothing on these screens, and the
+// conversion of longer ones is measured in the recording benchmark. The
+// menu and the page look as the share window test draws them (goldens);
+// the points are theirs, in a 667 × 375 window.
+TEST (AppWindow, ARecordingIsUploadedFromTheRecordingsListsShareMenu)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    const auto layout = headlessDeckScreen (folder, 667, 375, 1.0, 0);
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    // The first row's share button (the row's last 52 points), the menu's
+    // Upload to Mixcloud, the edit page's Upload and (after the upload) Done.
+    const juce::Point<int> shareButton (641, 44 + 1 + 36 + 26), uploadToMixcloud (303, 171), upload (440, 353), done (225, 353);
+    testkit::LoopbackServer server (testkit::LoopbackServer::Tls::matchingHost);
+    server.replyJson ("/upload/", R"({"result":{"success":true,"key":"/dj/window-mix/"}})");
+    auto* settings = new juce::DynamicObject();
+    settings->setProperty ("BrowseCurrentTabIndex", 9);
+    settings->setProperty ("BrowseCurrentTabModeIndex", 0);
+    settings->setProperty ("mixcloud.api_url", juce::String (server.baseUrl()));
+    settings->setProperty ("mixcloud.web_url", juce::String (server.baseUrl()));
+    settings->setProperty ("MixcloudToken", "window-test-token"); // moved to the secret store at the start
+    settings->setProperty ("url.ca_file", juce::String (server.caFile()));
+    const auto config = folder.get().getChildFile (".config/BrenmarDJ");
+    ASSERT_TRUE (config.createDirectory());
+    ASSERT_TRUE (config.getChildFile ("UserDefaults.json").replaceWithText (juce::JSON::toString (juce::var (settings))));
+    const auto run = underXvfb (
+        folder, juce::String (kFrameFunctions) + kStatusFunctions + kTapFunction + kSettledFunction
+                    + "unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME\nrm -f out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --screen 667x375 --scale 1.00 --stdin --verbose < in > out.txt 2>&1 &\n"
+                      "pid=$!\nexec 3> in\n"
+                    + kWaitForDecks
+                    + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                      "echo 'record start' >&3\npoll 60 'recordedFor 3000' || echo 'no recording' >> out.txt\necho 'record stop' >&3\n"
+                      "for i in $(seq 1 600); do grep -q 'ok recording result' out.txt && break; sleep 0.1; done\n"
+                      "n=$(grep -c 'the browser is open' out.txt)\n"
+                      "xdotool mousemove --sync " + at (layout.coverRight) + " click 1\n"
+                      "for i in $(seq 1 1800); do [ \"$(grep -c 'the browser is open' out.txt)\" -gt \"$n\" ] && break; sleep 0.1; done\n"
+                      "drawn=$(frames)\nwaitForFrames $((drawn + 3))\n"
+                      "tap " + at (shareButton) + "\nxwd -root -silent -out menu.xwd\n"
+                      "tap " + at (uploadToMixcloud) + "\nxwd -root -silent -out page.xwd\n"
+                      "tap " + at (upload) + "\n"
+                      "for i in $(seq 1 1200); do grep -q 'upload: target 0 -> 200' out.txt && break; sleep 0.1; done\n"
+                      "drawn=$(frames)\nwaitForFrames $((drawn + 3))\nsettled\n"
+                      "tap " + at (done) + "\nxwd -root -silent -out uploaded.xwd\n"
+                      "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    EXPECT_FALSE (out.contains ("no recording")) << out;
+    const auto sent = server.requestsTo ("/upload/");
+    ASSERT_EQ (sent.size(), 1u) << out;
+    EXPECT_EQ (sent[0].param ("access_token"), "window-test-token");
+    ASSERT_NE (sent[0].formPart ("mp3"), nullptr);
+    EXPECT_TRUE (sent[0].formPart ("mp3")->fileName.rfind ("Rec-", 0) == 0) << sent[0].formPart ("mp3")->fileName;
+    // The recording converted: an MPEG-4 file (of 3 s of the idle output's
+    // silence, a few kilobytes).
+    const auto& audio = sent[0].formPart ("mp3")->content;
+    EXPECT_GT (audio.size(), 1000u);
+    EXPECT_EQ (audio.substr (4, 4), "ftyp");
+    // The token lives in the secret store only.
+    EXPECT_FALSE (config.getChildFile ("UserDefaults.json").loadFileAsString().contains ("window-test-token"));
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    std::map<juce::String, juce::Image> shots;
+    for (const char* name : { "menu", "page", "uploaded" })
+    {
+        const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
+        ASSERT_TRUE (shot.error.isEmpty()) << name << ": " << shot.error;
+        shots[name] = shot.image.getClippedImage ({ 0, 0, 667, 375 });
+        testkit::writePng (shots[name], temp.getChildFile (juce::String ("app-share-") + name + ".png"));
+    }
+    EXPECT_TRUE (testkit::matchesGolden (shots["menu"], "share-menu"));
+    EXPECT_TRUE (testkit::matchesGolden (shots["uploaded"], "share-menu-uploaded"));
+    // The edit page stood between them: its Upload button where the menu
+    // is black (its title is the recording's date: no golden).
+    EXPECT_EQ (shots["menu"].getPixelAt (upload.x, upload.y).withAlpha ((std::uint8_t) 255), juce::Colours::black);
+    EXPECT_GT (shots["page"].getPixelAt (upload.x, upload.y).getBrightness(), 0.05f);
 }
 
 // A playlist made and filled in the window: the create row of PLAYLISTS

@@ -655,6 +655,11 @@ void TutorialView::ready_connect()
     nextBtn = makeNextBtn ({ 552, 286, 100, 32 }, "Tutorial_NextButton01", [this] { setting_ready(); });
 }
 
+std::shared_ptr<ui::Label> TutorialView::makeBaseLabel (double fontSize)
+{
+    return baseLabel (fontSize);
+}
+
 void TutorialView::setting_ready()
 {
     scrClear();
@@ -712,30 +717,6 @@ void TutorialView::chgDeviceTutorial (deck::JogMainViewController& screen, const
     if (auto open = std::dynamic_pointer_cast<TutorialView> (screen.tutorialView_))
         open->TutorialEnd (true);
     deck::DeckDJSystemNotifyChangeConnectedDevice::changeConnectedDevice2 (screen, name, connect);
-}
-
-void TutorialView::pairingScreenLoaded (ui::View& pairingView)
-{
-    if (deck::JogMainViewController::sharedInstance()->tutorialView_ == nullptr)
-        return;
-    const auto size = SC::SizeMake (240, 40);
-    auto box = baseLabel (12);
-    box->setFrame ({ (pairingView.width() - size.width) / 2.0, 5.0, size.width, size.height });
-    box->setNumberOfLines (1);
-    box->tag = 0; // not a balloon
-    box->setText (style::localized ("TutorialSetupKZT410_05Word01"));
-    pairingView.addSubview (box);
-}
-
-void TutorialView::pairingDevicePicked (ui::View& pairingView)
-{
-    auto open = std::dynamic_pointer_cast<TutorialView> (deck::JogMainViewController::sharedInstance()->tutorialView_);
-    if (open == nullptr)
-        return;
-    open->selectMenuNum = -1;
-    deleteFukiLabel (pairingView);
-    const auto at = SC::PointMake_addSafeArea (10, 0);
-    open->createFukiLabel ({ 200, 35 }, { at.x, at.y, 0, 0 }, style::localized ("TutorialSetupKZT410_03Word01"), 1, false, pairingView);
 }
 
 void TutorialView::restoreUserSettings()
