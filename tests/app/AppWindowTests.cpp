@@ -37,6 +37,7 @@
 #include "Source/Platform/UI/NavigationController.h"
 #include "Source/waveform/views/WaveLoudView.h"
 #include "Source/waveform/views/WaveZoomTwinView.h"
+#include "Source/Platform/Foundation/NetworkReachability.h"
 
 #include "AppWindowSupport.h"
 #include "support/LoopbackServer.h"
@@ -3032,6 +3033,10 @@ TEST (AppWindow, ARecordingIsUploadedFromTheRecordingsListsShareMenu)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    // The upload starts only where the application sees a network (an
+    // interface other than loopback that is up), as on a user's machine.
+    if (! platform::NetworkReachability::system().isInternetReachable())
+        GTEST_SKIP() << "no network interface but loopback: the application would refuse the upload";
     testkit::TemporaryFolder folder;
     const auto layout = headlessDeckScreen (folder, 667, 375, 1.0, 0);
     const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
