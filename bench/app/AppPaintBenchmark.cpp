@@ -29,6 +29,13 @@
 // And the time from the application's start to its first frame, and to the
 // first frame after the deck screen lifted its launch cover (three starts,
 // each with fresh settings: median and largest, ms).
+//
+// And, in the jog layout: a 10 s drag on deck 1's XY effect pad with both
+// decks playing (paint CPU per frame, frame intervals, a press to the
+// engine's beat effect on); both hot-cue panels open with both decks playing
+// (paint CPU per frame, frame intervals, a click on pad A to the deck at its
+// cue); a click on sampler pad 1 to its first sample in the --audio-out
+// recording. Their points in the window are fixed below.
 
 #include "AppBenchSupport.h"
 
@@ -78,12 +85,12 @@ using benchfigures::percentile;
 // variables unset, the app starts on the bench's cores (DJ_BENCH_APP_CORES,
 // 6-7 by default) with its window, reading commands from the fifo "in" (fd 3)
 // and writing to standard output after `redirect`.
-juce::String startApp (const juce::File& folder, const char* unset, const char* redirect)
+juce::String startApp (const juce::File& folder, const char* unset, const char* redirect, const char* options = "")
 {
     const char* cores = std::getenv ("DJ_BENCH_APP_CORES");
     return juce::String ("set -u\ncd '") + folder.getFullPathName() + "'\nexport HOME='" + folder.getFullPathName() + "'\nunset " + unset
          + "\nmkfifo in\ntaskset -c " + (cores != nullptr ? cores : "6-7") + " '" BRENMARDJ_PATH
-           "' --audio-device null --window --stdin --verbose < in" + redirect + " 2>&1 &\npid=$!\nexec 3> in\n";
+           "' --audio-device null " + options + "--window --stdin --verbose < in" + redirect + " 2>&1 &\npid=$!\nexec 3> in\n";
 }
 
 // Runs `script` under Xvfb and hands every line it prints to `onLine` as it
@@ -512,6 +519,370 @@ void BM_AppStartToDeckScreen (benchmark::State& state)
     }
     folder.deleteRecursively();
 }
+// Runs `script` under Xvfb as runUnderXvfb does, the lines it prints (the
+// application's and the script's own) copied to `folder`/out.txt as they
+// come, so that the script can wait on them, and handed to `onLine` with
+// the time they came.
+using LineClock = std::chrono::steady_clock;
+bool runUnderXvfbCopying (const juce::File& folder, const juce::File& script,
+                          const std::function<void (const std::string&, LineClock::time_point)>& onLine)
+{
+    std::unique_ptr<juce::FileOutputStream> copy (folder.getChildFile ("out.txt").createOutputStream());
+    if (copy == nullptr)
+        return false;
+    return runUnderXvfb (script, [&] (const std::string& text) {
+        const auto now = LineClock::now();
+        copy->write (text.data(), text.size());
+        copy->flush();
+        onLine (text, now);
+    });
+}
+
+double msBetween (LineClock::time_point from, LineClock::time_point to) { return std::chrono::duration<double, std::milli> (to - from).count(); }
+
+// The script's shell functions over out.txt (copied by
+// runUnderXvfbCopying): `ask` sends a status and waits (at most 60 s) for
+// its reply, `said` is the last reply, `poll SECONDS CONDITION` asks until
+// the condition holds of the reply; `lifted` waits (at most 180 s) for the
+// deck screen's launch cover to lift.
+const char* const kStatusFunctions =
+    "ask() { n=$(grep -c 'xfader' out.txt); echo status >&3; for i in $(seq 1 1200); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && return 0; sleep 0.05; done; return 1; }\n"
+    "said() { grep 'xfader' out.txt | tail -1; }\n"
+    "poll() { end=$(( $(date +%s) + $1 )); shift; while [ \"$(date +%s)\" -lt \"$end\" ]; do ask || return 1; eval \"$1\" && return 0; sleep 0.05; done; return 1; }\n"
+    "lifted() { for i in $(seq 1 1800); do grep -q 'launch cover is lifted' out.txt && return 0; sleep 0.1; done; return 1; }\n"
+    // Asks statuses one after another (each once the one before was
+    // answered, so that none waits behind a queue of them) until the file
+    // $1 exists (at most 2000 replies).
+    "askUntil() { for j in $(seq 1 2000); do n=$(grep -c 'xfader' out.txt); echo status >&3; "
+    "for i in $(seq 1 4000); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && break; sleep 0.005; done; [ -e \"$1\" ] && return 0; done; return 1; }\n"
+    // A click at a point, then 1.5 s for the fade it may start.
+    "clickAt() { xdotool mousemove --sync \"$1\" \"$2\" click 1; sleep 1.5; }\n";
+
+// Where deck 1's and deck 2's controls lie in a 1334 x 750 window in the
+// jog layout (window pixels): the performance buttons, the chooser's items
+// (deck 1: HOT CUE, XY FX, SAMPLER; deck 2: HOT CUE), deck 1's hot-cue pad
+// A, its XY pad's centre and the right and bottom ends of the dot's range,
+// its sampler's pad 1.
+const char* const kPerformance1 = "50 376";
+const char* const kPerformance2 = "1284 376";
+const char* const kHotCueItem1 = "541 239";
+const char* const kXyItem1 = "310 443";
+const char* const kSamplerItem1 = "310 545";
+const char* const kHotCueItem2 = "1025 239";
+const char* const kPadA1 = "257 333";
+const char* const kSamplerPad1 = "257 368";
+constexpr int kXyCentre[2] = { 427, 391 };
+constexpr int kXyRight = 618, kXyBottom = 475;
+
+// The frames between the lines "measure-start" and "measure-end" of a run:
+// intervals between their arrivals and their paint CPU times (ms).
+struct MeasuredFrames
+{
+    bool measuring = false;
+    LineClock::time_point last {};
+    std::vector<double> intervals, paintMs;
+
+    void take (const std::string& text, LineClock::time_point now)
+    {
+        if (text.rfind ("measure-start", 0) == 0)
+        {
+            measuring = true;
+            last = now;
+            return;
+        }
+        if (text.rfind ("measure-end", 0) == 0)
+            measuring = false;
+        if (! measuring || text.find ("Window drawn: frame") == std::string::npos)
+            return;
+        intervals.push_back (msBetween (last, now));
+        last = now;
+        if (const double ms = paintCpuMs (text); ms >= 0.0)
+            paintMs.push_back (ms);
+    }
+
+    void report (benchmark::State& state, const char* what) const
+    {
+        std::printf ("%s: %zu frames, paint CPU mean %.2f ms, p99 %.2f ms; interval median %.2f ms, p95 %.2f ms\n", what, paintMs.size(),
+                     mean (paintMs), percentile (paintMs, 0.99), percentile (intervals, 0.5), percentile (intervals, 0.95));
+        state.counters["frames"] = (double) intervals.size();
+        state.counters["paint_cpu_mean_ms"] = mean (paintMs);
+        state.counters["paint_cpu_p99_ms"] = percentile (paintMs, 0.99);
+        state.counters["interval_median_ms"] = percentile (intervals, 0.5);
+        state.counters["interval_p95_ms"] = percentile (intervals, 0.95);
+    }
+};
+
+// The start of a script with both decks playing the track (deck 2 1 s in),
+// in the jog layout: the cover lifted, both tracks loaded and both decks
+// reported playing.
+juce::String bothDecksPlaying()
+{
+    return juce::String (kStatusFunctions)
+         + "lifted\necho 'load 1 track.wav 120' >&3\necho 'load 2 track.wav 120' >&3\n"
+           "poll 120 \"said | grep -q 'deck2 paused at'\"\necho 'needle 2 1000' >&3\necho 'deck1 play' >&3\necho 'deck2 play' >&3\n"
+           "poll 60 \"said | grep 'deck1 playing' | grep -q 'deck2 playing'\"\n"
+           "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n";
+}
+
+// A fresh home for a run in the jog layout with the bench's track of
+// `seconds`; empty when the track cannot be written.
+juce::File jogFolder (const char* name, int seconds)
+{
+    auto folder = juce::File::createTempFile (name);
+    folder.createDirectory();
+    folder.getChildFile (".config/BrenmarDJ").createDirectory();
+    folder.getChildFile (".config/BrenmarDJ/UserDefaults.json").replaceWithText ("{ \"STANDALONE_DISPLAY_MODE\": 0 }");
+    if (! writeTrack (folder.getChildFile ("track.wav"), seconds))
+    {
+        folder.deleteRecursively();
+        return {};
+    }
+    return folder;
+}
+
+// The jog layout with both decks playing and deck 1's XY effect panel
+// open (through the chooser): a 10 s drag on the pad round an ellipse
+// (a move every 20 ms, the finger never lifted): the main thread's paint
+// CPU per frame (mean, 99th percentile) and the intervals between frames
+// (median), the halos and the trail drawn at every move. Then ten presses
+// at the pad's centre, each lifted once seen: the time from the press
+// (xdotool done) to the first status reply that shows deck 1's beat effect
+// on, as setXyParameter switched it (statuses asked one after another
+// after the press): median and largest, ms; beside it the median round
+// trip of a status asked while nothing changes. (A move's new beat step is
+// no measure of the event's way: the engine's quantizer takes a new length
+// at its next beat, so status shows it up to a beat later.)
+void BM_AppXyPadDrag (benchmark::State& state)
+{
+    const auto folder = jogFolder ("app-xy", 120);
+    if (folder == juce::File())
+    {
+        state.SkipWithError ("cannot write the track");
+        return;
+    }
+    const auto point = [] (int x, int y) { return juce::String (x) + " " + juce::String (y); };
+    juce::String ellipse;
+    for (int i = 0; i < 50; ++i)
+    {
+        const double a = 2.0 * juce::MathConstants<double>::pi * i / 50.0;
+        ellipse << " \"" << point ((int) std::lround (kXyCentre[0] + 0.8 * (kXyRight - kXyCentre[0]) * std::cos (a)),
+                                   (int) std::lround (kXyCentre[1] + 0.8 * (kXyBottom - kXyCentre[1]) * std::sin (a)))
+                << "\"";
+    }
+    const auto centre = point (kXyCentre[0], kXyCentre[1]);
+    const auto script = folder.getChildFile ("run.sh");
+    script.replaceWithText (startApp (folder, "XDG_CONFIG_HOME XDG_DATA_HOME", "") + bothDecksPlaying()
+                              + "clickAt " + kPerformance1 + "\nclickAt " + kXyItem1 + "\n"
+                              "xdotool mousemove --sync " + centre + " mousedown 1\nsleep 1\n"
+                              "echo measure-start\nend=$(( $(date +%s%N) + 10000000000 ))\n"
+                              "while [ \"$(date +%s%N)\" -lt \"$end\" ]; do for p in" + ellipse + "; do xdotool mousemove $p; sleep 0.02; "
+                              "[ \"$(date +%s%N)\" -lt \"$end\" ] || break; done; done\necho measure-end\n"
+                              "for k in $(seq 1 10); do n=$(grep -c 'xfader' out.txt); echo \"asked $k\"; echo status >&3; "
+                              "for j in $(seq 1 4000); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && break; sleep 0.005; done; done\n"
+                              "xdotool mousemove --sync " + centre + " mouseup 1\npoll 30 \"said | grep -q 'beat fx 1 off'\"\nsleep 1\n"
+                              "for k in $(seq 1 10); do xdotool mousedown 1; echo \"pressed $k\"; askUntil .seen$k; "
+                              "xdotool mouseup 1; poll 30 \"said | grep -q 'beat fx 1 off'\"; sleep 0.5; done\n"
+                              "echo quit >&3\nexec 3>&-\nwait $pid\n",
+                            false, false, "\n");
+
+    for (auto _ : state)
+    {
+        MeasuredFrames frames;
+        std::vector<double> presses, roundTrips;
+        int pressed = 0, asked = 0;
+        LineClock::time_point pressedAt {}, askedAt {};
+        const bool started = runUnderXvfbCopying (folder, script, [&] (const std::string& text, LineClock::time_point now) {
+            frames.take (text, now);
+            if (text.rfind ("pressed ", 0) == 0)
+            {
+                pressed = std::atoi (text.c_str() + 8);
+                pressedAt = now;
+            }
+            else if (text.rfind ("asked ", 0) == 0)
+            {
+                asked = std::atoi (text.c_str() + 6);
+                askedAt = now;
+            }
+            else if (text.find ("xfader") != std::string::npos)
+            {
+                if (asked > 0)
+                {
+                    roundTrips.push_back (msBetween (askedAt, now));
+                    asked = 0;
+                }
+                if (pressed > 0 && text.find ("beat fx 1 on ") != std::string::npos)
+                {
+                    presses.push_back (msBetween (pressedAt, now));
+                    folder.getChildFile (".seen" + juce::String (pressed)).create();
+                    pressed = 0;
+                }
+            }
+        });
+        if (! started)
+        {
+            state.SkipWithError ("cannot start xvfb-run");
+            return;
+        }
+        if (frames.intervals.size() < 10 || presses.empty())
+        {
+            state.SkipWithError ("the window drew nothing during the drag, or no press reached the engine");
+            return;
+        }
+        frames.report (state, "XY pad drag, both decks playing");
+        std::printf ("XY press to the engine's beat effect on in status: %zu presses, median %.1f ms, largest %.1f ms; status round trip median %.1f ms\n",
+                     presses.size(), percentile (presses, 0.5), percentile (presses, 1.0), percentile (roundTrips, 0.5));
+        state.counters["presses"] = (double) presses.size();
+        state.counters["press_to_engine_median_ms"] = percentile (presses, 0.5);
+        state.counters["press_to_engine_max_ms"] = percentile (presses, 1.0);
+        state.counters["status_round_trip_median_ms"] = percentile (roundTrips, 0.5);
+    }
+    folder.deleteRecursively();
+}
+
+// The jog layout with both decks playing and both decks' hot-cue panels
+// open (through the choosers), deck 1's pad A set at 10 s: the main
+// thread's paint CPU per frame (mean, 99th percentile) and the intervals
+// between frames (median) over DJ_BENCH_APP_SECONDS (60 s). Then deck 1
+// paused: ten times moved to 3 s and pad A clicked: the time from the
+// click (xdotool done) to the first status reply that puts deck 1 at its
+// cue (10 s ± 25 ms; statuses asked one after another after the click): median
+// and largest, ms.
+void BM_AppHotCuePanels (benchmark::State& state)
+{
+    const char* secondsText = std::getenv ("DJ_BENCH_APP_SECONDS");
+    const int seconds = secondsText != nullptr ? std::max (5, std::atoi (secondsText)) : 60;
+    const auto folder = jogFolder ("app-hotcue", seconds + 60);
+    if (folder == juce::File())
+    {
+        state.SkipWithError ("cannot write the track");
+        return;
+    }
+    const auto script = folder.getChildFile ("run.sh");
+    script.replaceWithText (startApp (folder, "XDG_CONFIG_HOME XDG_DATA_HOME", "") + kStatusFunctions
+                              + "lifted\necho 'load 1 track.wav 120' >&3\necho 'load 2 track.wav 120' >&3\n"
+                                "poll 120 \"said | grep -q 'deck2 paused at'\"\n"
+                                "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                                "clickAt " + kPerformance1 + "\nclickAt " + kHotCueItem1 + "\nclickAt " + kPerformance2 + "\nclickAt " + kHotCueItem2 + "\n"
+                                "echo 'needle 1 10000' >&3\npoll 30 \"said | grep -q 'deck1 paused at 10000 ms'\"\nclickAt " + kPadA1 + "\n"
+                                "echo 'needle 1 1000' >&3\necho 'needle 2 2000' >&3\necho 'deck1 play' >&3\necho 'deck2 play' >&3\n"
+                                "poll 60 \"said | grep 'deck1 playing' | grep -q 'deck2 playing'\"\nsleep 2\n"
+                                "echo measure-start\nsleep " + juce::String (seconds) + "\necho measure-end\n"
+                                "ask\nsaid | grep 'deck1 playing' | grep -q 'deck2 playing' && echo both-played\n"
+                                "echo 'deck1 pause' >&3\nxdotool mousemove --sync " + kPadA1 + "\n"
+                                "for k in $(seq 1 10); do echo 'needle 1 3000' >&3; poll 30 \"said | grep -q 'deck1 paused at 3000 ms'\" || break; "
+                                "xdotool click 1; echo \"clicked $k\"; "
+                                "askUntil .jumped$k; sleep 0.5; done\n"
+                                "echo quit >&3\nexec 3>&-\nwait $pid\n",
+                            false, false, "\n");
+
+    for (auto _ : state)
+    {
+        MeasuredFrames frames;
+        std::vector<double> jumps;
+        int clicked = 0;
+        bool bothPlayed = false;
+        LineClock::time_point clickedAt {};
+        const bool started = runUnderXvfbCopying (folder, script, [&] (const std::string& text, LineClock::time_point now) {
+            frames.take (text, now);
+            if (text.rfind ("both-played", 0) == 0)
+                bothPlayed = true;
+            else if (text.rfind ("clicked ", 0) == 0)
+            {
+                clicked = std::atoi (text.c_str() + 8);
+                clickedAt = now;
+            }
+            else if (const auto at = text.find ("deck1 paused at "); clicked > 0 && at != std::string::npos)
+            {
+                if (const int ms = std::atoi (text.c_str() + at + 16); std::abs (ms - 10000) <= 25)
+                {
+                    jumps.push_back (msBetween (clickedAt, now));
+                    folder.getChildFile (".jumped" + juce::String (clicked)).create();
+                    clicked = 0;
+                }
+            }
+        });
+        if (! started)
+        {
+            state.SkipWithError ("cannot start xvfb-run");
+            return;
+        }
+        if (! bothPlayed || frames.intervals.size() < 10 || jumps.empty())
+        {
+            state.SkipWithError ("the decks did not both play, the window drew nothing, or pad A never took deck 1 to its cue");
+            return;
+        }
+        frames.report (state, "Both hot-cue panels open, both decks playing");
+        std::printf ("Click on pad A to deck 1 at its cue in status: %zu clicks, median %.1f ms, largest %.1f ms\n", jumps.size(),
+                     percentile (jumps, 0.5), percentile (jumps, 1.0));
+        state.counters["clicks"] = (double) jumps.size();
+        state.counters["click_to_jump_median_ms"] = percentile (jumps, 0.5);
+        state.counters["click_to_jump_max_ms"] = percentile (jumps, 1.0);
+    }
+    folder.deleteRecursively();
+}
+
+// The jog layout, nothing playing, deck 1's sampler panel open (through
+// the chooser): ten clicks on pad 1 ("Clapsnare") 1.5 s apart, each right
+// after a status reply that gives the frames rendered so far; the output
+// recorded with --audio-out: the time from that count to the first sample
+// of the recording above 0.01 of full scale: median and largest, ms. It
+// holds the click itself (xdotool's start, the event's way to the pad),
+// the sampler's start and the output's buffering.
+void BM_AppSamplerClickToSound (benchmark::State& state)
+{
+    const auto folder = juce::File::createTempFile ("app-sampler");
+    folder.createDirectory();
+    const auto script = folder.getChildFile ("run.sh");
+    script.replaceWithText (startApp (folder, "XDG_CONFIG_HOME XDG_DATA_HOME", "", "--audio-out play.wav ")
+                              + kStatusFunctions + "lifted\nxdotool search --sync --class '^BrenmarDJ$' > /dev/null\nsleep 2\n"
+                                "clickAt " + kPerformance1 + "\nclickAt " + kSamplerItem1 + "\nxdotool mousemove --sync " + kSamplerPad1 + "\n"
+                                "for k in $(seq 1 10); do ask; f=$(said | sed -n 's/.*; \\([0-9]*\\) frames rendered.*/\\1/p'); "
+                                "xdotool click 1; echo \"clicked at $f\"; sleep 1.5; done\n"
+                                "echo quit >&3\nexec 3>&-\nwait $pid\n",
+                            false, false, "\n");
+
+    for (auto _ : state)
+    {
+        std::vector<std::int64_t> clicks;
+        const bool started = runUnderXvfbCopying (folder, script, [&] (const std::string& text, LineClock::time_point) {
+            if (text.rfind ("clicked at ", 0) == 0 && text.size() > 12)
+                clicks.push_back (std::atoll (text.c_str() + 11));
+        });
+        if (! started)
+        {
+            state.SkipWithError ("cannot start xvfb-run");
+            return;
+        }
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (folder.getChildFile ("play.wav")), true));
+        if (reader == nullptr || clicks.empty())
+        {
+            state.SkipWithError ("no recording, or no click was made");
+            return;
+        }
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
+        std::vector<double> times;
+        for (const auto from : clicks)
+            for (auto i = from; i < audio.getNumSamples() && i < from + (std::int64_t) reader->sampleRate; ++i)
+                if (std::abs (audio.getSample (0, (int) i)) > 0.01f || std::abs (audio.getSample (audio.getNumChannels() - 1, (int) i)) > 0.01f)
+                {
+                    times.push_back ((double) (i - from) * 1000.0 / reader->sampleRate);
+                    break;
+                }
+        if (times.empty())
+        {
+            state.SkipWithError ("no click sounded in the recording");
+            return;
+        }
+        std::printf ("Click on sampler pad 1 to its sound in the recording: %zu of %zu clicks heard, median %.1f ms, largest %.1f ms\n",
+                     times.size(), clicks.size(), percentile (times, 0.5), percentile (times, 1.0));
+        state.counters["clicks_heard"] = (double) times.size();
+        state.counters["click_to_sound_median_ms"] = percentile (times, 0.5);
+        state.counters["click_to_sound_max_ms"] = percentile (times, 1.0);
+    }
+    folder.deleteRecursively();
+}
 } // namespace
 
 BENCHMARK (BM_AppStartToDeckScreen)->Iterations (1)->Unit (benchmark::kSecond);
@@ -520,5 +891,8 @@ BENCHMARK (BM_AppPlayClickToStatus)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppTapClickToStatus)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppProcessCpu)->Args ({ 0, 1 })->Args ({ 1, 1 })->Args ({ 2, 1 })->Args ({ 0, 0 })->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppPaintHotCueLetters)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (BM_AppXyPadDrag)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (BM_AppHotCuePanels)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (BM_AppSamplerClickToSound)->Iterations (1)->Unit (benchmark::kSecond);
 
 BENCHMARK_MAIN();

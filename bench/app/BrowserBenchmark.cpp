@@ -12,12 +12,15 @@
 // - the main thread's CPU time per window paint (mean and 99th percentile,
 //   ms, from the --verbose frame lines) while the open browser is scrolled
 //   with the mouse wheel for 60 s (a step every 50 ms, 400 down, 400 up
-//   and so on).
+//   and so on);
+// - the time from a letter typed into the search field (xdotool, done) to
+//   the next frame, which draws the list it narrowed: median and largest
+//   over twenty letters, ms.
 //
 // Needs xvfb-run and xdotool (scripts/setup installs them); cores 6 and 7
 // by default (DJ_BENCH_APP_CORES overrides, a taskset list). A short run:
 // DJ_BENCH_APP_SECONDS shortens the scrolled time and makes the openings
-// three, DJ_BENCH_ROWS makes the library that many tracks.
+// and the letters three, DJ_BENCH_ROWS makes the library that many tracks.
 
 #include "AppBenchSupport.h"
 
@@ -121,8 +124,17 @@ juce::String runScript (const juce::File& folder, int openings, int seconds)
              "for i in $(seq 1 1500); do echo 'events on' >&3; sleep 0.01; [ \"$(loads)\" -gt \"$n\" ] && break; done\n"
              "[ \"$(loads)\" -gt \"$n\" ] && echo \"row-to-load $(ms $start)\"\n"
              "sleep 1; drawn=$(frames); waitForFrames $((drawn + 2))\n";
+    // A letter typed into the search field ("7": the titles with a 7 are
+    // left) to the next frame, which draws the narrowed list; the letter is
+    // taken back before the next one.
+    const auto search = windowPoint (280.0, 63.0);
+    s << "open\nxdotool mousemove --sync " << search << " click 1\nsleep 0.5\n"
+      << "for k in $(seq 1 " << (openings < 10 ? 3 : 20) << "); do drawn=$(frames); start=$(date +%s%N); xdotool key 7\n"
+         "  for i in $(seq 1 4000); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.002; done\n"
+         "  [ \"$(frames)\" -gt \"$drawn\" ] && echo \"letter-to-frame $(ms $start)\"\n"
+         "  sleep 0.3; drawn=$(frames); xdotool key BackSpace; waitForFrames $((drawn + 1)); sleep 0.3; done\n";
     // The scroll: a wheel step every 50 ms, 400 down, then 400 up, and so on.
-    s << "open\nxdotool mousemove --sync " << row (2) << "\n"
+    s << "xdotool mousemove --sync " << row (2) << "\n"
       << "l0=$(wc -l < out.txt); end=$(( $(date +%s) + " << seconds << " )); button=5; steps=0\n"
          "while [ \"$(date +%s)\" -lt \"$end\" ]; do xdotool click --repeat 20 --delay 50 $button; steps=$((steps + 20))\n"
          "  if [ $steps -ge 400 ]; then steps=0; button=$((9 - button)); fi; done\n"
@@ -151,7 +163,7 @@ void BM_BrowserOpenLoadAndScroll (benchmark::State& state)
 
     for (auto _ : state)
     {
-        std::vector<double> coverToFrame, rowToLoad;
+        std::vector<double> coverToFrame, rowToLoad, letterToFrame;
         long firstLine = -1, lastLine = -1;
         const auto command = "xvfb-run -a -s '-screen 0 1400x800x24' bash '" + script.getFullPathName().toStdString() + "'";
         FILE* out = popen (command.c_str(), "r");
@@ -168,13 +180,15 @@ void BM_BrowserOpenLoadAndScroll (benchmark::State& state)
                 coverToFrame.push_back (std::atof (line + 15));
             else if (text.rfind ("row-to-load ", 0) == 0)
                 rowToLoad.push_back (std::atof (line + 12));
+            else if (text.rfind ("letter-to-frame ", 0) == 0)
+                letterToFrame.push_back (std::atof (line + 16));
             else if (text.rfind ("scrolled ", 0) == 0)
                 std::sscanf (line + 9, "%ld %ld", &firstLine, &lastLine);
         }
         pclose (out);
-        if (coverToFrame.empty() || rowToLoad.empty() || firstLine < 0)
+        if (coverToFrame.empty() || rowToLoad.empty() || letterToFrame.empty() || firstLine < 0)
         {
-            state.SkipWithError ("the browser did not open, load or scroll");
+            state.SkipWithError ("the browser did not open, load, narrow or scroll");
             break;
         }
         const auto paintMs = paintTimesOfLines (folder.getChildFile ("out.txt"), firstLine, lastLine);
@@ -182,6 +196,8 @@ void BM_BrowserOpenLoadAndScroll (benchmark::State& state)
                      percentile (coverToFrame, 0.5), percentile (coverToFrame, 1.0), coverToFrame.size());
         std::printf ("Browser, %d rows: row click to loadedTrackChanged %.0f ms median, %.0f ms largest (%zu loads)\n", rows,
                      percentile (rowToLoad, 0.5), percentile (rowToLoad, 1.0), rowToLoad.size());
+        std::printf ("Browser, %d rows: typed letter to the narrowed list drawn %.0f ms median, %.0f ms largest (%zu letters)\n", rows,
+                     percentile (letterToFrame, 0.5), percentile (letterToFrame, 1.0), letterToFrame.size());
         std::printf ("Browser, %d rows, wheel-scrolled %d s: paint CPU %.2f ms mean, %.2f ms p99 (%zu paints)\n", rows, seconds,
                      mean (paintMs), percentile (paintMs, 0.99), paintMs.size());
         state.counters["rows"] = rows;
@@ -189,6 +205,8 @@ void BM_BrowserOpenLoadAndScroll (benchmark::State& state)
         state.counters["cover_to_frame_max_ms"] = percentile (coverToFrame, 1.0);
         state.counters["row_to_load_median_ms"] = percentile (rowToLoad, 0.5);
         state.counters["row_to_load_max_ms"] = percentile (rowToLoad, 1.0);
+        state.counters["letter_to_frame_median_ms"] = percentile (letterToFrame, 0.5);
+        state.counters["letter_to_frame_max_ms"] = percentile (letterToFrame, 1.0);
         state.counters["paints"] = (double) paintMs.size();
         state.counters["paint_cpu_mean_ms"] = mean (paintMs);
         state.counters["paint_cpu_p99_ms"] = percentile (paintMs, 0.99);

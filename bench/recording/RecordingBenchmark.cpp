@@ -13,13 +13,31 @@
 // share screens' first step) beside the ffmpeg command line's aac encoder
 // at 192 kb/s on the same file (wall time, as the command runs apart),
 // both as multiples of real time.
+//
+// Then the peak resident memory of uploading a 25 MiB AAC recording to a
+// Mixcloud stand-in on 127.0.0.1 (HTTPS, in a child process, so that the
+// body it keeps is not counted): the peak above the resident set before the
+// upload (target: under 64 MiB), and whether the server received the part
+// byte for byte.
+#include "Source/Platform/Foundation/SecretStore.h"
+#include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/Platform/Url/UrlSession.h"
 #include "Source/recording/AacAudioFormat.h"
+#include "Source/recording/MixcloudApi.h"
 #include "Source/recording/RecordingUpload.h"
 #include "Source/recording/VqxThreadedWriter.h"
 
+#include "support/LoopbackServer.h"
+
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -186,6 +204,140 @@ void ffmpegConversion (benchmark::State& state)
     out.deleteFile();
 }
 
+double uploadPeak = 0.0; // MiB above idle, as last measured
+
+constexpr std::size_t kUploadBytes = (std::size_t) 25 << 20;
+
+// The upload's bytes: pseudo-random, with runs of hyphens as a boundary has.
+std::string uploadBytes()
+{
+    std::string bytes (kUploadBytes, '\0');
+    std::uint32_t seed = 12345u;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        bytes[i] = (i / 4096) % 7 == 0 ? '-' : (char) (seed >> 24);
+    }
+    return bytes;
+}
+
+std::int64_t statusKb (const char* field)
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string (field) + ":";
+    while (std::getline (status, line))
+        if (line.rfind (prefix, 0) == 0)
+            return std::atoll (line.c_str() + prefix.size());
+    return 0;
+}
+
+// A Mixcloud stand-in in a child process: it writes its address and CA file
+// to the pipe `toParent` and answers each upload with "/dj/identical/" when
+// the audio part is the expected bytes; it ends when the pipe `toChild`
+// closes (the parent's end: the child closes its own copies first).
+pid_t startUploadServer (const int toParent[2], const int toChild[2])
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    close (toParent[0]);
+    close (toChild[1]);
+    const int out = toParent[1], in = toChild[0];
+    {
+        testkit::LoopbackServer server (testkit::LoopbackServer::Tls::matchingHost);
+        const auto expected = uploadBytes();
+        server.handle ("/upload/", [&expected] (const testkit::LoopbackServer::Request& request) {
+            const auto* part = request.formPart ("mp3");
+            const bool same = part != nullptr && part->content == expected;
+            testkit::LoopbackServer::Reply reply;
+            reply.body = same ? R"({"result":{"key":"/dj/identical/"}})" : R"({"result":{"key":"/dj/different/"}})";
+            return reply;
+        });
+        const auto where = server.baseUrl() + "\n" + server.caFile() + "\n";
+        if (write (out, where.data(), where.size()) == (ssize_t) where.size())
+        {
+            char byte = 0;
+            while (read (in, &byte, 1) > 0)
+            {
+            }
+        }
+    }
+    _exit (0);
+}
+
+void uploadPeakMemory (benchmark::State& state)
+{
+    int toParent[2], toChild[2];
+    if (pipe (toParent) != 0 || pipe (toChild) != 0)
+    {
+        state.SkipWithError ("no pipe");
+        return;
+    }
+    const pid_t server = startUploadServer (toParent, toChild);
+    if (server < 0)
+    {
+        state.SkipWithError ("no server process");
+        return;
+    }
+    close (toParent[1]);
+    close (toChild[0]);
+    std::string where;
+    for (char c = 0; std::count (where.begin(), where.end(), '\n') < 2 && read (toParent[0], &c, 1) == 1;)
+        where += c;
+    const auto lines = juce::StringArray::fromLines (juce::String (where).trim());
+
+    const auto folder = scratchFile ("upload");
+    folder.deleteRecursively();
+    folder.createDirectory();
+    platform::UserDefaults::setStandardFile (folder.getChildFile ("settings.json"));
+    const auto savedUrl = platform::UrlSession::getSettings();
+    auto url = savedUrl;
+    url.caFile = lines[1].toStdString();
+    platform::UrlSession::setSettings (url);
+    platform::SecretStore secrets (folder.getChildFile ("settings.secrets"));
+    secrets.write (vqxfrm::MixcloudApi::kTokenSecretName, "bench-token");
+    vqxfrm::MixcloudApi::Config mixcloud;
+    mixcloud.webBaseUrl = mixcloud.apiBaseUrl = lines[0].toStdString();
+    mixcloud.clientId = "bench";
+    vqxfrm::MixcloudApi::setup (mixcloud, &secrets);
+
+    vqxfrm::RecordingUpload::Job job;
+    job.audioID = { 5, 1, 1 };
+    job.target = vqxfrm::RecordingUpload::mixcloud;
+    job.recording = folder.getChildFile ("Rec-1.m4a");
+    {
+        const auto bytes = uploadBytes();
+        job.recording.replaceWithData (bytes.data(), bytes.size());
+    }
+    job.title = "Peak memory";
+    job.conversionFolder = folder.getChildFile ("conv");
+
+    bool identical = lines.size() == 2;
+    double peakMiB = 0.0;
+    for (auto _ : state)
+    {
+        std::ofstream ("/proc/self/clear_refs") << "5"; // the peak starts again from the resident set
+        const auto idleKb = statusKb ("VmRSS");
+        const auto result = vqxfrm::RecordingUpload (job).run();
+        peakMiB = std::max (peakMiB, (double) (statusKb ("VmHWM") - idleKb) / 1024.0);
+        identical = identical && result.outcome == vqxfrm::RecordingUpload::Outcome::done && result.updatedURL == "/dj/identical/";
+    }
+    state.counters["peak_MiB_above_idle"] = peakMiB;
+    if (! identical)
+        state.SkipWithError ("the server did not receive the part byte for byte");
+
+    vqxfrm::MixcloudApi::setup ({}, nullptr);
+    platform::UrlSession::setSettings (savedUrl);
+    platform::UserDefaults::setStandardFile ({});
+    close (toChild[1]);
+    close (toParent[0]);
+    int status = 0;
+    waitpid (server, &status, 0);
+    folder.deleteRecursively();
+    uploadPeak = peakMiB;
+}
+
 class Reporter final : public benchmark::ConsoleReporter
 {
 public:
@@ -209,6 +361,7 @@ int main (int argc, char** argv)
     benchmark::RegisterBenchmark ("record60s/ours-aac", oursAac)->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("convert10min/upload", uploadConversion)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
     benchmark::RegisterBenchmark ("convert10min/ffmpeg", ffmpegConversion)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
+    benchmark::RegisterBenchmark ("upload25MiB/peak-memory", uploadPeakMemory)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
@@ -233,6 +386,8 @@ int main (int argc, char** argv)
     std::printf ("\nWAV to AAC (192 kb/s) of a %d-minute recording, wall time\n", kConversionMinutes);
     std::printf ("%-34s %10.0f ms (%.0f x real time)\n", "ours: the upload's conversion", upload, upload > 0.0 ? tenMinutesMs / upload : 0.0);
     std::printf ("%-34s %10.0f ms (%.0f x real time)\n", "ffmpeg -c:a aac -b:a 192k", ffmpeg, ffmpeg > 0.0 ? tenMinutesMs / ffmpeg : 0.0);
+    std::printf ("\nUploading a 25 MiB recording (HTTPS, 127.0.0.1)\n");
+    std::printf ("%-34s %10.1f MiB (target: under 64)\n", "peak resident set above idle", uploadPeak);
     tenMinuteRecording().deleteFile();
     benchmark::Shutdown();
     return 0;

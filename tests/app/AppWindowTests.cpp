@@ -37,6 +37,7 @@
 #include "Source/Platform/UI/NavigationController.h"
 #include "Source/waveform/views/WaveLoudView.h"
 #include "Source/waveform/views/WaveZoomTwinView.h"
+#include "Source/Platform/Foundation/NetworkReachability.h"
 
 #include "AppWindowSupport.h"
 #include "support/LoopbackServer.h"
@@ -1865,6 +1866,34 @@ juce::StringArray lastEvent (const juce::String& out, const juce::String& prefix
         }
     return words;
 }
+
+// The pixels of `image` whose colour, less `background`, points the way
+// `colour` does (the anti-aliased edges at scale 1 included), in the 13 ×
+// 10 box at the bottom of the overview `strip` centred on column `centre`
+// (a hot cue's letter); their column sum is added to `sum`.
+int letterPixels (const juce::Image& image, juce::Rectangle<int> strip, int centre, juce::Colour colour, juce::Colour background, double& sum)
+{
+    const auto away = [&] (juce::Colour c) {
+        return std::array<double, 3> { (double) c.getRed() - background.getRed(), (double) c.getGreen() - background.getGreen(),
+                                       (double) c.getBlue() - background.getBlue() };
+    };
+    const auto dot = [] (const std::array<double, 3>& a, const std::array<double, 3>& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const auto want = away (colour);
+    const double wantLength = std::sqrt (dot (want, want));
+    int found = 0;
+    for (int y = strip.getBottom() - 10; y < strip.getBottom(); ++y)
+        for (int px = centre - 6; px <= centre + 6; ++px)
+        {
+            const auto got = away (image.getPixelAt (px, y));
+            const double length = std::sqrt (dot (got, got));
+            if (length > 0.15 * wantLength && dot (got, want) > 0.93 * length * wantLength)
+            {
+                sum += px + 0.5;
+                ++found;
+            }
+        }
+    return found;
+}
 } // namespace
 
 // Hot cues A and C recorded by their pads and a 4-beat loop running on deck
@@ -1934,30 +1963,7 @@ TEST (AppWindow, TheOverviewShowsHotCueLettersInTheirColoursAndTheLoopWash)
         // included), in the 8 × 10 box centred on `centre`; and their
         // column sum.
         const auto background = shot.image.getPixelAt (x + 20, strip.getY() + 2);
-        const auto near = [&] (int centre, double& sum) {
-            const auto away = [&] (juce::Colour c) {
-                return std::array<double, 3> { (double) c.getRed() - background.getRed(), (double) c.getGreen() - background.getGreen(),
-                                               (double) c.getBlue() - background.getBlue() };
-            };
-            const auto dot = [] (const std::array<double, 3>& a, const std::array<double, 3>& b) {
-                return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-            };
-            const auto want = away (letter.colour);
-            const double wantLength = std::sqrt (dot (want, want));
-            int found = 0;
-            for (int y = strip.getBottom() - 10; y < strip.getBottom(); ++y)
-                for (int px = centre - 6; px <= centre + 6; ++px)
-                {
-                    const auto got = away (shot.image.getPixelAt (px, y));
-                    const double length = std::sqrt (dot (got, got));
-                    if (length > 0.15 * wantLength && dot (got, want) > 0.93 * length * wantLength)
-                    {
-                        sum += px + 0.5;
-                        ++found;
-                    }
-                }
-            return found;
-        };
+        const auto near = [&] (int centre, double& sum) { return letterPixels (shot.image, strip, centre, letter.colour, background, sum); };
         double sum = 0.0, elsewhere = 0.0;
         const int found = near (x, sum);
         EXPECT_GT (found, 5) << "hot cue " << letter.number << " at " << in << " ms";
@@ -2000,47 +2006,82 @@ struct SettingsPoints
     juce::Point<int> detailRow, quantizeRow, fifthValue, back, done;
 };
 
-SettingsPoints settingsPoints (const testkit::TemporaryFolder& folder)
+// The deck screen headless in a 1334 × 750 window (window pixels at scale
+// 1), its settings in `settingsFile`, with the settings menu presented over
+// it; all of it goes with this object.
+struct HeadlessSettingsMenu
 {
-    platform::UserDefaults::setStandardFile (folder.file ("headless-settings.json"));
-    ui::Clock::shared().setManual (true);
-    ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
-    auto window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0), 1.0);
-    auto screen = deck::JogMainViewController::sharedInstance();
-    window->setRootViewController (screen);
-    window->makeKey();
-    window->layoutIfNeeded();
-    const auto centre = [] (const ui::View& v, ui::Rect r) {
+    explicit HeadlessSettingsMenu (const juce::File& settingsFile)
+    {
+        platform::UserDefaults::setStandardFile (settingsFile);
+        ui::Clock::shared().setManual (true);
+        ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
+        window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0), 1.0);
+        window->setRootViewController (screen);
+        window->makeKey();
+        window->layoutIfNeeded();
+        const auto& button = *screen->JogHeaderView_->SettingBtn_;
+        settingsButton = button.convertRectTo (button.getBounds(), nullptr).getSmallestIntegerContainer();
+        screen->present (nav, false);
+        window->layoutIfNeeded();
+        menu = dynamic_cast<settings::PreferenceMenuViewController*> (nav->viewControllers().front().get());
+    }
+    ~HeadlessSettingsMenu()
+    {
+        screen->dismiss (false);
+        nav.reset();
+        window->setRootViewController (nullptr);
+        platform::UserDefaults::setStandardFile ({});
+    }
+    static juce::Point<int> centre (const ui::View& v, ui::Rect r)
+    {
         const auto c = v.convertPointTo (r.getCentre(), nullptr);
         return juce::Point<int> ((int) c.x, (int) c.y);
-    };
+    }
+    // The menu's row of `category` (window pixels).
+    juce::Point<int> categoryRow (const juce::String& category) const
+    {
+        return centre (*menu->tableView, menu->tableView->rectForRow ({ 0, menu->categories().indexOf (category) }));
+    }
+    // The page of `category`, chosen on the menu and slid in.
+    settings::PreferenceDetailViewController& openCategory (const juce::String& category)
+    {
+        menu->selectRow (menu->categories().indexOf (category));
+        settle();
+        return *dynamic_cast<settings::PreferenceDetailViewController*> (nav->topViewController());
+    }
+    void settle()
+    {
+        ui::Clock::shared().advance (1.0);
+        window->layoutIfNeeded();
+    }
+
+    std::shared_ptr<deck::JogMainViewController> screen = deck::JogMainViewController::sharedInstance();
+    std::shared_ptr<ui::NavigationController> nav = settings::PreferenceMenuViewController::makeSettingsMenu();
+    std::shared_ptr<ui::Window> window;
+    settings::PreferenceMenuViewController* menu = nullptr;
+    juce::Rectangle<int> settingsButton;
+};
+
+SettingsPoints settingsPoints (const testkit::TemporaryFolder& folder)
+{
+    HeadlessSettingsMenu shown (folder.file ("headless-settings.json"));
+    const auto centre = HeadlessSettingsMenu::centre;
+    auto& nav = shown.nav;
     SettingsPoints points;
-    const auto& button = *screen->JogHeaderView_->SettingBtn_;
-    points.settingsButton = button.convertRectTo (button.getBounds(), nullptr).getSmallestIntegerContainer();
-    auto nav = settings::PreferenceMenuViewController::makeSettingsMenu();
-    screen->present (nav, false);
-    window->layoutIfNeeded();
-    auto* menu = dynamic_cast<settings::PreferenceMenuViewController*> (nav->viewControllers().front().get());
-    points.detailRow = centre (*menu->tableView, menu->tableView->rectForRow ({ 0, menu->categories().indexOf ("Detail") }));
+    points.settingsButton = shown.settingsButton;
+    points.detailRow = shown.categoryRow ("Detail");
     for (auto& item : nav->navigationBar->subviews())
         if (auto* done = dynamic_cast<const ui::Button*> (item.get()); done != nullptr && done->describe().contains ("\"Done\""))
             points.done = centre (*done, done->getBounds());
-    menu->selectRow (menu->categories().indexOf ("Detail"));
-    ui::Clock::shared().advance (1.0);
-    window->layoutIfNeeded();
-    auto* detail = dynamic_cast<settings::PreferenceDetailViewController*> (nav->topViewController());
+    auto* detail = &shown.openCategory ("Detail");
     auto& table = *detail->currentView->table;
     points.quantizeRow = centre (table, table.rectForRow ({ 0, 0 }));
     points.back = centre (*nav->backButton, nav->backButton->getBounds());
     detail->currentView->selectRow ({ 0, 0 });
-    ui::Clock::shared().advance (1.0);
-    window->layoutIfNeeded();
+    shown.settle();
     auto* list = dynamic_cast<settings::ListView*> (nav->topViewController()->getView());
     points.fifthValue = centre (*list->tableView, list->tableView->rectForRow ({ 0, 4 }));
-    screen->dismiss (false);
-    nav.reset();
-    window->setRootViewController (nullptr);
-    platform::UserDefaults::setStandardFile ({});
     return points;
 }
 } // namespace
@@ -2159,10 +2200,11 @@ double correlationAt (const std::vector<float>& x, std::size_t start, std::size_
 // The jog layout with a generated track on deck 1 at 10 s: a click on deck
 // 1's performance button opens its chooser, HOT CUE shows the hot-cue pads,
 // pad A sets a cue there; with the deck moved to 3 s, pad A takes it back
-// to 10 s, the pad drawn in its colour. Then, the deck playing, the chooser
-// again: AUTO LOOP's pad 5 starts a one-beat loop, which the recorded
-// output repeats every 500 ms for 10 s; the chooser's EQ and its LOW
-// slider dragged to the bottom take the track's 60 Hz down by 20 dB.
+// to 10 s, the pad drawn in its colour and deck 1's overview its letter.
+// Then, the deck playing, the chooser again: AUTO LOOP's pad 5 starts a
+// one-beat loop, which the recorded output repeats every 500 ms for 10 s;
+// the chooser's EQ and its LOW slider dragged to the bottom take the
+// track's 60 Hz down by 20 dB.
 TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
@@ -2176,7 +2218,7 @@ TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
     // Where the button, the chooser's items, the pads and the LOW slider lie
     // (window pixels), from the same screen drawn headless with its header
     // opened.
-    headlessDeckScreen (folder, 1334, 750, 1.0, 0);
+    const auto layout = headlessDeckScreen (folder, 1334, 750, 1.0, 0);
     auto screen = deck::JogMainViewController::sharedInstance();
     const auto windowPoint = [] (const ui::View& v, ui::Point local) {
         const auto c = v.convertPointTo (local, nullptr);
@@ -2232,6 +2274,8 @@ TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
                                             + click (performance) + click (hotCueItem) + click (padA)
                                             + "echo 'needle 1 3000' >&3\nwaitPaused 3000\n"
                                             + click (padA) + "ask\nsaid > cue.txt\n"
+                                              // The needle away from the cue's letter on the overview.
+                                              "echo 'needle 1 20000' >&3\nwaitPaused 20000\n"
                                               "xdotool mousemove --sync 5 5\ndrawn=$(frames)\nwaitForFrames $((drawn + 3))\n"
                                               "xwd -root -silent -out pads.xwd\n"
                                               "echo 'deck1 play' >&3\npoll 60 'said | grep -q \"deck1 playing\"'\n"
@@ -2257,6 +2301,22 @@ TEST (AppWindow, TheHotCuePanelFromTheChooserSetsAndPlaysACue)
     ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
     // Pad A in its colour, away from its letter.
     EXPECT_EQ (shot.image.getPixelAt (padA.x - 20, padA.y - 20).withAlpha ((std::uint8_t) 255), juce::Colour (255, 11, 0));
+    // Deck 1's overview: the letter A in the pad's colour at the cue's x
+    // (10 s of the 40 s track, ± 1.5 px), none 20 px beside it.
+    const auto strip = layout.overviews[0];
+    ASSERT_GT (strip.getWidth(), 40);
+    const int letterX = strip.getX() + (int) (10000.0f / 40000.0f * (float) strip.getWidth());
+    const auto background = shot.image.getPixelAt (letterX + 20, strip.getY() + 2);
+    double sum = 0.0, elsewhere = 0.0;
+    const int found = letterPixels (shot.image, strip, letterX, juce::Colour (255, 11, 0), background, sum);
+    testkit::writePng (shot.image.getClippedImage ({ 0, 0, 1334, 750 }),
+                       juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("hot-cue-panel.png"));
+    EXPECT_GT (found, 5) << strip.toString();
+    EXPECT_EQ (letterPixels (shot.image, strip, letterX + 20, juce::Colour (255, 11, 0), background, elsewhere), 0);
+    if (found > 0)
+    {
+        EXPECT_NEAR (sum / found, letterX, 1.5) << strip.toString();
+    }
 
     // The loop, seen in the status replies: the deck went back.
     ASSERT_TRUE (folder.file ("loop.txt").existsAsFile()) << out;
@@ -2428,7 +2488,9 @@ bool writeBursts (const juce::File& file, int seconds)
 // held, switches deck 1's beat effect (the stored echo) on at one beat; the
 // lift switches it off. The recording has the echo's repeats between the
 // bursts while held and none after; the held pad shows the dot with its
-// halos at the finger, the lifted one its idle picture again.
+// halos at the finger, the lifted one its idle picture again. With hold on,
+// the same touch lifted keeps the echo sounding, the dot and the two
+// smaller halos, until hold is pressed again.
 TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
@@ -2456,8 +2518,10 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
     // The right edge of the dot's range: x = 1, the dot under the finger.
     const auto edge = window (pad, { pad.width() - margin, pad.height() / 2.0 });
     const auto padArea = pad.convertRectTo (pad.getBounds(), nullptr).getSmallestIntegerContainer();
-    const double dotRadius = shell::SizeCompatibility::RectMake (0.0, 0.0, 20.0, 20.0).getWidth() / 2.0;
-    const double haloRadius = shell::SizeCompatibility::RectMake (0.0, 0.0, 40.0, 40.0).getWidth() / 2.0;
+    const auto radius = [] (double size) { return (int) std::lround (shell::SizeCompatibility::RectMake (0.0, 0.0, size, size).getWidth() / 2.0); };
+    // The hold button's centre.
+    auto& holdButton = *xy->HoldBtn_;
+    const auto hold = window (holdButton, holdButton.getBounds().getCentre());
     const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
     juce::String drag;
     for (int i = 1; i <= 5; ++i)
@@ -2484,6 +2548,16 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
                                               "xdotool mouseup 1\npoll 30 \"said | grep -q 'beat fx 1 off'\"\nsaid > lifted.txt\n"
                                               "sleep 1\nxdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out lifted.xwd\n"
                                               "sleep 6\nask\nsaid > after.txt\n"
+                                              // Hold on: the same touch, lifted, plays on until hold is pressed again.
+                                              "tap " + at (hold) + "\n"
+                                              "xdotool mousemove --sync " + at (centre) + " mousedown 1\n"
+                                              "poll 30 \"said | grep -q 'beat fx 1 on'\"\n"
+                                            + drag + "poll 30 \"said | grep -q 'beat fx 1 on 1/1'\"\n"
+                                              "xdotool mouseup 1\nsleep 0.5\nask\nsaid > kept.txt\n"
+                                              "xdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out kept.xwd\n"
+                                              "sleep 3\nask\nsaid > stillKept.txt\n"
+                                              "tap " + at (hold) + "\npoll 30 \"said | grep -q 'beat fx 1 off'\"\nsaid > unheld.txt\n"
+                                              "sleep 1\nxdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out unheld.xwd\n"
                                               "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
@@ -2497,6 +2571,11 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
     EXPECT_TRUE (said ("lifted").contains ("; beat fx 1 off ")) << said ("lifted");
     EXPECT_TRUE (said ("after").contains ("; beat fx 1 off ")) << said ("after");
     EXPECT_TRUE (said ("after").contains ("deck1 playing at")) << said ("after");
+    // With hold on, the lift keeps the echo at one beat until hold is
+    // pressed again.
+    EXPECT_TRUE (said ("kept").contains ("; beat fx 1 on 1/1, 2 off ")) << said ("kept");
+    EXPECT_TRUE (said ("stillKept").contains ("; beat fx 1 on 1/1, 2 off ")) << said ("stillKept");
+    EXPECT_TRUE (said ("unheld").contains ("; beat fx 1 off ")) << said ("unheld");
 
     // The recording: the share of 10 ms windows that sound (within 20 dB of
     // the loudest) while held, and once the echo's tail has faded (its
@@ -2524,16 +2603,18 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
     };
     const double held = sounding (frames ("edge"), frames ("held"));
     const double after = sounding (frames ("lifted") + (std::int64_t) (3.5 * rate), frames ("after"));
-    std::cout << "sounding while held " << held << ", after the lift " << after << std::endl;
+    const double kept = sounding (frames ("kept"), frames ("stillKept"));
+    std::cout << "sounding while held " << held << ", after the lift " << after << ", lifted with hold on " << kept << std::endl;
     ASSERT_GE (after, 0.0) << out;
     // Dry: the bursts alone, a twentieth of the time; the echo's repeats
     // (every beat) at least double it.
     EXPECT_GT (after, 0.02);
     EXPECT_LT (after, 0.08);
     EXPECT_GT (held, 2.0 * after);
+    EXPECT_GT (kept, 2.0 * after);
 
     std::map<juce::String, juce::Image> shots;
-    for (const char* name : { "idle", "held", "lifted" })
+    for (const char* name : { "idle", "held", "lifted", "kept", "unheld" })
     {
         const auto image = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
         ASSERT_TRUE (image.error.isEmpty()) << name << ": " << image.error;
@@ -2548,26 +2629,118 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
         const auto p = shots["held"].getPixelAt (edge.x + d.x, edge.y + d.y);
         EXPECT_GE (std::min ({ p.getRed(), p.getGreen(), p.getBlue() }), 200) << p.toString();
     }
-    const int between = (int) std::lround ((dotRadius + haloRadius) / 2.0);
-    for (const auto d : { juce::Point<int> (0, -between), juce::Point<int> (0, between), juce::Point<int> (-between, 0) })
-        EXPECT_NE (shots["held"].getPixelAt (edge.x + d.x, edge.y + d.y), shots["idle"].getPixelAt (edge.x + d.x, edge.y + d.y)) << d.toString();
-    // Lifted without hold: the pad's idle picture.
-    int differing = 0;
-    for (int y = padArea.getY(); y < padArea.getBottom(); ++y)
-        for (int x = padArea.getX(); x < padArea.getRight(); ++x)
-            differing += shots["idle"].getPixelAt (x, y) != shots["lifted"].getPixelAt (x, y) ? 1 : 0;
-    EXPECT_EQ (differing, 0) << padArea.toString();
+    // The halos: circles of 40, 60, 80 and 100 design points on the dot,
+    // each 0.25 of the colour under it (the largest 0 outside the
+    // horizontal layout, so it leaves the pad as it was). Above and below
+    // the finger (clear of the trail, which runs level with it), 2 px
+    // inside and outside each circle: how far the pixel is from the idle
+    // pad grows by one halo at each visible circle's edge and not at the
+    // transparent one's.
+    const auto tint = [&] (const juce::String& name, int dy) {
+        const auto a = shots[name].getPixelAt (edge.x, edge.y + dy), b = shots["idle"].getPixelAt (edge.x, edge.y + dy);
+        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+    };
+    const struct
+    {
+        double size;
+        bool visibleHeld, visibleKept;
+    } halos[] = { { 40.0, true, true }, { 60.0, true, true }, { 80.0, true, false }, { 100.0, false, false } };
+    for (const auto& halo : halos)
+        for (const int side : { -1, 1 })
+            for (const char* name : { "held", "kept" })
+            {
+                const bool visible = juce::String (name) == "held" ? halo.visibleHeld : halo.visibleKept;
+                const int r = radius (halo.size), inside = tint (name, side * (r - 2)), outside = tint (name, side * (r + 2));
+                if (visible)
+                    EXPECT_GT (inside, outside + 6) << name << " halo " << halo.size << " side " << side;
+                else
+                    EXPECT_LE (inside, outside + 2) << name << " halo " << halo.size << " side " << side;
+            }
+    // Outside the largest halo, the pad as it was.
+    for (const int side : { -1, 1 })
+        EXPECT_EQ (tint ("held", side * (radius (100.0) + 2)), 0) << side;
+    // Lifted with hold on: the dot stays under the finger.
+    for (const auto d : { juce::Point<int> (0, 0), juce::Point<int> (1, 1), juce::Point<int> (-1, -1) })
+    {
+        const auto p = shots["kept"].getPixelAt (edge.x + d.x, edge.y + d.y);
+        EXPECT_GE (std::min ({ p.getRed(), p.getGreen(), p.getBlue() }), 200) << p.toString();
+    }
+    // Lifted without hold, or hold released: the pad's idle picture.
+    for (const char* name : { "lifted", "unheld" })
+    {
+        int differing = 0;
+        for (int y = padArea.getY(); y < padArea.getBottom(); ++y)
+            for (int x = padArea.getX(); x < padArea.getRight(); ++x)
+                differing += shots["idle"].getPixelAt (x, y) != shots[name].getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << name << " " << padArea.toString();
+    }
 }
+
+namespace
+{
+// The about page reached from the settings menu (Information, then its
+// About row, below the window's edge until the page is scrolled to its end)
+// in a 1334 × 750 window, drawn headless: where the taps and the wheel go,
+// where the licence notice's first line lies and that picture.
+struct AboutPage
+{
+    juce::Point<int> settingsButton, informationRow, informationPage, aboutRow;
+    juce::Rectangle<int> firstLine;
+    juce::Image image;
+};
+
+AboutPage aboutPage (const testkit::TemporaryFolder& folder)
+{
+    HeadlessSettingsMenu shown (folder.file ("headless-about.json"));
+    const auto centre = HeadlessSettingsMenu::centre;
+    AboutPage page;
+    page.settingsButton = shown.settingsButton.getCentre();
+    page.informationRow = shown.categoryRow ("Information");
+    auto& view = *shown.openCategory ("Information").currentView;
+    page.informationPage = centre (*view.table, view.table->getBounds());
+    view.table->setContentOffset (1.0e9); // its end, as far as the wheel goes
+    shown.window->layoutIfNeeded();
+    settings::PreferenceView::IndexPath about { -1, -1 };
+    for (int section = 0; section < 10 && about.section < 0; ++section)
+        for (int row = 0; row < 10 && about.section < 0; ++row)
+            if (view.itemNameForAtIndexPath ({ section, row }) == "About Qamo")
+                about = { section, row };
+    page.aboutRow = centre (*view.table, view.table->rectForRow (about));
+    view.selectRow (about);
+    shown.settle();
+    std::function<const ui::View* (const ui::View&)> find = [&] (const ui::View& v) -> const ui::View* {
+        if (v.identifier == "AboutLicence" && ! v.isHidden())
+            return &v;
+        for (const auto& child : v.subviews())
+            if (const auto* found = find (*child))
+                return found;
+        return nullptr;
+    };
+    if (const auto* licence = find (*shown.nav->getView()))
+    {
+        // Its first line of text under the view's own 8-point inset.
+        const auto area = licence->convertRectTo (licence->getBounds(), nullptr);
+        page.firstLine = juce::Rectangle<double> (area.getX(), area.getY(), area.getWidth(), 30.0).getSmallestIntegerContainer();
+    }
+    page.image = shown.window->snapshot();
+    return page;
+}
+} // namespace
 
 // A questionnaire that is due, served by a TLS server on 127.0.0.1, shows
 // its guidance panel over the deck screen on the first load after the start;
 // BEGIN hands its page to the browser command; the ticked box and the close
-// button keep it away in the next run.
+// button keep it away in the next run, where the settings' about page shows
+// the licence notice's first line as drawn headless.
 TEST (AppWindow, ADueQuestionnaireShowsItsGuidanceOnceAndTheBoxKeepsItAway)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
+    const auto about = aboutPage (folder);
+    ASSERT_FALSE (about.firstLine.isEmpty());
+    ASSERT_TRUE (juce::Rectangle<int> (0, 0, 1334, 750).contains (about.aboutRow)) << about.aboutRow.toString();
+    const auto tap = [] (juce::Point<int> p) { return "tap " + juce::String (p.x) + " " + juce::String (p.y) + "\n"; };
     ASSERT_TRUE (writeTone (folder.file ("tone.wav"), 2));
     testkit::LoopbackServer server (testkit::LoopbackServer::Tls::matchingHost);
     server.reply ("/hidden5/survey/ios/information.xml",
@@ -2603,12 +2776,18 @@ TEST (AppWindow, ADueQuestionnaireShowsItsGuidanceOnceAndTheBoxKeepsItAway)
                                         "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n";
     const juce::String stop = "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n";
     const auto run = underXvfb (
-        folder, juce::String (kFrameFunctions) + "unset XDG_CONFIG_HOME\n" + start + loadAndShoot + "xwd -root -silent -out guide.xwd\n"
+        folder, juce::String (kFrameFunctions) + kTapFunction + "unset XDG_CONFIG_HOME\n" + start + loadAndShoot + "xwd -root -silent -out guide.xwd\n"
                     + click (begin.getCentreX(), begin.getCentreY())
                     + "for i in $(seq 1 600); do [ -f opened.txt ] && break; sleep 0.1; done\n" + click (233, 630)
                     + "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n" + click (1213, 50)
                     + "for i in $(seq 1 600); do grep -q DONT_SHOW .config/BrenmarDJ/UserDefaults.secrets/QUESTIONNAIRE_RESPONSE_STATUS 2>/dev/null && break; sleep 0.1; done\n"
-                    + stop + "mv out.txt first.txt\nrm in\n" + start + loadAndShoot + "xwd -root -silent -out relaunch.xwd\n" + stop);
+                    + stop + "mv out.txt first.txt\nrm in\n" + start + loadAndShoot + "xwd -root -silent -out relaunch.xwd\n"
+                    + tap (about.settingsButton)
+                    + "for i in $(seq 1 600); do grep -q 'the settings menu is open' out.txt && break; sleep 0.1; done\n"
+                      "drawn=$(frames)\nwaitForFrames $((drawn + 1))\n"
+                    + tap (about.informationRow) + "xdotool mousemove --sync " + juce::String (about.informationPage.x) + " "
+                    + juce::String (about.informationPage.y) + "\nfor i in $(seq 1 40); do xdotool click 5; done\n"
+                    + "drawn=$(frames)\nwaitForFrames $((drawn + 2))\n" + tap (about.aboutRow) + "xwd -root -silent -out about.xwd\n" + stop);
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (folder.file ("first.txt").loadFileAsString().contains ("exit 0")) << folder.file ("first.txt").loadFileAsString();
     EXPECT_TRUE (folder.file ("first.txt").loadFileAsString().contains ("Questionnaire: the document is in, due"));
@@ -2636,6 +2815,21 @@ TEST (AppWindow, ADueQuestionnaireShowsItsGuidanceOnceAndTheBoxKeepsItAway)
     ASSERT_TRUE (relaunch.error.isEmpty()) << relaunch.error;
     testkit::writePng (relaunch.image.getClippedImage ({ 0, 0, 1334, 750 }), temp.getChildFile ("questionnaire-relaunch.png"));
     EXPECT_LT (whiteIn (relaunch.image, begin.reduced (8)), 0.6);
+
+    // The notice's first line as the headless page draws it.
+    const auto aboutShot = testkit::readXwd (folder.file ("about.xwd"));
+    ASSERT_TRUE (aboutShot.error.isEmpty()) << aboutShot.error;
+    testkit::writePng (aboutShot.image.getClippedImage ({ 0, 0, 1334, 750 }), temp.getChildFile ("settings-about.png"));
+    int differing = 0, inked = 0;
+    for (int y = about.firstLine.getY(); y < about.firstLine.getBottom(); ++y)
+        for (int x = about.firstLine.getX(); x < about.firstLine.getRight(); ++x)
+        {
+            const auto a = aboutShot.image.getPixelAt (x, y), b = about.image.getPixelAt (x, y);
+            differing += (std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2) ? 1 : 0;
+            inked += b.getBrightness() < 0.6f ? 1 : 0;
+        }
+    EXPECT_GT (inked, 100); // the line holds text
+    EXPECT_EQ (differing, 0);
 }
 
 namespace
@@ -2829,6 +3023,93 @@ TEST (AppWindow, TheRecordingsListLoadsARecordingAndASwipeDeletesItWithItsCueShe
     ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
     testkit::writePng (shot.image.getClippedImage ({ 0, 0, 667, 375 }),
                        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("browser-reclist.png"));
+}
+
+// A recording made with `record start`/`record stop` is shared from REC
+// LIST: its row's share button opens the share menu (never uploaded: no
+// link buttons), Upload to Mixcloud the edit page, and Upload sends the
+// recording, converted, to a TLS server on 127.0.0.1 standing in for
+// Mixcloud; Done leads back to the menu, which now offers the link. The
+// recording is 3 s: its length changes nothing on these screens, and the
+// conversion of longer ones is measured in the recording benchmark. The
+// menu and the page look as the share window test draws them (goldens);
+// the points are theirs, in a 667 × 375 window.
+TEST (AppWindow, ARecordingIsUploadedFromTheRecordingsListsShareMenu)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    // The upload starts only where the application sees a network (an
+    // interface other than loopback that is up), as on a user's machine.
+    if (! platform::NetworkReachability::system().isInternetReachable())
+        GTEST_SKIP() << "no network interface but loopback: the application would refuse the upload";
+    testkit::TemporaryFolder folder;
+    const auto layout = headlessDeckScreen (folder, 667, 375, 1.0, 0);
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    // The first row's share button (the row's last 52 points), the menu's
+    // Upload to Mixcloud, the edit page's Upload and (after the upload) Done.
+    const juce::Point<int> shareButton (641, 44 + 1 + 36 + 26), uploadToMixcloud (303, 171), upload (440, 353), done (225, 353);
+    testkit::LoopbackServer server (testkit::LoopbackServer::Tls::matchingHost);
+    server.replyJson ("/upload/", R"({"result":{"success":true,"key":"/dj/window-mix/"}})");
+    auto* settings = new juce::DynamicObject();
+    settings->setProperty ("BrowseCurrentTabIndex", 9);
+    settings->setProperty ("BrowseCurrentTabModeIndex", 0);
+    settings->setProperty ("mixcloud.api_url", juce::String (server.baseUrl()));
+    settings->setProperty ("mixcloud.web_url", juce::String (server.baseUrl()));
+    settings->setProperty ("MixcloudToken", "window-test-token"); // moved to the secret store at the start
+    settings->setProperty ("url.ca_file", juce::String (server.caFile()));
+    const auto config = folder.get().getChildFile (".config/BrenmarDJ");
+    ASSERT_TRUE (config.createDirectory());
+    ASSERT_TRUE (config.getChildFile ("UserDefaults.json").replaceWithText (juce::JSON::toString (juce::var (settings))));
+    const auto run = underXvfb (
+        folder, juce::String (kFrameFunctions) + kStatusFunctions + kTapFunction + kSettledFunction
+                    + "unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME\nrm -f out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --screen 667x375 --scale 1.00 --stdin --verbose < in > out.txt 2>&1 &\n"
+                      "pid=$!\nexec 3> in\n"
+                    + kWaitForDecks
+                    + "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
+                      "echo 'record start' >&3\npoll 60 'recordedFor 3000' || echo 'no recording' >> out.txt\necho 'record stop' >&3\n"
+                      "for i in $(seq 1 600); do grep -q 'ok recording result' out.txt && break; sleep 0.1; done\n"
+                      "n=$(grep -c 'the browser is open' out.txt)\n"
+                      "xdotool mousemove --sync " + at (layout.coverRight) + " click 1\n"
+                      "for i in $(seq 1 1800); do [ \"$(grep -c 'the browser is open' out.txt)\" -gt \"$n\" ] && break; sleep 0.1; done\n"
+                      "drawn=$(frames)\nwaitForFrames $((drawn + 3))\n"
+                      "tap " + at (shareButton) + "\nxwd -root -silent -out menu.xwd\n"
+                      "tap " + at (uploadToMixcloud) + "\nxwd -root -silent -out page.xwd\n"
+                      "tap " + at (upload) + "\n"
+                      "for i in $(seq 1 1200); do grep -q 'upload: target 0 -> 200' out.txt && break; sleep 0.1; done\n"
+                      "drawn=$(frames)\nwaitForFrames $((drawn + 3))\nsettled\n"
+                      "tap " + at (done) + "\nxwd -root -silent -out uploaded.xwd\n"
+                      "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    EXPECT_FALSE (out.contains ("no recording")) << out;
+    const auto sent = server.requestsTo ("/upload/");
+    ASSERT_EQ (sent.size(), 1u) << out;
+    EXPECT_EQ (sent[0].param ("access_token"), "window-test-token");
+    ASSERT_NE (sent[0].formPart ("mp3"), nullptr);
+    EXPECT_TRUE (sent[0].formPart ("mp3")->fileName.rfind ("Rec-", 0) == 0) << sent[0].formPart ("mp3")->fileName;
+    // The recording converted: an MPEG-4 file (of 3 s of the idle output's
+    // silence, a few kilobytes).
+    const auto& audio = sent[0].formPart ("mp3")->content;
+    EXPECT_GT (audio.size(), 1000u);
+    EXPECT_EQ (audio.substr (4, 4), "ftyp");
+    // The token lives in the secret store only.
+    EXPECT_FALSE (config.getChildFile ("UserDefaults.json").loadFileAsString().contains ("window-test-token"));
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    std::map<juce::String, juce::Image> shots;
+    for (const char* name : { "menu", "page", "uploaded" })
+    {
+        const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
+        ASSERT_TRUE (shot.error.isEmpty()) << name << ": " << shot.error;
+        shots[name] = shot.image.getClippedImage ({ 0, 0, 667, 375 });
+        testkit::writePng (shots[name], temp.getChildFile (juce::String ("app-share-") + name + ".png"));
+    }
+    EXPECT_TRUE (testkit::matchesGolden (shots["menu"], "share-menu"));
+    EXPECT_TRUE (testkit::matchesGolden (shots["uploaded"], "share-menu-uploaded"));
+    // The edit page stood between them: its Upload button where the menu
+    // is black (its title is the recording's date: no golden).
+    EXPECT_EQ (shots["menu"].getPixelAt (upload.x, upload.y).withAlpha ((std::uint8_t) 255), juce::Colours::black);
+    EXPECT_GT (shots["page"].getPixelAt (upload.x, upload.y).getBrightness(), 0.05f);
 }
 
 // A playlist made and filled in the window: the create row of PLAYLISTS

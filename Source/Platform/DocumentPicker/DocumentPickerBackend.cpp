@@ -35,7 +35,7 @@ struct FileChooserDocumentPicker::Dialog
 };
 
 FileChooserDocumentPicker::FileChooserDocumentPicker() = default;
-FileChooserDocumentPicker::~FileChooserDocumentPicker() = default;
+FileChooserDocumentPicker::~FileChooserDocumentPicker() { alive.reset(); }
 
 void FileChooserDocumentPicker::choose (const juce::StringArray& extensions, Answer answer)
 {
@@ -44,9 +44,18 @@ void FileChooserDocumentPicker::choose (const juce::StringArray& extensions, Ans
         patterns.add ("*." + extension);
     // One dialog at a time: a new request replaces (and so closes) the last.
     dialog = std::make_unique<Dialog> (patterns.joinIntoString (";"));
+    std::weak_ptr<bool> picker = alive;
     dialog->chooser.launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                                      | juce::FileBrowserComponent::canSelectMultipleItems,
-                                 [answer] (const juce::FileChooser& chooser) { answer (chooser.getResults()); });
+                                 [this, picker, answer] (const juce::FileChooser& chooser) {
+                                     answer (chooser.getResults());
+                                     // The dialog goes once it has answered (after its own
+                                     // call has returned), so none is left at exit.
+                                     juce::MessageManager::callAsync ([this, picker, answered = &chooser] {
+                                         if (picker.lock() != nullptr && dialog != nullptr && &dialog->chooser == answered)
+                                             dialog.reset();
+                                     });
+                                 });
 }
 
 //==============================================================================

@@ -42,6 +42,8 @@ public:
 private:
     struct Dialog;
     std::unique_ptr<Dialog> dialog;
+    // Gone with the picker: a dialog's late clean-up then does nothing.
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };
 
 // Tests: a request waits until the test answers it with pick() or cancel().

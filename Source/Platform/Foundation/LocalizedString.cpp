@@ -677,7 +677,7 @@ constexpr const char* kEnglish[][2] = {
     { "TutorialPhrasesyncKZT410_10Word01", "You mixed on the phrase." },
     { "TutorialSetupKZT410_02Word01", "Switch on the KZT-410 and connect it with its cable or over Bluetooth." },
     { "TutorialSetupKZT410_03Word01", "Open the settings to connect the KZT-410." },
-    { "TutorialSetupKZT410_05Word01", "Choose the KZT-410 in the list." },
+    { "TutorialSetupKZT410_05Word01", "Tap the KZT-410 to connect it." },
     { "TutorialSetupKZT410_07Word01", "Push the deck 1 channel fader to the top and pull the deck 2 channel fader to the bottom." },
     { "TutorialSetupKZT410_08Word01", "Turn every EQ knob to its centre." },
     { "TutorialSetupKZT410_09Word01", "Turn both filter knobs to their centre." },

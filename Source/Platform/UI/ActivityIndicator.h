@@ -5,8 +5,9 @@
 namespace ui
 {
 
-// A large white activity indicator: twelve spokes fading round its centre;
-// shown while it turns, hidden when stopped. It is made 37 points square.
+// An activity indicator: twelve spokes fading round its centre, white (the
+// large style) unless given another colour; shown while it turns, hidden
+// when stopped. It is made 37 points square.
 //
 // Threads: the main thread.
 class ActivityIndicator : public View
@@ -23,6 +24,7 @@ public:
     // The spokes' stroke (points), and how far they reach out, as a share of
     // half the bounds' shorter side.
     float lineWidth = 3.0f, reach = 1.0f;
+    juce::Colour colour = juce::Colours::white;
 
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "ActivityIndicator"; }

@@ -1,6 +1,7 @@
 #include "AddPlaylistCell.h"
 
 #include "BrowseParams.h"
+#include "BrowserListImages.h"
 #include "LoadableCell.h"
 
 #include "Source/Platform/Foundation/LocalizedString.h"
@@ -11,6 +12,7 @@ namespace browser
 
 AddPlaylistCell::AddPlaylistCell (const juce::String& reuseIdentifier) : BaseTableViewCell (reuseIdentifier)
 {
+    BrowserListImages::registerAll();
     addButton = std::make_shared<ui::Button>();
     addButton->identifier = "BrowseCreatePlaylist";
     addButton->setTitle (platform::LocalizedString::get ("Browse_CreateNewPlaylist"));

@@ -1,5 +1,6 @@
 #include "AnalyzeAllTracks.h"
 
+#include "Source/Common/Tools/LogSink.h"
 #include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
 
@@ -24,6 +25,7 @@ void AnalyzeAllTracks::show (bool animated, std::function<void()> completion)
     auto alert = ui::AlertController::alert (platform::LocalizedString::get ("BrowseAnalyzing"), messageOf (done, total));
     alert->addAction ({ platform::LocalizedString::get ("CommonButtunCancel"), ui::AlertController::ActionStyle::cancel, [this] { cancel(); } });
     alertController = alert;
+    vqxfrm::LogSink::write ("Browser: analysing all tracks " + messageOf (done, total).toStdString());
     if (presenter != nullptr)
         presenter->present (alert, animated, std::move (completion));
 }
@@ -31,7 +33,10 @@ void AnalyzeAllTracks::show (bool animated, std::function<void()> completion)
 void AnalyzeAllTracks::close()
 {
     if (auto alert = std::exchange (alertController, nullptr))
+    {
         alert->dismiss (true);
+        vqxfrm::LogSink::write ("Browser: the analysis of all tracks ended");
+    }
     analyzingList.clear();
     outstanding.clear();
 }

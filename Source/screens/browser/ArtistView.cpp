@@ -28,7 +28,7 @@ void ArtistView::load()
         media.scan();
     const auto items = collections();
     tableView->getEnumerator().enumerateCollection (&items, byAlbum());
-    tableView->reloadData();
+    reloadTable();
 }
 
 std::shared_ptr<ui::TableViewCell> ArtistView::cellForRow (ui::TableView& table, ui::TableView::IndexPath path)

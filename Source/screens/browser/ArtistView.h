@@ -29,6 +29,7 @@ protected:
     virtual bool byAlbum() const { return false; }
     std::vector<db::BrowserItem> collections();
     virtual juce::String cellIdentifier() const { return "ListCell"; }
+    bool showsSectionIndex() const override { return true; }
 
     std::shared_ptr<ui::TableViewCell> cellForRow (ui::TableView& table, ui::TableView::IndexPath path) override;
 };

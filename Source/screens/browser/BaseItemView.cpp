@@ -1,6 +1,7 @@
 #include "BaseItemView.h"
 
 #include "BrowseParams.h"
+#include "BrowserListImages.h"
 #include "LoadableCell.h"
 
 #include "Source/ComLib/DB/main/Browser/ContentsLoader.h"
@@ -10,6 +11,7 @@
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/UI/Image.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/deck/JogaView.h"
 
 namespace browser
 {
@@ -40,6 +42,28 @@ std::function<AudioID (int)>& BaseItemView::loadedTrack()
     return reader;
 }
 
+std::pair<juce::Colour, juce::Colour> BaseItemView::deckColours()
+{
+    std::pair<juce::Colour, juce::Colour> colours { deck::JogMainViewController::defaultDeck1Colour,
+                                                    deck::JogMainViewController::defaultDeck2Colour };
+    const auto screen = deck::JogMainViewController::sharedInstance();
+    if (screen == nullptr || screen->JogaView_ == nullptr)
+        return colours;
+    const auto& labels = screen->JogaView_->DeckNumberLabel_;
+    if (labels[0] != nullptr)
+        colours.first = labels[0]->getTextColour();
+    if (labels[1] != nullptr)
+        colours.second = labels[1]->getTextColour();
+    return colours;
+}
+
+void BaseItemView::tintDeckButton()
+{
+    const auto [deck1, deck2] = deckColours();
+    deckShiftImage1->tintColour = deck1;
+    deckShiftImage2->tintColour = deck2;
+}
+
 AudioID BaseItemView::baseTrack (int deckNumber)
 {
     const auto& reader = loadedTrack();
@@ -48,6 +72,7 @@ AudioID BaseItemView::baseTrack (int deckNumber)
 
 BaseItemView::BaseItemView()
 {
+    BrowserListImages::registerAll();
     artworkView = std::make_shared<ArtworkView>();
     artworkView->clear();
     addSubview (artworkView);
@@ -122,6 +147,7 @@ void BaseItemView::setItem()
     {
         isPlayingLabel->setText (platform::LocalizedString::get (deck == 1 ? "Suggestion_TrackOnDeck2" : "Suggestion_TrackOnDeck1"));
         deckShiftLabel2->setText (deck == 1 ? "1" : "2");
+        tintDeckButton();
         titleLabel->setText (record.title());
         artistLabel->setText (record.artist());
         if (track.audioType == kAudioTypeFile)
@@ -189,6 +215,7 @@ void BaseItemView::layoutSubviews()
     deckShiftImage2->setFrame (deckShiftButton->getBounds());
     deckShiftLabel1->setFrame ({ 0.0, 2.0, 40.0, 8.0 });
     deckShiftLabel2->setFrame ({ 0.0, 20.0, 40.0, 8.0 });
+    tintDeckButton();
     titleLabel->addGradientMask();
     artistLabel->addGradientMask();
 }

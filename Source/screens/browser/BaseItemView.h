@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace browser
 {
@@ -61,11 +62,17 @@ public:
     static juce::String remainText (std::int64_t ms);
     // A BPM stored in hundredths as "%.2f".
     static juce::String bpmText (std::uint32_t hundredths);
+    // The text colours of the deck screen's deck 1 and deck 2 numbers (the
+    // screen's default deck colours when it has none).
+    static std::pair<juce::Colour, juce::Colour> deckColours();
 
     void layoutSubviews() override;
     juce::String typeName() const override { return "BaseItemView"; }
 
 private:
+    // The deck button's halves take the deck colours.
+    void tintDeckButton();
+
     int deck = 1;
 };
 

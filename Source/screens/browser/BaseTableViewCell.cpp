@@ -88,11 +88,15 @@ std::shared_ptr<ui::Button> BaseTableViewCell::createTagButton()
     return button;
 }
 
+ui::Rect BaseTableViewCell::borderRect() const
+{
+    const double line = ui::Screen::scaledValue (1.0);
+    return { 0.0, height() - line, width(), line };
+}
+
 void BaseTableViewCell::layoutSubviews()
 {
-    const double w = width(), h = height();
-    const double line = ui::Screen::scaledValue (1.0);
-    border->setFrame ({ 0.0, h - line, w, line });
+    border->setFrame (borderRect());
     disableOverlay->setFrame (getBounds());
     selectOverlay->setFrame (getBounds());
 }

@@ -45,6 +45,10 @@ public:
     // "btn_brws_check_1nrm", its image scaled to fit.
     static std::shared_ptr<ui::Button> createTagButton();
 
+    // The bottom hairline: the cell's width, one physical pixel high, at the
+    // bottom; the border is laid there.
+    ui::Rect borderRect() const;
+
     void layoutSubviews() override;
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "BaseTableViewCell"; }

@@ -24,6 +24,8 @@
 #include "Source/DJSystemFunction/UI/djplay_UiRecorder.h"
 #include "Source/Platform/DocumentPicker/DocumentPickerBackend.h"
 #include "Source/Platform/UI/Clock.h"
+#include "Source/Platform/Foundation/LocalizedString.h"
+#include "Source/Platform/Foundation/MainQueue.h"
 #include "Source/Platform/Foundation/NetworkReachability.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/screens/deck/CautionAlert.h"
@@ -254,6 +256,17 @@ void BrowseRootViewController::viewDidLoad()
         hint->createPopHint (popHintType (musicTabView->tabModeType), deckScreen);
         popHint = hint;
     });
+    // Related tracks of the suggestions are ready (posted from any thread).
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    centre.addObserver (this, "BrowseNotificationFinCreateRelatedInfo", nullptr, [weak] (const platform::Notification&) {
+        platform::MainQueue::dispatchAsync ([weak] {
+            auto strong = std::static_pointer_cast<BrowseRootViewController> (weak.lock());
+            if (strong == nullptr || strong->musicTabView == nullptr || strong->musicTabView->currentTab() != kSuggestionTab)
+                return;
+            if (auto* page = dynamic_cast<SuggestionViewController*> (strong->getCurrentViewController()))
+                page->contentsView()->load();
+        });
+    });
     centre.addObserver (this, "BrowseNotificationLoginSoundCloud", nullptr, [] (const platform::Notification&) {
         streaming::YvqStreamingManager::sharedManager().login (kSoundCloudService, kLoginTypeSilent, true);
     });
@@ -302,6 +315,100 @@ void BrowseRootViewController::viewWillAppear (bool)
         musicTabView->setHidden (! showTabList);
 }
 
+void BrowseRootViewController::viewDidAppear (bool)
+{
+    if (BrowseParams::sharedInstance().isTutorialMode)
+        turorial_ready_Track();
+}
+
+BrowseRootViewController::TutorialBalloon& BrowseRootViewController::tutorialBalloon()
+{
+    static TutorialBalloon balloon;
+    return balloon;
+}
+
+void BrowseRootViewController::setTutorialMode (bool on)
+{
+    auto& params = BrowseParams::sharedInstance();
+    const bool was = params.isTutorialMode;
+    params.isTutorialMode = on;
+    if (musicTabView == nullptr)
+        return;
+    if (on)
+        musicTabView->setTutorialMode();
+    else if (was)
+        musicTabView->setMyMusic();
+}
+
+namespace
+{
+const ui::TableViewCell* findCell (const ui::View& view, const juce::String& key)
+{
+    for (const auto& child : view.subviews())
+    {
+        if (const auto* cell = dynamic_cast<const ui::TableViewCell*> (child.get()))
+        {
+            if (! cell->isHidden() && cell->identifier == key)
+                return cell;
+            continue;
+        }
+        if (const auto* found = findCell (*child, key))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+ui::Rect BrowseRootViewController::getRectBrowseSearch (const ui::View& view, const juce::String& key, const ui::View& root)
+{
+    for (const auto& child : view.subviews())
+        if (const auto* table = dynamic_cast<const ui::TableView*> (child.get()))
+            if (const auto* cell = findCell (*table, key))
+                return cell->convertRectTo (cell->getBounds(), &root);
+    return {};
+}
+
+void BrowseRootViewController::turorial_ready_Track()
+{
+    auto* page = getCurrentViewController();
+    auto* root = getView();
+    if (page == nullptr || root == nullptr)
+        return;
+    root->layoutIfNeeded();
+    if (tutorialOverlay == nullptr)
+    {
+        tutorialOverlay = std::make_shared<ui::View>();
+        root->addSubview (tutorialOverlay);
+    }
+    for (const auto& child : tutorialOverlay->subviews())
+        child->removeFromSuperview();
+    tutorialOverlay->setFrame (root->getBounds());
+    root->bringSubviewToFront (tutorialOverlay.get());
+    tutorialOverlay->setHidden (false);
+    const auto target = getRectBrowseSearch (*page->contentsView(), "BrowseTrackSel", *root);
+    const int deck = deckNumber;
+    auto button = std::make_shared<ui::Button> (target);
+    button->identifier = "TutorialOpeBtn";
+    button->borderColour = juce::Colour (103, 92, 255);
+    button->borderWidth = 2.0;
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    button->addTarget (ui::Control::touchDown, [weak, deck] (ui::Control&, ui::Control::Event) {
+        auto strong = std::static_pointer_cast<BrowseRootViewController> (weak.lock());
+        auto* page = strong != nullptr ? strong->getCurrentViewController() : nullptr;
+        if (auto* tracks = page != nullptr ? dynamic_cast<TrackView*> (page->contentsView()) : nullptr)
+        {
+            if (deck == 2)
+                tracks->secondTrackSelect();
+            else
+                tracks->firstTrackSelect();
+        }
+    });
+    tutorialOverlay->addSubview (button);
+    if (auto& balloon = tutorialBalloon())
+        balloon (*tutorialOverlay, target.translated (root->width() / 3.0, 0.0),
+                 platform::LocalizedString::get (deck == 2 ? "TutorialMixKZT410_09Word01" : "TutorialMixKZT410_06Word01"));
+}
+
 void BrowseRootViewController::layoutRoot()
 {
     auto* root = getView();
@@ -314,6 +421,8 @@ void BrowseRootViewController::layoutRoot()
         current->view()->setFrame ({ 0.0, 0.0, w, std::max (0.0, barTop) });
     if (indicatorView != nullptr)
         indicatorView->setFrame (root->getBounds());
+    if (tutorialOverlay != nullptr)
+        tutorialOverlay->setFrame (root->getBounds());
 }
 
 void BrowseRootViewController::setDeckNumber (int deck)
@@ -573,16 +682,24 @@ void BrowseRootViewController::dismissViewController()
     if (presentedViewController() != nullptr)
         return;
     triggerFromDevice = false;
-    if (presentingViewController() == nullptr)
-        return;
-    // A lesson hears which deck took its track, then that the browser closed.
-    if (auto& params = BrowseParams::sharedInstance(); params.isTutorialMode)
+    // In a lesson (the tutorial's overlay shown, or the browser opened by
+    // one): the overlay goes, the tutorial hears which deck was served and,
+    // once closed, that the browser closed.
+    const bool overlayShown = tutorialOverlay != nullptr && ! tutorialOverlay->isHidden();
+    const bool tutorial = overlayShown || BrowseParams::sharedInstance().isTutorialMode;
+    if (overlayShown)
     {
-        platform::NotificationCenter::defaultCenter().post (params.deckNumber == 2 ? "NotificationRightDeck" : "NotificationLeftDeck");
-        dismiss (true, [] { platform::NotificationCenter::defaultCenter().post ("NotificationBrowseClose"); });
-        return;
+        for (const auto& child : tutorialOverlay->subviews())
+            child->removeFromSuperview();
+        tutorialOverlay->setHidden (true);
     }
-    dismiss (true);
+    if (tutorial)
+        platform::NotificationCenter::defaultCenter().post (deckNumber == 2 ? "NotificationRightDeck" : "NotificationLeftDeck");
+    if (presentingViewController() != nullptr)
+        dismiss (true, [tutorial] {
+            if (tutorial)
+                platform::NotificationCenter::defaultCenter().post ("NotificationBrowseClose");
+        });
 }
 
 } // namespace browser

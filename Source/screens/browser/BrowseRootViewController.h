@@ -110,10 +110,32 @@ public:
     // The "Load Lock" setting (unset: off).
     std::function<bool()> isOnDeckLoadLock;
 
+    // The tutorial's calls. On: the browser shows the demo tracks (the tab
+    // bar's tutorial mode); off after on: back to the music library.
+    void setTutorialMode (bool on);
+    // Points the user at the demo track to load (the browser shown while a
+    // tutorial runs): an overlay over the browser with a button over the
+    // first row, whose touch loads that track on the browser's deck, and the
+    // tutorial's balloon beside it ("TutorialMixKZT410_06Word01" for deck 1,
+    // "TutorialMixKZT410_09Word01" for deck 2).
+    void turorial_ready_Track();
+    // The overlay of turorial_ready_Track (hidden when it is not shown).
+    std::shared_ptr<ui::View> tutorialOverlay;
+    // The tutorial's balloon with `text` beside `target` (overlay
+    // coordinates), added to the overlay; set by the tutorial (unset: no
+    // balloon).
+    using TutorialBalloon = std::function<void (ui::View& overlay, ui::Rect target, const juce::String& text)>;
+    static TutorialBalloon& tutorialBalloon();
+    // The frame, in `root`'s coordinates, of the first cell of a table of
+    // `view` (its direct subviews) whose identifier is `key`; the empty
+    // rectangle when no cell in view has it.
+    static ui::Rect getRectBrowseSearch (const ui::View& view, const juce::String& key, const ui::View& root);
+
 protected:
     std::shared_ptr<ui::View> loadView() override;
     void viewDidLoad() override;
     void viewWillAppear (bool animated) override;
+    void viewDidAppear (bool animated) override;
 
 private:
     class RootView;

@@ -1,21 +1,26 @@
 #include "CellPopup.h"
 
 #include "BrowseParams.h"
+#include "ListPageView.h"
 #include "PlaylistViewController.h"
 
 #include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
+#include "Source/Platform/Foundation/MainQueue.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/screens/deck/AutoMixManager.h"
 #include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/shell/AppFont.h"
+#include "Source/streaming/Facade/YvqStreamingManager.h"
 
 namespace browser
 {
 namespace
 {
 constexpr int kPopupCautionDemoTrack = 1017, kPopupCautionNoTracksInAutomixPlaylist = 1022;
+constexpr int kPopupCautionBeatportDuringRec = 1024, kPopupCautionSoundCloudDuringRec = 1026;
+constexpr int kPopupBeatportSection = 2, kPopupSoundCloudSection = 3;
 constexpr int kPopupAudioTypeMusicLibrary = 1, kPopupAudioTypeBeatport = 2, kPopupAudioTypeSoundCloud = 6, kPopupAudioTypeFile = 7, kPopupAudioTypeDemo = 8;
 constexpr int kPopupAutomixTargetPlaylist = 1;
 constexpr double kPopupMenuWidth = 300.0;
@@ -32,6 +37,17 @@ CellPopup::CellPopup (const AudioID& track, const juce::String& path, IndexPath 
 CellPopup::CellPopup (std::int64_t playlist, IndexPath rowPath) : indexPath (rowPath), playlistId (playlist)
 {
     presentationStyle = PresentationStyle::popover;
+    indicator = std::make_shared<ui::ActivityIndicator>();
+    platform::NotificationCenter::defaultCenter().addObserver (this, streaming::YvqStreamingManager::DidUpdateTracksListInPlaylist, nullptr,
+                                                               [this] (const platform::Notification&) { onPlaylistTracksArrived(); });
+}
+
+CellPopup::~CellPopup() { platform::NotificationCenter::defaultCenter().removeObserver (this); }
+
+deck::AutoMixManager*& CellPopup::automixManager()
+{
+    static deck::AutoMixManager* manager = nullptr;
+    return manager;
 }
 
 std::shared_ptr<ui::View> CellPopup::loadView()
@@ -40,6 +56,8 @@ std::shared_ptr<ui::View> CellPopup::loadView()
     tableView->rowHeight = kRowHeight;
     tableView->dataSource = this;
     tableView->identifier = "CellPopupTable";
+    if (indicator != nullptr)
+        tableView->addSubview (indicator);
     return tableView;
 }
 
@@ -72,6 +90,9 @@ std::shared_ptr<ui::TableViewCell> CellPopup::cellForRow (ui::TableView& table, 
     cell->textLabel->setFont (shell::AppFont::fontWithFontID (3, BrowseParams::sharedInstance().scaledFontSize (17.0)));
     cell->setBackgroundColour (juce::Colour (225, 225, 225));
     cell->separatorColour = juce::Colour (185, 185, 185);
+    if (indicator != nullptr)
+        indicator->setFrame ({ table.width() - 10.0 - ui::ActivityIndicator::kSide, (table.height() - ui::ActivityIndicator::kSide) / 2.0,
+                               ui::ActivityIndicator::kSide, ui::ActivityIndicator::kSide });
     return cell;
 }
 
@@ -167,8 +188,45 @@ bool CellPopup::analyze()
     }
 }
 
+std::optional<int> CellPopup::streamingService() const
+{
+    if (indexPath.section == kPopupBeatportSection)
+        return streaming::YvqStreamingManager::beatport;
+    if (indexPath.section == kPopupSoundCloudSection)
+        return streaming::YvqStreamingManager::soundCloud;
+    return std::nullopt;
+}
+
+void CellPopup::onPlaylistTracksArrived()
+{
+    platform::MainQueue::dispatchAsync ([weak = weak_from_this()] {
+        auto popup = std::static_pointer_cast<CellPopup> (weak.lock());
+        if (popup == nullptr || popup->indicator == nullptr || ! popup->indicator->isAnimating())
+            return;
+        popup->indicator->stopAnimating();
+        popup->selectStartAutomix();
+    });
+}
+
 void CellPopup::selectStartAutomix()
 {
+    auto& facade = ListPageView::streaming();
+    if (const auto service = streamingService(); service.has_value() && facade.canUseStreaming (*service))
+    {
+        const auto cached = facade.getCachedTracksInPlaylist (*service, playlistId);
+        if (! cached.has_value() || cached->empty())
+        {
+            if (facade.hasMoreTracksInPlaylists (*service, playlistId))
+            {
+                if (indicator != nullptr)
+                    indicator->startAnimating();
+                facade.requestTracks (*service, playlistId);
+            }
+            else
+                close ([] { deck::CautionAlert::show (kPopupCautionNoTracksInAutomixPlaylist); });
+            return;
+        }
+    }
     const int result = startAutomix();
     close ([result] {
         if (result == -1)
@@ -180,7 +238,9 @@ void CellPopup::selectStartAutomix()
 
 int CellPopup::startAutomix()
 {
-    auto& automix = deck::AutoMixManager::sharedManager();
+    auto& automix = automixManager() != nullptr ? *automixManager() : deck::AutoMixManager::sharedManager();
+    if (const auto service = streamingService(); service.has_value() && automix.isRecording().value_or (false))
+        return *service == streaming::YvqStreamingManager::beatport ? kPopupCautionBeatportDuringRec : kPopupCautionSoundCloudDuringRec;
     automix.setAutomixTarget (kPopupAutomixTargetPlaylist, indexPath.section, playlistId);
     return automix.startAutomix() ? -1 : kPopupCautionNoTracksInAutomixPlaylist;
 }

@@ -1,10 +1,16 @@
 #pragma once
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
+#include "Source/Platform/UI/ActivityIndicator.h"
 #include "Source/Platform/UI/TableView.h"
 #include "Source/Platform/UI/ViewController.h"
 
 #include <functional>
+
+namespace deck
+{
+class AutoMixManager;
+}
 
 namespace browser
 {
@@ -12,11 +18,15 @@ namespace browser
 // The menu of a browser row, shown as a popover beside the row's menu
 // button: for a track, add it to a playlist and analyse it; for a
 // playlist, start the automatic mix with it; for a recording, edit its
-// title (which only closes the menu). Failures are caution alerts shown
-// once the menu has closed: 1017 a demo track cannot be analysed, 1022 the
-// playlist gave the automix no tracks.
+// title (which only closes the menu). A streamed playlist whose tracks are
+// not fetched yet keeps the menu open, its indicator turning, until they
+// arrive. Failures are caution alerts shown once the menu has closed: 1017
+// a demo track cannot be analysed, 1022 the playlist gave the automix no
+// tracks, 1024 and 1026 a Beatport or SoundCloud playlist while the mix is
+// recorded.
 //
-// Threads: the main thread.
+// Threads: the main thread; the playlist's tracks are heard arriving on the
+// facade's queue thread and move there.
 class CellPopup : public ui::ViewController, private ui::TableView::DataSource
 {
 public:
@@ -37,6 +47,7 @@ public:
     // A playlist's menu; the section of `path` is the playlist's origin
     // (0 the library's, 1 the music folder's, 2 Beatport, 3 SoundCloud).
     CellPopup (std::int64_t playlistId, IndexPath path);
+    ~CellPopup() override;
 
     AudioID audioID { 1, 0, 1 };
     juce::String filePath;
@@ -62,6 +73,9 @@ public:
     void selectStartAutomix();
     // -1 when the mix started, else the caution code.
     int startAutomix();
+    // The automix manager the menu starts: the one set here, else the
+    // application's.
+    static deck::AutoMixManager*& automixManager();
 
     // The menu of a track row, beside its menu button: "add to playlist"
     // opens the playlists page in add-track mode over the row's page.
@@ -72,6 +86,8 @@ public:
     void selectMenu (int row);
 
     std::shared_ptr<ui::TableView> tableView;
+    // Turns while a streamed playlist's tracks are fetched.
+    std::shared_ptr<ui::ActivityIndicator> indicator;
 
 protected:
     std::shared_ptr<ui::View> loadView() override;
@@ -82,6 +98,10 @@ private:
     void didSelectRow (ui::TableView& table, IndexPath path) override;
     // Closes the menu, then runs `then`.
     void close (std::function<void()> then = {});
+    // The streaming service of a playlist's section (2 Beatport, 3
+    // SoundCloud); nothing for the library's and the music folder's.
+    std::optional<int> streamingService() const;
+    void onPlaylistTracksArrived();
 };
 
 } // namespace browser

@@ -1,6 +1,7 @@
 #include "FileCell.h"
 
 #include "BrowseParams.h"
+#include "BrowserListImages.h"
 #include "TrackCell.h"
 
 #include "Source/ComLib/DB/main/Browser/TrackInfoContainer.h"
@@ -23,6 +24,7 @@ const juce::Colour kFileCellText (230, 230, 230), kFileCellPlaying (80, 248, 0),
 
 FileCell::FileCell (const juce::String& reuseIdentifier) : LoadableCell (reuseIdentifier)
 {
+    BrowserListImages::registerAll();
     title = std::make_shared<CellLabel> (fontSizeLarge, juce::Justification::centredLeft);
     auto tap = std::make_shared<ui::TapGestureRecognizer> ([this] (ui::GestureRecognizer&) { editTitle(); });
     title->addGestureRecognizer (tap);

@@ -1,7 +1,7 @@
 #include "GenreView.h"
 
 #include "GenreListCell.h"
-#include "TrackViewController.h"
+#include "StreamTrackViewController.h"
 
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/streaming/Facade/YvqStreamingManager.h"
@@ -81,11 +81,11 @@ std::shared_ptr<ui::TableViewCell> GenreView::cellForRow (ui::TableView& table, 
 
 void GenreView::selectRowAtIndexPath (ui::TableView::IndexPath path)
 {
-    // The genre record itself is not handed over: the track list has no
-    // streamed genre lists yet.
     if (auto* cell = tableView != nullptr ? dynamic_cast<GenreListCell*> (tableView->cellForRow (path)) : nullptr)
     {
-        auto page = std::make_shared<TrackViewController>();
+        auto page = std::make_shared<StreamTrackViewController>();
+        if (cell->streamGenre.has_value())
+            page->setStreamGenre (*cell->streamGenre);
         openTracks (page, page->trackView(), *cell, tabType, tabMode);
     }
 }

@@ -3,6 +3,7 @@
 #include "ListCell.h"
 #include "PageBaseViewController.h"
 #include "PageNavigation.h"
+#include "SectionIndexView.h"
 #include "TrackView.h"
 
 #include "Source/Platform/Foundation/MainQueue.h"
@@ -32,6 +33,12 @@ streaming::YvqStreamingManager& ListPageView::streaming()
     return facade != nullptr ? *facade : streaming::YvqStreamingManager::sharedManager();
 }
 
+streaming::YvqStreamingManager* ListPageView::existingStreaming()
+{
+    auto* facade = streamingFacade();
+    return facade != nullptr ? facade : streaming::YvqStreamingManager::existingManager();
+}
+
 void ListPageView::onMainQueue (std::function<void (ListPageView&)> work)
 {
     platform::MainQueue::dispatchAsync ([weak = weak_from_this(), work = std::move (work)] {
@@ -49,6 +56,26 @@ void ListPageView::createTable (const juce::String& identifier)
     tableView->dataSource = this;
     tableView->tableDelegate = this;
     addSubview (tableView);
+    if (showsSectionIndex())
+    {
+        sectionIndex = std::make_shared<SectionIndexView> (*tableView, [this] { return tabType.load(); }, [this] { return tableType; });
+        addSubview (sectionIndex);
+    }
+}
+
+void ListPageView::reloadTable()
+{
+    tableView->reloadData();
+    if (sectionIndex != nullptr)
+        sectionIndex->setNeedsDisplay();
+}
+
+void ListPageView::layoutSectionIndex()
+{
+    if (sectionIndex == nullptr || tableView == nullptr)
+        return;
+    const auto frame = tableView->getFrame();
+    sectionIndex->setFrame ({ frame.getRight() - SectionIndexView::kWidth, frame.getY(), SectionIndexView::kWidth, frame.getHeight() });
 }
 
 void ListPageView::addIndicator()
@@ -71,6 +98,7 @@ void ListPageView::layoutSubviews()
 {
     if (tableView != nullptr)
         tableView->setFrame (getBounds());
+    layoutSectionIndex();
     if (indicator != nullptr)
         indicator->setFrame ({ (width() - ui::ActivityIndicator::kSide) / 2.0, (height() - ui::ActivityIndicator::kSide) / 2.0, ui::ActivityIndicator::kSide,
                                ui::ActivityIndicator::kSide });

@@ -18,6 +18,7 @@ namespace browser
 
 class ListCell;
 class PageBaseViewController;
+class SectionIndexView;
 class TrackView;
 
 // The content view of a page that is one list (artists, albums, genres,
@@ -36,11 +37,16 @@ public:
     std::shared_ptr<DeviceTableView> tableView;
     // Turns while the list is fetched or built (pages that have one).
     std::shared_ptr<ui::ActivityIndicator> indicator;
+    // The section index at the list's right edge (pages that show one).
+    std::shared_ptr<SectionIndexView> sectionIndex;
 
     // The streaming facade the pages ask: the one set here, else the
     // process's shared facade.
     static streaming::YvqStreamingManager*& streamingFacade();
     static streaming::YvqStreamingManager& streaming();
+    // The facade set here, else the process's shared facade when one was
+    // made (none: null; nothing is made).
+    static streaming::YvqStreamingManager* existingStreaming();
 
     // Runs `work` with this view on the main queue, when the view still
     // exists by then.
@@ -75,8 +81,15 @@ public:
     juce::String typeName() const override { return "ListPageView"; }
 
 protected:
-    // Makes the table (once) for the page's table type and adds it.
+    // Whether the list shows the table's section index (the base: no).
+    virtual bool showsSectionIndex() const { return false; }
+    // Makes the table (once) for the page's table type and adds it, with
+    // the section index over its right edge when the page shows one.
     void createTable (const juce::String& identifier);
+    // The table reloads its rows and the index its entries.
+    void reloadTable();
+    // The index over the right edge of the table's frame.
+    void layoutSectionIndex();
     // Adds the indicator over everything added so far.
     void addIndicator();
     // While the table has a selected row, the row shown is marked selected

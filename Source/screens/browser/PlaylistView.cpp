@@ -8,7 +8,7 @@
 #include "RowButtonTap.h"
 #include "SwipeToDelete.h"
 #include "TaglistViewController.h"
-#include "TrackViewController.h"
+#include "StreamTrackViewController.h"
 
 #include "Source/ComLib/DB/main/Browser/ContentsLoader.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
@@ -74,7 +74,7 @@ void PlaylistView::appendStreamingPlaylists (std::vector<db::BrowserItem>& items
         return;
     if (auto* header = headerOf (serviceID == kPlBeatportService ? kPlBeatportSection : kPlSoundCloudSection))
         header->showIndicator (false);
-    auto* streaming = streaming::YvqStreamingManager::existingManager();
+    auto* streaming = existingStreaming();
     if (streaming == nullptr || ! streaming->canUseStreaming (serviceID))
         return;
     if (const auto cached = streaming->getCachedPlaylists (serviceID); cached.has_value() && ! cached->empty())
@@ -142,7 +142,7 @@ const db::TaglistInfoContainer* PlaylistView::playlistAt (IndexPath path) const
 
 bool PlaylistView::serviceHeaderShown (int section) const
 {
-    const auto* streaming = streaming::YvqStreamingManager::existingManager();
+    const auto* streaming = existingStreaming();
     return streaming != nullptr && streaming->isProbablyLoggedIn (playlistServiceOfSection (section));
 }
 
@@ -267,7 +267,7 @@ void PlaylistView::selectRowAtIndexPath (IndexPath path)
     const auto* item = tableView->getEnumerator().findObject (path.section, path.row);
     if (item == nullptr)
         return;
-    auto page = std::make_shared<TrackViewController>();
+    auto page = std::make_shared<StreamTrackViewController>();
     auto& content = *page->contentsView();
     content.tabType = tabType.load();
     content.tabMode = tabMode.load();
@@ -281,6 +281,7 @@ void PlaylistView::selectRowAtIndexPath (IndexPath path)
     {
         content.tableType = stream->serviceID == kPlBeatportService ? kPlBeatportPlaylistTable : kPlSoundCloudPlaylistTable;
         content.persistentID = (std::uint64_t) stream->playlistID;
+        page->setStreamPlaylist (*stream);
         page->title = stream->name;
     }
     else
@@ -310,7 +311,7 @@ void PlaylistView::onSectionButtonPressed (int section)
         case kPlBeatportSection:
         case kPlSoundCloudSection:
         {
-            auto* streaming = streaming::YvqStreamingManager::existingManager();
+            auto* streaming = existingStreaming();
             const int service = playlistServiceOfSection (section);
             if (streaming == nullptr)
                 break;

@@ -1,6 +1,7 @@
 #include "QamoPlaylistCell.h"
 
 #include "BrowseParams.h"
+#include "BrowserListImages.h"
 #include "CellPopup.h"
 #include "LoadableCell.h"
 
@@ -19,6 +20,7 @@ const juce::Colour kQamoNameText (230, 230, 230), kQamoNameDimmed (89, 89, 89);
 
 QamoPlaylistCell::QamoPlaylistCell (const juce::String& reuseIdentifier) : BaseTableViewCell (reuseIdentifier)
 {
+    BrowserListImages::registerAll();
     auto& params = BrowseParams::sharedInstance();
     name = std::make_shared<ui::TextField>();
     name->font = shell::AppFont::fontWithFontID (1, params.scaledFontSize (fontSizeLarge));

@@ -1,6 +1,7 @@
 #include "SectionHeaderView.h"
 
 #include "BrowseParams.h"
+#include "BrowserListImages.h"
 
 #include "Source/screens/shell/AppFont.h"
 
@@ -16,6 +17,7 @@ const char* const kSectionTitles[] = { "Qamo", "MyMusic", "Beatport", "SoundClou
 
 SectionHeaderView::SectionHeaderView()
 {
+    BrowserListImages::registerAll();
     setBackgroundColour (juce::Colours::black);
     band = std::make_shared<ui::View>();
     band->setBackgroundColour (juce::Colour (48, 48, 56));

@@ -1,6 +1,7 @@
 #include "SuggestionView.h"
 
 #include "BrowseParams.h"
+#include "BrowserListImages.h"
 #include "LoadTrackRequest.h"
 #include "SuggestionTrackCell.h"
 
@@ -22,6 +23,9 @@ using Facade = streaming::YvqStreamingManager;
 const juce::String kSuggestionCellIdentifier ("SuggestionTrackCell");
 const juce::Colour kNoticeColour (230, 230, 230), kStripColour (18, 18, 22);
 constexpr double kStripHeight = 53.0;
+// The notice's caution sign: its side (also its place in the line) and how
+// far left of its place it is drawn.
+constexpr double kSuggestionCautionIconSide = 36.0, kSuggestionCautionIconShift = 12.0;
 constexpr int kAudioTypeSoundCloud = 6;
 
 // The streaming layer's records of the facade's cached tracks, as the
@@ -108,7 +112,7 @@ void SuggestionView::createSubViews()
     noItemView = std::make_shared<ui::View>();
     const auto font = shell::AppFont::fontWithFontID (1, (float) std::min (16.0, 16.0 * BrowseParams::sharedInstance().usableWidth() / 667.0));
     cautionLabel1 = std::make_shared<ui::Label>();
-    cautionLabel1->setJustification (juce::Justification::centred);
+    cautionLabel1->setJustification (juce::Justification::centredLeft);
     cautionLabel2 = std::make_shared<ui::Label>();
     cautionLabel2->setJustification (juce::Justification::centredLeft);
     cautionLabel2->setNumberOfLines (2);
@@ -118,6 +122,11 @@ void SuggestionView::createSubViews()
         label->setTextColour (kNoticeColour);
         noItemView->addSubview (label);
     }
+    BrowserListImages::registerAll();
+    cautionIcon = std::make_shared<ui::ImageView>();
+    cautionIcon->image = ui::Image::named ("icon_brws_caution");
+    cautionIcon->userInteractionEnabled = false;
+    noItemView->addSubview (cautionIcon);
     noItemView->setHidden (true);
 
     createTable ("BrowseSuggestionTable");
@@ -135,15 +144,20 @@ void SuggestionView::layoutSubviews()
     tableView->setFrame ({ 0.0, kStripHeight, width(), std::max (0.0, height() - kStripHeight) });
     const double noticeWidth = std::max (0.0, width() - params.safeAreaL - params.safeAreaR);
     noItemView->setFrame ({ params.safeAreaL, 0.0, noticeWidth, tableView->height() });
-    cautionLabel1->setFrame ({ 0.0, 89.5, noticeWidth, 36.0 });
+    // The sign and the message are centred together as one line.
+    const double messageWidth = std::min (noticeWidth, cautionLabel1->intrinsicSize().width);
+    const double lineStart = std::max (kSuggestionCautionIconShift, (noticeWidth - messageWidth - kSuggestionCautionIconSide) / 2.0);
+    cautionIcon->setFrame ({ lineStart - kSuggestionCautionIconShift, 89.5, kSuggestionCautionIconSide, kSuggestionCautionIconSide });
+    const double textStart = lineStart + kSuggestionCautionIconSide;
+    cautionLabel1->setFrame ({ textStart, 89.5, std::max (0.0, noticeWidth - textStart), 36.0 });
     const double fitted = std::min (noticeWidth, cautionLabel2->intrinsicSize().width);
     cautionLabel2->setFrame ({ (noticeWidth - fitted) / 2.0, 150.0, noticeWidth, 40.0 });
+    layoutSectionIndex();
 }
 
 void SuggestionView::showNotice (int deckNumber)
 {
     const bool deck1 = deckNumber == 1;
-    // The caution icon is not drawn in front of the message.
     cautionLabel1->setText (platform::LocalizedString::get (deck1 ? "Suggestion_MessageNoTrackLoadedOnDeck2" : "Suggestion_MessageNoTrackLoadedOnDeck1"));
     cautionLabel2->setText (platform::LocalizedString::get (deck1 ? "Suggestion_WordNoTrackLoadedOnDeck2" : "Suggestion_WordNoTrackLoadedOnDeck1"));
     noItemView->setHidden (false);
@@ -160,7 +174,7 @@ void SuggestionView::load (int serviceID)
     ++generation;
     heldBack = false;
     tableView->getEnumerator().clear();
-    tableView->reloadData();
+    reloadTable();
     if (base.audioType == 0)
     {
         showNotice (deckNumber);
@@ -228,7 +242,7 @@ void SuggestionView::load (int serviceID)
             if (items.empty())
                 return;
             view->tableView->getEnumerator().enumerateTrackItem (items, view->tabType, view->tabMode);
-            view->tableView->reloadData();
+            view->reloadTable();
         });
     });
 }

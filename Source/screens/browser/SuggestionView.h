@@ -5,6 +5,7 @@
 
 #include "Source/Platform/Foundation/OperationQueue.h"
 #include "Source/Platform/UI/Label.h"
+#include "Source/Platform/UI/ShapeViews.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,8 @@ public:
     std::shared_ptr<BaseItemView> playingItemView;
     std::shared_ptr<ui::View> noItemView;
     std::shared_ptr<ui::Label> cautionLabel1, cautionLabel2;
+    // The caution sign in front of the first notice line.
+    std::shared_ptr<ui::ImageView> cautionIcon;
 
     // The manager asked (unset: the shared one), whether the internet can
     // be reached (unset: the machine's), and the queue the scoring runs on.
@@ -68,6 +71,9 @@ public:
     void layoutSubviews() override;
     void movedToWindow() override;
     juce::String typeName() const override { return "SuggestionView"; }
+
+protected:
+    bool showsSectionIndex() const override { return true; }
 
 private:
     void onDeckChanged (int deckNumber) override { setDeckNo (deckNumber); }

@@ -1,9 +1,11 @@
 #include "TaglistView.h"
 
 #include "BrowseParams.h"
+#include "BrowserListImages.h"
 #include "EditStateManager.h"
 #include "LoadTrackRequest.h"
 #include "PageBaseViewController.h"
+#include "RowButtonTap.h"
 
 #include "Source/ComLib/DB/main/Browser/ContentsLoader.h"
 #include "Source/ComLib/DB/main/Browser/SortState.h"
@@ -49,7 +51,7 @@ std::shared_ptr<ui::Button> taglistRowButton (const juce::String& key, std::shar
 }
 } // namespace
 
-TaglistView::TaglistView() = default;
+TaglistView::TaglistView() { BrowserListImages::registerAll(); }
 
 TaglistView::~TaglistView()
 {
@@ -316,7 +318,12 @@ std::shared_ptr<ui::TableViewCell> TaglistView::cellForRow (ui::TableView& table
 {
     auto cell = std::dynamic_pointer_cast<TrackCell> (table.dequeueReusableCell (kTaglistCellIdentifier));
     if (cell == nullptr)
+    {
         cell = std::make_shared<TrackCell> (kTaglistCellIdentifier);
+        // The table's cells live no longer than the table this view owns.
+        RowButtonTap::attach (*cell->menu, *cell, [row = cell.get()] { row->onMenu(); });
+        RowButtonTap::attach (*cell->tagButton, *cell, [row = cell.get()] { row->onTag(); });
+    }
     cell->clear();
     cell->setProperty (path.section, path.row, editing());
     // Rows are chosen only outside add-to-this-list mode and tag filling.
@@ -336,7 +343,7 @@ std::shared_ptr<ui::TableViewCell> TaglistView::cellForRow (ui::TableView& table
 void TaglistView::didSelectRow (ui::TableView& table, IndexPath path)
 {
     table.selectRow (std::nullopt);
-    if (addTrackMode || EditStateManager::sharedManager().isEditing() || editing())
+    if (RowButtonTap::take (table, path) || addTrackMode || EditStateManager::sharedManager().isEditing() || editing())
         return;
     selectRowAtIndexPath (path, -1);
 }

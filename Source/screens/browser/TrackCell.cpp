@@ -1,9 +1,12 @@
 #include "TrackCell.h"
 
+#include "Source/ComLib/DB/main/TrackInfoReader.h"
+
 #include "BrowseParams.h"
 #include "EditStateManager.h"
 
 #include "Source/ComLib/DB/main/LBDBManager.h"
+#include "Source/ComLib/DB/main/TrackInfoReader.h"
 #include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/Platform/Foundation/MainQueue.h"
 #include "Source/Platform/Foundation/NetworkReachability.h"
@@ -20,8 +23,11 @@ constexpr double kTitleX = 100.0;
 const juce::Colour kNormalText (230, 230, 230), kNormalArtist (128, 128, 128), kSelectedText (255, 255, 255),
     kPlayedText (75, 124, 54), kPlayingText (80, 248, 0);
 
-bool isLocalFileGone (const juce::String& path)
+// A stored location names the documents folder by its own name: it is put
+// back under the documents folder before it is looked for.
+bool isLocalFileGone (const juce::String& stored)
 {
+    const auto path = db::expandStoredLocation (stored);
     return juce::File::isAbsolutePath (path) && ! juce::File (path).existsAsFile();
 }
 } // namespace

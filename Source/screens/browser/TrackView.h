@@ -45,6 +45,10 @@ public:
     void onShowPopHint() override;
     // Posts the load request of the row's track for deck 1, 2 or -1.
     void selectRowAtIndexPath (ui::TableView::IndexPath path, int deckNo);
+    // The tutorial's button: the first row of the first section to deck 1
+    // or deck 2.
+    void firstTrackSelect() { selectRowAtIndexPath ({ 0, 0 }, 1); }
+    void secondTrackSelect() { selectRowAtIndexPath ({ 0, 0 }, 2); }
 
     // Rows of library records on the tracks tab can be edited; all but demo
     // tracks can be deleted.

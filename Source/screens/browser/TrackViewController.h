@@ -23,6 +23,7 @@ public:
     std::vector<std::shared_ptr<ui::View>> navigationRightButtonItems() override;
 
 protected:
+    explicit TrackViewController (std::shared_ptr<TrackView> content) : PageBaseViewController (std::move (content)) {}
     void viewDidLoad() override;
 };
 

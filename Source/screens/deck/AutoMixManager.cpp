@@ -1,5 +1,6 @@
 #include "AutoMixManager.h"
 
+#include "AutoMixStreaming.h"
 #include "DeckScreenAutoMix.h"
 
 #include "Source/ComLib/DB/main/Browser/ContentsLoader.h"
@@ -82,9 +83,10 @@ AutoMixManager& AutoMixManager::sharedManager()
     std::call_once (once, []
     {
         static DeckScreenAutoMix screen;
+        static AutoMixStreaming streamingServices;
         auto* made = new AutoMixManager ({ db::LBDBManager::sharedManager(), platform::MediaLibrary::getInstance(),
                                            platform::UserDefaults::standard(), platform::NotificationCenter::defaultCenter(),
-                                           &screen, nullptr });
+                                           &screen, &streamingServices });
         DeckScreenAutoMix::attach (*made);
         sharedAutoMix.store (made);
     });
@@ -416,7 +418,7 @@ std::optional<db::BrowseSongInfo> AutoMixManager::getNextSongInfo (int /*deck*/)
                 dropEntry();
                 continue;
             }
-            const auto recording = services.screen != nullptr ? services.screen->isRecording() : std::nullopt;
+            const auto recording = isRecording();
             if (recording.value_or (false))
             {
                 showAlert (shell::Texts::get (beatport ? "Caution_SkipBeatportTracksDuringRec" : "Caution_SkipSoundCloudTracksDuringRec"));

@@ -237,6 +237,9 @@ public:
     void setAlertBlock (std::function<void()> block) { alertBlock = std::move (block); }
     AutomixAlert* currentAlert() const { return alert.get(); }
 
+    // Whether the deck screen records; nothing when it can't tell.
+    std::optional<bool> isRecording() const { return services.screen != nullptr ? services.screen->isRecording() : std::nullopt; }
+
 private:
     void onAlertWillDisappear() override;
     void createDetailInfo();

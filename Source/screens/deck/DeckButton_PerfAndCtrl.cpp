@@ -13,6 +13,7 @@
 
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/screens/shell/SizeCompatibility.h"
+#include "Source/settings/PreferenceManager.h"
 #include "Source/waveform/views/WaveZoomTwinView.h"
 
 #include <algorithm>
@@ -367,6 +368,9 @@ void DeckButton_PerfAndCtrl::performancePaneleAnimation (int deckCode, ui::View&
 
 void DeckButton_PerfAndCtrl::waveStyleChange (int style)
 {
+    // The entry controller's pop-up panels ask for their own style.
+    if (jmvc.isPanelAction != 0 && PreferenceManager::sharedManager().inShowKZTpopup())
+        style = jmvc.isPanelAction;
     for (auto* layout : { (ZoomWaveLayoutView*) jmvc.zoomWaves.HorizontalWaveView_.get(), (ZoomWaveLayoutView*) jmvc.zoomWaves.VerticalWaveView_.get() })
         if (layout != nullptr && layout->ZoomTwinView_ != nullptr)
             layout->ZoomTwinView_->setZoomHalf (style);

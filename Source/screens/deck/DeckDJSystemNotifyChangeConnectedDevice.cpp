@@ -7,7 +7,10 @@
 #include "DeckDJSystemNotifyMidi.h"
 #include "HorizontalWaveView.h"
 #include "JogHeaderView.h"
+#include "JogFennickcView.h"
 #include "JogMainViewController.h"
+#include "JogWbView.h"
+#include "JogWcView.h"
 #include "JogaView.h"
 #include "JogbCommonView.h"
 #include "PerformanceTikoView.h"
@@ -310,6 +313,15 @@ void DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (JogMainViewControll
             setHidden (strip->CfxSettingBtn_.get(), ! entry);
         }
     setHidden (screen.JogTikocView_.get(), ! compact);
+    if (compact)
+    {
+        for (auto* view : { screen.JogWbView1_.get(), screen.JogWbView2_.get() })
+            if (auto* panel = dynamic_cast<JogWbView*> (view))
+                panel->updateFxPad();
+        for (auto* view : { screen.JogWcView1_.get(), screen.JogWcView2_.get() })
+            if (auto* panel = dynamic_cast<JogWcView*> (view))
+                panel->tiko4ISOMode();
+    }
     if (screen.DeckBtnPerfAndCtrl != nullptr)
     {
         if (entry)
@@ -332,6 +344,9 @@ void DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (JogMainViewControll
         if (strip != nullptr)
             strip->resizeObject (connected, false);
     setHidden (screen.JogcView_.get(), connected);
+    setHidden (screen.JogFennickcView_.get(), ! entry);
+    if (entry && screen.JogFennickcView_ != nullptr)
+        screen.JogFennickcView_->resetToHotCue();
 
     if (entry)
     {

@@ -246,6 +246,21 @@ void colourEffectPlate (juce::Graphics& g, Area a, bool on)
 }
 
 // A small chevron pointing down.
+// An XY pad's axis across the band `a` (along its height when vertical):
+// a thin line in the pad's border colour with an arrowhead at each end.
+void comboAxis (juce::Graphics& g, Area a, bool vertical)
+{
+    const float thick = std::max (1.0f, (vertical ? a.getWidth() : a.getHeight()) * 0.12f);
+    const float head = vertical ? a.getWidth() : a.getHeight();
+    const auto from = vertical ? juce::Point<float> (a.getCentreX(), a.getBottom()) : juce::Point<float> (a.getX(), a.getCentreY());
+    const auto to = vertical ? juce::Point<float> (a.getCentreX(), a.getY()) : juce::Point<float> (a.getRight(), a.getCentreY());
+    juce::Path p;
+    p.addArrow ({ from, to }, thick, head * 0.8f, head * 0.6f);
+    p.addArrow ({ to, from }, thick, head * 0.8f, head * 0.6f);
+    g.setColour (juce::Colour (93, 93, 130));
+    g.fillPath (p);
+}
+
 void selectArrow (juce::Graphics& g, Area a, juce::Colour colour)
 {
     const auto r = a.withSizeKeepingCentre (a.getWidth() * 0.6f, a.getHeight() * 0.3f);
@@ -347,6 +362,15 @@ void DeckImages::registerAll()
     }
     ui::Image::registerNamed ("icon_selectarrow_down12_bk", { 12.0, 12.0 },
                               [] (juce::Graphics& g, Area a) { selectArrow (g, a, juce::Colour (112, 112, 112)); });
+    // The XY effect panel's chooser arrows (on the effects' coloured
+    // buttons) and its axes: a line across the band with an arrowhead at
+    // each end (the compact panel asks for them with ".png").
+    ui::Image::registerNamed ("icon_selectarrow_down10_bk", { 10.0, 10.0 }, [] (juce::Graphics& g, Area a) { selectArrow (g, a, juce::Colours::black); });
+    for (const juce::String suffix : { "", ".png" })
+    {
+        ui::Image::registerNamed ("img_comboarrow_h" + suffix, { 340.0, 9.0 }, [] (juce::Graphics& g, Area a) { comboAxis (g, a, false); });
+        ui::Image::registerNamed ("img_comboarrow_v" + suffix, { 9.0, 171.0 }, [] (juce::Graphics& g, Area a) { comboAxis (g, a, true); });
+    }
     ui::Image::registerNamed ("icon_tempo_minus.png", { 8.0, 8.0 }, [] (juce::Graphics& g, Area a) { tempoMark (g, a, -1); });
     ui::Image::registerNamed ("icon_tempo_center.png", { 8.0, 8.0 }, [] (juce::Graphics& g, Area a) { tempoMark (g, a, 0); });
     ui::Image::registerNamed ("icon_tempo_plus.png", { 8.0, 8.0 }, [] (juce::Graphics& g, Area a) { tempoMark (g, a, 1); });

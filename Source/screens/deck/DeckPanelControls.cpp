@@ -53,6 +53,15 @@ std::shared_ptr<ui::Button> DeckPanelControls::makeButton (JogMainViewController
     return button;
 }
 
+std::shared_ptr<ui::ImageView> DeckPanelControls::makeImage (ui::View& parent, const juce::String& image)
+{
+    auto view = std::make_shared<ui::ImageView>();
+    view->image = ui::Image::named (image);
+    view->userInteractionEnabled = false;
+    parent.addSubview (view);
+    return view;
+}
+
 std::shared_ptr<ui::Label> DeckPanelControls::makeLabel (ui::View& parent, const juce::String& text, juce::Colour colour)
 {
     auto label = std::make_shared<ui::Label>();

@@ -40,6 +40,9 @@ public:
                                                    const juce::String& identifier, Press press, Action action,
                                                    std::shared_ptr<ui::Button> made = nullptr);
 
+    // An image view of `parent` showing the named image, taking no touches.
+    static std::shared_ptr<ui::ImageView> makeImage (ui::View& parent, const juce::String& image);
+
     // A centred label of `parent` that takes no touches.
     static std::shared_ptr<ui::Label> makeLabel (ui::View& parent, const juce::String& text, juce::Colour colour);
 

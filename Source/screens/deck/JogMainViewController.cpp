@@ -10,6 +10,7 @@
 #include "PopupDisplaySelectBtn.h"
 #include "VerticalWaveView.h"
 #include "layouts/JogTikocView.h"
+#include "JogFennickcView.h"
 #include "layouts/JogcView.h"
 
 #include "Source/streaming/Facade/YvqStreamingManager.h"
@@ -281,6 +282,9 @@ void JogMainViewController::createViews()
     JogTikocView_ = std::make_shared<JogTikocView> (*this);
     JogTikocView_->setBackgroundColour (shell::Palette::black);
     JogTikocView_->setHidden (true);
+    JogFennickcView_ = std::make_shared<JogFennickcView> (*this);
+    JogFennickcView_->setBackgroundColour (shell::Palette::black);
+    JogFennickcView_->setHidden (true);
     HorizontalWaveView_ = blackView ("HorizontalWaveView");
     VerticalWaveView_ = blackView ("VerticalWaveView");
     JogHeaderView_->setBackgroundColour (shell::Palette::grey15);
@@ -293,7 +297,7 @@ void JogMainViewController::createViews()
     DisplaySelectPullDownBackView_->identifier = "DisplaySelectPullDownBack";
 
     // Bottom to top.
-    for (const auto& v : { JogcView_, std::shared_ptr<ui::View> (JogTikocView_), HorizontalWaveView_, VerticalWaveView_, std::shared_ptr<ui::View> (JogaView_),
+    for (const auto& v : { JogcView_, std::shared_ptr<ui::View> (JogTikocView_), std::shared_ptr<ui::View> (JogFennickcView_), HorizontalWaveView_, VerticalWaveView_, std::shared_ptr<ui::View> (JogaView_),
                            std::shared_ptr<ui::View> (JogHeaderView_), JogbView_, PerformPullDownBackView_, DisplaySelectPullDownBackView_ })
         root->addSubview (v);
 
@@ -407,6 +411,7 @@ void JogMainViewController::viewDidLayoutSubviews()
         createJogViews();
         createWaveViews();
         createPerformancePanels();
+        JogFennickcView_->createView();
         colorSetting (1);
         colorSetting (2);
     }
@@ -434,6 +439,7 @@ void JogMainViewController::resizeObject()
     JogaView_->setFrame (safe (0, 30, 667, 57));
     JogcView_->setFrame (safe (0, 305, 667, 70));
     JogTikocView_->setFrame (safe (0, 338, 667, 37));
+    JogFennickcView_->setFrame (safe (0, 305, 667, 70));
     resizeSidePanels();
     if (auto* root = getView())
     {

@@ -52,6 +52,7 @@ class DeckButton_DisplayMode;
 class JogHeaderView;
 class JogcView;
 class JogTikocView;
+class JogFennickcView;
 class JogaView;
 class PerformanceHeaderView;
 
@@ -169,6 +170,11 @@ public:
     // The strip in the centre panel's place while a compact-family
     // controller is connected (hidden otherwise).
     std::shared_ptr<JogTikocView> JogTikocView_;
+    // The entry controller's pad-mode strip in the centre panel's place
+    // (hidden otherwise), and what its pop-up panels ask of the zoom
+    // waveforms while the pop-up setting is on (0 nothing).
+    std::shared_ptr<JogFennickcView> JogFennickcView_;
+    int isPanelAction = 0;
     // The transition-effect buttons (edit: their edit buttons) of the
     // centre panels that are made.
     std::vector<ui::Button*> transitionButtons (bool edit = false) const;

@@ -11,6 +11,7 @@
 #include "DeckStateFormat.h"
 #include "TransitionFxViewController.h"
 #include "layouts/JogTikocView.h"
+#include "JogFennickcView.h"
 #include "layouts/JogcView.h"
 
 #include "Source/ComLib/DB/main/TrackInfo.h"
@@ -387,6 +388,8 @@ std::vector<ui::Button*> JogMainViewController::transitionButtons (bool edit) co
     if (JogTikocView_ != nullptr)
         if (auto* button = (edit ? JogTikocView_->TransitionEditBtn_ : JogTikocView_->TransitionBtn_).get())
             buttons.push_back (button);
+    if (JogFennickcView_ != nullptr && JogFennickcView_->TransitionBtn_ != nullptr && ! edit)
+        buttons.push_back (JogFennickcView_->TransitionBtn_.get());
     return buttons;
 }
 

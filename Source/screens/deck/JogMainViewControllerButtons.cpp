@@ -2,6 +2,8 @@
 // decks.
 
 #include "JogMainViewController.h"
+#include "JogWbView.h"
+#include "JogWcView.h"
 
 #include "BpmEditView.h"
 #include "DeckButton_BPM.h"
@@ -52,6 +54,17 @@ void JogMainViewController::createDeckButtons()
         panel->setHidden (true);
         root->insertSubview (panel, at++);
     }
+    // The compact-family controller's panels, hidden until it connects.
+    JogWbView1_ = std::make_shared<JogWbView> (*this);
+    JogWbView2_ = std::make_shared<JogWbView> (*this);
+    JogWcView1_ = std::make_shared<JogWcView> (*this);
+    JogWcView2_ = std::make_shared<JogWcView> (*this);
+    for (const auto& panel : { JogWbView1_, JogWbView2_, JogWcView1_, JogWcView2_ })
+        if (panel != nullptr)
+        {
+            panel->setHidden (true);
+            root->insertSubview (panel, at++);
+        }
 }
 
 void JogMainViewController::resizeSidePanels()
@@ -69,6 +82,12 @@ void JogMainViewController::resizeSidePanels()
     for (const auto& [strip, x] : { std::pair { JogbCommonView1_, 0.0f }, std::pair { JogbCommonView2_, 617.0f } })
         if (strip != nullptr)
             strip->setFrame (shell::SizeCompatibility::RectMake_SafeArea (x, 87.0f, 50.0f, 218.0f, { 667.0, 375.0 }));
+    for (const auto& panel : { JogWbView1_, JogWbView2_ })
+        if (panel != nullptr)
+            panel->setFrame (shell::SizeCompatibility::RectMake_SafeArea (54.0f, 92.0f, 559.0f, 89.0f, { 667.0, 375.0 }));
+    for (const auto& panel : { JogWcView1_, JogWcView2_ })
+        if (panel != nullptr)
+            panel->setFrame (shell::SizeCompatibility::RectMake_SafeArea (54.0f, 269.0f, 559.0f, 101.0f, { 667.0, 375.0 }));
 }
 
 TempoEditView* JogMainViewController::tempoPanel (int deckNumber) const
@@ -84,6 +103,16 @@ void JogMainViewController::createSidePanelContents()
     tempoPanel (2)->createView (2);
     JogbCommonView1_->createView (1);
     JogbCommonView2_->createView (2);
+    for (int deckNumber : { 1, 2 })
+        if (auto* panel = dynamic_cast<JogWbView*> ((deckNumber == 1 ? JogWbView1_ : JogWbView2_).get()))
+        {
+            panel->createView (deckNumber);
+            panel->setBackgroundColour (juce::Colours::black.withAlpha (0.85f));
+            panel->cornerRadius = 5.0;
+        }
+    for (int deckNumber : { 1, 2 })
+        if (auto* panel = dynamic_cast<JogWcView*> ((deckNumber == 1 ? JogWcView1_ : JogWcView2_).get()))
+            panel->createView (deckNumber);
     // Each deck starts with its stored colour effect.
     auto& defaults = platform::UserDefaults::standard();
     DeckCfxFunction_->chgCfxFromOther ((int) defaults.integerForKey ("DECK1_XY_CFX"), 1);

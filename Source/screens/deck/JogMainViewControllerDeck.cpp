@@ -4,6 +4,7 @@
 // engine events.
 
 #include "JogMainViewController.h"
+#include "JogWbView.h"
 #include "DeckDJSystemNotifyChangeConnectedDevice.h"
 #include "PerformanceLoopView.h"
 
@@ -55,6 +56,12 @@ void JogMainViewController::confirmTimer()
     // 1. The on-air deck moves only when the other deck alone is audible.
     if (auto* unit = mixer())
         isMaster = DeckStateFormat::nextOnAirDeck (isMaster, unit->isChannelAudible (0), unit->isChannelAudible (1), transitionMasterDeck_);
+
+    // The compact controller's loop displays.
+    if (ConnectDeviceType_ == 1 || ConnectDeviceType_ == 2)
+        for (int d : { 1, 2 })
+            if (auto* pads = dynamic_cast<JogWbView*> ((d == 1 ? JogWbView1_ : JogWbView2_).get()))
+                pads->confirmView (d);
 
     // 2. Phrase markers.
     for (int d = 0; d < 2; ++d)

@@ -138,15 +138,18 @@ void PerformancePopupSamplerTableViewController::didSelectRow (ui::TableView& ta
     if (closeTimer != nullptr)
         closeTimer->invalidate();
     const int deck = deckNum > 2 ? deckNum - 2 : deckNum;
+    const bool fromControllerPanel = deckNum > 2;
     const int pad = padIndex;
     std::weak_ptr<ui::NavigationController> weakNav = navigation;
-    closeTimer = ui::Timer::scheduled (kCloseDelaySeconds, false, [weakNav, chosen, deck, pad] (ui::Timer&) {
-        const auto announce = [chosen, deck, pad] {
+    closeTimer = ui::Timer::scheduled (kCloseDelaySeconds, false, [weakNav, chosen, deck, pad, fromControllerPanel] (ui::Timer&) {
+        const auto announce = [chosen, deck, pad, fromControllerPanel] {
             juce::NamedValueSet info;
             info.set ("sampler", chosen);
             info.set ("deck", deck);
             info.set ("btn", pad);
-            platform::NotificationCenter::defaultCenter().post ("UpdateSampler", nullptr, info);
+            // The controller-mode panel (deck number 3 or 4) loads its own
+            // choice.
+            platform::NotificationCenter::defaultCenter().post (fromControllerPanel ? "updateSamplerBtn" : "UpdateSampler", nullptr, info);
         };
         if (auto shown = weakNav.lock())
             shown->dismiss (true, announce);

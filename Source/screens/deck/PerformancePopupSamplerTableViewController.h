@@ -19,7 +19,8 @@ class JogMainViewController;
 // the catalogue's packs (depth 1, the pack holding the pad's sample in
 // blue) and then the eight samples of the chosen pack (depth 2, the pad's
 // sample with a checkmark). Choosing a sample closes the pop-up 0.1 s
-// later and, once it is closed, posts "UpdateSampler" with "sampler",
+// later and, once it is closed, posts "UpdateSampler" ("updateSamplerBtn"
+// for deck numbers 3 and 4, the controller-mode panel) with "sampler",
 // "deck" (1 or 2) and "btn" (the pad index). Cancel posts nothing. It
 // writes no setting.
 //

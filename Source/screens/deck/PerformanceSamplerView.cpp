@@ -342,11 +342,7 @@ void PerformanceSamplerView::updateSampler()
 
 void PerformanceSamplerView::rebuildPackLists (bool catalogueToo)
 {
-    if (catalogueToo)
-        DefaultSamplerPackArray_ = SamplerPackDef::getSamplerPacks();
-    SaveSamplerPackArray_ = SamplerPackDef::savedPacks();
-    SamplerPackArray_ = DefaultSamplerPackArray_;
-    SamplerPackArray_.addArray (SaveSamplerPackArray_);
+    SamplerPackDef::rebuildPackLists (DefaultSamplerPackArray_, SaveSamplerPackArray_, SamplerPackArray_, catalogueToo);
 }
 
 void PerformanceSamplerView::btnPullDownDidPush()
@@ -435,12 +431,7 @@ void PerformanceSamplerView::samplerPackChange (const juce::String& name, int pr
 void PerformanceSamplerView::samplerPackDelete (int savedIndex)
 {
     rebuildPackLists (true);
-    SelectSampler_ = std::max (0, SamplerPackArray_.indexOf (SamplerTitle_->getText()));
-    SamplerPackDef::setDeckPosition (Deck_, SelectSampler_);
-    const int other = Deck_ == 1 ? 2 : 1;
-    const int t = SamplerPackDef::deckPosition (other);
-    if (savedIndex >= 0 && t > savedIndex + DefaultSamplerPackArray_.size())
-        SamplerPackDef::setDeckPosition (other, t - 1);
+    SelectSampler_ = SamplerPackDef::afterSavedPackDeleted (Deck_, SamplerTitle_->getText(), savedIndex);
 }
 
 } // namespace deck

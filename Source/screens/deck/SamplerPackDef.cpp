@@ -169,6 +169,26 @@ int SamplerPackDef::deckPosition (int deckNumber)
     return (int) platform::UserDefaults::standard().integerForKey (deckKey (deckNumber));
 }
 
+void SamplerPackDef::rebuildPackLists (juce::StringArray& catalogue, juce::StringArray& saved, juce::StringArray& combined, bool catalogueToo)
+{
+    if (catalogueToo)
+        catalogue = getSamplerPacks();
+    saved = savedPacks();
+    combined = catalogue;
+    combined.addArray (saved);
+}
+
+int SamplerPackDef::afterSavedPackDeleted (int deckNumber, const juce::String& shownPack, int savedIndex)
+{
+    const int own = std::max (0, combinedPacks().indexOf (shownPack));
+    setDeckPosition (deckNumber, own);
+    const int other = deckNumber == 1 ? 2 : 1;
+    const int position = deckPosition (other);
+    if (savedIndex >= 0 && position > savedIndex + getSamplerPacks().size())
+        setDeckPosition (other, position - 1);
+    return own;
+}
+
 void SamplerPackDef::setDeckPosition (int deckNumber, int position)
 {
     platform::UserDefaults::standard().setInteger (position, deckKey (deckNumber));

@@ -64,6 +64,16 @@ public:
     static int deckPosition (int deckNumber);
     static void setDeckPosition (int deckNumber, int position);
 
+    // A panel's three pack lists again: the saved names, then the combined
+    // list; with `catalogueToo` the catalogue's names first.
+    static void rebuildPackLists (juce::StringArray& catalogue, juce::StringArray& saved, juce::StringArray& combined, bool catalogueToo);
+    // A saved pack (index `savedIndex` among the saved ones) was deleted
+    // while deck `deckNumber` showed `shownPack`: the deck's position is
+    // that pack's new one (0 when gone) and is stored; the other deck's
+    // stored position moves down by one when it lay past the deleted pack.
+    // Returns the deck's position.
+    static int afterSavedPackDeleted (int deckNumber, const juce::String& shownPack, int savedIndex);
+
     // A pack's eight sample names by name: the built-in list, else the
     // saved record; nothing when neither exists.
     static std::optional<juce::StringArray> packSamples (const juce::String& packName);

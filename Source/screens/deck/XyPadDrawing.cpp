@@ -56,11 +56,15 @@ void XyPadDrawing::replaceHalos (ui::View& pad, ui::View& dot, const std::vector
 
 void XyPadDrawing::fadeTrail (Trail& dots)
 {
+    // The fading is carried by each dot's white fill (0.85 at full), the
+    // dot itself left opaque: it draws the same, and a translucent view is
+    // drawn through a layer as large as the pad's rounded clip, which made
+    // each frame of a drag several times dearer than the whole deck screen.
     for (size_t i = 0; i + 1 < dots.size(); ++i)
     {
         if (auto* image = dynamic_cast<ui::ImageView*> (dots[i].get()))
             image->image = {};
-        dots[i]->setAlpha (0.1 * (double) i);
+        dots[i]->setBackgroundColour (juce::Colours::white.withAlpha ((float) (0.85 * 0.1 * (double) i)));
     }
     while (dots.size() > 10)
         dots.erase (dots.begin());

@@ -7,6 +7,7 @@
 #include "Source/screens/shell/AppFont.h"
 #include "Source/screens/shell/SizeCompatibility.h"
 #include "Source/screens/shell/UIImageQLVEX.h"
+#include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/tutorial/TutorialView.h"
 
 #include <algorithm>
@@ -20,20 +21,82 @@ constexpr const char* kBleCellIdentifier = "BLEDevice";
 constexpr double kBleIndicatorSize = 80.0;
 const juce::Colour kBleGuideText (100, 100, 100);
 
-// The screen's view: the table fills it; the no-adapter text lies on top.
+// The tutorial's text box on the screen (kept when the balloons go).
+constexpr int kBleTutorialBoxTag = 2;
+
+// The screen's view: the table fills it; the no-adapter text lies on top;
+// the tutorial's box is centred at the top; its balloons keep their
+// frames.
 class BleRoot : public ui::View
 {
 public:
     void layoutSubviews() override
     {
         for (auto& child : subviews())
-            child->setFrame (getBounds());
+            if (child->tag == 0)
+                child->setFrame (getBounds());
+            else if (child->tag == kBleTutorialBoxTag)
+                child->setFrame ({ (width() - child->width()) / 2.0, 5.0, child->width(), child->height() });
     }
     juce::String typeName() const override { return "BLEView"; }
 };
-} // namespace
 
-bool BLEViewController::isDisconnectOperation_ = false;
+// The entry controller seen from above, where the application has no
+// picture of that name: a dark body with two jog wheels, pads under them
+// and the mixer's knobs and faders between.
+void registerGuideImage()
+{
+    if (! ui::Image::named ("img_tutorial_KZT410").isNull())
+        return;
+    ui::Image::registerNamed ("img_tutorial_KZT410", { 284.0, 156.0 }, [] (juce::Graphics& g, juce::Rectangle<float> area) {
+        const float u = area.getWidth() / 284.0f;
+        const auto at = [&] (float x, float y, float w, float h) { return juce::Rectangle<float> (area.getX() + x * u, area.getY() + y * u, w * u, h * u); };
+        g.setColour (juce::Colour (38, 38, 42));
+        g.fillRoundedRectangle (at (2, 2, 280, 152), 10.0f * u);
+        g.setColour (juce::Colour (90, 90, 96));
+        g.drawRoundedRectangle (at (2, 2, 280, 152), 10.0f * u, 1.5f * u);
+        for (const float x : { 14.0f, 178.0f })
+        {
+            // Jog wheel, its ring and centre.
+            g.setColour (juce::Colour (70, 70, 76));
+            g.fillEllipse (at (x, 14, 92, 92));
+            g.setColour (juce::Colour (150, 150, 158));
+            g.drawEllipse (at (x + 4, 18, 84, 84), 2.0f * u);
+            g.setColour (juce::Colour (28, 28, 30));
+            g.fillEllipse (at (x + 30, 44, 32, 32));
+            // Four pads, play and cue.
+            for (int pad = 0; pad < 4; ++pad)
+            {
+                g.setColour (juce::Colour (103, 92, 255));
+                g.fillRoundedRectangle (at (x + (float) pad * 23.0f, 114, 20, 14), 2.0f * u);
+            }
+            g.setColour (juce::Colour (120, 200, 120));
+            g.fillEllipse (at (x, 133, 14, 14));
+            g.setColour (juce::Colour (230, 160, 60));
+            g.fillEllipse (at (x + 20, 133, 14, 14));
+        }
+        // Mixer: three knobs a channel, channel faders, crossfader.
+        g.setColour (juce::Colour (200, 200, 206));
+        for (int row = 0; row < 3; ++row)
+            for (const float x : { 118.0f, 152.0f })
+                g.fillEllipse (at (x, 16.0f + (float) row * 20.0f, 14, 14));
+        g.setColour (juce::Colour (20, 20, 22));
+        for (const float x : { 123.0f, 157.0f })
+            g.fillRect (at (x, 80, 4, 40));
+        g.fillRect (at (122, 136, 40, 4));
+        g.setColour (juce::Colour (230, 230, 230));
+        for (const float x : { 118.0f, 152.0f })
+            g.fillRect (at (x, 92, 14, 6));
+        g.fillRect (at (139, 130, 6, 16));
+    });
+}
+
+// The deck screen's tutorial while one runs.
+std::shared_ptr<tutorial::TutorialView> runningTutorial()
+{
+    return std::dynamic_pointer_cast<tutorial::TutorialView> (deck::JogMainViewController::sharedInstance()->tutorialView_);
+}
+} // namespace
 
 //==============================================================================
 IndicatorView::IndicatorView (ui::Rect frame) : ui::View (frame), indicator (std::make_shared<ui::ActivityIndicator>())
@@ -54,6 +117,7 @@ void IndicatorView::layoutSubviews()
 BLEGuideView::BLEGuideView (ui::Rect frame)
     : ui::View (frame), image (std::make_shared<ui::ImageView>()), descriptionLabel (std::make_shared<ui::Label>())
 {
+    registerGuideImage();
     image->image = shell::UIImageQLVEX::checkImageName ("img_tutorial_KZT410");
     image->mode = ui::ImageView::Mode::aspectFit;
     addSubview (image);
@@ -116,7 +180,18 @@ void BLEViewController::viewDidLoad()
     host->addSubview (indicatorView);
     host->bringSubviewToFront (indicatorView.get());
     title = platform::LocalizedString::get ("Settings_ConnectKZT410");
-    tutorial::TutorialView::pairingScreenLoaded (*view());
+    if (runningTutorial() != nullptr)
+    {
+        // The set-up's instruction at the top of the screen.
+        tutorialBox = tutorial::TutorialView::makeBaseLabel (13);
+        tutorialBox->tag = kBleTutorialBoxTag;
+        const auto size = shell::SizeCompatibility::SizeMake (240.0, 40.0);
+        tutorialBox->setFrame ({ 0.0, 5.0, size.width, size.height });
+        tutorialBox->setNumberOfLines (1);
+        tutorialBox->setText (platform::LocalizedString::get ("TutorialSetupKZT410_05Word01"));
+        view()->addSubview (tutorialBox);
+        view()->setNeedsLayout();
+    }
     central.setChangeCallback ([this] { reloadDevices(); });
     const bool adapter = central.hasAdapter();
     noAdapterLabel->setHidden (adapter);
@@ -211,10 +286,19 @@ void BLEViewController::selectRow (int row)
         if (tableView != nullptr)
             tableView->reloadData();
     }
-    isDisconnectOperation_ = false;
+    auto& deckScreen = *deck::JogMainViewController::sharedInstance();
+    deckScreen.isDisconnectOperation_ = false;
     if (connectedDeviceName != nullptr && connectedDeviceName().equalsIgnoreCase (kBleEntryController))
-        isDisconnectOperation_ = true;
-    tutorial::TutorialView::pairingDevicePicked (*view());
+        deckScreen.isDisconnectOperation_ = true;
+    if (auto tutorialView = runningTutorial())
+    {
+        // A Bluetooth controller is being paired during the set-up.
+        tutorialView->selectMenuNum = -1;
+        tutorial::TutorialView::deleteFukiLabel (*view());
+        const auto at = shell::SizeCompatibility::PointMake_addSafeArea (10.0, 0.0);
+        tutorialView->createFukiLabel ({ 200.0, 35.0 }, { at.x, at.y, 0.0, 0.0 },
+                                       platform::LocalizedString::get ("TutorialSetupKZT410_03Word01"), 1, false, *view());
+    }
     if (! editing)
     {
         startTimer();

@@ -44,8 +44,11 @@ public:
 // connects a device or disconnects a connected one. A connected device
 // becomes a MIDI port that the controller layer takes as a plugged-in
 // controller. After each tap a busy cover shows for about a second (ten
-// ticks of 0.1 s). A tap on the connected "KZT-410" is marked as the user's
-// own disconnection. Without a Bluetooth adapter the screen says so.
+// ticks of 0.1 s). A tap on the connected "KZT-410" marks the coming
+// disconnection as the user's own on the deck screen (which then shows no
+// caution for it); any other tap clears the mark. While the tutorial's
+// set-up runs, the screen shows its instruction and a balloon after a tap.
+// Without a Bluetooth adapter the screen says so.
 //
 // Leaving the screen (its end) stops the cover, the timer and the scan.
 //
@@ -71,12 +74,10 @@ public:
     // The table's editing mode: taps then show no cover.
     bool editing = false;
 
-    // Set by a tap on the connected entry controller, cleared by any other
-    // tap: the coming disconnection is the user's own.
-    static bool isDisconnectOperation_;
-
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::Label> noAdapterLabel;
+    // The tutorial's instruction while its set-up runs.
+    std::shared_ptr<ui::Label> tutorialBox;
     std::shared_ptr<IndicatorView> indicatorView;
     std::shared_ptr<ui::Timer> timer;
     int countOfTimer = 0;

@@ -64,6 +64,14 @@ void registerPanelImages()
         g.setColour (juce::Colour (40, 40, 48));
         g.strokePath (wave, juce::PathStrokeType (2.0f));
     });
+    // The maker's word mark: its name in a white outline.
+    add ("rezoZiduva_logo", { 50.0, 16.0 }, [] (juce::Graphics& g, juce::Rectangle<float> area) {
+        const auto box = area.reduced (0.5f);
+        g.setColour (juce::Colours::white);
+        g.drawRoundedRectangle (box, box.getHeight() * 0.25f, 1.0f);
+        g.setFont (juce::Font (box.getHeight() * 0.62f, juce::Font::bold));
+        g.drawFittedText ("rezoZiduva", box.reduced (box.getHeight() * 0.2f, 0.0f).toNearestInt(), juce::Justification::centred, 1, 0.5f);
+    });
 }
 
 std::shared_ptr<ui::Label> panelLabel (ui::Rect frame, const juce::String& text, const juce::String& fontName, double size,

@@ -158,6 +158,9 @@ ui::Image ShareEditViewController::letterBoxed (const ui::Image& picked)
 
 void ShareEditViewController::chageArtWork()
 {
+    // The desktop's picker is a file chooser over the user's own files: no
+    // photo-library permission exists to be refused, so the permission
+    // alert that leads to the platform's settings has no case here.
     auto picker = shell::ShareArtwork::create();
     picker->delegate = this;
     picker->showUIImagePicker (platform::ImagePickerSourceType::photoLibrary, *this);

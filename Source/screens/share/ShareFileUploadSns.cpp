@@ -198,6 +198,14 @@ void ShareFileUploadSns::doUpload (int target)
                              if (upload != nullptr)
                                  upload->cancel();
                          } });
+    // The grey spinner of the platform's small style, 20 points square.
+    activityIndicator_ = std::make_shared<ui::ActivityIndicator>();
+    activityIndicator_->identifier = "UploadSpinner";
+    activityIndicator_->colour = juce::Colours::grey;
+    activityIndicator_->lineWidth = 2.0f;
+    activityIndicator_->setFrame ({ 118.0, 45.0, 20.0, 20.0 });
+    activityIndicator_->startAnimating();
+    alert_->view()->addSubview (activityIndicator_);
     progress_ = std::make_shared<ui::View> (ui::Rect (10.0, 75.0, 250.0, 2.0));
     progress_->identifier = "UploadProgress";
     progress_->setBackgroundColour (juce::Colour (93, 93, 93));
@@ -246,6 +254,12 @@ void ShareFileUploadSns::closeDialogThen (std::function<void()> then)
 {
     auto dialog = std::move (alert_);
     progress_ = progressFill = nullptr;
+    if (activityIndicator_ != nullptr)
+    {
+        activityIndicator_->stopAnimating();
+        activityIndicator_->removeFromSuperview();
+        activityIndicator_ = nullptr;
+    }
     if (dialog != nullptr && dialog->presentingViewController() != nullptr)
         dialog->dismiss (true, std::move (then));
     else if (then)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Source/Platform/UI/ActivityIndicator.h"
 #include "Source/Platform/UI/AlertController.h"
 #include "Source/Platform/UI/Image.h"
 #include "Source/recording/RecordingUpload.h"
@@ -64,6 +65,8 @@ public:
     // The dialog while an upload runs (null otherwise) and its bar's value.
     ui::AlertController* uploadingDialog() const { return alert_.get(); }
     float progressShown() const { return shownProgress; }
+    // The dialog's spinner (null without a dialog).
+    const ui::ActivityIndicator* activityIndicator() const { return activityIndicator_.get(); }
     // The alert last presented by the flow (network, storage, upload error).
     ui::AlertController* lastAlert() const { return lastAlert_.get(); }
     bool isUploading() const { return worker.joinable() && ! finished; }
@@ -90,6 +93,7 @@ private:
 
     std::shared_ptr<ui::AlertController> alert_, lastAlert_;
     std::shared_ptr<ui::View> progress_, progressFill;
+    std::shared_ptr<ui::ActivityIndicator> activityIndicator_;
     float shownProgress = 0.0f;
     bool isUploadCancel = false;
     bool networkLost = false; // the upload was cancelled for a lost network

@@ -367,6 +367,11 @@ TutorialView::TutorialView (deck::JogMainViewController& screenIn)
         ngLabels[(size_t) n] = resultLabel (false);
         addSubview (ngLabels[(size_t) n]);
     }
+    // The browser's step points at the demo track with this view's balloon.
+    browser::BrowseRootViewController::tutorialBalloon() = [this] (ui::View& overlay, ui::Rect target, const juce::String& text) {
+        createFukiLabel ({ 320, 40 }, target, text, 1, false, overlay);
+    };
+    balloonInstalled = true;
 }
 
 TutorialView::~TutorialView()
@@ -376,6 +381,9 @@ TutorialView::~TutorialView()
 
 void TutorialView::teardown()
 {
+    if (balloonInstalled)
+        browser::BrowseRootViewController::tutorialBalloon() = nullptr;
+    balloonInstalled = false;
     platform::NotificationCenter::defaultCenter().removeObserver (this);
     filter().setTempoPickupRearm ({});
     if (dumpTimer != nullptr)
@@ -647,6 +655,11 @@ void TutorialView::ready_connect()
     nextBtn = makeNextBtn ({ 552, 286, 100, 32 }, "Tutorial_NextButton01", [this] { setting_ready(); });
 }
 
+std::shared_ptr<ui::Label> TutorialView::makeBaseLabel (double fontSize)
+{
+    return baseLabel (fontSize);
+}
+
 void TutorialView::setting_ready()
 {
     scrClear();
@@ -704,30 +717,6 @@ void TutorialView::chgDeviceTutorial (deck::JogMainViewController& screen, const
     if (auto open = std::dynamic_pointer_cast<TutorialView> (screen.tutorialView_))
         open->TutorialEnd (true);
     deck::DeckDJSystemNotifyChangeConnectedDevice::changeConnectedDevice2 (screen, name, connect);
-}
-
-void TutorialView::pairingScreenLoaded (ui::View& pairingView)
-{
-    if (deck::JogMainViewController::sharedInstance()->tutorialView_ == nullptr)
-        return;
-    const auto size = SC::SizeMake (240, 40);
-    auto box = baseLabel (12);
-    box->setFrame ({ (pairingView.width() - size.width) / 2.0, 5.0, size.width, size.height });
-    box->setNumberOfLines (1);
-    box->tag = 0; // not a balloon
-    box->setText (style::localized ("TutorialSetupKZT410_05Word01"));
-    pairingView.addSubview (box);
-}
-
-void TutorialView::pairingDevicePicked (ui::View& pairingView)
-{
-    auto open = std::dynamic_pointer_cast<TutorialView> (deck::JogMainViewController::sharedInstance()->tutorialView_);
-    if (open == nullptr)
-        return;
-    open->selectMenuNum = -1;
-    deleteFukiLabel (pairingView);
-    const auto at = SC::PointMake_addSafeArea (10, 0);
-    open->createFukiLabel ({ 200, 35 }, { at.x, at.y, 0, 0 }, style::localized ("TutorialSetupKZT410_03Word01"), 1, false, pairingView);
 }
 
 void TutorialView::restoreUserSettings()
@@ -886,6 +875,8 @@ void TutorialView::TutorialEnd (bool skipRecord)
     TutorialSettingsSnapshot::restore();
     if (entryControllerConnected())
         Tutorialhelper::chgCFX (screen, (int) platform::UserDefaults::standard().integerForKey ("DECK1_XY_CFX"), 1);
+    if (auto* browser = dynamic_cast<browser::BrowseRootViewController*> (screen.BrowseMain_.get()))
+        browser->setTutorialMode (false);
     browser::BrowseParams::sharedInstance().isTutorialMode = false;
     // The list goes too, so that a later hint does not leave controls of the
     // last lesson acting.

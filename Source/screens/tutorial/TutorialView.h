@@ -80,11 +80,6 @@ public:
     // goes, the tutorial ends unrecorded and the change is applied.
     static void chgDeviceTutorial (deck::JogMainViewController& screen, const juce::String& name, bool connect);
 
-    // The pairing screen's share while a tutorial runs: its instruction box
-    // when it loads; a tapped device row marks the entry controller as being
-    // paired (-1) and the balloon points the user back. No tutorial: nothing.
-    static void pairingScreenLoaded (ui::View& pairingView);
-    static void pairingDevicePicked (ui::View& pairingView);
 
     // Controller check.
     void check_readyDump();
@@ -161,6 +156,9 @@ public:
     std::shared_ptr<ui::View> createFukiLabel (ui::Size designSize, ui::Rect target, const juce::String& words, int textLocation,
                                                bool pointerRight, ui::View& targetView);
     static void deleteFukiLabel (ui::View& view);
+    // An instruction box of the tutorial's pages (black, bordered, centred
+    // text) at `fontSize` design points, tag 1.
+    static std::shared_ptr<ui::Label> makeBaseLabel (double fontSize);
     // A purple frame over `view` that grows to 1.98 times and fades in 0.5 s.
     void guideAnimation (const ui::View& view);
     // A yellow border on `view` that grows (7 × 3) and fades in 0.5 s, then
@@ -258,6 +256,8 @@ private:
     // puts it back.
     int layoutAtStart = 0;
     bool endDialogOpen = false;
+    // This view's balloon serves the browser's tutorial step (until teardown).
+    bool balloonInstalled = false;
 };
 
 } // namespace tutorial

@@ -12,6 +12,10 @@
 #include "app/EngineTestRig.h"
 #include "ComLib/DB/main/LibraryTestSupport.h"
 
+#include "Source/Audio/AudioSource/AudioSourceInfo/TrackLocation.h"
+#include "Source/ComLib/DB/main/Browser/BundleFiles.h"
+#include "Source/ComLib/DB/main/Browser/TrackInfoContainer.h"
+
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
@@ -30,6 +34,8 @@
 #include "Source/screens/browser/ArtistViewController.h"
 #include "Source/screens/browser/LoadTrackRequest.h"
 #include "Source/screens/browser/SuggestionViewController.h"
+#include "Source/screens/browser/SuggestionView.h"
+#include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/screens/browser/TrackCell.h"
 #include "Source/screens/browser/TrackViewController.h"
 #include "Source/screens/browser/DeviceMidiReceiver.h"
@@ -42,6 +48,8 @@
 #include "support/MessageThread.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using browser::BrowseRootViewController;
 
@@ -283,10 +291,29 @@ TEST (BrowseRootLive, AddTracksImportsThePickedFilesAndRefusesWhatIsNoAudioFile)
     EXPECT_EQ (picker->askedExtensions, (juce::StringArray { "mp3", "mp4", "m4a", "flac", "fla", "aiff", "aif", "wav" }));
     ASSERT_TRUE (picker->pick (three));
     const juce::File files (platform::DirectoryPath::directoryPath (platform::appDirFiles));
+    // Each copy in "Files" has its library row, an imported file's.
     for (const auto& file : three)
-        EXPECT_TRUE (files.getChildFile (file.getFileName()).existsAsFile()) << file.getFileName();
+    {
+        const auto copy = files.getChildFile (file.getFileName());
+        EXPECT_TRUE (copy.existsAsFile()) << file.getFileName();
+        const auto record = db::TrackInfoContainer::withFilePath (db::DatabaseIF::getInstance()->getLibrary(), copy.getFullPathName());
+        EXPECT_TRUE (record.isValid()) << file.getFileName();
+        EXPECT_EQ (record.audioID().audioType, 7) << file.getFileName();
+    }
     EXPECT_EQ (r.root()->musicTabView->tabModeType, 3);
     EXPECT_EQ (r.root()->musicTabView->currentTab(), 0);
+    // The imported files' rows can be used: their files are found under
+    // the documents folder their stored locations name.
+    r.window->layoutIfNeeded();
+    ASSERT_EQ (r.tracks().tableView->numOfRows(), 3);
+    for (int section = 0; section < r.tracks().tableView->numOfSections(); ++section)
+        for (int row = 0; row < r.tracks().tableView->numOfRowsInSection (section); ++row)
+        {
+            auto* cell = dynamic_cast<browser::TrackCell*> (r.tracks().tableView->cellForRow ({ section, row }));
+            ASSERT_NE (cell, nullptr);
+            EXPECT_TRUE (cell->disableOverlay->isHidden()) << cell->title->getText();
+            EXPECT_TRUE (cell->menu->isEnabled()) << cell->title->getText();
+        }
     // Refused with 1011 before any copy: a folder, a link, text under an
     // audio name.
     const auto folder = picked.getChildFile ("Folder.mp3");
@@ -542,4 +569,99 @@ TEST (BrowseRootLive, TheArtistsAndSuggestionTabsShowTheirPagesAndTheStripFollow
     EXPECT_EQ (strip.timeLabel->getText(), "01:15");
     r.root()->setRemainTime (1000, 2);
     EXPECT_EQ (strip.timeLabel->getText(), "01:15");
+}
+
+// The tutorial's step in the browser: in tutorial mode the list holds the
+// demo track of the browser's deck; the overlay's button lies over the first
+// row and its touch loads that track on deck 2; the close tells the tutorial
+// the deck, then that the browser closed; leaving tutorial mode shows the
+// music library again, and leaving it twice changes nothing more.
+TEST (BrowseRootLive, TheTutorialPointsAtTheDemoTrackAndItsTouchLoadsItOnTheBrowsersDeck)
+{
+    BrowserRig r;
+    const int deck2Demo = db::BundleFiles::kFirstDemoTrack + db::BundleFiles::kDemoTrackCount - 1;
+    // Demo tracks are copied into "Files".
+    platform::createAppDirectory (platform::appDirFiles);
+    const auto demo = juce::File (platform::DirectoryPath::directoryPath (platform::appDirFiles)).getChildFile (db::BundleFiles::fileName (deck2Demo));
+    ASSERT_TRUE (db::BundleFiles::bundleFilePath (deck2Demo).copyFileTo (demo));
+    auto row = librarytest::mainRow (4242, 8, "Low Tide");
+    row.filePath = vqxfrm::normaliseTrackLocation (demo.getFullPathName());
+    ASSERT_TRUE (db::DatabaseIF::getInstance()->getLibrary().insert (db::kTableMain, row, false));
+    std::vector<juce::String> posted;
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    for (const char* name : { "NotificationLeftDeck", "NotificationRightDeck", "NotificationBrowseClose" })
+        centre.addObserver (&posted, name, nullptr, [&posted, name] (const platform::Notification&) { posted.push_back (name); });
+    juce::String balloonText;
+    ui::Rect balloonTarget;
+    BrowseRootViewController::tutorialBalloon() = [&] (ui::View&, ui::Rect target, const juce::String& text) {
+        balloonTarget = target;
+        balloonText = text;
+    };
+
+    r.openFor (2);
+    auto* root = r.root();
+    ASSERT_NE (root, nullptr);
+    root->setTutorialMode (true);
+    EXPECT_TRUE (browser::BrowseParams::sharedInstance().isTutorialMode);
+    EXPECT_EQ (root->musicTabView->tabModeType, 3);
+    r.window->layoutIfNeeded();
+    ASSERT_EQ (r.tracks().tableView->numOfRows(), 1);
+    root->turorial_ready_Track();
+    ASSERT_NE (root->tutorialOverlay, nullptr);
+    EXPECT_FALSE (root->tutorialOverlay->isHidden());
+    EXPECT_EQ (balloonText, platform::LocalizedString::get ("TutorialMixKZT410_09Word01"));
+    // The button covers the first row, as the window shows it.
+    auto& table = *r.tracks().tableView;
+    const auto rowRect = table.convertRectTo (table.rectForRow ({ 0, 0 }), root->getView());
+    ASSERT_FALSE (root->tutorialOverlay->subviews().empty());
+    auto* button = dynamic_cast<ui::Button*> (root->tutorialOverlay->subviews().front().get());
+    ASSERT_NE (button, nullptr);
+    EXPECT_EQ (button->getFrame(), rowRect);
+    EXPECT_EQ (balloonTarget, rowRect.translated (root->getView()->width() / 3.0, 0.0));
+
+    button->sendActions (ui::Control::touchDown);
+    ASSERT_NE (r.screen->SongInfo2_, nullptr);
+    EXPECT_EQ (r.screen->SongInfo2_->title, "Low Tide");
+    EXPECT_EQ (posted, (std::vector<juce::String> { "NotificationRightDeck" }));
+    EXPECT_TRUE (root->tutorialOverlay->isHidden());
+    ui::Clock::shared().advance (1.0);
+    EXPECT_EQ (r.screen->presentedViewController(), nullptr);
+    EXPECT_EQ (posted, (std::vector<juce::String> { "NotificationRightDeck", "NotificationBrowseClose" }));
+
+    root->setTutorialMode (false);
+    EXPECT_FALSE (browser::BrowseParams::sharedInstance().isTutorialMode);
+    EXPECT_EQ (root->musicTabView->tabModeType, 0);
+    root->musicTabView->setTutorialMode();
+    root->setTutorialMode (false); // already off: the tab bar stays
+    EXPECT_EQ (root->musicTabView->tabModeType, 3);
+    centre.removeObserver (&posted);
+    BrowseRootViewController::tutorialBalloon() = nullptr;
+}
+
+// The related tracks of the suggestions are ready (on another thread): the
+// suggestions page builds its list again, only while its tab is shown (with
+// no track on the other deck the build shows its notice).
+TEST (BrowseRootLive, RelatedTracksReadyReloadTheSuggestionsOnlyOnTheirTab)
+{
+    BrowserRig r;
+    r.openFor (1);
+    auto* suggestions = r.root()->suggestionPage();
+    ASSERT_NE (suggestions, nullptr);
+    auto& view = suggestions->suggestionView();
+    const auto postFromAnotherThread = [] {
+        std::thread ([] { platform::NotificationCenter::defaultCenter().post ("BrowseNotificationFinCreateRelatedInfo"); }).join();
+    };
+    if (view.noItemView != nullptr)
+        view.noItemView->setHidden (true);
+    postFromAnotherThread();
+    int turns = 0;
+    testkit::pumpMessagesUntil ([&] { return ++turns > 20; });
+    EXPECT_TRUE (view.noItemView == nullptr || view.noItemView->isHidden());
+
+    r.root()->musicTabView->tabButtons[8]->sendActionsForControlEvents (ui::Control::touchUpInside);
+    ASSERT_EQ (r.root()->getCurrentViewController(), suggestions);
+    ASSERT_NE (view.noItemView, nullptr);
+    view.noItemView->setHidden (true);
+    postFromAnotherThread();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return ! view.noItemView->isHidden(); }));
 }

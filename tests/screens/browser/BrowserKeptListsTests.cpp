@@ -18,6 +18,7 @@
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/AlertController.h"
+#include "Source/Platform/UI/Image.h"
 #include "Source/Platform/UI/NavigationController.h"
 #include "Source/screens/browser/BrowseParams.h"
 #include "Source/screens/browser/CellPopup.h"
@@ -460,6 +461,35 @@ TEST_F (BrowserKeptLists, APlaylistIsRenamedOnlyInTheEditAndABlankNameKeepsTheSt
     clearPlaylists();
 }
 
+TEST_F (BrowserKeptLists, ThePlaylistBeingRenamedStaysAboveTheKeyboard)
+{
+    clearPlaylists();
+    for (int i = 0; i < 20; ++i)
+        library().createTagList ("List " + juce::String (i).paddedLeft ('0', 2));
+    Shown<browser::PlaylistViewController> shown (playlistPage(), kPlaylistsTab, 2);
+    auto& view = shown.page->playlistView();
+    auto& table = *view.tableView;
+    shown.page->execEdit();
+    const ui::TableView::IndexPath renamed { 0, 5 };
+    auto* cell = dynamic_cast<browser::QamoPlaylistCell*> (shown.cell (table, renamed));
+    ASSERT_NE (cell, nullptr);
+    // Not renaming: the keyboard moves nothing.
+    view.willShowKeyboard ({ 0.0, 150.0, 667.0, 225.0 });
+    EXPECT_EQ (table.contentOffset(), 0.0);
+    cell->editTitle();
+    const double rowTop = table.rectForRow (renamed).getY();
+    ASSERT_GT (rowTop, 150.0 - 132.0);
+    // A keyboard well below the row leaves the list; one that would cover
+    // it lifts the row to 132 points above the keyboard's top.
+    view.willShowKeyboard ({ 0.0, 1000.0, 667.0, 225.0 });
+    EXPECT_EQ (table.contentOffset(), 0.0);
+    view.willShowKeyboard ({ 0.0, 150.0, 667.0, 225.0 });
+    EXPECT_DOUBLE_EQ (rowTop - table.contentOffset(), 150.0 - 132.0);
+    cell->name->returnKey();
+    shown.page->execCancel();
+    clearPlaylists();
+}
+
 TEST_F (BrowserKeptLists, ThePageModesDecideTheCreateRowTheSectionsAndWhatCanBeOpened)
 {
     clearPlaylists();
@@ -544,6 +574,9 @@ TEST_F (BrowserKeptLists, SectionHeadersOpenAndCloseAndTheLibrarysSectionRemembe
         header.numOfRows = 2;
         header.layoutSubviews();
         EXPECT_EQ (header.buttonImageName, "icon_brws_playlist_close");
+        // The list's own art is drawn: the section's icon and both arrows.
+        for (const char* name : { "icon_brws_media_qamo", "icon_brws_playlist_open", "icon_brws_playlist_close" })
+            EXPECT_FALSE (ui::Image::named (name).isNull()) << name;
         header.summarizeButton->sendActions (ui::Control::touchUpInside);
     }
     EXPECT_EQ (delegate.pressed, (std::vector<int> { 0, 1, 2, 3, 5 }));

@@ -27,14 +27,20 @@
 #include "Source/screens/browser/AutomixPlaylistViewController.h"
 #include "Source/screens/browser/AutomixTaglistViewController.h"
 #include "Source/screens/browser/AutomixTrackViewController.h"
+#include "Source/screens/browser/CellPopup.h"
 #include "Source/screens/browser/ChartViewController.h"
 #include "Source/screens/browser/GenreListCell.h"
 #include "Source/screens/browser/ListCell.h"
+#include "Source/screens/browser/SectionIndexView.h"
+#include "Source/screens/browser/PlaylistViewController.h"
 #include "Source/screens/browser/SuggestionTrackCell.h"
+#include "Source/screens/browser/StreamTrackViewController.h"
 #include "Source/screens/browser/SuggestionViewController.h"
 #include "Source/screens/browser/TrackViewController.h"
 #include "Source/screens/deck/AutoMixManager.h"
+#include "Source/screens/deck/AutoMixStreaming.h"
 #include "Source/screens/deck/CautionAlert.h"
+#include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/shell/Texts.h"
 #include "Source/streaming/Facade/YvqStreamingManager.h"
 #include "Source/streaming/SoundCloud/SoundCloudService.h"
@@ -144,6 +150,46 @@ TEST (BrowserArtists, DigitsAndEmptyNamesAreListedUnderHashLast)
     }
     names.sort (false);
     EXPECT_EQ (names.joinIntoString ("|"), "|9lives");
+}
+
+TEST (BrowserArtists, TheSectionIndexListsTheLettersAndATouchBringsThatSectionToTheTop)
+{
+    Lists l;
+    juce::StringArray letters;
+    for (char c = 'A'; c <= 'Z'; ++c)
+    {
+        letters.add (juce::String::charToString (c));
+        l.addMusic ("t" + juce::String::charToString (c), juce::String::charToString (c) + "rtist", "Album");
+    }
+    l.rescan();
+    Shown<browser::ArtistViewController> shown (std::make_shared<browser::ArtistViewController>());
+    auto& view = shown.page->listView();
+    view.load();
+    shown.screen.render();
+    ASSERT_NE (view.sectionIndex, nullptr);
+    auto& index = *view.sectionIndex;
+    EXPECT_EQ (index.titles(), letters);
+    // At the table's right edge, as high as the table.
+    EXPECT_EQ (index.getFrame().getRight(), view.tableView->getFrame().getRight());
+    EXPECT_EQ (index.getFrame().getHeight(), view.tableView->getFrame().getHeight());
+    // A touch on "M" brings its section's header to the top of the list.
+    // A touch on "M" brings its section's header to the top of the list,
+    // then one on "C" (from there) brings C's.
+    const auto pointOn = [&index] (int entry) {
+        for (double y = 0.0; y < index.height(); y += 1.0)
+            if (index.entryAt ({ index.width() / 2.0, y }) == entry)
+                return ui::Point (index.width() / 2.0, y + 1.0);
+        return ui::Point();
+    };
+    for (const auto* letter : { "M", "C" })
+    {
+        const int entry = letters.indexOf (letter);
+        ASSERT_EQ (index.entryAt (pointOn (entry)), entry);
+        shown.screen.tapAt (index.convertPointTo (pointOn (entry), nullptr));
+        shown.screen.render();
+        EXPECT_GT (view.tableView->contentOffset(), 0.0) << letter;
+        EXPECT_EQ (view.tableView->rectForHeader (entry).getY(), 0.0) << letter;
+    }
 }
 
 TEST (BrowserAlbums, AnAlbumOpensATrackPageTitledByItWithItsId)
@@ -284,6 +330,8 @@ TEST (BrowserCharts, LoggedOutSendsTheUserBackAndListsNothing)
         page->genreView().load();
         EXPECT_EQ (page->genreView().tableView->numOfRows(), 0);
         EXPECT_FALSE (page->genreView().indicator->isAnimating());
+        // The genre and chart lists have no section index.
+        EXPECT_EQ (page->genreView().sectionIndex, nullptr);
     }
     EXPECT_EQ (restores.count, 2);
 }
@@ -330,6 +378,143 @@ TEST (BrowserCharts, OneRequestFillsTheListAndStopsTheIndicatorAndAFailureStopsI
         page->view()->removeFromSuperview();
     }
     deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+}
+
+namespace
+{
+// Two SoundCloud tracks as the service lists them.
+const std::string kListsTwoSoundCloudTracks = "[{\"id\":3000000011,\"title\":\"first\",\"duration\":61000,\"user\":{\"username\":\"a\"}},"
+                               "{\"id\":3000000012,\"title\":\"second\",\"duration\":62000,\"user\":{\"username\":\"b\"}}]";
+
+juce::StringArray listedStreamTitles (browser::TrackView& view)
+{
+    juce::StringArray titles;
+    for (const auto& item : view.getListItem())
+        if (const auto* track = db::browserRecord<db::StreamTrack> (item))
+            titles.add (track->name.trim());
+    return titles;
+}
+} // namespace
+
+TEST (BrowserCharts, AChartOpensATrackPageGivenItsRecordThatListsItsTracksAndAFailureStopsTheIndicator)
+{
+    Lists l;
+    deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+    for (const int status : { 200, 500 })
+    {
+        LoggedInSoundCloud s;
+        s.server.replyJson ("/partner/trending", "{\"categories\":{\"audio\":[],\"music\":[\"deephouse\"]}}");
+        s.server.replyJson ("/tracks/", status == 200 ? kListsTwoSoundCloudTracks : "{}", status);
+        Shown<browser::ChartViewController> shown (std::make_shared<browser::ChartViewController>());
+        auto& charts = shown.page->genreView();
+        charts.tabType = 4;
+        charts.tabMode = 2;
+        charts.load();
+        s.facade->waitForRequests (Facade::soundCloud, Facade::kindGenres);
+        drainMainQueue();
+        shown.screen.render();
+        ASSERT_EQ (charts.tableView->numOfRows(), 1);
+        charts.selectRowAtIndexPath ({ 0, 0 });
+        auto* page = dynamic_cast<browser::StreamTrackViewController*> (shown.navigation->topViewController());
+        ASSERT_NE (page, nullptr);
+        auto& tracks = page->streamTrackView();
+        EXPECT_EQ (page->title, "Deep House");
+        ASSERT_TRUE (tracks.streamGenre.has_value());
+        EXPECT_EQ (tracks.streamGenre->name, "deephouse");
+        EXPECT_EQ (tracks.tabType.load(), 4);
+        EXPECT_EQ (tracks.tableType, 1);
+        s.facade->waitForRequests (Facade::soundCloud, Facade::kindGenreTracks);
+        const auto asked = s.server.requestsTo ("/tracks/");
+        ASSERT_EQ (asked.size(), 1u) << status;
+        EXPECT_EQ (asked[0].param ("genres"), "deephouse");
+        drainMainQueue();
+        EXPECT_FALSE (tracks.indicator->isAnimating()) << status;
+        if (status == 200)
+        {
+            EXPECT_EQ (listedStreamTitles (tracks).joinIntoString (","), "first,second");
+            // Shown again: from the cache, with no further request.
+            tracks.load();
+            EXPECT_EQ (tracks.tableView->numOfRows(), 2);
+            EXPECT_FALSE (tracks.indicator->isAnimating());
+            EXPECT_EQ (s.server.requestsTo ("/tracks/").size(), 1u);
+        }
+        else
+            EXPECT_EQ (tracks.tableView->numOfRows(), 0);
+    }
+    deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+}
+
+TEST (BrowserStreamedPlaylists, TheSoundCloudSectionListsTheUsersPlaylistsAndOneOpensWithItsTracks)
+{
+    Lists l;
+    LoggedInSoundCloud s;
+    s.server.replyJson ("/partner/users/soundcloud:users:3000000000/playlists", "{\"collection\":[{\"id\":7,\"title\":\"Set\"}]}");
+    s.server.replyJson ("/partner/playlists/soundcloud:playlists:7", "{\"tracks\":" + kListsTwoSoundCloudTracks + "}");
+    Shown<browser::PlaylistViewController> shown (std::make_shared<browser::PlaylistViewController>());
+    auto& view = shown.page->playlistView();
+    view.tabType = 6;
+    view.load();
+    EXPECT_EQ (view.rowsShown (3), 0);
+    // Opening the section asks for the user's playlists; their arrival lists them.
+    view.onSectionButtonPressed (3);
+    s.facade->waitForRequests (Facade::soundCloud, Facade::kindPlaylists);
+    drainMainQueue();
+    ASSERT_EQ (view.rowsShown (3), 1);
+    shown.screen.render();
+    view.selectRowAtIndexPath ({ 3, 0 });
+    auto* page = dynamic_cast<browser::StreamTrackViewController*> (shown.navigation->topViewController());
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (page->title, "Set");
+    auto& tracks = page->streamTrackView();
+    ASSERT_TRUE (tracks.streamPlaylist.has_value());
+    EXPECT_EQ (tracks.streamPlaylist->playlistID, 7);
+    EXPECT_EQ (tracks.tableType, 10);
+    s.facade->waitForRequests (Facade::soundCloud, Facade::kindPlaylistTracks);
+    drainMainQueue();
+    EXPECT_EQ (listedStreamTitles (tracks).joinIntoString (","), "first,second");
+    EXPECT_FALSE (tracks.indicator->isAnimating());
+    EXPECT_EQ (s.server.requestsTo ("/partner/playlists/soundcloud:playlists:7").size(), 1u);
+}
+
+TEST (BrowserStreamedPlaylists, APlaylistPageListsItsTracksInOrderOnceAndLoggedOutSendsTheUserBack)
+{
+    Lists l;
+    Restores restores;
+    db::StreamPlaylist playlist;
+    playlist.serviceID = Facade::soundCloud;
+    playlist.name = "Set";
+    playlist.playlistID = 7;
+    const auto openPage = [&playlist] {
+        auto page = std::make_shared<browser::StreamTrackViewController>();
+        page->view();
+        auto& view = page->streamTrackView();
+        view.tabType = 6;
+        view.tabMode = 0;
+        view.tableType = 10;
+        view.persistentID = 7;
+        page->setStreamPlaylist (playlist);
+        view.createSubViews();
+        view.load();
+        return page;
+    };
+    {
+        LoggedInSoundCloud s;
+        s.server.replyJson ("/partner/playlists/soundcloud:playlists:7", "{\"tracks\":" + kListsTwoSoundCloudTracks + "}");
+        auto page = openPage();
+        s.facade->waitForRequests (Facade::soundCloud, Facade::kindPlaylistTracks);
+        EXPECT_EQ (s.server.requestsTo ("/partner/playlists/soundcloud:playlists:7").size(), 1u);
+        drainMainQueue();
+        auto& view = page->streamTrackView();
+        EXPECT_EQ (listedStreamTitles (view).joinIntoString (","), "first,second");
+        EXPECT_FALSE (view.indicator->isAnimating());
+        EXPECT_EQ (restores.count, 0);
+    }
+    Facade loggedOut (nullptr, nullptr, platform::NotificationCenter::defaultCenter());
+    browser::ListPageView::streamingFacade() = &loggedOut;
+    auto page = openPage();
+    EXPECT_EQ (restores.count, 1);
+    EXPECT_EQ (page->streamTrackView().tableView->numOfRows(), 0);
+    EXPECT_FALSE (page->streamTrackView().indicator->isAnimating());
 }
 
 namespace
@@ -424,6 +609,11 @@ TEST (BrowserSuggestions, WithoutATrackOnTheOtherDeckTheNoticeNamesItAndNothingI
         {
             EXPECT_EQ (view.cautionLabel1->getText(), platform::LocalizedString::get (c.message));
             EXPECT_EQ (view.cautionLabel2->getText(), platform::LocalizedString::get ("Suggestion_WordNoTrackLoadedOnDeck2"));
+            // The caution sign stands in front of the message.
+            view.layoutIfNeeded();
+            EXPECT_FALSE (view.cautionIcon->image.isNull());
+            EXPECT_FALSE (view.cautionIcon->isHidden());
+            EXPECT_LT (view.cautionIcon->getFrame().getRight(), view.cautionLabel1->getFrame().getX());
             EXPECT_FALSE (view.indicator->isAnimating());
             EXPECT_TRUE (view.playingItemView->speakerImage->isHidden());
             EXPECT_TRUE (view.playingItemView->titleLabel->getText().isEmpty());
@@ -447,6 +637,12 @@ TEST (BrowserSuggestions, TheStripShowsTheBaseTracksTimeBpmAndKeyAndItsButtonSwa
     EXPECT_EQ (strip.keyLabel->getText(), "8A");
     EXPECT_EQ (strip.isPlayingLabel->getText(), platform::LocalizedString::get ("Suggestion_TrackOnDeck1"));
     EXPECT_EQ (strip.deckShiftLabel2->getText(), "2");
+    // The button's halves take the deck colours (without a deck screen its
+    // default ones), and each has its art.
+    EXPECT_EQ (strip.deckShiftImage1->tintColour, deck::JogMainViewController::defaultDeck1Colour);
+    EXPECT_EQ (strip.deckShiftImage2->tintColour, deck::JogMainViewController::defaultDeck2Colour);
+    for (const auto* view : { strip.speakerImage.get(), strip.deckShiftImage1.get(), strip.deckShiftImage2.get() })
+        EXPECT_FALSE (view->image.isNull());
     // Times: the target deck's are ignored; the other's read mm:ss.
     const struct
     {
@@ -755,4 +951,87 @@ TEST (BrowserAutomixPickers, AnAlbumStartedOnItsPreviewBecomesTheSourceAndAVanis
     EXPECT_FALSE (p.manager->autoMixPlaying());
     ASSERT_NE (p.manager->currentAlert(), nullptr);
     EXPECT_EQ (p.manager->currentAlert()->message, shell::Texts::get ("Caution_NoTracksInAutomixPlaylist"));
+}
+
+//==============================================================================
+namespace
+{
+// A playlist's row menu, presented on a headless screen.
+std::shared_ptr<browser::CellPopup> presentPlaylistRowMenu (testkit::HeadlessScreen& screen, std::int64_t playlist, int section)
+{
+    auto popup = std::make_shared<browser::CellPopup> (playlist, ui::TableView::IndexPath { section, 0 });
+    popup->createMenus (2);
+    screen.root().present (popup, false);
+    return popup;
+}
+} // namespace
+
+TEST (BrowserRowMenu, AStreamedPlaylistWhileRecordingGivesItsServicesCautionAndTheOwnListsGoOn)
+{
+    Lists l;
+    Pickers p;
+    p.decks.recording = true;
+    browser::CellPopup::automixManager() = p.manager.get();
+    const std::pair<int, int> cases[] = { { 2, 1024 }, { 3, 1026 }, { 0, 1022 }, { 1, 1022 } };
+    for (const auto& [section, caution] : cases)
+    {
+        browser::CellPopup popup (424242, { section, 0 });
+        EXPECT_EQ (popup.startAutomix(), caution) << section;
+    }
+    EXPECT_FALSE (p.manager->autoMixPlaying());
+    browser::CellPopup::automixManager() = nullptr;
+    // Without a streaming facade the manager streams nothing.
+    deck::AutoMixStreaming none ([] { return nullptr; });
+    EXPECT_FALSE (none.canUseStreaming (Facade::soundCloud));
+    EXPECT_TRUE (none.getCachedPlaylists (Facade::soundCloud).empty());
+    EXPECT_TRUE (none.getCachedTracksInPlaylist (Facade::soundCloud, 7).empty());
+}
+
+TEST (BrowserRowMenu, ASoundCloudPlaylistNotFetchedYetKeepsTheMenuTurningAndStartsWhenItsTracksArrive)
+{
+    Lists l;
+    deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+    for (const bool empty : { false, true })
+    {
+        LoggedInSoundCloud s;
+        s.server.replyJson ("/partner/playlists/soundcloud:playlists:7", empty ? "{\"tracks\":[]}" : "{\"tracks\":" + kListsTwoSoundCloudTracks + "}");
+        Pickers p;
+        deck::AutoMixStreaming streaming ([&s] { return s.facade.get(); });
+        // The playlist as the playlists page listed it.
+        s.server.replyJson ("/partner/users/soundcloud:users:3000000000/playlists", "{\"collection\":[{\"id\":7,\"title\":\"Set\"}]}");
+        s.facade->requestPlaylists (Facade::soundCloud);
+        s.facade->waitForRequests (Facade::soundCloud, Facade::kindPlaylists);
+        automixtest::TestDecks decks;
+        deck::AutoMixManager manager ({ db::LBDBManager::sharedManager(), platform::MediaLibrary::getInstance(), p.defaults, p.centre,
+                                        &decks, &streaming });
+        browser::CellPopup::automixManager() = &manager;
+        int closes = 0;
+        platform::NotificationCenter::defaultCenter().addObserver (&closes, "BrowseNotificationClose", nullptr,
+                                                                   [&closes] (const platform::Notification&) { ++closes; });
+        testkit::HeadlessScreen screen (667.0, 375.0);
+        auto popup = presentPlaylistRowMenu (screen, 7, 3);
+        popup->selectMenu (0);
+        EXPECT_TRUE (popup->indicator->isAnimating()) << empty;
+        EXPECT_EQ (screen.root().presentedViewController(), popup.get());
+        s.facade->waitForRequests (Facade::soundCloud, Facade::kindPlaylistTracks);
+        EXPECT_EQ (s.server.requestsTo ("/partner/playlists/soundcloud:playlists:7").size(), 1u);
+        drainMainQueue();
+        EXPECT_FALSE (popup->indicator->isAnimating());
+        EXPECT_NE (screen.root().presentedViewController(), popup.get());
+        if (empty)
+        {
+            EXPECT_EQ (closes, 0);
+            ASSERT_NE (deck::CautionAlert::cautionAlertSlot().alert, nullptr);
+            EXPECT_EQ (deck::CautionAlert::cautionAlertSlot().alert->message, deck::CautionAlert::textOf (1022).message);
+        }
+        else
+        {
+            EXPECT_EQ (closes, 1);
+            EXPECT_TRUE (manager.autoMixPlaying());
+            manager.stopAutomix();
+        }
+        platform::NotificationCenter::defaultCenter().removeObserver (&closes);
+        browser::CellPopup::automixManager() = nullptr;
+        deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+    }
 }

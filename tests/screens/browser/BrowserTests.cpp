@@ -307,6 +307,19 @@ TEST (BrowserCells, TheOverlaysDimAnUnusableRowAndAClearedCellShowsNeither)
     EXPECT_EQ (cell.row, 0);
     EXPECT_FALSE (cell.cellEditing);
     browser::BaseTableViewCell::isConnectDevice() = nullptr;
+
+    // The bottom hairline: one physical pixel along the bottom, laid out as
+    // the border (on a 2x screen half a point).
+    for (const double scale : { 1.0, 2.0 })
+    {
+        ui::Screen::setMain ({ 0.0, 0.0, 667.0, 375.0 }, scale);
+        cell.setFrame ({ 0.0, 0.0, 300.0, 52.5 });
+        cell.layoutSubviews();
+        const double line = 1.0 / scale;
+        EXPECT_EQ (cell.borderRect(), ui::Rect (0.0, 52.5 - line, 300.0, line)) << scale;
+        EXPECT_EQ (cell.border->getFrame(), cell.borderRect()) << scale;
+    }
+    ui::Screen::setMain ({ 0.0, 0.0, 667.0, 375.0 }, 1.0);
 }
 
 TEST (BrowserTrackList, AMissingMusicFolderListsNothingUntilItComesBack)

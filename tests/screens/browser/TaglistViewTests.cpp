@@ -19,6 +19,7 @@
 #include "Source/screens/browser/EditStateManager.h"
 #include "Source/screens/browser/LoadTrackRequest.h"
 #include "Source/screens/browser/TaglistViewController.h"
+#include "Source/screens/browser/TrackCell.h"
 #include "support/MessageThread.h"
 #include "support/ui/HeadlessScreen.h"
 
@@ -279,6 +280,44 @@ TEST_F (TaglistView, ATapAndTheControllersKnobLoadTheRowToADeck)
     view.tableView->dataSource->didSelectRow (*view.tableView, { 0, 0 });
     EXPECT_EQ (loads.seen.size(), 3u);
     p.page->execCancel();
+}
+
+TEST_F (TaglistView, ATouchOnARowsMenuButtonOpensItsMenuAndLoadsNothing)
+{
+    // Two rows whose files are there, so their menu buttons act.
+    auto& library = db::LBDBManager::sharedManager();
+    std::vector<juce::File> files;
+    for (const int id : { 101, 102 })
+    {
+        files.push_back (documents->documents.getChildFile ("Menu " + juce::String (id) + ".wav"));
+        ASSERT_TRUE (files.back().create().wasOk());
+        auto row = librarytest::mainRow ((std::uint64_t) id, 7, "Menu " + juce::String (id));
+        row.filePath = files.back().getFullPathName();
+        ASSERT_TRUE (library.insert (db::kTableMain, row, false));
+    }
+    Page p (makeList ("Menu", { 101, 102 }));
+    auto& view = p.view();
+    Loads loads;
+    std::vector<std::int64_t> menus;
+    browser::TrackCell::menuPresenter() = [&] (browser::TrackCell&, const AudioID& track, const juce::String&, ui::TableView::IndexPath) {
+        menus.push_back (track.uniqueId);
+    };
+    p.screen.render();
+    auto* second = dynamic_cast<browser::TrackCell*> (view.tableView->cellForRow ({ 0, 1 }));
+    ASSERT_NE (second, nullptr);
+    auto& menu = *second->menu;
+    ASSERT_TRUE (menu.isEnabled());
+    p.screen.tapAt (menu.convertPointTo (menu.getBounds().getCentre(), nullptr));
+    EXPECT_EQ (menus, std::vector<std::int64_t> { 102 });
+    EXPECT_TRUE (loads.seen.empty());
+    // A touch elsewhere on the row loads it.
+    auto* first = view.tableView->cellForRow ({ 0, 0 });
+    ASSERT_NE (first, nullptr);
+    p.screen.tapAt (first->convertPointTo (first->getBounds().getCentre(), nullptr));
+    EXPECT_EQ (menus.size(), 1u);
+    ASSERT_EQ (loads.seen.size(), 1u);
+    EXPECT_EQ (loads.seen[0].second, "Menu 101");
+    browser::TrackCell::menuPresenter() = nullptr;
 }
 
 TEST_F (TaglistView, TheConfirmRowAddsTheTrackAndGoesBack)

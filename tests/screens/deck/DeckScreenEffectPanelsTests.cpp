@@ -21,6 +21,7 @@
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/Clock.h"
+#include "Source/Platform/UI/Image.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/Window.h"
 #include "Source/screens/deck/DeckCfxFunction.h"
@@ -29,6 +30,7 @@
 #include "Source/screens/deck/PerformanceFxXyView.h"
 #include "Source/screens/deck/PerformancePopupFxTableViewController.h"
 #include "Source/screens/deck/PerformancePopupFxXyTableViewController.h"
+#include "Source/screens/deck/PerformanceSamplerView.h"
 #include "Source/settings/PreferenceManager.h"
 
 #include "screens/deck/DeckScreenLiveSupport.h"
@@ -510,10 +512,13 @@ TEST (DeckScreenXyLive, ATouchMovesBothEffectsAndItsReleaseEndsThem)
         EXPECT_TRUE (r.until ([&] { return std::abs (unit.getBeatTimeMs (0) - wanted) < wanted * 0.02; })) << s.x << ": " << unit.getBeatTimeMs (0);
     }
     // The trail (13 dots so far): the newest ten, the oldest of them at
-    // alpha 0.1, the newest opaque.
+    // 0.1 of the newest's white (0.85), the newest whole; each dot opaque
+    // as a view (its fill fades, so no layer is needed to draw it).
     ASSERT_EQ (r.screen->XyPadPointArray1_.size(), 10u);
-    EXPECT_NEAR (r.screen->XyPadPointArray1_.front()->getAlpha(), 0.1, 1e-9);
-    EXPECT_DOUBLE_EQ (r.screen->XyPadPointArray1_.back()->getAlpha(), 1.0);
+    EXPECT_NEAR (r.screen->XyPadPointArray1_.front()->getBackgroundColour().getFloatAlpha(), 0.085, 0.005);
+    EXPECT_NEAR (r.screen->XyPadPointArray1_.back()->getBackgroundColour().getFloatAlpha(), 0.85, 0.005);
+    for (const auto& dot : r.screen->XyPadPointArray1_)
+        EXPECT_DOUBLE_EQ (dot->getAlpha(), 1.0);
 
     // Lifted without hold: zeroed, off, the pad fades and is emptied.
     r.window->touchEnded (0, at (w / 2.0, h / 2.0));
@@ -702,4 +707,35 @@ TEST (DeckScreenXyLive, TheColourUnderAPointIsReadInsideThePicture)
         EXPECT_NEAR (middle.getGreen(), beat.getGreen(), 12);
     }
     ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
+}
+
+// The pictures the XY effect panel and the sampler panel ask for by name
+// are all the application's own and draw: the general button in both
+// states, the close icon, the chooser arrow and the pad's axes (also as
+// the compact panel names them).
+TEST (DeckScreenXyLive, EveryPictureThePanelsNameIsDrawn)
+{
+    EffectRig rig;
+    for (const char* name : { "btn_general_pfm_1nrm", "btn_general_pfm_2slc", "icon_close", "icon_selectarrow_down10_bk", "img_comboarrow_h",
+                              "img_comboarrow_v", "img_comboarrow_h.png", "img_comboarrow_v.png" })
+        EXPECT_FALSE (ui::Image::named (name).isNull()) << name;
+    for (int deckNumber : { 1, 2 })
+    {
+        auto* xy = rig.screen->xyPanel (deckNumber);
+        ASSERT_NE (xy, nullptr);
+        const std::pair<const char*, const ui::ImageView*> views[] = {
+            { "horizontal axis", xy->BorderHorizontal_.get() }, { "vertical axis", xy->BorderVertical_.get() },
+            { "beat arrow", xy->FxSelectArrow_.get() },         { "colour arrow", xy->CfxSelectArrow_.get() },
+            { "close icon", xy->ComboFxCloseView_.get() },      { "hold", xy->HoldView_.get() },
+            { "edit", xy->EditView_.get() },
+        };
+        for (const auto& [what, view] : views)
+        {
+            ASSERT_NE (view, nullptr) << what;
+            EXPECT_FALSE (view->image.isNull()) << "deck " << deckNumber << " " << what;
+        }
+        auto* sampler = rig.screen->samplerPanel (deckNumber);
+        ASSERT_NE (sampler, nullptr);
+        EXPECT_FALSE (sampler->CloseView_->image.isNull()) << "deck " << deckNumber;
+    }
 }

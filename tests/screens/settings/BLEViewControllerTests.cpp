@@ -11,11 +11,16 @@
 #include "Source/Platform/BleMidi/ScriptedBleMidi.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/NavigationController.h"
+#include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/shell/SizeCompatibility.h"
+#include "Source/screens/tutorial/TutorialView.h"
 #include "support/TemporaryFolder.h"
 #include "support/ui/HeadlessScreen.h"
 #include "support/ui/Snapshot.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -69,6 +74,9 @@ TEST (BlePairing, TheMenuOpensItAndTheCoverEndsOnTheTenthTick)
     EXPECT_EQ (shown.pairing->rowStateText (0), BLEViewController::kIdleText);
     EXPECT_EQ (shown.pairing->rowStateText (1), BLEViewController::kConnectedText);
     EXPECT_TRUE (shown.pairing->noAdapterLabel->isHidden());
+    EXPECT_EQ (shown.pairing->tutorialBox, nullptr);
+    // The controller's picture beside how to disconnect it.
+    EXPECT_FALSE (ui::Image::named ("img_tutorial_KZT410").isNull());
     // The cover lies over the whole navigation.
     EXPECT_EQ (shown.pairing->indicatorView->superview(), shown.nav->getView());
     EXPECT_TRUE (testkit::matchesGolden (shown.screen.render(), "settings-ble-pairing"));
@@ -145,6 +153,8 @@ TEST (BlePairing, ConnectDisconnectAndAVanishedDeviceLeaveRowsInTheirState)
 TEST (BlePairing, ATapOnTheConnectedEntryControllerIsTheUsersDisconnection)
 {
     PairingScreen shown;
+    // The mark is the deck screen's, which reads it when the controller goes.
+    auto& deckScreen = *deck::JogMainViewController::sharedInstance();
     struct Case
     {
         const char* connected;
@@ -157,17 +167,17 @@ TEST (BlePairing, ATapOnTheConnectedEntryControllerIsTheUsersDisconnection)
     };
     for (const auto& c : cases)
     {
-        BLEViewController::isDisconnectOperation_ = ! c.mark;
+        deckScreen.isDisconnectOperation_ = ! c.mark;
         shown.pairing->connectedDeviceName = [&c] { return juce::String (c.connected); };
         shown.pairing->editing = c.editing;
         shown.pairing->selectRow (1);
-        EXPECT_EQ (BLEViewController::isDisconnectOperation_, c.mark) << c.connected;
+        EXPECT_EQ (deckScreen.isDisconnectOperation_, c.mark) << c.connected;
         // In editing mode the tap shows no cover.
         EXPECT_EQ (shown.covered(), ! c.editing) << c.connected;
         shown.tick (11.0);
         shown.central->finish ("dev-2");
     }
-    BLEViewController::isDisconnectOperation_ = false;
+    deckScreen.isDisconnectOperation_ = false;
 }
 
 TEST (BlePairing, WithoutAnAdapterTheScreenSaysSo)
@@ -177,4 +187,47 @@ TEST (BlePairing, WithoutAnAdapterTheScreenSaysSo)
     EXPECT_EQ (shown.pairing->noAdapterLabel->getText(), BLEViewController::kNoAdapterText);
     EXPECT_TRUE (shown.pairing->devices().empty());
     EXPECT_FALSE (shown.central->isScanning());
+}
+
+// While the tutorial's set-up waits for the entry controller, the screen
+// shows the tutorial's instruction at its top; each tap replaces the
+// balloon (one at a time) and tells the tutorial a device was picked.
+TEST (BlePairing, DuringTheTutorialsSetUpTheBoxShowsAndEachTapReplacesTheBalloon)
+{
+    testkit::TemporaryFolder settingsFolder;
+    platform::UserDefaults::setStandardFile (settingsFolder.file ("defaults.json"));
+    auto deckScreen = deck::JogMainViewController::sharedInstance();
+    auto tutorialView = std::make_shared<tutorial::TutorialView> (*deckScreen);
+    tutorialView->selectMenuNum = -2;
+    deckScreen->tutorialView_ = tutorialView;
+    {
+        PairingScreen shown;
+        auto& pairing = *shown.pairing;
+        ASSERT_NE (pairing.tutorialBox, nullptr);
+        EXPECT_EQ (pairing.tutorialBox->getText(), "Tap the KZT-410 to connect it.");
+        const auto size = shell::SizeCompatibility::SizeMake (240.0, 40.0);
+        EXPECT_EQ (pairing.tutorialBox->getFrame(), ui::Rect ((pairing.getView()->width() - size.width) / 2.0, 5.0, size.width, size.height));
+        const auto balloons = [&] {
+            const auto children = pairing.getView()->subviews();
+            return std::count_if (children.begin(), children.end(), [] (const auto& v) { return v->tag == 1; });
+        };
+        EXPECT_EQ (balloons(), 0);
+        pairing.selectRow (0);
+        EXPECT_EQ (tutorialView->selectMenuNum, -1);
+        EXPECT_EQ (balloons(), 1);
+        EXPECT_TRUE (testkit::matchesGolden (shown.screen.render(), "settings-ble-pairing-tutorial"));
+        shown.tick (11.0);
+        shown.central->finish ("dev-1");
+        pairing.selectRow (0);
+        EXPECT_EQ (balloons(), 1);
+        // The box stays with the table laid out again.
+        shown.screen.window().layoutIfNeeded();
+        EXPECT_EQ (pairing.tutorialBox->superview(), pairing.getView());
+        EXPECT_EQ (pairing.tutorialBox->getFrame().getWidth(), size.width);
+        shown.tick (11.0);
+        shown.central->finish ("dev-1");
+    }
+    deckScreen->tutorialView_ = nullptr;
+    tutorialView.reset();
+    platform::UserDefaults::setStandardFile ({});
 }

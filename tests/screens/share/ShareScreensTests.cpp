@@ -244,7 +244,13 @@ TEST_F (ShareScreens, AnUploadStoresTheAddressOnTheRecordingItCarried)
     screen.tap ("ShareUpload");
     screen.advance (0.5);
     ASSERT_NE (page->uploadFlow(), nullptr);
-    EXPECT_NE (page->uploadFlow()->uploadingDialog(), nullptr);
+    ASSERT_NE (page->uploadFlow()->uploadingDialog(), nullptr);
+    // The dialog's grey spinner turns in it, centred at (128, 55).
+    const auto* spinner = page->uploadFlow()->activityIndicator();
+    ASSERT_NE (spinner, nullptr);
+    EXPECT_TRUE (spinner->isAnimating());
+    EXPECT_EQ (spinner->getCenter(), ui::Point (128.0, 55.0));
+    EXPECT_EQ (spinner->superview(), page->uploadFlow()->uploadingDialog()->getView());
     // The menu turns to another recording while the upload runs.
     menu->setAudioID (second);
 
@@ -252,6 +258,7 @@ TEST_F (ShareScreens, AnUploadStoresTheAddressOnTheRecordingItCarried)
     screen.advance (0.5);
     testkit::pumpMessages (1);
     EXPECT_TRUE (page->isDone());
+    EXPECT_EQ (page->uploadFlow()->activityIndicator(), nullptr);
     EXPECT_EQ (page->uploadedUrl(), "/dj/first-mix/");
     EXPECT_FALSE (page->btn_share->isHidden());
     EXPECT_TRUE (page->btn_upload->isHidden());

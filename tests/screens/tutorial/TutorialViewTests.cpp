@@ -535,31 +535,6 @@ TEST_F (Tutorial, TheOnScreenCrossfaderFeedsTheDriverWhileOpen)
     platform::NotificationCenter::defaultCenter().removeObserver (this);
 }
 
-// The pairing screen during the setup: its instruction box when it loads; a
-// picked device marks the pairing (-1) and puts up its one balloon. Without
-// a tutorial the screen stays as it is.
-TEST_F (Tutorial, ThePairingScreenTakesPartOnlyWhileATutorialRuns)
-{
-    const auto tagged = [] (ui::View& v) {
-        return (int) std::count_if (v.subviews().begin(), v.subviews().end(), [] (const auto& c) { return c->tag == 1; });
-    };
-    ui::View pairing ({ 0, 0, 667, 375 });
-    TutorialView::pairingScreenLoaded (pairing);
-    TutorialView::pairingDevicePicked (pairing);
-    EXPECT_TRUE (pairing.subviews().empty());
-
-    auto view = TutorialView::open (*screen);
-    view->ready_connect();
-    TutorialView::pairingScreenLoaded (pairing);
-    EXPECT_EQ (pairing.subviews().size(), 1u);
-    EXPECT_EQ (tagged (pairing), 0);
-    TutorialView::pairingDevicePicked (pairing);
-    TutorialView::pairingDevicePicked (pairing);
-    EXPECT_EQ (view->selectMenuNum, -1);
-    EXPECT_EQ (tagged (pairing), 1);
-    EXPECT_EQ (pairing.subviews().size(), 2u);
-}
-
 // The lesson runner: each lesson in both forms (with the entry controller,
 // whose moves reach the driver as the controller's reports, and on the
 // screen alone), driven by the notifications its steps wait for, the Next

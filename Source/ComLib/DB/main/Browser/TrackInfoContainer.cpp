@@ -1,6 +1,7 @@
 #include "TrackInfoContainer.h"
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/TrackLocation.h"
+#include "Source/ComLib/DB/main/TrackInfoReader.h"
 
 namespace db
 {
@@ -12,6 +13,14 @@ TrackInfoContainer TrackInfoContainer::withAudioID (LBDBManager& library, const 
                                              track.audioType);
     if (rows.size() == 1)
         record.row = std::move (rows.front());
+    return record;
+}
+
+TrackInfoContainer TrackInfoContainer::withAnalysis (LBDBManager& library, const AudioID& track)
+{
+    auto record = withAudioID (library, track);
+    if (record.isValid())
+        record.analysis = readTrackInfo (library, track, true, true, true);
     return record;
 }
 

@@ -2,11 +2,14 @@
 
 #include "Source/Audio/AudioSource/AudioSourceInfo/AudioID.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
+#include "Source/ComLib/DB/main/TrackInfo.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace db
 {
@@ -26,6 +29,11 @@ public:
     static TrackInfoContainer withAudioID (LBDBManager& library, const AudioID& track);
     // The row whose stored location equals `filePath` (normalised first).
     static TrackInfoContainer withFilePath (LBDBManager& library, const juce::String& filePath);
+    // The row of the identity with what its analysis files hold: the
+    // whole-track waveform and the song structure (and the cues). The rows
+    // of the lists and the cells' BPM and key reads use withAudioID, which
+    // reads no file.
+    static TrackInfoContainer withAnalysis (LBDBManager& library, const AudioID& track);
 
     bool isValid() const noexcept { return row.has_value(); }
     AudioID audioID() const;
@@ -49,6 +57,14 @@ public:
         return ! row || ((row->analyzeStatus & kStatusAttempted) != 0 && (row->analyzeStatus & (kStatusRunning | kStatusAnalysed)) == 0);
     }
 
+    // The whole-track waveform and the song structure read with the record
+    // (withAnalysis); none without them. They live as long as the record.
+    const std::vector<sWholeWaveInfo>* wholeWaveInfo() const noexcept
+    {
+        return analysis != nullptr && ! analysis->overview.empty() ? &analysis->overview : nullptr;
+    }
+    const SongStructInfo* songStructInfo() const noexcept { return analysis != nullptr ? analysis->songStructure.get() : nullptr; }
+
     // The text that sorts the record under a music library item's key:
     // "title" the title, "artist" the artist, "albumTrackNumber" the album
     // title (so records in an album section order by album); none for any
@@ -57,6 +73,7 @@ public:
 
 private:
     std::optional<LBDBData> row;
+    std::shared_ptr<const TrackInfo> analysis;
 };
 
 } // namespace db

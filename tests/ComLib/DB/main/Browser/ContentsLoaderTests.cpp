@@ -10,6 +10,7 @@
 #include "Source/ComLib/DB/main/TrackRegistration.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/analysis/Files/AnalysisExtFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -244,4 +245,55 @@ TEST (ContentRecords, ARecordAnswersItsRowAndARecordWithoutOneTheDefaults)
     EXPECT_EQ (none.audioID().audioType, 1);
     EXPECT_EQ (none.audioID().kind, 1);
     EXPECT_EQ (none.audioID().uniqueId, 0);
+}
+
+// A record read with its analysis holds the track's whole-track waveform and
+// song structure from its .EXT; the plain record and a track without
+// analysis files hold neither.
+TEST (ContentRecords, ARecordWithItsAnalysisHoldsTheWaveformAndTheSongStructure)
+{
+    Contents c;
+    const auto dat = c.documents.getChildFile ("Analyze/ANLZ0000.DAT");
+    ASSERT_TRUE (dat.getParentDirectory().createDirectory());
+    auto ext = analyzer_::AnalysisExtRecord::makeNew (dat.withFileExtension (".EXT").getFullPathName());
+    std::vector<db::sWholeWaveInfo> columns ((std::size_t) db::kWholeWaveColumns);
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        columns[i].maximum = (std::int8_t) (i % 100);
+    ext.qwv4 = analyzer_::makeColourOverview (columns.data());
+    analyzer_::SongStructureSection song;
+    song.genre = 2;
+    song.songEndPosition = 64;
+    song.phrases.push_back ({ { 1, 1, 1 } });
+    song.phrases.push_back ({ { 2, 33, 2 } });
+    ext.songStructure = song;
+    std::vector<std::uint8_t> image;
+    ASSERT_EQ (analyzer_::writeExtImage (ext, image), 0);
+    ASSERT_TRUE (dat.withFileExtension (".EXT").replaceWithData (image.data(), image.size()));
+
+    auto row = mainRow (8, 7, "Analysed");
+    row.filePath = c.documents.getChildFile ("Files/Analysed.wav").getFullPathName();
+    row.analyzePath = dat.getFullPathName();
+    row.analyzeStatus = db::kStatusAnalysed | db::kStatusAttempted | db::kStatusSongStructure;
+    ASSERT_TRUE (c.library.manager.insert (db::kTableMain, row, false));
+    const auto record = db::TrackInfoContainer::withAnalysis (c.library.manager, { 7, 8, 1 });
+    ASSERT_TRUE (record.isValid());
+    ASSERT_NE (record.wholeWaveInfo(), nullptr);
+    ASSERT_EQ (record.wholeWaveInfo()->size(), (std::size_t) db::kWholeWaveColumns);
+    EXPECT_EQ ((*record.wholeWaveInfo())[57].maximum, 57);
+    ASSERT_NE (record.songStructInfo(), nullptr);
+    EXPECT_EQ (record.songStructInfo()->genre, 2);
+    EXPECT_EQ (record.songStructInfo()->phrases.size(), 2u);
+    // A copy shares what was read.
+    const auto copy = record;
+    EXPECT_EQ (copy.songStructInfo(), record.songStructInfo());
+
+    const auto plain = db::TrackInfoContainer::withAudioID (c.library.manager, { 7, 8, 1 });
+    EXPECT_EQ (plain.wholeWaveInfo(), nullptr);
+    EXPECT_EQ (plain.songStructInfo(), nullptr);
+    c.addRow (9, 7, "Bare");
+    const auto bare = db::TrackInfoContainer::withAnalysis (c.library.manager, { 7, 9, 1 });
+    ASSERT_TRUE (bare.isValid());
+    EXPECT_EQ (bare.wholeWaveInfo(), nullptr);
+    EXPECT_EQ (bare.songStructInfo(), nullptr);
+    EXPECT_FALSE (db::TrackInfoContainer::withAnalysis (c.library.manager, { 7, 99, 1 }).isValid());
 }
