@@ -2,6 +2,7 @@
 #include "TutorialSettingsSnapshot.h"
 #include "TutorialStyle.h"
 
+#include "Source/Common/Tools/LogSink.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
@@ -660,6 +661,7 @@ void TutorialView::setting_ready()
 
 void TutorialView::skipDeviceConnectSequence()
 {
+    vqxfrm::LogSink::write ("tutorial: the entry controller is connected: the controller check follows");
     selectMenuNum = 0;
     stopObserving ("NotificationStartCheck");
     if (screen.presentedViewController() != nullptr)
