@@ -693,6 +693,7 @@ bool TutorialView::holdConnectionChange (const juce::String& name, bool connect)
     else
         alert->addAction ({ style::localized ("CommonButtunOK"), ui::AlertController::ActionStyle::cancel, answer });
     ui::showAlertController (alert);
+    vqxfrm::LogSink::write ("tutorial: a controller change waits for the user's answer");
     return true;
 }
 
@@ -704,7 +705,10 @@ void TutorialView::chgDeviceTutorial (deck::JogMainViewController& screen, const
     if (top != &screen && (dynamic_cast<ui::NavigationController*> (top) != nullptr || dynamic_cast<browser::BrowseRootViewController*> (top) != nullptr))
         top->dismiss (false);
     if (auto open = std::dynamic_pointer_cast<TutorialView> (screen.tutorialView_))
+    {
         open->TutorialEnd (true);
+        vqxfrm::LogSink::write ("tutorial: ended for a controller change");
+    }
     deck::DeckDJSystemNotifyChangeConnectedDevice::changeConnectedDevice2 (screen, name, connect);
 }
 
