@@ -12,27 +12,59 @@
 
 #include <map>
 
+namespace
+{
+// The settings of a user who never ended the tutorial: an empty end version
+// (a fresh user's settings have none).
+juce::File firstStartSettings (const testkit::TemporaryFolder& folder)
+{
+    const auto file = folder.file (".config/BrenmarDJ/UserDefaults.json");
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (R"({ "TUTORIAL_END_VER": "" })");
+    return file;
+}
+
+// A run's start under xvfb-run: the application with its command screen on
+// fd 3, waited for until its decks are up, then `steps`, then quit.
+testkit::ToolRun runFromTheDecks (const testkit::TemporaryFolder& folder, const juce::String& steps)
+{
+    return underXvfb (folder, juce::String (kFrameFunctions) + kTapFunction
+                                  + "mkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                                    "pid=$!\nexec 3> in\n"
+                                  + kWaitForDecks + steps + "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+}
+
+// The run's screenshots by name (window pixels), each kept as a PNG in the
+// temporary folder for a look.
+std::map<juce::String, juce::Image> screenshots (const testkit::TemporaryFolder& folder, std::initializer_list<const char*> names)
+{
+    std::map<juce::String, juce::Image> shots;
+    for (const char* name : names)
+    {
+        const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
+        EXPECT_TRUE (shot.error.isEmpty()) << name << ": " << shot.error;
+        if (! shot.error.isEmpty())
+            continue;
+        shots[name] = shot.image.getClippedImage ({ 0, 0, 1334, 750 });
+        testkit::writePng (shots[name], juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                            .getChildFile (juce::String ("app-tutorial-") + name + ".png"));
+    }
+    return shots;
+}
+} // namespace
+
 TEST (AppWindowTutorial, AFirstStartShowsTheStartPageAndTheEntryControllerGoesToTheCheck)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
-    // Never ended: an empty end version (a fresh user's settings have none).
-    const auto settingsFile = folder.file (".config/BrenmarDJ/UserDefaults.json");
-    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-    ASSERT_TRUE (settingsFile.replaceWithText (R"({ "TUTORIAL_END_VER": "" })"));
-    const auto run = underXvfb (
-        folder, juce::String (kFrameFunctions)
-                    + "mkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
-                      "pid=$!\nexec 3> in\n"
-                    + kWaitForDecks
-                    + "xwd -root -silent -out start.xwd\n"
-                      "echo 'vctl KZT-410' >&3\n"
-                      "for i in $(seq 1 600); do grep -q 'the controller check follows' out.txt && break; sleep 0.1; done\n"
-                      "for i in $(seq 1 600); do grep -q 'entry layout is set' out.txt && break; sleep 0.1; done\n"
-                      "drawn=$(frames)\nwaitForFrames $((drawn + 1))\n"
-                      "xwd -root -silent -out check.xwd\n"
-                      "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    const auto settingsFile = firstStartSettings (folder);
+    const auto run = runFromTheDecks (folder, "xwd -root -silent -out start.xwd\n"
+                                              "echo 'vctl KZT-410' >&3\n"
+                                              "for i in $(seq 1 600); do grep -q 'the controller check follows' out.txt && break; sleep 0.1; done\n"
+                                              "for i in $(seq 1 600); do grep -q 'entry layout is set' out.txt && break; sleep 0.1; done\n"
+                                              "drawn=$(frames)\nwaitForFrames $((drawn + 1))\n"
+                                              "xwd -root -silent -out check.xwd\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
     EXPECT_TRUE (out.contains ("exit 0")) << out;
@@ -49,15 +81,8 @@ TEST (AppWindowTutorial, AFirstStartShowsTheStartPageAndTheEntryControllerGoesTo
 
     // The two pages differ on the screen (the start page's three choices
     // gave way to the check).
-    std::map<juce::String, juce::Image> shots;
-    for (const char* name : { "start", "check" })
-    {
-        const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
-        ASSERT_TRUE (shot.error.isEmpty()) << name << ": " << shot.error;
-        shots[name] = shot.image.getClippedImage ({ 0, 0, 1334, 750 });
-        testkit::writePng (shots[name], juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                            .getChildFile (juce::String ("app-tutorial-") + name + ".png"));
-    }
+    auto shots = screenshots (folder, { "start", "check" });
+    ASSERT_EQ (shots.size(), 2u);
     int differing = 0;
     for (int y = 0; y < 750; y += 5)
         for (int x = 0; x < 1334; x += 5)
@@ -73,26 +98,19 @@ TEST (AppWindowTutorial, TheEntryControllerPluggedInOnTheConnectionPageIsAskedAb
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
-    const auto settingsFile = folder.file (".config/BrenmarDJ/UserDefaults.json");
-    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-    ASSERT_TRUE (settingsFile.replaceWithText (R"({ "TUTORIAL_END_VER": "" })"));
+    const auto settingsFile = firstStartSettings (folder);
     // Window pixels (1334 × 750): the start page's KZT-410 choice and the
     // question's yes button.
     const juce::Point<int> entryChoice (668, 502), yes (667, 394);
     const auto tap = [] (juce::Point<int> p) { return "tap " + juce::String (p.x) + " " + juce::String (p.y) + "\n"; };
-    const auto run = underXvfb (
-        folder, juce::String (kFrameFunctions) + kTapFunction
-                    + "mkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
-                      "pid=$!\nexec 3> in\n"
-                    + kWaitForDecks + tap (entryChoice)
-                    + "xwd -root -silent -out connection.xwd\n"
-                      "echo 'vctl KZT-410' >&3\n"
-                      "for i in $(seq 1 600); do grep -q \"waits for the user's answer\" out.txt && break; sleep 0.1; done\n"
-                      "drawn=$(frames)\nwaitForFrames $((drawn + 1))\n"
-                      "xwd -root -silent -out question.xwd\n"
-                    + tap (yes)
-                    + "for i in $(seq 1 600); do grep -q 'entry layout is set' out.txt && break; sleep 0.1; done\n"
-                      "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    const auto run = runFromTheDecks (folder, tap (entryChoice)
+                                                  + "xwd -root -silent -out connection.xwd\n"
+                                                    "echo 'vctl KZT-410' >&3\n"
+                                                    "for i in $(seq 1 600); do grep -q \"waits for the user's answer\" out.txt && break; sleep 0.1; done\n"
+                                                    "drawn=$(frames)\nwaitForFrames $((drawn + 1))\n"
+                                                    "xwd -root -silent -out question.xwd\n"
+                                                  + tap (yes)
+                                                  + "for i in $(seq 1 600); do grep -q 'entry layout is set' out.txt && break; sleep 0.1; done\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
     EXPECT_TRUE (out.contains ("exit 0")) << out;
@@ -104,11 +122,9 @@ TEST (AppWindowTutorial, TheEntryControllerPluggedInOnTheConnectionPageIsAskedAb
     EXPECT_GT (applied, ended) << out;
     EXPECT_FALSE (out.contains ("the controller check follows")) << out;
     EXPECT_EQ (juce::JSON::parse (settingsFile).getProperty ("TUTORIAL_END_VER", "missing").toString(), "");
-    for (const char* name : { "connection", "question" })
-    {
-        const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
-        ASSERT_TRUE (shot.error.isEmpty()) << name << ": " << shot.error;
-        testkit::writePng (shot.image.getClippedImage ({ 0, 0, 1334, 750 }),
-                           juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (juce::String ("app-tutorial-") + name + ".png"));
-    }
+    // The connection page and the question over it differ in the question's
+    // box.
+    auto shots = screenshots (folder, { "connection", "question" });
+    ASSERT_EQ (shots.size(), 2u);
+    EXPECT_TRUE (differsVisibly (shots["connection"].getPixelAt (667, 300), shots["question"].getPixelAt (667, 300)));
 }
