@@ -285,6 +285,13 @@ void DJMain::windowMake()
         return view->dispQuestionnaireGuidance();
     });
     windowPtr->makeKey();
+    // The deck screen has appeared: a user who never ended the tutorial
+    // meets it over the screen.
+    if (screen->tutorialView_ == nullptr && tutorial::TutorialView::firstStart())
+    {
+        tutorial::TutorialView::open (*screen);
+        log ("tutorial: opened at first start");
+    }
     shown = true;
     if (services.showWindow)
         services.showWindow (windowPtr);

@@ -2,6 +2,7 @@
 #include "TutorialSettingsSnapshot.h"
 #include "TutorialStyle.h"
 
+#include "Source/Common/Tools/LogSink.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
@@ -673,6 +674,7 @@ void TutorialView::setting_ready()
 
 void TutorialView::skipDeviceConnectSequence()
 {
+    vqxfrm::LogSink::write ("tutorial: the entry controller is connected: the controller check follows");
     selectMenuNum = 0;
     stopObserving ("NotificationStartCheck");
     if (screen.presentedViewController() != nullptr)
@@ -704,6 +706,7 @@ bool TutorialView::holdConnectionChange (const juce::String& name, bool connect)
     else
         alert->addAction ({ style::localized ("CommonButtunOK"), ui::AlertController::ActionStyle::cancel, answer });
     ui::showAlertController (alert);
+    vqxfrm::LogSink::write ("tutorial: a controller change waits for the user's answer");
     return true;
 }
 
@@ -715,7 +718,10 @@ void TutorialView::chgDeviceTutorial (deck::JogMainViewController& screen, const
     if (top != &screen && (dynamic_cast<ui::NavigationController*> (top) != nullptr || dynamic_cast<browser::BrowseRootViewController*> (top) != nullptr))
         top->dismiss (false);
     if (auto open = std::dynamic_pointer_cast<TutorialView> (screen.tutorialView_))
+    {
         open->TutorialEnd (true);
+        vqxfrm::LogSink::write ("tutorial: ended for a controller change");
+    }
     deck::DeckDJSystemNotifyChangeConnectedDevice::changeConnectedDevice2 (screen, name, connect);
 }
 

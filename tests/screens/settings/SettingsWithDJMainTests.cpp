@@ -30,6 +30,8 @@ TEST (DJMainSettings, TheFirmwareRowRunsTheApplicationsFlowWhileTheMainObjectLiv
     testkit::TemporaryFolder documents;
     platform::DocumentsFolder::set (documents.get().getChildFile ("Documents").getFullPathName());
     platform::UserDefaults::setStandardFile (documents.file ("defaults.json"));
+    // A user who ended the tutorial once: the deck screen opens without it.
+    platform::UserDefaults::standard().setObject (juce::String ("0.1.0"), "TUTORIAL_END_VER");
     ui::Clock::shared().setManual (true);
     ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
     {

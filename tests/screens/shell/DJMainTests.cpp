@@ -21,6 +21,7 @@
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/shell/DJMain.h"
 #include "Source/screens/shell/Texts.h"
+#include "Source/screens/tutorial/TutorialView.h"
 
 #include "support/TemporaryFolder.h"
 
@@ -40,6 +41,8 @@ struct StartUpRig
     {
         platform::DocumentsFolder::set (documents.get().getChildFile ("Documents").getFullPathName());
         platform::UserDefaults::setStandardFile (documents.file ("defaults.json"));
+        // A user who ended the tutorial once: the deck screen opens without it.
+        platform::UserDefaults::standard().setObject (juce::String ("0.1.0"), "TUTORIAL_END_VER");
         ui::Clock::shared().setManual (true);
         ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
         vqxfrm::LogSink::setHandler ([this] (std::string_view line) {
@@ -146,6 +149,43 @@ TEST (DJMainStartUp, TheDeckScreenIsTheRootAndTheFacadeIsWiredToIt)
     ui::Clock::shared().advance (0.1);
     EXPECT_EQ (r.logged ("store review"), 1);
     EXPECT_EQ (platform::UserDefaults::standard().integerForKey (DJMain::ratingCountKey), 0);
+}
+
+// The tutorial opens by itself as the deck screen first shows, on its start
+// page, while it was never ended (no end version, or an empty one); a user
+// who ended it once starts without it.
+TEST (DJMainStartUp, TheTutorialOpensAtTheFirstShowingUntilItWasEnded)
+{
+    for (const auto& [stored, opens] : { std::pair<const char*, bool> { nullptr, true }, { "", true }, { "0.1.0", false } })
+    {
+        SCOPED_TRACE (stored == nullptr ? "no end version" : stored);
+        StartUpRig r;
+        if (stored == nullptr)
+            platform::UserDefaults::standard().removeObjectForKey ("TUTORIAL_END_VER");
+        else
+            platform::UserDefaults::standard().setObject (juce::String (stored), "TUTORIAL_END_VER");
+        shell::ProjectLibrary library;
+        r.installDemoTracks (library, true);
+        DJMain main (*djengine::DjEngineIF::getInstance(), servicesWith (library));
+        auto& screen = main.deckScreen();
+        EXPECT_EQ (screen.tutorialView_, nullptr);
+        ui::Clock::shared().advance (0.11);
+        ASSERT_TRUE (main.isWindowShown());
+        auto tutorial = std::dynamic_pointer_cast<tutorial::TutorialView> (screen.tutorialView_);
+        EXPECT_EQ (r.logged ("tutorial: opened at first start"), opens ? 1 : 0);
+        if (! opens)
+        {
+            EXPECT_EQ (screen.tutorialView_, nullptr);
+            continue;
+        }
+        ASSERT_NE (tutorial, nullptr);
+        EXPECT_EQ (tutorial->superview(), screen.view().get());
+        EXPECT_EQ (tutorial->selectMenuNum, -3);
+        // Ended by a controller change: unrecorded, still a first run.
+        tutorial->TutorialEnd (true);
+        EXPECT_EQ (screen.tutorialView_, nullptr);
+        EXPECT_TRUE (tutorial::TutorialView::firstStart());
+    }
 }
 
 // The controller's browse knob opens the library browser for the deck of
