@@ -225,10 +225,8 @@ void PerformanceLoopView::btnLoopAutoDidPush (ui::View& pad)
     if (jmvc.tutorialView_ == nullptr)
         return;
     juce::String name;
-    // (The tutorial's step-3 variant of pad 3 comes with the tutorial's
-    // steps.)
     if (pad.tag == 3)
-        name = "NotificationLoopOn1_4_Dk1";
+        name = tutorialStep != nullptr && tutorialStep (jmvc) == 3 ? "NotificationLoopOff_1" : "NotificationLoopOn1_4_Dk1";
     else if (pad.tag == 4)
         name = "NotificationLoopOn1_2_Dk1";
     else if (pad.tag == 5)

@@ -4,6 +4,7 @@
 #include "Source/Platform/UI/Label.h"
 #include "Source/Platform/UI/ShapeViews.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,12 @@ public:
     // The length a label names ("1/16", "2", ...): numerator, denominator;
     // {0, 0} when it names none of the eleven lengths.
     static std::pair<int, int> labelLength (const juce::String& label);
+
+    // The open tutorial's step number (its progressDetailNum; 0 when it
+    // has none), which picks pad 3's notification. The tutorial, which
+    // this screen cannot include, sets it; unset, pad 3 posts the step-less
+    // name.
+    static inline std::function<int (JogMainViewController&)> tutorialStep;
 
     juce::String typeName() const override { return "PerformanceLoopView"; }
 

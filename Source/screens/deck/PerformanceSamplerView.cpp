@@ -7,6 +7,7 @@
 #include "PerformancePopupSamplerTableViewController.h"
 #include "SamplerPackDef.h"
 
+#include "Source/Common/Tools/LogSink.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
@@ -135,6 +136,9 @@ void PerformanceSamplerView::createView (int deckCode)
     }
     showTitle (SamplerPackArray_[SelectSampler_]);
     loadPads (SamplerPackDef::packSamples (SamplerPackArray_[SelectSampler_]));
+    vqxfrm::LogSink::write (("Deck screen: deck " + juce::String (Deck_) + "'s sampler shows " + SamplerTitle_->getText() + ": "
+                             + padNames().joinIntoString (", "))
+                                .toStdString());
 
     auto& centre = platform::NotificationCenter::defaultCenter();
     centre.addObserver (this, "UpdateSampler", nullptr, [this] (const platform::Notification& n) { notificationSamplerInfo (n); });

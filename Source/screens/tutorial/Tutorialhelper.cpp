@@ -1,5 +1,6 @@
 #include "Tutorialhelper.h"
 #include "TutorialSettingsSnapshot.h"
+#include "TutorialView.h"
 
 #include "Source/ComLib/DB/main/Browser/BundleFiles.h"
 #include "Source/ComLib/DB/main/Browser/BrowserRecords.h"
@@ -19,6 +20,7 @@
 #include "Source/screens/deck/DeckDJSystemNotifyMidi.h"
 #include "Source/screens/deck/PerformanceEQView.h"
 #include "Source/screens/deck/PerformanceFxXyView.h"
+#include "Source/screens/deck/PerformanceLoopView.h"
 #include "Source/screens/deck/TransitionFxViewController.h"
 #include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/engine/DjEngineIF.h"
@@ -76,6 +78,10 @@ std::shared_ptr<Tutorialhelper> Tutorialhelper::of (deck::JogMainViewController&
         return existing;
     auto made = std::make_shared<Tutorialhelper> (&screen);
     screen.tutorialHelper_ = made;
+    deck::PerformanceLoopView::tutorialStep = [] (deck::JogMainViewController& s) {
+        const auto view = std::dynamic_pointer_cast<TutorialView> (s.tutorialView_);
+        return view != nullptr ? view->progressDetailNum.value_or (0) : 0;
+    };
     return made;
 }
 

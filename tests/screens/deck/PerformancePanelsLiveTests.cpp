@@ -30,6 +30,7 @@
 #include "Source/screens/deck/PerformanceHotCueView.h"
 #include "Source/screens/deck/PerformanceLoopView.h"
 #include "Source/screens/deck/PerformanceSelectPanele.h"
+#include "Source/screens/tutorial/TutorialView.h"
 #include "Source/screens/tutorial/Tutorialhelper.h"
 #include "Source/screens/deck/layouts/JogbView.h"
 #include "Source/screens/shell/Palette.h"
@@ -649,6 +650,47 @@ TEST (PerformancePanelsLive, TheTutorialResetsLeaveADeckWithoutALoopAlone)
         r.play (0.2);
         EXPECT_EQ (state->getPlayMode() & 0x100u, 0u) << round;
     }
+}
+
+// While a tutorial is open an auto pad tells its lesson; pad 3 tells the
+// loop's end at the tutorial's step 3 and its start at any other step;
+// without a tutorial the pads tell nothing.
+TEST (PerformancePanelsLive, AutoLoopPadsTellTheOpenTutorialByItsStep)
+{
+    PanelRig r;
+    auto& screen = *r.screen;
+    r.choose (1, 2);
+    auto& loop = *screen.loopPanel (1);
+    juce::StringArray heard;
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    for (const char* name : { "NotificationLoopOff_1", "NotificationLoopOn1_4_Dk1", "NotificationLoopOn1_2_Dk1", "NotificationLoopOn1_1_Dk1" })
+        centre.addObserver (&heard, name, nullptr, [&] (const platform::Notification& n) { heard.add (n.name); });
+    const auto press = [&] (int pad) {
+        heard.clear();
+        r.tap (*loop.AutoLoopBtns_[(size_t) pad - 1]);
+        return heard.joinIntoString (" ");
+    };
+    EXPECT_EQ (press (3), "");
+
+    auto tutorialView = std::make_shared<tutorial::TutorialView> (screen);
+    screen.tutorialView_ = tutorialView;
+    const struct
+    {
+        std::optional<int> step;
+        int pad;
+        const char* posted;
+    } cases[] = { { 3, 3, "NotificationLoopOff_1" }, { 2, 3, "NotificationLoopOn1_4_Dk1" }, { 4, 3, "NotificationLoopOn1_4_Dk1" },
+                  { std::nullopt, 3, "NotificationLoopOn1_4_Dk1" }, { 3, 4, "NotificationLoopOn1_2_Dk1" }, { 3, 5, "NotificationLoopOn1_1_Dk1" },
+                  { 3, 1, "" }, { 3, 8, "" } };
+    for (const auto& c : cases)
+    {
+        tutorialView->progressDetailNum = c.step;
+        EXPECT_EQ (press (c.pad), c.posted) << c.step.value_or (-1) << " " << c.pad;
+    }
+    screen.tutorialView_ = nullptr;
+    tutorialView.reset();
+    EXPECT_EQ (press (3), "");
+    centre.removeObserver (&heard);
 }
 
 // The tutorial's mixer reset: both channel faders up, every EQ band
