@@ -506,6 +506,12 @@ void JogFennickcView::hiddenPanel (int deckNumber)
     jmvc.TikoConnect_ = true;
 }
 
+void JogFennickcView::panelActed (JogMainViewController& screen, int deckNumber, int panelId)
+{
+    if (screen.JogFennickcView_ != nullptr && PreferenceManager::sharedManager().inShowKZTpopup())
+        screen.JogFennickcView_->performanceHiddenTimerStop (deckNumber, panelId);
+}
+
 void JogFennickcView::performanceHiddenTimerStop (int deckNumber, int panelId)
 {
     const int d = deckNumber == 1 ? 1 : 2;

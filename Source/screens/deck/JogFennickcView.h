@@ -61,6 +61,10 @@ public:
     // A control of the deck's pop-up panel was used: a pending hide stops
     // and the panel stays open; nothing without one.
     void performanceHiddenTimerStop (int deckNumber, int panelId);
+    // What a performance panel calls on each of its actions (a pad, loop,
+    // effect or sampler control used): with the pop-up setting on, the
+    // screen's strip keeps that deck's panel open; otherwise nothing.
+    static void panelActed (JogMainViewController& screen, int deckNumber, int panelId);
     void padBtnSelectOn (bool open, ui::Button& button, int panelId);
     // The entry controller connected: each deck whose HOT CUE is not
     // selected is put in hot cue mode (pad mode 0, stored panel 1), then

@@ -2,6 +2,7 @@
 
 #include "DeckButton_PerfAndCtrl.h"
 #include "DeckPanelControls.h"
+#include "JogFennickcView.h"
 #include "JogMainViewController.h"
 #include "PerformanceFxXyView.h"
 #include "PerformanceTikoView.h"
@@ -353,6 +354,7 @@ void PerformanceFxPadView::btnFxDidPush (ui::View& sender)
         sender.addSubview (overlay);
     }
     setPadOnOff (sender.tag - 1, true);
+    JogFennickcView::panelActed (jmvc, Deck_, 5);
     if (jmvc.tutorialView_ != nullptr)
         platform::NotificationCenter::defaultCenter().post ("NotificationPadFXOn_1", nullptr, {});
 }
@@ -412,6 +414,7 @@ void PerformanceFxPadView::btnEditDidPush()
     EditLabel_->setText (padText (FxChange_ ? "LoopPnlExit" : "PadFXPnlEdit"));
     EditLabel_->setTextColour (FxChange_ ? juce::Colour (103, 92, 255) : juce::Colour (112, 112, 112));
     resizeObject (false);
+    JogFennickcView::panelActed (jmvc, Deck_, 5);
 }
 
 void PerformanceFxPadView::btnChangeFxDidPush (ui::View& sender)

@@ -3,6 +3,7 @@
 #include "DeckPanelControls.h"
 #include "DeckStateFormat.h"
 #include "DeckButton_Common.h"
+#include "JogFennickcView.h"
 #include "JogMainViewController.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
@@ -165,6 +166,7 @@ void PerformanceHotCueView::btnHotCueDidPush (ui::View* pad)
 {
     if (pad != nullptr && jmvc.DeckBtnCommon != nullptr)
         jmvc.DeckBtnCommon->btnTouchDwon (*pad);
+    JogFennickcView::panelActed (jmvc, Deck_, 1);
     const int tag = pad != nullptr ? pad->tag : 0;
     if (tag < 1 || tag > kPads)
         return;

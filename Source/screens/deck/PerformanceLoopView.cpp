@@ -2,6 +2,7 @@
 
 #include "DeckButton_Common.h"
 #include "DeckPanelControls.h"
+#include "JogFennickcView.h"
 #include "JogMainViewController.h"
 #include "PerformanceHeaderView.h"
 
@@ -222,6 +223,7 @@ void PerformanceLoopView::btnLoopAutoDidPush (ui::View& pad)
 {
     if (auto* facade = jmvc.getDJSystemFunction_())
         facade->setAutoLoopBeat (Deck_ - 1, pad.tag - 1);
+    JogFennickcView::panelActed (jmvc, Deck_, 2);
     if (jmvc.tutorialView_ == nullptr)
         return;
     juce::String name;

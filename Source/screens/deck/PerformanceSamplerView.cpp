@@ -2,6 +2,7 @@
 
 #include "DeckButton_Common.h"
 #include "DeckButton_PerfAndCtrl.h"
+#include "JogFennickcView.h"
 #include "JogMainViewController.h"
 #include "PerformanceLevelBar.h"
 #include "PerformancePopupSamplerTableViewController.h"
@@ -223,6 +224,7 @@ void PerformanceSamplerView::didOnSamplerIndex (int padIndex)
     const int slot = (Deck_ - 1) * SamplerPadView::kPadCount + padIndex;
     if (auto* sampler = screenSampler (jmvc); sampler != nullptr && slot >= 0 && slot < kSlotCount && sampler->getPad (slot) != nullptr)
         sampler->playWhenReady (slot);
+    JogFennickcView::panelActed (jmvc, Deck_, 6);
 }
 
 void PerformanceSamplerView::didOnReplaceIndex (int padIndex)
@@ -268,6 +270,7 @@ void PerformanceSamplerView::sliderOperation (ui::Slider& slider)
     info.set ("value", (float) slider.getValue());
     info.set ("deck", Deck_);
     platform::NotificationCenter::defaultCenter().post ("SamplerVolumeSlider", this, info);
+    JogFennickcView::panelActed (jmvc, Deck_, 6);
 }
 
 void PerformanceSamplerView::sliderColorMeter (ui::Slider*, const ui::View& base, ui::View& fill, float value)
@@ -311,6 +314,8 @@ void PerformanceSamplerView::askToSave (std::function<void()> no, std::function<
 
 void PerformanceSamplerView::btnDidEditPush (ui::View* sender)
 {
+    if (sender != nullptr)
+        JogFennickcView::panelActed (jmvc, Deck_, 6);
     const bool wasEditing = isEditMode;
     isEditMode = ! isEditMode;
     if (! wasEditing)

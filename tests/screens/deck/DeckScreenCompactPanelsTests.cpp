@@ -31,7 +31,10 @@
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogWbView.h"
 #include "Source/screens/deck/JogWcView.h"
+#include "Source/screens/deck/PerformanceFxPadView.h"
 #include "Source/screens/deck/PerformanceHeaderView.h"
+#include "Source/screens/deck/PerformanceHotCueView.h"
+#include "Source/screens/deck/PerformanceLoopView.h"
 #include "Source/screens/deck/PerformanceSamplerView.h"
 #include "Source/screens/deck/PerformancePopupSamplerPackTableViewController.h"
 #include "Source/screens/deck/SamplerPackDef.h"
@@ -267,6 +270,49 @@ TEST (EntryPadModeStrip, WithThePopupSettingAModeChangeShowsThePanelForOneSecond
     ui::Clock::shared().advance (2.0);
     EXPECT_TRUE (r.panelOpen (1));
     EXPECT_EQ (r.panelShown (1), 5);
+}
+
+// With the pop-up setting on, using a control of the panel a mode press
+// showed keeps that panel open past its second, whichever panel it is.
+TEST (EntryPadModeStrip, WithThePopupSettingAPanelInUseStaysOpen)
+{
+    CompactRig r;
+    r.connect ("KZT-410");
+    setPadPopup (true);
+    auto& strip = r.strip();
+    const auto panel = [&] (int id) { return r.screen->PerformancePanelArray1_.at ((size_t) id).get(); };
+    ui::View loopPad;
+    loopPad.tag = 4;
+    struct Case
+    {
+        const char* what;
+        ui::Button& mode;
+        int panelId;
+        std::function<void()> use;
+    };
+    const Case cases[] = {
+        { "a sampler pad", *strip.SamplerBtn1_, 6, [&] { dynamic_cast<PerformanceSamplerView&> (*panel (6)).didOnSamplerIndex (0); } },
+        { "an auto loop pad", *strip.LoopBtn1_, 2, [&] { dynamic_cast<PerformanceLoopView&> (*panel (2)).btnLoopAutoDidPush (loopPad); } },
+        { "the pad effects' edit", *strip.PadFxBtn1_, 5, [&] { dynamic_cast<PerformanceFxPadView&> (*panel (5)).btnEditDidPush(); } },
+        { "a hot cue pad", *strip.HotCueBtn1_, 1, [&] { dynamic_cast<PerformanceHotCueView&> (*panel (1)).btnHotCueDidPush (nullptr); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        r.tap (c.mode);
+        testkit::pumpMessages (10);
+        ASSERT_TRUE (r.panelOpen (1));
+        ASSERT_EQ (r.panelShown (1), c.panelId);
+        ASSERT_TRUE (strip.hidePending (1));
+        ui::Clock::shared().advance (0.5);
+        ASSERT_NE (panel (c.panelId), nullptr);
+        c.use();
+        EXPECT_FALSE (strip.hidePending (1));
+        ui::Clock::shared().advance (2.0);
+        EXPECT_TRUE (r.panelOpen (1));
+        EXPECT_EQ (r.panelShown (1), c.panelId);
+        r.settle();
+    }
 }
 
 //==============================================================================
