@@ -291,10 +291,10 @@ TEST (EntryPadModeStrip, WithThePopupSettingAPanelInUseStaysOpen)
         std::function<void()> use;
     };
     const Case cases[] = {
-        { "a sampler pad", *strip.SamplerBtn1_, 6, [&] { dynamic_cast<PerformanceSamplerView&> (*panel (6)).didOnSamplerIndex (0); } },
-        { "an auto loop pad", *strip.LoopBtn1_, 2, [&] { dynamic_cast<PerformanceLoopView&> (*panel (2)).btnLoopAutoDidPush (loopPad); } },
-        { "the pad effects' edit", *strip.PadFxBtn1_, 5, [&] { dynamic_cast<PerformanceFxPadView&> (*panel (5)).btnEditDidPush(); } },
-        { "a hot cue pad", *strip.HotCueBtn1_, 1, [&] { dynamic_cast<PerformanceHotCueView&> (*panel (1)).btnHotCueDidPush (nullptr); } },
+        { "a sampler pad", *strip.SamplerBtn1_, 6, [&] { dynamic_cast<deck::PerformanceSamplerView&> (*panel (6)).didOnSamplerIndex (0); } },
+        { "an auto loop pad", *strip.LoopBtn1_, 2, [&] { dynamic_cast<deck::PerformanceLoopView&> (*panel (2)).btnLoopAutoDidPush (loopPad); } },
+        { "the pad effects' edit", *strip.PadFxBtn1_, 5, [&] { dynamic_cast<deck::PerformanceFxPadView&> (*panel (5)).btnEditDidPush(); } },
+        { "a hot cue pad", *strip.HotCueBtn1_, 1, [&] { dynamic_cast<deck::PerformanceHotCueView&> (*panel (1)).btnHotCueDidPush (nullptr); } },
     };
     for (const auto& c : cases)
     {
