@@ -1896,49 +1896,63 @@ int letterPixels (const juce::Image& image, juce::Rectangle<int> strip, int cent
 }
 } // namespace
 
-// Hot cues A and C recorded by their pads and a 4-beat loop running on deck
-// 1, in the horizontal layout: the overview shows the letters in their
-// colours centred on their x (± 1 px) at its bottom, and the loop's orange
-// wash between its points.
+// A generated track added to the library and analysed there; hot cues A
+// and C and a 4-beat hot loop B set on deck 2 go into its library record
+// (the app's hot-cue store); deck 1, in the horizontal layout, then loads it
+// from the library through the deck screen (`ui load`). Deck 1's overview
+// shows the stored letters in their colours centred on their x (± 1 px) at
+// its bottom, B in the hot-loop colour; once deck 1 plays and launches B,
+// the loop's orange wash lies between its stored points.
 TEST (AppWindow, TheOverviewShowsHotCueLettersInTheirColoursAndTheLoopWash)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
-    constexpr int kTrackMs = 60000;
+    constexpr int kTrackMs = 30000;
     ASSERT_TRUE (testkit::writeWav (folder.file ("marks.wav"), clickedTone (kTrackMs / 1000, 120.0)));
     // The horizontal layout: in the jog layout a looping deck's zoomed
     // waveform covers its overview.
     const auto layout = headlessDeckScreen (folder, 1334, 750, 1.0, 1);
     ASSERT_TRUE (folder.file (".config/BrenmarDJ").createDirectory());
     ASSERT_TRUE (folder.file (".config/BrenmarDJ/UserDefaults.json").replaceWithText ("{ \"STANDALONE_DISPLAY_MODE\": 1 }"));
-    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions
+    // `waitFor PATTERN` waits (at most 120 s) for a line of out.txt matching
+    // it. Event lines come with a command's reply: `poll` asks for them.
+    const juce::String waitFor = "waitFor() { for i in $(seq 1 1200); do grep -q \"$1\" out.txt && return 0; sleep 0.1; done; return 1; }\n";
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions + waitFor
                                             + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
                                               "pid=$!\nexec 3> in\necho 'events on' >&3\n"
                                             + kWaitForDecks
-                                            + "echo 'load 1 marks.wav 120 0' >&3\n"
-                                              "poll 600 \"said | grep -q 'deck1 paused at 0 ms, 120.00 BPM'\"\n"
-                                              "echo 'needle 1 10000' >&3\necho 'pad 1 1 down' >&3\necho 'pad 1 1 up' >&3\n"
-                                              "echo 'needle 1 30000' >&3\necho 'pad 1 3 down' >&3\necho 'pad 1 3 up' >&3\n"
-                                              "echo 'needle 1 40000' >&3\necho 'looppad 1 3 4' >&3\necho 'deck1 play' >&3\necho 'looppad 1 3' >&3\n"
-                                              "for i in $(seq 1 600); do grep -q 'event updateLoopPoint 1 .* active' out.txt && break; sleep 0.1; done\n"
+                                            + "echo 'library add marks.wav' >&3\necho 'library wait' >&3\nwaitFor 'analysis queue is idle'\n"
+                                              // The track's TYPE:ID, as the library's reply names it.
+                                              "track=$(sed -n 's/^ok \\([0-9]*:[0-9]*\\) marks.wav$/\\1/p' out.txt)\n"
+                                              "echo \"ui load 2 library:$track\" >&3\nwaitFor 'ok deck2 .*through the deck screen'\n"
+                                              "echo 'deck2 hotcueat 0 5000 -1' >&3\necho 'deck2 hotcueat 2 15000 -1' >&3\n"
+                                              "echo 'deck2 hotcueat 1 20000 22000' >&3\npoll 60 \"grep -q 'event updateHotCue 2 1 20000 22000' out.txt\"\n"
+                                              "echo \"ui load 1 library:$track\" >&3\nwaitFor 'ok deck1 .*through the deck screen'\n"
                                               "ask\ndrawn=$(frames)\nwaitForFrames $((drawn + 5))\n"
                                               "xwd -root -silent -out marks.xwd\n"
+                                              "echo 'deck1 play' >&3\necho 'deck1 hotcue 1' >&3\npoll 60 \"grep -q 'event updateLoopPoint 1 .* active' out.txt\"\n"
+                                              "ask\ndrawn=$(frames)\nwaitForFrames $((drawn + 5))\n"
+                                              "xwd -root -silent -out loop.xwd\n"
                                               "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
     EXPECT_TRUE (out.contains ("exit 0")) << out;
+    ASSERT_TRUE (out.contains ("analysis queue is idle")) << out;
     const auto shot = testkit::readXwd (folder.file ("marks.xwd"));
     ASSERT_TRUE (shot.error.isEmpty()) << shot.error;
-    testkit::writePng (shot.image.getClippedImage ({ 0, 0, 1334, 750 }),
-                       juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("deck-screen-hot-cues.png"));
+    const auto looping = testkit::readXwd (folder.file ("loop.xwd"));
+    ASSERT_TRUE (looping.error.isEmpty()) << looping.error;
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    testkit::writePng (shot.image.getClippedImage ({ 0, 0, 1334, 750 }), temp.getChildFile ("deck-screen-hot-cues.png"));
+    testkit::writePng (looping.image.getClippedImage ({ 0, 0, 1334, 750 }), temp.getChildFile ("deck-screen-hot-loop.png"));
     const auto strip = layout.overviews[0];
     ASSERT_EQ (strip.getWidth(), 450);
     const auto xOf = [&] (int ms) { return (int) ((float) ms / (float) kTrackMs * 450.0f); };
     juce::StringArray lines, marks;
     lines.addLines (out);
     for (const auto& line : lines)
-        if (line.startsWith ("event updateHotCue 1 ") || line.startsWith ("event updateLoopPoint 1 ")
+        if (line.startsWith ("event updateHotCue ") || line.startsWith ("event updateLoopPoint 1 ")
             || line.startsWith ("event updateCurrentCuePoint 1 "))
             marks.add (line);
     SCOPED_TRACE (marks.joinIntoString ("\n").toStdString());
@@ -1947,17 +1961,18 @@ TEST (AppWindow, TheOverviewShowsHotCueLettersInTheirColoursAndTheLoopWash)
     // overview's bottom, and their mean column.
     struct Letter
     {
-        int number;
+        int number, inMs, outMs;
         juce::Colour colour;
     };
-    for (const auto& letter : { Letter { 0, juce::Colour (255, 11, 0) }, Letter { 2, juce::Colour (142, 220, 69) } })
+    for (const auto& letter : { Letter { 0, 5000, 0, juce::Colour (255, 11, 0) }, Letter { 2, 15000, 0, juce::Colour (142, 220, 69) },
+                                Letter { 1, 20000, 22000, juce::Colour (250, 140, 0) } })
     {
+        // The stored points came with the load (deck 1 had no hot cues).
         const auto event = lastEvent (out, "event updateHotCue 1 " + juce::String (letter.number) + " ");
         ASSERT_EQ (event.size(), 7) << out;
-        const int in = event[4].getIntValue();
-        ASSERT_GT (in, 0) << out;
-        EXPECT_EQ (event[5].getIntValue(), 0) << out;
-        const int x = strip.getX() + xOf (in);
+        EXPECT_EQ (event[4].getIntValue(), letter.inMs) << out;
+        EXPECT_EQ (event[5].getIntValue(), letter.outMs) << out;
+        const int x = strip.getX() + xOf (letter.inMs);
         // Pixels whose colour, less the overview's background, points the
         // way the letter's colour does (the anti-aliased edges at scale 1
         // included), in the 8 × 10 box centred on `centre`; and their
@@ -1966,27 +1981,29 @@ TEST (AppWindow, TheOverviewShowsHotCueLettersInTheirColoursAndTheLoopWash)
         const auto near = [&] (int centre, double& sum) { return letterPixels (shot.image, strip, centre, letter.colour, background, sum); };
         double sum = 0.0, elsewhere = 0.0;
         const int found = near (x, sum);
-        EXPECT_GT (found, 5) << "hot cue " << letter.number << " at " << in << " ms";
+        EXPECT_GT (found, 5) << "hot cue " << letter.number << " at " << letter.inMs << " ms";
         EXPECT_EQ (near (x + 20, elsewhere), 0) << "hot cue " << letter.number << ": the colour beside it";
         if (found > 0)
         {
-            std::cout << "hot cue " << letter.number << " at " << in << " ms: letter centred at " << sum / found - strip.getX()
-                      << " px, point at " << xOf (in) << " px" << std::endl;
+            std::cout << "hot cue " << letter.number << " at " << letter.inMs << " ms: letter centred at " << sum / found - strip.getX()
+                      << " px, point at " << xOf (letter.inMs) << " px" << std::endl;
             EXPECT_NEAR (sum / found, x, 1.5) << "hot cue " << letter.number;
         }
     }
 
-    // The wash: orange between the loop's points, nowhere beside them.
+    // The wash: orange between the stored loop's points, nowhere beside them.
     const auto loop = lastEvent (out, "event updateLoopPoint 1 ");
     ASSERT_EQ (loop.size(), 8) << out;
     EXPECT_EQ (loop[6], "active") << out;
+    EXPECT_EQ (loop[3].getIntValue(), 20000) << out;
+    EXPECT_EQ (loop[4].getIntValue(), 22000) << out;
     const int loopIn = strip.getX() + xOf (loop[3].getIntValue()), loopOut = strip.getX() + xOf (loop[4].getIntValue());
     ASSERT_GT (loopOut - loopIn, 6) << out;
     // Columns whose row just under the overview's top is washed orange.
     const auto washed = [&] (int from, int to) {
         int columns = 0;
         for (int px = from; px < to; ++px)
-            if (const auto c = shot.image.getPixelAt (px, strip.getY() + 3); c.getRed() - c.getBlue() > 40)
+            if (const auto c = looping.image.getPixelAt (px, strip.getY() + 3); c.getRed() - c.getBlue() > 40)
                 ++columns;
         return columns;
     };
