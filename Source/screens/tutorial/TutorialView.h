@@ -136,6 +136,30 @@ public:
     void viewing_end();
     void viewing_end_judge();
     void firstStart_end();
+    // Filter lesson.
+    void filter_title();
+    void filter_reseting();
+    void filter_moviePlay();
+    void chgFilter_ChFader_DownUp_Ready();
+    void chgFilter_ChFader_DownUp();
+    void filter_end();
+    // Hot cue lesson.
+    void hotCue_title();
+    void hotCue_PadTap();
+    void selectPadMode_HotCue_Ready();
+    void selectPadMode_HotCue();
+    void selectHotCue();
+    // A hot cue press: the line animation; in the hot cue lesson it moves the
+    // lesson on by the progress (5 set, 6 called).
+    void playLineAnimation();
+    void hotCueExeReady();
+    void hotCueDelete_Ready();
+    void hotCueDelete();
+    void hotCue_Close();
+    // Dims all but the wave area from the open hot cue (loop) panel's top;
+    // a non-empty `r` gets a guide frame and the touch-through oval, and with
+    // plus a hole of its own.
+    void dimPerformanceWaveArea (ui::Rect r = {}, bool plus = false);
     // Runs the named step of the lessons built here; false for a name they
     // do not have.
     bool runBuiltInStep (const juce::String& step);
@@ -207,6 +231,7 @@ public:
     std::shared_ptr<ui::Timer> dumpTimer;
     // Where a lesson step last put its guide (afterClose animates it).
     ui::Rect guideFrame;
+    std::shared_ptr<ui::View> guideFrameView;
     // The last message panel (a failed demo load, the first run's end) and
     // its button; the viewing question's two answers.
     std::shared_ptr<ui::View> alertPanel;
@@ -240,6 +265,14 @@ private:
     std::shared_ptr<ui::ImageView> illustration (const char* name, ui::Rect designFrame);
     // A guide frame on `r` (remembered as guideFrame), animated when asked.
     std::shared_ptr<ui::View> targetFrame (ui::Rect r, bool animate);
+    // The last target frame while it is on the page; null otherwise.
+    ui::View* guideView() const;
+    // Result pair n at a design-space origin, in front, showing `state`.
+    void placePair (size_t n, ui::Point designOrigin, bool state);
+    // An instruction box in a design frame (at least its text's height), or
+    // centred at y 250 with a design width.
+    std::shared_ptr<ui::Label> boxAt (const char* key, ui::Rect designFrame, double fontSize);
+    std::shared_ptr<ui::Label> boxBelow (const char* key, double designWidth);
     // With the entry controller: the control joins (leaves) the allow-list
     // and the map is refreshed; without it nothing.
     void allowControl (const char* name, int deckNumber);

@@ -6,6 +6,7 @@
 // entry controller withdraws it when it ends.
 
 #include "TutorialView.h"
+#include "TutorialLessonParts.h"
 #include "TutorialStyle.h"
 
 #include "Source/Platform/Foundation/NotificationCenter.h"
@@ -24,19 +25,7 @@ namespace
 {
 using SC = shell::SizeCompatibility;
 using style::d;
-const char* const kEntryModel = "KZT-410";
-const ui::Rect kFullPage { 15, 15, 637, 345 };
-const ui::Rect kNextFrame { 552, 286, 100, 32 };
-
-djplay::MidiFilterManager& allowList()
-{
-    return djplay::MidiFilterManager::getInstance();
-}
-
-ui::Rect target (const char* name)
-{
-    return shell::CommonDefinition::getRectTargetSearch (name);
-}
+using namespace lessonParts;
 
 // The demo tracks a lesson loads: deck 2's first (0: none), then deck 1's.
 struct DemoLoad
@@ -90,6 +79,12 @@ bool TutorialView::runBuiltInStep (const juce::String& step)
         { "viewing_title", &TutorialView::viewing_title },
         { "viewing_pushHeadPhoneCue", &TutorialView::viewing_pushHeadPhoneCue },
         { "viewing_end_judge", &TutorialView::viewing_end_judge },
+        { "filter_title", &TutorialView::filter_title },
+        { "filter_reseting", &TutorialView::filter_reseting },
+        { "chgFilter_ChFader_DownUp_Ready", &TutorialView::chgFilter_ChFader_DownUp_Ready },
+        { "hotCue_title", &TutorialView::hotCue_title },
+        { "hotCue_PadTap", &TutorialView::hotCue_PadTap },
+        { "selectHotCue", &TutorialView::selectHotCue },
     };
     const auto found = steps.find (step);
     if (found == steps.end())
@@ -120,9 +115,25 @@ std::shared_ptr<ui::View> TutorialView::targetFrame (ui::Rect r, bool animate)
     frame->userInteractionEnabled = false;
     addSubview (frame);
     guideFrame = r;
+    guideFrameView = frame;
     if (animate)
         guideAnimation (*frame);
     return frame;
+}
+
+ui::View* TutorialView::guideView() const
+{
+    return guideFrameView != nullptr && guideFrameView->superview() == this ? guideFrameView.get() : nullptr;
+}
+
+void TutorialView::placePair (size_t n, ui::Point designOrigin, bool state)
+{
+    const auto origin = SC::RectMake_baseEqual (designOrigin.x, designOrigin.y, 0, 0).getPosition();
+    okLabels[n]->setOrigin (origin);
+    ngLabels[n]->setOrigin (origin);
+    bringSubviewToFront (okLabels[n].get());
+    bringSubviewToFront (ngLabels[n].get());
+    checkRsltDisp (state, *okLabels[n], *ngLabels[n], false);
 }
 
 void TutorialView::allowControl (const char* name, int deckNumber)
