@@ -98,6 +98,9 @@ void TutorialView::filter_reseting()
     driver.dumpCheck_Start();
     driver.chk_Filter_Over = true;
     driver.dumpCheck_End();
+    // The knob's stored state follows the new target, so that turning it
+    // away from the centre is heard as a change.
+    driver.rejudge();
     shared().firstPairOnlyYes = true;
     allowControl ("CFXParameterCH1", 0);
     placePair (0, { 248, 250 }, false);
@@ -137,6 +140,7 @@ void TutorialView::chgFilter_ChFader_DownUp_Ready()
     driver.chk_Filter_High = true;
     driver.chk_chFader1_down = true;
     driver.chk_chFader2_up = true;
+    driver.rejudge();
     observe ("NotificationCntlCompDump", [this] (const platform::Notification&) { chgFilter_ChFader_DownUp(); });
     allowList().requestControlDump();
 }
@@ -148,14 +152,15 @@ void TutorialView::chgFilter_ChFader_DownUp()
     illustration ("img_tutorial_KZT410_cfx_mix", kFullPage);
     makeBox ("TutorialFilterKZT410_08Word01", 53, 1);
     // The pairs start from the positions the dump reported, so a control
-    // already in place shows OK at once.
+    // already in place shows OK at once; a filter knob that has not reported
+    // since the page's request starts NG.
     auto faders = tutorialHelper->getChFaderData();
     auto filters = tutorialHelper->getFilterData();
     faders.resize (2, false);
     filters.resize (2, false);
     placePair (0, { 179, 328 }, faders[0]);
     placePair (1, { 427, 248 }, faders[1]);
-    placePair (2, { 191, 190 }, filters[0]);
+    placePair (2, { 191, 190 }, filters[0] && tutorialHelper->reportedSinceStart (16));
     frontControls();
     nextBtn = makeNextBtn (kNextFrame, "Tutorial_NextButton01", [this] { filter_end(); });
     nextBtn->setHidden (true);

@@ -569,7 +569,7 @@ TEST_F (Tutorial, ThePairingScreenTakesPartOnlyWhileATutorialRuns)
 // for the unlock and end keys.
 TEST_F (Tutorial, TheLessonRunnerPlaysEachLessonInBothForms)
 {
-    enum Kind { next, post, slide, allAtTargetNow, answerYes, closePanel, touch, dragRight };
+    enum Kind { next, post, slide, allAtTargetNow, answerYes, closePanel, touch, dragRight, demoLoaded };
     struct Act
     {
         Kind kind;
@@ -605,6 +605,29 @@ TEST_F (Tutorial, TheLessonRunnerPlaysEachLessonInBothForms)
           { { next }, { answerYes }, { next }, { post, "NotificationSetSpritEnd" }, { allAtTargetNow }, { slide, nullptr, 2, -1.0f },
             { next }, { closePanel } },
           "failure" },
+        // The library holds no demo tracks: the failure panel shows, and the
+        // test stands in for the loader by going on with deck 1's play step.
+        { 3, false,
+          { { next }, { demoLoaded }, { touch, "PlayBtnL" }, { slide, nullptr, 16, 0.5f }, { slide, nullptr, 16, 0.0f }, { next },
+            { next }, { touch, "PlayBtnR" }, { touch, "SyncBtnR" }, { slide, nullptr, 2, 0.0f }, { dragRight, "CrossFader" }, { next },
+            { next } },
+          "menu" },
+        { 3, true,
+          { { next }, { allAtTargetNow }, { demoLoaded }, { post, "NotificationPlay_1" }, { slide, nullptr, 16, -0.5f }, { next },
+            { next }, { post, "NotificationPlay_2" }, { post, "NotificationSync_2" }, faderMix[0], faderMix[1],
+            { slide, nullptr, 16, 1.0f }, { next }, { next } },
+          "menu" },
+        { 4, false,
+          { { next }, { demoLoaded }, { touch, "PlayBtnL" }, { post, "NotificationOpenPanel" }, { post, "NotificationPanelMenuSel" },
+            { post, "NotificationHotCueON_1" }, { post, "NotificationHotCueON_1" }, { post, "NotificationHotCueDel" },
+            { post, "NotificationHotCueDelON_1" }, { post, "NotificationClosePanel" }, { next } },
+          "menu" },
+        { 4, true,
+          { { next }, { allAtTargetNow }, { slide, nullptr, 2, -1.0f }, { next }, { demoLoaded }, { post, "NotificationPlay_1" },
+            { post, "NotificationPadHotCue" },
+            { post, "NotificationHotCueON_1" }, { post, "NotificationHotCueON_1" }, { post, "NotificationHotCueDelON_1" },
+            { post, "NotificationClosePanel" }, { next } },
+          "menu" },
     };
     auto& defaults = platform::UserDefaults::standard();
     const auto defaultsFile = folder.file ("defaults.json");
@@ -689,6 +712,11 @@ TEST_F (Tutorial, TheLessonRunnerPlaysEachLessonInBothForms)
                     window->touchEnded (0, act.kind == dragRight ? ui::Point (r.getRight() + r.getWidth() / 2.0, r.getCentreY()) : r.getCentre());
                     break;
                 }
+                case demoLoaded:
+                    ASSERT_NE (view->alertPanel, nullptr) << at;
+                    ASSERT_NE (view->alertPanel->superview(), nullptr) << at;
+                    view->musicPlay_L();
+                    break;
                 case closePanel:
                     ASSERT_NE (view->alertButton, nullptr) << at;
                     ASSERT_NE (view->alertPanel->superview(), nullptr) << at;
