@@ -848,3 +848,75 @@ TEST_F (Tutorial, TheMixAndViewingLessonsFollowTheirEdges)
     EXPECT_EQ (screen->tutorialView_, nullptr);
     EXPECT_FALSE (TutorialView::firstStart());
 }
+
+// Edges of the filter and hot cue lessons with the entry controller: the
+// filter knob turned away and back keeps its OK; the filter mix's faders
+// already in place read OK as soon as the dump has come, deck 2's knob no
+// longer acts; deck 1 already in hot cue mode (a deck without a player
+// reads so) skips the pad-mode step; a hot cue press without SHIFT in the
+// delete step only plays the line animation.
+TEST_F (Tutorial, TheFilterAndHotCueLessonsFollowTheirEdges)
+{
+    connectEntryController();
+    auto view = TutorialView::open (*screen);
+    allAtTarget();
+    view->pushMenuSelect (2);
+    view->filter_reseting();
+    screen->updateSliderPos (16, 0.6f);
+    screen->updateSliderPos (16, 0.0f);
+    EXPECT_FALSE (view->okLabels[0]->isHidden());
+    ASSERT_NE (view->nextBtn, nullptr);
+    EXPECT_FALSE (view->nextBtn->isHidden());
+
+    view->chgFilter_ChFader_DownUp_Ready();
+    screen->updateSliderPos (5, -1.0f);
+    screen->updateSliderPos (6, 1.0f); // the dump is complete
+    EXPECT_FALSE (view->okLabels[0]->isHidden());
+    EXPECT_FALSE (view->okLabels[1]->isHidden());
+    EXPECT_FALSE (view->ngLabels[2]->isHidden());
+    EXPECT_TRUE (view->nextBtn->isHidden());
+    EXPECT_TRUE (filter.allows ("CFXParameterCH1", 0));
+    EXPECT_FALSE (filter.allows ("CFXParameterCH2", 0));
+    screen->updateSliderPos (16, 1.0f);
+    EXPECT_FALSE (view->nextBtn->isHidden());
+    press (*view->nextBtn);
+    EXPECT_FALSE (filter.allows ("CFXParameterCH1", 0));
+    EXPECT_FALSE (filter.allows ("ChannelFader", 1));
+
+    view->hotCue_title();
+    view->chgProgressChi (2);
+    view->playBtn_L();
+    EXPECT_EQ (view->progressNowCnt, 4);
+    platform::NotificationCenter::defaultCenter().post ("NotificationPadHotCue");
+    EXPECT_EQ (view->progressNowCnt, 5);
+    EXPECT_TRUE (filter.allows ("PAD1_HotCue", 1));
+    platform::NotificationCenter::defaultCenter().post ("NotificationHotCueON_1");
+    platform::NotificationCenter::defaultCenter().post ("NotificationHotCueON_1");
+    EXPECT_EQ (view->progressNowCnt, 7);
+    platform::NotificationCenter::defaultCenter().post ("NotificationHotCueON_1");
+    EXPECT_EQ (view->progressNowCnt, 7);
+    platform::NotificationCenter::defaultCenter().post ("NotificationHotCueDelON_1");
+    EXPECT_EQ (view->progressNowCnt, 8);
+    EXPECT_EQ (filter.numFilters(), 0u);
+}
+
+// Without the entry controller the delete-mode button takes the Next button
+// away; the lesson then waits for hot cue 1's deletion.
+TEST_F (Tutorial, TheHotCueDeleteModeWaitsForTheDeletion)
+{
+    auto view = TutorialView::open (*screen);
+    view->dispTutorialMenu();
+    view->pushMenuSelect (3);
+    view->chgProgressChi (6);
+    view->hotCueDelete_Ready();
+    ASSERT_NE (view->nextBtn, nullptr);
+    EXPECT_FALSE (view->nextBtn->isHidden());
+    platform::NotificationCenter::defaultCenter().post ("NotificationHotCueDel");
+    EXPECT_EQ (view->nextBtn, nullptr);
+    EXPECT_EQ (view->progressNowCnt, 7);
+    platform::NotificationCenter::defaultCenter().post ("NotificationHotCueDelON_1");
+    EXPECT_EQ (view->progressNowCnt, 8);
+    platform::NotificationCenter::defaultCenter().post ("NotificationClosePanel");
+    EXPECT_EQ (view->progressNowCnt, 9);
+    EXPECT_EQ (view->selectMenuNum, 1);
+}
