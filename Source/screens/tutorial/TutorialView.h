@@ -156,6 +156,21 @@ public:
     void hotCueDelete_Ready();
     void hotCueDelete();
     void hotCue_Close();
+    // Loop lesson.
+    void loop_title();
+    void loop_PadTap();
+    void selectPadMode_Loop_Ready();
+    void selectPadMode_Loop();
+    void selectLoop_1();
+    void loop_1_1();
+    void loop_moviePlay();
+    void selectLoop_2();
+    void loop_1_2();
+    void loop_1_4();
+    void loop_releaseExe();
+    void loop_MixMoviePlay();
+    void learnPlayLoop();
+    void loop_close();
     // Dims all but the wave area from the open hot cue (loop) panel's top;
     // a non-empty `r` gets a guide frame and the touch-through oval, and with
     // plus a hole of its own.
@@ -273,6 +288,14 @@ private:
     // centred at y 250 with a design width.
     std::shared_ptr<ui::Label> boxAt (const char* key, ui::Rect designFrame, double fontSize);
     std::shared_ptr<ui::Label> boxBelow (const char* key, double designWidth);
+    // The loop lesson's transient views (tag 100): its target frames, or
+    // everything else.
+    void removeLessonViews (bool frames);
+    std::shared_ptr<ui::Label> loopBox (const char* key);
+    // A loop length reached: its notification and pad go, and on the screen
+    // the hole and target frames.
+    void loopPadDone (const char* notification, const char* pad);
+    void loopMoviePage (const char* boxKey, const char* entryMovie, const char* appMovie);
     // With the entry controller: the control joins (leaves) the allow-list
     // and the map is refreshed; without it nothing.
     void allowControl (const char* name, int deckNumber);

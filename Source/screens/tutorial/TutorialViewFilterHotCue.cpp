@@ -288,8 +288,12 @@ void TutorialView::playLineAnimation()
         hotCueExeReady();
     else if (selectMenuNum == 4 && progressNowCnt == 6)
         hotCueDelete_Ready();
-    else if (selectMenuNum == 5)
-        runLessonStep ("loop_lineAnimation");
+    else if (selectMenuNum == 5 && progressNowCnt == 5)
+        loop_1_1();
+    else if (selectMenuNum == 5 && progressNowCnt == 7 && progressDetailNum == 1)
+        loop_1_2();
+    else if (selectMenuNum == 5 && progressNowCnt == 7 && progressDetailNum == 2)
+        loop_1_4();
 }
 
 void TutorialView::hotCueExeReady()

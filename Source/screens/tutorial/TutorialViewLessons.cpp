@@ -85,6 +85,12 @@ bool TutorialView::runBuiltInStep (const juce::String& step)
         { "hotCue_title", &TutorialView::hotCue_title },
         { "hotCue_PadTap", &TutorialView::hotCue_PadTap },
         { "selectHotCue", &TutorialView::selectHotCue },
+        { "loop_title", &TutorialView::loop_title },
+        { "loop_PadTap", &TutorialView::loop_PadTap },
+        { "selectLoop_1", &TutorialView::selectLoop_1 },
+        { "selectLoop_2", &TutorialView::selectLoop_2 },
+        { "learnPlayLoop", &TutorialView::learnPlayLoop },
+        { "loop_close", &TutorialView::loop_close },
     };
     const auto found = steps.find (step);
     if (found == steps.end())
@@ -116,6 +122,7 @@ std::shared_ptr<ui::View> TutorialView::targetFrame (ui::Rect r, bool animate)
     addSubview (frame);
     guideFrame = r;
     guideFrameView = frame;
+    frame->identifier = "TutorialOpeBtn";
     if (animate)
         guideAnimation (*frame);
     return frame;
@@ -324,7 +331,10 @@ void TutorialView::chgCrossFader_R()
                            [this, phraseSync] { phraseSync ? runLessonStep ("phraseSync_end") : chgCrossFader_Right_End(); });
     nextBtn->setHidden (true);
     tutorialHelper->chk_CrossFader = true;
+    // A far-left target an earlier check left behind would win over this one.
+    tutorialHelper->chk_CrossFader_left = false;
     tutorialHelper->chk_CrossFader_right = true;
+    tutorialHelper->rejudge();
     observe ("NotificationCntlChF", [this] (const platform::Notification& n) { updCntlData (1, n); });
 }
 
@@ -527,6 +537,7 @@ void TutorialView::chgChFader_DownUp_Ready()
     driver.chk_ChFader = true;
     driver.chk_chFader1_down = true;
     driver.chk_chFader2_up = true;
+    driver.rejudge();
     observe ("NotificationCntlCompDump", [this] (const platform::Notification&) { chgChFader_DownUp(); });
     allowList().requestControlDump();
 }

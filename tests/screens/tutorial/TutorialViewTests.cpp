@@ -628,6 +628,21 @@ TEST_F (Tutorial, TheLessonRunnerPlaysEachLessonInBothForms)
             { post, "NotificationHotCueON_1" }, { post, "NotificationHotCueON_1" }, { post, "NotificationHotCueDelON_1" },
             { post, "NotificationClosePanel" }, { next } },
           "menu" },
+        // The 1/2-beat loop during the 1-beat step does nothing.
+        { 5, false,
+          { { next }, { demoLoaded }, { touch, "PlayBtnL" }, { post, "NotificationOpenPanel" }, { post, "NotificationPanelMenuSel" },
+            { post, "NotificationLoopOn1_2_Dk1" }, { post, "NotificationLoopOn1_1_Dk1" }, { next }, { next },
+            { post, "NotificationLoopOn1_2_Dk1" }, { post, "NotificationLoopOn1_4_Dk1" }, { post, "NotificationLoopOff_1" }, { next },
+            { next }, { next }, { touch, "PlayBtnR" }, { touch, "SyncBtnR" }, { slide, nullptr, 2, 0.0f }, { dragRight, "CrossFader" },
+            { next }, { post, "NotificationClosePanel" }, { next } },
+          "menu" },
+        { 5, true,
+          { { next }, { allAtTargetNow }, { demoLoaded }, { post, "NotificationPlay_1" }, { post, "NotificationPadLoopChg" },
+            { post, "NotificationPadLoop" }, { post, "NotificationLoopOn1_2_Dk1" }, { post, "NotificationLoopOn1_1_Dk1" }, { next },
+            { next }, { post, "NotificationLoopOn1_2_Dk1" }, { post, "NotificationLoopOn1_4_Dk1" }, { post, "NotificationLoopOff_1" },
+            { next }, { next }, { next }, { post, "NotificationPlay_2" }, { post, "NotificationSync_2" }, faderMix[0], faderMix[1],
+            { next }, { post, "NotificationClosePanel" }, { next } },
+          "menu" },
     };
     auto& defaults = platform::UserDefaults::standard();
     const auto defaultsFile = folder.file ("defaults.json");
@@ -684,7 +699,9 @@ TEST_F (Tutorial, TheLessonRunnerPlaysEachLessonInBothForms)
             {
                 case next:
                     ASSERT_NE (view->nextBtn, nullptr) << at;
-                    ASSERT_FALSE (view->nextBtn->isHidden()) << at;
+                    ASSERT_FALSE (view->nextBtn->isHidden()) << at << " page " << (view->progressNowCnt ? *view->progressNowCnt : -1)
+                                                             << " ok " << ! view->okLabels[0]->isHidden() << " ng "
+                                                             << ! view->ngLabels[0]->isHidden();
                     press (*view->nextBtn);
                     break;
                 case post: platform::NotificationCenter::defaultCenter().post (act.name); break;
