@@ -171,6 +171,25 @@ public:
     void loop_MixMoviePlay();
     void learnPlayLoop();
     void loop_close();
+    // Effect lesson.
+    void effect_title();
+    void fx_PadTap();
+    void selectPadMode_fx_Ready();
+    void selectPadMode_fx();
+    void selectFx_1();
+    void exeEffect();
+    void effect_moviePlay();
+    void selectFx_2();
+    void effect_close();
+    // Dims all but the pad-effect panel, its pads touch-through.
+    void dispPadFxPanel();
+    // Transition FX lesson.
+    void transitionFX_title();
+    void transitionFX_select();
+    void transitionFX_Exe();
+    void chgCrossFader_Right_Ready();
+    void chgCrossFader_Right();
+    void transitionFX_movieList();
     // Dims all but the wave area from the open hot cue (loop) panel's top;
     // a non-empty `r` gets a guide frame and the touch-through oval, and with
     // plus a hole of its own.
@@ -258,7 +277,7 @@ public:
     {
         bool passThroughActive = false, savedPassThroughActive = false;
         ui::Rect passThroughPath; // the oval inscribed in it
-        bool firstPairOnlyYes = false, quantizeChanged = false, readyConnectMode = false;
+        bool firstPairOnlyYes = false, quantizeChanged = false, readyConnectMode = false, transitionChanged = false;
     };
     static Shared& shared();
 
@@ -295,6 +314,11 @@ private:
     // A loop length reached: its notification and pad go, and on the screen
     // the hole and target frames.
     void loopPadDone (const char* notification, const char* pad);
+    // Deck 1's eight pad-effect pads allowed or withdrawn (entry controller).
+    void padFxPads (bool allow);
+    // A lesson's title page; Next runs the check with the entry controller,
+    // `screenNext` without it (after the mixer's reset).
+    void titlePage (const char* title, const char* info, int steps, std::function<void()> screenNext);
     void loopMoviePage (const char* boxKey, const char* entryMovie, const char* appMovie);
     // With the entry controller: the control joins (leaves) the allow-list
     // and the map is refreshed; without it nothing.

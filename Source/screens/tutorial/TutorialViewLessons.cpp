@@ -91,6 +91,13 @@ bool TutorialView::runBuiltInStep (const juce::String& step)
         { "selectLoop_2", &TutorialView::selectLoop_2 },
         { "learnPlayLoop", &TutorialView::learnPlayLoop },
         { "loop_close", &TutorialView::loop_close },
+        { "effect_title", &TutorialView::effect_title },
+        { "fx_PadTap", &TutorialView::fx_PadTap },
+        { "selectFx_1", &TutorialView::selectFx_1 },
+        { "selectFx_2", &TutorialView::selectFx_2 },
+        { "transitionFX_title", &TutorialView::transitionFX_title },
+        { "transitionFX_select", &TutorialView::transitionFX_select },
+        { "transitionFX_movieList", &TutorialView::transitionFX_movieList },
     };
     const auto found = steps.find (step);
     if (found == steps.end())
