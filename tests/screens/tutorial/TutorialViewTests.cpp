@@ -13,6 +13,7 @@
 #include "Source/screens/deck/DeckButton_DisplayMode.h"
 #include "Source/screens/deck/DeckDJSystemNotifyChangeConnectedDevice.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/deck/TransitionFxViewController.h"
 #include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/screens/settings/PreferenceMenuViewController.h"
 #include "Source/screens/tutorial/TutorialSettingsSnapshot.h"
@@ -956,4 +957,32 @@ TEST_F (Tutorial, TheHotCueDeleteModeWaitsForTheDeletion)
     platform::NotificationCenter::defaultCenter().post ("NotificationClosePanel");
     EXPECT_EQ (view->progressNowCnt, 9);
     EXPECT_EQ (view->selectMenuNum, 1);
+}
+
+// The transition lesson selects "FILTER MIX" whatever the user had chosen,
+// without storing it; the menu selects the user's transition again.
+TEST_F (Tutorial, TheTransitionLessonSelectsFilterMixAndTheMenuPutsTheUsersBack)
+{
+    using Chooser = deck::TransitionFxViewController;
+    auto& defaults = platform::UserDefaults::standard();
+    const auto title = [this] {
+        const auto buttons = screen->transitionButtons();
+        return buttons.empty() ? juce::String() : buttons.front()->currentTitle();
+    };
+    for (const int chosen : { 0, 3 })
+    {
+        const juce::String users (Chooser::names()[(size_t) chosen]);
+        defaults.setObject (users, Chooser::kSavedEffectKey);
+        Chooser::chgEffect (*screen, chosen);
+        auto view = TutorialView::open (*screen);
+        view->dispTutorialMenu();
+        view->pushMenuSelect (6);
+        view->transitionFX_select();
+        ASSERT_FALSE (screen->transitionButtons().empty());
+        EXPECT_EQ (title(), "FILTER MIX") << users;
+        EXPECT_EQ (defaults.stringForKey (Chooser::kSavedEffectKey), users);
+        view->dispTutorialMenu();
+        EXPECT_EQ (title(), users);
+        view->TutorialEnd (true);
+    }
 }
