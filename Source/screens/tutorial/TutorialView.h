@@ -190,6 +190,14 @@ public:
     void chgCrossFader_Right_Ready();
     void chgCrossFader_Right();
     void transitionFX_movieList();
+    // Phrase sync lesson.
+    void phraseSync_title();
+    void phraseSync_moviePlay();
+    void phraseSync_centerDesc();
+    void phraseSync_Ready();
+    void exePhraseSync();
+    void phraseSync_end();
+    void phraseSync_retry();
     // Dims all but the wave area from the open hot cue (loop) panel's top;
     // a non-empty `r` gets a guide frame and the touch-through oval, and with
     // plus a hole of its own.

@@ -1,6 +1,6 @@
-// The effect and transition FX lessons over the deck screen: deck 1's pad
-// effects with their two movies, and the "FILTER MIX" transition switched
-// on and mixed to deck 2. With the entry controller each step allows the
+// The effect, transition FX and phrase sync lessons over the deck screen:
+// deck 1's pad effects with their two movies, the "FILTER MIX" transition
+// switched on and mixed to deck 2, and phrase sync with its retry. With the entry controller each step allows the
 // controls it needs and a later step withdraws them.
 
 #include "TutorialView.h"
@@ -295,6 +295,127 @@ void TutorialView::transitionFX_movieList()
     Tutorialhelper::pauseTrack (screen, 1);
     makeBox ("TutorialTransitionfxKZT410_08Word02", 53, 1);
     nextBtn = makeNextBtn (kNextFrame, "Tutorial_NextButton01", [this] { sectionEnd(); });
+}
+
+// ---- phrase sync lesson ----------------------------------------------------------
+
+void TutorialView::phraseSync_title()
+{
+    scrClear();
+    selectMenuNum = 8;
+    titleLabel->setText (style::localized ("TutorialPhrasesyncKZT410_01Word01"));
+    titleLabel->setHidden (false);
+    infoLabel->setText (style::localized ("TutorialPhrasesyncKZT410_01Word02"));
+    infoLabel->setHidden (false);
+    chgProgressChi (1);
+    if (retry)
+        progressLabel->setHidden (true);
+    else
+    {
+        chgProgressPar (9);
+        progressLabel->setHidden (false);
+    }
+    const bool entry = entryControllerConnected();
+    if (entry)
+    {
+        allowList().clearFilters();
+        allowList().refresh (kEntryModel);
+    }
+    else
+        Tutorialhelper::mixerReset (screen);
+    nextBtn = makeNextBtn (kNextFrame, "Tutorial_NextButton01", [this, entry] { entry ? check_readyDump() : phraseSync_moviePlay(); });
+    guideAnimation (*nextBtn);
+}
+
+void TutorialView::phraseSync_moviePlay()
+{
+    scrClear();
+    chgProgressChiAdd();
+    auto box = makeBox ("TutorialPhrasesyncKZT410_05Word01", 53, 1);
+    box->setY (SC::RectMake_baseEqual (0, 62, 0, 0).getY());
+    playMovie (entryControllerConnected() ? "TutorialUrlFooterPhraseSyncKZT410Movie" : "TutorialUrlFooterPhraseSyncAppMovie");
+    nextBtn = makeNextBtn (kNextFrame, "Tutorial_NextButton01", [this] { endPlayMovie(); });
+    guideAnimation (*nextBtn);
+}
+
+void TutorialView::phraseSync_centerDesc()
+{
+    scrClear();
+    chgProgressChiAdd();
+    makeBox ("TutorialPhrasesyncKZT410_07Word01", 53, 1);
+    illustration ("img_tutorial_ill_6", { 141, 191, 400, 162 });
+    nextBtn = makeNextBtn (kNextFrame, "Tutorial_NextButton01", [this] { phraseSync_Ready(); });
+    guideAnimation (*nextBtn);
+}
+
+void TutorialView::phraseSync_Ready()
+{
+    scrClear();
+    if (retry)
+        progressLabel->setHidden (true);
+    chgProgressChi (7);
+    const bool entry = entryControllerConnected();
+    const auto button = target ("PhraseSync");
+    if (entry)
+    {
+        makeBox ("TutorialPhrasesyncKZT410_08Word02", 53, 1);
+        allowList().clearFilters();
+        allowList().addFilter ("PhraseSync", 0);
+        allowList().refresh (kEntryModel);
+        illustration ("img_tutorial_KZT410_phsync_on", { 30, 199, 222, 123 });
+        singleCutView (target ("WaveArea"), false);
+    }
+    else
+    {
+        createFukiLabel ({ 240, 0 }, button, style::localized ("TutorialPhrasesyncKZT410_08Word01"), 1, true, *this);
+        shared().passThroughActive = true;
+        shared().passThroughPath = button;
+        dimHelper.dimViewWithPosition ({ shell::CommonDefinition::stringFromRect (button),
+                                         shell::CommonDefinition::stringFromRect (target ("WaveArea")) },
+                                       *this);
+        targetFrame (button, true);
+    }
+    frontControls();
+    nextBtn = makeNextBtn (kNextFrame, "Tutorial_NextButton01", [this, entry] {
+        withdrawControl ("PhraseSync", 0);
+        entry ? chgChFader_DownUp_Ready() : chgCrossFader_R();
+    });
+    nextBtn->setHidden (true);
+    observe ("NotificationPhraseSync", [this] (const platform::Notification&) { exePhraseSync(); });
+}
+
+void TutorialView::exePhraseSync()
+{
+    stopObserving ("NotificationPhraseSync");
+    if (nextBtn == nullptr)
+        return;
+    nextBtn->setHidden (false);
+    guideAnimation (*nextBtn);
+}
+
+void TutorialView::phraseSync_end()
+{
+    stopObserving ("NotificationCntlChF");
+    stopObserving ("NotificationCntlChFDown_1");
+    stopObserving ("NotificationCntlChFUp_2");
+    if (retryBase != nullptr)
+        retryBase->setHidden (true);
+    progressLabel->setHidden (false);
+    tutorialHelper->chk_CrossFader_right = tutorialHelper->chk_chFader1_down = tutorialHelper->chk_chFader2_up = false;
+    enableChFader();
+    sectionEnd();
+}
+
+void TutorialView::phraseSync_retry()
+{
+    stopObserving ("NotificationCntlChF");
+    stopObserving ("NotificationCntlChFDown_1");
+    stopObserving ("NotificationCntlChFUp_2");
+    enableChFader();
+    retry = true;
+    if (retryBase != nullptr)
+        retryBase->setHidden (true);
+    phraseSync_title();
 }
 
 } // namespace tutorial

@@ -98,6 +98,12 @@ bool TutorialView::runBuiltInStep (const juce::String& step)
         { "transitionFX_title", &TutorialView::transitionFX_title },
         { "transitionFX_select", &TutorialView::transitionFX_select },
         { "transitionFX_movieList", &TutorialView::transitionFX_movieList },
+        { "phraseSync_title", &TutorialView::phraseSync_title },
+        { "phraseSync_moviePlay", &TutorialView::phraseSync_moviePlay },
+        { "phraseSync_centerDesc", &TutorialView::phraseSync_centerDesc },
+        { "phraseSync_Ready", &TutorialView::phraseSync_Ready },
+        { "phraseSync_end", &TutorialView::phraseSync_end },
+        { "phraseSync_retry", &TutorialView::phraseSync_retry },
     };
     const auto found = steps.find (step);
     if (found == steps.end())

@@ -664,6 +664,17 @@ TEST_F (Tutorial, TheLessonRunnerPlaysEachLessonInBothForms)
             { post, "NotificationPlay_1" }, { post, "NotificationPlay_2" }, { post, "NotificationSync_2" }, { next },
             { post, "NotificationCntlTranFX" }, { slide, nullptr, 2, 0.5f }, { slide, nullptr, 2, 1.0f }, { next }, { next }, { next } },
           "menu" },
+        // The movie's Next loads the demos: the failure panel, then deck 1's
+        // play step as the loader would go on.
+        { 8, false,
+          { { next }, { next }, { demoLoaded }, { touch, "PlayBtnL" }, { touch, "PlayBtnR" }, { touch, "SyncBtnR" }, { next },
+            { post, "NotificationPhraseSync" }, { next }, { slide, nullptr, 2, 0.0f }, { slide, nullptr, 2, 1.0f }, { next }, { next } },
+          "menu" },
+        { 8, true,
+          { { next }, { allAtTargetNow }, { next }, { demoLoaded }, { post, "NotificationPlay_1" }, { post, "NotificationPlay_2" },
+            { post, "NotificationSync_2" }, { next }, { post, "NotificationPhraseSync" }, { next }, faderMix[0], faderMix[1], { next },
+            { next } },
+          "menu" },
     };
     auto& defaults = platform::UserDefaults::standard();
     const auto defaultsFile = folder.file ("defaults.json");
