@@ -997,3 +997,61 @@ TEST_F (Tutorial, TheTransitionLessonSelectsFilterMixAndTheMenuPutsTheUsersBack)
         view->TutorialEnd (true);
     }
 }
+
+// The phrase-sync retry: the mix page shows the retry panel with Next; the
+// retry goes back to the title with the progress hidden, and then on the
+// screen to the movie page again, with the controller through the channel
+// faders' check alone back to the phrase sync page.
+TEST_F (Tutorial, ThePhraseSyncRetryGoesBackByController)
+{
+    for (const bool entry : { false, true })
+    {
+        if (entry)
+            connectEntryController();
+        auto view = TutorialView::open (*screen);
+        if (entry)
+            allAtTarget();
+        else
+            view->dispTutorialMenu();
+        view->pushMenuSelect (7);
+        view->chgProgressChi (6);
+        view->phraseSync_Ready();
+        platform::NotificationCenter::defaultCenter().post ("NotificationPhraseSync");
+        ASSERT_FALSE (view->nextBtn->isHidden()) << entry;
+        press (*view->nextBtn);
+        if (entry)
+        {
+            screen->updateSliderPos (5, -1.0f);
+            screen->updateSliderPos (6, 1.0f);
+        }
+        else
+        {
+            screen->updateSliderPos (2, 0.0f);
+            screen->updateSliderPos (2, 1.0f);
+        }
+        EXPECT_EQ (view->progressNowCnt, 8) << entry;
+        ASSERT_FALSE (view->nextBtn->isHidden()) << entry;
+        ASSERT_FALSE (view->retryBase->isHidden()) << entry;
+        auto* retryButton = dynamic_cast<ui::Button*> (view->retryBase->subviews().back().get());
+        ASSERT_NE (retryButton, nullptr);
+        press (*retryButton);
+        EXPECT_TRUE (view->retry) << entry;
+        EXPECT_TRUE (view->progressLabel->isHidden()) << entry;
+        EXPECT_TRUE (view->retryBase->isHidden()) << entry;
+        EXPECT_EQ (filter.numFilters(), 0u) << entry;
+        press (*view->nextBtn);
+        if (entry)
+        {
+            // The check's targets: deck 1's fader up, deck 2's down.
+            screen->updateSliderPos (5, 1.0f);
+            screen->updateSliderPos (6, -1.0f);
+            EXPECT_EQ (view->progressNowCnt, 7);
+            EXPECT_TRUE (filter.allows ("PhraseSync", 0));
+        }
+        else
+            EXPECT_EQ (view->progressNowCnt, 2);
+        view->TutorialEnd (true);
+        screen->ConnectDeviceType_ = 0;
+        screen->TikoConnect_ = false;
+    }
+}
