@@ -327,6 +327,17 @@ private:
     // A lesson's title page; Next runs the check with the entry controller,
     // `screenNext` without it (after the mixer's reset).
     void titlePage (const char* title, const char* info, int steps, std::function<void()> screenNext);
+    // Deck 1's pad-mode button of the lesson: the header and the button in
+    // view, then the lesson's Ready step, or its selected step at once when
+    // deck 1 is in the mode already.
+    void padModeTap (const char* modeButton, bool inMode);
+    void runPadModeStep (bool ready);
+    // The pad-mode balloon on guideFrame (ready: the next step; else step 4
+    // with the earlier balloon gone), awaiting `awaited`.
+    void padModeAsk (bool ready, const char* words, double width, const char* awaited, std::function<void()> then);
+    // The driver's dump armed with the targets `targets` sets; `then` on
+    // "NotificationCntlCompDump".
+    void awaitDump (std::function<void (Tutorialhelper&)> targets, std::function<void()> then);
     void loopMoviePage (const char* boxKey, const char* entryMovie, const char* appMovie);
     // With the entry controller: the control joins (leaves) the allow-list
     // and the map is refreshed; without it nothing.

@@ -74,32 +74,18 @@ void TutorialView::effect_title()
 void TutorialView::fx_PadTap()
 {
     scrClear();
-    dimPadMode_L (1);
-    targetFrame (target ("PadModePadFxL"), false);
-    if (Tutorialhelper::getPadMode (screen, 0) == 3)
-        selectPadMode_fx();
-    else
-        selectPadMode_fx_Ready();
+    padModeTap ("PadModePadFxL", Tutorialhelper::getPadMode (screen, 0) == 3);
 }
 
 void TutorialView::selectPadMode_fx_Ready()
 {
-    chgProgressChiAdd();
-    createFukiLabel ({ 380, 0 }, guideFrame, style::localized ("TutorialEffectKZT410_05Word01"), -1, true, *this);
-    if (auto* guide = guideView())
-        guideAnimation (*guide);
-    observe ("NotificationPadFxChg", [this] (const platform::Notification&) { selectPadMode_fx(); });
+    padModeAsk (true, "TutorialEffectKZT410_05Word01", 380, "NotificationPadFxChg", [this] { selectPadMode_fx(); });
 }
 
 void TutorialView::selectPadMode_fx()
 {
     stopObserving ("NotificationPadFxChg");
-    chgProgressChi (4);
-    deleteFukiLabel (*this);
-    createFukiLabel ({ 380, 0 }, guideFrame, style::localized ("TutorialEffectKZT410_05Word02"), -1, true, *this);
-    if (auto* guide = guideView())
-        guideAnimation (*guide);
-    observe ("NotificationPadFx", [this] (const platform::Notification&) { selectFx_1(); });
+    padModeAsk (false, "TutorialEffectKZT410_05Word02", 380, "NotificationPadFx", [this] { selectFx_1(); });
 }
 
 void TutorialView::selectFx_1()
@@ -257,13 +243,12 @@ void TutorialView::chgCrossFader_Right_Ready()
     allowList().removeFilter ("TransitionFx", 0);
     allowList().addFilter ("CrossFader", 0);
     allowList().refresh (kEntryModel);
-    auto& driver = *tutorialHelper;
-    driver.dumpCheck_Start();
-    driver.chk_CrossFader = true;
-    driver.chk_CrossFader_right = true;
-    driver.rejudge();
-    observe ("NotificationCntlCompDump", [this] (const platform::Notification&) { chgCrossFader_Right(); });
-    allowList().requestControlDump();
+    awaitDump (
+        [] (Tutorialhelper& driver) {
+            driver.chk_CrossFader = true;
+            driver.chk_CrossFader_right = true;
+        },
+        [this] { chgCrossFader_Right(); });
 }
 
 void TutorialView::chgCrossFader_Right()

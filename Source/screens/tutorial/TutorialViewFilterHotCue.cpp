@@ -70,21 +70,9 @@ void TutorialView::dimPerformanceWaveArea (ui::Rect r, bool plus)
 
 void TutorialView::filter_title()
 {
-    scrClear();
     selectMenuNum = 3;
-    titleLabel->setText (style::localized ("TutorialFilterKZT410_01Word01"));
-    titleLabel->setHidden (false);
-    infoLabel->setText (style::localized ("TutorialFilterKZT410_01Word02"));
-    infoLabel->setHidden (false);
-    progressLabel->setHidden (false);
     Tutorialhelper::chgCFX (screen, 0, 1);
-    chgProgressPar (8);
-    chgProgressChi (1);
-    const bool entry = entryControllerConnected();
-    nextBtn = makeNextBtn (kNextFrame, "Tutorial_NextButton01", [this, entry] { entry ? check_readyDump() : auto_load(); });
-    guideAnimation (*nextBtn);
-    if (! entry)
-        Tutorialhelper::mixerReset (screen);
+    titlePage ("TutorialFilterKZT410_01Word01", "TutorialFilterKZT410_01Word02", 8, [this] { auto_load(); });
 }
 
 void TutorialView::filter_reseting()
@@ -134,15 +122,14 @@ void TutorialView::chgFilter_ChFader_DownUp_Ready()
     allowList().addFilter ("ChannelFader", 1);
     allowList().addFilter ("ChannelFader", 2);
     allowList().refresh (kEntryModel);
-    auto& driver = *tutorialHelper;
-    driver.dumpCheck_Start();
-    driver.chk_ChFader = true;
-    driver.chk_Filter_High = true;
-    driver.chk_chFader1_down = true;
-    driver.chk_chFader2_up = true;
-    driver.rejudge();
-    observe ("NotificationCntlCompDump", [this] (const platform::Notification&) { chgFilter_ChFader_DownUp(); });
-    allowList().requestControlDump();
+    awaitDump (
+        [] (Tutorialhelper& driver) {
+            driver.chk_ChFader = true;
+            driver.chk_Filter_High = true;
+            driver.chk_chFader1_down = true;
+            driver.chk_chFader2_up = true;
+        },
+        [this] { chgFilter_ChFader_DownUp(); });
 }
 
 void TutorialView::chgFilter_ChFader_DownUp()
@@ -188,50 +175,57 @@ void TutorialView::filter_end()
 
 void TutorialView::hotCue_title()
 {
-    scrClear();
     selectMenuNum = 4;
-    titleLabel->setText (style::localized ("TutorialHotcueKZT410_01Word01"));
-    titleLabel->setHidden (false);
-    infoLabel->setText (style::localized ("TutorialHotcueKZT410_01Word02"));
-    infoLabel->setHidden (false);
-    progressLabel->setHidden (false);
-    chgProgressPar (9);
-    chgProgressChi (1);
-    const bool entry = entryControllerConnected();
-    nextBtn = makeNextBtn (kNextFrame, "Tutorial_NextButton01", [this, entry] { entry ? check_readyDump() : auto_load(); });
-    guideAnimation (*nextBtn);
-    if (! entry)
-        Tutorialhelper::mixerReset (screen);
+    titlePage ("TutorialHotcueKZT410_01Word01", "TutorialHotcueKZT410_01Word02", 9, [this] { auto_load(); });
+}
+
+void TutorialView::padModeTap (const char* modeButton, bool inMode)
+{
+    dimPadMode_L (1);
+    targetFrame (target (modeButton), true);
+    runPadModeStep (! inMode);
+}
+
+void TutorialView::padModeAsk (bool ready, const char* words, double width, const char* awaited, std::function<void()> then)
+{
+    if (ready)
+        chgProgressChiAdd();
+    else
+    {
+        chgProgressChi (4);
+        deleteFukiLabel (*this);
+    }
+    createFukiLabel ({ width, 0 }, guideFrame, style::localized (words), -1, true, *this);
+    if (auto* guide = guideView())
+        guideAnimation (*guide);
+    observe (awaited, [then = std::move (then)] (const platform::Notification&) { then(); });
+}
+
+void TutorialView::runPadModeStep (bool ready)
+{
+    switch (selectMenuNum)
+    {
+        case 4: ready ? selectPadMode_HotCue_Ready() : selectPadMode_HotCue(); break;
+        case 5: ready ? selectPadMode_Loop_Ready() : selectPadMode_Loop(); break;
+        case 6: ready ? selectPadMode_fx_Ready() : selectPadMode_fx(); break;
+        default: break;
+    }
 }
 
 void TutorialView::hotCue_PadTap()
 {
-    dimPadMode_L (1);
-    targetFrame (target ("PadModeHotCueL"), true);
-    if (Tutorialhelper::getPadMode (screen, 0) != 0)
-        selectPadMode_HotCue_Ready();
-    else
-        selectPadMode_HotCue();
+    padModeTap ("PadModeHotCueL", Tutorialhelper::getPadMode (screen, 0) == 0);
 }
 
 void TutorialView::selectPadMode_HotCue_Ready()
 {
-    chgProgressChiAdd();
-    createFukiLabel ({ 340, 0 }, guideFrame, style::localized ("TutorialHotcueKZT410_05Word01"), -1, true, *this);
-    if (auto* guide = guideView())
-        guideAnimation (*guide);
-    observe ("NotificationPadHotCueChg", [this] (const platform::Notification&) { selectPadMode_HotCue(); });
+    padModeAsk (true, "TutorialHotcueKZT410_05Word01", 340, "NotificationPadHotCueChg", [this] { selectPadMode_HotCue(); });
 }
 
 void TutorialView::selectPadMode_HotCue()
 {
     stopObserving ("NotificationPadHotCueChg");
-    chgProgressChi (4);
-    deleteFukiLabel (*this);
-    createFukiLabel ({ 340, 0 }, guideFrame, style::localized ("TutorialHotcueKZT410_05Word02"), -1, true, *this);
-    if (auto* guide = guideView())
-        guideAnimation (*guide);
-    observe ("NotificationPadHotCue", [this] (const platform::Notification&) { selectHotCue(); });
+    padModeAsk (false, "TutorialHotcueKZT410_05Word02", 340, "NotificationPadHotCue", [this] { selectHotCue(); });
 }
 
 void TutorialView::selectHotCue()

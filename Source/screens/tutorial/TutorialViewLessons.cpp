@@ -545,13 +545,24 @@ void TutorialView::chgChFader_DownUp_Ready()
     allowList().addFilter ("ChannelFader", 1);
     allowList().addFilter ("ChannelFader", 2);
     allowList().refresh (kEntryModel);
+    awaitDump (
+        [] (Tutorialhelper& driver) {
+            driver.chk_ChFader = true;
+            driver.chk_chFader1_down = true;
+            driver.chk_chFader2_up = true;
+        },
+        [this] { chgChFader_DownUp(); });
+}
+
+void TutorialView::awaitDump (std::function<void (Tutorialhelper&)> targets, std::function<void()> then)
+{
     auto& driver = *tutorialHelper;
     driver.dumpCheck_Start();
-    driver.chk_ChFader = true;
-    driver.chk_chFader1_down = true;
-    driver.chk_chFader2_up = true;
+    targets (driver);
+    // The stored states follow the new targets, so that the next move is
+    // heard as a change from there.
     driver.rejudge();
-    observe ("NotificationCntlCompDump", [this] (const platform::Notification&) { chgChFader_DownUp(); });
+    observe ("NotificationCntlCompDump", [then = std::move (then)] (const platform::Notification&) { then(); });
     allowList().requestControlDump();
 }
 

@@ -41,53 +41,27 @@ std::shared_ptr<ui::Label> TutorialView::loopBox (const char* key)
 
 void TutorialView::loop_title()
 {
-    scrClear();
     selectMenuNum = 5;
-    titleLabel->setText (style::localized ("TutorialLoopKZT410_01Word01"));
-    titleLabel->setHidden (false);
-    infoLabel->setText (style::localized ("TutorialLoopKZT410_01Word02"));
-    infoLabel->setHidden (false);
-    progressLabel->setHidden (false);
     setQuantizeTutorialValue();
-    chgProgressPar (15);
-    chgProgressChi (1);
-    const bool entry = entryControllerConnected();
-    nextBtn = makeNextBtn (kNextFrame, "Tutorial_NextButton01", [this, entry] { entry ? check_readyDump() : auto_load(); });
-    guideAnimation (*nextBtn);
-    if (! entry)
-        Tutorialhelper::mixerReset (screen);
+    titlePage ("TutorialLoopKZT410_01Word01", "TutorialLoopKZT410_01Word02", 15, [this] { auto_load(); });
 }
 
 void TutorialView::loop_PadTap()
 {
     scrClear();
-    dimPadMode_L (1);
-    targetFrame (target ("PadModeLoopL"), false);
     const int mode = Tutorialhelper::getPadMode (screen, 0);
-    if (mode == 1 || mode == 4)
-        selectPadMode_Loop();
-    else
-        selectPadMode_Loop_Ready();
+    padModeTap ("PadModeLoopL", mode == 1 || mode == 4);
 }
 
 void TutorialView::selectPadMode_Loop_Ready()
 {
-    chgProgressChiAdd();
-    createFukiLabel ({ 380, 0 }, guideFrame, style::localized ("TutorialLoopKZT410_05Word01"), -1, true, *this);
-    if (auto* guide = guideView())
-        guideAnimation (*guide);
-    observe ("NotificationPadLoopChg", [this] (const platform::Notification&) { selectPadMode_Loop(); });
+    padModeAsk (true, "TutorialLoopKZT410_05Word01", 380, "NotificationPadLoopChg", [this] { selectPadMode_Loop(); });
 }
 
 void TutorialView::selectPadMode_Loop()
 {
     stopObserving ("NotificationPadLoopChg");
-    chgProgressChi (4);
-    deleteFukiLabel (*this);
-    createFukiLabel ({ 380, 0 }, guideFrame, style::localized ("TutorialLoopKZT410_05Word02"), -1, true, *this);
-    if (auto* guide = guideView())
-        guideAnimation (*guide);
-    observe ("NotificationPadLoop", [this] (const platform::Notification&) { selectLoop_1(); });
+    padModeAsk (false, "TutorialLoopKZT410_05Word02", 380, "NotificationPadLoop", [this] { selectLoop_1(); });
 }
 
 void TutorialView::selectLoop_1()
