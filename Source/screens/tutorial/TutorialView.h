@@ -350,6 +350,9 @@ private:
     // Deck 1's or 2's play page: the controller's play button allowed, or
     // the on-screen one shown through the dim.
     void playPage (int deckNumber, bool animate);
+    // A one-hole dim with touch-through on `r` and a target frame; with
+    // keepLoopPanel in the loop lesson the loop panel's wave area as well.
+    void cutTo (ui::Rect r, bool animate, bool keepLoopPanel);
     void movieUnreachable();
 
     shell::CommonDefinition dimHelper;

@@ -468,14 +468,25 @@ void TutorialView::playPage (int deckNumber, bool animate)
     else
     {
         const auto r = target (left ? "PlayBtnL" : "PlayBtnR");
-        singleCutView (r, true);
-        targetFrame (r, animate);
+        cutTo (r, animate, ! left);
         createFukiLabel (left ? ui::Size (0, 0) : ui::Size (220, 40), r,
                          style::localized (left ? "TutorialMixAPP_04Word01" : "TutorialMixAPP_07Word01"), -1, ! left, *this);
     }
     observe (left ? "NotificationPlay_1" : "NotificationPlay_2", [this, left] (const platform::Notification&) {
         left ? playBtn_L() : playBtn_R();
     });
+}
+
+void TutorialView::cutTo (ui::Rect r, bool animate, bool keepLoopPanel)
+{
+    // In the loop lesson the loop panel's wave area stays in view.
+    if (keepLoopPanel && selectMenuNum == 5)
+    {
+        dimPerformanceWaveArea (r, true);
+        return;
+    }
+    singleCutView (r, true);
+    targetFrame (r, animate);
 }
 
 void TutorialView::musicPlay_L()
@@ -530,8 +541,7 @@ void TutorialView::sync_R()
             createFukiLabel ({ 380, 120 }, r, style::localized ("TutorialMixAPP_08Word01"), -1, true, *this);
         else if (lesson == 5 || lesson == 7 || lesson == 8)
             createFukiLabel ({ 300, 80 }, r, style::localized ("TutorialLoopAPP_12Word01"), -1, true, *this);
-        singleCutView (r, true);
-        targetFrame (r, true);
+        cutTo (r, true, true);
     }
     observe ("NotificationSync_2", [this] (const platform::Notification&) { syncBtn_R(); });
 }
