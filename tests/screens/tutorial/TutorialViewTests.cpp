@@ -1055,3 +1055,32 @@ TEST_F (Tutorial, ThePhraseSyncRetryGoesBackByController)
         screen->TikoConnect_ = false;
     }
 }
+
+// Hot cue A of deck 1 already stored: the setting page shows Next at once,
+// in both forms; pressing hot cue 1 instead (calling the stored cue) leads
+// to the same next page.
+TEST_F (Tutorial, AStoredHotCueShowsNextAtOnce)
+{
+    screen->zoomWaves.HotCueOn[0][0] = 1;
+    for (const bool entry : { false, true })
+        for (const bool byPad : { false, true })
+        {
+            if (entry)
+                connectEntryController();
+            auto view = TutorialView::open (*screen);
+            view->selectMenuNum = 4;
+            view->chgProgressChi (4);
+            view->selectHotCue();
+            ASSERT_NE (view->nextBtn, nullptr);
+            EXPECT_FALSE (view->nextBtn->isHidden()) << entry;
+            if (byPad)
+                platform::NotificationCenter::defaultCenter().post ("NotificationHotCueON_1");
+            else
+                press (*view->nextBtn);
+            EXPECT_EQ (view->progressNowCnt, 6) << entry << byPad;
+            view->TutorialEnd (true);
+            screen->ConnectDeviceType_ = 0;
+            screen->TikoConnect_ = false;
+        }
+    screen->zoomWaves.HotCueOn[0][0] = 0;
+}
