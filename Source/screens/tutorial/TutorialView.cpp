@@ -1,4 +1,5 @@
 #include "TutorialView.h"
+#include "Source/screens/deck/TransitionFxViewController.h"
 #include "TutorialSettingsSnapshot.h"
 #include "TutorialStyle.h"
 
@@ -729,6 +730,15 @@ void TutorialView::restoreUserSettings()
 {
     setUserSettingpadFXView();
     resetQuantizeValue();
+    if (shared().transitionChanged)
+    {
+        // The user's stored transition (or the default one) selected again,
+        // the store left as it is.
+        shared().transitionChanged = false;
+        using Chooser = deck::TransitionFxViewController;
+        const int index = Chooser::indexOf (platform::UserDefaults::standard().stringForKey (Chooser::kSavedEffectKey));
+        Chooser::chgEffect (screen, index >= 0 ? index : Chooser::kDefaultIndex);
+    }
 }
 
 void TutorialView::dispTutorialMenu()
@@ -747,7 +757,8 @@ void TutorialView::dispTutorialMenu()
     if (tutorialHelper != nullptr)
     {
         tutorialHelper->dumpCheck_End();
-        tutorialHelper->chk_CrossFader_right = tutorialHelper->chk_chFader1_down = tutorialHelper->chk_chFader2_up = false;
+        tutorialHelper->chk_CrossFader_right = tutorialHelper->chk_CrossFader_left = tutorialHelper->chk_chFader1_down =
+            tutorialHelper->chk_chFader2_up = false;
     }
     filter().clearFilters();
     if (entryControllerConnected())

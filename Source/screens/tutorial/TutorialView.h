@@ -131,6 +131,72 @@ public:
     void viewing_end();
     void viewing_end_judge();
     void firstStart_end();
+    // Filter lesson.
+    void filter_title();
+    void filter_reseting();
+    void filter_moviePlay();
+    void chgFilter_ChFader_DownUp_Ready();
+    void chgFilter_ChFader_DownUp();
+    void filter_end();
+    // Hot cue lesson.
+    void hotCue_title();
+    void hotCue_PadTap();
+    void selectPadMode_HotCue_Ready();
+    void selectPadMode_HotCue();
+    void selectHotCue();
+    // A hot cue press: the line animation; in the hot cue lesson it moves the
+    // lesson on by the progress (5 set, 6 called).
+    void playLineAnimation();
+    void hotCueExeReady();
+    void hotCueDelete_Ready();
+    void hotCueDelete();
+    void hotCue_Close();
+    // Loop lesson.
+    void loop_title();
+    void loop_PadTap();
+    void selectPadMode_Loop_Ready();
+    void selectPadMode_Loop();
+    void selectLoop_1();
+    void loop_1_1();
+    void loop_moviePlay();
+    void selectLoop_2();
+    void loop_1_2();
+    void loop_1_4();
+    void loop_releaseExe();
+    void loop_MixMoviePlay();
+    void learnPlayLoop();
+    void loop_close();
+    // Effect lesson.
+    void effect_title();
+    void fx_PadTap();
+    void selectPadMode_fx_Ready();
+    void selectPadMode_fx();
+    void selectFx_1();
+    void exeEffect();
+    void effect_moviePlay();
+    void selectFx_2();
+    void effect_close();
+    // Dims all but the pad-effect panel, its pads touch-through.
+    void dispPadFxPanel();
+    // Transition FX lesson.
+    void transitionFX_title();
+    void transitionFX_select();
+    void transitionFX_Exe();
+    void chgCrossFader_Right_Ready();
+    void chgCrossFader_Right();
+    void transitionFX_movieList();
+    // Phrase sync lesson.
+    void phraseSync_title();
+    void phraseSync_moviePlay();
+    void phraseSync_centerDesc();
+    void phraseSync_Ready();
+    void exePhraseSync();
+    void phraseSync_end();
+    void phraseSync_retry();
+    // Dims all but the wave area from the open hot cue (loop) panel's top;
+    // a non-empty `r` gets a guide frame and the touch-through oval, and with
+    // plus a hole of its own.
+    void dimPerformanceWaveArea (ui::Rect r = {}, bool plus = false);
     // Runs the named step of the lessons built here; false for a name they
     // do not have.
     bool runBuiltInStep (const juce::String& step);
@@ -205,6 +271,7 @@ public:
     std::shared_ptr<ui::Timer> dumpTimer;
     // Where a lesson step last put its guide (afterClose animates it).
     ui::Rect guideFrame;
+    std::shared_ptr<ui::View> guideFrameView;
     // The last message panel (a failed demo load, the first run's end) and
     // its button; the viewing question's two answers.
     std::shared_ptr<ui::View> alertPanel;
@@ -216,7 +283,7 @@ public:
     {
         bool passThroughActive = false, savedPassThroughActive = false;
         ui::Rect passThroughPath; // the oval inscribed in it
-        bool firstPairOnlyYes = false, quantizeChanged = false, readyConnectMode = false;
+        bool firstPairOnlyYes = false, quantizeChanged = false, readyConnectMode = false, transitionChanged = false;
     };
     static Shared& shared();
 
@@ -238,6 +305,38 @@ private:
     std::shared_ptr<ui::ImageView> illustration (const char* name, ui::Rect designFrame);
     // A guide frame on `r` (remembered as guideFrame), animated when asked.
     std::shared_ptr<ui::View> targetFrame (ui::Rect r, bool animate);
+    // The last target frame while it is on the page; null otherwise.
+    ui::View* guideView() const;
+    // Result pair n at a design-space origin, in front, showing `state`.
+    void placePair (size_t n, ui::Point designOrigin, bool state);
+    // An instruction box in a design frame (at least its text's height), or
+    // centred at y 250 with a design width.
+    std::shared_ptr<ui::Label> boxAt (const char* key, ui::Rect designFrame, double fontSize);
+    std::shared_ptr<ui::Label> boxBelow (const char* key, double designWidth);
+    // The loop lesson's transient views (tag 100): its target frames, or
+    // everything else.
+    void removeLessonViews (bool frames);
+    std::shared_ptr<ui::Label> loopBox (const char* key);
+    // A loop length reached: its notification and pad go, and on the screen
+    // the hole and target frames.
+    void loopPadDone (const char* notification, const char* pad);
+    // Deck 1's eight pad-effect pads allowed or withdrawn (entry controller).
+    void padFxPads (bool allow);
+    // A lesson's title page; Next runs the check with the entry controller,
+    // `screenNext` without it (after the mixer's reset).
+    void titlePage (const char* title, const char* info, int steps, std::function<void()> screenNext);
+    // Deck 1's pad-mode button of the lesson: the header and the button in
+    // view, then the lesson's Ready step, or its selected step at once when
+    // deck 1 is in the mode already.
+    void padModeTap (const char* modeButton, bool inMode);
+    void runPadModeStep (bool ready);
+    // The pad-mode balloon on guideFrame (ready: the next step; else step 4
+    // with the earlier balloon gone), awaiting `awaited`.
+    void padModeAsk (bool ready, const char* words, double width, const char* awaited, std::function<void()> then);
+    // The driver's dump armed with the targets `targets` sets; `then` on
+    // "NotificationCntlCompDump".
+    void awaitDump (std::function<void (Tutorialhelper&)> targets, std::function<void()> then);
+    void loopMoviePage (const char* boxKey, const char* entryMovie, const char* appMovie);
     // With the entry controller: the control joins (leaves) the allow-list
     // and the map is refreshed; without it nothing.
     void allowControl (const char* name, int deckNumber);
@@ -249,6 +348,9 @@ private:
     // Deck 1's or 2's play page: the controller's play button allowed, or
     // the on-screen one shown through the dim.
     void playPage (int deckNumber, bool animate);
+    // A one-hole dim with touch-through on `r` and a target frame; with
+    // keepLoopPanel in the loop lesson the loop panel's wave area as well.
+    void cutTo (ui::Rect r, bool animate, bool keepLoopPanel);
     void movieUnreachable();
 
     shell::CommonDefinition dimHelper;

@@ -6,6 +6,7 @@
 // entry controller withdraws it when it ends.
 
 #include "TutorialView.h"
+#include "TutorialLessonParts.h"
 #include "TutorialStyle.h"
 
 #include "Source/Platform/Foundation/NotificationCenter.h"
@@ -24,19 +25,7 @@ namespace
 {
 using SC = shell::SizeCompatibility;
 using style::d;
-const char* const kEntryModel = "KZT-410";
-const ui::Rect kFullPage { 15, 15, 637, 345 };
-const ui::Rect kNextFrame { 552, 286, 100, 32 };
-
-djplay::MidiFilterManager& allowList()
-{
-    return djplay::MidiFilterManager::getInstance();
-}
-
-ui::Rect target (const char* name)
-{
-    return shell::CommonDefinition::getRectTargetSearch (name);
-}
+using namespace lessonParts;
 
 // The demo tracks a lesson loads: deck 2's first (0: none), then deck 1's.
 struct DemoLoad
@@ -90,6 +79,31 @@ bool TutorialView::runBuiltInStep (const juce::String& step)
         { "viewing_title", &TutorialView::viewing_title },
         { "viewing_pushHeadPhoneCue", &TutorialView::viewing_pushHeadPhoneCue },
         { "viewing_end_judge", &TutorialView::viewing_end_judge },
+        { "filter_title", &TutorialView::filter_title },
+        { "filter_reseting", &TutorialView::filter_reseting },
+        { "chgFilter_ChFader_DownUp_Ready", &TutorialView::chgFilter_ChFader_DownUp_Ready },
+        { "hotCue_title", &TutorialView::hotCue_title },
+        { "hotCue_PadTap", &TutorialView::hotCue_PadTap },
+        { "selectHotCue", &TutorialView::selectHotCue },
+        { "loop_title", &TutorialView::loop_title },
+        { "loop_PadTap", &TutorialView::loop_PadTap },
+        { "selectLoop_1", &TutorialView::selectLoop_1 },
+        { "selectLoop_2", &TutorialView::selectLoop_2 },
+        { "learnPlayLoop", &TutorialView::learnPlayLoop },
+        { "loop_close", &TutorialView::loop_close },
+        { "effect_title", &TutorialView::effect_title },
+        { "fx_PadTap", &TutorialView::fx_PadTap },
+        { "selectFx_1", &TutorialView::selectFx_1 },
+        { "selectFx_2", &TutorialView::selectFx_2 },
+        { "transitionFX_title", &TutorialView::transitionFX_title },
+        { "transitionFX_select", &TutorialView::transitionFX_select },
+        { "transitionFX_movieList", &TutorialView::transitionFX_movieList },
+        { "phraseSync_title", &TutorialView::phraseSync_title },
+        { "phraseSync_moviePlay", &TutorialView::phraseSync_moviePlay },
+        { "phraseSync_centerDesc", &TutorialView::phraseSync_centerDesc },
+        { "phraseSync_Ready", &TutorialView::phraseSync_Ready },
+        { "phraseSync_end", &TutorialView::phraseSync_end },
+        { "phraseSync_retry", &TutorialView::phraseSync_retry },
     };
     const auto found = steps.find (step);
     if (found == steps.end())
@@ -120,9 +134,26 @@ std::shared_ptr<ui::View> TutorialView::targetFrame (ui::Rect r, bool animate)
     frame->userInteractionEnabled = false;
     addSubview (frame);
     guideFrame = r;
+    guideFrameView = frame;
+    frame->identifier = "TutorialOpeBtn";
     if (animate)
         guideAnimation (*frame);
     return frame;
+}
+
+ui::View* TutorialView::guideView() const
+{
+    return guideFrameView != nullptr && guideFrameView->superview() == this ? guideFrameView.get() : nullptr;
+}
+
+void TutorialView::placePair (size_t n, ui::Point designOrigin, bool state)
+{
+    const auto origin = SC::RectMake_baseEqual (designOrigin.x, designOrigin.y, 0, 0).getPosition();
+    okLabels[n]->setOrigin (origin);
+    ngLabels[n]->setOrigin (origin);
+    bringSubviewToFront (okLabels[n].get());
+    bringSubviewToFront (ngLabels[n].get());
+    checkRsltDisp (state, *okLabels[n], *ngLabels[n], false);
 }
 
 void TutorialView::allowControl (const char* name, int deckNumber)
@@ -313,7 +344,10 @@ void TutorialView::chgCrossFader_R()
                            [this, phraseSync] { phraseSync ? runLessonStep ("phraseSync_end") : chgCrossFader_Right_End(); });
     nextBtn->setHidden (true);
     tutorialHelper->chk_CrossFader = true;
+    // A far-left target an earlier check left behind would win over this one.
+    tutorialHelper->chk_CrossFader_left = false;
     tutorialHelper->chk_CrossFader_right = true;
+    tutorialHelper->rejudge();
     observe ("NotificationCntlChF", [this] (const platform::Notification& n) { updCntlData (1, n); });
 }
 
@@ -434,14 +468,25 @@ void TutorialView::playPage (int deckNumber, bool animate)
     else
     {
         const auto r = target (left ? "PlayBtnL" : "PlayBtnR");
-        singleCutView (r, true);
-        targetFrame (r, animate);
+        cutTo (r, animate, ! left);
         createFukiLabel (left ? ui::Size (0, 0) : ui::Size (220, 40), r,
                          style::localized (left ? "TutorialMixAPP_04Word01" : "TutorialMixAPP_07Word01"), -1, ! left, *this);
     }
     observe (left ? "NotificationPlay_1" : "NotificationPlay_2", [this, left] (const platform::Notification&) {
         left ? playBtn_L() : playBtn_R();
     });
+}
+
+void TutorialView::cutTo (ui::Rect r, bool animate, bool keepLoopPanel)
+{
+    // In the loop lesson the loop panel's wave area stays in view.
+    if (keepLoopPanel && selectMenuNum == 5)
+    {
+        dimPerformanceWaveArea (r, true);
+        return;
+    }
+    singleCutView (r, true);
+    targetFrame (r, animate);
 }
 
 void TutorialView::musicPlay_L()
@@ -496,8 +541,7 @@ void TutorialView::sync_R()
             createFukiLabel ({ 380, 120 }, r, style::localized ("TutorialMixAPP_08Word01"), -1, true, *this);
         else if (lesson == 5 || lesson == 7 || lesson == 8)
             createFukiLabel ({ 300, 80 }, r, style::localized ("TutorialLoopAPP_12Word01"), -1, true, *this);
-        singleCutView (r, true);
-        targetFrame (r, true);
+        cutTo (r, true, true);
     }
     observe ("NotificationSync_2", [this] (const platform::Notification&) { syncBtn_R(); });
 }
@@ -511,12 +555,24 @@ void TutorialView::chgChFader_DownUp_Ready()
     allowList().addFilter ("ChannelFader", 1);
     allowList().addFilter ("ChannelFader", 2);
     allowList().refresh (kEntryModel);
+    awaitDump (
+        [] (Tutorialhelper& driver) {
+            driver.chk_ChFader = true;
+            driver.chk_chFader1_down = true;
+            driver.chk_chFader2_up = true;
+        },
+        [this] { chgChFader_DownUp(); });
+}
+
+void TutorialView::awaitDump (std::function<void (Tutorialhelper&)> targets, std::function<void()> then)
+{
     auto& driver = *tutorialHelper;
     driver.dumpCheck_Start();
-    driver.chk_ChFader = true;
-    driver.chk_chFader1_down = true;
-    driver.chk_chFader2_up = true;
-    observe ("NotificationCntlCompDump", [this] (const platform::Notification&) { chgChFader_DownUp(); });
+    targets (driver);
+    // The stored states follow the new targets, so that the next move is
+    // heard as a change from there.
+    driver.rejudge();
+    observe ("NotificationCntlCompDump", [then = std::move (then)] (const platform::Notification&) { then(); });
     allowList().requestControlDump();
 }
 

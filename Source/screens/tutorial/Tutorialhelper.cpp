@@ -132,7 +132,14 @@ bool Tutorialhelper::checkRangeFromController (int sliderId, float position)
     }
     dataDicMade = true;
     dataDic[sliderId] = now;
+    positions[sliderId] = position;
     return changed;
+}
+
+void Tutorialhelper::rejudge()
+{
+    for (const auto& [id, position] : positions)
+        dataDic[id] = inRange (id, position);
 }
 
 juce::String Tutorialhelper::notificationName (int sliderId, bool chFader1Down, bool chFader2Up)

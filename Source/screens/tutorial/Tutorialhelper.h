@@ -43,12 +43,19 @@ public:
     // Judges the position and stores it; true when the stored state changed
     // (the driver's very first report always counts as a change).
     bool checkRangeFromController (int sliderId, float position);
+    // Every stored state judged again, without a notification, from the
+    // control's last position against the current range flags (a step that
+    // moved a target hears the next move as a change from there).
+    void rejudge();
 
     void dumpCheck_Start() { dumpCheck_Reset (true); }
     void dumpCheck_End() { dumpCheck_Reset (false); }
     void dumpCheck_Reset (bool start);
     void dumpCheck();
     bool isDumpCheckArmed() const { return armed; }
+    // Whether the control reported since the last dumpCheck_Start (its
+    // stored state was judged against the current targets).
+    bool reportedSinceStart (int sliderId) const { return markIndex (sliderId) >= 0 && reported[(size_t) markIndex (sliderId)]; }
 
     // Last in-range states (false for a control that never reported), in the
     // orders [5, 6], [7, 9, 11, 8, 10, 12], [16, 17], [0, 1], [2].
@@ -125,6 +132,7 @@ private:
     deck::JogMainViewController* screen;
     bool dataDicMade = false;
     std::map<int, bool> dataDic;
+    std::map<int, float> positions;
     bool armed = false;
     std::array<bool, 13> reported {};
     std::array<bool, 5> complete {};

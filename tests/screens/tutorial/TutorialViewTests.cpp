@@ -13,6 +13,7 @@
 #include "Source/screens/deck/DeckButton_DisplayMode.h"
 #include "Source/screens/deck/DeckDJSystemNotifyChangeConnectedDevice.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/deck/TransitionFxViewController.h"
 #include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/screens/settings/PreferenceMenuViewController.h"
 #include "Source/screens/tutorial/TutorialSettingsSnapshot.h"
@@ -544,7 +545,7 @@ TEST_F (Tutorial, TheOnScreenCrossfaderFeedsTheDriverWhileOpen)
 // for the unlock and end keys.
 TEST_F (Tutorial, TheLessonRunnerPlaysEachLessonInBothForms)
 {
-    enum Kind { next, post, slide, allAtTargetNow, answerYes, closePanel, touch, dragRight };
+    enum Kind { next, post, slide, allAtTargetNow, answerYes, closePanel, touch, dragRight, demoLoaded };
     struct Act
     {
         Kind kind;
@@ -580,6 +581,75 @@ TEST_F (Tutorial, TheLessonRunnerPlaysEachLessonInBothForms)
           { { next }, { answerYes }, { next }, { post, "NotificationSetSpritEnd" }, { allAtTargetNow }, { slide, nullptr, 2, -1.0f },
             { next }, { closePanel } },
           "failure" },
+        // The library holds no demo tracks: the failure panel shows, and the
+        // test stands in for the loader by going on with deck 1's play step.
+        { 3, false,
+          { { next }, { demoLoaded }, { touch, "PlayBtnL" }, { slide, nullptr, 16, 0.5f }, { slide, nullptr, 16, 0.0f }, { next },
+            { next }, { touch, "PlayBtnR" }, { touch, "SyncBtnR" }, { slide, nullptr, 2, 0.0f }, { dragRight, "CrossFader" }, { next },
+            { next } },
+          "menu" },
+        { 3, true,
+          { { next }, { allAtTargetNow }, { demoLoaded }, { post, "NotificationPlay_1" }, { slide, nullptr, 16, -0.5f }, { next },
+            { next }, { post, "NotificationPlay_2" }, { post, "NotificationSync_2" }, faderMix[0], faderMix[1],
+            { slide, nullptr, 16, 1.0f }, { next }, { next } },
+          "menu" },
+        { 4, false,
+          { { next }, { demoLoaded }, { touch, "PlayBtnL" }, { post, "NotificationOpenPanel" }, { post, "NotificationPanelMenuSel" },
+            { post, "NotificationHotCueON_1" }, { post, "NotificationHotCueON_1" }, { post, "NotificationHotCueDel" },
+            { post, "NotificationHotCueDelON_1" }, { post, "NotificationClosePanel" }, { next } },
+          "menu" },
+        { 4, true,
+          { { next }, { allAtTargetNow }, { slide, nullptr, 2, -1.0f }, { next }, { demoLoaded }, { post, "NotificationPlay_1" },
+            { post, "NotificationPadHotCue" },
+            { post, "NotificationHotCueON_1" }, { post, "NotificationHotCueON_1" }, { post, "NotificationHotCueDelON_1" },
+            { post, "NotificationClosePanel" }, { next } },
+          "menu" },
+        // The 1/2-beat loop during the 1-beat step does nothing.
+        { 5, false,
+          { { next }, { demoLoaded }, { touch, "PlayBtnL" }, { post, "NotificationOpenPanel" }, { post, "NotificationPanelMenuSel" },
+            { post, "NotificationLoopOn1_2_Dk1" }, { post, "NotificationLoopOn1_1_Dk1" }, { next }, { next },
+            { post, "NotificationLoopOn1_2_Dk1" }, { post, "NotificationLoopOn1_4_Dk1" }, { post, "NotificationLoopOff_1" }, { next },
+            { next }, { next }, { touch, "PlayBtnR" }, { touch, "SyncBtnR" }, { slide, nullptr, 2, 0.0f }, { dragRight, "CrossFader" },
+            { next }, { post, "NotificationClosePanel" }, { next } },
+          "menu" },
+        { 5, true,
+          { { next }, { allAtTargetNow }, { demoLoaded }, { post, "NotificationPlay_1" }, { post, "NotificationPadLoopChg" },
+            { post, "NotificationPadLoop" }, { post, "NotificationLoopOn1_2_Dk1" }, { post, "NotificationLoopOn1_1_Dk1" }, { next },
+            { next }, { post, "NotificationLoopOn1_2_Dk1" }, { post, "NotificationLoopOn1_4_Dk1" }, { post, "NotificationLoopOff_1" },
+            { next }, { next }, { next }, { post, "NotificationPlay_2" }, { post, "NotificationSync_2" }, faderMix[0], faderMix[1],
+            { next }, { post, "NotificationClosePanel" }, { next } },
+          "menu" },
+        { 6, false,
+          { { next }, { demoLoaded }, { touch, "PlayBtnL" }, { post, "NotificationOpenPanel" }, { post, "NotificationPanelMenuSel" },
+            { post, "NotificationPadFXOn_1" }, { next }, { next }, { post, "NotificationPadFXOn_1" }, { next }, { next },
+            { post, "NotificationPadFXOn_1" }, { next }, { post, "NotificationClosePanel" }, { next } },
+          "menu" },
+        { 6, true,
+          { { next }, { allAtTargetNow }, { slide, nullptr, 2, -1.0f }, { next }, { demoLoaded }, { post, "NotificationPlay_1" },
+            { post, "NotificationPadFxChg" },
+            { post, "NotificationPadFx" }, { post, "NotificationPadFXOn_1" }, { next }, { next }, { post, "NotificationPadFXOn_1" },
+            { next }, { next }, { post, "NotificationPadFXOn_1" }, { next }, { post, "NotificationClosePanel" }, { next } },
+          "menu" },
+        { 7, false,
+          { { next }, { demoLoaded }, { touch, "PlayBtnL" }, { touch, "PlayBtnR" }, { touch, "SyncBtnR" }, { next },
+            { post, "NotificationCntlTranFX" }, { slide, nullptr, 2, 0.0f }, { dragRight, "CrossFader" }, { next }, { next }, { next } },
+          "menu" },
+        { 7, true,
+          { { next }, { allAtTargetNow }, { slide, nullptr, 6, 1.0f }, { slide, nullptr, 2, -1.0f }, { next }, { demoLoaded },
+            { post, "NotificationPlay_1" }, { post, "NotificationPlay_2" }, { post, "NotificationSync_2" }, { next },
+            { post, "NotificationCntlTranFX" }, { slide, nullptr, 2, 0.5f }, { slide, nullptr, 2, 1.0f }, { next }, { next }, { next } },
+          "menu" },
+        // The movie's Next loads the demos: the failure panel, then deck 1's
+        // play step as the loader would go on.
+        { 8, false,
+          { { next }, { next }, { demoLoaded }, { touch, "PlayBtnL" }, { touch, "PlayBtnR" }, { touch, "SyncBtnR" }, { next },
+            { post, "NotificationPhraseSync" }, { next }, { slide, nullptr, 2, 0.0f }, { slide, nullptr, 2, 1.0f }, { next }, { next } },
+          "menu" },
+        { 8, true,
+          { { next }, { allAtTargetNow }, { next }, { demoLoaded }, { post, "NotificationPlay_1" }, { post, "NotificationPlay_2" },
+            { post, "NotificationSync_2" }, { next }, { post, "NotificationPhraseSync" }, { next }, faderMix[0], faderMix[1], { next },
+            { next } },
+          "menu" },
     };
     auto& defaults = platform::UserDefaults::standard();
     const auto defaultsFile = folder.file ("defaults.json");
@@ -636,7 +706,9 @@ TEST_F (Tutorial, TheLessonRunnerPlaysEachLessonInBothForms)
             {
                 case next:
                     ASSERT_NE (view->nextBtn, nullptr) << at;
-                    ASSERT_FALSE (view->nextBtn->isHidden()) << at;
+                    ASSERT_FALSE (view->nextBtn->isHidden()) << at << " page " << (view->progressNowCnt ? *view->progressNowCnt : -1)
+                                                             << " ok " << ! view->okLabels[0]->isHidden() << " ng "
+                                                             << ! view->ngLabels[0]->isHidden();
                     press (*view->nextBtn);
                     break;
                 case post: platform::NotificationCenter::defaultCenter().post (act.name); break;
@@ -664,6 +736,11 @@ TEST_F (Tutorial, TheLessonRunnerPlaysEachLessonInBothForms)
                     window->touchEnded (0, act.kind == dragRight ? ui::Point (r.getRight() + r.getWidth() / 2.0, r.getCentreY()) : r.getCentre());
                     break;
                 }
+                case demoLoaded:
+                    ASSERT_NE (view->alertPanel, nullptr) << at;
+                    ASSERT_NE (view->alertPanel->superview(), nullptr) << at;
+                    view->musicPlay_L();
+                    break;
                 case closePanel:
                     ASSERT_NE (view->alertButton, nullptr) << at;
                     ASSERT_NE (view->alertPanel->superview(), nullptr) << at;
@@ -794,4 +871,191 @@ TEST_F (Tutorial, TheMixAndViewingLessonsFollowTheirEdges)
     press (*view->nextBtn);
     EXPECT_EQ (screen->tutorialView_, nullptr);
     EXPECT_FALSE (TutorialView::firstStart());
+}
+
+// Edges of the filter and hot cue lessons with the entry controller: the
+// filter knob turned away and back keeps its OK; the filter mix's faders
+// already in place read OK as soon as the dump has come, deck 2's knob no
+// longer acts; deck 1 already in hot cue mode (a deck without a player
+// reads so) skips the pad-mode step; a hot cue press without SHIFT in the
+// delete step only plays the line animation.
+TEST_F (Tutorial, TheFilterAndHotCueLessonsFollowTheirEdges)
+{
+    connectEntryController();
+    auto view = TutorialView::open (*screen);
+    allAtTarget();
+    view->pushMenuSelect (2);
+    view->filter_reseting();
+    screen->updateSliderPos (16, 0.6f);
+    screen->updateSliderPos (16, 0.0f);
+    EXPECT_FALSE (view->okLabels[0]->isHidden());
+    ASSERT_NE (view->nextBtn, nullptr);
+    EXPECT_FALSE (view->nextBtn->isHidden());
+
+    view->chgFilter_ChFader_DownUp_Ready();
+    screen->updateSliderPos (5, -1.0f);
+    screen->updateSliderPos (6, 1.0f); // the dump is complete
+    EXPECT_FALSE (view->okLabels[0]->isHidden());
+    EXPECT_FALSE (view->okLabels[1]->isHidden());
+    EXPECT_FALSE (view->ngLabels[2]->isHidden());
+    EXPECT_TRUE (view->nextBtn->isHidden());
+    EXPECT_TRUE (filter.allows ("CFXParameterCH1", 0));
+    EXPECT_FALSE (filter.allows ("CFXParameterCH2", 0));
+    screen->updateSliderPos (16, 1.0f);
+    EXPECT_FALSE (view->nextBtn->isHidden());
+    press (*view->nextBtn);
+    EXPECT_FALSE (filter.allows ("CFXParameterCH1", 0));
+    EXPECT_FALSE (filter.allows ("ChannelFader", 1));
+
+    view->hotCue_title();
+    view->chgProgressChi (2);
+    view->playBtn_L();
+    EXPECT_EQ (view->progressNowCnt, 4);
+    platform::NotificationCenter::defaultCenter().post ("NotificationPadHotCue");
+    EXPECT_EQ (view->progressNowCnt, 5);
+    EXPECT_TRUE (filter.allows ("PAD1_HotCue", 1));
+    platform::NotificationCenter::defaultCenter().post ("NotificationHotCueON_1");
+    platform::NotificationCenter::defaultCenter().post ("NotificationHotCueON_1");
+    EXPECT_EQ (view->progressNowCnt, 7);
+    platform::NotificationCenter::defaultCenter().post ("NotificationHotCueON_1");
+    EXPECT_EQ (view->progressNowCnt, 7);
+    platform::NotificationCenter::defaultCenter().post ("NotificationHotCueDelON_1");
+    EXPECT_EQ (view->progressNowCnt, 8);
+    EXPECT_EQ (filter.numFilters(), 0u);
+}
+
+// Without the entry controller the delete-mode button takes the Next button
+// away; the lesson then waits for hot cue 1's deletion.
+TEST_F (Tutorial, TheHotCueDeleteModeWaitsForTheDeletion)
+{
+    auto view = TutorialView::open (*screen);
+    view->dispTutorialMenu();
+    view->pushMenuSelect (3);
+    view->chgProgressChi (6);
+    view->hotCueDelete_Ready();
+    ASSERT_NE (view->nextBtn, nullptr);
+    EXPECT_FALSE (view->nextBtn->isHidden());
+    platform::NotificationCenter::defaultCenter().post ("NotificationHotCueDel");
+    EXPECT_EQ (view->nextBtn, nullptr);
+    EXPECT_EQ (view->progressNowCnt, 7);
+    platform::NotificationCenter::defaultCenter().post ("NotificationHotCueDelON_1");
+    EXPECT_EQ (view->progressNowCnt, 8);
+    platform::NotificationCenter::defaultCenter().post ("NotificationClosePanel");
+    EXPECT_EQ (view->progressNowCnt, 9);
+    EXPECT_EQ (view->selectMenuNum, 1);
+}
+
+// The transition lesson selects "FILTER MIX" whatever the user had chosen,
+// without storing it; the menu selects the user's transition again.
+TEST_F (Tutorial, TheTransitionLessonSelectsFilterMixAndTheMenuPutsTheUsersBack)
+{
+    using Chooser = deck::TransitionFxViewController;
+    auto& defaults = platform::UserDefaults::standard();
+    const auto title = [this] {
+        const auto buttons = screen->transitionButtons();
+        return buttons.empty() ? juce::String() : buttons.front()->currentTitle();
+    };
+    for (const int chosen : { 0, 3 })
+    {
+        const juce::String users (Chooser::names()[(size_t) chosen]);
+        defaults.setObject (users, Chooser::kSavedEffectKey);
+        Chooser::chgEffect (*screen, chosen);
+        auto view = TutorialView::open (*screen);
+        view->dispTutorialMenu();
+        view->pushMenuSelect (6);
+        view->transitionFX_select();
+        ASSERT_FALSE (screen->transitionButtons().empty());
+        EXPECT_EQ (title(), "FILTER MIX") << users;
+        EXPECT_EQ (defaults.stringForKey (Chooser::kSavedEffectKey), users);
+        view->dispTutorialMenu();
+        EXPECT_EQ (title(), users);
+        view->TutorialEnd (true);
+    }
+}
+
+// The phrase-sync retry: the mix page shows the retry panel with Next; the
+// retry goes back to the title with the progress hidden, and then on the
+// screen to the movie page again, with the controller through the channel
+// faders' check alone back to the phrase sync page.
+TEST_F (Tutorial, ThePhraseSyncRetryGoesBackByController)
+{
+    for (const bool entry : { false, true })
+    {
+        if (entry)
+            connectEntryController();
+        auto view = TutorialView::open (*screen);
+        if (entry)
+            allAtTarget();
+        else
+            view->dispTutorialMenu();
+        view->pushMenuSelect (7);
+        view->chgProgressChi (6);
+        view->phraseSync_Ready();
+        platform::NotificationCenter::defaultCenter().post ("NotificationPhraseSync");
+        ASSERT_FALSE (view->nextBtn->isHidden()) << entry;
+        press (*view->nextBtn);
+        if (entry)
+        {
+            screen->updateSliderPos (5, -1.0f);
+            screen->updateSliderPos (6, 1.0f);
+        }
+        else
+        {
+            screen->updateSliderPos (2, 0.0f);
+            screen->updateSliderPos (2, 1.0f);
+        }
+        EXPECT_EQ (view->progressNowCnt, 8) << entry;
+        ASSERT_FALSE (view->nextBtn->isHidden()) << entry;
+        ASSERT_FALSE (view->retryBase->isHidden()) << entry;
+        auto* retryButton = dynamic_cast<ui::Button*> (view->retryBase->subviews().back().get());
+        ASSERT_NE (retryButton, nullptr);
+        press (*retryButton);
+        EXPECT_TRUE (view->retry) << entry;
+        EXPECT_TRUE (view->progressLabel->isHidden()) << entry;
+        EXPECT_TRUE (view->retryBase->isHidden()) << entry;
+        EXPECT_EQ (filter.numFilters(), 0u) << entry;
+        press (*view->nextBtn);
+        if (entry)
+        {
+            // The check's targets: deck 1's fader up, deck 2's down.
+            screen->updateSliderPos (5, 1.0f);
+            screen->updateSliderPos (6, -1.0f);
+            EXPECT_EQ (view->progressNowCnt, 7);
+            EXPECT_TRUE (filter.allows ("PhraseSync", 0));
+        }
+        else
+            EXPECT_EQ (view->progressNowCnt, 2);
+        view->TutorialEnd (true);
+        screen->ConnectDeviceType_ = 0;
+        screen->TikoConnect_ = false;
+    }
+}
+
+// Hot cue A of deck 1 already stored: the setting page shows Next at once,
+// in both forms; pressing hot cue 1 instead (calling the stored cue) leads
+// to the same next page.
+TEST_F (Tutorial, AStoredHotCueShowsNextAtOnce)
+{
+    screen->zoomWaves.HotCueOn[0][0] = 1;
+    for (const bool entry : { false, true })
+        for (const bool byPad : { false, true })
+        {
+            if (entry)
+                connectEntryController();
+            auto view = TutorialView::open (*screen);
+            view->selectMenuNum = 4;
+            view->chgProgressChi (4);
+            view->selectHotCue();
+            ASSERT_NE (view->nextBtn, nullptr);
+            EXPECT_FALSE (view->nextBtn->isHidden()) << entry;
+            if (byPad)
+                platform::NotificationCenter::defaultCenter().post ("NotificationHotCueON_1");
+            else
+                press (*view->nextBtn);
+            EXPECT_EQ (view->progressNowCnt, 6) << entry << byPad;
+            view->TutorialEnd (true);
+            screen->ConnectDeviceType_ = 0;
+            screen->TikoConnect_ = false;
+        }
+    screen->zoomWaves.HotCueOn[0][0] = 0;
 }

@@ -204,6 +204,14 @@ TEST (TutorialWindow, APressReachesTheDeckScreenOnlyInsideTheOval)
     view->dispTutorialMenu();
     view->pushMenuSelect (1);
     picture ("viewing-title");
+    // The other lessons' title pages.
+    const char* const titles[] = { "filter-title", "hotcue-title", "loop-title", "effect-title", "transitionfx-title", "phrasesync-title" };
+    for (int lesson = 2; lesson < 8; ++lesson)
+    {
+        view->dispTutorialMenu();
+        view->pushMenuSelect (lesson);
+        picture (titles[lesson - 2]);
+    }
 
     view->TutorialEnd (true);
 }
