@@ -34,6 +34,7 @@ const juce::Colour kHeaderGrey { 89, 89, 89 };
 const juce::Colour kPresetGrey { 203, 203, 203 };
 const juce::Colour kLoopOrange { 250, 140, 0 };
 const juce::Colour kPadLit { 170, 66, 244 };
+const juce::Colour kCfxLit { 103, 92, 255 };
 const char* const kPadImages[] = { "btn_tiko_general_l_1nrm.png", "btn_tiko_general_c_1nrm.png", "btn_tiko_general_c_1nrm.png",
                                    "btn_tiko_general_r_1nrm.png" };
 const char* const kHotCueKeys[] = { "BasicHotCueA", "BasicHotCueB", "BasicHotCueC", "BasicHotCueD" };
@@ -488,6 +489,12 @@ void JogWcView::samplerPackDelete (int savedIndex)
 {
     rebuildPackLists (true);
     SelectSampler_ = SamplerPackDef::afterSavedPackDeleted (Deck_, SamplerPresetLabel_->getText(), savedIndex);
+}
+
+void JogWcView::cfxSettingOn (bool on)
+{
+    if (CfxSettingLabel_ != nullptr)
+        CfxSettingLabel_->setTextColour (on ? compactPads::kCfxLit : compactPads::kGrey);
 }
 
 void JogWcView::samplerState (int padId, int state)

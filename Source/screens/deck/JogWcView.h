@@ -83,6 +83,9 @@ public:
     void samplerPackChange (const juce::String& name, int preOperation) override;
     void samplerPackDelete (int savedIndex) override;
     void samplerState (int padId, int state) override;
+    // The deck's colour-effect knob left (or reached) its centre: the
+    // block's label lit (103, 92, 255) or grey.
+    void cfxSettingOn (bool on) override;
     juce::StringArray padNames() const;
 
     int Deck_ = 1;

@@ -27,6 +27,7 @@
 #include "Source/screens/deck/DeckButton_Common.h"
 #include "Source/screens/deck/DeckDJSystemNotifyChangeConnectedDevice.h"
 #include "Source/screens/deck/DeckDJSystemNotifyMidi.h"
+#include "Source/screens/deck/DeckDJSystemUpdateGUI.h"
 #include "Source/screens/deck/JogFennickcView.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogWbView.h"
@@ -355,6 +356,30 @@ TEST (CompactPadPanel, ControllerEventsChooseThePageAndWhatThePadsDo)
         EXPECT_EQ (two.SamplerPresetBtn_->getAlpha(), s.page < 2 ? 1.0 : 0.0);
         EXPECT_EQ (one.shownPage(), 2);
         EXPECT_FALSE (one.HotCueDelete_);
+    }
+}
+
+// A deck's colour-effect knob away from its centre lights the label of
+// that deck's colour-effect block; at the centre it is grey again; the
+// other deck's label stays as it was.
+TEST (CompactPadPanel, TheColourEffectLabelFollowsItsDecksKnob)
+{
+    CompactRig r;
+    r.connect ("KZT-Tiko4");
+    const juce::Colour lit (103, 92, 255), grey (112, 112, 112);
+    struct Step
+    {
+        int deckIndex;
+        float value;
+        juce::Colour first, second;
+    };
+    const Step steps[] = { { 0, 0.5f, lit, grey }, { 0, -0.01f, lit, grey }, { 1, 1.0f, lit, lit }, { 0, 0.0f, grey, lit }, { 1, 0.0f, grey, grey } };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.deckIndex) + " at " + juce::String (step.value));
+        deck::DeckDJSystemUpdateGUI::colourFxKnobMoved (*r.screen, step.deckIndex, step.value);
+        EXPECT_EQ (r.pads (1).CfxSettingLabel_->getTextColour(), step.first);
+        EXPECT_EQ (r.pads (2).CfxSettingLabel_->getTextColour(), step.second);
     }
 }
 
