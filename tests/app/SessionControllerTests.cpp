@@ -73,3 +73,26 @@ TEST (SessionController, AnUnpluggedControllerLetsGoOfItsTouchedJog)
     EXPECT_LT (positions[0], 10000) << "the platter moved the deck back" << run.output;
     EXPECT_EQ (positions[1], positions[0]) << "and nothing moves it once the controller is gone" << run.output;
 }
+
+// What the system sends the virtual controller is kept until asked for:
+// `vctl received` lists it once, a line a message in the form `vctl send`
+// takes, and a second ask finds nothing new. Playing deck 1 from the
+// controller lights its PlayPause button.
+TEST (SessionController, TheVirtualControllerTellsWhatItReceived)
+{
+    testkit::TemporaryFolder folder;
+    const auto script = folder.file ("session.txt");
+    script.replaceWithText ("vctl received\nload 1 " + sessiontest::dataFile ("session-a.flac").getFullPathName() + "\n"
+                            "vctl KZT-410\nwait 600\nvctl received\nvctl received\n"
+                            "vctl send 90 0B 7F\nwait 1000\nvctl received\nquit\n");
+    const auto run = testkit::runTool (BRENMARDJ_PATH,
+                                       { "--audio-device", "null", "--midi", "loopback", "--script",
+                                         script.getFullPathName() },
+                                       120000);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_NE (run.output.find ("error: no virtual controller: vctl NAME first"), std::string::npos) << run.output;
+    EXPECT_NE (run.output.find ("Controller connected: KZT-410"), std::string::npos) << run.output;
+    const auto drained = run.output.find ("ok 0 messages");
+    ASSERT_NE (drained, std::string::npos) << "a second ask finds nothing new" << run.output;
+    EXPECT_NE (run.output.find ("received 90 0B 7F\n", drained), std::string::npos) << run.output;
+}

@@ -133,6 +133,8 @@ std::string EngineSession::help()
            "  vctl NAME                            plug in a virtual MIDI controller of that name (found by the\n"
            "                                       next poll, connected when it has a mapping file)\n"
            "  vctl send HEX...                     the virtual controller plays these bytes (90 0B 7F)\n"
+           "  vctl received                        what the system sent the virtual controller since the last\n"
+           "                                       ask, a \"received HEX...\" line a message (loopback back-end)\n"
            "  vctl unplug                          unplug it\n"
            "  firmware check|update [SERVER]       the connected controller's firmware update flow, its alerts as\n"
            "                                       lines: check declines an offered update, update takes it and\n"

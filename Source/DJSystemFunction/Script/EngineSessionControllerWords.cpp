@@ -6,6 +6,7 @@
 #include "Source/controller/ConsoleFirmwarePresenter.h"
 #include "Source/controller/DeviceManager.h"
 #include "Source/controller/UpdateNavigator.h"
+#include "Source/Platform/Midi/LoopbackMidi.h"
 
 #include <sstream>
 
@@ -35,8 +36,28 @@ std::string EngineSession::virtualControllerWord (const std::vector<std::string>
         virtualController->play (bytes);
         return ok ("sent " + std::to_string (bytes.size()) + " bytes");
     }
+    if (words.size() == 2 && words[1] == "received")
+    {
+        if (virtualController == nullptr)
+            return error ("no virtual controller: vctl NAME first");
+        auto* loopback = dynamic_cast<platform::LoopbackMidi*> (&platform::MidiBackend::get());
+        if (loopback == nullptr)
+            return error ("only the loopback MIDI back-end keeps what a controller receives");
+        std::string lines;
+        int count = 0;
+        for (const auto& packets : loopback->takeReceived (virtualController->getName()))
+            for (const auto& packet : packets)
+            {
+                lines += "received";
+                for (const auto byte : packet)
+                    lines += " " + juce::String::toHexString ((int) byte).paddedLeft ('0', 2).toUpperCase().toStdString();
+                lines += "\n";
+                ++count;
+            }
+        return lines + ok (std::to_string (count) + " messages");
+    }
     if (words.size() < 2 || words[1] == "send")
-        return error ("usage: vctl NAME | vctl send HEX... | vctl unplug");
+        return error ("usage: vctl NAME | vctl send HEX... | vctl received | vctl unplug");
     juce::String name;
     for (std::size_t i = 1; i < words.size(); ++i)
         name << (i > 1 ? " " : "") << juce::String::fromUTF8 (words[i].c_str());

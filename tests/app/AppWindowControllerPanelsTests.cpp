@@ -1,0 +1,130 @@
+// The controllers' deck panels in the application's window on an X display
+// of its own (xvfb-run): the entry controller plugged in through the
+// command interface puts its pad-mode strip where the centre panel was, and
+// a click on deck 1's SAMPLER sets the controller's pad mode, which the
+// virtual controller receives as its map's SAMPLER_mode light.
+
+#include "AppWindowSupport.h"
+
+#include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/Platform/UI/Clock.h"
+#include "Source/Platform/UI/Screen.h"
+#include "Source/Platform/UI/Window.h"
+#include "Source/screens/deck/DeckDJSystemNotifyChangeConnectedDevice.h"
+#include "Source/screens/deck/JogFennickcView.h"
+#include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/deck/layouts/JogcView.h"
+
+#include "support/ui/Snapshot.h"
+#include "support/ui/XwdReader.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The centre panel's rectangle with no controller, the entry strip's with
+// the entry controller, the strip as drawn and deck 1's SAMPLER button, in
+// a 1334 × 750 window (window pixels at scale 1), from the screen laid out
+// headless.
+struct EntryPoints
+{
+    juce::Rectangle<int> centrePanel, strip;
+    juce::Image stripImage;
+    juce::Point<int> sampler1;
+};
+
+EntryPoints entryPoints (const testkit::TemporaryFolder& folder)
+{
+    platform::UserDefaults::setStandardFile (folder.file ("headless-entry.json"));
+    ui::Clock::shared().setManual (true);
+    ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
+    auto window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0), 1.0);
+    auto screen = deck::JogMainViewController::sharedInstance();
+    window->setRootViewController (screen);
+    window->makeKey();
+    window->layoutIfNeeded();
+    const auto rect = [] (const ui::View& v) { return v.convertRectTo (v.getBounds(), nullptr).getSmallestIntegerContainer(); };
+    EntryPoints points;
+    points.centrePanel = rect (*screen->centrePanel());
+    screen->TikoConnect_ = true;
+    screen->ConnectDeviceType_ = 3;
+    deck::DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (*screen);
+    ui::Clock::shared().advance (1.0);
+    window->layoutIfNeeded();
+    points.strip = rect (*screen->JogFennickcView_);
+    points.stripImage = window->snapshot().getClippedImage (points.strip);
+    points.sampler1 = rect (*screen->JogFennickcView_->SamplerBtn1_).getCentre();
+    screen->TikoConnect_ = false;
+    screen->ConnectDeviceType_ = 0;
+    deck::DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (*screen);
+    window->setRootViewController (nullptr);
+    platform::UserDefaults::setStandardFile ({});
+    return points;
+}
+
+// Pixels of `shot` at `area` that differ from `expected` by more than a few
+// levels.
+int pixelsOffIn (const juce::Image& shot, juce::Rectangle<int> area, const juce::Image& expected)
+{
+    int off = 0;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            off += differsVisibly (shot.getPixelAt (area.getX() + x, area.getY() + y), expected.getPixelAt (x, y)) ? 1 : 0;
+    return off;
+}
+} // namespace
+
+TEST (AppWindowControllerPanels, TheEntryStripTakesTheCentrePanelsPlaceAndSetsThePadMode)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    const auto points = entryPoints (folder);
+    ASSERT_FALSE (points.strip.isEmpty());
+    // Headless: the strip lies where the centre panel lay.
+    for (const auto& [strip, panel] : { std::pair { points.strip.getX(), points.centrePanel.getX() },
+                                       { points.strip.getY(), points.centrePanel.getY() },
+                                       { points.strip.getRight(), points.centrePanel.getRight() },
+                                       { points.strip.getBottom(), points.centrePanel.getBottom() } })
+        EXPECT_LE (std::abs (strip - panel), 1) << points.strip.toString() << " / " << points.centrePanel.toString();
+
+    // `received` asks the virtual controller what it got and waits (at most
+    // 60 s) for the reply.
+    const char* const received = "received() { n=$(grep -c ' messages$' out.txt); echo 'vctl received' >&3;"
+                                 " for i in $(seq 1 1200); do [ \"$(grep -c ' messages$' out.txt)\" -gt \"$n\" ] && return 0; sleep 0.05; done; return 1; }\n";
+    const auto run = underXvfb (
+        folder, juce::String (kFrameFunctions) + kTapFunction + received
+                    + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --midi loopback --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                      "pid=$!\nexec 3> in\n"
+                    + kWaitForDecks
+                    + "xwd -root -silent -out before.xwd\necho 'vctl KZT-410' >&3\n"
+                      "for i in $(seq 1 600); do grep -q 'entry layout is set' out.txt && break; sleep 0.1; done\n"
+                      "drawn=$(frames)\nwaitForFrames $((drawn + 1))\nxwd -root -silent -out entry.xwd\n"
+                      "received\n"
+                    + "tap " + juce::String (points.sampler1.x) + " " + juce::String (points.sampler1.y) + "\n"
+                    + "received\necho quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+
+    // The strip is drawn where the centre panel was drawn before.
+    std::map<juce::String, juce::Image> shots;
+    for (const char* name : { "before", "entry" })
+    {
+        const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
+        ASSERT_TRUE (shot.error.isEmpty()) << name << ": " << shot.error;
+        shots[name] = shot.image.getClippedImage ({ 0, 0, 1334, 750 });
+        testkit::writePng (shots[name], juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                            .getChildFile (juce::String ("controller-panels-") + name + ".png"));
+    }
+    const auto area = points.strip.getWidth() * points.strip.getHeight();
+    EXPECT_LT (pixelsOffIn (shots["entry"], points.strip, points.stripImage), area / 50);
+    EXPECT_GT (pixelsOffIn (shots["before"], points.strip, points.stripImage), area / 10);
+
+    // SAMPLER on deck 1 lights the map's SAMPLER_mode (901D, deck 1 on
+    // channel 1) on the controller: in the reply after the first one, which
+    // took what the connection sent.
+    const auto afterTap = out.fromFirstOccurrenceOf (" messages\n", false, false);
+    ASSERT_TRUE (afterTap.contains (" messages\n")) << out;
+    EXPECT_TRUE (afterTap.contains ("received 90 1D 7F\n")) << out;
+}
