@@ -377,7 +377,7 @@ TEST (CompactPadPanel, TheColourEffectLabelFollowsItsDecksKnob)
     for (const auto& step : steps)
     {
         SCOPED_TRACE (juce::String (step.deckIndex) + " at " + juce::String (step.value));
-        deck::DeckDJSystemUpdateGUI::colourFxKnobMoved (*r.screen, step.deckIndex, step.value);
+        deck::DeckDJSystemUpdateGUI::updateSliderPos (*r.screen, 16 + step.deckIndex, step.value);
         EXPECT_EQ (r.pads (1).CfxSettingLabel_->getTextColour(), step.first);
         EXPECT_EQ (r.pads (2).CfxSettingLabel_->getTextColour(), step.second);
     }
