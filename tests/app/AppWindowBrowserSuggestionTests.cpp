@@ -17,26 +17,6 @@
 
 namespace
 {
-// `seconds` of a minor triad on `rootHz` with a click on every beat of
-// `bpm`, stereo at 44.1 kHz.
-testkit::Pcm triadTrack (int seconds, double bpm, double rootHz)
-{
-    testkit::Pcm pcm;
-    const int frames = 44100 * seconds, beat = (int) std::lround (44100.0 * 60.0 / bpm);
-    pcm.samples.reserve ((std::size_t) frames * 2);
-    const auto tone = [] (double hz, int i) { return std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / 44100.0); };
-    for (int i = 0; i < frames; ++i)
-    {
-        const int sinceBeat = i % beat;
-        const double click = sinceBeat < 900 ? 0.8 * std::exp (-sinceBeat / 150.0) * tone (1000.0, i) : 0.0;
-        const double chord = 0.25 * tone (rootHz, i) + 0.12 * tone (rootHz * 1.189207, i) + 0.12 * tone (rootHz * 1.498307, i);
-        const auto v = (std::int32_t) std::lround (16000.0 * (chord + click));
-        pcm.samples.push_back (v);
-        pcm.samples.push_back (v);
-    }
-    return pcm;
-}
-
 // Deck 2's cover in a 667 × 375 window at scale 1, from the screen laid out
 // headless.
 juce::Point<int> deckTwoCover (const testkit::TemporaryFolder& folder)
@@ -49,9 +29,13 @@ juce::Point<int> deckTwoCover (const testkit::TemporaryFolder& folder)
     window->setRootViewController (screen);
     window->makeKey();
     window->layoutIfNeeded();
-    const auto& cover = *screen->JogaView_->CoverArtBtn_[1];
+    // The screen is shared: one laid out for a larger window by an earlier
+    // case keeps that layout, which scales to this window's width.
+    const auto& deck = *screen->JogaView_;
+    const double scale = 667.0 / deck.convertRectTo (deck.getBounds(), nullptr).getWidth();
+    const auto& cover = *deck.CoverArtBtn_[1];
     const auto c = cover.convertPointTo (cover.getBounds().getCentre(), nullptr);
-    return { (int) c.x, (int) c.y };
+    return { (int) (c.x * scale), (int) (c.y * scale) };
 }
 } // namespace
 
@@ -70,7 +54,7 @@ TEST (AppWindow, TheSuggestionPageListsWhatTheLibraryRelatesToTheOtherDecksTrack
     const Made tracks[] = { { "Base.wav", 124.0, 220.0 },  { "Near.wav", 125.0, 220.0 }, { "Close.wav", 123.0, 329.63 },
                             { "Slow.wav", 90.0, 246.94 },  { "Fast.wav", 150.0, 293.66 }, { "Other.wav", 126.0, 185.0 } };
     for (const auto& t : tracks)
-        ASSERT_TRUE (testkit::writeWav (music.getChildFile (t.name), triadTrack (12, t.bpm, t.rootHz))) << t.name;
+        ASSERT_TRUE (testkit::writeWav (music.getChildFile (t.name), clickedTone (12, t.bpm, t.rootHz))) << t.name;
     const auto base = "1:" + juce::String (platform::MediaLibrary::persistentIdFor ("Base.wav"));
     const auto cover = deckTwoCover (folder);
     // The browser opens on the tab it last showed: SUGGESTION.
@@ -88,8 +72,8 @@ TEST (AppWindow, TheSuggestionPageListsWhatTheLibraryRelatesToTheOtherDecksTrack
                       "poll 60 \"said | grep -q 'deck1 paused at 0 ms'\"\n"
                       "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
                       "xdotool mousemove --sync " + juce::String (cover.x) + " " + juce::String (cover.y) + " click 1\n"
+                      "for i in $(seq 1 600); do grep -q 'the browser is open' out.txt && break; sleep 0.1; done\n"
                       "for i in $(seq 1 1800); do grep -q 'SUGGESTION for deck 2 lists [1-9]' out.txt && break; sleep 0.1; done\n"
-                      "for i in $(seq 1 1800); do grep -q 'the browser is open' out.txt && break; sleep 0.1; done\n"
                       "drawn=$(frames)\nwaitForFrames $((drawn + 3))\nsleep 1\n"
                       "xwd -root -silent -out suggestion.xwd\n"
                       "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n"
