@@ -60,6 +60,26 @@ inline bool writeTone (const juce::File& file, int seconds, double amplitude = 1
     return testkit::writeWav (file, tone);
 }
 
+// `seconds` of a minor triad on `rootHz` (A minor by default) with a click
+// on every beat of `bpm`, stereo at 44.1 kHz.
+inline testkit::Pcm clickedTone (int seconds, double bpm, double rootHz = 440.0)
+{
+    testkit::Pcm pcm;
+    const int frames = 44100 * seconds, beat = (int) std::lround (44100.0 * 60.0 / bpm);
+    pcm.samples.reserve ((std::size_t) frames * 2);
+    const auto sine = [] (double hz, int i) { return std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / 44100.0); };
+    for (int i = 0; i < frames; ++i)
+    {
+        const int sinceBeat = i % beat;
+        const double click = sinceBeat < 900 ? 0.8 * std::exp (-sinceBeat / 150.0) * sine (1000.0, i) : 0.0;
+        const double tone = 0.25 * sine (rootHz, i) + 0.12 * sine (rootHz * 523.25 / 440.0, i) + 0.12 * sine (rootHz * 659.25 / 440.0, i);
+        const auto v = (std::int32_t) std::lround (16000.0 * (tone + click));
+        pcm.samples.push_back (v);
+        pcm.samples.push_back (v);
+    }
+    return pcm;
+}
+
 // Waits (at most 180 s) for the deck screen to lift its launch cover (the
 // start-up tracks restored) and then for one more frame, in a run with
 // --verbose and the frame functions below.

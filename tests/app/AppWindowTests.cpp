@@ -1703,30 +1703,6 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
     EXPECT_EQ (pixelsChanged (shots["sort2"], shots["last"], firstTitle), 0);
 }
 
-namespace
-{
-// `seconds` of a 440 Hz tone with a click on every beat of `bpm`, stereo.
-testkit::Pcm clickedTone (int seconds, double bpm)
-{
-    testkit::Pcm pcm;
-    const int frames = 44100 * seconds, beat = (int) std::lround (44100.0 * 60.0 / bpm);
-    pcm.samples.reserve ((std::size_t) frames * 2);
-    for (int i = 0; i < frames; ++i)
-    {
-        const int sinceBeat = i % beat;
-        const double click = sinceBeat < 900 ? 0.8 * std::exp (-sinceBeat / 150.0) * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 44100.0) : 0.0;
-        const double tone = 0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0)
-                          + 0.12 * std::sin (2.0 * juce::MathConstants<double>::pi * 523.25 * i / 44100.0)
-                          + 0.12 * std::sin (2.0 * juce::MathConstants<double>::pi * 659.25 * i / 44100.0);
-        const auto v = (std::int32_t) std::lround (16000.0 * (tone + click));
-        pcm.samples.push_back (v);
-        pcm.samples.push_back (v);
-    }
-    return pcm;
-}
-
-} // namespace
-
 // A loaded track flashes deck 1's play button until it plays: shots 0.3 s
 // apart show the flashing before the click on "PlayBtnL" and none after it.
 // The deck then plays to its track's end, where it reports that it ended

@@ -5,6 +5,7 @@
 #include "LoadTrackRequest.h"
 #include "SuggestionTrackCell.h"
 
+#include "Source/Common/Tools/LogSink.h"
 #include "Source/ComLib/DB/main/Browser/TrackInfoContainer.h"
 #include "Source/ComLib/DB/main/RelatedTracks/RelatedInfoManager.h"
 #include "Source/Platform/Foundation/LocalizedString.h"
@@ -73,6 +74,27 @@ std::vector<db::BrowserItem> itemsOf (const std::vector<db::SuggestedTrack>& sug
         }
     }
     return items;
+}
+
+// The --verbose line of a list shown: the deck and each row's TYPE:ID in
+// the table's order (a streaming row as its service and track id).
+void logRows (int deckNumber, TableView& table)
+{
+    juce::StringArray rows;
+    for (int section = 0; section < table.numOfSections(); ++section)
+        for (int row = 0; row < table.numOfRowsInSection (section); ++row)
+        {
+            const auto* item = table.getEnumerator().findObject (section, row);
+            if (const auto* record = item != nullptr ? db::browserRecord<db::TrackInfoContainer> (*item) : nullptr)
+                rows.add (juce::String (record->audioID().audioType) + ":" + juce::String ((std::uint64_t) record->audioID().uniqueId));
+            else if (const auto* media = item != nullptr ? db::browserRecord<platform::MediaItem> (*item) : nullptr)
+                rows.add ("1:" + juce::String (media->persistentId));
+            else if (const auto* stream = item != nullptr ? db::browserRecord<db::StreamTrack> (*item) : nullptr)
+                rows.add ("stream " + juce::String (stream->serviceID) + ":" + juce::String (stream->trackID));
+        }
+    vqxfrm::LogSink::write (("browser: SUGGESTION for deck " + juce::String (deckNumber) + " lists " + juce::String (rows.size())
+                             + " rows: " + rows.joinIntoString (", "))
+                                .toStdString());
 }
 } // namespace
 
@@ -239,10 +261,12 @@ void SuggestionView::load (int serviceID)
                 return;
             }
             view->indicator->stopAnimating();
-            if (items.empty())
-                return;
-            view->tableView->getEnumerator().enumerateTrackItem (items, view->tabType, view->tabMode);
-            view->reloadTable();
+            if (! items.empty())
+            {
+                view->tableView->getEnumerator().enumerateTrackItem (items, view->tabType, view->tabMode);
+                view->reloadTable();
+            }
+            logRows (view->deckNo(), *view->tableView);
         });
     });
 }
