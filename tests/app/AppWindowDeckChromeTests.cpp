@@ -37,13 +37,8 @@ struct ChromePoints
 
 ChromePoints chromePoints (const testkit::TemporaryFolder& folder)
 {
-    platform::UserDefaults::setStandardFile (folder.file ("headless-chrome.json"));
-    ui::Clock::shared().setManual (true);
-    ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
-    auto window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0), 1.0);
+    auto window = headlessWindow (folder, "headless-chrome.json");
     auto screen = deck::JogMainViewController::sharedInstance();
-    window->setRootViewController (screen);
-    window->makeKey();
     window->layoutIfNeeded();
     const auto rect = [] (const ui::View& v) { return v.convertRectTo (v.getBounds(), nullptr).getSmallestIntegerContainer(); };
     ChromePoints points;

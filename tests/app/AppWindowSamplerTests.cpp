@@ -30,13 +30,8 @@ namespace
 // drawn headless, each position read where the step shows it.
 std::vector<juce::Point<int>> swapAndSaveTaps (const testkit::TemporaryFolder& folder, juce::Point<int>& nameField, juce::Point<int>& done)
 {
-    platform::UserDefaults::setStandardFile (folder.file ("headless-sampler.json"));
-    ui::Clock::shared().setManual (true);
-    ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
-    auto window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0), 1.0);
+    auto window = headlessWindow (folder, "headless-sampler.json");
     auto screen = deck::JogMainViewController::sharedInstance();
-    window->setRootViewController (screen);
-    window->makeKey();
     std::vector<juce::Point<int>> taps;
     const auto centre = [] (const ui::View& v) {
         const auto c = v.convertPointTo (v.getBounds().getCentre(), nullptr);

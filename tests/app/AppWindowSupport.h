@@ -5,6 +5,12 @@
 // with (on the application's --verbose lines and status replies) and the
 // pixel comparison of a screenshot with a picture drawn headless.
 
+#include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/Platform/UI/Clock.h"
+#include "Source/Platform/UI/Screen.h"
+#include "Source/Platform/UI/Window.h"
+#include "Source/screens/deck/JogMainViewController.h"
+
 #include "support/TemporaryFolder.h"
 #include "support/ToolProcess.h"
 #include "support/codec/CodecFixtures.h"
@@ -15,6 +21,21 @@
 
 #include <cmath>
 #include <cstdlib>
+
+// The deck screen as the application first shows it, drawn headless in this
+// process in a 1334 × 750 key window at scale 1 (the window tests' size),
+// its settings in the file `settingsName` of `folder`, on the manual clock:
+// where the window tests read their positions and reference pictures.
+inline std::shared_ptr<ui::Window> headlessWindow (const testkit::TemporaryFolder& folder, const juce::String& settingsName)
+{
+    platform::UserDefaults::setStandardFile (folder.file (settingsName));
+    ui::Clock::shared().setManual (true);
+    ui::Screen::setMain ({ 0.0, 0.0, 1334.0, 750.0 }, 1.0);
+    auto window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0), 1.0);
+    window->setRootViewController (deck::JogMainViewController::sharedInstance());
+    window->makeKey();
+    return window;
+}
 
 // The tutorial's end version, as a user has it who ended the tutorial once:
 // stored in the settings of `folder` (with whatever a test stored there)

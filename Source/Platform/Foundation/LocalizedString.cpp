@@ -622,6 +622,8 @@ constexpr const char* kEnglish[][2] = {
     { "Suggestion_WordNoTrackLoadedOnDeck1", "No track on deck 1" },
     { "Suggestion_WordNoTrackLoadedOnDeck2", "No track on deck 2" },
     { "TikoCFX", "CFX" },
+    { "TikoHotCue", "HOT CUE" },
+    { "TikoSampler", "SAMPLER" },
     { "TutorialEffectAPP_03Word01", "Tap PAD FX." },
     { "TutorialEffectKZT410_14Word01", "You played pad effects." },
     { "TutorialFilterKZT410_07Word01", "Match the tempo of deck 2 to deck 1." },
