@@ -38,6 +38,7 @@
 // recording. Their points in the window are fixed below.
 
 #include "AppBenchSupport.h"
+#include "support/ui/TutorialEnded.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +88,7 @@ using benchfigures::percentile;
 // and writing to standard output after `redirect`.
 juce::String startApp (const juce::File& folder, const char* unset, const char* redirect, const char* options = "")
 {
+    testkit::storeTutorialEnded (folder);
     const char* cores = std::getenv ("DJ_BENCH_APP_CORES");
     return juce::String ("set -u\ncd '") + folder.getFullPathName() + "'\nexport HOME='" + folder.getFullPathName() + "'\nunset " + unset
          + "\nmkfifo in\ntaskset -c " + (cores != nullptr ? cores : "6-7") + " '" BRENMARDJ_PATH

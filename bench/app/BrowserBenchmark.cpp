@@ -23,6 +23,7 @@
 // and the letters three, DJ_BENCH_ROWS makes the library that many tracks.
 
 #include "AppBenchSupport.h"
+#include "support/ui/TutorialEnded.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,6 +94,7 @@ juce::String windowPoint (double x, double y)
 // "scrolled FIRST LAST" (the lines of out.txt the scroll spans).
 juce::String runScript (const juce::File& folder, int openings, int seconds)
 {
+    testkit::storeTutorialEnded (folder);
     const char* cores = std::getenv ("DJ_BENCH_APP_CORES");
     // Deck 1's cover (its tap-to-load button on the title row), and the
     // centre of row `r`: under the 44-point bar, the page's 1-point top, the

@@ -14,6 +14,7 @@
 #include "support/TemporaryFolder.h"
 #include "support/ToolProcess.h"
 #include "support/codec/CodecFixtures.h"
+#include "support/ui/TutorialEnded.h"
 #include "support/ui/XvfbRunner.h"
 
 #include <juce_core/juce_core.h>
@@ -37,28 +38,12 @@ inline std::shared_ptr<ui::Window> headlessWindow (const testkit::TemporaryFolde
     return window;
 }
 
-// The tutorial's end version, as a user has it who ended the tutorial once:
-// stored in the settings of `folder` (with whatever a test stored there)
-// unless they hold the key already. Such a user's deck screen opens without
-// the tutorial; a test that wants a first start stores an empty version.
-inline void settingsPastTheTutorial (const testkit::TemporaryFolder& folder)
-{
-    const auto file = folder.file (".config/BrenmarDJ/UserDefaults.json");
-    auto settings = file.existsAsFile() ? juce::JSON::parse (file) : juce::var (new juce::DynamicObject());
-    auto* object = settings.getDynamicObject();
-    if (object == nullptr || object->hasProperty ("TUTORIAL_END_VER"))
-        return;
-    object->setProperty ("TUTORIAL_END_VER", "0.1.0");
-    file.getParentDirectory().createDirectory();
-    file.replaceWithText (juce::JSON::toString (settings));
-}
-
 // Runs `script` (bash, with $APP the application) under xvfb-run with a
 // 1400 × 800 screen, in `folder`, with the settings and documents there
 // (settings past the tutorial unless the test said otherwise).
 inline testkit::ToolRun underXvfb (const testkit::TemporaryFolder& folder, const juce::String& script)
 {
-    settingsPastTheTutorial (folder);
+    testkit::storeTutorialEnded (folder.get());
     const auto file = folder.file ("run.sh");
     file.replaceWithText ("set -u\ncd '" + folder.get().getFullPathName() + "'\nexport HOME='" + folder.get().getFullPathName()
                           + "' APP='" BRENMARDJ_PATH "'\nunset XDG_CONFIG_HOME\n" + script,
