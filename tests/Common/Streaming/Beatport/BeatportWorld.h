@@ -86,20 +86,25 @@ private:
             auto* c = streaming::BeatportService::partnerClient();
             return c != nullptr && c->user_state.load() == beatport::loggedIn;
         };
+        // The client's state reads "logged in" just before its thread reports
+        // the log-in, and that report records it in the defaults: wait for the
+        // report too, or it may land inside a case and undo the case's log-out.
         // A log-in the loaded machine let time out is tried again.
-        struct Failures : streaming::StreamingListener
+        struct Reports : streaming::StreamingListener
         {
-            void didLoginError (streaming::SignInErrorType) override { ++count; }
-            std::atomic<int> count { 0 };
-        } failures;
-        serviceObject->addListener (&failures);
-        for (int attempt = 0; attempt < 3 && ! loggedIn(); ++attempt)
+            void didLogin() override { ++logins; }
+            void didLoginError (streaming::SignInErrorType) override { ++failures; }
+            std::atomic<int> logins { 0 }, failures { 0 };
+        } reports;
+        serviceObject->addListener (&reports);
+        for (int attempt = 0; attempt < 3 && ! (loggedIn() && reports.logins.load() > 0); ++attempt)
         {
-            const int before = failures.count.load();
-            serviceObject->logIn ("C0deXyz");
-            partnertest::waitFor ([&] { return loggedIn() || failures.count.load() > before; });
+            const int before = reports.failures.load();
+            if (! loggedIn())
+                serviceObject->logIn ("C0deXyz");
+            partnertest::waitFor ([&] { return (loggedIn() && reports.logins.load() > 0) || reports.failures.load() > before; });
         }
-        serviceObject->removeListener (&failures);
+        serviceObject->removeListener (&reports);
     }
 
     streaming::BeatportService* serviceObject = nullptr;
