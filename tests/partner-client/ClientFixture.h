@@ -82,6 +82,10 @@ public:
             tokenRequests.fetch_add (1);
             if (const int delay = tokenDelayMs.load(); delay > 0)
                 std::this_thread::sleep_for (std::chrono::milliseconds (delay));
+            // A held reply waits for the test to let it go (bounded, so that a
+            // failed test never leaves the server's thread waiting for ever).
+            for (int waited = 0; holdTokens.load() && waited < 120000; waited += 5)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
             testkit::LoopbackServer::Reply reply;
             reply.status = tokenStatus.load();
             if (reply.status != 200)
@@ -141,6 +145,7 @@ public:
     std::string tokenErrorBody = "{}";
     std::atomic<int> tokenRequests { 0 };
     std::atomic<int> tokenDelayMs { 0 };
+    std::atomic<bool> holdTokens { false }; // token replies wait while set
     std::atomic<int> issued { 0 };
     std::mutex eventLock;
     std::vector<std::pair<int, std::string>> events;

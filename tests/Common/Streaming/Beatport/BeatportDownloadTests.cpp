@@ -466,8 +466,10 @@ TEST (BeatportDownload, AConnectionEndsWithTheStatusOfWhatStoppedItAfterItsAttem
 {
     auto& world = BeatportWorld::get();
     // A query answered 401 once sends the client refreshing; the token reply
-    // comes late. The shared server keeps the handler after this test, so it
-    // owns its flag.
+    // is held until the connection has made its attempts (a delay of the
+    // wall clock would let a slow machine's attempts meet the refreshed
+    // user). The shared server keeps the handler after this test, so it owns
+    // its flag.
     auto expired = std::make_shared<std::atomic<bool>> (true);
     world.server.handle ("/catalog/genres/", [expired] (const testkit::LoopbackServer::Request&) {
         testkit::LoopbackServer::Reply reply;
@@ -493,14 +495,14 @@ TEST (BeatportDownload, AConnectionEndsWithTheStatusOfWhatStoppedItAfterItsAttem
         { "no such track: load status 10", [] {}, 1081, { -1010 }, 4 },
         { "the client refreshing its user",
           [&] {
-              world.tokenDelayMs = 8000;
+              world.holdTokens = true;
               client->query (nullptr, nullptr, new beatport::request ("/catalog/genres/"));
               ASSERT_TRUE (partnertest::waitFor ([&] { return client->user_state.load() == beatport::refreshing; }));
           },
           1082, { -1003 }, 4 },
         { "signed out", [&] {
-              ASSERT_TRUE (partnertest::waitFor ([&] { return client->user_state.load() == beatport::loggedIn; }, 30000));
-              world.tokenDelayMs = 0;
+              world.holdTokens = false;
+              ASSERT_TRUE (partnertest::waitFor ([&] { return client->user_state.load() == beatport::loggedIn; }));
               world.service().logout();
               ASSERT_TRUE (partnertest::waitFor ([&] { return client->user_state.load() == beatport::loggedOut; }));
           },
