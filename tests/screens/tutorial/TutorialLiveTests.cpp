@@ -258,18 +258,46 @@ struct LiveTutorial : ::testing::Test
         ui::Clock::shared().advance (0.05);
         testkit::pumpMessages (5);
     }
-    // The places of the mixer controls the check asks for (deck 1's fader
-    // up, deck 2's down, the rest centred, the crossfader at the centre or
-    // at deck 1's end), reported as the screen reports them: the entry
-    // controller's mixer messages on the loopback back-end reach no mixer
-    // control of the bridge (see the report of this test's change).
+    // A mixer control moved on the controller to `target` (0..127) as a
+    // hand moves it: through its whole travel and back in steps, each value
+    // a 14-bit pair (the high half, then the low half that completes it).
+    // The bridge refuses a value far from the last one it took, so a jump
+    // to the target alone could be refused.
+    void move (std::uint8_t status, std::uint8_t control, int target)
+    {
+        std::vector<int> path;
+        for (int v = 0; v < 127; v += 16)
+            path.push_back (v);
+        for (int v = 127; v > target; v -= 16)
+            path.push_back (v);
+        path.push_back (target);
+        for (const int v : path)
+        {
+            midi->play ("KZT-410", std::vector<std::uint8_t> { status, control, (std::uint8_t) v });
+            midi->play ("KZT-410", std::vector<std::uint8_t> { status, (std::uint8_t) (control + 0x20), 0 });
+        }
+        midi->flush();
+        testkit::pumpMessages (5);
+        rig.render (2);
+        testkit::pumpMessages (5);
+    }
+    // The mixer controls moved to the places the check asks for: deck 1's
+    // fader up, deck 2's down, the tempo sliders and the isolator knobs
+    // centred, the crossfader at the centre or at deck 1's end. The
+    // controller's map has no rows for the two filter knobs: their places
+    // reach the driver as the screen's reports.
     void placeMixerControls (bool crossFaderLeft = false)
     {
-        const std::pair<int, float> places[] = { { 0, 0.0f }, { 1, 0.0f }, { 2, crossFaderLeft ? -1.0f : 0.0f },
-                                                 { 5, 1.0f }, { 6, -1.0f }, { 7, 0.0f }, { 8, 0.0f }, { 9, 0.0f },
-                                                 { 10, 0.0f }, { 11, 0.0f }, { 12, 0.0f }, { 16, 0.0f }, { 17, 0.0f } };
-        for (const auto& [id, x] : places)
-            screen->updateSliderPos (id, x);
+        for (const std::uint8_t deck : { 0, 1 })
+        {
+            const auto status = (std::uint8_t) (0xB0 + deck);
+            move (status, 0x13, deck == 0 ? 127 : 0); // channel fader
+            for (const std::uint8_t control : { 0x00, 0x07, 0x0B, 0x0F }) // tempo, isolator high, mid, low
+                move (status, control, 64);
+        }
+        move (0xB6, 0x1F, crossFaderLeft ? 0 : 64);
+        screen->updateSliderPos (16, 0.0f);
+        screen->updateSliderPos (17, 0.0f);
         settle();
     }
 
@@ -420,12 +448,14 @@ TEST_F (LiveTutorial, TheQuarterBeatLoopStepRepeatsAQuarterBeat)
 }
 
 // The mix lesson played with the entry controller on the loopback MIDI
-// back-end: deck 2's play, pressed while the lesson asks for deck 1's, is
-// dropped by the allow-list; deck 1's play, deck 2's play and sync act on
-// the engine and lead the lesson on; after the channel faders' mix the
-// lesson ends at the menu with nothing allowed, and the controller's
-// buttons act again.
-TEST_F (LiveTutorial, TheMixLessonThroughTheEntryControllersButtons)
+// back-end: the controls moved into place for the check; deck 2's play,
+// pressed while the lesson asks for deck 1's, is dropped by the allow-list;
+// deck 1's play, deck 2's play and sync act on the engine and lead the
+// lesson on; with deck 2's fader down deck 1 carries the master, and the
+// channel faders crossed on the controller hand it to deck 2 (the other at
+// least 30 dB down). The lesson ends at the menu with nothing allowed, and
+// after the end the controller's buttons act again.
+TEST_F (LiveTutorial, TheMixLessonThroughTheEntryControllerHandsTheMasterToDeck2)
 {
     plugEntryController();
     auto view = TutorialView::open (*screen);
@@ -454,10 +484,14 @@ TEST_F (LiveTutorial, TheMixLessonThroughTheEntryControllersButtons)
     EXPECT_TRUE (playing (1));
     EXPECT_TRUE (tutorial::Tutorialhelper::isSyncOn (*screen, 1));
     EXPECT_EQ (view->progressNowCnt, 7);
-    screen->updateSliderPos (5, -1.0f);
-    screen->updateSliderPos (6, 1.0f);
+    expectOnly (1, tonesOn(), "deck 2's fader down");
+
+    move (0xB0, 0x13, 0);
+    move (0xB1, 0x13, 127);
+    settle();
     next (*view);
     EXPECT_EQ (view->progressNowCnt, 8);
+    expectOnly (2, tonesOn(), "the faders crossed");
     next (*view);
     EXPECT_EQ (view->selectMenuNum, 0);
     EXPECT_EQ (filter.numFilters(), 0u);
