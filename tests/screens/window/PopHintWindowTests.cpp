@@ -195,12 +195,18 @@ TEST (TutorialWindow, APressReachesTheDeckScreenOnlyInsideTheOval)
     view->dispTutorialMenu();
     picture ("menu");
 
-    // The lessons' title pages and an on-screen step with its touch-through
-    // hole over deck 1's play button.
+    // The lessons' title pages and on-screen steps with their touch-through
+    // holes over deck 1's play button and track area.
     view->pushMenuSelect (0);
     picture ("mix-title");
     view->musicPlay_L();
     picture ("mix-play");
+    // The browser step (the same page with the entry controller): the hole
+    // over deck 1's track area.
+    view->dispTutorialMenu();
+    view->pushMenuSelect (0);
+    view->selectMusic_1();
+    picture ("mix-select");
     view->dispTutorialMenu();
     view->pushMenuSelect (1);
     picture ("viewing-title");
