@@ -506,13 +506,14 @@ TEST_F (LiveTutorial, TheMixLessonThroughTheEntryControllerHandsTheMasterToDeck2
 // With the entry controller the pad mode step follows the controller's
 // strip: deck 1 put in loop (or pad effect) mode on the strip before the
 // lesson skips the change of mode, and the strip's press of the mode it is
-// in leads on; a deck in hot cue mode is asked to change first.
+// in leads on; a deck in another mode is asked to change first (the strip's
+// press of the lesson's mode), then to press it again.
 TEST_F (LiveTutorial, TheEntryStripsPadModeFollowsDeck1sModeInTheLessons)
 {
     struct Case
     {
         int lesson;           // menu button
-        const char* before;   // the strip's mode pressed before the lesson; null: none
+        const char* before;   // the strip's mode pressed before the lesson
         const char* mode;     // the lesson's mode
         int page;             // the page of the pad mode step
     };
@@ -520,6 +521,7 @@ TEST_F (LiveTutorial, TheEntryStripsPadModeFollowsDeck1sModeInTheLessons)
         { 4, "PadModeLoopL", "PadModeLoopL", 4 },
         { 5, "PadModePadFxL", "PadModePadFxL", 4 },
         { 4, "PadModeHotCueL", "PadModeLoopL", 3 },
+        { 3, "PadModeLoopL", "PadModeHotCueL", 3 },
     };
     plugEntryController();
     load (0, tone (kDeck1Hz, 12.0), 120.0);
@@ -531,7 +533,7 @@ TEST_F (LiveTutorial, TheEntryStripsPadModeFollowsDeck1sModeInTheLessons)
         placeMixerControls();
         view->pushMenuSelect (c.lesson);
         next (*view);
-        placeMixerControls (c.lesson == 5); // the effect lesson checks the crossfader at deck 1's end
+        placeMixerControls (c.lesson == 3 || c.lesson == 5); // these check the crossfader at deck 1's end
         ASSERT_NE (view->alertPanel, nullptr) << label;
         view->musicPlay_L();
         play ({ 0x90, 0x0B, 0x7F });
