@@ -148,10 +148,7 @@ struct LiveTutorial : ::testing::Test
             open->TutorialEnd (true);
         filter.setActive (false);
         filter.clearFilters();
-        facade->getCallBack().setDelegate (nullptr);
-        window->setRootViewController (nullptr);
-        screen->setDJSystemFunction_ (nullptr);
-        facade.reset();
+        decktest::closeLiveScreen (facade, screen, window);
         registry.shutDownDevices();
         testkit::pumpMessages (10);
         djplay::DeviceServer::deleteInstance();
