@@ -185,6 +185,7 @@ public:
     void chgCrossFader_Right_Ready();
     void chgCrossFader_Right();
     void transitionFX_movieList();
+    void pushOtherEffectPlayListBtn();
     // Phrase sync lesson.
     void phraseSync_title();
     void phraseSync_moviePlay();
@@ -253,6 +254,9 @@ public:
     // "TutorialUrlHeaderMovie"; tests point it at a server of their own.
     static void setMovieAddressBase (const juce::String& base);
     void pushTikoMovieBtn();
+    // A movie list page ("TutorialUrlHeaderMovieList" and `path`) in the
+    // desktop's browser.
+    static void dispMovieList (const juce::String& path);
     static constexpr double kMovieCheckSeconds = 5.0;
     std::shared_ptr<ui::View> webView;
     std::shared_ptr<ui::Label> retryBase;

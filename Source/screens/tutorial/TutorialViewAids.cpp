@@ -218,11 +218,14 @@ void TutorialView::pushTikoMovieBtn()
     selectMenuNum = 9;
     makeBox ("TutorialSetup_01Word02", 62, 1);
     playMovie (platform::LocalizedString::get ("TutorialUrlFooterTikoMovie"));
-    auto button = makeNextBtn ({ 233, 0, 200, 40 }, "TutorialSetup_01Button04", [] {
-        platform::UrlOpener::open (platform::LocalizedString::get ("TutorialUrlHeaderMovieList")
-                                   + platform::LocalizedString::get ("TutorialUrlFooterTikoMovieList"));
-    });
+    auto button = makeNextBtn ({ 233, 0, 200, 40 }, "TutorialSetup_01Button04",
+                               [] { dispMovieList (platform::LocalizedString::get ("TutorialUrlFooterTikoMovieList")); });
     button->setY (webView->bottom() + d (15));
+}
+
+void TutorialView::dispMovieList (const juce::String& path)
+{
+    platform::UrlOpener::open (platform::LocalizedString::get ("TutorialUrlHeaderMovieList") + path);
 }
 
 void TutorialView::playMovie (const juce::String& movieKey)

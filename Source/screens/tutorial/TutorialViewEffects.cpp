@@ -279,7 +279,14 @@ void TutorialView::transitionFX_movieList()
     Tutorialhelper::pauseTrack (screen, 0);
     Tutorialhelper::pauseTrack (screen, 1);
     makeBox ("TutorialTransitionfxKZT410_08Word02", 53, 1);
+    auto list = makeNextBtn ({ 0, 0, 200, 40 }, "TutorialTransitionfxKZT410_08Button01", [this] { pushOtherEffectPlayListBtn(); });
+    list->setCenter (getBounds().getCentre());
     nextBtn = makeNextBtn (kNextFrame, "Tutorial_NextButton01", [this] { sectionEnd(); });
+}
+
+void TutorialView::pushOtherEffectPlayListBtn()
+{
+    dispMovieList (style::localized ("TutorialUrlFooterTransitionFxMovieList"));
 }
 
 // ---- phrase sync lesson ----------------------------------------------------------

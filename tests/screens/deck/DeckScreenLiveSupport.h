@@ -5,6 +5,7 @@
 
 #include "Source/engine/DjEngineIF.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/DJSystemFunctionCallBack.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/Window.h"
@@ -30,6 +31,17 @@ inline void showLiveScreen (std::unique_ptr<djplay::DJSystemFunction>& facade,
     window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 1334.0, 750.0));
     window->setRootViewController (screen);
     window->makeKey();
+}
+
+// Undoes showLiveScreen: the bridge lets go of the screen, the window of
+// the screen, the screen of the bridge, and the bridge goes.
+inline void closeLiveScreen (std::unique_ptr<djplay::DJSystemFunction>& facade,
+                             std::shared_ptr<deck::JogMainViewController>& screen, std::shared_ptr<ui::Window>& window)
+{
+    facade->getCallBack().setDelegate (nullptr);
+    window->setRootViewController (nullptr);
+    screen->setDJSystemFunction_ (nullptr);
+    facade.reset();
 }
 
 } // namespace decktest

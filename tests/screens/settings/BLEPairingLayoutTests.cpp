@@ -115,10 +115,7 @@ TEST (BlePairingOnTheDeckScreen, APairedEntryControllerGivesTheEntryLayoutAndIts
     EXPECT_EQ (layout(), "standalone");
 
     platform::BleMidiCentral::set (nullptr);
-    facade->getCallBack().setDelegate (nullptr);
-    window->setRootViewController (nullptr);
-    screen->setDJSystemFunction_ (nullptr);
-    facade.reset();
+    decktest::closeLiveScreen (facade, screen, window);
     registry.shutDownDevices();
     testkit::pumpMessages (10);
     djplay::DeviceServer::deleteInstance();

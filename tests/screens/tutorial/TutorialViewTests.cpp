@@ -22,6 +22,7 @@
 #include "Source/screens/shell/SizeCompatibility.h"
 
 #include "support/MessageThread.h"
+#include "support/RecordingUrlOpener.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -1058,4 +1059,32 @@ TEST_F (Tutorial, AStoredHotCueShowsNextAtOnce)
             screen->TikoConnect_ = false;
         }
     screen->zoomWaves.HotCueOn[0][0] = 0;
+}
+
+// The transition lesson's movie list page: a list button centred on the
+// view opens the transition effects' movie list in the desktop's browser;
+// Next goes on with the closing page.
+TEST_F (Tutorial, TheTransitionLessonsListButtonOpensTheMovieList)
+{
+    testkit::RecordingUrlOpener opener;
+    auto view = TutorialView::open (*screen);
+    view->dispTutorialMenu();
+    view->pushMenuSelect (6);
+    view->chgProgressChi (7);
+    view->transitionFX_movieList();
+    EXPECT_EQ (view->progressNowCnt, 8);
+    std::shared_ptr<ui::Button> list;
+    for (const auto& child : view->subviews())
+        if (auto button = std::dynamic_pointer_cast<ui::Button> (child); button != nullptr && button->currentTitle() == "Movie list")
+            list = button;
+    ASSERT_NE (list, nullptr);
+    EXPECT_NEAR (list->getCenter().x, view->width() / 2.0, 1.0);
+    EXPECT_NEAR (list->getCenter().y, view->height() / 2.0, 1.0);
+    press (*list);
+    const auto record = opener.waitForRecord();
+    ASSERT_EQ (record.size(), 2);
+    EXPECT_EQ (record[1], "https://help.brenmar-dj.example/app/movie-lists/transition-effects");
+    EXPECT_EQ (view->selectMenuNum, 7); // the page stays
+    press (*view->nextBtn);
+    EXPECT_EQ (view->progressNowCnt, 9);
 }

@@ -5,12 +5,14 @@
 
 #include "tests/Platform/UI/WindowTestMain.h"
 
+#include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/WindowHost.h"
 #include "Source/screens/deck/JogHeaderView.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/shell/CommonDefinition.h"
 #include "Source/screens/shell/PopHintBaseView.h"
 #include "Source/screens/tutorial/TutorialView.h"
 #include "support/MessageThread.h"
@@ -195,12 +197,18 @@ TEST (TutorialWindow, APressReachesTheDeckScreenOnlyInsideTheOval)
     view->dispTutorialMenu();
     picture ("menu");
 
-    // The lessons' title pages and an on-screen step with its touch-through
-    // hole over deck 1's play button.
+    // The lessons' title pages and on-screen steps with their touch-through
+    // holes over deck 1's play button and track area.
     view->pushMenuSelect (0);
     picture ("mix-title");
     view->musicPlay_L();
     picture ("mix-play");
+    // The browser step (the same page with the entry controller): the hole
+    // over deck 1's track area.
+    view->dispTutorialMenu();
+    view->pushMenuSelect (0);
+    view->selectMusic_1();
+    picture ("mix-select");
     view->dispTutorialMenu();
     view->pushMenuSelect (1);
     picture ("viewing-title");
@@ -212,6 +220,46 @@ TEST (TutorialWindow, APressReachesTheDeckScreenOnlyInsideTheOval)
         view->pushMenuSelect (lesson);
         picture (titles[lesson - 2]);
     }
+
+    // xdotool plays the mix lesson on the screen to its end: Next, the deck
+    // screen's play and sync buttons through the holes and a drag of its
+    // crossfader (the browser's part is its notifications).
+    const auto clickOn = [&] (const ui::Rect& r) { click (r.getCentreX(), r.getCentreY()); };
+    const auto nextButton = [&] {
+        window->layoutIfNeeded();
+        return view->nextBtn->convertRectTo (view->nextBtn->getBounds(), nullptr);
+    };
+    const auto target = [] (const char* name) { return shell::CommonDefinition::getRectTargetSearch (name); };
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    view->dispTutorialMenu();
+    view->pushMenuSelect (0);
+    clickOn (nextButton());
+    EXPECT_EQ (view->progressNowCnt, 2);
+    centre.post ("NotificationLeftDeck");
+    centre.post ("NotificationBrowseClose");
+    clickOn (target ("PlayBtnL"));
+    EXPECT_EQ (view->progressNowCnt, 4);
+    centre.post ("NotificationRightDeck");
+    centre.post ("NotificationBrowseClose");
+    clickOn (target ("PlayBtnR"));
+    clickOn (target ("SyncBtnR"));
+    ASSERT_EQ (view->progressNowCnt, 7);
+    const auto fader = target ("CrossFader");
+    juce::StringArray drag { "mousemove", juce::String (juce::roundToInt (fader.getCentreX())), juce::String (juce::roundToInt (fader.getCentreY())),
+                             "mousedown", "1" };
+    for (int i = 1; i <= 8; ++i)
+        drag.addArray ({ "mousemove", juce::String (juce::roundToInt (fader.getCentreX() + fader.getWidth() * i / 8.0)),
+                         juce::String (juce::roundToInt (fader.getCentreY())), "sleep", "0.02" });
+    drag.addArray ({ "mouseup", "1" });
+    const auto dragged = testkit::runTool ("xdotool", drag, 20000);
+    EXPECT_EQ (dragged.exitCode, 0) << dragged.output;
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return view->nextBtn != nullptr && ! view->nextBtn->isHidden(); }, 10000));
+    clickOn (nextButton());
+    EXPECT_EQ (view->progressNowCnt, 8);
+    clickOn (nextButton());
+    ASSERT_NE (view->menu, nullptr);
+    EXPECT_EQ (view->menu->superview(), view.get());
+    EXPECT_EQ (view->selectMenuNum, 0);
 
     view->TutorialEnd (true);
 }

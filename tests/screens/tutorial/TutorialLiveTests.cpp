@@ -1,0 +1,548 @@
+// The lessons over the live deck screen, the real bridge and engine on the
+// offline output device: what a lesson leaves audible (the mix handed to
+// deck 2, deck 2 on the headphone pair of the split output, the 1/4-beat
+// loop's period), a lesson played through the entry controller on the
+// loopback MIDI back-end (its moves pass the allow-list or are dropped by
+// it), and the entry controller's pad-mode strip against the lessons' pad
+// mode step. One engine per process; the clock manual.
+//
+// The library holds no demo tracks here: the tests load tracks of their own
+// (tones, a click track) on the decks, and where a lesson's demo load shows
+// its failure panel they go on with deck 1's play step, as the loader would.
+
+#include "app/EngineTestRig.h"
+#include "screens/deck/DeckScreenLiveSupport.h"
+
+#include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/DJSystemFunction/UI/DJSystemFunction.h"
+#include "Source/DJSystemFunction/UI/TrackTable.h"
+#include "Source/DJSystemFunction/UI/djplay_MixerControlComp.h"
+#include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
+#include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/Platform/Foundation/NotificationCenter.h"
+#include "Source/Platform/Foundation/UserDefaults.h"
+#include "Source/Platform/Midi/LoopbackMidi.h"
+#include "Source/controller/DeviceManager.h"
+#include "Source/controller/DeviceServer.h"
+#include "Source/controller/MidiFilterManager.h"
+#include "Source/screens/deck/PerformanceLoopView.h"
+#include "Source/screens/shell/CommonDefinition.h"
+#include "Source/screens/tutorial/TutorialView.h"
+#include "Source/screens/tutorial/Tutorialhelper.h"
+#include "Source/settings/PreferenceManager.h"
+
+#include "support/MessageThread.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using tutorial::TutorialView;
+
+namespace
+{
+constexpr double kRate = 44100.0;
+constexpr int kBlock = 256;
+constexpr double kDeck1Hz = 300.0, kDeck2Hz = 700.0;
+
+std::vector<float> tone (double hz, double seconds)
+{
+    std::vector<float> x ((size_t) (kRate * seconds));
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) i / kRate);
+    return x;
+}
+
+// A click on every beat over a bed of noise (no two stretches of it alike).
+std::vector<float> clickTrack (double bpm, double seconds)
+{
+    std::vector<float> x ((size_t) (kRate * seconds));
+    juce::Random noise (7);
+    for (auto& s : x)
+        s = 0.15f * (noise.nextFloat() * 2.0f - 1.0f);
+    const double beat = 60.0 / bpm * kRate;
+    for (double at = 0.0; at < (double) x.size(); at += beat)
+        for (int i = 0; i < 90 && (size_t) at + (size_t) i < x.size(); ++i)
+            x[(size_t) at + (size_t) i] += 0.8f * std::exp (-i / 20.0f);
+    return x;
+}
+
+// Amplitude of a tone, Hann-windowed over 0.1 s windows and averaged (a
+// beat sync's small tempo nudge stays inside the window's main lobe).
+double amplitudeOf (const std::vector<float>& x, double hz)
+{
+    const size_t n = (size_t) (kRate / 10.0);
+    double sum = 0.0;
+    int windows = 0;
+    for (size_t start = 0; start + n <= x.size(); start += n, ++windows)
+    {
+        double re = 0.0, im = 0.0, weights = 0.0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double w = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (double) i / (double) n);
+            const double phase = 2.0 * juce::MathConstants<double>::pi * hz * (double) i / kRate;
+            re += w * x[start + i] * std::cos (phase);
+            im += w * x[start + i] * std::sin (phase);
+            weights += w;
+        }
+        sum += 2.0 * std::sqrt (re * re + im * im) / weights;
+    }
+    return windows > 0 ? sum / windows : 0.0;
+}
+
+double dB (double amplitude)
+{
+    return 20.0 * std::log10 (std::max (amplitude, 1.0e-9));
+}
+
+// The lag (within a quarter of `expected`) at which the signal is most like
+// itself, and how alike (normalised correlation).
+std::pair<int, double> periodOf (const std::vector<float>& x, int expected)
+{
+    const int span = std::min ((int) x.size() - 2 * expected, 4 * expected);
+    int best = 0;
+    double bestScore = -1.0;
+    for (int lag = expected * 3 / 4; lag <= expected * 5 / 4; ++lag)
+    {
+        double xy = 0.0, xx = 0.0, yy = 0.0;
+        for (int i = 0; i < span; ++i)
+        {
+            const double a = x[(size_t) i], b = x[(size_t) (i + lag)];
+            xy += a * b;
+            xx += a * a;
+            yy += b * b;
+        }
+        const double score = xx > 0.0 && yy > 0.0 ? xy / std::sqrt (xx * yy) : 0.0;
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return { best, bestScore };
+}
+
+struct LiveTutorial : ::testing::Test
+{
+    LiveTutorial()
+    {
+        platform::UserDefaults::setStandardFile (rig.folder.file ("defaults.json"));
+        platform::UserDefaults::standard().setObject (juce::String ("1.0"), "TUTORIAL_END_VER"); // not a first run
+        platform::DocumentsFolder::set (rig.folder.get().getChildFile ("Documents").getFullPathName());
+        auto backend = std::make_unique<platform::LoopbackMidi>();
+        midi = backend.get();
+        platform::MidiBackend::set (std::move (backend));
+        registry.initialize();
+        // The test polls itself.
+        djplay::DeviceServer::getInstance().switchPolling (true);
+        djplay::DeviceServer::getInstance().switchPolling (false);
+        decktest::showLiveScreen (facade, screen, window);
+        facade->getCallBack().setDelegate (screen.get());
+        window->layoutIfNeeded();
+    }
+    ~LiveTutorial() override
+    {
+        if (auto open = std::dynamic_pointer_cast<TutorialView> (screen->tutorialView_))
+            open->TutorialEnd (true);
+        filter.setActive (false);
+        filter.clearFilters();
+        decktest::closeLiveScreen (facade, screen, window);
+        registry.shutDownDevices();
+        testkit::pumpMessages (10);
+        djplay::DeviceServer::deleteInstance();
+        PreferenceManager::sharedManager().resetToDefaults();
+        platform::DocumentsFolder::set ({});
+        platform::UserDefaults::setStandardFile ({});
+    }
+
+    // A track of the test's own on a deck (0 or 1), with a steady grid.
+    void load (int deck, const std::vector<float>& audio, double bpm)
+    {
+        const auto path = juce::String (rig.writeTrack ("deck" + std::to_string (deck) + ".wav", audio));
+        auto id = djplay::TrackTable::identityOf (path);
+        facade->getTrackTable().registerTrack (
+            id, { path, {}, djplay::TrackTable::steadyGrid (bpm, 0.0, (int) ((double) audio.size() / kRate * bpm / 60.0)) });
+        ASSERT_EQ (facade->selectSongReflect (deck, id, path, 1), 0);
+        auto* state = facade->getPlayer (deck)->getState();
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+            rig.render (2);
+            return (state->getPlayMode() & vqxfrm::IDjPlayerState::kTrackLoaded) != 0;
+        }));
+        screen->notifyUpdateBeatGrid (deck);
+        settle();
+    }
+    bool playing (int deck)
+    {
+        return (facade->getPlayer (deck)->getState()->getPlayMode() & vqxfrm::IDjPlayerState::kPlaying) != 0;
+    }
+    // The screens' timers and the engine's answers catch up.
+    void settle (double seconds = 0.3)
+    {
+        testkit::pumpMessages (5);
+        for (int i = 0; i < (int) (seconds * 10.0); ++i)
+        {
+            rig.render (17); // ~0.1 s
+            ui::Clock::shared().advance (0.1);
+        }
+        testkit::pumpMessages (5);
+        window->layoutIfNeeded();
+    }
+    // A tap, or a drag to the right, on a target of the deck screen, through
+    // the window (and the tutorial's hole over it).
+    void touch (const char* name, bool dragRight = false)
+    {
+        window->layoutIfNeeded();
+        const auto r = shell::CommonDefinition::getRectTargetSearch (name);
+        ASSERT_FALSE (r.isEmpty()) << name;
+        window->touchBegan (0, r.getCentre());
+        if (dragRight)
+            for (int i = 1; i <= 8; ++i)
+            {
+                ui::Clock::shared().advance (ui::Clock::frameInterval);
+                window->touchMoved (0, { r.getCentreX() + r.getWidth() * i / 8.0, r.getCentreY() });
+            }
+        window->touchEnded (0, dragRight ? ui::Point (r.getRight() + r.getWidth() / 2.0, r.getCentreY()) : r.getCentre());
+        settle();
+    }
+    void next (TutorialView& view)
+    {
+        ASSERT_NE (view.nextBtn, nullptr);
+        ASSERT_FALSE (view.nextBtn->isHidden());
+        view.nextBtn->sendActions (ui::Control::touchUpInside);
+        settle();
+    }
+    static void post (const char* name) { platform::NotificationCenter::defaultCenter().post (name); }
+    // Deck 1's and deck 2's tones in 0.4 s of the output's left (0) or
+    // right (1) channel, after 0.3 s to settle. The built-in output with the
+    // split on carries the master on the left and the headphones' cue on the
+    // right.
+    std::pair<double, double> tonesOn (int channel = 0)
+    {
+        std::vector<float> left, right;
+        EXPECT_TRUE (rig.renderMs (300.0));
+        EXPECT_TRUE (rig.renderMs (400.0, &left, &right));
+        const auto& x = channel == 0 ? left : right;
+        return { amplitudeOf (x, kDeck1Hz), amplitudeOf (x, kDeck2Hz) };
+    }
+    void expectOnly (int carried, std::pair<double, double> tones, const char* at)
+    {
+        const double on = carried == 1 ? tones.first : tones.second, off = carried == 1 ? tones.second : tones.first;
+        EXPECT_GT (dB (on), -30.0) << at;
+        EXPECT_LT (dB (off), dB (on) - 30.0) << at << " deck " << carried << " carries " << dB (on) << " dB, the other " << dB (off);
+    }
+    // The entry controller plugged into the loopback back-end and its
+    // layout in place after its splash.
+    void plugEntryController()
+    {
+        midi->addDevice ("KZT-410");
+        djplay::DeviceServer::getInstance().pollNow();
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return screen->ConnectDeviceType_ == 3; }));
+        ui::Clock::shared().advance (3.4);
+        settle();
+    }
+    // The controller plays one message (a press is sent with its release).
+    void play (std::initializer_list<std::uint8_t> bytes)
+    {
+        const std::vector<std::uint8_t> message (bytes);
+        midi->play ("KZT-410", message);
+        if ((message[0] & 0xF0) == 0x90)
+            midi->play ("KZT-410", std::vector<std::uint8_t> { message[0], message[1], 0 });
+        midi->flush();
+        testkit::pumpMessages (5);
+        rig.render (4);
+        ui::Clock::shared().advance (0.05);
+        testkit::pumpMessages (5);
+    }
+    // A mixer control moved on the controller to `target` (0..127) as a
+    // hand moves it: through its whole travel and back in steps, each value
+    // a 14-bit pair (the high half, then the low half that completes it).
+    // The bridge refuses a value far from the last one it took, so a jump
+    // to the target alone could be refused.
+    void move (std::uint8_t status, std::uint8_t control, int target)
+    {
+        std::vector<int> path;
+        for (int v = 0; v < 127; v += 16)
+            path.push_back (v);
+        for (int v = 127; v > target; v -= 16)
+            path.push_back (v);
+        path.push_back (target);
+        for (const int v : path)
+        {
+            midi->play ("KZT-410", std::vector<std::uint8_t> { status, control, (std::uint8_t) v });
+            midi->play ("KZT-410", std::vector<std::uint8_t> { status, (std::uint8_t) (control + 0x20), 0 });
+        }
+        midi->flush();
+        testkit::pumpMessages (5);
+        rig.render (2);
+        testkit::pumpMessages (5);
+    }
+    // The mixer controls moved to the places the check asks for: deck 1's
+    // fader up, deck 2's down, the tempo sliders and the isolator knobs
+    // centred, the crossfader at the centre or at deck 1's end. The
+    // controller's map has no rows for the two filter knobs: their places
+    // reach the driver as the screen's reports.
+    void placeMixerControls (bool crossFaderLeft = false)
+    {
+        for (const std::uint8_t deck : { 0, 1 })
+        {
+            const auto status = (std::uint8_t) (0xB0 + deck);
+            move (status, 0x13, deck == 0 ? 127 : 0); // channel fader
+            for (const std::uint8_t control : { 0x00, 0x07, 0x0B, 0x0F }) // tempo, isolator high, mid, low
+                move (status, control, 64);
+        }
+        move (0xB6, 0x1F, crossFaderLeft ? 0 : 64);
+        screen->updateSliderPos (16, 0.0f);
+        screen->updateSliderPos (17, 0.0f);
+        settle();
+    }
+
+    enginetest::EngineRig rig { kBlock, true, true };
+    std::unique_ptr<djplay::DJSystemFunction> facade;
+    std::shared_ptr<deck::JogMainViewController> screen;
+    std::shared_ptr<ui::Window> window;
+    platform::LoopbackMidi* midi = nullptr;
+    djplay::DeviceManager& registry = djplay::DeviceManager::getInstance();
+    djplay::MidiFilterManager& filter = djplay::MidiFilterManager::getInstance();
+};
+} // namespace
+
+// The mix lesson on the screen: with both decks playing and synced the
+// crossfader rests at deck 1's end (deck 2 at least 30 dB down); dragged to
+// the right through the lesson's hole it hands the master to deck 2 (deck 1
+// at least 30 dB down), and the lesson closes at the menu.
+TEST_F (LiveTutorial, TheMixLessonOnTheScreenHandsTheMasterToDeck2)
+{
+    auto view = TutorialView::open (*screen);
+    view->dispTutorialMenu();
+    view->pushMenuSelect (0);
+    next (*view);
+    load (0, tone (kDeck1Hz, 12.0), 120.0);
+    post ("NotificationLeftDeck");
+    post ("NotificationBrowseClose");
+    touch ("PlayBtnL");
+    EXPECT_TRUE (playing (0));
+    load (1, tone (kDeck2Hz, 12.0), 120.0);
+    post ("NotificationRightDeck");
+    post ("NotificationBrowseClose");
+    touch ("PlayBtnR");
+    touch ("SyncBtnR");
+    EXPECT_TRUE (playing (1));
+    EXPECT_EQ (view->progressNowCnt, 7);
+    expectOnly (1, tonesOn(), "crossfader at deck 1's end");
+
+    touch ("CrossFader", true);
+    next (*view);
+    expectOnly (2, tonesOn(), "crossfader at deck 2's end");
+    EXPECT_EQ (view->progressNowCnt, 8);
+    next (*view);
+    ASSERT_NE (view->menu, nullptr);
+    EXPECT_EQ (view->selectMenuNum, 0);
+}
+
+// The viewing lesson on the built-in output: the lesson switches the split
+// output off; the user switches it on in the settings; at the headphone cue
+// step, deck 2's cue pressed on the screen puts deck 2 on the headphones'
+// side (the right channel) only, while the master (the left channel, the
+// crossfader at deck 1's end) carries deck 1 only. The end puts the user's
+// output back: no split, the master (deck 1 played again) on both channels.
+TEST_F (LiveTutorial, TheViewingLessonPutsDeck2OnTheHeadphonePairOnly)
+{
+    auto& preferences = PreferenceManager::sharedManager();
+    preferences.setValue ("Audio Split", 0);
+    load (0, tone (kDeck1Hz, 12.0), 120.0);
+    load (1, tone (kDeck2Hz, 12.0), 120.0);
+    auto view = TutorialView::open (*screen);
+    view->dispTutorialMenu();
+    view->pushMenuSelect (1);
+    next (*view);
+    ASSERT_NE (view->confirmButtons[0], nullptr);
+    view->confirmButtons[0]->sendActions (ui::Control::touchUpInside);
+    next (*view);
+    preferences.setValue ("Audio Split", 1); // the settings' switch
+    post ("NotificationSetSpritEnd");
+    post ("NotificationSettingClose");
+    settle();
+    ASSERT_NE (view->alertPanel, nullptr);
+    view->musicPlay_L();
+    touch ("PlayBtnL");
+    touch ("PlayBtnR");
+    ASSERT_TRUE (playing (0) && playing (1));
+    touch ("HeadPhoneCueR");
+    EXPECT_TRUE (facade->getUiManager().getMixer()->getChannel (1)->isHeadphoneCueOn());
+
+    const auto master = tonesOn (0), headphones = tonesOn (1);
+    expectOnly (1, master, "master");
+    expectOnly (2, headphones, "headphones");
+
+    next (*view);
+    next (*view);
+    EXPECT_EQ (view->selectMenuNum, 0);
+    view->TutorialEnd (true);
+    settle();
+    EXPECT_FALSE (preferences.isOnAudioSplit());
+    touch ("PlayBtnL"); // the menu paused the decks
+    ASSERT_TRUE (playing (0));
+    expectOnly (1, tonesOn (1), "the right channel after the end");
+}
+
+// The loop lesson's 1/4-beat step on a 126 BPM click track: deck 1's loop
+// pads pressed in the order the lesson asks (1 beat, 1/2 beat, 1/4 beat);
+// the output then repeats every quarter beat of the grid (5,250 frames,
+// within a block), and the release step shows Next once the loop is left.
+TEST_F (LiveTutorial, TheQuarterBeatLoopStepRepeatsAQuarterBeat)
+{
+    constexpr double bpm = 126.0;
+    const int quarterBeat = (int) std::lround (60.0 / bpm / 4.0 * kRate);
+    load (0, clickTrack (bpm, 16.0), bpm);
+    auto view = TutorialView::open (*screen);
+    view->dispTutorialMenu();
+    view->pushMenuSelect (4);
+    next (*view);
+    ASSERT_NE (view->alertPanel, nullptr); // no demo track here
+    view->musicPlay_L();
+    touch ("PlayBtnL");
+    ASSERT_TRUE (playing (0));
+    post ("NotificationOpenPanel");
+    post ("NotificationPanelMenuSel");
+
+    deck::PerformanceLoopView* loops = nullptr;
+    for (const auto& panel : screen->PerformancePanelArray1_)
+        if (auto* found = dynamic_cast<deck::PerformanceLoopView*> (panel.get()))
+            loops = found;
+    ASSERT_NE (loops, nullptr);
+    const auto pad = [&] (int tag) {
+        for (const auto& button : loops->AutoLoopBtns_)
+            if (button->tag == tag)
+            {
+                loops->btnLoopAutoDidPush (*button);
+                settle (1.0); // the line animation before the next page
+                return;
+            }
+        ADD_FAILURE() << "no loop pad " << tag;
+    };
+    pad (5); // 1 beat
+    next (*view);
+    next (*view); // the movie: deck 1 plays on
+    ASSERT_TRUE (playing (0));
+    pad (4); // 1/2 beat
+    pad (3); // 1/4 beat
+    ASSERT_TRUE (facade->getPlayer (0)->getState()->isLooping());
+    ASSERT_NE (view->nextBtn, nullptr);
+    EXPECT_TRUE (view->nextBtn->isHidden());
+
+    std::vector<float> left;
+    ASSERT_TRUE (rig.renderMs (300.0));
+    ASSERT_TRUE (rig.renderMs (800.0, &left));
+    const auto [period, likeness] = periodOf (left, quarterBeat);
+    EXPECT_NEAR (period, quarterBeat, kBlock);
+    EXPECT_GT (likeness, 0.8);
+
+    pad (3); // released
+    EXPECT_FALSE (facade->getPlayer (0)->getState()->isLooping());
+    EXPECT_FALSE (view->nextBtn->isHidden());
+}
+
+// The mix lesson played with the entry controller on the loopback MIDI
+// back-end: the controls moved into place for the check; deck 2's play,
+// pressed while the lesson asks for deck 1's, is dropped by the allow-list;
+// deck 1's play, deck 2's play and sync act on the engine and lead the
+// lesson on; with deck 2's fader down deck 1 carries the master, and the
+// channel faders crossed on the controller hand it to deck 2 (the other at
+// least 30 dB down). The lesson ends at the menu with nothing allowed, and
+// after the end the controller's buttons act again.
+TEST_F (LiveTutorial, TheMixLessonThroughTheEntryControllerHandsTheMasterToDeck2)
+{
+    plugEntryController();
+    auto view = TutorialView::open (*screen);
+    placeMixerControls();
+    ASSERT_NE (view->menu, nullptr);
+    ASSERT_EQ (view->menu->superview(), view.get());
+    view->pushMenuSelect (0);
+    next (*view);
+    placeMixerControls();
+    load (0, tone (kDeck1Hz, 12.0), 120.0);
+    load (1, tone (kDeck2Hz, 12.0), 120.0);
+    post ("NotificationLeftDeck");
+    EXPECT_TRUE (filter.allows ("PlayPause", 1));
+    play ({ 0x91, 0x0B, 0x7F }); // deck 2's play: not allowed yet
+    settle();
+    EXPECT_FALSE (playing (1));
+    EXPECT_EQ (view->progressNowCnt, 3);
+    play ({ 0x90, 0x0B, 0x7F });
+    settle();
+    EXPECT_TRUE (playing (0));
+    EXPECT_EQ (view->progressNowCnt, 4);
+    post ("NotificationRightDeck");
+    play ({ 0x91, 0x0B, 0x7F });
+    play ({ 0x91, 0x58, 0x7F }); // deck 2's sync
+    settle();
+    EXPECT_TRUE (playing (1));
+    EXPECT_TRUE (tutorial::Tutorialhelper::isSyncOn (*screen, 1));
+    EXPECT_EQ (view->progressNowCnt, 7);
+    expectOnly (1, tonesOn(), "deck 2's fader down");
+
+    move (0xB0, 0x13, 0);
+    move (0xB1, 0x13, 127);
+    settle();
+    next (*view);
+    EXPECT_EQ (view->progressNowCnt, 8);
+    expectOnly (2, tonesOn(), "the faders crossed");
+    next (*view);
+    EXPECT_EQ (view->selectMenuNum, 0);
+    EXPECT_EQ (filter.numFilters(), 0u);
+    view->TutorialEnd (true);
+    settle();
+    const bool deck2Played = playing (1);
+    play ({ 0x91, 0x0B, 0x7F }); // the end lets every control act
+    settle();
+    EXPECT_NE (playing (1), deck2Played);
+}
+
+// With the entry controller the pad mode step follows the controller's
+// strip: deck 1 put in loop (or pad effect) mode on the strip before the
+// lesson skips the change of mode, and the strip's press of the mode it is
+// in leads on; a deck in another mode is asked to change first (the strip's
+// press of the lesson's mode), then to press it again.
+TEST_F (LiveTutorial, TheEntryStripsPadModeFollowsDeck1sModeInTheLessons)
+{
+    struct Case
+    {
+        int lesson;           // menu button
+        const char* before;   // the strip's mode pressed before the lesson
+        const char* mode;     // the lesson's mode
+        int page;             // the page of the pad mode step
+    };
+    const Case cases[] = {
+        { 4, "PadModeLoopL", "PadModeLoopL", 4 },
+        { 5, "PadModePadFxL", "PadModePadFxL", 4 },
+        { 4, "PadModeHotCueL", "PadModeLoopL", 3 },
+        { 3, "PadModeLoopL", "PadModeHotCueL", 3 },
+    };
+    plugEntryController();
+    load (0, tone (kDeck1Hz, 12.0), 120.0);
+    for (const auto& c : cases)
+    {
+        const auto label = juce::String (c.lesson) + " " + c.before;
+        touch (c.before);
+        auto view = TutorialView::open (*screen);
+        placeMixerControls();
+        view->pushMenuSelect (c.lesson);
+        next (*view);
+        placeMixerControls (c.lesson == 3 || c.lesson == 5); // these check the crossfader at deck 1's end
+        ASSERT_NE (view->alertPanel, nullptr) << label;
+        view->musicPlay_L();
+        play ({ 0x90, 0x0B, 0x7F });
+        EXPECT_EQ (view->progressNowCnt, c.page) << label;
+        touch (c.mode);
+        if (c.page == 3)
+        {
+            EXPECT_EQ (view->progressNowCnt, 4) << label;
+            touch (c.mode);
+        }
+        EXPECT_EQ (view->progressNowCnt, 5) << label;
+        view->TutorialEnd (true);
+        settle();
+    }
+}
