@@ -179,12 +179,16 @@ TEST (SessionReplies, EachReplyTellsWhatTheEngineThenDoes)
           } },
         { "mixer and deck words no screen control holds, and the words left to djmix",
           "load 1 " + path (a) + "\nload 2 " + path (b) + "\ndeck1 play\ndeck2 play\nmixer mute deck2 on\nmixer eqmode 1\n"
-              "mixer master 0.8\ndeck1 loop 1000 2000\ndeck1 hotcue 9\ndeck1 jog 5\ndeck1 keysync on\ndeck1 slice 9\n",
+              "mixer master 0.8\ndeck1 loop 1000 5000\ndeck1 hotcue 9\ndeck1 jog 5\ndeck1 keysync on\ndeck1 slice 9\n",
           { "ok deck1 a.wav", "ok deck2 b.wav", "ok", "ok", "ok", "ok", "ok", "ok",
             "error: hotcue takes a hot cue number from 0 to 7", "error: \"jog\" is a djmix word",
             "error: \"keysync\" is a djmix word", "error: slice takes a unit number from 0 to 7" },
           [&] (const std::vector<float>& x) {
-              // Deck 1 plays on in its loop; deck 2's channel is muted.
+              // Deck 1 plays on in its loop; deck 2's channel is muted. The
+              // loop is longer than the recording: its junction is faded
+              // (an amplitude dip that spreads well above -80 dB around
+              // 440 Hz), and on a slow machine a 1 s loop's junction fell
+              // inside the measured window.
               tone (440.0, -40.0) (x);
               noTone (660.0) (x);
           } },
