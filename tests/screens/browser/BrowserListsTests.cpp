@@ -8,6 +8,7 @@
 #include "ComLib/DB/main/LibraryTestSupport.h"
 #include "screens/deck/AutoMixBench.h"
 
+#include "Source/ComLib/DB/main/Browser/SortState.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/ComLib/DB/main/RelatedTracks/RelatedInfoManager.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
@@ -442,6 +443,125 @@ TEST (BrowserCharts, AChartOpensATrackPageGivenItsRecordThatListsItsTracksAndAFa
             EXPECT_EQ (tracks.tableView->numOfRows(), 0);
     }
     deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+}
+
+namespace
+{
+// The service's genre "deephouse", as its list (cached by the facade) gives it.
+db::StreamGenre cachedSoundCloudGenre (LoggedInSoundCloud& s)
+{
+    s.server.replyJson ("/partner/trending", "{\"categories\":{\"audio\":[],\"music\":[\"deephouse\"]}}");
+    s.facade->requestGenres (Facade::soundCloud);
+    s.facade->waitForRequests (Facade::soundCloud, Facade::kindGenres);
+    drainMainQueue();
+    const auto genres = s.facade->getCachedGenres (Facade::soundCloud);
+    EXPECT_TRUE (genres.has_value() && genres->size() == 1);
+    const auto* genre = genres.has_value() && ! genres->empty() ? db::browserRecord<db::StreamGenre> (genres->front()) : nullptr;
+    return genre != nullptr ? *genre : db::StreamGenre();
+}
+
+// The track page of a SoundCloud genre on the GENRE (3) or CHARTS (4) tab,
+// as the genre's row opens it.
+std::shared_ptr<browser::StreamTrackViewController> soundCloudGenrePage (const db::StreamGenre& genre, int tabType)
+{
+    auto page = std::make_shared<browser::StreamTrackViewController>();
+    auto& tracks = page->streamTrackView();
+    tracks.tabType = tabType;
+    tracks.tabMode = 2;
+    tracks.tableType = 1;
+    tracks.persistentID = (std::uint64_t) genre.genreID;
+    page->setStreamGenre (genre);
+    page->title = "Deep House";
+    return page;
+}
+} // namespace
+
+TEST (BrowserGenres, ASearchOnAGenrePageSearchesWithinTheGenreOnceAndItsResultOrItsFailureStopsTheIndicator)
+{
+    Lists l;
+    deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+    for (const int status : { 200, 500 })
+    {
+        LoggedInSoundCloud s;
+        const auto genre = cachedSoundCloudGenre (s);
+        ASSERT_EQ (genre.name, "deephouse");
+        s.server.replyJson ("/partner/search/tracks", status == 200 ? "{\"collection\":" + kListsTwoSoundCloudTracks + "}" : "{}", status);
+        Shown<browser::StreamTrackViewController> shown (soundCloudGenrePage (genre, 3));
+        auto& tracks = shown.page->streamTrackView();
+        tracks.headerView->searchFilter->setText ("acid");
+        EXPECT_EQ (shown.page->title, "acid");
+        EXPECT_TRUE (tracks.indicator->isAnimating());
+        s.facade->waitForRequests (Facade::soundCloud, Facade::kindSearch);
+        drainMainQueue();
+        const auto asked = s.server.requestsTo ("/partner/search/tracks");
+        ASSERT_EQ (asked.size(), 1u) << status;
+        EXPECT_EQ (asked[0].param ("q"), "acid");
+        // The genre's own tracks were not asked for.
+        EXPECT_TRUE (s.server.requestsTo ("/tracks/").empty()) << status;
+        EXPECT_FALSE (tracks.indicator->isAnimating()) << status;
+        if (status != 200)
+        {
+            EXPECT_EQ (tracks.tableView->numOfRows(), 0);
+            continue;
+        }
+        EXPECT_EQ (listedStreamTitles (tracks).joinIntoString (","), "first,second");
+        // Kept as a search within the genre, not over the whole service.
+        const auto within = s.facade->getCachedSearchTracks (Facade::soundCloud, 1, genre.genreID, juce::String ("acid"));
+        ASSERT_TRUE (within.has_value());
+        EXPECT_EQ (within->size(), 2u);
+        EXPECT_FALSE (s.facade->getCachedSearchTracks (Facade::soundCloud, 0, 0, juce::String ("acid")).has_value());
+        // A streamed list has no real sections: no index.
+        EXPECT_TRUE (tracks.sectionIndex->titles().isEmpty());
+        // Loaded again: from the cache.
+        tracks.load();
+        EXPECT_EQ (listedStreamTitles (tracks).joinIntoString (","), "first,second");
+        EXPECT_FALSE (tracks.indicator->isAnimating());
+        EXPECT_EQ (s.server.requestsTo ("/partner/search/tracks").size(), 1u);
+    }
+    deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+}
+
+// The music folder's tracks page: the index at the table's right edge
+// follows the tab's sort, and a touch brings its section to the top.
+TEST (BrowserTrackList, TheSectionIndexFollowsTheSortAndATouchBringsThatSectionToTheTop)
+{
+    Lists l;
+    juce::StringArray letters;
+    for (char c = 'A'; c <= 'Z'; ++c)
+    {
+        letters.add (juce::String::charToString (c));
+        l.addMusic (juce::String::charToString (c) + " song", "Who", "Album");
+    }
+    l.rescan();
+    Shown<browser::TrackViewController> shown (std::make_shared<browser::TrackViewController>());
+    auto& view = shown.page->trackView();
+    view.load();
+    shown.screen.render();
+    ASSERT_NE (view.sectionIndex, nullptr);
+    auto& index = *view.sectionIndex;
+    EXPECT_EQ (index.titles(), letters);
+    EXPECT_EQ (index.getFrame().getRight(), view.tableView->getFrame().getRight());
+    EXPECT_EQ (index.getFrame().getY(), view.tableView->getFrame().getY());
+    EXPECT_EQ (index.getFrame().getHeight(), view.tableView->getFrame().getHeight());
+    const auto pointOn = [&index] (int entry) {
+        for (double y = 0.0; y < index.height(); y += 1.0)
+            if (index.entryAt ({ index.width() / 2.0, y }) == entry)
+                return ui::Point (index.width() / 2.0, y + 1.0);
+        return ui::Point();
+    };
+    for (const auto* letter : { "M", "C" })
+    {
+        const int entry = letters.indexOf (letter);
+        shown.screen.tapAt (index.convertPointTo (pointOn (entry), nullptr));
+        shown.screen.render();
+        EXPECT_GT (view.tableView->contentOffset(), 0.0) << letter;
+        // The section's first row right under its header.
+        EXPECT_EQ (view.tableView->rectForRow ({ entry, 0 }).getY(), view.tableView->heightOfSection()) << letter;
+    }
+    // By duration: the minutes of its sections.
+    db::SortState::writeCurrentSort ({ db::SortState::duration, 0 }, 0);
+    view.load();
+    EXPECT_EQ (index.titles(), (juce::StringArray { "0m" }));
 }
 
 TEST (BrowserStreamedPlaylists, TheSoundCloudSectionListsTheUsersPlaylistsAndOneOpensWithItsTracks)
