@@ -447,6 +447,10 @@ TEST (BrowserCharts, AChartOpensATrackPageGivenItsRecordThatListsItsTracksAndAFa
 
 namespace
 {
+// Two more SoundCloud tracks, as a second page lists them.
+const std::string kListsTwoMoreSoundCloudTracks = "[{\"id\":3000000013,\"title\":\"third\",\"duration\":63000,\"user\":{\"username\":\"c\"}},"
+                                                  "{\"id\":3000000014,\"title\":\"fourth\",\"duration\":64000,\"user\":{\"username\":\"d\"}}]";
+
 // The service's genre "deephouse", as its list (cached by the facade) gives it.
 db::StreamGenre cachedSoundCloudGenre (LoggedInSoundCloud& s)
 {
@@ -519,6 +523,63 @@ TEST (BrowserGenres, ASearchOnAGenrePageSearchesWithinTheGenreOnceAndItsResultOr
         EXPECT_EQ (s.server.requestsTo ("/partner/search/tracks").size(), 1u);
     }
     deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+}
+
+TEST (BrowserGenres, AGenreListPulledPastItsEndAsksForItsNextPageOnceAndKeepsItsRows)
+{
+    Lists l;
+    LoggedInSoundCloud s;
+    const auto genre = cachedSoundCloudGenre (s);
+    // Two tracks from offset 0, two more from offset 2, then none.
+    s.server.handle ("/tracks/", [] (const testkit::LoopbackServer::Request& request) {
+        testkit::LoopbackServer::Reply reply;
+        const auto offset = request.param ("offset");
+        reply.body = offset == "0" ? kListsTwoSoundCloudTracks : offset == "2" ? kListsTwoMoreSoundCloudTracks : "[]";
+        return reply;
+    });
+    // SoundCloud's genres list their tracks on the CHARTS tab.
+    Shown<browser::StreamTrackViewController> shown (soundCloudGenrePage (genre, 4));
+    auto& tracks = shown.page->streamTrackView();
+    tracks.load();
+    s.facade->waitForRequests (Facade::soundCloud, Facade::kindGenreTracks);
+    drainMainQueue();
+    ASSERT_EQ (tracks.tableView->numOfRows(), 2);
+    shown.screen.render();
+    auto& table = *tracks.tableView;
+    const auto asked = [&s] { return s.server.requestsTo ("/tracks/"); };
+    // A finger drags the rows up by `distance` points.
+    const auto pull = [&] (double distance) {
+        shown.screen.render();
+        const auto middle = table.convertPointTo ({ table.width() / 2.0, table.height() / 2.0 }, nullptr);
+        shown.screen.drag (middle, { middle.x, middle.y - distance });
+    };
+    // Less than one and a quarter rows (52.5 points each) past the end:
+    // nothing.
+    pull (60.0);
+    EXPECT_FALSE (tracks.indicator->isAnimating());
+    EXPECT_EQ (asked().size(), 1u);
+    // Farther: the next page, asked once while it is on its way; the rows
+    // stay meanwhile.
+    pull (70.0);
+    EXPECT_TRUE (tracks.indicator->isAnimating());
+    pull (70.0);
+    s.facade->waitForRequests (Facade::soundCloud, Facade::kindGenreTracks);
+    EXPECT_EQ (tracks.tableView->numOfRows(), 2);
+    ASSERT_EQ (asked().size(), 2u);
+    EXPECT_EQ (asked()[1].param ("offset"), "2");
+    drainMainQueue();
+    EXPECT_EQ (listedStreamTitles (tracks).joinIntoString (","), "first,second,third,fourth");
+    EXPECT_FALSE (tracks.indicator->isAnimating());
+    // An empty page ends the list: a further pull asks nothing more.
+    pull (70.0);
+    s.facade->waitForRequests (Facade::soundCloud, Facade::kindGenreTracks);
+    drainMainQueue();
+    ASSERT_EQ (asked().size(), 3u);
+    EXPECT_EQ (asked()[2].param ("offset"), "4");
+    EXPECT_EQ (tracks.tableView->numOfRows(), 4);
+    pull (70.0);
+    EXPECT_FALSE (tracks.indicator->isAnimating());
+    EXPECT_EQ (asked().size(), 3u);
 }
 
 // The music folder's tracks page: the index at the table's right edge
