@@ -142,6 +142,17 @@ struct Rows : ui::TableView::DataSource
     int made = 0;
     std::vector<int> selected;
 };
+
+// A table of 320 x 440 points over `rows`, laid out on the screen.
+std::shared_ptr<ui::TableView> shownTable (testkit::HeadlessScreen& screen, Rows& rows)
+{
+    auto table = std::make_shared<ui::TableView> (Rect (0, 0, 320, 440));
+    table->dataSource = &rows;
+    screen.rootView().addSubview (table);
+    table->reloadData();
+    screen.window().layoutIfNeeded();
+    return table;
+}
 } // namespace
 
 TEST (Tables, OnlyVisibleRowsHaveCellsAndATapSelects)
@@ -185,11 +196,7 @@ TEST (Tables, TheWheelScrollsTheTableUnderThePointer)
 {
     testkit::HeadlessScreen screen (320, 480);
     Rows rows;
-    auto table = std::make_shared<ui::TableView> (Rect (0, 0, 320, 440));
-    table->dataSource = &rows;
-    screen.rootView().addSubview (table);
-    table->reloadData();
-    screen.window().layoutIfNeeded();
+    const auto table = shownTable (screen, rows);
 
     EXPECT_TRUE (screen.window().scrollWheel ({ 100, 100 }, 88.0));
     screen.window().layoutIfNeeded();
@@ -213,11 +220,7 @@ TEST (Tables, PullingPastTheEndTellsHowFarAndKeepsTheOffsetAtTheEnd)
 {
     testkit::HeadlessScreen screen (320, 480);
     Rows rows;
-    auto table = std::make_shared<ui::TableView> (Rect (0, 0, 320, 440));
-    table->dataSource = &rows;
-    screen.rootView().addSubview (table);
-    table->reloadData();
-    screen.window().layoutIfNeeded();
+    const auto table = shownTable (screen, rows);
     std::vector<double> pulls;
     table->pulledPastEnd = [&pulls] (double distance) { pulls.push_back (distance); };
     const double end = 4400.0 - 440.0;

@@ -125,6 +125,43 @@ juce::StringArray sectionsOf (browser::TableView& table)
         titles.add (title + ":" + juce::String (table.getEnumerator().sectionDatas[title].size()));
     return titles;
 }
+
+// The letters A to Z.
+juce::StringArray lettersAToZ()
+{
+    juce::StringArray letters;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        letters.add (juce::String::charToString (c));
+    return letters;
+}
+
+// A shown list's section index: its entries are `letters`, it lies over
+// the table's right edge as high as the table, and a touch on "M", then one
+// on "C" (from there), brings that section to the top of the list, its
+// first row right under its header.
+void expectTheIndexBringsItsSectionsToTheTop (testkit::HeadlessScreen& screen, browser::SectionIndexView& index, browser::TableView& table,
+                                              const juce::StringArray& letters)
+{
+    EXPECT_EQ (index.titles(), letters);
+    EXPECT_EQ (index.getFrame().getRight(), table.getFrame().getRight());
+    EXPECT_EQ (index.getFrame().getY(), table.getFrame().getY());
+    EXPECT_EQ (index.getFrame().getHeight(), table.getFrame().getHeight());
+    const auto pointOn = [&index] (int entry) {
+        for (double y = 0.0; y < index.height(); y += 1.0)
+            if (index.entryAt ({ index.width() / 2.0, y }) == entry)
+                return ui::Point (index.width() / 2.0, y + 1.0);
+        return ui::Point();
+    };
+    for (const auto* letter : { "M", "C" })
+    {
+        const int entry = letters.indexOf (letter);
+        ASSERT_EQ (index.entryAt (pointOn (entry)), entry);
+        screen.tapAt (index.convertPointTo (pointOn (entry), nullptr));
+        screen.render();
+        EXPECT_GT (table.contentOffset(), 0.0) << letter;
+        EXPECT_EQ (table.rectForRow ({ entry, 0 }).getY(), table.heightOfSection()) << letter;
+    }
+}
 } // namespace
 
 TEST (BrowserArtists, DigitsAndEmptyNamesAreListedUnderHashLast)
@@ -156,41 +193,16 @@ TEST (BrowserArtists, DigitsAndEmptyNamesAreListedUnderHashLast)
 TEST (BrowserArtists, TheSectionIndexListsTheLettersAndATouchBringsThatSectionToTheTop)
 {
     Lists l;
-    juce::StringArray letters;
-    for (char c = 'A'; c <= 'Z'; ++c)
-    {
-        letters.add (juce::String::charToString (c));
-        l.addMusic ("t" + juce::String::charToString (c), juce::String::charToString (c) + "rtist", "Album");
-    }
+    const auto letters = lettersAToZ();
+    for (const auto& letter : letters)
+        l.addMusic ("t" + letter, letter + "rtist", "Album");
     l.rescan();
     Shown<browser::ArtistViewController> shown (std::make_shared<browser::ArtistViewController>());
     auto& view = shown.page->listView();
     view.load();
     shown.screen.render();
     ASSERT_NE (view.sectionIndex, nullptr);
-    auto& index = *view.sectionIndex;
-    EXPECT_EQ (index.titles(), letters);
-    // At the table's right edge, as high as the table.
-    EXPECT_EQ (index.getFrame().getRight(), view.tableView->getFrame().getRight());
-    EXPECT_EQ (index.getFrame().getHeight(), view.tableView->getFrame().getHeight());
-    // A touch on "M" brings its section's header to the top of the list.
-    // A touch on "M" brings its section's header to the top of the list,
-    // then one on "C" (from there) brings C's.
-    const auto pointOn = [&index] (int entry) {
-        for (double y = 0.0; y < index.height(); y += 1.0)
-            if (index.entryAt ({ index.width() / 2.0, y }) == entry)
-                return ui::Point (index.width() / 2.0, y + 1.0);
-        return ui::Point();
-    };
-    for (const auto* letter : { "M", "C" })
-    {
-        const int entry = letters.indexOf (letter);
-        ASSERT_EQ (index.entryAt (pointOn (entry)), entry);
-        shown.screen.tapAt (index.convertPointTo (pointOn (entry), nullptr));
-        shown.screen.render();
-        EXPECT_GT (view.tableView->contentOffset(), 0.0) << letter;
-        EXPECT_EQ (view.tableView->rectForHeader (entry).getY(), 0.0) << letter;
-    }
+    expectTheIndexBringsItsSectionsToTheTop (shown.screen, *view.sectionIndex, *view.tableView, letters);
 }
 
 TEST (BrowserAlbums, AnAlbumOpensATrackPageTitledByItWithItsId)
@@ -587,42 +599,20 @@ TEST (BrowserGenres, AGenreListPulledPastItsEndAsksForItsNextPageOnceAndKeepsIts
 TEST (BrowserTrackList, TheSectionIndexFollowsTheSortAndATouchBringsThatSectionToTheTop)
 {
     Lists l;
-    juce::StringArray letters;
-    for (char c = 'A'; c <= 'Z'; ++c)
-    {
-        letters.add (juce::String::charToString (c));
-        l.addMusic (juce::String::charToString (c) + " song", "Who", "Album");
-    }
+    const auto letters = lettersAToZ();
+    for (const auto& letter : letters)
+        l.addMusic (letter + " song", "Who", "Album");
     l.rescan();
     Shown<browser::TrackViewController> shown (std::make_shared<browser::TrackViewController>());
     auto& view = shown.page->trackView();
     view.load();
     shown.screen.render();
     ASSERT_NE (view.sectionIndex, nullptr);
-    auto& index = *view.sectionIndex;
-    EXPECT_EQ (index.titles(), letters);
-    EXPECT_EQ (index.getFrame().getRight(), view.tableView->getFrame().getRight());
-    EXPECT_EQ (index.getFrame().getY(), view.tableView->getFrame().getY());
-    EXPECT_EQ (index.getFrame().getHeight(), view.tableView->getFrame().getHeight());
-    const auto pointOn = [&index] (int entry) {
-        for (double y = 0.0; y < index.height(); y += 1.0)
-            if (index.entryAt ({ index.width() / 2.0, y }) == entry)
-                return ui::Point (index.width() / 2.0, y + 1.0);
-        return ui::Point();
-    };
-    for (const auto* letter : { "M", "C" })
-    {
-        const int entry = letters.indexOf (letter);
-        shown.screen.tapAt (index.convertPointTo (pointOn (entry), nullptr));
-        shown.screen.render();
-        EXPECT_GT (view.tableView->contentOffset(), 0.0) << letter;
-        // The section's first row right under its header.
-        EXPECT_EQ (view.tableView->rectForRow ({ entry, 0 }).getY(), view.tableView->heightOfSection()) << letter;
-    }
+    expectTheIndexBringsItsSectionsToTheTop (shown.screen, *view.sectionIndex, *view.tableView, letters);
     // By duration: the minutes of its sections.
     db::SortState::writeCurrentSort ({ db::SortState::duration, 0 }, 0);
     view.load();
-    EXPECT_EQ (index.titles(), (juce::StringArray { "0m" }));
+    EXPECT_EQ (view.sectionIndex->titles(), (juce::StringArray { "0m" }));
 }
 
 TEST (BrowserStreamedPlaylists, TheSoundCloudSectionListsTheUsersPlaylistsAndOneOpensWithItsTracks)
