@@ -56,8 +56,7 @@ TableView::TableView (Rect initialFrame) : View (initialFrame), content (std::ma
     clipsToBounds = true;
     addSubview (content);
 
-    addGestureRecognizer (makeScrollingPan (*this, [this] { return offset; },
-                                            [this] (double newOffset) { setContentOffset (newOffset); }));
+    addGestureRecognizer (makeScrollingPan (*this, [this] { return offset; }, [this] (double newOffset) { dragTo (newOffset); }));
 
     auto tap = std::make_shared<TapGestureRecognizer> ([this] (GestureRecognizer& g)
     {
@@ -137,14 +136,32 @@ Rect TableView::rectForFooter (int section) const
     return footers[(size_t) section].translated (0.0, -offset);
 }
 
+double TableView::endOffset() const { return std::max (0.0, contentHeight() - height()); }
+
 void TableView::setContentOffset (double newOffset)
 {
-    offset = juce::jlimit (0.0, std::max (0.0, contentHeight() - height()), newOffset);
+    offset = juce::jlimit (0.0, endOffset(), newOffset);
     setNeedsLayout();
+}
+
+void TableView::dragTo (double newOffset)
+{
+    setContentOffset (newOffset);
+    if (pulledPastEnd && newOffset > endOffset())
+        pulledPastEnd (newOffset - endOffset());
 }
 
 bool TableView::scrollWheelMoved (double deltaY)
 {
+    const double end = endOffset();
+    if (pulledPastEnd && deltaY > 0.0 && offset + deltaY > end)
+    {
+        wheelPastEnd += offset + deltaY - end;
+        setContentOffset (offset + deltaY);
+        pulledPastEnd (wheelPastEnd);
+        return true;
+    }
+    wheelPastEnd = 0.0;
     if (contentHeight() <= height())
         return false;
     setContentOffset (offset + deltaY);

@@ -72,6 +72,12 @@ public:
 
     DataSource* dataSource = nullptr;
     double rowHeight = 44.0;
+    // Told, while a drag or the wheel pulls the rows up past the end of the
+    // content (past the top when the rows don't fill the table), how far
+    // past it they have been pulled, in points: a drag's distance from the
+    // end, the wheel's sum since it reached the end. The offset itself
+    // stays at the end. None: the table scrolls as before.
+    std::function<void (double distance)> pulledPastEnd;
 
     void reloadData();
     std::shared_ptr<TableViewCell> dequeueReusableCell (const juce::String& identifier);
@@ -97,6 +103,11 @@ public:
 
 private:
     void rebuildRows();
+    // The largest offset: the content's end at the bottom of the table.
+    double endOffset() const;
+    // A drag's new offset.
+    void dragTo (double newOffset);
+    double wheelPastEnd = 0.0;
     std::vector<std::pair<IndexPath, Rect>> rows; // content coordinates
     std::vector<Rect> headers, footers;           // content coordinates, by section
     double totalHeight = 0.0;

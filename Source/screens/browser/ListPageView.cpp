@@ -57,10 +57,7 @@ void ListPageView::createTable (const juce::String& identifier)
     tableView->tableDelegate = this;
     addSubview (tableView);
     if (showsSectionIndex())
-    {
-        sectionIndex = std::make_shared<SectionIndexView> (*tableView, [this] { return tabType.load(); }, [this] { return tableType; });
-        addSubview (sectionIndex);
-    }
+        sectionIndex = SectionIndexView::addTo (*this, *tableView, [this] { return tabType.load(); }, [this] { return tableType; });
 }
 
 void ListPageView::reloadTable()
@@ -72,10 +69,8 @@ void ListPageView::reloadTable()
 
 void ListPageView::layoutSectionIndex()
 {
-    if (sectionIndex == nullptr || tableView == nullptr)
-        return;
-    const auto frame = tableView->getFrame();
-    sectionIndex->setFrame ({ frame.getRight() - SectionIndexView::kWidth, frame.getY(), SectionIndexView::kWidth, frame.getHeight() });
+    if (sectionIndex != nullptr)
+        sectionIndex->layoutOverTable();
 }
 
 void ListPageView::addIndicator()

@@ -18,6 +18,20 @@ SectionIndexView::SectionIndexView (TableView& list, std::function<int()> tab, s
     setBackgroundColour (juce::Colours::transparentBlack);
 }
 
+std::shared_ptr<SectionIndexView> SectionIndexView::addTo (ui::View& page, TableView& list, std::function<int()> tab,
+                                                           std::function<int()> type)
+{
+    auto index = std::make_shared<SectionIndexView> (list, std::move (tab), std::move (type));
+    page.addSubview (index);
+    return index;
+}
+
+void SectionIndexView::layoutOverTable()
+{
+    const auto frame = table.getFrame();
+    setFrame ({ frame.getRight() - kWidth, frame.getY(), kWidth, frame.getHeight() });
+}
+
 juce::StringArray SectionIndexView::titles() const
 {
     const auto list = table.titleListOfSection (tabType(), tableType());

@@ -26,6 +26,14 @@ public:
     // tab type and table type, read on every use.
     SectionIndexView (TableView& table, std::function<int()> tabType, std::function<int()> tableType);
 
+    // Makes the index of `table` and adds it to `page` (the view that holds
+    // the table), over what was added before.
+    static std::shared_ptr<SectionIndexView> addTo (ui::View& page, TableView& table, std::function<int()> tabType,
+                                                    std::function<int()> tableType);
+    // Puts the index over the right edge of the table's frame, as high as
+    // the table.
+    void layoutOverTable();
+
     juce::StringArray titles() const;
     // The entry under a point of the strip; -1 for none.
     int entryAt (ui::Point p) const;

@@ -13,8 +13,12 @@ namespace
 constexpr int kStreamTracksGenreTab = 3, kStreamTracksChartsTab = 4, kStreamTracksPlaylistsTab = 6;
 constexpr int kStreamTracksBeatportMode = 1, kStreamTracksSoundCloudMode = 2;
 constexpr int kStreamTracksBeatportPlaylistTable = 9, kStreamTracksSoundCloudPlaylistTable = 10;
-// Search target flag of the facade: within the list given by its id.
-constexpr int kStreamTracksSearchWithinList = 1;
+// Search target flags of the facade: the whole service, within the list
+// given by its id.
+constexpr int kStreamTracksSearchWholeService = 0, kStreamTracksSearchWithinList = 1;
+constexpr int kStreamTracksTracksTab = 0;
+// How far past its end a list is pulled for its next page, in rows.
+constexpr double kStreamTracksPagingPull = 1.25;
 } // namespace
 
 std::optional<int> StreamTrackView::serviceID() const
@@ -47,6 +51,7 @@ void StreamTrackView::createSubViews()
     TrackView::createSubViews();
     indicator = std::make_shared<ui::ActivityIndicator>();
     addSubview (indicator);
+    tableView->pulledPastEnd = [this] (double distance) { pulledPastEnd (distance); };
 }
 
 void StreamTrackView::layoutSubviews()
@@ -61,13 +66,19 @@ void StreamTrackView::streamingError (const platform::Notification&)
 {
     platform::MainQueue::dispatchAsync ([weak = weak_from_this()] {
         if (auto view = std::static_pointer_cast<StreamTrackView> (weak.lock()))
+        {
+            // The awaited page won't come: the next load starts afresh.
+            view->updateList = false;
             if (view->indicator != nullptr)
                 view->indicator->stopAnimating();
+        }
     });
 }
 
 void StreamTrackView::load()
 {
+    if (tabMode != kStreamTracksBeatportMode && tabMode != kStreamTracksSoundCloudMode)
+        updateList = false;
     const auto service = serviceID();
     if (tableView == nullptr || ! service.has_value() || ! (isStreamedPlaylist() || isStreamedGenre()))
     {
@@ -100,10 +111,53 @@ void StreamTrackView::fillOrRequest (const std::optional<std::vector<db::Browser
     indicator->stopAnimating();
 }
 
+void StreamTrackView::clearUnlessPaging()
+{
+    if (! std::exchange (updateList, false))
+        showTracks ({});
+}
+
+std::pair<int, std::int64_t> StreamTrackView::searchTarget() const
+{
+    if (tabType == kStreamTracksGenreTab || tabType == kStreamTracksChartsTab)
+        return { kStreamTracksSearchWithinList, (std::int64_t) persistentID };
+    return { kStreamTracksSearchWholeService, 0 };
+}
+
+void StreamTrackView::pulledPastEnd (double distance)
+{
+    if (tableView == nullptr || indicator == nullptr || distance < kStreamTracksPagingPull * tableView->rowHeight || indicator->isAnimating())
+        return;
+    const auto service = serviceID();
+    if (! service.has_value() || ! (isStreamedPlaylist() || tabMode == kStreamTracksBeatportMode || tabMode == kStreamTracksSoundCloudMode))
+        return;
+    auto& facade = ListPageView::streaming();
+    const auto ask = [this] (bool hasMore, const std::function<void()>& request) {
+        if (! hasMore)
+            return;
+        indicator->startAnimating();
+        updateList = true;
+        request();
+    };
+    const auto search = searchString();
+    if (search.isNotEmpty())
+    {
+        const auto [target, listID] = searchTarget();
+        ask (facade.hasMoreSearchTracks (*service, target, listID, search),
+             [&, target = target, listID = listID] { facade.searchTracks (*service, target, listID, search); });
+    }
+    else if (tabType == kStreamTracksTracksTab)
+        ask (facade.hasMoreTracks (*service), [&] { facade.requestTracks (*service); });
+    else if ((tabType == kStreamTracksGenreTab || tabType == kStreamTracksChartsTab) && streamGenre.has_value())
+        ask (facade.hasMoreTracksInGenres (*service, *streamGenre), [&] { facade.requestTracks (*service, *streamGenre); });
+    else if (tabType == kStreamTracksPlaylistsTab && streamPlaylist.has_value())
+        ask (facade.hasMoreTracksInPlaylists (*service, *streamPlaylist), [&] { facade.requestTracks (*service, *streamPlaylist); });
+}
+
 void StreamTrackView::loadPlaylist (int service)
 {
     headerView->disableSearch();
-    showTracks ({});
+    clearUnlessPaging();
     auto& facade = ListPageView::streaming();
     if (! facade.canUseStreaming (service))
     {
@@ -123,7 +177,7 @@ void StreamTrackView::loadPlaylist (int service)
 
 void StreamTrackView::loadGenre (int service)
 {
-    showTracks ({});
+    clearUnlessPaging();
     auto& facade = ListPageView::streaming();
     if (! facade.canUseStreaming (service))
     {
@@ -134,10 +188,9 @@ void StreamTrackView::loadGenre (int service)
     if (search.isNotEmpty())
     {
         // A search within the genre or chart.
-        const auto listID = (std::int64_t) persistentID;
-        fillOrRequest (facade.getCachedSearchTracks (service, kStreamTracksSearchWithinList, listID, search),
-                       facade.hasMoreSearchTracks (service, kStreamTracksSearchWithinList, listID, search),
-                       [&] { facade.searchTracks (service, kStreamTracksSearchWithinList, listID, search); });
+        const auto [target, listID] = searchTarget();
+        fillOrRequest (facade.getCachedSearchTracks (service, target, listID, search), facade.hasMoreSearchTracks (service, target, listID, search),
+                       [&, target = target, listID = listID] { facade.searchTracks (service, target, listID, search); });
         return;
     }
     headerView->disableAnalyze();

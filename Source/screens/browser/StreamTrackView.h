@@ -5,6 +5,7 @@
 #include "Source/Platform/UI/ActivityIndicator.h"
 
 #include <optional>
+#include <utility>
 
 namespace browser
 {
@@ -15,7 +16,9 @@ namespace browser
 // list's own. The tracks come from the streaming facade's cache; with
 // nothing cached the page asks once, and the indicator turns until the
 // tracks (or their failure) arrive. A service that cannot be used sends the
-// user back ("BrowseNotificationRestore") from a playlist page.
+// user back ("BrowseNotificationRestore") from a playlist page. Pulled one
+// and a quarter rows past its end, a streamed list asks for its next page
+// (once while one is on its way); the rows stay while the page arrives.
 //
 // Threads: the main thread; a failure reported on the facade's queue
 // thread moves there.
@@ -28,6 +31,9 @@ public:
     std::optional<db::StreamGenre> streamGenre;
     std::optional<db::StreamPlaylist> streamPlaylist;
     std::shared_ptr<ui::ActivityIndicator> indicator;
+    // A further page was asked for by pulling past the end: the next load
+    // keeps the rows until the grown list replaces them.
+    bool updateList = false;
 
     // The service of the list (0 SoundCloud, 1 Beatport): table type 9 is
     // Beatport and 10 SoundCloud, otherwise tab mode 1 Beatport and 2
@@ -42,7 +48,18 @@ public:
     void layoutSubviews() override;
     juce::String typeName() const override { return "StreamTrackView"; }
 
+    // The list was pulled `distance` points past its end: from one and a
+    // quarter rows on, the next page of a streamed list that has more,
+    // unless one is on its way.
+    void pulledPastEnd (double distance);
+
 private:
+    // The search's target flag and list id: within the genre or chart on
+    // their pages, else over the whole service.
+    std::pair<int, std::int64_t> searchTarget() const;
+    // Clears the rows, unless a further page is awaited (then only the
+    // flag).
+    void clearUnlessPaging();
     void loadPlaylist (int service);
     void loadGenre (int service);
     // Fills the list with the cached tracks when there are any; otherwise

@@ -51,6 +51,7 @@ void TrackView::createSubViews()
     tableView->identifier = "BrowseTrackTable";
     tableView->dataSource = this;
     addSubview (tableView);
+    sectionIndex = SectionIndexView::addTo (*this, *tableView, [this] { return tabType.load(); }, [this] { return tableType; });
 }
 
 void TrackView::layoutSubviews()
@@ -59,6 +60,8 @@ void TrackView::layoutSubviews()
         headerView->setFrame ({ 0.0, 0.0, width(), HeaderView::kHeight });
     if (tableView != nullptr)
         tableView->setFrame ({ 0.0, HeaderView::kHeight, width(), std::max (0.0, height() - HeaderView::kHeight) });
+    if (sectionIndex != nullptr)
+        sectionIndex->layoutOverTable();
 }
 
 void TrackView::searchTextChanged (const juce::String& text)
@@ -134,6 +137,8 @@ void TrackView::reloadTable()
 {
     if (tableView != nullptr)
         tableView->reloadData();
+    if (sectionIndex != nullptr)
+        sectionIndex->setNeedsDisplay();
 }
 
 void TrackView::loadedTrackChanged()

@@ -4,6 +4,7 @@
 #include "HeaderView.h"
 #include "LibraryFileRemoval.h"
 #include "PageBaseView.h"
+#include "SectionIndexView.h"
 #include "TableView.h"
 #include "TrackCell.h"
 
@@ -14,7 +15,8 @@ namespace browser
 // folder's tracks in My Music, the demo tracks and imported files in
 // Files), grouped by the tab's sort and narrowed by the header bar's search
 // text, one row per track; a tap on a row asks the browser root to load
-// that track ("BrowseNotificationLoadTrack"). On the tracks tab a row of an
+// that track ("BrowseNotificationLoadTrack"). The section index at the
+// list's right edge follows the tab's sort (letters, minutes, BPM). On the tracks tab a row of an
 // imported file can be deleted (its file in "Files" and its library row): a
 // swipe deletes at once; in the files list's edit (inside the main table's
 // savepoint) the files wait for Done, and Cancel brings the rows back and
@@ -30,6 +32,9 @@ public:
 
     std::shared_ptr<HeaderView> headerView;
     std::shared_ptr<DeviceTableView> tableView;
+    // The section index at the list's right edge (entries for the tab's
+    // sort; none for a list without real sections).
+    std::shared_ptr<SectionIndexView> sectionIndex;
     // The header bar's search text (empty before the bar is made).
     juce::String searchString() const { return headerView != nullptr ? headerView->searchString() : juce::String(); }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using ui::GestureRecognizer;
 using ui::Point;
 using ui::Rect;
@@ -140,6 +142,17 @@ struct Rows : ui::TableView::DataSource
     int made = 0;
     std::vector<int> selected;
 };
+
+// A table of 320 x 440 points over `rows`, laid out on the screen.
+std::shared_ptr<ui::TableView> shownTable (testkit::HeadlessScreen& screen, Rows& rows)
+{
+    auto table = std::make_shared<ui::TableView> (Rect (0, 0, 320, 440));
+    table->dataSource = &rows;
+    screen.rootView().addSubview (table);
+    table->reloadData();
+    screen.window().layoutIfNeeded();
+    return table;
+}
 } // namespace
 
 TEST (Tables, OnlyVisibleRowsHaveCellsAndATapSelects)
@@ -183,11 +196,7 @@ TEST (Tables, TheWheelScrollsTheTableUnderThePointer)
 {
     testkit::HeadlessScreen screen (320, 480);
     Rows rows;
-    auto table = std::make_shared<ui::TableView> (Rect (0, 0, 320, 440));
-    table->dataSource = &rows;
-    screen.rootView().addSubview (table);
-    table->reloadData();
-    screen.window().layoutIfNeeded();
+    const auto table = shownTable (screen, rows);
 
     EXPECT_TRUE (screen.window().scrollWheel ({ 100, 100 }, 88.0));
     screen.window().layoutIfNeeded();
@@ -203,6 +212,46 @@ TEST (Tables, TheWheelScrollsTheTableUnderThePointer)
     rows.count = 3;
     table->reloadData();
     EXPECT_FALSE (screen.window().scrollWheel ({ 100, 100 }, 10.0));
+}
+
+// Told how far past its end a drag or the wheel pulls the rows, while the
+// offset stays at the end; the wheel's pulls add up until it turns back.
+TEST (Tables, PullingPastTheEndTellsHowFarAndKeepsTheOffsetAtTheEnd)
+{
+    testkit::HeadlessScreen screen (320, 480);
+    Rows rows;
+    const auto table = shownTable (screen, rows);
+    std::vector<double> pulls;
+    table->pulledPastEnd = [&pulls] (double distance) { pulls.push_back (distance); };
+    const double end = 4400.0 - 440.0;
+
+    table->setContentOffset (end - 10.0);
+    EXPECT_TRUE (screen.window().scrollWheel ({ 100, 100 }, 30.0));
+    EXPECT_TRUE (screen.window().scrollWheel ({ 100, 100 }, 30.0));
+    EXPECT_TRUE (screen.window().scrollWheel ({ 100, 100 }, -5.0));
+    EXPECT_TRUE (screen.window().scrollWheel ({ 100, 100 }, 30.0));
+    EXPECT_EQ (pulls, (std::vector<double> { 20.0, 50.0, 25.0 }));
+    EXPECT_EQ (table->contentOffset(), end);
+
+    // A drag from the end: its distance, growing with the finger.
+    pulls.clear();
+    screen.drag ({ 100, 400 }, { 100, 300 }, 10);
+    ASSERT_FALSE (pulls.empty());
+    EXPECT_EQ (pulls.back(), 100.0);
+    EXPECT_TRUE (std::is_sorted (pulls.begin(), pulls.end()));
+    EXPECT_EQ (table->contentOffset(), end);
+    // Scrolling within the content tells nothing.
+    pulls.clear();
+    screen.drag ({ 100, 300 }, { 100, 400 }, 10);
+    EXPECT_TRUE (screen.window().scrollWheel ({ 100, 100 }, 50.0));
+    EXPECT_TRUE (pulls.empty());
+
+    // Rows that don't fill the table: any pull up is past the end.
+    rows.count = 3;
+    table->reloadData();
+    EXPECT_TRUE (screen.window().scrollWheel ({ 100, 100 }, 10.0));
+    EXPECT_EQ (pulls, (std::vector<double> { 10.0 }));
+    EXPECT_EQ (table->contentOffset(), 0.0);
 }
 
 namespace

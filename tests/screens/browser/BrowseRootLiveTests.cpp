@@ -18,6 +18,9 @@
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
 #include "Source/ComLib/DB/mediator/DatabaseIF.h"
+#include "Source/controller/DeviceManager.h"
+#include "Source/controller/DeviceServer.h"
+#include "Source/controller/MidiMap.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
@@ -27,6 +30,7 @@
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/MediaLibrary/MediaLibrary.h"
+#include "Source/Platform/Midi/LoopbackMidi.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Window.h"
 #include "Source/screens/browser/BrowseParams.h"
@@ -268,6 +272,79 @@ TEST (BrowseRootLive, TheBrowseKnobWalksTheRowsAndALoadButtonLoadsTheHighlighted
     r.root()->deviceMidiRotaryOn (true, 1, false);
     ui::Clock::shared().advance (1.0);
     EXPECT_EQ (r.screen->presentedViewController(), nullptr);
+}
+
+// The same walk from a KZT-410 plugged into the loopback MIDI back-end, its
+// messages going through the controller layer and the bridge to the screen.
+// The built-in map gives the knob's push no message: a user map in the
+// documents folder gives it one (Forward 96 41, Back 96 42).
+TEST (BrowseRootLive, AControllersKnobAndLoadButtonBrowseAndLoadThroughTheBridge)
+{
+    BrowserRig r;
+    const juce::File documents (platform::DocumentsFolder::get());
+    ASSERT_TRUE (documents.createDirectory());
+    ASSERT_TRUE (djplay::MidiMap::getUserMappingFile ("KZT-410")
+                     .replaceWithText ("@file,1,KZT-410\n"
+                                       "Forward,Push the browse knob,Button,9641,,,,,,,,,,,\n"
+                                       "Back,Push the browse knob back,Button,9642,,,,,,,,,,,\n"));
+    auto backend = std::make_unique<platform::LoopbackMidi>();
+    auto* midi = backend.get();
+    platform::MidiBackend::set (std::move (backend));
+    auto& devices = djplay::DeviceManager::getInstance();
+    devices.initialize();
+    // The test polls itself.
+    djplay::DeviceServer::getInstance().switchPolling (true);
+    djplay::DeviceServer::getInstance().switchPolling (false);
+    midi->addDevice ("KZT-410");
+    djplay::DeviceServer::getInstance().pollNow();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return devices.getConnectedDeviceName() == "KZT-410"; }));
+    testkit::pumpMessages (10);
+    ASSERT_EQ (r.screen->presentedViewController(), nullptr);
+    const auto press = [&] (std::uint8_t status, std::uint8_t key) {
+        midi->play ("KZT-410", std::vector<std::uint8_t> { status, key, 0x7F });
+        midi->play ("KZT-410", std::vector<std::uint8_t> { status, key, 0x00 });
+        midi->flush();
+    };
+    const auto selected = [&r] { return r.tracks().tableView->indexPathForSelectedRow(); };
+
+    // The first push opens the browser; the next focuses the TRACKS page.
+    press (0x96, 0x41);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return r.root() != nullptr && r.screen->presentedViewController() == r.root(); }));
+    ui::Clock::shared().advance (1.0);
+    r.window->layoutIfNeeded();
+    press (0x96, 0x41);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+        return r.root()->midiHolder.currentReceiver() == static_cast<browser::DeviceMidiReceiver*> (r.root()->getCurrentViewController());
+    }));
+    // One step of the knob: the first row; another: across to section B.
+    midi->play ("KZT-410", std::vector<std::uint8_t> { 0xB6, 0x40, 0x01 });
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return selected().has_value(); }));
+    EXPECT_EQ (*selected(), (ui::TableView::IndexPath { 0, 0 }));
+    midi->play ("KZT-410", std::vector<std::uint8_t> { 0xB6, 0x40, 0x01 });
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return selected() == std::optional<ui::TableView::IndexPath> ({ 1, 0 }); }));
+    EXPECT_EQ (r.loadsStarted, 0);
+    // Deck 2's load button (channel 2 of the deck key): "Bravo" on deck 2.
+    press (0x91, 0x46);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return r.loadsStarted == 1; }));
+    ASSERT_NE (r.screen->SongInfo2_, nullptr);
+    EXPECT_EQ (r.screen->SongInfo2_->title, "Bravo");
+    EXPECT_EQ (r.screen->SongInfo1_, nullptr);
+    // The bridge's deck 2 holds the track; deck 1 nothing.
+    const auto* loaded = r.facade->getPlayer (1)->getTrackRecord();
+    ASSERT_NE (loaded, nullptr);
+    juce::String bravo;
+    for (const auto& item : platform::MediaLibrary::getInstance().getItems())
+        if (item.title == "Bravo")
+            bravo = item.assetUrl;
+    EXPECT_EQ (loaded->location, bravo);
+    EXPECT_EQ (r.facade->getPlayer (0)->getTrackRecord(), nullptr);
+
+    // Unplugged: the screen's caution about it goes with the test.
+    devices.shutDownDevices();
+    testkit::pumpMessages (10);
+    djplay::DeviceServer::deleteInstance();
+    if (auto shown = std::exchange (deck::CautionAlert::cautionAlertSlot().alert, nullptr))
+        shown->dismiss (false);
 }
 
 TEST (BrowseRootLive, AddTracksImportsThePickedFilesAndRefusesWhatIsNoAudioFile)

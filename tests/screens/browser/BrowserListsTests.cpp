@@ -8,6 +8,7 @@
 #include "ComLib/DB/main/LibraryTestSupport.h"
 #include "screens/deck/AutoMixBench.h"
 
+#include "Source/ComLib/DB/main/Browser/SortState.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/ComLib/DB/main/RelatedTracks/RelatedInfoManager.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
@@ -124,6 +125,43 @@ juce::StringArray sectionsOf (browser::TableView& table)
         titles.add (title + ":" + juce::String (table.getEnumerator().sectionDatas[title].size()));
     return titles;
 }
+
+// The letters A to Z.
+juce::StringArray lettersAToZ()
+{
+    juce::StringArray letters;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        letters.add (juce::String::charToString (c));
+    return letters;
+}
+
+// A shown list's section index: its entries are `letters`, it lies over
+// the table's right edge as high as the table, and a touch on "M", then one
+// on "C" (from there), brings that section to the top of the list, its
+// first row right under its header.
+void expectTheIndexBringsItsSectionsToTheTop (testkit::HeadlessScreen& screen, browser::SectionIndexView& index, browser::TableView& table,
+                                              const juce::StringArray& letters)
+{
+    EXPECT_EQ (index.titles(), letters);
+    EXPECT_EQ (index.getFrame().getRight(), table.getFrame().getRight());
+    EXPECT_EQ (index.getFrame().getY(), table.getFrame().getY());
+    EXPECT_EQ (index.getFrame().getHeight(), table.getFrame().getHeight());
+    const auto pointOn = [&index] (int entry) {
+        for (double y = 0.0; y < index.height(); y += 1.0)
+            if (index.entryAt ({ index.width() / 2.0, y }) == entry)
+                return ui::Point (index.width() / 2.0, y + 1.0);
+        return ui::Point();
+    };
+    for (const auto* letter : { "M", "C" })
+    {
+        const int entry = letters.indexOf (letter);
+        ASSERT_EQ (index.entryAt (pointOn (entry)), entry);
+        screen.tapAt (index.convertPointTo (pointOn (entry), nullptr));
+        screen.render();
+        EXPECT_GT (table.contentOffset(), 0.0) << letter;
+        EXPECT_EQ (table.rectForRow ({ entry, 0 }).getY(), table.heightOfSection()) << letter;
+    }
+}
 } // namespace
 
 TEST (BrowserArtists, DigitsAndEmptyNamesAreListedUnderHashLast)
@@ -155,41 +193,16 @@ TEST (BrowserArtists, DigitsAndEmptyNamesAreListedUnderHashLast)
 TEST (BrowserArtists, TheSectionIndexListsTheLettersAndATouchBringsThatSectionToTheTop)
 {
     Lists l;
-    juce::StringArray letters;
-    for (char c = 'A'; c <= 'Z'; ++c)
-    {
-        letters.add (juce::String::charToString (c));
-        l.addMusic ("t" + juce::String::charToString (c), juce::String::charToString (c) + "rtist", "Album");
-    }
+    const auto letters = lettersAToZ();
+    for (const auto& letter : letters)
+        l.addMusic ("t" + letter, letter + "rtist", "Album");
     l.rescan();
     Shown<browser::ArtistViewController> shown (std::make_shared<browser::ArtistViewController>());
     auto& view = shown.page->listView();
     view.load();
     shown.screen.render();
     ASSERT_NE (view.sectionIndex, nullptr);
-    auto& index = *view.sectionIndex;
-    EXPECT_EQ (index.titles(), letters);
-    // At the table's right edge, as high as the table.
-    EXPECT_EQ (index.getFrame().getRight(), view.tableView->getFrame().getRight());
-    EXPECT_EQ (index.getFrame().getHeight(), view.tableView->getFrame().getHeight());
-    // A touch on "M" brings its section's header to the top of the list.
-    // A touch on "M" brings its section's header to the top of the list,
-    // then one on "C" (from there) brings C's.
-    const auto pointOn = [&index] (int entry) {
-        for (double y = 0.0; y < index.height(); y += 1.0)
-            if (index.entryAt ({ index.width() / 2.0, y }) == entry)
-                return ui::Point (index.width() / 2.0, y + 1.0);
-        return ui::Point();
-    };
-    for (const auto* letter : { "M", "C" })
-    {
-        const int entry = letters.indexOf (letter);
-        ASSERT_EQ (index.entryAt (pointOn (entry)), entry);
-        shown.screen.tapAt (index.convertPointTo (pointOn (entry), nullptr));
-        shown.screen.render();
-        EXPECT_GT (view.tableView->contentOffset(), 0.0) << letter;
-        EXPECT_EQ (view.tableView->rectForHeader (entry).getY(), 0.0) << letter;
-    }
+    expectTheIndexBringsItsSectionsToTheTop (shown.screen, *view.sectionIndex, *view.tableView, letters);
 }
 
 TEST (BrowserAlbums, AnAlbumOpensATrackPageTitledByItWithItsId)
@@ -442,6 +455,164 @@ TEST (BrowserCharts, AChartOpensATrackPageGivenItsRecordThatListsItsTracksAndAFa
             EXPECT_EQ (tracks.tableView->numOfRows(), 0);
     }
     deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+}
+
+namespace
+{
+// Two more SoundCloud tracks, as a second page lists them.
+const std::string kListsTwoMoreSoundCloudTracks = "[{\"id\":3000000013,\"title\":\"third\",\"duration\":63000,\"user\":{\"username\":\"c\"}},"
+                                                  "{\"id\":3000000014,\"title\":\"fourth\",\"duration\":64000,\"user\":{\"username\":\"d\"}}]";
+
+// The service's genre "deephouse", as its list (cached by the facade) gives it.
+db::StreamGenre cachedSoundCloudGenre (LoggedInSoundCloud& s)
+{
+    s.server.replyJson ("/partner/trending", "{\"categories\":{\"audio\":[],\"music\":[\"deephouse\"]}}");
+    s.facade->requestGenres (Facade::soundCloud);
+    s.facade->waitForRequests (Facade::soundCloud, Facade::kindGenres);
+    drainMainQueue();
+    const auto genres = s.facade->getCachedGenres (Facade::soundCloud);
+    EXPECT_TRUE (genres.has_value() && genres->size() == 1);
+    const auto* genre = genres.has_value() && ! genres->empty() ? db::browserRecord<db::StreamGenre> (genres->front()) : nullptr;
+    return genre != nullptr ? *genre : db::StreamGenre();
+}
+
+// The track page of a SoundCloud genre on the GENRE (3) or CHARTS (4) tab,
+// as the genre's row opens it.
+std::shared_ptr<browser::StreamTrackViewController> soundCloudGenrePage (const db::StreamGenre& genre, int tabType)
+{
+    auto page = std::make_shared<browser::StreamTrackViewController>();
+    auto& tracks = page->streamTrackView();
+    tracks.tabType = tabType;
+    tracks.tabMode = 2;
+    tracks.tableType = 1;
+    tracks.persistentID = (std::uint64_t) genre.genreID;
+    page->setStreamGenre (genre);
+    page->title = "Deep House";
+    return page;
+}
+} // namespace
+
+TEST (BrowserGenres, ASearchOnAGenrePageSearchesWithinTheGenreOnceAndItsResultOrItsFailureStopsTheIndicator)
+{
+    Lists l;
+    deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+    for (const int status : { 200, 500 })
+    {
+        LoggedInSoundCloud s;
+        const auto genre = cachedSoundCloudGenre (s);
+        ASSERT_EQ (genre.name, "deephouse");
+        s.server.replyJson ("/partner/search/tracks", status == 200 ? "{\"collection\":" + kListsTwoSoundCloudTracks + "}" : "{}", status);
+        Shown<browser::StreamTrackViewController> shown (soundCloudGenrePage (genre, 3));
+        auto& tracks = shown.page->streamTrackView();
+        tracks.headerView->searchFilter->setText ("acid");
+        EXPECT_EQ (shown.page->title, "acid");
+        EXPECT_TRUE (tracks.indicator->isAnimating());
+        s.facade->waitForRequests (Facade::soundCloud, Facade::kindSearch);
+        drainMainQueue();
+        const auto asked = s.server.requestsTo ("/partner/search/tracks");
+        ASSERT_EQ (asked.size(), 1u) << status;
+        EXPECT_EQ (asked[0].param ("q"), "acid");
+        // The genre's own tracks were not asked for.
+        EXPECT_TRUE (s.server.requestsTo ("/tracks/").empty()) << status;
+        EXPECT_FALSE (tracks.indicator->isAnimating()) << status;
+        if (status != 200)
+        {
+            EXPECT_EQ (tracks.tableView->numOfRows(), 0);
+            continue;
+        }
+        EXPECT_EQ (listedStreamTitles (tracks).joinIntoString (","), "first,second");
+        // Kept as a search within the genre, not over the whole service.
+        const auto within = s.facade->getCachedSearchTracks (Facade::soundCloud, 1, genre.genreID, juce::String ("acid"));
+        ASSERT_TRUE (within.has_value());
+        EXPECT_EQ (within->size(), 2u);
+        EXPECT_FALSE (s.facade->getCachedSearchTracks (Facade::soundCloud, 0, 0, juce::String ("acid")).has_value());
+        // A streamed list has no real sections: no index.
+        EXPECT_TRUE (tracks.sectionIndex->titles().isEmpty());
+        // Loaded again: from the cache.
+        tracks.load();
+        EXPECT_EQ (listedStreamTitles (tracks).joinIntoString (","), "first,second");
+        EXPECT_FALSE (tracks.indicator->isAnimating());
+        EXPECT_EQ (s.server.requestsTo ("/partner/search/tracks").size(), 1u);
+    }
+    deck::CautionAlert::cautionAlertSlot().alert = nullptr;
+}
+
+TEST (BrowserGenres, AGenreListPulledPastItsEndAsksForItsNextPageOnceAndKeepsItsRows)
+{
+    Lists l;
+    LoggedInSoundCloud s;
+    const auto genre = cachedSoundCloudGenre (s);
+    // Two tracks from offset 0, two more from offset 2, then none.
+    s.server.handle ("/tracks/", [] (const testkit::LoopbackServer::Request& request) {
+        testkit::LoopbackServer::Reply reply;
+        const auto offset = request.param ("offset");
+        reply.body = offset == "0" ? kListsTwoSoundCloudTracks : offset == "2" ? kListsTwoMoreSoundCloudTracks : "[]";
+        return reply;
+    });
+    // SoundCloud's genres list their tracks on the CHARTS tab.
+    Shown<browser::StreamTrackViewController> shown (soundCloudGenrePage (genre, 4));
+    auto& tracks = shown.page->streamTrackView();
+    tracks.load();
+    s.facade->waitForRequests (Facade::soundCloud, Facade::kindGenreTracks);
+    drainMainQueue();
+    ASSERT_EQ (tracks.tableView->numOfRows(), 2);
+    shown.screen.render();
+    auto& table = *tracks.tableView;
+    const auto asked = [&s] { return s.server.requestsTo ("/tracks/"); };
+    // A finger drags the rows up by `distance` points.
+    const auto pull = [&] (double distance) {
+        shown.screen.render();
+        const auto middle = table.convertPointTo ({ table.width() / 2.0, table.height() / 2.0 }, nullptr);
+        shown.screen.drag (middle, { middle.x, middle.y - distance });
+    };
+    // Less than one and a quarter rows (52.5 points each) past the end:
+    // nothing.
+    pull (60.0);
+    EXPECT_FALSE (tracks.indicator->isAnimating());
+    EXPECT_EQ (asked().size(), 1u);
+    // Farther: the next page, asked once while it is on its way; the rows
+    // stay meanwhile.
+    pull (70.0);
+    EXPECT_TRUE (tracks.indicator->isAnimating());
+    pull (70.0);
+    s.facade->waitForRequests (Facade::soundCloud, Facade::kindGenreTracks);
+    EXPECT_EQ (tracks.tableView->numOfRows(), 2);
+    ASSERT_EQ (asked().size(), 2u);
+    EXPECT_EQ (asked()[1].param ("offset"), "2");
+    drainMainQueue();
+    EXPECT_EQ (listedStreamTitles (tracks).joinIntoString (","), "first,second,third,fourth");
+    EXPECT_FALSE (tracks.indicator->isAnimating());
+    // An empty page ends the list: a further pull asks nothing more.
+    pull (70.0);
+    s.facade->waitForRequests (Facade::soundCloud, Facade::kindGenreTracks);
+    drainMainQueue();
+    ASSERT_EQ (asked().size(), 3u);
+    EXPECT_EQ (asked()[2].param ("offset"), "4");
+    EXPECT_EQ (tracks.tableView->numOfRows(), 4);
+    pull (70.0);
+    EXPECT_FALSE (tracks.indicator->isAnimating());
+    EXPECT_EQ (asked().size(), 3u);
+}
+
+// The music folder's tracks page: the index at the table's right edge
+// follows the tab's sort, and a touch brings its section to the top.
+TEST (BrowserTrackList, TheSectionIndexFollowsTheSortAndATouchBringsThatSectionToTheTop)
+{
+    Lists l;
+    const auto letters = lettersAToZ();
+    for (const auto& letter : letters)
+        l.addMusic (letter + " song", "Who", "Album");
+    l.rescan();
+    Shown<browser::TrackViewController> shown (std::make_shared<browser::TrackViewController>());
+    auto& view = shown.page->trackView();
+    view.load();
+    shown.screen.render();
+    ASSERT_NE (view.sectionIndex, nullptr);
+    expectTheIndexBringsItsSectionsToTheTop (shown.screen, *view.sectionIndex, *view.tableView, letters);
+    // By duration: the minutes of its sections.
+    db::SortState::writeCurrentSort ({ db::SortState::duration, 0 }, 0);
+    view.load();
+    EXPECT_EQ (view.sectionIndex->titles(), (juce::StringArray { "0m" }));
 }
 
 TEST (BrowserStreamedPlaylists, TheSoundCloudSectionListsTheUsersPlaylistsAndOneOpensWithItsTracks)
