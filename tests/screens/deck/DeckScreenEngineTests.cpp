@@ -897,7 +897,11 @@ TEST (DeckScreenJogLive, ATouchedLoadedJogShowsTheScratchMarkerUntilItsLift)
     r.window->touchBegan (0, centre);
     EXPECT_TRUE (screen.isScraching1_);
     EXPECT_GT (marker.getFrame().getWidth(), idleFrame.getWidth());
-    EXPECT_EQ (marker.getFrame().getCentre(), idleFrame.getCentre());
+    // The same centre: both frames are scaled from the design's own
+    // figures, so an optimised build may round them a few 1e-12 points
+    // apart.
+    EXPECT_NEAR (marker.getFrame().getCentre().x, idleFrame.getCentre().x, 1e-6);
+    EXPECT_NEAR (marker.getFrame().getCentre().y, idleFrame.getCentre().y, 1e-6);
     EXPECT_TRUE (showsImage (marker.image, "img_ringmarker_scratch.png"));
     EXPECT_EQ (marker.getTransform(), turned);
     EXPECT_TRUE (scratchingAfterBlocks (r, true));
