@@ -2,7 +2,8 @@
 // of its own (xvfb-run): the entry controller plugged in through the
 // command interface puts its pad-mode strip where the centre panel was, and
 // a click on deck 1's SAMPLER sets the controller's pad mode, which the
-// virtual controller receives as its map's SAMPLER_mode light.
+// virtual controller receives as its map's SAMPLER_mode light; the compact
+// controller's SHIFT of a deck flips that deck's panels only.
 
 #include "AppWindowSupport.h"
 
@@ -12,6 +13,7 @@
 #include "Source/Platform/UI/Window.h"
 #include "Source/screens/deck/DeckDJSystemNotifyChangeConnectedDevice.h"
 #include "Source/screens/deck/JogFennickcView.h"
+#include "Source/screens/deck/JogbCommonView.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/layouts/JogcView.h"
 
@@ -122,4 +124,94 @@ TEST (AppWindowControllerPanels, TheEntryStripTakesTheCentrePanelsPlaceAndSetsTh
     const auto afterTap = out.fromFirstOccurrenceOf (" messages\n", false, false);
     ASSERT_TRUE (afterTap.contains (" messages\n")) << out;
     EXPECT_TRUE (afterTap.contains ("received 90 1D 7F\n")) << out;
+}
+
+namespace
+{
+// Deck 2's controller button and the rectangle its two compact panels
+// cover, with the compact controller, from the screen laid out headless.
+struct CompactPoints
+{
+    juce::Point<int> controller2;
+    juce::Rectangle<int> panels2;
+};
+
+CompactPoints compactPoints (const testkit::TemporaryFolder& folder)
+{
+    auto window = headlessWindow (folder, "headless-compact.json");
+    auto screen = deck::JogMainViewController::sharedInstance();
+    window->layoutIfNeeded();
+    const auto rect = [] (const ui::View& v) { return v.convertRectTo (v.getBounds(), nullptr).getSmallestIntegerContainer(); };
+    screen->TikoConnect_ = true;
+    screen->ConnectDeviceType_ = 1;
+    deck::DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (*screen);
+    ui::Clock::shared().advance (1.0);
+    window->layoutIfNeeded();
+    CompactPoints points;
+    points.controller2 = rect (*screen->JogbCommonView2_->ControllerBtn_).getCentre();
+    points.panels2 = rect (*screen->JogWbView2_).getUnion (rect (*screen->JogWcView2_));
+    screen->TikoConnect_ = false;
+    screen->ConnectDeviceType_ = 0;
+    deck::DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (*screen);
+    window->setRootViewController (nullptr);
+    platform::UserDefaults::setStandardFile ({});
+    return points;
+}
+
+// The pixels that differ visibly between two shots, and their bounds.
+std::pair<int, juce::Rectangle<int>> differences (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    juce::Rectangle<int> bounds;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (differsVisibly (a.getPixelAt (x, y), b.getPixelAt (x, y)))
+            {
+                bounds = count++ == 0 ? juce::Rectangle<int> (x, y, 1, 1) : bounds.getUnion ({ x, y, 1, 1 });
+            }
+    return { count, bounds };
+}
+} // namespace
+
+// The compact controller plugged in and deck 2's panels opened: deck 1's
+// SHIFT leaves them as they are, deck 2's flips their page, and nothing
+// outside them changes.
+TEST (AppWindowControllerPanels, ADecksShiftFlipsThatDecksPageOnly)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    const auto points = compactPoints (folder);
+    ASSERT_FALSE (points.panels2.isEmpty());
+    const char* const shift = "shift() { echo \"vctl send $1 3F 7F\" >&3; ask; drawn=$(frames);"
+                              " for i in $(seq 1 20); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done; }\n";
+    const auto run = underXvfb (
+        folder, juce::String (kFrameFunctions) + kStatusFunctions + kTapFunction + shift
+                    + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --midi loopback --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                      "pid=$!\nexec 3> in\n"
+                    + kWaitForDecks
+                    + "echo 'vctl KZT-Tiko4' >&3\n"
+                      "for i in $(seq 1 600); do grep -q 'compact layout is set' out.txt && break; sleep 0.1; done\n"
+                      "ask\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                    + "tap " + juce::String (points.controller2.x) + " " + juce::String (points.controller2.y) + "\n"
+                    + "xwd -root -silent -out open.xwd\nshift 90\nxwd -root -silent -out deck1.xwd\n"
+                      "shift 91\nxwd -root -silent -out deck2.xwd\n"
+                      "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+
+    std::map<juce::String, juce::Image> shots;
+    for (const char* name : { "open", "deck1", "deck2" })
+    {
+        const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
+        ASSERT_TRUE (shot.error.isEmpty()) << name << ": " << shot.error;
+        shots[name] = shot.image.getClippedImage ({ 0, 0, 1334, 750 });
+        testkit::writePng (shots[name], juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                            .getChildFile (juce::String ("controller-shift-") + name + ".png"));
+    }
+    EXPECT_EQ (differences (shots["open"], shots["deck1"]).first, 0) << "deck 1's SHIFT changed deck 2's panels";
+    const auto [count, bounds] = differences (shots["deck1"], shots["deck2"]);
+    EXPECT_GT (count, 500) << "deck 2's SHIFT flipped its page\n" << out;
+    EXPECT_TRUE (points.panels2.expanded (1).contains (bounds)) << bounds.toString() << " / " << points.panels2.toString();
 }
