@@ -24,6 +24,13 @@
 
 namespace
 {
+// The application in its window on the loopback MIDI back-end, its
+// commands from fd 3; and its end, with its exit code in out.txt.
+const char* const kLaunchOnLoopback =
+    "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --midi loopback --window --stdin --verbose < in > out.txt 2>&1 &\n"
+    "pid=$!\nexec 3> in\n";
+const char* const kQuit = "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n";
+
 // The centre panel's rectangle with no controller, the entry strip's with
 // the entry controller, the strip as drawn and deck 1's SAMPLER button, in
 // a 1334 × 750 window (window pixels at scale 1), from the screen laid out
@@ -91,15 +98,14 @@ TEST (AppWindowControllerPanels, TheEntryStripTakesTheCentrePanelsPlaceAndSetsTh
                                  " for i in $(seq 1 1200); do [ \"$(grep -c ' messages$' out.txt)\" -gt \"$n\" ] && return 0; sleep 0.05; done; return 1; }\n";
     const auto run = underXvfb (
         folder, juce::String (kFrameFunctions) + kTapFunction + received
-                    + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --midi loopback --window --stdin --verbose < in > out.txt 2>&1 &\n"
-                      "pid=$!\nexec 3> in\n"
+                    + kLaunchOnLoopback
                     + kWaitForDecks
                     + "xwd -root -silent -out before.xwd\necho 'vctl KZT-410' >&3\n"
                       "for i in $(seq 1 600); do grep -q 'entry layout is set' out.txt && break; sleep 0.1; done\n"
                       "drawn=$(frames)\nwaitForFrames $((drawn + 1))\nxwd -root -silent -out entry.xwd\n"
                       "received\n"
                     + "tap " + juce::String (points.sampler1.x) + " " + juce::String (points.sampler1.y) + "\n"
-                    + "received\necho quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+                    + "received\n" + kQuit);
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
     EXPECT_TRUE (out.contains ("exit 0")) << out;
@@ -187,16 +193,14 @@ TEST (AppWindowControllerPanels, ADecksShiftFlipsThatDecksPageOnly)
                               " for i in $(seq 1 20); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done; }\n";
     const auto run = underXvfb (
         folder, juce::String (kFrameFunctions) + kStatusFunctions + kTapFunction + shift
-                    + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --midi loopback --window --stdin --verbose < in > out.txt 2>&1 &\n"
-                      "pid=$!\nexec 3> in\n"
+                    + kLaunchOnLoopback
                     + kWaitForDecks
                     + "echo 'vctl KZT-Tiko4' >&3\n"
                       "for i in $(seq 1 600); do grep -q 'compact layout is set' out.txt && break; sleep 0.1; done\n"
                       "ask\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                     + "tap " + juce::String (points.controller2.x) + " " + juce::String (points.controller2.y) + "\n"
                     + "xwd -root -silent -out open.xwd\nshift 90\nxwd -root -silent -out deck1.xwd\n"
-                      "shift 91\nxwd -root -silent -out deck2.xwd\n"
-                      "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
+                      "shift 91\nxwd -root -silent -out deck2.xwd\n" + kQuit);
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
     EXPECT_TRUE (out.contains ("exit 0")) << out;
