@@ -66,6 +66,25 @@ EntryPoints entryPoints (const testkit::TemporaryFolder& folder)
     return points;
 }
 
+// The window's shots NAME.xwd as images (each also written next to the
+// temporary folder as PREFIX NAME.png for a look); a shot that cannot be
+// read is reported and left out.
+std::map<juce::String, juce::Image> windowShots (const testkit::TemporaryFolder& folder, std::initializer_list<const char*> names,
+                                                 const juce::String& prefix)
+{
+    std::map<juce::String, juce::Image> shots;
+    for (const char* name : names)
+    {
+        const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
+        EXPECT_TRUE (shot.error.isEmpty()) << name << ": " << shot.error;
+        if (! shot.error.isEmpty())
+            continue;
+        shots[name] = shot.image.getClippedImage ({ 0, 0, 1334, 750 });
+        testkit::writePng (shots[name], juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (prefix + name + ".png"));
+    }
+    return shots;
+}
+
 // Pixels of `shot` at `area` that differ from `expected` by more than a few
 // levels.
 int pixelsOffIn (const juce::Image& shot, juce::Rectangle<int> area, const juce::Image& expected)
@@ -111,18 +130,11 @@ TEST (AppWindowControllerPanels, TheEntryStripTakesTheCentrePanelsPlaceAndSetsTh
     EXPECT_TRUE (out.contains ("exit 0")) << out;
 
     // The strip is drawn where the centre panel was drawn before.
-    std::map<juce::String, juce::Image> shots;
-    for (const char* name : { "before", "entry" })
-    {
-        const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
-        ASSERT_TRUE (shot.error.isEmpty()) << name << ": " << shot.error;
-        shots[name] = shot.image.getClippedImage ({ 0, 0, 1334, 750 });
-        testkit::writePng (shots[name], juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                            .getChildFile (juce::String ("controller-panels-") + name + ".png"));
-    }
+    const auto shots = windowShots (folder, { "before", "entry" }, "controller-panels-");
+    ASSERT_EQ (shots.size(), 2u);
     const auto area = points.strip.getWidth() * points.strip.getHeight();
-    EXPECT_LT (pixelsOffIn (shots["entry"], points.strip, points.stripImage), area / 50);
-    EXPECT_GT (pixelsOffIn (shots["before"], points.strip, points.stripImage), area / 10);
+    EXPECT_LT (pixelsOffIn (shots.at ("entry"), points.strip, points.stripImage), area / 50);
+    EXPECT_GT (pixelsOffIn (shots.at ("before"), points.strip, points.stripImage), area / 10);
 
     // SAMPLER on deck 1 lights the map's SAMPLER_mode (901D, deck 1 on
     // channel 1) on the controller: in the reply after the first one, which
@@ -205,17 +217,10 @@ TEST (AppWindowControllerPanels, ADecksShiftFlipsThatDecksPageOnly)
     const auto out = folder.file ("out.txt").loadFileAsString();
     EXPECT_TRUE (out.contains ("exit 0")) << out;
 
-    std::map<juce::String, juce::Image> shots;
-    for (const char* name : { "open", "deck1", "deck2" })
-    {
-        const auto shot = testkit::readXwd (folder.file (juce::String (name) + ".xwd"));
-        ASSERT_TRUE (shot.error.isEmpty()) << name << ": " << shot.error;
-        shots[name] = shot.image.getClippedImage ({ 0, 0, 1334, 750 });
-        testkit::writePng (shots[name], juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                            .getChildFile (juce::String ("controller-shift-") + name + ".png"));
-    }
-    EXPECT_EQ (differences (shots["open"], shots["deck1"]).first, 0) << "deck 1's SHIFT changed deck 2's panels";
-    const auto [count, bounds] = differences (shots["deck1"], shots["deck2"]);
+    const auto shots = windowShots (folder, { "open", "deck1", "deck2" }, "controller-shift-");
+    ASSERT_EQ (shots.size(), 3u);
+    EXPECT_EQ (differences (shots.at ("open"), shots.at ("deck1")).first, 0) << "deck 1's SHIFT changed deck 2's panels";
+    const auto [count, bounds] = differences (shots.at ("deck1"), shots.at ("deck2"));
     EXPECT_GT (count, 500) << "deck 2's SHIFT flipped its page\n" << out;
     EXPECT_TRUE (points.panels2.expanded (1).contains (bounds)) << bounds.toString() << " / " << points.panels2.toString();
 }
