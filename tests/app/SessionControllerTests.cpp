@@ -4,6 +4,24 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+// The application on the null output and the loopback MIDI back-end with
+// `script`.
+testkit::ToolRun runOnLoopback (const juce::File& script)
+{
+    return testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--midi", "loopback", "--script", script.getFullPathName() },
+                             120000);
+}
+
+// The level (dB RMS) of `left` (44.1 kHz) over `seconds` from `from`.
+double levelOf (const std::vector<float>& left, double from, double seconds)
+{
+    const auto rate = 44100.0;
+    return testkit::rmsDb (std::vector<float> (left.begin() + (long) (from * rate), left.begin() + (long) ((from + seconds) * rate)));
+}
+} // namespace
+
 // A virtual controller on the loopback MIDI back-end: plugged in by the
 // script, found by the poll, connected through its mapping file; its
 // PlayPause note starts deck 1, which the recording hears.
@@ -16,10 +34,7 @@ TEST (SessionController, AVirtualControllersPlayNoteStartsTheDeck)
                             "vctl KZT-Tiko4\nwait 600\n"
                             "record start " + recording.getFullPathName() + "\nwait 500\n"
                             "vctl send 90 0B 7F\nwait 1000\nrecord stop\nquit\n");
-    const auto run = testkit::runTool (BRENMARDJ_PATH,
-                                       { "--audio-device", "null", "--midi", "loopback", "--script",
-                                         script.getFullPathName() },
-                                       120000);
+    const auto run = runOnLoopback (script);
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_NE (run.output.find ("MIDI: the in-process loopback"), std::string::npos) << run.output;
     EXPECT_NE (run.output.find ("Controller connected: KZT-Tiko4"), std::string::npos) << run.output;
@@ -28,12 +43,8 @@ TEST (SessionController, AVirtualControllersPlayNoteStartsTheDeck)
     const auto left = sessiontest::readLeft (recording);
     const auto rate = 44100.0;
     ASSERT_GT (left.size(), (std::size_t) (1.4 * rate));
-    const auto level = [&] (double from, double seconds) {
-        return testkit::rmsDb (std::vector<float> (left.begin() + (long) (from * rate),
-                                                   left.begin() + (long) ((from + seconds) * rate)));
-    };
-    EXPECT_LT (level (0.0, 0.4), -90.0); // before the note: the deck is paused
-    EXPECT_GT (level ((double) left.size() / rate - 0.5, 0.4), -40.0); // after it: playing
+    EXPECT_LT (levelOf (left, 0.0, 0.4), -90.0); // before the note: the deck is paused
+    EXPECT_GT (levelOf (left, (double) left.size() / rate - 0.5, 0.4), -40.0); // after it: playing
 }
 
 namespace
@@ -62,10 +73,7 @@ TEST (SessionController, AnUnpluggedControllerLetsGoOfItsTouchedJog)
         lines += "vctl send B0 22 3D\nwait 13\n";
     lines += "vctl unplug\nwait 300\nstatus\nwait 1000\nstatus\nquit\n";
     script.replaceWithText (lines);
-    const auto run = testkit::runTool (BRENMARDJ_PATH,
-                                       { "--audio-device", "null", "--midi", "loopback", "--script",
-                                         script.getFullPathName() },
-                                       120000);
+    const auto run = runOnLoopback (script);
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_NE (run.output.find ("Controller disconnected: KZT-Tiko4"), std::string::npos) << run.output;
     const auto positions = deck1Positions (run.output);
@@ -85,14 +93,64 @@ TEST (SessionController, TheVirtualControllerTellsWhatItReceived)
     script.replaceWithText ("vctl received\nload 1 " + sessiontest::dataFile ("session-a.flac").getFullPathName() + "\n"
                             "vctl KZT-410\nwait 600\nvctl received\nvctl received\n"
                             "vctl send 90 0B 7F\nwait 1000\nvctl received\nquit\n");
-    const auto run = testkit::runTool (BRENMARDJ_PATH,
-                                       { "--audio-device", "null", "--midi", "loopback", "--script",
-                                         script.getFullPathName() },
-                                       120000);
+    const auto run = runOnLoopback (script);
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_NE (run.output.find ("error: no virtual controller: vctl NAME first"), std::string::npos) << run.output;
     EXPECT_NE (run.output.find ("Controller connected: KZT-410"), std::string::npos) << run.output;
     const auto drained = run.output.find ("ok 0 messages");
     ASSERT_NE (drained, std::string::npos) << "a second ask finds nothing new" << run.output;
     EXPECT_NE (run.output.find ("received 90 0B 7F\n", drained), std::string::npos) << run.output;
+}
+
+// A pad of the virtual KZT-410 in its map's sampler row (PAD1_Sampler of
+// deck 1) plays sampler slot 0, which the recording hears, and the sampler
+// lights the pad while it plays.
+TEST (SessionController, AControllersSamplerPadPlaysTheSamplersFirstSlot)
+{
+    testkit::TemporaryFolder folder;
+    const auto recording = folder.file ("rec.wav");
+    const auto script = folder.file ("session.txt");
+    script.replaceWithText ("sampler load 1 1 " + sessiontest::dataFile ("session-a.flac").getFullPathName() + "\n"
+                            "vctl KZT-410\nwait 600\nvctl received\n"
+                            "record start " + recording.getFullPathName() + "\nwait 500\n"
+                            "vctl send 98 20 7F\nwait 1000\nrecord stop\nvctl received\nquit\n");
+    const auto run = runOnLoopback (script);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_NE (run.output.find ("Controller connected: KZT-410"), std::string::npos) << run.output;
+
+    const auto left = sessiontest::readLeft (recording);
+    const auto rate = 44100.0;
+    ASSERT_GT (left.size(), (std::size_t) (1.4 * rate));
+    EXPECT_LT (levelOf (left, 0.0, 0.4), -90.0); // before the pad: silence
+    EXPECT_GT (levelOf (left, (double) left.size() / rate - 0.5, 0.4), -40.0); // after it: the sample
+
+    // What the controller was sent after the connection's own messages (the
+    // lines before the second ask's count): the pad lit, never dark.
+    const auto first = run.output.find (" messages\n");
+    ASSERT_NE (first, std::string::npos) << run.output;
+    const auto second = run.output.find (" messages\n", first + 1);
+    ASSERT_NE (second, std::string::npos) << run.output;
+    const auto afterPress = run.output.substr (first, second - first);
+    EXPECT_NE (afterPress.find ("received 98 20 "), std::string::npos) << run.output;
+    EXPECT_EQ (afterPress.find ("received 98 20 00"), std::string::npos) << run.output;
+}
+
+// The KZT-Tiko4's SHIFT is a button of each deck: deck 2's SHIFT reaches
+// the screens as deck 2's (player 1), pressed and released, and never as
+// the shift of both decks or of deck 1.
+TEST (SessionController, ADecksShiftReachesTheScreensAsThatDecks)
+{
+    testkit::TemporaryFolder folder;
+    const auto script = folder.file ("session.txt");
+    // Events come out with the reply to the command after them: `status`
+    // brings out the release's.
+    script.replaceWithText ("events on\nvctl KZT-Tiko4\nwait 600\nvctl send 91 3F 7F\nwait 300\nvctl send 91 3F 00\n"
+                            "wait 300\nstatus\nquit\n");
+    const auto run = runOnLoopback (script);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto on = run.output.find ("event notifyMidiNote 3 on 1\n");
+    ASSERT_NE (on, std::string::npos) << run.output;
+    EXPECT_NE (run.output.find ("event notifyMidiNote 3 off 1\n", on), std::string::npos) << run.output;
+    for (const char* other : { "event notifyMidiNote 3 on -1", "event notifyMidiNote 3 on 0" })
+        EXPECT_EQ (run.output.find (other), std::string::npos) << other << "\n" << run.output;
 }

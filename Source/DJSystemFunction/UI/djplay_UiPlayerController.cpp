@@ -60,9 +60,18 @@ void UiPlayer::registerControllerComponents()
     const int number = getDeviceNumber();
     for (const char* componentName : kComponentNames)
     {
+        if (componentName != nullptr && juce::String (componentName) == "Shift")
+        {
+            // One shift shared by the decks (device number 0), and the
+            // deck's own for a controller with a shift on each deck.
+            makeComponent (componentName, 0);
+            if (number != 0)
+                makeComponent (componentName, number);
+            continue;
+        }
         if (componentName != nullptr)
         {
-            makeComponent (componentName, juce::String (componentName) == "Shift" ? 0 : number);
+            makeComponent (componentName, number);
             continue;
         }
         for (int n = 1; n <= 8; ++n)
@@ -252,7 +261,7 @@ void UiPlayer::buttonEvent (DeviceComponent& sender, int value)
     else if (componentName == "Shift")
     {
         if (callback != nullptr)
-            callback->notifyMidiNote (3, press, -1);
+            callback->notifyMidiNote (3, press, sender.getDeviceNumber() == 0 ? -1 : deckIndex);
     }
     else
         selectPadMode (sender, value);

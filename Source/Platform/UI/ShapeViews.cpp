@@ -38,13 +38,20 @@ void GradientView::draw (juce::Graphics& g)
     const auto b = getBounds();
     const auto from = Point (b.getWidth() * startPoint.x, b.getHeight() * startPoint.y).toFloat();
     const auto to = Point (b.getWidth() * endPoint.x, b.getHeight() * endPoint.y).toFloat();
+    if (colours.size() == 1)
+    {
+        g.setColour (colours.front());
+        g.fillRect (b.toFloat());
+        return;
+    }
+    // Before the first location the first colour holds, after the last one
+    // the last colour: the gradient always has stops at 0 and 1.
     juce::ColourGradient gradient (colours.front(), from, colours.back(), to, false);
-    gradient.clearColours();
     for (size_t i = 0; i < colours.size(); ++i)
     {
-        const double at = i < locations.size() ? locations[i]
-                                               : (colours.size() == 1 ? 0.0 : (double) i / (double) (colours.size() - 1));
-        gradient.addColour (juce::jlimit (0.0, 1.0, at), colours[i]);
+        const double at = i < locations.size() ? locations[i] : (double) i / (double) (colours.size() - 1);
+        if (at > 0.0 && at < 1.0)
+            gradient.addColour (at, colours[i]);
     }
     g.setGradientFill (gradient);
     g.fillRect (b.toFloat());

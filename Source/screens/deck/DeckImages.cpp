@@ -261,11 +261,14 @@ void comboAxis (juce::Graphics& g, Area a, bool vertical)
     g.fillPath (p);
 }
 
-void selectArrow (juce::Graphics& g, Area a, juce::Colour colour)
+void selectArrow (juce::Graphics& g, Area a, juce::Colour colour, bool up = false)
 {
     const auto r = a.withSizeKeepingCentre (a.getWidth() * 0.6f, a.getHeight() * 0.3f);
     juce::Path p;
-    p.addTriangle (r.getX(), r.getY(), r.getRight(), r.getY(), r.getCentreX(), r.getBottom());
+    if (up)
+        p.addTriangle (r.getX(), r.getBottom(), r.getRight(), r.getBottom(), r.getCentreX(), r.getY());
+    else
+        p.addTriangle (r.getX(), r.getY(), r.getRight(), r.getY(), r.getCentreX(), r.getBottom());
     g.setColour (colour);
     g.fillPath (p);
 }
@@ -310,6 +313,25 @@ void bendIdle (juce::Graphics& g, Area a, bool plus)
     g.fillRect (juce::Rectangle<float> (length, thick).withCentre (centre));
     if (plus)
         g.fillRect (juce::Rectangle<float> (thick, length).withCentre (centre));
+}
+
+// The entry controller's pad-mode buttons, a row of segments: the left one
+// ("l") rounded on its left, the right one ("r") on its right, the middle
+// ones ("c") square. Dark at rest; the chosen mode ringed in the accent
+// colour while its panel is closed and filled with it while open.
+void entrySegment (juce::Graphics& g, Area a, char family, int look)
+{
+    const float radius = 5.0f;
+    const auto r = a.reduced (0.5f);
+    juce::Path plate;
+    plate.addRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), radius, radius, family == 'l', family == 'r',
+                               family == 'l', family == 'r');
+    const juce::Colour fills[] = { juce::Colour (28, 28, 32), juce::Colour (40, 36, 90), shell::Palette::accent };
+    const juce::Colour edges[] = { juce::Colour (60, 60, 64), shell::Palette::accent, shell::Palette::accent.brighter (0.4f) };
+    g.setColour (fills[look]);
+    g.fillPath (plate);
+    g.setColour (edges[look]);
+    g.strokePath (plate, juce::PathStrokeType (1.0f));
 }
 } // namespace
 
@@ -360,6 +382,15 @@ void DeckImages::registerAll()
         ui::Image::registerNamed ("btn_cfx" + look, { 32.0, 32.0 }, [selected] (juce::Graphics& g, Area a) { colourEffectPlate (g, a, selected); });
         ui::Image::registerNamed ("icon_mastertempo" + look, { 32.0, 32.0 }, [selected] (juce::Graphics& g, Area a) { masterTempoIcon (g, a, selected); });
     }
+    for (const char family : { 'l', 'c', 'r' })
+    {
+        const juce::String stem = juce::String ("btn_kzt410_general_") + family;
+        for (const int look : { 0, 1, 2 })
+            ui::Image::registerNamed (stem + (look == 0 ? "_1nrm" : look == 1 ? "_2slc" : "_3on"), { 64.0, 46.0 },
+                                      [family, look] (juce::Graphics& g, Area a) { entrySegment (g, a, family, look); });
+    }
+    ui::Image::registerNamed ("btn_kzt410_transitionfx_1nrm", { 105.0, 46.0 }, [] (juce::Graphics& g, Area a) { generalButton (g, a, false); });
+    ui::Image::registerNamed ("icon_selectarrow_up10_wh", { 10.0, 10.0 }, [] (juce::Graphics& g, Area a) { selectArrow (g, a, juce::Colours::white, true); });
     ui::Image::registerNamed ("icon_selectarrow_down12_bk", { 12.0, 12.0 },
                               [] (juce::Graphics& g, Area a) { selectArrow (g, a, juce::Colour (112, 112, 112)); });
     // The XY effect panel's chooser arrows (on the effects' coloured

@@ -12,8 +12,10 @@ namespace deck
 // wave-edit toggle's arrows, the deck strips' round buttons with their
 // performance and controller icons, the colour-effect button and its arrow,
 // the tempo panel's fader marks, master-tempo icon and pitch-bend buttons
-// (at rest and held). A name ending in "1nrm" is the control's normal
-// look, "2slc" its selected look, "4prs" its look while held.
+// (at rest and held), the entry controller strip's mode and transition
+// buttons and its arrow. A name ending in "1nrm" is the control's normal
+// look, "2slc" its selected look, "3on" its selected look while its panel
+// is open, "4prs" its look while held.
 //
 // Threads: the main thread (the image registry is not locked).
 class DeckImages

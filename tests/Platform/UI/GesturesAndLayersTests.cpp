@@ -443,6 +443,32 @@ TEST (Layers, GradientsEvenOddShapesMasksAndImageContexts)
     EXPECT_EQ (play.rasterize (3.0).getWidth(), 120);
 }
 
+// A gradient's stops need not start at 0 nor end at 1: the first colour
+// holds before the first stop and the last one after the last (a title's
+// fade over its last points), and a gradient of one colour is that colour.
+TEST (Layers, GradientsHoldTheirEndColoursOutsideTheirStops)
+{
+    testkit::HeadlessScreen screen (200, 20);
+    auto fade = std::make_shared<ui::GradientView> (Rect (0, 0, 100, 20));
+    fade->colours = { juce::Colours::red, juce::Colours::blue };
+    fade->locations = { 0.6, 0.8 };
+    fade->startPoint = { 0.0, 0.5 };
+    fade->endPoint = { 1.0, 0.5 };
+    screen.rootView().addSubview (fade);
+    auto single = std::make_shared<ui::GradientView> (Rect (100, 0, 100, 20));
+    single->colours = { juce::Colours::green };
+    screen.rootView().addSubview (single);
+
+    const auto image = screen.render();
+    for (const int x : { 2, 30, 58 })
+        EXPECT_EQ (image.getPixelAt (x, 10), juce::Colour (0xffff0000)) << x;
+    EXPECT_EQ (image.getPixelAt (90, 10), juce::Colour (0xff0000ff));
+    const auto between = image.getPixelAt (70, 10);
+    EXPECT_GT (between.getRed(), 60);
+    EXPECT_GT (between.getBlue(), 60);
+    EXPECT_EQ (image.getPixelAt (150, 10), juce::Colour (0xff008000));
+}
+
 TEST (TreeDumps, ListEveryViewWithItsState)
 {
     testkit::HeadlessScreen screen (200, 100);

@@ -10,6 +10,7 @@
 #include "app/EngineTestRig.h"
 
 #include "Source/DJ/DjPlayer/IDjPlayerState.h"
+#include "Source/controller/DeviceManager.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/TrackTable.h"
 #include "Source/DJSystemFunction/UI/djplay_PadFxComp.h"
@@ -181,6 +182,15 @@ TEST (EntryPadModeStrip, HotCueTwiceOpensThenClosesTheDecksPanel)
     EXPECT_TRUE (strip.looksOpen (hotCue));
     EXPECT_FALSE (strip.HotCueBtnArrow1_->isHidden());
     EXPECT_TRUE (r.screen->TikoConnect_);
+    // The looks are drawn: the open one differs from the closed one, and
+    // the closed panel's arrow is drawn too.
+    const auto centreOf = [] (const ui::Image& image) {
+        const auto pixels = image.rasterize (1.0);
+        return pixels.getPixelAt (pixels.getWidth() / 2, pixels.getHeight() / 2);
+    };
+    const auto openLook = hotCue.currentBackgroundImage();
+    ASSERT_FALSE (openLook.isNull());
+    EXPECT_FALSE (strip.LoopBtn1_->currentBackgroundImage().isNull());
 
     r.tap (hotCue);
     r.settle();
@@ -188,6 +198,10 @@ TEST (EntryPadModeStrip, HotCueTwiceOpensThenClosesTheDecksPanel)
     EXPECT_FALSE (strip.looksOpen (hotCue));
     EXPECT_TRUE (hotCue.isSelected());
     EXPECT_EQ (r.padMode (0), 0);
+    const auto closedLook = hotCue.currentBackgroundImage();
+    ASSERT_FALSE (closedLook.isNull());
+    EXPECT_NE (centreOf (closedLook), centreOf (openLook));
+    ASSERT_FALSE (strip.HotCueBtnArrow1_->image.isNull());
 }
 
 // LOOP from hot cue mode closes the deck's open panel, selects LOOP and sets
@@ -547,6 +561,20 @@ TEST (CompactPadFxPanel, ShiftPagesAndPadEffects)
     deck::DeckDJSystemNotifyMidi::deviceShiftDidPush (*r.screen, false, 1);
     EXPECT_EQ (two.NormalView_->getAlpha(), 1.0);
     EXPECT_EQ (two.AutoLoopView_->superview(), two.NormalView_.get());
+
+    // The same from deck 2's own SHIFT element of a controller, through the
+    // bridge: deck 2's pages only, on both of its panels.
+    auto& devices = djplay::DeviceManager::getInstance();
+    devices.deliverButton (2, "Shift", 1);
+    r.settle();
+    EXPECT_EQ (two.ShiftView_->getAlpha(), 1.0);
+    EXPECT_EQ (r.pads (2).HotCueShiftView_->getAlpha(), 1.0);
+    EXPECT_EQ (one.NormalView_->getAlpha(), 1.0);
+    EXPECT_EQ (r.pads (1).HotCueShiftView_->getAlpha(), 0.0);
+    devices.deliverButton (2, "Shift", 0);
+    r.settle();
+    EXPECT_EQ (two.NormalView_->getAlpha(), 1.0);
+    EXPECT_EQ (r.pads (2).HotCueShiftView_->getAlpha(), 0.0);
 
     juce::NamedValueSet choice;
     choice.set ("deck", 2);
