@@ -37,15 +37,15 @@ TEST (Texts, EveryKeyTheScreensAskForHasAnEnglishText)
     std::set<juce::String> keys;
     for (const auto* list : { &shell::Texts::keys(), &shell::Texts::twiceLoadedKeys() })
         keys.insert (list->begin(), list->end());
-    // The literal key of each call `Texts::get ("KEY")`, `loc ("KEY")` or
-    // `LocalizedString::get ("KEY")`.
+    // The literal key of each call `Texts::get ("KEY")`, `loc ("KEY")`,
+    // `compactFx::text ("KEY")` or `LocalizedString::get ("KEY")`.
     int literal = 0;
     const juce::File root (DJ_SOURCE_DIR);
     for (const auto* folder : { "Source/screens", "Source/waveform" })
         for (const auto& file : root.getChildFile (folder).findChildFiles (juce::File::findFiles, true, "*.cpp;*.h"))
         {
             const auto text = file.loadFileAsString();
-            for (const auto* call : { "Texts::get (\"", "LocalizedString::get (\"", " loc (\"", "(loc (\"" })
+            for (const auto* call : { "Texts::get (\"", "LocalizedString::get (\"", " loc (\"", "(loc (\"", "compactFx::text (\"" })
                 for (int at = text.indexOf (call); at >= 0; at = text.indexOf (at + 1, call))
                 {
                     const int from = at + juce::String (call).length();
