@@ -11,6 +11,7 @@
 
 #include "Source/ComLib/DB/main/Browser/ContentsLoader.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
+#include "Source/Common/Tools/LogSink.h"
 #include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 
@@ -76,6 +77,10 @@ void TrackView::searchTextChanged (const juce::String& text)
             page->navigation->titleLabel->setText (page->title);
     }
     load();
+    // With --verbose: which search the list now shows, so that what types
+    // into the field can wait for its last letter to be handled.
+    vqxfrm::LogSink::write (("browser: the search \"" + text + "\" lists " + juce::String ((int) getListItem().size()) + " tracks")
+                                .toStdString());
 }
 
 void TrackView::fill (const std::vector<db::BrowserItem>& items)
