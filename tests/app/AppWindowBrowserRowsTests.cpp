@@ -88,13 +88,15 @@ int bpmPixels (const juce::Image& image, juce::Range<int> row)
 }
 
 // Pixels that differ between row strip `a` of one picture and strip `b` of
-// another (rows of 52.5 points from the list's top, no section headers).
+// another (rows of 52.5 points from the list's top, no section headers),
+// left of the section index at the list's right edge (its entries follow
+// the order, not the rows).
 int stripDifference (const juce::Image& one, int a, const juce::Image& other, int b)
 {
     const int top = 81 * kScale, height = (int) std::lround (52.5 * kScale);
     int differing = 0;
     for (int y = 2; y < height - 2; ++y)
-        for (int x = 0; x < 667 * kScale; ++x)
+        for (int x = 0; x < 640 * kScale; ++x)
             differing += one.getPixelAt (x, top + a * height + y) != other.getPixelAt (x, top + b * height + y) ? 1 : 0;
     return differing;
 }
