@@ -5,6 +5,7 @@
 #include "PerformanceEQView.h"
 #include "PerformanceHotCueView.h"
 #include "PerformanceLoopView.h"
+#include "PerformancePlateView.h"
 #include "PerformanceSamplerView.h"
 #include "PerformanceSelectPanele.h"
 
@@ -89,10 +90,10 @@ void PerformanceHeaderView::createView (JogMainViewController& screen, int index
 {
     jmvc = &screen;
     registerImages();
-    BackGroundView_ = std::make_shared<ui::ImageView> (ui::Rect (0.0, 0.0, 476.0, 209.0));
+    BackGroundView_ = std::make_shared<PerformancePlateView> (ui::Rect (0.0, 0.0, 476.0, 209.0));
     BackGroundView_->image = ui::Image::named ("img_base_pfm.png");
+    // The plate cuts its own corners; the border inside it needs no clip.
     BackGroundView_->cornerRadius = 3.0;
-    BackGroundView_->clipsToBounds = true;
     addSubview (BackGroundView_);
     BorderView_ = std::make_shared<ui::View> (ui::Rect (3.0, 3.0, BackGroundView_->width() - 6.0, BackGroundView_->height() - 6.0));
     BorderView_->cornerRadius = 5.0;

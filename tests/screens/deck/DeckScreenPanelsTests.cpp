@@ -37,7 +37,9 @@
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/deck/JogaView.h"
 #include "Source/screens/deck/PerformanceEQView.h"
+#include "Source/screens/deck/PerformanceHeaderView.h"
 #include "Source/screens/deck/PerformanceHotCueView.h"
+#include "Source/screens/deck/PerformancePlateView.h"
 #include "Source/screens/deck/PerformanceLoopView.h"
 #include "Source/screens/deck/PerformanceFxPadView.h"
 #include "Source/screens/deck/PerformanceFxXyView.h"
@@ -57,6 +59,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 using deck::CautionAlert;
@@ -894,4 +897,57 @@ TEST (DeckScreenPanelSlidersLive, TheSlidersDriveTheEngineThroughTheBridge)
     EXPECT_DOUBLE_EQ (screen->tikoPanel (1)->VolumeSlider_->getValue(), (double) (float) level);
     EXPECT_DOUBLE_EQ (screen->tikoPanel (2)->VolumeSlider_->getValue(), (double) (float) level);
     samplerShown->removeFromSuperview();
+}
+
+// The panels' base plate draws the frame that an image view clipped to its
+// rounded bounds draws, pixel for pixel, over a coloured ground and with a
+// border inside it: on whole device pixels (where it fills its flat middle)
+// and off them (where it draws its image as it is).
+TEST (PerformancePlate, DrawsTheFrameOfAnImageViewClippedToItsRoundedBounds)
+{
+    deck::PerformanceHeaderView::registerImages();
+    struct Case
+    {
+        double scale;
+        ui::Rect frame;
+    };
+    const Case cases[] = {
+        { 2.0, { 92.5, 89.5, 240.0, 213.0 } },  // deck 1's place in the jog layout
+        { 2.0, { 92.25, 89.5, 240.0, 213.0 } }, // off whole device pixels
+        { 1.0, { 92.0, 89.0, 482.0, 108.0 } },  // whole pixels at scale 1
+        { 1.0, { 92.5, 89.5, 240.0, 213.0 } },  // half pixels at scale 1
+        { 2.0, { 40.0, 30.0, 240.5, 213.0 } },  // no whole number of points wide
+    };
+    for (const auto& c : cases)
+    {
+        const auto draw = [&c] (bool plate) {
+            auto window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 600.0, 340.0), c.scale);
+            auto ground = std::make_shared<ui::View> (window->getBounds());
+            ground->setBackgroundColour (juce::Colour (200, 60, 90));
+            window->addSubview (ground);
+            std::shared_ptr<ui::ImageView> background;
+            if (plate)
+                background = std::make_shared<deck::PerformancePlateView> (c.frame);
+            else
+                background = std::make_shared<ui::ImageView> (c.frame);
+            background->image = ui::Image::named ("img_base_pfm.png");
+            background->cornerRadius = 3.0;
+            background->clipsToBounds = ! plate;
+            auto border = std::make_shared<ui::View> (background->getBounds().reduced (3.0));
+            border->cornerRadius = 5.0;
+            border->borderWidth = 2.0;
+            border->borderColour = juce::Colour (255, 60, 160);
+            background->addSubview (border);
+            window->addSubview (background);
+            return window->snapshot();
+        };
+        const auto expected = draw (false), shown = draw (true);
+        ASSERT_EQ (shown.getBounds(), expected.getBounds());
+        const juce::Image::BitmapData a (expected, juce::Image::BitmapData::readOnly), b (shown, juce::Image::BitmapData::readOnly);
+        int differingLines = 0;
+        for (int y = 0; y < expected.getHeight(); ++y)
+            if (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (expected.getWidth() * a.pixelStride)) != 0)
+                ++differingLines;
+        EXPECT_EQ (differingLines, 0) << "scale " << c.scale << ", frame " << c.frame.toString();
+    }
 }
