@@ -57,4 +57,8 @@ void MetalArrayDrawer::render (RenderEncoder& encoder, const float viewportSize[
     }
 }
 
+bool MetalArrayDrawer::changedSinceShown() const { return ! sameBytes (vertices, shownVertices); }
+
+void MetalArrayDrawer::markShown() { shownVertices = vertices; }
+
 } // namespace render

@@ -23,6 +23,8 @@ public:
     void addTriangle (float x0, float y0, const DrawColor& c0, float x1, float y1, const DrawColor& c1,
                       float x2, float y2, const DrawColor& c2) override;
     void render (RenderEncoder& encoder, const float viewportSize[2]) override;
+    bool changedSinceShown() const override;
+    void markShown() override;
 
     int primitiveCount() const { return count; }
     const int primitivesPerDrawCall;
@@ -32,6 +34,7 @@ private:
 
     int count = 0;
     std::vector<ArrayVertex> vertices;
+    std::vector<ArrayVertex> shownVertices;
 };
 
 } // namespace render

@@ -3,6 +3,10 @@
 #include "DrawColor.h"
 #include "RenderEncoder.h"
 
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
 namespace render
 {
 
@@ -30,11 +34,25 @@ public:
         (void) rotation; (void) x; (void) y; (void) scaleX; (void) scaleY;
     }
     virtual void render (RenderEncoder& encoder, const float viewportSize[2]) = 0;
+    // Whether the drawer holds other primitives than when it was last marked
+    // shown (byte for byte: vertices, colours and textures); markShown keeps
+    // a copy of what it holds now.
+    virtual bool changedSinceShown() const = 0;
+    virtual void markShown() = 0;
 
     const Pipeline pipeline;
     const PrimitiveType primitiveType;
     const int verticesPerPrimitive;
     const int bytesPerPrimitive;
+
+protected:
+    // Whether two lists hold the same bytes (a float's sign and bits count).
+    template <typename T>
+    static bool sameBytes (const std::vector<T>& a, const std::vector<T>& b)
+    {
+        static_assert (std::is_trivially_copyable_v<T>);
+        return a.size() == b.size() && (a.empty() || std::memcmp (a.data(), b.data(), a.size() * sizeof (T)) == 0);
+    }
 };
 
 } // namespace render

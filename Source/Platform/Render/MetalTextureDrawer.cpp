@@ -63,4 +63,12 @@ void MetalTextureDrawer::render (RenderEncoder& encoder, const float viewportSiz
     }
 }
 
+bool MetalTextureDrawer::changedSinceShown() const { return ! sameBytes (vertices, shownVertices) || quads != shownQuads; }
+
+void MetalTextureDrawer::markShown()
+{
+    shownVertices = vertices;
+    shownQuads = quads;
+}
+
 } // namespace render

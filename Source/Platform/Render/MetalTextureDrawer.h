@@ -18,6 +18,8 @@ public:
     void clear() override;
     void addTexture (const MetalTexture* texture, int rotation, float x, float y, float scaleX, float scaleY) override;
     void render (RenderEncoder& encoder, const float viewportSize[2]) override;
+    bool changedSinceShown() const override;
+    void markShown() override;
 
     // Drops the quads that draw `texture` (it is being released).
     void removeQuadsUsing (const MetalTexture* texture);
@@ -28,6 +30,8 @@ public:
 private:
     std::vector<TextureVertex> vertices;
     std::vector<const MetalTexture*> quads;
+    std::vector<TextureVertex> shownVertices;
+    std::vector<const MetalTexture*> shownQuads;
 };
 
 } // namespace render

@@ -59,8 +59,12 @@ void MetalView::releaseDrawerDelegate (DrawerDelegate* old)
 
 void MetalView::setDrawerBackgroundColor (const DrawColor* colour)
 {
-    if (colour != nullptr)
-        background = *colour;
+    if (colour == nullptr)
+        return;
+    const auto& c = *colour;
+    if (c.r != background.r || c.g != background.g || c.b != background.b || c.a != background.a)
+        shownIsCurrent = false;
+    background = c;
 }
 
 std::array<double, 4> MetalView::clearColour() const
@@ -73,18 +77,21 @@ std::array<double, 4> MetalView::clearColour() const
 int MetalView::createLineDrawer()
 {
     drawers.emplace_back (MetalArrayDrawer::lines());
+    shownIsCurrent = false;
     return (int) drawers.size() - 1;
 }
 
 int MetalView::createFillDrawer()
 {
     drawers.emplace_back (MetalArrayDrawer::fills());
+    shownIsCurrent = false;
     return (int) drawers.size() - 1;
 }
 
 int MetalView::createTextureDrawer()
 {
     drawers.emplace_back (new MetalTextureDrawer());
+    shownIsCurrent = false;
     return (int) drawers.size() - 1;
 }
 
@@ -183,6 +190,7 @@ int MetalView::createTexture (const std::uint8_t* rgba, int w, int h)
     while (textures.count (id) > 0)
         ++id;
     textures[id] = std::make_unique<MetalTexture> (rgba, w, h);
+    shownIsCurrent = false;
     return id;
 }
 
@@ -216,6 +224,7 @@ void MetalView::releaseTexture (int textureId)
         if (auto* quads = dynamic_cast<MetalTextureDrawer*> (drawer.get()))
             quads->removeQuadsUsing (found->second.get());
     textures.erase (found);
+    shownIsCurrent = false;
 }
 
 int MetalView::getTextureWidth (int textureId) const
@@ -252,6 +261,7 @@ void MetalView::releaseRenderPipeline()
     textures.clear();
     drawers.clear();
     pipelineReady = false;
+    shownIsCurrent = false;
     if (displayLinkId != 0)
         ui::Clock::shared().removeFrameListener (std::exchange (displayLinkId, 0));
     if (hadPipeline && delegate != nullptr)
@@ -272,8 +282,20 @@ void MetalView::displayTick()
 {
     if (delegate != nullptr && delegate->respondsToDoDraw())
         delegate->doDraw();
+    // The drawers refilled with what the shown frame was drawn from draw
+    // the same pixels: no frame is rendered and none is asked for.
+    if (showsCurrentDrawers())
+        return;
     doDrawCurrent();
     setNeedsDisplay();
+}
+
+bool MetalView::showsCurrentDrawers() const
+{
+    if (! shownIsCurrent || drawableImage.getWidth() != (int) std::ceil (viewport[0])
+        || drawableImage.getHeight() != (int) std::ceil (viewport[1]))
+        return false;
+    return std::none_of (drawers.begin(), drawers.end(), [] (const auto& drawer) { return drawer->changedSinceShown(); });
 }
 
 void MetalView::onDraw()
@@ -313,6 +335,9 @@ void MetalView::doDrawCurrent()
     juce::Graphics g (drawableImage);
     GraphicsEncoder encoder (g, drawableImage);
     renderDrawers (encoder);
+    for (auto& drawer : drawers)
+        drawer->markShown();
+    shownIsCurrent = true;
     ++frames;
 }
 

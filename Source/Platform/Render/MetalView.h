@@ -42,7 +42,9 @@ struct TextAttributes
 // view shows. Geometry stays in a drawer until cleared.
 //
 // Frames: in continuous mode (not paused) each display-link tick on the
-// clock asks the delegate to refill (doDraw) and renders; when paused,
+// clock asks the delegate to refill (doDraw) and renders, unless the drawers
+// then hold, byte for byte, what the frame shown was drawn from (a still
+// picture costs no frame and no paint); when paused,
 // onDraw() asks for one frame, rendered as the drawers stand at the next
 // paint. Frames are drawn by JUCE's software renderer (GraphicsEncoder); a
 // test may render into a RecordingEncoder instead.
@@ -90,7 +92,9 @@ public:
     int getTextureWidth (int textureId) const;
     int getTextureHeight (int textureId) const;
 
-    // Paused: frames only on request (onDraw); running: every display tick.
+    // Paused: frames only on request (onDraw); running: at every display
+    // tick whose drawers changed since the frame shown (the view asks for a
+    // paint only then).
     bool isPaused() const { return paused; }
     void setPaused (bool shouldPause);
     void onDraw();
@@ -122,6 +126,9 @@ private:
     MetalDrawer* drawerAt (int index) const;
     const MetalTexture* textureAt (int id) const;
     void displayTick();
+    // Whether the drawable shows what the drawers, textures and clear colour
+    // hold now, at the viewport's size.
+    bool showsCurrentDrawers() const;
     double screenScale() const;
 
     float viewport[2] { 0.0f, 0.0f };
@@ -134,6 +141,9 @@ private:
     bool pipelineReady = false;
     bool paused = false;
     bool frameRequested = false;
+    // No drawer, texture or the clear colour was made, released or set since
+    // the drawable was rendered (the drawers' contents are compared apart).
+    bool shownIsCurrent = false;
     int displayLinkId = 0;
     std::int64_t frames = 0;
     juce::Image drawableImage;

@@ -118,7 +118,9 @@ void Animator::removeAll (View& view, bool finished)
     for (auto& r : ended)
         finish (r, finished);
     updateListener();
-    view.setNeedsDisplay();
+    // Without animations the view showed its model values already.
+    if (! ended.empty())
+        view.setNeedsDisplay();
 }
 
 void Animator::finish (Running& r, bool finished)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using render::DrawColor;
 using render::MetalView;
 
@@ -28,11 +30,18 @@ struct LoggingDelegate : render::DrawerDelegate
     }
     void finalizeTextureAndDrawer() override { log.push_back ("final"); }
     bool respondsToDoDraw() const override { return true; }
-    void doDraw() override { ++doDraws; }
+    void doDraw() override
+    {
+        ++doDraws;
+        if (refill)
+            refill();
+    }
 
     MetalView& view;
     std::vector<std::string> log;
     int lines = -1, fills = -1, quads = -1, doDraws = 0;
+    // What doDraw puts into the drawers (nothing: they stay as they are).
+    std::function<void()> refill;
 };
 
 // A MetalView of 200 x 100 points in a headless window, its delegate set.
@@ -210,11 +219,77 @@ TEST (MetalView, PausedViewsDrawOneFrameOnRequestAndRunningViewsEveryTick)
     EXPECT_EQ (f.view->framesRendered(), 1);
     EXPECT_EQ (f.delegate.doDraws, 0);
 
+    // A picture that moves at every tick.
+    f.delegate.refill = [&f] {
+        f.view->clearDrawer (f.delegate.fills);
+        f.view->drawRect (f.delegate.fills, (float) f.delegate.doDraws, 0, 10, 10, &red);
+    };
     f.view->setPaused (false);
     f.view->onDraw(); // no effect while running
     f.screen.advance (10 * ui::Clock::frameInterval);
     EXPECT_EQ (f.view->framesRendered(), 11);
     EXPECT_EQ (f.delegate.doDraws, 10);
+}
+
+// A running view whose drawers are refilled with the same primitives draws no
+// frame and asks for no paint; any change of a vertex, colour, texture or the
+// clear colour draws one again, and the paint shows it.
+TEST (MetalView, RunningViewsWhosePictureStaysDrawNoFrame)
+{
+    Fixture f;
+    const DrawColor background { 0, 0, 0, 255 };
+    f.view->setDrawerBackgroundColor (&background);
+    const auto pixels = solidRgba (4, 4, 0, 0, 255);
+    int texture = f.view->createTexture (pixels.data(), 4, 4);
+    float x = 0.0f;
+    DrawColor colour = red;
+    f.delegate.refill = [&] {
+        f.view->clearDrawer();
+        f.view->drawRect (f.delegate.fills, x, 0, 10, 10, &colour);
+        f.view->drawLine (f.delegate.lines, 0, 50, 100, 50, &white);
+        f.view->drawTexture (f.delegate.quads, texture, 150, 50);
+    };
+    int repaints = 0;
+    f.screen.window().onRepaint = [&] (ui::Rect) { ++repaints; };
+    f.view->setPaused (false);
+    f.screen.advance (ui::Clock::frameInterval);
+    ASSERT_EQ (f.view->framesRendered(), 1);
+    EXPECT_EQ (repaints, 1);
+
+    const auto still = [&] {
+        const auto frames = f.view->framesRendered();
+        repaints = 0;
+        f.screen.advance (30 * ui::Clock::frameInterval);
+        return f.view->framesRendered() == frames && repaints == 0;
+    };
+    const auto drawsOnce = [&] (const char* change) {
+        const auto frames = f.view->framesRendered();
+        repaints = 0;
+        f.screen.advance (ui::Clock::frameInterval);
+        EXPECT_EQ (f.view->framesRendered(), frames + 1) << change;
+        EXPECT_EQ (repaints, 1) << change;
+        EXPECT_TRUE (still()) << change;
+    };
+    EXPECT_TRUE (still());
+
+    x = 1.0f;
+    drawsOnce ("vertex");
+    colour = white;
+    drawsOnce ("colour");
+    texture = f.view->createTexture (pixels.data(), 4, 4);
+    drawsOnce ("texture");
+    const DrawColor grey { 40, 40, 40, 255 };
+    f.view->setDrawerBackgroundColor (&grey);
+    drawsOnce ("clear colour");
+    f.view->setFrame ({ 0, 0, 220, 100 });
+    drawsOnce ("size");
+
+    // What is shown is what a frame of the drawers as they stand draws.
+    const auto shown = f.screen.render();
+    f.view->setPaused (true);
+    f.view->onDraw();
+    EXPECT_EQ (testkit::compareImages (shown, f.screen.render(), 0).pixelsOff, 0);
+    f.screen.window().onRepaint = nullptr;
 }
 
 TEST (MetalView, ClearColourIsTheBackgroundOver255)

@@ -181,15 +181,24 @@ TEST (Window, TheRealClockDrivesARunningDrawingView)
     ui::Clock::shared().setManual (false);
 
     // The scene's drawing view runs on the display link: frames come from the
-    // clock's 60 Hz ticks and reach the window as paints.
+    // clock's 60 Hz ticks and reach the window as paints. Its picture moves
+    // (a line more at each tick, before the view's tick): a still one draws
+    // no frame.
     auto* waves = dynamic_cast<render::MetalView*> (shown.window->viewWithIdentifier ("waves"));
     ASSERT_NE (waves, nullptr);
+    const render::DrawColor white { 255, 255, 255, 255 };
+    float x = 0.0f;
+    const int mover = ui::Clock::shared().addFrameListener ([&] (double) {
+        waves->drawLine (1, x, 0.0f, x, 10.0f, &white);
+        x += 1.0f;
+    });
     const auto framesBefore = waves->framesRendered();
     const auto paintsBefore = shown.host->paintCount();
     waves->setPaused (false);
     EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return waves->framesRendered() >= framesBefore + 3; }, 10000));
     EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return shown.host->paintCount() > paintsBefore; }, 10000));
     waves->setPaused (true);
+    ui::Clock::shared().removeFrameListener (mover);
     ui::Clock::shared().setManual (true);
 }
 

@@ -782,6 +782,68 @@ TEST (DeckScreenLive, PlayActsOnceOnTouchDownAndOnlyOnADeckWithATrackAndCueLight
     EXPECT_FALSE (differs (cue.currentImage().rasterize (0.05), lit));
 }
 
+// Both decks loaded, played and paused, nothing else moving: in the jog and
+// the horizontal layout the screen asks for no paint over seconds of its
+// clock while the device plays its blocks (silence); a play press paints
+// again, and so does the pause after it.
+TEST (DeckScreenIdle, AStillScreenAsksForNoPaint)
+{
+    ScreenRig r;
+    auto& screen = *r.screen;
+    auto& clock = ui::Clock::shared();
+    int repaints = 0;
+    r.window->onRepaint = [&repaints] (ui::Rect) { ++repaints; };
+    // Frames of the clock as the application runs them: the device's blocks
+    // of a frame, the bridge's messages, then the frame.
+    const auto frames = [&] (int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            r.rig.render (3);
+            testkit::pumpMessages (1);
+            clock.advance (ui::Clock::frameInterval);
+        }
+    };
+    const auto pressPlay = [&] (int deck, bool plays) {
+        auto& play = deck == 0 ? *screen.centrePanel()->PlayBtn1_ : *screen.centrePanel()->PlayBtn2_;
+        r.window->touchBegan (0, onWindow (play));
+        r.window->touchEnded (0, onWindow (play));
+        return testkit::pumpMessagesUntil ([&] {
+            r.rig.render (2);
+            return deckPlays (*r.facade, deck) == plays;
+        });
+    };
+    r.loadWithGrid (0);
+    r.loadWithGrid (1);
+    for (int deck = 0; deck < 2; ++deck)
+    {
+        ASSERT_TRUE (pressPlay (deck, true)) << deck;
+        frames (30);
+        ASSERT_TRUE (pressPlay (deck, false)) << deck;
+    }
+
+    for (const int layout : { 0, 1 })
+    {
+        screen.DeckBtnDisplayMode->switchTo (layout);
+        frames (180); // fades, pulses and the last needle moves end
+        repaints = 0;
+        frames (120);
+        EXPECT_EQ (repaints, 0) << "layout " << layout;
+
+        ASSERT_TRUE (pressPlay (0, true)) << layout;
+        frames (10);
+        EXPECT_GT (repaints, 0) << "layout " << layout;
+        repaints = 0;
+        ASSERT_TRUE (pressPlay (0, false)) << layout;
+        frames (10);
+        EXPECT_GT (repaints, 0) << "layout " << layout << " pausing";
+        frames (180);
+        repaints = 0;
+        frames (60);
+        EXPECT_EQ (repaints, 0) << "layout " << layout << " after the pause";
+    }
+    r.window->onRepaint = nullptr;
+}
+
 TEST (DeckScreenLive, ATempoSliderReleaseSendsTheValueOneTimerStepBack)
 {
     ScreenRig r;
