@@ -152,14 +152,7 @@ TEST (AppWindowBrowserRows, TwentyTracksAreSearchedAnalysedSortedAndAFileIsAdded
     const juce::String helpers = "shown() { drawn=$(frames); \"$@\"; waitForFrames $((drawn + 3)); sleep 0.5; drawn=$(frames); waitForFrames $((drawn + 1)); }\n"
                                  "said() { for i in $(seq 1 6000); do [ \"$(grep -c \"$1\" out.txt)\" -ge \"$2\" ] && return 0; sleep 0.1; done; return 1; }\n"
                                  "click() { xdotool mousemove --sync $1 $2 click 1; }\n"
-                                 // `typed TEXT` types into the search field and waits for the
-                                 // list of that search (the X server may hand the last keys
-                                 // to the window after xdotool has returned); `erased N`
-                                 // deletes N letters, to the empty search. Then two frames.
-                                 "searched() { for i in $(seq 1 6000); do [ \"$(grep -c \"the search \\\"$1\\\" lists\" out.txt)\" -gt \"$2\" ] && break; sleep 0.1; done;"
-                                 " drawn=$(frames); waitForFrames $((drawn + 2)); }\n"
-                                 "typed() { n=$(grep -c \"the search \\\"$1\\\" lists\" out.txt); xdotool type --delay 50 \"$1\"; searched \"$1\" $n; }\n"
-                                 "erased() { n=$(grep -c 'the search \"\" lists' out.txt); xdotool key --delay 30 --repeat $1 BackSpace; searched '' $n; }\n";
+                               + juce::String (kSearchFunctions);
     const juce::String search = "shown click " + at (280, 63) + "\n";
     const juce::String sortBy = "shown click " + at (590, 63) + "\nshown click " + at (500, 154) + "\n"; // BPM
     const auto run = underXvfb (
@@ -173,22 +166,22 @@ TEST (AppWindowBrowserRows, TwentyTracksAreSearchedAnalysedSortedAndAFileIsAdded
               // Deck 1's cover opens the browser.
               "click " + at (157.5, 45) + "\nsaid 'the browser is open' 1\nshown true\n"
               // Two tracks analysed: the list narrowed to them, analysed.
-            + search + "typed 'bass line 1'\nxwd -root -silent -out two.xwd\n"
+            + "searchFor " + at (280, 63) + " 'bass line 1'\nxwd -root -silent -out two.xwd\n"
             + "click " + at (639, 63) + "\nsaid 'the analysis of all tracks ended' 1\n"
             + search + "erased 11\n"
               // "bass" narrows the rows.
-            + search + "typed bass\nxwd -root -silent -out bass.xwd\n"
+            + "searchFor " + at (280, 63) + " bass\nxwd -root -silent -out bass.xwd\n"
               "erased 4\n"
               // Analyse all: to 20/20, then the rows show their BPM.
               "click " + at (639, 63) + "\nsaid 'the analysis of all tracks ended' 2\nshown true\nxwd -root -silent -out analysed.xwd\n"
               "xdotool mousemove --sync " + at (300, 200) + "\nshown xdotool click --repeat 40 --delay 20 5\nxwd -root -silent -out bottom.xwd\n"
               "shown xdotool click --repeat 40 --delay 20 4\n"
               // The BPM sort and its reverse over the bass tracks.
-            + search + "typed bass\n" + sortBy + "xwd -root -silent -out bpm.xwd\n" + sortBy
+            + "searchFor " + at (280, 63) + " bass\n" + sortBy + "xwd -root -silent -out bpm.xwd\n" + sortBy
             + "xwd -root -silent -out reversed.xwd\n" + search + "erased 4\n"
               // Files, narrowed to the name of the file to add; ADD TRACKS.
               "shown click " + at (44, 350) + "\nxwd -root -silent -out libraries.xwd\nshown click " + at (100, 273) + "\n"
-            + search + "typed zebra\nxwd -root -silent -out before.xwd\n"
+            + "searchFor " + at (280, 63) + " zebra\nxwd -root -silent -out before.xwd\n"
             + "click " + at (195.5, 351) + "\n"
               "for i in $(seq 1 600); do [ -f zenity-args.txt ] && break; sleep 0.1; done\n"
               "for i in $(seq 1 600); do echo 'library list' >&3; sleep 0.1; grep -q 'Zebra Import' out.txt && break; done\n"

@@ -126,6 +126,26 @@ inline const char* const kTapFunction =
     " for i in $(seq 1 600); do [ \"$(grep -c 'Window touch ended' out.txt)\" -gt \"$ended\" ] && break; sleep 0.1; done;"
     " sleep 0.8; drawn=$(frames); for i in $(seq 1 20); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done; }\n";
 
+// Shell functions over the frame functions for the browser's search field,
+// through the browser's --verbose line "browser: the search "TEXT" lists N
+// tracks" (the X server may hand the window the last keys after xdotool has
+// returned, so a frame drawn after typing does not show them handled):
+// `searchLines TEXT` counts that search's lines so far; `searchShown TEXT N`
+// waits (at most 180 s) until there are more than N, then for a frame (at
+// most 2 s); `typed TEXT` types and waits for its list; `erased N` deletes N
+// letters, to the empty search; `searchFor X Y TEXT` touches the field at
+// X Y, waits (at most 60 s) until the window has handled the touch, then
+// types.
+inline const char* const kSearchFunctions =
+    "searchLines() { grep -c \"the search \\\"$1\\\" lists\" out.txt; }\n"
+    "searchShown() { for i in $(seq 1 1800); do [ \"$(searchLines \"$1\")\" -gt \"$2\" ] && break; sleep 0.1; done;"
+    " drawn=$(frames); for i in $(seq 1 20); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done; }\n"
+    "typed() { n=$(searchLines \"$1\"); xdotool type --delay 50 \"$1\"; searchShown \"$1\" $n; }\n"
+    "erased() { n=$(searchLines ''); xdotool key --delay 30 --repeat \"$1\" BackSpace; searchShown '' $n; }\n"
+    "searchFor() { ended=$(grep -c 'Window touch ended' out.txt); xdotool mousemove --sync \"$1\" \"$2\" click 1;"
+    " for i in $(seq 1 600); do [ \"$(grep -c 'Window touch ended' out.txt)\" -gt \"$ended\" ] && break; sleep 0.1; done;"
+    " typed \"$3\"; }\n";
+
 // Whether two pixels differ by more than a few levels in any channel.
 inline bool differsVisibly (juce::Colour a, juce::Colour b)
 {

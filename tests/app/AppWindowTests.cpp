@@ -1636,14 +1636,14 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
                                           "xdotool mousemove --sync " + at (rowCentre (1)) + " click 5 click 5 click 5\n"
                                           "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                           "xwd -root -silent -out scrolled.xwd\n"
-                                          // The search field: "Track 150" leaves one row.
-                                          "xdotool mousemove --sync 280 63 click 1\n"
-                                          "xdotool type --delay 50 'Track 150'\n"
-                                          "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                          // The search field: "Track 150" leaves one row. The
+                                          // field is touched and the touch handled before typing;
+                                          // then the list of that search is waited for (the X
+                                          // server may hand the window keys after xdotool returned).
+                                          + kSearchFunctions + "searchFor 280 63 'Track 150'\n"
                                           "xwd -root -silent -out searched.xwd\n"
                                           // Cleared again, then the sort pop-up.
-                                          "xdotool key --delay 30 --repeat 12 BackSpace\n"
-                                          "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                          "erased 12\n"
                                           "xdotool mousemove --sync 590 63 click 1\n"
                                           "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                           "xwd -root -silent -out sortpopup.xwd\n"
@@ -1656,9 +1656,7 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
                                           "xdotool mousemove --sync 500 66 click 1\n"
                                           "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
                                           "xwd -root -silent -out sort2.xwd\n"
-                                          "xdotool mousemove --sync 280 63 click 1\n"
-                                          "xdotool type --delay 50 'Track 200'\n"
-                                          "sleep 1\ndrawn=$(frames)\nwaitForFrames $((drawn + 2))\n"
+                                          "searchFor 280 63 'Track 200'\n"
                                           "xwd -root -silent -out last.xwd\n");
     ASSERT_EQ (longRun.exitCode, 0) << longRun.output;
     const auto top = testkit::readXwd (folder.file ("top.xwd")), scrolled = testkit::readXwd (folder.file ("scrolled.xwd"));
