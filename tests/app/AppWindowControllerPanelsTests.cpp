@@ -209,9 +209,7 @@ TEST (AppWindowControllerPanels, ADecksShiftFlipsThatDecksPageOnly)
                     + kWaitForDecks
                     + "echo 'vctl KZT-Tiko4' >&3\n"
                       "for i in $(seq 1 600); do grep -q 'compact layout is set' out.txt && break; sleep 0.1; done\n"
-                      // A frame after the reply, if the layout change still
-                      // draws one (a still window draws none: at most 2 s).
-                      "ask\ndrawn=$(frames)\nfor i in $(seq 1 20); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done\n"
+                      "ask\nnextFrame\n"
                     + "tap " + juce::String (points.controller2.x) + " " + juce::String (points.controller2.y) + "\n"
                     + "xwd -root -silent -out open.xwd\nshift 90\nxwd -root -silent -out deck1.xwd\n"
                       "shift 91\nxwd -root -silent -out deck2.xwd\n" + kQuit);

@@ -97,7 +97,7 @@ TEST (AppWindowSettings, TheFirmwareRowShowsTheUpdateFlowsAlertsOverTheControlle
     // Waits (at most 60 s) for the N-th firmware alert line, then for a
     // frame after 0.5 s (the alert comes without a fade).
     const char* const alertShown = "alertShown() { for i in $(seq 1 600); do [ \"$(grep -c 'Settings: firmware alert' out.txt)\" -ge \"$1\" ] && break; sleep 0.1; done;"
-                                   " sleep 0.5; drawn=$(frames); waitForFrames $((drawn + 1)); }\n";
+                                   " sleep 0.5; nextFrame; }\n";
     const auto run = underXvfb (
         folder, juce::String (kFrameFunctions) + kTapFunction + alertShown
                     + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
@@ -105,10 +105,10 @@ TEST (AppWindowSettings, TheFirmwareRowShowsTheUpdateFlowsAlertsOverTheControlle
                     + kWaitForDecks
                     + "echo 'vctl KZT-410' >&3\n"
                       "for i in $(seq 1 600); do grep -q 'entry layout is set' out.txt && break; sleep 0.1; done\n"
-                      "drawn=$(frames)\nwaitForFrames $((drawn + 1))\nsleep 1\n"
+                      "nextFrame\nsleep 1\n"
                     + tap (points.settingsButton)
                     + "for i in $(seq 1 600); do grep -q 'the settings menu is open' out.txt && break; sleep 0.1; done\n"
-                      "drawn=$(frames)\nwaitForFrames $((drawn + 1))\n"
+                      "nextFrame\n"
                     + tap (points.controllerRow) + "xwd -root -silent -out page.xwd\n" + tap (points.firmwareRow)
                     + "alertShown 2\nxwd -root -silent -out alert.xwd\n" + tap (points.alertButton)
                     + "xwd -root -silent -out closed.xwd\n"

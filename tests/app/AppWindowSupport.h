@@ -101,7 +101,10 @@ inline const char* const kWaitForWindow = "for i in $(seq 1 600); do grep -q 'Wi
 // until it drew N.
 inline const char* const kFrameFunctions =
     "frames() { grep -c 'Window drawn: frame' out.txt; }\n"
-    "waitForFrames() { for i in $(seq 1 1800); do [ \"$(frames)\" -ge \"$1\" ] && return 0; sleep 0.1; done; return 1; }\n";
+    "waitForFrames() { for i in $(seq 1 1800); do [ \"$(frames)\" -ge \"$1\" ] && return 0; sleep 0.1; done; return 1; }\n"
+    // A frame after now, if one comes within 2 s: a window where nothing
+    // moves draws none, so this is for after a change already drawn.
+    "nextFrame() { drawn=$(frames); for i in $(seq 1 20); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done; }\n";
 
 // Shell functions over the status replies of a run with a command screen
 // on fd 3: `ask` sends a status and waits (at most 60 s) for its reply
