@@ -2456,23 +2456,6 @@ TEST (AppWindow, SamplerPadOnePlaysItsSampleAndGoesDarkWhenItEnds)
 #include "Source/screens/deck/PerformanceFxXyView.h"
 #include "Source/screens/shell/SizeCompatibility.h"
 
-namespace
-{
-// A 120-BPM track for the beat effect: a 100 ms 1 kHz burst every 2 s
-// (four beats), silence between: an echo's repeats fill the silence.
-bool writeBursts (const juce::File& file, int seconds)
-{
-    testkit::Pcm pcm;
-    for (int i = 0; i < 44100 * seconds; ++i)
-    {
-        const bool burst = i % 88200 < 4410;
-        const auto v = burst ? (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 44100.0)) : 0;
-        pcm.samples.push_back (v);
-        pcm.samples.push_back (v);
-    }
-    return testkit::writeWav (file, pcm);
-}
-} // namespace
 
 // The jog layout with the burst track playing on deck 1: the chooser opens
 // the XY panel; a press at the pad's centre, dragged to its right edge and
@@ -2571,27 +2554,12 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
     // The recording: the share of 10 ms windows that sound (within 20 dB of
     // the loudest) while held, and once the echo's tail has faded (its
     // repeats fall 3 dB a beat) 3.5 s after the lift.
-    juce::WavAudioFormat wavFormat;
-    std::unique_ptr<juce::AudioFormatReader> reader (wavFormat.createReaderFor (new juce::FileInputStream (folder.file ("play.wav")), true));
-    ASSERT_NE (reader, nullptr) << out;
-    const double rate = reader->sampleRate;
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    ASSERT_TRUE (reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true));
-    const auto frames = [&said] (const char* name) {
-        return said (name).upToFirstOccurrenceOf (" frames rendered", false, false).fromLastOccurrenceOf ("; ", false, false).getLargeIntValue();
-    };
-    const int window10 = (int) (rate / 100.0);
-    std::vector<double> rms;
-    for (int start = 0; start + window10 <= buffer.getNumSamples(); start += window10)
-        rms.push_back (buffer.getRMSLevel (0, start, window10));
-    const double loudest = *std::max_element (rms.begin(), rms.end());
-    ASSERT_GT (loudest, 0.05);
-    const auto sounding = [&] (std::int64_t from, std::int64_t to) {
-        int loud = 0, all = 0;
-        for (auto w = from / window10; w < to / window10 && w < (std::int64_t) rms.size(); ++w, ++all)
-            loud += rms[(size_t) w] > loudest * 0.1 ? 1 : 0;
-        return all > 0 ? (double) loud / all : -1.0;
-    };
+    const auto levels = tenMsLevels (folder.file ("play.wav"));
+    ASSERT_FALSE (levels.rms.empty()) << out;
+    const double rate = levels.rate;
+    const auto frames = [&said] (const char* name) { return framesRendered (said (name)); };
+    ASSERT_GT (levels.loudest(), 0.05);
+    const auto sounding = [&] (std::int64_t from, std::int64_t to) { return levels.soundingShare (from, to); };
     const double held = sounding (frames ("edge"), frames ("held"));
     const double after = sounding (frames ("lifted") + (std::int64_t) (3.5 * rate), frames ("after"));
     const double kept = sounding (frames ("kept"), frames ("stillKept"));
