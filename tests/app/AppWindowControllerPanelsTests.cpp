@@ -45,27 +45,41 @@ struct EntryPoints
     juce::Point<int> sampler1;
 };
 
+// The headless screen laid out again for a controller of connected-device
+// `type` (0: none), its layout's fades over.
+void layOutFor (ui::Window& window, deck::JogMainViewController& screen, int type)
+{
+    screen.TikoConnect_ = type != 0;
+    screen.ConnectDeviceType_ = type;
+    deck::DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (screen);
+    ui::Clock::shared().advance (1.0);
+    window.layoutIfNeeded();
+}
+
+// Back to the standalone layout and the window let go, as each headless
+// reading ends.
+void endHeadless (ui::Window& window, deck::JogMainViewController& screen)
+{
+    layOutFor (window, screen, 0);
+    window.setRootViewController (nullptr);
+    platform::UserDefaults::setStandardFile ({});
+}
+
+// A view's rectangle in window pixels.
+juce::Rectangle<int> windowRect (const ui::View& v) { return v.convertRectTo (v.getBounds(), nullptr).getSmallestIntegerContainer(); }
+
 EntryPoints entryPoints (const testkit::TemporaryFolder& folder)
 {
     auto window = headlessWindow (folder, "headless-entry.json");
     auto screen = deck::JogMainViewController::sharedInstance();
     window->layoutIfNeeded();
-    const auto rect = [] (const ui::View& v) { return v.convertRectTo (v.getBounds(), nullptr).getSmallestIntegerContainer(); };
     EntryPoints points;
-    points.centrePanel = rect (*screen->centrePanel());
-    screen->TikoConnect_ = true;
-    screen->ConnectDeviceType_ = 3;
-    deck::DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (*screen);
-    ui::Clock::shared().advance (1.0);
-    window->layoutIfNeeded();
-    points.strip = rect (*screen->JogFennickcView_);
+    points.centrePanel = windowRect (*screen->centrePanel());
+    layOutFor (*window, *screen, 3);
+    points.strip = windowRect (*screen->JogFennickcView_);
     points.stripImage = window->snapshot().getClippedImage (points.strip);
-    points.sampler1 = rect (*screen->JogFennickcView_->SamplerBtn1_).getCentre();
-    screen->TikoConnect_ = false;
-    screen->ConnectDeviceType_ = 0;
-    deck::DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (*screen);
-    window->setRootViewController (nullptr);
-    platform::UserDefaults::setStandardFile ({});
+    points.sampler1 = windowRect (*screen->JogFennickcView_->SamplerBtn1_).getCentre();
+    endHeadless (*window, *screen);
     return points;
 }
 
@@ -162,20 +176,11 @@ CompactPoints compactPoints (const testkit::TemporaryFolder& folder)
     auto window = headlessWindow (folder, "headless-compact.json");
     auto screen = deck::JogMainViewController::sharedInstance();
     window->layoutIfNeeded();
-    const auto rect = [] (const ui::View& v) { return v.convertRectTo (v.getBounds(), nullptr).getSmallestIntegerContainer(); };
-    screen->TikoConnect_ = true;
-    screen->ConnectDeviceType_ = 1;
-    deck::DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (*screen);
-    ui::Clock::shared().advance (1.0);
-    window->layoutIfNeeded();
+    layOutFor (*window, *screen, 1);
     CompactPoints points;
-    points.controller2 = rect (*screen->JogbCommonView2_->ControllerBtn_).getCentre();
-    points.panels2 = rect (*screen->JogWbView2_).getUnion (rect (*screen->JogWcView2_));
-    screen->TikoConnect_ = false;
-    screen->ConnectDeviceType_ = 0;
-    deck::DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (*screen);
-    window->setRootViewController (nullptr);
-    platform::UserDefaults::setStandardFile ({});
+    points.controller2 = windowRect (*screen->JogbCommonView2_->ControllerBtn_).getCentre();
+    points.panels2 = windowRect (*screen->JogWbView2_).getUnion (windowRect (*screen->JogWcView2_));
+    endHeadless (*window, *screen);
     return points;
 }
 
@@ -246,20 +251,15 @@ CompactPadPoints compactPadPoints (const testkit::TemporaryFolder& folder)
     auto window = headlessWindow (folder, "headless-tiko3.json");
     auto screen = deck::JogMainViewController::sharedInstance();
     window->layoutIfNeeded();
-    const auto rect = [] (const ui::View& v) { return v.convertRectTo (v.getBounds(), nullptr).getSmallestIntegerContainer(); };
     const auto point = [] (const ui::View& v, ui::Point p) {
         const auto c = v.convertPointTo (p, nullptr);
         return juce::Point<int> ((int) std::lround (c.x), (int) std::lround (c.y));
     };
     CompactPadPoints points;
-    points.centrePanel = rect (*screen->centrePanel());
-    screen->TikoConnect_ = true;
-    screen->ConnectDeviceType_ = 2;
-    deck::DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (*screen);
-    ui::Clock::shared().advance (1.0);
-    window->layoutIfNeeded();
-    points.strip = rect (*screen->JogTikocView_);
-    points.transition = rect (*screen->JogTikocView_->TransitionBtn_);
+    points.centrePanel = windowRect (*screen->centrePanel());
+    layOutFor (*window, *screen, 2);
+    points.strip = windowRect (*screen->JogTikocView_);
+    points.transition = windowRect (*screen->JogTikocView_->TransitionBtn_);
     points.stripImage = window->snapshot().getClippedImage (points.strip);
     auto& performance = *screen->JogbCommonView1_->PerformanceBtn_;
     points.performance1 = point (performance, performance.getBounds().getCentre());
@@ -270,11 +270,7 @@ CompactPadPoints compactPadPoints (const testkit::TemporaryFolder& folder)
     auto& pad = *screen->tikoPanel (1)->PadView_;
     points.padCentre = point (pad, { pad.width() / 2.0, pad.height() / 2.0 });
     points.padEdge = point (pad, { pad.width() - 4.0, pad.height() / 2.0 });
-    screen->TikoConnect_ = false;
-    screen->ConnectDeviceType_ = 0;
-    deck::DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (*screen);
-    window->setRootViewController (nullptr);
-    platform::UserDefaults::setStandardFile ({});
+    endHeadless (*window, *screen);
     return points;
 }
 } // namespace

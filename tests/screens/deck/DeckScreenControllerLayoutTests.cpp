@@ -141,6 +141,10 @@ struct ControllerRig
         window->touchBegan (0, centre);
         window->touchEnded (0, centre);
     }
+    // A point of deck 1's compact pad (its own points) in the window.
+    ui::Point onPad (double x, double y) { return tiko (1).PadView_->convertPointTo ({ x, y }, nullptr); }
+    // Deck 1's stored echo, selected when the panels were built, is ready.
+    bool echoReady() { return until ([&] { return beat (0).getCommittedEffect (0) == djplay::MultiBFxComp::beatEffectOf (2); }); }
     ui::Button& performanceButton (int deckNumber) { return *(deckNumber == 1 ? screen->JogbCommonView1_ : screen->JogbCommonView2_)->PerformanceBtn_; }
     deck::PerformanceTikoView& tiko (int deckNumber) { return *screen->tikoPanel (deckNumber); }
     bool tikoShown (int deckNumber)
@@ -629,10 +633,9 @@ TEST (DeckScreenControllerLayout, TheCompactPadPlaysAndHolds)
     auto& panel = r.openTiko();
     auto& pad = *panel.PadView_;
     auto& beat = r.beat (0);
-    const auto at = [&] (double x, double y) { return pad.convertPointTo ({ x, y }, nullptr); };
+    const auto at = [&] (double x, double y) { return r.onPad (x, y); };
     const double w = pad.width(), h = pad.height();
-    // The stored echo, selected when the panels were built, ready.
-    ASSERT_TRUE (r.until ([&] { return beat.getCommittedEffect (0) == djplay::MultiBFxComp::beatEffectOf (2); }));
+    ASSERT_TRUE (r.echoReady());
 
     r.window->touchBegan (0, at (w / 2.0, h / 2.0));
     EXPECT_TRUE (panel.isTouch_);
@@ -835,8 +838,7 @@ TEST (DeckScreenControllerLayout, AColourEffectChangeEndsTheDecksHeldPad)
     auto& panel = r.openTiko();
     auto& pad = *panel.PadView_;
     auto& beat = r.beat (0);
-    const auto at = [&] (double x, double y) { return pad.convertPointTo ({ x, y }, nullptr); };
-    ASSERT_TRUE (r.until ([&] { return beat.getCommittedEffect (0) == djplay::MultiBFxComp::beatEffectOf (2); }));
+    ASSERT_TRUE (r.echoReady());
     struct Case
     {
         const char* how;
@@ -849,8 +851,8 @@ TEST (DeckScreenControllerLayout, AColourEffectChangeEndsTheDecksHeldPad)
         if (! screen.XyPadHold1_)
         {
             panel.btnHoldDidPush();
-            r.window->touchBegan (0, at (pad.width() * 0.8, pad.height() * 0.2));
-            r.window->touchEnded (0, at (pad.width() * 0.8, pad.height() * 0.2));
+            r.window->touchBegan (0, r.onPad (pad.width() * 0.8, pad.height() * 0.2));
+            r.window->touchEnded (0, r.onPad (pad.width() * 0.8, pad.height() * 0.2));
             r.settle();
         }
         ASSERT_TRUE (screen.XyPadHold1_);
