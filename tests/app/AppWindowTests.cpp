@@ -9,7 +9,10 @@
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/Window.h"
+#include "Source/Platform/UI/AlertController.h"
+#include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/deck/DeckButton_DisplayMode.h"
+#include "Source/screens/shell/Texts.h"
 #include "Source/screens/deck/HorizontalWaveView.h"
 #include "Source/screens/deck/JogHeaderView.h"
 #include "Source/screens/deck/JogMainViewController.h"
@@ -3140,7 +3143,8 @@ TEST (AppWindow, APlaylistIsCreatedAndFilledThroughTheRowMenus)
 // A compact controller plugged in through the command interface: once its
 // splash is over the compact strip stands in the centre panel's place, its
 // transition button at the strip's rectangle, and the header shows the
-// device icon; unplugged, the centre panel is back as drawn headless.
+// device icon; unplugged, the centre panel is back as drawn headless, and
+// with the lost controller's caution dismissed the whole screen is.
 TEST (AppWindow, APluggedControllerGivesTheCompactLayoutAndUnpluggingTakesItBack)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
@@ -3153,8 +3157,26 @@ TEST (AppWindow, APluggedControllerGivesTheCompactLayoutAndUnpluggingTakesItBack
     const auto button = shell::SizeCompatibility::RectMake_XY (257.0f, 0.0f, 109.0f, 32.0f, { 667.0, 37.0 }, true, true) + strip.getPosition();
     auto& icon = *deck::JogMainViewController::sharedInstance()->JogHeaderView_->deviceIcon_;
     const auto iconArea = icon.convertRectTo (icon.getBounds(), nullptr).getSmallestIntegerContainer();
+    // The OK button of the lost controller's caution.
+    juce::Point<int> cautionOk;
+    {
+        auto window = headlessWindow (folder, "headless-caution.json");
+        window->layoutIfNeeded();
+        deck::CautionAlert::show (1027);
+        ui::Clock::shared().advance (1.0);
+        auto alert = std::exchange (deck::CautionAlert::cautionAlertSlot().alert, nullptr);
+        ASSERT_NE (alert, nullptr);
+        auto* ok = alert->buttonFor (shell::Texts::get ("CommonButtunOK"));
+        ASSERT_NE (ok, nullptr);
+        const auto c = ok->convertPointTo (ok->getBounds().getCentre(), nullptr);
+        cautionOk = { (int) std::lround (c.x), (int) std::lround (c.y) };
+        alert->dismiss (false);
+        ui::Clock::shared().advance (1.0);
+        window->setRootViewController (nullptr);
+        platform::UserDefaults::setStandardFile ({});
+    }
 
-    const auto run = underXvfb (folder, juce::String (kFrameFunctions)
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kTapFunction
                                             + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
                                               "pid=$!\nexec 3> in\n"
                                             + kWaitForWindow + kWaitForDecks
@@ -3168,6 +3190,8 @@ TEST (AppWindow, APluggedControllerGivesTheCompactLayoutAndUnpluggingTakesItBack
                                               "for i in $(seq 1 600); do grep -q 'standalone layout is set' out.txt && break; sleep 0.1; done\n"
                                               "waitForFrames $((drawn + 1))\nsleep 0.5\n"
                                               "xwd -root -silent -out standalone.xwd\n"
+                                              "tap " + juce::String (cautionOk.x) + " " + juce::String (cautionOk.y) + "\n"
+                                              "xwd -root -silent -out dismissed.xwd\n"
                                               "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
@@ -3215,7 +3239,12 @@ TEST (AppWindow, APluggedControllerGivesTheCompactLayoutAndUnpluggingTakesItBack
     EXPECT_GT (litBefore, 1000);
     EXPECT_GT (litAfter, litBefore / 2);
     EXPECT_NE (colourAt (before.image, button.getX() + 3.0, button.getY() + 3.0), buttonColour);
-    for (const auto& [shot, name] : { std::pair { &compact, "compact" }, std::pair { &standalone, "unplugged" }, std::pair { &before, "before" } })
+    // The caution dismissed: the standalone screen as drawn headless.
+    const auto dismissed = testkit::readXwd (folder.file ("dismissed.xwd"));
+    ASSERT_TRUE (dismissed.error.isEmpty()) << dismissed.error;
+    EXPECT_EQ (pixelsDiffering (dismissed.image, expected), 0);
+    for (const auto& [shot, name] : { std::pair { &compact, "compact" }, std::pair { &standalone, "unplugged" }, std::pair { &before, "before" },
+                                      std::pair { &dismissed, "dismissed" } })
         testkit::writePng (shot->image.getClippedImage ({ 0, 0, 1334, 750 }),
                            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (juce::String ("deck-screen-") + name + ".png"));
 }
