@@ -20,7 +20,6 @@
 #include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/controller/DeviceManager.h"
 #include "Source/controller/DeviceServer.h"
-#include "Source/controller/MidiMap.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
@@ -299,20 +298,13 @@ TEST (BrowseRootLive, TheBrowseKnobWalksTheRowsAndALoadButtonLoadsTheHighlighted
 }
 
 // The same walk from a KZT-410 plugged into the loopback MIDI back-end, its
-// messages going through the controller layer and the bridge to the screen.
-// The built-in map gives the knob's push no message: a user map in the
-// documents folder gives it one (Forward 96 41, Back 96 42).
+// messages going through the controller layer and the bridge to the screen
+// (the built-in map: knob B6 40, its push 96 41, deck 2's load 91 46).
 TEST (BrowseRootLive, AControllersKnobAndLoadButtonBrowseAndLoadThroughTheBridge)
 {
     TrackReportsHeard heard; // outlives the screen that tells it
     BrowserRig r;
     r.screen->setCommandDelegate (&heard);
-    const juce::File documents (platform::DocumentsFolder::get());
-    ASSERT_TRUE (documents.createDirectory());
-    ASSERT_TRUE (djplay::MidiMap::getUserMappingFile ("KZT-410")
-                     .replaceWithText ("@file,1,KZT-410\n"
-                                       "Forward,Push the browse knob,Button,9641,,,,,,,,,,,\n"
-                                       "Back,Push the browse knob back,Button,9642,,,,,,,,,,,\n"));
     auto backend = std::make_unique<platform::LoopbackMidi>();
     auto* midi = backend.get();
     platform::MidiBackend::set (std::move (backend));
