@@ -1171,7 +1171,11 @@ TEST (BrowserArtwork, AFileWithTwoEmbeddedPicturesShowsTheSecondAndOneWithoutKee
     ASSERT_TRUE (writeTone (item.file, 0.1));
     ASSERT_TRUE (testkit::addPictures (item.file, { testkit::solidPng (8, 8, juce::Colours::red), testkit::solidPng (600, 600, juce::Colours::blue) }));
     EXPECT_EQ (platform::MediaTagReader::readArtwork (item.file).size(), 2u);
+    // The view reads on the calling (main) thread: a read that holds up
+    // the frames, and counted as one.
+    const auto mainThreadReads = platform::MediaTagReader::messageThreadArtworkReads();
     view->setItem (item, 1);
+    EXPECT_EQ (platform::MediaTagReader::messageThreadArtworkReads(), mainThreadReads + 1);
     EXPECT_EQ (view->imageView->image.size(), (ui::Size { 40.0, 40.0 }));
     EXPECT_EQ (view->imageView->image.rasterize (1.0).getPixelAt (20, 20), juce::Colours::blue);
 
@@ -1195,6 +1199,8 @@ TEST (BrowserArtwork, AFileWithTwoEmbeddedPicturesShowsTheSecondAndOneWithoutKee
     browser::TrackCell::artworkQueue().waitUntilAllOperationsAreFinished();
     ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return centre (shown) == juce::Colours::blue; }));
     EXPECT_EQ (centre (moved), placeholder);
+    // The rows read off the main thread: no frame waited for them.
+    EXPECT_EQ (platform::MediaTagReader::messageThreadArtworkReads(), mainThreadReads + 1);
     browser::TrackCell::lookupQueue().waitUntilAllOperationsAreFinished();
     browser::TrackCell::artworkQueue().waitUntilAllOperationsAreFinished();
     testkit::pumpMessages (20);
