@@ -9,6 +9,10 @@
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/TrackTable.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/Script/EngineSession.h"
+#include "Source/Platform/Midi/LoopbackMidi.h"
+#include "Source/controller/DeviceManager.h"
+#include "Source/controller/DeviceServer.h"
 #include "Source/DJSystemFunction/UI/djplay_CrossFaderComp.h"
 #include "Source/DJSystemFunction/UI/djplay_UiAutoMixingManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
@@ -780,6 +784,71 @@ TEST (DeckScreenLive, PlayActsOnceOnTouchDownAndOnlyOnADeckWithATrackAndCueLight
     vqxfrm::BasicCueInfo point;
     EXPECT_TRUE (r.facade->getPlayer (1)->getState()->getCurrentCueInfo (point));
     EXPECT_FALSE (differs (cue.currentImage().rasterize (0.05), lit));
+}
+
+// The flashing a load starts on its deck's play button ends however the
+// deck starts playing: a line of the command interface, or the entry
+// controller's play press on the loopback MIDI back-end.
+TEST (DeckScreenLive, APlayByCommandOrControllerEndsTheLoadsFlashing)
+{
+    // The loopback back-end and the controllers' registry, before the
+    // screen (which hears of connections from then on); they go after it.
+    struct Controllers
+    {
+        Controllers()
+        {
+            auto backend = std::make_unique<platform::LoopbackMidi>();
+            midi = backend.get();
+            platform::MidiBackend::set (std::move (backend));
+            djplay::DeviceManager::getInstance().initialize();
+            // The test polls itself.
+            djplay::DeviceServer::getInstance().switchPolling (true);
+            djplay::DeviceServer::getInstance().switchPolling (false);
+        }
+        ~Controllers()
+        {
+            djplay::DeviceManager::getInstance().shutDownDevices();
+            testkit::pumpMessages (10);
+            djplay::DeviceServer::deleteInstance();
+            PreferenceManager::sharedManager().resetToDefaults();
+        }
+        platform::LoopbackMidi* midi = nullptr;
+    } controllers;
+    ScreenRig r;
+    auto& midi = *controllers.midi;
+    r.facade->getCallBack().setDelegate (r.screen.get());
+    midi.addDevice ("KZT-410");
+    djplay::DeviceServer::getInstance().pollNow();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return r.screen->ConnectDeviceType_ == 3; }));
+    ui::Clock::shared().advance (3.4);
+    vqxfrm::EngineSession session (*djengine::DjEngineIF::getInstance(), *r.facade);
+    auto& panel = *r.screen->centrePanel();
+
+    // Deck 1 by command, deck 2 by the controller.
+    struct Case { const char* how; int deck; std::function<void()> play; };
+    const Case cases[] = {
+        { "command", 0, [&] { EXPECT_EQ (session.execute ("deck1 play").rfind ("ok", 0), 0u); } },
+        { "controller", 1, [&] {
+             midi.play ("KZT-410", std::vector<std::uint8_t> { 0x91, 0x0B, 0x7F });
+             midi.play ("KZT-410", std::vector<std::uint8_t> { 0x91, 0x0B, 0x00 });
+             midi.flush();
+         } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        r.loadWithGrid (c.deck);
+        ui::Clock::shared().advance (0.25);
+        ASSERT_FALSE (deckPlays (*r.facade, c.deck));
+        ASSERT_NE (panel.flashingView (c.deck + 1), nullptr);
+        c.play();
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+            r.rig.render (2);
+            return deckPlays (*r.facade, c.deck);
+        }));
+        ui::Clock::shared().advance (0.25);
+        EXPECT_EQ (panel.flashingView (c.deck + 1), nullptr);
+    }
 }
 
 // Both decks loaded, played and paused, nothing else moving: in the jog and
