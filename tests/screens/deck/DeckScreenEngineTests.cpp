@@ -890,13 +890,35 @@ TEST (DeckScreenIdle, AStillScreenAsksForNoPaint)
         ASSERT_TRUE (pressPlay (deck, false)) << deck;
     }
 
+    // The zoom view each layout runs (the jog layout's shows only while a
+    // deck is scratched or looping).
+    const auto zoomView = [&] (int layout) -> waveform::WaveZoomTwinView* {
+        if (layout == 1 && screen.zoomWaves.HorizontalWaveView_ != nullptr)
+            return screen.zoomWaves.HorizontalWaveView_->ZoomTwinView_.get();
+        return nullptr;
+    };
     for (const int layout : { 0, 1 })
     {
         screen.DeckBtnDisplayMode->switchTo (layout);
         frames (180); // fades, pulses and the last needle moves end
         repaints = 0;
+        auto* zoom = zoomView (layout);
+        const auto builds = zoom != nullptr ? zoom->framesBuilt() : 0;
         frames (120);
         EXPECT_EQ (repaints, 0) << "layout " << layout;
+        if (zoom != nullptr)
+        {
+            // The still decks' frames are not built again, and what the
+            // view shows is what a build from scratch shows.
+            EXPECT_TRUE (zoom->isUpdating()) << "layout " << layout;
+            EXPECT_EQ (zoom->framesBuilt(), builds) << "layout " << layout;
+            const auto shown = zoom->getMetalView().drawable().createCopy();
+            zoom->onZoomClear();
+            frames (2);
+            EXPECT_EQ (zoom->framesBuilt(), builds + 1) << "layout " << layout;
+            EXPECT_EQ (testkit::compareImages (zoom->getMetalView().drawable(), shown, 0).pixelsOff, 0) << "layout " << layout;
+            repaints = 0;
+        }
 
         ASSERT_TRUE (pressPlay (0, true)) << layout;
         frames (10);
