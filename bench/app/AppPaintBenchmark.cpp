@@ -19,7 +19,7 @@
 // (DJ_BENCH_APP_SECONDS long), with the main thread's CPU time per window
 // paint over the same span (mean and 99th percentile, ms: drawing the view
 // tree, from the --verbose frame lines); and in the jog layout with both
-// decks loaded and paused, nothing moving.
+// decks loaded and paused, nothing moving (also in the horizontal layout).
 //
 // And, in the jog layout with deck 1 playing a 100 BPM track: the time from
 // a click on the BPM edit panel's TAP that ends a two-tap series (xdotool,
@@ -891,7 +891,7 @@ BENCHMARK (BM_AppStartToDeckScreen)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppPaintIntervals)->Arg (1)->Arg (2)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppPlayClickToStatus)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppTapClickToStatus)->Iterations (1)->Unit (benchmark::kSecond);
-BENCHMARK (BM_AppProcessCpu)->Args ({ 0, 1 })->Args ({ 1, 1 })->Args ({ 2, 1 })->Args ({ 0, 0 })->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (BM_AppProcessCpu)->Args ({ 0, 1 })->Args ({ 1, 1 })->Args ({ 2, 1 })->Args ({ 0, 0 })->Args ({ 1, 0 })->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppPaintHotCueLetters)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppXyPadDrag)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppHotCuePanels)->Iterations (1)->Unit (benchmark::kSecond);
