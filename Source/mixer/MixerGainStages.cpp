@@ -316,12 +316,31 @@ int Limitter::setSampleRate()
     return kDone;
 }
 
+bool Limitter::atRest() const noexcept
+{
+    return gain == 1.0f && holdCounter <= 0 && releaseFactor >= 1.0f;
+}
+
+bool Limitter::staysQuiet (const float* l, const float* r, int n) const noexcept
+{
+    // The rider's own test of each sample, at unity gain.
+    bool quiet = true;
+    for (int i = 0; i < n; ++i)
+    {
+        const float m = std::max (std::abs (l[i]), std::abs (r[i]));
+        quiet &= ! (m > ceiling) && ! (m > holdThreshold);
+    }
+    return quiet;
+}
+
 int Limitter::process (const MixerBlock& block)
 {
     if (block.numChannels < 2)
         return kDone;
     float* l = block.channels[0];
     float* r = block.channels[1];
+    if (skipsAtRest && atRest() && staysQuiet (l, r, block.numSamples))
+        return kDone;
     for (int i = 0; i < block.numSamples; ++i)
     {
         l[i] *= gain;

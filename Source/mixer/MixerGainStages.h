@@ -187,7 +187,18 @@ public:
 
     float getGain() const noexcept { return gain; }
 
+    // At rest (unity gain, no hold running, a release that cannot lower the
+    // gain) a block whose every sample stays at or below the hold threshold
+    // leaves the samples and the rider as they were: the rider does not run
+    // through it sample by sample. Off, it always does (the reference the
+    // skip is held to).
+    bool atRest() const noexcept;
+    void setSkipsAtRest (bool on) noexcept { skipsAtRest = on; }
+
 private:
+    bool staysQuiet (const float* l, const float* r, int n) const noexcept;
+
+    bool skipsAtRest = true;
     int holdLength = 0;
     float releaseFactor = 1.0f;
     float attackFactor = 1.0f;

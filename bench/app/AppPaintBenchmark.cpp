@@ -19,7 +19,7 @@
 // (DJ_BENCH_APP_SECONDS long), with the main thread's CPU time per window
 // paint over the same span (mean and 99th percentile, ms: drawing the view
 // tree, from the --verbose frame lines); and in the jog layout with both
-// decks loaded and paused, nothing moving.
+// decks loaded and paused, nothing moving (also in the horizontal layout).
 //
 // And, in the jog layout with deck 1 playing a 100 BPM track: the time from
 // a click on the BPM edit panel's TAP that ends a two-tap series (xdotool,
@@ -1027,6 +1027,7 @@ BENCHMARK (BM_AppProcessCpu)
     ->Args ({ 1, 1, 0 })
     ->Args ({ 2, 1, 0 })
     ->Args ({ 0, 0, 0 })
+    ->Args ({ 1, 0, 0 })
     ->Args ({ 1, 1, 1 })
     ->Iterations (1)
     ->Unit (benchmark::kSecond);

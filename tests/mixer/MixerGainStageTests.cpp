@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace vqxfrm;
@@ -260,6 +262,58 @@ TEST (Limitter, HoldsFiftyMillisecondsThenReleases)
     TestBlock more (2, 44100, 0.1f);
     limiter.process (more.view());
     EXPECT_GT (limiter.getGain(), reduced);
+}
+
+// At rest the limiter lets quiet blocks through without riding them: block
+// by block, the same samples and gain as a limiter that rides every sample,
+// through silence, quiet and loud music, its hold and release, samples at
+// the hold threshold and a NaN.
+TEST (Limitter, ASkippedRestGivesTheSameSamplesAsTheWholeRide)
+{
+    std::vector<float> left, right;
+    const auto add = [&] (int n, float amplitude, float hz) {
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = amplitude * (float) std::sin (2.0 * 3.141592653589793 * hz * (double) (left.size()) / 44100.0);
+            left.push_back (v);
+            right.push_back (-0.5f * v);
+        }
+    };
+    add (4410, 0.0f, 0.0f);
+    add (8820, 0.5f, 220.0f);
+    add (4410, 0.70794576f, 0.0f);   // silence, as sin (0) is 0
+    add (4410, 1.4f, 330.0f);
+    add (88200, 0.3f, 110.0f);        // the hold, then the release to unity
+    left.push_back (0.70794576f);     // at the threshold: quiet
+    right.push_back (-0.70794576f);
+    left.push_back (std::nanf (""));
+    right.push_back (0.0f);
+    add (4410, 0.0f, 0.0f);
+    for (const int blockSize : { 1, 64, 256, 1000 })
+    {
+        SCOPED_TRACE (blockSize);
+        Limitter skipping, whole;
+        whole.setSkipsAtRest (false);
+        int restingBlocks = 0;
+        for (size_t pos = 0; pos < left.size(); pos += (size_t) blockSize)
+        {
+            const int n = (int) std::min ((size_t) blockSize, left.size() - pos);
+            TestBlock a (2, n, 0.0f), b (2, n, 0.0f);
+            for (auto* block : { &a, &b })
+            {
+                std::copy_n (left.begin() + (std::ptrdiff_t) pos, n, block->data[0].begin());
+                std::copy_n (right.begin() + (std::ptrdiff_t) pos, n, block->data[1].begin());
+            }
+            restingBlocks += skipping.atRest() ? 1 : 0;
+            skipping.process (a.view());
+            whole.process (b.view());
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ (std::memcmp (a.data[(size_t) c].data(), b.data[(size_t) c].data(), sizeof (float) * (size_t) n), 0) << pos;
+            ASSERT_EQ (skipping.getGain(), whole.getGain()) << pos;
+        }
+        EXPECT_LT (skipping.getGain(), 1.0f + 1e-6f);
+        EXPECT_GT ((size_t) restingBlocks * (size_t) blockSize, left.size() / 4);
+    }
 }
 
 TEST (HeadPhoneVolume, CueAndMasterMix)

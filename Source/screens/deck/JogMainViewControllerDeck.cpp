@@ -362,10 +362,14 @@ float JogMainViewController::tempoSliderValue (int deckIndex) const
 void JogMainViewController::playBtnState (int state, int d)
 {
     nowPlayingFollowsRemoteDeck();
+    const bool playing = state == 2 || state == 4;
+    // However the play came (the screen, a controller, a command), a playing
+    // deck's button stops the flashing its load started.
+    if (playing)
+        flashPlayButton (d + 1, false);
     auto& previous = pick (d, PrevPlayState1_, PrevPlayState2_);
     if (state == previous)
         return;
-    const bool playing = state == 2 || state == 4;
     pick (d, TapEnabled1_, TapEnabled2_) = playing && ! beats[(size_t) d].empty();
     if (! playing && (state == 1 || state == 3))
         if (auto& overview = pick (d, LoudView1_, LoudView2_); overview != nullptr && overview->posView != nullptr)

@@ -63,6 +63,21 @@ public:
     // Index rule for the LowToMid, MidToLow and LowToHigh tables.
     static int indexP (double x);
 
+    // The smoothing state the next column's colours start from: it carries
+    // over from one frame's columns to the next frame's.
+    struct Carry
+    {
+        bool init = false, smoothingLow = true, smoothingHigh = true;
+        RGB currentLow {}, currentHigh {}, keepWhiteLow {}, keepWhiteHigh {};
+        std::int64_t keepWhiteCountLow = 0, keepWhiteCountHigh = 0;
+        bool operator== (const Carry&) const = default;
+    };
+    Carry carry() const
+    {
+        return { currentColorInit, smoothingLow, smoothingHigh, currentLow, currentHigh, keepWhiteLow, keepWhiteHigh,
+                 keepWhiteCountLow, keepWhiteCountHigh };
+    }
+
 private:
     bool judgeShouldSmooth (const RGB& colour, RGB& keepWhiteColour, std::int64_t& keepWhiteCount) const;
     RGB lookup (Table r, int index) const;

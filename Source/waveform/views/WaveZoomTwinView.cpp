@@ -4,7 +4,9 @@
 #include "Source/Platform/UI/Screen.h"
 #include "Source/screens/shell/SizeCompatibility.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace waveform
 {
@@ -193,6 +195,8 @@ void WaveZoomTwinView::onZoom (const DeckFrame& deck0, const DeckFrame& deck1)
             m.PlayTime = pos[kPlay];
             m.BackPlayTime = frames[d]->backPlayTime;
         }
+    if (sameAsBuilt (frames))
+        return;
     onZoomBack();
     onZoomPhrase (deck0.pos, deck1.pos);
     for (int d = 0; d < 2; ++d)
@@ -205,6 +209,87 @@ void WaveZoomTwinView::onZoom (const DeckFrame& deck0, const DeckFrame& deck1)
         if (frames[d]->arrays[6] != nullptr)
             beatWrite (d, frames[d]->arrays[6]);
     onZoomPos (deck0.pos, deck1.pos);
+}
+
+bool WaveZoomTwinView::sameAsBuilt (const DeckFrame* frames[2])
+{
+    auto& key = nextFrom;
+    key.clear();
+    const auto add = [&key] (auto value) { key.push_back ((std::int64_t) value); };
+    const auto addReal = [&key] (double value) {
+        std::int64_t bits;
+        std::memcpy (&bits, &value, sizeof bits);
+        key.push_back (bits);
+    };
+    const auto addRect = [&] (ui::Rect r) {
+        for (const double v : { r.getX(), r.getY(), r.getWidth(), r.getHeight() })
+            addReal (v);
+    };
+    const int columns = pixelColumns();
+    add (layout());
+    add (m_zoomHalf);
+    add (m_zoomColor);
+    add (columns);
+    addReal (scale());
+    addRect (getBounds());
+    addRect (waveViewRect_);
+    for (const float v : { DistanceBetweenWave_, widths.Hwidth, widths.HdataWidth, widths.Jwidth, widths.JdataWidth, widths.VdataWidth,
+                           widths.VTikodataWidth })
+        addReal (v);
+    if (host != nullptr)
+    {
+        addReal (host->screenWidth());
+        add (host->connectDeviceType());
+        add (host->TikoConnect_);
+    }
+    for (int d = 0; d < 2; ++d)
+    {
+        const auto& f = *frames[d];
+        for (const int* a : f.arrays)
+        {
+            add (a != nullptr);
+            if (a != nullptr)
+                key.insert (key.end(), a, a + std::max (columns, 0));
+        }
+        add (f.pos != nullptr);
+        if (f.pos != nullptr)
+            key.insert (key.end(), f.pos, f.pos + kSlot0 + 9); // the record as far as it is read
+        const auto& m = decks[(size_t) d];
+        for (const int v : { m.CueInTime, m.LoopInTime, m.LoopOutTime, (int) m.LoopActive, m.widthWaveMsec, m.startWaveMsec,
+                             m.endWaveMsec, m.PlayTime, m.BackPlayTime, (int) m.hasCoverArtColor })
+            add (v);
+        key.insert (key.end(), m.HotCueInTime.begin(), m.HotCueInTime.end());
+        key.insert (key.end(), m.HotCueOutTime.begin(), m.HotCueOutTime.end());
+        for (const float v : { m.coverArtColor.r, m.coverArtColor.g, m.coverArtColor.b, m.coverArtColor.a })
+            addReal (v);
+        if (host == nullptr)
+            continue;
+        const auto i = (size_t) d;
+        key.insert (key.end(), host->HotCueOn[i].begin(), host->HotCueOn[i].end());
+        for (const bool flag : { host->isDisplayPhrase[i], host->NeedleSearching[i], host->JogTouchScrachSpining[i], host->GridViewDisp[i],
+                                 host->HorizontalBpmViewDisp[i], host->VerticalBpmViewDisp[i], host->WaveEditViewDisp[i], host->isScraching[i] })
+            add (flag);
+        add (host->SlicerBackGroundPlaying[i]);
+        add (host->PhraseArray[i].size());
+        for (const auto& phrase : host->PhraseArray[i])
+            for (const int v : { phrase.startPos, phrase.genre, phrase.phraseID, phrase.songEndPos })
+                add (v);
+        const auto beats = host->beats (d);
+        add (beats.size());
+        key.insert (key.end(), beats.begin(), beats.end());
+        add (host->playMode (d));
+        add (host->isSlipMode (d));
+    }
+    const auto carry = colour.carry();
+    const bool same = built && carry == builtCarry && key == builtFrom;
+    if (! same)
+    {
+        std::swap (builtFrom, nextFrom);
+        builtCarry = carry;
+        built = true;
+        ++builds;
+    }
+    return same;
 }
 
 void WaveZoomTwinView::onZoomBack()
@@ -283,6 +368,7 @@ void WaveZoomTwinView::onZoomDraw()
 
 void WaveZoomTwinView::onZoomClear()
 {
+    built = false;
     onZoomBack();
     onZoomDraw();
 }
@@ -316,6 +402,7 @@ void WaveZoomTwinView::doDraw()
 
 void WaveZoomTwinView::initializeTextureAndDrawer()
 {
+    built = false;
     // Labels are drawn in boxes 12 points high (9 in the jog strip), so their
     // textures are made at that size: a quad then needs no resampling.
     const float labelHeight = tag == 0 ? 9.0f : 12.0f;
@@ -359,6 +446,7 @@ void WaveZoomTwinView::initializeTextureAndDrawer()
 
 void WaveZoomTwinView::finalizeTextureAndDrawer()
 {
+    built = false;
     m_textureID.fill (-1);
     lineDrawerWave = textureDrawerPhrase = textureDrawerHotcue = -1;
     rectDrawers.fill (-1);

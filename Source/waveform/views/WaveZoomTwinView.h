@@ -7,7 +7,9 @@
 #include "Source/Platform/Render/MetalView.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace waveform
 {
@@ -78,6 +80,9 @@ public:
     void startZoomWaveUpdate();
     void stopZoomWaveUpdate();
     bool isUpdating() const { return ! metalView->isPaused(); }
+    // Frames built into the drawers so far (a frame the same as the last
+    // built one is not built).
+    std::int64_t framesBuilt() const { return builds; }
 
     // Markers (ms; -1 none) and the frame values, per deck 0 and 1.
     struct DeckMarkers
@@ -165,6 +170,16 @@ private:
 
     std::shared_ptr<render::MetalView> metalView;
     std::shared_ptr<WaveZoomTwinTouchView> touchView0, touchView1;
+
+    // What the drawers were last built from: the frame, the markers, the
+    // screen's flags, the geometry and the colours' carried state. A frame
+    // with all of these the same would build the same drawers: it is not
+    // built again (a still deck's frames, 60 a second).
+    bool sameAsBuilt (const DeckFrame* frames[2]);
+    std::vector<std::int64_t> builtFrom, nextFrom;
+    WaveZoomTwinColor::Carry builtCarry;
+    bool built = false;
+    std::int64_t builds = 0;
 
     std::array<int, 28> m_textureID {};
     int lineDrawerWave = -1, textureDrawerPhrase = -1, textureDrawerHotcue = -1;

@@ -9,6 +9,10 @@
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/TrackTable.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
+#include "Source/DJSystemFunction/Script/EngineSession.h"
+#include "Source/Platform/Midi/LoopbackMidi.h"
+#include "Source/controller/DeviceManager.h"
+#include "Source/controller/DeviceServer.h"
 #include "Source/DJSystemFunction/UI/djplay_CrossFaderComp.h"
 #include "Source/DJSystemFunction/UI/djplay_UiAutoMixingManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
@@ -782,6 +786,71 @@ TEST (DeckScreenLive, PlayActsOnceOnTouchDownAndOnlyOnADeckWithATrackAndCueLight
     EXPECT_FALSE (differs (cue.currentImage().rasterize (0.05), lit));
 }
 
+// The flashing a load starts on its deck's play button ends however the
+// deck starts playing: a line of the command interface, or the entry
+// controller's play press on the loopback MIDI back-end.
+TEST (DeckScreenLive, APlayByCommandOrControllerEndsTheLoadsFlashing)
+{
+    // The loopback back-end and the controllers' registry, before the
+    // screen (which hears of connections from then on); they go after it.
+    struct Controllers
+    {
+        Controllers()
+        {
+            auto backend = std::make_unique<platform::LoopbackMidi>();
+            midi = backend.get();
+            platform::MidiBackend::set (std::move (backend));
+            djplay::DeviceManager::getInstance().initialize();
+            // The test polls itself.
+            djplay::DeviceServer::getInstance().switchPolling (true);
+            djplay::DeviceServer::getInstance().switchPolling (false);
+        }
+        ~Controllers()
+        {
+            djplay::DeviceManager::getInstance().shutDownDevices();
+            testkit::pumpMessages (10);
+            djplay::DeviceServer::deleteInstance();
+            PreferenceManager::sharedManager().resetToDefaults();
+        }
+        platform::LoopbackMidi* midi = nullptr;
+    } controllers;
+    ScreenRig r;
+    auto& midi = *controllers.midi;
+    r.facade->getCallBack().setDelegate (r.screen.get());
+    midi.addDevice ("KZT-410");
+    djplay::DeviceServer::getInstance().pollNow();
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return r.screen->ConnectDeviceType_ == 3; }));
+    ui::Clock::shared().advance (3.4);
+    vqxfrm::EngineSession session (*djengine::DjEngineIF::getInstance(), *r.facade);
+    auto& panel = *r.screen->centrePanel();
+
+    // Deck 1 by command, deck 2 by the controller.
+    struct Case { const char* how; int deck; std::function<void()> play; };
+    const Case cases[] = {
+        { "command", 0, [&] { EXPECT_EQ (session.execute ("deck1 play").rfind ("ok", 0), 0u); } },
+        { "controller", 1, [&] {
+             midi.play ("KZT-410", std::vector<std::uint8_t> { 0x91, 0x0B, 0x7F });
+             midi.play ("KZT-410", std::vector<std::uint8_t> { 0x91, 0x0B, 0x00 });
+             midi.flush();
+         } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        r.loadWithGrid (c.deck);
+        ui::Clock::shared().advance (0.25);
+        ASSERT_FALSE (deckPlays (*r.facade, c.deck));
+        ASSERT_NE (panel.flashingView (c.deck + 1), nullptr);
+        c.play();
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+            r.rig.render (2);
+            return deckPlays (*r.facade, c.deck);
+        }));
+        ui::Clock::shared().advance (0.25);
+        EXPECT_EQ (panel.flashingView (c.deck + 1), nullptr);
+    }
+}
+
 // Both decks loaded, played and paused, nothing else moving: in the jog and
 // the horizontal layout the screen asks for no paint over seconds of its
 // clock while the device plays its blocks (silence); a play press paints
@@ -821,13 +890,35 @@ TEST (DeckScreenIdle, AStillScreenAsksForNoPaint)
         ASSERT_TRUE (pressPlay (deck, false)) << deck;
     }
 
+    // The zoom view each layout runs (the jog layout's shows only while a
+    // deck is scratched or looping).
+    const auto zoomView = [&] (int layout) -> waveform::WaveZoomTwinView* {
+        if (layout == 1 && screen.zoomWaves.HorizontalWaveView_ != nullptr)
+            return screen.zoomWaves.HorizontalWaveView_->ZoomTwinView_.get();
+        return nullptr;
+    };
     for (const int layout : { 0, 1 })
     {
         screen.DeckBtnDisplayMode->switchTo (layout);
         frames (180); // fades, pulses and the last needle moves end
         repaints = 0;
+        auto* zoom = zoomView (layout);
+        const auto builds = zoom != nullptr ? zoom->framesBuilt() : 0;
         frames (120);
         EXPECT_EQ (repaints, 0) << "layout " << layout;
+        if (zoom != nullptr)
+        {
+            // The still decks' frames are not built again, and what the
+            // view shows is what a build from scratch shows.
+            EXPECT_TRUE (zoom->isUpdating()) << "layout " << layout;
+            EXPECT_EQ (zoom->framesBuilt(), builds) << "layout " << layout;
+            const auto shown = zoom->getMetalView().drawable().createCopy();
+            zoom->onZoomClear();
+            frames (2);
+            EXPECT_EQ (zoom->framesBuilt(), builds + 1) << "layout " << layout;
+            EXPECT_EQ (testkit::compareImages (zoom->getMetalView().drawable(), shown, 0).pixelsOff, 0) << "layout " << layout;
+            repaints = 0;
+        }
 
         ASSERT_TRUE (pressPlay (0, true)) << layout;
         frames (10);

@@ -77,3 +77,39 @@ TEST (EnvelopeGenerator, OversizedBlockIsAnalysedInPiecesWithoutAllocating)
     feedSilence (e, 1024, 512);
     EXPECT_GT (e.getLevel(), 0.3f);   // the whole block was seen
 }
+
+// A generator at rest on silence skips its analysis and gives the same
+// levels and rectified samples, block by block, as one that analyses every
+// block whole: through a tone, the silence long enough to settle, and the
+// tone again (in blocks that close the 33.3 ms windows at varying points,
+// and in blocks longer than the prepared size).
+TEST (EnvelopeGenerator, ASkippedRestGivesTheSameLevelsAsTheWholeAnalysis)
+{
+    struct Case { int type, prepared, block; };
+    const Case cases[] = { { 0, 256, 256 }, { 1, 441, 100 }, { 3, 256, 1000 }, { 4, 512, 333 }, { 9, 256, 256 } };
+    const auto tone = testkit::sine (150.0, 44100.0, 44100 / 2, 0.5);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        EnvelopeGenerator skipping (c.prepared, c.type, 44100.0), whole (c.prepared, c.type, 44100.0);
+        whole.setSkipsAtRest (false);
+        std::vector<float> input;
+        input.insert (input.end(), tone.begin(), tone.end());
+        input.resize (input.size() + 44100 * 5, 0.0f);
+        input.insert (input.end(), tone.begin(), tone.end());
+        input.resize (input.size() + 44100, 0.0f);
+        int blocksAtRest = 0;
+        for (size_t pos = 0; pos < input.size(); pos += (size_t) c.block)
+        {
+            const int n = (int) std::min ((size_t) c.block, input.size() - pos);
+            blocksAtRest += skipping.atRest() ? 1 : 0;
+            skipping.createEnvelope (input.data() + pos, input.data() + pos, n);
+            whole.createEnvelope (input.data() + pos, input.data() + pos, n);
+            ASSERT_EQ (skipping.getLevel(), whole.getLevel()) << pos;
+            ASSERT_EQ (skipping.getHeldLevel(), whole.getHeldLevel()) << pos;
+            ASSERT_EQ (skipping.getRectified(), whole.getRectified()) << pos;
+        }
+        // The skip was taken: over a second of the silences at rest.
+        EXPECT_GT (blocksAtRest * c.block, 44100);
+    }
+}

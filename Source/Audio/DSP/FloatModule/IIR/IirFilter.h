@@ -26,6 +26,13 @@ public:
     // rounded down), limits the cutoff to it, clears the state, recomputes.
     void setSampleRate (int rate) noexcept;
     void clearState() noexcept;
+    // Whether the section's memory is all zero: silence in then gives
+    // silence out and leaves the memory zero.
+    bool isSettled() const noexcept
+    {
+        return x1Left == 0.0f && x1Right == 0.0f && y1Left == 0.0f && y1Right == 0.0f && x2Left == 0.0f && x2Right == 0.0f
+            && y2Left == 0.0f && y2Right == 0.0f && lastLeft == 0.0f && lastRight == 0.0f;
+    }
 
     float nyquist = 22050.0f;
     int sampleRate = 44100;

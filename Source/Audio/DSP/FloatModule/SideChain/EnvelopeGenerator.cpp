@@ -71,8 +71,42 @@ void EnvelopeGenerator::createEnvelope (const float* left, const float* right, i
         analysePiece (left + pos, right + pos, std::min (blockSize, n - pos));
 }
 
+bool EnvelopeGenerator::atRest() const noexcept
+{
+    if (windowPeak != 0.0f || heldLevel != 0.0f || releaseWait != 0 || levelRamp.getCurrent() != 0.0f || levelRamp.getTarget() != 0.0f
+        || ! levelRamp.isSteady())
+        return false;
+    for (const float peak : history)
+        if (peak != 0.0f)
+            return false;
+    for (const auto& f : filters)
+        if (! f->isSettled())
+            return false;
+    return true;
+}
+
+void EnvelopeGenerator::restPiece (int n) noexcept
+{
+    // As analysePiece on silence: each window that closes stores a zero
+    // peak, each level update finds the zero level again.
+    std::fill (rectified.begin(), rectified.begin() + n, 0.0f);
+    const int total = windowFill + n;
+    const int closed = (total - 1) / windowSamples;
+    windowFill = total - closed * windowSamples;
+    if (historyIndex + closed >= kHistorySize)
+        historyFull = true;
+    historyIndex = (historyIndex + closed) % kHistorySize;
+    levelRamp.setValue (0.0f);
+}
+
 void EnvelopeGenerator::analysePiece (const float* left, const float* right, int n) noexcept
 {
+    const auto silent = [n] (const float* x) { return std::all_of (x, x + n, [] (float v) { return v == 0.0f; }); };
+    if (skipsAtRest && n > 0 && windowSamples > 0 && atRest() && silent (left) && silent (right))
+    {
+        restPiece (n);
+        return;
+    }
     std::copy (left, left + n, sideChain[0].begin());
     std::copy (right, right + n, sideChain[1].begin());
     for (auto& f : filters)

@@ -38,10 +38,20 @@ public:
     int getBlockSize() const noexcept { return blockSize; }
     int getType() const noexcept { return type; }
 
+    // At rest: nothing measured is left (the window peak, the history and
+    // both levels zero, the level ramp steady) and the side chain's filters
+    // hold no memory. A silent piece then changes nothing but the window
+    // count: the generator does only that (and writes the piece's silent
+    // rectified samples), with the same results as the whole analysis.
+    // Off, every piece is analysed whole (the reference the skip is held to).
+    bool atRest() const noexcept;
+    void setSkipsAtRest (bool on) noexcept { skipsAtRest = on; }
+
 private:
     static constexpr int kHistorySize = 24;
 
     void analysePiece (const float* left, const float* right, int n) noexcept;
+    void restPiece (int n) noexcept;
     void handle (int offset, int count) noexcept;
     void closeWindow() noexcept;
     void updateLevel (int k) noexcept;
@@ -64,6 +74,7 @@ private:
     float windowPeak = 0.0f;
     float heldLevel = 0.0f;
     GainRamp levelRamp { 1000.0f };
+    bool skipsAtRest = true;
 };
 
 } // namespace vqxfrm
