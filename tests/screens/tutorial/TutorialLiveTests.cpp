@@ -20,6 +20,9 @@
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/ComLib/DB/main/Demo/DemoTracks.h"
+#include "Source/ComLib/DB/main/LBDBManager.h"
+#include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
@@ -131,6 +134,9 @@ struct LiveTutorial : ::testing::Test
         platform::UserDefaults::setStandardFile (rig.folder.file ("defaults.json"));
         platform::UserDefaults::standard().setObject (juce::String ("1.0"), "TUTORIAL_END_VER"); // not a first run
         platform::DocumentsFolder::set (rig.folder.get().getChildFile ("Documents").getFullPathName());
+        // An empty library of the test's own (a test may install the demo
+        // tracks in it).
+        platform::createAppDirectory (platform::appDirDatabase);
         auto backend = std::make_unique<platform::LoopbackMidi>();
         midi = backend.get();
         platform::MidiBackend::set (std::move (backend));
@@ -173,20 +179,36 @@ struct LiveTutorial : ::testing::Test
         screen->notifyUpdateBeatGrid (deck);
         settle();
     }
+    bool loaded (int deck)
+    {
+        return (facade->getPlayer (deck)->getState()->getPlayMode() & vqxfrm::IDjPlayerState::kTrackLoaded) != 0;
+    }
     bool playing (int deck)
     {
         return (facade->getPlayer (deck)->getState()->getPlayMode() & vqxfrm::IDjPlayerState::kPlaying) != 0;
     }
+    // Everything posted to the message thread so far has run, and what that
+    // posted in turn (the controller's messages reach the screens through
+    // the message queue once the back-end has delivered them).
+    void drain()
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            bool reached = false;
+            juce::MessageManager::callAsync ([&reached] { reached = true; });
+            ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return reached; }));
+        }
+    }
     // The screens' timers and the engine's answers catch up.
     void settle (double seconds = 0.3)
     {
-        testkit::pumpMessages (5);
+        drain();
         for (int i = 0; i < (int) (seconds * 10.0); ++i)
         {
             rig.render (17); // ~0.1 s
             ui::Clock::shared().advance (0.1);
         }
-        testkit::pumpMessages (5);
+        drain();
         window->layoutIfNeeded();
     }
     // A tap, or a drag to the right, on a target of the deck screen, through
@@ -250,10 +272,10 @@ struct LiveTutorial : ::testing::Test
         if ((message[0] & 0xF0) == 0x90)
             midi->play ("KZT-410", std::vector<std::uint8_t> { message[0], message[1], 0 });
         midi->flush();
-        testkit::pumpMessages (5);
+        drain();
         rig.render (4);
         ui::Clock::shared().advance (0.05);
-        testkit::pumpMessages (5);
+        drain();
     }
     // A mixer control moved on the controller to `target` (0..127) as a
     // hand moves it: through its whole travel and back in steps, each value
@@ -274,15 +296,13 @@ struct LiveTutorial : ::testing::Test
             midi->play ("KZT-410", std::vector<std::uint8_t> { status, (std::uint8_t) (control + 0x20), 0 });
         }
         midi->flush();
-        testkit::pumpMessages (5);
+        drain();
         rig.render (2);
-        testkit::pumpMessages (5);
+        drain();
     }
     // The mixer controls moved to the places the check asks for: deck 1's
-    // fader up, deck 2's down, the tempo sliders and the isolator knobs
-    // centred, the crossfader at the centre or at deck 1's end. The
-    // controller's map has no rows for the two filter knobs: their places
-    // reach the driver as the screen's reports.
+    // fader up, deck 2's down, the tempo sliders, the isolator knobs and the
+    // filter knobs centred, the crossfader at the centre or at deck 1's end.
     void placeMixerControls (bool crossFaderLeft = false)
     {
         for (const std::uint8_t deck : { 0, 1 })
@@ -292,11 +312,12 @@ struct LiveTutorial : ::testing::Test
             for (const std::uint8_t control : { 0x00, 0x07, 0x0B, 0x0F }) // tempo, isolator high, mid, low
                 move (status, control, 64);
         }
+        move (0xB6, kFilter1, 64);
+        move (0xB6, kFilter2, 64);
         move (0xB6, 0x1F, crossFaderLeft ? 0 : 64);
-        screen->updateSliderPos (16, 0.0f);
-        screen->updateSliderPos (17, 0.0f);
         settle();
     }
+    static constexpr std::uint8_t kFilter1 = 0x17, kFilter2 = 0x18;
 
     enginetest::EngineRig rig { kBlock, true, true };
     std::unique_ptr<djplay::DJSystemFunction> facade;
@@ -544,5 +565,125 @@ TEST_F (LiveTutorial, TheEntryStripsPadModeFollowsDeck1sModeInTheLessons)
         EXPECT_EQ (view->progressNowCnt, 5) << label;
         view->TutorialEnd (true);
         settle();
+    }
+}
+
+// The lessons other than the mix lesson played with the entry controller on
+// the loopback MIDI back-end over the demo tracks, one after the other on
+// the same screen: every move a lesson asks of the controller is the
+// controller's own message (its buttons, pads, knobs and faders; the filter
+// knobs through their rows of the bundled map), the pad modes and the
+// panels' close buttons are touched on the screen as the entry layout has
+// them, the settings' split switch is its notification. Each lesson reaches
+// the menu with nothing allowed. A pad the lesson does not ask for (the
+// 1/2-beat loop during the 1-beat step) is dropped.
+TEST_F (LiveTutorial, TheOtherLessonsPlayedWithTheEntryControllerReachTheMenu)
+{
+    enum Kind { nextPage, key, turn, place, placeLeft, touchOn, demo, yes, notify, unlooped, phraseSynced };
+    struct Act
+    {
+        Kind kind;
+        std::uint8_t status = 0, data = 0;
+        int value = 0;
+        const char* name = nullptr;
+    };
+    const auto press = [] (std::uint8_t status, std::uint8_t note) { return Act { key, status, note }; };
+    const auto knob = [] (std::uint8_t status, std::uint8_t control, int value) { return Act { turn, status, control, value }; };
+    const auto screenTouch = [] (const char* name) { return Act { touchOn, 0, 0, 0, name }; };
+    const Act play1 = press (0x90, 0x0B), play2 = press (0x91, 0x0B), sync2 = press (0x91, 0x58);
+    const Act fader1Down = knob (0xB0, 0x13, 0), fader2Up = knob (0xB1, 0x13, 127);
+    const Act hotCue1 = press (0x98, 0x00), deleteHotCue1 = press (0x98, 0x08);
+    const Act loop1 = press (0x98, 0x14), loopHalf = press (0x98, 0x13), loopQuarter = press (0x98, 0x12);
+    const Act padFx1 = press (0x98, 0x18), transitionFx = press (0x96, 0x60), phraseSync = press (0x96, 0x61);
+    struct Lesson
+    {
+        int number;
+        std::vector<Act> script;
+    };
+    const Lesson lessons[] = {
+        { 2,
+          { { nextPage }, { yes }, { nextPage }, { notify, 0, 0, 0, "NotificationSetSpritEnd" }, { placeLeft }, { nextPage }, { demo }, play1,
+            play2, press (0x91, 0x54), { nextPage }, { nextPage } } },
+        { 3,
+          { { nextPage }, { place }, { demo }, play1, knob (0xB6, kFilter1, 32), { nextPage }, { nextPage }, play2, sync2, fader1Down, fader2Up,
+            knob (0xB6, kFilter1, 127), { nextPage }, { nextPage } } },
+        { 4,
+          { { nextPage }, { placeLeft }, { demo }, play1, screenTouch ("PadModeHotCueL"), hotCue1, hotCue1, deleteHotCue1,
+            screenTouch ("HotCueClose"), { nextPage } } },
+        { 5,
+          { { nextPage }, { place }, { demo }, play1, screenTouch ("PadModeLoopL"), screenTouch ("PadModeLoopL"), loopHalf, { unlooped }, loop1, { nextPage },
+            { nextPage }, loopHalf, loopQuarter, loopQuarter, { nextPage }, { nextPage }, { nextPage }, play2, sync2, fader1Down, fader2Up, { nextPage },
+            screenTouch ("LoopClose"), { nextPage } } },
+        { 6,
+          { { nextPage }, { placeLeft }, { demo }, play1, screenTouch ("PadModePadFxL"), screenTouch ("PadModePadFxL"), padFx1,
+            { nextPage }, { nextPage }, padFx1, { nextPage }, { nextPage }, padFx1, { nextPage }, screenTouch ("PadFxClose"), { nextPage } } },
+        { 7,
+          { { nextPage }, { placeLeft }, fader2Up, { nextPage }, { demo }, play1, play2, sync2, { nextPage }, transitionFx, knob (0xB6, 0x1F, 127),
+            { nextPage }, { nextPage }, { nextPage } } },
+        { 8,
+          { { nextPage }, { place }, { nextPage }, { demo }, play1, play2, sync2, { nextPage }, phraseSync, { phraseSynced }, { nextPage }, fader1Down, fader2Up, { nextPage },
+            { nextPage } } },
+    };
+    ASSERT_TRUE (db::DemoTracks (db::LBDBManager::sharedManager()).installIfNeeded());
+    plugEntryController();
+    for (const auto& lesson : lessons)
+    {
+        const auto label = "lesson " + juce::String (lesson.number);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        auto view = TutorialView::open (*screen);
+        placeMixerControls();
+        ASSERT_NE (view->menu, nullptr) << label;
+        view->pushMenuSelect (lesson.number - 1);
+        int step = 0;
+        for (const auto& act : lesson.script)
+        {
+            const auto at = label + " act " + juce::String (step++) + " page " + juce::String (view->progressNowCnt ? *view->progressNowCnt : -1);
+            switch (act.kind)
+            {
+                case nextPage:
+                    ASSERT_NE (view->nextBtn, nullptr) << at;
+                    ASSERT_FALSE (view->nextBtn->isHidden()) << at;
+                    next (*view);
+                    break;
+                case key: play ({ act.status, act.data, 0x7F }); break;
+                case turn: move (act.status, act.data, act.value); break;
+                case place: placeMixerControls(); break;
+                case placeLeft: placeMixerControls (true); break;
+                case touchOn: touch (act.name); break;
+                case demo:
+                    // The lesson's demo tracks load on the decks.
+                    EXPECT_EQ (view->alertPanel, nullptr) << at;
+                    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+                        rig.render (2);
+                        return loaded (0) && (lesson.number == 3 || lesson.number == 5 || loaded (1));
+                    })) << at;
+                    settle();
+                    break;
+                case yes:
+                    ASSERT_NE (view->confirmButtons[0], nullptr) << at;
+                    view->confirmButtons[0]->sendActions (ui::Control::touchUpInside);
+                    break;
+                case notify: post (act.name); break;
+                case unlooped:
+                    EXPECT_FALSE (facade->getPlayer (0)->getState()->isLooping()) << at;
+                    EXPECT_EQ (view->progressNowCnt, 5) << at;
+                    break;
+                case phraseSynced:
+                    // The demo tracks' analysis holds no phrases, so the
+                    // press finds no phrase to sync to: the test stands in
+                    // for the deck screen's report of a phrase sync.
+                    EXPECT_TRUE (filter.allows ("PhraseSync", 0)) << at;
+                    post ("NotificationPhraseSync");
+                    break;
+            }
+            settle();
+        }
+        ASSERT_NE (view->menu, nullptr) << label;
+        EXPECT_EQ (view->menu->superview(), view.get()) << label;
+        EXPECT_EQ (view->selectMenuNum, 0) << label;
+        EXPECT_EQ (filter.numFilters(), 0u) << label;
+        view->TutorialEnd (true);
+        settle();
+        std::cout << "[ " << label << " entry controller ] " << juce::String (juce::Time::getMillisecondCounterHiRes() - started, 1) << " ms\n";
     }
 }
