@@ -676,7 +676,7 @@ TEST_F (LiveTutorial, TheOtherLessonsPlayedWithTheEntryControllerReachTheMenu)
                     post ("NotificationPhraseSync");
                     break;
             }
-            settle();
+            settle (act.kind == key || act.kind == touchOn ? 0.3 : 0.1); // a pad reaches the lesson 0.2 s later
         }
         ASSERT_NE (view->menu, nullptr) << label;
         EXPECT_EQ (view->menu->superview(), view.get()) << label;
@@ -686,4 +686,158 @@ TEST_F (LiveTutorial, TheOtherLessonsPlayedWithTheEntryControllerReachTheMenu)
         settle();
         std::cout << "[ " << label << " entry controller ] " << juce::String (juce::Time::getMillisecondCounterHiRes() - started, 1) << " ms\n";
     }
+}
+
+// On the demo tracks (the library holds them), on the screen alone: in the
+// viewing lesson, with the split output on and
+// deck 2's headphone cue pressed, the headphone side carries deck 2 only and
+// the master side deck 1 only (pausing the other deck leaves a side as it
+// was, pausing its own deck silences it by at least 30 dB); in the loop
+// lesson the 1/4-beat loop on demo track 1 repeats every quarter beat of
+// its analysed grid (within a block); at the end of the mix lesson deck 2
+// carries the master, deck 1 at least 30 dB down.
+TEST_F (LiveTutorial, OnTheDemoTracksTheHeadphoneSideTheQuarterBeatLoopAndTheMixHoldWhatTheLessonsSay)
+{
+    ASSERT_TRUE (db::DemoTracks (db::LBDBManager::sharedManager()).installIfNeeded());
+    const auto rms = [] (const std::vector<float>& x) {
+        double sum = 0.0;
+        for (const float s : x)
+            sum += (double) s * s;
+        return std::sqrt (sum / (double) std::max<size_t> (x.size(), 1));
+    };
+    // Both sides' levels (dB) over 0.5 s, after 0.2 s to settle.
+    const auto sides = [&] {
+        std::vector<float> left, right;
+        EXPECT_TRUE (rig.renderMs (200.0));
+        EXPECT_TRUE (rig.renderMs (500.0, &left, &right));
+        return std::pair (dB (rms (left)), dB (rms (right)));
+    };
+    const auto waitLoaded = [&] (std::initializer_list<int> decks) {
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+            rig.render (2);
+            return std::all_of (decks.begin(), decks.end(), [&] (int d) { return loaded (d); });
+        }));
+        settle();
+    };
+
+    // The viewing lesson.
+    auto& preferences = PreferenceManager::sharedManager();
+    preferences.setValue ("Audio Split", 0);
+    auto view = TutorialView::open (*screen);
+    view->dispTutorialMenu();
+    view->pushMenuSelect (1);
+    next (*view);
+    ASSERT_NE (view->confirmButtons[0], nullptr);
+    view->confirmButtons[0]->sendActions (ui::Control::touchUpInside);
+    next (*view);
+    preferences.setValue ("Audio Split", 1); // the settings' switch
+    post ("NotificationSetSpritEnd");
+    post ("NotificationSettingClose");
+    waitLoaded ({ 0, 1 });
+    EXPECT_EQ (view->alertPanel, nullptr);
+    touch ("PlayBtnL");
+    touch ("PlayBtnR");
+    ASSERT_TRUE (playing (0) && playing (1));
+    touch ("HeadPhoneCueR");
+    const auto both = sides();
+    EXPECT_GT (both.first, -40.0);
+    EXPECT_GT (both.second, -60.0); // the headphone level at its centre
+    facade->getPlayer (0)->eventPlay(); // deck 1 paused
+    settle();
+    const auto deck2Alone = sides();
+    EXPECT_LT (deck2Alone.first, both.first - 30.0) << "the master side without deck 1";
+    EXPECT_NEAR (deck2Alone.second, both.second, 1.0) << "the headphone side without deck 1";
+    facade->getPlayer (0)->eventPlay();
+    facade->getPlayer (1)->eventPlay(); // deck 2 paused
+    settle();
+    const auto deck1Alone = sides();
+    EXPECT_NEAR (deck1Alone.first, both.first, 1.0) << "the master side without deck 2";
+    EXPECT_LT (deck1Alone.second, both.second - 30.0) << "the headphone side without deck 2";
+    facade->getPlayer (1)->eventPlay();
+    settle();
+    next (*view);
+    next (*view);
+    EXPECT_EQ (view->selectMenuNum, 0);
+
+    // The loop lesson on demo track 1.
+    view->pushMenuSelect (4);
+    next (*view);
+    waitLoaded ({ 0 });
+    EXPECT_EQ (view->alertPanel, nullptr);
+    touch ("PlayBtnL");
+    ASSERT_TRUE (playing (0));
+    post ("NotificationOpenPanel");
+    post ("NotificationPanelMenuSel");
+    deck::PerformanceLoopView* loops = nullptr;
+    for (const auto& panel : screen->PerformancePanelArray1_)
+        if (auto* found = dynamic_cast<deck::PerformanceLoopView*> (panel.get()))
+            loops = found;
+    ASSERT_NE (loops, nullptr);
+    const auto pad = [&] (int tag) {
+        for (const auto& button : loops->AutoLoopBtns_)
+            if (button->tag == tag)
+            {
+                loops->btnLoopAutoDidPush (*button);
+                settle (1.0);
+                return;
+            }
+        ADD_FAILURE() << "no loop pad " << tag;
+    };
+    pad (5);
+    next (*view);
+    next (*view);
+    pad (4);
+    pad (3);
+    ASSERT_TRUE (facade->getPlayer (0)->getState()->isLooping());
+    const auto& grid = facade->getPlayer (0)->getBeatPositions();
+    ASSERT_GT (grid.size(), 2u);
+    const double bpm = grid[1].bpmX100 / 100.0;
+    EXPECT_NEAR (bpm, 121.81, 0.5); // demo track 1's analysed tempo
+    const int quarterBeat = (int) std::lround (60.0 / bpm / 4.0 * kRate);
+    std::vector<float> left;
+    ASSERT_TRUE (rig.renderMs (300.0));
+    ASSERT_TRUE (rig.renderMs (800.0, &left));
+    const auto [period, likeness] = periodOf (left, quarterBeat);
+    EXPECT_NEAR (period, quarterBeat, kBlock);
+    EXPECT_GT (likeness, 0.8);
+    pad (3); // released
+    view->dispTutorialMenu();
+    settle();
+
+    // The mix lesson: the browser's tutorial rows (demo tracks 1 and 2)
+    // loaded through the browser's call, the decks played and synced
+    // through the holes, the crossfader dragged to deck 2's end: the master
+    // carries deck 2, deck 1 at least 30 dB down (pausing deck 2 leaves
+    // silence, pausing deck 1 changes nothing).
+    view->pushMenuSelect (0);
+    next (*view);
+    ASSERT_TRUE (screen->selectSongReflectFromBrowse (1, deck::JogMainViewController::demoSongInfo (1), false));
+    waitLoaded ({ 0 });
+    post ("NotificationLeftDeck");
+    post ("NotificationBrowseClose");
+    touch ("PlayBtnL");
+    ASSERT_TRUE (screen->selectSongReflectFromBrowse (2, deck::JogMainViewController::demoSongInfo (2), false));
+    waitLoaded ({ 1 });
+    post ("NotificationRightDeck");
+    post ("NotificationBrowseClose");
+    touch ("PlayBtnR");
+    touch ("SyncBtnR");
+    ASSERT_TRUE (playing (0) && playing (1));
+    EXPECT_EQ (view->progressNowCnt, 7);
+    touch ("CrossFader", true);
+    next (*view);
+    EXPECT_EQ (view->progressNowCnt, 8);
+    const auto master = sides().first;
+    EXPECT_GT (master, -40.0);
+    facade->getPlayer (1)->eventPlay(); // deck 2 paused
+    settle();
+    EXPECT_LT (sides().first, master - 30.0) << "the master without deck 2";
+    facade->getPlayer (1)->eventPlay();
+    facade->getPlayer (0)->eventPlay(); // deck 1 paused
+    settle();
+    EXPECT_NEAR (sides().first, master, 1.0) << "the master without deck 1";
+    next (*view);
+    EXPECT_EQ (view->selectMenuNum, 0);
+    view->TutorialEnd (true);
+    settle();
 }
