@@ -235,6 +235,51 @@ struct LiveTutorial : ::testing::Test
         view.nextBtn->sendActions (ui::Control::touchUpInside);
         settle();
     }
+    // The viewing lesson opened from the menu, the headphones confirmed,
+    // and the split output switched on in the settings (their switch and
+    // notifications), in `view`.
+    void viewingLessonToTheSplitSwitch (std::shared_ptr<TutorialView>& view)
+    {
+        view = TutorialView::open (*screen);
+        view->dispTutorialMenu();
+        view->pushMenuSelect (1);
+        next (*view);
+        ASSERT_NE (view->confirmButtons[0], nullptr);
+        view->confirmButtons[0]->sendActions (ui::Control::touchUpInside);
+        next (*view);
+        PreferenceManager::sharedManager().setValue ("Audio Split", 1);
+        post ("NotificationSetSpritEnd");
+        post ("NotificationSettingClose");
+    }
+    // Deck 1's loop pad `tag` pressed on its open loop panel (the lesson's
+    // line animation played out before its next page).
+    void pressLoopPad (int tag)
+    {
+        deck::PerformanceLoopView* loops = nullptr;
+        for (const auto& panel : screen->PerformancePanelArray1_)
+            if (auto* found = dynamic_cast<deck::PerformanceLoopView*> (panel.get()))
+                loops = found;
+        ASSERT_NE (loops, nullptr);
+        for (const auto& button : loops->AutoLoopBtns_)
+            if (button->tag == tag)
+            {
+                loops->btnLoopAutoDidPush (*button);
+                settle (1.0);
+                return;
+            }
+        ADD_FAILURE() << "no loop pad " << tag;
+    }
+    // The output (its left side, after 0.3 s) repeats every `frames` within
+    // a block, its stretches alike (correlation over 0.8).
+    void expectRepeatsEvery (int frames)
+    {
+        std::vector<float> left;
+        ASSERT_TRUE (rig.renderMs (300.0));
+        ASSERT_TRUE (rig.renderMs (800.0, &left));
+        const auto [period, likeness] = periodOf (left, frames);
+        EXPECT_NEAR (period, frames, kBlock);
+        EXPECT_GT (likeness, 0.8);
+    }
     static void post (const char* name) { platform::NotificationCenter::defaultCenter().post (name); }
     // Deck 1's and deck 2's tones in 0.4 s of the output's left (0) or
     // right (1) channel, after 0.3 s to settle. The built-in output with the
@@ -374,16 +419,9 @@ TEST_F (LiveTutorial, TheViewingLessonPutsDeck2OnTheHeadphonePairOnly)
     preferences.setValue ("Audio Split", 0);
     load (0, tone (kDeck1Hz, 12.0), 120.0);
     load (1, tone (kDeck2Hz, 12.0), 120.0);
-    auto view = TutorialView::open (*screen);
-    view->dispTutorialMenu();
-    view->pushMenuSelect (1);
-    next (*view);
-    ASSERT_NE (view->confirmButtons[0], nullptr);
-    view->confirmButtons[0]->sendActions (ui::Control::touchUpInside);
-    next (*view);
-    preferences.setValue ("Audio Split", 1); // the settings' switch
-    post ("NotificationSetSpritEnd");
-    post ("NotificationSettingClose");
+    std::shared_ptr<TutorialView> view;
+    viewingLessonToTheSplitSwitch (view);
+    ASSERT_NE (view, nullptr);
     settle();
     ASSERT_NE (view->alertPanel, nullptr);
     view->musicPlay_L();
@@ -428,21 +466,7 @@ TEST_F (LiveTutorial, TheQuarterBeatLoopStepRepeatsAQuarterBeat)
     post ("NotificationOpenPanel");
     post ("NotificationPanelMenuSel");
 
-    deck::PerformanceLoopView* loops = nullptr;
-    for (const auto& panel : screen->PerformancePanelArray1_)
-        if (auto* found = dynamic_cast<deck::PerformanceLoopView*> (panel.get()))
-            loops = found;
-    ASSERT_NE (loops, nullptr);
-    const auto pad = [&] (int tag) {
-        for (const auto& button : loops->AutoLoopBtns_)
-            if (button->tag == tag)
-            {
-                loops->btnLoopAutoDidPush (*button);
-                settle (1.0); // the line animation before the next page
-                return;
-            }
-        ADD_FAILURE() << "no loop pad " << tag;
-    };
+    const auto pad = [&] (int tag) { pressLoopPad (tag); };
     pad (5); // 1 beat
     next (*view);
     next (*view); // the movie: deck 1 plays on
@@ -453,12 +477,7 @@ TEST_F (LiveTutorial, TheQuarterBeatLoopStepRepeatsAQuarterBeat)
     ASSERT_NE (view->nextBtn, nullptr);
     EXPECT_TRUE (view->nextBtn->isHidden());
 
-    std::vector<float> left;
-    ASSERT_TRUE (rig.renderMs (300.0));
-    ASSERT_TRUE (rig.renderMs (800.0, &left));
-    const auto [period, likeness] = periodOf (left, quarterBeat);
-    EXPECT_NEAR (period, quarterBeat, kBlock);
-    EXPECT_GT (likeness, 0.8);
+    expectRepeatsEvery (quarterBeat);
 
     pad (3); // released
     EXPECT_FALSE (facade->getPlayer (0)->getState()->isLooping());
@@ -723,16 +742,9 @@ TEST_F (LiveTutorial, OnTheDemoTracksTheHeadphoneSideTheQuarterBeatLoopAndTheMix
     // The viewing lesson.
     auto& preferences = PreferenceManager::sharedManager();
     preferences.setValue ("Audio Split", 0);
-    auto view = TutorialView::open (*screen);
-    view->dispTutorialMenu();
-    view->pushMenuSelect (1);
-    next (*view);
-    ASSERT_NE (view->confirmButtons[0], nullptr);
-    view->confirmButtons[0]->sendActions (ui::Control::touchUpInside);
-    next (*view);
-    preferences.setValue ("Audio Split", 1); // the settings' switch
-    post ("NotificationSetSpritEnd");
-    post ("NotificationSettingClose");
+    std::shared_ptr<TutorialView> view;
+    viewingLessonToTheSplitSwitch (view);
+    ASSERT_NE (view, nullptr);
     waitLoaded ({ 0, 1 });
     EXPECT_EQ (view->alertPanel, nullptr);
     touch ("PlayBtnL");
@@ -768,21 +780,7 @@ TEST_F (LiveTutorial, OnTheDemoTracksTheHeadphoneSideTheQuarterBeatLoopAndTheMix
     ASSERT_TRUE (playing (0));
     post ("NotificationOpenPanel");
     post ("NotificationPanelMenuSel");
-    deck::PerformanceLoopView* loops = nullptr;
-    for (const auto& panel : screen->PerformancePanelArray1_)
-        if (auto* found = dynamic_cast<deck::PerformanceLoopView*> (panel.get()))
-            loops = found;
-    ASSERT_NE (loops, nullptr);
-    const auto pad = [&] (int tag) {
-        for (const auto& button : loops->AutoLoopBtns_)
-            if (button->tag == tag)
-            {
-                loops->btnLoopAutoDidPush (*button);
-                settle (1.0);
-                return;
-            }
-        ADD_FAILURE() << "no loop pad " << tag;
-    };
+    const auto pad = [&] (int tag) { pressLoopPad (tag); };
     pad (5);
     next (*view);
     next (*view);
@@ -794,12 +792,7 @@ TEST_F (LiveTutorial, OnTheDemoTracksTheHeadphoneSideTheQuarterBeatLoopAndTheMix
     const double bpm = grid[1].bpmX100 / 100.0;
     EXPECT_NEAR (bpm, 121.81, 0.5); // demo track 1's analysed tempo
     const int quarterBeat = (int) std::lround (60.0 / bpm / 4.0 * kRate);
-    std::vector<float> left;
-    ASSERT_TRUE (rig.renderMs (300.0));
-    ASSERT_TRUE (rig.renderMs (800.0, &left));
-    const auto [period, likeness] = periodOf (left, quarterBeat);
-    EXPECT_NEAR (period, quarterBeat, kBlock);
-    EXPECT_GT (likeness, 0.8);
+    expectRepeatsEvery (quarterBeat);
     pad (3); // released
     view->dispTutorialMenu();
     settle();
