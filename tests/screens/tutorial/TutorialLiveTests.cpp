@@ -28,6 +28,7 @@
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/Midi/LoopbackMidi.h"
 #include "Source/controller/DeviceManager.h"
+#include "Source/controller/DeviceMidi.h"
 #include "Source/controller/DeviceServer.h"
 #include "Source/controller/MidiFilterManager.h"
 #include "Source/screens/deck/PerformanceLoopView.h"
@@ -189,9 +190,14 @@ struct LiveTutorial : ::testing::Test
     }
     // Everything posted to the message thread so far has run, and what that
     // posted in turn (the controller's messages reach the screens through
-    // the message queue once the back-end has delivered them).
+    // the message queue once the back-end has delivered them and the
+    // connection has decoded them).
     void drain()
     {
+        if (auto* connection = registry.getDeviceMidi ("KZT-410"))
+        {
+            ASSERT_TRUE (testkit::pumpMessagesUntil ([connection] { return connection->isInputSettled(); }));
+        }
         for (int round = 0; round < 2; ++round)
         {
             bool reached = false;
@@ -250,6 +256,28 @@ struct LiveTutorial : ::testing::Test
         PreferenceManager::sharedManager().setValue ("Audio Split", 1);
         post ("NotificationSetSpritEnd");
         post ("NotificationSettingClose");
+    }
+    // The texts the view shows (for a failure's message).
+    static juce::String shownTexts (TutorialView& view)
+    {
+        juce::StringArray texts;
+        for (const auto& sub : view.subviews())
+            if (auto* l = dynamic_cast<ui::Label*> (sub.get()); l != nullptr && ! l->isHidden())
+                texts.add (l->getText());
+        return texts.joinIntoString (" | ") + (view.nextBtn != nullptr && ! view.nextBtn->isHidden() ? " [Next]" : "");
+    }
+    // The controls' check pages that a burst of moves left up (a page is
+    // judged when its controls first report, which a hand's move through
+    // the whole travel does before it rests at the target; the page shows
+    // Next once every control on it is in place) passed with their Next.
+    void passCheckPages (TutorialView& view)
+    {
+        const auto checkPageDone = [&] {
+            const bool judged = std::any_of (view.okLabels.begin(), view.okLabels.end(), [] (const auto& l) { return ! l->isHidden(); });
+            return judged && view.nextBtn != nullptr && view.nextBtn->superview() != nullptr && ! view.nextBtn->isHidden();
+        };
+        for (int page = 0; page < 5 && checkPageDone(); ++page)
+            next (view);
     }
     // Deck 1's loop pad `tag` pressed on its open loop panel (the lesson's
     // line animation played out before its next page).
@@ -326,13 +354,13 @@ struct LiveTutorial : ::testing::Test
     // hand moves it: through its whole travel and back in steps, each value
     // a 14-bit pair (the high half, then the low half that completes it).
     // The bridge refuses a value far from the last one it took, so a jump
-    // to the target alone could be refused.
+    // to the target alone could be refused (a step of 24 stays below it).
     void move (std::uint8_t status, std::uint8_t control, int target)
     {
         std::vector<int> path;
-        for (int v = 0; v < 127; v += 16)
+        for (int v = 0; v < 127; v += 24)
             path.push_back (v);
-        for (int v = 127; v > target; v -= 16)
+        for (int v = 127; v > target; v -= 24)
             path.push_back (v);
         path.push_back (target);
         for (const int v : path)
@@ -651,7 +679,8 @@ TEST_F (LiveTutorial, TheOtherLessonsPlayedWithTheEntryControllerReachTheMenu)
         const auto started = juce::Time::getMillisecondCounterHiRes();
         auto view = TutorialView::open (*screen);
         placeMixerControls();
-        ASSERT_NE (view->menu, nullptr) << label;
+        passCheckPages (*view);
+        ASSERT_NE (view->menu, nullptr) << label << ": " << shownTexts (*view);
         view->pushMenuSelect (lesson.number - 1);
         int step = 0;
         for (const auto& act : lesson.script)
@@ -666,8 +695,11 @@ TEST_F (LiveTutorial, TheOtherLessonsPlayedWithTheEntryControllerReachTheMenu)
                     break;
                 case key: play ({ act.status, act.data, 0x7F }); break;
                 case turn: move (act.status, act.data, act.value); break;
-                case place: placeMixerControls(); break;
-                case placeLeft: placeMixerControls (true); break;
+                case place:
+                case placeLeft:
+                    placeMixerControls (act.kind == placeLeft);
+                    passCheckPages (*view);
+                    break;
                 case touchOn: touch (act.name); break;
                 case demo:
                     // The lesson's demo tracks load on the decks.
