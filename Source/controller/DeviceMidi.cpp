@@ -138,6 +138,7 @@ void DeviceMidi::close()
         const std::lock_guard<std::recursive_mutex> held (deferredLock);
         deferredQueue.clear();
     }
+    settled.store (arrived.load (std::memory_order_acquire), std::memory_order_release); // what was queued is dropped
     isOpen = false;
 }
 
@@ -221,6 +222,7 @@ void DeviceMidi::handleIncomingMidiMessage (platform::MidiInputPort&, const juce
             return;
         }
         insertByTime (inputQueue, message);
+        arrived.fetch_add (1, std::memory_order_release);
     }
     inputEvent.signal();
 }
@@ -238,6 +240,7 @@ void DeviceMidi::run()
             continue;
         const auto message = inputQueue.front();
         inputQueue.pop_front();
+        bool deferred = false;
         const auto* data = message.getRawData();
         const int size = message.getRawDataSize();
 
@@ -281,9 +284,12 @@ void DeviceMidi::run()
                         triggerAsyncUpdate();
                     else
                         dropped.fetch_add (1, std::memory_order_relaxed);
+                    deferred = added;
                 }
             }
         }
+        if (! deferred)
+            settled.fetch_add (1, std::memory_order_release);
         if (! inputQueue.empty())
             inputEvent.signal();
     }
@@ -301,6 +307,7 @@ void DeviceMidi::handleAsyncUpdate()
         deferredQueue.pop_front();
         held.unlock();
         controller.handleMidi (message.getRawData(), message.getRawDataSize(), message.getTimeStamp());
+        settled.fetch_add (1, std::memory_order_release);
         held.lock();
     }
 }

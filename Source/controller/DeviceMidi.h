@@ -69,6 +69,12 @@ public:
 
     // Messages dropped because a queue was full.
     std::uint64_t getDroppedMessageCount() const noexcept { return dropped.load (std::memory_order_relaxed); }
+    // Whether every message that has come in is decoded (or dropped): what a
+    // decode hands on to the message thread is queued there by then.
+    bool isInputSettled() const noexcept
+    {
+        return settled.load (std::memory_order_acquire) == arrived.load (std::memory_order_acquire);
+    }
 
     // Queues a message for the controller (name: the control it is for).
     void sendMessage (const std::uint8_t* data, int size, const juce::String& name, int priority);
@@ -108,6 +114,8 @@ private:
     // 0 nothing pending, 1 dump sent and waiting for its answer, 2 announced.
     std::atomic<int> readiness { 0 };
     std::atomic<std::uint64_t> dropped { 0 };
+    // Messages come in, and messages decoded or dropped.
+    std::atomic<std::uint64_t> arrived { 0 }, settled { 0 };
     std::atomic<bool> restartAnnounce { false };
 
     juce::WaitableEvent inputEvent;

@@ -281,6 +281,26 @@ TEST_F (DeviceMidiTest, ConnectsAndDisconnectsUnderTrafficBothWays)
     RecordProperty ("pressesHeard", (int) play.presses.size());
 }
 
+// The input settles once every message that came in is decoded: a button
+// waits for the message thread (its component has it by then), a jog count
+// and a message no element takes settle on the input thread.
+TEST_F (DeviceMidiTest, TheInputSettlesOnceTheMessageThreadDecodedWhatWaitsForIt)
+{
+    plug ("KZT-Tiko4");
+    ASSERT_TRUE (waitFor ("connected KZT-Tiko4"));
+    auto* connection = registry.getDeviceMidi ("KZT-Tiko4");
+    ASSERT_NE (connection, nullptr);
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return connection->isInputSettled(); }));
+    RecordingComponent play (1, "PlayPause");
+    midi->play ("KZT-Tiko4", Bytes { 0xB0, 0x22, 0x41 }); // deck 1's jog
+    midi->play ("KZT-Tiko4", Bytes { 0x9F, 0x7E, 0x7F }); // no element
+    midi->play ("KZT-Tiko4", Bytes { 0x90, 0x0B, 0x7F });
+    midi->flush();
+    EXPECT_FALSE (connection->isInputSettled()); // the button waits for the message thread
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return connection->isInputSettled(); }));
+    EXPECT_EQ (play.presses, (std::vector<int> { 1 }));
+}
+
 TEST_F (DeviceMidiTest, AMessageThreadThatFallsBehindLosesWhatPassesTheCapCounted)
 {
     plug ("KZT-Tiko4");

@@ -359,7 +359,7 @@ void TutorialView::phraseSync_Ready()
     }
     else
     {
-        createFukiLabel ({ 240, 0 }, button, style::localized ("TutorialPhrasesyncKZT410_08Word01"), 1, true, *this);
+        createFukiLabel ({ 240, 0 }, button, style::localized ("TutorialPhrasesyncKZT410_08Word01"), 1, false, *this);
         shared().passThroughActive = true;
         shared().passThroughPath = button;
         dimHelper.dimViewWithPosition ({ shell::CommonDefinition::stringFromRect (button),

@@ -195,7 +195,7 @@ void TutorialView::padModeAsk (bool ready, const char* words, double width, cons
         chgProgressChi (4);
         deleteFukiLabel (*this);
     }
-    createFukiLabel ({ width, 0 }, guideFrame, style::localized (words), -1, true, *this);
+    createFukiLabel ({ width, 0 }, guideFrame, style::localized (words), -1, false, *this);
     if (auto* guide = guideView())
         guideAnimation (*guide);
     observe (awaited, [then = std::move (then)] (const platform::Notification&) { then(); });

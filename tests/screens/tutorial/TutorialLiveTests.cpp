@@ -20,11 +20,15 @@
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiMixer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
+#include "Source/ComLib/DB/main/Demo/DemoTracks.h"
+#include "Source/ComLib/DB/main/LBDBManager.h"
+#include "Source/Platform/Foundation/AppDirectory.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/Midi/LoopbackMidi.h"
 #include "Source/controller/DeviceManager.h"
+#include "Source/controller/DeviceMidi.h"
 #include "Source/controller/DeviceServer.h"
 #include "Source/controller/MidiFilterManager.h"
 #include "Source/screens/deck/PerformanceLoopView.h"
@@ -131,6 +135,9 @@ struct LiveTutorial : ::testing::Test
         platform::UserDefaults::setStandardFile (rig.folder.file ("defaults.json"));
         platform::UserDefaults::standard().setObject (juce::String ("1.0"), "TUTORIAL_END_VER"); // not a first run
         platform::DocumentsFolder::set (rig.folder.get().getChildFile ("Documents").getFullPathName());
+        // An empty library of the test's own (a test may install the demo
+        // tracks in it).
+        platform::createAppDirectory (platform::appDirDatabase);
         auto backend = std::make_unique<platform::LoopbackMidi>();
         midi = backend.get();
         platform::MidiBackend::set (std::move (backend));
@@ -173,20 +180,41 @@ struct LiveTutorial : ::testing::Test
         screen->notifyUpdateBeatGrid (deck);
         settle();
     }
+    bool loaded (int deck)
+    {
+        return (facade->getPlayer (deck)->getState()->getPlayMode() & vqxfrm::IDjPlayerState::kTrackLoaded) != 0;
+    }
     bool playing (int deck)
     {
         return (facade->getPlayer (deck)->getState()->getPlayMode() & vqxfrm::IDjPlayerState::kPlaying) != 0;
     }
+    // Everything posted to the message thread so far has run, and what that
+    // posted in turn (the controller's messages reach the screens through
+    // the message queue once the back-end has delivered them and the
+    // connection has decoded them).
+    void drain()
+    {
+        if (auto* connection = registry.getDeviceMidi ("KZT-410"))
+        {
+            ASSERT_TRUE (testkit::pumpMessagesUntil ([connection] { return connection->isInputSettled(); }));
+        }
+        for (int round = 0; round < 2; ++round)
+        {
+            bool reached = false;
+            juce::MessageManager::callAsync ([&reached] { reached = true; });
+            ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return reached; }));
+        }
+    }
     // The screens' timers and the engine's answers catch up.
     void settle (double seconds = 0.3)
     {
-        testkit::pumpMessages (5);
+        drain();
         for (int i = 0; i < (int) (seconds * 10.0); ++i)
         {
             rig.render (17); // ~0.1 s
             ui::Clock::shared().advance (0.1);
         }
-        testkit::pumpMessages (5);
+        drain();
         window->layoutIfNeeded();
     }
     // A tap, or a drag to the right, on a target of the deck screen, through
@@ -212,6 +240,73 @@ struct LiveTutorial : ::testing::Test
         ASSERT_FALSE (view.nextBtn->isHidden());
         view.nextBtn->sendActions (ui::Control::touchUpInside);
         settle();
+    }
+    // The viewing lesson opened from the menu, the headphones confirmed,
+    // and the split output switched on in the settings (their switch and
+    // notifications), in `view`.
+    void viewingLessonToTheSplitSwitch (std::shared_ptr<TutorialView>& view)
+    {
+        view = TutorialView::open (*screen);
+        view->dispTutorialMenu();
+        view->pushMenuSelect (1);
+        next (*view);
+        ASSERT_NE (view->confirmButtons[0], nullptr);
+        view->confirmButtons[0]->sendActions (ui::Control::touchUpInside);
+        next (*view);
+        PreferenceManager::sharedManager().setValue ("Audio Split", 1);
+        post ("NotificationSetSpritEnd");
+        post ("NotificationSettingClose");
+    }
+    // The texts the view shows (for a failure's message).
+    static juce::String shownTexts (TutorialView& view)
+    {
+        juce::StringArray texts;
+        for (const auto& sub : view.subviews())
+            if (auto* l = dynamic_cast<ui::Label*> (sub.get()); l != nullptr && ! l->isHidden())
+                texts.add (l->getText());
+        return texts.joinIntoString (" | ") + (view.nextBtn != nullptr && ! view.nextBtn->isHidden() ? " [Next]" : "");
+    }
+    // The controls' check pages that a burst of moves left up (a page is
+    // judged when its controls first report, which a hand's move through
+    // the whole travel does before it rests at the target; the page shows
+    // Next once every control on it is in place) passed with their Next.
+    void passCheckPages (TutorialView& view)
+    {
+        const auto checkPageDone = [&] {
+            const bool judged = std::any_of (view.okLabels.begin(), view.okLabels.end(), [] (const auto& l) { return ! l->isHidden(); });
+            return judged && view.nextBtn != nullptr && view.nextBtn->superview() != nullptr && ! view.nextBtn->isHidden();
+        };
+        for (int page = 0; page < 5 && checkPageDone(); ++page)
+            next (view);
+    }
+    // Deck 1's loop pad `tag` pressed on its open loop panel (the lesson's
+    // line animation played out before its next page).
+    void pressLoopPad (int tag)
+    {
+        deck::PerformanceLoopView* loops = nullptr;
+        for (const auto& panel : screen->PerformancePanelArray1_)
+            if (auto* found = dynamic_cast<deck::PerformanceLoopView*> (panel.get()))
+                loops = found;
+        ASSERT_NE (loops, nullptr);
+        for (const auto& button : loops->AutoLoopBtns_)
+            if (button->tag == tag)
+            {
+                loops->btnLoopAutoDidPush (*button);
+                settle (1.0);
+                return;
+            }
+        ADD_FAILURE() << "no loop pad " << tag;
+    }
+    // The output (its left side, after 0.3 s) repeats every `frames` within
+    // a block, its stretches alike (correlation over 0.8).
+    void expectRepeatsEvery (int frames)
+    {
+        std::vector<float> left;
+        ASSERT_TRUE (rig.renderMs (300.0));
+        ASSERT_TRUE (rig.renderMs (800.0, &left));
+        const auto [period, likeness] = periodOf (left, frames);
+        EXPECT_NEAR (period, frames, kBlock);
+        EXPECT_GT (likeness, 0.8);
     }
     static void post (const char* name) { platform::NotificationCenter::defaultCenter().post (name); }
     // Deck 1's and deck 2's tones in 0.4 s of the output's left (0) or
@@ -250,22 +345,22 @@ struct LiveTutorial : ::testing::Test
         if ((message[0] & 0xF0) == 0x90)
             midi->play ("KZT-410", std::vector<std::uint8_t> { message[0], message[1], 0 });
         midi->flush();
-        testkit::pumpMessages (5);
+        drain();
         rig.render (4);
         ui::Clock::shared().advance (0.05);
-        testkit::pumpMessages (5);
+        drain();
     }
     // A mixer control moved on the controller to `target` (0..127) as a
     // hand moves it: through its whole travel and back in steps, each value
     // a 14-bit pair (the high half, then the low half that completes it).
     // The bridge refuses a value far from the last one it took, so a jump
-    // to the target alone could be refused.
+    // to the target alone could be refused (a step of 24 stays below it).
     void move (std::uint8_t status, std::uint8_t control, int target)
     {
         std::vector<int> path;
-        for (int v = 0; v < 127; v += 16)
+        for (int v = 0; v < 127; v += 24)
             path.push_back (v);
-        for (int v = 127; v > target; v -= 16)
+        for (int v = 127; v > target; v -= 24)
             path.push_back (v);
         path.push_back (target);
         for (const int v : path)
@@ -274,15 +369,13 @@ struct LiveTutorial : ::testing::Test
             midi->play ("KZT-410", std::vector<std::uint8_t> { status, (std::uint8_t) (control + 0x20), 0 });
         }
         midi->flush();
-        testkit::pumpMessages (5);
+        drain();
         rig.render (2);
-        testkit::pumpMessages (5);
+        drain();
     }
     // The mixer controls moved to the places the check asks for: deck 1's
-    // fader up, deck 2's down, the tempo sliders and the isolator knobs
-    // centred, the crossfader at the centre or at deck 1's end. The
-    // controller's map has no rows for the two filter knobs: their places
-    // reach the driver as the screen's reports.
+    // fader up, deck 2's down, the tempo sliders, the isolator knobs and the
+    // filter knobs centred, the crossfader at the centre or at deck 1's end.
     void placeMixerControls (bool crossFaderLeft = false)
     {
         for (const std::uint8_t deck : { 0, 1 })
@@ -292,11 +385,12 @@ struct LiveTutorial : ::testing::Test
             for (const std::uint8_t control : { 0x00, 0x07, 0x0B, 0x0F }) // tempo, isolator high, mid, low
                 move (status, control, 64);
         }
+        move (0xB6, kFilter1, 64);
+        move (0xB6, kFilter2, 64);
         move (0xB6, 0x1F, crossFaderLeft ? 0 : 64);
-        screen->updateSliderPos (16, 0.0f);
-        screen->updateSliderPos (17, 0.0f);
         settle();
     }
+    static constexpr std::uint8_t kFilter1 = 0x17, kFilter2 = 0x18;
 
     enginetest::EngineRig rig { kBlock, true, true };
     std::unique_ptr<djplay::DJSystemFunction> facade;
@@ -353,16 +447,9 @@ TEST_F (LiveTutorial, TheViewingLessonPutsDeck2OnTheHeadphonePairOnly)
     preferences.setValue ("Audio Split", 0);
     load (0, tone (kDeck1Hz, 12.0), 120.0);
     load (1, tone (kDeck2Hz, 12.0), 120.0);
-    auto view = TutorialView::open (*screen);
-    view->dispTutorialMenu();
-    view->pushMenuSelect (1);
-    next (*view);
-    ASSERT_NE (view->confirmButtons[0], nullptr);
-    view->confirmButtons[0]->sendActions (ui::Control::touchUpInside);
-    next (*view);
-    preferences.setValue ("Audio Split", 1); // the settings' switch
-    post ("NotificationSetSpritEnd");
-    post ("NotificationSettingClose");
+    std::shared_ptr<TutorialView> view;
+    viewingLessonToTheSplitSwitch (view);
+    ASSERT_NE (view, nullptr);
     settle();
     ASSERT_NE (view->alertPanel, nullptr);
     view->musicPlay_L();
@@ -407,21 +494,7 @@ TEST_F (LiveTutorial, TheQuarterBeatLoopStepRepeatsAQuarterBeat)
     post ("NotificationOpenPanel");
     post ("NotificationPanelMenuSel");
 
-    deck::PerformanceLoopView* loops = nullptr;
-    for (const auto& panel : screen->PerformancePanelArray1_)
-        if (auto* found = dynamic_cast<deck::PerformanceLoopView*> (panel.get()))
-            loops = found;
-    ASSERT_NE (loops, nullptr);
-    const auto pad = [&] (int tag) {
-        for (const auto& button : loops->AutoLoopBtns_)
-            if (button->tag == tag)
-            {
-                loops->btnLoopAutoDidPush (*button);
-                settle (1.0); // the line animation before the next page
-                return;
-            }
-        ADD_FAILURE() << "no loop pad " << tag;
-    };
+    const auto pad = [&] (int tag) { pressLoopPad (tag); };
     pad (5); // 1 beat
     next (*view);
     next (*view); // the movie: deck 1 plays on
@@ -432,12 +505,7 @@ TEST_F (LiveTutorial, TheQuarterBeatLoopStepRepeatsAQuarterBeat)
     ASSERT_NE (view->nextBtn, nullptr);
     EXPECT_TRUE (view->nextBtn->isHidden());
 
-    std::vector<float> left;
-    ASSERT_TRUE (rig.renderMs (300.0));
-    ASSERT_TRUE (rig.renderMs (800.0, &left));
-    const auto [period, likeness] = periodOf (left, quarterBeat);
-    EXPECT_NEAR (period, quarterBeat, kBlock);
-    EXPECT_GT (likeness, 0.8);
+    expectRepeatsEvery (quarterBeat);
 
     pad (3); // released
     EXPECT_FALSE (facade->getPlayer (0)->getState()->isLooping());
@@ -545,4 +613,256 @@ TEST_F (LiveTutorial, TheEntryStripsPadModeFollowsDeck1sModeInTheLessons)
         view->TutorialEnd (true);
         settle();
     }
+}
+
+// The lessons other than the mix lesson played with the entry controller on
+// the loopback MIDI back-end over the demo tracks, one after the other on
+// the same screen: every move a lesson asks of the controller is the
+// controller's own message (its buttons, pads, knobs and faders; the filter
+// knobs through their rows of the bundled map), the pad modes and the
+// panels' close buttons are touched on the screen as the entry layout has
+// them, the settings' split switch is its notification. Each lesson reaches
+// the menu with nothing allowed. A pad the lesson does not ask for (the
+// 1/2-beat loop during the 1-beat step) is dropped.
+TEST_F (LiveTutorial, TheOtherLessonsPlayedWithTheEntryControllerReachTheMenu)
+{
+    enum Kind { nextPage, key, turn, place, placeLeft, touchOn, demo, yes, notify, unlooped, phraseSynced };
+    struct Act
+    {
+        Kind kind;
+        std::uint8_t status = 0, data = 0;
+        int value = 0;
+        const char* name = nullptr;
+    };
+    const auto press = [] (std::uint8_t status, std::uint8_t note) { return Act { key, status, note }; };
+    const auto knob = [] (std::uint8_t status, std::uint8_t control, int value) { return Act { turn, status, control, value }; };
+    const auto screenTouch = [] (const char* name) { return Act { touchOn, 0, 0, 0, name }; };
+    const Act play1 = press (0x90, 0x0B), play2 = press (0x91, 0x0B), sync2 = press (0x91, 0x58);
+    const Act fader1Down = knob (0xB0, 0x13, 0), fader2Up = knob (0xB1, 0x13, 127);
+    const Act hotCue1 = press (0x98, 0x00), deleteHotCue1 = press (0x98, 0x08);
+    const Act loop1 = press (0x98, 0x14), loopHalf = press (0x98, 0x13), loopQuarter = press (0x98, 0x12);
+    const Act padFx1 = press (0x98, 0x18), transitionFx = press (0x96, 0x60), phraseSync = press (0x96, 0x61);
+    struct Lesson
+    {
+        int number;
+        std::vector<Act> script;
+    };
+    const Lesson lessons[] = {
+        { 2,
+          { { nextPage }, { yes }, { nextPage }, { notify, 0, 0, 0, "NotificationSetSpritEnd" }, { placeLeft }, { nextPage }, { demo }, play1,
+            play2, press (0x91, 0x54), { nextPage }, { nextPage } } },
+        { 3,
+          { { nextPage }, { place }, { demo }, play1, knob (0xB6, kFilter1, 32), { nextPage }, { nextPage }, play2, sync2, fader1Down, fader2Up,
+            knob (0xB6, kFilter1, 127), { nextPage }, { nextPage } } },
+        { 4,
+          { { nextPage }, { placeLeft }, { demo }, play1, screenTouch ("PadModeHotCueL"), hotCue1, hotCue1, deleteHotCue1,
+            screenTouch ("HotCueClose"), { nextPage } } },
+        { 5,
+          { { nextPage }, { place }, { demo }, play1, screenTouch ("PadModeLoopL"), screenTouch ("PadModeLoopL"), loopHalf, { unlooped }, loop1, { nextPage },
+            { nextPage }, loopHalf, loopQuarter, loopQuarter, { nextPage }, { nextPage }, { nextPage }, play2, sync2, fader1Down, fader2Up, { nextPage },
+            screenTouch ("LoopClose"), { nextPage } } },
+        { 6,
+          { { nextPage }, { placeLeft }, { demo }, play1, screenTouch ("PadModePadFxL"), screenTouch ("PadModePadFxL"), padFx1,
+            { nextPage }, { nextPage }, padFx1, { nextPage }, { nextPage }, padFx1, { nextPage }, screenTouch ("PadFxClose"), { nextPage } } },
+        { 7,
+          { { nextPage }, { placeLeft }, fader2Up, { nextPage }, { demo }, play1, play2, sync2, { nextPage }, transitionFx, knob (0xB6, 0x1F, 127),
+            { nextPage }, { nextPage }, { nextPage } } },
+        { 8,
+          { { nextPage }, { place }, { nextPage }, { demo }, play1, play2, sync2, { nextPage }, phraseSync, { phraseSynced }, { nextPage }, fader1Down, fader2Up, { nextPage },
+            { nextPage } } },
+    };
+    ASSERT_TRUE (db::DemoTracks (db::LBDBManager::sharedManager()).installIfNeeded());
+    plugEntryController();
+    for (const auto& lesson : lessons)
+    {
+        const auto label = "lesson " + juce::String (lesson.number);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        auto view = TutorialView::open (*screen);
+        placeMixerControls();
+        passCheckPages (*view);
+        ASSERT_NE (view->menu, nullptr) << label << ": " << shownTexts (*view);
+        view->pushMenuSelect (lesson.number - 1);
+        int step = 0;
+        for (const auto& act : lesson.script)
+        {
+            const auto at = label + " act " + juce::String (step++) + " page " + juce::String (view->progressNowCnt ? *view->progressNowCnt : -1);
+            switch (act.kind)
+            {
+                case nextPage:
+                    ASSERT_NE (view->nextBtn, nullptr) << at;
+                    ASSERT_FALSE (view->nextBtn->isHidden()) << at;
+                    next (*view);
+                    break;
+                case key: play ({ act.status, act.data, 0x7F }); break;
+                case turn: move (act.status, act.data, act.value); break;
+                case place:
+                case placeLeft:
+                    placeMixerControls (act.kind == placeLeft);
+                    passCheckPages (*view);
+                    break;
+                case touchOn: touch (act.name); break;
+                case demo:
+                    // The lesson's demo tracks load on the decks.
+                    EXPECT_EQ (view->alertPanel, nullptr) << at;
+                    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+                        rig.render (2);
+                        return loaded (0) && (lesson.number == 3 || lesson.number == 5 || loaded (1));
+                    })) << at;
+                    settle();
+                    break;
+                case yes:
+                    ASSERT_NE (view->confirmButtons[0], nullptr) << at;
+                    view->confirmButtons[0]->sendActions (ui::Control::touchUpInside);
+                    break;
+                case notify: post (act.name); break;
+                case unlooped:
+                    EXPECT_FALSE (facade->getPlayer (0)->getState()->isLooping()) << at;
+                    EXPECT_EQ (view->progressNowCnt, 5) << at;
+                    break;
+                case phraseSynced:
+                    // The demo tracks' analysis holds no phrases, so the
+                    // press finds no phrase to sync to: the test stands in
+                    // for the deck screen's report of a phrase sync.
+                    EXPECT_TRUE (filter.allows ("PhraseSync", 0)) << at;
+                    post ("NotificationPhraseSync");
+                    break;
+            }
+            settle (act.kind == key || act.kind == touchOn ? 0.3 : 0.1); // a pad reaches the lesson 0.2 s later
+        }
+        ASSERT_NE (view->menu, nullptr) << label;
+        EXPECT_EQ (view->menu->superview(), view.get()) << label;
+        EXPECT_EQ (view->selectMenuNum, 0) << label;
+        EXPECT_EQ (filter.numFilters(), 0u) << label;
+        view->TutorialEnd (true);
+        settle();
+        std::cout << "[ " << label << " entry controller ] " << juce::String (juce::Time::getMillisecondCounterHiRes() - started, 1) << " ms\n";
+    }
+}
+
+// On the demo tracks (the library holds them), on the screen alone: in the
+// viewing lesson, with the split output on and
+// deck 2's headphone cue pressed, the headphone side carries deck 2 only and
+// the master side deck 1 only (pausing the other deck leaves a side as it
+// was, pausing its own deck silences it by at least 30 dB); in the loop
+// lesson the 1/4-beat loop on demo track 1 repeats every quarter beat of
+// its analysed grid (within a block); at the end of the mix lesson deck 2
+// carries the master, deck 1 at least 30 dB down.
+TEST_F (LiveTutorial, OnTheDemoTracksTheHeadphoneSideTheQuarterBeatLoopAndTheMixHoldWhatTheLessonsSay)
+{
+    ASSERT_TRUE (db::DemoTracks (db::LBDBManager::sharedManager()).installIfNeeded());
+    const auto rms = [] (const std::vector<float>& x) {
+        double sum = 0.0;
+        for (const float s : x)
+            sum += (double) s * s;
+        return std::sqrt (sum / (double) std::max<size_t> (x.size(), 1));
+    };
+    // Both sides' levels (dB) over 0.5 s, after 0.2 s to settle.
+    const auto sides = [&] {
+        std::vector<float> left, right;
+        EXPECT_TRUE (rig.renderMs (200.0));
+        EXPECT_TRUE (rig.renderMs (500.0, &left, &right));
+        return std::pair (dB (rms (left)), dB (rms (right)));
+    };
+    const auto waitLoaded = [&] (std::initializer_list<int> decks) {
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+            rig.render (2);
+            return std::all_of (decks.begin(), decks.end(), [&] (int d) { return loaded (d); });
+        }));
+        settle();
+    };
+
+    // The viewing lesson.
+    auto& preferences = PreferenceManager::sharedManager();
+    preferences.setValue ("Audio Split", 0);
+    std::shared_ptr<TutorialView> view;
+    viewingLessonToTheSplitSwitch (view);
+    ASSERT_NE (view, nullptr);
+    waitLoaded ({ 0, 1 });
+    EXPECT_EQ (view->alertPanel, nullptr);
+    touch ("PlayBtnL");
+    touch ("PlayBtnR");
+    ASSERT_TRUE (playing (0) && playing (1));
+    touch ("HeadPhoneCueR");
+    const auto both = sides();
+    EXPECT_GT (both.first, -40.0);
+    EXPECT_GT (both.second, -60.0); // the headphone level at its centre
+    facade->getPlayer (0)->eventPlay(); // deck 1 paused
+    settle();
+    const auto deck2Alone = sides();
+    EXPECT_LT (deck2Alone.first, both.first - 30.0) << "the master side without deck 1";
+    EXPECT_NEAR (deck2Alone.second, both.second, 1.0) << "the headphone side without deck 1";
+    facade->getPlayer (0)->eventPlay();
+    facade->getPlayer (1)->eventPlay(); // deck 2 paused
+    settle();
+    const auto deck1Alone = sides();
+    EXPECT_NEAR (deck1Alone.first, both.first, 1.0) << "the master side without deck 2";
+    EXPECT_LT (deck1Alone.second, both.second - 30.0) << "the headphone side without deck 2";
+    facade->getPlayer (1)->eventPlay();
+    settle();
+    next (*view);
+    next (*view);
+    EXPECT_EQ (view->selectMenuNum, 0);
+
+    // The loop lesson on demo track 1.
+    view->pushMenuSelect (4);
+    next (*view);
+    waitLoaded ({ 0 });
+    EXPECT_EQ (view->alertPanel, nullptr);
+    touch ("PlayBtnL");
+    ASSERT_TRUE (playing (0));
+    post ("NotificationOpenPanel");
+    post ("NotificationPanelMenuSel");
+    const auto pad = [&] (int tag) { pressLoopPad (tag); };
+    pad (5);
+    next (*view);
+    next (*view);
+    pad (4);
+    pad (3);
+    ASSERT_TRUE (facade->getPlayer (0)->getState()->isLooping());
+    const auto& grid = facade->getPlayer (0)->getBeatPositions();
+    ASSERT_GT (grid.size(), 2u);
+    const double bpm = grid[1].bpmX100 / 100.0;
+    EXPECT_NEAR (bpm, 121.81, 0.5); // demo track 1's analysed tempo
+    const int quarterBeat = (int) std::lround (60.0 / bpm / 4.0 * kRate);
+    expectRepeatsEvery (quarterBeat);
+    pad (3); // released
+    view->dispTutorialMenu();
+    settle();
+
+    // The mix lesson: the browser's tutorial rows (demo tracks 1 and 2)
+    // loaded through the browser's call, the decks played and synced
+    // through the holes, the crossfader dragged to deck 2's end: the master
+    // carries deck 2, deck 1 at least 30 dB down (pausing deck 2 leaves
+    // silence, pausing deck 1 changes nothing).
+    view->pushMenuSelect (0);
+    next (*view);
+    ASSERT_TRUE (screen->selectSongReflectFromBrowse (1, deck::JogMainViewController::demoSongInfo (1), false));
+    waitLoaded ({ 0 });
+    post ("NotificationLeftDeck");
+    post ("NotificationBrowseClose");
+    touch ("PlayBtnL");
+    ASSERT_TRUE (screen->selectSongReflectFromBrowse (2, deck::JogMainViewController::demoSongInfo (2), false));
+    waitLoaded ({ 1 });
+    post ("NotificationRightDeck");
+    post ("NotificationBrowseClose");
+    touch ("PlayBtnR");
+    touch ("SyncBtnR");
+    ASSERT_TRUE (playing (0) && playing (1));
+    EXPECT_EQ (view->progressNowCnt, 7);
+    touch ("CrossFader", true);
+    next (*view);
+    EXPECT_EQ (view->progressNowCnt, 8);
+    const auto master = sides().first;
+    EXPECT_GT (master, -40.0);
+    facade->getPlayer (1)->eventPlay(); // deck 2 paused
+    settle();
+    EXPECT_LT (sides().first, master - 30.0) << "the master without deck 2";
+    facade->getPlayer (1)->eventPlay();
+    facade->getPlayer (0)->eventPlay(); // deck 1 paused
+    settle();
+    EXPECT_NEAR (sides().first, master, 1.0) << "the master without deck 1";
+    next (*view);
+    EXPECT_EQ (view->selectMenuNum, 0);
+    view->TutorialEnd (true);
+    settle();
 }

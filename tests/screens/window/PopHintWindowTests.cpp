@@ -10,11 +10,14 @@
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/WindowHost.h"
+#include "Source/screens/deck/DeckDJSystemNotifyChangeConnectedDevice.h"
 #include "Source/screens/deck/JogHeaderView.h"
 #include "Source/screens/deck/JogMainViewController.h"
 #include "Source/screens/shell/CommonDefinition.h"
 #include "Source/screens/shell/PopHintBaseView.h"
 #include "Source/screens/tutorial/TutorialView.h"
+#include "Source/screens/tutorial/Tutorialhelper.h"
+#include "Source/settings/PreferenceManager.h"
 #include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"
 #include "support/ToolProcess.h"
@@ -221,6 +224,57 @@ TEST (TutorialWindow, APressReachesTheDeckScreenOnlyInsideTheOval)
         picture (titles[lesson - 2]);
     }
 
+    // Each other lesson's touch-through step on the screen alone: the hole
+    // over the control the step asks the user to touch.
+    const auto lessonAt = [&] (int lesson) {
+        view->dispTutorialMenu();
+        view->pushMenuSelect (lesson - 1);
+    };
+    // Deck 2's headphone cue shows with the split output on (the lesson's
+    // settings step).
+    auto& preferences = PreferenceManager::sharedManager();
+    preferences.setValue ("Audio Split", 1);
+    platform::NotificationCenter::defaultCenter().post ("PreferenceNotificationAudioSplitChanged");
+    lessonAt (2);
+    view->viewing_pushHeadPhoneCue();
+    picture ("viewing-cue");
+    preferences.setValue ("Audio Split", 0);
+    platform::NotificationCenter::defaultCenter().post ("PreferenceNotificationAudioSplitChanged");
+    lessonAt (3);
+    view->chgCrossFader_R();
+    picture ("filter-crossfader");
+    lessonAt (4);
+    view->performancePanelL();
+    picture ("hotcue-panel");
+    // The loop and effect lessons: deck 1's performance panel opened
+    // through the hole, the hole over the lesson's entry of its menu.
+    const auto touchThrough = [&] (const char* name) {
+        window->layoutIfNeeded();
+        const auto r = shell::CommonDefinition::getRectTargetSearch (name);
+        ASSERT_FALSE (r.isEmpty()) << name;
+        window->touchBegan (0, r.getCentre());
+        window->touchEnded (0, r.getCentre());
+        testkit::pumpMessages (100);
+        ui::Clock::shared().advance (1.0); // the panel's opening
+    };
+    for (const auto& [lesson, name] : { std::pair (5, "loop-panel-menu"), std::pair (6, "effect-panel-menu") })
+    {
+        lessonAt (lesson);
+        view->performancePanelL();
+        touchThrough ("PerformP");
+        picture (name);
+        tutorial::Tutorialhelper::closePerformance (*screen);
+        ui::Clock::shared().advance (1.0); // the panel's closing
+        testkit::pumpMessages (100);
+    }
+    lessonAt (7);
+    view->transitionFX_select();
+    view->transitionFX_Exe();
+    picture ("transitionfx-button");
+    lessonAt (8);
+    view->phraseSync_Ready();
+    picture ("phrasesync-button");
+
     // xdotool plays the mix lesson on the screen to its end: Next, the deck
     // screen's play and sync buttons through the holes and a drag of its
     // crossfader (the browser's part is its notifications).
@@ -260,6 +314,31 @@ TEST (TutorialWindow, APressReachesTheDeckScreenOnlyInsideTheOval)
     ASSERT_NE (view->menu, nullptr);
     EXPECT_EQ (view->menu->superview(), view.get());
     EXPECT_EQ (view->selectMenuNum, 0);
-
     view->TutorialEnd (true);
+
+    // With the entry controller (its layout on the screen): the lessons'
+    // steps that leave a control of the screen to touch, the browser's track
+    // area, the settings button and deck 1's pad mode buttons.
+    deck::DeckDJSystemNotifyChangeConnectedDevice::changeConnectedDevice (*screen, "KZT-410", true);
+    ui::Clock::shared().advance (3.4);
+    testkit::pumpMessages (300);
+    ASSERT_EQ (screen->ConnectDeviceType_, 3);
+    view = tutorial::TutorialView::open (*screen);
+    const std::pair<int, void (tutorial::TutorialView::*)()> entrySteps[] = {
+        { 1, &tutorial::TutorialView::selectMusic_1 }, { 2, &tutorial::TutorialView::viewing_openSetting },
+        { 4, &tutorial::TutorialView::hotCue_PadTap }, { 5, &tutorial::TutorialView::loop_PadTap },
+        { 6, &tutorial::TutorialView::fx_PadTap },
+    };
+    const char* const entryNames[] = { "entry-mix-select", "entry-viewing-setting", "entry-hotcue-padmode", "entry-loop-padmode",
+                                       "entry-effect-padmode" };
+    for (size_t n = 0; n < std::size (entrySteps); ++n)
+    {
+        lessonAt (entrySteps[n].first);
+        if (entrySteps[n].first >= 4)
+            view->musicPlay_L(); // the pad mode step follows deck 1's play
+        ((*view).*entrySteps[n].second)();
+        picture (entryNames[n]);
+    }
+    view->TutorialEnd (true);
+    deck::DeckDJSystemNotifyChangeConnectedDevice::changeConnectedDevice (*screen, "KZT-410", false);
 }
