@@ -557,13 +557,19 @@ void View::paintSubviews (juce::Graphics& g)
         const auto hiddenBefore = hiddenArea;
         if (hiddenArea.context != &g.getInternalContext() && shownIn != nullptr)
             hiddenArea = { &g.getInternalContext(), shownIn->getScale(), {} };
+        // A cover clear of what the subview draws is left out: each hole
+        // costs every path the subview fills.
+        const auto drawn = shownIn != nullptr ? shown[i]->shownAreaInWindow() * shownIn->getScale() : Rect();
         for (const auto& [above, cover] : covers)
             if (above > i)
                 for (const auto& r : cover)
                 {
+                    const auto onDevice = r.toDouble().transformedBy (toDevice);
+                    if (! drawn.isEmpty() && ! drawn.intersects (onDevice))
+                        continue;
                     g.excludeClipRegion (r);
                     if (hiddenArea.context == &g.getInternalContext())
-                        hiddenArea.pixels.add (wholePixelsWithin (r.toDouble().transformedBy (toDevice)));
+                        hiddenArea.pixels.add (wholePixelsWithin (onDevice));
                 }
         i += paintRow (g, shown, i);
         hiddenArea = hiddenBefore;
