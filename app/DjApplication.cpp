@@ -18,6 +18,7 @@
 #include "Source/Platform/Foundation/ApplicationNotifications.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/RealtimeScheduling.h"
+#include "Source/Platform/MediaLibrary/MediaTagReader.h"
 #include "Source/Platform/Midi/MidiBackend.h"
 #include "Source/Platform/SystemVolume/AlsaSystemVolume.h"
 #include "Source/Platform/UI/Screen.h"
@@ -42,6 +43,7 @@
 #include <poll.h>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -309,12 +311,17 @@ void DjApplication::openWindow (djengine::DjEngineIF& engine)
         windowHost = std::make_unique<ui::WindowHost> (window);
         // With --verbose a diagnostic line for each frame the window drew, so
         // a test can wait for frames instead of waiting a while, with the
-        // CPU time its paint took (for the paint benchmark).
+        // CPU time its paint took and the artwork reads the main thread made
+        // since the frame before, which held this one up (for the paint
+        // benchmarks).
         if (chosenOptions().verbose)
-            windowHost->onFrameDrawn = [host = windowHost.get()] (int frame) {
+            windowHost->onFrameDrawn = [host = windowHost.get(), reads = platform::MediaTagReader::messageThreadArtworkReads()] (int frame) mutable {
+                const auto now = platform::MediaTagReader::messageThreadArtworkReads();
+                const auto waited = now - std::exchange (reads, now);
                 vqxfrm::LogSink::write ("Window drawn: frame " + std::to_string (frame) + ", " + std::to_string (host->getWidth())
                                         + " x " + std::to_string (host->getHeight()) + " pixels, paint "
-                                        + juce::String (host->drawnFrameCpuMs(), 2).toStdString() + " ms CPU");
+                                        + juce::String (host->drawnFrameCpuMs(), 2).toStdString() + " ms CPU"
+                                        + (waited > 0 ? ", after " + std::to_string (waited) + " artwork reads on the main thread" : std::string()));
             };
         if (chosenOptions().verbose)
             windowHost->onTouchHandled = [] (bool began, ui::Point where) {

@@ -36,6 +36,19 @@
 // (paint CPU per frame, frame intervals, a click on pad A to the deck at its
 // cue); a click on sampler pad 1 to its first sample in the --audio-out
 // recording. Their points in the window are fixed below.
+//
+// And with a controller plugged in through the command interface (the
+// loopback MIDI back-end), nothing playing so that the window draws only
+// what changes: the time from the third-generation compact controller's
+// connection (no splash) to the first frame after the compact layout is
+// set, and from its loss to the first frame after the standalone layout is
+// set (twenty of each: median and largest, ms); and before them, with the
+// fourth-generation controller and deck 2's controller panels open, the
+// time from deck 2's SHIFT message (pressed or released) to the first frame
+// drawn after it, the panels' flipped page (twenty of each: median and
+// largest, ms). BM_AppProcessCpu's third argument 1 plugs the compact
+// controller in before its span, for the paint CPU per frame in the compact
+// layout.
 
 #include "AppBenchSupport.h"
 #include "support/ui/TutorialEnded.h"
@@ -311,6 +324,7 @@ void BM_AppProcessCpu (benchmark::State& state)
     const int seconds = secondsText != nullptr ? std::max (5, std::atoi (secondsText)) : 60;
     const auto layout = state.range (0);
     const bool playing = state.range (1) != 0;
+    const bool compact = state.range (2) != 0;
     const char* const wanted = playing ? "playing" : "paused";
     const auto folder = juce::File::createTempFile ("app-cpu");
     folder.createDirectory();
@@ -323,9 +337,13 @@ void BM_AppProcessCpu (benchmark::State& state)
         return;
     }
     const auto script = folder.getChildFile ("run.sh");
-    script.replaceWithText (startApp (folder, "XDG_CONFIG_HOME", " > out.txt") +
+    script.replaceWithText (startApp (folder, "XDG_CONFIG_HOME", " > out.txt", compact ? "--midi loopback " : "") +
                               "for i in $(seq 1 1800); do grep -q 'launch cover is lifted' out.txt && break; sleep 0.1; done\n"
-                              "echo 'load 1 track.wav 120' >&3\necho 'load 2 track.wav 120' >&3\n"
+                            + (compact ? "echo 'vctl BRENMAR KZT-Tiko3' >&3\n"
+                                         "for i in $(seq 1 600); do grep -q 'compact layout is set' out.txt && break; sleep 0.1; done\n"
+                                         "grep -q 'compact layout is set' out.txt && echo compact-set\n"
+                                       : "")
+                            + "echo 'load 1 track.wav 120' >&3\necho 'load 2 track.wav 120' >&3\n"
                               "for i in $(seq 1 600); do grep -q 'ok deck2 track.wav' out.txt && break; sleep 0.1; done\n"
                               "echo 'needle 2 1000' >&3\n" + (playing ? "echo 'deck1 play' >&3\necho 'deck2 play' >&3\n" : "")
                             + "both() { n=$(grep -c 'xfader' out.txt); echo status >&3; "
@@ -346,10 +364,12 @@ void BM_AppProcessCpu (benchmark::State& state)
     {
         double ticks = -1.0, ticksPerSecond = 0.0, wallNs = 0.0;
         long firstLine = 0, lastLine = 0;
-        bool bothPlayed = false;
+        bool bothPlayed = false, compactSet = false;
         const bool started = runUnderXvfb (script, [&] (const std::string& text) {
             if (text.rfind ("both-played", 0) == 0)
                 bothPlayed = true;
+            else if (text.rfind ("compact-set", 0) == 0)
+                compactSet = true;
             else if (text.rfind ("cpu-ticks ", 0) == 0)
                 std::sscanf (text.c_str() + 10, "%lf %lf %lf", &ticks, &ticksPerSecond, &wallNs);
             else if (text.rfind ("out-lines ", 0) == 0)
@@ -360,13 +380,19 @@ void BM_AppProcessCpu (benchmark::State& state)
             state.SkipWithError ("cannot start xvfb-run");
             return;
         }
+        if (compact && ! compactSet)
+        {
+            state.SkipWithError ("the compact controller's layout was not set");
+            return;
+        }
         if (! bothPlayed || ticks < 0.0 || ticksPerSecond <= 0.0 || wallNs <= 0.0)
         {
             state.SkipWithError (playing ? "the decks did not both play to the end of the span" : "the decks did not both stand paused");
             return;
         }
         const double cpuSeconds = ticks / ticksPerSecond, wallSeconds = wallNs / 1e9;
-        std::printf ("App process CPU (%s layout, decks %s): %.2f s over %.2f s, %.1f %% of one core\n", layoutName (layout), wanted,
+        std::printf ("App process CPU (%s layout%s, decks %s): %.2f s over %.2f s, %.1f %% of one core\n", layoutName (layout),
+                     compact ? ", compact controller" : "", wanted,
                      cpuSeconds, wallSeconds, 100.0 * cpuSeconds / wallSeconds);
         state.counters["cpu_s"] = cpuSeconds;
         state.counters["wall_s"] = wallSeconds;
@@ -374,7 +400,8 @@ void BM_AppProcessCpu (benchmark::State& state)
         // The paints of the measured span: the lines the application wrote
         // between the two CPU readings.
         const auto paintMs = paintTimesOfLines (folder.getChildFile ("out.txt"), firstLine, lastLine);
-        std::printf ("Window paint CPU (%s layout, decks %s): %zu paints, mean %.2f ms, p99 %.2f ms\n", layoutName (layout), wanted,
+        std::printf ("Window paint CPU (%s layout%s, decks %s): %zu paints, mean %.2f ms, p99 %.2f ms\n", layoutName (layout),
+                     compact ? ", compact controller" : "", wanted,
                      paintMs.size(), mean (paintMs), percentile (paintMs, 0.99));
         state.counters["paints"] = (double) paintMs.size();
         state.counters["paint_cpu_mean_ms"] = mean (paintMs);
@@ -425,10 +452,12 @@ void BM_AppPaintHotCueLetters (benchmark::State& state)
     for (auto _ : state)
     {
         long firstLine = 0, lastLine = 0, padsSet = 0;
-        bool bothPlayed = false;
+        bool bothPlayed = false, compactSet = false;
         const bool started = runUnderXvfb (script, [&] (const std::string& text) {
             if (text.rfind ("both-played", 0) == 0)
                 bothPlayed = true;
+            else if (text.rfind ("compact-set", 0) == 0)
+                compactSet = true;
             else if (text.rfind ("out-lines ", 0) == 0)
                 std::sscanf (text.c_str() + 10, "%ld %ld", &firstLine, &lastLine);
             else if (text.rfind ("hot-cue-pads ", 0) == 0)
@@ -885,16 +914,126 @@ void BM_AppSamplerClickToSound (benchmark::State& state)
     }
     folder.deleteRecursively();
 }
+
+// Deck 2's controller button in a 1334 x 750 window with a compact
+// controller connected (window pixels).
+const char* const kController2 = "1284 528";
+
+// Connection and loss of a controller to the first frame of the new layout,
+// and deck 2's SHIFT to the first frame of its flipped page (see the top).
+void BM_AppControllerToFrame (benchmark::State& state)
+{
+    const auto folder = juce::File::createTempFile ("app-controller");
+    folder.createDirectory();
+    const auto script = folder.getChildFile ("run.sh");
+    script.replaceWithText (startApp (folder, "XDG_CONFIG_HOME XDG_DATA_HOME", "", "--midi loopback ")
+                              + kStatusFunctions + "lifted\nxdotool search --sync --class '^BrenmarDJ$' > /dev/null\nsleep 2\n"
+                                "count() { grep -c \"$1\" out.txt; }\n"
+                                // Waits (at most 60 s) for more lines with $1 than $2.
+                                "more() { for i in $(seq 1 1200); do [ \"$(count \"$1\")\" -gt \"$2\" ] && return 0; sleep 0.05; done; return 1; }\n"
+                                // First the SHIFT, before a lost controller's caution covers the screen.
+                                "n=$(count 'compact layout is set'); echo 'vctl KZT-Tiko4' >&3; more 'compact layout is set' $n; sleep 1\n"
+                                "clickAt " + kController2 + "\n"
+                                "for k in $(seq 1 20); do echo shift-sent; echo 'vctl send 91 3F 7F' >&3; sleep 1; "
+                                "echo shift-sent; echo 'vctl send 91 3F 00' >&3; sleep 1; done\n"
+                                "n=$(count 'standalone layout is set'); echo 'vctl unplug' >&3; more 'standalone layout is set' $n; sleep 1\n"
+                                "for k in $(seq 1 20); do n=$(count 'compact layout is set'); echo connect-sent; echo 'vctl BRENMAR KZT-Tiko3' >&3; "
+                                "more 'compact layout is set' $n; sleep 1; n=$(count 'standalone layout is set'); echo disconnect-sent; "
+                                "echo 'vctl unplug' >&3; more 'standalone layout is set' $n; sleep 1; done\n"
+                                "echo quit >&3\nexec 3>&-\nwait $pid\n",
+                            false, false, "\n");
+
+    for (auto _ : state)
+    {
+        // From the command, and from the controller layer's report of the
+        // change (its own polling and the connection's dump wait left out).
+        std::vector<double> connects, losses, shifts, connectReports, lossReports;
+        std::vector<double>* taking = nullptr;
+        std::vector<double>* takingReport = nullptr;
+        std::vector<double>* pendingReports = nullptr;
+        const char* awaited = nullptr; // the layout line before the frame; null: the next frame
+        const char* report = nullptr;
+        LineClock::time_point sent {}, reported {};
+        const bool started = runUnderXvfbCopying (folder, script, [&] (const std::string& text, LineClock::time_point now) {
+            const auto await = [&] (std::vector<double>& into, const char* line, std::vector<double>* reports, const char* reportLine) {
+                taking = &into;
+                awaited = line;
+                sent = now;
+                takingReport = nullptr;
+                report = reportLine;
+                pendingReports = reports;
+            };
+            if (text.rfind ("connect-sent", 0) == 0)
+                await (connects, "compact layout is set", &connectReports, "Controller connected: ");
+            else if (text.rfind ("disconnect-sent", 0) == 0)
+                await (losses, "standalone layout is set", &lossReports, "Controller disconnected: ");
+            else if (text.rfind ("shift-sent", 0) == 0)
+                await (shifts, nullptr, nullptr, nullptr);
+            else if (taking != nullptr && report != nullptr && text.find (report) != std::string::npos)
+            {
+                reported = now;
+                takingReport = pendingReports;
+                report = nullptr;
+            }
+            else if (taking != nullptr && awaited != nullptr && text.find (awaited) != std::string::npos)
+                awaited = nullptr;
+            else if (taking != nullptr && awaited == nullptr && text.find ("Window drawn: frame") != std::string::npos)
+            {
+                taking->push_back (msBetween (sent, now));
+                if (takingReport != nullptr)
+                    takingReport->push_back (msBetween (reported, now));
+                taking = takingReport = nullptr;
+            }
+        });
+        if (! started)
+        {
+            state.SkipWithError ("cannot start xvfb-run");
+            return;
+        }
+        if (connects.empty() || losses.empty() || shifts.empty())
+        {
+            state.SkipWithError ("no layout or no flipped page was drawn");
+            return;
+        }
+        std::printf ("Compact controller connected to its layout's first frame: %zu, median %.1f ms, largest %.1f ms\n", connects.size(),
+                     percentile (connects, 0.5), percentile (connects, 1.0));
+        std::printf ("Compact controller lost to the standalone layout's first frame: %zu, median %.1f ms, largest %.1f ms\n", losses.size(),
+                     percentile (losses, 0.5), percentile (losses, 1.0));
+        std::printf ("From the controller layer's report: connected %zu, median %.1f ms, largest %.1f ms; lost %zu, median %.1f ms, "
+                     "largest %.1f ms\n",
+                     connectReports.size(), percentile (connectReports, 0.5), percentile (connectReports, 1.0), lossReports.size(),
+                     percentile (lossReports, 0.5), percentile (lossReports, 1.0));
+        std::printf ("Deck 2's SHIFT message to the flipped page's first frame: %zu, median %.1f ms, largest %.1f ms\n", shifts.size(),
+                     percentile (shifts, 0.5), percentile (shifts, 1.0));
+        state.counters["connect_to_frame_median_ms"] = percentile (connects, 0.5);
+        state.counters["connect_to_frame_max_ms"] = percentile (connects, 1.0);
+        state.counters["loss_to_frame_median_ms"] = percentile (losses, 0.5);
+        state.counters["loss_to_frame_max_ms"] = percentile (losses, 1.0);
+        state.counters["connect_report_to_frame_median_ms"] = percentile (connectReports, 0.5);
+        state.counters["loss_report_to_frame_median_ms"] = percentile (lossReports, 0.5);
+        state.counters["shift_to_frame_median_ms"] = percentile (shifts, 0.5);
+        state.counters["shift_to_frame_max_ms"] = percentile (shifts, 1.0);
+    }
+    folder.deleteRecursively();
+}
 } // namespace
 
 BENCHMARK (BM_AppStartToDeckScreen)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppPaintIntervals)->Arg (1)->Arg (2)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppPlayClickToStatus)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppTapClickToStatus)->Iterations (1)->Unit (benchmark::kSecond);
-BENCHMARK (BM_AppProcessCpu)->Args ({ 0, 1 })->Args ({ 1, 1 })->Args ({ 2, 1 })->Args ({ 0, 0 })->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (BM_AppProcessCpu)
+    ->Args ({ 0, 1, 0 })
+    ->Args ({ 1, 1, 0 })
+    ->Args ({ 2, 1, 0 })
+    ->Args ({ 0, 0, 0 })
+    ->Args ({ 1, 1, 1 })
+    ->Iterations (1)
+    ->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppPaintHotCueLetters)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppXyPadDrag)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppHotCuePanels)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppSamplerClickToSound)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (BM_AppControllerToFrame)->Iterations (1)->Unit (benchmark::kSecond);
 
 BENCHMARK_MAIN();

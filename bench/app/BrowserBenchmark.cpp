@@ -12,7 +12,9 @@
 // - the main thread's CPU time per window paint (mean and 99th percentile,
 //   ms, from the --verbose frame lines) while the open browser is scrolled
 //   with the mouse wheel for 60 s (a step every 50 ms, 400 down, 400 up
-//   and so on);
+//   and so on), and how many of those frames waited for an artwork read
+//   the main thread made (the frame lines say so); every track carries an
+//   embedded 600 x 600 picture;
 // - the time from a letter typed into the search field (xdotool, done) to
 //   the next frame, which draws the list it narrowed: median and largest
 //   over twenty letters, ms.
@@ -23,6 +25,7 @@
 // and the letters three, DJ_BENCH_ROWS makes the library that many tracks.
 
 #include "AppBenchSupport.h"
+#include "support/EmbeddedPictures.h"
 #include "support/ui/TutorialEnded.h"
 
 #include <benchmark/benchmark.h>
@@ -42,7 +45,7 @@ namespace
 {
 constexpr int kRate = 44100;
 
-// One second of a 440 Hz tone, stereo, 16 bits.
+// One second of a 440 Hz tone, stereo, 16 bits, with an embedded picture.
 bool writeTrack (const juce::File& file)
 {
     juce::AudioBuffer<float> audio (2, kRate);
@@ -52,7 +55,8 @@ bool writeTrack (const juce::File& file)
         audio.setSample (0, i, v);
         audio.setSample (1, i, v);
     }
-    return benchfigures::writeWav (file, audio, kRate);
+    return benchfigures::writeWav (file, audio, kRate)
+        && testkit::addPictures (file, { testkit::solidPng (600, 600, juce::Colour (40, 90, 160)) });
 }
 
 // A music folder of `count` tracks "Track 0001.wav" ...: one file written,
@@ -77,6 +81,19 @@ using benchfigures::mean;
 using benchfigures::paintCpuMs;
 using benchfigures::paintTimesOfLines;
 using benchfigures::percentile;
+
+// How many frame lines `first` to `last` (exclusive) of a run's output say
+// that the frame waited for an artwork read on the main thread.
+int framesAfterArtworkReads (const juce::File& output, std::int64_t first, std::int64_t last)
+{
+    juce::StringArray lines;
+    lines.addLines (output.loadFileAsString());
+    int frames = 0;
+    for (int i = (int) first; i < std::min ((int) last, lines.size()); ++i)
+        if (lines[i].contains ("Window drawn: frame") && lines[i].contains ("artwork reads on the main thread"))
+            ++frames;
+    return frames;
+}
 
 // A point of the window's 667 x 375 points in its pixels (scale 2: 1334 x
 // 750 pixels), as xdotool takes it.
@@ -194,6 +211,7 @@ void BM_BrowserOpenLoadAndScroll (benchmark::State& state)
             break;
         }
         const auto paintMs = paintTimesOfLines (folder.getChildFile ("out.txt"), firstLine, lastLine);
+        const int waited = framesAfterArtworkReads (folder.getChildFile ("out.txt"), firstLine, lastLine);
         std::printf ("Browser, %d rows: cover click to first frame %.0f ms median, %.0f ms largest (%zu openings)\n", rows,
                      percentile (coverToFrame, 0.5), percentile (coverToFrame, 1.0), coverToFrame.size());
         std::printf ("Browser, %d rows: row click to loadedTrackChanged %.0f ms median, %.0f ms largest (%zu loads)\n", rows,
@@ -202,6 +220,8 @@ void BM_BrowserOpenLoadAndScroll (benchmark::State& state)
                      percentile (letterToFrame, 0.5), percentile (letterToFrame, 1.0), letterToFrame.size());
         std::printf ("Browser, %d rows, wheel-scrolled %d s: paint CPU %.2f ms mean, %.2f ms p99 (%zu paints)\n", rows, seconds,
                      mean (paintMs), percentile (paintMs, 0.99), paintMs.size());
+        std::printf ("Browser, %d rows, wheel-scrolled %d s: %d frames waited for an artwork read on the main thread\n", rows,
+                     seconds, waited);
         state.counters["rows"] = rows;
         state.counters["cover_to_frame_median_ms"] = percentile (coverToFrame, 0.5);
         state.counters["cover_to_frame_max_ms"] = percentile (coverToFrame, 1.0);
@@ -212,6 +232,7 @@ void BM_BrowserOpenLoadAndScroll (benchmark::State& state)
         state.counters["paints"] = (double) paintMs.size();
         state.counters["paint_cpu_mean_ms"] = mean (paintMs);
         state.counters["paint_cpu_p99_ms"] = percentile (paintMs, 0.99);
+        state.counters["frames_after_artwork_reads"] = waited;
     }
     folder.deleteRecursively();
 }

@@ -15,7 +15,10 @@
 #include "Source/screens/deck/JogFennickcView.h"
 #include "Source/screens/deck/JogbCommonView.h"
 #include "Source/screens/deck/JogMainViewController.h"
+#include "Source/screens/deck/PerformanceTikoView.h"
+#include "Source/screens/deck/layouts/JogTikocView.h"
 #include "Source/screens/deck/layouts/JogcView.h"
+#include "Source/screens/shell/SizeCompatibility.h"
 
 #include "support/ui/Snapshot.h"
 #include "support/ui/XwdReader.h"
@@ -42,27 +45,41 @@ struct EntryPoints
     juce::Point<int> sampler1;
 };
 
+// The headless screen laid out again for a controller of connected-device
+// `type` (0: none), its layout's fades over.
+void layOutFor (ui::Window& window, deck::JogMainViewController& screen, int type)
+{
+    screen.TikoConnect_ = type != 0;
+    screen.ConnectDeviceType_ = type;
+    deck::DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (screen);
+    ui::Clock::shared().advance (1.0);
+    window.layoutIfNeeded();
+}
+
+// Back to the standalone layout and the window let go, as each headless
+// reading ends.
+void endHeadless (ui::Window& window, deck::JogMainViewController& screen)
+{
+    layOutFor (window, screen, 0);
+    window.setRootViewController (nullptr);
+    platform::UserDefaults::setStandardFile ({});
+}
+
+// A view's rectangle in window pixels.
+juce::Rectangle<int> windowRect (const ui::View& v) { return v.convertRectTo (v.getBounds(), nullptr).getSmallestIntegerContainer(); }
+
 EntryPoints entryPoints (const testkit::TemporaryFolder& folder)
 {
     auto window = headlessWindow (folder, "headless-entry.json");
     auto screen = deck::JogMainViewController::sharedInstance();
     window->layoutIfNeeded();
-    const auto rect = [] (const ui::View& v) { return v.convertRectTo (v.getBounds(), nullptr).getSmallestIntegerContainer(); };
     EntryPoints points;
-    points.centrePanel = rect (*screen->centrePanel());
-    screen->TikoConnect_ = true;
-    screen->ConnectDeviceType_ = 3;
-    deck::DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (*screen);
-    ui::Clock::shared().advance (1.0);
-    window->layoutIfNeeded();
-    points.strip = rect (*screen->JogFennickcView_);
+    points.centrePanel = windowRect (*screen->centrePanel());
+    layOutFor (*window, *screen, 3);
+    points.strip = windowRect (*screen->JogFennickcView_);
     points.stripImage = window->snapshot().getClippedImage (points.strip);
-    points.sampler1 = rect (*screen->JogFennickcView_->SamplerBtn1_).getCentre();
-    screen->TikoConnect_ = false;
-    screen->ConnectDeviceType_ = 0;
-    deck::DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (*screen);
-    window->setRootViewController (nullptr);
-    platform::UserDefaults::setStandardFile ({});
+    points.sampler1 = windowRect (*screen->JogFennickcView_->SamplerBtn1_).getCentre();
+    endHeadless (*window, *screen);
     return points;
 }
 
@@ -159,20 +176,11 @@ CompactPoints compactPoints (const testkit::TemporaryFolder& folder)
     auto window = headlessWindow (folder, "headless-compact.json");
     auto screen = deck::JogMainViewController::sharedInstance();
     window->layoutIfNeeded();
-    const auto rect = [] (const ui::View& v) { return v.convertRectTo (v.getBounds(), nullptr).getSmallestIntegerContainer(); };
-    screen->TikoConnect_ = true;
-    screen->ConnectDeviceType_ = 1;
-    deck::DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (*screen);
-    ui::Clock::shared().advance (1.0);
-    window->layoutIfNeeded();
+    layOutFor (*window, *screen, 1);
     CompactPoints points;
-    points.controller2 = rect (*screen->JogbCommonView2_->ControllerBtn_).getCentre();
-    points.panels2 = rect (*screen->JogWbView2_).getUnion (rect (*screen->JogWcView2_));
-    screen->TikoConnect_ = false;
-    screen->ConnectDeviceType_ = 0;
-    deck::DeckDJSystemNotifyChangeConnectedDevice::deviceConnect (*screen);
-    window->setRootViewController (nullptr);
-    platform::UserDefaults::setStandardFile ({});
+    points.controller2 = windowRect (*screen->JogbCommonView2_->ControllerBtn_).getCentre();
+    points.panels2 = windowRect (*screen->JogWbView2_).getUnion (windowRect (*screen->JogWcView2_));
+    endHeadless (*window, *screen);
     return points;
 }
 
@@ -223,4 +231,130 @@ TEST (AppWindowControllerPanels, ADecksShiftFlipsThatDecksPageOnly)
     const auto [count, bounds] = differences (shots.at ("deck1"), shots.at ("deck2"));
     EXPECT_GT (count, 500) << "deck 2's SHIFT flipped its page\n" << out;
     EXPECT_TRUE (points.panels2.expanded (1).contains (bounds)) << bounds.toString() << " / " << points.panels2.toString();
+}
+
+namespace
+{
+// With the third-generation compact controller: the compact strip and its
+// transition button, the centre panel they replace, deck 1's performance
+// button, and the centre and right edge of deck 1's compact pad once its
+// panel is open, from the screen laid out headless.
+struct CompactPadPoints
+{
+    juce::Rectangle<int> centrePanel, strip, transition;
+    juce::Image stripImage;
+    juce::Point<int> performance1, padCentre, padEdge;
+};
+
+CompactPadPoints compactPadPoints (const testkit::TemporaryFolder& folder)
+{
+    auto window = headlessWindow (folder, "headless-tiko3.json");
+    auto screen = deck::JogMainViewController::sharedInstance();
+    window->layoutIfNeeded();
+    const auto point = [] (const ui::View& v, ui::Point p) {
+        const auto c = v.convertPointTo (p, nullptr);
+        return juce::Point<int> ((int) std::lround (c.x), (int) std::lround (c.y));
+    };
+    CompactPadPoints points;
+    points.centrePanel = windowRect (*screen->centrePanel());
+    layOutFor (*window, *screen, 2);
+    points.strip = windowRect (*screen->JogTikocView_);
+    points.transition = windowRect (*screen->JogTikocView_->TransitionBtn_);
+    points.stripImage = window->snapshot().getClippedImage (points.strip);
+    auto& performance = *screen->JogbCommonView1_->PerformanceBtn_;
+    points.performance1 = point (performance, performance.getBounds().getCentre());
+    window->touchBegan (0, performance.convertPointTo (performance.getBounds().getCentre(), nullptr));
+    window->touchEnded (0, performance.convertPointTo (performance.getBounds().getCentre(), nullptr));
+    ui::Clock::shared().advance (1.0);
+    window->layoutIfNeeded();
+    auto& pad = *screen->tikoPanel (1)->PadView_;
+    points.padCentre = point (pad, { pad.width() / 2.0, pad.height() / 2.0 });
+    points.padEdge = point (pad, { pad.width() - 4.0, pad.height() / 2.0 });
+    endHeadless (*window, *screen);
+    return points;
+}
+} // namespace
+
+// The third-generation compact controller plugged in with the burst track
+// playing on deck 1: its strip takes the centre panel's place at once, its
+// transition button where its rectangle puts it (± 1 px); deck 1's
+// performance button opens the compact panel, and a press on its pad dragged
+// to the right edge plays deck 1's beat effect (the stored echo) at one
+// beat: the echo's repeats fill the silence between the bursts in the
+// recording, which they did not before the press.
+TEST (AppWindowControllerPanels, TheCompactPanelsPadPlaysTheDecksBeatEffect)
+{
+    if (! testkit::XvfbRunner::xvfbAvailable())
+        GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
+    testkit::TemporaryFolder folder;
+    ASSERT_TRUE (writeBursts (folder.file ("bursts.wav"), 40));
+    const auto points = compactPadPoints (folder);
+    ASSERT_FALSE (points.strip.isEmpty());
+    // Headless: the strip in the centre panel's place, its transition button
+    // at its rectangle on the strip's 667 × 37 design base.
+    const auto strip = shell::SizeCompatibility::RectMake_SafeArea (0.0f, 338.0f, 667.0f, 37.0f, { 667.0, 375.0 });
+    const auto button = shell::SizeCompatibility::RectMake_XY (257.0f, 0.0f, 109.0f, 32.0f, { 667.0, 37.0 }, true, true) + strip.getPosition();
+    for (const auto& [found, expected] : { std::pair { points.strip.getX(), points.centrePanel.getX() },
+                                           { points.strip.getY(), (int) std::lround (strip.getY()) },
+                                           { points.strip.getBottom(), points.centrePanel.getBottom() },
+                                           { points.strip.getRight(), points.centrePanel.getRight() },
+                                           { points.transition.getX(), (int) std::lround (button.getX()) },
+                                           { points.transition.getY(), (int) std::lround (button.getY()) },
+                                           { points.transition.getRight(), (int) std::lround (button.getRight()) },
+                                           { points.transition.getBottom(), (int) std::lround (button.getBottom()) } })
+        EXPECT_LE (std::abs (found - expected), 1) << points.strip.toString() << " / " << points.transition.toString();
+
+    const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
+    juce::String drag;
+    for (int i = 1; i <= 5; ++i)
+        drag += "xdotool mousemove --sync " + at (points.padCentre + (points.padEdge - points.padCentre) * i / 5) + "\n";
+    // `renderedFor N` waits (at most 60 s) until the engine has rendered N
+    // more frames.
+    const char* const rendered = "renderedNow() { said | sed -n 's/.*; \\([0-9]*\\) frames rendered.*/\\1/p'; }\n"
+                                 "renderedFor() { ask; target=$(( $(renderedNow) + $1 )); poll 60 '[ \"$(renderedNow)\" -ge \"$target\" ]'; }\n";
+    const auto run = underXvfb (
+        folder, juce::String (kFrameFunctions) + kStatusFunctions + kTapFunction + rendered
+                    + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --audio-out play.wav --midi loopback --window --stdin --verbose < in > out.txt 2>&1 &\n"
+                      "pid=$!\nexec 3> in\n"
+                    + kWaitForWindow
+                    + "echo 'load 1 bursts.wav 120' >&3\npoll 60 \"said | grep -q 'deck1 paused at'\"\n"
+                    + kWaitForDecks
+                    + "echo 'vctl BRENMAR KZT-Tiko3' >&3\n"
+                      "for i in $(seq 1 600); do grep -q 'compact layout is set' out.txt && break; sleep 0.1; done\n"
+                      "ask\nnextFrame\nxwd -root -silent -out compact.xwd\n"
+                      "echo 'deck1 play' >&3\npoll 60 \"said | grep -q 'deck1 playing at'\"\n"
+                    + "tap " + at (points.performance1) + "\n"
+                    + "ask\nsaid > dry.txt\nrenderedFor 192000\nsaid > pressed.txt\n"
+                      "xdotool mousemove --sync " + at (points.padCentre) + " mousedown 1\n"
+                      "poll 30 \"said | grep -q 'beat fx 1 on'\"\n"
+                    + drag + "poll 30 \"said | grep -q 'beat fx 1 on 1/1'\"\nsaid > edge.txt\n"
+                      "renderedFor 192000\nsaid > held.txt\n"
+                      "xdotool mouseup 1\npoll 30 \"said | grep -q 'beat fx 1 off'\"\nsaid > lifted.txt\n"
+                    + kQuit);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto out = folder.file ("out.txt").loadFileAsString();
+    EXPECT_TRUE (out.contains ("exit 0")) << out;
+    EXPECT_TRUE (out.contains ("compact layout is set")) << out;
+    const auto said = [&folder] (const char* name) { return folder.file (juce::String (name) + ".txt").loadFileAsString().trim(); };
+    EXPECT_TRUE (said ("pressed").contains ("; beat fx 1 off ")) << said ("pressed");
+    EXPECT_TRUE (said ("edge").contains ("; beat fx 1 on 1/1, 2 off ")) << said ("edge");
+    EXPECT_TRUE (said ("held").contains ("; beat fx 1 on 1/1, 2 off ")) << said ("held");
+    EXPECT_TRUE (said ("lifted").contains ("; beat fx 1 off ")) << said ("lifted");
+
+    // The strip as drawn headless, where the centre panel was.
+    const auto shots = windowShots (folder, { "compact" }, "controller-tiko3-");
+    ASSERT_EQ (shots.size(), 1u);
+    EXPECT_LT (pixelsOffIn (shots.at ("compact"), points.strip, points.stripImage), points.strip.getWidth() * points.strip.getHeight() / 50);
+
+    // The recording: bursts alone a twentieth of the time before the press;
+    // the echo's repeats (every beat) at least double that while held.
+    const auto levels = tenMsLevels (folder.file ("play.wav"));
+    ASSERT_FALSE (levels.rms.empty()) << out;
+    ASSERT_GT (levels.loudest(), 0.05);
+    const double dry = levels.soundingShare (framesRendered (said ("dry")), framesRendered (said ("pressed")));
+    const double held = levels.soundingShare (framesRendered (said ("edge")), framesRendered (said ("held")));
+    std::cout << "sounding before the press " << dry << ", while held " << held << std::endl;
+    EXPECT_GT (dry, 0.02);
+    EXPECT_LT (dry, 0.08);
+    EXPECT_GT (held, 2.0 * dry);
 }

@@ -17,11 +17,14 @@
 #include "support/ui/TutorialEnded.h"
 #include "support/ui/XvfbRunner.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 // The deck screen as the application first shows it, drawn headless in this
 // process in a 1334 × 750 key window at scale 1 (the window tests' size),
@@ -64,6 +67,65 @@ inline bool writeTone (const juce::File& file, int seconds, double amplitude = 1
         tone.samples.push_back (v);
     }
     return testkit::writeWav (file, tone);
+}
+
+// A 120-BPM track for the beat effect: a 100 ms 1 kHz burst every 2 s
+// (four beats), silence between: an echo's repeats fill the silence.
+inline bool writeBursts (const juce::File& file, int seconds)
+{
+    testkit::Pcm pcm;
+    for (int i = 0; i < 44100 * seconds; ++i)
+    {
+        const bool burst = i % 88200 < 4410;
+        const auto v = burst ? (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 44100.0)) : 0;
+        pcm.samples.push_back (v);
+        pcm.samples.push_back (v);
+    }
+    return testkit::writeWav (file, pcm);
+}
+
+// A recording's first channel in 10 ms windows: their RMS levels (empty when
+// the file cannot be read) at the file's rate.
+struct TenMsLevels
+{
+    double rate = 0.0;
+    std::vector<double> rms;
+
+    int window() const { return (int) (rate / 100.0); }
+    double loudest() const { return rms.empty() ? 0.0 : *std::max_element (rms.begin(), rms.end()); }
+    // The share of the windows between frames `from` and `to` that sound
+    // (within 20 dB of the loudest window); -1 for no window.
+    double soundingShare (std::int64_t from, std::int64_t to) const
+    {
+        const double floor = loudest() * 0.1;
+        int loud = 0, all = 0;
+        for (auto w = from / window(); w < to / window() && w < (std::int64_t) rms.size(); ++w, ++all)
+            loud += rms[(size_t) w] > floor ? 1 : 0;
+        return all > 0 ? (double) loud / all : -1.0;
+    }
+};
+
+inline TenMsLevels tenMsLevels (const juce::File& wav)
+{
+    TenMsLevels levels;
+    juce::WavAudioFormat wavFormat;
+    std::unique_ptr<juce::AudioFormatReader> reader (wavFormat.createReaderFor (new juce::FileInputStream (wav), true));
+    if (reader == nullptr || reader->sampleRate < 100.0)
+        return levels;
+    levels.rate = reader->sampleRate;
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    if (! reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true))
+        return levels;
+    for (int start = 0; start + levels.window() <= buffer.getNumSamples(); start += levels.window())
+        levels.rms.push_back (buffer.getRMSLevel (0, start, levels.window()));
+    return levels;
+}
+
+// The frames the engine had rendered by a status reply ("...; N frames
+// rendered...").
+inline std::int64_t framesRendered (const juce::String& statusReply)
+{
+    return statusReply.upToFirstOccurrenceOf (" frames rendered", false, false).fromLastOccurrenceOf ("; ", false, false).getLargeIntValue();
 }
 
 // `seconds` of a minor triad on `rootHz` (A minor by default) with a click

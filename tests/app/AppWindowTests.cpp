@@ -9,7 +9,10 @@
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/Platform/UI/Window.h"
+#include "Source/Platform/UI/AlertController.h"
+#include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/deck/DeckButton_DisplayMode.h"
+#include "Source/screens/shell/Texts.h"
 #include "Source/screens/deck/HorizontalWaveView.h"
 #include "Source/screens/deck/JogHeaderView.h"
 #include "Source/screens/deck/JogMainViewController.h"
@@ -2456,23 +2459,6 @@ TEST (AppWindow, SamplerPadOnePlaysItsSampleAndGoesDarkWhenItEnds)
 #include "Source/screens/deck/PerformanceFxXyView.h"
 #include "Source/screens/shell/SizeCompatibility.h"
 
-namespace
-{
-// A 120-BPM track for the beat effect: a 100 ms 1 kHz burst every 2 s
-// (four beats), silence between: an echo's repeats fill the silence.
-bool writeBursts (const juce::File& file, int seconds)
-{
-    testkit::Pcm pcm;
-    for (int i = 0; i < 44100 * seconds; ++i)
-    {
-        const bool burst = i % 88200 < 4410;
-        const auto v = burst ? (std::int32_t) std::lround (16000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 44100.0)) : 0;
-        pcm.samples.push_back (v);
-        pcm.samples.push_back (v);
-    }
-    return testkit::writeWav (file, pcm);
-}
-} // namespace
 
 // The jog layout with the burst track playing on deck 1: the chooser opens
 // the XY panel; a press at the pad's centre, dragged to its right edge and
@@ -2571,27 +2557,12 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
     // The recording: the share of 10 ms windows that sound (within 20 dB of
     // the loudest) while held, and once the echo's tail has faded (its
     // repeats fall 3 dB a beat) 3.5 s after the lift.
-    juce::WavAudioFormat wavFormat;
-    std::unique_ptr<juce::AudioFormatReader> reader (wavFormat.createReaderFor (new juce::FileInputStream (folder.file ("play.wav")), true));
-    ASSERT_NE (reader, nullptr) << out;
-    const double rate = reader->sampleRate;
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    ASSERT_TRUE (reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true));
-    const auto frames = [&said] (const char* name) {
-        return said (name).upToFirstOccurrenceOf (" frames rendered", false, false).fromLastOccurrenceOf ("; ", false, false).getLargeIntValue();
-    };
-    const int window10 = (int) (rate / 100.0);
-    std::vector<double> rms;
-    for (int start = 0; start + window10 <= buffer.getNumSamples(); start += window10)
-        rms.push_back (buffer.getRMSLevel (0, start, window10));
-    const double loudest = *std::max_element (rms.begin(), rms.end());
-    ASSERT_GT (loudest, 0.05);
-    const auto sounding = [&] (std::int64_t from, std::int64_t to) {
-        int loud = 0, all = 0;
-        for (auto w = from / window10; w < to / window10 && w < (std::int64_t) rms.size(); ++w, ++all)
-            loud += rms[(size_t) w] > loudest * 0.1 ? 1 : 0;
-        return all > 0 ? (double) loud / all : -1.0;
-    };
+    const auto levels = tenMsLevels (folder.file ("play.wav"));
+    ASSERT_FALSE (levels.rms.empty()) << out;
+    const double rate = levels.rate;
+    const auto frames = [&said] (const char* name) { return framesRendered (said (name)); };
+    ASSERT_GT (levels.loudest(), 0.05);
+    const auto sounding = [&] (std::int64_t from, std::int64_t to) { return levels.soundingShare (from, to); };
     const double held = sounding (frames ("edge"), frames ("held"));
     const double after = sounding (frames ("lifted") + (std::int64_t) (3.5 * rate), frames ("after"));
     const double kept = sounding (frames ("kept"), frames ("stillKept"));
@@ -3172,7 +3143,8 @@ TEST (AppWindow, APlaylistIsCreatedAndFilledThroughTheRowMenus)
 // A compact controller plugged in through the command interface: once its
 // splash is over the compact strip stands in the centre panel's place, its
 // transition button at the strip's rectangle, and the header shows the
-// device icon; unplugged, the centre panel is back as drawn headless.
+// device icon; unplugged, the centre panel is back as drawn headless, and
+// with the lost controller's caution dismissed the whole screen is.
 TEST (AppWindow, APluggedControllerGivesTheCompactLayoutAndUnpluggingTakesItBack)
 {
     if (! testkit::XvfbRunner::xvfbAvailable())
@@ -3185,8 +3157,26 @@ TEST (AppWindow, APluggedControllerGivesTheCompactLayoutAndUnpluggingTakesItBack
     const auto button = shell::SizeCompatibility::RectMake_XY (257.0f, 0.0f, 109.0f, 32.0f, { 667.0, 37.0 }, true, true) + strip.getPosition();
     auto& icon = *deck::JogMainViewController::sharedInstance()->JogHeaderView_->deviceIcon_;
     const auto iconArea = icon.convertRectTo (icon.getBounds(), nullptr).getSmallestIntegerContainer();
+    // The OK button of the lost controller's caution.
+    juce::Point<int> cautionOk;
+    {
+        auto window = headlessWindow (folder, "headless-caution.json");
+        window->layoutIfNeeded();
+        deck::CautionAlert::show (1027);
+        ui::Clock::shared().advance (1.0);
+        auto alert = std::exchange (deck::CautionAlert::cautionAlertSlot().alert, nullptr);
+        ASSERT_NE (alert, nullptr);
+        auto* ok = alert->buttonFor (shell::Texts::get ("CommonButtunOK"));
+        ASSERT_NE (ok, nullptr);
+        const auto c = ok->convertPointTo (ok->getBounds().getCentre(), nullptr);
+        cautionOk = { (int) std::lround (c.x), (int) std::lround (c.y) };
+        alert->dismiss (false);
+        ui::Clock::shared().advance (1.0);
+        window->setRootViewController (nullptr);
+        platform::UserDefaults::setStandardFile ({});
+    }
 
-    const auto run = underXvfb (folder, juce::String (kFrameFunctions)
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kTapFunction
                                             + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
                                               "pid=$!\nexec 3> in\n"
                                             + kWaitForWindow + kWaitForDecks
@@ -3200,6 +3190,8 @@ TEST (AppWindow, APluggedControllerGivesTheCompactLayoutAndUnpluggingTakesItBack
                                               "for i in $(seq 1 600); do grep -q 'standalone layout is set' out.txt && break; sleep 0.1; done\n"
                                               "waitForFrames $((drawn + 1))\nsleep 0.5\n"
                                               "xwd -root -silent -out standalone.xwd\n"
+                                              "tap " + juce::String (cautionOk.x) + " " + juce::String (cautionOk.y) + "\n"
+                                              "xwd -root -silent -out dismissed.xwd\n"
                                               "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto out = folder.file ("out.txt").loadFileAsString();
@@ -3247,7 +3239,12 @@ TEST (AppWindow, APluggedControllerGivesTheCompactLayoutAndUnpluggingTakesItBack
     EXPECT_GT (litBefore, 1000);
     EXPECT_GT (litAfter, litBefore / 2);
     EXPECT_NE (colourAt (before.image, button.getX() + 3.0, button.getY() + 3.0), buttonColour);
-    for (const auto& [shot, name] : { std::pair { &compact, "compact" }, std::pair { &standalone, "unplugged" }, std::pair { &before, "before" } })
+    // The caution dismissed: the standalone screen as drawn headless.
+    const auto dismissed = testkit::readXwd (folder.file ("dismissed.xwd"));
+    ASSERT_TRUE (dismissed.error.isEmpty()) << dismissed.error;
+    EXPECT_EQ (pixelsDiffering (dismissed.image, expected), 0);
+    for (const auto& [shot, name] : { std::pair { &compact, "compact" }, std::pair { &standalone, "unplugged" }, std::pair { &before, "before" },
+                                      std::pair { &dismissed, "dismissed" } })
         testkit::writePng (shot->image.getClippedImage ({ 0, 0, 1334, 750 }),
                            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (juce::String ("deck-screen-") + name + ".png"));
 }

@@ -1,5 +1,9 @@
 #include "MediaTagReader.h"
 
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+
 extern "C"
 {
 #include <libavformat/avformat.h>
@@ -10,6 +14,9 @@ namespace platform
 {
 namespace
 {
+// A diagnostic count: relaxed, nothing else is published through it.
+std::atomic<std::int64_t> messageThreadReads { 0 };
+
 juce::String tag (AVDictionary* tags, const char* key)
 {
     const AVDictionaryEntry* entry = av_dict_get (tags, key, nullptr, 0);
@@ -66,6 +73,8 @@ bool MediaTagReader::read (const juce::File& file, MediaItem& item)
 std::vector<juce::MemoryBlock> MediaTagReader::readArtwork (const juce::File& file)
 {
     std::vector<juce::MemoryBlock> pictures;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThreadReads.fetch_add (1, std::memory_order_relaxed);
     AVFormatContext* context = nullptr;
     if (avformat_open_input (&context, file.getFullPathName().toRawUTF8(), nullptr, nullptr) != 0)
         return pictures;
@@ -77,6 +86,11 @@ std::vector<juce::MemoryBlock> MediaTagReader::readArtwork (const juce::File& fi
     }
     avformat_close_input (&context);
     return pictures;
+}
+
+std::int64_t MediaTagReader::messageThreadArtworkReads() noexcept
+{
+    return messageThreadReads.load (std::memory_order_relaxed);
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "MediaLibrary.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace platform
@@ -19,6 +20,9 @@ struct MediaTagReader
     // The encoded pictures embedded in the file (its attached pictures, in
     // stream order); none when the file cannot be opened or has none.
     static std::vector<juce::MemoryBlock> readArtwork (const juce::File& file);
+    // How many artwork reads the message thread has made so far: each one
+    // holds up the frames drawn after it. Any thread.
+    static std::int64_t messageThreadArtworkReads() noexcept;
 };
 
 } // namespace platform

@@ -166,8 +166,19 @@ void Window::render (juce::Graphics& g)
         fillUncovered (g, getBackgroundColour());
     juce::Graphics::ScopedSaveState saved (g);
     g.addTransform (juce::AffineTransform::scale ((float) scale));
-    for (auto& child : std::vector<std::shared_ptr<View>> (subviews()))
-        child->paintTree (g);
+    // Under the last subview that covers the whole window opaque (a page
+    // presented over the deck screen) nothing can show: what lies under it
+    // is not painted.
+    const std::vector<std::shared_ptr<View>> shown (subviews());
+    std::size_t first = 0;
+    for (auto i = shown.size(); i-- > 1;)
+        if (opaqueCover (*shown[i]).containsRectangle (getBounds().getSmallestIntegerContainer()))
+        {
+            first = i;
+            break;
+        }
+    for (auto i = first; i < shown.size(); ++i)
+        shown[i]->paintTree (g);
 }
 
 juce::Image Window::snapshot()

@@ -1,8 +1,9 @@
 #include "DeckCfxFunction.h"
-#include "PerformanceTikoView.h"
 
 #include "JogMainViewController.h"
 #include "JogbCommonView.h"
+#include "PerformanceFxXyView.h"
+#include "PerformanceTikoView.h"
 #include "PerformancePopupFxXyTableViewController.h"
 
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
@@ -61,6 +62,8 @@ void DeckCfxFunction::updateCfxBtn (const platform::Notification& notification)
         return;
     chgCfx (index, deck);
     platform::UserDefaults::standard().setInteger (index, deck == 1 ? "DECK1_XY_CFX" : "DECK2_XY_CFX");
+    // The deck's next XY touch reports the new effect pair.
+    (deck == 1 ? jmvc.isGaComboFxSend1_ : jmvc.isGaComboFxSend2_) = true;
 }
 
 void DeckCfxFunction::chgCfx (int index, int deck)
@@ -70,6 +73,11 @@ void DeckCfxFunction::chgCfx (int index, int deck)
     const int d = deck == 1 ? 0 : 1;
     if (auto& strip = d == 0 ? jmvc.JogbCommonView1_ : jmvc.JogbCommonView2_; strip != nullptr && strip->CfxSettingLabel_ != nullptr)
         strip->CfxSettingLabel_->setText (localizedName (index));
+    // A held XY effect ends with its colour effect, on both pads of the deck.
+    if (auto* xy = jmvc.xyPanel (d + 1))
+        xy->holdRelease();
+    if (auto* tiko = jmvc.tikoPanel (d + 1))
+        tiko->holdRelease();
     auto* facade = jmvc.getDJSystemFunction_();
     auto* effecter = facade != nullptr ? facade->getUiManager().getEffecter() : nullptr;
     if (auto* component = effecter != nullptr ? effecter->getColourComp (d) : nullptr)

@@ -82,7 +82,6 @@ public:
     bool reached = false;
     void draw (juce::Graphics& g) override { reached = g.clipRegionIntersects (probe); }
 };
-
 // A filled square that records whether it was drawn.
 class DrawnFlag : public ui::View
 {
@@ -627,6 +626,68 @@ TEST (DrawingReuse, WhatAnOpaqueViewAboveCoversIsNotDrawnUnderIt)
             stripes->draw (g);
             g.setColour (juce::Colours::steelblue.withAlpha (c.above == Above::translucent ? 0.6f : 1.0f));
             g.fillRect (c.above == Above::partlyCovered ? over.withTrimmedBottom (10).toFloat() : over.toFloat());
+        }
+        const auto d = testkit::compareImages (shown, direct, 0);
+        EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
+    }
+}
+
+// A page the window shows over the whole screen (as a presented page over
+// the deck screen) hides the screen under it: nothing of it is drawn, its
+// subviews' layers not even made; a translucent page, or one over part of
+// the window, hides nothing. The picture stays as everything drawn in
+// order draws it.
+TEST (DrawingReuse, APageOverTheWholeWindowLeavesTheScreenUnderItUndrawn)
+{
+    struct Case
+    {
+        const char* name;
+        Rect page;
+        float alpha;
+        bool leftOut;
+    };
+    const Case cases[] = {
+        { "opaque over all", { 0, 0, 160, 120 }, 1.0f, true },
+        { "translucent over all", { 0, 0, 160, 120 }, 0.6f, false },
+        { "opaque over part", { 0, 0, 100, 120 }, 1.0f, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testkit::HeadlessScreen screen (160, 120);
+        screen.rootView().setBackgroundColour (juce::Colours::black);
+        int draws = 0;
+        auto under = std::make_shared<ui::View> (Rect (10, 10, 140, 100));
+        under->setAlpha (0.8); // drawn through a layer
+        auto disc = std::make_shared<ui::ImageView> (Rect (0, 0, 20, 20));
+        disc->image = countingDisc (draws);
+        under->addSubview (disc);
+        auto stripes = std::make_shared<Stripes> (Rect (40, 0, 100, 100));
+        under->addSubview (stripes);
+        screen.rootView().addSubview (under);
+        auto page = filled (c.page, juce::Colours::steelblue.withAlpha (c.alpha));
+        screen.window().addSubview (page);
+
+        const auto shown = screen.render();
+        EXPECT_EQ (draws == 0, c.leftOut);
+
+        // The same picture drawn straight, in order.
+        juce::Image direct (juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true);
+        {
+            juce::Graphics g (direct);
+            g.fillAll (juce::Colours::black);
+            {
+                juce::Graphics::ScopedSaveState saved (g);
+                g.reduceClipRegion (10, 10, 140, 100);
+                g.beginTransparencyLayer (0.8f);
+                g.setOrigin (10, 10);
+                paintDisc (g, { 0.0f, 0.0f, 20.0f, 20.0f });
+                g.setOrigin (40, 0);
+                stripes->draw (g);
+                g.endTransparencyLayer();
+            }
+            g.setColour (juce::Colours::steelblue.withAlpha (c.alpha));
+            g.fillRect (c.page.toFloat());
         }
         const auto d = testkit::compareImages (shown, direct, 0);
         EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;

@@ -20,7 +20,6 @@
 #include "Source/ComLib/DB/mediator/DatabaseIF.h"
 #include "Source/controller/DeviceManager.h"
 #include "Source/controller/DeviceServer.h"
-#include "Source/controller/MidiMap.h"
 #include "Source/DJSystemFunction/UI/DJSystemFunction.h"
 #include "Source/DJSystemFunction/UI/djplay_UiManager.h"
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
@@ -50,6 +49,7 @@
 
 #include "screens/deck/DeckScreenLiveSupport.h"
 #include "support/MessageThread.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +60,18 @@ using browser::BrowseRootViewController;
 namespace
 {
 constexpr std::uint32_t kLoaded = 0x10, kPlaying = 0x100;
+
+// The decks' track reports as the command interface prints them
+// ("loadedTrackChanged 2" for a track on deck 2), emptied decks left out.
+struct TrackReportsHeard : djplay::DJSystemFunctionDelegate
+{
+    void loadedTrackChanged (int deck, const AudioID& id, const juce::String& url) override
+    {
+        if (id.uniqueId != 0 && url.isNotEmpty())
+            lines.add ("loadedTrackChanged " + juce::String (deck + 1));
+    }
+    juce::StringArray lines;
+};
 
 // The screen with the browser installed, over a music folder of two
 // generated tones ("Alpha", "Bravo").
@@ -123,6 +135,17 @@ struct BrowserRig
             rig.render (2);
             const auto mode = state->getPlayMode();
             return (mode & kLoaded) != 0 && (! also || also (mode));
+        });
+    }
+    // Runs the message loop until `done` holds, the output device playing a
+    // block each turn as a running device does: the decks' commands queued
+    // meanwhile (a controller's connection asks for many) are taken each
+    // block instead of filling the decks' command rings.
+    bool runUntil (const std::function<bool()>& done)
+    {
+        return testkit::pumpMessagesUntil ([&] {
+            rig.render (1);
+            return done();
         });
     }
     void openFor (int deck)
@@ -275,18 +298,13 @@ TEST (BrowseRootLive, TheBrowseKnobWalksTheRowsAndALoadButtonLoadsTheHighlighted
 }
 
 // The same walk from a KZT-410 plugged into the loopback MIDI back-end, its
-// messages going through the controller layer and the bridge to the screen.
-// The built-in map gives the knob's push no message: a user map in the
-// documents folder gives it one (Forward 96 41, Back 96 42).
+// messages going through the controller layer and the bridge to the screen
+// (the built-in map: knob B6 40, its push 96 41, deck 2's load 91 46).
 TEST (BrowseRootLive, AControllersKnobAndLoadButtonBrowseAndLoadThroughTheBridge)
 {
+    TrackReportsHeard heard; // outlives the screen that tells it
     BrowserRig r;
-    const juce::File documents (platform::DocumentsFolder::get());
-    ASSERT_TRUE (documents.createDirectory());
-    ASSERT_TRUE (djplay::MidiMap::getUserMappingFile ("KZT-410")
-                     .replaceWithText ("@file,1,KZT-410\n"
-                                       "Forward,Push the browse knob,Button,9641,,,,,,,,,,,\n"
-                                       "Back,Push the browse knob back,Button,9642,,,,,,,,,,,\n"));
+    r.screen->setCommandDelegate (&heard);
     auto backend = std::make_unique<platform::LoopbackMidi>();
     auto* midi = backend.get();
     platform::MidiBackend::set (std::move (backend));
@@ -297,7 +315,7 @@ TEST (BrowseRootLive, AControllersKnobAndLoadButtonBrowseAndLoadThroughTheBridge
     djplay::DeviceServer::getInstance().switchPolling (false);
     midi->addDevice ("KZT-410");
     djplay::DeviceServer::getInstance().pollNow();
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return devices.getConnectedDeviceName() == "KZT-410"; }));
+    ASSERT_TRUE (r.runUntil ([&] { return devices.getConnectedDeviceName() == "KZT-410"; }));
     testkit::pumpMessages (10);
     ASSERT_EQ (r.screen->presentedViewController(), nullptr);
     const auto press = [&] (std::uint8_t status, std::uint8_t key) {
@@ -309,23 +327,23 @@ TEST (BrowseRootLive, AControllersKnobAndLoadButtonBrowseAndLoadThroughTheBridge
 
     // The first push opens the browser; the next focuses the TRACKS page.
     press (0x96, 0x41);
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return r.root() != nullptr && r.screen->presentedViewController() == r.root(); }));
+    ASSERT_TRUE (r.runUntil ([&] { return r.root() != nullptr && r.screen->presentedViewController() == r.root(); }));
     ui::Clock::shared().advance (1.0);
     r.window->layoutIfNeeded();
     press (0x96, 0x41);
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+    ASSERT_TRUE (r.runUntil ([&] {
         return r.root()->midiHolder.currentReceiver() == static_cast<browser::DeviceMidiReceiver*> (r.root()->getCurrentViewController());
     }));
     // One step of the knob: the first row; another: across to section B.
     midi->play ("KZT-410", std::vector<std::uint8_t> { 0xB6, 0x40, 0x01 });
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return selected().has_value(); }));
+    ASSERT_TRUE (r.runUntil ([&] { return selected().has_value(); }));
     EXPECT_EQ (*selected(), (ui::TableView::IndexPath { 0, 0 }));
     midi->play ("KZT-410", std::vector<std::uint8_t> { 0xB6, 0x40, 0x01 });
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return selected() == std::optional<ui::TableView::IndexPath> ({ 1, 0 }); }));
+    ASSERT_TRUE (r.runUntil ([&] { return selected() == std::optional<ui::TableView::IndexPath> ({ 1, 0 }); }));
     EXPECT_EQ (r.loadsStarted, 0);
     // Deck 2's load button (channel 2 of the deck key): "Bravo" on deck 2.
     press (0x91, 0x46);
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return r.loadsStarted == 1; }));
+    ASSERT_TRUE (r.runUntil ([&] { return r.loadsStarted == 1; }));
     ASSERT_NE (r.screen->SongInfo2_, nullptr);
     EXPECT_EQ (r.screen->SongInfo2_->title, "Bravo");
     EXPECT_EQ (r.screen->SongInfo1_, nullptr);
@@ -338,6 +356,18 @@ TEST (BrowseRootLive, AControllersKnobAndLoadButtonBrowseAndLoadThroughTheBridge
             bravo = item.assetUrl;
     EXPECT_EQ (loaded->location, bravo);
     EXPECT_EQ (r.facade->getPlayer (0)->getTrackRecord(), nullptr);
+    // The engine reports the track on deck 2, and deck 2 sounds Bravo's
+    // 440 Hz tone.
+    ASSERT_TRUE (r.runUntil ([&] { return heard.lines.contains ("loadedTrackChanged 2"); }));
+    EXPECT_FALSE (heard.lines.contains ("loadedTrackChanged 1"));
+    if ((r.facade->getPlayer (1)->getState()->getPlayMode() & kPlaying) == 0)
+        r.facade->getUiManager().getPlayer (1)->eventPlay();
+    ASSERT_TRUE (r.renderUntilLoaded (1, [] (std::uint32_t mode) { return (mode & kPlaying) != 0; }));
+    std::vector<float> left;
+    ASSERT_TRUE (r.rig.renderMs (200.0, &left));
+    EXPECT_GT (testkit::rmsDb (left), -30.0);
+    EXPECT_NEAR (testkit::medianCrossingFrequency (left.data(), left.size(), 44100.0), 440.0, 5.0);
+    r.screen->setCommandDelegate (nullptr);
 
     // Unplugged: the screen's caution about it goes with the test.
     devices.shutDownDevices();

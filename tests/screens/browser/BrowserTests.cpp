@@ -33,6 +33,7 @@
 #include "Source/screens/deck/CautionAlert.h"
 #include "Source/screens/shell/AppFont.h"
 
+#include "support/EmbeddedPictures.h"
 #include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"
 #include "support/ui/HeadlessScreen.h"
@@ -1152,63 +1153,6 @@ TEST (BrowserTrackCell, TimesLooksAndAClearedCell)
     browser::TrackCell::lookupQueue().waitUntilAllOperationsAreFinished();
 }
 
-namespace
-{
-// A PNG of `w` x `h` pixels of one colour.
-juce::MemoryBlock png (int w, int h, juce::Colour colour)
-{
-    juce::Image image (juce::Image::ARGB, w, h, true);
-    image.clear (image.getBounds(), colour);
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return out.getMemoryBlock();
-}
-// An "id3 " chunk with one attached picture per entry (ID3v2.3 APIC
-// frames, PNG), appended to the WAV file, whose RIFF size grows with it.
-bool addPictures (const juce::File& wav, const std::vector<juce::MemoryBlock>& pictures)
-{
-    juce::MemoryOutputStream frames;
-    char description = 'a';
-    for (const auto& picture : pictures)
-    {
-        juce::MemoryOutputStream body;
-        body.writeByte (0); // Latin-1 texts
-        body.write ("image/png", 10);
-        body.writeByte (3); // front cover
-        body.writeByte (description++);
-        body.writeByte (0);
-        body.write (picture.getData(), picture.getSize());
-        frames.write ("APIC", 4);
-        frames.writeIntBigEndian ((int) body.getDataSize());
-        frames.writeShort (0);
-        frames.write (body.getData(), body.getDataSize());
-    }
-    juce::MemoryOutputStream tag;
-    tag.write ("ID3", 3);
-    tag.writeByte (3);
-    tag.writeByte (0);
-    tag.writeByte (0);
-    const auto size = (std::uint32_t) frames.getDataSize();
-    for (const int shift : { 21, 14, 7, 0 })
-        tag.writeByte ((char) ((size >> shift) & 0x7f));
-    tag.write (frames.getData(), frames.getDataSize());
-
-    juce::MemoryBlock file;
-    if (! wav.loadFileAsData (file))
-        return false;
-    juce::MemoryOutputStream out;
-    out.write (file.getData(), file.getSize());
-    out.write ("id3 ", 4);
-    out.writeInt ((int) tag.getDataSize());
-    out.write (tag.getData(), tag.getDataSize());
-    if (tag.getDataSize() % 2 != 0)
-        out.writeByte (0);
-    auto whole = out.getMemoryBlock();
-    const auto riff = (std::uint32_t) whole.getSize() - 8;
-    whole.copyFrom (&riff, 4, 4);
-    return wav.replaceWithData (whole.getData(), whole.getSize());
-}
-} // namespace
 
 TEST (BrowserArtwork, AFileWithTwoEmbeddedPicturesShowsTheSecondAndOneWithoutKeepsThePlaceholder)
 {
@@ -1225,9 +1169,13 @@ TEST (BrowserArtwork, AFileWithTwoEmbeddedPicturesShowsTheSecondAndOneWithoutKee
 
     item.file = s.folder.file ("pictures.wav");
     ASSERT_TRUE (writeTone (item.file, 0.1));
-    ASSERT_TRUE (addPictures (item.file, { png (8, 8, juce::Colours::red), png (600, 600, juce::Colours::blue) }));
+    ASSERT_TRUE (testkit::addPictures (item.file, { testkit::solidPng (8, 8, juce::Colours::red), testkit::solidPng (600, 600, juce::Colours::blue) }));
     EXPECT_EQ (platform::MediaTagReader::readArtwork (item.file).size(), 2u);
+    // The view reads on the calling (main) thread: a read that holds up
+    // the frames, and counted as one.
+    const auto mainThreadReads = platform::MediaTagReader::messageThreadArtworkReads();
     view->setItem (item, 1);
+    EXPECT_EQ (platform::MediaTagReader::messageThreadArtworkReads(), mainThreadReads + 1);
     EXPECT_EQ (view->imageView->image.size(), (ui::Size { 40.0, 40.0 }));
     EXPECT_EQ (view->imageView->image.rasterize (1.0).getPixelAt (20, 20), juce::Colours::blue);
 
@@ -1251,16 +1199,18 @@ TEST (BrowserArtwork, AFileWithTwoEmbeddedPicturesShowsTheSecondAndOneWithoutKee
     browser::TrackCell::artworkQueue().waitUntilAllOperationsAreFinished();
     ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return centre (shown) == juce::Colours::blue; }));
     EXPECT_EQ (centre (moved), placeholder);
+    // The rows read off the main thread: no frame waited for them.
+    EXPECT_EQ (platform::MediaTagReader::messageThreadArtworkReads(), mainThreadReads + 1);
     browser::TrackCell::lookupQueue().waitUntilAllOperationsAreFinished();
     browser::TrackCell::artworkQueue().waitUntilAllOperationsAreFinished();
     testkit::pumpMessages (20);
     // A picture of a zero side (a PNG header claiming 0 x 0) is left out.
     view->clear();
-    auto empty = png (1, 1, juce::Colours::green);
+    auto empty = testkit::solidPng (1, 1, juce::Colours::green);
     static_cast<std::uint8_t*> (empty.getData())[19] = 0; // width 0
     item.file = s.folder.file ("zero.wav");
     ASSERT_TRUE (writeTone (item.file, 0.1));
-    ASSERT_TRUE (addPictures (item.file, { empty }));
+    ASSERT_TRUE (testkit::addPictures (item.file, { empty }));
     view->setItem (item, 1);
     EXPECT_EQ (view->imageView->image.rasterize (1.0).getPixelAt (20, 20), placeholder);
 }
@@ -1281,7 +1231,7 @@ TEST (BrowserArtwork, PlaceholderReductionAndPicturesThatAreNotShown)
     EXPECT_TRUE (browser::ArtworkView::decodePicture (zeroBytes.getData(), 0).isNull());
     const juce::String text ("not a picture");
     EXPECT_TRUE (browser::ArtworkView::decodePicture (text.toRawUTF8(), text.getNumBytesAsUTF8()).isNull());
-    const auto huge = png (browser::ArtworkView::kLargestSide + 1, 1, juce::Colours::red);
+    const auto huge = testkit::solidPng (browser::ArtworkView::kLargestSide + 1, 1, juce::Colours::red);
     EXPECT_TRUE (browser::ArtworkView::decodePicture (huge.getData(), huge.getSize()).isNull());
     // A JPEG's frame header of zero width, a PNG cut short or with a wrong
     // checksum: not decoded at all.
@@ -1300,11 +1250,11 @@ TEST (BrowserArtwork, PlaceholderReductionAndPicturesThatAreNotShown)
             break;
         }
     EXPECT_TRUE (browser::ArtworkView::decodePicture (jpeg.getData(), jpeg.getSize()).isNull());
-    auto cut = png (8, 8, juce::Colours::red);
+    auto cut = testkit::solidPng (8, 8, juce::Colours::red);
     EXPECT_TRUE (browser::ArtworkView::decodePicture (cut.getData(), cut.getSize() - 5).isNull());
     static_cast<std::uint8_t*> (cut.getData())[cut.getSize() - 20] ^= 0x55;
     EXPECT_TRUE (browser::ArtworkView::decodePicture (cut.getData(), cut.getSize()).isNull());
-    const auto big = png (600, 600, juce::Colours::red);
+    const auto big = testkit::solidPng (600, 600, juce::Colours::red);
     const auto decoded = browser::ArtworkView::decodePicture (big.getData(), big.getSize());
     ASSERT_FALSE (decoded.isNull());
 

@@ -252,6 +252,43 @@ TEST (EntryPadModeStrip, LoopChangesThePadModeAndOpensOnlyOnASecondPress)
     EXPECT_EQ (r.padMode (1), 0);
 }
 
+// Connected again, the entry layout puts a deck out of hot cue mode back in
+// it (buttons, arrows, the controller's pad mode, the stored panel 1) and
+// leaves a deck already in hot cue mode as it was, its stored panel too.
+TEST (EntryPadModeStrip, AReconnectPutsOnlyADeckOutOfHotCueModeBackInIt)
+{
+    CompactRig r;
+    r.connect ("KZT-410");
+    setPadPopup (false);
+    auto& strip = r.strip();
+    auto& defaults = platform::UserDefaults::standard();
+    r.tap (*strip.LoopBtn2_);
+    r.settle();
+    ASSERT_TRUE (strip.LoopBtn2_->isSelected());
+    ASSERT_EQ (r.padMode (1), 1);
+    ASSERT_TRUE (strip.HotCueBtn1_->isSelected());
+    defaults.setInteger (4, "DECK1_PERFORMANCE_PANELE1");
+    defaults.setInteger (2, "DECK2_PERFORMANCE_PANELE1");
+
+    deck::DeckDJSystemNotifyChangeConnectedDevice::changeConnectedDevice (*r.screen, "KZT-410", false);
+    r.settle();
+    ASSERT_TRUE (strip.isHidden());
+    r.connect ("KZT-410");
+    ASSERT_FALSE (strip.isHidden());
+    for (int d : { 1, 2 })
+    {
+        EXPECT_EQ (r.padMode (d - 1), 0) << d;
+        for (auto mode : { JogFennickcView::hotCue, JogFennickcView::loop, JogFennickcView::padFx, JogFennickcView::sampler })
+        {
+            EXPECT_EQ (strip.modeButton (d, mode)->isSelected(), mode == JogFennickcView::hotCue) << d << " " << (int) mode;
+        }
+    }
+    EXPECT_FALSE (strip.HotCueBtnArrow2_->isHidden());
+    EXPECT_TRUE (strip.LoopBtnArrow2_->isHidden());
+    EXPECT_EQ (defaults.integerForKey ("DECK2_PERFORMANCE_PANELE1"), 1);
+    EXPECT_EQ (defaults.integerForKey ("DECK1_PERFORMANCE_PANELE1"), 4);
+}
+
 // With the pop-up setting on a mode change shows the new panel and closes it
 // 1.0 s later; a second press within that second keeps it open (open look).
 TEST (EntryPadModeStrip, WithThePopupSettingAModeChangeShowsThePanelForOneSecond)

@@ -19,6 +19,7 @@
 #include "Source/DJSystemFunction/UI/djplay_UiPlayer.h"
 #include "Source/DJSystemFunction/UI/djplay_UiTransitionFx.h"
 #include "Source/Platform/Foundation/DocumentsFolder.h"
+#include "Source/Platform/Foundation/LocalizedString.h"
 #include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/Foundation/UserDefaults.h"
 #include "Source/Platform/UI/AlertController.h"
@@ -41,6 +42,7 @@
 #include "Source/screens/deck/layouts/JogTikocView.h"
 #include "Source/screens/deck/layouts/JogcView.h"
 #include "Source/screens/shell/SizeCompatibility.h"
+#include "Source/screens/tutorial/TutorialView.h"
 #include "Source/settings/PreferenceManager.h"
 
 #include "screens/deck/DeckScreenLiveSupport.h"
@@ -139,6 +141,10 @@ struct ControllerRig
         window->touchBegan (0, centre);
         window->touchEnded (0, centre);
     }
+    // A point of deck 1's compact pad (its own points) in the window.
+    ui::Point onPad (double x, double y) { return tiko (1).PadView_->convertPointTo ({ x, y }, nullptr); }
+    // Deck 1's stored echo, selected when the panels were built, is ready.
+    bool echoReady() { return until ([&] { return beat (0).getCommittedEffect (0) == djplay::MultiBFxComp::beatEffectOf (2); }); }
     ui::Button& performanceButton (int deckNumber) { return *(deckNumber == 1 ? screen->JogbCommonView1_ : screen->JogbCommonView2_)->PerformanceBtn_; }
     deck::PerformanceTikoView& tiko (int deckNumber) { return *screen->tikoPanel (deckNumber); }
     bool tikoShown (int deckNumber)
@@ -627,10 +633,9 @@ TEST (DeckScreenControllerLayout, TheCompactPadPlaysAndHolds)
     auto& panel = r.openTiko();
     auto& pad = *panel.PadView_;
     auto& beat = r.beat (0);
-    const auto at = [&] (double x, double y) { return pad.convertPointTo ({ x, y }, nullptr); };
+    const auto at = [&] (double x, double y) { return r.onPad (x, y); };
     const double w = pad.width(), h = pad.height();
-    // The stored echo, selected when the panels were built, ready.
-    ASSERT_TRUE (r.until ([&] { return beat.getCommittedEffect (0) == djplay::MultiBFxComp::beatEffectOf (2); }));
+    ASSERT_TRUE (r.echoReady());
 
     r.window->touchBegan (0, at (w / 2.0, h / 2.0));
     EXPECT_TRUE (panel.isTouch_);
@@ -820,6 +825,137 @@ TEST (DeckScreenControllerLayout, TheCompactPadsEffectChoices)
     EXPECT_EQ (posted.front(), "3 1");
     for (const auto& p : posted)
         EXPECT_EQ (p, "3 1");
+}
+
+// The deck's colour effect changed, from the chooser's answer or from
+// another screen, ends the hold on the deck's compact pad: the beat effect
+// stops and the held values and dots go; the other deck's change leaves the
+// hold alone.
+TEST (DeckScreenControllerLayout, AColourEffectChangeEndsTheDecksHeldPad)
+{
+    ControllerRig r;
+    auto& screen = *r.screen;
+    auto& panel = r.openTiko();
+    auto& pad = *panel.PadView_;
+    auto& beat = r.beat (0);
+    ASSERT_TRUE (r.echoReady());
+    struct Case
+    {
+        const char* how;
+        int deck;
+        bool released;
+    };
+    for (const auto& c : { Case { "chooser", 2, false }, Case { "chooser", 1, true }, Case { "other screen", 2, false }, Case { "other screen", 1, true } })
+    {
+        SCOPED_TRACE (juce::String (c.how) + " deck " + juce::String (c.deck));
+        if (! screen.XyPadHold1_)
+        {
+            panel.btnHoldDidPush();
+            r.window->touchBegan (0, r.onPad (pad.width() * 0.8, pad.height() * 0.2));
+            r.window->touchEnded (0, r.onPad (pad.width() * 0.8, pad.height() * 0.2));
+            r.settle();
+        }
+        ASSERT_TRUE (screen.XyPadHold1_);
+        ASSERT_TRUE (r.until ([&] { return beat.isFxOn (0); }));
+        const int effect = c.deck == 1 ? (screen.XyPadCfx1_ + 1) % 5 : (screen.XyPadCfx2_ + 1) % 5;
+        if (juce::String (c.how) == "chooser")
+        {
+            juce::NamedValueSet info;
+            info.set ("title", effect);
+            info.set ("deck", c.deck);
+            platform::NotificationCenter::defaultCenter().post ("updateCfxBtn", nullptr, info);
+        }
+        else
+            screen.DeckCfxFunction_->chgCfxFromOther (effect, c.deck);
+        EXPECT_EQ (c.deck == 1 ? screen.XyPadCfx1_ : screen.XyPadCfx2_, effect);
+        EXPECT_EQ (screen.XyPadHold1_, ! c.released);
+        EXPECT_EQ (panel.Hold_, ! c.released);
+        r.settle (0.6);
+        if (c.released)
+        {
+            EXPECT_TRUE (r.until ([&] { return ! beat.isFxOn (0); }));
+        }
+        else
+        {
+            EXPECT_TRUE (r.until ([] { return true; }));
+            EXPECT_TRUE (beat.isFxOn (0));
+        }
+        EXPECT_EQ (screen.XyPadXval1_ == 0.0f, c.released);
+        EXPECT_EQ (pad.subviews().empty(), c.released);
+        if (c.deck == 1)
+        {
+            EXPECT_EQ (panel.CfxTitle_->getText(), panel.CfxTitleArray_[effect]);
+        }
+    }
+}
+
+// A compact controller plugged in during a lesson is asked about first:
+// "No" leaves the screen as it was (standalone, nothing counted, the lesson
+// on); "Yes" ends the lesson and lays the compact screen out. With the
+// entry controller connected, a compact one is only told about ("OK"), and
+// the lesson ends before its layout follows.
+TEST (DeckScreenControllerLayout, ACompactControllerDuringALessonIsAskedAboutFirst)
+{
+    ControllerRig r;
+    auto& screen = *r.screen;
+    r.settle (1.0);
+    struct Case
+    {
+        const char* name;
+        bool entryBefore;
+        const char* button;
+        const char* layout;
+        int type;
+        bool lessonStays;
+    };
+    const Case cases[] = {
+        { "BRENMAR KZT-Tiko3", false, "No", "standalone", 0, true },
+        { "BRENMAR KZT-Tiko3", false, "Yes", "compact", 2, false },
+        { "KZT-Tiko4", true, "OK", "compact", 1, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + " " + c.button);
+        if (c.entryBefore)
+        {
+            r.report ("KZT-410", true);
+            ui::Clock::shared().advance (kSplash + 0.1);
+            ASSERT_EQ (r.layout(), "entry");
+        }
+        const auto layoutBefore = r.layout();
+        const int typeBefore = screen.ConnectDeviceType_;
+        auto lesson = tutorial::TutorialView::open (screen);
+        lesson->selectMenuNum = 4;
+        r.events.clear();
+        r.report (c.name, true);
+        auto* alert = dynamic_cast<ui::AlertController*> (screen.presentedViewController());
+        ASSERT_NE (alert, nullptr);
+        const auto expected = c.entryBefore ? platform::LocalizedString::get ("Tutorial_04Alert01").replace ("%@", c.name)
+                                            : platform::LocalizedString::get ("Tutorial_05Alert01")
+                                                  .replace ("%@", DeckDJSystemNotifyChangeConnectedDevice::getCautionDeviceName (c.name));
+        EXPECT_EQ (alert->message, expected);
+        // Nothing is applied before the answer.
+        EXPECT_EQ (screen.ConnectDeviceType_, typeBefore);
+        EXPECT_EQ (r.layout(), layoutBefore);
+        EXPECT_TRUE (r.events.isEmpty());
+        ASSERT_NE (alert->buttonFor (platform::LocalizedString::get (juce::String ("CommonButtun") + c.button)), nullptr);
+        alert->buttonFor (platform::LocalizedString::get (juce::String ("CommonButtun") + c.button))->sendActions (ui::Control::touchUpInside);
+        r.settle (kSplash + 0.5);
+        EXPECT_EQ (screen.presentedViewController(), nullptr);
+        EXPECT_EQ (screen.window, nullptr);
+        EXPECT_EQ (r.layout(), c.layout);
+        EXPECT_EQ (screen.ConnectDeviceType_, c.type);
+        EXPECT_EQ (screen.tutorialView_ != nullptr, c.lessonStays);
+        EXPECT_EQ (r.events.isEmpty(), c.lessonStays) << r.events.joinIntoString (",");
+        // Back to standalone for the next case.
+        if (screen.tutorialView_ != nullptr)
+            lesson->TutorialEnd (true);
+        if (screen.TikoConnect_)
+            r.report (c.name, false);
+        r.dismissCaution();
+        r.settle();
+        ASSERT_EQ (r.layout(), "standalone");
+    }
 }
 
 // A compact controller connected and lost again leaves the standalone
