@@ -235,6 +235,26 @@ View* View::viewWithIdentifier (const juce::String& wanted)
 
 void View::draw (juce::Graphics&) {}
 
+Rect View::shownAreaInWindow() const
+{
+    const auto extent = drawnExtent();
+    if (extent.isEmpty())
+        return {};
+    juce::AffineTransform t;
+    for (const auto* v = this; v != nullptr && v->parent != nullptr; v = v->parent)
+        t = t.followedBy (v->transformToParent (true));
+    const Point corners[] = { extent.getTopLeft(), extent.getTopRight(), extent.getBottomLeft(), extent.getBottomRight() };
+    auto low = apply (t, corners[0]), high = low;
+    for (const auto& corner : corners)
+    {
+        const auto c = apply (t, corner);
+        low = { std::min (low.x, c.x), std::min (low.y, c.y) };
+        high = { std::max (high.x, c.x), std::max (high.y, c.y) };
+    }
+    constexpr double kMargin = 2.0;
+    return Rect (low, high).expanded (kMargin);
+}
+
 void View::setNeedsDisplay()
 {
     auto* w = window();
@@ -249,24 +269,9 @@ void View::setNeedsDisplay()
     for (const auto* v = this; v != nullptr && v != w; v = v->parent)
         if (v->hidden)
             return;
-    // What the view and its subtree draw, as shown, in window points, with
-    // a margin for strokes and antialiasing on the edges.
-    const auto extent = drawnExtent();
-    if (extent.isEmpty())
+    const auto area = shownAreaInWindow();
+    if (area.isEmpty())
         return;
-    juce::AffineTransform t;
-    for (const auto* v = this; v != nullptr && v->parent != nullptr; v = v->parent)
-        t = t.followedBy (v->transformToParent (true));
-    const Point corners[] = { extent.getTopLeft(), extent.getTopRight(), extent.getBottomLeft(), extent.getBottomRight() };
-    auto low = apply (t, corners[0]), high = low;
-    for (const auto& corner : corners)
-    {
-        const auto c = apply (t, corner);
-        low = { std::min (low.x, c.x), std::min (low.y, c.y) };
-        high = { std::max (high.x, c.x), std::max (high.y, c.y) };
-    }
-    constexpr double kMargin = 2.0;
-    const auto area = Rect (low, high).expanded (kMargin);
     // Where it was drawn when last asked: an animation moves a view without
     // a setter, and the frame must clear where it stood.
     if (! lastRepaintArea.isEmpty() && lastRepaintArea != area)
@@ -302,11 +307,36 @@ juce::AffineTransform View::transformToParent (bool presentation) const
         .followedBy (juce::AffineTransform::translation (halfW + (float) f.getX(), halfH + (float) f.getY()));
 }
 
+namespace
+{
+// While a paint draws subviews under opaque views above them: the whole
+// device pixels those cover, and the context they are hidden in (main
+// thread).
+struct HiddenArea
+{
+    const juce::LowLevelGraphicsContext* context = nullptr;
+    double scale = 1.0;
+    juce::RectangleList<double> pixels;
+};
+HiddenArea hiddenArea;
+
+// The whole units (points or pixels) inside `area`.
+Rect wholePixelsWithin (Rect area)
+{
+    const auto x0 = std::ceil (area.getX()), y0 = std::ceil (area.getY());
+    return { x0, y0, std::max (0.0, std::floor (area.getRight()) - x0), std::max (0.0, std::floor (area.getBottom()) - y0) };
+}
+} // namespace
+
 void View::paintTree (juce::Graphics& g)
 {
     const auto shownAlpha = presentationAlpha();
     if (hidden || shownAlpha < 0.01)
         return;
+    // Nothing of a subtree drawn wholly where views above cover it shows.
+    if (hiddenArea.context == &g.getInternalContext() && ! hiddenArea.pixels.isEmpty())
+        if (const auto area = shownAreaInWindow(); ! area.isEmpty() && hiddenArea.pixels.containsRectangle (area * hiddenArea.scale))
+            return;
 
     juce::Graphics::ScopedSaveState saved (g);
     g.addTransform (transformToParent (true));
@@ -414,30 +444,48 @@ void View::paintTree (juce::Graphics& g)
         g.endTransparencyLayer();
 }
 
-bool View::fillsBoundsOpaque() const
+std::optional<double> View::opaqueCorners() const
 {
-    if (hidden || mask != nullptr || cornerRadius > 0.0 || presentationAlpha() < 1.0)
-        return false;
+    if (hidden || mask != nullptr || presentationAlpha() < 1.0)
+        return std::nullopt;
+    const double corner = std::max (0.0, cornerRadius);
     if (presentationBackgroundColour().isOpaque() || drawsOpaque())
-        return true;
+        return corner;
+    // A subview whose frame holds the bounds leaves uncovered, within
+    // them, only parts of its corners' squares, and those lie within the
+    // bounds' corner squares of the same side.
     const auto bounds = presentationFrame().withZeroOrigin();
+    std::optional<double> covered;
     for (auto& child : children)
-        if (child->presentationTransform().isIdentity() && child->presentationFrame().contains (bounds)
-            && child->fillsBoundsOpaque())
-            return true;
-    return false;
+        if (child->presentationTransform().isIdentity() && child->presentationFrame().contains (bounds))
+            if (const auto inner = child->opaqueCorners())
+                covered = std::min (covered.value_or (*inner), *inner);
+    if (covered.has_value() && clipsToBounds)
+        covered = std::max (*covered, corner);
+    return covered;
 }
 
-juce::Rectangle<int> View::opaqueCover (const View& child)
+juce::RectangleList<int> View::opaqueCover (const View& child)
 {
     if (! child.presentationTransform().isIdentity())
         return {};
     const auto f = child.presentationFrame();
-    const int x0 = (int) std::ceil (f.getX()), y0 = (int) std::ceil (f.getY());
-    const int x1 = (int) std::floor (f.getRight()), y1 = (int) std::floor (f.getBottom());
-    if (x1 - x0 < kOpaqueCoverSide || y1 - y0 < kOpaqueCoverSide || ! child.fillsBoundsOpaque())
+    const auto worthAClip = [] (Rect inside) { return inside.getWidth() >= kOpaqueCoverSide && inside.getHeight() >= kOpaqueCoverSide; };
+    if (! worthAClip (wholePixelsWithin (f)))
         return {};
-    return { x0, y0, x1 - x0, y1 - y0 };
+    const auto corners = child.opaqueCorners();
+    if (! corners.has_value())
+        return {};
+    juce::RectangleList<int> cover;
+    // The cross: the bounds narrowed by the corners, and lowered by them.
+    for (const auto& [across, down] : { std::pair (*corners, 0.0), std::pair (0.0, *corners) })
+    {
+        if (const auto inside = wholePixelsWithin (f.reduced (across, down)); worthAClip (inside))
+            cover.add (inside.toNearestInt());
+        if (*corners <= 0.0)
+            break;
+    }
+    return cover;
 }
 
 bool View::treeIsUpright() const
@@ -465,7 +513,8 @@ void View::excludeOpaqueSubviews (juce::Graphics& g) const
                 return;
             checkedAxes = true;
         }
-        g.excludeClipRegion (cover);
+        for (const auto& r : cover)
+            g.excludeClipRegion (r);
     }
 }
 
@@ -475,7 +524,7 @@ void View::paintSubviews (juce::Graphics& g)
     // Subviews above others that cover their bounds opaque, with their
     // index. A row of image views painted as one picture has none of them
     // (no background, no subviews), so no cover lies within a row.
-    std::vector<std::pair<std::size_t, juce::Rectangle<int>>> covers;
+    std::vector<std::pair<std::size_t, juce::RectangleList<int>>> covers;
     for (std::size_t j = 1; j < shown.size(); ++j)
     {
         std::optional<juce::Colour> tint;
@@ -487,6 +536,15 @@ void View::paintSubviews (juce::Graphics& g)
     }
     if (! covers.empty() && ! treeIsUpright())
         covers.clear();
+    // The covers on the device (unturned, as the tree is upright).
+    juce::AffineTransform toDevice;
+    const auto* shownIn = window();
+    if (! covers.empty() && shownIn != nullptr)
+    {
+        for (const auto* v = this; v->parent != nullptr; v = v->parent)
+            toDevice = toDevice.followedBy (v->transformToParent (true));
+        toDevice = toDevice.scaled ((float) shownIn->getScale());
+    }
 
     for (std::size_t i = 0; i < shown.size();)
     {
@@ -496,10 +554,25 @@ void View::paintSubviews (juce::Graphics& g)
             continue;
         }
         juce::Graphics::ScopedSaveState saved (g);
+        const auto hiddenBefore = hiddenArea;
+        if (hiddenArea.context != &g.getInternalContext() && shownIn != nullptr)
+            hiddenArea = { &g.getInternalContext(), shownIn->getScale(), {} };
+        // A cover clear of what the subview draws is left out: each hole
+        // costs every path the subview fills.
+        const auto drawn = shownIn != nullptr ? shown[i]->shownAreaInWindow() * shownIn->getScale() : Rect();
         for (const auto& [above, cover] : covers)
             if (above > i)
-                g.excludeClipRegion (cover);
+                for (const auto& r : cover)
+                {
+                    const auto onDevice = r.toDouble().transformedBy (toDevice);
+                    if (! drawn.isEmpty() && ! drawn.intersects (onDevice))
+                        continue;
+                    g.excludeClipRegion (r);
+                    if (hiddenArea.context == &g.getInternalContext())
+                        hiddenArea.pixels.add (wholePixelsWithin (onDevice));
+                }
         i += paintRow (g, shown, i);
+        hiddenArea = hiddenBefore;
     }
 }
 

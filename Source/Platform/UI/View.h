@@ -185,7 +185,9 @@ protected:
     // the device size, kept while the images, tints and size stay.
     virtual const Image* soleImage (std::optional<juce::Colour>& tint) const;
     // Whether draw() alone covers the bounds with opaque pixels, as it
-    // stands now: views drawn under it are then hidden there.
+    // stands now, outside the squares of the rounded corners (cornerRadius
+    // wide; all of them without round corners): views drawn under it are
+    // then hidden there.
     virtual bool drawsOpaque() const { return false; }
 
     // Whether no view from here up turns or mirrors its tree (an excluded
@@ -212,21 +214,30 @@ private:
     static std::size_t paintRow (juce::Graphics& g, const std::vector<std::shared_ptr<View>>& siblings, std::size_t index);
     const Image* stackableImage (std::optional<juce::Colour>& tint) const;
     // Takes out of the clip, for this view's background and drawing, the
-    // inside of each shown subview that fills its bounds opaque, untouched
-    // by a transform: whatever is drawn there is covered. Only whole device
-    // pixels inside such a subview go (the renderer keeps the largest whole
-    // rectangle within), so the edges blend as they did.
+    // inside of each shown subview that fills its bounds opaque (outside
+    // its rounded corners), untouched by a transform: whatever is drawn
+    // there is covered. Only whole device pixels inside such a subview go
+    // (the renderer keeps the largest whole rectangle within), so the edges
+    // blend as they did.
     void excludeOpaqueSubviews (juce::Graphics& g) const;
     // Paints the subviews in order; each one's subtree is clipped, in the
-    // same way, to what the opaque subviews above it leave showing.
+    // same way, to what the opaque subviews above it leave showing, and a
+    // view whose shown area lies wholly in that cover is not painted.
     void paintSubviews (juce::Graphics& g);
-    // Whether this view, as shown, covers its bounds with opaque pixels: an
-    // opaque background or drawing, or an unturned subview covering them
-    // so; fully shown, without mask or round corners.
-    bool fillsBoundsOpaque() const;
+    // What the view and its subtree draw, as shown, in window points, with
+    // a margin for strokes and antialiasing on the edges; empty for none.
+    Rect shownAreaInWindow() const;
+    // Whether this view, as shown, covers its bounds with opaque pixels
+    // outside the squares of some rounded corners: their side (points), or
+    // none. An opaque background (its own corners) or drawing, or an
+    // unturned subview covering the bounds so (its corners, or the clip's
+    // when this view clips to round corners); fully shown, without mask.
+    std::optional<double> opaqueCorners() const;
     // The whole pixels (this view's bounds coordinates) that `child` covers
-    // opaque, where that is worth a clip; empty otherwise.
-    static juce::Rectangle<int> opaqueCover (const View& child);
+    // opaque, where that is worth a clip: the child's bounds less the
+    // squares of its corners, as the two rectangles of that cross (one
+    // when square); empty otherwise.
+    static juce::RectangleList<int> opaqueCover (const View& child);
     // Subviews narrower or lower than this (points) are not worth a clip.
     static constexpr int kOpaqueCoverSide = 32;
     struct Composite;

@@ -172,7 +172,7 @@ void Window::render (juce::Graphics& g)
     const std::vector<std::shared_ptr<View>> shown (subviews());
     std::size_t first = 0;
     for (auto i = shown.size(); i-- > 1;)
-        if (opaqueCover (*shown[i]).toDouble().contains (getBounds()))
+        if (opaqueCover (*shown[i]).containsRectangle (getBounds().getSmallestIntegerContainer()))
         {
             first = i;
             break;

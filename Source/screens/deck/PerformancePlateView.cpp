@@ -87,6 +87,42 @@ juce::Path PerformancePlateView::outline() const
     return path;
 }
 
+bool PerformancePlateView::drawsOpaque() const
+{
+    const auto* shownIn = window();
+    if (! image || mode != Mode::scaleToFill || tintColour.has_value() || shownIn == nullptr)
+        return false;
+    // Copied pixel for pixel, and cut to the rounded outline (its own cut or
+    // a clip to the bounds), which leaves whole every pixel outside the
+    // corners' squares.
+    const auto bounds = getBounds();
+    const double scale = shownIn->getScale();
+    const auto size = ui::Image::pixelSize (bounds, scale);
+    if (! landsOnDevicePixels (bounds, size))
+        return false;
+    const auto& pixels = image.shownPixels (bounds, scale, std::nullopt);
+    if (opacity.has_value() && opacity->pixels.getPixelData() == pixels.getPixelData() && opacity->bounds == bounds
+        && opacity->scale == scale && opacity->cornerRadius == cornerRadius)
+        return opacity->opaque;
+    opacity = Opacity { pixels, bounds, scale, cornerRadius, false };
+    if (pixels.getWidth() != size.x || pixels.getHeight() != size.y || ! pixels.isARGB())
+        return false;
+    const int w = size.x, h = size.y, corner = (int) std::ceil (std::max (0.0, cornerRadius) * scale);
+    if (w <= 2 * corner || h <= 2 * corner)
+        return false;
+    const juce::Image::BitmapData data (pixels, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < h; ++y)
+    {
+        // The whole row between the corners' squares, else their inside.
+        const int from = y < corner || y >= h - corner ? corner : 0;
+        for (int x = from; x < w - from; ++x)
+            if (reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y))->getAlpha() != 0xff)
+                return false;
+    }
+    opacity->opaque = true;
+    return true;
+}
+
 void PerformancePlateView::draw (juce::Graphics& g)
 {
     // Cut here (no clip of the view's own): its subviews stay unclipped.

@@ -16,7 +16,9 @@ namespace deck
 // the image is one opaque colour, off the rounded corners, that colour is
 // filled instead, and the outline clips the corners' squares only (whole
 // device pixels only, where the blend of an opaque pixel is that pixel: the
-// frame is the same, pixel for pixel).
+// frame is the same, pixel for pixel). Copied one pixel on one device pixel,
+// with its image opaque outside the squares of its corners, it hides what
+// is drawn under it there.
 //
 // Threads: the main thread only.
 class PerformancePlateView : public ui::ImageView
@@ -25,6 +27,9 @@ public:
     using ui::ImageView::ImageView;
 
     void draw (juce::Graphics& g) override;
+
+protected:
+    bool drawsOpaque() const override;
 
 private:
     // The rounded outline of the bounds, and the side (points) of the
@@ -47,6 +52,16 @@ private:
         juce::Colour colour;
     };
     std::optional<Flat> flat;
+    // The last check of the image's opacity outside the corners' squares,
+    // kept while the pixels, the bounds and the scale stay.
+    struct Opacity
+    {
+        juce::Image pixels; // held, so that it stays the one compared
+        ui::Rect bounds;
+        double scale = 0.0, cornerRadius = 0.0;
+        bool opaque = false;
+    };
+    mutable std::optional<Opacity> opacity;
 };
 
 } // namespace deck

@@ -3,6 +3,7 @@
 #include "DeckPanelControls.h"
 #include "JogMainViewController.h"
 #include "PerformanceLevelBar.h"
+#include "PerformancePlateView.h"
 #include "PerformanceSamplerView.h"
 #include "PerformanceFxXyView.h"
 #include "PerformancePopupFxXyTableViewController.h"
@@ -65,7 +66,7 @@ void PerformanceTikoView::createView()
     Deck_ = tag == 2 ? 2 : 1;
     auto& defaults = platform::UserDefaults::standard();
 
-    BackGroundView_ = std::make_shared<ui::ImageView>();
+    BackGroundView_ = std::make_shared<PerformancePlateView>();
     BackGroundView_->image = ui::Image::named ("img_base_pfm.png");
     BackGroundView_->clipsToBounds = true;
     addSubview (BackGroundView_);

@@ -82,6 +82,35 @@ public:
     bool reached = false;
     void draw (juce::Graphics& g) override { reached = g.clipRegionIntersects (probe); }
 };
+// A filled square that records whether it was drawn.
+class DrawnFlag : public ui::View
+{
+public:
+    using ui::View::View;
+    bool drawn = false;
+    void draw (juce::Graphics& g) override
+    {
+        drawn = true;
+        g.setColour (juce::Colours::limegreen);
+        g.fillRect (getBounds().toFloat());
+    }
+};
+
+// Stripes that record, for each probe, whether their drawing could reach it.
+class StripesProbe : public Stripes
+{
+public:
+    using Stripes::Stripes;
+    std::vector<juce::Rectangle<int>> probes;
+    std::vector<bool> reached;
+    void draw (juce::Graphics& g) override
+    {
+        reached.clear();
+        for (const auto& p : probes)
+            reached.push_back (g.clipRegionIntersects (p));
+        Stripes::draw (g);
+    }
+};
 } // namespace
 
 TEST (DrawingReuse, AVectorImageIsDrawnOnceForEachSizeItIsShownAt)
@@ -659,6 +688,116 @@ TEST (DrawingReuse, APageOverTheWholeWindowLeavesTheScreenUnderItUndrawn)
             }
             g.setColour (juce::Colours::steelblue.withAlpha (c.alpha));
             g.fillRect (c.page.toFloat());
+        }
+        const auto d = testkit::compareImages (shown, direct, 0);
+        EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
+    }
+}
+
+// A view above others that covers its bounds opaque outside its rounded
+// corners (its own background, a subview filling it inside a rounded clip,
+// or a rounded subview filling a square view) hides what is under it in
+// the cross between its corners' squares; in the corners what is under
+// still shows. The picture stays as everything drawn in order draws it.
+TEST (DrawingReuse, WhatARoundedOpaqueViewCoversBetweenItsCornersIsNotDrawnUnderIt)
+{
+    enum class Above { roundedBackground, roundedClipOfASquareSubview, roundedSubviewOfASquare, roundedTranslucent };
+    struct Case
+    {
+        const char* name;
+        Above above;
+        double scale;
+        Rect frame;
+        double radius;
+        bool leftOut;
+    };
+    const Case cases[] = {
+        { "a rounded background", Above::roundedBackground, 1.0, { 30, 20, 120, 90 }, 12.0, true },
+        { "a square subview in a rounded clip", Above::roundedClipOfASquareSubview, 1.0, { 30, 20, 120, 90 }, 12.0, true },
+        { "a rounded subview filling a square", Above::roundedSubviewOfASquare, 1.0, { 30, 20, 120, 90 }, 12.0, true },
+        { "fractional, radius not whole", Above::roundedBackground, 1.0, { 30.4, 19.6, 120.3, 90.5 }, 11.5, true },
+        { "scale 2, half points", Above::roundedClipOfASquareSubview, 2.0, { 30.5, 20.5, 120, 90 }, 12.0, true },
+        { "scale 1.5", Above::roundedBackground, 1.5, { 30.4, 20, 120, 90 }, 9.0, true },
+        { "translucent", Above::roundedTranslucent, 1.0, { 30, 20, 120, 90 }, 12.0, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testkit::HeadlessScreen screen (180, 130, c.scale);
+        screen.rootView().setBackgroundColour (juce::Colours::black);
+        auto under = std::make_shared<StripesProbe> (Rect (0, 0, 180, 130));
+        const auto f = c.frame;
+        // In the cross: the middle, the middles of the left and top edges;
+        // outside the rounded outline: the top left and bottom right corners.
+        under->probes = { { (int) f.getCentreX() - 2, (int) f.getCentreY() - 2, 4, 4 },
+                          { (int) std::ceil (f.getX()) + 1, (int) f.getCentreY() - 2, 2, 4 },
+                          { (int) f.getCentreX() - 2, (int) std::ceil (f.getY()) + 1, 4, 2 },
+                          { (int) std::ceil (f.getX()), (int) std::ceil (f.getY()), 2, 2 },
+                          { (int) std::floor (f.getRight()) - 2, (int) std::floor (f.getBottom()) - 2, 2, 2 } };
+        screen.rootView().addSubview (under);
+        // Under the view above: a square in the middle and one across its
+        // top left corner, partly outside it.
+        const Rect inMiddle (f.getCentreX() - 10.0, f.getCentreY() - 10.0, 20.0, 20.0), acrossCorner (f.getX() - 2.0, f.getY() - 2.0, 8.0, 8.0);
+        auto middle = std::make_shared<DrawnFlag> (inMiddle), corner = std::make_shared<DrawnFlag> (acrossCorner);
+        screen.rootView().addSubview (middle);
+        screen.rootView().addSubview (corner);
+
+        const auto colour = juce::Colours::steelblue.withAlpha (c.above == Above::roundedTranslucent ? 0.6f : 1.0f);
+        std::shared_ptr<ui::View> top;
+        if (c.above == Above::roundedBackground || c.above == Above::roundedTranslucent)
+        {
+            top = filled (f, colour);
+            top->cornerRadius = c.radius;
+        }
+        else if (c.above == Above::roundedClipOfASquareSubview)
+        {
+            top = std::make_shared<ui::View> (f);
+            top->cornerRadius = c.radius;
+            top->clipsToBounds = true;
+            top->addSubview (filled (Rect (-4, -4, f.getWidth() + 8, f.getHeight() + 8), colour));
+        }
+        else
+        {
+            top = std::make_shared<ui::View> (f);
+            auto inner = filled (Rect (0, 0, f.getWidth(), f.getHeight()), colour);
+            inner->cornerRadius = c.radius;
+            top->addSubview (inner);
+        }
+        screen.rootView().addSubview (top);
+
+        const auto shown = screen.render();
+        EXPECT_EQ (! middle->drawn, c.leftOut);
+        EXPECT_TRUE (corner->drawn);
+        ASSERT_EQ (under->reached.size(), under->probes.size());
+        // (The renderer tells a hole in the clip only without scaling.)
+        if (c.scale == 1.0)
+        {
+            for (std::size_t k = 0; k < 3; ++k)
+                EXPECT_EQ (! under->reached[k], c.leftOut) << "probe " << k;
+            EXPECT_TRUE (under->reached[3]);
+            EXPECT_TRUE (under->reached[4]);
+        }
+
+        // The same picture drawn straight, in order.
+        juce::Image direct (juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true);
+        {
+            juce::Graphics g (direct);
+            g.addTransform (juce::AffineTransform::scale ((float) c.scale));
+            g.fillAll (juce::Colours::black);
+            under->Stripes::draw (g);
+            g.setColour (juce::Colours::limegreen);
+            g.fillRect (inMiddle.toFloat());
+            g.fillRect (acrossCorner.toFloat());
+            g.setColour (colour);
+            if (c.above == Above::roundedClipOfASquareSubview)
+            {
+                juce::Path clip;
+                clip.addRoundedRectangle (f.toFloat(), (float) c.radius);
+                g.reduceClipRegion (clip);
+                g.fillRect (f.expanded (4.0).toFloat());
+            }
+            else
+                g.fillRoundedRectangle (f.toFloat(), (float) c.radius);
         }
         const auto d = testkit::compareImages (shown, direct, 0);
         EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;

@@ -899,10 +899,34 @@ TEST (DeckScreenPanelSlidersLive, TheSlidersDriveTheEngineThroughTheBridge)
     samplerShown->removeFromSuperview();
 }
 
+namespace
+{
+// Stripes of colour, showing any pixel drawn or left out, that record
+// whether their drawing could reach a point.
+class StripedGround : public ui::View
+{
+public:
+    using ui::View::View;
+    juce::Rectangle<int> probe;
+    bool reached = false;
+    void draw (juce::Graphics& g) override
+    {
+        reached = g.clipRegionIntersects (probe);
+        for (int x = 0; x < (int) width(); x += 4)
+        {
+            g.setColour (juce::Colour::fromHSV ((float) (x % 28) / 28.0f, 0.8f, 0.7f, 1.0f));
+            g.fillRect ((float) x, 0.0f, 2.0f, (float) height());
+        }
+    }
+};
+} // namespace
+
 // The panels' base plate draws the frame that an image view clipped to its
-// rounded bounds draws, pixel for pixel, over a coloured ground and with a
-// border inside it: on whole device pixels (where it fills its flat middle)
-// and off them (where it draws its image as it is).
+// rounded bounds (or to its square bounds, as the controller's panel has
+// it) draws, pixel for pixel, over a striped ground and with a border
+// inside it: on whole device pixels (where it fills its flat middle and
+// hides the ground between its corners) and off them (where it draws its
+// image as it is).
 TEST (PerformancePlate, DrawsTheFrameOfAnImageViewClippedToItsRoundedBounds)
 {
     deck::PerformanceHeaderView::registerImages();
@@ -910,38 +934,55 @@ TEST (PerformancePlate, DrawsTheFrameOfAnImageViewClippedToItsRoundedBounds)
     {
         double scale;
         ui::Rect frame;
+        bool square; // the controller's panel's: no round corners, a clip to the bounds
+        bool hidesGround;
     };
     const Case cases[] = {
-        { 2.0, { 92.5, 89.5, 240.0, 213.0 } },  // deck 1's place in the jog layout
-        { 2.0, { 92.25, 89.5, 240.0, 213.0 } }, // off whole device pixels
-        { 1.0, { 92.0, 89.0, 482.0, 108.0 } },  // whole pixels at scale 1
-        { 1.0, { 92.5, 89.5, 240.0, 213.0 } },  // half pixels at scale 1
-        { 2.0, { 40.0, 30.0, 240.5, 213.0 } },  // no whole number of points wide
+        { 2.0, { 92.5, 89.5, 240.0, 213.0 }, false, true },   // deck 1's place in the jog layout
+        { 2.0, { 92.25, 89.5, 240.0, 213.0 }, false, false }, // off whole device pixels
+        { 1.0, { 92.0, 89.0, 482.0, 108.0 }, false, true },   // whole pixels at scale 1
+        { 1.0, { 92.5, 89.5, 240.0, 213.0 }, false, false },  // half pixels at scale 1
+        { 2.0, { 40.0, 30.0, 240.5, 213.0 }, false, true },   // no whole number of points wide
+        { 2.0, { 92.5, 89.5, 482.0, 213.0 }, true, false },   // the controller's panel's place
+        { 1.0, { 92.0, 89.0, 482.0, 213.0 }, true, false },   // the image's own corners are not opaque
     };
     for (const auto& c : cases)
     {
-        const auto draw = [&c] (bool plate) {
+        bool groundReached = false;
+        const auto draw = [&c, &groundReached] (bool plate) {
+            // (In a screen's view, as the application shows its panels.)
             auto window = std::make_shared<ui::Window> (ui::Rect (0.0, 0.0, 600.0, 340.0), c.scale);
-            auto ground = std::make_shared<ui::View> (window->getBounds());
-            ground->setBackgroundColour (juce::Colour (200, 60, 90));
-            window->addSubview (ground);
+            auto screen = std::make_shared<ui::View> (window->getBounds());
+            window->addSubview (screen);
+            auto ground = std::make_shared<StripedGround> (window->getBounds());
+            ground->probe = juce::Rectangle<int> (4, 4).withCentre (c.frame.getCentre().toInt());
+            screen->addSubview (ground);
             std::shared_ptr<ui::ImageView> background;
             if (plate)
                 background = std::make_shared<deck::PerformancePlateView> (c.frame);
             else
                 background = std::make_shared<ui::ImageView> (c.frame);
             background->image = ui::Image::named ("img_base_pfm.png");
-            background->cornerRadius = 3.0;
-            background->clipsToBounds = ! plate;
+            background->cornerRadius = c.square ? 0.0 : 3.0;
+            background->clipsToBounds = c.square || ! plate;
             auto border = std::make_shared<ui::View> (background->getBounds().reduced (3.0));
             border->cornerRadius = 5.0;
             border->borderWidth = 2.0;
             border->borderColour = juce::Colour (255, 60, 160);
             background->addSubview (border);
-            window->addSubview (background);
-            return window->snapshot();
+            screen->addSubview (background);
+            auto snapshot = window->snapshot();
+            groundReached = ground->reached;
+            return snapshot;
         };
-        const auto expected = draw (false), shown = draw (true);
+        const auto expected = draw (false);
+        EXPECT_TRUE (groundReached);
+        const auto shown = draw (true);
+        // (The renderer tells a hole in the clip only without scaling.)
+        if (c.scale == 1.0)
+        {
+            EXPECT_EQ (groundReached, ! c.hidesGround) << "frame " << c.frame.toString();
+        }
         ASSERT_EQ (shown.getBounds(), expected.getBounds());
         const juce::Image::BitmapData a (expected, juce::Image::BitmapData::readOnly), b (shown, juce::Image::BitmapData::readOnly);
         int differingLines = 0;
