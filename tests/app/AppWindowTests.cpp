@@ -2519,7 +2519,9 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
                                               "for i in $(seq 1 300); do grep -q '\"DECK1_PERFORMANCE_PANELE1\": 4' .config/BrenmarDJ/UserDefaults.json 2>/dev/null && break; sleep 0.1; done\n"
                                               "sleep 0.5\nxdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out idle.xwd\n"
                                               "xdotool mousemove --sync " + at (centre) + " mousedown 1\n"
-                                              "poll 30 \"said | grep -q 'beat fx 1 on'\"\nsaid > centre.txt\n"
+                                              // The effect turns on at the touch; its new step is taken
+                                              // at the next quarter or three-quarter beat.
+                                              "poll 30 \"said | grep -q 'beat fx 1 on 1/2,'\"\nsaid > centre.txt\n"
                                             + drag + "poll 30 \"said | grep -q 'beat fx 1 on 1/1'\"\nsaid > edge.txt\n"
                                               "sleep 3\nask\nsaid > held.txt\n" + shot + "xwd -root -silent -out held.xwd\n"
                                               "xdotool mouseup 1\npoll 30 \"said | grep -q 'beat fx 1 off'\"\nsaid > lifted.txt\n"
