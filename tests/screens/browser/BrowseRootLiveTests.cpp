@@ -141,12 +141,16 @@ struct BrowserRig
     // block each turn as a running device does: the decks' commands queued
     // meanwhile (a controller's connection asks for many) are taken each
     // block instead of filling the decks' command rings.
+    // The bound is for a hung test only: a loaded machine may take seconds
+    // to decode a controller's messages on the connection's own thread.
     bool runUntil (const std::function<bool()>& done)
     {
-        return testkit::pumpMessagesUntil ([&] {
-            rig.render (1);
-            return done();
-        });
+        return testkit::pumpMessagesUntil (
+            [&] {
+                rig.render (1);
+                return done();
+            },
+            60000);
     }
     void openFor (int deck)
     {
@@ -309,6 +313,20 @@ TEST (BrowseRootLive, AControllersKnobAndLoadButtonBrowseAndLoadThroughTheBridge
     auto* midi = backend.get();
     platform::MidiBackend::set (std::move (backend));
     auto& devices = djplay::DeviceManager::getInstance();
+    // Unplugged at the end, however the test ends (the connection's ports
+    // close before the back-end goes); the screen's caution about it goes
+    // with the test.
+    struct Unplug
+    {
+        ~Unplug()
+        {
+            djplay::DeviceManager::getInstance().shutDownDevices();
+            testkit::pumpMessages (10);
+            djplay::DeviceServer::deleteInstance();
+            if (auto shown = std::exchange (deck::CautionAlert::cautionAlertSlot().alert, nullptr))
+                shown->dismiss (false);
+        }
+    } unplug;
     devices.initialize();
     // The test polls itself.
     djplay::DeviceServer::getInstance().switchPolling (true);
@@ -368,13 +386,6 @@ TEST (BrowseRootLive, AControllersKnobAndLoadButtonBrowseAndLoadThroughTheBridge
     EXPECT_GT (testkit::rmsDb (left), -30.0);
     EXPECT_NEAR (testkit::medianCrossingFrequency (left.data(), left.size(), 44100.0), 440.0, 5.0);
     r.screen->setCommandDelegate (nullptr);
-
-    // Unplugged: the screen's caution about it goes with the test.
-    devices.shutDownDevices();
-    testkit::pumpMessages (10);
-    djplay::DeviceServer::deleteInstance();
-    if (auto shown = std::exchange (deck::CautionAlert::cautionAlertSlot().alert, nullptr))
-        shown->dismiss (false);
 }
 
 TEST (BrowseRootLive, AddTracksImportsThePickedFilesAndRefusesWhatIsNoAudioFile)
