@@ -87,7 +87,7 @@ void DeviceManager::attach (const juce::String& deviceName, Output* newOutput)
     }
     // The new output's units join: each is given its connector's last command.
     dropRelays();
-    for (int deck = 0; deck < kDecks; ++deck)
+    for (int deck = 0; deck < kDecks && newOutput != nullptr; ++deck)
         forEachConnector (deck, [this] (DeviceConnector& connector) { addRelay (connector); });
 }
 
