@@ -1,95 +1,118 @@
 #pragma once
 
+#include "DeviceObject.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <memory>
-#include <vector>
+#include <mutex>
 
 namespace djplay
 {
 
-// A typed value for a controller element's property: type 3 an int, 7 a
-// boolean.
-struct DeviceVariant
-{
-    static constexpr int kInt = 3, kBool = 7;
-    int type = 0;
-    int value = 0;
-    static DeviceVariant ofInt (int v) noexcept { return { kInt, v }; }
-    static DeviceVariant ofBool (bool v) noexcept { return { kBool, v ? 1 : 0 }; }
-};
+class ConnectSystem;
+class DeviceComponentEventDelegate;
 
-// A named receiver of one controller element's events for a device number
-// (0 common to both decks, 1..4 a deck), and the element's indicator output.
-// Registered components receive the element of their name and number from
-// the device registry; a component without its own handler (the default
-// handlers) passes each event on to its parent.
+// The application side of a deck (0 common to the controller, 1..4 a deck)
+// and name: registered as a component with the name registry (the device
+// registry unless another is given), it receives the events of the units of
+// its deck and name through their connector and gives them commands through
+// it.
 //
-// Indicator outputs go to the connected controller's element, and the
-// component records the last state (0 lit, 1 unlit, 2 blinking, 3 nothing
-// recorded) and value it sent. The `...IfChanged` forms send only when the
-// recorded one differs or none is recorded; a blink is always sent.
+// An event it does not handle itself goes, under its mutex and with the
+// source unchanged, to its delegate when one is set, else to its parent.
+// Commands record the state (0 on or a value, 1 off, 2 blinking, 3 nothing
+// recorded or no unit connected) and the time, and go to the connector. The
+// `...IfChanged` forms give the command only when the recorded one differs
+// or none is recorded; a blink is always given.
 //
 // Threads: construction, destruction and the event handlers on the message
-// thread. Outputs from any thread but the audio thread (the jog indicator
-// sends from the UI timer's thread): the recorded state and value are atomic.
-class DeviceComponent
+// thread (counts and screens' relays arrive there). Commands from any thread
+// but the audio thread (the jog indicator commands from the UI timer's
+// thread): the recorded state and values are atomic.
+class DeviceComponent : public DeviceObject
 {
 public:
     static constexpr int kLit = 0, kUnlit = 1, kBlinking = 2, kNothingRecorded = 3;
-    static constexpr int kNoValue = -0x7fffffff;
 
-    DeviceComponent (int deviceNumber, const juce::String& name, bool registerWithManager);
-    virtual ~DeviceComponent();
+    DeviceComponent (int deck, const juce::String& name, bool registerNow);
+    // Deck 0, registered with the given registry (none when null).
+    DeviceComponent (const juce::String& name, ConnectSystem* registry);
+    ~DeviceComponent() override;
 
-    const juce::String& getName() const noexcept { return name; }
-    int getDeviceNumber() const noexcept { return deviceNumber; }
+    bool isRegistered() const noexcept { return registered; }
+    void setDelegate (DeviceComponentEventDelegate* newDelegate) noexcept { delegate = newDelegate; }
+    // A registered component of the same registry whose events come here.
+    std::unique_ptr<DeviceComponent> makeChild (const juce::String& childName, int childDeck);
 
-    void setParent (DeviceComponent* newParent) noexcept { parent = newParent; }
-    DeviceComponent* getParent() const noexcept { return parent; }
-    void addChild (DeviceComponent* child) { children.push_back (child); }
-    const std::vector<DeviceComponent*>& getChildren() const noexcept { return children; }
-    // A registered element of this component: its events come here.
-    std::unique_ptr<DeviceComponent> makeChild (const juce::String& childName, int childDeviceNumber);
+    void eventBool (DeviceObject& source, bool value) override;
+    void eventInt (DeviceObject& source, int value) override;
+    void eventDelta (DeviceObject& source, int value) override;
+    void eventDouble (DeviceObject& source, double value) override;
+    void eventVariant (DeviceObject& source, const juce::String& key, const DeviceVariant& value) override;
+    void eventCount (DeviceObject& source, int value) override;
 
-    // Input events (message thread): button 1 press / 0 release; a 14-bit
-    // value 0..16383; a difference; a floating-point value.
-    virtual void buttonEvent (DeviceComponent& sender, int state);
-    virtual void valueEvent (DeviceComponent& sender, int value);
-    virtual void differenceEvent (DeviceComponent& sender, int value);
-    virtual void floatEvent (DeviceComponent& sender, double value);
+    void outputOnOff (int deck, const juce::String& name, bool on) override;
+    void outputBlink (int deck, const juce::String& name, bool on, int periodMs, int repeat, int start,
+                      int end) override;
+    void outputValue (int deck, const juce::String& name, std::uint8_t value) override;
+    void outputLongValue (int deck, const juce::String& name, std::int64_t value) override;
+    void setOutputLevel (int deck, const juce::String& name, bool forOn, std::uint8_t level) override;
+    void getOutputLevel (int deck, const juce::String& name, bool forOn, std::uint8_t& level) override;
+    void setProperty (int deck, const juce::String& name, const juce::String& key, const DeviceVariant& value) override;
+    void getProperty (int deck, const juce::String& name, const juce::String& key, DeviceVariant& value) override;
+    bool isTakeOver() override;
 
-    // Outputs.
-    void light (bool on);
-    void lightIfChanged (bool on);
-    void blink (bool on, int intervalMs, int count, int parameter1 = 1, int parameter2 = 0);
-    void sendValue (int value);
-    void sendValueIfChanged (int value);
-    void presetColour (bool litState, int colour);
-    void setTypedValue (const juce::String& key, DeviceVariant value);
-    void sendNamedEvent (const juce::String& event, DeviceVariant payload);
+    // The same commands for this component's own deck and name. A value
+    // outside 0..255 goes as a long value.
+    void outputOnOff (bool on) { outputOnOff (getDeviceNumber(), getName(), on); }
+    void outputOnOffIfChanged (bool on);
+    void outputBlink (bool on, int periodMs, int repeat, int start = 1, int end = 0)
+    {
+        outputBlink (getDeviceNumber(), getName(), on, periodMs, repeat, start, end);
+    }
+    void outputValue (int value);
+    void outputValueIfChanged (int value);
+    void setOutputLevel (bool forOn, int level) { setOutputLevel (getDeviceNumber(), getName(), forOn, (std::uint8_t) level); }
+    void setProperty (const juce::String& key, const DeviceVariant& value)
+    {
+        setProperty (getDeviceNumber(), getName(), key, value);
+    }
 
     // Whether the controller's connection to this element refuses jumps.
     bool hasJumpProtection() const;
 
     int getIndicatorState() const noexcept { return state.load (std::memory_order_relaxed); }
-    int getLastValue() const noexcept { return lastValue.load (std::memory_order_relaxed); }
+    // The last value given by outputValue (int), or kNoValue.
+    static constexpr int kNoValue = -0x7fffffff;
+    int getLastValue() const noexcept { return lastSent.load (std::memory_order_relaxed); }
+    std::uint8_t getLastByteValue() const noexcept { return lastValue.load (std::memory_order_relaxed); }
+    std::int64_t getLastLongValue() const noexcept { return lastLongValue.load (std::memory_order_relaxed); }
+    // Milliseconds since the Unix epoch of the last command (0: none yet).
+    std::uint64_t getLastCommandTime() const noexcept { return lastCommandTime.load (std::memory_order_relaxed); }
+    juce::var& getAuxiliary() noexcept { return auxiliary; }
     // Forgets what was sent (after a connection), so the next output goes out.
     void resetIndicator() noexcept;
 
 private:
-    void send (const char* kind, int value, int extra = 0);
+    void stamp() noexcept;
+    void afterValue();
+    template <typename Call>
+    void passOn (Call&& call);
 
-    const int deviceNumber;
-    const juce::String name;
+    ConnectSystem* const system;
     const bool registered;
-    DeviceComponent* parent = nullptr;
-    std::vector<DeviceComponent*> children;
     // Relaxed: each is a lone word read to skip a repeated output; no other
     // data is published through them.
     std::atomic<int> state { kNothingRecorded };
-    std::atomic<int> lastValue { kNoValue };
+    std::atomic<std::uint8_t> lastValue { 0 };
+    std::atomic<std::int64_t> lastLongValue { 0 };
+    std::atomic<int> lastSent { kNoValue };
+    juce::var auxiliary;
+    std::atomic<std::uint64_t> lastCommandTime { 0 };
+    DeviceComponentEventDelegate* delegate = nullptr;
+    std::recursive_mutex mutex;
 };
 
 } // namespace djplay

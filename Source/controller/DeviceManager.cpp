@@ -2,6 +2,7 @@
 
 #include "ControllerModel.h"
 #include "DeviceComponent.h"
+#include "DeviceConnector.h"
 #include "DeviceEventKeys.h"
 #include "DeviceMidi.h"
 #include "MidiMap.h"
@@ -16,6 +17,13 @@
 
 namespace djplay
 {
+
+DeviceManager::DeviceManager()
+    : relayParent ([this] (int deck, const juce::String& element, const juce::String& kind, int value, int extra) {
+          sendToOutput (deck, element, kind, value, extra);
+      })
+{
+}
 
 DeviceManager& DeviceManager::getInstance()
 {
@@ -53,20 +61,6 @@ bool DeviceManager::hasDeviceAlias (const juce::String& deviceName) const
     return found != aliases.end() && found->second.isNotEmpty();
 }
 
-void DeviceManager::registerComponent (DeviceComponent* component)
-{
-    if (component->getDeviceNumber() < 0 || component->getDeviceNumber() > 4)
-        return;
-    const std::lock_guard<std::recursive_mutex> held (lock);
-    components.push_back (component);
-}
-
-void DeviceManager::unregisterComponent (DeviceComponent* component)
-{
-    const std::lock_guard<std::recursive_mutex> held (lock);
-    components.erase (std::remove (components.begin(), components.end(), component), components.end());
-}
-
 void DeviceManager::tellListeners (void (Listener::*operation) (const juce::String&), const juce::String& name)
 {
     // The lock is not held while a listener runs; one removed by an earlier
@@ -85,17 +79,63 @@ void DeviceManager::tellListeners (void (Listener::*operation) (const juce::Stri
 
 void DeviceManager::attach (const juce::String& deviceName, Output* newOutput)
 {
-    const std::lock_guard<std::recursive_mutex> held (lock);
-    connectedNames.addIfNotAlreadyThere (deviceName);
-    output = newOutput;
+    const std::lock_guard<std::recursive_mutex> registry (getRegistryLock());
+    {
+        const std::lock_guard<std::recursive_mutex> held (lock);
+        connectedNames.addIfNotAlreadyThere (deviceName);
+        output = newOutput;
+    }
+    // The new output's units join: each is given its connector's last command.
+    dropRelays();
+    for (int deck = 0; deck < kDecks && newOutput != nullptr; ++deck)
+        forEachConnector (deck, [this] (DeviceConnector& connector) { addRelay (connector); });
 }
 
 void DeviceManager::detach (const juce::String& deviceName, Output* oldOutput)
 {
-    const std::lock_guard<std::recursive_mutex> held (lock);
-    connectedNames.removeString (deviceName);
-    if (output == oldOutput)
-        output = nullptr;
+    const std::lock_guard<std::recursive_mutex> registry (getRegistryLock());
+    bool gone = false;
+    {
+        const std::lock_guard<std::recursive_mutex> held (lock);
+        connectedNames.removeString (deviceName);
+        if (output == oldOutput)
+        {
+            output = nullptr;
+            gone = true;
+        }
+    }
+    if (gone)
+        dropRelays();
+}
+
+void DeviceManager::connectorMade (DeviceConnector& connector)
+{
+    bool attached = false;
+    {
+        const std::lock_guard<std::recursive_mutex> held (lock);
+        attached = output != nullptr;
+    }
+    if (attached)
+        addRelay (connector);
+}
+
+// Under the registry lock, never under lock (a command under way through a
+// unit holds its connector's members and waits for lock).
+void DeviceManager::dropRelays()
+{
+    for (auto& relay : relays)
+        unregisterObject (relay->getDeviceNumber(), relay->getName(), relay.get(), false);
+    relays.clear();
+}
+
+void DeviceManager::addRelay (DeviceConnector& connector)
+{
+    // Joined by hand, after its parent is set, so the command given at once
+    // reaches the output.
+    auto relay = std::make_unique<DeviceUnit> (connector.getDeviceNumber(), connector.getName(), false);
+    relayParent.addChild (relay.get());
+    registerObject (connector.getDeviceNumber(), connector.getName(), relay.get(), false);
+    relays.push_back (std::move (relay));
 }
 
 void DeviceManager::notifyDeviceConnected (const juce::String& deviceName)
@@ -114,12 +154,23 @@ void DeviceManager::disconnect (const juce::String& deviceName)
 {
     CallFunctionOnMessageThread ([this, deviceName] {
         {
-            const std::lock_guard<std::recursive_mutex> held (lock);
-            if (! connectedNames.contains (deviceName))
-                return;
-            connectedNames.removeString (deviceName);
-            if (connectedNames.isEmpty())
-                output = nullptr;
+            // The output's units leave outside the lock: a command under way
+            // through one of them holds its connector and waits for the lock.
+            const std::lock_guard<std::recursive_mutex> registry (getRegistryLock());
+            bool gone = false;
+            {
+                const std::lock_guard<std::recursive_mutex> held (lock);
+                if (! connectedNames.contains (deviceName))
+                    return;
+                connectedNames.removeString (deviceName);
+                if (connectedNames.isEmpty())
+                {
+                    output = nullptr;
+                    gone = true;
+                }
+            }
+            if (gone)
+                dropRelays();
         }
         tellListeners (&Listener::deviceDisconnected, normalizeDeviceName (deviceName));
     });
@@ -127,7 +178,12 @@ void DeviceManager::disconnect (const juce::String& deviceName)
 
 // The poller never calls back once its owner (the application) switched it
 // off and removed the registry; at exit neither outlives the other in use.
-DeviceManager::~DeviceManager() = default;
+// No component or unit is used after the registry is gone.
+DeviceManager::~DeviceManager()
+{
+    dropRelays();
+    clear();
+}
 
 void DeviceManager::initialize()
 {
@@ -234,71 +290,40 @@ DeviceMidi* DeviceManager::getDeviceMidi (const juce::String& name) const
     return nullptr;
 }
 
-void DeviceManager::deliver (int deviceNumber, const juce::String& element, Kind kind, double value)
+template <typename Call>
+void DeviceManager::deliver (int deviceNumber, const juce::String& element, Call&& call)
 {
-    CallFunctionOnMessageThread ([this, deviceNumber, element, kind, value] {
-        std::vector<DeviceComponent*> targets;
-        {
-            const std::lock_guard<std::recursive_mutex> held (lock);
-            for (auto* component : components)
-                if (component->getDeviceNumber() == deviceNumber && component->getName() == element)
-                    targets.push_back (component);
-        }
-        // Components live and die on this thread: none goes during the loop
-        // unless a handler deletes one, which none does.
-        for (auto* component : targets)
-            switch (kind)
-            {
-                case Kind::button: component->buttonEvent (*component, (int) value); break;
-                case Kind::value: component->valueEvent (*component, (int) value); break;
-                case Kind::difference: component->differenceEvent (*component, (int) value); break;
-                case Kind::floating: component->floatEvent (*component, value); break;
-            }
+    CallFunctionOnMessageThread ([this, deviceNumber, element, call] {
+        if (auto* connector = findConnector (deviceNumber, element))
+            call (*connector);
     });
 }
 
 void DeviceManager::deliverButton (int deviceNumber, const juce::String& element, int state)
 {
-    deliver (deviceNumber, element, Kind::button, state);
+    deliver (deviceNumber, element, [state] (DeviceConnector& c) { c.eventBool (c, state != 0); });
 }
 
 void DeviceManager::deliverValue (int deviceNumber, const juce::String& element, int value)
 {
-    deliver (deviceNumber, element, Kind::value, value);
+    deliver (deviceNumber, element, [value] (DeviceConnector& c) { c.eventInt (c, value); });
 }
 
 void DeviceManager::deliverDifference (int deviceNumber, const juce::String& element, int value)
 {
-    deliver (deviceNumber, element, Kind::difference, value);
+    deliver (deviceNumber, element, [value] (DeviceConnector& c) { c.eventDelta (c, value); });
 }
 
 void DeviceManager::deliverFloat (int deviceNumber, const juce::String& element, double value)
 {
-    deliver (deviceNumber, element, Kind::floating, value);
+    deliver (deviceNumber, element, [value] (DeviceConnector& c) { c.eventDouble (c, value); });
 }
 
 void DeviceManager::deliverCount (int deviceNumber, const juce::String& element, int count)
 {
-    bool post = false;
-    {
-        const std::lock_guard<std::recursive_mutex> held (lock);
-        auto& pending = pendingCounts[{ deviceNumber, element }];
-        pending.sum += count;
-        post = ! std::exchange (pending.posted, true);
-    }
-    // Posted even from the message thread, so counts of one turn are summed.
-    if (! post || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-        return;
-    juce::MessageManager::callAsync ([this, deviceNumber, element] {
-        int sum = 0;
-        {
-            const std::lock_guard<std::recursive_mutex> held (lock);
-            auto& pending = pendingCounts[{ deviceNumber, element }];
-            sum = std::exchange (pending.sum, 0);
-            pending.posted = false;
-        }
-        deliver (deviceNumber, element, Kind::difference, sum);
-    });
+    // The connector sums and hands over on the message thread.
+    if (auto* connector = findConnector (deviceNumber, element))
+        connector->eventCount (*connector, count);
 }
 
 int DeviceManager::getConnectedDeviceNames (juce::StringArray& names) const
@@ -316,10 +341,10 @@ juce::String DeviceManager::getConnectedDeviceName() const
 
 void DeviceManager::getConnectedObjects (int deviceNumber)
 {
-    const std::lock_guard<std::recursive_mutex> held (lock);
-    for (auto* component : components)
-        if (component->getDeviceNumber() == deviceNumber)
-            component->resetIndicator();
+    // Only components join in the component role.
+    forEachConnector (deviceNumber, [] (DeviceConnector& connector) {
+        connector.forEachComponent ([] (DeviceObject& c) { static_cast<DeviceComponent&> (c).resetIndicator(); });
+    });
 }
 
 bool DeviceManager::getControllerValue (const juce::String& name, int& value) const
@@ -334,23 +359,24 @@ bool DeviceManager::hasJumpProtection (int deviceNumber, const juce::String& ele
     return output != nullptr && output->hasJumpProtection (deviceNumber, element);
 }
 
-std::vector<DeviceManager::Command> DeviceManager::getLastCommands() const
+void DeviceManager::replayCommands()
 {
-    const std::lock_guard<std::recursive_mutex> held (lock);
-    std::vector<Command> commands;
-    for (const auto& entry : lastCommands)
-        commands.push_back (entry.second);
-    return commands;
+    const std::lock_guard<std::recursive_mutex> registry (getRegistryLock());
+    for (int deck = 0; deck < kDecks; ++deck)
+        forEachConnector (deck, [] (DeviceConnector& connector) { connector.replayCommand(); });
 }
 
-bool DeviceManager::getLastProperty (int deviceNumber, const juce::String& element, int& value, int& type) const
+bool DeviceManager::getLastProperty (int deviceNumber, const juce::String& element, const juce::String& key,
+                                     DeviceVariant& value) const
 {
-    const std::lock_guard<std::recursive_mutex> held (lock);
-    const auto found = lastProperties.find ({ deviceNumber, element });
-    if (found == lastProperties.end())
+    auto* connector = findConnector (deviceNumber, element);
+    if (connector == nullptr)
         return false;
-    value = found->second.value;
-    type = found->second.extra;
+    DeviceVariant found;
+    connector->getProperty (deviceNumber, element, key, found);
+    if (found.getType() == DeviceVariant::kEmpty)
+        return false;
+    value = found;
     return true;
 }
 
@@ -362,35 +388,27 @@ void DeviceManager::clearDevices()
         gone.swap (devices);
     }
     gone.clear();
-    const std::lock_guard<std::recursive_mutex> held (lock);
-    connectedNames.clear();
-    output = nullptr;
+    const std::lock_guard<std::recursive_mutex> registry (getRegistryLock());
+    {
+        const std::lock_guard<std::recursive_mutex> held (lock);
+        connectedNames.clear();
+        output = nullptr;
+    }
+    dropRelays();
 }
 
 int DeviceManager::getOutputLevel (int deviceNumber, const juce::String& element, bool forOn) const
 {
-    const std::lock_guard<std::recursive_mutex> held (lock);
-    const auto found = outputLevels.find ({ deviceNumber, element });
-    if (found == outputLevels.end())
-        return forOn ? 127 : 0;
-    return forOn ? found->second.first : found->second.second;
+    std::uint8_t level = forOn ? 127 : 0;
+    if (auto* connector = findConnector (deviceNumber, element))
+        connector->getOutputLevel (deviceNumber, element, forOn, level);
+    return level;
 }
 
-void DeviceManager::sendToController (int deviceNumber, const juce::String& element, const juce::String& kind, int value,
-                                      int extra)
+void DeviceManager::sendToOutput (int deviceNumber, const juce::String& element, const juce::String& kind, int value,
+                                  int extra)
 {
-    if (deviceNumber < 0 || deviceNumber > 4)
-        return;
     const std::lock_guard<std::recursive_mutex> held (lock);
-    if (kind == "light" || kind == "unlight" || kind == "blink" || kind == "blinkoff" || kind == "value")
-        lastCommands[{ deviceNumber, element }] = { deviceNumber, element, kind, value, extra };
-    if (kind == "colour")
-    {
-        auto& levels = outputLevels.try_emplace ({ deviceNumber, element }, 127, 0).first->second;
-        (extra != 0 ? levels.first : levels.second) = value;
-    }
-    else if (kind == "property")
-        lastProperties[{ deviceNumber, element }] = { deviceNumber, element, kind, value, extra };
     if (output != nullptr)
         output->controllerOutput (deviceNumber, element, kind, value, extra);
 }

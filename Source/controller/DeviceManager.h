@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ConnectSystem.h"
+#include "ControllerOutputRelay.h"
 #include "DeviceServer.h"
+#include "DeviceUnit.h"
 
 #include <juce_core/juce_core.h>
 
@@ -18,9 +21,10 @@ namespace djplay
 class DeviceComponent;
 class DeviceMidi;
 
-// The controller device registry: which controller is connected, which
-// components are registered under (device number, element name), and the
-// delivery of element events to them on the message thread.
+// The controller device registry: which controller is connected, and the
+// process-wide name registry (ConnectSystem) where the components of each
+// deck and element name meet the controller's units; element events are
+// delivered to the components on the message thread.
 //
 // As the registry of connected MIDI controllers it is the device-list
 // poller's callback: a new input with a mapping file for its normalised name
@@ -29,13 +33,15 @@ class DeviceMidi;
 //
 // Threads: the delivery and connection operations from any thread but the
 // audio thread (they post to the message thread); listeners and components
-// are called on the message thread. sendToController from any thread but
-// the audio thread. The registry lock is held only around table changes and
-// look-ups, never while a component or listener runs. The controller
+// are called on the message thread; components' commands reach the output
+// on the thread that gives them (any but the audio thread). The lock is
+// held only around table changes and look-ups and while the output takes a
+// command, never while a component or listener runs; the name registry's
+// lock is taken before it. The controller
 // operations (initialize, connectDevice, disconnectDevice, removeDevice,
 // shutDownDevices) run on the message thread (handed to it otherwise);
 // devicesLock is taken after the poller's callback lock.
-class DeviceManager : public DeviceServerCallback
+class DeviceManager : public DeviceServerCallback, public ConnectSystem
 {
 public:
     // Told on the message thread, always with the normalised name; every
@@ -81,12 +87,12 @@ public:
     // runs without output).
     bool hasDeviceAlias (const juce::String& deviceName) const;
 
-    // Components of decks outside 0..4 are not registered: they receive
-    // nothing and send nothing.
-    void registerComponent (DeviceComponent* component);
-    void unregisterComponent (DeviceComponent* component);
-
-    // A controller connects or goes (reported to the listeners).
+    // A controller connects or goes (reported to the listeners). While a
+    // controller's output is attached, one unit per deck and name of the
+    // registry stands for it: the components' commands reach the output
+    // through them, and each is given its connector's last command when it
+    // joins (so a controller that connects starts from the commands given
+    // before).
     void connect (const juce::String& deviceName, Output* output);
     void disconnect (const juce::String& deviceName);
     // A controller's output, without telling the listeners; detach forgets
@@ -116,14 +122,15 @@ public:
     // ("KZT-410" finds "BRENMAR KZT-410", never "KZT-4100"). Message thread.
     DeviceMidi* getDeviceMidi (const juce::String& name) const;
 
-    // Element events of the connected controller.
+    // Element events of the connected controller, to the connector of the
+    // deck and name (none: nobody listens).
     void deliverButton (int deviceNumber, const juce::String& element, int state);
     void deliverValue (int deviceNumber, const juce::String& element, int value);
     void deliverDifference (int deviceNumber, const juce::String& element, int value);
     void deliverFloat (int deviceNumber, const juce::String& element, double value);
-    // A relative count: counts from any thread are summed and handed to the
-    // components as one differenceEvent per wake-up of the message thread
-    // (also when they sum to 0), however many arrive meanwhile.
+    // A relative count: counts from any thread are summed by the connector
+    // and handed to the components as one eventCount per wake-up of the
+    // message thread (also when they sum to 0), however many arrive.
     void deliverCount (int deviceNumber, const juce::String& element, int count);
 
     // The names of the connected controllers; their number.
@@ -140,51 +147,40 @@ public:
     // controller's outputs) and forgets the connected names.
     void clearDevices();
 
-    // The level a component preset for an element's lit (forOn) or unlit
-    // state (presetColour); 127 and 0 when none was.
+    // The level a component set for an element's on (forOn) or off state;
+    // 127 and 0 when none was.
     int getOutputLevel (int deviceNumber, const juce::String& element, bool forOn) const;
 
-    void sendToController (int deviceNumber, const juce::String& element, const juce::String& kind, int value, int extra);
-
-    // The last indicator command (light, unlight, blink, blinkoff, value) sent
-    // to each deck and element, kept while no controller or another one is
-    // connected, so a controller that connects later starts from them.
-    struct Command
-    {
-        int deviceNumber = 0;
-        juce::String element, kind;
-        int value = 0, extra = 0;
-    };
-    std::vector<Command> getLastCommands() const;
-    // The last property (kind "property", element "NAME.KEY") sent to a deck
-    // and element: its value and type code. False when none was sent.
-    bool getLastProperty (int deviceNumber, const juce::String& element, int& value, int& type) const;
+    // Gives every connector's last command again to the attached output.
+    void replayCommands();
+    // The last property a component set for a deck and element under the
+    // key; false when none was.
+    bool getLastProperty (int deviceNumber, const juce::String& element, const juce::String& key,
+                          DeviceVariant& value) const;
 
 private:
-    DeviceManager() = default;
+    DeviceManager();
     ~DeviceManager() override;
     void tellListeners (void (Listener::*operation) (const juce::String&), const juce::String& name);
 
-    enum class Kind { button, value, difference, floating };
-    void deliver (int deviceNumber, const juce::String& element, Kind kind, double value);
+    template <typename Call>
+    void deliver (int deviceNumber, const juce::String& element, Call&& call);
     std::vector<Listener*> listenersCopy() const;
+    void connectorMade (DeviceConnector& connector) override;
+    // Under the registry lock.
+    void addRelay (DeviceConnector& connector);
+    void dropRelays();
+    void sendToOutput (int deviceNumber, const juce::String& element, const juce::String& kind, int value, int extra);
 
     mutable std::recursive_mutex lock;
     std::set<Listener*> listeners;
     // Name aliases: empty from construction on, never changed.
     const std::unordered_map<juce::String, juce::String> aliases = std::unordered_map<juce::String, juce::String> (101);
-    struct PendingCount
-    {
-        int sum = 0;
-        bool posted = false;
-    };
-    std::map<std::pair<int, juce::String>, PendingCount> pendingCounts;
-    std::map<std::pair<int, juce::String>, Command> lastCommands;
-    std::map<std::pair<int, juce::String>, Command> lastProperties;
-    std::vector<DeviceComponent*> components;
     juce::StringArray connectedNames;
     Output* output = nullptr;
-    std::map<std::pair<int, juce::String>, std::pair<int, int>> outputLevels; // (on, off)
+    // The attached output's units, under the registry lock.
+    ControllerOutputRelay relayParent;
+    std::vector<std::unique_ptr<DeviceUnit>> relays;
 
     mutable std::recursive_mutex devicesLock;
     std::map<juce::String, std::unique_ptr<DeviceMidi>> devices; // at most one

@@ -1,21 +1,19 @@
 #include "JogValue.h"
 
-#include "DeviceManager.h"
-
 namespace djplay
 {
 
 JogValue::JogValue (int deck, bool search, int counts)
     : DeviceComponent (deck, search ? "@JogDiffCount" : "@JogCount", true),
-      valueName (search ? "@JogDiffValue" : "@JogValue"), countsPerRotation (counts)
+      value (deck, search ? "@JogDiffValue" : "@JogValue", true), countsPerRotation (counts)
 {
 }
 
-void JogValue::differenceEvent (DeviceComponent& sender, int count)
+void JogValue::eventCount (DeviceObject& source, int count)
 {
-    if (&sender != this || countsPerRotation <= 0)
+    if (&source != this || countsPerRotation <= 0)
         return;
-    DeviceManager::getInstance().deliverFloat (getDeviceNumber(), valueName, (double) count / countsPerRotation);
+    value.eventDouble (value, (double) count / countsPerRotation);
 }
 
 } // namespace djplay

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "DeviceComponent.h"
+#include "DeviceUnit2.h"
 
 namespace djplay
 {
 
 // Relays a deck's summed jog counts ("@JogCount", or "@JogDiffCount" for the
 // search wheel) to the screens as fractions of a platter turn ("@JogValue",
-// "@JogDiffValue"): one value per delivery of the registry's summed counts.
+// "@JogDiffValue", raised by a unit that delivers on the message thread):
+// one value per delivery of the connector's summed counts.
 //
 // Threads: made, destroyed and told on the message thread.
 class JogValue : public DeviceComponent
@@ -17,10 +19,10 @@ public:
 
     JogValue (int deck, bool search, int countsPerRotation = kCountsPerRotation);
 
-    void differenceEvent (DeviceComponent& sender, int count) override;
+    void eventCount (DeviceObject& source, int count) override;
 
 private:
-    const juce::String valueName;
+    DeviceUnit2 value;
     const int countsPerRotation;
 };
 

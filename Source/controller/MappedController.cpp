@@ -29,14 +29,13 @@ bool MappedController::open (bool announce)
     const bool read = map.reload();
     connected = true;
     model->forgetChannelLevels();
+    // Attaching gives the lamps and values the components set before the
+    // controller came.
     auto& registry = DeviceManager::getInstance();
     if (announce)
         registry.connect (deviceName, this);
     else
         registry.attach (deviceName, this);
-    // The lamps and values the components set before the controller came.
-    for (const auto& command : registry.getLastCommands())
-        controllerOutput (command.deviceNumber, command.element, command.kind, command.value, command.extra);
     return read;
 }
 
@@ -51,8 +50,7 @@ void MappedController::openLoadingInBackground (std::function<void (bool read)> 
         if (! connected)
             return;
         // The lamps and values the components set before the map was in.
-        for (const auto& command : DeviceManager::getInstance().getLastCommands())
-            controllerOutput (command.deviceNumber, command.element, command.kind, command.value, command.extra);
+        DeviceManager::getInstance().replayCommands();
         if (loaded)
             loaded (read);
     });
@@ -144,7 +142,7 @@ void MappedController::controllerOutput (int deck, const juce::String& name, con
 {
     if (kind == "property")
     {
-        model->jogProperty (deck, name, { extra, value });
+        model->jogProperty (deck, name, DeviceVariant::ofType (extra, value));
         return;
     }
     if (kind == "value" && name == "ChannelLevel")

@@ -284,7 +284,7 @@ void ModelMap::jogTouch (int deck, bool touched, double timeMs)
         jog->jogTouch (touched, timeMs);
 }
 
-bool ModelMap::jogProperty (int deck, const juce::String& element, DeviceVariant value)
+bool ModelMap::jogProperty (int deck, const juce::String& element, const DeviceVariant& value)
 {
     const bool search = element.startsWith ("@JogSearch.");
     if (! search && ! element.startsWith ("@JogScratch."))

@@ -100,7 +100,7 @@ public:
     void jogTouch (int deck, bool touched, double timeMs);
     // A property the bridge sent to "@JogScratch.KEY" or "@JogSearch.KEY";
     // false for any other element.
-    bool jogProperty (int deck, const juce::String& element, DeviceVariant value);
+    bool jogProperty (int deck, const juce::String& element, const DeviceVariant& value);
 
     // A lamp command that has gone out to the controller's elements: a
     // "@JogPause" of a deck with chains sets its scratch chain's jog pause.

@@ -44,7 +44,7 @@ void TransitionLedManager::onBlink (const void* key, int state)
         return;
     const auto sendIfChanged = [this] (int value) {
         if (target->getIndicatorState() == DeviceComponent::kNothingRecorded || target->getLastValue() != value)
-            target->sendValue (value);
+            target->outputValue (value);
     };
     if (state == 1)
     {

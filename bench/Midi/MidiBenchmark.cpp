@@ -9,7 +9,10 @@
 //   faster), with the message counts, which must agree;
 // - latency: a KZT-Tiko4 plugged into the loopback back-end, connected by the
 //   registry; a PlayPause note played by the controller until the component
-//   of deck 1 sees it on the message thread (median and 99th percentile).
+//   of deck 1 sees it on the message thread (median and 99th percentile);
+// - cost per event: a note of a connected controller's map decoded on the
+//   message thread through to the component of its deck and name, with 400
+//   other components registered as a running application has them.
 
 #include "Source/Platform/Foundation/DocumentsFolder.h"
 #include "Source/Platform/Midi/LoopbackMidi.h"
@@ -17,6 +20,7 @@
 #include "Source/controller/DeviceComponent.h"
 #include "Source/controller/DeviceManager.h"
 #include "Source/controller/DeviceServer.h"
+#include "Source/controller/MappedController.h"
 
 #include <alsa/asoundlib.h>
 #include <benchmark/benchmark.h>
@@ -139,7 +143,7 @@ struct Watcher : djplay::DeviceComponent
     Watcher() : DeviceComponent (1, "PlayPause", true) {}
     int presses = 0;
     double lastAtMs = 0.0;
-    void buttonEvent (DeviceComponent&, int) override
+    void eventBool (DeviceObject&, bool) override
     {
         ++presses;
         lastAtMs = juce::Time::getMillisecondCounterHiRes();
@@ -183,6 +187,35 @@ void loopbackLatency (benchmark::State& state)
                      latencies[latencies.size() / 2],
                      latencies[std::min (latencies.size() - 1, latencies.size() * 99 / 100)], latencies.size());
     }
+}
+void controllerEventToComponent (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto folder = juce::File::createTempFile ("bench-event-map");
+    folder.createDirectory();
+    folder.getChildFile ("KZT-Bench.midi.csv")
+        .replaceWithText ("@file,1,KZT-Bench\nPlayPause,Play,Button,,903C,913C,,,,903C,913C,,,,\n");
+    djplay::MidiMap::setBuiltInFolder (folder);
+    std::vector<std::unique_ptr<djplay::DeviceComponent>> others;
+    for (int i = 0; i < 400; ++i)
+        others.push_back (std::make_unique<djplay::DeviceComponent> (i % 3, "Other" + juce::String (i), true));
+    Watcher watcher;
+    {
+        djplay::MappedController controller ("KZT-Bench", [] (const std::uint8_t*, int) {});
+        controller.open (false);
+        const std::uint8_t press[] = { 0x90, 0x3C, 0x7F }, release[] = { 0x90, 0x3C, 0x00 };
+        for (auto _ : state)
+        {
+            controller.handleMidi (press, 3);
+            controller.handleMidi (release, 3);
+        }
+        controller.close();
+    }
+    if (watcher.presses != 2 * (int) state.iterations())
+        state.SkipWithError ("an event did not reach the component");
+    state.SetItemsProcessed ((std::int64_t) state.iterations() * 2);
+    djplay::MidiMap::setBuiltInFolder ({});
+    folder.deleteRecursively();
 }
 } // namespace
 
@@ -253,6 +286,7 @@ void loadLargeUserMap (benchmark::State& state)
 
 BENCHMARK (parseOurs)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (parseAlsa)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (controllerEventToComponent);
 BENCHMARK (loopbackLatency)->Unit (benchmark::kMillisecond)->Iterations (1000);
 BENCHMARK (loadLargeUserMap)->Unit (benchmark::kMillisecond)->Iterations (1);
 

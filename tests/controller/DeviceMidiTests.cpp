@@ -29,7 +29,7 @@ struct RecordingComponent : DeviceComponent
     RecordingComponent (int deck, const juce::String& name) : DeviceComponent (deck, name, true) {}
     std::vector<int> presses;
     bool allOnMessageThread = true;
-    void buttonEvent (DeviceComponent&, int state) override
+    void eventBool (DeviceObject&, bool state) override
     {
         presses.push_back (state);
         allOnMessageThread = allOnMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
@@ -151,7 +151,7 @@ TEST_F (DeviceMidiTest, TheSendIntervalFollowsTheOnLevelOfMidiOutInterval)
     DeviceComponent setting (0, "MidiOutInterval", true);
     for (const auto& c : cases)
     {
-        setting.presetColour (true, c.level);
+        setting.setOutputLevel (true, c.level);
         DeviceMidi connection ("KZT-Tiko4");
         midi->addDevice ("KZT-Tiko4");
         ASSERT_TRUE (connection.open());
@@ -161,7 +161,7 @@ TEST_F (DeviceMidiTest, TheSendIntervalFollowsTheOnLevelOfMidiOutInterval)
         connection.close();
         midi->removeDevice ("KZT-Tiko4");
     }
-    setting.presetColour (true, 127);
+    setting.setOutputLevel (true, 127);
 }
 
 TEST_F (DeviceMidiTest, ClearingResetsEveryLampButRemovingSendsNothing)
@@ -256,7 +256,7 @@ TEST_F (DeviceMidiTest, ConnectsAndDisconnectsUnderTrafficBothWays)
     std::thread componentSide ([&] {
         for (int i = 0; ! stop.load(); ++i)
         {
-            lamp.light (i % 2 == 0);
+            lamp.outputOnOff (i % 2 == 0);
             commanded.fetch_add (1);
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }

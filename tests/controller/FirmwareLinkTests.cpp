@@ -103,7 +103,7 @@ TEST_F (FirmwareOverMidi, AnUpToDateControllerIsLeftAloneAndWorksAgain)
     {
         Press() : DeviceComponent (1, "PlayPause", true) {}
         int presses = 0;
-        void buttonEvent (DeviceComponent&, int) override { ++presses; }
+        void eventBool (DeviceObject&, bool) override { ++presses; }
     } play;
     midi->play ("KZT-410", controllertest::Bytes { 0x90, 0x0B, 0x7F });
     EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return play.presses == 1; }));

@@ -11,15 +11,17 @@ using namespace djplay;
 
 namespace
 {
-// A bridge-side component recording the events of its deck and name.
+// A bridge-side component recording the events of its deck and name: 'c'
+// a summed count.
 struct RecordingComponent : DeviceComponent
 {
     RecordingComponent (int deck, const juce::String& name) : DeviceComponent (deck, name, true) {}
     std::vector<std::pair<char, double>> events;
-    void buttonEvent (DeviceComponent&, int state) override { events.emplace_back ('b', state); }
-    void valueEvent (DeviceComponent&, int value) override { events.emplace_back ('i', value); }
-    void differenceEvent (DeviceComponent&, int value) override { events.emplace_back ('d', value); }
-    void floatEvent (DeviceComponent&, double value) override { events.emplace_back ('f', value); }
+    void eventBool (DeviceObject&, bool state) override { events.emplace_back ('b', state); }
+    void eventInt (DeviceObject&, int value) override { events.emplace_back ('i', value); }
+    void eventDelta (DeviceObject&, int value) override { events.emplace_back ('d', value); }
+    void eventDouble (DeviceObject&, double value) override { events.emplace_back ('f', value); }
+    void eventCount (DeviceObject&, int value) override { events.emplace_back ('c', value); }
 };
 
 class MappedControllerTest : public ::testing::Test
@@ -86,29 +88,29 @@ TEST_F (MappedControllerTest, JogCountsArriveSummedAsFractionsOfATurn)
     testkit::pumpMessages (20);
     ASSERT_EQ (value.events.size(), 1u);
     EXPECT_NEAR (value.events[0].second, 0.1, 1e-12);
-    EXPECT_EQ (counts.events, (std::vector<std::pair<char, double>> { { 'd', 0 } }));
+    EXPECT_EQ (counts.events, (std::vector<std::pair<char, double>> { { 'c', 0 } }));
 }
 
 TEST_F (MappedControllerTest, CommandsBecomeTheElementsBytesAndBlinkInSoftware)
 {
     DeviceComponent play (2, "PlayPause", true), cue (1, "Cue", true);
-    play.light (true);
-    play.light (false);
-    play.sendValue (33);
+    play.outputOnOff (true);
+    play.outputOnOff (false);
+    play.outputValue (33);
     using Bytes = std::vector<std::uint8_t>;
     EXPECT_EQ (sent, (std::vector<Bytes> { { 0x91, 0x3C, 127 }, { 0x91, 0x3C, 0 }, { 0x91, 0x3C, 33 } }));
 
     // The row's Blink option is the period when the command gives none; its
     // Max the on level.
     sent.clear();
-    cue.blink (true, 0, 2);
+    cue.outputBlink (true, 0, 2);
     for (int tick = 0; tick < 100; ++tick)
         blinks.tick();
     EXPECT_EQ (sent, (std::vector<Bytes> { { 0x90, 0x40, 100 }, { 0x90, 0x40, 0 }, { 0x90, 0x40, 100 },
                                            { 0x90, 0x40, 0 }, { 0x90, 0x40, 0 } }));
     // A direct output ends the blink.
-    cue.blink (true, 200, -1);
-    cue.light (true);
+    cue.outputBlink (true, 200, -1);
+    cue.outputOnOff (true);
     sent.clear();
     for (int tick = 0; tick < 100; ++tick)
         blinks.tick();
@@ -119,10 +121,10 @@ TEST_F (MappedControllerTest, AControllerConnectingLateStartsFromTheLastCommands
 {
     controller->close();
     DeviceComponent play (1, "PlayPause", true), cue (2, "Cue", true), stray (5, "PlayPause", true);
-    play.light (true);
-    cue.sendValue (90);
-    cue.light (false);
-    stray.light (true);
+    play.outputOnOff (true);
+    cue.outputValue (90);
+    cue.outputOnOff (false);
+    stray.outputOnOff (true);
     EXPECT_TRUE (sent.empty());
     EXPECT_TRUE (controller->open());
     // Each element of this test's components gets its last command once
@@ -137,7 +139,7 @@ TEST_F (MappedControllerTest, AControllerConnectingLateStartsFromTheLastCommands
     // A deck outside 0..4 neither sends nor receives.
     sent.clear();
     RecordingComponent strayReceiver (5, "PlayPause");
-    stray.light (false);
+    stray.outputOnOff (false);
     DeviceManager::getInstance().deliverButton (5, "PlayPause", 1);
     testkit::pumpMessages (20);
     EXPECT_TRUE (sent.empty());

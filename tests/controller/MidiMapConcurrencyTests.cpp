@@ -73,8 +73,8 @@ struct PressCounter : DeviceComponent
     explicit PressCounter (const juce::String& name) : DeviceComponent (1, name, true) {}
     int presses = 0;
     double turns = 0.0;
-    void buttonEvent (DeviceComponent&, int state) override { presses += state; }
-    void floatEvent (DeviceComponent&, double value) override { turns += value; }
+    void eventBool (DeviceObject&, bool state) override { presses += state; }
+    void eventDouble (DeviceObject&, double value) override { turns += value; }
 };
 } // namespace
 

@@ -205,7 +205,7 @@ TEST (ModelMap, BridgeJogSettingsAndJogElementsReachTheChains)
         ASSERT_TRUE (controller.open());
         // The bridge's scratch component of deck 1 switches vinyl off.
         djplay::DeviceComponent settings (1, "@JogScratch", true);
-        settings.setTypedValue ("Vinyl", djplay::DeviceVariant::ofBool (false));
+        settings.setProperty ("Vinyl", djplay::DeviceVariant::ofBool (false));
         for (const std::uint8_t status : { 0x90, 0x91 })
         {
             const std::uint8_t touch[] = { status, 0x36, 127 };

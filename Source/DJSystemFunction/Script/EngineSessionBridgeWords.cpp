@@ -155,7 +155,7 @@ std::string EngineSession::bridgeWord (const std::vector<std::string>& words)
             player->setBeatLoopPadLength (pad, { (unsigned short) numerator, (unsigned short) denominator });
             return ok();
         }
-        player->buttonEvent (*player->findComponent ("PAD" + juce::String (pad + 1) + "_BeatLoop"), 1);
+        player->eventBool (*player->findComponent ("PAD" + juce::String (pad + 1) + "_BeatLoop"), true);
         return ok();
     }
     // ctl DECK NAME press|release|value V: a controller element's event.

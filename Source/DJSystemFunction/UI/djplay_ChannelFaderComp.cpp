@@ -37,11 +37,11 @@ void ChannelFaderComp::setFromScreen (double position)
     mixer.getEngine().setChannelFader (channel, lastSent);
 }
 
-void ChannelFaderComp::valueEvent (DeviceComponent& sender, int value)
+void ChannelFaderComp::eventInt (DeviceObject& sender, int value)
 {
     if (&sender != faderElement.get())
         return;
-    if (UiMixer::takeLevelValue (sender, slider.pickupPending, UiMixer::controllerPosition (value, false),
+    if (UiMixer::takeLevelValue (*faderElement, slider.pickupPending, UiMixer::controllerPosition (value, false),
                                  rememberedFader[channel & 1], lastSent,
                                  [this] (double p) { mixer.getEngine().setChannelFader (channel, p); }))
         triggerAsyncUpdate();

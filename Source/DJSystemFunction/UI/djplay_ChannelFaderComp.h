@@ -30,7 +30,7 @@ public:
     // A screen position: sent unless it is the slider's position.
     void setFromScreen (double position);
 
-    void valueEvent (DeviceComponent& sender, int value) override;
+    void eventInt (DeviceObject& sender, int value) override;
 
 private:
     void handleAsyncUpdate() override;

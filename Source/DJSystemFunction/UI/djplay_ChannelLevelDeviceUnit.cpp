@@ -21,7 +21,7 @@ ChannelLevelDeviceUnit::~ChannelLevelDeviceUnit()
 
 void ChannelLevelDeviceUnit::start()
 {
-    sendValue (-100);
+    outputValue (-100);
     startTimer (30);
 }
 
@@ -31,7 +31,7 @@ void ChannelLevelDeviceUnit::timerCallback()
     if (unit == nullptr)
         return;
     const int channel = getDeviceNumber() - 1;
-    sendValue (std::max ((int) unit->getChannelLevel (channel, true), (int) unit->getChannelLevel (channel, false)));
+    outputValue (std::max ((int) unit->getChannelLevel (channel, true), (int) unit->getChannelLevel (channel, false)));
 }
 
 } // namespace djplay

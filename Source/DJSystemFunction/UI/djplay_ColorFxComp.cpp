@@ -108,7 +108,7 @@ void ColorFxComp::setTouchValue (bool fromHardware, double value)
     tellListeners();
 }
 
-void ColorFxComp::buttonEvent (DeviceComponent& sender, int state)
+void ColorFxComp::eventBool (DeviceObject& sender, bool state)
 {
     if (&sender != centreElement.get() || state != 0)
         return;
@@ -118,7 +118,7 @@ void ColorFxComp::buttonEvent (DeviceComponent& sender, int state)
     hardwareKnob.setValue (hardwareKnob.centre());
 }
 
-void ColorFxComp::valueEvent (DeviceComponent& sender, int value)
+void ColorFxComp::eventInt (DeviceObject& sender, int value)
 {
     if (&sender != knobElement.get())
         return;

@@ -58,8 +58,8 @@ public:
     // The command screen's switch of the colour layer.
     void setLayerOn (bool on);
 
-    void buttonEvent (DeviceComponent& sender, int state) override;
-    void valueEvent (DeviceComponent& sender, int value) override;
+    void eventBool (DeviceObject& sender, bool state) override;
+    void eventInt (DeviceObject& sender, int value) override;
     void onFxChanged (int layerIndex) override;
     void onFxStateChanged (int) override {}
     void deviceDisconnected (const juce::String& name) override;

@@ -31,12 +31,12 @@ void CrossFaderComp::setValue (double x, bool forced)
     mixer.getEngine().setCrossFader (lastSent);
 }
 
-void CrossFaderComp::valueEvent (DeviceComponent& sender, int value)
+void CrossFaderComp::eventInt (DeviceObject& sender, int value)
 {
     if (&sender != element.get() || mixer.getOwner().isAutoMixRunning())
         return;
     const double p = UiMixer::controllerPosition (value, false);
-    if (! UiMixer::passesJumpProtection (sender, p, lastSent))
+    if (! UiMixer::passesJumpProtection (*element, p, lastSent))
         return;
     mixer.getEngine().setCrossFader (p);
     lastSent = p;

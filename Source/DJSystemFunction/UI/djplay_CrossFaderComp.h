@@ -33,7 +33,7 @@ public:
     const VirtualSlider& getSlider() const noexcept { return slider; }
     double getLastSent() const noexcept { return lastSent; }
 
-    void valueEvent (DeviceComponent& sender, int value) override;
+    void eventInt (DeviceObject& sender, int value) override;
 
 private:
     void handleAsyncUpdate() override;

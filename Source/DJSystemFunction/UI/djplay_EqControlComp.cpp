@@ -37,7 +37,7 @@ void EqControlComp::setFromScreen (int band, double position)
     mixer.getEngine().setEqualizer (channel, band, lastSent[band]);
 }
 
-void EqControlComp::valueEvent (DeviceComponent& sender, int value)
+void EqControlComp::eventInt (DeviceObject& sender, int value)
 {
     int band = 0;
     while (band < kNumBands && &sender != elements[band].get())
@@ -47,7 +47,7 @@ void EqControlComp::valueEvent (DeviceComponent& sender, int value)
     const double p = UiMixer::controllerPosition (value, true);
     double& remembered = rememberedEq[channel & 1][band];
     auto& slider = sliders[band];
-    if (! UiMixer::passesJumpProtection (sender, p, slider.pickupPending ? remembered : lastSent[band]))
+    if (! UiMixer::passesJumpProtection (*elements[band], p, slider.pickupPending ? remembered : lastSent[band]))
         return;
     if (! slider.pickupPending)
         mixer.getEngine().setEqualizer (channel, band, p);

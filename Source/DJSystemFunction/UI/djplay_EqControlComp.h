@@ -32,7 +32,7 @@ public:
     const CustomSlider& getSlider (int band) const noexcept { return sliders[band]; }
     double getLastSent (int band) const noexcept { return lastSent[band]; }
 
-    void valueEvent (DeviceComponent& sender, int value) override;
+    void eventInt (DeviceObject& sender, int value) override;
 
 private:
     void handleAsyncUpdate() override;

@@ -26,7 +26,7 @@ void HeadPhoneControlComp::setHeadphoneMix (double x)
         unit->setRateHeadphoneCueMix ((float) slider.normalised()); // errors are only named, never acted on
 }
 
-void HeadPhoneControlComp::valueEvent (DeviceComponent& sender, int value)
+void HeadPhoneControlComp::eventInt (DeviceObject& sender, int value)
 {
     if (&sender != element.get())
         return;
@@ -34,7 +34,7 @@ void HeadPhoneControlComp::valueEvent (DeviceComponent& sender, int value)
     if (value == 16256 && DeviceManager::getInstance().getConnectedDeviceName() == "BRENMAR KZT-Tiko3")
         value = 16383;
     const double p = UiMixer::controllerPosition (value, true);
-    if (! UiMixer::passesJumpProtection (sender, p, slider.normalised()))
+    if (! UiMixer::passesJumpProtection (*element, p, slider.normalised()))
         return;
     const double before = slider.getValue();
     setHeadphoneMix (slider.positionFor (p));

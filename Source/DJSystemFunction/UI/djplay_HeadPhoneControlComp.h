@@ -28,7 +28,7 @@ public:
     void setHeadphoneMix (double x);
     const VirtualSlider& getSlider() const noexcept { return slider; }
 
-    void valueEvent (DeviceComponent& sender, int value) override;
+    void eventInt (DeviceObject& sender, int value) override;
 
 private:
     UiMixer& mixer;

@@ -42,11 +42,11 @@ void MixerControlComp::setTrimFromScreen (double position)
     mixer.getEngine().setDigitalTrim (channel, trimLastSent);
 }
 
-void MixerControlComp::valueEvent (DeviceComponent& sender, int value)
+void MixerControlComp::eventInt (DeviceObject& sender, int value)
 {
     if (&sender != gainElement.get())
         return;
-    if (UiMixer::takeLevelValue (sender, trim.pickupPending, UiMixer::controllerPosition (value, false),
+    if (UiMixer::takeLevelValue (*gainElement, trim.pickupPending, UiMixer::controllerPosition (value, false),
                                  rememberedTrim[channel & 1], trimLastSent,
                                  [this] (double p) { mixer.getEngine().setDigitalTrim (channel, p); }))
         triggerAsyncUpdate();
@@ -59,7 +59,7 @@ void MixerControlComp::handleAsyncUpdate()
             callback->updateSliderPos (kFirstTrimSliderId + channel, (float) trim.getValue());
 }
 
-void MixerControlComp::buttonEvent (DeviceComponent& sender, int value)
+void MixerControlComp::eventBool (DeviceObject& sender, bool value)
 {
     if (&sender != cueElement.get())
         return;
@@ -76,20 +76,20 @@ void MixerControlComp::toggleHeadphoneCue()
     if (system != nullptr && channel < system->getNumDecks())
         if (auto* unit = mixer.getMixerUnit())
             unit->setHeadphoneCue (channel, headphoneCue);
-    cueElement->lightIfChanged (headphoneCue);
+    cueElement->outputOnOffIfChanged (headphoneCue);
     if (auto* callback = mixer.getCallBack())
         callback->updateDeckButtonState (channel, kHeadphoneCueButton, headphoneCue ? 1 : 0);
 }
 
 void MixerControlComp::sendHeadphoneCueLamp()
 {
-    cueElement->light (headphoneCue);
+    cueElement->outputOnOff (headphoneCue);
 }
 
 void MixerControlComp::deviceConnected (const juce::String&)
 {
     DeviceManager::getInstance().getConnectedObjects (0);
-    cueElement->lightIfChanged (headphoneCue);
+    cueElement->outputOnOffIfChanged (headphoneCue);
 }
 
 } // namespace djplay

@@ -43,8 +43,8 @@ public:
     // Sends the lamp state to the "HeadphoneCue" element.
     void sendHeadphoneCueLamp();
 
-    void buttonEvent (DeviceComponent& sender, int value) override;
-    void valueEvent (DeviceComponent& sender, int value) override;
+    void eventBool (DeviceObject& sender, bool value) override;
+    void eventInt (DeviceObject& sender, int value) override;
     void deviceConnected (const juce::String& name) override;
 
 private:

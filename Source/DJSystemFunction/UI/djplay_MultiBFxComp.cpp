@@ -142,35 +142,35 @@ void MultiBFxComp::onFxChanged (int layerIndex)
     }
 }
 
-void MultiBFxComp::buttonEvent (DeviceComponent& sender, int state)
+void MultiBFxComp::eventBool (DeviceObject& sender, bool state)
 {
     for (int i = 0; i < (int) slots.size(); ++i)
     {
         auto& s = slots[(size_t) i];
         if (&sender == s.onElement.get())
         {
-            if (state == 1)
+            if (state)
             {
                 const bool toggled = ! isFxOn (i);
                 setOnOff (i, toggled);
-                sender.lightIfChanged (toggled);
+                s.onElement->outputOnOffIfChanged (toggled);
             }
             return;
         }
         if (&sender == s.selectElement.get())
         {
-            if (state == 1)
+            if (state)
             {
                 const int current = getSelectIndex (i);
                 selectFxUnit (i, current == kNumChoices - 1 ? 0 : (current < 0 ? 1 : current + 1));
             }
-            sender.lightIfChanged (state == 1);
+            s.selectElement->outputOnOffIfChanged (state);
             return;
         }
     }
 }
 
-void MultiBFxComp::valueEvent (DeviceComponent& sender, int value)
+void MultiBFxComp::eventInt (DeviceObject& sender, int value)
 {
     for (int i = 0; i < (int) slots.size(); ++i)
         if (&sender == slots[(size_t) i].knobElement.get())

@@ -54,8 +54,8 @@ public:
     void setOnOff (int slot, bool on);
     bool isFxOn (int slot) const;
 
-    void buttonEvent (DeviceComponent& sender, int state) override;
-    void valueEvent (DeviceComponent& sender, int value) override;
+    void eventBool (DeviceObject& sender, bool state) override;
+    void eventInt (DeviceObject& sender, int value) override;
     void onFxChanged (int layerIndex) override;
     void onFxStateChanged (int) override {}
 

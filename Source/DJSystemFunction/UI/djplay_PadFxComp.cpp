@@ -194,7 +194,7 @@ void PadFxComp::carryOver (int from, int to)
 
 void PadFxComp::refreshLamp (int pad)
 {
-    elements[pad]->sendValueIfChanged (pads[pad].active ? kLampOn : 0);
+    elements[pad]->outputValueIfChanged (pads[pad].active ? kLampOn : 0);
 }
 
 bool PadFxComp::isPressed (int pad) const
@@ -381,7 +381,7 @@ void PadFxComp::selectPadFx (int pad, int choice, int value)
     tellUpdated();
 }
 
-void PadFxComp::buttonEvent (DeviceComponent& sender, int state)
+void PadFxComp::eventBool (DeviceObject& sender, bool state)
 {
     for (int pad = 0; pad < kNumPads; ++pad)
         if (&sender == elements[pad].get())

@@ -65,7 +65,7 @@ public:
     // Stops every pad, release pads included, and forgets the presses.
     void stopPressedPads();
 
-    void buttonEvent (DeviceComponent& sender, int state) override;
+    void eventBool (DeviceObject& sender, bool state) override;
     void onFxChanged (int layerIndex) override;
     void onFxStateChanged (int) override {}
     void onAudioSourceChanged (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState*) override { sourceChanged(); }

@@ -204,17 +204,17 @@ void UiEffecter::lightPhraseSync()
 {
     phraseSyncLit = true;
     if (phraseSync != nullptr)
-        phraseSync->sendValueIfChanged (100);
+        phraseSync->outputValueIfChanged (100);
 }
 
 void UiEffecter::dimPhraseSync()
 {
     phraseSyncLit = false;
     if (phraseSync != nullptr)
-        phraseSync->sendValueIfChanged (0);
+        phraseSync->outputValueIfChanged (0);
 }
 
-void UiEffecter::buttonEvent (DeviceComponent& sender, int state)
+void UiEffecter::eventBool (DeviceObject& sender, bool state)
 {
     if (&sender == phraseSync.get() && callback != nullptr)
         callback->notifyMidiNote (7, state != 0, -1);

@@ -79,7 +79,7 @@ public:
     void padEffectsUpdated (const int& deck) override;
     void padPressed (const int& deck, int pad, bool pressed) override;
     void colourKnobMoved (const int& channel, float knob) override;
-    void buttonEvent (DeviceComponent& sender, int state) override;
+    void eventBool (DeviceObject& sender, bool state) override;
 
 private:
     void setRoomSize (MultiBFxComp& comp, int roomSize);

@@ -207,7 +207,7 @@ void UiManager::otherDeviceDetected (const juce::String& name)
         callback->notifyDetectOtherDevice (name);
 }
 
-void UiManager::buttonEvent (DeviceComponent& sender, int state)
+void UiManager::eventBool (DeviceObject& sender, bool state)
 {
     const bool press = state == 1;
     if (&sender == load1.get() || &sender == load2.get())
@@ -219,17 +219,17 @@ void UiManager::buttonEvent (DeviceComponent& sender, int state)
     {
         if (press && callback != nullptr)
             callback->notifyMidiNote (&sender == forward.get() ? 0 : 1, true, -1);
-        sender.lightIfChanged (press);
+        (&sender == forward.get() ? forward : back)->outputOnOffIfChanged (press);
     }
 }
 
-void UiManager::differenceEvent (DeviceComponent& sender, int value)
+void UiManager::eventDelta (DeviceObject& sender, int value)
 {
     if (&sender == browse.get() && callback != nullptr)
         callback->notifyMidiCC (0, value, -1);
 }
 
-void UiManager::valueEvent (DeviceComponent& sender, int value)
+void UiManager::eventInt (DeviceObject& sender, int value)
 {
     if (&sender == demoMode.get() && callback != nullptr)
         callback->notifyMidiCC (1, value, -1);
@@ -287,14 +287,14 @@ void UiManager::backSpinLengthChanged()
 {
     const int setting = PreferenceManager::sharedManager().djKZTFennickBack();
     if (setting >= 0 && setting <= 2)
-        backSpin->sendValue (setting * 16);
+        backSpin->outputValue (setting * 16);
 }
 
 void UiManager::demoModeChanged()
 {
     const int setting = PreferenceManager::sharedManager().djKZTFennickDemoMode();
     if (setting >= 0 && setting <= 3)
-        demoMode->sendValue (setting * 16);
+        demoMode->outputValue (setting * 16);
 }
 
 void UiManager::timerCallback (int timerId)

@@ -128,9 +128,9 @@ public:
     void deviceDisconnected (const juce::String& name) override;
     void otherDeviceDetected (const juce::String& name) override;
 
-    void buttonEvent (DeviceComponent& sender, int state) override;
-    void differenceEvent (DeviceComponent& sender, int value) override;
-    void valueEvent (DeviceComponent& sender, int value) override;
+    void eventBool (DeviceObject& sender, bool state) override;
+    void eventDelta (DeviceObject& sender, int value) override;
+    void eventInt (DeviceObject& sender, int value) override;
 
     void samplerPadChanged (int deck, int pad, bool playing) override;
     void recordingStateChanged (int recording, const juce::String& path, int result) override;

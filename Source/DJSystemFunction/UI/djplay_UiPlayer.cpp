@@ -169,11 +169,11 @@ int UiPlayer::initialise()
     turntableSpeed.store (33, std::memory_order_relaxed);
     if (auto* jog = findComponent ("@JogScratch"))
     {
-        jog->setTypedValue (DeviceEventKeys::Rpm.toString(), DeviceVariant::ofInt (33));
-        jog->setTypedValue (DeviceEventKeys::jogSampler.toString(), DeviceVariant::ofBool (false));
+        jog->setProperty (DeviceEventKeys::Rpm.toString(), DeviceVariant::ofInt (33));
+        jog->setProperty (DeviceEventKeys::jogSampler.toString(), DeviceVariant::ofBool (false));
     }
     if (auto* jog = findComponent ("@JogSearch"))
-        jog->setTypedValue (DeviceEventKeys::Rpm.toString(), DeviceVariant::ofInt (33));
+        jog->setProperty (DeviceEventKeys::Rpm.toString(), DeviceVariant::ofInt (33));
     waveZoom = std::make_unique<WaveZoom> (deckIndex);
     waveZoom->setCallBack (callback);
     applyQuantizeSetting();

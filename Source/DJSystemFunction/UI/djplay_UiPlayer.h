@@ -259,10 +259,10 @@ public:
     WaveZoom* getWaveZoom() const noexcept { return waveZoom.get(); }
 
     // Controller face.
-    void buttonEvent (DeviceComponent& sender, int state) override;
-    void valueEvent (DeviceComponent& sender, int value) override;
-    void floatEvent (DeviceComponent& sender, double value) override;
-    void differenceEvent (DeviceComponent& sender, int value) override;
+    void eventBool (DeviceObject& sender, bool state) override;
+    void eventInt (DeviceObject& sender, int value) override;
+    void eventDouble (DeviceObject& sender, double value) override;
+    void eventDelta (DeviceObject& sender, int value) override;
     void selectPadMode (DeviceComponent& sender, int value);
     // The screens' pad mode 0..4: its indicator lit, the others dark (a
     // mode outside 0..4 darkens all and keeps the mode).

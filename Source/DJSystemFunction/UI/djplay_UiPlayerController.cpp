@@ -50,7 +50,6 @@ DeviceComponent* UiPlayer::makeComponent (const juce::String& componentName, int
 {
     components.push_back (std::make_unique<DeviceComponent> (number, componentName, true));
     auto* component = components.back().get();
-    component->setParent (this);
     addChild (component);
     return component;
 }
@@ -79,8 +78,8 @@ void UiPlayer::registerControllerComponents()
             makeComponent ("PAD" + juce::String (n) + "_HotCue", number);
             makeComponent ("PAD" + juce::String (n) + "_HotCue+Shift", number);
             auto* beatLoop = makeComponent ("PAD" + juce::String (n) + "_BeatLoop", number);
-            beatLoop->presetColour (true, 36);
-            beatLoop->presetColour (false, 100);
+            beatLoop->setOutputLevel (true, 36);
+            beatLoop->setOutputLevel (false, 100);
         }
     }
     pickupRecheck = false;
@@ -107,8 +106,10 @@ float UiPlayer::hardwareSliderPercent (int value, int range)
     return 0.0f;
 }
 
-void UiPlayer::buttonEvent (DeviceComponent& sender, int value)
+void UiPlayer::eventBool (DeviceObject& source, bool value)
 {
+    // Events come from this player's own components.
+    auto& sender = static_cast<DeviceComponent&> (source);
     const auto& componentName = sender.getName();
     const bool press = value == 1;
     auto* d = getDeck();
@@ -132,7 +133,7 @@ void UiPlayer::buttonEvent (DeviceComponent& sender, int value)
     {
         if (! press)
         {
-            sender.lightIfChanged (false);
+            sender.outputOnOffIfChanged (false);
             return;
         }
         deviceDisableLoopAdjust();
@@ -142,13 +143,13 @@ void UiPlayer::buttonEvent (DeviceComponent& sender, int value)
                 d->exitLoop (facadeClient(), true);
             d->movePlayPositionMs (facadeClient(), 0, isPlaying());
         }
-        sender.lightIfChanged (true);
+        sender.outputOnOffIfChanged (true);
     }
     else if (componentName == "TempoRange")
     {
         if (! press)
         {
-            sender.lightIfChanged (false);
+            sender.outputOnOffIfChanged (false);
             return;
         }
         tempoRange = nextTempoRange (tempoRange);
@@ -157,7 +158,7 @@ void UiPlayer::buttonEvent (DeviceComponent& sender, int value)
             callback->updateSliderPos (sliderId(), tempoSlider.value);
         if (isLoaded())
             setTempoRatio (hardwareSliderPercent (hardwareSlider, tempoRange) * 0.01f);
-        sender.lightIfChanged (true);
+        sender.outputOnOffIfChanged (true);
     }
     else if (componentName == "MasterTempo")
     {
@@ -165,7 +166,7 @@ void UiPlayer::buttonEvent (DeviceComponent& sender, int value)
         {
             const bool on = ! state->doesMasterTempoEnabled();
             d->enableMasterTempo (on ? 1 : 0);
-            sender.lightIfChanged (on);
+            sender.outputOnOffIfChanged (on);
         }
     }
     else if (const int pad = padOf (componentName, "_HotCue"); pad >= 0)
@@ -238,7 +239,7 @@ void UiPlayer::buttonEvent (DeviceComponent& sender, int value)
             else
                 doubleStoredLength();
         }
-        sender.lightIfChanged (press);
+        sender.outputOnOffIfChanged (press);
     }
     else if (componentName == "AutoLoop")
     {
@@ -292,11 +293,11 @@ void UiPlayer::setPadMode (int mode)
                                               "MANUALLOOP_mode" };
     for (const char* name : indicators)
         if (auto* indicator = findComponent (name))
-            indicator->lightIfChanged (false);
+            indicator->outputOnOffIfChanged (false);
     if (mode < 0 || mode > 4)
         return;
     if (auto* indicator = findComponent (indicators[mode]))
-        indicator->lightIfChanged (true);
+        indicator->outputOnOffIfChanged (true);
     padMode = mode;
 }
 
@@ -342,7 +343,7 @@ void UiPlayer::pickupEvaluate (float deckPercent, float sliderPercent)
     tempoSlider.markers[1] = sliderPercent / (float) tempoRange;
 }
 
-void UiPlayer::valueEvent (DeviceComponent& sender, int value)
+void UiPlayer::eventInt (DeviceObject& sender, int value)
 {
     if (sender.getName() != "TempoSlider")
         return;
@@ -366,13 +367,13 @@ void UiPlayer::valueEvent (DeviceComponent& sender, int value)
     pendingSliderReapply = reapply;
 }
 
-void UiPlayer::differenceEvent (DeviceComponent& sender, int value)
+void UiPlayer::eventDelta (DeviceObject& sender, int value)
 {
     if (sender.getName() == "@JogDiffValue" && value != 0 && callback != nullptr)
         callback->notifyMidiNote (8, true, deckIndex);
 }
 
-void UiPlayer::floatEvent (DeviceComponent& sender, double value)
+void UiPlayer::eventDouble (DeviceObject& sender, double value)
 {
     if (sender.getName() == "@JogDiffValue")
     {
@@ -432,52 +433,52 @@ void UiPlayer::updateTransportIndicators (vqxfrm::IDjPlayerState* state)
     const bool atEnd = state->isOnTrackEnd (false);
     const auto blinkOnce = [] (DeviceComponent* c) {
         if (c->getIndicatorState() != DeviceComponent::kBlinking)
-            c->blink (true, 0, -1);
+            c->outputBlink (true, 0, -1);
     };
     if ((mode & 0x10u) == 0)
     {
-        playPause->lightIfChanged (false);
-        cue->lightIfChanged (false);
-        jogPause->lightIfChanged (false);
-        playing->lightIfChanged (false);
+        playPause->outputOnOffIfChanged (false);
+        cue->outputOnOffIfChanged (false);
+        jogPause->outputOnOffIfChanged (false);
+        playing->outputOnOffIfChanged (false);
     }
     else if (mode == 0x10110 || mode == 0x1110)
     {
         blinkOnce (playPause);
-        cue->lightIfChanged (true);
-        jogPause->lightIfChanged (false);
-        playing->lightIfChanged (! atEnd);
+        cue->outputOnOffIfChanged (true);
+        jogPause->outputOnOffIfChanged (false);
+        playing->outputOnOffIfChanged (! atEnd);
     }
     else if (mode == 0x1010)
     {
         blinkOnce (playPause);
-        cue->lightIfChanged (true);
-        jogPause->lightIfChanged (false);
-        playing->lightIfChanged (false);
+        cue->outputOnOffIfChanged (true);
+        jogPause->outputOnOffIfChanged (false);
+        playing->outputOnOffIfChanged (false);
     }
     else if ((mode & 0x110u) != 0x110u)
     {
         blinkOnce (playPause);
         if (atEnd)
-            cue->lightIfChanged (false);
+            cue->outputOnOffIfChanged (false);
         else
             blinkOnce (cue);
-        jogPause->lightIfChanged (true);
-        playing->lightIfChanged (false);
+        jogPause->outputOnOffIfChanged (true);
+        playing->outputOnOffIfChanged (false);
     }
     else
     {
-        playPause->lightIfChanged (true);
-        cue->lightIfChanged (true);
-        jogPause->lightIfChanged (false);
-        playing->lightIfChanged (! atEnd);
+        playPause->outputOnOffIfChanged (true);
+        cue->outputOnOffIfChanged (true);
+        jogPause->outputOnOffIfChanged (false);
+        playing->outputOnOffIfChanged (! atEnd);
     }
     if (auto* masterTempo = findComponent ("MasterTempo"))
-        masterTempo->lightIfChanged (state->doesMasterTempoEnabled());
+        masterTempo->outputOnOffIfChanged (state->doesMasterTempoEnabled());
     if (auto* endWarning = findComponent ("TriggerEndWarning"))
     {
         const int remaining = std::max (0, state->getAudioSourceLengthMs()) - state->getElapsedTimeMs (false);
-        endWarning->lightIfChanged ((mode & 0x10u) != 0 && (mode & 0x110u) == 0x110u
+        endWarning->outputOnOffIfChanged ((mode & 0x10u) != 0 && (mode & 0x110u) == 0x110u
                                     && (std::uint32_t) (remaining - 1) <= 29998u);
     }
 }
@@ -500,8 +501,8 @@ void UiPlayer::updateHotCuePadIndicators()
             colour = record->getOutPointMs() >= 0 ? 36 : hotCuePadColours[(size_t) i];
         if (colour > 64)
             continue;
-        pad->sendValueIfChanged (colour);
-        shifted->sendValueIfChanged (colour);
+        pad->outputValueIfChanged (colour);
+        shifted->outputValueIfChanged (colour);
     }
 }
 
@@ -512,19 +513,19 @@ void UiPlayer::updateSyncIndicator (vqxfrm::IDjPlayerState* state)
         return;
     if (((state->getSyncState() >> 32) & 0x1000u) == 0)
     {
-        sync->lightIfChanged (false);
+        sync->outputOnOffIfChanged (false);
         return;
     }
     if ((state->getPlayMode() & 0x10u) == 0 && sync->getIndicatorState() == DeviceComponent::kBlinking)
-        sync->light (false);
-    sync->lightIfChanged (true);
+        sync->outputOnOff (false);
+    sync->outputOnOffIfChanged (true);
 }
 
 void UiPlayer::sendVinylIndication()
 {
     auto* state = getState();
     if (auto* jog = findComponent ("@JogScratch"); jog != nullptr && state != nullptr)
-        jog->setTypedValue (DeviceEventKeys::Vinyl.toString(), DeviceVariant::ofBool (state->doesVinylEnabled()));
+        jog->setProperty (DeviceEventKeys::Vinyl.toString(), DeviceVariant::ofBool (state->doesVinylEnabled()));
 }
 
 void UiPlayer::updateJogIndicator()
@@ -537,16 +538,16 @@ void UiPlayer::updateJogIndicator()
     auto* state = d != nullptr ? d->refDjPlayerState() : nullptr;
     if (state == nullptr || (state->getPlayMode() & 0x10u) == 0)
     {
-        longRing->sendValueIfChanged (-1);
-        shortRing->sendValueIfChanged (-1);
+        longRing->outputValueIfChanged (-1);
+        shortRing->outputValueIfChanged (-1);
         return;
     }
     const float period = turntableSpeed.load (std::memory_order_relaxed) == 33 ? 1801.8019f : 1333.3334f;
     float whole = 0.0f;
     const float fraction = std::modf ((float) state->getElapsedTimeMs (false) / period, &whole);
     const int angle = ((int) std::fma (fraction, 360.0f, 59.999996f) + 3) % 360;
-    longRing->sendValueIfChanged (angle);
-    shortRing->sendValueIfChanged (angle);
+    longRing->outputValueIfChanged (angle);
+    shortRing->outputValueIfChanged (angle);
 }
 
 void UiPlayer::deviceConnected (const juce::String&)
@@ -555,15 +556,15 @@ void UiPlayer::deviceConnected (const juce::String&)
     if (auto* state = getState())
     {
         if (auto* loaded = findComponent ("LoadedIndicator"))
-            loaded->lightIfChanged ((state->getPlayMode() & 0x10u) != 0);
+            loaded->outputOnOffIfChanged ((state->getPlayMode() & 0x10u) != 0);
         updateTransportIndicators (state);
         updateHotCuePadIndicators();
         if (auto* active = findComponent ("ActiveLoop"))
-            active->lightIfChanged (false);
+            active->outputOnOffIfChanged (false);
         updateSyncIndicator (state);
         updateLoopIndicators (state);
         if (auto* masterTempo = findComponent ("MasterTempo"))
-            masterTempo->lightIfChanged (state->doesMasterTempoEnabled());
+            masterTempo->outputOnOffIfChanged (state->doesMasterTempoEnabled());
         sendVinylIndication();
     }
     if (auto* hotCue = findComponent ("HotCue"))

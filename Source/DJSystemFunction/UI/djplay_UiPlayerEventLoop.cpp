@@ -144,7 +144,7 @@ void UiPlayer::eventReTrigger (bool press)
     if (! press)
     {
         if (element != nullptr && element->getIndicatorState() != DeviceComponent::kUnlit)
-            element->light (false);
+            element->outputOnOff (false);
         return;
     }
     auto* d = getDeck();
@@ -154,7 +154,7 @@ void UiPlayer::eventReTrigger (bool press)
         d->jumpToLoopInPoint (this);
     if (alive && (state->getPlayMode() & 0x10u) != 0 && state->isLooping() && element != nullptr
         && element->getIndicatorState() == DeviceComponent::kUnlit)
-        element->light (true);
+        element->outputOnOff (true);
 }
 
 void UiPlayer::eventHotCueCode (int code)
@@ -327,53 +327,53 @@ void UiPlayer::updateLoopIndicators (vqxfrm::IDjPlayerState* state)
         {
             if (loopInBlinkRequest)
             {
-                loopIn->blink (true, 500, 4);
+                loopIn->outputBlink (true, 500, 4);
                 loopInBlinkRequest = false;
             }
             else
-                loopIn->lightIfChanged (false);
-            reloopExit->lightIfChanged (false);
+                loopIn->outputOnOffIfChanged (false);
+            reloopExit->outputOnOffIfChanged (false);
         }
         else if (hasCue)
         {
-            loopIn->lightIfChanged (false);
-            reloopExit->lightIfChanged (true);
+            loopIn->outputOnOffIfChanged (false);
+            reloopExit->outputOnOffIfChanged (true);
         }
         else
         {
-            loopIn->lightIfChanged (false);
-            reloopExit->lightIfChanged (false);
+            loopIn->outputOnOffIfChanged (false);
+            reloopExit->outputOnOffIfChanged (false);
         }
-        loopOut->lightIfChanged (false);
+        loopOut->outputOnOffIfChanged (false);
     }
     else
     {
         if (! looping)
         {
-            loopIn->lightIfChanged (false);
-            loopOut->lightIfChanged (false);
+            loopIn->outputOnOffIfChanged (false);
+            loopOut->outputOnOffIfChanged (false);
         }
         else if (loopInAdjust)
         {
-            loopIn->blink (true, 250, -1);
-            loopOut->lightIfChanged (false);
+            loopIn->outputBlink (true, 250, -1);
+            loopOut->outputOnOffIfChanged (false);
         }
         else if (loopOutAdjust)
         {
-            loopIn->lightIfChanged (false);
-            loopOut->blink (true, 250, -1);
+            loopIn->outputOnOffIfChanged (false);
+            loopOut->outputBlink (true, 250, -1);
         }
         else
         {
-            loopIn->lightIfChanged (true);
-            loopOut->lightIfChanged (true);
+            loopIn->outputOnOffIfChanged (true);
+            loopOut->outputOnOffIfChanged (true);
         }
-        reloopExit->lightIfChanged (true);
+        reloopExit->outputOnOffIfChanged (true);
     }
     if (auto* autoLoop = findComponent ("AutoLoop"))
-        autoLoop->lightIfChanged (looping);
+        autoLoop->outputOnOffIfChanged (looping);
     if (auto* active = findComponent ("GetLoopActive"))
-        active->lightIfChanged (looping);
+        active->outputOnOffIfChanged (looping);
 }
 
 void UiPlayer::updateBeatLoopPadIndicators()
@@ -387,7 +387,7 @@ void UiPlayer::updateBeatLoopPadIndicators()
         {
             const auto& length = beatLoopPads[(size_t) n - 1];
             const bool same = length.numerator == running.numerator && length.denominator == running.denominator;
-            pad->sendValueIfChanged (same ? 36 : 100);
+            pad->outputValueIfChanged (same ? 36 : 100);
         }
 }
 
@@ -413,7 +413,7 @@ void UiPlayer::setLoopAdjustIndication (bool on)
         storeAdjustedHotLoops();
     for (const char* name : { "@JogScratch", "@JogSearch" })
         if (auto* jog = findComponent (name))
-            jog->setTypedValue (DeviceEventKeys::loopAdjust.toString(), DeviceVariant::ofBool (on));
+            jog->setProperty (DeviceEventKeys::loopAdjust.toString(), DeviceVariant::ofBool (on));
     if (getDeck() != nullptr)
         updateLoopIndicators (getState());
 }

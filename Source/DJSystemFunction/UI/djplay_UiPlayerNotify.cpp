@@ -155,11 +155,11 @@ void UiPlayer::trackReady (vqxfrm::IDjPlayerState* state)
     if (state == nullptr)
         return;
     if (auto* loaded = findComponent ("LoadedIndicator"))
-        loaded->lightIfChanged (true);
+        loaded->outputOnOffIfChanged (true);
     updateTransportIndicators (state);
     updateHotCuePadIndicators();
     if (auto* active = findComponent ("ActiveLoop"))
-        active->lightIfChanged (false);
+        active->outputOnOffIfChanged (false);
     updateSyncIndicator (state);
 
     const auto request = state->refAudioSourceInfo();
@@ -305,11 +305,11 @@ void UiPlayer::finishTrackReady (int inPoint)
 void UiPlayer::onAudioSourceEjected (vqxfrm::IControlClient*, vqxfrm::IDjPlayerState* state)
 {
     if (auto* loaded = findComponent ("LoadedIndicator"))
-        loaded->lightIfChanged (false);
+        loaded->outputOnOffIfChanged (false);
     updateTransportIndicators (state);
     updateHotCuePadIndicators();
     if (auto* active = findComponent ("ActiveLoop"))
-        active->lightIfChanged (false);
+        active->outputOnOffIfChanged (false);
     updateSyncIndicator (state);
     AudioID empty;
     empty.audioType = 1;

@@ -73,7 +73,7 @@ void UiSampler::playWhenReady (int padIndex)
     pad->playWhenReady (dynamic_cast<vqxfrm::MultiRouteAudioIODeviceExtension*> (device));
 }
 
-void UiSampler::buttonEvent (DeviceComponent& sender, int state)
+void UiSampler::eventBool (DeviceObject& sender, bool state)
 {
     const auto found = std::find_if (controllerPads.begin(), controllerPads.end(),
                                      [&sender] (const auto& element) { return element.get() == &sender; });
@@ -87,7 +87,7 @@ void UiSampler::padStateChanged (SamplerControlComp& pad)
     const int p = pad.getPadIndex();
     if (p >= kNumPads)
         return;
-    controllerPads[(size_t) p]->sendValueIfChanged (playing ? kLit : 0);
+    controllerPads[(size_t) p]->outputValueIfChanged (playing ? kLit : 0);
     for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
         (*it)->samplerPadChanged (p / kPadsPerDeck, p % kPadsPerDeck, playing);
 }

@@ -53,7 +53,7 @@ public:
     // pad plays it once pressed and ready.
     void loadSample (int deck, int pad, const juce::String& path);
 
-    void buttonEvent (DeviceComponent& sender, int state) override;
+    void eventBool (DeviceObject& sender, bool state) override;
     void padStateChanged (SamplerControlComp& pad) override;
 
 private:

@@ -473,7 +473,7 @@ void UiTransitionFx::setMute (int channel, bool mute)
 
 void UiTransitionFx::setLamp (int level)
 {
-    element->sendValueIfChanged (level);
+    element->outputValueIfChanged (level);
 }
 
 void UiTransitionFx::setSteadyLamp (int level)
@@ -487,7 +487,7 @@ void UiTransitionFx::deviceDisconnected (const juce::String&)
     BlinkManager::getInstance().removeCallback (&TransitionLedManager::getInstance());
 }
 
-void UiTransitionFx::buttonEvent (DeviceComponent& sender, int buttonState)
+void UiTransitionFx::eventBool (DeviceObject& sender, bool buttonState)
 {
     if (&sender == element.get() && callback != nullptr)
         callback->notifyMidiNote (kNoteTransition, buttonState != 0, -1);

@@ -59,7 +59,7 @@ public:
     void updateTransition();
     void stop();
 
-    void buttonEvent (DeviceComponent& sender, int state) override;
+    void eventBool (DeviceObject& sender, bool state) override;
 
 private:
     void timerCallback() override;

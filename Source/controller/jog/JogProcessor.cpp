@@ -12,30 +12,30 @@ JogProcessor::JogProcessor (int deckNumber, const juce::String& processorName,
 {
     using namespace DeviceEventKeys;
     auto& registry = DeviceManager::getInstance();
-    int value = 0, type = 0;
-    if (registry.getLastProperty (deck, name + "." + Rpm.toString(), value, type))
-        setProperty (Rpm.toString(), { type, value });
-    if (registry.getLastProperty (deck, name + "." + jogSampler.toString(), value, type) && type == DeviceVariant::kBool)
-        setProperty (jogSampler.toString(), { type, value });
+    DeviceVariant value;
+    if (registry.getLastProperty (deck, name, Rpm.toString(), value))
+        setProperty (Rpm.toString(), value);
+    if (registry.getLastProperty (deck, name, jogSampler.toString(), value) && value.getType() == DeviceVariant::kBool)
+        setProperty (jogSampler.toString(), value);
 }
 
 JogProcessor::~JogProcessor() = default;
 
-bool JogProcessor::setProperty (const juce::String& key, DeviceVariant value)
+bool JogProcessor::setProperty (const juce::String& key, const DeviceVariant& value)
 {
     using namespace DeviceEventKeys;
     if (key == CountPerRotate.toString())
-        chain->setCountPerRotate (value.value);
+        chain->setCountPerRotate (value.asInt());
     else if (key == BendRatio.toString())
-        chain->setBendRatio (value.value);
+        chain->setBendRatio (value.asInt());
     else if (key == Vinyl.toString())
-        chain->setVinyl (value.value != 0);
+        chain->setVinyl (value.asBool());
     else if (key == Rpm.toString())
-        chain->setRpm (value.value);
+        chain->setRpm (value.asInt());
     else if (key == loopAdjust.toString())
-        chain->setLoopAdjust (value.value != 0);
+        chain->setLoopAdjust (value.asBool());
     else if (key == jogSampler.toString())
-        chain->setJogSampler (value.value != 0);
+        chain->setJogSampler (value.asBool());
     else
         return false;
     return true;

@@ -32,7 +32,7 @@ public:
 
     // "CountPerRotate", "BendRatio", "Vinyl", "Rpm", "loopAdjust",
     // "jogSampler" (exact case); other keys are ignored. False for those.
-    bool setProperty (const juce::String& key, DeviceVariant value);
+    bool setProperty (const juce::String& key, const DeviceVariant& value);
     // "BendRatio" as a fraction (the variant carries whole numbers).
     void setBendRatio (double ratio);
 

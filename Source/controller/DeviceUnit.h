@@ -1,0 +1,55 @@
+#pragma once
+
+#include "DeviceObject.h"
+
+namespace djplay
+{
+
+class ConnectSystem;
+
+// The controller side of a deck and name: it raises events (to its
+// connector, which hands them to the components) and receives commands
+// (passed up to its parent, in the end the controller connection). Its
+// output levels are its connector's.
+//
+// Registered as a unit with the process-wide registry (the device registry)
+// unless another registry is given; unregisters when destroyed.
+class DeviceUnit : public DeviceObject
+{
+public:
+    DeviceUnit (int deck, const juce::String& name, bool registerNow, int type = kPlainType);
+    // Registered with the given registry (none when null).
+    DeviceUnit (int deck, const juce::String& name, ConnectSystem* registry, int type = kPlainType);
+    ~DeviceUnit() override;
+
+    bool isRegistered() const noexcept { return registered; }
+
+    void eventBool (DeviceObject& source, bool value) override;
+    void eventInt (DeviceObject& source, int value) override;
+    void eventDelta (DeviceObject& source, int value) override;
+    void eventDouble (DeviceObject& source, double value) override;
+    void eventVariant (DeviceObject& source, const juce::String& key, const DeviceVariant& value) override;
+    void eventCount (DeviceObject& source, int value) override;
+
+    void outputOnOff (int deck, const juce::String& name, bool on) override;
+    void outputBlink (int deck, const juce::String& name, bool on, int periodMs, int repeat, int start,
+                      int end) override;
+    void outputValue (int deck, const juce::String& name, std::uint8_t value) override;
+    void outputLongValue (int deck, const juce::String& name, std::int64_t value) override;
+    void setOutputLevel (int deck, const juce::String& name, bool forOn, std::uint8_t level) override;
+    void getOutputLevel (int deck, const juce::String& name, bool forOn, std::uint8_t& level) override;
+    void setProperty (int deck, const juce::String& name, const juce::String& key, const DeviceVariant& value) override;
+    void getProperty (int deck, const juce::String& name, const juce::String& key, DeviceVariant& value) override;
+
+    // The controller connection opens and closes here (0: opened).
+    virtual int open() { return 0; }
+    virtual void close() {}
+    virtual int getDeck() { return getDeviceNumber(); }
+    virtual int getUnitQuery() { return 0; }
+
+private:
+    ConnectSystem* const system;
+    const bool registered;
+};
+
+} // namespace djplay
