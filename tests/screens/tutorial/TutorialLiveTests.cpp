@@ -599,7 +599,8 @@ TEST_F (LiveTutorial, TheEntryStripsPadModeFollowsDeck1sModeInTheLessons)
         view->pushMenuSelect (c.lesson);
         next (*view);
         placeMixerControls (c.lesson == 3 || c.lesson == 5); // these check the crossfader at deck 1's end
-        ASSERT_NE (view->alertPanel, nullptr) << label;
+        passCheckPages (*view);
+        ASSERT_NE (view->alertPanel, nullptr) << label << ": " << shownTexts (*view);
         view->musicPlay_L();
         play ({ 0x90, 0x0B, 0x7F });
         EXPECT_EQ (view->progressNowCnt, c.page) << label;
