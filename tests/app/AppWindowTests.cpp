@@ -1820,9 +1820,9 @@ TEST (AppWindow, TheLastTracksComeBackAndAnAnalysedTrackTakesItsGridOnTheDeck)
         ASSERT_EQ (run.exitCode, 0) << run.output;
         const auto out = folder.file ("out.txt").loadFileAsString();
         EXPECT_TRUE (out.contains ("event loadedTrackChanged 1 type 7 A.wav")) << out;
-        EXPECT_TRUE (out.contains ("event loadedTrackChanged 2 type 8")) << out;
-        // (The restore can come before the session's `events on`: the
-        // caution is read from the log.)
+        // (The restore can come before the session's `events on`: deck 2's
+        // fall-back and the caution are read from the log.)
+        EXPECT_TRUE (out.contains ("Deck screen: deck 2's last track could not be loaded; the demo track is loaded instead")) << out;
         EXPECT_TRUE (out.contains ("Deck screen: caution 1012")) << out;
     }
 }

@@ -652,7 +652,9 @@ void JogMainViewController::startupRestore()
                 DJSystemFunction_->getUiManager().showCaution (kCautionUnableLoadFile);
             else if (restorable)
                 CautionAlert::show (kCautionUnableLoadFile);
-            selectSongReflect (deckNumber, demoSongInfo (deckNumber), false);
+            const bool demoLoaded = selectSongReflect (deckNumber, demoSongInfo (deckNumber), false);
+            vqxfrm::LogSink::write ("Deck screen: deck " + std::to_string (deckNumber) + "'s last track could not be loaded; "
+                                    + (demoLoaded ? "the demo track is loaded instead" : "nor could the demo track"));
         }
     }
     isStartupLoad = false;
