@@ -279,6 +279,26 @@ struct LiveTutorial : ::testing::Test
         for (int page = 0; page < 5 && checkPageDone(); ++page)
             next (view);
     }
+    // The controls' check after they were placed: the screen reports its
+    // crossfader and tempo sliders to the lesson once it has moved them,
+    // which a loaded machine does later than the moves, so the test waits
+    // (at most a minute) until no check page is left up, passing those that
+    // show their Next.
+    void finishChecks (TutorialView& view)
+    {
+        const auto checkPageUp = [&view] {
+            const auto shown = [] (const auto& l) { return l != nullptr && l->superview() != nullptr && ! l->isHidden(); };
+            return std::any_of (view.okLabels.begin(), view.okLabels.end(), shown)
+                || std::any_of (view.ngLabels.begin(), view.ngLabels.end(), shown);
+        };
+        passCheckPages (view);
+        const auto until = juce::Time::getMillisecondCounter() + 60000;
+        while (checkPageUp() && juce::Time::getMillisecondCounter() < until)
+        {
+            settle (0.1);
+            passCheckPages (view);
+        }
+    }
     // Deck 1's loop pad `tag` pressed on its open loop panel (the lesson's
     // line animation played out before its next page).
     void pressLoopPad (int tag)
@@ -599,7 +619,7 @@ TEST_F (LiveTutorial, TheEntryStripsPadModeFollowsDeck1sModeInTheLessons)
         view->pushMenuSelect (c.lesson);
         next (*view);
         placeMixerControls (c.lesson == 3 || c.lesson == 5); // these check the crossfader at deck 1's end
-        passCheckPages (*view);
+        finishChecks (*view);
         ASSERT_NE (view->alertPanel, nullptr) << label << ": " << shownTexts (*view);
         view->musicPlay_L();
         play ({ 0x90, 0x0B, 0x7F });
@@ -680,7 +700,7 @@ TEST_F (LiveTutorial, TheOtherLessonsPlayedWithTheEntryControllerReachTheMenu)
         const auto started = juce::Time::getMillisecondCounterHiRes();
         auto view = TutorialView::open (*screen);
         placeMixerControls();
-        passCheckPages (*view);
+        finishChecks (*view);
         ASSERT_NE (view->menu, nullptr) << label << ": " << shownTexts (*view);
         view->pushMenuSelect (lesson.number - 1);
         int step = 0;
@@ -699,7 +719,7 @@ TEST_F (LiveTutorial, TheOtherLessonsPlayedWithTheEntryControllerReachTheMenu)
                 case place:
                 case placeLeft:
                     placeMixerControls (act.kind == placeLeft);
-                    passCheckPages (*view);
+                    finishChecks (*view);
                     break;
                 case touchOn: touch (act.name); break;
                 case demo:
