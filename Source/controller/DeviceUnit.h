@@ -23,6 +23,9 @@ public:
     ~DeviceUnit() override;
 
     bool isRegistered() const noexcept { return registered; }
+    // Leaves the registry now: no event or command passes through it
+    // afterwards (destruction then has nothing to undo).
+    void unregister();
 
     void eventBool (DeviceObject& source, bool value) override;
     void eventInt (DeviceObject& source, int value) override;
@@ -47,9 +50,14 @@ public:
     virtual int getDeck() { return getDeviceNumber(); }
     virtual int getUnitQuery() { return 0; }
 
+protected:
+    // Registers an object made unregistered, once it is whole: the command
+    // its connector replays to it then reaches its own overrides.
+    void registerWith (ConnectSystem& registry);
+
 private:
-    ConnectSystem* const system;
-    const bool registered;
+    ConnectSystem* system;
+    bool registered;
 };
 
 } // namespace djplay

@@ -8,10 +8,12 @@ namespace djplay
 
 JogProcessor::JogProcessor (int deckNumber, const juce::String& processorName,
                             std::unique_ptr<DjController::JogChain> c)
-    : deck (deckNumber), name (processorName), chain (std::move (c))
+    : DeviceUnit (deckNumber, processorName, true), chain (std::move (c))
 {
     using namespace DeviceEventKeys;
     auto& registry = DeviceManager::getInstance();
+    const int deck = getDeviceNumber();
+    const auto& name = getName();
     DeviceVariant value;
     if (registry.getLastProperty (deck, name, Rpm.toString(), value))
         setProperty (Rpm.toString(), value);
@@ -20,6 +22,11 @@ JogProcessor::JogProcessor (int deckNumber, const juce::String& processorName,
 }
 
 JogProcessor::~JogProcessor() = default;
+
+void JogProcessor::setProperty (int, const juce::String&, const juce::String& key, const DeviceVariant& value)
+{
+    setProperty (key, value);
+}
 
 bool JogProcessor::setProperty (const juce::String& key, const DeviceVariant& value)
 {
