@@ -13,7 +13,9 @@ class ConnectSystem;
 // output levels are its connector's.
 //
 // Registered as a unit with the process-wide registry (the device registry)
-// unless another registry is given; unregisters when destroyed.
+// unless another registry is given; unregisters when destroyed. A subclass
+// leaves in its own destructor (see LeavesRegistryFirst), and one that
+// answers commands registers once whole (registerWith).
 class DeviceUnit : public DeviceObject
 {
 public:
@@ -58,6 +60,20 @@ protected:
 private:
     ConnectSystem* system;
     bool registered;
+};
+
+// A unit class made the most-derived one: it leaves the registry in its own
+// destructor, before any part of the unit goes. Leaving takes its
+// connector's lock, so a command another thread handed the unit has ended
+// by then and none follows; left to ~DeviceUnit, a command could reach the
+// unit while its derived parts are already destroyed. A final unit class
+// calls unregister first in its destructor instead.
+template <typename Unit>
+class LeavesRegistryFirst final : public Unit
+{
+public:
+    using Unit::Unit;
+    ~LeavesRegistryFirst() override { this->unregister(); }
 };
 
 } // namespace djplay

@@ -103,7 +103,7 @@ std::uint8_t levelOr (int option, int limit, int fallback) noexcept
 } // namespace
 
 // A note or control that is pressed at 127 and released at 0.
-class MidiButton final : public MidiData
+class MidiButton : public MidiData
 {
 public:
     MidiButton (const MidiMapRow& r, MidiElementOwner* t)
@@ -129,7 +129,7 @@ private:
 
 // A 7-bit control spread over a range: the two halves of the travel meet
 // exactly at 64.
-class MidiRangeValue final : public MidiData
+class MidiRangeValue : public MidiData
 {
 public:
     MidiRangeValue (const MidiMapRow& r, MidiElementOwner* t, int defaultMax, int maxLimit)
@@ -160,7 +160,7 @@ private:
 };
 
 // The high half of a 14-bit pair: stores its seven bits, raises nothing.
-class MidiVariableMsb final : public MidiData
+class MidiVariableMsb : public MidiData
 {
 public:
     using MidiData::MidiData;
@@ -193,7 +193,7 @@ protected:
 
 // The low half of the LM2's trim pair: the combined value through the trim
 // curve. The curve's pieces do not join, as the hardware expects.
-class MidiLm2TrimVariableLsb final : public MidiVariableLsb
+class MidiLm2TrimVariableLsb : public MidiVariableLsb
 {
 public:
     using MidiVariableLsb::MidiVariableLsb;
@@ -215,7 +215,7 @@ private:
 
 // An encoder sending signed steps in either of two encodings (1..30 up and
 // 98..127 down, or 65..94 up and 34..63 down); the steps are accelerated.
-class MidiRotary final : public MidiData
+class MidiRotary : public MidiData
 {
 public:
     using MidiData::MidiData;
@@ -247,7 +247,7 @@ public:
 // for a jog rotation, the search chain for "JogSearch"), else it is raised
 // as a step; either way its count unit raises it as a count, which the
 // connector sums and hands over on the message thread.
-class MidiCounter final : public MidiData
+class MidiCounter : public MidiData
 {
 public:
     MidiCounter (const MidiMapRow& r, MidiElementOwner* t, const char* countName)
@@ -272,7 +272,7 @@ private:
     DeviceUnit countUnit;
 };
 
-class MidiJogTouch final : public MidiData
+class MidiJogTouch : public MidiData
 {
 public:
     using MidiData::MidiData;
@@ -295,7 +295,7 @@ public:
 
 // A jog ring position in degrees (0..359) shown as base + position × span /
 // 360; positions above 359 show 0.
-class MidiJogIndicator final : public MidiOutputOnly
+class MidiJogIndicator : public MidiOutputOnly
 {
 public:
     MidiJogIndicator (const MidiMapRow& r, MidiElementOwner* t, bool hiRes)
@@ -323,7 +323,7 @@ private:
 
 // A performance pad: 127 press, 0 release, anything else a velocity. The
 // model pads replace the byte they are asked to send by their LED's own.
-class MidiPad final : public MidiData
+class MidiPad : public MidiData
 {
 public:
     MidiPad (const MidiMapRow& r, MidiElementOwner* t)
@@ -369,7 +369,7 @@ private:
 
 // A system-exclusive message of the controller: F0, the maker's id, model,
 // command byte at index 9, then the data; raised as a "SysEx" block.
-class MidiSysEx final : public MidiData
+class MidiSysEx : public MidiData
 {
 public:
     using MidiData::MidiData;
@@ -393,34 +393,37 @@ public:
     }
 };
 
+// Each element class is made as the most-derived one that leaves the
+// registry first: an element is released on whichever thread lets go of it
+// last, while commands reach it from others.
 MidiData* MidiData::makeElement (const MidiMapRow& row, MidiElementOwner* target)
 {
     using namespace MidiType;
     switch (row.type)
     {
-        case button: return new MidiButton (row, target);
-        case knobSlider: return new MidiRangeValue (row, target, 16383, 16383);
-        case value: return new MidiRangeValue (row, target, 127, 16384);
-        case variableMsb: return new MidiVariableMsb (row, target);
-        case variableLsb: return new MidiVariableLsb (row, target);
-        case trimVariableLsb: return new MidiLm2TrimVariableLsb (row, target);
-        case difference: return new MidiCounter (row, target, "@JogDiffCount");
-        case rotary: return new MidiRotary (row, target);
+        case button: return new LeavesRegistryFirst<MidiButton> (row, target);
+        case knobSlider: return new LeavesRegistryFirst<MidiRangeValue> (row, target, 16383, 16383);
+        case value: return new LeavesRegistryFirst<MidiRangeValue> (row, target, 127, 16384);
+        case variableMsb: return new LeavesRegistryFirst<MidiVariableMsb> (row, target);
+        case variableLsb: return new LeavesRegistryFirst<MidiVariableLsb> (row, target);
+        case trimVariableLsb: return new LeavesRegistryFirst<MidiLm2TrimVariableLsb> (row, target);
+        case difference: return new LeavesRegistryFirst<MidiCounter> (row, target, "@JogDiffCount");
+        case rotary: return new LeavesRegistryFirst<MidiRotary> (row, target);
         case indicator:
         case indicatorHiRes:
         case toggle:
-        case parameter: return new MidiOutputOnly (row, target);
-        case jogIndicator: return new MidiJogIndicator (row, target, false);
-        case jogIndicatorHiRes: return new MidiJogIndicator (row, target, true);
+        case parameter: return new LeavesRegistryFirst<MidiOutputOnly> (row, target);
+        case jogIndicator: return new LeavesRegistryFirst<MidiJogIndicator> (row, target, false);
+        case jogIndicatorHiRes: return new LeavesRegistryFirst<MidiJogIndicator> (row, target, true);
         case pad:
         case kztPvPad:
         case kztPtPad:
         case kztLnPad:
         case kztLm2Pad:
-        case kztLmPad: return new MidiPad (row, target);
-        case jogRotate: return new MidiCounter (row, target, "@JogCount");
-        case jogTouch: return new MidiJogTouch (row, target);
-        case sysEx: return new MidiSysEx (row, target);
+        case kztLmPad: return new LeavesRegistryFirst<MidiPad> (row, target);
+        case jogRotate: return new LeavesRegistryFirst<MidiCounter> (row, target, "@JogCount");
+        case jogTouch: return new LeavesRegistryFirst<MidiJogTouch> (row, target);
+        case sysEx: return new LeavesRegistryFirst<MidiSysEx> (row, target);
         default: return nullptr;
     }
 }

@@ -67,8 +67,9 @@ public:
     // The element class for the row's type code, or null for a code no class
     // serves (1 to 8, 19, 31 and above; 9 to 11 are made only by the map).
     // The element is registered once it is whole, so the command its
-    // connector replays to it reaches it; only an output element (one of
-    // the map's output table) answers commands.
+    // connector replays to it reaches it, and leaves the registry before any
+    // part of it is destroyed; only an output element (one of the map's
+    // output table) answers commands.
     static Ptr create (const MidiMapRow& row, MidiElementOwner* owner, bool forOutput = false);
 
     ~MidiData() override = default;

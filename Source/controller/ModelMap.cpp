@@ -102,7 +102,8 @@ public:
 
 // "@JogPause" of a deck with chains: switched on or off, it pauses the
 // deck's scratch chain or lets it go again. Registered once whole, so the
-// switch a component gave before the controller came reaches it.
+// switch a component gave before the controller came reaches it, and gone
+// from the registry before it is destroyed.
 class JogPauseUnit final : public DeviceUnit
 {
 public:
@@ -111,6 +112,8 @@ public:
     {
         registerWith (DeviceManager::getInstance());
     }
+
+    ~JogPauseUnit() override { unregister(); }
 
     void outputOnOff (int, const juce::String&, bool on) override
     {

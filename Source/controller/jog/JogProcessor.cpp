@@ -8,10 +8,11 @@ namespace djplay
 
 JogProcessor::JogProcessor (int deckNumber, const juce::String& processorName,
                             std::unique_ptr<DjController::JogChain> c)
-    : DeviceUnit (deckNumber, processorName, true), chain (std::move (c))
+    : DeviceUnit (deckNumber, processorName, (ConnectSystem*) nullptr), chain (std::move (c))
 {
     using namespace DeviceEventKeys;
     auto& registry = DeviceManager::getInstance();
+    registerWith (registry);
     const int deck = getDeviceNumber();
     const auto& name = getName();
     DeviceVariant value;
@@ -21,7 +22,10 @@ JogProcessor::JogProcessor (int deckNumber, const juce::String& processorName,
         setProperty (jogSampler.toString(), value);
 }
 
-JogProcessor::~JogProcessor() = default;
+JogProcessor::~JogProcessor()
+{
+    unregister();
+}
 
 void JogProcessor::setProperty (int, const juce::String&, const juce::String& key, const DeviceVariant& value)
 {

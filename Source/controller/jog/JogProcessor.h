@@ -17,8 +17,10 @@ namespace djplay
 //
 // Threads: construction, destruction and setProperty on the message thread
 // (the chain takes the settings at its deck's next audio block); jogCount
-// and jogTouch on the controller's input thread.
-class JogProcessor : public DeviceUnit
+// and jogTouch on the controller's input thread. It is registered only while
+// whole: a component's property from another thread never meets it half
+// made or half destroyed.
+class JogProcessor final : public DeviceUnit
 {
 public:
     // Takes the chain; picks up the "Rpm" and "jogSampler" (a bool) the
