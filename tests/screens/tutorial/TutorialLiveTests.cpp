@@ -420,12 +420,15 @@ struct LiveTutorial : ::testing::Test
     // The mixer controls moved to the places the check asks for: deck 1's
     // fader up, deck 2's down, the tempo sliders, the isolator knobs and the
     // filter knobs centred, the crossfader at the centre or at deck 1's end.
-    void placeMixerControls (bool crossFaderLeft = false)
+    // The controls as a lesson's check asks: deck 1's fader up and deck 2's
+    // down (up as well for the transition lesson), the rest centred, the
+    // crossfader centred or at deck 1's end.
+    void placeMixerControls (bool crossFaderLeft = false, bool bothFadersUp = false)
     {
         for (const std::uint8_t deck : { 0, 1 })
         {
             const auto status = (std::uint8_t) (0xB0 + deck);
-            move (status, 0x13, deck == 0 ? 127 : 0); // channel fader
+            move (status, 0x13, deck == 0 || bothFadersUp ? 127 : 0); // channel fader
             for (const std::uint8_t control : { 0x00, 0x07, 0x0B, 0x0F }) // tempo, isolator high, mid, low
                 move (status, control, 64);
         }
@@ -671,7 +674,7 @@ TEST_F (LiveTutorial, TheEntryStripsPadModeFollowsDeck1sModeInTheLessons)
 // 1/2-beat loop during the 1-beat step) is dropped.
 TEST_F (LiveTutorial, TheOtherLessonsPlayedWithTheEntryControllerReachTheMenu)
 {
-    enum Kind { nextPage, key, turn, place, placeLeft, touchOn, demo, yes, notify, unlooped, phraseSynced };
+    enum Kind { nextPage, key, turn, place, placeLeft, placeForTransition, touchOn, demo, yes, notify, unlooped, phraseSynced };
     struct Act
     {
         Kind kind;
@@ -710,7 +713,7 @@ TEST_F (LiveTutorial, TheOtherLessonsPlayedWithTheEntryControllerReachTheMenu)
           { { nextPage }, { placeLeft }, { demo }, play1, screenTouch ("PadModePadFxL"), screenTouch ("PadModePadFxL"), padFx1,
             { nextPage }, { nextPage }, padFx1, { nextPage }, { nextPage }, padFx1, { nextPage }, screenTouch ("PadFxClose"), { nextPage } } },
         { 7,
-          { { nextPage }, { placeLeft }, fader2Up, { nextPage }, { demo }, play1, play2, sync2, { nextPage }, transitionFx, knob (0xB6, 0x1F, 127),
+          { { nextPage }, { placeForTransition }, { demo }, play1, play2, sync2, { nextPage }, transitionFx, knob (0xB6, 0x1F, 127),
             { nextPage }, { nextPage }, { nextPage } } },
         { 8,
           { { nextPage }, { place }, { nextPage }, { demo }, play1, play2, sync2, { nextPage }, phraseSync, { phraseSynced }, { nextPage }, fader1Down, fader2Up, { nextPage },
@@ -742,7 +745,8 @@ TEST_F (LiveTutorial, TheOtherLessonsPlayedWithTheEntryControllerReachTheMenu)
                 case turn: move (act.status, act.data, act.value); break;
                 case place:
                 case placeLeft:
-                    placeMixerControls (act.kind == placeLeft);
+                case placeForTransition:
+                    placeMixerControls (act.kind != place, act.kind == placeForTransition);
                     finishChecks (*view);
                     break;
                 case touchOn: touch (act.name); break;
