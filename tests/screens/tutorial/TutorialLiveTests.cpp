@@ -922,10 +922,12 @@ TEST_F (LiveTutorial, OnTheDemoTracksTheHeadphoneSideTheQuarterBeatLoopAndTheMix
 // syncs deck 2's next phrase to deck 1's, so both start their next phrases
 // together; the crossfader dragged to deck 2's end closes the lesson at the
 // menu, deck 2's sync switched off there.
-// Disabled: the on-screen SYNC tap through the lesson's hole moves the
-// lesson on but leaves deck 2 without sync (no tempo master), so the
-// phrase sync button has no master deck to sync to; to be mended in the
-// deck screen's sync path.
+// Disabled: the demo tracks the lesson loads reach the decks (both load and
+// play) but their UI players never take a grid (`getBeatInfo()` stays null
+// on both, although the library's track information for both gives their
+// 101 beats), so the screen's SYNC tap stops at the no-grid caution and the
+// phrase sync button has no master deck to sync to. The wait below for both
+// grids is where it stops; to be mended in the load path of the UI player.
 TEST_F (LiveTutorial, DISABLED_OnTheDemoTracksThePhraseSyncLessonStartsBothDecksNextPhrasesTogether)
 {
     ASSERT_TRUE (db::DemoTracks (db::LBDBManager::sharedManager()).installIfNeeded());
@@ -938,7 +940,7 @@ TEST_F (LiveTutorial, DISABLED_OnTheDemoTracksThePhraseSyncLessonStartsBothDecks
     next (*view); // the movie
     ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
         rig.render (2);
-        return loaded (0) && loaded (1);
+        return loaded (0) && loaded (1) && facade->getPlayer (0)->getBeatInfo().get() != nullptr && facade->getPlayer (1)->getBeatInfo().get() != nullptr;
     }));
     settle();
     EXPECT_EQ (view->alertPanel, nullptr);
