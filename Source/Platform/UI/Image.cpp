@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace ui
@@ -77,12 +78,12 @@ void Image::drawIn (juce::Graphics& g, Rect area, float alpha, Placement placeme
     drawPixels (g, area, std::nullopt, alpha, placement);
 }
 
-void Image::drawTintedIn (juce::Graphics& g, Rect area, juce::Colour tint, Placement placement) const
+void Image::drawTintedIn (juce::Graphics& g, Rect area, juce::Colour tint, Placement placement, const std::function<bool (Rect)>& covered) const
 {
     if (isNull() || area.isEmpty())
         return;
     juce::Graphics::ScopedSaveState saved (g);
-    drawPixels (g, area, tint.withAlpha ((juce::uint8) 255), tint.getFloatAlpha(), placement);
+    drawPixels (g, area, tint.withAlpha ((juce::uint8) 255), tint.getFloatAlpha(), placement, covered);
 }
 
 juce::Point<int> Image::pixelSize (Rect area, double scale)
@@ -90,7 +91,8 @@ juce::Point<int> Image::pixelSize (Rect area, double scale)
     return { std::max (1, juce::roundToInt (area.getWidth() * scale)), std::max (1, juce::roundToInt (area.getHeight() * scale)) };
 }
 
-void Image::drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour> tint, float alpha, Placement placement) const
+void Image::drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour> tint, float alpha, Placement placement,
+                        const std::function<bool (Rect)>& covered) const
 {
     const auto size = pixelSize (area, g.getInternalContext().getPhysicalPixelScaleFactor());
     const int w = size.x, h = size.y;
@@ -101,7 +103,25 @@ void Image::drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour
             // A template's alpha is its outline colour's; the tint gives the colour.
             const auto colour = raster->outline.colour;
             g.setColour ((tint.has_value() ? tint->withAlpha (colour.getAlpha()) : colour).withMultipliedAlpha (alpha));
-            g.fillPath (*outline, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()));
+            const auto place = juce::AffineTransform::translation ((float) area.getX(), (float) area.getY());
+            if (covered == nullptr)
+            {
+                g.fillPath (*outline, place);
+                return;
+            }
+            // A closed part adds to each row it crosses as much as it takes
+            // away: outside its bounds the fill is the same without it.
+            juce::Path shown;
+            shown.setUsingNonZeroWinding (false);
+            bool whole = true;
+            for (const auto& [part, bounds] : raster->outline.parts)
+            {
+                if (covered (bounds.toDouble().translated (area.getX(), area.getY())))
+                    whole = false;
+                else
+                    shown.addPath (part);
+            }
+            g.fillPath (whole ? *outline : shown, place);
             return;
         }
     }
@@ -146,6 +166,50 @@ void Image::drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour
                             false);
 }
 
+namespace
+{
+// The subpaths of `path`, each closed, with their bounds.
+std::vector<std::pair<juce::Path, juce::Rectangle<float>>> closedParts (const juce::Path& path)
+{
+    std::vector<std::pair<juce::Path, juce::Rectangle<float>>> parts;
+    juce::Path part;
+    juce::Point<float> start;
+    bool started = false;
+    // After a close, the next segment starts where the closed one did.
+    const auto from = [&] {
+        if (! std::exchange (started, true))
+            part.startNewSubPath (start);
+    };
+    const auto finish = [&] {
+        if (started && ! part.isEmpty())
+        {
+            part.closeSubPath();
+            parts.emplace_back (part, part.getBounds());
+        }
+        part.clear();
+        started = false;
+    };
+    for (juce::Path::Iterator i (path); i.next();)
+    {
+        using Type = juce::Path::Iterator::PathElementType;
+        switch (i.elementType)
+        {
+            case Type::startNewSubPath:
+                finish();
+                start = { i.x1, i.y1 };
+                from();
+                break;
+            case Type::lineTo: from(); part.lineTo (i.x1, i.y1); break;
+            case Type::quadraticTo: from(); part.quadraticTo (i.x1, i.y1, i.x2, i.y2); break;
+            case Type::cubicTo: from(); part.cubicTo (i.x1, i.y1, i.x2, i.y2, i.x3, i.y3); break;
+            case Type::closePath: finish(); break;
+        }
+    }
+    finish();
+    return parts;
+}
+} // namespace
+
 const juce::Path* Image::outlineOf (Rect area, int width, int height) const
 {
     auto& kept = raster->outline;
@@ -186,6 +250,7 @@ const juce::Path* Image::outlineOf (Rect area, int width, int height) const
                 return nullptr;
     kept.path = std::move (outline->path);
     kept.colour = outline->colour;
+    kept.parts = closedParts (*kept.path);
     return &*kept.path;
 }
 

@@ -53,7 +53,13 @@ public:
     // outline costs its edges.
     void drawIn (juce::Graphics& g, Rect area, float alpha = 1.0f, Placement placement = Placement::resampled) const;
     // Draws the image as a template: its alpha channel filled with `tint`.
-    void drawTintedIn (juce::Graphics& g, Rect area, juce::Colour tint, Placement placement = Placement::resampled) const;
+    // `covered`, if given, tells an area (the graphics' coordinates) that
+    // nothing drawn in shows, as under opaque views above: a turned outline
+    // leaves out its closed parts lying wholly in such an area (they add
+    // nothing to the fill outside it), so the renderer builds its edges
+    // for the rest only.
+    void drawTintedIn (juce::Graphics& g, Rect area, juce::Colour tint, Placement placement = Placement::resampled,
+                       const std::function<bool (Rect)>& covered = nullptr) const;
     // The size in pixels of a draw filling `area` at `scale` pixels a point.
     static juce::Point<int> pixelSize (Rect area, double scale);
 
@@ -114,6 +120,8 @@ private:
             Size points;
             std::optional<juce::Path> path; // in the area's coordinates, even-odd
             juce::Colour colour;
+            // The path's closed parts (each subpath) with their bounds.
+            std::vector<std::pair<juce::Path, juce::Rectangle<float>>> parts;
         } outline;
     };
     static constexpr std::size_t kKeptSizes = 24;
@@ -126,7 +134,8 @@ private:
     // The shown pixels with their colour replaced by `tint` (kept
     // premultiplied by their alpha), made once per pixels and tint.
     static const juce::Image& tintedCopy (Shown& shown, juce::Colour tint);
-    void drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour> tint, float alpha, Placement placement) const;
+    void drawPixels (juce::Graphics& g, Rect area, std::optional<juce::Colour> tint, float alpha, Placement placement,
+                     const std::function<bool (Rect)>& covered = nullptr) const;
     // The recipe's outline for `area`; checked, the first time, against
     // the recipe's drawing of `area` at that device size. Null when it has
     // none that shows the same.

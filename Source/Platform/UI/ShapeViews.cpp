@@ -76,7 +76,7 @@ void ImageView::draw (juce::Graphics& g)
                          : treeIsUpright() ? Image::Placement::resampled
                                            : Image::Placement::turned;
     if (tintColour.has_value())
-        image.drawTintedIn (g, area, *tintColour, placement);
+        image.drawTintedIn (g, area, *tintColour, placement, placement == Image::Placement::turned ? coveredAbove (g) : nullptr);
     else
         image.drawIn (g, area, 1.0f, placement);
 }

@@ -444,6 +444,27 @@ void View::paintTree (juce::Graphics& g)
         g.endTransparencyLayer();
 }
 
+std::function<bool (Rect)> View::coveredAbove (const juce::Graphics& g) const
+{
+    if (hiddenArea.context != &g.getInternalContext() || hiddenArea.pixels.isEmpty())
+        return nullptr;
+    juce::AffineTransform toDevice;
+    for (const auto* v = this; v->parent != nullptr; v = v->parent)
+        toDevice = toDevice.followedBy (v->transformToParent (true));
+    toDevice = toDevice.scaled ((float) hiddenArea.scale);
+    // A pixel of margin: antialiasing reaches the pixels an area touches.
+    // Held for the paint's draw calls, while the cover stays as it is.
+    return [toDevice, &pixels = hiddenArea.pixels] (Rect area)
+    {
+        const auto onDevice = area.transformedBy (toDevice).expanded (1.0);
+        // Mostly within one rectangle of the cover; else across several.
+        for (const auto& r : pixels)
+            if (r.contains (onDevice))
+                return true;
+        return pixels.getBounds().contains (onDevice) && pixels.containsRectangle (onDevice);
+    };
+}
+
 std::optional<double> View::opaqueCorners() const
 {
     if (hidden || mask != nullptr || presentationAlpha() < 1.0)

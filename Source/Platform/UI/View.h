@@ -190,6 +190,12 @@ protected:
     // then hidden there.
     virtual bool drawsOpaque() const { return false; }
 
+    // While a paint into `g` leaves out what opaque views above this one
+    // cover: whether an area (this view's bounds coordinates, turned as
+    // shown) lies wholly in that cover, none of its pixels shown. Null when
+    // nothing is left out.
+    std::function<bool (Rect)> coveredAbove (const juce::Graphics& g) const;
+
     // Whether no view from here up turns or mirrors its tree (an excluded
     // area would have soft edges, an image is resampled turned).
     bool treeIsUpright() const;

@@ -204,7 +204,8 @@ void BeatSensor::process (const float* mono, std::int32_t count)
                     d.meanSum = d.meanSum + s - d.meanRing[(std::size_t) d.meanIndex];
                     buffer[k] = std::max (s - d.meanSum / (float) d.meanLength, 0.0f);
                     d.meanRing[(std::size_t) d.meanIndex] = s;
-                    d.meanIndex = (d.meanIndex + 1) % d.meanLength;
+                    if (++d.meanIndex == d.meanLength)
+                        d.meanIndex = 0;
                 }
             }
         }

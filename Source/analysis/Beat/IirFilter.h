@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FmaClones.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -35,12 +37,58 @@ public:
 
     // Filters n samples (n >= 1); the state carries over from the last call.
     void runDouble (const double* input, double* output, std::int32_t n) noexcept;
+    // `first` then `second` over n samples (n >= 1) in one pass, with the
+    // result of first.runDouble followed by second.runDouble.
+    static void runPair (SecondOrderSection& first, SecondOrderSection& second, const double* input, double* output,
+                         std::int32_t n) noexcept;
 
     // Q = 1/sqrt(2) designs from the cookbook formulas. `twoPiF` is 2*pi*f;
     // `alphaScale` is the constant sin(w) is multiplied by.
     void designLowPass (double twoPiF, double fs, double alphaScale) noexcept;
     void designHighPass (double twoPiF, double fs, double alphaScale) noexcept;
     void resetState() noexcept { x2 = x1 = y2 = y1 = 0.0; }
+};
+
+// The coefficients and state of N sections held as locals of a sample loop,
+// so that several sections run side by side, sample by sample: each step is
+// exactly SecondOrderSection::step, so the outputs equal those of running
+// the sections one after the other, while their recursions overlap in the
+// processor. Loaded from the sections before the loop, stored back after.
+template <int N>
+struct SectionBank
+{
+    double b0[N], b1[N], b2[N], a1[N], a2[N], x1[N], x2[N], y1[N], y2[N];
+
+    void load (int s, const SecondOrderSection& section) noexcept
+    {
+        b0[s] = section.b0;
+        b1[s] = section.b1;
+        b2[s] = section.b2;
+        a1[s] = section.a1;
+        a2[s] = section.a2;
+        x1[s] = section.x1;
+        x2[s] = section.x2;
+        y1[s] = section.y1;
+        y2[s] = section.y2;
+    }
+
+    void store (int s, SecondOrderSection& section) const noexcept
+    {
+        section.x1 = x1[s];
+        section.x2 = x2[s];
+        section.y1 = y1[s];
+        section.y2 = y2[s];
+    }
+
+    [[gnu::always_inline]] double step (int s, double x) noexcept
+    {
+        const double y = std::fma (b2[s], x2[s], std::fma (b1[s], x1[s], b0[s] * x)) - std::fma (a2[s], y2[s], a1[s] * y1[s]);
+        x2[s] = x1[s];
+        x1[s] = x;
+        y2[s] = y1[s];
+        y1[s] = y;
+        return y;
+    }
 };
 
 // The same section as used in the band cascades of beat sensing.

@@ -2,15 +2,6 @@
 
 #include <cmath>
 
-// Clones with fused multiply-add instructions, chosen at load time where the
-// processor has them. Not under ThreadSanitizer, whose runtime is not ready
-// when the loader runs the clone resolvers.
-#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
-#define DJ_FMA_CLONES __attribute__ ((target_clones ("fma", "default")))
-#else
-#define DJ_FMA_CLONES
-#endif
-
 namespace balib
 {
 
@@ -39,6 +30,20 @@ void SecondOrderSection::runDouble (const double* input, double* output, std::in
     y1 = sy1;
 }
 
+// The two recursions overlap in the processor (SectionBank).
+DJ_FMA_CLONES
+void SecondOrderSection::runPair (SecondOrderSection& first, SecondOrderSection& second, const double* input,
+                                  double* output, std::int32_t n) noexcept
+{
+    SectionBank<2> bank;
+    bank.load (0, first);
+    bank.load (1, second);
+    for (std::int32_t i = 0; i < n; ++i)
+        output[i] = bank.step (1, bank.step (0, input[i]));
+    bank.store (0, first);
+    bank.store (1, second);
+}
+
 void IirPassFilter::setSectionCount (std::int32_t count)
 {
     sections.assign ((std::size_t) (count > 0 ? count : 0), IirFilter {});
@@ -46,48 +51,24 @@ void IirPassFilter::setSectionCount (std::int32_t count)
 
 namespace
 {
-// Runs a cascade of N sections sample by sample. Each section does exactly
-// the arithmetic of its block recursion, so the result equals the
-// section-by-section run; the sections' dependency chains then overlap in
-// the processor instead of waiting on one another.
+// Runs a cascade of N sections sample by sample (SectionBank): the result
+// equals the section-by-section run.
 template <int N>
 DJ_FMA_CLONES
 void runCascade (IirFilter* sections, const float* input, float* output, std::int32_t n) noexcept
 {
-    double b0[N], b1[N], b2[N], a1[N], a2[N], x1[N], x2[N], y1[N], y2[N];
+    SectionBank<N> bank;
     for (int s = 0; s < N; ++s)
-    {
-        b0[s] = sections[s].b0;
-        b1[s] = sections[s].b1;
-        b2[s] = sections[s].b2;
-        a1[s] = sections[s].a1;
-        a2[s] = sections[s].a2;
-        x1[s] = sections[s].x1;
-        x2[s] = sections[s].x2;
-        y1[s] = sections[s].y1;
-        y2[s] = sections[s].y2;
-    }
+        bank.load (s, sections[s]);
     for (std::int32_t i = 0; i < n; ++i)
     {
         double v = input[i];
         for (int s = 0; s < N; ++s)
-        {
-            const double y = std::fma (b2[s], x2[s], std::fma (b1[s], x1[s], b0[s] * v)) - std::fma (a2[s], y2[s], a1[s] * y1[s]);
-            x2[s] = x1[s];
-            x1[s] = v;
-            y2[s] = y1[s];
-            y1[s] = y;
-            v = y;
-        }
+            v = bank.step (s, v);
         output[i] = (float) v;
     }
     for (int s = 0; s < N; ++s)
-    {
-        sections[s].x1 = x1[s];
-        sections[s].x2 = x2[s];
-        sections[s].y1 = y1[s];
-        sections[s].y2 = y2[s];
-    }
+        bank.store (s, sections[s]);
 }
 } // namespace
 

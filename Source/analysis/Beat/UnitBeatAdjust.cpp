@@ -13,7 +13,9 @@ void UnitBeatAdjust::setup (std::int32_t rate, std::int32_t newTotal)
     window.assign ((std::size_t) (2 * getHalfWindow()), 0.0);
     grids.clear();
     envelope.clear();
-    envelope.reserve ((std::size_t) std::max (usableLength, 0));
+    // A feed whose last block is not a multiple of 4 frames adds one value
+    // past the usable length.
+    envelope.reserve ((std::size_t) std::max (usableLength, 0) + 1);
     highPass.designHighPass (balib::kTwoPi2000Hz, quarterRate, balib::kButterworthAlpha);
     lowPass.designLowPass (balib::kTwoPi1000Hz, quarterRate, balib::kButterworthAlpha);
 }

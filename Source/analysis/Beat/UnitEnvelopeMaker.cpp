@@ -31,7 +31,6 @@ void UnitEnvelopeMaker::setup (std::int32_t newRate, std::int32_t newTotal)
     rate = newRate;
     processed = fill = 0;
     input.assign (kBlockLength, 0.0);
-    middle.assign (kBlockLength, 0.0);
     output.assign (kBlockLength, 0.0);
     lowPassA = std::make_unique<balib::LowPathFilter2D>();
     lowPassB = std::make_unique<balib::LowPathFilter2D>();
@@ -48,7 +47,6 @@ void UnitEnvelopeMaker::setup (std::int32_t newRate, std::int32_t newTotal)
 void UnitEnvelopeMaker::clear()
 {
     input = {};
-    middle = {};
     output = {};
     lowPassA.reset();
     lowPassB.reset();
@@ -78,8 +76,7 @@ void UnitEnvelopeMaker::process (const std::int16_t* frames, std::int32_t count)
 
         if (fill == kBlockLength || processed >= total)
         {
-            lowPassA->runDouble (input.data(), middle.data(), fill);
-            lowPassB->runDouble (middle.data(), output.data(), fill);
+            balib::SecondOrderSection::runPair (*lowPassA, *lowPassB, input.data(), output.data(), fill);
             const double smoothed = envelopeLowPass->step (std::abs (output[0]));
             const double value = driftHighPass->step (smoothed);
             const auto index = (std::size_t) ((processed - fill) / kBlockLength);

@@ -33,7 +33,7 @@ public:
 
 private:
     std::int32_t total = 0, processed = 0, fill = 0, rate = 0;
-    std::vector<double> input, middle, output;
+    std::vector<double> input, output;
     std::unique_ptr<balib::LowPathFilter2D> lowPassA, lowPassB, envelopeLowPass;
     std::unique_ptr<balib::HighPathFilter1D> driftHighPass;
     std::vector<std::int16_t> envelope, peakMap;

@@ -118,6 +118,49 @@ struct FilterBank
         }
         return gains[(std::size_t) p] * std::sqrt (sumC * sumC + sumS * sumS);
     }
+
+    // level (p, y) of every pitch into `out`. Each pitch's sums run in the
+    // order level() runs them, so every value is the same; four pitches at a
+    // time interleave their sums, which then overlap in the processor
+    // instead of each waiting on its own additions.
+    void levels (const float* y, float* out) const
+    {
+        constexpr std::int32_t kGroup = 4;
+        const auto pitches = (std::int32_t) lengths.size();
+        std::int32_t p = 0;
+        for (; p + kGroup <= pitches; p += kGroup)
+        {
+            const float* c[kGroup];
+            const float* s[kGroup];
+            std::int32_t common = stride;
+            for (std::int32_t k = 0; k < kGroup; ++k)
+            {
+                c[k] = cosine.data() + (std::size_t) (p + k) * (std::size_t) stride;
+                s[k] = sine.data() + (std::size_t) (p + k) * (std::size_t) stride;
+                common = std::min (common, lengths[(std::size_t) (p + k)]);
+            }
+            float sumC[kGroup] = {}, sumS[kGroup] = {};
+            for (std::int32_t i = 0; i < common; ++i)
+                for (std::int32_t k = 0; k < kGroup; ++k)
+                {
+                    sumC[k] += y[i] * c[k][i];
+                    sumS[k] += y[i] * s[k][i];
+                }
+            for (std::int32_t k = 0; k < kGroup; ++k)
+            {
+                const auto length = lengths[(std::size_t) (p + k)];
+                for (std::int32_t i = std::max (common, 0); i < length; ++i)
+                {
+                    sumC[k] += y[i] * c[k][i];
+                    sumS[k] += y[i] * s[k][i];
+                }
+                out[p + k] = length < 1 ? 0.0f
+                                        : gains[(std::size_t) (p + k)] * std::sqrt (sumC[k] * sumC[k] + sumS[k] * sumS[k]);
+            }
+        }
+        for (; p < pitches; ++p)
+            out[p] = level (p, y);
+    }
 };
 
 // Stage 1: keeps the spectral peaks that stand out from their neighbourhood,
@@ -259,9 +302,11 @@ float findReference (const std::vector<float>& y, float rate, bool isShort)
                 stopIfRequested();
             float best = kSmallestNormal;
             int bestPitch = 0;
+            float levels[24];
+            bank.levels (y.data() + q, levels);
             for (int p = 0; p < 24; ++p)
             {
-                const float a = bank.level (p, y.data() + q);
+                const float a = levels[p];
                 if (a > best)
                 {
                     best = a;

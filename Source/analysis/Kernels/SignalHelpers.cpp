@@ -1,5 +1,7 @@
 #include "SignalHelpers.h"
 
+#include "Source/analysis/Beat/FmaClones.h"
+
 #include <bit>
 #include <cmath>
 #include <utility>
@@ -53,10 +55,41 @@ bool biquadCascadeRun (BiquadCascade& cascade, const AnalysisDoubleArray& input,
     if (source == nullptr)
         return false;
 
+    // The four sections sample by sample: each does exactly the arithmetic
+    // of biquadSectionRun, so the result equals running them one after the
+    // other over the block, while their recursions overlap in the processor
+    // and the block is walked once instead of four times.
     double* filtered = output.data;
-    biquadSectionRun (cascade.sections[0], source, filtered, count);
-    for (int s = 1; s < 4; ++s)
-        biquadSectionRun (cascade.sections[s], filtered, filtered, count);
+    constexpr int kSections = 4;
+    double b0[kSections], b1[kSections], b2[kSections], a1[kSections], a2[kSections], z1[kSections], z2[kSections];
+    for (int s = 0; s < kSections; ++s)
+    {
+        const auto& section = cascade.sections[s];
+        b0[s] = section.b0;
+        b1[s] = section.b1;
+        b2[s] = section.b2;
+        a1[s] = section.a1;
+        a2[s] = section.a2;
+        z1[s] = section.z1;
+        z2[s] = section.z2;
+    }
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        double x = source[i];
+        for (int s = 0; s < kSections; ++s)
+        {
+            const double y = b0[s] * x + z1[s];
+            z1[s] = b1[s] * x + z2[s] - a1[s] * y;
+            z2[s] = b2[s] * x - a2[s] * y;
+            x = y;
+        }
+        filtered[i] = x;
+    }
+    for (int s = 0; s < kSections; ++s)
+    {
+        cascade.sections[s].z1 = z1[s];
+        cascade.sections[s].z2 = z2[s];
+    }
 
     const auto kept = count / factor;
     for (std::int32_t i = 0; i < kept; ++i)
@@ -65,6 +98,10 @@ bool biquadCascadeRun (BiquadCascade& cascade, const AnalysisDoubleArray& input,
     return AnalysisDoubleArray::resize (output, kept, false) != nullptr;
 }
 
+// A hot loop of the first pass: where the processor has fused multiply-add
+// instructions a clone uses them in place of the library call; std::fmaf is
+// exactly rounded either way, so the results are the same.
+DJ_FMA_CLONES
 void decimateLowpass8 (const Analyzer* analyzer, float* destination, std::int32_t outputCount,
                        const float* input, std::int32_t inputCount, std::int32_t step,
                        std::int32_t /*sourceRate*/, float* work) noexcept

@@ -34,6 +34,29 @@ std::int16_t levelToSixteenBit (double level, double share) noexcept
 
 std::int64_t ceilDiv (std::int64_t a, std::int64_t b) noexcept { return (a + b - 1) / b; }
 
+// The band split of n samples in one pass: low (sections 0, 1), mid (2 to
+// 5), high (6, 7) and the 400 Hz level (8), the same values as filtering
+// section by section; the four chains overlap in the processor
+// (balib::SectionBank).
+DJ_FMA_CLONES
+void filterBands (BandPassFilter* sections, const double* input, double* low, double* mid, double* high, double* level,
+                  std::int32_t n) noexcept
+{
+    constexpr int kSections = 9;
+    balib::SectionBank<kSections> bank;
+    for (int s = 0; s < kSections; ++s)
+        bank.load (s, sections[s]);
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        const double x = input[i];
+        low[i] = bank.step (1, bank.step (0, x));
+        mid[i] = bank.step (5, bank.step (4, bank.step (3, bank.step (2, x))));
+        high[i] = bank.step (7, bank.step (6, x));
+        level[i] = bank.step (8, x);
+    }
+    for (int s = 0; s < kSections; ++s)
+        bank.store (s, sections[s]);
+}
 } // namespace
 
 void WholeWaveAnalyzer::setup (std::int64_t analysisRate, std::int64_t frames)
@@ -47,7 +70,6 @@ void WholeWaveAnalyzer::setup (std::int64_t analysisRate, std::int64_t frames)
     block = 2 * rate;
     need = ceilDiv (durationMs, kColumns) + 24;
     framesConsumed = framesBuffered = 0;
-    pending.clear();
     for (auto* buffer : { &input, &scratch, &lowBand, &midBand, &highBand })
         buffer->assign ((std::size_t) block, 0.0);
 
@@ -73,13 +95,35 @@ void WholeWaveAnalyzer::setup (std::int64_t analysisRate, std::int64_t frames)
 
 void WholeWaveAnalyzer::append (const double* mono, std::int64_t n)
 {
-    pending.insert (pending.end(), mono, mono + n);
-    framesBuffered += n;
-
-    while (framesBuffered >= block)
-        processBlock (block);
+    while (n > 0)
+    {
+        if (framesBuffered == 0 && n >= block)
+        {
+            framesConsumed += block;
+            processBlock (mono, block);
+            mono += block;
+            n -= block;
+            continue;
+        }
+        const auto take = std::min (n, block - framesBuffered);
+        std::copy (mono, mono + take, input.begin() + framesBuffered);
+        framesBuffered += take;
+        mono += take;
+        n -= take;
+        if (framesBuffered == block)
+        {
+            framesConsumed += block;
+            framesBuffered = 0;
+            processBlock (input.data(), block);
+        }
+    }
     if (framesBuffered > 0 && isComplete())
-        processBlock (framesBuffered);
+    {
+        const auto rest = framesBuffered;
+        framesConsumed += rest;
+        framesBuffered = 0;
+        processBlock (input.data(), rest);
+    }
     while ((std::int64_t) items.size() >= need && columnsMade < kColumns)
         emitColumns (need);
     if (isComplete())
@@ -87,31 +131,21 @@ void WholeWaveAnalyzer::append (const double* mono, std::int64_t n)
             emitColumns ((std::int64_t) items.size());
 }
 
-std::int64_t WholeWaveAnalyzer::processBlock (std::int64_t n)
+std::int64_t WholeWaveAnalyzer::processBlock (const double* samples, std::int64_t n)
 {
-    std::copy (pending.begin(), pending.begin() + n, input.begin());
-    pending.erase (pending.begin(), pending.begin() + n);
-    if (pending.capacity() > 8 && pending.size() < pending.capacity() / 2)
-        pending.shrink_to_fit();
-    framesConsumed += n;
-    framesBuffered -= n;
-
     const auto groups = ceilDiv (n, framesPerGroup);
     const auto itemCount = groups * msPerGroup;
     const auto m = groups * framesPerGroup;
-    if (isComplete())
+    if (m > n)
+    {
+        // The last, partial group of the track: filled up with silence.
+        if (samples != input.data())
+            std::copy (samples, samples + n, input.begin());
         std::fill (input.begin() + n, input.begin() + m, 0.0);
+        samples = input.data();
+    }
 
-    const auto count = (std::int32_t) m;
-    sections[0].runDouble (input.data(), lowBand.data(), count);
-    sections[1].runDouble (lowBand.data(), lowBand.data(), count);
-    sections[2].runDouble (input.data(), midBand.data(), count);
-    sections[3].runDouble (midBand.data(), midBand.data(), count);
-    sections[4].runDouble (midBand.data(), midBand.data(), count);
-    sections[5].runDouble (midBand.data(), midBand.data(), count);
-    sections[6].runDouble (input.data(), highBand.data(), count);
-    sections[7].runDouble (highBand.data(), highBand.data(), count);
-    sections[8].runDouble (input.data(), scratch.data(), count);
+    filterBands (sections, samples, lowBand.data(), midBand.data(), highBand.data(), scratch.data(), (std::int32_t) m);
 
     for (std::int64_t t = 0; t < itemCount; ++t)
     {
@@ -121,7 +155,7 @@ std::int64_t WholeWaveAnalyzer::processBlock (std::int64_t n)
         double level[3] = {}, dominated[3] = {};
         for (auto i = begin; i < end; ++i)
         {
-            const auto x = input[(std::size_t) i];
+            const auto x = samples[i];
             largest = std::max (largest, x);
             smallest = std::min (smallest, x);
             level400 = std::max (level400, std::fabs (scratch[(std::size_t) i]));

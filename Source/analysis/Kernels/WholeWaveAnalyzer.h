@@ -34,12 +34,10 @@ public:
     void setup (std::int64_t rate, std::int64_t totalFrames);
 
     // Appends mono samples (full scale 1.0) and makes every item and column
-    // they complete; at the end of the stream all 1200 columns.
+    // they complete; at the end of the stream all 1200 columns. Whole blocks
+    // are filtered where they lie; only a block's parts are gathered first.
     void append (const double* mono, std::int64_t n);
 
-    // Filters the first `frames` pending samples into items; returns the
-    // number of items made.
-    std::int64_t processBlock (std::int64_t frames);
     // Turns held items into columns; returns the number completed.
     std::int64_t emitColumns (std::int64_t count);
 
@@ -58,8 +56,8 @@ private:
 
     std::int64_t rate = 44100, totalFrames = 0, durationMs = 0;
     std::int64_t msPerGroup = 10, framesPerGroup = 441, block = 88200, need = 25;
+    // Frames filtered, and frames gathered in `input` towards the next block.
     std::int64_t framesConsumed = 0, framesBuffered = 0;
-    std::vector<double> pending;
     std::vector<double> input, scratch, lowBand, midBand, highBand;
     BandPassFilter sections[9];
     std::int64_t firstItemIndex = -12;
@@ -67,6 +65,9 @@ private:
     std::int64_t columnsMade = 0;
     std::vector<Column> columnValues;
 
+    // Filters `frames` samples (counted as consumed already) into items;
+    // returns the number of items made.
+    std::int64_t processBlock (const double* samples, std::int64_t frames);
     Item itemAt (std::int64_t index) const noexcept;
 };
 

@@ -43,8 +43,6 @@ class Driver
 public:
     Driver (const SongStructureInput& in, vqxfrm::AbstractPcmReader& source) : input (in), reader (source)
     {
-        left16.resize (kReadSubBlock);
-        right16.resize (kReadSubBlock);
         frames.resize (kReadSubBlock);
     }
 
@@ -72,17 +70,12 @@ public:
             if (! waitFor (first + done, k))
                 break;
             const std::int32_t r = reader.read (first + done, frames.data(), k);
-            for (std::int32_t i = 0; i < k; ++i)
-            {
-                left16[(std::size_t) i] = sixteenBit (frames[(std::size_t) i].left);
-                right16[(std::size_t) i] = sixteenBit (frames[(std::size_t) i].right);
-            }
             if (r <= 0)
                 break;
             for (std::int32_t i = 0; i < r; ++i)
             {
-                left[(std::size_t) (done + i)] = left16[(std::size_t) i];
-                right[(std::size_t) (done + i)] = right16[(std::size_t) i];
+                left[(std::size_t) (done + i)] = sixteenBit (frames[(std::size_t) i].left);
+                right[(std::size_t) (done + i)] = sixteenBit (frames[(std::size_t) i].right);
             }
             done += r;
             yieldProcessorNowAndThen();
@@ -118,7 +111,6 @@ private:
     vqxfrm::AbstractPcmReader& reader;
     std::unique_ptr<SongStructureContext> context;
     std::unique_ptr<SongStructureResult> result;
-    std::vector<float> left16, right16;
     std::vector<float> left, right;
     std::vector<vqxfrm::Float2> frames;
     SongStructureOutcome outcome;
@@ -189,12 +181,23 @@ bool Driver::takeBlock (const char* failure)
     if (c.pcmQueue.count < c.blockFrames && c.framesQueued < input.length)
         return false;
     const std::int32_t m = std::min (c.pcmQueue.count, c.blockFrames);
+    const std::int32_t rest = c.pcmQueue.count - m;
+    if (m >= 1 && rest == 0 && c.pcmQueue.isExternal == 0 && c.pcmBlock.isExternal == 0 && c.pcmBlock.data != nullptr)
+    {
+        // The whole queue is the block (as it is whenever the reads come in
+        // blocks of the block's length): its storage becomes the block's and
+        // the block's old storage the empty queue's, with no copy.
+        std::swap (c.pcmBlock.data, c.pcmQueue.data);
+        std::swap (c.pcmBlock.capacityBytes, c.pcmQueue.capacityBytes);
+        c.pcmBlock.count = m;
+        c.pcmQueue.count = 0;
+        return true;
+    }
     if (m < 1 || AnalysisDoubleArray::assign (c.pcmBlock, c.pcmQueue.data, m) == nullptr)
     {
         c.stage = kFailed;
         fail (failure);
     }
-    const std::int32_t rest = c.pcmQueue.count - m;
     std::memmove (c.pcmQueue.data, c.pcmQueue.data + m, (std::size_t) rest * sizeof (double));
     AnalysisDoubleArray::resize (c.pcmQueue, rest, false);
     return true;

@@ -132,12 +132,12 @@ void TutorialView::effect_moviePlay()
     if (progressNowCnt == 6)
     {
         makeBox ("TutorialEffectKZT410_07Word01", 53, 1);
-        playMovie (entry ? "TutorialUrlFooterPadFxKZT410Movie" : "TutorialUrlFooterPadFxAppMovie");
+        playMovie (style::localized (entry ? "TutorialUrlFooterPadFxKZT410Movie" : "TutorialUrlFooterPadFxAppMovie"));
     }
     else if (progressNowCnt == 8)
     {
         boxAt ("TutorialEffectKZT410_10Word01", kEffectBox, 18);
-        playMovie (entry ? "TutorialUrlFooterPadFxKZT410MultiMovie" : "TutorialUrlFooterPadFxAppMultiMovie");
+        playMovie (style::localized (entry ? "TutorialUrlFooterPadFxKZT410MultiMovie" : "TutorialUrlFooterPadFxAppMultiMovie"));
     }
     nextBtn = makeNextBtn (kNextFrame, "Tutorial_NextButton01", [this] { endPlayMovie(); });
 }
@@ -325,7 +325,7 @@ void TutorialView::phraseSync_moviePlay()
     chgProgressChiAdd();
     auto box = makeBox ("TutorialPhrasesyncKZT410_05Word01", 53, 1);
     box->setY (SC::RectMake_baseEqual (0, 62, 0, 0).getY());
-    playMovie (entryControllerConnected() ? "TutorialUrlFooterPhraseSyncKZT410Movie" : "TutorialUrlFooterPhraseSyncAppMovie");
+    playMovie (style::localized (entryControllerConnected() ? "TutorialUrlFooterPhraseSyncKZT410Movie" : "TutorialUrlFooterPhraseSyncAppMovie"));
     nextBtn = makeNextBtn (kNextFrame, "Tutorial_NextButton01", [this] { endPlayMovie(); });
     guideAnimation (*nextBtn);
 }

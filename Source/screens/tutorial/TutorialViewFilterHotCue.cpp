@@ -108,7 +108,7 @@ void TutorialView::filter_moviePlay()
     shared().firstPairOnlyYes = false;
     Tutorialhelper::pauseTrack (screen, 0);
     boxAt ("TutorialFilterKZT410_06Word01", kTopBox, 18);
-    playMovie ("TutorialUrlFooterFilterMovie");
+    playMovie (style::localized ("TutorialUrlFooterFilterMovie"));
     nextBtn = makeNextBtn (kNextFrame, "Tutorial_NextButton01", [this] { endPlayMovie(); });
     guideAnimation (*nextBtn);
 }

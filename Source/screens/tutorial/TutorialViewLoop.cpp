@@ -116,7 +116,7 @@ void TutorialView::loopMoviePage (const char* boxKey, const char* entryMovie, co
     chgProgressChiAdd();
     Tutorialhelper::pauseTrack (screen, 0);
     boxAt (boxKey, kLoopBox, 18);
-    playMovie (entryControllerConnected() ? entryMovie : appMovie);
+    playMovie (style::localized (entryControllerConnected() ? entryMovie : appMovie));
     nextBtn = makeNextBtn (kNextFrame, "Tutorial_NextButton01", [this] { endPlayMovie(); });
 }
 

@@ -803,3 +803,83 @@ TEST (DrawingReuse, WhatARoundedOpaqueViewCoversBetweenItsCornersIsNotDrawnUnder
         EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
     }
 }
+
+namespace
+{
+// The rounded plate drawn by hand: the same pixels as a view with that
+// background, but a drawing the view layer cannot tell is opaque, so
+// nothing under it is left out.
+class PlainPlate : public ui::View
+{
+public:
+    using ui::View::View;
+    juce::Colour colour;
+    void draw (juce::Graphics& g) override
+    {
+        g.setColour (colour);
+        g.fillRoundedRectangle (getBounds().toFloat(), (float) cornerRadius);
+    }
+};
+
+} // namespace
+
+// A turned picture filled as its outline partly under an opaque view above
+// leaves out the parts of its outline that lie wholly under it: the picture
+// stays as everything drawn in order draws it, at any turn (with a copied
+// picture and stripes under the same cover).
+TEST (DrawingReuse, ATurnedOutlinePartlyUnderAnOpaqueViewShowsAsDrawnWhole)
+{
+    struct Case
+    {
+        const char* name;
+        double scale;
+        Rect plate;
+    };
+    const Case cases[] = {
+        { "a strip left of the plate", 1.0, { 62, 4, 150, 150 } },
+        { "a strip above the plate", 1.0, { 8, 40, 204, 112 } },
+        { "scale 1.5, fractional", 1.5, { 61.5, 3.3, 150.2, 150 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testkit::HeadlessScreen covered (220, 160, c.scale), inOrder (220, 160, c.scale);
+        std::vector<std::shared_ptr<ui::ImageView>> turned;
+        int draws = 0;
+        for (auto* s : { &covered, &inOrder })
+        {
+            s->rootView().setBackgroundColour (juce::Colours::black);
+            s->rootView().addSubview (std::make_shared<Stripes> (Rect (0, 0, 220, 160)));
+            auto jog = std::make_shared<ui::View> (Rect (10, 10, 130, 130));
+            const ui::Image ticked ({ 60.0, 60.0 }, [] (juce::Graphics& g, juce::Rectangle<float> area) { tickedRing (g, area, juce::Colours::white); });
+            auto ring = std::make_shared<ui::ImageView> (Rect (5, 5, 120, 120));
+            ring->image = ticked;
+            ring->tintColour = juce::Colours::yellow;
+            jog->addSubview (ring);
+            turned.push_back (ring);
+            auto disc = std::make_shared<ui::ImageView> (Rect (40, 0, 40, 40));
+            disc->image = countingDisc (draws);
+            jog->addSubview (disc);
+            s->rootView().addSubview (jog);
+            std::shared_ptr<ui::View> plate;
+            if (s == &covered)
+                plate = filled (c.plate, juce::Colours::steelblue);
+            else
+            {
+                auto plain = std::make_shared<PlainPlate> (c.plate);
+                plain->colour = juce::Colours::steelblue;
+                plate = plain;
+            }
+            plate->cornerRadius = 6.0;
+            s->rootView().addSubview (plate);
+        }
+        for (const float angle : { 0.3f, 1.7f, 4.0f })
+        {
+            for (auto& view : turned)
+                view->setTransform (juce::AffineTransform::rotation (angle));
+            const auto shown = covered.render();
+            const auto d = testkit::compareImages (shown, inOrder.render(), 0);
+            EXPECT_EQ (d.pixelsOff, 0) << "at " << angle << ", largest difference " << d.largest;
+        }
+    }
+}

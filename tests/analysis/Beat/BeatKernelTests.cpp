@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -232,6 +233,31 @@ TEST (AnalysisFilters, CascadeWithoutSectionsCopiesAndOneSampleBlockStepsOnce)
         EXPECT_EQ (a.step (x[i]), y[i]);
     EXPECT_EQ (a.x2, b.x2);
     EXPECT_EQ (a.y2, b.y2);
+}
+
+TEST (AnalysisFilters, PairInOnePassEqualsTheTwoSectionsOneAfterTheOther)
+{
+    balib::LowPathFilter2D a, b, pairA, pairB;
+    a.designLowPass (balib::kTwoPi150Hz, 44100, balib::kButterworthAlpha);
+    b.designHighPass (balib::kTwoPi640Hz, 44100, balib::kButterworthAlpha);
+    pairA = a;
+    pairB = b;
+    std::vector<double> x (300), middle (300), separate (300), paired (300);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = 20000.0 * std::sin (0.37 * (double) i) * std::cos (0.011 * (double) i);
+    // Two calls each, so the carried state counts too.
+    for (const auto& [from, n] : { std::pair<int, int> { 0, 173 }, std::pair<int, int> { 173, 127 } })
+    {
+        a.runDouble (x.data() + from, middle.data() + from, n);
+        b.runDouble (middle.data() + from, separate.data() + from, n);
+        balib::SecondOrderSection::runPair (pairA, pairB, x.data() + from, paired.data() + from, n);
+    }
+    for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_EQ (paired[i], separate[i]) << i;
+    EXPECT_EQ (pairA.x1, a.x1);
+    EXPECT_EQ (pairA.y2, a.y2);
+    EXPECT_EQ (pairB.x2, b.x2);
+    EXPECT_EQ (pairB.y1, b.y1);
 }
 
 TEST (AnalysisFilters, EnvelopeHasOneValuePerBlockIncludingAPartialLastBlock)

@@ -114,6 +114,32 @@ TEST (BiquadCascadeRun, TwoHalvesFilterLikeOneRun)
     }
 }
 
+TEST (BiquadCascadeRun, FiltersExactlyAsItsSectionsOneAfterTheOther)
+{
+    const auto signal = noise (3000, 4);
+    auto cascade = lowpassCascade (3), sections = lowpassCascade (3);
+    // Sections that differ, so their order counts.
+    for (int s = 0; s < 4; ++s)
+    {
+        cascade.sections[s].b0 *= 1.0 + 0.1 * s;
+        sections.sections[s].b0 = cascade.sections[s].b0;
+    }
+    AnalysisDoubleArray input, out;
+    fill (input, signal);
+    ASSERT_TRUE (biquadCascadeRun (cascade, input, out));
+    auto expected = signal;
+    for (auto& section : sections.sections)
+        biquadSectionRun (section, expected.data(), expected.data(), (std::int32_t) expected.size());
+    ASSERT_EQ (out.count, 1000);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ (out.data[i], expected[(std::size_t) (3 * i + 2)]) << i;
+    for (int s = 0; s < 4; ++s)
+    {
+        EXPECT_EQ (cascade.sections[s].z1, sections.sections[s].z1);
+        EXPECT_EQ (cascade.sections[s].z2, sections.sections[s].z2);
+    }
+}
+
 TEST (BiquadCascadeRun, RunsInPlace)
 {
     const auto signal = noise (64, 3);

@@ -9,16 +9,17 @@ namespace
 {
 
 // Runs a mono signal (full scale 1.0) through an analyser in two-second
-// chunks as the worker does, over frames - 1.
+// chunks as the worker does (or in chunks of `chunk` frames), over frames - 1.
 std::vector<db::sWholeWaveInfo> overviewOf (const std::vector<double>& mono, int rate,
-                                            std::vector<std::int64_t>* columnsAfterChunks = nullptr)
+                                            std::vector<std::int64_t>* columnsAfterChunks = nullptr,
+                                            std::int64_t chunk = 0)
 {
     analyzer::WholeWaveAnalyzer overview;
     const auto total = (std::int64_t) mono.size() - 1;
     overview.setup (rate, total);
     for (std::int64_t position = 0; position < total;)
     {
-        const auto n = std::min<std::int64_t> (2 * rate, total - position);
+        const auto n = std::min<std::int64_t> (chunk > 0 ? chunk : 2 * rate, total - position);
         overview.append (mono.data() + position, n);
         position += n;
         if (columnsAfterChunks != nullptr)
@@ -112,4 +113,32 @@ TEST (WholeWaveAnalyzer, InterimColumnsAndZerosForTheRest)
     EXPECT_EQ (bytes[10].maximum, 32);
     EXPECT_EQ (bytes[(std::size_t) made].maximum, 0);
     EXPECT_EQ (bytes[1199].maximum, 0);
+}
+
+TEST (WholeWaveAnalyzer, ChunksOfAnyLengthGiveTheSameOverview)
+{
+    for (const int rate : { 44100, 48000 })
+    {
+        // 7.3 s of a tone whose level and pitch move, so every column differs.
+        std::vector<double> mono ((std::size_t) (rate * 73 / 10));
+        for (std::size_t i = 0; i < mono.size(); ++i)
+        {
+            const double t = (double) i / rate;
+            mono[i] = (0.2 + 0.1 * t) * std::sin (2.0 * M_PI * (100.0 + 400.0 * t) * t);
+        }
+        const auto byTwoSeconds = overviewOf (mono, rate);
+        // Shorter than a block, a block and a bit, and several blocks at once.
+        for (const std::int64_t chunk : { (std::int64_t) 1000, (std::int64_t) 2 * rate + 17, (std::int64_t) 5 * rate })
+        {
+            const auto other = overviewOf (mono, rate, nullptr, chunk);
+            for (int c = 0; c < analyzer::WholeWaveAnalyzer::kColumns; ++c)
+            {
+                const auto& a = byTwoSeconds[(std::size_t) c];
+                const auto& b = other[(std::size_t) c];
+                ASSERT_TRUE (a.maximum == b.maximum && a.minimum == b.minimum && a.colourMaximum == b.colourMaximum
+                             && a.low == b.low && a.mid == b.mid && a.high == b.high)
+                    << "rate " << rate << ", chunk " << chunk << ", column " << c;
+            }
+        }
+    }
 }

@@ -58,6 +58,27 @@ TEST (Texts, EveryKeyTheScreensAskForHasAnEnglishText)
                 }
         }
     EXPECT_GT (literal, 30);
+    // The tutorial hands its keys to its boxes, balloons, buttons and movie
+    // pages as literals: every "Tutorial…_…" and "TutorialUrl…" literal of
+    // its sources (its view identifiers such as "TutorialView" have no
+    // underscore).
+    int tutorial = 0;
+    for (const auto& file : root.getChildFile ("Source/screens/tutorial").findChildFiles (juce::File::findFiles, true, "*.cpp;*.h"))
+    {
+        const auto text = file.loadFileAsString();
+        for (int at = text.indexOf ("\"Tutorial"); at >= 0; at = text.indexOf (at + 1, "\"Tutorial"))
+        {
+            const int to = text.indexOfChar (at + 1, '"');
+            const auto key = text.substring (at + 1, to);
+            if (key.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_")
+                && (key.containsChar ('_') || key.startsWith ("TutorialUrl")))
+            {
+                keys.insert (key);
+                ++tutorial;
+            }
+        }
+    }
+    EXPECT_GT (tutorial, 150);
     for (char letter = 'A'; letter <= 'H'; ++letter)
         keys.insert ("BasicHotCue" + juce::String::charToString (letter));
     for (int n = 1; n <= 13; ++n)

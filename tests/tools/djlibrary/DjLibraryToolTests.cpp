@@ -242,7 +242,7 @@ TEST (DjLibraryTool, BrowseListsSectionedAndSortedAsTheBrowserShowsThem)
         { { "browse", "files", "--sort", "none", "--search", "ALP" }, { "ALL\t7:2\tAlpha\t" } },
         { { "--music", music.getFullPathName(), "browse", "tracks" }, {} },
         // The shipped demo tracks, as the generator analysed them.
-        { { "demo" }, { "8:1\tDemo Track 1\t12181\tAm\t/Documents/Files/Demo Track 1_01.mp3",
+        { { "demo" }, { "8:1\tDemo Track 1\t12200\tAm\t/Documents/Files/Demo Track 1_01.mp3",
                         "8:2\tDemo Track 2\t12600\tC\t/Documents/Files/Demo Track 2_01.mp3",
                         "8:3\tSteady Rise\t12400\tEm\t/Documents/Files/Steady Rise - Brenmar Generator.mp3",
                         "8:4\tLow Tide\t11800\tF\t/Documents/Files/Low Tide - Brenmar Generator.mp3" } },
