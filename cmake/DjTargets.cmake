@@ -82,12 +82,12 @@ function (dj_optimize_in_debug target)
 endfunction()
 
 # dj_test (NAME SOURCES ... [DEPENDS target ...] [LABELS label ...]
-#          [SEPARATE_SUITES suite ... | SEPARATE_SUITES *] [RESOURCE_GROUPS spec])
+#          [SEPARATE_SUITES suite ... | SEPARATE_SUITES *] [RESOURCE_GROUPS groups])
 # One GoogleTest executable registered with CTest, linked with the test kit.
 # CTest runs each of its test suites in one process; the cases of a suite
 # named in SEPARATE_SUITES ("*": every suite of the program), which need a
 # fresh process each, run one by one. RESOURCE_GROUPS (CTest's property) is
-# given to each of its tests: a run with a resource spec file (scripts/test)
+# given to each of its tests: a run given a file of resource slots (scripts/test)
 # starts no more of them at once than the file has slots.
 function (dj_test name)
     cmake_parse_arguments (ARG "" "RESOURCE_GROUPS" "SOURCES;DEPENDS;LABELS;SEPARATE_SUITES" ${ARGN})
