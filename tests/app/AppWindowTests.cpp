@@ -492,9 +492,15 @@ TEST (AppWindow, TheStripsTempoPanelTapsTheBpmAndItsFaderActs)
     for (int step = 1; step <= 8; ++step)
         drag << " sleep 0.05 mousemove --sync " << where.faderLeft.x << " "
              << where.faderLeft.y - (where.faderLeft.y - where.faderLeftTop + 40) * step / 8;
-    // The finger stays at the top a moment before it lifts (the screen's
-    // frame timer keeps the fader's recent values for the lift).
-    drag << " sleep 1 mouseup 1\n";
+    drag << "\n";
+    // The finger stays at the top until the deck plays slower, and then for
+    // some frames before it lifts: the lift puts the fader where the screen's
+    // frame timer saw it two ticks before, and a busy window may come to the
+    // whole drag in one go.
+    const juce::String holdAndLift (
+        "bpm1() { sed -n 's/.*deck1 [a-z]* at [0-9]* ms, \\([0-9.]*\\) BPM.*/\\1/p'; }\n"
+        "slower() { awk -v now=\"$(said | bpm1)\" -v before=\"$(bpm1 < unfaded.txt)\" 'BEGIN { exit !(now > 0 && now < before - 5) }'; }\n"
+        "poll 30 slower\ndrawn=$(frames)\nwaitForFrames $((drawn + 5))\nxdotool mouseup 1\n");
     const auto run = underXvfb (
         folder, juce::String (kFrameFunctions) + kStatusFunctions
                     + "unset XDG_CONFIG_HOME\nrm -f in out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
@@ -517,7 +523,7 @@ TEST (AppWindow, TheStripsTempoPanelTapsTheBpmAndItsFaderActs)
                     // before the drag, so however slowly the machine runs the
                     // script, the deck cannot play out to its end.
                     + "rewindDeck 1\nsleep 12\n" + click (where.panelSwitchLeft) + nextFrames + "ask\nsaid > unfaded.txt\nrewindDeck 1\n"
-                    + drag
+                    + drag + holdAndLift
                     + "poll 30 'said | grep -q \"deck1 playing at [0-9]* ms, [0-9]*\\.[0-9]* BPM\"'\nsleep 2\nask\nsaid > fader.txt\n"
                     + "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
