@@ -21,7 +21,8 @@
 #
 # Inputs (-D): TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_ENVIRONMENT and
 # TEST_LABELS (lists, given to every test), TEST_SEPARATE_SUITES, CTEST_FILE,
-# TEST_DISCOVERY_TIMEOUT, TEST_COSTS_FILE (optional).
+# TEST_DISCOVERY_TIMEOUT, TEST_COSTS_FILE and TEST_RESOURCE_GROUPS (optional:
+# CTest's RESOURCE_GROUPS of every test).
 
 cmake_minimum_required (VERSION 3.22)
 
@@ -73,6 +74,10 @@ set (properties_text " ENVIRONMENT ${environment}")
 if (NOT TEST_LABELS STREQUAL "")
     dj_quote (labels "${TEST_LABELS}")
     string (APPEND properties_text " LABELS ${labels}")
+endif()
+if (NOT "${TEST_RESOURCE_GROUPS}" STREQUAL "")
+    dj_quote (groups "${TEST_RESOURCE_GROUPS}")
+    string (APPEND properties_text " RESOURCE_GROUPS ${groups}")
 endif()
 
 # Measured times: "SECONDS NAME" per line.

@@ -41,19 +41,35 @@ inline std::shared_ptr<ui::Window> headlessWindow (const testkit::TemporaryFolde
     return window;
 }
 
+// The last `count` lines of a file of `folder`.
+inline std::string lastLinesOf (const testkit::TemporaryFolder& folder, const char* name, int count)
+{
+    juce::StringArray lines;
+    lines.addLines (folder.file (name).loadFileAsString());
+    lines.removeRange (0, lines.size() - count);
+    return lines.joinIntoString ("\n").toStdString();
+}
+
 // Runs `script` (bash, with $APP the application) under xvfb-run with a
 // 1400 × 800 screen, in `folder`, with the settings and documents there
-// (settings past the tutorial unless the test said otherwise).
+// (settings past the tutorial unless the test said otherwise). A run that
+// fails or is killed at its time limit adds to its output the last commands
+// the script ran (its trace) and the last lines the application wrote
+// (out.txt), which show where it stood.
 inline testkit::ToolRun underXvfb (const testkit::TemporaryFolder& folder, const juce::String& script)
 {
     testkit::storeTutorialEnded (folder.get());
     const auto file = folder.file ("run.sh");
     file.replaceWithText ("set -u\ncd '" + folder.get().getFullPathName() + "'\nexport HOME='" + folder.get().getFullPathName()
-                          + "' APP='" BRENMARDJ_PATH "'\nunset XDG_CONFIG_HOME\n" + script,
+                          + "' APP='" BRENMARDJ_PATH "'\nunset XDG_CONFIG_HOME\nexec 9> trace.txt\nBASH_XTRACEFD=9\nset -x\n" + script,
                           false, false, "\n");
-    return testkit::runTool ("xvfb-run", { "-a", "-s", juce::String ("-screen 0 ") + testkit::XvfbRunner::screen, "bash",
-                                           file.getFullPathName() },
-                             400000);
+    auto run = testkit::runTool ("xvfb-run", { "-a", "-s", juce::String ("-screen 0 ") + testkit::XvfbRunner::screen, "bash",
+                                               file.getFullPathName() },
+                                 400000);
+    if (run.exitCode != 0)
+        run.output += "\nThe script's last commands:\n" + lastLinesOf (folder, "trace.txt", 40) + "\nThe application's last lines:\n"
+                      + lastLinesOf (folder, "out.txt", 40) + "\n";
+    return run;
 }
 
 // A 440 Hz tone of `seconds` at `amplitude` (16-bit), stereo WAV at 44.1 kHz.
@@ -166,7 +182,12 @@ inline const char* const kFrameFunctions =
     "waitForFrames() { for i in $(seq 1 1800); do [ \"$(frames)\" -ge \"$1\" ] && return 0; sleep 0.1; done; return 1; }\n"
     // A frame after now, if one comes within 2 s: a window where nothing
     // moves draws none, so this is for after a change already drawn.
-    "nextFrame() { drawn=$(frames); for i in $(seq 1 20); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done; }\n";
+    "nextFrame() { drawn=$(frames); for i in $(seq 1 20); do [ \"$(frames)\" -gt \"$drawn\" ] && break; sleep 0.1; done; }\n"
+    // The frames reported after the last line of out.txt that holds TEXT (all
+    // of them when none does), and a wait (at most 180 s) for N of them: a
+    // frame reported after a change's line shows the change.
+    "framesAfter() { awk -v text=\"$1\" 'index($0, text) { n = 0 } /Window drawn: frame/ { n++ } END { print n + 0 }' out.txt; }\n"
+    "waitForFramesAfter() { for i in $(seq 1 1800); do [ \"$(framesAfter \"$1\")\" -ge \"$2\" ] && return 0; sleep 0.1; done; return 1; }\n";
 
 // Shell functions over the status replies of a run with a command screen
 // on fd 3: `ask` sends a status and waits (at most 60 s) for its reply
@@ -177,7 +198,11 @@ inline const char* const kStatusFunctions =
     "ask() { n=$(grep -c 'xfader' out.txt); echo status >&3; for i in $(seq 1 1200); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && return 0; sleep 0.05; done; return 1; }\n"
     "said() { grep 'xfader' out.txt | tail -1; }\n"
     "poll() { end=$(( $(date +%s) + $1 )); shift; while [ \"$(date +%s)\" -lt \"$end\" ]; do ask || return 1; eval \"$1\" && return 0; sleep 0.05; done; return 1; }\n"
-    "recordedFor() { ms=$(said | sed -n 's/.*; recording \\([0-9]*\\) ms.*/\\1/p'); [ -n \"$ms\" ] && [ \"$ms\" -ge \"$1\" ]; }\n";
+    "recordedFor() { ms=$(said | sed -n 's/.*; recording \\([0-9]*\\) ms.*/\\1/p'); [ -n \"$ms\" ] && [ \"$ms\" -ge \"$1\" ]; }\n"
+    // `rewindDeck N`: deck N's needle back to the start of its track, until a
+    // reply has it playing in its first ten seconds. A script that runs
+    // longer than its track between two rewinds would see the deck end.
+    "rewindDeck() { echo \"needle $1 0\" >&3; poll 30 \"said | grep -q 'deck$1 playing at [0-9]\\{1,4\\} ms'\"; }\n";
 
 // Shell function over the frame functions: `tap X Y` clicks there, waits
 // (at most 60 s) until the window has handed the release to its views (the

@@ -492,9 +492,15 @@ TEST (AppWindow, TheStripsTempoPanelTapsTheBpmAndItsFaderActs)
     for (int step = 1; step <= 8; ++step)
         drag << " sleep 0.05 mousemove --sync " << where.faderLeft.x << " "
              << where.faderLeft.y - (where.faderLeft.y - where.faderLeftTop + 40) * step / 8;
-    // The finger stays at the top a moment before it lifts (the screen's
-    // frame timer keeps the fader's recent values for the lift).
-    drag << " sleep 1 mouseup 1\n";
+    drag << "\n";
+    // The finger stays at the top until the deck plays slower, and then for
+    // some frames before it lifts: the lift puts the fader where the screen's
+    // frame timer saw it two ticks before, and a busy window may come to the
+    // whole drag in one go.
+    const juce::String holdAndLift (
+        "bpm1() { sed -n 's/.*deck1 [a-z]* at [0-9]* ms, \\([0-9.]*\\) BPM.*/\\1/p'; }\n"
+        "slower() { awk -v now=\"$(said | bpm1)\" -v before=\"$(bpm1 < unfaded.txt)\" 'BEGIN { exit !(now > 0 && now < before - 5) }'; }\n"
+        "poll 30 slower\ndrawn=$(frames)\nwaitForFrames $((drawn + 5))\nxdotool mouseup 1\n");
     const auto run = underXvfb (
         folder, juce::String (kFrameFunctions) + kStatusFunctions
                     + "unset XDG_CONFIG_HOME\nrm -f in out.txt\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
@@ -513,7 +519,11 @@ TEST (AppWindow, TheStripsTempoPanelTapsTheBpmAndItsFaderActs)
                       "echo $(( ($(date +%s%N) - tapBegan) / 1000000 )) > tap-ms.txt\nsleep 0.5\n"
                     + "poll 30 'said | grep -q \"deck1 playing at [0-9]* ms, 1[12][0-9]\\.[0-9]* BPM\"'\nsleep 2\nask\nsaid > tap.txt\n"
                     // The grid edit's re-analysis comes 10 s after the last tap.
-                    + "sleep 12\n" + click (where.panelSwitchLeft) + nextFrames + "ask\nsaid > unfaded.txt\n" + drag
+                    // The needle goes back to the start before that wait and
+                    // before the drag, so however slowly the machine runs the
+                    // script, the deck cannot play out to its end.
+                    + "rewindDeck 1\nsleep 12\n" + click (where.panelSwitchLeft) + nextFrames + "ask\nsaid > unfaded.txt\nrewindDeck 1\n"
+                    + drag + holdAndLift
                     + "poll 30 'said | grep -q \"deck1 playing at [0-9]* ms, [0-9]*\\.[0-9]* BPM\"'\nsleep 2\nask\nsaid > fader.txt\n"
                     + "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
     ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -2473,7 +2483,7 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
     if (! testkit::XvfbRunner::xvfbAvailable())
         GTEST_SKIP() << "no xvfb-run: scripts/setup installs xvfb";
     testkit::TemporaryFolder folder;
-    ASSERT_TRUE (writeBursts (folder.file ("bursts.wav"), 40));
+    ASSERT_TRUE (writeBursts (folder.file ("bursts.wav"), 60));
     headlessDeckScreen (folder, 1334, 750, 1.0, 0);
     auto screen = deck::JogMainViewController::sharedInstance();
     const auto window = [] (const ui::View& v, ui::Point p) {
@@ -2518,6 +2528,9 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
                                               // The chooser stores the panel it opens; its fade then ends.
                                               "for i in $(seq 1 300); do grep -q '\"DECK1_PERFORMANCE_PANELE1\": 4' .config/BrenmarDJ/UserDefaults.json 2>/dev/null && break; sleep 0.1; done\n"
                                               "sleep 0.5\nxdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out idle.xwd\n"
+                                              // Each part of the script begins at the track's start,
+                                              // so a slow machine cannot play it out.
+                                              "rewindDeck 1\n"
                                               "xdotool mousemove --sync " + at (centre) + " mousedown 1\n"
                                               // The effect turns on at the touch; its new step is taken
                                               // at the next quarter or three-quarter beat.
@@ -2528,7 +2541,7 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
                                               "sleep 1\nxdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out lifted.xwd\n"
                                               "sleep 6\nask\nsaid > after.txt\n"
                                               // Hold on: the same touch, lifted, plays on until hold is pressed again.
-                                              "tap " + at (hold) + "\n"
+                                              "rewindDeck 1\ntap " + at (hold) + "\n"
                                               "xdotool mousemove --sync " + at (centre) + " mousedown 1\n"
                                               "poll 30 \"said | grep -q 'beat fx 1 on'\"\n"
                                             + drag + "poll 30 \"said | grep -q 'beat fx 1 on 1/1'\"\n"
@@ -3183,14 +3196,17 @@ TEST (AppWindow, APluggedControllerGivesTheCompactLayoutAndUnpluggingTakesItBack
                                               "pid=$!\nexec 3> in\n"
                                             + kWaitForWindow + kWaitForDecks
                                             + "xwd -root -silent -out before.xwd\n"
-                                              "drawn=$(frames)\necho 'vctl KZT-Tiko4' >&3\n"
+                                              "echo 'vctl KZT-Tiko4' >&3\n"
                                               "for i in $(seq 1 600); do grep -q 'compact layout is set' out.txt && break; sleep 0.1; done\n"
-                                              // The splash drew frames; the layout's frame follows within a tick.
-                                              "waitForFrames $((drawn + 1))\nsleep 0.5\n"
+                                              // The splash drew frames before the layout was set; a
+                                              // frame reported after that line shows the layout (a busy
+                                              // window may take a while to draw it), then the splash's
+                                              // fade ends.
+                                              "waitForFramesAfter 'compact layout is set' 1\nsleep 0.5\nnextFrame\n"
                                               "xwd -root -silent -out compact.xwd\n"
-                                              "drawn=$(frames)\necho 'vctl unplug' >&3\n"
+                                              "echo 'vctl unplug' >&3\n"
                                               "for i in $(seq 1 600); do grep -q 'standalone layout is set' out.txt && break; sleep 0.1; done\n"
-                                              "waitForFrames $((drawn + 1))\nsleep 0.5\n"
+                                              "waitForFramesAfter 'standalone layout is set' 1\nsleep 0.5\nnextFrame\n"
                                               "xwd -root -silent -out standalone.xwd\n"
                                               "tap " + juce::String (cautionOk.x) + " " + juce::String (cautionOk.y) + "\n"
                                               "xwd -root -silent -out dismissed.xwd\n"

@@ -1,5 +1,7 @@
 #include "support/ToolProcess.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -14,15 +16,78 @@ namespace testkit
 
 ToolRun runTool (const juce::String& program, const juce::StringArray& arguments, int timeoutMs)
 {
-    juce::StringArray command { program };
-    command.addArray (arguments);
-    juce::ChildProcess process;
     ToolRun result;
-    if (! process.start (command))
+    int out[2] = { -1, -1 };
+    if (::pipe2 (out, O_CLOEXEC) != 0)
         return result;
-    result.output = process.readAllProcessOutput().toStdString();
-    process.waitForProcessToFinish (timeoutMs);
-    result.exitCode = static_cast<int> (process.getExitCode());
+    std::vector<std::string> words { program.toStdString() };
+    for (const auto& argument : arguments)
+        words.push_back (argument.toStdString());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back (word.data());
+    argv.push_back (nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+    {
+        ::close (out[0]);
+        ::close (out[1]);
+        return result;
+    }
+    if (pid == 0)
+    {
+        // A process group of its own: on a timeout the program goes with
+        // everything it started (an X server, the application under test).
+        ::setpgid (0, 0);
+        ::dup2 (out[1], STDOUT_FILENO);
+        ::dup2 (out[1], STDERR_FILENO);
+        ::execvp (argv[0], argv.data());
+        ::_exit (127);
+    }
+    ::setpgid (pid, pid);
+    ::close (out[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    bool timedOut = false;
+    char buffer[65536];
+    for (;;)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+        {
+            timedOut = true;
+            break;
+        }
+        pollfd ready { out[0], POLLIN, 0 };
+        if (::poll (&ready, 1, (int) std::min<long long> (left, 1000)) < 0 && errno != EINTR)
+            break;
+        if (ready.revents == 0)
+            continue;
+        const auto got = ::read (out[0], buffer, sizeof (buffer));
+        if (got > 0)
+            result.output.append (buffer, (std::size_t) got);
+        else if (got == 0 || errno != EINTR)
+            break; // every writer is gone
+    }
+    if (timedOut)
+    {
+        ::kill (-pid, SIGKILL);
+        // What the killed programs had written is still in the pipe.
+        for (pollfd ready { out[0], POLLIN, 0 }; ::poll (&ready, 1, 100) > 0;)
+        {
+            const auto got = ::read (out[0], buffer, sizeof (buffer));
+            if (got <= 0)
+                break;
+            result.output.append (buffer, (std::size_t) got);
+        }
+        result.output += "\n[" + program.toStdString() + " did not end within " + std::to_string (timeoutMs) + " ms: killed]\n";
+    }
+    ::close (out[0]);
+    int status = 0;
+    while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (! timedOut)
+        result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
     return result;
 }
 

@@ -14,12 +14,14 @@ namespace testkit
 // What a command-line program run by a test printed and how it ended.
 struct ToolRun
 {
-    int exitCode = -1;  // -1 when the program could not be started
+    int exitCode = -1;  // -1 when it could not be started or was killed
     std::string output; // standard output and error together
 };
 
-// Runs `program` with `arguments`, reads everything it prints and waits for
-// it to end (at most `timeoutMs`).
+// Runs `program` (looked up on the PATH) with `arguments`, reads everything
+// it prints and waits for it to end: its exit code, or 128 + the signal that
+// ended it. After `timeoutMs` it is killed with every process it started
+// (exit code -1) and the output says so.
 ToolRun runTool (const juce::String& program, const juce::StringArray& arguments, int timeoutMs);
 
 // A program that a test talks to while it runs: text to its standard input,

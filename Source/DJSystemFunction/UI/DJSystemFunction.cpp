@@ -124,6 +124,14 @@ int DJSystemFunction::selectSongReflect (int deck, const AudioID& id, const juce
     // The stored cues are read below (and again when the deck's loader asks
     // for its prepared data): cues set just before are in the files first.
     manager->getHotCueStore().waitForTrack (id, kQueuedCuesWaitMs);
+    // A library track's record (its grid, cues, gain and key) is read from
+    // the library the database facade installs for the track records; a load
+    // before anything else opened the facade (the deck screen's start-up
+    // restore, a lesson's demo track) makes it here, as the load command
+    // does, rather than load the track without its grid.
+    const bool libraryTrack = ! tracks.holds (id);
+    if (libraryTrack && id.audioType != 0 && id.uniqueId != 0)
+        db::DatabaseIF::getInstance();
     const auto info = db::getTrackInfo (id);
     UiPlayer::BeatInfoPtr grid;
     if (info != nullptr && ! info->beatGrid.empty())
@@ -161,7 +169,7 @@ int DJSystemFunction::selectSongReflect (int deck, const AudioID& id, const juce
     // from the library through the deck's adapter, also when the analysis
     // ends later.
     if (deck < kLibraryDecks && libraryAdapters[deck] != nullptr)
-        libraryAdapters[deck]->noteLoad (id, path, request->sourceKind, ! tracks.holds (id));
+        libraryAdapters[deck]->noteLoad (id, path, request->sourceKind, libraryTrack);
     // A complete identity is what the play history can enter.
     auto* history = player->getPlayHistory();
     if (history != nullptr && id.audioType != 0 && id.kind == 1 && id.uniqueId != 0)

@@ -116,7 +116,6 @@ void DeckDJSystemUpdateCUE::updatePhrasePoint (JogMainViewController& screen, in
     {
         placeMarker (marker, *x);
         marker.setHidden (! pick (d, screen.isDisplayPhrase1_, screen.isDisplayPhrase2_));
-        marker.setNeedsDisplay();
     }
     else
         marker.setHidden (true);

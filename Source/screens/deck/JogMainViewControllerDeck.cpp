@@ -542,8 +542,14 @@ void JogMainViewController::updateLoudWavePhrase (int d)
     auto& overview = d == 0 ? LoudView1_ : LoudView2_;
     if (overview == nullptr || overview->WaveLoudPhraseMarker_ == nullptr)
         return;
-    if (const auto colour = DeckStateFormat::phraseColour (next->genre, next->phraseID))
-        overview->WaveLoudPhraseMarker_->phraseColor = *colour;
+    // Asked for once a frame: the marker is drawn again only when its colour
+    // changes (its place and visibility ask for their own paints).
+    auto& marker = *overview->WaveLoudPhraseMarker_;
+    if (const auto colour = DeckStateFormat::phraseColour (next->genre, next->phraseID); colour && marker.phraseColor != *colour)
+    {
+        marker.phraseColor = *colour;
+        marker.setNeedsDisplay();
+    }
     DeckDJSystemUpdateCUE::updatePhrasePoint (*this, d, (int) timeOfBeat (next->startPos));
 }
 

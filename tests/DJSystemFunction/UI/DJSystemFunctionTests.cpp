@@ -3,6 +3,7 @@
 #include "Source/DJ/DjPlayer/Unit/Cue/CueBehaveDispatcher.h"
 #include "Source/DJ/DjPlayer/Unit/Cue/CueState.h"
 #include "Source/DJ/DjPlayer/Unit/DjPlayerUnit.h"
+#include "Source/ComLib/DB/main/Demo/DemoTracks.h"
 #include "Source/ComLib/DB/main/LBDBManager.h"
 #include "Source/ComLib/DB/main/LibraryCalendar.h"
 #include "Source/ComLib/DB/main/LibraryTables.h"
@@ -128,6 +129,42 @@ TEST (DJSystemFunction, LoadTakesTheGridAndHotCuesOfTheAnalysisFile)
     ASSERT_EQ (pads.size(), 8);
     for (int pad = 0; pad < 8; ++pad)
         EXPECT_EQ (pads[pad].kind, 0) << pad;
+}
+
+// A library track (the demo track 1 the library installs, analysed, 101
+// beats at 122 BPM) loaded before anything in the process has opened the
+// library's facade, as the deck screen's start-up restore and a lesson's
+// demo track load: the UI player and the deck take the library's grid.
+TEST (DJSystemFunction, ALibraryTrackLoadedFirstInTheProcessTakesTheLibrarysGrid)
+{
+    testkit::TemporaryFolder documents;
+    platform::DocumentsFolder::set (documents.get().getFullPathName());
+    platform::createAppDirectory (platform::appDirDatabase);
+    {
+        FacadeRig f;
+        auto& library = db::LBDBManager::sharedManager();
+        ASSERT_TRUE (db::DemoTracks (library).installIfNeeded());
+        const AudioID demo { (std::int32_t) db::kAudioTypeDemoTrack, 1, 1 };
+        const auto row = db::readTrackInfoRow (library, demo);
+        ASSERT_NE (row, nullptr);
+        const auto location = db::expandStoredLocation (row->location);
+        ASSERT_TRUE (juce::File (location).existsAsFile()) << location;
+
+        ASSERT_EQ (f.facade->selectSongReflect (0, demo, location, 1), 0);
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+            f.rig.render (2);
+            return f.delegate.has ("loaded 0");
+        }));
+        f.settle();
+        auto& player = *f.facade->getPlayer (0);
+        const auto grid = player.getBeatInfo();
+        ASSERT_NE (grid.get(), nullptr);
+        int percent = 0;
+        EXPECT_EQ (grid->getNumBeats (&percent), 101);
+        EXPECT_EQ (player.getBeatPositions().size(), 101u);
+        EXPECT_NEAR (f.rig.system().getDeck (0)->getControl().refDjPlayerState()->getPlainBpm (false), 122.0f, 0.05f);
+    }
+    platform::DocumentsFolder::set ({});
 }
 
 TEST (DJSystemFunction, VinylTimesComeFromTheSettings)

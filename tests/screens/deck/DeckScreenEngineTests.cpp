@@ -851,10 +851,10 @@ TEST (DeckScreenLive, APlayByCommandOrControllerEndsTheLoadsFlashing)
     }
 }
 
-// Both decks loaded, played and paused, nothing else moving: in the jog and
-// the horizontal layout the screen asks for no paint over seconds of its
-// clock while the device plays its blocks (silence); a play press paints
-// again, and so does the pause after it.
+// Both decks loaded with song phrases, played and paused, nothing else
+// moving: in the jog and the horizontal layout the screen asks for no paint
+// over seconds of its clock while the device plays its blocks (silence); a
+// play press paints again, and so does the pause after it.
 TEST (DeckScreenIdle, AStillScreenAsksForNoPaint)
 {
     ScreenRig r;
@@ -883,6 +883,11 @@ TEST (DeckScreenIdle, AStillScreenAsksForNoPaint)
     };
     r.loadWithGrid (0);
     r.loadWithGrid (1);
+    // Phrases every 16 beats, shown: each overview's phrase marker is placed
+    // on every frame, and a marker that stays where it is asks for nothing.
+    for (auto* phrases : { &screen.PhraseArray1, &screen.PhraseArray2 })
+        *phrases = { { 1, 1, 1, 64 }, { 17, 1, 2, 64 }, { 33, 1, 3, 64 }, { 49, 1, 1, 64 } };
+    screen.isDisplayPhrase1_ = screen.isDisplayPhrase2_ = true;
     for (int deck = 0; deck < 2; ++deck)
     {
         ASSERT_TRUE (pressPlay (deck, true)) << deck;

@@ -921,14 +921,9 @@ TEST_F (LiveTutorial, OnTheDemoTracksTheHeadphoneSideTheQuarterBeatLoopAndTheMix
 // synced through the holes; the phrase sync button pressed through its hole
 // syncs deck 2's next phrase to deck 1's, so both start their next phrases
 // together; the crossfader dragged to deck 2's end closes the lesson at the
-// menu, deck 2's sync switched off there.
-// Disabled: the demo tracks the lesson loads reach the decks (both load and
-// play) but their UI players never take a grid (`getBeatInfo()` stays null
-// on both, although the library's track information for both gives their
-// 101 beats), so the screen's SYNC tap stops at the no-grid caution and the
-// phrase sync button has no master deck to sync to. The wait below for both
-// grids is where it stops; to be mended in the load path of the UI player.
-TEST_F (LiveTutorial, DISABLED_OnTheDemoTracksThePhraseSyncLessonStartsBothDecksNextPhrasesTogether)
+// menu, deck 2's sync switched off there. The lesson's loads are the first
+// of the process: nothing has opened the library's facade before them.
+TEST_F (LiveTutorial, OnTheDemoTracksThePhraseSyncLessonStartsBothDecksNextPhrasesTogether)
 {
     ASSERT_TRUE (db::DemoTracks (db::LBDBManager::sharedManager()).installIfNeeded());
     const auto started = juce::Time::getMillisecondCounterHiRes();
