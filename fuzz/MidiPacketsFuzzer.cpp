@@ -39,15 +39,12 @@ void check (bool condition, const char* what)
 }
 
 // The firmware elements' answers, to the updater of this input.
-struct FirmwareAnswers : djplay::MidiEventTarget
+struct FirmwareAnswers : djplay::MidiElementOwner
 {
     djplay::ModelFWUpdater* updater = nullptr;
-    void eventBool (int, const juce::String&, bool) override {}
-    void eventInt (int, const juce::String&, int) override {}
-    void eventDelta (int, const juce::String&, int) override {}
-    void eventCount (int, const juce::String&, int) override {}
-    void eventBlock (int, const juce::String& name, const juce::String&, const juce::MemoryBlock& block) override
+    void systemExclusive (djplay::MidiData& element, const juce::MemoryBlock& block) override
     {
+        const auto& name = element.getName();
         if (const int command = djplay::ModelMap::firmwareCommandOf (name); command >= 0 && updater != nullptr)
             updater->handleAnswer (static_cast<std::uint8_t> (command), block);
     }

@@ -5,7 +5,17 @@
 namespace djplay
 {
 
-ConnectSystem::ConnectSystem() = default;
+ConnectSystem::ConnectSystem()
+{
+    // JUCE counts the live objects of its classes in counters that are
+    // static objects made with the first object of a class, and reports
+    // those still alive when a counter ends. The process-wide registry is a
+    // static object too, which deletes its connectors when it ends: a
+    // connector made and dropped here starts the counters of a connector's
+    // parts before the registry is complete, so they end after it (statics
+    // end in the reverse order of their making) and see its connectors gone.
+    const DeviceConnector first (0, {});
+}
 
 ConnectSystem::~ConnectSystem() = default;
 

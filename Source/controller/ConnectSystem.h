@@ -18,7 +18,9 @@ class DeviceObject;
 // object registered, joining the controller-side units and application-side
 // components of that deck and name. An object is told its connector when it
 // registers; from then on its traffic goes through the connector without a
-// look-up. Connectors are made on demand and deleted only by clear.
+// look-up. Connectors are made on demand and deleted only by clear (the
+// process-wide registry clears when it is destroyed, at the end of the
+// process).
 //
 // Threads: register and unregister from any thread but the audio thread,
 // under the registry lock (a unit that registers late is given the

@@ -359,13 +359,6 @@ bool DeviceManager::hasJumpProtection (int deviceNumber, const juce::String& ele
     return output != nullptr && output->hasJumpProtection (deviceNumber, element);
 }
 
-void DeviceManager::replayCommands()
-{
-    const std::lock_guard<std::recursive_mutex> registry (getRegistryLock());
-    for (int deck = 0; deck < kDecks; ++deck)
-        forEachConnector (deck, [] (DeviceConnector& connector) { connector.replayCommand(); });
-}
-
 bool DeviceManager::getLastProperty (int deviceNumber, const juce::String& element, const juce::String& key,
                                      DeviceVariant& value) const
 {
@@ -395,14 +388,6 @@ void DeviceManager::clearDevices()
         output = nullptr;
     }
     dropRelays();
-}
-
-int DeviceManager::getOutputLevel (int deviceNumber, const juce::String& element, bool forOn) const
-{
-    std::uint8_t level = forOn ? 127 : 0;
-    if (auto* connector = findConnector (deviceNumber, element))
-        connector->getOutputLevel (deviceNumber, element, forOn, level);
-    return level;
 }
 
 void DeviceManager::sendToOutput (int deviceNumber, const juce::String& element, const juce::String& kind, int value,

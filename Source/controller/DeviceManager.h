@@ -92,7 +92,8 @@ public:
     // registry stands for it: the components' commands reach the output
     // through them, and each is given its connector's last command when it
     // joins (so a controller that connects starts from the commands given
-    // before).
+    // before). A controller whose mapped elements are units of their own
+    // connects without an output (null).
     void connect (const juce::String& deviceName, Output* output);
     void disconnect (const juce::String& deviceName);
     // A controller's output, without telling the listeners; detach forgets
@@ -147,12 +148,6 @@ public:
     // controller's outputs) and forgets the connected names.
     void clearDevices();
 
-    // The level a component set for an element's on (forOn) or off state;
-    // 127 and 0 when none was.
-    int getOutputLevel (int deviceNumber, const juce::String& element, bool forOn) const;
-
-    // Gives every connector's last command again to the attached output.
-    void replayCommands();
     // The last property a component set for a deck and element under the
     // key; false when none was.
     bool getLastProperty (int deviceNumber, const juce::String& element, const juce::String& key,

@@ -54,8 +54,14 @@ bool DeviceMidi::open()
         sender = std::make_unique<MidiOutputHelper> (*output, model.keepAlive, model.skipQueueAfterKeepAlive,
                                                      model.keepAlivePeriodMs);
         // The on-level a component gave "MidiOutInterval" sets the pace: 1 to
-        // 16 ms, anything else 1 ms.
-        sender->setInterval (DeviceManager::getInstance().getOutputLevel (0, kIntervalName, true));
+        // 16 ms, anything else 1 ms. A unit of that name, held while the
+        // connection opens, reads it from its connector.
+        {
+            DeviceUnit interval (0, kIntervalName, true);
+            std::uint8_t level = 127;
+            interval.getOutputLevel (0, kIntervalName, true, level);
+            sender->setInterval (level);
+        }
         if (model.maxSysexPacketSize > 0)
             output->setMaxSysexPacketSize (model.maxSysexPacketSize);
     }

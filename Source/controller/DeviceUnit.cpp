@@ -17,10 +17,26 @@ DeviceUnit::DeviceUnit (int deck, const juce::String& name, ConnectSystem* regis
         system->registerObject (deck, name, this, false);
 }
 
+void DeviceUnit::registerWith (ConnectSystem& registry)
+{
+    if (registered || getDeviceNumber() < 0 || getDeviceNumber() > 4)
+        return;
+    system = &registry;
+    registered = true;
+    system->registerObject (getDeviceNumber(), getName(), this, false);
+}
+
 DeviceUnit::~DeviceUnit()
 {
-    if (registered)
-        system->unregisterObject (getDeviceNumber(), getName(), this, false);
+    unregister();
+}
+
+void DeviceUnit::unregister()
+{
+    if (! registered)
+        return;
+    system->unregisterObject (getDeviceNumber(), getName(), this, false);
+    registered = false;
 }
 
 void DeviceUnit::eventBool (DeviceObject&, bool value)

@@ -13,7 +13,9 @@ class ConnectSystem;
 // output levels are its connector's.
 //
 // Registered as a unit with the process-wide registry (the device registry)
-// unless another registry is given; unregisters when destroyed.
+// unless another registry is given; unregisters when destroyed. A subclass
+// leaves in its own destructor (see LeavesRegistryFirst), and one that
+// answers commands registers once whole (registerWith).
 class DeviceUnit : public DeviceObject
 {
 public:
@@ -23,6 +25,9 @@ public:
     ~DeviceUnit() override;
 
     bool isRegistered() const noexcept { return registered; }
+    // Leaves the registry now: no event or command passes through it
+    // afterwards (destruction then has nothing to undo).
+    void unregister();
 
     void eventBool (DeviceObject& source, bool value) override;
     void eventInt (DeviceObject& source, int value) override;
@@ -47,9 +52,28 @@ public:
     virtual int getDeck() { return getDeviceNumber(); }
     virtual int getUnitQuery() { return 0; }
 
+protected:
+    // Registers an object made unregistered, once it is whole: the command
+    // its connector replays to it then reaches its own overrides.
+    void registerWith (ConnectSystem& registry);
+
 private:
-    ConnectSystem* const system;
-    const bool registered;
+    ConnectSystem* system;
+    bool registered;
+};
+
+// A unit class made the most-derived one: it leaves the registry in its own
+// destructor, before any part of the unit goes. Leaving takes its
+// connector's lock, so a command another thread handed the unit has ended
+// by then and none follows; left to ~DeviceUnit, a command could reach the
+// unit while its derived parts are already destroyed. A final unit class
+// calls unregister first in its destructor instead.
+template <typename Unit>
+class LeavesRegistryFirst final : public Unit
+{
+public:
+    using Unit::Unit;
+    ~LeavesRegistryFirst() override { this->unregister(); }
 };
 
 } // namespace djplay

@@ -24,33 +24,39 @@ MappedController::~MappedController()
     blinks.removeCallback (this);
 }
 
+void MappedController::setConnected (bool on)
+{
+    const std::lock_guard<std::mutex> held (outputLock);
+    connected.store (on, std::memory_order_relaxed);
+}
+
 bool MappedController::open (bool announce)
 {
-    const bool read = map.reload();
-    connected = true;
+    // Connected first: each element of the map is given its connector's
+    // last command as it registers, and sends it.
+    setConnected (true);
     model->forgetChannelLevels();
-    // Attaching gives the lamps and values the components set before the
-    // controller came.
+    const bool read = map.reload();
+    // The controller's elements are units of their own: it attaches no
+    // output of the registry's.
     auto& registry = DeviceManager::getInstance();
     if (announce)
-        registry.connect (deviceName, this);
+        registry.connect (deviceName, nullptr);
     else
-        registry.attach (deviceName, this);
+        registry.attach (deviceName, nullptr);
     return read;
 }
 
 void MappedController::openLoadingInBackground (std::function<void (bool read)> loaded)
 {
-    connected = true;
+    setConnected (true);
     mapLoading = true;
     model->forgetChannelLevels();
-    DeviceManager::getInstance().attach (deviceName, this);
+    DeviceManager::getInstance().attach (deviceName, nullptr);
     map.reloadInBackground ([this, loaded = std::move (loaded)] (bool read) {
         mapLoading = false;
-        if (! connected)
+        if (! connected.load (std::memory_order_relaxed))
             return;
-        // The lamps and values the components set before the map was in.
-        DeviceManager::getInstance().replayCommands();
         if (loaded)
             loaded (read);
     });
@@ -58,25 +64,35 @@ void MappedController::openLoadingInBackground (std::function<void (bool read)> 
 
 void MappedController::close()
 {
-    if (! connected)
+    if (! connected.load (std::memory_order_relaxed))
         return;
-    connected = false;
-    blinks.removeCallback (this);
-    std::vector<std::pair<int, juce::String>> held;
+    // Every control still held down lets go: its element decodes its own
+    // release.
+    for (auto& element : map.getInputElements())
     {
-        const std::lock_guard<std::mutex> lock (heldLock);
-        std::swap (held, heldButtons);
+        const int type = element->getType();
+        const bool pressable = type == MidiType::button || type == MidiType::jogTouch
+                               || type == MidiType::pad || (type >= MidiType::kztPvPad && type <= MidiType::kztLmPad);
+        if (pressable && element->getLastValue() == 127)
+        {
+            const std::uint8_t release[] = { (std::uint8_t) (element->getKey() >> 8), (std::uint8_t) element->getKey(), 0 };
+            element->decode (release, 3, juce::Time::getMillisecondCounterHiRes() / 1000.0);
+        }
     }
-    auto& registry = DeviceManager::getInstance();
-    for (const auto& [deck, name] : held)
-        registry.deliverButton (deck, name, 0);
-    registry.detach (deviceName, this);
+    setConnected (false);
+    blinks.removeCallback (this);
+    DeviceManager::getInstance().detach (deviceName, nullptr);
 }
 
 void MappedController::deviceReady (bool colourEffectOn)
 {
     if (const int value = model->isolatorModeOnReady (colourEffectOn); value >= 0)
-        controllerOutput (0, "IsolatorModeSetting", "value", value, 0);
+    {
+        std::vector<MidiData::Ptr> elements;
+        map.findElementsByName (0, "IsolatorModeSetting", elements);
+        for (auto& element : elements)
+            elementValue (*element, value);
+    }
 }
 
 void MappedController::handleMidi (const std::uint8_t* data, int size, double timeSeconds)
@@ -131,54 +147,52 @@ void MappedController::send (const MidiBytes& bytes, int priority)
     // System-exclusive bytes are not sent through an element's encoding.
     if (bytes.size <= 0 || bytes.bytes[0] == 0xF0)
         return;
+    const std::lock_guard<std::mutex> held (outputLock);
+    if (! connected.load (std::memory_order_relaxed))
+        return;
     if (prioritySender)
         prioritySender (bytes.bytes.data(), bytes.size, priority);
     else if (sender)
         sender (bytes.bytes.data(), bytes.size);
 }
 
-void MappedController::controllerOutput (int deck, const juce::String& name, const juce::String& kind, int value,
-                                         int extra)
+void MappedController::elementOnOff (MidiData& element, bool on)
 {
-    if (kind == "property")
+    if (! connected.load (std::memory_order_relaxed))
+        return;
+    // Any direct output ends the element's blink first.
+    blinks.removeBlink (&element);
+    send (element.encodeShort (model->getElementLevel (element, on)), 0);
+}
+
+void MappedController::elementBlink (MidiData& element, bool on, int periodMs, int repeat)
+{
+    if (! connected.load (std::memory_order_relaxed))
+        return;
+    if (! on)
     {
-        model->jogProperty (deck, name, DeviceVariant::ofType (extra, value));
+        blinks.removeBlink (&element);
+        send (element.encodeShort (model->getElementLevel (element, false)), 0);
         return;
     }
-    if (kind == "value" && name == "ChannelLevel")
-        if ((value = model->channelLevelValue (deck, value)) < 0)
+    const int blinkMs = element.getRow().blinkPeriodMs;
+    blinks.setBlink (&element, periodMs > 0 ? periodMs : (blinkMs > 0 ? blinkMs : kDefaultBlinkMs), this, repeat, 1, 0);
+}
+
+void MappedController::elementValue (MidiData& element, std::int64_t value)
+{
+    if (! connected.load (std::memory_order_relaxed))
+        return;
+    blinks.removeBlink (&element);
+    const int type = element.getType();
+    if (element.getName() == "ChannelLevel")
+        if ((value = model->channelLevelValue (element.getDeviceNumber(), (int) value)) < 0)
             return;
-    std::vector<MidiData::Ptr> elements;
-    map.findElementsByName (deck, name, elements);
-    for (auto& element : elements)
-    {
-        if (kind == "blink")
-        {
-            const int period = value > 0 ? value
-                                         : (element->getRow().blinkPeriodMs > 0 ? element->getRow().blinkPeriodMs
-                                                                                 : kDefaultBlinkMs);
-            blinks.setBlink (element.get(), period, this, extra, 1, 0);
-            continue;
-        }
-        // Any direct output ends the element's blink first.
-        blinks.removeBlink (element.get());
-        const int priority = element->getRow().priority;
-        if (kind == "light")
-            send (element->encodeShort (model->getElementLevel (*element, true)), 0);
-        else if (kind == "unlight" || kind == "blinkoff")
-            send (element->encodeShort (model->getElementLevel (*element, false)), 0);
-        else if (kind == "value")
-        {
-            const int type = element->getType();
-            if (type == MidiType::indicatorHiRes || type == MidiType::jogIndicator
-                || type == MidiType::jogIndicatorHiRes)
-                send (element->encodeLong (value), priority);
-            else
-                send (element->encodeShort (value), priority);
-        }
-    }
-    if (kind == "light" || kind == "unlight")
-        model->outputOnOff (deck, name, kind == "light");
+    const int priority = element.getRow().priority;
+    if (type == MidiType::indicatorHiRes || type == MidiType::jogIndicator || type == MidiType::jogIndicatorHiRes)
+        send (element.encodeLong (value), priority);
+    else
+        send (element.encodeShort ((int) value), priority);
 }
 
 void MappedController::onBlink (const void* key, int state)
@@ -189,48 +203,20 @@ void MappedController::onBlink (const void* key, int state)
     send (element->encodeShort (model->getElementLevel (*element, state == 1)), element->getRow().priority);
 }
 
-void MappedController::eventBool (int deck, const juce::String& name, bool value)
+bool MappedController::jogCount (int deck, bool search, double count, double timeMs)
 {
-    {
-        const std::lock_guard<std::mutex> lock (heldLock);
-        const auto found = std::find (heldButtons.begin(), heldButtons.end(), std::make_pair (deck, name));
-        if (value && found == heldButtons.end())
-            heldButtons.emplace_back (deck, name);
-        else if (! value && found != heldButtons.end())
-            heldButtons.erase (found);
-    }
-    DeviceManager::getInstance().deliverButton (deck, name, value ? 1 : 0);
+    return model->jogCount (deck, search, count, timeMs);
 }
 
-void MappedController::eventInt (int deck, const juce::String& name, int value)
+bool MappedController::jogTouch (int deck, bool touched, double timeMs)
 {
-    DeviceManager::getInstance().deliverValue (deck, name, value);
+    return model->jogTouch (deck, touched, timeMs);
 }
 
-void MappedController::eventDelta (int deck, const juce::String& name, int value)
-{
-    DeviceManager::getInstance().deliverDifference (deck, name, value);
-}
-
-void MappedController::eventCount (int deck, const juce::String& name, int value)
-{
-    DeviceManager::getInstance().deliverCount (deck, name, value);
-}
-
-void MappedController::jogCount (int deck, bool search, double count, double timeMs)
-{
-    model->jogCount (deck, search, count, timeMs);
-}
-
-void MappedController::jogTouch (int deck, bool touched, double timeMs)
-{
-    model->jogTouch (deck, touched, timeMs);
-}
-
-void MappedController::eventBlock (int, const juce::String& name, const juce::String&, const juce::MemoryBlock& block)
+void MappedController::systemExclusive (MidiData& element, const juce::MemoryBlock& payload)
 {
     if (blockHandler)
-        blockHandler (name, block);
+        blockHandler (element.getName(), payload);
 }
 
 } // namespace djplay

@@ -6,27 +6,29 @@
 #include "MidiMap.h"
 #include "ModelMap.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <utility>
 #include <vector>
 
 namespace djplay
 {
 
-// A controller seen through its map: incoming MIDI messages become events of
-// the components registered under each element's deck and name (through the
-// device registry, on the message thread), and the components' commands
-// become the MIDI bytes of the elements of their name: lamps at the
-// element's on and off levels, values, jog and level indicators, and
-// software blinking through the blink manager.
+// A controller seen through its map: its mapped elements are units of the
+// device registry, so an incoming MIDI message becomes an event of the
+// components registered under its element's deck and name (on the thread
+// that decodes it), and a component's command reaches the output elements of
+// its name, whose bytes this sends: lamps at the element's on and off
+// levels, values, jog and level indicators, and software blinking through
+// the blink manager. Commands go out only while the controller is open.
 //
 // Threads: handleMidi from the controller's input thread (or any thread but
 // the audio thread); construction, open, close and destruction on the
-// message thread. Commands arrive from the registry on the component's
-// thread; blinks on the message thread. `send` is called on those threads.
-class MappedController : public DeviceManager::Output, private BlinkCallback, private MidiEventTarget
+// message thread. Commands arrive through the connectors on the component's
+// thread, replayed ones on the thread that reads the map; blinks on the
+// message thread. `send` is called on those threads.
+class MappedController : private BlinkCallback, private MidiElementOwner
 {
 public:
     using Sender = std::function<void (const std::uint8_t* data, int size)>;
@@ -59,13 +61,14 @@ public:
     bool open (bool announce = true);
     // Releases every button the controller still holds down (a held cue or
     // pitch-bend button of an unplugged controller lets go), then leaves the
-    // registry.
+    // registry; no command goes out afterwards.
     void close();
     // open (not announced), with the map read off the message thread: the
     // controller joins the registry at once with its map as it was (at
-    // first empty); the finished map and the components' last commands
-    // follow on the message thread, then `loaded` (with what open would
-    // answer). Message thread.
+    // first empty); each element of the map being read is given its
+    // connector's last command as it registers, and the finished map follows
+    // on the message thread, then `loaded` (with what open would answer).
+    // Message thread.
     void openLoadingInBackground (std::function<void (bool read)> loaded);
     bool isMapLoading() const noexcept { return mapLoading; }
     // Once the controller is announced: what its model sends then (the
@@ -84,21 +87,18 @@ public:
     // keys. False when the map has no such element.
     bool playInput (int deck, const juce::String& name, bool isValue, int value);
 
-    void controllerOutput (int deviceNumber, const juce::String& element, const juce::String& kind, int value,
-                           int extra) override;
-
 private:
+    void setConnected (bool on);
     void onBlink (const void* key, int state) override;
+    // Sends while connected, under outputLock.
     void send (const MidiBytes& bytes, int priority);
 
-    void eventBool (int deck, const juce::String& name, bool value) override;
-    void eventInt (int deck, const juce::String& name, int value) override;
-    void eventDelta (int deck, const juce::String& name, int value) override;
-    void eventCount (int deck, const juce::String& name, int value) override;
-    void eventBlock (int deck, const juce::String& name, const juce::String& key,
-                     const juce::MemoryBlock& block) override;
-    void jogCount (int deck, bool search, double count, double timeMs) override;
-    void jogTouch (int deck, bool touched, double timeMs) override;
+    bool jogCount (int deck, bool search, double count, double timeMs) override;
+    bool jogTouch (int deck, bool touched, double timeMs) override;
+    void systemExclusive (MidiData& element, const juce::MemoryBlock& payload) override;
+    void elementOnOff (MidiData& element, bool on) override;
+    void elementBlink (MidiData& element, bool on, int periodMs, int repeat) override;
+    void elementValue (MidiData& element, std::int64_t value) override;
 
     static constexpr int kDefaultBlinkMs = 500;
 
@@ -107,15 +107,19 @@ private:
     PrioritySender prioritySender;
     BlockHandler blockHandler;
     BlinkManager& blinks;
-    MidiMap map;
     std::unique_ptr<ModelMap> model;
     std::vector<std::unique_ptr<JogValue>> jogValues;
-    bool connected = false;
+    // Written on the message thread under outputLock; send reads it under
+    // outputLock, so no send is under way once close has cleared it. Nothing
+    // else is taken under outputLock but the sender's queue (the blink
+    // manager calls back under its own lock, so blinks are set outside it).
+    std::mutex outputLock;
+    std::atomic<bool> connected { false };
     bool mapLoading = false;
-    // The buttons pressed and not yet released, by deck and name: written
-    // by eventBool on the input thread, read by close on the message thread.
-    std::mutex heldLock;
-    std::vector<std::pair<int, juce::String>> heldButtons;
+    // Last, so it goes first: its background load ends and its output
+    // elements leave their connectors (waiting for a command in progress)
+    // while everything a command uses is still there.
+    MidiMap map;
 };
 
 } // namespace djplay

@@ -1,13 +1,58 @@
 #include "MidiData.h"
 
 #include "DeviceEventKeys.h"
+#include "DeviceManager.h"
 
 #include <cmath>
 
 namespace djplay
 {
 
-MidiData::MidiData (const MidiMapRow& r, MidiEventTarget* t) : row (r), target (t) {}
+MidiData::MidiData (const MidiMapRow& r, MidiElementOwner* o)
+    : DeviceUnit (r.deck, r.name, (ConnectSystem*) nullptr, r.type), row (r), owner (o)
+{
+}
+
+void MidiData::outputOnOff (int, const juce::String&, bool on)
+{
+    if (outputElement && owner != nullptr)
+        owner->elementOnOff (*this, on);
+}
+
+void MidiData::outputBlink (int, const juce::String&, bool on, int periodMs, int repeat, int, int)
+{
+    if (outputElement && owner != nullptr)
+        owner->elementBlink (*this, on, periodMs, repeat);
+}
+
+void MidiData::outputValue (int, const juce::String&, std::uint8_t value)
+{
+    if (outputElement && owner != nullptr)
+        owner->elementValue (*this, value);
+}
+
+void MidiData::outputLongValue (int, const juce::String&, std::int64_t value)
+{
+    if (outputElement && owner != nullptr)
+        owner->elementValue (*this, value);
+}
+
+void MidiData::getProperty (int deck, const juce::String& name, const juce::String& key, DeviceVariant& value)
+{
+    const bool monochrome = getType() == MidiType::kztLmPad;
+    const bool fullColour = getType() == MidiType::kztPtPad || getType() == MidiType::kztPvPad;
+    if (! monochrome && ! fullColour)
+    {
+        DeviceUnit::getProperty (deck, name, key, value);
+        return;
+    }
+    // These pads answer only their own kind, and pass no query on.
+    if (deck != getDeviceNumber() || name != getName())
+        return;
+    if ((monochrome && key == DeviceEventKeys::isMonochromePad.toString())
+        || (fullColour && key == DeviceEventKeys::isFullColorPad.toString()))
+        value = DeviceVariant::ofBool (true);
+}
 
 void MidiData::setPartner (MidiData* other)
 {
@@ -48,24 +93,6 @@ MidiBytes MidiData::encodeLong (std::int64_t value)
     return longMessage ((int) (value & 0x3FFF));
 }
 
-void MidiData::raiseBool (bool value) const
-{
-    if (target != nullptr)
-        target->eventBool (row.deck, row.name, value);
-}
-
-void MidiData::raiseInt (int value) const
-{
-    if (target != nullptr)
-        target->eventInt (row.deck, row.name, value);
-}
-
-void MidiData::raiseDelta (int value) const
-{
-    if (target != nullptr)
-        target->eventDelta (row.deck, row.name, value);
-}
-
 namespace
 {
 // A level byte of the row's Min or Max option, or the default.
@@ -76,10 +103,10 @@ std::uint8_t levelOr (int option, int limit, int fallback) noexcept
 } // namespace
 
 // A note or control that is pressed at 127 and released at 0.
-class MidiButton final : public MidiData
+class MidiButton : public MidiData
 {
 public:
-    MidiButton (const MidiMapRow& r, MidiEventTarget* t)
+    MidiButton (const MidiMapRow& r, MidiElementOwner* t)
         : MidiData (r, t), offLevel (levelOr (r.min, 128, 0)), onLevel (levelOr (r.max, 128, 127))
     {
     }
@@ -90,7 +117,7 @@ public:
         if (size >= 3 && v != 0 && v != 127)
             return;
         lastValue.store (v, std::memory_order_relaxed);
-        raiseBool (v == 127);
+        eventBool (*this, v == 127);
     }
 
     std::uint8_t getOnLevel() const noexcept override { return onLevel; }
@@ -102,10 +129,10 @@ private:
 
 // A 7-bit control spread over a range: the two halves of the travel meet
 // exactly at 64.
-class MidiRangeValue final : public MidiData
+class MidiRangeValue : public MidiData
 {
 public:
-    MidiRangeValue (const MidiMapRow& r, MidiEventTarget* t, int defaultMax, int maxLimit)
+    MidiRangeValue (const MidiMapRow& r, MidiElementOwner* t, int defaultMax, int maxLimit)
         : MidiData (r, t), rangeMin (r.min >= 0 && r.min < 16384 ? r.min : 0),
           rangeMax (r.max >= 0 && r.max < maxLimit ? r.max : defaultMax),
           half ((std::int16_t) ((rangeMax - rangeMin + 1) / 2))
@@ -124,7 +151,7 @@ public:
             out = rangeMin + half + ((v - 64) / 63.0) * (rangeMax - rangeMin - half);
         const int value = (int) out;
         lastValue.store (value, std::memory_order_relaxed);
-        raiseInt (value);
+        eventInt (*this, value);
     }
 
 private:
@@ -133,7 +160,7 @@ private:
 };
 
 // The high half of a 14-bit pair: stores its seven bits, raises nothing.
-class MidiVariableMsb final : public MidiData
+class MidiVariableMsb : public MidiData
 {
 public:
     using MidiData::MidiData;
@@ -157,7 +184,7 @@ public:
         const int high = partner->lastValue.load (std::memory_order_relaxed) & 0x3F80;
         const int combined = high | (thirdByte (data, size) & 0x7F);
         partner->lastValue.store (combined, std::memory_order_relaxed);
-        partner->raiseInt (shape (combined));
+        partner->eventInt (*partner, shape (combined));
     }
 
 protected:
@@ -166,7 +193,7 @@ protected:
 
 // The low half of the LM2's trim pair: the combined value through the trim
 // curve. The curve's pieces do not join, as the hardware expects.
-class MidiLm2TrimVariableLsb final : public MidiVariableLsb
+class MidiLm2TrimVariableLsb : public MidiVariableLsb
 {
 public:
     using MidiVariableLsb::MidiVariableLsb;
@@ -188,7 +215,7 @@ private:
 
 // An encoder sending signed steps in either of two encodings (1..30 up and
 // 98..127 down, or 65..94 up and 34..63 down); the steps are accelerated.
-class MidiRotary final : public MidiData
+class MidiRotary : public MidiData
 {
 public:
     using MidiData::MidiData;
@@ -211,17 +238,20 @@ public:
         lastValue.store (v, std::memory_order_relaxed);
         const int s = steps (v);
         const double magnitude = std::pow (std::abs ((double) s), 1.5);
-        raiseDelta ((int) (s < 0 ? -magnitude : magnitude));
+        eventDelta (*this, (int) (s < 0 ? -magnitude : magnitude));
     }
 };
 
 // A relative wheel (jog rotation, a difference control): the signed count
-// around 64, raised as a step and as a count the registry sums.
-class MidiCounter final : public MidiData
+// around 64 goes to the deck's jog chain when it has one (the scratch chain
+// for a jog rotation, the search chain for "JogSearch"), else it is raised
+// as a step; either way its count unit raises it as a count, which the
+// connector sums and hands over on the message thread.
+class MidiCounter : public MidiData
 {
 public:
-    MidiCounter (const MidiMapRow& r, MidiEventTarget* t, const char* countName)
-        : MidiData (r, t), countUnitName (countName)
+    MidiCounter (const MidiMapRow& r, MidiElementOwner* t, const char* countName)
+        : MidiData (r, t), countUnit (r.deck, countName, true)
     {
     }
 
@@ -231,18 +261,18 @@ public:
         lastValue.store (v, std::memory_order_relaxed);
         const int d = v - 64;
         const bool scratchJog = row.type == MidiType::jogRotate;
-        if (target != nullptr && (scratchJog || row.name == "JogSearch"))
-            target->jogCount (row.deck, ! scratchJog, d, timeSeconds * 1000.0);
-        raiseDelta (d);
-        if (target != nullptr)
-            target->eventCount (row.deck, countUnitName, d);
+        const bool chained = owner != nullptr && (scratchJog || row.name.equalsIgnoreCase ("JogSearch"))
+                             && owner->jogCount (row.deck, ! scratchJog, d, timeSeconds * 1000.0);
+        if (! chained)
+            eventDelta (*this, d);
+        countUnit.eventCount (countUnit, d);
     }
 
 private:
-    const juce::String countUnitName;
+    DeviceUnit countUnit;
 };
 
-class MidiJogTouch final : public MidiData
+class MidiJogTouch : public MidiData
 {
 public:
     using MidiData::MidiData;
@@ -250,9 +280,8 @@ public:
     {
         const int v = thirdByte (data, size);
         lastValue.store (v, std::memory_order_relaxed);
-        if (target != nullptr)
-            target->jogTouch (row.deck, v == 127, timeSeconds * 1000.0);
-        raiseBool (v == 127);
+        if (owner == nullptr || ! owner->jogTouch (row.deck, v == 127, timeSeconds * 1000.0))
+            eventBool (*this, v == 127);
     }
 };
 
@@ -266,10 +295,10 @@ public:
 
 // A jog ring position in degrees (0..359) shown as base + position × span /
 // 360; positions above 359 show 0.
-class MidiJogIndicator final : public MidiOutputOnly
+class MidiJogIndicator : public MidiOutputOnly
 {
 public:
-    MidiJogIndicator (const MidiMapRow& r, MidiEventTarget* t, bool hiRes)
+    MidiJogIndicator (const MidiMapRow& r, MidiElementOwner* t, bool hiRes)
         : MidiOutputOnly (r, t), indicatorBase (r.min), indicatorSpan (r.max), longForm (hiRes)
     {
     }
@@ -294,10 +323,10 @@ private:
 
 // A performance pad: 127 press, 0 release, anything else a velocity. The
 // model pads replace the byte they are asked to send by their LED's own.
-class MidiPad final : public MidiData
+class MidiPad : public MidiData
 {
 public:
-    MidiPad (const MidiMapRow& r, MidiEventTarget* t)
+    MidiPad (const MidiMapRow& r, MidiElementOwner* t)
         : MidiData (r, t), offLevel (levelOr (r.min, 128, 0)), onLevel (levelOr (r.max, 127, 127))
     {
     }
@@ -307,15 +336,15 @@ public:
         if (size < 3)
         {
             lastValue.store (0, std::memory_order_relaxed);
-            raiseBool (false);
+            eventBool (*this, false);
             return;
         }
         const int v = data[2];
         lastValue.store (v, std::memory_order_relaxed);
         if (v == 127 || v == 0)
-            raiseBool (v == 127);
+            eventBool (*this, v == 127);
         else
-            raiseInt (v);
+            eventInt (*this, v);
     }
 
     MidiBytes encodeShort (int x) override { return MidiData::encodeShort (padByte (x)); }
@@ -340,7 +369,7 @@ private:
 
 // A system-exclusive message of the controller: F0, the maker's id, model,
 // command byte at index 9, then the data; raised as a "SysEx" block.
-class MidiSysEx final : public MidiData
+class MidiSysEx : public MidiData
 {
 public:
     using MidiData::MidiData;
@@ -359,41 +388,55 @@ public:
             from = 11;
             count = std::min (n - 12, length - 2);
         }
-        if (target != nullptr)
-            target->eventBlock (row.deck, row.name, DeviceEventKeys::SysEx.toString(), juce::MemoryBlock (data + from, (size_t) count));
+        if (owner != nullptr)
+            owner->systemExclusive (*this, juce::MemoryBlock (data + from, (size_t) count));
     }
 };
 
-MidiData::Ptr MidiData::create (const MidiMapRow& row, MidiEventTarget* target)
+// Each element class is made as the most-derived one that leaves the
+// registry first: an element is released on whichever thread lets go of it
+// last, while commands reach it from others.
+MidiData* MidiData::makeElement (const MidiMapRow& row, MidiElementOwner* target)
 {
     using namespace MidiType;
     switch (row.type)
     {
-        case button: return new MidiButton (row, target);
-        case knobSlider: return new MidiRangeValue (row, target, 16383, 16383);
-        case value: return new MidiRangeValue (row, target, 127, 16384);
-        case variableMsb: return new MidiVariableMsb (row, target);
-        case variableLsb: return new MidiVariableLsb (row, target);
-        case trimVariableLsb: return new MidiLm2TrimVariableLsb (row, target);
-        case difference: return new MidiCounter (row, target, "@JogDiffCount");
-        case rotary: return new MidiRotary (row, target);
+        case button: return new LeavesRegistryFirst<MidiButton> (row, target);
+        case knobSlider: return new LeavesRegistryFirst<MidiRangeValue> (row, target, 16383, 16383);
+        case value: return new LeavesRegistryFirst<MidiRangeValue> (row, target, 127, 16384);
+        case variableMsb: return new LeavesRegistryFirst<MidiVariableMsb> (row, target);
+        case variableLsb: return new LeavesRegistryFirst<MidiVariableLsb> (row, target);
+        case trimVariableLsb: return new LeavesRegistryFirst<MidiLm2TrimVariableLsb> (row, target);
+        case difference: return new LeavesRegistryFirst<MidiCounter> (row, target, "@JogDiffCount");
+        case rotary: return new LeavesRegistryFirst<MidiRotary> (row, target);
         case indicator:
         case indicatorHiRes:
         case toggle:
-        case parameter: return new MidiOutputOnly (row, target);
-        case jogIndicator: return new MidiJogIndicator (row, target, false);
-        case jogIndicatorHiRes: return new MidiJogIndicator (row, target, true);
+        case parameter: return new LeavesRegistryFirst<MidiOutputOnly> (row, target);
+        case jogIndicator: return new LeavesRegistryFirst<MidiJogIndicator> (row, target, false);
+        case jogIndicatorHiRes: return new LeavesRegistryFirst<MidiJogIndicator> (row, target, true);
         case pad:
         case kztPvPad:
         case kztPtPad:
         case kztLnPad:
         case kztLm2Pad:
-        case kztLmPad: return new MidiPad (row, target);
-        case jogRotate: return new MidiCounter (row, target, "@JogCount");
-        case jogTouch: return new MidiJogTouch (row, target);
-        case sysEx: return new MidiSysEx (row, target);
+        case kztLmPad: return new LeavesRegistryFirst<MidiPad> (row, target);
+        case jogRotate: return new LeavesRegistryFirst<MidiCounter> (row, target, "@JogCount");
+        case jogTouch: return new LeavesRegistryFirst<MidiJogTouch> (row, target);
+        case sysEx: return new LeavesRegistryFirst<MidiSysEx> (row, target);
         default: return nullptr;
     }
+}
+
+MidiData::Ptr MidiData::create (const MidiMapRow& row, MidiElementOwner* owner, bool forOutput)
+{
+    Ptr element = makeElement (row, owner);
+    if (element != nullptr)
+    {
+        element->outputElement = forOutput;
+        element->registerWith (DeviceManager::getInstance());
+    }
+    return element;
 }
 
 } // namespace djplay

@@ -21,16 +21,19 @@ juce::File defaultBuiltInFolder()
 }
 } // namespace
 
-MidiMap::MidiMap (const juce::String& name, MidiEventTarget* eventTarget, BlinkManager* blinkManager)
+MidiMap::MidiMap (const juce::String& name, MidiElementOwner* eventTarget, BlinkManager* blinkManager)
     : deviceName (name), target (eventTarget), blinks (blinkManager), inputElements ((size_t) kKeySlots)
 {
 }
 
 MidiMap::~MidiMap()
 {
-    dropBackgroundLoad();
-    if (loader.joinable())
-        loader.join();
+    endBackgroundLoad();
+    releaseAllElements();
+}
+
+void MidiMap::releaseAllElements()
+{
     std::vector<MidiData::Ptr> removed;
     {
         const std::lock_guard<std::mutex> held (tableLock);
@@ -109,10 +112,18 @@ MidiMap::OutputTable::iterator MidiMap::takeOutput (int deck, OutputTable::itera
 
 void MidiMap::releaseElements (std::vector<MidiData::Ptr>& removed)
 {
-    // A blink entry holds its element by plain pointer: it goes first.
-    if (blinks != nullptr)
-        for (auto& element : removed)
+    // A blink entry holds its output element by plain pointer: the element
+    // leaves its connector first (so no command sets a blink again), then
+    // its blink goes. Input elements take no commands, and keep their
+    // connector while a decoding thread may still hold them.
+    for (auto& element : removed)
+    {
+        if (! element->isOutputElement())
+            continue;
+        element->unregister();
+        if (blinks != nullptr)
             blinks->removeBlink (element.get());
+    }
     removed.clear();
 }
 
@@ -179,7 +190,7 @@ MidiMap::AddResult MidiMap::storeOutput (const MidiMapRow& row)
         return AddResult::badType;
     if (row.key == kNoMidiKey)
         return AddResult::noKey;
-    auto element = MidiData::create (row, target);
+    auto element = MidiData::create (row, target, true);
     if (element == nullptr)
         return AddResult::noClass;
     const std::lock_guard<std::mutex> held (tableLock);
@@ -279,6 +290,15 @@ void MidiMap::removeDeckElements (int deck)
         }
     }
     releaseElements (removed);
+}
+
+std::vector<MidiData::Ptr> MidiMap::getInputElements() const
+{
+    std::vector<MidiData::Ptr> elements;
+    const std::lock_guard<std::mutex> held (tableLock);
+    for (const auto key : usedInputKeys)
+        elements.emplace_back (inputElements[key]);
+    return elements;
 }
 
 std::vector<MidiMapRow> MidiMap::listInputRows() const
@@ -414,23 +434,28 @@ void MidiMap::removeMappedElements()
         removeDeckElements (deck);
 }
 
-void MidiMap::dropBackgroundLoad()
+void MidiMap::endBackgroundLoad()
 {
     if (backgroundLoad != nullptr)
         backgroundLoad->dropped.store (true, std::memory_order_relaxed);
+    if (loader.joinable())
+        loader.join();
+    // The map it read waits for the message thread in vain: its elements
+    // leave the registry now, while the owner they send through is there.
+    if (backgroundLoad != nullptr && backgroundLoad->staged != nullptr)
+        backgroundLoad->staged->releaseAllElements();
     backgroundLoad = nullptr;
 }
 
 void MidiMap::reloadInBackground (std::function<void (bool read)> loaded)
 {
-    dropBackgroundLoad();
-    if (loader.joinable())
-        loader.join();
+    endBackgroundLoad();
     auto load = std::make_shared<BackgroundLoad>();
     backgroundLoad = load;
     loader = std::thread ([this, load, loaded = std::move (loaded)] {
-        auto staged = std::make_shared<MidiMap> (deviceName, target, nullptr);
+        auto staged = std::make_shared<MidiMap> (deviceName, target, blinks);
         const bool read = staged->reload();
+        load->staged = staged;
         juce::MessageManager::callAsync ([this, load, staged, read, loaded] {
             if (load->dropped.load (std::memory_order_relaxed))
                 return;
@@ -471,7 +496,7 @@ void MidiMap::adoptTablesOf (MidiMap& staged)
 
 bool MidiMap::reload()
 {
-    dropBackgroundLoad();
+    endBackgroundLoad();
     const std::lock_guard<std::mutex> whole (reloadLock);
     lineErrors.clear();
     removeMappedElements();
@@ -488,7 +513,7 @@ bool MidiMap::reload()
 
 bool MidiMap::resetUserMapping()
 {
-    dropBackgroundLoad();
+    endBackgroundLoad();
     const std::lock_guard<std::mutex> whole (reloadLock);
     removeMappedElements();
     return writeMappingFile (getUserMappingFile (deviceName));

@@ -49,9 +49,10 @@ public:
         bool refused = false; // the line, or an element of it, was not taken
     };
 
-    // target receives the elements' events; blinks (may be null) has the
+    // target owns the elements (their jog chains, payloads and commands);
+    // blinks (may be null) has the
     // blinks of removed output elements cancelled.
-    MidiMap (const juce::String& deviceName, MidiEventTarget* target, BlinkManager* blinks = nullptr);
+    MidiMap (const juce::String& deviceName, MidiElementOwner* target, BlinkManager* blinks = nullptr);
     ~MidiMap();
 
     const juce::String& getDeviceName() const noexcept { return deviceName; }
@@ -71,8 +72,10 @@ public:
     // reload's work off the message thread: the files are read into a map
     // of their own on a worker thread, and the finished tables replace this
     // map's at once on the message thread, which then calls `loaded` with
-    // what reload would answer. Until then the map stays as it was. A later
-    // load or reload, or the map's destruction, drops an earlier load.
+    // what reload would answer. Until then the map stays as it was; the
+    // elements being read register as they are made. A later load or
+    // reload, or the map's destruction, drops an earlier load: it waits for
+    // the reading to end and empties the map read.
     // Message thread (the map's tables are read meanwhile as ever).
     void reloadInBackground (std::function<void (bool read)> loaded);
     // Reads one file into the map; true when the version in effect at its
@@ -83,6 +86,8 @@ public:
 
     // The element of an incoming message, or null. Any thread.
     MidiData::Ptr findElement (const std::uint8_t* data, int size) const;
+    // Every input element, in key order (both halves of a 14-bit pair).
+    std::vector<MidiData::Ptr> getInputElements() const;
     // The output elements of a deck and name, in the map's order.
     void findElementsByName (int deck, const juce::String& name, std::vector<MidiData::Ptr>& out) const;
 
@@ -144,13 +149,16 @@ private:
     // Under reloadLock: this map's tables become those of `staged`, whose
     // elements then replace and release this map's old ones.
     void adoptTablesOf (MidiMap& staged);
-    void dropBackgroundLoad();
+    // Message thread: the background load, if any, is dropped and waited
+    // for, and the map it read is emptied.
+    void endBackgroundLoad();
+    void releaseAllElements();
     void applyRow (const juce::StringArray& fields, bool userLayer, const juce::String& where);
     void report (const juce::String& where, const juce::String& reason, bool refused);
     static bool isWritableText (const MidiMapRow& row);
 
     const juce::String deviceName;
-    MidiEventTarget* const target;
+    MidiElementOwner* const target;
     BlinkManager* const blinks;
 
     // Held for a whole reload or reset: a lookup waits for the complete map
@@ -176,6 +184,9 @@ private:
     struct BackgroundLoad
     {
         std::atomic<bool> dropped { false };
+        // Set by the loader before it hands the map over; read on the
+        // message thread once the loader is joined.
+        std::shared_ptr<MidiMap> staged;
     };
     std::shared_ptr<BackgroundLoad> backgroundLoad;
     std::thread loader;

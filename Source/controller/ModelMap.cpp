@@ -29,7 +29,7 @@ juce::MemoryBlock modelMessage (const std::uint8_t (&modelId)[2], std::uint8_t c
 class MidiMapKZT410Family : public ModelMap
 {
 public:
-    MidiMapKZT410Family (Model m, MidiEventTarget* t) : ModelMap (m, t)
+    MidiMapKZT410Family (Model m, MidiElementOwner* t) : ModelMap (m, t)
     {
         buildJogDecks (2, m == Model::kzt410);
         addNamedMessage ("@Activate", facts.activate);
@@ -71,7 +71,7 @@ private:
 class MidiMapKZT410 final : public MidiMapKZT410Family
 {
 public:
-    explicit MidiMapKZT410 (MidiEventTarget* t) : MidiMapKZT410Family (Model::kzt410, t) {}
+    explicit MidiMapKZT410 (MidiElementOwner* t) : MidiMapKZT410Family (Model::kzt410, t) {}
     int getElementLevel (const MidiData& element, bool on) const override
     {
         if (element.getType() == MidiType::kztLmPad)
@@ -83,7 +83,7 @@ public:
 class MidiMapKZTTIKO4 final : public MidiMapKZT410Family
 {
 public:
-    explicit MidiMapKZTTIKO4 (MidiEventTarget* t) : MidiMapKZT410Family (Model::kztTiko4, t) {}
+    explicit MidiMapKZTTIKO4 (MidiElementOwner* t) : MidiMapKZT410Family (Model::kztTiko4, t) {}
 
     int isolatorModeOnReady (bool colourEffectOn) const override { return colourEffectOn ? 0 : 127; }
 };
@@ -93,11 +93,35 @@ class MidiMapTIKO3 final : public ModelMap
 public:
     static constexpr int kDeckCount = 2;
 
-    explicit MidiMapTIKO3 (MidiEventTarget* t) : ModelMap (Model::kztTiko3, t)
+    explicit MidiMapTIKO3 (MidiElementOwner* t) : ModelMap (Model::kztTiko3, t)
     {
         buildJogDecks (kDeckCount, false);
         addNamedMessage ("@Dump", facts.dump);
     }
+};
+
+// "@JogPause" of a deck with chains: switched on or off, it pauses the
+// deck's scratch chain or lets it go again. Registered once whole, so the
+// switch a component gave before the controller came reaches it, and gone
+// from the registry before it is destroyed.
+class JogPauseUnit final : public DeviceUnit
+{
+public:
+    explicit JogPauseUnit (JogProcessor& scratchJog)
+        : DeviceUnit (scratchJog.getDeviceNumber(), "@JogPause", (ConnectSystem*) nullptr), jog (scratchJog)
+    {
+        registerWith (DeviceManager::getInstance());
+    }
+
+    ~JogPauseUnit() override { unregister(); }
+
+    void outputOnOff (int, const juce::String&, bool on) override
+    {
+        jog.getChain().setJogPause (on, DjController::JogClock::nowMs());
+    }
+
+private:
+    JogProcessor& jog;
 };
 
 } // namespace
@@ -155,7 +179,7 @@ const ModelMap::Facts& ModelMap::factsFor (const juce::String& deviceName)
     return factsOf (Model::plain);
 }
 
-std::unique_ptr<ModelMap> ModelMap::createForDevice (juce::String& name, MidiEventTarget* target)
+std::unique_ptr<ModelMap> ModelMap::createForDevice (juce::String& name, MidiElementOwner* target)
 {
     name = normalizeDeviceName (name);
     switch (factsFor (name).model)
@@ -168,7 +192,7 @@ std::unique_ptr<ModelMap> ModelMap::createForDevice (juce::String& name, MidiEve
     return std::unique_ptr<ModelMap> (new ModelMap (Model::plain, target));
 }
 
-ModelMap::ModelMap (Model m, MidiEventTarget* t) : model (m), facts (factsOf (m)), target (t)
+ModelMap::ModelMap (Model m, MidiElementOwner* t) : model (m), facts (factsOf (m)), target (t)
 {
     for (auto& level : lastLevels)
         level.store (-1, std::memory_order_relaxed);
@@ -257,6 +281,8 @@ void ModelMap::buildJogDecks (int decks, bool bluetooth)
         search->setCountPerRotate (kCountsPerRotation);
         searchJogUnits[(std::size_t) deck] = std::make_unique<JogProcessor> (deck, "@JogSearch", std::move (search));
 
+        jogPauseUnits.push_back (std::make_unique<JogPauseUnit> (*scratchJogUnits[(std::size_t) deck]));
+
         // The bridge's components of these names learn that a controller
         // with vinyl control and deck state has come.
         auto& registry = DeviceManager::getInstance();
@@ -272,34 +298,20 @@ JogProcessor* ModelMap::getJogProcessor (int deck, bool search) const
     return (search ? searchJogUnits : scratchJogUnits)[(std::size_t) deck].get();
 }
 
-void ModelMap::jogCount (int deck, bool search, double count, double timeMs)
+bool ModelMap::jogCount (int deck, bool search, double count, double timeMs)
 {
-    if (auto* jog = getJogProcessor (deck, search))
+    auto* jog = getJogProcessor (deck, search);
+    if (jog != nullptr)
         jog->jogCount (count, timeMs);
+    return jog != nullptr;
 }
 
-void ModelMap::jogTouch (int deck, bool touched, double timeMs)
+bool ModelMap::jogTouch (int deck, bool touched, double timeMs)
 {
-    if (auto* jog = getJogProcessor (deck, false))
+    auto* jog = getJogProcessor (deck, false);
+    if (jog != nullptr)
         jog->jogTouch (touched, timeMs);
-}
-
-bool ModelMap::jogProperty (int deck, const juce::String& element, const DeviceVariant& value)
-{
-    const bool search = element.startsWith ("@JogSearch.");
-    if (! search && ! element.startsWith ("@JogScratch."))
-        return false;
-    if (auto* jog = getJogProcessor (deck, search))
-        jog->setProperty (element.fromFirstOccurrenceOf (".", false, false), value);
-    return true;
-}
-
-void ModelMap::outputOnOff (int deck, const juce::String& name, bool on)
-{
-    if (! name.equalsIgnoreCase ("@JogPause"))
-        return;
-    if (auto* jog = getJogProcessor (deck, false))
-        jog->getChain().setJogPause (on, DjController::JogClock::nowMs());
+    return jog != nullptr;
 }
 
 int ModelMap::channelLevelValue (int, int levelDb)

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace djplay
 {
@@ -60,7 +61,7 @@ public:
 
     // Normalises `name` in place and builds the model's map; `target`
     // receives the system-exclusive elements' events.
-    static std::unique_ptr<ModelMap> createForDevice (juce::String& name, MidiEventTarget* target);
+    static std::unique_ptr<ModelMap> createForDevice (juce::String& name, MidiElementOwner* target);
     virtual ~ModelMap();
 
     Model getModel() const noexcept { return model; }
@@ -95,16 +96,10 @@ public:
 
     // A deck's jog processor, or null on a deck without chains.
     JogProcessor* getJogProcessor (int deck, bool search) const;
-    // Input thread: a jog element's count or touch for a deck's chain.
-    void jogCount (int deck, bool search, double count, double timeMs);
-    void jogTouch (int deck, bool touched, double timeMs);
-    // A property the bridge sent to "@JogScratch.KEY" or "@JogSearch.KEY";
-    // false for any other element.
-    bool jogProperty (int deck, const juce::String& element, const DeviceVariant& value);
-
-    // A lamp command that has gone out to the controller's elements: a
-    // "@JogPause" of a deck with chains sets its scratch chain's jog pause.
-    virtual void outputOnOff (int deck, const juce::String& name, bool on);
+    // Input thread: a jog element's count or touch for a deck's chain; false
+    // on a deck without one.
+    bool jogCount (int deck, bool search, double count, double timeMs);
+    bool jogTouch (int deck, bool touched, double timeMs);
     // The byte a "ChannelLevel" value in whole dB sends: the models with
     // meters map it to their LED byte and answer -1 when that byte went out
     // last time already; the plain model sends the value as it is.
@@ -116,7 +111,7 @@ public:
     void forgetChannelLevels() noexcept;
 
 protected:
-    ModelMap (Model model, MidiEventTarget* target);
+    ModelMap (Model model, MidiElementOwner* target);
 
     void addNamedMessage (const juce::String& name, const juce::MemoryBlock& message);
     void addSysExElement (int index, const juce::String& name, const std::uint8_t* prefix, int prefixSize);
@@ -127,7 +122,7 @@ protected:
 
     const Model model;
     const Facts& facts;
-    MidiEventTarget* const target;
+    MidiElementOwner* const target;
     std::atomic<bool> firmwareMode { false };
 
 private:
@@ -141,6 +136,9 @@ private:
     mutable std::mutex sysExLock; // guards sysExElements
     std::array<SysExSlot, 255> sysExElements;
     std::array<std::unique_ptr<JogProcessor>, 5> scratchJogUnits, searchJogUnits; // decks 0..4
+    // "@JogPause" of each deck with chains: switching it sets the scratch
+    // chain's jog pause.
+    std::vector<std::unique_ptr<DeviceUnit>> jogPauseUnits;
     std::array<std::atomic<int>, 5> lastLevels; // relaxed: lone values, -1 none sent
 };
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Source/controller/DeviceComponent.h"
 #include "Source/controller/MidiData.h"
 
+#include <memory>
 #include <ostream>
-
+#include <utility>
 #include <vector>
 
 namespace djplay
@@ -20,36 +22,52 @@ inline void PrintTo (const MidiMapRow& row, std::ostream* out)
 namespace controllertest
 {
 
-// What mapped elements raised, in order: kind 'b' bool, 'i' int, 'd' delta,
-// 'c' count, 'x' byte block.
+// What reached the components of a deck and name, in order: kind 'b' bool,
+// 'i' int, 'd' delta, 'c' a summed count (delivered on the message thread).
 struct RaisedEvent
 {
     char kind = 0;
     int deck = 0;
     juce::String name;
     double value = 0.0;
-    juce::MemoryBlock block;
 };
 
-class EventRecorder : public djplay::MidiEventTarget
+// Components registered with the device registry under the given decks and
+// names, recording the events that mapped elements raise there.
+class EventRecorder
 {
 public:
-    std::vector<RaisedEvent> events;
-
-    void eventBool (int deck, const juce::String& name, bool value) override { add ('b', deck, name, value); }
-    void eventInt (int deck, const juce::String& name, int value) override { add ('i', deck, name, value); }
-    void eventDelta (int deck, const juce::String& name, int value) override { add ('d', deck, name, value); }
-    void eventCount (int deck, const juce::String& name, int value) override { add ('c', deck, name, value); }
-    void eventBlock (int deck, const juce::String& name, const juce::String&, const juce::MemoryBlock& block) override
+    explicit EventRecorder (const std::vector<std::pair<int, juce::String>>& names)
     {
-        add ('x', deck, name, 0);
-        events.back().block = block;
+        for (const auto& [deck, name] : names)
+            listeners.push_back (std::make_unique<Listener> (*this, deck, name));
     }
 
+    std::vector<RaisedEvent> events;
+
 private:
-    void add (char kind, int deck, const juce::String& name, double value)
+    struct Listener : djplay::DeviceComponent
     {
-        events.push_back ({ kind, deck, name, value, {} });
+        Listener (EventRecorder& r, int deck, const juce::String& name) : DeviceComponent (deck, name, true), recorder (r) {}
+        void eventBool (djplay::DeviceObject&, bool value) override { add ('b', value); }
+        void eventInt (djplay::DeviceObject&, int value) override { add ('i', value); }
+        void eventDelta (djplay::DeviceObject&, int value) override { add ('d', value); }
+        void eventCount (djplay::DeviceObject&, int value) override { add ('c', value); }
+        void add (char kind, double value) { recorder.events.push_back ({ kind, getDeviceNumber(), getName(), value }); }
+        EventRecorder& recorder;
+    };
+    std::vector<std::unique_ptr<Listener>> listeners;
+};
+
+// The system-exclusive payloads a controller's elements hand it, with the
+// element's name.
+struct PayloadRecorder : djplay::MidiElementOwner
+{
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> payloads;
+
+    void systemExclusive (djplay::MidiData& element, const juce::MemoryBlock& payload) override
+    {
+        payloads.emplace_back (element.getName(), payload);
     }
 };
 

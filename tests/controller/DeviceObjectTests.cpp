@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 using namespace djplay;
@@ -284,6 +285,33 @@ TEST (NameRegistry, OnlyRegistrationMakesAConnectorAndOnlyForDecksZeroToFour)
     for (int deck = 0; deck < ConnectSystem::kDecks; ++deck)
         registry.forEachConnector (deck, [&] (DeviceConnector&) { ++made; });
     EXPECT_EQ (made, 1);
+}
+
+// A unit made as the most-derived class leaves its connector before its
+// own destructor runs, so no command from another thread reaches a unit
+// whose parts are going.
+TEST (NameRegistry, AUnitLeavesItsConnectorBeforeItsOwnDestructorRuns)
+{
+    struct CountingUnit : DeviceUnit
+    {
+        CountingUnit (ConnectSystem& r, int& seen) : DeviceUnit (0, "Lamp", &r), registry (r), unitsSeen (seen) {}
+        ~CountingUnit() override
+        {
+            DeviceVariant units;
+            registry.findConnector (0, "Lamp")->getProperty (0, "Lamp", "connectedUnitCount", units);
+            unitsSeen = isRegistered() ? -1 : units.asInt();
+        }
+        ConnectSystem& registry;
+        int& unitsSeen;
+    };
+    OwnedRegistry registry;
+    CommandRecordingUnit other (0, "Lamp");
+    other.join (registry);
+    int unitsSeen = -2;
+    auto unit = std::make_unique<LeavesRegistryFirst<CountingUnit>> (registry, unitsSeen);
+    ASSERT_TRUE (unit->isRegistered());
+    unit.reset();
+    EXPECT_EQ (unitsSeen, 1);
 }
 
 TEST (DeviceObjects, AnUnregisteredObjectSendsNothingAndIsNoTakeOver)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace djplay;
 
 namespace
@@ -36,7 +38,13 @@ protected:
                               "PlayPause,Play,Button,,903C,913C,,,,903C,913C,,,,\n"
                               "TempoSlider,Tempo,Slider,,B000,B100,,,,,,,,,\n"
                               "JogRotate,Jog,JogRotate,,B021,B121,,,,,,,,,\n"
-                              "Cue,Cue,Button,,,,,,,9040,9140,,,Blink=300;Max=100;,\n");
+                              "Cue,Cue,Button,,,,,,,9040,9140,,,Blink=300;Max=100;,\n"
+                              + row ("Level", "KnobSlider", "B003", "") + row ("Gain", "Value", "B004", "")
+                              + row ("Browse", "Rotary", "B005", "") + row ("Pad1", "KztLmPad", "9740", "9740")
+                              + row ("Pad2", "KztPvPad", "9741", "9741") + row ("Pad3", "KztPtPad", "9742", "9742")
+                              + row ("Pad4", "KztLnPad", "9743", "9743")
+                              + row ("JogRing", "JogIndicator", "", "B114", "Min=0;Max=72;")
+                              + row ("Meter", "IndicatorHiRes", "", "B013"));
         controller = std::make_unique<MappedController> (
             "KZT-Test", [this] (const std::uint8_t* data, int size) { sent.emplace_back (data, data + size); }, blinks);
         EXPECT_TRUE (controller->open());
@@ -48,6 +56,13 @@ protected:
         controller.reset();
         MidiMap::setBuiltInFolder ({});
         platform::DocumentsFolder::set ({});
+    }
+
+    // A row of deck 1: its input and output keys, and options.
+    static juce::String row (const char* name, const char* type, const char* input, const char* output,
+                             const char* option = "")
+    {
+        return juce::String (name) + ",," + type + ",," + input + ",,,,," + output + ",,,," + option + ",\n";
     }
 
     void midi (std::uint8_t a, std::uint8_t b, std::uint8_t c)
@@ -75,6 +90,80 @@ TEST_F (MappedControllerTest, IncomingKeysReachTheComponentsOfTheirDeckAndName)
     EXPECT_EQ (play1.events, (std::vector<std::pair<char, double>> { { 'b', 1 } }));
     EXPECT_EQ (play2.events, (std::vector<std::pair<char, double>> { { 'b', 0 } }));
     EXPECT_EQ (tempo.events, (std::vector<std::pair<char, double>> { { 'i', 8319 } }));
+}
+
+// Each element type: the message of its input key becomes the event its
+// component gets, and its component's command the bytes of its output key.
+TEST_F (MappedControllerTest, EachElementTypeRaisesItsEventAndSendsItsCommandsBytes)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    struct Case
+    {
+        const char* name;
+        std::uint16_t key;
+        int in;             // the input's value byte, or -1 for an output only element
+        char kind;          // the event
+        double value;
+        char command;       // 'o' on, 'f' off, 'v' value, 'l' long value, 0 none
+        std::int64_t argument;
+        Bytes out;
+    };
+    const Case cases[] = {
+        { "PlayPause", 0x903C, 127, 'b', 1, 'o', 0, { 0x90, 0x3C, 127 } },
+        { "PlayPause", 0x903C, 0, 'b', 0, 'f', 0, { 0x90, 0x3C, 0 } },
+        { "Level", 0xB003, 64, 'i', 8192, 0, 0, {} },
+        { "Gain", 0xB004, 100, 'i', 100, 0, 0, {} },
+        { "Browse", 0xB005, 3, 'd', 5, 0, 0, {} },
+        { "Pad1", 0x9740, 90, 'i', 90, 'v', 5, { 0x97, 0x40, 127 } },
+        { "Pad1", 0x9740, 127, 'b', 1, 'v', 63, { 0x97, 0x40, 0 } },
+        { "Pad2", 0x9741, 0, 'b', 0, 'v', 57, { 0x97, 0x41, 64 } },
+        { "Pad3", 0x9742, 127, 'b', 1, 'v', 33, { 0x97, 0x42, 35 } },
+        { "Pad4", 0x9743, 127, 'b', 1, 'v', 70, { 0x97, 0x43, 0 } },
+        { "JogRing", 0xB114, -1, 0, 0, 'l', 180, { 0xB1, 0x14, 36 } },
+        { "Meter", 0xB013, -1, 0, 0, 'l', 0x3FFF, { 0xB0, 0x13, 0x7F, 0xB0, 0x23, 0x7F } },
+    };
+    for (const auto& c : cases)
+    {
+        RecordingComponent component (1, c.name);
+        sent.clear();
+        if (c.in >= 0)
+            midi ((std::uint8_t) (c.key >> 8), (std::uint8_t) c.key, (std::uint8_t) c.in);
+        const auto expected = c.in >= 0 ? std::vector<std::pair<char, double>> { { c.kind, c.value } }
+                                        : std::vector<std::pair<char, double>> {};
+        EXPECT_EQ (component.events, expected) << c.name << " " << c.in;
+        // No element raises "TakeOver": soft take-over is the application's.
+        EXPECT_FALSE (component.isTakeOver()) << c.name;
+        switch (c.command)
+        {
+            case 'o': component.outputOnOff (true); break;
+            case 'f': component.outputOnOff (false); break;
+            case 'v': component.outputValue ((int) c.argument); break;
+            case 'l': component.outputLongValue (1, c.name, c.argument); break;
+            default: break;
+        }
+        EXPECT_EQ (sent, c.out.empty() ? std::vector<Bytes> {} : std::vector<Bytes> { c.out }) << c.name << " " << c.argument;
+    }
+}
+
+// The pads of one-colour LEDs answer "isMonochromePad", those of full-colour
+// LEDs "isFullColorPad"; nothing else answers either.
+TEST_F (MappedControllerTest, PadsSayWhetherTheirLedsHaveOneColourOrAll)
+{
+    const std::tuple<const char*, bool, bool> cases[] = {
+        { "Pad1", true, false }, { "Pad2", false, true }, { "Pad3", false, true },
+        { "Pad4", false, false }, { "PlayPause", false, false },
+    };
+    for (const auto& [name, monochrome, fullColour] : cases)
+    {
+        DeviceComponent pad (1, name, true);
+        DeviceVariant one, full;
+        pad.getProperty (1, name, "isMonochromePad", one);
+        pad.getProperty (1, name, "isFullColorPad", full);
+        EXPECT_EQ (one.getType(), monochrome ? DeviceVariant::kBool : DeviceVariant::kEmpty) << name;
+        EXPECT_EQ (full.getType(), fullColour ? DeviceVariant::kBool : DeviceVariant::kEmpty) << name;
+        EXPECT_TRUE (! monochrome || one.asBool()) << name;
+        EXPECT_TRUE (! fullColour || full.asBool()) << name;
+    }
 }
 
 TEST_F (MappedControllerTest, JogCountsArriveSummedAsFractionsOfATurn)

@@ -2,6 +2,8 @@
 
 #include "Source/controller/MidiMap.h"
 
+#include "support/MessageThread.h"
+
 #include <gtest/gtest.h>
 
 using namespace djplay;
@@ -25,8 +27,8 @@ MidiMapRow rowOf (int type, std::uint16_t key, int min = -1, int max = -1)
 // The value of the one event a single message raises, or nothing.
 std::vector<double> decodeEach (const MidiMapRow& row, const std::vector<int>& values, char kind)
 {
-    EventRecorder recorder;
-    auto element = MidiData::create (row, &recorder);
+    EventRecorder recorder ({ { row.deck, row.name } });
+    auto element = MidiData::create (row, nullptr);
     std::vector<double> out;
     for (const int v : values)
     {
@@ -73,36 +75,44 @@ TEST (MidiElements, ButtonsAndPadsPressAtFullAndReleaseAtZero)
     EXPECT_EQ (decodeEach (rowOf (MidiType::kztLmPad, 0x9040), { 90 }, 'i'), (std::vector<double> { 90 }));
 
     // A two-byte message to a button reads as a release.
-    EventRecorder recorder;
-    auto button = MidiData::create (rowOf (MidiType::button, 0x903C), &recorder);
+    EventRecorder recorder ({ { 1, "Control" } });
+    auto button = MidiData::create (rowOf (MidiType::button, 0x903C), nullptr);
     const std::uint8_t shortMessage[] = { 0x90, 0x3C };
     button->decode (shortMessage, 2, 0.0);
     ASSERT_EQ (recorder.events.size(), 1u);
     EXPECT_EQ (recorder.events[0].value, 0.0);
 }
 
-TEST (MidiElements, JogWheelsRaiseTheirStepAndACountForTheRelay)
+TEST (MidiElements, JogWheelsWithoutAChainRaiseTheirStepAndACountSummedOnTheMessageThread)
 {
-    EventRecorder recorder;
-    auto jog = MidiData::create (rowOf (MidiType::jogRotate, 0xB021), &recorder);
-    auto search = MidiData::create (rowOf (MidiType::difference, 0xB022), &recorder);
+    EventRecorder recorder ({ { 1, "Control" }, { 1, "@JogCount" }, { 1, "@JogDiffCount" } });
+    auto jog = MidiData::create (rowOf (MidiType::jogRotate, 0xB021), nullptr);
+    auto search = MidiData::create (rowOf (MidiType::difference, 0xB022), nullptr);
     const std::uint8_t forward[] = { 0xB0, 0x21, 66 }, back[] = { 0xB0, 0x22, 60 };
     jog->decode (forward, 3, 0.0);
+    jog->decode (forward, 3, 0.0);
     search->decode (back, 3, 0.0);
-    ASSERT_EQ (recorder.events.size(), 4u);
-    EXPECT_EQ (recorder.events[0].kind, 'd');
+    ASSERT_EQ (recorder.events.size(), 3u);
+    for (const auto& event : recorder.events)
+        EXPECT_EQ (event.kind, 'd');
     EXPECT_EQ (recorder.events[0].value, 2);
-    EXPECT_EQ (recorder.events[1].name, "@JogCount");
-    EXPECT_EQ (recorder.events[1].value, 2);
     EXPECT_EQ (recorder.events[2].value, -4);
-    EXPECT_EQ (recorder.events[3].name, "@JogDiffCount");
-    EXPECT_EQ (recorder.events[3].value, -4);
+    // The counts reach their components later, summed.
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return recorder.events.size() == 5; }));
+    testkit::pumpMessages (5);
+    ASSERT_EQ (recorder.events.size(), 5u);
+    for (int i = 3; i < 5; ++i)
+    {
+        const auto& count = recorder.events[(size_t) i];
+        EXPECT_EQ (count.kind, 'c');
+        EXPECT_EQ (count.value, count.name == "@JogCount" ? 4 : -4) << count.name;
+    }
 }
 
 TEST (MidiElements, FourteenBitPairCombinesTheStoredHighHalfWithEachNewLowHalf)
 {
-    EventRecorder recorder;
-    MidiMap map ("KZT-410", &recorder);
+    EventRecorder recorder ({ { 1, "Control" } });
+    MidiMap map ("KZT-410", nullptr);
     ASSERT_TRUE (map.addInput (rowOf (MidiType::slider, 0xB010)));
     const auto send = [&map] (std::uint8_t key, std::uint8_t v) {
         const std::uint8_t message[] = { 0xB0, key, v };
@@ -123,8 +133,8 @@ TEST (MidiElements, FourteenBitPairCombinesTheStoredHighHalfWithEachNewLowHalf)
 
 TEST (MidiElements, TrimCurveKeepsItsPiecesAndLimit)
 {
-    EventRecorder recorder;
-    MidiMap map ("BRENMAR KZT-LM2", &recorder);
+    EventRecorder recorder ({ { 1, "Control" } });
+    MidiMap map ("BRENMAR KZT-LM2", nullptr);
     auto row = rowOf (MidiType::knobSliderHiResTrim, 0xB204);
     ASSERT_TRUE (map.addInput (row));
     const std::pair<int, int> cases[] = { { 3490, 1655 }, { 3491, 1221 }, { 9694, 12039 },
@@ -172,7 +182,7 @@ TEST (MidiElements, EncodingsGiveTheControllersBytes)
 
 TEST (MidiElements, SystemExclusivePayloads)
 {
-    EventRecorder recorder;
+    controllertest::PayloadRecorder recorder;
     auto row = rowOf (MidiType::sysEx, 0xF000);
     row.deck = 0;
     auto element = MidiData::create (row, &recorder);
@@ -186,13 +196,13 @@ TEST (MidiElements, SystemExclusivePayloads)
     };
     const auto eleven = message (0x7A, 11, 0);
     element->decode (eleven.data(), 11, 0.0);
-    EXPECT_TRUE (recorder.events.empty());
+    EXPECT_TRUE (recorder.payloads.empty());
     const auto firmware = message (0x7A, 14, 0x22);
     element->decode (firmware.data(), 14, 0.0);
-    ASSERT_EQ (recorder.events.size(), 1u);
-    EXPECT_EQ (recorder.events[0].block.getSize(), 3u);
+    ASSERT_EQ (recorder.payloads.size(), 1u);
+    EXPECT_EQ (recorder.payloads[0].second.getSize(), 3u);
     const auto emptyPayload = message (0x10, 14, 2);
     element->decode (emptyPayload.data(), 14, 0.0);
-    ASSERT_EQ (recorder.events.size(), 2u);
-    EXPECT_EQ (recorder.events[1].block.getSize(), 0u);
+    ASSERT_EQ (recorder.payloads.size(), 2u);
+    EXPECT_EQ (recorder.payloads[1].second.getSize(), 0u);
 }

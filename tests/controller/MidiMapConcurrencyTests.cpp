@@ -16,16 +16,16 @@ using namespace djplay;
 
 namespace
 {
-// Counts what the elements raise, from whichever thread decodes.
-struct CountingTarget : MidiEventTarget
+// Counts what the elements of a deck and name raise, from whichever thread
+// decodes.
+struct CountingComponent : DeviceComponent
 {
+    explicit CountingComponent (const juce::String& name) : DeviceComponent (0, name, true) {}
     // Relaxed: totals read after the decoding thread is joined.
     std::atomic<long> events { 0 };
-    void eventBool (int, const juce::String&, bool) override { events.fetch_add (1, std::memory_order_relaxed); }
-    void eventInt (int, const juce::String&, int) override { events.fetch_add (1, std::memory_order_relaxed); }
-    void eventDelta (int, const juce::String&, int) override { events.fetch_add (1, std::memory_order_relaxed); }
-    void eventCount (int, const juce::String&, int) override {}
-    void eventBlock (int, const juce::String&, const juce::String&, const juce::MemoryBlock&) override {}
+    void eventBool (DeviceObject&, bool) override { events.fetch_add (1, std::memory_order_relaxed); }
+    void eventInt (DeviceObject&, int) override { events.fetch_add (1, std::memory_order_relaxed); }
+    void eventDelta (DeviceObject&, int) override { events.fetch_add (1, std::memory_order_relaxed); }
 };
 } // namespace
 
@@ -38,8 +38,8 @@ TEST (MidiMapConcurrency, MessagesDecodeWhileTheMapReloads)
                           "Play,,Button,903C,,,,,,,,,,,\n"
                           "Fader,,Slider,B010,,,,,,,,,,,\n"
                           "Jog,,JogRotate,B022,,,,,,,,,,,\n");
-    CountingTarget target;
-    MidiMap map ("KZT-Race", &target);
+    CountingComponent play ("Play"), fader ("Fader"), jog ("Jog");
+    MidiMap map ("KZT-Race", nullptr);
     ASSERT_TRUE (map.reload());
 
     constexpr int kMessages = 100000, kReloads = 1000;
@@ -63,17 +63,19 @@ TEST (MidiMapConcurrency, MessagesDecodeWhileTheMapReloads)
 
     // Every message found an element, of this map's reload or the previous:
     // all but the fader's high halves, which raise nothing, raised an event.
-    EXPECT_EQ (target.events.load(), kMessages / 4 * 3);
+    EXPECT_EQ (play.events.load() + fader.events.load() + jog.events.load(), kMessages / 4 * 3);
 }
 
 namespace
 {
+// Presses arrive on the thread that decodes them; the jog's summed turns
+// on the message thread.
 struct PressCounter : DeviceComponent
 {
     explicit PressCounter (const juce::String& name) : DeviceComponent (1, name, true) {}
-    int presses = 0;
+    std::atomic<int> presses { 0 };
     double turns = 0.0;
-    void eventBool (DeviceObject&, bool state) override { presses += state; }
+    void eventBool (DeviceObject&, bool state) override { presses.fetch_add (state, std::memory_order_relaxed); }
     void eventDouble (DeviceObject&, double value) override { turns += value; }
 };
 } // namespace
@@ -108,7 +110,7 @@ TEST (MidiMapConcurrency, ControllerInputReachesTheComponentsWhileTheMapReloads)
         }
         input.join();
         ASSERT_TRUE (done.load (std::memory_order_acquire));
-        // Each press and each sum of jog counts arrives on this thread.
+        // Each press arrives, and each sum of jog counts on this thread.
         EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return play.presses == (kMessages + 2) / 3; }, 30000));
         testkit::pumpMessages (50);
         EXPECT_NEAR (jog.turns, kMessages / 3 * 21 / 420.0, 1e-9);

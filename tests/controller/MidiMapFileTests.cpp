@@ -38,7 +38,7 @@ protected:
     {
         const auto file = folder.file ("read.midi.csv");
         file.replaceWithText ("@file,1,KZT-410\r\n" + lines);
-        auto map = std::make_unique<MidiMap> ("KZT-410", &recorder);
+        auto map = std::make_unique<MidiMap> ("KZT-410", nullptr);
         map->readMappingFile (file, userLayer);
         return map;
     }
@@ -52,7 +52,6 @@ protected:
     }
 
     testkit::TemporaryFolder folder;
-    controllertest::EventRecorder recorder;
 };
 } // namespace
 
@@ -141,7 +140,7 @@ TEST_F (MappingFiles, UserLayerOverridesKeyByKeyExceptReadOnlyElements)
         .replaceWithText ("@file,1,KZT-410\n"
                           "Load,,Button,903C,,,,,903C,,,,,,\n"
                           "Mine,,Button,903D,,,,,903D,,,,,,\n");
-    MidiMap map ("KZT-410", &recorder);
+    MidiMap map ("KZT-410", nullptr);
     EXPECT_TRUE (map.reload());
     std::map<int, juce::String> names;
     for (const auto& row : map.listInputRows())
@@ -232,7 +231,7 @@ TEST_F (MappingFiles, LessonFilterListHoldsAnEntryOnceAndRemovesTheLast)
 
 TEST_F (MappingFiles, EditsRefuseTextsAFileCannotCarry)
 {
-    MidiMap map ("KZT-410", &recorder);
+    MidiMap map ("KZT-410", nullptr);
     MidiMapRow row;
     row.deck = 1;
     row.name = "Play";
@@ -256,7 +255,7 @@ TEST_F (MappingFiles, SavedUserLayerReadsBackTheSameRowsAndSavesIdentically)
     const char* types[] = { "Button", "KnobSlider", "KnobSliderHiRes", "Difference", "Rotary",  "Value",
                             "Indicator", "JogIndicator", "JogRotate", "JogTouch", "Toggle", "KztLmPad" };
     const char* names[] = { "Play", "Cue", "Sync", "Fader", "Pad 1" };
-    MidiMap map ("KZT-410", &recorder);
+    MidiMap map ("KZT-410", nullptr);
     int outputKey = 0x9000;
     for (int i = 0; i < 300; ++i)
     {
@@ -285,7 +284,7 @@ TEST_F (MappingFiles, SavedUserLayerReadsBackTheSameRowsAndSavesIdentically)
     const auto file = folder.file ("saved.midi.csv");
     ASSERT_TRUE (map.saveAs (file));
 
-    MidiMap reread ("KZT-410", &recorder);
+    MidiMap reread ("KZT-410", nullptr);
     EXPECT_TRUE (reread.readMappingFile (file, true));
     for (const auto& error : reread.getLineErrors())
         ADD_FAILURE() << error.text;
@@ -309,7 +308,7 @@ TEST_F (MappingFiles, SavedUserLayerReadsBackTheSameRowsAndSavesIdentically)
 
 TEST_F (MappingFiles, SaveThatCannotWriteAnswersFalseAndKeepsTheOldFile)
 {
-    MidiMap map ("KZT-410", &recorder);
+    MidiMap map ("KZT-410", nullptr);
     MidiMapRow row;
     row.name = "Play";
     row.key = row.pairKey = 0x903C;
@@ -326,7 +325,7 @@ TEST_F (MappingFiles, SaveThatCannotWriteAnswersFalseAndKeepsTheOldFile)
 
 TEST_F (MappingFiles, ImportReplacesTheUserFile)
 {
-    MidiMap map ("KZT-410", &recorder);
+    MidiMap map ("KZT-410", nullptr);
     const auto source = folder.file ("mine.csv");
     EXPECT_FALSE (map.importFile (source));
     source.replaceWithText ("@file,1,KZT-410\nPlay,,Button,903C,,,,,,,,,,,\n");
@@ -340,7 +339,7 @@ TEST_F (MappingFiles, BuiltInMapsReadWithoutLineErrors)
     MidiMap::setBuiltInFolder ({});
     for (const char* model : { "KZT-410", "KZT-Tiko4", "BRENMAR KZT-Tiko3" })
     {
-        MidiMap map (model, &recorder);
+        MidiMap map (model, nullptr);
         EXPECT_TRUE (map.reload()) << model;
         EXPECT_GT (map.listInputRows().size(), 20u) << model;
         for (const auto& error : map.getLineErrors())

@@ -136,7 +136,9 @@ TEST (ModelMap, JogPauseReachesTheScratchChainOfItsDeck)
     jogtest::FakeDeckList decks;
     juce::String name ("KZT-Tiko4");
     const auto map = ModelMap::createForDevice (name, nullptr);
-    map->outputOnOff (2, "@JogPause", true);
+    // The bridge's component of deck 2 switches its jog pause on.
+    djplay::DeviceComponent pause (2, "@JogPause", true);
+    pause.outputOnOff (true);
     for (int deck = 1; deck <= 2; ++deck)
         map->jogCount (deck, false, 1.0, 0.0);
     for (int i = 0; i < 3; ++i)
@@ -149,14 +151,15 @@ TEST (ModelMap, JogPauseReachesTheScratchChainOfItsDeck)
     EXPECT_TRUE (decks.deck (2).commands[0].touching);
     EXPECT_EQ ((float) decks.deck (2).commands[0].value, 3.4028235e38f) << "jog pause holds the deck";
     EXPECT_EQ (decks.deck (1).countOf ("scratch"), 0);
+    pause.outputOnOff (false);
 }
 
 TEST (ModelMap, FirmwareModeTranslatesOnlyTheFirmwareHeaders)
 {
-    controllertest::EventRecorder recorder;
+    controllertest::PayloadRecorder recorder;
     juce::String name ("KZT-410");
     const auto model = ModelMap::createForDevice (name, &recorder);
-    djplay::MidiMap map (name, &recorder);
+    djplay::MidiMap map (name, nullptr);
     djplay::MidiMapRow play;
     play.deck = 1;
     play.name = "PlayPause";
@@ -184,9 +187,9 @@ TEST (ModelMap, FirmwareModeTranslatesOnlyTheFirmwareHeaders)
     const std::uint8_t note[] = { 0x90, 0x0B, 0x7F };
     EXPECT_EQ (map.findElement (note, 3), nullptr);
     EXPECT_EQ (model->getNamedMessage ("@Activate"), nullptr);
-    ASSERT_FALSE (recorder.events.empty());
-    EXPECT_EQ (recorder.events.back().name, "@FWUPDATE_HEADER7");
-    EXPECT_EQ (recorder.events.back().block.getSize(), 3u) << "the payload between the command and F7";
+    ASSERT_FALSE (recorder.payloads.empty());
+    EXPECT_EQ (recorder.payloads.back().first, "@FWUPDATE_HEADER7");
+    EXPECT_EQ (recorder.payloads.back().second.getSize(), 3u) << "the payload between the command and F7";
 }
 
 TEST (ModelMap, BridgeJogSettingsAndJogElementsReachTheChains)

@@ -8,10 +8,13 @@ namespace djplay
 
 JogProcessor::JogProcessor (int deckNumber, const juce::String& processorName,
                             std::unique_ptr<DjController::JogChain> c)
-    : deck (deckNumber), name (processorName), chain (std::move (c))
+    : DeviceUnit (deckNumber, processorName, (ConnectSystem*) nullptr), chain (std::move (c))
 {
     using namespace DeviceEventKeys;
     auto& registry = DeviceManager::getInstance();
+    registerWith (registry);
+    const int deck = getDeviceNumber();
+    const auto& name = getName();
     DeviceVariant value;
     if (registry.getLastProperty (deck, name, Rpm.toString(), value))
         setProperty (Rpm.toString(), value);
@@ -19,7 +22,15 @@ JogProcessor::JogProcessor (int deckNumber, const juce::String& processorName,
         setProperty (jogSampler.toString(), value);
 }
 
-JogProcessor::~JogProcessor() = default;
+JogProcessor::~JogProcessor()
+{
+    unregister();
+}
+
+void JogProcessor::setProperty (int, const juce::String&, const juce::String& key, const DeviceVariant& value)
+{
+    setProperty (key, value);
+}
 
 bool JogProcessor::setProperty (const juce::String& key, const DeviceVariant& value)
 {

@@ -327,13 +327,23 @@ TEST (BrowseRootLive, AControllersKnobAndLoadButtonBrowseAndLoadThroughTheBridge
                 shown->dismiss (false);
         }
     } unplug;
+    // The controller is announced once its map is in: a message before that
+    // finds no element and does nothing.
+    struct Announced : djplay::DeviceManager::Listener
+    {
+        juce::StringArray names;
+        void deviceConnected (const juce::String& name) override { names.add (name); }
+    } announced;
+    devices.addListener (&announced);
+    const auto stopListening = juce::ScopeGuard { [&] { devices.removeListener (&announced); } };
     devices.initialize();
     // The test polls itself.
     djplay::DeviceServer::getInstance().switchPolling (true);
     djplay::DeviceServer::getInstance().switchPolling (false);
     midi->addDevice ("KZT-410");
     djplay::DeviceServer::getInstance().pollNow();
-    ASSERT_TRUE (r.runUntil ([&] { return devices.getConnectedDeviceName() == "KZT-410"; }));
+    ASSERT_TRUE (r.runUntil ([&] { return announced.names.contains ("KZT-410"); }));
+    EXPECT_EQ (devices.getConnectedDeviceName(), "KZT-410");
     testkit::pumpMessages (10);
     ASSERT_EQ (r.screen->presentedViewController(), nullptr);
     const auto press = [&] (std::uint8_t status, std::uint8_t key) {
