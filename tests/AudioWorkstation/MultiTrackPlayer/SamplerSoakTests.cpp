@@ -22,12 +22,20 @@ namespace
 {
 constexpr int kSoakBlock = 256;
 
-// Seconds of audio the soak renders: one minute by default (about three
-// minutes of a sanitizer build); DJ_SAMPLER_SOAK_SECONDS=600 runs the ten
-// minutes.
+// Seconds of audio the soak renders: one minute by default (about two
+// minutes of the address sanitizer build); DJ_SAMPLER_SOAK_SECONDS=600 runs
+// the ten minutes. Under ThreadSanitizer, which runs this code five to ten
+// times slower, a quarter minute: the thousands of commands the two threads
+// send in it meet every path the race detector checks, while a whole minute
+// per case ran past the test's time limit on a busy machine.
 double soakSeconds()
 {
-    return secondsFromEnvironment ("DJ_SAMPLER_SOAK_SECONDS", 60.0, 1.0);
+#if defined(__SANITIZE_THREAD__)
+    constexpr double kDefaultSeconds = 15.0;
+#else
+    constexpr double kDefaultSeconds = 60.0;
+#endif
+    return secondsFromEnvironment ("DJ_SAMPLER_SOAK_SECONDS", kDefaultSeconds, 1.0);
 }
 
 std::vector<float> loopSignal (int length, double frequency)
