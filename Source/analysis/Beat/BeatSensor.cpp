@@ -182,13 +182,23 @@ void BeatSensor::process (const float* mono, std::int32_t count)
     while (count > 0 && frameCounter < endFrame)
     {
         const std::int32_t m = std::min (chunkLength, count);
+        // The first four bands filter the input (as the set-up makes them):
+        // their filters run side by side.
+        const bool fourFiltered = detectors[0].sourceBand == -1 && detectors[1].sourceBand == -1
+                               && detectors[2].sourceBand == -1 && detectors[3].sourceBand == -1;
+        if (fourFiltered)
+            balib::IirPassFilter::processFour (filters.data(), mono,
+                                               { bandBuffers[0].data(), bandBuffers[1].data(), bandBuffers[2].data(),
+                                                 bandBuffers[3].data() },
+                                               m);
         for (std::int32_t j = 0; j < kBandCount; ++j)
         {
             auto& d = detectors[(std::size_t) j];
             float* buffer = bandBuffers[(std::size_t) j].data();
             if (d.sourceBand == -1)
             {
-                filters[(std::size_t) j].process (mono, buffer, m);
+                if (! (fourFiltered && j < 4))
+                    filters[(std::size_t) j].process (mono, buffer, m);
                 for (std::int32_t k = 0; k < m; ++k)
                     buffer[k] = std::abs (buffer[k]);
             }

@@ -2,6 +2,7 @@
 
 #include "Source/analysis/Beat/FmaClones.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <utility>
@@ -134,6 +135,42 @@ void decimateLowpass8 (const Analyzer* analyzer, float* destination, std::int32_
         destination[i] = work[7 + i * step];
 }
 
+namespace
+{
+// The butterflies of one stage between the blocks' first halves (ri, ii)
+// and second halves (rk, ik), `count` of them, with their twiddles.
+template <bool Forward>
+inline void butterflies (float* __restrict ri, float* __restrict ii, float* __restrict rk, float* __restrict ik,
+                         const float* __restrict c, const float* __restrict s, std::int32_t count) noexcept
+{
+    for (std::int32_t t = 0; t < count; ++t)
+    {
+        float dx, dy;
+        if (Forward)
+        {
+            dx = rk[t] * c[t] + ik[t] * s[t];
+            dy = ik[t] * c[t] - rk[t] * s[t];
+        }
+        else
+        {
+            dx = rk[t] * c[t] - ik[t] * s[t];
+            dy = ik[t] * c[t] + rk[t] * s[t];
+        }
+        rk[t] = ri[t] - dx;
+        ri[t] = ri[t] + dx;
+        ik[t] = ii[t] - dy;
+        ii[t] = ii[t] + dy;
+    }
+}
+} // namespace
+
+// The butterflies of a stage touch distinct pairs, so the order they run in
+// changes no value: each stage runs them block by block over runs of
+// neighbouring pairs, whose twiddles are gathered first, so that the
+// compiler does several at once (the clone with the wider registers where
+// the processor has them). Every butterfly does its own arithmetic as
+// written, each product and sum rounded (no contraction in this library).
+DJ_FMA_CLONES
 void fftRadix2 (std::int32_t n, float* real, float* imaginary, const float* sineTable,
                 const std::int32_t* bitReversal) noexcept
 {
@@ -157,35 +194,29 @@ void fftRadix2 (std::int32_t n, float* real, float* imaginary, const float* sine
 
     const bool forward = n >= 0;
     const std::int32_t quarter = size / 4;
+    constexpr std::int32_t kRun = 64;
+    float c[kRun], s[kRun];
     for (std::int32_t half = 1; half < size; half *= 2)
     {
         const std::int32_t span = 2 * half;
         const std::int32_t stride = size / span;
-        std::int32_t h = 0;
-        for (std::int32_t j = 0; j < half; ++j)
+        for (std::int32_t first = 0; first < half; first += kRun)
         {
-            const float c = sineTable[h + quarter];
-            const float s = sineTable[h];
-            for (std::int32_t i = j; i < size; i += span)
+            const std::int32_t count = std::min (kRun, half - first);
+            for (std::int32_t t = 0; t < count; ++t)
             {
-                const std::int32_t k = i + half;
-                float dx, dy;
-                if (forward)
-                {
-                    dx = real[k] * c + imaginary[k] * s;
-                    dy = imaginary[k] * c - real[k] * s;
-                }
-                else
-                {
-                    dx = real[k] * c - imaginary[k] * s;
-                    dy = imaginary[k] * c + real[k] * s;
-                }
-                real[k] = real[i] - dx;
-                real[i] = real[i] + dx;
-                imaginary[k] = imaginary[i] - dy;
-                imaginary[i] = imaginary[i] + dy;
+                const std::int32_t h = (first + t) * stride;
+                c[t] = sineTable[h + quarter];
+                s[t] = sineTable[h];
             }
-            h += stride;
+            for (std::int32_t block = 0; block < size; block += span)
+            {
+                const std::int32_t i = block + first;
+                if (forward)
+                    butterflies<true> (real + i, imaginary + i, real + i + half, imaginary + i + half, c, s, count);
+                else
+                    butterflies<false> (real + i, imaginary + i, real + i + half, imaginary + i + half, c, s, count);
+            }
         }
     }
 }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -240,6 +242,70 @@ TEST (FftRadix2, ForwardTransformOfCosineHasPeaksAtItsBins)
     {
         const float magnitude = std::hypot (re[(std::size_t) k], im[(std::size_t) k]);
         EXPECT_NEAR (magnitude, (k == 5 || k == n - 5) ? n / 2.0f : 0.0f, 1.0e-3f) << k;
+    }
+}
+
+TEST (FftRadix2, EqualsItsButterfliesRunPairByPair)
+{
+    // The transform as the textbook writes it, one pair at a time in twiddle
+    // order, stage by stage: every value must be the same to the bit.
+    auto pairByPair = [] (int n, std::vector<float>& re, std::vector<float>& im, const std::vector<float>& sine,
+                          const std::vector<std::int32_t>& bits) {
+        const int size = std::abs (n);
+        for (int i = 0; i < size; ++i)
+            if (i < bits[(std::size_t) i])
+            {
+                std::swap (re[(std::size_t) i], re[(std::size_t) bits[(std::size_t) i]]);
+                std::swap (im[(std::size_t) i], im[(std::size_t) bits[(std::size_t) i]]);
+            }
+        for (int half = 1; half < size; half *= 2)
+            for (int j = 0; j < half; ++j)
+            {
+                const float c = sine[(std::size_t) (j * (size / (2 * half)) + size / 4)];
+                const float s = sine[(std::size_t) (j * (size / (2 * half)))];
+                for (int i = j; i < size; i += 2 * half)
+                {
+                    const auto a = (std::size_t) i, b = (std::size_t) (i + half);
+                    float dx, dy;
+                    if (n > 0)
+                    {
+                        dx = re[b] * c + im[b] * s;
+                        dy = im[b] * c - re[b] * s;
+                    }
+                    else
+                    {
+                        dx = re[b] * c - im[b] * s;
+                        dy = im[b] * c + re[b] * s;
+                    }
+                    re[b] = re[a] - dx;
+                    re[a] = re[a] + dx;
+                    im[b] = im[a] - dy;
+                    im[a] = im[a] + dy;
+                }
+            }
+    };
+    for (int n : { 2, 8, 128, 512, 4096, -4, -512, -4096 })
+    {
+        const int size = std::abs (n);
+        std::vector<float> sine ((std::size_t) (size + size / 4));
+        std::vector<std::int32_t> bits ((std::size_t) size);
+        fillFftTables (size, sine.data(), bits.data());
+        std::mt19937 random ((unsigned) size);
+        std::uniform_real_distribution<float> dist (-20000.0f, 20000.0f);
+        std::vector<float> re ((std::size_t) size), im ((std::size_t) size);
+        for (int i = 0; i < size; ++i)
+        {
+            re[(std::size_t) i] = dist (random);
+            im[(std::size_t) i] = dist (random);
+        }
+        auto expectedRe = re, expectedIm = im;
+        pairByPair (n, expectedRe, expectedIm, sine, bits);
+        fftRadix2 (n, re.data(), im.data(), sine.data(), bits.data());
+        for (int i = 0; i < size; ++i)
+        {
+            ASSERT_EQ (re[(std::size_t) i], expectedRe[(std::size_t) i]) << n << " points, bin " << i;
+            ASSERT_EQ (im[(std::size_t) i], expectedIm[(std::size_t) i]) << n << " points, bin " << i;
+        }
     }
 }
 
