@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace peakss
 {
 
@@ -76,6 +80,19 @@ bool disagrees (float reference, float period, float tol)
 {
     return std::abs (reference - period) > tol && std::abs (period - 2.0f * reference) > tol
            && std::abs (period - reference / 2.0f) > tol;
+}
+
+// std::max (v, 0.0f), without a branch: the sign of a band's distance from
+// its mean changes from sample to sample, and a branch on it would be
+// mispredicted half the time. MAXSS with zero first answers v unless zero
+// is greater, as std::max does, for -0 and NaN too.
+inline float aboveZero (float v) noexcept
+{
+#if defined(__SSE__)
+    return _mm_cvtss_f32 (_mm_max_ss (_mm_setzero_ps(), _mm_set_ss (v)));
+#else
+    return std::max (v, 0.0f);
+#endif
 }
 
 std::int32_t meanLengthFor (std::int32_t rate, float seconds)
@@ -208,18 +225,32 @@ void BeatSensor::process (const float* mono, std::int32_t count)
             }
             if (d.meanRemoval)
             {
+                // The running sum and the ring position in locals for the
+                // loop: the buffer's stores could otherwise reach them, so
+                // every sample would wait on a store and a load of each.
+                float sum = d.meanSum;
+                std::int32_t index = d.meanIndex;
+                float* const ring = d.meanRing.data();
+                const std::int32_t length = d.meanLength;
                 for (std::int32_t k = 0; k < m; ++k)
                 {
                     const float s = buffer[k];
-                    d.meanSum = d.meanSum + s - d.meanRing[(std::size_t) d.meanIndex];
-                    buffer[k] = std::max (s - d.meanSum / (float) d.meanLength, 0.0f);
-                    d.meanRing[(std::size_t) d.meanIndex] = s;
-                    if (++d.meanIndex == d.meanLength)
-                        d.meanIndex = 0;
+                    sum = sum + s - ring[index];
+                    buffer[k] = aboveZero (s - sum / (float) length);
+                    ring[index] = s;
+                    if (++index == length)
+                        index = 0;
                 }
+                d.meanSum = sum;
+                d.meanIndex = index;
             }
         }
 
+        // The bands' buffers held in locals: the accumulators' stores could
+        // otherwise reach the vectors' pointers, reloaded every sample.
+        const float* bands[kBandCount];
+        for (std::int32_t j = 0; j < kBandCount; ++j)
+            bands[j] = bandBuffers[(std::size_t) j].data();
         for (std::int32_t k = 0; k < m; ++k)
         {
             frameCounter += 1;
@@ -228,7 +259,7 @@ void BeatSensor::process (const float* mono, std::int32_t count)
             if (frameCounter >= endFrame)
                 return;
             for (std::int32_t j = 0; j < kBandCount; ++j)
-                accumulators[(std::size_t) j] += bandBuffers[(std::size_t) j][(std::size_t) k];
+                accumulators[(std::size_t) j] += bands[j][k];
             decimationCounter += 1;
             if (decimationCounter == kDecimation)
             {
