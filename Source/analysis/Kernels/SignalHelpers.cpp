@@ -110,25 +110,37 @@ void decimateLowpass8 (const Analyzer* analyzer, float* destination, std::int32_
     if (analyzer == nullptr || work == nullptr)
         return;
 
-    // history[k] is w k samples back; every block starts from rest.
-    float history[9] = {};
+    // hk is w k samples back; every block starts from rest. Named scalars,
+    // not an array: the compiler packed an array's shift into vector
+    // shuffles that lay on the recursion's path, sample after sample.
+    float h1 = 0.0f, h2 = 0.0f, h3 = 0.0f, h4 = 0.0f, h5 = 0.0f, h6 = 0.0f, h7 = 0.0f, h8 = 0.0f;
     for (std::int32_t i = 0; i < inputCount; ++i)
     {
-        float feedback = kLowpassFeedback[8] * history[8];
-        for (int k = 7; k >= 1; --k)
-            feedback = std::fmaf (kLowpassFeedback[k], history[k], feedback);
+        float feedback = kLowpassFeedback[8] * h8;
+        feedback = std::fmaf (kLowpassFeedback[7], h7, feedback);
+        feedback = std::fmaf (kLowpassFeedback[6], h6, feedback);
+        feedback = std::fmaf (kLowpassFeedback[5], h5, feedback);
+        feedback = std::fmaf (kLowpassFeedback[4], h4, feedback);
+        feedback = std::fmaf (kLowpassFeedback[3], h3, feedback);
+        feedback = std::fmaf (kLowpassFeedback[2], h2, feedback);
+        feedback = std::fmaf (kLowpassFeedback[1], h1, feedback);
         const float w = input[i] + feedback;
-        history[0] = w;
 
-        float y = kGain70 * history[4];
-        y = std::fmaf (kGain56, history[3] + history[5], y);
-        y = std::fmaf (kGain28, history[2] + history[6], y);
-        y = std::fmaf (kGain8, history[1] + history[7], y);
-        y = std::fmaf (kGain1, history[0] + history[8], y);
+        float y = kGain70 * h4;
+        y = std::fmaf (kGain56, h3 + h5, y);
+        y = std::fmaf (kGain28, h2 + h6, y);
+        y = std::fmaf (kGain8, h1 + h7, y);
+        y = std::fmaf (kGain1, w + h8, y);
         work[i] = y;
 
-        for (int k = 8; k >= 1; --k)
-            history[k] = history[k - 1];
+        h8 = h7;
+        h7 = h6;
+        h6 = h5;
+        h5 = h4;
+        h4 = h3;
+        h3 = h2;
+        h2 = h1;
+        h1 = w;
     }
 
     for (std::int32_t i = 0; i < outputCount; ++i)
