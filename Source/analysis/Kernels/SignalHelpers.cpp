@@ -174,6 +174,25 @@ inline void butterflies (float* __restrict ri, float* __restrict ii, float* __re
         ii[t] = ii[t] + dy;
     }
 }
+
+// A stage whose blocks hold fewer pairs than a register: the pairs of every
+// block with their Half twiddles, block after block, so that the compiler
+// does several blocks at once.
+template <std::int32_t Half, bool Forward>
+inline void shortStage (float* __restrict real, float* __restrict imaginary, const float* sineTable,
+                        std::int32_t size) noexcept
+{
+    const std::int32_t stride = size / (2 * Half), quarter = size / 4;
+    float c[Half], s[Half];
+    for (std::int32_t j = 0; j < Half; ++j)
+    {
+        c[j] = sineTable[j * stride + quarter];
+        s[j] = sineTable[j * stride];
+    }
+    for (std::int32_t block = 0; block < size; block += 2 * Half)
+        butterflies<Forward> (real + block, imaginary + block, real + block + Half, imaginary + block + Half, c, s,
+                              Half);
+}
 } // namespace
 
 // The butterflies of a stage touch distinct pairs, so the order they run in
@@ -208,7 +227,20 @@ void fftRadix2 (std::int32_t n, float* real, float* imaginary, const float* sine
     const std::int32_t quarter = size / 4;
     constexpr std::int32_t kRun = 64;
     float c[kRun], s[kRun];
-    for (std::int32_t half = 1; half < size; half *= 2)
+    std::int32_t half = 1;
+    for (; half < 8 && half < size; half *= 2)
+    {
+        if (half == 1)
+            forward ? shortStage<1, true> (real, imaginary, sineTable, size)
+                    : shortStage<1, false> (real, imaginary, sineTable, size);
+        else if (half == 2)
+            forward ? shortStage<2, true> (real, imaginary, sineTable, size)
+                    : shortStage<2, false> (real, imaginary, sineTable, size);
+        else
+            forward ? shortStage<4, true> (real, imaginary, sineTable, size)
+                    : shortStage<4, false> (real, imaginary, sineTable, size);
+    }
+    for (; half < size; half *= 2)
     {
         const std::int32_t span = 2 * half;
         const std::int32_t stride = size / span;
