@@ -1,6 +1,7 @@
 #include "SignalHelpers.h"
 
 #include "Source/analysis/Beat/FmaClones.h"
+#include "Source/analysis/Beat/SectionLanes.h"
 
 #include <algorithm>
 #include <bit>
@@ -97,6 +98,106 @@ bool biquadCascadeRun (BiquadCascade& cascade, const AnalysisDoubleArray& input,
         filtered[i] = filtered[(i + 1) * factor - 1];
 
     return AnalysisDoubleArray::resize (output, kept, false) != nullptr;
+}
+
+#if DJ_SECTION_LANES
+namespace
+{
+// Three cascades over the same samples, into filtered[0..2]: the three
+// cascades' section s side by side in the lanes of one register, each lane
+// doing exactly biquadSectionRun's arithmetic (products and sums each
+// rounded, in its order).
+DJ_SECTION_LANES_TARGET
+void threeCascadesInLanes (BiquadCascade* const (&cascades)[3], const double* source, double* const (&filtered)[3],
+                           std::int32_t count) noexcept
+{
+    constexpr int kSections = 4;
+    __m256d b0[kSections], b1[kSections], b2[kSections], a1[kSections], a2[kSections], z1[kSections], z2[kSections];
+    for (int s = 0; s < kSections; ++s)
+    {
+        // Lane c holds cascade c's value; the fourth lane is empty (zero).
+        double v[7][4] = {};
+        for (int c = 0; c < 3; ++c)
+        {
+            const auto& section = cascades[c]->sections[s];
+            v[0][c] = section.b0;
+            v[1][c] = section.b1;
+            v[2][c] = section.b2;
+            v[3][c] = section.a1;
+            v[4][c] = section.a2;
+            v[5][c] = section.z1;
+            v[6][c] = section.z2;
+        }
+        b0[s] = _mm256_loadu_pd (v[0]);
+        b1[s] = _mm256_loadu_pd (v[1]);
+        b2[s] = _mm256_loadu_pd (v[2]);
+        a1[s] = _mm256_loadu_pd (v[3]);
+        a2[s] = _mm256_loadu_pd (v[4]);
+        z1[s] = _mm256_loadu_pd (v[5]);
+        z2[s] = _mm256_loadu_pd (v[6]);
+    }
+    alignas (32) double out[4];
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        __m256d x = _mm256_set1_pd (source[i]);
+        for (int s = 0; s < kSections; ++s)
+        {
+            const __m256d y = _mm256_add_pd (_mm256_mul_pd (b0[s], x), z1[s]);
+            z1[s] = _mm256_sub_pd (_mm256_add_pd (_mm256_mul_pd (b1[s], x), z2[s]), _mm256_mul_pd (a1[s], y));
+            z2[s] = _mm256_sub_pd (_mm256_mul_pd (b2[s], x), _mm256_mul_pd (a2[s], y));
+            x = y;
+        }
+        _mm256_store_pd (out, x);
+        filtered[0][i] = out[0];
+        filtered[1][i] = out[1];
+        filtered[2][i] = out[2];
+    }
+    for (int s = 0; s < kSections; ++s)
+    {
+        alignas (32) double v1[4], v2[4];
+        _mm256_store_pd (v1, z1[s]);
+        _mm256_store_pd (v2, z2[s]);
+        for (int c = 0; c < 3; ++c)
+        {
+            cascades[c]->sections[s].z1 = v1[c];
+            cascades[c]->sections[s].z2 = v2[c];
+        }
+    }
+}
+} // namespace
+#endif
+
+bool biquadCascadeRunThree (BiquadCascade* const (&cascades)[3], const AnalysisDoubleArray& input,
+                            AnalysisDoubleArray* const (&outputs)[3]) noexcept
+{
+#if DJ_SECTION_LANES
+    const auto count = input.count;
+    bool lanes = balib::sectionLanesAvailable() && count >= 0 && input.data != nullptr;
+    for (int c = 0; c < 3; ++c)
+        lanes = lanes && cascades[c]->factor >= 2 && outputs[c] != &input;
+    if (lanes)
+    {
+        for (int c = 0; c < 3; ++c)
+            if (AnalysisDoubleArray::setSize (*outputs[c], count, false) == nullptr)
+                return false;
+        threeCascadesInLanes (cascades, input.data, { outputs[0]->data, outputs[1]->data, outputs[2]->data }, count);
+        for (int c = 0; c < 3; ++c)
+        {
+            const auto factor = cascades[c]->factor;
+            double* filtered = outputs[c]->data;
+            const auto kept = count / factor;
+            for (std::int32_t i = 0; i < kept; ++i)
+                filtered[i] = filtered[(i + 1) * factor - 1];
+            if (AnalysisDoubleArray::resize (*outputs[c], kept, false) == nullptr)
+                return false;
+        }
+        return true;
+    }
+#endif
+    for (int c = 0; c < 3; ++c)
+        if (! biquadCascadeRun (*cascades[c], input, *outputs[c]))
+            return false;
+    return true;
 }
 
 // A hot loop of the first pass: where the processor has fused multiply-add

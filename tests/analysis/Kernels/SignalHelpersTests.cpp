@@ -77,6 +77,43 @@ TEST (BiquadCascadeRun, EmptyInputAndInputWithoutStorage)
     EXPECT_EQ (output.count, 0);
 }
 
+TEST (BiquadCascadeRun, ThreeTogetherEqualEachRunAlone)
+{
+    // Three cascades of different designs and factors over the same blocks,
+    // the second block carrying the state of the first.
+    auto designed = [] (int factor, double scale) {
+        auto cascade = lowpassCascade (factor);
+        for (int s = 0; s < 4; ++s)
+        {
+            cascade.sections[s].b0 *= scale + 0.1 * s;
+            cascade.sections[s].b2 *= scale - 0.05 * s;
+        }
+        return cascade;
+    };
+    BiquadCascade together[3] = { designed (2, 1.0), designed (8, 0.7), designed (32, 1.3) };
+    BiquadCascade alone[3] = { together[0], together[1], together[2] };
+    AnalysisDoubleArray outputs[3], expected[3];
+    for (const auto& [count, seed] : { std::pair<int, unsigned> { 3001, 5 }, std::pair<int, unsigned> { 1024, 6 } })
+    {
+        AnalysisDoubleArray input;
+        fill (input, noise ((std::size_t) count, seed));
+        ASSERT_TRUE (biquadCascadeRunThree ({ &together[0], &together[1], &together[2] }, input,
+                                            { &outputs[0], &outputs[1], &outputs[2] }));
+        for (int c = 0; c < 3; ++c)
+        {
+            ASSERT_TRUE (biquadCascadeRun (alone[c], input, expected[c]));
+            ASSERT_EQ (outputs[c].count, expected[c].count) << c;
+            for (std::int32_t i = 0; i < expected[c].count; ++i)
+                ASSERT_EQ (outputs[c].data[i], expected[c].data[i]) << "cascade " << c << ", value " << i;
+            for (int s = 0; s < 4; ++s)
+            {
+                EXPECT_EQ (together[c].sections[s].z1, alone[c].sections[s].z1);
+                EXPECT_EQ (together[c].sections[s].z2, alone[c].sections[s].z2);
+            }
+        }
+    }
+}
+
 TEST (BiquadCascadeRun, KeepsLastSampleOfEveryCompleteGroup)
 {
     const auto signal = noise (10, 1);
