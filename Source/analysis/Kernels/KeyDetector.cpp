@@ -202,6 +202,33 @@ struct FilterBank
         return gains[(std::size_t) p] * std::sqrt (sumC * sumC + sumS * sumS);
     }
 
+    static constexpr int kFrameGroup = 4;
+
+    // level (p, windows[k]) for kFrameGroup windows into out[k]: the sums of
+    // each window run in level()'s order, so every value is the same, while
+    // the windows' sums overlap in the processor.
+    void levelsOfFrames (std::int32_t p, const float* const (&windows)[kFrameGroup], float (&out)[kFrameGroup]) const
+    {
+        const auto length = lengths[(std::size_t) p];
+        if (length < 1)
+        {
+            for (auto& value : out)
+                value = 0.0f;
+            return;
+        }
+        const float* c = cosine.data() + (std::size_t) p * (std::size_t) stride;
+        const float* s = sine.data() + (std::size_t) p * (std::size_t) stride;
+        float sumC[kFrameGroup] = {}, sumS[kFrameGroup] = {};
+        for (std::int32_t i = 0; i < length; ++i)
+            for (int k = 0; k < kFrameGroup; ++k)
+            {
+                sumC[k] += windows[k][i] * c[i];
+                sumS[k] += windows[k][i] * s[i];
+            }
+        for (int k = 0; k < kFrameGroup; ++k)
+            out[k] = gains[(std::size_t) p] * std::sqrt (sumC[k] * sumC[k] + sumS[k] * sumS[k]);
+    }
+
     // level (p, y) of every pitch into `out`. Each pitch's sums run in the
     // order level() runs them, so every value is the same; four pitches at a
     // time interleave their sums, which then overlap in the processor
@@ -496,16 +523,35 @@ void rankPitchClasses (const std::vector<float>& y, float rate, bool isShort, fl
     const auto frames = (std::int64_t) (((float) y.size() - (float) longest) / (float) hop);
     std::vector<float> profile ((std::size_t) std::max<std::int64_t> (frames, 0) * pitches);
     float largest = 0.0f;
-    for (std::int64_t t = 0; t < frames; ++t)
+    // Four frames at a time: each pitch's four levels are summed together
+    // (FilterBank::levelsOfFrames), then the largest is taken in frame
+    // order as one frame after the other would.
+    constexpr std::int64_t kFrames = FilterBank::kFrameGroup;
+    for (std::int64_t t0 = 0; t0 < frames; t0 += kFrames)
     {
-        stopIfRequested();
-        const std::int64_t centre = longest / 2 + t * hop;
+        const auto group = std::min (kFrames, frames - t0);
+        for (std::int64_t t = t0; t < t0 + group; ++t)
+            stopIfRequested();
         for (int m = 0; m < pitches; ++m)
         {
-            const float level = bank.level (m, y.data() + centre - bank.lengths[(std::size_t) m] / 2);
-            profile[(std::size_t) (m * frames + t)] = level;
-            largest = std::max (largest, level);
+            const auto start = longest / 2 - bank.lengths[(std::size_t) m] / 2;
+            if (group == kFrames)
+            {
+                const float* windows[kFrames];
+                for (std::int64_t k = 0; k < kFrames; ++k)
+                    windows[k] = y.data() + start + (t0 + k) * hop;
+                float levels[kFrames];
+                bank.levelsOfFrames (m, windows, levels);
+                for (std::int64_t k = 0; k < kFrames; ++k)
+                    profile[(std::size_t) (m * frames + t0 + k)] = levels[k];
+            }
+            else
+                for (std::int64_t t = t0; t < t0 + group; ++t)
+                    profile[(std::size_t) (m * frames + t)] = bank.level (m, y.data() + start + t * hop);
         }
+        for (std::int64_t t = t0; t < t0 + group; ++t)
+            for (int m = 0; m < pitches; ++m)
+                largest = std::max (largest, profile[(std::size_t) (m * frames + t)]);
     }
     if (largest >= kEpsilon)
         for (auto& value : profile)
