@@ -95,6 +95,40 @@ inline float aboveZero (float v) noexcept
 #endif
 }
 
+// A band's mean removal over one block: its running sum and ring position
+// in locals for the loop (the buffer's stores could otherwise reach them,
+// so every sample would wait on a store and a load of each).
+struct MeanRemoval
+{
+    float sum;
+    std::int32_t index;
+    float* ring;
+    std::int32_t length;
+    float* buffer;
+
+    MeanRemoval (BandPeakDetector& d, float* band)
+        : sum (d.meanSum), index (d.meanIndex), ring (d.meanRing.data()), length (d.meanLength),
+          buffer (band)
+    {
+    }
+
+    void step (std::int32_t k) noexcept
+    {
+        const float s = buffer[k];
+        sum = sum + s - ring[index];
+        buffer[k] = aboveZero (s - sum / (float) length);
+        ring[index] = s;
+        if (++index == length)
+            index = 0;
+    }
+
+    void storeTo (BandPeakDetector& d) const noexcept
+    {
+        d.meanSum = sum;
+        d.meanIndex = index;
+    }
+};
+
 std::int32_t meanLengthFor (std::int32_t rate, float seconds)
 {
     return std::max ((std::int32_t) ((float) rate * seconds + 0.5f), 2);
@@ -208,6 +242,14 @@ void BeatSensor::process (const float* mono, std::int32_t count)
                                                { bandBuffers[0].data(), bandBuffers[1].data(), bandBuffers[2].data(),
                                                  bandBuffers[3].data() },
                                                m);
+        // The last two bands remove their means (as the set-up makes them)
+        // from copies of other bands: their two running sums go side by side
+        // once both copies are made.
+        const auto copiesOther = [this] (std::size_t j) {
+            return detectors[j].sourceBand >= 0 && detectors[j].sourceBand < 4;
+        };
+        const bool pairedMeans = detectors[4].meanRemoval && detectors[5].meanRemoval && copiesOther (4)
+                              && copiesOther (5);
         for (std::int32_t j = 0; j < kBandCount; ++j)
         {
             auto& d = detectors[(std::size_t) j];
@@ -223,27 +265,25 @@ void BeatSensor::process (const float* mono, std::int32_t count)
             {
                 std::copy_n (bandBuffers[(std::size_t) d.sourceBand].data(), m, buffer);
             }
-            if (d.meanRemoval)
+            if (d.meanRemoval && ! (pairedMeans && j >= 4))
             {
-                // The running sum and the ring position in locals for the
-                // loop: the buffer's stores could otherwise reach them, so
-                // every sample would wait on a store and a load of each.
-                float sum = d.meanSum;
-                std::int32_t index = d.meanIndex;
-                float* const ring = d.meanRing.data();
-                const std::int32_t length = d.meanLength;
+                MeanRemoval removal (d, buffer);
                 for (std::int32_t k = 0; k < m; ++k)
-                {
-                    const float s = buffer[k];
-                    sum = sum + s - ring[index];
-                    buffer[k] = aboveZero (s - sum / (float) length);
-                    ring[index] = s;
-                    if (++index == length)
-                        index = 0;
-                }
-                d.meanSum = sum;
-                d.meanIndex = index;
+                    removal.step (k);
+                removal.storeTo (d);
             }
+        }
+        if (pairedMeans)
+        {
+            // The two chains side by side, each in its own order.
+            MeanRemoval first (detectors[4], bandBuffers[4].data()), second (detectors[5], bandBuffers[5].data());
+            for (std::int32_t k = 0; k < m; ++k)
+            {
+                first.step (k);
+                second.step (k);
+            }
+            first.storeTo (detectors[4]);
+            second.storeTo (detectors[5]);
         }
 
         // The bands' buffers held in locals: the accumulators' stores could
