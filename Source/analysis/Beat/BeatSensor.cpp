@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace peakss
 {
 
@@ -77,6 +81,53 @@ bool disagrees (float reference, float period, float tol)
     return std::abs (reference - period) > tol && std::abs (period - 2.0f * reference) > tol
            && std::abs (period - reference / 2.0f) > tol;
 }
+
+// std::max (v, 0.0f), without a branch: the sign of a band's distance from
+// its mean changes from sample to sample, and a branch on it would be
+// mispredicted half the time. MAXSS with zero first answers v unless zero
+// is greater, as std::max does, for -0 and NaN too.
+inline float aboveZero (float v) noexcept
+{
+#if defined(__SSE__)
+    return _mm_cvtss_f32 (_mm_max_ss (_mm_setzero_ps(), _mm_set_ss (v)));
+#else
+    return std::max (v, 0.0f);
+#endif
+}
+
+// A band's mean removal over one block: its running sum and ring position
+// in locals for the loop (the buffer's stores could otherwise reach them,
+// so every sample would wait on a store and a load of each).
+struct MeanRemoval
+{
+    float sum;
+    std::int32_t index;
+    float* ring;
+    std::int32_t length;
+    float* buffer;
+
+    MeanRemoval (BandPeakDetector& d, float* band)
+        : sum (d.meanSum), index (d.meanIndex), ring (d.meanRing.data()), length (d.meanLength),
+          buffer (band)
+    {
+    }
+
+    void step (std::int32_t k) noexcept
+    {
+        const float s = buffer[k];
+        sum = sum + s - ring[index];
+        buffer[k] = aboveZero (s - sum / (float) length);
+        ring[index] = s;
+        if (++index == length)
+            index = 0;
+    }
+
+    void storeTo (BandPeakDetector& d) const noexcept
+    {
+        d.meanSum = sum;
+        d.meanIndex = index;
+    }
+};
 
 std::int32_t meanLengthFor (std::int32_t rate, float seconds)
 {
@@ -182,13 +233,31 @@ void BeatSensor::process (const float* mono, std::int32_t count)
     while (count > 0 && frameCounter < endFrame)
     {
         const std::int32_t m = std::min (chunkLength, count);
+        // The first four bands filter the input (as the set-up makes them):
+        // their filters run side by side.
+        const bool fourFiltered = detectors[0].sourceBand == -1 && detectors[1].sourceBand == -1
+                               && detectors[2].sourceBand == -1 && detectors[3].sourceBand == -1;
+        if (fourFiltered)
+            balib::IirPassFilter::processFour (filters.data(), mono,
+                                               { bandBuffers[0].data(), bandBuffers[1].data(), bandBuffers[2].data(),
+                                                 bandBuffers[3].data() },
+                                               m);
+        // The last two bands remove their means (as the set-up makes them)
+        // from copies of other bands: their two running sums go side by side
+        // once both copies are made.
+        const auto copiesOther = [this] (std::size_t j) {
+            return detectors[j].sourceBand >= 0 && detectors[j].sourceBand < 4;
+        };
+        const bool pairedMeans = detectors[4].meanRemoval && detectors[5].meanRemoval && copiesOther (4)
+                              && copiesOther (5);
         for (std::int32_t j = 0; j < kBandCount; ++j)
         {
             auto& d = detectors[(std::size_t) j];
             float* buffer = bandBuffers[(std::size_t) j].data();
             if (d.sourceBand == -1)
             {
-                filters[(std::size_t) j].process (mono, buffer, m);
+                if (! (fourFiltered && j < 4))
+                    filters[(std::size_t) j].process (mono, buffer, m);
                 for (std::int32_t k = 0; k < m; ++k)
                     buffer[k] = std::abs (buffer[k]);
             }
@@ -196,20 +265,32 @@ void BeatSensor::process (const float* mono, std::int32_t count)
             {
                 std::copy_n (bandBuffers[(std::size_t) d.sourceBand].data(), m, buffer);
             }
-            if (d.meanRemoval)
+            if (d.meanRemoval && ! (pairedMeans && j >= 4))
             {
+                MeanRemoval removal (d, buffer);
                 for (std::int32_t k = 0; k < m; ++k)
-                {
-                    const float s = buffer[k];
-                    d.meanSum = d.meanSum + s - d.meanRing[(std::size_t) d.meanIndex];
-                    buffer[k] = std::max (s - d.meanSum / (float) d.meanLength, 0.0f);
-                    d.meanRing[(std::size_t) d.meanIndex] = s;
-                    if (++d.meanIndex == d.meanLength)
-                        d.meanIndex = 0;
-                }
+                    removal.step (k);
+                removal.storeTo (d);
             }
         }
+        if (pairedMeans)
+        {
+            // The two chains side by side, each in its own order.
+            MeanRemoval first (detectors[4], bandBuffers[4].data()), second (detectors[5], bandBuffers[5].data());
+            for (std::int32_t k = 0; k < m; ++k)
+            {
+                first.step (k);
+                second.step (k);
+            }
+            first.storeTo (detectors[4]);
+            second.storeTo (detectors[5]);
+        }
 
+        // The bands' buffers held in locals: the accumulators' stores could
+        // otherwise reach the vectors' pointers, reloaded every sample.
+        const float* bands[kBandCount];
+        for (std::int32_t j = 0; j < kBandCount; ++j)
+            bands[j] = bandBuffers[(std::size_t) j].data();
         for (std::int32_t k = 0; k < m; ++k)
         {
             frameCounter += 1;
@@ -218,7 +299,7 @@ void BeatSensor::process (const float* mono, std::int32_t count)
             if (frameCounter >= endFrame)
                 return;
             for (std::int32_t j = 0; j < kBandCount; ++j)
-                accumulators[(std::size_t) j] += bandBuffers[(std::size_t) j][(std::size_t) k];
+                accumulators[(std::size_t) j] += bands[j][k];
             decimationCounter += 1;
             if (decimationCounter == kDecimation)
             {

@@ -1,5 +1,7 @@
 #include "IirPassFilter.h"
 
+#include "SectionLanes.h"
+
 #include <cmath>
 
 namespace balib
@@ -70,7 +72,68 @@ void runCascade (IirFilter* sections, const float* input, float* output, std::in
     for (int s = 0; s < N; ++s)
         bank.store (s, sections[s]);
 }
+
+#if DJ_SECTION_LANES
+// The first two sections of four cascades in lanes, the outputs in 64-bit
+// into work[0..3] (each at least n long).
+DJ_SECTION_LANES_TARGET
+void firstTwoInLanes (IirPassFilter* filters, const float* input, double* const (&work)[4], std::int32_t n) noexcept
+{
+    SectionLanes first, second;
+    first.load ({ &filters[0].section (0), &filters[1].section (0), &filters[2].section (0), &filters[3].section (0) });
+    second.load ({ &filters[0].section (1), &filters[1].section (1), &filters[2].section (1), &filters[3].section (1) });
+    alignas (32) double y[4];
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        _mm256_store_pd (y, second.step (first.step (_mm256_set1_pd ((double) input[i]))));
+        work[0][i] = y[0];
+        work[1][i] = y[1];
+        work[2][i] = y[2];
+        work[3][i] = y[3];
+    }
+    first.store ({ &filters[0].section (0), &filters[1].section (0), &filters[2].section (0), &filters[3].section (0) });
+    second.store ({ &filters[0].section (1), &filters[1].section (1), &filters[2].section (1), &filters[3].section (1) });
+}
+#endif
 } // namespace
+
+void IirPassFilter::processFour (IirPassFilter* filters, const float* input, float* const (&outputs)[4], std::int32_t n)
+{
+    bool lanes = n > 0 && sectionLanesAvailable();
+    for (int f = 0; f < 4; ++f)
+        lanes = lanes && filters[f].getSectionCount() >= 2;
+#if DJ_SECTION_LANES
+    if (lanes)
+    {
+        for (int f = 0; f < 4; ++f)
+            if ((std::int32_t) filters[f].workA.size() < n)
+            {
+                filters[f].workA.assign ((std::size_t) n, 0.0);
+                filters[f].workB.assign ((std::size_t) n, 0.0);
+            }
+        double* const work[4] = { filters[0].workA.data(), filters[1].workA.data(), filters[2].workA.data(),
+                                  filters[3].workA.data() };
+        firstTwoInLanes (filters, input, work, n);
+        for (int f = 0; f < 4; ++f)
+        {
+            auto& sections = filters[f].sections;
+            double* signal = work[f];
+            std::size_t s = 2;
+            // The rest of the cascade, two sections at a time where it can.
+            for (; s + 1 < sections.size(); s += 2)
+                SecondOrderSection::runPair (sections[s], sections[s + 1], signal, signal, n);
+            for (; s < sections.size(); ++s)
+                sections[s].runDouble (signal, signal, n);
+            float* output = outputs[f];
+            for (std::int32_t i = 0; i < n; ++i)
+                output[i] = (float) signal[i];
+        }
+        return;
+    }
+#endif
+    for (int f = 0; f < 4; ++f)
+        filters[f].process (input, outputs[f], n);
+}
 
 void IirPassFilter::process (const float* input, float* output, std::int32_t n)
 {

@@ -24,6 +24,13 @@ public:
     // Filters n samples through every section; with no sections it copies.
     void process (const float* input, float* output, std::int32_t n);
 
+    // Four cascades over the same n samples, into outputs[0..3]: the result
+    // of each one's process. Where the processor allows, their first two
+    // sections run side by side in the lanes of a register (SectionLanes)
+    // and the rest of each cascade after them; cascades of fewer than two
+    // sections run through process.
+    static void processFour (IirPassFilter* filters, const float* input, float* const (&outputs)[4], std::int32_t n);
+
 private:
     std::vector<IirFilter> sections;
     std::vector<double> workA, workB;

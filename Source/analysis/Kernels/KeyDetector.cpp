@@ -9,6 +9,13 @@
 #include <cstring>
 #include <new>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define DJ_KEY_LANES 1
+#else
+#define DJ_KEY_LANES 0
+#endif
+
 namespace
 {
 
@@ -70,15 +77,58 @@ float hann (std::int32_t i, std::int32_t length)
     return 0.5f - 0.5f * std::cos (2.0f * kPi * (float) (i + 1) / (float) (length + 1));
 }
 
+#if DJ_KEY_LANES
+bool keyLanesAvailable() noexcept
+{
+    static const bool available = __builtin_cpu_supports ("avx");
+    return available;
+}
+
+// The sums of two groups of four pitches (a and b; b may be absent) over
+// their kernels interleaved as [i][cosine 0..3, sine 0..3]: lane k of a
+// group's first four takes sumC of its pitch k, of its last four sumS,
+// each summing y[i] * kernel[i] for i = 0, 1, 2, ... in turn, as the scalar
+// loop does; the two groups' chains overlap in the processor.
+__attribute__ ((target ("avx"))) void groupSumsInLanes (const float* y, const float* a, std::int32_t aCount,
+                                                        const float* b, std::int32_t bCount, float sumsA[8],
+                                                        float sumsB[8]) noexcept
+{
+    __m256 accA = _mm256_setzero_ps(), accB = _mm256_setzero_ps();
+    const std::int32_t both = std::min (aCount, bCount);
+    std::int32_t i = 0;
+    for (; i < both; ++i)
+    {
+        const __m256 v = _mm256_broadcast_ss (y + i);
+        accA = _mm256_add_ps (accA, _mm256_mul_ps (v, _mm256_loadu_ps (a + 8 * i)));
+        accB = _mm256_add_ps (accB, _mm256_mul_ps (v, _mm256_loadu_ps (b + 8 * i)));
+    }
+    for (std::int32_t j = i; j < aCount; ++j)
+        accA = _mm256_add_ps (accA, _mm256_mul_ps (_mm256_broadcast_ss (y + j), _mm256_loadu_ps (a + 8 * j)));
+    for (std::int32_t j = i; j < bCount; ++j)
+        accB = _mm256_add_ps (accB, _mm256_mul_ps (_mm256_broadcast_ss (y + j), _mm256_loadu_ps (b + 8 * j)));
+    _mm256_storeu_ps (sumsA, accA);
+    _mm256_storeu_ps (sumsB, accB);
+}
+#endif
+
 // Windowed complex kernels of a bank of pitch filters, stored at a fixed
 // stride (the longest length) per pitch.
 struct FilterBank
 {
+    static constexpr std::int32_t kGroup = 4;
+
     std::int32_t stride = 0;
     std::vector<std::int32_t> lengths;
     std::vector<float> gains, cosine, sine;
+    // Per group of kGroup pitches: the samples all of them use (the
+    // shortest length) and where its interleaved kernels start in `lanes`.
+    std::vector<std::int32_t> groupCommon;
+    std::vector<std::size_t> groupStart;
+    std::vector<float> lanes;
 
-    void build (const float* frequencies, std::int32_t pitches, float rate)
+    // `interleaved`: also lays out each group's kernels for levels() in
+    // lanes (where the processor has AVX).
+    void build (const float* frequencies, std::int32_t pitches, float rate, bool interleaved = false)
     {
         lengths.resize ((std::size_t) pitches);
         gains.resize ((std::size_t) pitches);
@@ -100,6 +150,39 @@ struct FilterBank
                 sine[(std::size_t) (p * stride + i)] = v * std::sin (phase);
             }
         }
+        groupCommon.clear();
+        groupStart.clear();
+        lanes.clear();
+#if DJ_KEY_LANES
+        if (interleaved && keyLanesAvailable())
+        {
+            std::size_t size = 0;
+            for (std::int32_t p = 0; p + kGroup <= pitches; p += kGroup)
+            {
+                std::int32_t common = stride;
+                for (std::int32_t k = 0; k < kGroup; ++k)
+                    common = std::min (common, lengths[(std::size_t) (p + k)]);
+                common = std::max (common, 0);
+                groupCommon.push_back (common);
+                groupStart.push_back (size);
+                size += (std::size_t) common * 2 * kGroup;
+            }
+            lanes.assign (size, 0.0f);
+            for (std::size_t g = 0; g < groupCommon.size(); ++g)
+            {
+                float* group = lanes.data() + groupStart[g];
+                for (std::int32_t k = 0; k < kGroup; ++k)
+                {
+                    const auto row = ((std::size_t) g * kGroup + (std::size_t) k) * (std::size_t) stride;
+                    for (std::int32_t i = 0; i < groupCommon[g]; ++i)
+                    {
+                        group[(std::size_t) i * 2 * kGroup + (std::size_t) k] = cosine[row + (std::size_t) i];
+                        group[(std::size_t) i * 2 * kGroup + kGroup + (std::size_t) k] = sine[row + (std::size_t) i];
+                    }
+                }
+            }
+        }
+#endif
     }
 
     // Level of pitch p over y[start .. start + length).
@@ -119,15 +202,64 @@ struct FilterBank
         return gains[(std::size_t) p] * std::sqrt (sumC * sumC + sumS * sumS);
     }
 
+    static constexpr int kFrameGroup = 4;
+
+    // level (p, windows[k]) for kFrameGroup windows into out[k]: the sums of
+    // each window run in level()'s order, so every value is the same, while
+    // the windows' sums overlap in the processor.
+    void levelsOfFrames (std::int32_t p, const float* const (&windows)[kFrameGroup], float (&out)[kFrameGroup]) const
+    {
+        const auto length = lengths[(std::size_t) p];
+        if (length < 1)
+        {
+            for (auto& value : out)
+                value = 0.0f;
+            return;
+        }
+        const float* c = cosine.data() + (std::size_t) p * (std::size_t) stride;
+        const float* s = sine.data() + (std::size_t) p * (std::size_t) stride;
+        float sumC[kFrameGroup] = {}, sumS[kFrameGroup] = {};
+        for (std::int32_t i = 0; i < length; ++i)
+            for (int k = 0; k < kFrameGroup; ++k)
+            {
+                sumC[k] += windows[k][i] * c[i];
+                sumS[k] += windows[k][i] * s[i];
+            }
+        for (int k = 0; k < kFrameGroup; ++k)
+            out[k] = gains[(std::size_t) p] * std::sqrt (sumC[k] * sumC[k] + sumS[k] * sumS[k]);
+    }
+
     // level (p, y) of every pitch into `out`. Each pitch's sums run in the
     // order level() runs them, so every value is the same; four pitches at a
     // time interleave their sums, which then overlap in the processor
     // instead of each waiting on its own additions.
     void levels (const float* y, float* out) const
     {
-        constexpr std::int32_t kGroup = 4;
         const auto pitches = (std::int32_t) lengths.size();
         std::int32_t p = 0;
+#if DJ_KEY_LANES
+        // With the interleaved kernels: each group's shared samples in the
+        // lanes of a register, two groups at a time, then each pitch's own
+        // last samples after them, in order.
+        if (! groupCommon.empty())
+        {
+            const auto groups = (std::int32_t) groupCommon.size();
+            for (std::int32_t g = 0; g < groups; g += 2)
+            {
+                const bool pair = g + 1 < groups;
+                float sums[2][2 * kGroup];
+                groupSumsInLanes (y, lanes.data() + groupStart[(std::size_t) g], groupCommon[(std::size_t) g],
+                                  pair ? lanes.data() + groupStart[(std::size_t) g + 1] : nullptr,
+                                  pair ? groupCommon[(std::size_t) g + 1] : 0, sums[0], sums[1]);
+                for (std::int32_t h = 0; h < (pair ? 2 : 1); ++h)
+                    finishGroup ((g + h) * kGroup, groupCommon[(std::size_t) (g + h)], sums[h], sums[h] + kGroup, y,
+                                 out);
+            }
+            for (p = groups * kGroup; p < pitches; ++p)
+                out[p] = level (p, y);
+            return;
+        }
+#endif
         for (; p + kGroup <= pitches; p += kGroup)
         {
             const float* c[kGroup];
@@ -146,20 +278,30 @@ struct FilterBank
                     sumC[k] += y[i] * c[k][i];
                     sumS[k] += y[i] * s[k][i];
                 }
-            for (std::int32_t k = 0; k < kGroup; ++k)
-            {
-                const auto length = lengths[(std::size_t) (p + k)];
-                for (std::int32_t i = std::max (common, 0); i < length; ++i)
-                {
-                    sumC[k] += y[i] * c[k][i];
-                    sumS[k] += y[i] * s[k][i];
-                }
-                out[p + k] = length < 1 ? 0.0f
-                                        : gains[(std::size_t) (p + k)] * std::sqrt (sumC[k] * sumC[k] + sumS[k] * sumS[k]);
-            }
+            finishGroup (p, common, sumC, sumS, y, out);
         }
         for (; p < pitches; ++p)
             out[p] = level (p, y);
+    }
+
+    // The group of pitches from p on, summed over their first `common`
+    // samples: each pitch's sums go on over its own remaining samples, in
+    // order, and give its level.
+    void finishGroup (std::int32_t p, std::int32_t common, float* sumC, float* sumS, const float* y, float* out) const
+    {
+        for (std::int32_t k = 0; k < kGroup; ++k)
+        {
+            const float* c = cosine.data() + (std::size_t) (p + k) * (std::size_t) stride;
+            const float* s = sine.data() + (std::size_t) (p + k) * (std::size_t) stride;
+            const auto length = lengths[(std::size_t) (p + k)];
+            for (std::int32_t i = std::max (common, 0); i < length; ++i)
+            {
+                sumC[k] += y[i] * c[i];
+                sumS[k] += y[i] * s[i];
+            }
+            out[p + k] = length < 1 ? 0.0f
+                                    : gains[(std::size_t) (p + k)] * std::sqrt (sumC[k] * sumC[k] + sumS[k] * sumS[k]);
+        }
     }
 };
 
@@ -292,7 +434,7 @@ float findReference (const std::vector<float>& y, float rate, bool isShort)
         for (int p = 0; p < 25; ++p)
             frequencies[p] = f0 * kSemitoneRatio[p];
         FilterBank bank;
-        bank.build (frequencies, 24, rate);
+        bank.build (frequencies, 24, rate, true);
 
         const auto longest = bank.lengths[0];
         int previousPitch = -1;
@@ -381,16 +523,35 @@ void rankPitchClasses (const std::vector<float>& y, float rate, bool isShort, fl
     const auto frames = (std::int64_t) (((float) y.size() - (float) longest) / (float) hop);
     std::vector<float> profile ((std::size_t) std::max<std::int64_t> (frames, 0) * pitches);
     float largest = 0.0f;
-    for (std::int64_t t = 0; t < frames; ++t)
+    // Four frames at a time: each pitch's four levels are summed together
+    // (FilterBank::levelsOfFrames), then the largest is taken in frame
+    // order as one frame after the other would.
+    constexpr std::int64_t kFrames = FilterBank::kFrameGroup;
+    for (std::int64_t t0 = 0; t0 < frames; t0 += kFrames)
     {
-        stopIfRequested();
-        const std::int64_t centre = longest / 2 + t * hop;
+        const auto group = std::min (kFrames, frames - t0);
+        for (std::int64_t t = t0; t < t0 + group; ++t)
+            stopIfRequested();
         for (int m = 0; m < pitches; ++m)
         {
-            const float level = bank.level (m, y.data() + centre - bank.lengths[(std::size_t) m] / 2);
-            profile[(std::size_t) (m * frames + t)] = level;
-            largest = std::max (largest, level);
+            const auto start = longest / 2 - bank.lengths[(std::size_t) m] / 2;
+            if (group == kFrames)
+            {
+                const float* windows[kFrames];
+                for (std::int64_t k = 0; k < kFrames; ++k)
+                    windows[k] = y.data() + start + (t0 + k) * hop;
+                float levels[kFrames];
+                bank.levelsOfFrames (m, windows, levels);
+                for (std::int64_t k = 0; k < kFrames; ++k)
+                    profile[(std::size_t) (m * frames + t0 + k)] = levels[k];
+            }
+            else
+                for (std::int64_t t = t0; t < t0 + group; ++t)
+                    profile[(std::size_t) (m * frames + t)] = bank.level (m, y.data() + start + t * hop);
         }
+        for (std::int64_t t = t0; t < t0 + group; ++t)
+            for (int m = 0; m < pitches; ++m)
+                largest = std::max (largest, profile[(std::size_t) (m * frames + t)]);
     }
     if (largest >= kEpsilon)
         for (auto& value : profile)

@@ -1,7 +1,9 @@
 #include "SignalHelpers.h"
 
 #include "Source/analysis/Beat/FmaClones.h"
+#include "Source/analysis/Beat/SectionLanes.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <utility>
@@ -98,6 +100,106 @@ bool biquadCascadeRun (BiquadCascade& cascade, const AnalysisDoubleArray& input,
     return AnalysisDoubleArray::resize (output, kept, false) != nullptr;
 }
 
+#if DJ_SECTION_LANES
+namespace
+{
+// Three cascades over the same samples, into filtered[0..2]: the three
+// cascades' section s side by side in the lanes of one register, each lane
+// doing exactly biquadSectionRun's arithmetic (products and sums each
+// rounded, in its order).
+DJ_SECTION_LANES_TARGET
+void threeCascadesInLanes (BiquadCascade* const (&cascades)[3], const double* source, double* const (&filtered)[3],
+                           std::int32_t count) noexcept
+{
+    constexpr int kSections = 4;
+    __m256d b0[kSections], b1[kSections], b2[kSections], a1[kSections], a2[kSections], z1[kSections], z2[kSections];
+    for (int s = 0; s < kSections; ++s)
+    {
+        // Lane c holds cascade c's value; the fourth lane is empty (zero).
+        double v[7][4] = {};
+        for (int c = 0; c < 3; ++c)
+        {
+            const auto& section = cascades[c]->sections[s];
+            v[0][c] = section.b0;
+            v[1][c] = section.b1;
+            v[2][c] = section.b2;
+            v[3][c] = section.a1;
+            v[4][c] = section.a2;
+            v[5][c] = section.z1;
+            v[6][c] = section.z2;
+        }
+        b0[s] = _mm256_loadu_pd (v[0]);
+        b1[s] = _mm256_loadu_pd (v[1]);
+        b2[s] = _mm256_loadu_pd (v[2]);
+        a1[s] = _mm256_loadu_pd (v[3]);
+        a2[s] = _mm256_loadu_pd (v[4]);
+        z1[s] = _mm256_loadu_pd (v[5]);
+        z2[s] = _mm256_loadu_pd (v[6]);
+    }
+    alignas (32) double out[4];
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        __m256d x = _mm256_set1_pd (source[i]);
+        for (int s = 0; s < kSections; ++s)
+        {
+            const __m256d y = _mm256_add_pd (_mm256_mul_pd (b0[s], x), z1[s]);
+            z1[s] = _mm256_sub_pd (_mm256_add_pd (_mm256_mul_pd (b1[s], x), z2[s]), _mm256_mul_pd (a1[s], y));
+            z2[s] = _mm256_sub_pd (_mm256_mul_pd (b2[s], x), _mm256_mul_pd (a2[s], y));
+            x = y;
+        }
+        _mm256_store_pd (out, x);
+        filtered[0][i] = out[0];
+        filtered[1][i] = out[1];
+        filtered[2][i] = out[2];
+    }
+    for (int s = 0; s < kSections; ++s)
+    {
+        alignas (32) double v1[4], v2[4];
+        _mm256_store_pd (v1, z1[s]);
+        _mm256_store_pd (v2, z2[s]);
+        for (int c = 0; c < 3; ++c)
+        {
+            cascades[c]->sections[s].z1 = v1[c];
+            cascades[c]->sections[s].z2 = v2[c];
+        }
+    }
+}
+} // namespace
+#endif
+
+bool biquadCascadeRunThree (BiquadCascade* const (&cascades)[3], const AnalysisDoubleArray& input,
+                            AnalysisDoubleArray* const (&outputs)[3]) noexcept
+{
+#if DJ_SECTION_LANES
+    const auto count = input.count;
+    bool lanes = balib::sectionLanesAvailable() && count >= 0 && input.data != nullptr;
+    for (int c = 0; c < 3; ++c)
+        lanes = lanes && cascades[c]->factor >= 2 && outputs[c] != &input;
+    if (lanes)
+    {
+        for (int c = 0; c < 3; ++c)
+            if (AnalysisDoubleArray::setSize (*outputs[c], count, false) == nullptr)
+                return false;
+        threeCascadesInLanes (cascades, input.data, { outputs[0]->data, outputs[1]->data, outputs[2]->data }, count);
+        for (int c = 0; c < 3; ++c)
+        {
+            const auto factor = cascades[c]->factor;
+            double* filtered = outputs[c]->data;
+            const auto kept = count / factor;
+            for (std::int32_t i = 0; i < kept; ++i)
+                filtered[i] = filtered[(i + 1) * factor - 1];
+            if (AnalysisDoubleArray::resize (*outputs[c], kept, false) == nullptr)
+                return false;
+        }
+        return true;
+    }
+#endif
+    for (int c = 0; c < 3; ++c)
+        if (! biquadCascadeRun (*cascades[c], input, *outputs[c]))
+            return false;
+    return true;
+}
+
 // A hot loop of the first pass: where the processor has fused multiply-add
 // instructions a clone uses them in place of the library call; std::fmaf is
 // exactly rounded either way, so the results are the same.
@@ -109,31 +211,98 @@ void decimateLowpass8 (const Analyzer* analyzer, float* destination, std::int32_
     if (analyzer == nullptr || work == nullptr)
         return;
 
-    // history[k] is w k samples back; every block starts from rest.
-    float history[9] = {};
+    // hk is w k samples back; every block starts from rest. Named scalars,
+    // not an array: the compiler packed an array's shift into vector
+    // shuffles that lay on the recursion's path, sample after sample.
+    float h1 = 0.0f, h2 = 0.0f, h3 = 0.0f, h4 = 0.0f, h5 = 0.0f, h6 = 0.0f, h7 = 0.0f, h8 = 0.0f;
     for (std::int32_t i = 0; i < inputCount; ++i)
     {
-        float feedback = kLowpassFeedback[8] * history[8];
-        for (int k = 7; k >= 1; --k)
-            feedback = std::fmaf (kLowpassFeedback[k], history[k], feedback);
+        float feedback = kLowpassFeedback[8] * h8;
+        feedback = std::fmaf (kLowpassFeedback[7], h7, feedback);
+        feedback = std::fmaf (kLowpassFeedback[6], h6, feedback);
+        feedback = std::fmaf (kLowpassFeedback[5], h5, feedback);
+        feedback = std::fmaf (kLowpassFeedback[4], h4, feedback);
+        feedback = std::fmaf (kLowpassFeedback[3], h3, feedback);
+        feedback = std::fmaf (kLowpassFeedback[2], h2, feedback);
+        feedback = std::fmaf (kLowpassFeedback[1], h1, feedback);
         const float w = input[i] + feedback;
-        history[0] = w;
 
-        float y = kGain70 * history[4];
-        y = std::fmaf (kGain56, history[3] + history[5], y);
-        y = std::fmaf (kGain28, history[2] + history[6], y);
-        y = std::fmaf (kGain8, history[1] + history[7], y);
-        y = std::fmaf (kGain1, history[0] + history[8], y);
+        float y = kGain70 * h4;
+        y = std::fmaf (kGain56, h3 + h5, y);
+        y = std::fmaf (kGain28, h2 + h6, y);
+        y = std::fmaf (kGain8, h1 + h7, y);
+        y = std::fmaf (kGain1, w + h8, y);
         work[i] = y;
 
-        for (int k = 8; k >= 1; --k)
-            history[k] = history[k - 1];
+        h8 = h7;
+        h7 = h6;
+        h6 = h5;
+        h5 = h4;
+        h4 = h3;
+        h3 = h2;
+        h2 = h1;
+        h1 = w;
     }
 
     for (std::int32_t i = 0; i < outputCount; ++i)
         destination[i] = work[7 + i * step];
 }
 
+namespace
+{
+// The butterflies of one stage between the blocks' first halves (ri, ii)
+// and second halves (rk, ik), `count` of them, with their twiddles.
+template <bool Forward>
+inline void butterflies (float* __restrict ri, float* __restrict ii, float* __restrict rk, float* __restrict ik,
+                         const float* __restrict c, const float* __restrict s, std::int32_t count) noexcept
+{
+    for (std::int32_t t = 0; t < count; ++t)
+    {
+        float dx, dy;
+        if (Forward)
+        {
+            dx = rk[t] * c[t] + ik[t] * s[t];
+            dy = ik[t] * c[t] - rk[t] * s[t];
+        }
+        else
+        {
+            dx = rk[t] * c[t] - ik[t] * s[t];
+            dy = ik[t] * c[t] + rk[t] * s[t];
+        }
+        rk[t] = ri[t] - dx;
+        ri[t] = ri[t] + dx;
+        ik[t] = ii[t] - dy;
+        ii[t] = ii[t] + dy;
+    }
+}
+
+// A stage whose blocks hold fewer pairs than a register: the pairs of every
+// block with their Half twiddles, block after block, so that the compiler
+// does several blocks at once.
+template <std::int32_t Half, bool Forward>
+inline void shortStage (float* __restrict real, float* __restrict imaginary, const float* sineTable,
+                        std::int32_t size) noexcept
+{
+    const std::int32_t stride = size / (2 * Half), quarter = size / 4;
+    float c[Half], s[Half];
+    for (std::int32_t j = 0; j < Half; ++j)
+    {
+        c[j] = sineTable[j * stride + quarter];
+        s[j] = sineTable[j * stride];
+    }
+    for (std::int32_t block = 0; block < size; block += 2 * Half)
+        butterflies<Forward> (real + block, imaginary + block, real + block + Half, imaginary + block + Half, c, s,
+                              Half);
+}
+} // namespace
+
+// The butterflies of a stage touch distinct pairs, so the order they run in
+// changes no value: each stage runs them block by block over runs of
+// neighbouring pairs, whose twiddles are gathered first, so that the
+// compiler does several at once (the clone with the wider registers where
+// the processor has them). Every butterfly does its own arithmetic as
+// written, each product and sum rounded (no contraction in this library).
+DJ_FMA_CLONES
 void fftRadix2 (std::int32_t n, float* real, float* imaginary, const float* sineTable,
                 const std::int32_t* bitReversal) noexcept
 {
@@ -157,35 +326,42 @@ void fftRadix2 (std::int32_t n, float* real, float* imaginary, const float* sine
 
     const bool forward = n >= 0;
     const std::int32_t quarter = size / 4;
-    for (std::int32_t half = 1; half < size; half *= 2)
+    constexpr std::int32_t kRun = 64;
+    float c[kRun], s[kRun];
+    std::int32_t half = 1;
+    for (; half < 8 && half < size; half *= 2)
+    {
+        if (half == 1)
+            forward ? shortStage<1, true> (real, imaginary, sineTable, size)
+                    : shortStage<1, false> (real, imaginary, sineTable, size);
+        else if (half == 2)
+            forward ? shortStage<2, true> (real, imaginary, sineTable, size)
+                    : shortStage<2, false> (real, imaginary, sineTable, size);
+        else
+            forward ? shortStage<4, true> (real, imaginary, sineTable, size)
+                    : shortStage<4, false> (real, imaginary, sineTable, size);
+    }
+    for (; half < size; half *= 2)
     {
         const std::int32_t span = 2 * half;
         const std::int32_t stride = size / span;
-        std::int32_t h = 0;
-        for (std::int32_t j = 0; j < half; ++j)
+        for (std::int32_t first = 0; first < half; first += kRun)
         {
-            const float c = sineTable[h + quarter];
-            const float s = sineTable[h];
-            for (std::int32_t i = j; i < size; i += span)
+            const std::int32_t count = std::min (kRun, half - first);
+            for (std::int32_t t = 0; t < count; ++t)
             {
-                const std::int32_t k = i + half;
-                float dx, dy;
-                if (forward)
-                {
-                    dx = real[k] * c + imaginary[k] * s;
-                    dy = imaginary[k] * c - real[k] * s;
-                }
-                else
-                {
-                    dx = real[k] * c - imaginary[k] * s;
-                    dy = imaginary[k] * c + real[k] * s;
-                }
-                real[k] = real[i] - dx;
-                real[i] = real[i] + dx;
-                imaginary[k] = imaginary[i] - dy;
-                imaginary[i] = imaginary[i] + dy;
+                const std::int32_t h = (first + t) * stride;
+                c[t] = sineTable[h + quarter];
+                s[t] = sineTable[h];
             }
-            h += stride;
+            for (std::int32_t block = 0; block < size; block += span)
+            {
+                const std::int32_t i = block + first;
+                if (forward)
+                    butterflies<true> (real + i, imaginary + i, real + i + half, imaginary + i + half, c, s, count);
+                else
+                    butterflies<false> (real + i, imaginary + i, real + i + half, imaginary + i + half, c, s, count);
+            }
         }
     }
 }

@@ -38,6 +38,13 @@ void biquadSectionRun (BiquadCascade::Section& section, const double* in, double
 bool biquadCascadeRun (BiquadCascade& cascade, const AnalysisDoubleArray& input,
                        AnalysisDoubleArray& output) noexcept;
 
+// biquadCascadeRun of each of three cascades over the same input into its
+// own output, every value the same; where the processor allows, the three
+// run side by side in the lanes of a register. False as soon as one of them
+// would be.
+bool biquadCascadeRunThree (BiquadCascade* const (&cascades)[3], const AnalysisDoubleArray& input,
+                            AnalysisDoubleArray* const (&outputs)[3]) noexcept;
+
 // Eighth-order recursive low-pass (corner at 0.1 of the Nyquist frequency)
 // over one block, starting from rest on every call, then destination[i] =
 // filtered[7 + i * step]. `work` holds at least `inputCount` floats. Writes

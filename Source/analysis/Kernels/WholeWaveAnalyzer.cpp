@@ -1,5 +1,7 @@
 #include "WholeWaveAnalyzer.h"
 
+#include "Source/analysis/Beat/SectionLanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -34,13 +36,11 @@ std::int16_t levelToSixteenBit (double level, double share) noexcept
 
 std::int64_t ceilDiv (std::int64_t a, std::int64_t b) noexcept { return (a + b - 1) / b; }
 
-// The band split of n samples in one pass: low (sections 0, 1), mid (2 to
-// 5), high (6, 7) and the 400 Hz level (8), the same values as filtering
-// section by section; the four chains overlap in the processor
-// (balib::SectionBank).
+// The band split (WholeWaveAnalyzer::splitBands) in one pass, the four
+// chains overlapping in the processor (balib::SectionBank).
 DJ_FMA_CLONES
-void filterBands (BandPassFilter* sections, const double* input, double* low, double* mid, double* high, double* level,
-                  std::int32_t n) noexcept
+void filterBandsOneByOne (BandPassFilter* sections, const double* input, double* low, double* mid, double* high,
+                          double* level, std::int32_t n) noexcept
 {
     constexpr int kSections = 9;
     balib::SectionBank<kSections> bank;
@@ -57,7 +57,53 @@ void filterBands (BandPassFilter* sections, const double* input, double* low, do
     for (int s = 0; s < kSections; ++s)
         bank.store (s, sections[s]);
 }
+
+#if DJ_SECTION_LANES
+// The same split with the first section of each chain (0, 2, 6, 8) in the
+// four lanes of one register and the second (1, 3, 7) in another, whose
+// lanes take the first one's outputs of the same sample; sections 4 and 5
+// of the mid chain follow one by one. Every value is the one-by-one split's
+// (balib::SectionLanes).
+DJ_SECTION_LANES_TARGET
+void filterBandsInLanes (BandPassFilter* sections, const double* input, double* low, double* mid, double* high,
+                         double* level, std::int32_t n) noexcept
+{
+    balib::SectionLanes first, second;
+    first.load ({ &sections[0], &sections[2], &sections[6], &sections[8] });
+    second.load ({ &sections[1], &sections[3], &sections[7], nullptr });
+    balib::SectionBank<2> rest;
+    rest.load (0, sections[4]);
+    rest.load (1, sections[5]);
+    alignas (32) double a[4], b[4];
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        const __m256d one = first.step (_mm256_set1_pd (input[i]));
+        const __m256d two = second.step (one);
+        _mm256_store_pd (a, one);
+        _mm256_store_pd (b, two);
+        low[i] = b[0];
+        mid[i] = rest.step (1, rest.step (0, b[1]));
+        high[i] = b[2];
+        level[i] = a[3];
+    }
+    first.store ({ &sections[0], &sections[2], &sections[6], &sections[8] });
+    second.store ({ &sections[1], &sections[3], &sections[7], nullptr });
+    rest.store (0, sections[4]);
+    rest.store (1, sections[5]);
+}
+#endif
+
 } // namespace
+
+void WholeWaveAnalyzer::splitBands (BandPassFilter (&sections)[9], const double* input, double* low, double* mid,
+                                    double* high, double* level, std::int32_t n) noexcept
+{
+#if DJ_SECTION_LANES
+    if (balib::sectionLanesAvailable())
+        return filterBandsInLanes (sections, input, low, mid, high, level, n);
+#endif
+    filterBandsOneByOne (sections, input, low, mid, high, level, n);
+}
 
 void WholeWaveAnalyzer::setup (std::int64_t analysisRate, std::int64_t frames)
 {
@@ -145,7 +191,7 @@ std::int64_t WholeWaveAnalyzer::processBlock (const double* samples, std::int64_
         samples = input.data();
     }
 
-    filterBands (sections, samples, lowBand.data(), midBand.data(), highBand.data(), scratch.data(), (std::int32_t) m);
+    splitBands (sections, samples, lowBand.data(), midBand.data(), highBand.data(), scratch.data(), (std::int32_t) m);
 
     for (std::int64_t t = 0; t < itemCount; ++t)
     {

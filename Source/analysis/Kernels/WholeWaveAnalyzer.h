@@ -50,6 +50,14 @@ public:
 
     std::int32_t lastSentProgress = 0;
 
+    // The band split of n samples: low (sections 0 then 1), mid (2 to 5),
+    // high (6, 7) and the 400 Hz level (8), each value the one the sections
+    // give run one after the other, sample by sample (their state carries
+    // over); the chains run side by side (in the lanes of a register where
+    // the processor allows).
+    static void splitBands (BandPassFilter (&sections)[9], const double* input, double* low, double* mid, double* high,
+                            double* level, std::int32_t n) noexcept;
+
 private:
     using Item = std::array<std::int16_t, 6>;
     using Column = std::array<float, 6>;

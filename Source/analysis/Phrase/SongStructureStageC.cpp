@@ -169,9 +169,9 @@ bool stageC (SongStructureContext& c, const AnalysisDoubleArray& block)
     if (c.beatPosHigh.data == nullptr || c.beatPosMid.data == nullptr || c.beatPosLow.data == nullptr
         || c.highBandFilter.factor < 2)
         return false;
-    if (! biquadCascadeRun (c.highBandFilter, block, c.blockHigh) || c.midDecimator.factor < 2
-        || ! biquadCascadeRun (c.midDecimator, block, c.blockMid) || c.lowDecimator.factor < 2
-        || ! biquadCascadeRun (c.lowDecimator, block, c.blockLow))
+    if (c.midDecimator.factor < 2 || c.lowDecimator.factor < 2
+        || ! biquadCascadeRunThree ({ &c.highBandFilter, &c.midDecimator, &c.lowDecimator }, block,
+                                    { &c.blockHigh, &c.blockMid, &c.blockLow }))
         return false;
     if (! append (c.bandSignalHigh, c.blockHigh) || ! append (c.bandSignalMid, c.blockMid)
         || ! append (c.bandSignalLow, c.blockLow))

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -258,6 +259,63 @@ TEST (AnalysisFilters, PairInOnePassEqualsTheTwoSectionsOneAfterTheOther)
     EXPECT_EQ (pairA.y2, a.y2);
     EXPECT_EQ (pairB.x2, b.x2);
     EXPECT_EQ (pairB.y1, b.y1);
+}
+
+TEST (AnalysisFilters, FourCascadesSideBySideEqualEachRunOnItsOwn)
+{
+    // The beat sensor's section counts, longer cascades of odd length, and
+    // one too short to share the lanes; two calls, so the carried state
+    // counts too.
+    const std::vector<std::array<int, 4>> cases { { 2, 2, 4, 2 }, { 3, 2, 5, 6 }, { 2, 1, 2, 2 } };
+    for (const auto& counts : cases)
+    {
+        std::array<balib::IirPassFilter, 4> together, alone;
+        for (int f = 0; f < 4; ++f)
+        {
+            together[(std::size_t) f].setSectionCount (counts[(std::size_t) f]);
+            for (int s = 0; s < counts[(std::size_t) f]; ++s)
+            {
+                auto& section = together[(std::size_t) f].section (s);
+                const double cutOff = balib::kTwoPi150Hz * (1.0 + 3.0 * f + 0.5 * s);
+                if ((f + s) % 2 == 0)
+                    section.designLowPass (cutOff, 44100, balib::kButterworthAlpha);
+                else
+                    section.designHighPass (cutOff, 44100, balib::kButterworthAlpha);
+            }
+        }
+        alone = together;
+
+        const int n = 1200, first = 588;
+        std::vector<float> x ((std::size_t) n);
+        for (int i = 0; i < n; ++i)
+            x[(std::size_t) i] = std::round (20000.0f * std::sin (0.29f * (float) i) * std::cos (0.007f * (float) i));
+        std::array<std::vector<float>, 4> side, own;
+        for (int f = 0; f < 4; ++f)
+        {
+            side[(std::size_t) f].assign ((std::size_t) n, 0.0f);
+            own[(std::size_t) f].assign ((std::size_t) n, 0.0f);
+        }
+        for (const auto& [from, count] : { std::pair<int, int> { 0, first }, std::pair<int, int> { first, n - first } })
+        {
+            balib::IirPassFilter::processFour (together.data(), x.data() + from,
+                                               { side[0].data() + from, side[1].data() + from, side[2].data() + from,
+                                                 side[3].data() + from },
+                                               count);
+            for (int f = 0; f < 4; ++f)
+                alone[(std::size_t) f].process (x.data() + from, own[(std::size_t) f].data() + from, count);
+        }
+        for (int f = 0; f < 4; ++f)
+        {
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (side[(std::size_t) f][(std::size_t) i], own[(std::size_t) f][(std::size_t) i])
+                    << "cascade " << f << " of " << counts[(std::size_t) f] << " sections, sample " << i;
+            for (int s = 0; s < counts[(std::size_t) f]; ++s)
+            {
+                EXPECT_EQ (together[(std::size_t) f].section (s).x1, alone[(std::size_t) f].section (s).x1);
+                EXPECT_EQ (together[(std::size_t) f].section (s).y2, alone[(std::size_t) f].section (s).y2);
+            }
+        }
+    }
 }
 
 TEST (AnalysisFilters, EnvelopeHasOneValuePerBlockIncludingAPartialLastBlock)

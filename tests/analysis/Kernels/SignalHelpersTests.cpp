@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -73,6 +75,43 @@ TEST (BiquadCascadeRun, EmptyInputAndInputWithoutStorage)
     fill (output, { 1.0, 2.0, 3.0 });
     EXPECT_FALSE (biquadCascadeRun (cascade, none, output));
     EXPECT_EQ (output.count, 0);
+}
+
+TEST (BiquadCascadeRun, ThreeTogetherEqualEachRunAlone)
+{
+    // Three cascades of different designs and factors over the same blocks,
+    // the second block carrying the state of the first.
+    auto designed = [] (int factor, double scale) {
+        auto cascade = lowpassCascade (factor);
+        for (int s = 0; s < 4; ++s)
+        {
+            cascade.sections[s].b0 *= scale + 0.1 * s;
+            cascade.sections[s].b2 *= scale - 0.05 * s;
+        }
+        return cascade;
+    };
+    BiquadCascade together[3] = { designed (2, 1.0), designed (8, 0.7), designed (32, 1.3) };
+    BiquadCascade alone[3] = { together[0], together[1], together[2] };
+    AnalysisDoubleArray outputs[3], expected[3];
+    for (const auto& [count, seed] : { std::pair<int, unsigned> { 3001, 5 }, std::pair<int, unsigned> { 1024, 6 } })
+    {
+        AnalysisDoubleArray input;
+        fill (input, noise ((std::size_t) count, seed));
+        ASSERT_TRUE (biquadCascadeRunThree ({ &together[0], &together[1], &together[2] }, input,
+                                            { &outputs[0], &outputs[1], &outputs[2] }));
+        for (int c = 0; c < 3; ++c)
+        {
+            ASSERT_TRUE (biquadCascadeRun (alone[c], input, expected[c]));
+            ASSERT_EQ (outputs[c].count, expected[c].count) << c;
+            for (std::int32_t i = 0; i < expected[c].count; ++i)
+                ASSERT_EQ (outputs[c].data[i], expected[c].data[i]) << "cascade " << c << ", value " << i;
+            for (int s = 0; s < 4; ++s)
+            {
+                EXPECT_EQ (together[c].sections[s].z1, alone[c].sections[s].z1);
+                EXPECT_EQ (together[c].sections[s].z2, alone[c].sections[s].z2);
+            }
+        }
+    }
 }
 
 TEST (BiquadCascadeRun, KeepsLastSampleOfEveryCompleteGroup)
@@ -240,6 +279,70 @@ TEST (FftRadix2, ForwardTransformOfCosineHasPeaksAtItsBins)
     {
         const float magnitude = std::hypot (re[(std::size_t) k], im[(std::size_t) k]);
         EXPECT_NEAR (magnitude, (k == 5 || k == n - 5) ? n / 2.0f : 0.0f, 1.0e-3f) << k;
+    }
+}
+
+TEST (FftRadix2, EqualsItsButterfliesRunPairByPair)
+{
+    // The transform as the textbook writes it, one pair at a time in twiddle
+    // order, stage by stage: every value must be the same to the bit.
+    auto pairByPair = [] (int n, std::vector<float>& re, std::vector<float>& im, const std::vector<float>& sine,
+                          const std::vector<std::int32_t>& bits) {
+        const int size = std::abs (n);
+        for (int i = 0; i < size; ++i)
+            if (i < bits[(std::size_t) i])
+            {
+                std::swap (re[(std::size_t) i], re[(std::size_t) bits[(std::size_t) i]]);
+                std::swap (im[(std::size_t) i], im[(std::size_t) bits[(std::size_t) i]]);
+            }
+        for (int half = 1; half < size; half *= 2)
+            for (int j = 0; j < half; ++j)
+            {
+                const float c = sine[(std::size_t) (j * (size / (2 * half)) + size / 4)];
+                const float s = sine[(std::size_t) (j * (size / (2 * half)))];
+                for (int i = j; i < size; i += 2 * half)
+                {
+                    const auto a = (std::size_t) i, b = (std::size_t) (i + half);
+                    float dx, dy;
+                    if (n > 0)
+                    {
+                        dx = re[b] * c + im[b] * s;
+                        dy = im[b] * c - re[b] * s;
+                    }
+                    else
+                    {
+                        dx = re[b] * c - im[b] * s;
+                        dy = im[b] * c + re[b] * s;
+                    }
+                    re[b] = re[a] - dx;
+                    re[a] = re[a] + dx;
+                    im[b] = im[a] - dy;
+                    im[a] = im[a] + dy;
+                }
+            }
+    };
+    for (int n : { 2, 8, 128, 512, 4096, -4, -512, -4096 })
+    {
+        const int size = std::abs (n);
+        std::vector<float> sine ((std::size_t) (size + size / 4));
+        std::vector<std::int32_t> bits ((std::size_t) size);
+        fillFftTables (size, sine.data(), bits.data());
+        std::mt19937 random ((unsigned) size);
+        std::uniform_real_distribution<float> dist (-20000.0f, 20000.0f);
+        std::vector<float> re ((std::size_t) size), im ((std::size_t) size);
+        for (int i = 0; i < size; ++i)
+        {
+            re[(std::size_t) i] = dist (random);
+            im[(std::size_t) i] = dist (random);
+        }
+        auto expectedRe = re, expectedIm = im;
+        pairByPair (n, expectedRe, expectedIm, sine, bits);
+        fftRadix2 (n, re.data(), im.data(), sine.data(), bits.data());
+        for (int i = 0; i < size; ++i)
+        {
+            ASSERT_EQ (re[(std::size_t) i], expectedRe[(std::size_t) i]) << n << " points, bin " << i;
+            ASSERT_EQ (im[(std::size_t) i], expectedIm[(std::size_t) i]) << n << " points, bin " << i;
+        }
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -139,6 +141,55 @@ TEST (WholeWaveAnalyzer, ChunksOfAnyLengthGiveTheSameOverview)
                              && a.low == b.low && a.mid == b.mid && a.high == b.high)
                     << "rate " << rate << ", chunk " << chunk << ", column " << c;
             }
+        }
+    }
+}
+
+TEST (WholeWaveAnalyzer, BandSplitEqualsItsSectionsRunOneAfterTheOther)
+{
+    // The overview's own designs and a set of sharper ones, each over a
+    // signal from silence to full scale, in two calls so the carried state
+    // counts too.
+    struct Case
+    {
+        double rate, low, high, level;
+    };
+    for (const auto& c : { Case { 44100.0, 1256.6370614359173, 12566.370614359172, 2513.2741228718346 },
+                           Case { 48000.0, 400.0, 30000.0, 9000.0 } })
+    {
+        analyzer::BandPassFilter split[9];
+        const double cutOffs[9] = { c.low, c.low, c.low, c.low, c.high, c.high, c.high, c.high, c.level };
+        for (int s = 0; s < 9; ++s)
+        {
+            const bool lowPass = s < 2 || s == 4 || s == 5 || s == 8;
+            if (lowPass)
+                split[s].designLowPass (cutOffs[s], c.rate, balib::kButterworthAlpha);
+            else
+                split[s].designHighPass (cutOffs[s], c.rate, balib::kButterworthAlpha);
+        }
+        analyzer::BandPassFilter alone[9];
+        std::copy (std::begin (split), std::end (split), std::begin (alone));
+
+        const std::size_t n = 5000;
+        std::vector<double> x (n), low (n), mid (n), high (n), level (n);
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = (double) i / n * std::sin (0.21 * (double) i) + 0.3 * std::cos (0.0031 * (double) i * (double) i);
+        analyzer::WholeWaveAnalyzer::splitBands (split, x.data(), low.data(), mid.data(), high.data(), level.data(), 1733);
+        analyzer::WholeWaveAnalyzer::splitBands (split, x.data() + 1733, low.data() + 1733, mid.data() + 1733,
+                                                 high.data() + 1733, level.data() + 1733, (std::int32_t) n - 1733);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            ASSERT_EQ (low[i], alone[1].step (alone[0].step (x[i]))) << i;
+            ASSERT_EQ (mid[i], alone[5].step (alone[4].step (alone[3].step (alone[2].step (x[i]))))) << i;
+            ASSERT_EQ (high[i], alone[7].step (alone[6].step (x[i]))) << i;
+            ASSERT_EQ (level[i], alone[8].step (x[i])) << i;
+        }
+        for (int s = 0; s < 9; ++s)
+        {
+            EXPECT_EQ (split[s].x1, alone[s].x1) << s;
+            EXPECT_EQ (split[s].x2, alone[s].x2) << s;
+            EXPECT_EQ (split[s].y1, alone[s].y1) << s;
+            EXPECT_EQ (split[s].y2, alone[s].y2) << s;
         }
     }
 }
