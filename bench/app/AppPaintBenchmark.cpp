@@ -19,7 +19,8 @@
 // (DJ_BENCH_APP_SECONDS long), with the main thread's CPU time per window
 // paint over the same span (mean and 99th percentile, ms: drawing the view
 // tree, from the --verbose frame lines); and in the jog layout with both
-// decks loaded and paused, nothing moving (also in the horizontal layout).
+// decks loaded and paused, nothing moving (also in the horizontal layout,
+// and without the window).
 //
 // And, in the jog layout with deck 1 playing a 100 BPM track: the time from
 // a click on the BPM edit panel's TAP that ends a two-tap series (xdotool,
