@@ -19,7 +19,8 @@
 // (DJ_BENCH_APP_SECONDS long), with the main thread's CPU time per window
 // paint over the same span (mean and 99th percentile, ms: drawing the view
 // tree, from the --verbose frame lines); and in the jog layout with both
-// decks loaded and paused, nothing moving (also in the horizontal layout).
+// decks loaded and paused, nothing moving (also in the horizontal layout,
+// and without the window).
 //
 // And, in the jog layout with deck 1 playing a 100 BPM track: the time from
 // a click on the BPM edit panel's TAP that ends a two-tap series (xdotool,
@@ -97,15 +98,16 @@ using benchfigures::percentile;
 
 // The start of a run's script: in `folder` as its home, with `unset`'s
 // variables unset, the app starts on the bench's cores (DJ_BENCH_APP_CORES,
-// 6-7 by default) with its window, reading commands from the fifo "in" (fd 3)
-// and writing to standard output after `redirect`.
-juce::String startApp (const juce::File& folder, const char* unset, const char* redirect, const char* options = "")
+// 6-7 by default) with its window (without it when `window` is false),
+// reading commands from the fifo "in" (fd 3) and writing to standard output
+// after `redirect`.
+juce::String startApp (const juce::File& folder, const char* unset, const char* redirect, const char* options = "", bool window = true)
 {
     testkit::storeTutorialEnded (folder);
     const char* cores = std::getenv ("DJ_BENCH_APP_CORES");
     return juce::String ("set -u\ncd '") + folder.getFullPathName() + "'\nexport HOME='" + folder.getFullPathName() + "'\nunset " + unset
          + "\nmkfifo in\ntaskset -c " + (cores != nullptr ? cores : "6-7") + " '" BRENMARDJ_PATH
-           "' --audio-device null " + options + "--window --stdin --verbose < in" + redirect + " 2>&1 &\npid=$!\nexec 3> in\n";
+           "' --audio-device null " + options + (window ? "--window " : "") + "--stdin --verbose < in" + redirect + " 2>&1 &\npid=$!\nexec 3> in\n";
 }
 
 // Runs `script` under Xvfb and hands every line it prints to `onLine` as it
@@ -248,7 +250,10 @@ void BM_AppPlayClickToStatus (benchmark::State& state)
     folder.deleteRecursively();
 }
 
-const char* layoutName (std::int64_t layout) { return layout == 0 ? "jog" : layout == 1 ? "horizontal" : "vertical"; }
+const char* layoutName (std::int64_t layout)
+{
+    return layout == 0 ? "jog" : layout == 1 ? "horizontal" : layout == 2 ? "vertical" : "no window";
+}
 
 void BM_AppTapClickToStatus (benchmark::State& state)
 {
@@ -315,7 +320,8 @@ void BM_AppTapClickToStatus (benchmark::State& state)
 
 // The whole application's CPU while both decks play (second argument 1) or
 // stand loaded and paused (0), in the jog layout (first argument 0), the
-// horizontal one (1) or the vertical one (2): the process's user and system
+// horizontal one (1) or the vertical one (2), or without the window (3, the
+// engine and the command reader alone): the process's user and system
 // time (all its threads, from /proc) over the wall time of the measured
 // span, one run. 1.0 is one core busy.
 void BM_AppProcessCpu (benchmark::State& state)
@@ -337,8 +343,9 @@ void BM_AppProcessCpu (benchmark::State& state)
         return;
     }
     const auto script = folder.getChildFile ("run.sh");
-    script.replaceWithText (startApp (folder, "XDG_CONFIG_HOME", " > out.txt", compact ? "--midi loopback " : "") +
-                              "for i in $(seq 1 1800); do grep -q 'launch cover is lifted' out.txt && break; sleep 0.1; done\n"
+    const bool window = layout != 3;
+    script.replaceWithText (startApp (folder, "XDG_CONFIG_HOME", " > out.txt", compact ? "--midi loopback " : "", window)
+                            + (window ? "for i in $(seq 1 1800); do grep -q 'launch cover is lifted' out.txt && break; sleep 0.1; done\n" : "")
                             + (compact ? "echo 'vctl BRENMAR KZT-Tiko3' >&3\n"
                                          "for i in $(seq 1 600); do grep -q 'compact layout is set' out.txt && break; sleep 0.1; done\n"
                                          "grep -q 'compact layout is set' out.txt && echo compact-set\n"
@@ -1028,6 +1035,7 @@ BENCHMARK (BM_AppProcessCpu)
     ->Args ({ 2, 1, 0 })
     ->Args ({ 0, 0, 0 })
     ->Args ({ 1, 0, 0 })
+    ->Args ({ 3, 0, 0 })
     ->Args ({ 1, 1, 1 })
     ->Iterations (1)
     ->Unit (benchmark::kSecond);

@@ -1482,6 +1482,68 @@ TEST (CentrePanel, OneStopEndsFlashingStartedTwiceAndPlayWithoutATrackStopsIt)
     EXPECT_NE (panel.flashingView (2), nullptr);
 }
 
+// Both play buttons flashing, the second started a fifth of a second after
+// the first (or at the same instant, or the first restarted later): their
+// images change in the same frames, so the flashing needs one frame per
+// change, two a second, not one per deck; and each flashing button shows
+// the play image and the lit one in turn.
+TEST (CentrePanel, TwoFlashingPlayButtonsChangeInTheSameFrames)
+{
+    Fixture f;
+    auto window = shownDeckScreen();
+    auto& panel = *JogMainViewController::sharedInstance()->centrePanel();
+    auto& clock = ui::Clock::shared();
+    const auto plain = thumbnail (ui::Image::named ("btn_play_1nrm.png"));
+    const auto lit = thumbnail (ui::Image::named ("btn_play_2slc.png"));
+    struct Case
+    {
+        double secondAfter; // s after the first start
+        bool restartFirst;  // the first stopped and started again 0.7 s on
+    };
+    for (const auto c : { Case { 0.2, false }, Case { 0.0, false }, Case { 0.35, true } })
+    {
+        panel.stopFlashingLeftPlayButton();
+        panel.stopFlashingRightPlayButton();
+        clock.advance (1.0);
+        panel.startFlashingLeftPlayButton();
+        clock.advance (c.secondAfter);
+        panel.startFlashingRightPlayButton();
+        if (c.restartFirst)
+        {
+            clock.advance (0.7);
+            panel.stopFlashingLeftPlayButton();
+            panel.startFlashingLeftPlayButton();
+        }
+        // Frame by frame over 3 s: the frames in which either button's image
+        // changed, and the changes of the first.
+        bool shownLit[2] = { sameImage (thumbnail (panel.flashingView (1)->image), lit),
+                             sameImage (thumbnail (panel.flashingView (2)->image), lit) };
+        int changes = 0, framesChanged = 0;
+        for (int frame = 0; frame < 180; ++frame)
+        {
+            clock.advance (ui::Clock::frameInterval);
+            bool nowLit[2];
+            for (int deck = 0; deck < 2; ++deck)
+            {
+                const auto shown = thumbnail (panel.flashingView (deck + 1)->image);
+                nowLit[deck] = sameImage (shown, lit);
+                ASSERT_TRUE (nowLit[deck] || sameImage (shown, plain)) << c.secondAfter << " deck " << deck + 1;
+            }
+            EXPECT_EQ (nowLit[0], nowLit[1]) << c.secondAfter << " frame " << frame;
+            changes += nowLit[0] != shownLit[0] ? 1 : 0;
+            framesChanged += nowLit[0] != shownLit[0] || nowLit[1] != shownLit[1] ? 1 : 0;
+            shownLit[0] = nowLit[0];
+            shownLit[1] = nowLit[1];
+        }
+        EXPECT_EQ (changes, 6) << c.secondAfter;
+        EXPECT_EQ (framesChanged, 6) << c.secondAfter;
+    }
+    panel.stopFlashingLeftPlayButton();
+    panel.stopFlashingRightPlayButton();
+    EXPECT_EQ (panel.flashingView (1), nullptr);
+    EXPECT_EQ (panel.flashingView (2), nullptr);
+}
+
 TEST (DeckSliders, AReleaseBeforeAnyLoadLeavesZeroAndADoubleTapResetsWithAThinFill)
 {
     Fixture f;

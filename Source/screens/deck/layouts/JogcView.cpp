@@ -133,9 +133,8 @@ JogcView::JogcView (JogMainViewController& screen) : jmvc (screen)
 
 JogcView::~JogcView()
 {
-    for (auto& f : flashing)
-        if (f.timer != nullptr)
-            f.timer->invalidate();
+    if (flashTimer != nullptr)
+        flashTimer->invalidate();
 }
 
 std::shared_ptr<ui::Button> JogcView::createBtn (ui::View& parent, ui::Rect rect, const juce::String& image)
@@ -518,20 +517,28 @@ void JogcView::startFlashingButton (ui::Button* button)
     stopFlashingButton (button);
     // A layer over the button's own image shows the two images in turn;
     // removing it shows the button's image again.
+    if (flashTimer == nullptr)
+    {
+        flashLit = false;
+        // The view outlives its timer: the destructor invalidates it.
+        flashTimer = ui::Timer::scheduled (kFlashStep, true, [this] (ui::Timer&) { stepFlashing(); });
+    }
     f->layer = std::make_shared<ui::ImageView> (button->getBounds());
-    f->layer->image = ui::Image::named (kPlayImage);
+    f->layer->image = ui::Image::named (flashLit ? kPlayLitImage : kPlayImage);
     f->layer->userInteractionEnabled = false;
     f->layer->identifier = "PlayFlash";
     button->addSubview (f->layer);
-    std::weak_ptr<ui::ImageView> layer = f->layer;
-    f->timer = ui::Timer::scheduled (kFlashStep, true, [layer, lit = false] (ui::Timer&) mutable {
-        if (auto shown = layer.lock())
+}
+
+void JogcView::stepFlashing()
+{
+    flashLit = ! flashLit;
+    for (auto& f : flashing)
+        if (f.layer != nullptr)
         {
-            lit = ! lit;
-            shown->image = ui::Image::named (lit ? kPlayLitImage : kPlayImage);
-            shown->setNeedsDisplay();
+            f.layer->image = ui::Image::named (flashLit ? kPlayLitImage : kPlayImage);
+            f.layer->setNeedsDisplay();
         }
-    });
 }
 
 void JogcView::stopFlashingButton (ui::Button* button)
@@ -539,12 +546,14 @@ void JogcView::stopFlashingButton (ui::Button* button)
     auto* f = flashingOf (button);
     if (f == nullptr)
         return;
-    if (f->timer != nullptr)
-        f->timer->invalidate();
-    f->timer.reset();
     if (f->layer != nullptr)
         f->layer->removeFromSuperview();
     f->layer.reset();
+    if (flashTimer != nullptr && std::all_of (flashing.begin(), flashing.end(), [] (const Flashing& each) { return each.layer == nullptr; }))
+    {
+        flashTimer->invalidate();
+        flashTimer.reset();
+    }
 }
 
 ui::ImageView* JogcView::flashingView (int deckNumber) const

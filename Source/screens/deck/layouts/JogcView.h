@@ -86,7 +86,10 @@ public:
     void startFlashingRightPlayButton();
     void stopFlashingRightPlayButton();
     // The play image and its lit image in turn, half a second each, over
-    // the button's own image until stopped. Nothing for a null button.
+    // the button's own image until stopped. Nothing for a null button. All
+    // flashing buttons change in step on one timer: two decks' flashing
+    // asks for one frame per change, not one per deck (a button that starts
+    // while another flashes takes up the image that one shows).
     void startFlashingButton (ui::Button* button);
     void stopFlashingButton (ui::Button* button);
     // The flashing layer over a play button (deck 1 or 2), null when it does
@@ -111,7 +114,6 @@ private:
     struct Flashing
     {
         std::shared_ptr<ui::ImageView> layer;
-        std::shared_ptr<ui::Timer> timer;
     };
 
     // The shared button objects' pressed overlays and the transition
@@ -124,6 +126,8 @@ private:
     void createDeckButtons (int deckNumber);
     void createCrossFader();
     void createTransitionButtons();
+    // The flashing's next image on every layer that flashes.
+    void stepFlashing();
     // Starts or stops a play button's flashing unless `flashingNow` already
     // says so.
     void setFlashing (bool& flashingNow, bool on, ui::Button* button);
@@ -135,6 +139,9 @@ private:
     bool crossFaderEdgeFlag = false;
     bool leftPlayButtonFlashing = false, rightPlayButtonFlashing = false;
     std::array<Flashing, 2> flashing;
+    // Runs while any button flashes; `flashLit`: its layers show the lit image.
+    std::shared_ptr<ui::Timer> flashTimer;
+    bool flashLit = false;
     bool created = false;
 };
 
