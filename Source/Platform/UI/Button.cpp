@@ -65,7 +65,9 @@ void Button::draw (juce::Graphics& g)
     const auto content = contentInsets.subtractedFrom (bounds);
     const auto image = currentImage();
     const auto title = currentTitle();
-    const auto usedFont = fontSet ? font : Font::system (15.0);
+    // The system font is looked up (its file, its typeface) only for a
+    // title to draw: most buttons show an image alone, on every frame.
+    const auto usedFont = fontSet || title.isEmpty() ? font : Font::system (15.0);
     const double titleWidth = title.isEmpty() ? 0.0 : usedFont.getStringWidthFloat (title);
     const double imageWidth = image ? std::min (image.size().width, content.getWidth()) : 0.0;
     const double spacing = (image && title.isNotEmpty()) ? imageTitleSpacing : 0.0;

@@ -235,15 +235,13 @@ View* View::viewWithIdentifier (const juce::String& wanted)
 
 void View::draw (juce::Graphics&) {}
 
-Rect View::shownAreaInWindow() const
+namespace
 {
-    const auto extent = drawnExtent();
-    if (extent.isEmpty())
-        return {};
-    juce::AffineTransform t;
-    for (const auto* v = this; v != nullptr && v->parent != nullptr; v = v->parent)
-        t = t.followedBy (v->transformToParent (true));
-    const Point corners[] = { extent.getTopLeft(), extent.getTopRight(), extent.getBottomLeft(), extent.getBottomRight() };
+// `area` taken by `t` to the window, as the rectangle holding its corners,
+// with a margin for strokes and antialiasing on the edges.
+Rect shownThrough (const juce::AffineTransform& t, Rect area)
+{
+    const Point corners[] = { area.getTopLeft(), area.getTopRight(), area.getBottomLeft(), area.getBottomRight() };
     auto low = apply (t, corners[0]), high = low;
     for (const auto& corner : corners)
     {
@@ -253,6 +251,18 @@ Rect View::shownAreaInWindow() const
     }
     constexpr double kMargin = 2.0;
     return Rect (low, high).expanded (kMargin);
+}
+} // namespace
+
+Rect View::shownAreaInWindow() const
+{
+    const auto extent = drawnExtent();
+    if (extent.isEmpty())
+        return {};
+    juce::AffineTransform t;
+    for (const auto* v = this; v != nullptr && v->parent != nullptr; v = v->parent)
+        t = t.followedBy (v->transformToParent (true));
+    return shownThrough (t, extent);
 }
 
 void View::setNeedsDisplay()
@@ -334,9 +344,22 @@ void View::paintTree (juce::Graphics& g)
     if (hidden || shownAlpha < 0.01)
         return;
     // Nothing of a subtree drawn wholly where views above cover it shows.
+    // Its shown area holds its own bounds: a view whose bounds reach out of
+    // the cover's bounds is not measured further (its subtree walked).
     if (hiddenArea.context == &g.getInternalContext() && ! hiddenArea.pixels.isEmpty())
-        if (const auto area = shownAreaInWindow(); ! area.isEmpty() && hiddenArea.pixels.containsRectangle (area * hiddenArea.scale))
-            return;
+    {
+        bool mayBeHidden = true;
+        if (const auto own = presentationFrame().withZeroOrigin(); ! own.isEmpty())
+        {
+            juce::AffineTransform t;
+            for (const auto* v = this; v->parent != nullptr; v = v->parent)
+                t = t.followedBy (v->transformToParent (true));
+            mayBeHidden = hiddenArea.pixels.getBounds().contains (shownThrough (t, own) * hiddenArea.scale);
+        }
+        if (mayBeHidden)
+            if (const auto area = shownAreaInWindow(); ! area.isEmpty() && hiddenArea.pixels.containsRectangle (area * hiddenArea.scale))
+                return;
+    }
 
     juce::Graphics::ScopedSaveState saved (g);
     g.addTransform (transformToParent (true));

@@ -883,3 +883,57 @@ TEST (DrawingReuse, ATurnedOutlinePartlyUnderAnOpaqueViewShowsAsDrawnWhole)
         }
     }
 }
+
+// Under an opaque view above, a subtree is left out only when all it draws
+// lies under that view: a view inside the cover with a subview reaching out
+// of it is drawn, subview and all; a view reaching out itself is drawn, and
+// its subview inside is left out on its own; a view of no size whose
+// subview lies inside is left out with it. The picture stays as everything
+// drawn in order draws it.
+TEST (DrawingReuse, ASubtreeUnderAnOpaqueViewIsLeftOutOnlyWhenAllItDrawsLiesUnderIt)
+{
+    struct Case
+    {
+        const char* name;
+        Rect frame, subviewFrame; // the subview in the view's bounds coordinates
+        bool viewLeftOut, subviewLeftOut;
+    };
+    const Rect over { 30, 20, 100, 80 };
+    const Case cases[] = {
+        { "inside, its subview inside", { 50, 40, 30, 30 }, { 5, 5, 10, 10 }, true, true },
+        { "inside, its subview reaching out", { 50, 40, 30, 30 }, { 20, -30, 10, 10 }, false, false },
+        { "reaching out, its subview inside", { 20, 40, 30, 30 }, { 20, 5, 8, 8 }, false, true },
+        { "reaching out, its subview too", { 20, 40, 30, 30 }, { -5, 5, 8, 8 }, false, false },
+        { "of no size, its subview inside", { 60, 50, 0, 0 }, { 5, 5, 10, 10 }, true, true },
+        { "of no size, its subview reaching out", { 60, 50, 0, 0 }, { 5, -45, 10, 10 }, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testkit::HeadlessScreen screen (160, 120);
+        screen.rootView().setBackgroundColour (juce::Colours::black);
+        auto view = std::make_shared<DrawnFlag> (c.frame);
+        auto subview = std::make_shared<DrawnFlag> (c.subviewFrame);
+        view->addSubview (subview);
+        screen.rootView().addSubview (view);
+        screen.rootView().addSubview (filled (over, juce::Colours::steelblue));
+
+        const auto shown = screen.render();
+        // (A view of no size is still asked to draw when it is painted.)
+        EXPECT_EQ (! view->drawn, c.viewLeftOut);
+        EXPECT_EQ (! subview->drawn, c.subviewLeftOut);
+
+        juce::Image direct (juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true);
+        {
+            juce::Graphics g (direct);
+            g.fillAll (juce::Colours::black);
+            g.setColour (juce::Colours::limegreen);
+            g.fillRect (c.frame.toFloat());
+            g.fillRect (c.subviewFrame.translated (c.frame.getX(), c.frame.getY()).toFloat());
+            g.setColour (juce::Colours::steelblue);
+            g.fillRect (over.toFloat());
+        }
+        const auto d = testkit::compareImages (shown, direct, 0);
+        EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
+    }
+}
