@@ -38,7 +38,18 @@ TEST (TimeStretchFGPRThreads, StalledWorkerNeverDelaysABlock)
     double slowestMs = 0.0;
     testkit::RealtimeGuard::resetViolations();
 
-    const auto period = std::chrono::microseconds ((long long) (1.0e6 * blockSize / 44100.0));
+    // Blocks come at the audio rate, the worker's pace on a device. Under
+    // ThreadSanitizer the worker's stretching runs several times slower than
+    // real time, so there the blocks come at a quarter of that rate: the
+    // worker then keeps the lead it has on a device, and what the test
+    // judges (no block waits for the stall, the worker's output comes back
+    // after one recovery) is the design's, not the race detector's cost.
+#if defined(__SANITIZE_THREAD__)
+    constexpr double kPaceFactor = 4.0;
+#else
+    constexpr double kPaceFactor = 1.0;
+#endif
+    const auto period = std::chrono::microseconds ((long long) (kPaceFactor * 1.0e6 * blockSize / 44100.0));
     auto next = std::chrono::steady_clock::now();
     // 160 blocks in real time, then more (up to 20 s of audio) until the
     // worker's output is back: on a loaded machine the worker may take longer
