@@ -82,15 +82,17 @@ function (dj_optimize_in_debug target)
 endfunction()
 
 # dj_test (NAME SOURCES ... [DEPENDS target ...] [LABELS label ...]
-#          [SEPARATE_SUITES suite ... | SEPARATE_SUITES *] [RESOURCE_GROUPS groups])
+#          [SEPARATE_SUITES suite ... | SEPARATE_SUITES *] [RESOURCE_GROUPS groups
+#          [RESOURCE_SUITES suite ...]])
 # One GoogleTest executable registered with CTest, linked with the test kit.
 # CTest runs each of its test suites in one process; the cases of a suite
 # named in SEPARATE_SUITES ("*": every suite of the program), which need a
 # fresh process each, run one by one. RESOURCE_GROUPS (CTest's property) is
-# given to each of its tests: a run given a file of resource slots (scripts/test)
-# starts no more of them at once than the file has slots.
+# given to each of its tests, or only to those of the suites RESOURCE_SUITES
+# names: a run given a file of resource slots (scripts/test) starts no more
+# of them at once than the file has slots.
 function (dj_test name)
-    cmake_parse_arguments (ARG "" "RESOURCE_GROUPS" "SOURCES;DEPENDS;LABELS;SEPARATE_SUITES" ${ARGN})
+    cmake_parse_arguments (ARG "" "RESOURCE_GROUPS" "SOURCES;DEPENDS;LABELS;SEPARATE_SUITES;RESOURCE_SUITES" ${ARGN})
     add_executable (${name} ${ARG_SOURCES})
     target_compile_options (${name} PRIVATE ${DJ_WARNING_FLAGS})
     target_link_libraries (${name} PRIVATE dj_testkit ${ARG_DEPENDS} GTest::gtest GTest::gmock)
@@ -113,6 +115,7 @@ function (dj_test name)
             -D "TEST_DISCOVERY_TIMEOUT=60"
             -D "TEST_COSTS_FILE=${PROJECT_SOURCE_DIR}/cmake/TestCosts.txt"
             -D "TEST_RESOURCE_GROUPS=${ARG_RESOURCE_GROUPS}"
+            -D "TEST_RESOURCE_SUITES=${ARG_RESOURCE_SUITES}"
             -P "${PROJECT_SOURCE_DIR}/cmake/DjTestGroups.cmake"
         VERBATIM)
     set (include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")

@@ -21,8 +21,9 @@
 #
 # Inputs (-D): TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_ENVIRONMENT and
 # TEST_LABELS (lists, given to every test), TEST_SEPARATE_SUITES, CTEST_FILE,
-# TEST_DISCOVERY_TIMEOUT, TEST_COSTS_FILE and TEST_RESOURCE_GROUPS (optional:
-# CTest's RESOURCE_GROUPS of every test).
+# TEST_DISCOVERY_TIMEOUT, TEST_COSTS_FILE, TEST_RESOURCE_GROUPS (optional:
+# CTest's RESOURCE_GROUPS of every test) and TEST_RESOURCE_SUITES (optional:
+# the suites whose tests alone take TEST_RESOURCE_GROUPS).
 
 cmake_minimum_required (VERSION 3.22)
 
@@ -75,9 +76,10 @@ if (NOT TEST_LABELS STREQUAL "")
     dj_quote (labels "${TEST_LABELS}")
     string (APPEND properties_text " LABELS ${labels}")
 endif()
+set (resource_text "")
 if (NOT "${TEST_RESOURCE_GROUPS}" STREQUAL "")
     dj_quote (groups "${TEST_RESOURCE_GROUPS}")
-    string (APPEND properties_text " RESOURCE_GROUPS ${groups}")
+    set (resource_text " RESOURCE_GROUPS ${groups}")
 endif()
 
 # Measured times: "SECONDS NAME" per line.
@@ -104,6 +106,10 @@ foreach (suite IN LISTS suites)
         set (selections "${suite}")
         set (counted_cost ${cases_${index}})
     endif()
+    set (suite_properties "${properties_text}")
+    if (TEST_RESOURCE_SUITES STREQUAL "" OR suite IN_LIST TEST_RESOURCE_SUITES)
+        string (APPEND suite_properties "${resource_text}")
+    endif()
     foreach (selection IN LISTS selections)
         dj_quote (name "${selection}")
         if (selection STREQUAL suite)
@@ -123,7 +129,7 @@ foreach (suite IN LISTS suites)
         string (APPEND script
             "add_test (${name} ${executable} ${filter})\n"
             "set_tests_properties (${name} PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
-            " COST ${cost} SKIP_RETURN_CODE 77${properties_text})\n")
+            " COST ${cost} SKIP_RETURN_CODE 77${suite_properties})\n")
     endforeach()
     math (EXPR index "${index} + 1")
 endforeach()
