@@ -193,6 +193,8 @@ void TimeStretchFGPR::setSpeed (bool immediate, double speed)
     requestedAbsoluteSpeed = (float) std::abs (speed);
     if ((double) previous * speed >= 0.0 && ! ratioFrozen.load (std::memory_order_relaxed))
     {
+        if (std::abs (requestedAbsoluteSpeed - handOffRatio.load (std::memory_order_relaxed)) >= kRestretchStep)
+            restretchPending = true;
         handOffRatio.store (requestedAbsoluteSpeed, std::memory_order_relaxed);
         giveSplicerSpeed (requestedAbsoluteSpeed);
         if (std::abs (speed) > kEpsilon)
@@ -231,6 +233,7 @@ void TimeStretchFGPR::resetSequence (int position) noexcept
     fadeRemaining = 0;
     switchDone = 0;
     afterRecovery = false;
+    restretchPending = false;
     if (std::abs (signedSpeed) > kEpsilon)
         ratioFrozen.store (true, std::memory_order_relaxed);
 }
@@ -311,7 +314,11 @@ int TimeStretchFGPR::produceLeadIn (vqxfrm::Float2* out, int count) noexcept
         noteRestart ("reset2", internal().getReadPosition());
     afterRecovery = false;
 
+    // A step made during the lead-in: the worker's output so far was
+    // stretched at the ratio of the restart.
     ratioFrozen.store (false, std::memory_order_relaxed);
+    if (std::abs (requestedAbsoluteSpeed - handOffRatio.load (std::memory_order_relaxed)) >= kRestretchStep)
+        restretchPending = true;
     handOffRatio.store (requestedAbsoluteSpeed, std::memory_order_relaxed);
     const int n = outputRing.read (fadeBuffer.data(), fadePositions.data(), kSwitchOver);
     internal().armRecoveryFade (fadeBuffer.data(), n, false);
@@ -379,6 +386,12 @@ int TimeStretchFGPR::produceOutput (vqxfrm::Float2* out, int count) noexcept
 
 void TimeStretchFGPR::underrunRecovery (int position) noexcept
 {
+    restartWithFade (position);
+    afterRecovery = true;
+}
+
+void TimeStretchFGPR::restartWithFade (int position) noexcept
+{
     int n = std::min (kRecoveryFade, internal().getFadeLength());
     if (outputState == workerOutput)
         n = outputRing.read (fadeBuffer.data(), fadePositions.data(), std::min (n, outputRing.available()));
@@ -386,7 +399,6 @@ void TimeStretchFGPR::underrunRecovery (int position) noexcept
         internal().prepareSimpleToSimple (fadeBuffer.data(), n);
 
     resetSequence (position);
-    afterRecovery = true;
     internal().armRecoveryFade (fadeBuffer.data(), n, true);
     if (n > 0)
     {
@@ -484,6 +496,13 @@ int TimeStretchFGPR::operate (int position, vqxfrm::Float2* out, int count, vqxf
         deferredReset = false;
         resetSequence (position);
     }
+
+    // A tempo step while the worker's output plays: the output queued was
+    // stretched at the old ratio, so the worker restarts from what was heard
+    // last, fading out of that output into the internal stretcher at the new
+    // speed (the same fade as after an underrun).
+    if (restretchPending && outputState == workerOutput)
+        restartWithFade ((int) std::lround (currentSourcePosition));
 
     const bool recording = info != nullptr && ! info->recordingDisabled;
     const double magnitude = std::abs ((double) signedSpeed);

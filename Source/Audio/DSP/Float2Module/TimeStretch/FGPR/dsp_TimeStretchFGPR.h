@@ -26,10 +26,10 @@ namespace dsp
 // waits for it: each block it takes finished output from a ring the worker
 // fills, and asks for more through pooled request messages (allocated once,
 // recycled by the worker). Whenever the worker's output is not valid for the
-// play position (start, jump, direction change, source change, late worker)
-// the output comes from an internal cross-fade stretcher that needs no
-// look-ahead, and the stretcher cross-fades to the worker's output once that
-// has restarted at the same position and buffered enough.
+// play position (start, jump, direction change, source change, late worker,
+// tempo step) the output comes from an internal cross-fade stretcher that
+// needs no look-ahead, and the stretcher cross-fades to the worker's output
+// once that has restarted at the same position and buffered enough.
 //
 // Every output frame of the worker carries the source position it stands
 // for, so the audio thread always knows where the audible content is; operate
@@ -56,6 +56,13 @@ public:
     static constexpr int kOutputRingFrames = 32 * kRequestFrames;
     static constexpr int kMaxBlockSize = 4410;
     static constexpr int kDeviationThreshold = 64;
+    // A tempo step at least this large (in ratio) restarts the worker at the
+    // new ratio from the position heard, the internal stretcher covering the
+    // restart: the queued output and the vocoder's frames in flight hold about
+    // 5300 frames stretched at the old ratio, which would put what is heard
+    // more than a millisecond off an instant change. Smaller steps (a fader
+    // moved slowly, sync corrections) reach the worker through its requests.
+    static constexpr float kRestretchStep = 0.01f;
     static constexpr float kRatioNudge = 0.02f;
     static constexpr float kMinimumRatio = 0.005f;
     static constexpr float kMaximumRatio = 2.0f;
@@ -164,6 +171,7 @@ private:
     int produceSwitchOver (vqxfrm::Float2* out, int count) noexcept;
     int readWorkerOutput (vqxfrm::Float2* out, int count) noexcept;
     void underrunRecovery (int position) noexcept;
+    void restartWithFade (int position) noexcept;
     void updateReady() noexcept;
     void sendRequest() noexcept;
     double toSource (double virtualPosition) const noexcept;
@@ -195,6 +203,7 @@ private:
     int leadInRemaining = kLeadIn, fadeRemaining = 0, switchDone = 0;
     bool deferredReset = false;
     bool afterRecovery = false;
+    bool restretchPending = false; // a tempo step waits for the worker's output to restart it
     std::vector<int> positionTable;
     std::vector<vqxfrm::Float2> fadeBuffer;
     std::vector<double> fadePositions;
