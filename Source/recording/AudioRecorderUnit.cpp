@@ -32,24 +32,29 @@ struct AudioRecorderUnit::Listeners
     }
 };
 
+// Carries one result to every listener that was there when it was posted:
+// all of them hear it in one message, so nothing else the message thread
+// runs (a script's next command, say) sees the result given to one listener
+// and not yet to another.
 class AudioRecorderUnit::NotifyListenerTask : public TaskOnThread
 {
 public:
-    NotifyListenerTask (std::shared_ptr<Listeners> all, IAudioRecordListener* l, const RecResult& r)
-        : listeners (std::move (all)), listener (l), result (r)
+    NotifyListenerTask (std::shared_ptr<Listeners> all, juce::Array<IAudioRecordListener*> those, const RecResult& r)
+        : listeners (std::move (all)), targets (std::move (those)), result (r)
     {
     }
 
     bool run() override
     {
-        if (listeners->contains (listener))
-            listener->onRecordingResult (result);
+        for (auto* listener : targets)
+            if (listeners->contains (listener))
+                listener->onRecordingResult (result);
         return true;
     }
 
 private:
     std::shared_ptr<Listeners> listeners;
-    IAudioRecordListener* listener;
+    juce::Array<IAudioRecordListener*> targets;
     RecResult result;
 };
 
@@ -595,13 +600,16 @@ void AudioRecorderUnit::reqNotifyListenersOfResultOnMessageThread (const RecResu
         deliverHere (result);
         return;
     }
+    juce::Array<IAudioRecordListener*> targets;
     for (int i = 0;; ++i)
     {
         auto* l = listeners->get (i);
         if (l == nullptr)
             break;
-        (new NotifyListenerTask (listeners, l, result))->post();
+        targets.add (l);
     }
+    if (! targets.isEmpty())
+        (new NotifyListenerTask (listeners, std::move (targets), result))->post();
 }
 
 void AudioRecorderUnit::deliverHere (const RecResult& result)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -316,6 +317,61 @@ TEST (AudioRecorderUnit, DeletingTheRecorderMidRecordingFinishesTheFile)
     const auto audio = readWav (file);
     ASSERT_EQ (audio.getNumSamples(), (int) signal.size());
     EXPECT_LE (largestDifference (audio, 0, signal, 0, kFadeIn), kStep);
+}
+
+// Each result reaches every listener in one message: a script that answers
+// on one listener's result and at once lists the library (where another
+// listener enters the recording) must not run in between. Refused starts
+// from another thread post their results while a third thread keeps
+// posting messages, as a running application's timers do.
+TEST (AudioRecorderUnit, EveryListenerHearsAResultInTheSameMessage)
+{
+    struct Probe : vqxfrm::IAudioRecordListener
+    {
+        std::function<void()> heard;
+        void onRecordingResult (const RecResult&) override { heard(); }
+    };
+    vqxfrm::AudioRecorderUnit recorder (nullptr);
+    auto othersRun = std::make_shared<std::atomic<int>> (0);
+    std::vector<int> seenByFirst, seenBySecond;
+    Probe first, second;
+    first.heard = [&] { seenByFirst.push_back (othersRun->load()); };
+    second.heard = [&] { seenBySecond.push_back (othersRun->load()); };
+    recorder.addListener (&first);
+    recorder.addListener (&second);
+
+    constexpr int kResults = 300;
+    std::atomic<bool> refusing { true };
+    std::atomic<int> posted { 0 };
+    std::thread poster ([&] {
+        while (refusing.load())
+        {
+            // A bounded backlog: the message thread keeps up.
+            if (posted.load() - othersRun->load() < 64)
+            {
+                posted.fetch_add (1);
+                juce::MessageManager::callAsync ([othersRun] { othersRun->fetch_add (1); });
+            }
+            std::this_thread::yield();
+        }
+    });
+    std::thread refuser ([&] {
+        for (int i = 0; i < kResults; ++i)
+        {
+            recorder.startRecording (nullptr, {});
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+        }
+    });
+    testkit::pumpMessagesUntil ([&] { return seenBySecond.size() == (std::size_t) kResults; }, 60000);
+    refuser.join();
+    refusing.store (false);
+    poster.join();
+    testkit::pumpMessagesUntil ([&] { return othersRun->load() == posted.load(); }, 60000);
+    recorder.removeListener (&first);
+    recorder.removeListener (&second);
+
+    ASSERT_EQ (seenByFirst.size(), (std::size_t) kResults);
+    EXPECT_EQ (seenByFirst, seenBySecond);
 }
 
 } // namespace
