@@ -1716,6 +1716,11 @@ TEST (AppWindow, TheCoverOpensTheBrowserAndAClickedRowLoadsOnDeckOne)
 
 // A loaded track flashes deck 1's play button until it plays: shots 0.3 s
 // apart show the flashing before the click on "PlayBtnL" and none after it.
+// The shots of the flashing follow the clock alone: with both decks paused
+// the window draws a frame only when the flashing images change, so a shot
+// that first waited for a frame was taken just after a change, and a loaded
+// machine slower than 0.2 s a shot then met every second change only, the
+// same image each time.
 // The deck then plays to its track's end, where it reports that it ended
 // rather than that it plays.
 TEST (AppWindow, APlayClickEndsTheLoadsFlashingAndAPlayedOutDeckSaysItEnded)
@@ -1727,14 +1732,15 @@ TEST (AppWindow, APlayClickEndsTheLoadsFlashingAndAPlayedOutDeckSaysItEnded)
     const auto layout = headlessDeckScreen (folder, 1334, 750, 1.0, 0);
     const auto at = [] (juce::Point<int> p) { return juce::String (p.x) + " " + juce::String (p.y); };
     const juce::String shots = "shots() { for k in $(seq 1 $2); do sleep 0.3; drawn=$(frames); waitForFrames $((drawn + 1)); "
-                               "xwd -root -silent -out \"$1-$k.xwd\"; done; }\n";
+                               "xwd -root -silent -out \"$1-$k.xwd\"; done; }\n"
+                               "timedShots() { for k in $(seq 1 $2); do sleep 0.3; xwd -root -silent -out \"$1-$k.xwd\"; done; }\n";
     const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions + shots
                                             + "unset XDG_CONFIG_HOME XDG_DATA_HOME\nmkfifo in\n\"$APP\" --audio-device null --window --stdin --verbose < in > out.txt 2>&1 &\n"
                                               "pid=$!\nexec 3> in\n"
                                             + kWaitForDecks
                                             + "echo 'load 1 A.wav 124 0' >&3\n"
                                               "poll 60 \"said | grep -q 'deck1 paused at 0 ms, 124.00 BPM'\"\n"
-                                              "shots before 8\n"
+                                              "drawn=$(frames); waitForFrames $((drawn + 1))\ntimedShots before 8\n"
                                               "xdotool search --sync --class '^BrenmarDJ$' > /dev/null\n"
                                               "xdotool mousemove --sync " + at (layout.playLeft) + " click 1\n"
                                               "poll 60 \"said | grep -q 'deck1 playing at'\"\n"
