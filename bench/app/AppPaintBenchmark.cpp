@@ -19,8 +19,9 @@
 // (DJ_BENCH_APP_SECONDS long), with the main thread's CPU time per window
 // paint over the same span (mean and 99th percentile, ms: drawing the view
 // tree, from the --verbose frame lines); and in the jog layout with both
-// decks loaded and paused, nothing moving (also in the horizontal layout,
-// and without the window).
+// decks loaded and paused, never played, their PLAY buttons flashing (also
+// in the horizontal layout, and without the window); and with both decks
+// played and paused again, nothing moving (jog, horizontal, no window).
 //
 // And, in the jog layout with deck 1 playing a 100 BPM track: the time from
 // a click on the BPM edit panel's TAP that ends a two-tap series (xdotool,
@@ -318,8 +319,9 @@ void BM_AppTapClickToStatus (benchmark::State& state)
     folder.deleteRecursively();
 }
 
-// The whole application's CPU while both decks play (second argument 1) or
-// stand loaded and paused (0), in the jog layout (first argument 0), the
+// The whole application's CPU while both decks play (second argument 1),
+// stand loaded and paused (0: never played, so both PLAY buttons flash) or
+// stand paused after each played (2: nothing moves), in the jog layout (first argument 0), the
 // horizontal one (1) or the vertical one (2), or without the window (3, the
 // engine and the command reader alone): the process's user and system
 // time (all its threads, from /proc) over the wall time of the measured
@@ -329,7 +331,8 @@ void BM_AppProcessCpu (benchmark::State& state)
     const char* secondsText = std::getenv ("DJ_BENCH_APP_SECONDS");
     const int seconds = secondsText != nullptr ? std::max (5, std::atoi (secondsText)) : 60;
     const auto layout = state.range (0);
-    const bool playing = state.range (1) != 0;
+    const bool playing = state.range (1) == 1;
+    const bool still = state.range (1) == 2;
     const bool compact = state.range (2) != 0;
     const char* const wanted = playing ? "playing" : "paused";
     const auto folder = juce::File::createTempFile ("app-cpu");
@@ -352,16 +355,19 @@ void BM_AppProcessCpu (benchmark::State& state)
                                        : "")
                             + "echo 'load 1 track.wav 120' >&3\necho 'load 2 track.wav 120' >&3\n"
                               "for i in $(seq 1 600); do grep -q 'ok deck2 track.wav' out.txt && break; sleep 0.1; done\n"
-                              "echo 'needle 2 1000' >&3\n" + (playing ? "echo 'deck1 play' >&3\necho 'deck2 play' >&3\n" : "")
+                              "echo 'needle 2 1000' >&3\n" + (playing || still ? "echo 'deck1 play' >&3\necho 'deck2 play' >&3\n" : "")
                             + "both() { n=$(grep -c 'xfader' out.txt); echo status >&3; "
                               "for j in $(seq 1 400); do [ \"$(grep -c 'xfader' out.txt)\" -gt \"$n\" ] && break; sleep 0.05; done; "
-                              "grep 'xfader' out.txt | tail -1 | grep 'deck1 " + wanted + "' | grep -q 'deck2 " + wanted + "'; }\n"
-                              // Both decks play or stand (at most 30 s), then 2 s to settle.
-                              "for i in $(seq 1 60); do both && break; sleep 0.5; done\nsleep 2\n"
+                              "grep 'xfader' out.txt | tail -1 | grep \"deck1 $1\" | grep -q \"deck2 $1\"; }\n"
+                            + (still ? "for i in $(seq 1 60); do both playing && break; sleep 0.5; done\n"
+                                       "sleep 1\necho 'deck1 pause' >&3\necho 'deck2 pause' >&3\n"
+                                     : "")
+                            // Both decks play or stand (at most 30 s), then 2 s to settle.
+                            + "for i in $(seq 1 60); do both " + wanted + " && break; sleep 0.5; done\nsleep 2\n"
                               "cpu() { awk '{ print $14 + $15 }' /proc/$pid/stat; }\n"
                               "t0=$(date +%s%N); c0=$(cpu); l0=$(wc -l < out.txt)\nsleep " + juce::String (seconds)
                             + "\nt1=$(date +%s%N); c1=$(cpu); l1=$(wc -l < out.txt)\n"
-                              "both && echo 'both-played'\n"
+                              "both " + juce::String (wanted) + " && echo 'both-played'\n"
                               "echo \"cpu-ticks $((c1 - c0)) $(getconf CLK_TCK) $((t1 - t0))\"\n"
                               "echo \"out-lines $l0 $l1\"\n"
                               "echo quit >&3\nexec 3>&-\nwait $pid\n",
@@ -398,8 +404,9 @@ void BM_AppProcessCpu (benchmark::State& state)
             return;
         }
         const double cpuSeconds = ticks / ticksPerSecond, wallSeconds = wallNs / 1e9;
+        const char* const decks = still ? "played and paused" : wanted;
         std::printf ("App process CPU (%s layout%s, decks %s): %.2f s over %.2f s, %.1f %% of one core\n", layoutName (layout),
-                     compact ? ", compact controller" : "", wanted,
+                     compact ? ", compact controller" : "", decks,
                      cpuSeconds, wallSeconds, 100.0 * cpuSeconds / wallSeconds);
         state.counters["cpu_s"] = cpuSeconds;
         state.counters["wall_s"] = wallSeconds;
@@ -408,7 +415,7 @@ void BM_AppProcessCpu (benchmark::State& state)
         // between the two CPU readings.
         const auto paintMs = paintTimesOfLines (folder.getChildFile ("out.txt"), firstLine, lastLine);
         std::printf ("Window paint CPU (%s layout%s, decks %s): %zu paints, mean %.2f ms, p99 %.2f ms\n", layoutName (layout),
-                     compact ? ", compact controller" : "", wanted,
+                     compact ? ", compact controller" : "", decks,
                      paintMs.size(), mean (paintMs), percentile (paintMs, 0.99));
         state.counters["paints"] = (double) paintMs.size();
         state.counters["paint_cpu_mean_ms"] = mean (paintMs);
@@ -1037,6 +1044,9 @@ BENCHMARK (BM_AppProcessCpu)
     ->Args ({ 1, 0, 0 })
     ->Args ({ 3, 0, 0 })
     ->Args ({ 1, 1, 1 })
+    ->Args ({ 0, 2, 0 })
+    ->Args ({ 1, 2, 0 })
+    ->Args ({ 3, 2, 0 })
     ->Iterations (1)
     ->Unit (benchmark::kSecond);
 BENCHMARK (BM_AppPaintHotCueLetters)->Iterations (1)->Unit (benchmark::kSecond);

@@ -294,10 +294,12 @@ bool PagingAudioSource::BufferingThread::anyFailedPage() const noexcept
     return false;
 }
 
-void PagingAudioSource::BufferingThread::retryPages()
+bool PagingAudioSource::BufferingThread::retryPages()
 {
-    if (held.load (std::memory_order_relaxed) || ! ExistenceConfirmable::confirm (reader.get()))
-        return;
+    if (held.load (std::memory_order_relaxed))
+        return true;
+    if (! ExistenceConfirmable::confirm (reader.get()))
+        return false;
 
     // A downloading track grows. Asking the reader about the frame past its
     // end makes it take in what has arrived; its new length lets the source
@@ -312,7 +314,7 @@ void PagingAudioSource::BufferingThread::retryPages()
         refreshLength();
     }
     if (pendingCount == 0)
-        return;
+        return growing;
 
     const int pages = static_cast<int> (pendingPages.size());
     for (int pageIndex = 0; pageIndex < pages && ! threadShouldExit(); ++pageIndex)
@@ -361,6 +363,7 @@ void PagingAudioSource::BufferingThread::retryPages()
 
     if (releaseWhenComplete && ! anyFailedPage())
         releaseReaderNow();
+    return growing || pendingCount > 0;
 }
 
 void PagingAudioSource::BufferingThread::releaseReader (int taskGeneration)

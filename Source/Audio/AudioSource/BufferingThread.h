@@ -76,13 +76,15 @@ public:
     void stopAndJoin (int timeoutMs);
 
     // Decodes again the remembered pages that have more data now. On this
-    // thread; run while idle.
-    void retryPages();
+    // thread; run while idle. False when nothing is left to retry until the
+    // next task: no page to mend, and a reader whose track no longer grows
+    // (or none).
+    bool retryPages();
 
 protected:
     // Last call on this thread: publishes that it is done with the source.
     void onThreadExit() override;
-    void onIdle() override { retryPages(); }
+    bool onIdle() override { return retryPages(); }
 
 private:
     // Decodes the page at `position` (elements) into the scratch buffer;

@@ -73,9 +73,9 @@ void NonBlockTaskDrivenThread::run()
             // The idle hook counts as a task: an owner that gives up waiting
             // for it abandons the worker the same way.
             phase->store (kInTask, std::memory_order_release);
-            onIdle();
+            const bool moreIdleWork = onIdle();
             parkIfAbandoned (*phase);
-            wakeSignal.wait (waitTimeoutMs);
+            wakeSignal.wait (moreIdleWork ? waitTimeoutMs : -1);
             continue;
         }
 

@@ -117,9 +117,11 @@ protected:
     virtual void onThreadExit() {}
 
     // Called on the worker thread whenever the task ring is found empty,
-    // before the worker waits: at least once per wait timeout while idle.
-    // Stopping treats it as a running task.
-    virtual void onIdle() {}
+    // before the worker waits. Returns whether it has more to do while idle:
+    // true calls it again after the wait timeout (at least once per timeout
+    // while idle), false lets the worker sleep until the next task or the
+    // exit. Stopping treats it as a running task.
+    virtual bool onIdle() { return true; }
 
 private:
     // Wakes the worker when the framework asks it to exit (stopThread).

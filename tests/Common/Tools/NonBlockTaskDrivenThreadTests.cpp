@@ -326,3 +326,52 @@ TEST (NonBlockTaskDrivenThread, StopWaitsForATaskThatReturnsInTime)
     EXPECT_FALSE (worker.isThreadRunning());
     EXPECT_TRUE (checks.read().empty());
 }
+
+namespace
+{
+// A worker whose idle hook counts its calls and says whether it has more to
+// do, with a 1 ms wait timeout: an idle worker that kept polling would call
+// the hook about once a millisecond.
+class IdleCountingThread : public NonBlockTaskDrivenThread
+{
+public:
+    explicit IdleCountingThread (bool moreToDoIn) : NonBlockTaskDrivenThread ("IdleCounter", 1024, 64, 1), moreToDo (moreToDoIn) {}
+    ~IdleCountingThread() override { stopWorker(); }
+
+    bool onIdle() override
+    {
+        ++idleCalls;
+        return moreToDo;
+    }
+
+    const bool moreToDo;
+    std::atomic<int> idleCalls { 0 };
+};
+} // namespace
+
+TEST (NonBlockTaskDrivenThread, IdleHookWithNothingLeftLetsTheWorkerSleepUntilTheNextTask)
+{
+    WorkLog log;
+    IdleCountingThread worker (false);
+    worker.startThread();
+    ASSERT_TRUE (waitFor ([&] { return worker.idleCalls.load() == 1; }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    EXPECT_EQ (worker.idleCalls.load(), 1);
+
+    // A task still wakes it, and the ring found empty after it asks the hook again.
+    worker.postTask<IdTask> (log, 7);
+    ASSERT_TRUE (waitFor ([&] { return log.snapshot (log.executed) == std::vector<int> { 7 }; }));
+    ASSERT_TRUE (waitFor ([&] { return worker.idleCalls.load() == 2; }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    EXPECT_EQ (worker.idleCalls.load(), 2);
+
+    // The exit wakes the sleeping worker.
+    EXPECT_TRUE (worker.stopWorker());
+}
+
+TEST (NonBlockTaskDrivenThread, IdleHookWithMoreToDoIsCalledAgainAfterEachTimeout)
+{
+    IdleCountingThread worker (true);
+    worker.startThread();
+    EXPECT_TRUE (waitFor ([&] { return worker.idleCalls.load() >= 5; }));
+}

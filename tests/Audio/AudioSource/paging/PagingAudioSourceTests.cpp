@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -512,6 +513,84 @@ TEST_F (PagingAudioSourceTest, PagesPastALengthThatShrankNoLongerHoldTheReader)
     const auto last = readBlock (*source, readableEnd.load() - 1024, 1024);
     EXPECT_TRUE (std::all_of (last.begin(), last.end(), [] (const Float2& f) { return f == Float2 (0.25f, 0.25f); }));
     EXPECT_FALSE (source->didFailedToRead());
+}
+
+namespace
+{
+// A reader of a whole in-memory track far longer than the source's pages
+// hold, as a file on disk is read: every frame readable, a fixed length. It
+// counts how often it is asked about its length or readability.
+class CountingReader : public AbstractReader
+{
+public:
+    explicit CountingReader (std::atomic<int>& asksIn) : asks (asksIn) {}
+
+    bool open (const juce::String&) override { return true; }
+    void close() override {}
+    void read (std::int64_t, Float2* destination, std::int32_t count) override
+    {
+        std::fill (destination, destination + count, Float2 (0.25f, 0.25f));
+    }
+    bool isReadable (std::int64_t, std::int32_t) override
+    {
+        ++asks;
+        return true;
+    }
+    std::int32_t getBufferingPercent() override { return -1; }
+    bool analyze() override { return true; }
+    std::uint32_t getLength() override
+    {
+        ++asks;
+        return kLength;
+    }
+    std::int32_t getSamplingRate() override { return kRate; }
+    std::int32_t getFileSamplingRate() override { return kRate; }
+    std::uint16_t getBitsPerSample() override { return 16; }
+    std::int32_t getBitRate() override { return 0; }
+    std::uint16_t getNumChannels() override { return 2; }
+    void setFileReadCallback (FileReadCallback*) override {}
+
+    static constexpr int kLength = 60 * kRate;
+
+private:
+    std::atomic<int>& asks;
+};
+
+class CountingReaderFactory : public IIndividualReaderFactory
+{
+public:
+    explicit CountingReaderFactory (std::atomic<int>& asksIn) : asks (asksIn) {}
+    AbstractReader* createReader (const juce::String&) override { return new CountingReader (asks); }
+
+private:
+    std::atomic<int>& asks;
+};
+} // namespace
+
+// Once the pages asked for are in and the track no longer grows, the
+// buffering thread has nothing to look at until the next request: it stops
+// asking the reader, where it would otherwise poll every few milliseconds.
+// A request afterwards is still served.
+TEST_F (PagingAudioSourceTest, BufferingThreadOfACompleteTrackSleepsUntilTheNextRequest)
+{
+    std::atomic<int> asks { 0 };
+    AudioReaderFactory counting;
+    counting.addFactory (new CountingReaderFactory (asks));
+    auto source = makeSource();
+    ASSERT_TRUE (source->load ("memory", &counting, nullptr));
+    ASSERT_TRUE (waitUntil ([&] { return isBuffered (*source, 0, 4 * kPageFrames); }));
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    const int settled = asks.load();
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    EXPECT_EQ (asks.load(), settled);
+
+    const int position = 40 * kRate;
+    ASSERT_TRUE (waitUntil ([&] {
+        source->prepareSpecifiedPos (position, false, 0, 0);
+        return isBuffered (*source, position, position + 4096);
+    }));
+    EXPECT_EQ (readBlock (*source, position, 1024), std::vector<Float2> (1024, Float2 (0.25f, 0.25f)));
 }
 
 namespace
