@@ -117,8 +117,10 @@ TEST (BeatportDownload, ADeckPlaysOnceTheSampleTableIsInAndTheRestMatchesTheComp
     for (const auto& r : file)
         EXPECT_TRUE (r.header ("authorization").empty());
 
-    // The start is playable, the end not yet: it reads as silence, flagged.
-    EXPECT_TRUE (reader.isReadable (0, 512));
+    // The start is playable once the gate's first bytes are in (they may
+    // still be arriving when the open returns with the sample table), the
+    // end not yet: it reads as silence, flagged.
+    EXPECT_TRUE (partnertest::waitFor ([&] { return reader.isReadable (0, 512); }));
     EXPECT_FALSE (reader.isReadable (25 * kRate, 512));
     EXPECT_EQ (reader.getUnreadableFrames().count, 0);
     const auto early = readFrames (reader, 0, 4096);
