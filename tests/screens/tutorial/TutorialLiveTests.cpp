@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using tutorial::TutorialView;
 
@@ -283,8 +284,11 @@ struct LiveTutorial : ::testing::Test
     // crossfader and tempo sliders to the lesson once it has moved them,
     // which a loaded machine does later than the moves, so the test waits
     // (at most a minute) until no check page is left up, passing those that
-    // show their Next.
-    void finishChecks (TutorialView& view)
+    // show their Next. A page still judging a control out of place (it
+    // heard the control on its way, and the screen reported no later value)
+    // has the controls placed again by `placeAgain`, as a hand would move
+    // them once more, every second it stays.
+    void finishChecks (TutorialView& view, const std::function<void()>& placeAgain = {})
     {
         const auto checkPageUp = [&view] {
             const auto shown = [] (const auto& l) { return l != nullptr && l->superview() != nullptr && ! l->isHidden(); };
@@ -293,10 +297,15 @@ struct LiveTutorial : ::testing::Test
         };
         passCheckPages (view);
         const auto until = juce::Time::getMillisecondCounter() + 60000;
-        while (checkPageUp() && juce::Time::getMillisecondCounter() < until)
+        for (int round = 1; checkPageUp() && juce::Time::getMillisecondCounter() < until; ++round)
         {
             settle (0.1);
             passCheckPages (view);
+            const bool outOfPlace = std::any_of (view.ngLabels.begin(), view.ngLabels.end(), [] (const auto& l) {
+                return l != nullptr && l->superview() != nullptr && ! l->isHidden();
+            });
+            if (placeAgain && outOfPlace && round % 10 == 0)
+                placeAgain();
         }
     }
     // Deck 1's loop pad `tag` pressed on its open loop panel (the lesson's
@@ -572,11 +581,13 @@ TEST_F (LiveTutorial, TheMixLessonThroughTheEntryControllerHandsTheMasterToDeck2
     plugEntryController();
     auto view = TutorialView::open (*screen);
     placeMixerControls();
-    ASSERT_NE (view->menu, nullptr);
+    finishChecks (*view, [this] { placeMixerControls(); });
+    ASSERT_NE (view->menu, nullptr) << shownTexts (*view);
     ASSERT_EQ (view->menu->superview(), view.get());
     view->pushMenuSelect (0);
     next (*view);
     placeMixerControls();
+    finishChecks (*view, [this] { placeMixerControls(); });
     load (0, tone (kDeck1Hz, 12.0), 120.0);
     load (1, tone (kDeck2Hz, 12.0), 120.0);
     post ("NotificationLeftDeck");
