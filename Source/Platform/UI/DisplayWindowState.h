@@ -30,6 +30,9 @@ public:
     // at its own refresh. Nothing waits for the server: a frame still on its
     // way leaves the paint to the peer's refresh (waiting for it would make
     // the window paint every tick and take the message thread from the rest).
+    // Events that this or the peer's own refresh read into the X library's
+    // queue on the way are handed to the message loop's handler of the
+    // connection.
     static void takeFinishedPaints (juce::ComponentPeer* peer);
 };
 

@@ -76,6 +76,36 @@ TEST (Window, APressAtAButtonsCentreRunsItsActionOnce)
     EXPECT_EQ (shown.scene->presses, 1);
 }
 
+// A click that another call on the window's connection read into the X
+// library's queue (any round trip does: here a question for the pointer's
+// position, as a frame's check with the display is) is handled at the next
+// tick, not whenever some later event happens to arrive.
+TEST (Window, AClickReadIntoTheXQueueByARoundTripIsHandledAtTheNextTick)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SceneWindow shown;
+    ASSERT_TRUE (shown.waitForPaints (1));
+    auto& button = *shown.window->viewWithIdentifier ("button.normal");
+    const auto centre = button.convertPointTo (button.getBounds().getCentre(), nullptr);
+    const auto moved = run ("xdotool", { "mousemove", "--sync", juce::String (juce::roundToInt (centre.x)),
+                                         juce::String (juce::roundToInt (centre.y)) });
+    ASSERT_EQ (moved.exitCode, 0) << moved.output;
+    testkit::pumpMessages (300);
+    ASSERT_EQ (shown.scene->presses, 0);
+
+    // xdotool has ended once the server has taken the click, and the server
+    // sends the click's events before the answer to a question asked after.
+    const auto clicked = run ("xdotool", { "click", "1" });
+    ASSERT_EQ (clicked.exitCode, 0) << clicked.output;
+    juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+    // Nothing else comes on the connection now: the loop alone would not see
+    // the click. The clock's next tick hands it over.
+    ui::Clock::shared().advance (2.0 * ui::Clock::frameInterval);
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return shown.scene->presses > 0; }, 5000));
+    testkit::pumpMessages (200);
+    EXPECT_EQ (shown.scene->presses, 1);
+}
+
 TEST (Window, EachDrawnFrameIsReportedWithItsPaintsCpuTime)
 {
     SKIP_WITHOUT_DISPLAY();
