@@ -1353,6 +1353,9 @@ TEST (CentrePanel, ReachingAnEndTellsTheScreenOncePerArrival)
     auto& panel = *screen->centrePanel();
     std::vector<double> told;
     screen->crossFaderEdgeHandler = [&told] (double value) { told.push_back (value); };
+    // The screen outlives the test: the handler, which writes to this test's
+    // vector, goes with it.
+    const juce::ScopeGuard unhook { [&screen] { screen->crossFaderEdgeHandler = nullptr; } };
     const struct
     {
         double value;
