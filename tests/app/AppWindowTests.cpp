@@ -1392,7 +1392,11 @@ TEST (AppWindow, AutomixFromTheHeaderMenuCrossfadesTheMusicFolderInOrder)
                                             // Until B has played 10 s on deck 2.
                                             + "poll 300 \"said | grep -q 'deck2 playing at [1-9][0-9][0-9][0-9][0-9] ms'\"\n"
                                               // Then until the crossfader reached deck 1 (C's side).
-                                              "poll 300 \"said | grep -q 'xfader 0.000'\"\nsleep 1\n"
+                                              "poll 300 \"said | grep -q 'xfader 0.000'\"\n"
+                                              // Then two seconds more of the recording, on its own
+                                              // clock: a loaded machine's output falls behind the wall.
+                                              "more=$(( $(said | sed -n 's/.*; recording \\([0-9]*\\) ms.*/\\1/p') + 2000 ))\n"
+                                              "poll 60 \"recordedFor $more\"\n"
                                               "echo 'record stop' >&3\n"
                                               "for i in $(seq 1 1200); do grep -q 'recording result' out.txt && break; sleep 0.1; done\n"
                                               "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
