@@ -254,6 +254,29 @@ const juce::Path* Image::outlineOf (Rect area, int width, int height) const
     return &*kept.path;
 }
 
+std::optional<Rect> Image::keptOutlineBounds (Rect area, const juce::AffineTransform& t) const
+{
+    if (recipe == nullptr || raster == nullptr)
+        return std::nullopt;
+    const auto& kept = raster->outline;
+    if (! kept.checked || kept.points != Size { area.getWidth(), area.getHeight() } || ! kept.path.has_value())
+        return std::nullopt;
+    // The points the renderer's edges run through: a curve's control
+    // points lie off it, most of all turned.
+    juce::PathFlatteningIterator edges (*kept.path, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()).followedBy (t));
+    if (! edges.next())
+        return Rect();
+    float left = edges.x1, right = edges.x1, top = edges.y1, bottom = edges.y1;
+    do
+    {
+        left = std::min ({ left, edges.x1, edges.x2 });
+        right = std::max ({ right, edges.x1, edges.x2 });
+        top = std::min ({ top, edges.y1, edges.y2 });
+        bottom = std::max ({ bottom, edges.y1, edges.y2 });
+    } while (edges.next());
+    return Rect ((double) left, (double) top, (double) right - left, (double) bottom - top);
+}
+
 const juce::Image& Image::shownPixels (Rect area, double scale, std::optional<juce::Colour> tint) const
 {
     const auto size = pixelSize (area, scale);

@@ -70,6 +70,10 @@ public:
     // per point (tinted when asked): what drawIn and drawTintedIn show, one
     // device pixel a pixel. Kept like the draws' own.
     const juce::Image& shownPixels (Rect area, double scale, std::optional<juce::Colour> tint) const;
+    // The bounds, through `t` from the graphics' coordinates, of the outline
+    // a turned draw filling `area` fills, once a draw of an area of that
+    // size has kept it; none before, or when the image has no outline.
+    std::optional<Rect> keptOutlineBounds (Rect area, const juce::AffineTransform& t) const;
 
 private:
     // Pixels the image is shown from: its own pixels, or a drawing of the

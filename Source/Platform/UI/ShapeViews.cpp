@@ -1,5 +1,7 @@
 #include "ShapeViews.h"
 
+#include "Window.h"
+
 #include <typeinfo>
 
 namespace ui
@@ -79,6 +81,24 @@ void ImageView::draw (juce::Graphics& g)
         image.drawTintedIn (g, area, *tintColour, placement, placement == Image::Placement::turned ? coveredAbove (g) : nullptr);
     else
         image.drawIn (g, area, 1.0f, placement);
+}
+
+std::optional<Rect> ImageView::drawnAreaThrough (const juce::AffineTransform& toSuperview) const
+{
+    // A subclass may draw more.
+    if (typeid (*this) != typeid (ImageView))
+        return std::nullopt;
+    return imageAreaThrough (toSuperview);
+}
+
+std::optional<Rect> ImageView::imageAreaThrough (const juce::AffineTransform& toSuperview) const
+{
+    // As draw() places it: filled as its outline only when turned.
+    const auto* shownIn = window();
+    if (! image || mode != Mode::scaleToFill || shownIn == nullptr || treeIsUpright()
+        || landsOnDevicePixels (getBounds(), Image::pixelSize (getBounds(), shownIn->getScale())))
+        return std::nullopt;
+    return image.keptOutlineBounds (getBounds(), toSuperview);
 }
 
 // A plain image view filling its bounds draws nothing but its image; a

@@ -59,6 +59,11 @@ public:
 
 protected:
     const Image* soleImage (std::optional<juce::Colour>& tint) const override;
+    // Turned, its image's outline once kept (imageAreaThrough).
+    std::optional<Rect> drawnAreaThrough (const juce::AffineTransform& toSuperview) const override;
+    // Where draw() puts the image's pixels, as drawnAreaThrough tells it:
+    // for a subclass that draws nothing more.
+    std::optional<Rect> imageAreaThrough (const juce::AffineTransform& toSuperview) const;
 };
 
 } // namespace ui

@@ -362,6 +362,7 @@ void View::paintTree (juce::Graphics& g)
     }
 
     juce::Graphics::ScopedSaveState saved (g);
+    clipToDrawnArea (g);
     g.addTransform (transformToParent (true));
 
     const auto bounds = presentationFrame().withZeroOrigin().toFloat();
@@ -465,6 +466,46 @@ void View::paintTree (juce::Graphics& g)
 
     if (layered)
         g.endTransparencyLayer();
+}
+
+void View::clipToDrawnArea (juce::Graphics& g) const
+{
+    // Only a view drawing nothing but draw() gets here: a clip to its
+    // bounds, a background or border would reach past its drawn area.
+    if (hiddenArea.context != &g.getInternalContext() || hiddenArea.pixels.isEmpty() || parent == nullptr || ! children.empty()
+        || mask != nullptr || borderWidth > 0.0 || ! presentationBackgroundColour().isTransparent())
+        return;
+    const auto area = drawnAreaThrough (transformToParent (true));
+    if (! area.has_value())
+        return;
+    // The superview's coordinates: the device's moved by whole pixels.
+    juce::AffineTransform toDevice;
+    for (const auto* v = parent; v->parent != nullptr; v = v->parent)
+        toDevice = toDevice.followedBy (v->transformToParent (true));
+    toDevice = toDevice.scaled ((float) hiddenArea.scale);
+    const double dx = toDevice.getTranslationX(), dy = toDevice.getTranslationY();
+    if (! toDevice.isOnlyTranslation() || dx != std::floor (dx) || dy != std::floor (dy))
+        return;
+    // A pixel of margin: antialiasing reaches the pixels an area touches.
+    const auto reach = area->getSmallestIntegerContainer().expanded (1);
+    const auto before = g.getClipBounds();
+    juce::Rectangle<int> after;
+    {
+        juce::Graphics::ScopedSaveState trial (g);
+        g.reduceClipRegion (reach);
+        after = g.getClipBounds();
+    }
+    // The renderer fills a path in an edge table as wide as the clip's
+    // bounds and ends an edge past their right edge a sub-pixel short, in
+    // their last column. The narrower clip shows the same where that
+    // column is the wider one's, lies right of the drawing, or lies under
+    // the views above: each hole paintSubviews cuts for a cover stops a
+    // column short of the cover's left edge, so a clip that a hole cuts
+    // ends in that column, which the cover paints over.
+    const Rect lastColumn (after.getRight() - 1 + dx, after.getY() + dy, 1.0, after.getHeight());
+    if (after.isEmpty() || after.getRight() == before.getRight() || after.getRight() > area->getRight()
+        || hiddenArea.pixels.containsRectangle (lastColumn))
+        g.reduceClipRegion (reach);
 }
 
 std::function<bool (Rect)> View::coveredAbove (const juce::Graphics& g) const
@@ -611,7 +652,8 @@ void View::paintSubviews (juce::Graphics& g)
                     const auto onDevice = r.toDouble().transformedBy (toDevice);
                     if (! drawn.isEmpty() && ! drawn.intersects (onDevice))
                         continue;
-                    g.excludeClipRegion (r);
+                    // Short of the cover's left column: see clipToDrawnArea.
+                    g.excludeClipRegion (r.withTrimmedLeft (1));
                     if (hiddenArea.context == &g.getInternalContext())
                         hiddenArea.pixels.add (wholePixelsWithin (onDevice));
                 }

@@ -189,6 +189,15 @@ protected:
     // wide; all of them without round corners): views drawn under it are
     // then hidden there.
     virtual bool drawsOpaque() const { return false; }
+    // Where draw() alone can put pixels when the bounds are shown through
+    // `toSuperview`: the area in the superview's coordinates; none when it
+    // may draw anywhere in its bounds. A turned outline gives its own
+    // bounds, tighter than the turned bounds' around it.
+    virtual std::optional<Rect> drawnAreaThrough (const juce::AffineTransform& toSuperview) const
+    {
+        juce::ignoreUnused (toSuperview);
+        return std::nullopt;
+    }
 
     // While a paint into `g` leaves out what opaque views above this one
     // cover: whether an area (this view's bounds coordinates, turned as
@@ -230,6 +239,11 @@ private:
     // same way, to what the opaque subviews above it leave showing, and a
     // view whose shown area lies wholly in that cover is not painted.
     void paintSubviews (juce::Graphics& g);
+    // Under opaque views above, narrows the clip (`g` in the superview's
+    // coordinates) to where this view's drawing can reach, when the
+    // drawing tells that area (drawnAreaThrough) and the renderer shows the
+    // same pixels through the narrower clip.
+    void clipToDrawnArea (juce::Graphics& g) const;
     // What the view and its subtree draw, as shown, in window points, with
     // a margin for strokes and antialiasing on the edges; empty for none.
     Rect shownAreaInWindow() const;

@@ -156,29 +156,40 @@ void PerformancePlateView::draw (juce::Graphics& g)
     }
 
     // The image around the flat part: its corners' squares under the
-    // rounded outline, the rest in whole pixels.
+    // rounded outline, the rest in whole pixels. Each part is drawn as the
+    // pixels under it, copied where the whole image would be: the renderer
+    // then goes through that part's lines only, where the whole image
+    // through a clip of the part costs every line of the image.
+    const auto& pixels = image.shownPixels (bounds, scale, std::nullopt);
+    const auto size = ui::Image::pixelSize (bounds, scale);
+    const auto pixelsToPoints = juce::AffineTransform::scale ((float) (bounds.getWidth() / size.x), (float) (bounds.getHeight() / size.y));
+    g.setOpacity (1.0f);
+    const auto drawPixelsOf = [&] (juce::Rectangle<int> r) {
+        g.drawImageTransformed (pixels.getClippedImage ((r.toDouble() * scale).toNearestInt()),
+                                pixelsToPoints.translated ((float) r.getX(), (float) r.getY()), false);
+    };
     juce::RectangleList<int> edge (whole);
     edge.subtract (part);
     if (cut)
     {
         const int side = cornerSide(), right = whole.getRight() - side, bottom = whole.getBottom() - side;
-        juce::RectangleList<int> corners;
         for (const juce::Rectangle<int> corner : { juce::Rectangle<int> (0, 0, side, side), { right, 0, side, side }, { 0, bottom, side, side },
                                                    { right, bottom, side, side } })
-            corners.add (corner);
-        edge.subtract (corners);
-        juce::Graphics::ScopedSaveState saved (g);
-        // The outline first, as a clip to the bounds takes it: the renderer
-        // measures its edges over the clip it meets.
-        g.reduceClipRegion (outline());
-        g.reduceClipRegion (corners);
-        ImageView::draw (g);
+        {
+            edge.subtract (corner);
+            juce::Graphics::ScopedSaveState saved (g);
+            // The outline first, as a clip to the bounds takes it: the
+            // renderer measures its edges over the clip it meets, here the
+            // corner's rows (each measured alone) a point past both sides,
+            // as the renderer ends an edge at the clip's right edge short.
+            g.reduceClipRegion (juce::Rectangle<int> (-1, corner.getY(), whole.getWidth() + 2, side));
+            g.reduceClipRegion (outline());
+            g.reduceClipRegion (corner);
+            drawPixelsOf (corner);
+        }
     }
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (edge);
-        ImageView::draw (g);
-    }
+    for (const auto& r : edge)
+        drawPixelsOf (r);
     g.setColour (flat->colour);
     for (const auto& r : part)
         g.fillRect (r);

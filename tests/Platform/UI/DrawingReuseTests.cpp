@@ -937,3 +937,103 @@ TEST (DrawingReuse, ASubtreeUnderAnOpaqueViewIsLeftOutOnlyWhenAllItDrawsLiesUnde
         EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
     }
 }
+
+namespace
+{
+// A turned ring that records the bounds of its clip (in its own turned
+// coordinates: the bounds of the clip's bounds turned back).
+class ClipRecordingRing : public ui::ImageView
+{
+public:
+    using ui::ImageView::ImageView;
+    juce::Rectangle<int> clip;
+    void draw (juce::Graphics& g) override
+    {
+        clip = g.getClipBounds();
+        ui::ImageView::draw (g);
+    }
+
+protected:
+    std::optional<ui::Rect> drawnAreaThrough (const juce::AffineTransform& toSuperview) const override
+    {
+        return imageAreaThrough (toSuperview);
+    }
+};
+} // namespace
+
+// Beside an opaque view above, a turned outline is clipped to where its
+// outline reaches, not its turned bounds: the picture stays as everything
+// drawn in order draws it where the ring runs on under the view above past
+// its left, right or top edge (the renderer ends a fill a sub-pixel short at
+// the clip's right edge), at fractional places and pulsed, with two views
+// above; and a ring wholly beside the view above is clipped to its outline.
+TEST (DrawingReuse, ATurnedOutlineBesideAnOpaqueViewIsClippedToItsOutline)
+{
+    struct Case
+    {
+        const char* name;
+        Rect ring; // in the jog view, at (10, 10)
+        std::vector<Rect> plates;
+        float pulse;
+        bool beside; // wholly clear of the plate
+    };
+    const Case cases[] = {
+        { "running on past the plate's left edge", { 5, 5, 120, 120 }, { { 80, 4, 130, 150 } }, 1.0f, false },
+        { "running on past the plate's right edge", { 60, 5, 120, 120 }, { { 4, 4, 110, 150 } }, 1.0f, false },
+        { "running on past its top edge", { 40, 50, 100, 100 }, { { 8, 100, 204, 55 } }, 1.0f, false },
+        { "fractional, pulsed, between two plates", { 50.3, 10.6, 99.7, 99.7 }, { { 4, 4, 100, 150 }, { 150, 4, 70, 150 } }, 0.95f,
+          false },
+        { "wholly beside the plate", { 0, 10, 100, 100 }, { { 160, 4, 55, 150 } }, 1.0f, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testkit::HeadlessScreen covered (240, 180), inOrder (240, 180);
+        std::vector<std::shared_ptr<ClipRecordingRing>> rings;
+        for (auto* s : { &covered, &inOrder })
+        {
+            s->rootView().setBackgroundColour (juce::Colours::black);
+            s->rootView().addSubview (std::make_shared<Stripes> (Rect (0, 0, 240, 180)));
+            auto jog = std::make_shared<ui::View> (Rect (10, 10, 220, 160));
+            const ui::Image ticked ({ 60.0, 60.0 }, [] (juce::Graphics& g, juce::Rectangle<float> area) { tickedRing (g, area, juce::Colours::white); });
+            auto ring = std::make_shared<ClipRecordingRing> (c.ring);
+            ring->image = ticked;
+            ring->tintColour = juce::Colours::yellow;
+            jog->addSubview (ring);
+            rings.push_back (ring);
+            s->rootView().addSubview (jog);
+            for (const auto& frame : c.plates)
+            {
+                std::shared_ptr<ui::View> plate;
+                if (s == &covered)
+                    plate = filled (frame, juce::Colours::steelblue);
+                else
+                {
+                    auto plain = std::make_shared<PlainPlate> (frame);
+                    plain->colour = juce::Colours::steelblue;
+                    plate = plain;
+                }
+                plate->cornerRadius = 6.0;
+                s->rootView().addSubview (plate);
+            }
+        }
+        for (const float angle : { 0.3f, 1.7f, 4.0f })
+        {
+            for (auto& ring : rings)
+                ring->setTransform (juce::AffineTransform::rotation (angle).scaled (c.pulse));
+            // Twice: the first draw of the outline keeps it.
+            covered.render();
+            const auto shown = covered.render();
+            const auto d = testkit::compareImages (shown, inOrder.render(), 0);
+            EXPECT_EQ (d.pixelsOff, 0) << "at " << angle << ", largest difference " << d.largest;
+            // Beside the plate the clip is the outline's bounds, drawn in
+            // order the screen's.
+            const auto nearRing = rings[0]->getBounds().expanded (30.0);
+            EXPECT_FALSE (nearRing.contains (rings[1]->clip.toDouble()));
+            if (c.beside)
+            {
+                EXPECT_TRUE (nearRing.contains (rings[0]->clip.toDouble())) << "at " << angle << ", " << rings[0]->clip.toString();
+            }
+        }
+    }
+}
