@@ -2524,8 +2524,12 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
     for (int i = 1; i <= 5; ++i)
         drag += "xdotool mousemove --sync " + at (centre + (edge - centre) * i / 5) + "\nsleep 0.1\n";
     const juce::String shot ("drawn=$(frames)\nwaitForFrames $((drawn + 3))\n");
+    // `holdOn FILE`: five seconds of output after the reply kept in FILE, on
+    // the output's own clock (a loaded machine's falls behind the wall).
+    const juce::String holdOn ("rendered() { sed -n 's/.*; \\([0-9]*\\) frames rendered.*/\\1/p' \"$1\"; }\n"
+                               "holdOn() { target=$(( $(rendered \"$1\") + 5 * 44100 )); poll 60 \"[ \\$(said | sed -n 's/.*; \\\\([0-9]*\\\\) frames rendered.*/\\\\1/p') -ge $target ]\"; }\n");
 
-    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions + kTapFunction
+    const auto run = underXvfb (folder, juce::String (kFrameFunctions) + kStatusFunctions + kTapFunction + holdOn
                                             + "unset XDG_CONFIG_HOME\nmkfifo in\n\"$APP\" --audio-device null --audio-out play.wav --window --stdin --verbose < in > out.txt 2>&1 &\n"
                                               "pid=$!\nexec 3> in\n"
                                             + kWaitForWindow
@@ -2546,7 +2550,7 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
                                               // at the next quarter or three-quarter beat.
                                               "poll 30 \"said | grep -q 'beat fx 1 on 1/2,'\"\nsaid > centre.txt\n"
                                             + drag + "poll 30 \"said | grep -q 'beat fx 1 on 1/1'\"\nsaid > edge.txt\n"
-                                              "sleep 3\nask\nsaid > held.txt\n" + shot + "xwd -root -silent -out held.xwd\n"
+                                              "holdOn edge.txt\nsaid > held.txt\n" + shot + "xwd -root -silent -out held.xwd\n"
                                               "xdotool mouseup 1\npoll 30 \"said | grep -q 'beat fx 1 off'\"\nsaid > lifted.txt\n"
                                               "sleep 1\nxdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out lifted.xwd\n"
                                               "sleep 6\nask\nsaid > after.txt\n"
@@ -2557,7 +2561,7 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
                                             + drag + "poll 30 \"said | grep -q 'beat fx 1 on 1/1'\"\n"
                                               "xdotool mouseup 1\nsleep 0.5\nask\nsaid > kept.txt\n"
                                               "xdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out kept.xwd\n"
-                                              "sleep 3\nask\nsaid > stillKept.txt\n"
+                                              "holdOn kept.txt\nsaid > stillKept.txt\n"
                                               "tap " + at (hold) + "\npoll 30 \"said | grep -q 'beat fx 1 off'\"\nsaid > unheld.txt\n"
                                               "sleep 1\nxdotool mousemove --sync 5 5\n" + shot + "xwd -root -silent -out unheld.xwd\n"
                                               "echo quit >&3\nexec 3>&-\nwait $pid\necho \"exit $?\" >> out.txt\n");
@@ -2580,17 +2584,20 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
     EXPECT_TRUE (said ("unheld").contains ("; beat fx 1 off ")) << said ("unheld");
 
     // The recording: the share of 10 ms windows that sound (within 20 dB of
-    // the loudest) while held, and once the echo's tail has faded (its
-    // repeats fall 3 dB a beat) 3.5 s after the lift.
+    // the loudest) while held, from one burst period (2 s) after the echo
+    // took its step, so that a burst has reached it whatever the track's
+    // phase at the touch, and once the echo's tail has faded (its repeats
+    // fall 3 dB a beat) 3.5 s after the lift.
     const auto levels = tenMsLevels (folder.file ("play.wav"));
     ASSERT_FALSE (levels.rms.empty()) << out;
     const double rate = levels.rate;
     const auto frames = [&said] (const char* name) { return framesRendered (said (name)); };
     ASSERT_GT (levels.loudest(), 0.05);
     const auto sounding = [&] (std::int64_t from, std::int64_t to) { return levels.soundingShare (from, to); };
-    const double held = sounding (frames ("edge"), frames ("held"));
+    const auto burstPeriod = (std::int64_t) (2.0 * rate);
+    const double held = sounding (frames ("edge") + burstPeriod, frames ("held"));
     const double after = sounding (frames ("lifted") + (std::int64_t) (3.5 * rate), frames ("after"));
-    const double kept = sounding (frames ("kept"), frames ("stillKept"));
+    const double kept = sounding (frames ("kept") + burstPeriod, frames ("stillKept"));
     std::cout << "sounding while held " << held << ", after the lift " << after << ", lifted with hold on " << kept << std::endl;
     ASSERT_GE (after, 0.0) << out;
     // Dry: the bursts alone, a twentieth of the time; the echo's repeats
