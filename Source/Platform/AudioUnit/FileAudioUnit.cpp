@@ -26,29 +26,44 @@ public:
 
     ~RecordingWriter() override { file->commit(); }
 
+    // A write that fails (a full disk) ends the file's writing: the file
+    // keeps the frames it holds, and every frame it never got is counted as
+    // lost, so that the status says so.
     bool write (const int** samples, int numSamples) override
     {
+        if (failed)
+        {
+            LateBlockCounter::device().noteLostFrames ((std::uint64_t) numSamples);
+            return false;
+        }
         const auto channels = (int) numChannels;
         interleaved.resize ((size_t) numSamples * (size_t) channels);
         for (int c = 0; c < channels; ++c)
             for (int i = 0; i < numSamples; ++i)
                 interleaved[(size_t) (i * channels + c)] = samples[c] != nullptr ? (std::int16_t) (samples[c][i] >> 16) : 0;
-        if (! file->writeInterleaved (interleaved.data(), numSamples))
-            return false;
-
+        const auto before = file->getFramesWritten();
+        bool written = file->writeInterleaved (interleaved.data(), numSamples);
         const auto now = std::chrono::steady_clock::now();
-        if (now - lastRefresh >= std::chrono::seconds (1))
+        if (written && now - lastRefresh >= std::chrono::seconds (1))
         {
             lastRefresh = now;
-            return file->refreshHeader();
+            written = file->refreshHeader();
         }
-        return true;
+        if (! written)
+        {
+            // Frames the C library had taken before this write can be lost
+            // with it: count from what the file still holds.
+            failed = true;
+            LateBlockCounter::device().noteLostFrames ((std::uint64_t) (before + numSamples - file->getFramesWritten()));
+        }
+        return written;
     }
 
 private:
     std::unique_ptr<WavFileWriter> file;
     std::vector<std::int16_t> interleaved;
     std::chrono::steady_clock::time_point lastRefresh = std::chrono::steady_clock::now();
+    bool failed = false;
 };
 } // namespace
 
@@ -141,7 +156,9 @@ void FileAudioUnit::renderLoop (juce::Thread& thread)
                 for (std::uint32_t f = 0; f < blockFrames; ++f)
                     out[f] = streamBlock[(size_t) f * (size_t) channels + (size_t) c] / 32768.0f;
             }
-            writer->write (floatBlock.getArrayOfReadPointers(), (int) blockFrames);
+            // A full queue (the disk a second behind) refuses the block.
+            if (! writer->write (floatBlock.getArrayOfReadPointers(), (int) blockFrames))
+                lateBlocks.noteLostFrames (blockFrames);
         }
 
         deadline += period;

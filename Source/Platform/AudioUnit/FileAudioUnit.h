@@ -22,7 +22,9 @@ namespace platform
 //
 // Blocks are paced by the clock, one per period: a block that starts after
 // its deadline is counted (LateBlockCounter); one later than a whole period
-// restarts the pace from then, as a device does after an under-run.
+// restarts the pace from then, as a device does after an under-run. Frames
+// that never reach the file (the writer's queue full, a write that failed)
+// are counted there too.
 //
 // Threads: control calls on one thread; rendering on the unit's thread
 // "FileOutputUnit" (real-time when RealtimeScheduling is on).

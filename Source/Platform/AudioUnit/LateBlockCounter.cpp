@@ -29,6 +29,11 @@ void LateBlockCounter::noteUnderrun (Duration stall) noexcept
     noteStall (stall);
 }
 
+void LateBlockCounter::noteLostFrames (std::uint64_t frames) noexcept
+{
+    lostFrames.fetch_add (frames, std::memory_order_relaxed);
+}
+
 void LateBlockCounter::noteStall (Duration stall) noexcept
 {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds> (stall).count();
@@ -44,6 +49,7 @@ LateBlockCounts LateBlockCounter::read() const noexcept
     counts.late = late.load (std::memory_order_relaxed);
     counts.overruns = overruns.load (std::memory_order_relaxed);
     counts.longestStallMs = (double) longestStallNs.load (std::memory_order_relaxed) / 1.0e6;
+    counts.lostFrames = lostFrames.load (std::memory_order_relaxed);
     return counts;
 }
 
@@ -51,8 +57,12 @@ std::string LateBlockCounter::describe (const LateBlockCounts& counts)
 {
     char stall[32];
     std::snprintf (stall, sizeof (stall), "%.1f", counts.longestStallMs);
-    return std::to_string (counts.late) + " late blocks, " + std::to_string (counts.overruns)
-         + " longer than a block, longest stall " + stall + " ms";
+    auto text = std::to_string (counts.late) + " late blocks, " + std::to_string (counts.overruns)
+              + " longer than a block, longest stall " + stall + " ms";
+    // Only an output file loses frames; every other reply keeps its form.
+    if (counts.lostFrames > 0)
+        text += ", " + std::to_string (counts.lostFrames) + " frames lost from the output file";
+    return text;
 }
 
 LateBlockCounts LateBlockCounter::since (const LateBlockCounts& earlier, const LateBlockCounts& later) noexcept
@@ -61,6 +71,7 @@ LateBlockCounts LateBlockCounter::since (const LateBlockCounts& earlier, const L
     counts.blocks -= earlier.blocks;
     counts.late -= earlier.late;
     counts.overruns -= earlier.overruns;
+    counts.lostFrames -= earlier.lostFrames;
     return counts;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -228,7 +229,7 @@ bool WavFileWriter::writeInterleaved (const float* interleaved, int count)
             scratch[4 * i + (std::size_t) b] = (std::uint8_t) ((bits >> (8 * b)) & 0xff);
     }
     if (! writeBytes (scratch.data(), scratch.size()))
-        return false;
+        return keepFramesOnDisk();
     frames += count;
     return true;
 }
@@ -249,19 +250,41 @@ bool WavFileWriter::writeInterleaved (const std::int16_t* interleaved, int count
         scratch[2 * i + 1] = (std::uint8_t) (v >> 8);
     }
     if (! writeBytes (scratch.data(), scratch.size()))
-        return false;
+        return keepFramesOnDisk();
     frames += count;
     return true;
+}
+
+bool WavFileWriter::keepFramesOnDisk()
+{
+    // The C library took earlier frames into its buffer and answered that
+    // they were written; a write that fails (a full disk) can lose them with
+    // it. The header must not claim frames the file does not hold: count the
+    // whole frames the file holds once the library's buffer is out, and
+    // write on from the end of the last whole one, so that a later write
+    // stays in step.
+    std::fflush (file);
+    const auto bytesPerFrame = (std::int64_t) channels * (encoding == Encoding::float32 ? 4 : 2);
+    struct stat info {};
+    if (::fstat (::fileno (file), &info) == 0)
+        frames = std::clamp (((std::int64_t) info.st_size - dataOffset) / bytesPerFrame, (std::int64_t) 0, frames);
+    std::fseek (file, (long) (dataOffset + frames * bytesPerFrame), SEEK_SET);
+    return false;
 }
 
 bool WavFileWriter::refreshHeader()
 {
     if (file == nullptr)
         return fail ("not open");
+    // Writing the header flushes the frames the C library holds: where that
+    // fails, count only what reached the file.
     if (! writeHeader())
-        return false;
+        return keepFramesOnDisk();
     if (std::fflush (file) != 0)
-        return fail (describeErrno (errno));
+    {
+        fail (describeErrno (errno));
+        return keepFramesOnDisk();
+    }
     return true;
 }
 

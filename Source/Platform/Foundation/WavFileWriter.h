@@ -58,7 +58,8 @@ public:
     // reason in getError().
     bool open (const juce::File& target, double sampleRate, int channels, Encoding encoding, Mode mode = Mode::replace);
 
-    // Appends frames. `interleaved` holds frames x channels samples.
+    // Appends frames. `interleaved` holds frames x channels samples. After a
+    // failed write, getFramesWritten() counts only the frames the file holds.
     bool writeInterleaved (const float* interleaved, int frames);
     bool writeInterleaved (const std::int16_t* interleaved, int frames);
 
@@ -85,6 +86,9 @@ private:
     bool fail (const juce::String& reason);
     bool writeHeader();
     bool writeBytes (const void* data, std::size_t size);
+    // After a failed data write: the frame count falls back to what the file
+    // holds. Always false.
+    bool keepFramesOnDisk();
     void closeFile();
 
     juce::File target;

@@ -3,6 +3,7 @@
 #include "Source/Platform/AudioUnit/FileAudioUnit.h"
 #include "Source/Platform/AudioUnit/LateBlockCounter.h"
 #include "Source/Platform/Foundation/RealtimeScheduling.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,54 @@ TEST (FileAudioUnit, WritesTheRenderedFramesToAWavFileInRealTime)
     juce::AudioBuffer<float> written (2, (int) reader->lengthInSamples);
     reader->read (&written, 0, written.getNumSamples(), 0, true, true);
     for (int f = 0; f < written.getNumSamples(); ++f)
+        ASSERT_EQ (juce::roundToInt (written.getSample (1, f) * 32768.0f), f % 32768) << "frame " << f;
+
+    reader.reset();
+    file.deleteFile();
+    AudioPlatform::useOffline (nullptr, nullptr);
+}
+
+// The disk fills while the output is written: the file keeps the frames
+// before the failure, in order, and every frame rendered after them is
+// counted as lost, which the late-block report tells.
+TEST (FileAudioUnit, FramesThatNeverReachAFullDiskAreCountedAsLost)
+{
+    auto session = std::make_shared<ScriptedAudioSession>();
+    session->setHardwareSampleRates ({ 48000.0 });
+    session->setPreferredSampleRate (48000.0, nullptr);
+    const auto file = juce::File::createTempFile (".wav");
+    AudioPlatform::useWavFile (file);
+    AudioSession::shared().install (session);
+
+    auto& counter = LateBlockCounter::device();
+    const auto before = counter.read();
+    RampSource source;
+    {
+        // About a fifth of a second of 16-bit stereo at 48 kHz.
+        const testkit::FileSizeLimit fullAt (40000);
+        auto unit = newUnit();
+        ASSERT_NE (unit, nullptr);
+        prepare (*unit, source, 2, 480);
+        ASSERT_EQ (unit->start(), kAudioNoError);
+        // Half a second: more than twice what the file may hold.
+        ASSERT_TRUE (eventually ([&] { return source.framesRendered.load() >= 48000 / 2; }));
+        unit->stop();
+    } // the unit flushes its queue and closes the file before the limit goes
+
+    const auto counts = LateBlockCounter::since (before, counter.read());
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    const auto held = reader->lengthInSamples;
+    EXPECT_GT (held, 0);
+    EXPECT_EQ (44 + held * 4, file.getSize());
+    EXPECT_EQ ((std::int64_t) counts.lostFrames + held, source.framesRendered.load());
+    EXPECT_NE (LateBlockCounter::describe (counts).find (std::to_string (counts.lostFrames) + " frames lost from the output file"),
+               std::string::npos) << LateBlockCounter::describe (counts);
+
+    juce::AudioBuffer<float> written (2, (int) held);
+    reader->read (&written, 0, (int) held, 0, true, true);
+    for (int f = 0; f < (int) held; ++f)
         ASSERT_EQ (juce::roundToInt (written.getSample (1, f) * 32768.0f), f % 32768) << "frame " << f;
 
     reader.reset();

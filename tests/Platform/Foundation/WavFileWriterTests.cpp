@@ -1,5 +1,6 @@
 #include "Source/Platform/Foundation/WavFileWriter.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TemporaryFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -216,4 +217,42 @@ TEST (WavFileWriter, InPlaceHeaderTellsTheTrueLengthAfterEachRefresh)
     }
     ASSERT_TRUE (writer.commit());
     EXPECT_EQ (out.getSize(), 44 + 12000);
+}
+
+// A disk that fills while a recording is written: the C library had taken
+// the frames before the failing write into its buffer and lost them with it.
+// The header counts only the frames the file holds, each where it belongs,
+// and the file stays a readable WAV file.
+TEST (WavFileWriter, AFullDiskLeavesAHeaderThatCountsOnlyTheFramesTheFileHolds)
+{
+    testkit::TemporaryFolder temp;
+    const auto out = temp.file ("rec.wav");
+    WavFileWriter writer;
+    std::int64_t given = 0;
+    {
+        const testkit::FileSizeLimit fullAt (10000);
+        ASSERT_TRUE (writer.open (out, 44100, 2, WavFileWriter::Encoding::pcm16, WavFileWriter::Mode::inPlace));
+        std::vector<std::int16_t> block (2 * 512);
+        bool failed = false;
+        for (int round = 0; round < 20 && ! failed; ++round)
+        {
+            for (int f = 0; f < 512; ++f)
+                block[(size_t) (2 * f)] = block[(size_t) (2 * f + 1)] = (std::int16_t) (given + f);
+            failed = ! writer.writeInterleaved (block.data(), 512);
+            given += 512;
+        }
+        ASSERT_TRUE (failed) << "the limit never refused a write";
+        EXPECT_TRUE (writer.commit());
+    }
+
+    const auto held = (out.getSize() - 44) / 4;
+    EXPECT_LT (held, given);
+    EXPECT_EQ (writer.getFramesWritten(), held);
+    auto reader = openWav (out);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, held);
+    juce::AudioBuffer<float> written (2, (int) held);
+    reader->read (&written, 0, (int) held, 0, true, true);
+    for (int f = 0; f < (int) held; ++f)
+        ASSERT_EQ (juce::roundToInt (written.getSample (1, f) * 32768.0f), f) << "frame " << f;
 }
