@@ -280,11 +280,14 @@ struct LiveTutorial : ::testing::Test
         for (int page = 0; page < 5 && checkPageDone(); ++page)
             next (view);
     }
-    // The controls' check after they were placed: the screen reports its
-    // crossfader and tempo sliders to the lesson once it has moved them,
-    // which a loaded machine does later than the moves, so the test waits
-    // (at most a minute) until no check page is left up, passing those that
-    // show their Next. A page still judging a control out of place (it
+    // The controls' check after they were placed: the lesson first asks
+    // the controller for its controls' places and shows the first check page
+    // when the answer is in (or after its wait on the screens' clock, which
+    // this moves), and the screen reports its crossfader and tempo sliders
+    // to the lesson once it has moved them; a loaded machine does both later
+    // than the moves, so the test waits (at most a minute) until neither the
+    // answer nor a check page is left, passing the pages that show their
+    // Next. A page still judging a control out of place (it
     // heard the control on its way, and the screen reported no later value)
     // has the controls placed again by `placeAgain`, as a hand would move
     // them once more, every second it stays.
@@ -295,9 +298,10 @@ struct LiveTutorial : ::testing::Test
             return std::any_of (view.okLabels.begin(), view.okLabels.end(), shown)
                 || std::any_of (view.ngLabels.begin(), view.ngLabels.end(), shown);
         };
+        const auto checking = [&] { return view.dumpTimer != nullptr || checkPageUp(); };
         passCheckPages (view);
         const auto until = juce::Time::getMillisecondCounter() + 60000;
-        for (int round = 1; checkPageUp() && juce::Time::getMillisecondCounter() < until; ++round)
+        for (int round = 1; checking() && juce::Time::getMillisecondCounter() < until; ++round)
         {
             settle (0.1);
             passCheckPages (view);
