@@ -54,6 +54,14 @@ void MidiData::getProperty (int deck, const juce::String& name, const juce::Stri
         value = DeviceVariant::ofBool (true);
 }
 
+void MidiData::takeValuesOf (const MidiData& replaced) noexcept
+{
+    if (replaced.getType() != getType())
+        return;
+    lastValue.store (replaced.getLastValue(), std::memory_order_relaxed);
+    lastLongValue.store (replaced.getLastLongValue(), std::memory_order_relaxed);
+}
+
 void MidiData::setPartner (MidiData* other)
 {
     // Called by the map on the low half with its high half.

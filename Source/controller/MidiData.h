@@ -96,6 +96,11 @@ public:
 
     int getLastValue() const noexcept { return lastValue.load (std::memory_order_relaxed); }
     std::int64_t getLastLongValue() const noexcept { return lastLongValue.load (std::memory_order_relaxed); }
+    // The last values of the element this one replaces for the same key and
+    // type (a reloaded map): the controller's controls stay where they were,
+    // and a 14-bit pair's next low half still completes the high half that
+    // came before the reload.
+    void takeValuesOf (const MidiData& replaced) noexcept;
 
     // The two halves of a 14-bit pair: the low half holds the high half by
     // counted reference (it raises the pair's event through it), the high

@@ -480,6 +480,9 @@ void MidiMap::adoptTablesOf (MidiMap& staged)
         std::swap (usedInputKeys, staged.usedInputKeys);
         std::swap (outputElements, staged.outputElements);
         std::swap (outputsByKey, staged.outputsByKey);
+        for (const auto key : staged.usedInputKeys)
+            if (auto* fresh = inputElements[key])
+                fresh->takeValuesOf (*staged.inputElements[key]);
         staged.takeAllInputs (removed);
         for (auto& deck : staged.outputElements)
         {
@@ -494,11 +497,22 @@ void MidiMap::adoptTablesOf (MidiMap& staged)
     releaseElements (removed);
 }
 
+void MidiMap::takeValuesOfReplaced (const std::vector<MidiData::Ptr>& replaced)
+{
+    for (const auto& old : replaced)
+        if (auto* fresh = inputElements[old->getKey()])
+            fresh->takeValuesOf (*old);
+}
+
 bool MidiMap::reload()
 {
     endBackgroundLoad();
     const std::lock_guard<std::mutex> whole (reloadLock);
     lineErrors.clear();
+    // The old elements are kept until the new ones have their values: a
+    // reload can fall between the two halves of a 14-bit move, whose low
+    // half must still meet the high half that came before it.
+    const auto replaced = getInputElements();
     removeMappedElements();
 
     const auto builtIn = getMappingFile (deviceName);
@@ -506,9 +520,12 @@ bool MidiMap::reload()
     if (hasBuiltIn)
         readMappingFile (builtIn, false);
     const auto user = getUserMappingFile (deviceName);
-    if (user.existsAsFile())
-        return readMappingFile (user, true);
-    return hasBuiltIn;
+    const bool read = user.existsAsFile() ? readMappingFile (user, true) : hasBuiltIn;
+    {
+        const std::lock_guard<std::mutex> held (tableLock);
+        takeValuesOfReplaced (replaced);
+    }
+    return read;
 }
 
 bool MidiMap::resetUserMapping()

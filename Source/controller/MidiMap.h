@@ -67,7 +67,9 @@ public:
 
     // Empties the map and reads the built-in file, then the user's. True
     // when the user's file exists and read as version 1, or, without one,
-    // when the built-in file exists.
+    // when the built-in file exists. An input element read again for its
+    // key and type keeps the last values of the one it replaces (so does a
+    // background load's).
     bool reload();
     // reload's work off the message thread: the files are read into a map
     // of their own on a worker thread, and the finished tables replace this
@@ -149,6 +151,9 @@ private:
     // Under reloadLock: this map's tables become those of `staged`, whose
     // elements then replace and release this map's old ones.
     void adoptTablesOf (MidiMap& staged);
+    // Each input element now in the table takes the last values of the one
+    // it replaced for its key (tableLock held).
+    void takeValuesOfReplaced (const std::vector<MidiData::Ptr>& replaced);
     // Message thread: the background load, if any, is dropped and waited
     // for, and the map it read is emptied.
     void endBackgroundLoad();

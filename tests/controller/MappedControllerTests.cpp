@@ -235,6 +235,31 @@ TEST_F (MappedControllerTest, AControllerConnectingLateStartsFromTheLastCommands
     EXPECT_TRUE (strayReceiver.events.empty());
 }
 
+// A reload of the map (at once or read in the background) between the two
+// halves of a 14-bit move: the low half after it completes the high half
+// that came before it, as the controller's control sits there.
+TEST_F (MappedControllerTest, AReloadBetweenTheHalvesOfAFourteenBitMoveKeepsTheHighHalf)
+{
+    for (const bool inBackground : { false, true })
+    {
+        RecordingComponent tempo (2, "TempoSlider");
+        midi (0xB1, 0x00, 64);
+        if (inBackground)
+        {
+            bool loaded = false;
+            controller->getMap().reloadInBackground ([&] (bool) { loaded = true; });
+            ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return loaded; }));
+        }
+        else
+        {
+            ASSERT_TRUE (controller->getMap().reload());
+        }
+        midi (0xB1, 0x20, 127);
+        ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return tempo.events.size() == 1; })) << inBackground;
+        EXPECT_EQ (tempo.events, (std::vector<std::pair<char, double>> { { 'i', 8319 } })) << inBackground;
+    }
+}
+
 TEST_F (MappedControllerTest, PlayedInputsTakeTheElementsKeys)
 {
     RecordingComponent play (1, "PlayPause"), tempo (2, "TempoSlider");

@@ -42,7 +42,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 using tutorial::TutorialView;
 
@@ -287,11 +286,9 @@ struct LiveTutorial : ::testing::Test
     // to the lesson once it has moved them; a loaded machine does both later
     // than the moves, so the test waits (at most a minute) until neither the
     // answer nor a check page is left, passing the pages that show their
-    // Next. A page still judging a control out of place (it
-    // heard the control on its way, and the screen reported no later value)
-    // has the controls placed again by `placeAgain`, as a hand would move
-    // them once more, every second it stays.
-    void finishChecks (TutorialView& view, const std::function<void()>& placeAgain = {})
+    // Next. A control the lesson still judges out of place after its last
+    // move keeps its page up, and the test's next step fails.
+    void finishChecks (TutorialView& view)
     {
         const auto checkPageUp = [&view] {
             const auto shown = [] (const auto& l) { return l != nullptr && l->superview() != nullptr && ! l->isHidden(); };
@@ -301,15 +298,10 @@ struct LiveTutorial : ::testing::Test
         const auto checking = [&] { return view.dumpTimer != nullptr || checkPageUp(); };
         passCheckPages (view);
         const auto until = juce::Time::getMillisecondCounter() + 60000;
-        for (int round = 1; checking() && juce::Time::getMillisecondCounter() < until; ++round)
+        while (checking() && juce::Time::getMillisecondCounter() < until)
         {
             settle (0.1);
             passCheckPages (view);
-            const bool outOfPlace = std::any_of (view.ngLabels.begin(), view.ngLabels.end(), [] (const auto& l) {
-                return l != nullptr && l->superview() != nullptr && ! l->isHidden();
-            });
-            if (placeAgain && outOfPlace && round % 10 == 0)
-                placeAgain();
         }
     }
     // Deck 1's loop pad `tag` pressed on its open loop panel (the lesson's
@@ -585,13 +577,13 @@ TEST_F (LiveTutorial, TheMixLessonThroughTheEntryControllerHandsTheMasterToDeck2
     plugEntryController();
     auto view = TutorialView::open (*screen);
     placeMixerControls();
-    finishChecks (*view, [this] { placeMixerControls(); });
+    finishChecks (*view);
     ASSERT_NE (view->menu, nullptr) << shownTexts (*view);
     ASSERT_EQ (view->menu->superview(), view.get());
     view->pushMenuSelect (0);
     next (*view);
     placeMixerControls();
-    finishChecks (*view, [this] { placeMixerControls(); });
+    finishChecks (*view);
     load (0, tone (kDeck1Hz, 12.0), 120.0);
     load (1, tone (kDeck2Hz, 12.0), 120.0);
     post ("NotificationLeftDeck");
