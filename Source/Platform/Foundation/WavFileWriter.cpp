@@ -162,8 +162,8 @@ bool WavFileWriter::open (const juce::File& targetIn, double rate, int channelCo
 bool WavFileWriter::writeHeader()
 {
     const bool isFloat = encoding == Encoding::float32;
-    const std::uint32_t bytesPerSample = isFloat ? 4 : 2;
-    const auto blockAlign = (std::uint32_t) channels * bytesPerSample;
+    const auto sampleBytes = bytesPerSample();
+    const auto blockAlign = (std::uint32_t) channels * sampleBytes;
     const auto dataBytes = (std::uint32_t) (frames * blockAlign);
 
     std::vector<std::uint8_t> header;
@@ -178,11 +178,11 @@ bool WavFileWriter::writeHeader()
     put32 (header, sampleRate);
     put32 (header, sampleRate * blockAlign);
     put16 (header, blockAlign);
-    put16 (header, bytesPerSample * 8);
+    put16 (header, sampleBytes * 8);
     if (isFloat)
     {
         put16 (header, 22);                  // extension size
-        put16 (header, bytesPerSample * 8);  // valid bits
+        put16 (header, sampleBytes * 8);  // valid bits
         put32 (header, channels == 1 ? 0x4u : channels == 2 ? 0x3u : 0u); // speaker positions
         header.insert (header.end(), std::begin (kFloatSubFormat), std::end (kFloatSubFormat));
         putTag (header, "fact");
@@ -262,13 +262,21 @@ bool WavFileWriter::keepFramesOnDisk()
     // it. The header must not claim frames the file does not hold: count the
     // whole frames the file holds once the library's buffer is out, and
     // write on from the end of the last whole one, so that a later write
-    // stays in step.
+    // stays in step. What the failed write left past them (part of its
+    // frames, which are not counted) is cut off: the file ends where its
+    // data says.
     std::fflush (file);
-    const auto bytesPerFrame = (std::int64_t) channels * (encoding == Encoding::float32 ? 4 : 2);
+    const auto frameBytes = (std::int64_t) channels * bytesPerSample();
     struct stat info {};
     if (::fstat (::fileno (file), &info) == 0)
-        frames = std::clamp (((std::int64_t) info.st_size - dataOffset) / bytesPerFrame, (std::int64_t) 0, frames);
-    std::fseek (file, (long) (dataOffset + frames * bytesPerFrame), SEEK_SET);
+        frames = std::clamp (((std::int64_t) info.st_size - dataOffset) / frameBytes, (std::int64_t) 0, frames);
+    const auto end = dataOffset + frames * frameBytes;
+    if (info.st_size > end)
+    {
+        // Where even this fails, readers still stop at the data's end.
+        [[maybe_unused]] const int cut = ::ftruncate (::fileno (file), (off_t) end);
+    }
+    std::fseek (file, (long) end, SEEK_SET);
     return false;
 }
 

@@ -90,6 +90,7 @@ private:
     // holds. Always false.
     bool keepFramesOnDisk();
     void closeFile();
+    std::uint32_t bytesPerSample() const noexcept { return encoding == Encoding::float32 ? 4u : 2u; }
 
     juce::File target;
     juce::String temporaryPath; // replace mode: the file being written

@@ -219,40 +219,57 @@ TEST (WavFileWriter, InPlaceHeaderTellsTheTrueLengthAfterEachRefresh)
     EXPECT_EQ (out.getSize(), 44 + 12000);
 }
 
-// A disk that fills while a recording is written: the C library had taken
-// the frames before the failing write into its buffer and lost them with it.
-// The header counts only the frames the file holds, each where it belongs,
-// and the file stays a readable WAV file.
+// A disk that fills while a recording is written. In small blocks, the C
+// library had taken the frames before the failing write into its buffer and
+// lost them with it; a block larger than its buffer, after frames already on
+// disk, reaches the disk in part before the write fails. Either way the
+// header counts only the whole frames the file holds, each where it belongs,
+// the file ends where its data does, and it stays a readable WAV file.
 TEST (WavFileWriter, AFullDiskLeavesAHeaderThatCountsOnlyTheFramesTheFileHolds)
 {
-    testkit::TemporaryFolder temp;
-    const auto out = temp.file ("rec.wav");
-    WavFileWriter writer;
-    std::int64_t given = 0;
+    struct Case
     {
-        const testkit::FileSizeLimit fullAt (10000);
-        ASSERT_TRUE (writer.open (out, 44100, 2, WavFileWriter::Encoding::pcm16, WavFileWriter::Mode::inPlace));
-        std::vector<std::int16_t> block (2 * 512);
-        bool failed = false;
-        for (int round = 0; round < 20 && ! failed; ++round)
+        const char* name;
+        int firstBlock, laterBlocks; // frames; the first is flushed to disk in the second case
+        bool flushFirst;
+    };
+    for (const auto& c : { Case { "small blocks", 512, 512, false }, Case { "a large block after a flush", 512, 8192, true } })
+    {
+        testkit::TemporaryFolder temp;
+        const auto out = temp.file ("rec.wav");
+        WavFileWriter writer;
+        std::int64_t given = 0;
         {
-            for (int f = 0; f < 512; ++f)
-                block[(size_t) (2 * f)] = block[(size_t) (2 * f + 1)] = (std::int16_t) (given + f);
-            failed = ! writer.writeInterleaved (block.data(), 512);
-            given += 512;
+            const testkit::FileSizeLimit fullAt (10000);
+            ASSERT_TRUE (writer.open (out, 44100, 2, WavFileWriter::Encoding::pcm16, WavFileWriter::Mode::inPlace));
+            bool failed = false;
+            for (int round = 0; round < 20 && ! failed; ++round)
+            {
+                const int frames = round == 0 ? c.firstBlock : c.laterBlocks;
+                std::vector<std::int16_t> block (2 * (size_t) frames);
+                for (int f = 0; f < frames; ++f)
+                    block[(size_t) (2 * f)] = block[(size_t) (2 * f + 1)] = (std::int16_t) (given + f);
+                failed = ! writer.writeInterleaved (block.data(), frames);
+                given += frames;
+                if (round == 0 && c.flushFirst)
+                {
+                    ASSERT_TRUE (writer.refreshHeader()) << c.name;
+                }
+            }
+            ASSERT_TRUE (failed) << c.name << ": the limit never refused a write";
+            EXPECT_TRUE (writer.commit()) << c.name;
         }
-        ASSERT_TRUE (failed) << "the limit never refused a write";
-        EXPECT_TRUE (writer.commit());
-    }
 
-    const auto held = (out.getSize() - 44) / 4;
-    EXPECT_LT (held, given);
-    EXPECT_EQ (writer.getFramesWritten(), held);
-    auto reader = openWav (out);
-    ASSERT_NE (reader, nullptr);
-    EXPECT_EQ (reader->lengthInSamples, held);
-    juce::AudioBuffer<float> written (2, (int) held);
-    reader->read (&written, 0, (int) held, 0, true, true);
-    for (int f = 0; f < (int) held; ++f)
-        ASSERT_EQ (juce::roundToInt (written.getSample (1, f) * 32768.0f), f) << "frame " << f;
+        const auto held = writer.getFramesWritten();
+        EXPECT_GT (held, 0) << c.name;
+        EXPECT_LT (held, given) << c.name;
+        EXPECT_EQ (out.getSize(), 44 + held * 4) << c.name;
+        auto reader = openWav (out);
+        ASSERT_NE (reader, nullptr) << c.name;
+        EXPECT_EQ (reader->lengthInSamples, held) << c.name;
+        juce::AudioBuffer<float> written (2, (int) held);
+        reader->read (&written, 0, (int) held, 0, true, true);
+        for (int f = 0; f < (int) held; ++f)
+            ASSERT_EQ (juce::roundToInt (written.getSample (1, f) * 32768.0f), f) << c.name << ", frame " << f;
+    }
 }
