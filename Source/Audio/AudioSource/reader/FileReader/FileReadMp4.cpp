@@ -442,10 +442,20 @@ bool FileReadMp4::mapSampleTables (bool doubled)
     // short) are recorded as unreadable after the length.
     if (packetTable.size() >= sizes.sampleCount)
         return true;
+    // A corrupt table can declare more frames than 64 bits count: the sum
+    // stops at the end of the 32-bit timeline.
+    const std::int64_t timelineEnd = std::numeric_limits<std::int32_t>::max();
     std::int64_t declared = 0;
     for (const auto& entry : timeToSample)
-        declared += std::int64_t (entry.sampleCount) * entry.sampleDelta * (doubled ? 2 : 1);
-    declared = std::min<std::int64_t> (declared, std::numeric_limits<std::int32_t>::max());
+    {
+        const std::int64_t packetFrames = std::int64_t (entry.sampleDelta) * (doubled ? 2 : 1);
+        if (packetFrames != 0 && std::int64_t (entry.sampleCount) > (timelineEnd - declared) / packetFrames)
+        {
+            declared = timelineEnd;
+            break;
+        }
+        declared += std::int64_t (entry.sampleCount) * packetFrames;
+    }
     noteMissingTail (firstFrame, declared - firstFrame);
     return false;
 }
