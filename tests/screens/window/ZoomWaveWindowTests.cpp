@@ -67,7 +67,6 @@ public:
             const int play = startMs[d] + elapsedMs;
             const int start = play - spanMs / 2;
             deck.pos = { play, start, start + spanMs, spanMs, 0 };
-            int lastBeat = (int) std::floor ((double) start / kBeatMs);
             for (int i = 0; i < n; ++i)
             {
                 const double t0 = start + (double) i * spanMs / n, t1 = start + (double) (i + 1) * spanMs / n;
@@ -86,10 +85,11 @@ public:
                 deck.arrays[3][(size_t) i] = p.high ? 0 : (int) (p.amplitude * 1000);
                 deck.arrays[4][(size_t) i] = 0;
                 deck.arrays[5][(size_t) i] = p.high ? (int) (p.amplitude * 1000) : 0;
-                // A beat in the pixel that holds its time; every fourth a bar start.
-                const int beat = (int) std::floor (t1 / kBeatMs);
-                deck.arrays[6][(size_t) i] = beat > lastBeat && beat * kBeatMs < t1 ? (beat % 4 == 0 ? 1 : 2) : 0;
-                lastBeat = std::max (lastBeat, beat);
+                // A beat in the pixel that holds its time, [t0, t1): a beat on
+                // the line between two pixels is the later one's. Every fourth
+                // a bar start.
+                const int beat = (int) std::ceil (t0 / kBeatMs);
+                deck.arrays[6][(size_t) i] = beat * kBeatMs < t1 ? (beat % 4 == 0 ? 1 : 2) : 0;
             }
             for (int k = 0; k < 7; ++k)
                 arrays[d][k] = deck.arrays[(size_t) k].data();
