@@ -90,19 +90,6 @@ std::unique_ptr<PcmReader> openReader (const juce::String& location, std::int32_
     return reader;
 }
 
-// The overview's mono value: the mean, or the louder side when the two have
-// (nearly) the same magnitude so that opposite channels do not cancel.
-inline std::int16_t monoSixteenBit (float l, float r) noexcept
-{
-    float mono;
-    if (std::abs (std::abs (l) - std::abs (r)) >= 0.001f)
-        mono = (l + r) * 0.5f;
-    else
-        mono = std::abs (l) <= std::abs (r) ? r : l;
-    const float scaled = std::trunc (mono * 32768.0f);
-    return (std::int16_t) std::clamp (scaled, -32768.0f, 32767.0f);
-}
-
 bool waitForFrames (juce::Thread& thread, PcmReader& reader, std::int32_t frame, std::int32_t count, int number)
 {
     return waitForDecodedFrames (reader, frame, count, number, [&thread] { return thread.threadShouldExit(); });
@@ -463,14 +450,8 @@ void CBeatAnalyzeThread::analyse()
             if (! waitForFrames (*this, *reader, frame, count, 6))
                 break;
             const std::int32_t read = reader->read (frame, frames.data(), count);
-            for (std::int32_t i = 0; i < read; ++i)
-            {
-                const float l = frames[(std::size_t) i].left, r = frames[(std::size_t) i].right;
-                const auto m = monoSixteenBit (l, r);
-                left[(std::size_t) (got + i)] = sixteenBit (l);
-                right[(std::size_t) (got + i)] = sixteenBit (r);
-                mono[(std::size_t) (got + i)] = (double) m * 3.0517578125e-05;
-            }
+            if (read > 0)
+                toSixteenBit (frames.data(), read, left.data() + got, right.data() + got, mono.data() + got);
             got += std::max (read, 0);
             yieldProcessor();
             if (read <= 0 || threadShouldExit())

@@ -89,11 +89,7 @@ public:
             const std::int32_t r = reader.read (first + done, frames.data(), k);
             if (r <= 0)
                 break;
-            for (std::int32_t i = 0; i < r; ++i)
-            {
-                left[(std::size_t) (done + i)] = sixteenBit (frames[(std::size_t) i].left);
-                right[(std::size_t) (done + i)] = sixteenBit (frames[(std::size_t) i].right);
-            }
+            toSixteenBit (frames.data(), r, left.data() + done, right.data() + done, nullptr);
             done += r;
             yieldProcessorNowAndThen();
             if (exitAsked() || done >= count)
