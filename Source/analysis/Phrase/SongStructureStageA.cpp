@@ -41,12 +41,41 @@ std::int32_t gridPositions (std::int32_t n, std::int32_t b0, double period, std:
     return beats;
 }
 
-// One bar of the onset slope, sorted largest first with 1-based indices.
+// One bar of the onset slope and its 1-based indices largest value first
+// (equal values in time order). The picking below reads only the first few
+// of each bar's order before it stops, so the order is made as far as it
+// reads: a full sort of every bar cost more than the rest of the picking.
 struct Segment
 {
     std::int32_t first = 0; // 1-based sample of its start
-    std::vector<double> values;
+    std::vector<double> values; // in time order
     std::vector<std::int32_t> index;
+    std::int32_t ordered = 0; // index[0 .. ordered - 1] are in their final order
+
+    std::int32_t size() const noexcept { return (std::int32_t) values.size(); }
+    // The k-th largest value (0-based) once it is ordered.
+    double largest (std::int32_t k) const noexcept { return values[(std::size_t) index[(std::size_t) k] - 1]; }
+
+    // Orders at least the first `count` indices. The order is the one a
+    // stable sort by value gives: larger first, equal values by index, so a
+    // strict order in which every rank has a single index.
+    void orderFirst (std::int32_t count)
+    {
+        const std::int32_t n = size();
+        count = std::min (count, n);
+        if (count <= ordered)
+            return;
+        const std::int32_t target = std::min (n, std::max ({ count, 2 * ordered, 32 }));
+        auto before = [this] (std::int32_t a, std::int32_t b) {
+            const double va = values[(std::size_t) a - 1], vb = values[(std::size_t) b - 1];
+            return va > vb || (va == vb && a < b);
+        };
+        const auto from = index.begin() + ordered, to = index.begin() + target;
+        if (target < n)
+            std::nth_element (from, to - 1, index.end(), before);
+        std::sort (from, to, before);
+        ordered = target;
+    }
 };
 
 std::vector<Segment> segmentsOf (const std::vector<double>& slope, const std::vector<std::int32_t>& pos,
@@ -57,51 +86,50 @@ std::vector<Segment> segmentsOf (const std::vector<double>& slope, const std::ve
     {
         auto& seg = segments[(std::size_t) j - 1];
         seg.first = pos[(std::size_t) (4 * (j - 1))];
-        const std::int32_t length = pos[(std::size_t) (4 * j)] - seg.first;
-        std::vector<double> values;
+        const std::int32_t length = std::max (pos[(std::size_t) (4 * j)] - seg.first, 0);
+        seg.values.resize ((std::size_t) length);
         for (std::int32_t i = 0; i < length; ++i)
         {
             const auto at = (std::size_t) (seg.first - 1 + i);
-            values.push_back (at < slope.size() ? slope[at] : 0.0);
+            seg.values[(std::size_t) i] = at < slope.size() ? slope[at] : 0.0;
         }
-        seg.index.resize (values.size());
+        seg.index.resize ((std::size_t) length);
         std::iota (seg.index.begin(), seg.index.end(), 1);
-        std::stable_sort (seg.index.begin(), seg.index.end(),
-                          [&] (std::int32_t a, std::int32_t b) { return values[(std::size_t) a - 1] > values[(std::size_t) b - 1]; });
-        seg.values.resize (values.size());
-        for (std::size_t k = 0; k < values.size(); ++k)
-            seg.values[k] = values[(std::size_t) seg.index[k] - 1];
     }
     return segments;
 }
 
 // Picks the attacks of every segment: a value clearly above the next one
 // down is taken, at least `distance` samples from those already taken.
-std::vector<Onset> pickCandidates (const std::vector<Segment>& segments, double ratio, std::int32_t distance,
+std::vector<Onset> pickCandidates (std::vector<Segment>& segments, double ratio, std::int32_t distance,
                                    bool withinSegment)
 {
     const std::size_t room = 8 * segments.size();
     std::vector<Onset> list (room);
     std::size_t taken = 0;
-    for (const auto& seg : segments)
+    // The positions taken that a new one must keep its distance from (this
+    // segment's, or all), in ascending order.
+    std::vector<std::int32_t> near;
+    near.reserve (room);
+    for (auto& seg : segments)
     {
-        const std::size_t segmentStart = taken;
-        const auto n = (std::int32_t) seg.values.size();
-        const auto& v = seg.values;
+        if (withinSegment)
+            near.clear();
+        const auto n = seg.size();
         for (std::int32_t k = 1; k <= n - 1; ++k)
         {
+            seg.orderFirst (k + 2); // the values at ranks k - 1, k and k + 1
             const std::int32_t position = seg.first + seg.index[(std::size_t) k - 1] - 1;
-            bool close = false;
-            for (std::size_t t = withinSegment ? segmentStart : 0; t < taken && ! close; ++t)
-                close = std::abs (list[t].position - position) <= distance;
-            if (close)
+            const auto nearest = std::lower_bound (near.begin(), near.end(), position - distance);
+            if (nearest != near.end() && *nearest <= position + distance)
                 continue;
-            if (v[(std::size_t) k] < ratio * v[(std::size_t) k - 1] && taken < room)
+            if (seg.largest (k) < ratio * seg.largest (k - 1) && taken < room)
             {
-                list[taken++] = { position, v[(std::size_t) k - 1] };
+                list[taken++] = { position, seg.largest (k - 1) };
+                near.insert (std::upper_bound (near.begin(), near.end(), position), position);
                 continue;
             }
-            if (! (k + 2 <= n && taken < room && v[(std::size_t) k + 1] < ratio * v[(std::size_t) k]))
+            if (! (k + 2 <= n && taken < room && seg.largest (k + 1) < ratio * seg.largest (k)))
                 break;
         }
     }
@@ -224,7 +252,7 @@ bool songStructureStageA (SongStructureContext& context, const AnalysisDoubleArr
         // Attacks above 300 Hz, bar by bar over the first half of the bars.
         const auto slope = onsetSlope (x.data, n, designRate);
         const std::int32_t groups = beats / 8;
-        const auto segments = segmentsOf (slope, pos, groups);
+        auto segments = segmentsOf (slope, pos, groups);
         const bool noTempo = bpm == 0.0;
         const std::int32_t distance = noTempo ? 669 : (std::int32_t) (fs * 15.0 / bpm + 0.5) - 20;
         const std::int32_t stepLength = noTempo ? 0 : (std::int32_t) (fs * 15.0 / bpm + 0.5);

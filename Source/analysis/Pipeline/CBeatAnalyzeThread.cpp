@@ -30,6 +30,10 @@ using PcmReader = vqxfrm::PcmReaderTemplate<vqxfrm::Float2>;
 
 constexpr std::int32_t kSubBlock = kReadSubBlock;
 constexpr std::int32_t kKeyStagesStart = 4; // the key stages report 97, 98, 99
+// The most frames kept for the song-structure step (64 MiB, 6 min 20 s at
+// 44,100 Hz): a longer track requested with its song structure keeps only
+// what the step's first pass reads and is decoded again for the second.
+constexpr std::int32_t kKeptFramesLimit = 1 << 24;
 
 std::atomic<std::uint32_t> threadSerial { 0 };
 
@@ -84,19 +88,6 @@ std::unique_ptr<PcmReader> openReader (const juce::String& location, std::int32_
     if (reader->getReaderSet() == nullptr)
         return nullptr;
     return reader;
-}
-
-// The overview's mono value: the mean, or the louder side when the two have
-// (nearly) the same magnitude so that opposite channels do not cancel.
-inline std::int16_t monoSixteenBit (float l, float r) noexcept
-{
-    float mono;
-    if (std::abs (std::abs (l) - std::abs (r)) >= 0.001f)
-        mono = (l + r) * 0.5f;
-    else
-        mono = std::abs (l) <= std::abs (r) ? r : l;
-    const float scaled = std::trunc (mono * 32768.0f);
-    return (std::int16_t) std::clamp (scaled, -32768.0f, 32767.0f);
 }
 
 bool waitForFrames (juce::Thread& thread, PcmReader& reader, std::int32_t frame, std::int32_t count, int number)
@@ -216,6 +207,7 @@ void CBeatAnalyzeThread::run()
         // A stop that reached the beat clean-up or the key detection: what
         // they made is incomplete, so the next start is a fresh one.
         freeAnalysers();
+        firstFrames.release();
         {
             const Lock hold (lock);
             firstPassDone = false;
@@ -235,6 +227,7 @@ void CBeatAnalyzeThread::run()
 void CBeatAnalyzeThread::failAfterException()
 {
     freeAnalysers();
+    firstFrames.release();
     {
         const Lock hold (lock);
         firstPassDone = false;
@@ -373,6 +366,17 @@ void CBeatAnalyzeThread::analyse()
             wholeWave = std::make_unique<WholeWaveAnalyzer>();
             wholeWave->setup (rate, length);
         }
+        // The song-structure step reads the first 210 s again, and the whole
+        // track when its song structure is asked for: the pass keeps those
+        // frames (a few bytes each) so that the track is not decoded again.
+        std::int32_t keep = 0;
+        if ((requestSongStructure || fixBarsFromPhrases) && facts.channels < 3)
+        {
+            keep = songStructureFirstPassFrames (rate, length);
+            if (requestSongStructure && length <= kKeptFramesLimit)
+                keep = length;
+        }
+        firstFrames.reset (keep);
         resumePosition = 0;
     }
     else if (firstPassDone && ! firstPassActive)
@@ -386,6 +390,7 @@ void CBeatAnalyzeThread::analyse()
         keyCode = savedKey;
         firstBeatMs = savedFirstBeatMs;
         barPosition = savedBarPosition;
+        firstFrames.release();
         AnalyzeRequestRecord* record = nullptr;
         if (wantLevels)
             if (auto* target = currentCallback (record))
@@ -396,6 +401,10 @@ void CBeatAnalyzeThread::analyse()
     }
     else
     {
+        // The pass goes on from where it stopped, through a reader opened
+        // anew: the frames it reads now are not kept on those it kept, and
+        // the song-structure step decodes the track again.
+        firstFrames.release();
         if (requestSongStructure && ! (wantKey && wantBeatGrid))
         {
             result.bpmTimes100 = savedResult.bpmTimes100;
@@ -441,14 +450,8 @@ void CBeatAnalyzeThread::analyse()
             if (! waitForFrames (*this, *reader, frame, count, 6))
                 break;
             const std::int32_t read = reader->read (frame, frames.data(), count);
-            for (std::int32_t i = 0; i < read; ++i)
-            {
-                const float l = frames[(std::size_t) i].left, r = frames[(std::size_t) i].right;
-                const auto m = monoSixteenBit (l, r);
-                left[(std::size_t) (got + i)] = sixteenBit (l);
-                right[(std::size_t) (got + i)] = sixteenBit (r);
-                mono[(std::size_t) (got + i)] = (double) m * 3.0517578125e-05;
-            }
+            if (read > 0)
+                toSixteenBit (frames.data(), read, left.data() + got, right.data() + got, mono.data() + got);
             got += std::max (read, 0);
             yieldProcessor();
             if (read <= 0 || threadShouldExit())
@@ -462,6 +465,7 @@ void CBeatAnalyzeThread::analyse()
         }
         if (got == 0 || threadShouldExit())
             break;
+        firstFrames.keep ((std::int32_t) position, left.data(), right.data(), got);
 
         if (beatAnalyzer != nullptr && beatAnalyzer->acceptsInput())
         {
@@ -583,10 +587,12 @@ void CBeatAnalyzeThread::analyse()
         input.channels = facts.channels;
         input.requestSongStructure = requestSongStructure;
         input.fixBarsFromPhrases = fixBarsFromPhrases;
+        input.firstFrames = &firstFrames;
         input.fileName = trackLocation.fromLastOccurrenceOf ("/", false, false).toStdString();
         input.callback = currentCallback (input.request);
         input.shouldExit = [this] { return threadShouldExit(); };
         const auto outcome = analyzeSongStructure (input, *reader);
+        firstFrames.release();
         fixBarsFromPhrases = outcome.fixBarsFromPhrases;
         if (outcome.songStructureRequested)
             result.songStructureRequested = 1;
@@ -595,7 +601,10 @@ void CBeatAnalyzeThread::analyse()
     // Ending.
     const bool exitAsked = threadShouldExit();
     if (! (exitAsked && firstPassActive && ! firstPassDone))
+    {
         freeAnalysers();
+        firstFrames.release();
+    }
     reader->close();
     reader.reset();
 

@@ -3,6 +3,7 @@
 #include "AnalyzeRequestRecord.h"
 #include "AnalyzeResult.h"
 #include "CBeatAnalyzeCallback.h"
+#include "SixteenBitFrames.h"
 
 #include "Source/Common/Locks/PriorityInheritanceMutex.h"
 #include "Source/analysis/Files/AnalysisRecords.h"
@@ -102,6 +103,9 @@ private:
     std::unique_ptr<LoudnessMeter> loudnessMeter;
     std::unique_ptr<WholeWaveAnalyzer> wholeWave;
     std::array<db::sWholeWaveInfo, db::kWholeWaveColumns> overviewBytes {};
+    // The frames the song-structure step reads, kept as the first pass reads
+    // them (from a fresh start only).
+    SixteenBitFrames firstFrames;
 
     // The result as it stands in this run, and as saved after planning and
     // after the first pass for a later restart.

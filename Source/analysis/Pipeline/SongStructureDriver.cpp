@@ -1,6 +1,7 @@
 #include "SongStructureDriver.h"
 
 #include "DecodedFrames.h"
+#include "SixteenBitFrames.h"
 #include "SongStructureResult.h"
 
 #include "Source/analysis/Beat/AnalysisStop.h"
@@ -27,6 +28,16 @@ constexpr std::int32_t kMaximumBeats = kSongStructureBeatLimit;
 constexpr double kStageASeconds = 210.0;
 constexpr double kMixLeft = 0.99;
 constexpr double kSampleScale = 3.0517578125e-05; // 1 / 32768
+
+// The frames of one read of a pass: about 1.7 s, the block of the stages.
+std::int32_t blockFramesAt (double rate) noexcept { return (std::int32_t) (rate * 1.7066666666666668 + 0.5); }
+std::int32_t readFramesAt (std::int32_t rate) noexcept { return rate * 128 / 75; }
+
+// Stage A's decimated samples of a track of `length` frames.
+std::int32_t stageATarget (double rate, std::int32_t length) noexcept
+{
+    return std::min ((std::int32_t) (rate / 8.0 * kStageASeconds), length / 8);
+}
 
 enum Stage : std::int32_t
 {
@@ -64,7 +75,13 @@ public:
             right.resize ((std::size_t) count);
         }
         std::int32_t done = 0;
-        while (! exitAsked() && count != 0)
+        if (fromFirstFrames)
+        {
+            // The pass's frames are all kept: no decoding, no waiting.
+            done = std::clamp (input.firstFrames->frames() - first, 0, count);
+            input.firstFrames->read (first, done, left.data(), right.data());
+        }
+        while (! fromFirstFrames && ! exitAsked() && count != 0)
         {
             const std::int32_t k = std::min (count - done, kReadSubBlock);
             if (! waitFor (first + done, k))
@@ -72,11 +89,7 @@ public:
             const std::int32_t r = reader.read (first + done, frames.data(), k);
             if (r <= 0)
                 break;
-            for (std::int32_t i = 0; i < r; ++i)
-            {
-                left[(std::size_t) (done + i)] = sixteenBit (frames[(std::size_t) i].left);
-                right[(std::size_t) (done + i)] = sixteenBit (frames[(std::size_t) i].right);
-            }
+            toSixteenBit (frames.data(), r, left.data() + done, right.data() + done, nullptr);
             done += r;
             yieldProcessorNowAndThen();
             if (exitAsked() || done >= count)
@@ -109,6 +122,7 @@ private:
 
     const SongStructureInput& input;
     vqxfrm::AbstractPcmReader& reader;
+    bool fromFirstFrames = false; // this pass reads input.firstFrames
     std::unique_ptr<SongStructureContext> context;
     std::unique_ptr<SongStructureResult> result;
     std::vector<float> left, right;
@@ -142,7 +156,7 @@ void Driver::setUp()
     c.totalFrames = input.length;
     c.sampleScale = kSampleScale;
     c.decimationDone = 0;
-    c.decimatedTarget = std::min ((std::int32_t) (rate / 8.0 * kStageASeconds), input.length / 8);
+    c.decimatedTarget = stageATarget (rate, input.length);
     c.decimatedCount = 0;
     c.framesDecimated = 0;
     if (! designDecimationFilter (c.decimator, 8, 0.4 * rate / 8.0, rate))
@@ -154,7 +168,7 @@ void Driver::setUp()
     c.bpm = bpm;
     c.keyIndex = std::max (input.keyCode, 0);
     c.firstBeatInBar = input.barPosition;
-    c.blockFrames = (std::int32_t) (rate * 1.7066666666666668 + 0.5);
+    c.blockFrames = blockFramesAt (rate);
     c.runStageCD = 0;
     c.skipStageB = input.requestSongStructure ? 0 : 1;
     c.keepFirstBeat = c.keepBarPhase = input.fixBarsFromPhrases ? 0 : 1;
@@ -206,8 +220,12 @@ bool Driver::takeBlock (const char* failure)
 void Driver::readPass (std::int32_t lastStage, const char* failure, const std::function<void (std::int32_t)>& feed)
 {
     auto& c = *context;
-    const std::int32_t blockLength = input.rate * 128 / 75;
-    reader.setPosition (0);
+    const std::int32_t blockLength = readFramesAt (input.rate);
+    const std::int32_t passFrames =
+        lastStage == kStageA ? songStructureFirstPassFrames (input.rate, input.length) : input.length;
+    fromFirstFrames = input.firstFrames != nullptr && input.firstFrames->frames() >= passFrames;
+    if (! fromFirstFrames)
+        reader.setPosition (0);
     std::int32_t p = 0;
     std::int32_t n = blockLength;
     for (;;)
@@ -403,6 +421,17 @@ SongStructureOutcome Driver::run()
     return outcome;
 }
 } // namespace
+
+std::int32_t songStructureFirstPassFrames (std::int32_t rate, std::int32_t length) noexcept
+{
+    // Each read of the pass is one block, which decimates to an eighth of
+    // its frames; the pass ends with the block that completes stage A's
+    // samples. One block more than that is counted, for safety's sake.
+    const std::int32_t read = readFramesAt (rate);
+    const std::int32_t decimatedPerRead = std::max (blockFramesAt (rate) / 8, 1);
+    const std::int64_t reads = (stageATarget (rate, length) + decimatedPerRead - 1) / decimatedPerRead + 1;
+    return (std::int32_t) std::min<std::int64_t> (length, reads * read);
+}
 
 bool correctBeatGrid (std::vector<db::sBeatInfo>& entries, std::int32_t firstBeatMs, std::int32_t startBeat,
                       std::int32_t stageAFirstBeatMs, std::int32_t stageAStartBeat)

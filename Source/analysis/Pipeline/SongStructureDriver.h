@@ -14,6 +14,7 @@ struct SongStructureContext;
 
 namespace analyzer
 {
+class SixteenBitFrames;
 
 // The song structure is analysed for grids of fewer beats than this.
 constexpr std::int32_t kSongStructureBeatLimit = 2430;
@@ -37,6 +38,10 @@ struct SongStructureInput
     // back. Correcting the run's own grid keeps two analyses of one track at
     // once from correcting each other's already corrected grid.
     const std::vector<db::sBeatInfo>* reportedGrid = nullptr;
+    // The track's first frames as the first pass read them; a pass reads
+    // them from here when they cover all that it reads, else from the
+    // reader. May be null.
+    const SixteenBitFrames* firstFrames = nullptr;
     std::string fileName;           // for failure texts
     CBeatAnalyzeCallback* callback = nullptr;
     AnalyzeRequestRecord* request = nullptr;
@@ -79,6 +84,11 @@ struct SongStructureOutcome
 // Threads: the analysis worker thread; it polls the reader, which decodes on
 // its own thread.
 SongStructureOutcome analyzeSongStructure (const SongStructureInput& input, vqxfrm::AbstractPcmReader& reader);
+
+// Frames from the track's start that the first pass (stage A) reads of a
+// track of `length` frames at `rate` Hz; the second pass reads all
+// `length`.
+std::int32_t songStructureFirstPassFrames (std::int32_t rate, std::int32_t length) noexcept;
 
 // The bar correction on stored grid entries (pairs of words as getBeatGrid
 // returns them): every time moves by stageAFirstBeatMs - firstBeatMs, and

@@ -1,9 +1,12 @@
 #include "Source/analysis/Phrase/BarOnsetPattern.h"
 #include "Source/analysis/Phrase/PhraseFilters.h"
 #include "Source/analysis/Pipeline/BeatGridCollector.h"
+#include "Source/analysis/Pipeline/DecodedFrames.h"
+#include "Source/analysis/Pipeline/SixteenBitFrames.h"
 #include "Source/analysis/Pipeline/SongStructureDriver.h"
 #include "Source/analysis/Pipeline/SongStructureResult.h"
 
+#include "support/HandOverDigest.h"
 #include "support/MemoryPcmReader.h"
 #include "support/Signals.h"
 
@@ -38,10 +41,14 @@ public:
                                (std::uint32_t) (firstMs + k * kBeatMs) });
     }
 
-    std::int32_t writeSongStruct (AnalyzeRequestRecord*, std::int32_t failed, const SongStructureResult*) override
+    SongStructureResult lastStructure;
+
+    std::int32_t writeSongStruct (AnalyzeRequestRecord*, std::int32_t failed, const SongStructureResult* result) override
     {
         ++songStructWrites;
         lastFailed = failed;
+        if (result != nullptr)
+            lastStructure = *result;
         return 0;
     }
     std::int32_t getBeatGrid (AnalyzeRequestRecord*, std::unique_ptr<std::uint32_t[]>& entries,
@@ -119,6 +126,122 @@ SongStructureOutcome runOn (const std::vector<float>& signal, std::int32_t gridM
     return analyzeSongStructure (inputFor (reader.frames(), kRate, gridMs, &store), reader);
 }
 } // namespace
+
+// A reader whose right side is the left one scaled by -0.6 (the step mixes
+// the two unequally), counting its reads.
+class StereoReader : public testkit::MemoryPcmReader
+{
+public:
+    using MemoryPcmReader::MemoryPcmReader;
+    int reads = 0;
+
+    std::int32_t read (std::int32_t firstFrame, vqxfrm::Float2* destination, std::int32_t count) override
+    {
+        ++reads;
+        const auto n = MemoryPcmReader::read (firstFrame, destination, count);
+        for (std::int32_t i = 0; i < n; ++i)
+            destination[i].right = -0.6f * destination[i].left;
+        return n;
+    }
+};
+
+TEST (SongStructureDriver, KeptFirstFramesGiveTheResultsOfDecodingTheTrackAgain)
+{
+    // `kept`: frames kept before the step, as the worker's first pass keeps
+    // them; -1 the first pass's frames, -2 one frame fewer, 0 the whole track.
+    struct Case
+    {
+        double rate;
+        int sections; // the sectioned kit track (123.75 s) this many times over
+        bool songStructure;
+        std::int32_t kept;
+        bool decodesAgain;
+    };
+    const Case cases[] = {
+        { 44100.0, 1, true, 0, false },   // both passes from memory
+        { 48000.0, 2, false, -1, false }, // past stage A's 210 s: only those are read
+        { 44100.0, 1, false, -2, true },  // one frame short: decoded again
+    };
+    for (const auto& c : cases)
+    {
+        static const auto kitTrack48 = testkit::sectionedTrack (kBpm, 48000.0);
+        const auto& once = c.rate == kRate ? kitTrack() : kitTrack48;
+        std::vector<float> track;
+        for (int k = 0; k < c.sections; ++k)
+            track.insert (track.end(), once.begin(), once.end());
+        const std::string what = std::to_string ((int) c.rate) + " Hz, " + std::to_string (c.sections) + " x, kept "
+                               + std::to_string (c.kept);
+
+        struct Run
+        {
+            GridStore store;
+            SongStructureOutcome outcome;
+            std::uint64_t digest = 0;
+            int reads = 0;
+        };
+        auto run = [&] (bool keep, Run& r) {
+            StereoReader reader (track);
+            r.store.fill (0, (double) track.size() / c.rate);
+            auto input = inputFor (reader.frames(), c.rate, 0, &r.store);
+            input.requestSongStructure = c.songStructure;
+            input.handOverObserver = [&r] (const SongStructureContext& context) { r.digest = testkit::handOverDigest (context); };
+            SixteenBitFrames frames;
+            if (keep)
+            {
+                const auto firstPass = songStructureFirstPassFrames (input.rate, input.length);
+                frames.reset (c.kept == 0 ? input.length : firstPass - (c.kept == -2 ? 1 : 0));
+                std::vector<vqxfrm::Float2> block (4096);
+                std::vector<float> left (block.size()), right (block.size());
+                for (std::int32_t at = 0; at < input.length; at += (std::int32_t) block.size())
+                {
+                    const auto n = reader.read (at, block.data(), std::min ((std::int32_t) block.size(), input.length - at));
+                    for (std::int32_t i = 0; i < n; ++i)
+                    {
+                        left[(std::size_t) i] = sixteenBit (block[(std::size_t) i].left);
+                        right[(std::size_t) i] = sixteenBit (block[(std::size_t) i].right);
+                    }
+                    frames.keep (at, left.data(), right.data(), n);
+                }
+                input.firstFrames = &frames;
+                reader.reads = 0;
+            }
+            r.outcome = analyzeSongStructure (input, reader);
+            r.reads = reader.reads;
+        };
+        Run decoded, kept;
+        run (false, decoded);
+        run (true, kept);
+
+        ASSERT_TRUE (decoded.outcome.admitted) << what;
+        EXPECT_EQ (decoded.outcome.stageCDRan, c.songStructure) << what;
+        EXPECT_EQ (kept.reads > 0, c.decodesAgain) << what;
+        const auto& a = decoded.outcome;
+        const auto& b = kept.outcome;
+        EXPECT_EQ (b.stageASamples, a.stageASamples) << what;
+        EXPECT_EQ (b.stageAFirstBeatMs, a.stageAFirstBeatMs) << what;
+        EXPECT_EQ (b.stageAStartBeat, a.stageAStartBeat) << what;
+        EXPECT_EQ (b.kickPatternFound, a.kickPatternFound) << what;
+        EXPECT_EQ (b.firstAudibleBeat, a.firstAudibleBeat) << what;
+        EXPECT_EQ (b.gridRewritten, a.gridRewritten) << what;
+        EXPECT_EQ (b.stageCBatches, a.stageCBatches) << what;
+        EXPECT_EQ (b.stageCBeats, a.stageCBeats) << what;
+        EXPECT_EQ (b.stageDStructured, a.stageDStructured) << what;
+        EXPECT_EQ (kept.digest, decoded.digest) << what;
+        ASSERT_EQ (kept.store.beats.size(), decoded.store.beats.size()) << what;
+        for (std::size_t i = 0; i < kept.store.beats.size(); ++i)
+        {
+            EXPECT_EQ (kept.store.beats[i].timeMs, decoded.store.beats[i].timeMs) << what << ", beat " << i;
+            EXPECT_EQ (kept.store.beats[i].beatInBar, decoded.store.beats[i].beatInBar) << what << ", beat " << i;
+        }
+        const auto& x = decoded.store.lastStructure;
+        const auto& y = kept.store.lastStructure;
+        EXPECT_EQ (y.phraseCount, x.phraseCount) << what;
+        EXPECT_EQ (y.mood, x.mood) << what;
+        EXPECT_EQ (y.songEndBeat, x.songEndBeat) << what;
+        EXPECT_EQ (y.phraseStartBeat, x.phraseStartBeat) << what;
+        EXPECT_EQ (y.phraseKind, x.phraseKind) << what;
+    }
+}
 
 TEST (SongStructureDriver, ReadsBlocksOfAboutOnePointSevenSecondsAndAtMost210Seconds)
 {
