@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -169,4 +170,49 @@ TEST (LevelMeterSourceUnit, SharedDetectorOutlivesItsSourceSafely)
     detector.analyse (channels, 2, 128);
     detector.releaseConsumedTasks();
     SUCCEED();
+}
+
+// The detector's peak and its place in the count, for blocks whose largest
+// magnitude is positive, negative, repeated, tied between the signs, beside
+// a NaN, or not there at all (silence of either sign): the first place of
+// the largest sample, else of the smallest, as a plain search finds them.
+TEST (PeakDetectorUnit, PeakAndItsPlaceAreThoseOfAPlainSearch)
+{
+    constexpr int kBlock = 253; // not a whole number of vector lanes
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, float>> samples; // over silence
+        float peak;
+        int position;
+    };
+    const Case cases[] = {
+        { "silence", {}, 0.0f, 0 },
+        { "negative zeros", { { 3, -0.0f }, { 200, -0.0f } }, 0.0f, 0 },
+        { "positive click", { { 17, 0.75f } }, 0.75f, 17 },
+        { "negative click", { { 90, -0.5f }, { 10, 0.25f } }, 0.5f, 90 },
+        { "repeated peak", { { 40, 0.5f }, { 41, 0.5f }, { 5, 0.5f } }, 0.5f, 5 },
+        { "tie between the signs", { { 30, 0.5f }, { 60, -0.5f } }, 0.5f, 60 },
+        { "NaN beside a peak", { { 2, nan }, { 100, -0.125f }, { 101, nan } }, 0.125f, 100 },
+        { "last sample", { { kBlock - 1, 1.0e-30f } }, 1.0e-30f, kBlock - 1 },
+        { "NaN and a peak past the lanes", { { kBlock - 3, nan }, { kBlock - 2, -0.25f }, { 7, 0.125f } }, 0.25f, kBlock - 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PeakDetectorUnit detector (1);
+        detector.prepareToPlay (44100.0, kBlock);
+        PeakData data;
+        detector.addPeakData (&data, 0);
+        std::vector<float> block ((size_t) kBlock, 0.0f);
+        const float* channels[] = { block.data() };
+        detector.analyse (channels, 1, kBlock); // one block of silence first
+        for (const auto& [at, value] : c.samples)
+            block[(size_t) at] = value;
+        detector.analyse (channels, 1, kBlock);
+        EXPECT_EQ (data.working.peak, c.peak);
+        EXPECT_EQ (data.working.peakPosition, c.peak > 0.0f ? kBlock + c.position : 0);
+        EXPECT_EQ (data.working.samplesCounted, 2 * kBlock);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 using namespace vqxfrm;
@@ -137,4 +138,58 @@ TEST (RingBuffer, ForbiddenOverwritingCapturesOneFillUntilReset)
     EXPECT_FALSE (r.isFull());
     r.write (c.data(), c.data(), 5);
     EXPECT_FLOAT_EQ (leftAt (r, 0), -5.0f);
+}
+
+// A ring that holds silence skips the stores of silent writes; a second ring
+// that is handed its writable memory before every step (which ends that
+// knowledge) always stores. Through sound, silence longer than the ring,
+// negative zeros, the other head, mono writes, a reset, a write through the
+// memory and a resize, both hold the same bits and heads after every step.
+TEST (RingBuffer, SilentWritesThatSkipTheirStoresLeaveTheSameRingAsStoredOnes)
+{
+    constexpr int kFrames = 40;
+    RingBuffer skipping (2 * kFrames, 8), storing (2 * kFrames, 8);
+    const std::vector<float> zeros (64, 0.0f), negativeZeros (64, -0.0f);
+    const auto sound = ramp (64, 1.0f);
+    enum Step { soundOn0, silenceOn0, negativeZerosOn0, soundOn1, silenceOn1, monoSound, monoSilence, reset, poke, shrink };
+    struct Case
+    {
+        Step step;
+        int frames;
+    };
+    const Case script[] = { { silenceOn0, 30 }, { soundOn0, 25 }, { silenceOn0, 30 }, { silenceOn0, 9 }, { silenceOn0, 64 },
+                            { silenceOn0, 7 }, { negativeZerosOn0, 5 }, { silenceOn0, 50 }, { silenceOn0, 13 }, { soundOn1, 6 },
+                            { silenceOn0, 45 }, { silenceOn0, 3 }, { reset, 0 }, { silenceOn0, 20 }, { soundOn0, 3 },
+                            { silenceOn0, 41 }, { silenceOn1, 5 }, { silenceOn0, 41 }, { monoSound, 4 }, { silenceOn0, 40 },
+                            { monoSilence, 40 }, { silenceOn0, 17 }, { poke, 0 }, { silenceOn0, 20 }, { silenceOn0, 40 },
+                            { shrink, 0 }, { silenceOn0, 10 }, { soundOn0, 30 }, { silenceOn0, 30 }, { silenceOn0, 30 } };
+    int index = 0;
+    for (const auto& c : script)
+    {
+        SCOPED_TRACE (index++);
+        for (auto* ring : { &skipping, &storing })
+        {
+            if (ring == &storing)
+                (void) storing.getData();
+            switch (c.step)
+            {
+                case soundOn0: ring->writeStereo (sound.data(), sound.data() + 1, c.frames, 0); break;
+                case silenceOn0: ring->writeStereo (zeros.data(), zeros.data(), c.frames, 0); break;
+                case negativeZerosOn0: ring->writeStereo (zeros.data(), negativeZeros.data(), c.frames, 0); break;
+                case soundOn1: ring->writeStereo (sound.data(), sound.data(), c.frames, 1); break;
+                case silenceOn1: ring->writeStereo (zeros.data(), zeros.data(), c.frames, 1); break;
+                case monoSound: ring->writeMono (sound.data(), c.frames, 0); break;
+                case monoSilence: ring->writeMono (zeros.data(), c.frames, 0); break;
+                case reset: ring->reset(); break;
+                case poke: ring->getData()[2 * 11 + 1] = 0.5f; break;
+                case shrink: ring->resize (2 * (kFrames - 8)); break;
+            }
+        }
+        const RingBuffer& a = skipping;
+        const RingBuffer& b = storing;
+        ASSERT_EQ (a.getFrames(), b.getFrames());
+        EXPECT_EQ (a.getWriteHead (0), b.getWriteHead (0));
+        EXPECT_EQ (a.getWriteHead (1), b.getWriteHead (1));
+        EXPECT_EQ (std::memcmp (a.getData(), b.getData(), sizeof (float) * (size_t) a.getAllocated()), 0);
+    }
 }

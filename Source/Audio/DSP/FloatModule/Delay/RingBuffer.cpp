@@ -1,10 +1,29 @@
 #include "RingBuffer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace vqxfrm
 {
+namespace
+{
+// True when all `n` samples of both channels are +0.0 (bit for bit: a -0.0
+// stored in the ring would read back differently).
+bool isPositiveZero (const float* left, const float* right, int n) noexcept
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t l, r;
+        std::memcpy (&l, left + i, sizeof (l));
+        std::memcpy (&r, right + i, sizeof (r));
+        bits |= l | r;
+    }
+    return bits == 0;
+}
+} // namespace
 
 RingBuffer::RingBuffer (int floatCount, int blockSizeIn)
     : frames (floatCount / 2), allocated (floatCount), first (0), last (floatCount / 2 - 1), blockSize (blockSizeIn)
@@ -14,6 +33,7 @@ RingBuffer::RingBuffer (int floatCount, int blockSizeIn)
         if (floatCount > 0)
             data = new float[(std::size_t) floatCount]();
         ownsMemory = true;
+        holdsSilence = data != nullptr;
     }
     reset();
 }
@@ -26,6 +46,9 @@ RingBuffer::~RingBuffer()
 
 void RingBuffer::reset() noexcept
 {
+    // The memory stays as it is, but head 0 starts again from the first
+    // frame: a run of silent frames counts from here.
+    silentFramesWritten = 0;
     readPosition[0] = first;
     writeHead[0] = first;
     writeHead[1] = last;
@@ -41,6 +64,13 @@ void RingBuffer::resize (int floatCount)
         delete[] data;
         data = new float[(std::size_t) floatCount]();
         allocated = floatCount;
+        holdsSilence = true;
+        silentFramesWritten = 0;
+    }
+    else
+    {
+        // The kept memory's new frame range may hold anything.
+        forgetSilence();
     }
     frames = floatCount / 2;
     first = 0;
@@ -55,6 +85,20 @@ void RingBuffer::writeStereo (const float* left, const float* right, int n, int 
     if (head == 0)
     {
         int w = writeHead[0];
+        const bool silent = isPositiveZero (left, right, n);
+        if (silent && holdsSilence)
+        {
+            // The frames already hold these zeros.
+            writeHead[0] = first + (w - first + n) % frames;
+            return;
+        }
+        if (silent)
+        {
+            silentFramesWritten = std::min (frames, silentFramesWritten + n);
+            holdsSilence = silentFramesWritten == frames;
+        }
+        else
+            forgetSilence();
         if (! (last < n + w))
         {
             float* p = data + 2 * w;
@@ -77,6 +121,7 @@ void RingBuffer::writeStereo (const float* left, const float* right, int n, int 
         writeHead[0] = w;
         return;
     }
+    forgetSilence();
     int w = writeHead[1];
     if (! (w - n < first))
     {
@@ -103,6 +148,7 @@ void RingBuffer::writeMono (const float* samples, int n, int head) noexcept
 {
     if (n <= 0 || data == nullptr || frames <= 0 || (head != 0 && head != 1))
         return;
+    forgetSilence();
     if (head == 0)
     {
         int w = writeHead[0];

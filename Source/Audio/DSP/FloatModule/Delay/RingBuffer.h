@@ -13,6 +13,13 @@ namespace vqxfrm
 // half of it) and may point it at new memory of its own through `resize`.
 // Reads ask for at most `getFrames()` frames at a time.
 //
+// A ring that holds only silence (every float of its frame range +0.0, known
+// from its own writes) skips the stores of a silent stereo write on head 0
+// and only moves the head: a paused deck's history costs no memory traffic.
+// Any other write, a resize that keeps old memory, and every hand-out of the
+// writable memory (getData) end that knowledge until a whole ring of silent
+// frames has been written again.
+//
 // Threads: the owner's audio thread; nothing allocates after construction.
 class RingBuffer
 {
@@ -53,12 +60,23 @@ public:
     double getReadPosition (int head) const noexcept { return readPosition[head & 1]; }
     void setReadPosition (int head, double position) noexcept { readPosition[head & 1] = position; }
 
-    float* getData() noexcept { return data; }
+    // The caller may write through the pointer: the ring no longer counts on
+    // holding silence.
+    float* getData() noexcept
+    {
+        forgetSilence();
+        return data;
+    }
     const float* getData() const noexcept { return data; }
 
 protected:
     int wrapForward (int frame) const noexcept { return frame > last ? first : frame; }
     int wrapBackward (int frame) const noexcept { return frame < first ? last : frame; }
+    void forgetSilence() noexcept
+    {
+        holdsSilence = false;
+        silentFramesWritten = 0;
+    }
 
     int frames = 0;
     int allocated = 0;
@@ -69,6 +87,11 @@ protected:
     float* data = nullptr;
     int writeHead[2] {};
     double readPosition[2] {};
+    // True while every float of the frame range is +0.0.
+    bool holdsSilence = false;
+    // Silent frames written by head 0 since the last write that was not;
+    // a whole ring of them makes holdsSilence true.
+    int silentFramesWritten = 0;
 };
 
 // A ring whose stereo writes stop once it has been filled once (until

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vqxfrm
 {
@@ -17,6 +18,59 @@ void publish (PeakData& d) noexcept
         d.working.samplesCounted = 0;
         d.working.peakPosition = 0;
     }
+}
+
+// The largest (`Above`) or the smallest sample of `n`, 0 when none is
+// above (below) it, in lanes of vector registers. A NaN never wins a
+// comparison and so is passed over, and a zero of either sign never
+// replaces the +0.0 a lane starts from, so the lanes and their merge find
+// the same value as a plain search in any order.
+using Lanes = float __attribute__ ((vector_size (16)));
+constexpr int kLanes = 4;
+
+template <bool Above>
+float extremeOf (const float* x, int n) noexcept
+{
+    Lanes a {}, b {};
+    int i = 0;
+    for (; i + 2 * kLanes <= n; i += 2 * kLanes)
+    {
+        Lanes u, v;
+        std::memcpy (&u, x + i, sizeof (u));
+        std::memcpy (&v, x + i + kLanes, sizeof (v));
+        if constexpr (Above)
+        {
+            a = u > a ? u : a;
+            b = v > b ? v : b;
+        }
+        else
+        {
+            a = u < a ? u : a;
+            b = v < b ? v : b;
+        }
+    }
+    float result = 0.0f;
+    const auto take = [&result] (float value) {
+        if (Above ? value > result : value < result)
+            result = value;
+    };
+    for (int k = 0; k < kLanes; ++k)
+    {
+        take (a[k]);
+        take (b[k]);
+    }
+    for (; i < n; ++i)
+        take (x[i]);
+    return result;
+}
+
+// The first place of `value` in the `n` samples of `x` (it is there).
+int firstIndexOf (const float* x, int n, float value) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        if (x[i] == value)
+            return i;
+    return 0;
 }
 } // namespace
 
@@ -156,21 +210,16 @@ void PeakDetectorUnit::analyse (const float* const* channels, int channelCount, 
     for (int j = 0; j < count; ++j)
     {
         const float* x = channels[j];
-        float largest = 0.0f, smallest = 0.0f;
+        // The largest and the smallest sample, and the first place of each:
+        // branch-free passes find the two values, a further pass looks for
+        // a place only when its value is not zero, so silence costs no
+        // search.
+        const float largest = extremeOf<true> (x, n), smallest = extremeOf<false> (x, n);
         int largestAt = 0, smallestAt = 0;
-        for (int i = 0; i < n; ++i)
-        {
-            if (x[i] > largest)
-            {
-                largest = x[i];
-                largestAt = i;
-            }
-            if (x[i] < smallest)
-            {
-                smallest = x[i];
-                smallestAt = i;
-            }
-        }
+        if (largest != 0.0f)
+            largestAt = firstIndexOf (x, n, largest);
+        if (smallest != 0.0f)
+            smallestAt = firstIndexOf (x, n, smallest);
         const float m = std::max (std::abs (largest), std::abs (smallest));
         const int position = std::abs (largest) > std::abs (smallest) ? largestAt : smallestAt;
 
