@@ -480,10 +480,8 @@ void MidiMap::adoptTablesOf (MidiMap& staged)
         std::swap (usedInputKeys, staged.usedInputKeys);
         std::swap (outputElements, staged.outputElements);
         std::swap (outputsByKey, staged.outputsByKey);
-        for (const auto key : staged.usedInputKeys)
-            if (auto* fresh = inputElements[key])
-                fresh->takeValuesOf (*staged.inputElements[key]);
         staged.takeAllInputs (removed);
+        takeValuesOfReplaced (removed); // the old input elements, all that it holds yet
         for (auto& deck : staged.outputElements)
         {
             for (auto& entry : deck)

@@ -182,7 +182,7 @@ bool WavFileWriter::writeHeader()
     if (isFloat)
     {
         put16 (header, 22);                  // extension size
-        put16 (header, sampleBytes * 8);  // valid bits
+        put16 (header, sampleBytes * 8);     // valid bits
         put32 (header, channels == 1 ? 0x4u : channels == 2 ? 0x3u : 0u); // speaker positions
         header.insert (header.end(), std::begin (kFloatSubFormat), std::end (kFloatSubFormat));
         putTag (header, "fact");
