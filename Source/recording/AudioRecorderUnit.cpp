@@ -397,6 +397,12 @@ RecResult AudioRecorderUnit::makeFinishedResult (bool silenceFlag)
     RecResult result;
     result.result = kRecFinished;
     result.files = fileList;
+    // The file's length is what its writer wrote, all of it by now: the
+    // length taken at the stop misses a block the audio thread captured
+    // while the stop was being taken, which still reaches the file.
+    if (writer != nullptr && ! result.files.isEmpty())
+        if (const double rate = writer->getFileSampleRate(); rate > 0.0)
+            result.files.getReference (result.files.size() - 1).lengthMs = (double) writer->getFramesWritten() * 1000.0 / rate;
     if (info.trackSplitMode == 2)
         result.splitPositionsMs = copySplitPositions();
     result.stoppedBySilence = silenceFlag;

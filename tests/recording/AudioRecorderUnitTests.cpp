@@ -77,6 +77,31 @@ TEST (AudioRecorderUnit, SixtySecondsAreWrittenAsTheyArrived)
     EXPECT_TRUE (rig.recorder().isReadyToRecord());
 }
 
+// The audio thread can capture a block while the stop is being taken (here
+// the format, let go during the stop, plays it): the block reaches the file,
+// and the length the stop reports is the length the file holds.
+TEST (AudioRecorderUnit, ABlockCapturedWhileTheStopIsTakenIsInTheLengthItReports)
+{
+    testkit::TemporaryFolder folder;
+    RecorderRig rig;
+    auto shared = std::make_shared<ProbeFormat::Shared>();
+    const auto file = folder.file ("stop.wav");
+    ASSERT_TRUE (rig.start (new ProbeFormat (shared), wavInfo (file)));
+    const auto tone = testSignal ((std::size_t) kRate, 1);
+    rig.play (tone);
+    const auto lateBlock = testSignal ((std::size_t) rig.block, 2);
+    shared->onDelete = [&] { rig.play (lateBlock, false); };
+    rig.recorder().stopRecording();
+    shared->onDelete = nullptr;
+    const RecResult* done = rig.results.waitFor (vqxfrm::kRecFinished);
+    ASSERT_NE (done, nullptr);
+
+    const auto audio = readWav (file);
+    EXPECT_EQ (audio.getNumSamples(), (int) (tone.size() + lateBlock.size()));
+    ASSERT_EQ (done->files.size(), 1);
+    EXPECT_DOUBLE_EQ (done->files[0].lengthMs, audio.getNumSamples() * 1000.0 / kRate);
+}
+
 TEST (AudioRecorderUnit, RefusedStartsGiveTheirResultsAndDeleteTheFormat)
 {
     testkit::TemporaryFolder folder;

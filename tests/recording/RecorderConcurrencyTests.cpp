@@ -69,7 +69,8 @@ TEST (RecorderConcurrency, AFortyEightKilohertzGraphRecordsAFortyFourKilohertzFi
     const auto audioFile = readWav (file, &rate);
     EXPECT_EQ (rate, 44100.0);
     EXPECT_NEAR (audioFile.getNumSamples(), captured * 44100.0 / graphRate, 64.0);
-    EXPECT_NEAR (done->files[0].lengthMs, captured * 1000.0 / graphRate, 1e-6);
+    // The result tells the length the file holds.
+    EXPECT_NEAR (done->files[0].lengthMs, audioFile.getNumSamples() * 1000.0 / 44100.0, 1e-6);
     const float* left = audioFile.getReadPointer (0);
     EXPECT_NEAR (testkit::peakFrequency (left + 4410, 65536, 44100.0), 1000.0, 1.0);
     EXPECT_NEAR (testkit::rmsDb (left + 4410, 65536), 20.0 * std::log10 (0.5 / std::sqrt (2.0)), 0.1);

@@ -7,6 +7,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,8 +27,9 @@ struct ResultCollector : vqxfrm::IAudioRecordListener
     std::vector<vqxfrm::RecResult> results;
 };
 
-// A WAV format that counts its deletions and whose writers can be stalled
-// (every write waits while `stall` is set), to hold the REC thread up.
+// A WAV format that counts its deletions (and runs `onDelete`, when set, as
+// it goes) and whose writers can be stalled (every write waits while `stall`
+// is set), to hold the REC thread up.
 struct ProbeFormat : juce::WavAudioFormat
 {
     struct Shared
@@ -35,10 +37,16 @@ struct ProbeFormat : juce::WavAudioFormat
         std::atomic<int> deleted { 0 };
         std::atomic<bool> stall { false };
         std::atomic<bool> stalled { false }; // a write is waiting
+        std::function<void()> onDelete;
     };
 
     explicit ProbeFormat (std::shared_ptr<Shared> s) : shared (std::move (s)) {}
-    ~ProbeFormat() override { shared->deleted.fetch_add (1); }
+    ~ProbeFormat() override
+    {
+        shared->deleted.fetch_add (1);
+        if (shared->onDelete)
+            shared->onDelete();
+    }
 
     using juce::WavAudioFormat::createWriterFor;
     juce::AudioFormatWriter* createWriterFor (juce::OutputStream* stream, double sampleRate, unsigned int channels,
