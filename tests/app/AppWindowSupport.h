@@ -61,7 +61,7 @@ inline testkit::ToolRun underXvfb (const testkit::TemporaryFolder& folder, const
     testkit::storeTutorialEnded (folder.get());
     const auto file = folder.file ("run.sh");
     file.replaceWithText ("set -u\ncd '" + folder.get().getFullPathName() + "'\nexport HOME='" + folder.get().getFullPathName()
-                          + "' APP='" BRENMARDJ_PATH "'\nunset XDG_CONFIG_HOME\nexec 9> trace.txt\nBASH_XTRACEFD=9\nset -x\n" + script,
+                          + "' APP='" BRENMARDJ_PATH "'\nunset XDG_CONFIG_HOME\nexec 9> trace.txt\nPS4='+ $EPOCHREALTIME '\nBASH_XTRACEFD=9\nset -x\n" + script,
                           false, false, "\n");
     auto run = testkit::runTool ("xvfb-run", { "-a", "-s", juce::String ("-screen 0 ") + testkit::XvfbRunner::screen, "bash",
                                                file.getFullPathName() },

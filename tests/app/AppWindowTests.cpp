@@ -2100,11 +2100,14 @@ SettingsPoints settingsPoints (const testkit::TemporaryFolder& folder)
 }
 } // namespace
 
-// `settled` waits (at most 20 s) until the window drew nothing for half a
-// second: the start's work that draws (restored tracks, their waveforms) is
-// over, and a click is handled at once.
+// `settled` waits (at most 20 s) until the window drew at most one frame in
+// each of two half seconds in a row: the start's work that draws (restored
+// tracks, their waveforms) is over, and a click is handled at once. A
+// loaded deck's play button blinks until it is played, so the window never
+// stops drawing: one frame each half second.
 const char* const kSettledFunction =
-    "settled() { n=$(frames); for i in $(seq 1 40); do sleep 0.5; m=$(frames); [ \"$m\" = \"$n\" ] && break; n=$m; done; }\n";
+    "settled() { n=$(frames); still=0; for i in $(seq 1 40); do sleep 0.5; m=$(frames);"
+    " if [ $((m - n)) -le 1 ]; then still=$((still + 1)); else still=0; fi; [ \"$still\" -ge 2 ] && break; n=$m; done; }\n";
 
 // The header's settings button opens the settings menu (its picture kept);
 // Detail and Quantize Size show its list as the golden picture has it, and the
