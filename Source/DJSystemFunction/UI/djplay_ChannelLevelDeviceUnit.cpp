@@ -31,7 +31,10 @@ void ChannelLevelDeviceUnit::timerCallback()
     if (unit == nullptr)
         return;
     const int channel = getDeviceNumber() - 1;
-    outputValue (std::max ((int) unit->getChannelLevel (channel, true), (int) unit->getChannelLevel (channel, false)));
+    // The mixer reports silence as the lowest float, which no int holds: the
+    // louder side, floored at the -100 dB the meter starts at.
+    const float loudest = std::max (unit->getChannelLevel (channel, true), unit->getChannelLevel (channel, false));
+    outputValue ((int) std::max (loudest, -100.0f));
 }
 
 } // namespace djplay

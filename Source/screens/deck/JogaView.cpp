@@ -326,8 +326,10 @@ void JogaView::updatePeaklevel (int deckNumber)
     int left = DeckStateFormat::kMeterSilenceDb, right = DeckStateFormat::kMeterSilenceDb;
     if (auto* unit = jmvc.mixer(); unit != nullptr && deckNumber >= 1)
     {
-        left = (int) unit->getChannelLevel (deckNumber - 1, true);
-        right = (int) unit->getChannelLevel (deckNumber - 1, false);
+        // The mixer reports silence as the lowest float, which no int holds.
+        const auto floor = (float) DeckStateFormat::kMeterSilenceDb;
+        left = (int) std::max (unit->getChannelLevel (deckNumber - 1, true), floor);
+        right = (int) std::max (unit->getChannelLevel (deckNumber - 1, false), floor);
     }
     auto& meter = *levelMeterView_[index (deckNumber)];
     meter.setValueL_ (DeckStateFormat::meterValue (left));
