@@ -70,7 +70,7 @@ OutputChannelGraph::~OutputChannelGraph()
     meters.reset();
 }
 
-HeadPhoneManger::HeadPhoneManger (int decks) : MixerStripGraph (2 * decks + 4, 2), numDecks (decks)
+HeadPhoneManger::HeadPhoneManger (int decks) : MixerStripGraph (2 * decks + 4, 2)
 {
     NodePtr volumeNode;
     headphoneVolume = addComponent (std::make_unique<HeadPhoneVolume> (decks), 2 * decks + 2, 2, kUnassignedStrip, volumeNode);

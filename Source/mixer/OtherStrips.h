@@ -73,7 +73,6 @@ public:
     HeadPhoneVolume* volume() { return headphoneVolume; }
 
 private:
-    int numDecks;
     HeadPhoneVolume* headphoneVolume = nullptr;
 };
 

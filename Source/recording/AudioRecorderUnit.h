@@ -75,6 +75,9 @@ public:
     void setMinimumFreeStorage (std::int64_t bytes) override;
     std::int64_t getMinimumFreeStorage() override { return minimumFreeStorage.load(); }
     void setRecThreadPriority (int priority) override;
+    // The processor's own listener registration stays reachable beside this one.
+    using juce::AudioProcessor::addListener;
+    using juce::AudioProcessor::removeListener;
     void addListener (IAudioRecordListener* listener) override;
     void removeListener (IAudioRecordListener* listener) override;
     bool isRecording() override { return recording.load (std::memory_order_acquire); }

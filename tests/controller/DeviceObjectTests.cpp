@@ -447,7 +447,8 @@ TEST (DeviceObjects, VariantsCopyTheirTypeAndPayload)
     ASSERT_EQ (copy.getSize(), 4u);
     EXPECT_NE (copy.getData(), block.getData());
     EXPECT_EQ (std::memcmp (copy.getData(), bytes, 4), 0);
-    copy = copy;
+    const auto& same = copy;
+    copy = same;
     EXPECT_EQ (copy.getSize(), 4u);
     copy = DeviceVariant::ofBlock (bytes, 0);
     EXPECT_EQ (copy.getSize(), 0u);

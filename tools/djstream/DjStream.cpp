@@ -169,8 +169,8 @@ int browse (ToolCommandLine& command, streaming::SoundCloudService& service, con
     else
     {
         const auto playlistID = argument.getLargeIntValue();
-        request = [&facade, id, playlistID] { facade.requestPlaylistTracks (id, playlistID); };
-        more = [&facade, id, playlistID] { return facade.hasMoreTracksInPlaylists (id, playlistID); };
+        request = [&facade, playlistID] { facade.requestPlaylistTracks (id, playlistID); };
+        more = [&facade, playlistID] { return facade.hasMoreTracksInPlaylists (id, playlistID); };
         listKind = Facade::kindPlaylistTracks;
     }
     if (! pageThrough (pages))

@@ -102,6 +102,9 @@ public:
     // not for the audio thread).
     bool hasSyncSlave (const ISyncSlave* slave) const;
 
+    // The processor's own listener registration stays reachable beside this one.
+    using juce::AudioProcessor::addListener;
+    using juce::AudioProcessor::removeListener;
     void addListener (ISyncManagerListener* listener);
     void removeListener (ISyncManagerListener* listener);
 

@@ -9,7 +9,7 @@
 namespace djplay
 {
 
-WaveZoom::WaveZoom (int deckIndex) : deck (deckIndex)
+WaveZoom::WaveZoom (int)
 {
 }
 

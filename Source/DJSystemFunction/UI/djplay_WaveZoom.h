@@ -149,7 +149,6 @@ private:
     // False when the columns were not available.
     bool fillColumns (int first, int n, int z, int from, int to);
 
-    const int deck;
     mutable std::recursive_mutex lock;
     juce::String track;
     std::vector<db::sBeatInfo> beats;

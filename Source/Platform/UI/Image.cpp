@@ -43,7 +43,7 @@ Image::Image (Size size, Recipe drawing)
 }
 
 Image::Image (juce::Image image, double scale)
-    : pointSize { image.getWidth() / scale, image.getHeight() / scale }, pixels (std::move (image)), pixelScale (scale),
+    : pointSize { image.getWidth() / scale, image.getHeight() / scale }, pixels (std::move (image)),
       raster (std::make_shared<Raster>())
 {
 }

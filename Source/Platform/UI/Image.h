@@ -148,7 +148,6 @@ private:
     Size pointSize;
     Recipe recipe;
     juce::Image pixels;
-    double pixelScale = 1.0;
     std::shared_ptr<Raster> raster;
 };
 

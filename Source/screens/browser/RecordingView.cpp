@@ -193,7 +193,7 @@ std::shared_ptr<ui::TableViewCell> RecordingView::cellForRow (ui::TableView& tab
         RowButtonTap::attach (*cell->menu, *cell, [row = cell.get()] { row->onMenu(); });
         RowButtonTap::attach (*cell->titleEdit, *cell, [row = cell.get()] { row->editTitle(); });
         // The cells live no longer than the table this view owns.
-        cell->shareRequest = [this] (const AudioID&, IndexPath row) {
+        cell->shareRequest = [] (const AudioID&, IndexPath row) {
             platform::NotificationCenter::defaultCenter().post ("BrowseNotificationShareFunc", nullptr,
                                                                 juce::NamedValueSet { { "indexPath", juce::Array<juce::var> { row.section, row.row } } });
         };

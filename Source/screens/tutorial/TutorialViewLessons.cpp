@@ -469,7 +469,7 @@ void TutorialView::playPage (int deckNumber, bool animate)
     {
         const auto r = target (left ? "PlayBtnL" : "PlayBtnR");
         cutTo (r, animate, ! left);
-        createFukiLabel (left ? ui::Size (0, 0) : ui::Size (220, 40), r,
+        createFukiLabel (left ? ui::Size { 0, 0 } : ui::Size { 220, 40 }, r,
                          style::localized (left ? "TutorialMixAPP_04Word01" : "TutorialMixAPP_07Word01"), -1, ! left, *this);
     }
     observe (left ? "NotificationPlay_1" : "NotificationPlay_2", [this, left] (const platform::Notification&) {

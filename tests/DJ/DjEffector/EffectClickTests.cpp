@@ -243,8 +243,10 @@ protected:
                 sweeps.push_back ({ knob, -1.0f });
             if (GetParam().kind == LayerKind::colour)
                 sweeps.insert (sweeps.end(), { { 1, 0.15f }, { 1, 0.85f } });
-            for (const auto& [knob, colour] : sweeps)
+            for (const auto& knobAndColour : sweeps)
             {
+                const int knob = knobAndColour.first;
+                const float colour = knobAndColour.second;
                 const float initial = unit.getParameter (layerIndex, knob);
                 const float initialColour = unit.getParameter (layerIndex, 0);
                 if (colour >= 0.0f)

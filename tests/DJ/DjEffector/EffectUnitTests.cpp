@@ -255,7 +255,6 @@ TEST (AbstractFxUnit, DeletingAUnitWithNotificationsQueuedSkipsThem)
     callbacker.stopTimer();
     CountingListener listener;
     {
-        fxtest::BlockClock clock;
         fxtest::TestUnit unit (&callbacker, 2, 0, 2,
                                [&] (int type, int rate, int frames) -> EffectBase* {
                                    return new fxtest::ProbeEffect (rate, frames, type == 0 ? 1.0f : 0.5f, nullptr);

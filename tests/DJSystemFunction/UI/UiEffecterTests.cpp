@@ -91,8 +91,10 @@ TEST (UiEffecter, XyPadSetsTheReverbRoomAsATimeAtTheClocksTempo)
     ASSERT_TRUE (r.until ([&] { return beat.getUnit().getSelectedEffect (0) == 4; }));
     r.settle();
     auto& clock = *beat.getUnit().getLayer (0)->getBpmManager();
-    for (const auto& [bpm, ms] : { std::pair { 120.0, 736 }, std::pair { 126.0, 701 } })
+    for (const auto& bpmAndMs : { std::pair { 120.0, 736 }, std::pair { 126.0, 701 } })
     {
+        const double bpm = bpmAndMs.first;
+        const int ms = bpmAndMs.second;
         clock.setBpm (bpm);
         ASSERT_TRUE (r.until ([&] { return std::abs (clock.getClockBpm() - bpm) < 1e-6; })) << bpm << " " << clock.getClockBpm();
         // A room the effect has not: x = 0 is column 2, room 60.

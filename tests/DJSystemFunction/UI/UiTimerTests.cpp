@@ -34,8 +34,10 @@ TEST (UiTimer, TicksTheJogRingWhileAControllerIsConnected)
     controller.connect();
     EXPECT_TRUE (djplay::UiTimer::getInstance().isRunning());
     // The ring at 1,000 ms points at 262 degrees, at 500 ms at 162.
-    for (const auto& [ms, angle] : { std::pair { 1000, 262 }, std::pair { 500, 162 } })
+    for (const auto& msAndAngle : { std::pair { 1000, 262 }, std::pair { 500, 162 } })
     {
+        const int ms = msAndAngle.first;
+        const int angle = msAndAngle.second;
         bridge.deck (0).movePlayPositionMs (&player, ms, false);
         for (int i = 0; i < 100 && bridge.state (0).getElapsedTimeMs (false) != ms; ++i)
             bridge.settle (1);

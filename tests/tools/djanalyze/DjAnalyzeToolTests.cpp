@@ -350,7 +350,8 @@ TEST (DjAnalyzeTool, PhrasesAskForTheSongStructureAndLeaveTheFirstPassAlone)
     juce::MemoryBlock bytes;
     ASSERT_TRUE (exts[0].loadFileAsData (bytes));
     const auto* data = static_cast<const std::uint8_t*> (bytes.getData());
-    const auto* at = std::search (data, data + bytes.getSize(), "QSSI", "QSSI" + 4);
+    const char kTag[] = "QSSI";
+    const auto* at = std::search (data, data + bytes.getSize(), kTag, kTag + 4);
     ASSERT_NE (at, data + bytes.getSize());
     const std::uint32_t length = (std::uint32_t) at[8] << 24 | (std::uint32_t) at[9] << 16 | (std::uint32_t) at[10] << 8 | at[11];
     EXPECT_EQ (length, 32u + 24u * (std::uint32_t) (lines.size() - 1));

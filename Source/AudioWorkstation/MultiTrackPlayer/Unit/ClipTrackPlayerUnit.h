@@ -73,6 +73,9 @@ public:
     void getSlotState (int slot, ClipSlotState& state) override;
     void getState (ClipTrackState& state, bool withClip) override;
     LevelMeterSourceUnit* getLevelMeter() override { return levelMeter.get(); }
+    // The processor's own listener registration stays reachable beside this one.
+    using juce::AudioProcessor::addListener;
+    using juce::AudioProcessor::removeListener;
     void addListener (IClipTrackStatListener* listener) override;
     void removeListener (IClipTrackStatListener* listener) override;
 

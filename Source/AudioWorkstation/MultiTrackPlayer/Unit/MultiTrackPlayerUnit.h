@@ -75,6 +75,9 @@ public:
     FlexibleClockGenerator* getClockGenerator() override { return &clock; }
     operator ISyncMaster*() override;
     operator ISyncSlave*() override;
+    // The processor's own listener registration stays reachable beside this one.
+    using juce::AudioProcessor::addListener;
+    using juce::AudioProcessor::removeListener;
     void addListener (IMultiTrackPlayerStatListener* listener, bool alsoToTracks) override;
     void removeListener (IMultiTrackPlayerStatListener* listener) override;
 

@@ -87,6 +87,9 @@ public:
     // The master whose clock is followed from the next block (null: none).
     void setMaster (ISyncMaster* master) noexcept;
 
+    // The processor's own listener registration stays reachable beside this one.
+    using juce::AudioProcessor::addListener;
+    using juce::AudioProcessor::removeListener;
     bool addListener (Listener* listener) noexcept { return listeners.add (listener); }
     void removeListener (Listener* listener) noexcept { listeners.remove (listener); }
     bool addQuantizeListener (Listener* listener) noexcept;

@@ -76,6 +76,9 @@ public:
     void startAutoCalibration();
     void timerCallback (int timerId) override;
 
+    // The processor's own listener registration stays reachable beside this one.
+    using juce::AudioProcessor::addListener;
+    using juce::AudioProcessor::removeListener;
     void addListener (AutoCalibrationListener* listener);
     void removeListener (AutoCalibrationListener* listener);
 

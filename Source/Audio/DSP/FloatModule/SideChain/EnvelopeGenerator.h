@@ -67,7 +67,6 @@ private:
     bool historyFull = false;
     float windowMs = 33.3f;
     int windowSamples;
-    float historyMs = 800.0f;
     int releaseWaitSamples;
     int releaseWait = 0;
     int windowFill = 0;

@@ -111,6 +111,7 @@ public:
     // builds the beat grid on the calling thread; a null source unloads.
     void reqSetAudioSource (IControlClient* client, IStereoAudioSource* source, const DjPlayerAudioSourceInfo& info,
                             bool ensureBuffers, IAudioSourceListener* listener);
+    using StretchablePlayerCore::doSetAudioSource;
     void doSetAudioSource (IControlClient* client, IStereoAudioSource* source, DjPlayerAudioSourceInfo* info,
                            BeatGridHolderPtr holder, bool ensureBuffers, IAudioSourceListener* listener);
 

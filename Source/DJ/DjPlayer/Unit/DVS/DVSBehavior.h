@@ -102,6 +102,7 @@ public:
     // The deck installed another track (or none): in relative mode the
     // record's position is anchored again where the new track stands, at
     // the next block (audio thread, the core's source change).
+    using IDjPlayerStatListener::onAudioSourceChanged;
     void onAudioSourceChanged() noexcept;
 
     // Called by the slip behaviour around a slip reverse (any thread).

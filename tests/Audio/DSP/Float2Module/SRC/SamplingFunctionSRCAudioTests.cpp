@@ -358,7 +358,9 @@ class ImpulseResponse : public ::testing::TestWithParam<DesignCase>
 
 TEST_P (ImpulseResponse, IsTheKaiserWindowedSincOfThePair)
 {
-    const auto [pair, cutoff, beta] = GetParam();
+    const auto& pair = GetParam().pair;
+    const double cutoff = GetParam().cutoff;
+    const double beta = GetParam().beta;
     const int A = pair.input / 50;
     const int B = pair.output / 50;
     const int J = 29 * B;
