@@ -16,6 +16,18 @@ if (DJ_SANITIZE)
         # every test case starts its program anew: these builds are never
         # shipped, so their programs are linked at a fixed address.
         add_link_options ($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+        # The test programs interpose malloc and the other C functions the
+        # audio thread must not call, forwarding to the next definition
+        # (tests/support/RealtimeGuard.cpp). Clang links its sanitizer
+        # runtime into each program, where that next definition would be the
+        # C library's and the runtime's allocator would be bypassed; linked
+        # as a shared library (as GCC links its own) the runtime comes next.
+        if (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT DJ_BUILD_FUZZERS)
+            execute_process (COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so
+                             OUTPUT_VARIABLE _dj_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+            get_filename_component (_dj_asan_runtime_dir "${_dj_asan_runtime}" DIRECTORY)
+            add_link_options (-shared-libsan "LINKER:-rpath,${_dj_asan_runtime_dir}")
+        endif()
     endif()
     message (STATUS "Sanitizers: ${DJ_SANITIZE}")
 endif()

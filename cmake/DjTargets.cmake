@@ -9,6 +9,11 @@ set (DJ_WARNING_FLAGS -Wall -Wextra)
 # target: loading one costs a unit about half of what parsing the headers
 # would.
 option (DJ_USE_PCH "Reuse precompiled JUCE and standard headers in every target" ON)
+# Clang stamps a precompiled header with its build time, which makes every
+# unit that uses it a compiler-cache miss after each rebuild of the header.
+if (DJ_USE_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options ("SHELL:-Xclang -fno-pch-timestamp")
+endif()
 
 # dj_use_pch (TARGET KIND): KIND is "common", "test" or "fuzz" (the common
 # headers compiled with libFuzzer's coverage instrumentation, which clang
