@@ -14,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <dlfcn.h>
+#include <vector>
 
 // The X libraries keep per-connection state that they free only when the
 // process ends; JUCE loads them itself and unloads them at shutdown, which
@@ -55,11 +56,15 @@ bool windowTestsHaveADisplay() { return displayAvailable; }
 
 int main (int argc, char** argv)
 {
+    // GoogleTest takes its own flags out of argv: the run under xvfb-run
+    // gets the arguments as given, or a CTest case (--gtest_filter) would
+    // run every test of the program.
+    std::vector<char*> given (argv, argv + argc);
     ::testing::InitGoogleTest (&argc, argv);
     if (::testing::GTEST_FLAG (list_tests))
         return RUN_ALL_TESTS();
 
-    if (testkit::XvfbRunner::ensureDisplay (argc, argv) == testkit::XvfbRunner::Outcome::noXvfb)
+    if (testkit::XvfbRunner::ensureDisplay (int (given.size()), given.data()) == testkit::XvfbRunner::Outcome::noXvfb)
     {
         displayAvailable = false;
         juce::ScopedJuceInitialiser_GUI juce;
