@@ -50,6 +50,14 @@ inline std::string lastLinesOf (const testkit::TemporaryFolder& folder, const ch
     return lines.joinIntoString ("\n").toStdString();
 }
 
+// xdotool's `mousemove --sync X Y` waits for the pointer to move, and when
+// it already stands at X Y it waits 15 s for a move that never comes (a
+// second tap at the same point did): the scripts' xdotool drops --sync from
+// a first move to where the pointer is.
+inline const char* const kPointerAlreadyThere =
+    "xdotool() { if [ \"${1-} ${2-}\" = 'mousemove --sync' ] && [ \"$(command xdotool getmouselocation | cut -d ' ' -f 1,2)\" = \"x:${3-} y:${4-}\" ];"
+    " then shift 2; command xdotool mousemove \"$@\"; else command xdotool \"$@\"; fi; }\n";
+
 // Runs `script` (bash, with $APP the application) under xvfb-run with a
 // 1400 × 800 screen, in `folder`, with the settings and documents there
 // (settings past the tutorial unless the test said otherwise). A run that
@@ -61,7 +69,8 @@ inline testkit::ToolRun underXvfb (const testkit::TemporaryFolder& folder, const
     testkit::storeTutorialEnded (folder.get());
     const auto file = folder.file ("run.sh");
     file.replaceWithText ("set -u\ncd '" + folder.get().getFullPathName() + "'\nexport HOME='" + folder.get().getFullPathName()
-                          + "' APP='" BRENMARDJ_PATH "'\nunset XDG_CONFIG_HOME\nexec 9> trace.txt\nPS4='+ $EPOCHREALTIME '\nBASH_XTRACEFD=9\nset -x\n" + script,
+                          + "' APP='" BRENMARDJ_PATH "'\nunset XDG_CONFIG_HOME\n" + kPointerAlreadyThere
+                          + "exec 9> trace.txt\nPS4='+ $EPOCHREALTIME '\nBASH_XTRACEFD=9\nset -x\n" + script,
                           false, false, "\n");
     auto run = testkit::runTool ("xvfb-run", { "-a", "-s", juce::String ("-screen 0 ") + testkit::XvfbRunner::screen, "bash",
                                                file.getFullPathName() },
