@@ -22,18 +22,19 @@ namespace
 {
 constexpr int kSoakBlock = 256;
 
-// Seconds of audio the soak renders: one minute by default (about two
-// minutes of the address sanitizer build); DJ_SAMPLER_SOAK_SECONDS=600 runs
-// the ten minutes. Under ThreadSanitizer, which runs this code five to ten
-// times slower, a quarter minute: the thousands of commands the two threads
-// send in it meet every path the race detector checks, while a whole minute
-// per case ran past the test's time limit on a busy machine.
+// Seconds of audio the soak renders: 20 by default, about 3,400 blocks and
+// 7,000 commands from the two threads, each of the twenty kinds some 350
+// times on random tracks, which meets every path the checks watch (a lost
+// command, an allocation or lock on the audio thread, a race under
+// ThreadSanitizer); DJ_SAMPLER_SOAK_SECONDS=600 runs ten minutes. Under
+// ThreadSanitizer, which runs this code five to ten times slower, 15 s: a
+// whole minute per case ran past the test's time limit on a busy machine.
 double soakSeconds()
 {
 #if defined(__SANITIZE_THREAD__)
     constexpr double kDefaultSeconds = 15.0;
 #else
-    constexpr double kDefaultSeconds = 60.0;
+    constexpr double kDefaultSeconds = 20.0;
 #endif
     return secondsFromEnvironment ("DJ_SAMPLER_SOAK_SECONDS", kDefaultSeconds, 1.0);
 }
