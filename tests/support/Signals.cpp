@@ -281,24 +281,30 @@ std::vector<float> chordPad (int keyRoot, bool minor, double sampleRate, double 
 
         const auto end = std::min (length, start + chordLength);
         // One rotating phasor per partial: the pad is long and many, so no
-        // sine is evaluated per sample.
-        std::vector<std::complex<double>> phasor, rotation;
-        std::vector<double> weight;
+        // sine is evaluated per sample. The rotation is written out in real
+        // arithmetic: std::complex's product checks for infinities and NaNs
+        // in a library call, which here was most of the signal's cost.
+        std::vector<double> re, im, cosine, sine, weight;
         for (double frequency : notes)
             for (int h = 1; h <= kPartials; ++h)
                 if (frequency * h < 0.45 * sampleRate)
                 {
-                    phasor.emplace_back (1.0, 0.0);
-                    rotation.push_back (std::polar (1.0, kTwoPi * frequency * h / sampleRate));
+                    const auto rotation = std::polar (1.0, kTwoPi * frequency * h / sampleRate);
+                    re.push_back (1.0);
+                    im.push_back (0.0);
+                    cosine.push_back (rotation.real());
+                    sine.push_back (rotation.imag());
                     weight.push_back (1.0 / h);
                 }
         for (std::size_t i = start; i < end; ++i)
         {
             double value = 0.0;
-            for (std::size_t p = 0; p < phasor.size(); ++p)
+            for (std::size_t p = 0; p < re.size(); ++p)
             {
-                value += phasor[p].imag() * weight[p];
-                phasor[p] *= rotation[p];
+                value += im[p] * weight[p];
+                const double r = re[p];
+                re[p] = r * cosine[p] - im[p] * sine[p];
+                im[p] = r * sine[p] + im[p] * cosine[p];
             }
             double gain = 1.0;
             const auto fromStart = i - start, toEnd = end - 1 - i;
