@@ -2200,15 +2200,23 @@ testkit::Pcm lowToneUnderNoise()
 }
 
 // The normalised correlation of `length` samples of `x` from `start` with
-// those `lag` later.
+// those `lag` later. On plain pointers: the test searches 22,000 lags of
+// half a second each, and the sanitizer build calls the vector's checked
+// operator[] for every sample.
 double correlationAt (const std::vector<float>& x, std::size_t start, std::size_t length, std::size_t lag)
 {
+    if (lag >= x.size())
+        return 0.0;
+    const auto end = std::min (start + length, x.size() - lag);
+    const float* const here = x.data();
+    const float* const later = x.data() + lag;
     double xy = 0.0, xx = 0.0, yy = 0.0;
-    for (std::size_t i = start; i < start + length && i + lag < x.size(); ++i)
+    for (std::size_t i = start; i < end; ++i)
     {
-        xy += (double) x[i] * x[i + lag];
-        xx += (double) x[i] * x[i];
-        yy += (double) x[i + lag] * x[i + lag];
+        const double a = here[i], b = later[i];
+        xy += a * b;
+        xx += a * a;
+        yy += b * b;
     }
     return xx > 0.0 && yy > 0.0 ? xy / std::sqrt (xx * yy) : 0.0;
 }
