@@ -64,7 +64,11 @@ void MidiOutputHelper::enqueue (const std::uint8_t* data, int size, const juce::
 std::vector<MidiOutputHelper::Entry> MidiOutputHelper::pending() const
 {
     const std::lock_guard<std::recursive_mutex> held (queueLock);
-    return { queue.begin(), queue.end() };
+    std::vector<Entry> entries;
+    if (inFlight)
+        entries.push_back (*inFlight);
+    entries.insert (entries.end(), queue.begin(), queue.end());
+    return entries;
 }
 
 void MidiOutputHelper::run()
@@ -93,17 +97,21 @@ void MidiOutputHelper::run()
         if (sentKeepAlive && skipQueueAfterKeepAlive)
             continue;
 
-        Entry entry;
         {
             const std::lock_guard<std::recursive_mutex> held (queueLock);
             if (queue.empty())
                 continue;
-            entry = std::move (queue.front());
+            inFlight = std::move (queue.front());
             queue.pop_front();
         }
         if (sending.load (std::memory_order_relaxed) == 1)
-            output.sendMessageNow (entry.message.data(), (int) entry.message.size());
-        if (entry.priority == kFinalPriority)
+            output.sendMessageNow (inFlight->message.data(), (int) inFlight->message.size());
+        const bool wasFinal = inFlight->priority == kFinalPriority;
+        {
+            const std::lock_guard<std::recursive_mutex> held (queueLock);
+            inFlight.reset();
+        }
+        if (wasFinal)
         {
             while (! threadShouldExit())
                 wakeEvent.wait (100.0);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace djplay
@@ -51,6 +52,8 @@ public:
     // Drops every pending message it replaces, adds this one, keeps the queue
     // in priority order (equal priorities in arrival order).
     void enqueue (const std::uint8_t* data, int size, const juce::String& name, int priority);
+    // The messages not yet sent, the one on its way to the port first: empty
+    // only once every enqueued message has gone out.
     std::vector<Entry> pending() const;
 
     // Whether `incoming` replaces the pending `queued`: short messages by
@@ -75,6 +78,9 @@ private:
 
     mutable std::recursive_mutex queueLock;
     std::list<Entry> queue;
+    // The entry taken off the queue and being sent: the sender thread writes
+    // it only under queueLock, and reads it without, while sending.
+    std::optional<Entry> inFlight;
 };
 
 } // namespace djplay
