@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+
 using namespace djplay;
 using controllertest::DeviceMidiTest;
 using controllertest::RecordingListener;
@@ -225,6 +229,49 @@ TEST (MidiOutputHelper, KeepsTheNewestMessagePerControlHighestPriorityFirst)
         sent.push_back (list[0]);
     EXPECT_EQ (sent, (std::vector<Bytes> { { 0xF0, 0x7D, 0x01, 0xF7 }, { 0x90, 0x0B, 0x20 }, { 0x90, 0x0C, 0x7F },
                                            { 0x90, 0x0D, 0x7F } }));
+}
+
+namespace
+{
+// A port whose first send is held until the test lets it go.
+class HeldPort : public platform::MidiOutputPort
+{
+public:
+    HeldPort() : platform::MidiOutputPort ("Held") {}
+    std::promise<void> entered, release;
+
+protected:
+    void sendPackets (const platform::MidiPacketList&) override
+    {
+        if (! held.exchange (true))
+        {
+            entered.set_value();
+            release.get_future().wait();
+        }
+    }
+
+private:
+    std::atomic<bool> held { false };
+};
+} // namespace
+
+// A message the sender thread has taken off the queue stays pending until
+// the port has it: an owner that waits for an empty queue before it closes
+// the sender loses nothing.
+TEST (MidiOutputHelper, AMessageOnItsWayToThePortIsStillPending)
+{
+    HeldPort port;
+    auto entered = port.entered.get_future();
+    MidiOutputHelper sender (port, {}, false, 200);
+    const Bytes lamp { 0x90, 0x0B, 0x7F };
+    sender.enqueue (lamp.data(), 3, "PlayPause", 0);
+    sender.start();
+    ASSERT_EQ (entered.wait_for (std::chrono::seconds (60)), std::future_status::ready);
+    const auto pending = sender.pending();
+    port.release.set_value();
+    ASSERT_EQ (pending.size(), 1u);
+    EXPECT_EQ (pending[0].message, lamp);
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return sender.pending().empty(); }));
 }
 
 TEST (MidiOutputHelper, ALongerSysexReplacesAPendingShorterOneNotTheReverse)
