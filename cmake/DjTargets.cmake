@@ -138,7 +138,7 @@ function (dj_benchmark name)
     cmake_parse_arguments (ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable (${name} ${ARG_SOURCES})
     target_compile_options (${name} PRIVATE ${DJ_WARNING_FLAGS})
-    target_link_libraries (${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark dj_juce)
+    target_link_libraries (${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark dj_juce dj_bench_home)
     dj_use_pch (${name} common)
     # Each benchmark file is a self-contained program with its own fixtures.
     set_target_properties (${name} PROPERTIES UNITY_BUILD OFF)
