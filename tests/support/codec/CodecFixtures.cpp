@@ -9,6 +9,7 @@ extern "C"
 }
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 namespace testkit
@@ -74,8 +75,10 @@ bool encodeWithFfmpeg (const Pcm& pcm, const juce::File& output, const juce::Str
     {
         const auto errors = process.readAllProcessOutput();
         ok = process.waitForProcessToFinish (60000) && process.getExitCode() == 0;
+        // What the encoder said, in every build: a fixture that cannot be
+        // made fails the test that asked for it, which should say why.
         if (! ok)
-            DBG (errors);
+            std::fprintf (stderr, "ffmpeg failed: %s\n", errors.toRawUTF8());
     }
     wav.deleteFile();
     return ok && output.existsAsFile();
