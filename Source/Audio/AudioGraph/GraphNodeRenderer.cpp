@@ -23,6 +23,8 @@ struct GraphNodeRenderer::Plan
         int channel = 0;
         int firstSource = 0;
         int numSources = 0;
+        // The channel is the first source's memory (see build): nothing to copy.
+        bool onFirstSource = false;
     };
 
     struct Step
@@ -163,6 +165,28 @@ void GraphNodeRenderer::build (juce::AudioProcessorGraph& graph, int blockSize)
     plan->pointers.assign (std::size_t (channels) + 1, nullptr);
     for (int c = 0; c < channels; ++c)
         plan->pointers[std::size_t (c)] = plan->scratch.getWritePointer (c);
+
+    // A feed whose first source channel no other feed reads takes that
+    // channel's memory as its own instead of a copy of it: the source's
+    // samples are read by nothing else, the node after it works on them in
+    // place, and the source's run is written afresh (by its own feeds, clears
+    // and processing) before it is used again in the next piece. The values
+    // are those of the copy, bit for bit; only the memory moved. Feeds come
+    // in step order and their sources from earlier steps, so a source that
+    // is itself on another channel's memory is resolved already.
+    std::vector<int> readers (std::size_t (channels), 0);
+    for (const int source : plan->sources)
+        ++readers[std::size_t (source)];
+    for (auto& feed : plan->feeds)
+    {
+        if (feed.numSources == 0)
+            continue;
+        const int first = plan->sources[std::size_t (feed.firstSource)];
+        if (readers[std::size_t (first)] != 1)
+            continue;
+        plan->pointers[std::size_t (feed.channel)] = plan->pointers[std::size_t (first)];
+        feed.onFirstSource = true;
+    }
     plan->midi.ensureSize (256);
 
     plannedNodes.store (int (plan->steps.size()), std::memory_order_relaxed);
@@ -222,7 +246,8 @@ void GraphNodeRenderer::renderPiece (Plan& plan, juce::AudioBuffer<float>& buffe
                 continue;
             }
             const int* source = plan.sources.data() + feed.firstSource;
-            juce::FloatVectorOperations::copy (into, all[source[0]], count);
+            if (! feed.onFirstSource)
+                juce::FloatVectorOperations::copy (into, all[source[0]], count);
             for (int k = 1; k < feed.numSources; ++k)
                 juce::FloatVectorOperations::add (into, all[source[k]], count);
         }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 using IO = juce::AudioProcessorGraph::AudioGraphIOProcessor;
@@ -91,6 +93,60 @@ TEST (GraphNodeRenderer, RendersWhatTheFrameworkRendersInBlocksAndPieces)
                 for (int i = 0; i < n; ++i)
                     ASSERT_FLOAT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << c << ", " << i;
         }
+    }
+}
+
+// A node whose input has a single reader works on its source's memory
+// instead of a copy: chains of such links (a sine through one, two or three
+// halving nodes, each read by the next alone), with and without the sine also
+// read by a second input, give the framework's samples bit for bit.
+TEST (GraphNodeRenderer, SingleReaderLinksGiveTheFrameworksSamples)
+{
+    struct Case
+    {
+        int halvings;
+        bool sineAlsoToOutput;
+    };
+    for (const Case c : { Case { 1, false }, Case { 2, false }, Case { 3, false }, Case { 3, true } })
+    {
+        SCOPED_TRACE (testing::Message() << c.halvings << " halvings" << (c.sineAlsoToOutput ? ", sine read twice" : ""));
+        auto wire = [&] (juce::AudioProcessorGraph& graph) {
+            graph.setPlayConfigDetails (2, 4, 44100.0, Wiring::kBlock);
+            const auto output = graph.addNode (std::make_unique<IO> (IO::audioOutputNode));
+            auto from = graph.addNode (std::make_unique<SineNode> (440.0, 0.5f));
+            const auto sine = from;
+            for (int h = 0; h < c.halvings; ++h)
+            {
+                const auto half = graph.addNode (std::make_unique<HalfNode>());
+                for (int ch = 0; ch < 2; ++ch)
+                    graph.addConnection ({ { from->nodeID, ch }, { half->nodeID, ch } });
+                from = half;
+            }
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                graph.addConnection ({ { from->nodeID, ch }, { output->nodeID, ch } });
+                if (c.sineAlsoToOutput)
+                    graph.addConnection ({ { sine->nodeID, ch }, { output->nodeID, 2 + ch } });
+            }
+            graph.prepareToPlay (44100.0, Wiring::kBlock);
+        };
+        juce::AudioProcessorGraph framework, own;
+        wire (framework);
+        wire (own);
+        vqxfrm::GraphNodeRenderer renderer;
+        renderer.build (own, Wiring::kBlock);
+        for (int block = 0; block < 3; ++block)
+        {
+            auto expected = inputBlock (Wiring::kBlock, block);
+            auto actual = inputBlock (Wiring::kBlock, block);
+            juce::MidiBuffer midi;
+            framework.processBlock (expected, midi);
+            renderer.render (actual);
+            for (int ch = 0; ch < 4; ++ch)
+                ASSERT_EQ (std::memcmp (actual.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * Wiring::kBlock), 0)
+                    << "channel " << ch << ", block " << block;
+        }
+        renderer.reset();
     }
 }
 

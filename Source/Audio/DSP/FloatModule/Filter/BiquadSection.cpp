@@ -1,9 +1,32 @@
 #include "BiquadSection.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 namespace vqxfrm
 {
+
+namespace
+{
+// True when every sample of the run is +0.0 bit for bit.
+template <typename S>
+bool allPositiveZero (const S* samples, int n) noexcept
+{
+    using Bits = std::conditional_t<sizeof (S) == sizeof (std::uint32_t), std::uint32_t, std::uint64_t>;
+    static_assert (sizeof (Bits) == sizeof (S));
+    Bits any = 0;
+    for (int i = 0; i < n; ++i)
+        any |= std::bit_cast<Bits> (samples[i]);
+    return any == 0;
+}
+
+bool isPositiveZero (double value) noexcept
+{
+    return std::bit_cast<std::uint64_t> (value) == 0;
+}
+} // namespace
 
 void BiquadSection::setSampleRate (double rate) noexcept
 {
@@ -96,6 +119,38 @@ void BiquadSection::run (const S* inLeft, const S* inRight, S* outLeft, S* outRi
     }
     if (n <= 0)
         return;
+
+    // At rest: a run of +0.0 into a section whose state is +0.0 leaves every
+    // output and the state at +0.0, so the loop is skipped. With x = +0 and
+    // s1 = s2 = +0, y = b0 x + s1 is a zero plus +0, which is +0 (finite b0);
+    // the next s1 is a sum of zeros ending in + s2 = +0, so +0; the next s2 =
+    // b2 x - a2 y is -0 only when b2 x is -0 and a2 y is +0, that is when b2
+    // has its sign bit set and a2 does not. Outside that case every sample
+    // repeats the first, fused or not, and the flush below keeps +0.
+    const bool settled = isPositiveZero (s1Left) && isPositiveZero (s2Left) && isPositiveZero (s1Right)
+                      && isPositiveZero (s2Right) && std::isfinite (b0) && std::isfinite (b1) && std::isfinite (b2)
+                      && std::isfinite (a1) && std::isfinite (a2) && ! (std::signbit (b2) && ! std::signbit (a2));
+    if (settled && allPositiveZero (inLeft, n) && allPositiveZero (inRight, n))
+    {
+        // The history the loop would leave: the last two inputs and outputs.
+        if (n == 1)
+        {
+            x2Left = x1Left;
+            x2Right = x1Right;
+            y2Left = y1Left;
+            y2Right = y1Right;
+        }
+        else
+        {
+            x2Left = x2Right = y2Left = y2Right = 0.0;
+        }
+        x1Left = x1Right = y1Left = y1Right = 0.0;
+        for (int i = 0; i < n && outLeft != inLeft; ++i)
+            outLeft[i] = S {};
+        for (int i = 0; i < n && outRight != inRight; ++i)
+            outRight[i] = S {};
+        return;
+    }
 
     if (n == 1)
     {
