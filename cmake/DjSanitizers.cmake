@@ -29,5 +29,16 @@ if (DJ_SANITIZE)
             add_link_options (-shared-libsan "LINKER:-rpath,${_dj_asan_runtime_dir}")
         endif()
     endif()
+    if ("thread" IN_LIST DJ_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # ThreadSanitizer does not model a standalone fence, and GCC says so
+        # at every std::atomic_thread_fence (-Wtsan), in each unit that
+        # includes one. This build cannot check the orderings those fences
+        # give (the gain ramps, the published cue state, the output unit's
+        # and the Beatport readers' tables, the jog screen's hand-over): the
+        # note names no fault, and sixteen of it in every such build would bury the
+        # warnings that do. (A GCC before 12, which has no such warning,
+        # ignores the option.)
+        add_compile_options (-Wno-tsan)
+    endif()
     message (STATUS "Sanitizers: ${DJ_SANITIZE}")
 endif()

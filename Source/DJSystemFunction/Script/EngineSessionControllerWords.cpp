@@ -50,7 +50,10 @@ std::string EngineSession::virtualControllerWord (const std::vector<std::string>
             {
                 lines += "received";
                 for (const auto byte : packet)
-                    lines += " " + juce::String::toHexString ((int) byte).paddedLeft ('0', 2).toUpperCase().toStdString();
+                {
+                    lines += ' ';
+                    lines += juce::String::toHexString ((int) byte).paddedLeft ('0', 2).toUpperCase().toStdString();
+                }
                 lines += "\n";
                 ++count;
             }
