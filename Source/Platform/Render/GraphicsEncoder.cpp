@@ -379,23 +379,50 @@ void GraphicsEncoder::blendShadedRowsVector (ColumnRun& run, int end, int stride
     __m128 v = _mm_loadu_ps (run.value);
     const __m128 step = _mm_loadu_ps (run.delta), low = _mm_loadu_ps (run.lo), high = _mm_loadu_ps (run.hi);
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16 (1), full = _mm_set1_epi16 (255);
-    const __m128i alphaLane = _mm_set_epi16 (0, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i alphaLanes = _mm_set_epi16 (-1, 0, 0, 0, -1, 0, 0, 0);
     const auto div255 = [&one] (__m128i x) { return _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (x, one), _mm_srli_epi16 (x, 8)), 8); };
-    for (int i = 0; i < count; ++i, target += stride)
+    // Two pixels at a time, lanes 0 to 3 and 4 to 7 (the second one row
+    // on): r, g, b, a in each.
+    const auto blend = [&] (__m128i c, std::uint64_t under)
     {
-        // r, g, b, a in lanes 0 to 3.
-        const __m128i c32 = _mm_cvttps_epi32 (_mm_min_ps (_mm_max_ps (v, low), high));
+        const __m128i alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (c, _MM_SHUFFLE (3, 3, 3, 3)), _MM_SHUFFLE (3, 3, 3, 3));
+        const __m128i source = _mm_or_si128 (_mm_andnot_si128 (alphaLanes, div255 (_mm_mullo_epi16 (c, alpha))), _mm_and_si128 (alphaLanes, c));
+        // The pixels' b, g, r, a turned to r, g, b, a, and back.
+        const auto turn = [] (__m128i x)
+        { return _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (x, _MM_SHUFFLE (3, 0, 1, 2)), _MM_SHUFFLE (3, 0, 1, 2)); };
+        const __m128i below = turn (_mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&under)), zero));
+        const __m128i out = _mm_add_epi16 (source, div255 (_mm_mullo_epi16 (below, _mm_sub_epi16 (full, alpha))));
+        std::uint64_t words;
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (&words), _mm_packus_epi16 (turn (out), zero));
+        return words;
+    };
+    const auto colour = [&]
+    {
+        const __m128i c = _mm_cvttps_epi32 (_mm_min_ps (_mm_max_ps (v, low), high));
         v = _mm_add_ps (v, step);
-        const __m128i c = _mm_packs_epi32 (c32, c32);
-        const __m128i alpha = _mm_shufflelo_epi16 (c, _MM_SHUFFLE (3, 3, 3, 3));
-        const __m128i source = _mm_or_si128 (_mm_andnot_si128 (alphaLane, div255 (_mm_mullo_epi16 (c, alpha))), _mm_and_si128 (alphaLane, c));
-        std::uint32_t word;
-        std::memcpy (&word, target, sizeof word);
-        // The pixel's b, g, r, a turned to r, g, b, a.
-        const __m128i under = _mm_shufflelo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) word), zero), _MM_SHUFFLE (3, 0, 1, 2));
-        const __m128i out = _mm_add_epi16 (source, div255 (_mm_mullo_epi16 (under, _mm_sub_epi16 (full, alpha))));
-        word = (std::uint32_t) _mm_cvtsi128_si32 (_mm_packus_epi16 (_mm_shufflelo_epi16 (out, _MM_SHUFFLE (3, 0, 1, 2)), zero));
-        std::memcpy (target, &word, sizeof word);
+        return c;
+    };
+    int i = 0;
+    for (; i + 2 <= count; i += 2, target += 2 * stride)
+    {
+        const __m128i first = colour(), second = colour();
+        std::uint32_t a, b;
+        std::memcpy (&a, target, sizeof a);
+        std::memcpy (&b, target + stride, sizeof b);
+        const auto words = blend (_mm_packs_epi32 (first, second), (std::uint64_t) b << 32 | a);
+        a = (std::uint32_t) words;
+        b = (std::uint32_t) (words >> 32);
+        std::memcpy (target, &a, sizeof a);
+        std::memcpy (target + stride, &b, sizeof b);
+    }
+    if (i < count)
+    {
+        const __m128i last = colour();
+        std::uint32_t a;
+        std::memcpy (&a, target, sizeof a);
+        a = (std::uint32_t) blend (_mm_packs_epi32 (last, last), a);
+        std::memcpy (target, &a, sizeof a);
+        target += stride;
     }
     _mm_storeu_ps (run.value, v);
     run.next = end;
