@@ -35,7 +35,10 @@ public:
     // `g` draws into `image` untransformed and unclipped (a view's drawable):
     // axis-aligned lines whose colour changes along them are then blended
     // straight into its pixels, which spares a gradient fill per shaded
-    // column end.
+    // column end; solid axis-aligned lines and solid rectangles are filled
+    // there with the graphics' own coverage and pixel operations, which
+    // spares a fill per column; and a batch of column lines is drawn a band
+    // of rows at a time (each pixel still takes its lines in their order).
     GraphicsEncoder (juce::Graphics& g, juce::Image& image) : g (g), direct (&image) {}
 
     void setPipeline (Pipeline pipeline) override { current = pipeline; }
@@ -44,10 +47,39 @@ public:
     void drawPrimitives (PrimitiveType type, int vertexStart, int vertexCount) override;
 
 private:
+    // A vertical line's pixels in one column, drawn a stretch of rows at a
+    // time: rows [next, last), each taking one operation, `pixel` at `next`.
+    struct ColumnRun
+    {
+        std::uint8_t* pixel = nullptr;
+        int next = 0, last = 0;
+        bool shaded = false;
+        // Solid: the colour at the partly covered end rows (-1 none), and
+        // as the fully covered rows take it.
+        juce::PixelARGB colour, full;
+        int topRow = -1, topAlpha = 0, bottomRow = -1, bottomAlpha = 0;
+        // Shaded: the colour at row `next` (0 to 255), its step a row and
+        // its bounds.
+        float value[4] {}, delta[4] {}, lo[4] {}, hi[4] {};
+        bool vectorBlend = false;
+    };
+    static constexpr int kColumnRunsAtOnce = 64, kColumnRunBandRows = 16;
+
     void drawLines (const ArrayVertex* v, int count);
+    void drawLine (const ArrayVertex& a, const ArrayVertex& b);
     bool blendAxisLine (const ArrayVertex& a, const ArrayVertex& b);
+    // Draws n vertical lines straight into the pixels (false, drawing
+    // nothing, when one of them is not such a line or there is no image).
+    bool drawColumnRuns (const ArrayVertex* v, int n);
+    bool columnRunOf (const ArrayVertex& a, const ArrayVertex& b, ColumnRun& run);
+    // Draw a run's rows from `next` up to `end` (next < end).
+    static void fillSolidRows (ColumnRun& run, int end, int stride);
+    static void blendShadedRows (ColumnRun& run, int end, int stride);
+    static void blendShadedRowsVector (ColumnRun& run, int end, int stride); // with SSE2 only
     void drawTriangles (const ArrayVertex* v, int count);
     bool fillRectangleFrom (const ArrayVertex* v);
+    void fillSolidRectangle (juce::Rectangle<float> area, juce::PixelARGB colour);
+    static void blendRow (juce::PixelARGB* pixel, int w, juce::PixelARGB c);
     void fillTriangle (const ArrayVertex* v);
     void drawQuad (const TextureVertex* v);
 
