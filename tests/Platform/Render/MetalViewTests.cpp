@@ -152,7 +152,10 @@ TEST (MetalView, QuadRotationsAndTheirBoundingBoxes)
         std::vector<float> xy;
         const auto* v = reinterpret_cast<const render::TextureVertex*> (calls.front().bytes.data());
         for (int i = 0; i < 4; ++i)
-            xy.insert (xy.end(), { v[i].x, v[i].y });
+        {
+            xy.push_back (v[i].x);
+            xy.push_back (v[i].y);
+        }
         return xy;
     };
 
