@@ -286,33 +286,47 @@ void BeatSensor::process (const float* mono, std::int32_t count)
             second.storeTo (detectors[5]);
         }
 
-        // The bands' buffers held in locals: the accumulators' stores could
-        // otherwise reach the vectors' pointers, reloaded every sample.
+        // The bands' buffers, their sums and the counters held in locals for
+        // the loop: the bands' loads and the sums' stores could otherwise
+        // reach one another, so every sample would store and reload each
+        // sum. The members take them back whenever the loop ends.
         const float* bands[kBandCount];
+        float sums[kBandCount];
         for (std::int32_t j = 0; j < kBandCount; ++j)
+        {
             bands[j] = bandBuffers[(std::size_t) j].data();
+            sums[j] = accumulators[(std::size_t) j];
+        }
+        std::int32_t frames = frameCounter, decimation = decimationCounter;
+        const auto storeCounters = [&] {
+            for (std::int32_t j = 0; j < kBandCount; ++j)
+                accumulators[(std::size_t) j] = sums[j];
+            frameCounter = frames;
+            decimationCounter = decimation;
+        };
         for (std::int32_t k = 0; k < m; ++k)
         {
-            frameCounter += 1;
-            if (frameCounter < startFrame)
+            frames += 1;
+            if (frames < startFrame)
                 continue;
-            if (frameCounter >= endFrame)
-                return;
+            if (frames >= endFrame)
+                return storeCounters();
             for (std::int32_t j = 0; j < kBandCount; ++j)
-                accumulators[(std::size_t) j] += bands[j][k];
-            decimationCounter += 1;
-            if (decimationCounter == kDecimation)
+                sums[j] += bands[j][k];
+            decimation += 1;
+            if (decimation == kDecimation)
             {
-                decimationCounter = 0;
+                decimation = 0;
                 for (std::int32_t j = 0; j < kBandCount; ++j)
                 {
-                    const float v = accumulators[(std::size_t) j] / (float) kDecimation;
-                    accumulators[(std::size_t) j] = 0.0f;
+                    const float v = sums[j] / (float) kDecimation;
+                    sums[j] = 0.0f;
                     envelopeStep (detectors[(std::size_t) j], histories[(std::size_t) j], v);
                 }
                 reportStep();
             }
         }
+        storeCounters();
         mono += m;
         count -= m;
     }
