@@ -198,24 +198,31 @@ std::int64_t WholeWaveAnalyzer::processBlock (const double* samples, std::int64_
         const auto begin = ceilDiv (framesPerGroup * t, msPerGroup);
         const auto end = ceilDiv (framesPerGroup * (t + 1), msPerGroup);
         double largest = -HUGE_VAL, smallest = HUGE_VAL, level400 = 0.0;
-        double level[3] = {}, dominated[3] = {};
+        double level[3] = {};
+        // How many samples each band leads, counted without a branch (which
+        // band leads changes from sample to sample, so a branch on it would
+        // be mispredicted often); the low band's count is what is left.
+        std::int64_t midLeads = 0, highLeads = 0;
         for (auto i = begin; i < end; ++i)
         {
             const auto x = samples[i];
             largest = std::max (largest, x);
             smallest = std::min (smallest, x);
             level400 = std::max (level400, std::fabs (scratch[(std::size_t) i]));
-            const double bands[3] = { lowBand[(std::size_t) i], midBand[(std::size_t) i], highBand[(std::size_t) i] };
-            for (int b = 0; b < 3; ++b)
-                level[b] = std::max (level[b], std::fabs (bands[b]));
+            const double low = lowBand[(std::size_t) i], mid = midBand[(std::size_t) i],
+                         high = highBand[(std::size_t) i];
+            level[0] = std::max (level[0], std::fabs (low));
+            level[1] = std::max (level[1], std::fabs (mid));
+            level[2] = std::max (level[2], std::fabs (high));
             // Ties go to the low band, then the high band, then the mid band.
-            int winner = 0;
-            if (bands[2] > bands[winner])
-                winner = 2;
-            if (bands[1] > bands[winner])
-                winner = 1;
-            dominated[winner] += 1.0;
+            const bool highOverLow = high > low;
+            const bool midLeadsNow = mid > (highOverLow ? high : low);
+            midLeads += midLeadsNow ? 1 : 0;
+            highLeads += (! midLeadsNow && highOverLow) ? 1 : 0;
         }
+        // The counts as the sums of 1.0 per sample they stand for (exact).
+        const double dominated[3] = { (double) (end - begin - midLeads - highLeads), (double) midLeads,
+                                      (double) highLeads };
         const auto frames = (double) (end - begin);
         Item item {};
         item[0] = toSixteenBit (largest);
