@@ -109,6 +109,31 @@ __attribute__ ((target ("avx"))) void groupSumsInLanes (const float* y, const fl
     _mm256_storeu_ps (sumsA, accA);
     _mm256_storeu_ps (sumsB, accB);
 }
+
+// One pitch's sums over sixteen frames at once, from the frames' samples
+// laid out side by side (rows[16 * j + k] is frame k's sample j): lane k of
+// the sums takes y[i] * c[i] and y[i] * s[i] of frame k for i = 0, 1, 2, ...
+// in turn, as FilterBank::level does for each frame on its own; the four
+// registers' chains overlap in the processor.
+__attribute__ ((target ("avx"))) void frameSumsInLanes (const float* rows, const float* c, const float* s,
+                                                        std::int32_t length, float sumC[16], float sumS[16]) noexcept
+{
+    __m256 c0 = _mm256_setzero_ps(), c1 = _mm256_setzero_ps();
+    __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
+    for (std::int32_t i = 0; i < length; ++i)
+    {
+        const __m256 first = _mm256_loadu_ps (rows + 16 * i), second = _mm256_loadu_ps (rows + 16 * i + 8);
+        const __m256 cosine = _mm256_broadcast_ss (c + i), sine = _mm256_broadcast_ss (s + i);
+        c0 = _mm256_add_ps (c0, _mm256_mul_ps (first, cosine));
+        c1 = _mm256_add_ps (c1, _mm256_mul_ps (second, cosine));
+        s0 = _mm256_add_ps (s0, _mm256_mul_ps (first, sine));
+        s1 = _mm256_add_ps (s1, _mm256_mul_ps (second, sine));
+    }
+    _mm256_storeu_ps (sumC, c0);
+    _mm256_storeu_ps (sumC + 8, c1);
+    _mm256_storeu_ps (sumS, s0);
+    _mm256_storeu_ps (sumS + 8, s1);
+}
 #endif
 
 // Windowed complex kernels of a bank of pitch filters, stored at a fixed
@@ -228,6 +253,30 @@ struct FilterBank
         for (int k = 0; k < kFrameGroup; ++k)
             out[k] = gains[(std::size_t) p] * std::sqrt (sumC[k] * sumC[k] + sumS[k] * sumS[k]);
     }
+
+#if DJ_KEY_LANES
+    static constexpr int kWideFrameGroup = 16;
+
+    // level (p, ...) of kWideFrameGroup frames whose samples `rows` lays out
+    // side by side (rows[16 * j + k] is frame k's sample `start` + j, where
+    // `start` is where pitch p's window begins), into out[k]: each frame's
+    // sums in level()'s order, so every value is the same.
+    void levelsOfWideFrames (std::int32_t p, const float* rows, float (&out)[kWideFrameGroup]) const
+    {
+        const auto length = lengths[(std::size_t) p];
+        if (length < 1)
+        {
+            for (auto& value : out)
+                value = 0.0f;
+            return;
+        }
+        float sumC[kWideFrameGroup], sumS[kWideFrameGroup];
+        frameSumsInLanes (rows, cosine.data() + (std::size_t) p * (std::size_t) stride,
+                          sine.data() + (std::size_t) p * (std::size_t) stride, length, sumC, sumS);
+        for (int k = 0; k < kWideFrameGroup; ++k)
+            out[k] = gains[(std::size_t) p] * std::sqrt (sumC[k] * sumC[k] + sumS[k] * sumS[k]);
+    }
+#endif
 
     // level (p, y) of every pitch into `out`. Each pitch's sums run in the
     // order level() runs them, so every value is the same; four pitches at a
@@ -525,9 +574,38 @@ void rankPitchClasses (const std::vector<float>& y, float rate, bool isShort, fl
     float largest = 0.0f;
     // Four frames at a time: each pitch's four levels are summed together
     // (FilterBank::levelsOfFrames), then the largest is taken in frame
-    // order as one frame after the other would.
+    // order as one frame after the other would. Where the processor has
+    // AVX, sixteen at a time while as many are left, from their samples
+    // laid out side by side once for all the pitches.
     constexpr std::int64_t kFrames = FilterBank::kFrameGroup;
-    for (std::int64_t t0 = 0; t0 < frames; t0 += kFrames)
+    std::int64_t t0 = 0;
+#if DJ_KEY_LANES
+    if (keyLanesAvailable() && longest > 0)
+    {
+        constexpr std::int64_t kWide = FilterBank::kWideFrameGroup;
+        std::vector<float> rows ((std::size_t) longest * kWide);
+        for (; t0 + kWide <= frames; t0 += kWide)
+        {
+            for (std::int64_t t = t0; t < t0 + kWide; ++t)
+                stopIfRequested();
+            for (std::int64_t j = 0; j < longest; ++j)
+                for (std::int64_t k = 0; k < kWide; ++k)
+                    rows[(std::size_t) (j * kWide + k)] = y[(std::size_t) ((t0 + k) * hop + j)];
+            for (int m = 0; m < pitches; ++m)
+            {
+                const auto start = longest / 2 - bank.lengths[(std::size_t) m] / 2;
+                float levels[kWide];
+                bank.levelsOfWideFrames (m, rows.data() + start * kWide, levels);
+                for (std::int64_t k = 0; k < kWide; ++k)
+                    profile[(std::size_t) (m * frames + t0 + k)] = levels[k];
+            }
+            for (std::int64_t t = t0; t < t0 + kWide; ++t)
+                for (int m = 0; m < pitches; ++m)
+                    largest = std::max (largest, profile[(std::size_t) (m * frames + t)]);
+        }
+    }
+#endif
+    for (; t0 < frames; t0 += kFrames)
     {
         const auto group = std::min (kFrames, frames - t0);
         for (std::int64_t t = t0; t < t0 + group; ++t)
