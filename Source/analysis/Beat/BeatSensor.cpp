@@ -289,18 +289,17 @@ void BeatSensor::process (const float* mono, std::int32_t count)
         // The bands' buffers, their sums and the counters held in locals for
         // the loop: the bands' loads and the sums' stores could otherwise
         // reach one another, so every sample would store and reload each
-        // sum. The members take them back whenever the loop ends.
-        const float* bands[kBandCount];
-        float sums[kBandCount];
-        for (std::int32_t j = 0; j < kBandCount; ++j)
-        {
-            bands[j] = bandBuffers[(std::size_t) j].data();
-            sums[j] = accumulators[(std::size_t) j];
-        }
+        // sum. Named scalars, not an array, keep the sums in registers (an
+        // array went to the stack, whose stores and loads lay on each sum's
+        // chain). The members take them back whenever the loop ends.
+        static_assert (kBandCount == 6, "one sum for each band");
+        const float *band0 = bandBuffers[0].data(), *band1 = bandBuffers[1].data(), *band2 = bandBuffers[2].data(),
+                    *band3 = bandBuffers[3].data(), *band4 = bandBuffers[4].data(), *band5 = bandBuffers[5].data();
+        float sum0 = accumulators[0], sum1 = accumulators[1], sum2 = accumulators[2], sum3 = accumulators[3],
+              sum4 = accumulators[4], sum5 = accumulators[5];
         std::int32_t frames = frameCounter, decimation = decimationCounter;
         const auto storeCounters = [&] {
-            for (std::int32_t j = 0; j < kBandCount; ++j)
-                accumulators[(std::size_t) j] = sums[j];
+            accumulators = { sum0, sum1, sum2, sum3, sum4, sum5 };
             frameCounter = frames;
             decimationCounter = decimation;
         };
@@ -311,18 +310,22 @@ void BeatSensor::process (const float* mono, std::int32_t count)
                 continue;
             if (frames >= endFrame)
                 return storeCounters();
-            for (std::int32_t j = 0; j < kBandCount; ++j)
-                sums[j] += bands[j][k];
+            sum0 += band0[k];
+            sum1 += band1[k];
+            sum2 += band2[k];
+            sum3 += band3[k];
+            sum4 += band4[k];
+            sum5 += band5[k];
             decimation += 1;
             if (decimation == kDecimation)
             {
                 decimation = 0;
+                constexpr float kSteps = (float) kDecimation;
+                const float values[kBandCount] = { sum0 / kSteps, sum1 / kSteps, sum2 / kSteps,
+                                                   sum3 / kSteps, sum4 / kSteps, sum5 / kSteps };
+                sum0 = sum1 = sum2 = sum3 = sum4 = sum5 = 0.0f;
                 for (std::int32_t j = 0; j < kBandCount; ++j)
-                {
-                    const float v = sums[j] / (float) kDecimation;
-                    sums[j] = 0.0f;
-                    envelopeStep (detectors[(std::size_t) j], histories[(std::size_t) j], v);
-                }
+                    envelopeStep (detectors[(std::size_t) j], histories[(std::size_t) j], values[j]);
                 reportStep();
             }
         }
