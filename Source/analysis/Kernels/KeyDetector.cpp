@@ -9,6 +9,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #define DJ_KEY_LANES 1
@@ -354,7 +358,54 @@ struct FilterBank
     }
 };
 
-// Stage 1: keeps the spectral peaks that stand out from their neighbourhood,
+// Each bin's magnitude and the cosine and sine of its phase (the sign of
+// the real part, and no sine, where the real part is within kEpsilon of 0).
+// Where SSE is there, four bins at a time: the lanes' square roots,
+// products, sums and quotients are exactly rounded as the scalar ones, and
+// both cases are worked out and the right one chosen for each lane.
+void binsToPolar (const float* re, const float* im, float* magnitude, float* cosPhase, float* sinPhase,
+                  std::int32_t bins) noexcept
+{
+    std::int32_t k = 0;
+#if defined(__SSE__)
+    const __m128 one = _mm_set1_ps (1.0f), minusOne = _mm_set1_ps (-1.0f), zero = _mm_setzero_ps();
+    const __m128 epsilon = _mm_set1_ps (kEpsilon), signBit = _mm_set1_ps (-0.0f);
+    const auto select = [] (__m128 mask, __m128 whenTrue, __m128 whenFalse) {
+        return _mm_or_ps (_mm_and_ps (mask, whenTrue), _mm_andnot_ps (mask, whenFalse));
+    };
+    for (; k + 4 <= bins; k += 4)
+    {
+        const __m128 r = _mm_loadu_ps (re + k), j = _mm_loadu_ps (im + k);
+        _mm_storeu_ps (magnitude + k, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (r, r), _mm_mul_ps (j, j))));
+        const __m128 sign = select (_mm_cmpge_ps (r, zero), one, minusOne);
+        const __m128 nearZero = _mm_cmple_ps (_mm_andnot_ps (signBit, r), epsilon);
+        const __m128 ratio = _mm_div_ps (j, r);
+        const __m128 q = _mm_sqrt_ps (_mm_add_ps (one, _mm_mul_ps (ratio, ratio)));
+        _mm_storeu_ps (cosPhase + k, select (nearZero, sign, _mm_div_ps (sign, q)));
+        _mm_storeu_ps (sinPhase + k, select (nearZero, zero, _mm_div_ps (_mm_mul_ps (sign, ratio), q)));
+    }
+#endif
+    for (; k < bins; ++k)
+    {
+        const float r = re[k], j = im[k];
+        magnitude[k] = std::sqrt (r * r + j * j);
+        const float sign = r >= 0.0f ? 1.0f : -1.0f;
+        if (std::fabs (r) <= kEpsilon)
+        {
+            cosPhase[k] = sign;
+            sinPhase[k] = 0.0f;
+        }
+        else
+        {
+            const float ratio = j / r;
+            const float q = std::sqrt (1.0f + ratio * ratio);
+            cosPhase[k] = sign / q;
+            sinPhase[k] = sign * ratio / q;
+        }
+    }
+}
+
+// Stage 1: keeps the spectral peaks// Stage 1: keeps the spectral peaks that stand out from their neighbourhood,
 // damps bursts in the lowest bins and resynthesises. Runs frame by frame:
 // only the burst damping carries state across frames. False when memory
 // runs out.
@@ -400,24 +451,7 @@ bool tonalFilter (const float* x, std::int64_t length, float rate, std::vector<f
             }
             fftRadix2 (N, re.data(), im.data(), sineTable.data(), bitReversal.data());
 
-            for (std::int32_t k = 0; k < bins; ++k)
-            {
-                const float r = re[(std::size_t) k], j = im[(std::size_t) k];
-                magnitude[(std::size_t) k] = std::sqrt (r * r + j * j);
-                const float sign = r >= 0.0f ? 1.0f : -1.0f;
-                if (std::fabs (r) <= kEpsilon)
-                {
-                    cosPhase[(std::size_t) k] = sign;
-                    sinPhase[(std::size_t) k] = 0.0f;
-                }
-                else
-                {
-                    const float ratio = j / r;
-                    const float q = std::sqrt (1.0f + ratio * ratio);
-                    cosPhase[(std::size_t) k] = sign / q;
-                    sinPhase[(std::size_t) k] = sign * ratio / q;
-                }
-            }
+            binsToPolar (re.data(), im.data(), magnitude.data(), cosPhase.data(), sinPhase.data(), bins);
 
             // Neighbourhood sums over lo[k] .. hi[k] from running sums (in
             // 64-bit, so the differences lose nothing).
