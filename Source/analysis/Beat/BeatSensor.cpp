@@ -286,33 +286,50 @@ void BeatSensor::process (const float* mono, std::int32_t count)
             second.storeTo (detectors[5]);
         }
 
-        // The bands' buffers held in locals: the accumulators' stores could
-        // otherwise reach the vectors' pointers, reloaded every sample.
-        const float* bands[kBandCount];
-        for (std::int32_t j = 0; j < kBandCount; ++j)
-            bands[j] = bandBuffers[(std::size_t) j].data();
+        // The bands' buffers, their sums and the counters held in locals for
+        // the loop: the bands' loads and the sums' stores could otherwise
+        // reach one another, so every sample would store and reload each
+        // sum. Named scalars, not an array, keep the sums in registers (an
+        // array went to the stack, whose stores and loads lay on each sum's
+        // chain). The members take them back whenever the loop ends.
+        static_assert (kBandCount == 6, "one sum for each band");
+        const float *band0 = bandBuffers[0].data(), *band1 = bandBuffers[1].data(), *band2 = bandBuffers[2].data(),
+                    *band3 = bandBuffers[3].data(), *band4 = bandBuffers[4].data(), *band5 = bandBuffers[5].data();
+        float sum0 = accumulators[0], sum1 = accumulators[1], sum2 = accumulators[2], sum3 = accumulators[3],
+              sum4 = accumulators[4], sum5 = accumulators[5];
+        std::int32_t frames = frameCounter, decimation = decimationCounter;
+        const auto storeCounters = [&] {
+            accumulators = { sum0, sum1, sum2, sum3, sum4, sum5 };
+            frameCounter = frames;
+            decimationCounter = decimation;
+        };
         for (std::int32_t k = 0; k < m; ++k)
         {
-            frameCounter += 1;
-            if (frameCounter < startFrame)
+            frames += 1;
+            if (frames < startFrame)
                 continue;
-            if (frameCounter >= endFrame)
-                return;
-            for (std::int32_t j = 0; j < kBandCount; ++j)
-                accumulators[(std::size_t) j] += bands[j][k];
-            decimationCounter += 1;
-            if (decimationCounter == kDecimation)
+            if (frames >= endFrame)
+                return storeCounters();
+            sum0 += band0[k];
+            sum1 += band1[k];
+            sum2 += band2[k];
+            sum3 += band3[k];
+            sum4 += band4[k];
+            sum5 += band5[k];
+            decimation += 1;
+            if (decimation == kDecimation)
             {
-                decimationCounter = 0;
+                decimation = 0;
+                constexpr float kSteps = (float) kDecimation;
+                const float values[kBandCount] = { sum0 / kSteps, sum1 / kSteps, sum2 / kSteps,
+                                                   sum3 / kSteps, sum4 / kSteps, sum5 / kSteps };
+                sum0 = sum1 = sum2 = sum3 = sum4 = sum5 = 0.0f;
                 for (std::int32_t j = 0; j < kBandCount; ++j)
-                {
-                    const float v = accumulators[(std::size_t) j] / (float) kDecimation;
-                    accumulators[(std::size_t) j] = 0.0f;
-                    envelopeStep (detectors[(std::size_t) j], histories[(std::size_t) j], v);
-                }
+                    envelopeStep (detectors[(std::size_t) j], histories[(std::size_t) j], values[j]);
                 reportStep();
             }
         }
+        storeCounters();
         mono += m;
         count -= m;
     }

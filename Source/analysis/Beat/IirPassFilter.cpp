@@ -94,6 +94,43 @@ void firstTwoInLanes (IirPassFilter* filters, const float* input, double* const 
     first.store ({ &filters[0].section (0), &filters[1].section (0), &filters[2].section (0), &filters[3].section (0) });
     second.store ({ &filters[0].section (1), &filters[1].section (1), &filters[2].section (1), &filters[3].section (1) });
 }
+
+// The beat sensor's shape of the four cascades (one of four sections, the
+// others of two) in one pass: the first two sections of all four in lanes,
+// then the third and fourth of cascade `longer` one by one on its lane's
+// output of the same sample, each output turned to 32-bit as it comes.
+// Every value is the one the cascades give section after section, while
+// the pair's recursions overlap the lanes' instead of taking a pass (and
+// the 64-bit work memory) of their own.
+DJ_SECTION_LANES_TARGET
+void fourInLanes (IirPassFilter* filters, const float* input, float* const (&outputs)[4], int longer,
+                  std::int32_t n) noexcept
+{
+    SectionLanes first, second;
+    first.load ({ &filters[0].section (0), &filters[1].section (0), &filters[2].section (0), &filters[3].section (0) });
+    second.load ({ &filters[0].section (1), &filters[1].section (1), &filters[2].section (1), &filters[3].section (1) });
+    SectionBank<2> rest;
+    rest.load (0, filters[longer].section (2));
+    rest.load (1, filters[longer].section (3));
+    float* const out0 = outputs[0];
+    float* const out1 = outputs[1];
+    float* const out2 = outputs[2];
+    float* const out3 = outputs[3];
+    alignas (32) double y[4];
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        _mm256_store_pd (y, second.step (first.step (_mm256_set1_pd ((double) input[i]))));
+        y[longer] = rest.step (1, rest.step (0, y[longer]));
+        out0[i] = (float) y[0];
+        out1[i] = (float) y[1];
+        out2[i] = (float) y[2];
+        out3[i] = (float) y[3];
+    }
+    first.store ({ &filters[0].section (0), &filters[1].section (0), &filters[2].section (0), &filters[3].section (0) });
+    second.store ({ &filters[0].section (1), &filters[1].section (1), &filters[2].section (1), &filters[3].section (1) });
+    rest.store (0, filters[longer].section (2));
+    rest.store (1, filters[longer].section (3));
+}
 #endif
 } // namespace
 
@@ -103,6 +140,16 @@ void IirPassFilter::processFour (IirPassFilter* filters, const float* input, flo
     for (int f = 0; f < 4; ++f)
         lanes = lanes && filters[f].getSectionCount() >= 2;
 #if DJ_SECTION_LANES
+    int longer = -1, twoSections = 0;
+    for (int f = 0; f < 4; ++f)
+    {
+        if (filters[f].getSectionCount() == 2)
+            ++twoSections;
+        else if (filters[f].getSectionCount() == 4)
+            longer = f;
+    }
+    if (lanes && twoSections == 3 && longer >= 0)
+        return fourInLanes (filters, input, outputs, longer, n);
     if (lanes)
     {
         for (int f = 0; f < 4; ++f)

@@ -20,6 +20,11 @@ void UnitBeatAdjust::setup (std::int32_t rate, std::int32_t newTotal)
     lowPass.designLowPass (balib::kTwoPi1000Hz, quarterRate, balib::kButterworthAlpha);
 }
 
+// Two sections' steps on every fourth frame of the track: where the processor
+// has fused multiply-add instructions a clone uses them in place of the
+// library call, once for each std::fma; std::fma is exactly rounded either
+// way, so the envelope is the same.
+DJ_FMA_CLONES
 void UnitBeatAdjust::addFrames (const std::int16_t* frames, std::int32_t count)
 {
     std::int64_t use = count;

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #define DJ_KEY_LANES 1
@@ -108,6 +112,31 @@ __attribute__ ((target ("avx"))) void groupSumsInLanes (const float* y, const fl
         accB = _mm256_add_ps (accB, _mm256_mul_ps (_mm256_broadcast_ss (y + j), _mm256_loadu_ps (b + 8 * j)));
     _mm256_storeu_ps (sumsA, accA);
     _mm256_storeu_ps (sumsB, accB);
+}
+
+// One pitch's sums over sixteen frames at once, from the frames' samples
+// laid out side by side (rows[16 * j + k] is frame k's sample j): lane k of
+// the sums takes y[i] * c[i] and y[i] * s[i] of frame k for i = 0, 1, 2, ...
+// in turn, as FilterBank::level does for each frame on its own; the four
+// registers' chains overlap in the processor.
+__attribute__ ((target ("avx"))) void frameSumsInLanes (const float* rows, const float* c, const float* s,
+                                                        std::int32_t length, float sumC[16], float sumS[16]) noexcept
+{
+    __m256 c0 = _mm256_setzero_ps(), c1 = _mm256_setzero_ps();
+    __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
+    for (std::int32_t i = 0; i < length; ++i)
+    {
+        const __m256 first = _mm256_loadu_ps (rows + 16 * i), second = _mm256_loadu_ps (rows + 16 * i + 8);
+        const __m256 cosine = _mm256_broadcast_ss (c + i), sine = _mm256_broadcast_ss (s + i);
+        c0 = _mm256_add_ps (c0, _mm256_mul_ps (first, cosine));
+        c1 = _mm256_add_ps (c1, _mm256_mul_ps (second, cosine));
+        s0 = _mm256_add_ps (s0, _mm256_mul_ps (first, sine));
+        s1 = _mm256_add_ps (s1, _mm256_mul_ps (second, sine));
+    }
+    _mm256_storeu_ps (sumC, c0);
+    _mm256_storeu_ps (sumC + 8, c1);
+    _mm256_storeu_ps (sumS, s0);
+    _mm256_storeu_ps (sumS + 8, s1);
 }
 #endif
 
@@ -229,6 +258,30 @@ struct FilterBank
             out[k] = gains[(std::size_t) p] * std::sqrt (sumC[k] * sumC[k] + sumS[k] * sumS[k]);
     }
 
+#if DJ_KEY_LANES
+    static constexpr int kWideFrameGroup = 16;
+
+    // level (p, ...) of kWideFrameGroup frames whose samples `rows` lays out
+    // side by side (rows[16 * j + k] is frame k's sample `start` + j, where
+    // `start` is where pitch p's window begins), into out[k]: each frame's
+    // sums in level()'s order, so every value is the same.
+    void levelsOfWideFrames (std::int32_t p, const float* rows, float (&out)[kWideFrameGroup]) const
+    {
+        const auto length = lengths[(std::size_t) p];
+        if (length < 1)
+        {
+            for (auto& value : out)
+                value = 0.0f;
+            return;
+        }
+        float sumC[kWideFrameGroup], sumS[kWideFrameGroup];
+        frameSumsInLanes (rows, cosine.data() + (std::size_t) p * (std::size_t) stride,
+                          sine.data() + (std::size_t) p * (std::size_t) stride, length, sumC, sumS);
+        for (int k = 0; k < kWideFrameGroup; ++k)
+            out[k] = gains[(std::size_t) p] * std::sqrt (sumC[k] * sumC[k] + sumS[k] * sumS[k]);
+    }
+#endif
+
     // level (p, y) of every pitch into `out`. Each pitch's sums run in the
     // order level() runs them, so every value is the same; four pitches at a
     // time interleave their sums, which then overlap in the processor
@@ -305,7 +358,54 @@ struct FilterBank
     }
 };
 
-// Stage 1: keeps the spectral peaks that stand out from their neighbourhood,
+// Each bin's magnitude and the cosine and sine of its phase (the sign of
+// the real part, and no sine, where the real part is within kEpsilon of 0).
+// Where SSE is there, four bins at a time: the lanes' square roots,
+// products, sums and quotients are exactly rounded as the scalar ones, and
+// both cases are worked out and the right one chosen for each lane.
+void binsToPolar (const float* re, const float* im, float* magnitude, float* cosPhase, float* sinPhase,
+                  std::int32_t bins) noexcept
+{
+    std::int32_t k = 0;
+#if defined(__SSE__)
+    const __m128 one = _mm_set1_ps (1.0f), minusOne = _mm_set1_ps (-1.0f), zero = _mm_setzero_ps();
+    const __m128 epsilon = _mm_set1_ps (kEpsilon), signBit = _mm_set1_ps (-0.0f);
+    const auto select = [] (__m128 mask, __m128 whenTrue, __m128 whenFalse) {
+        return _mm_or_ps (_mm_and_ps (mask, whenTrue), _mm_andnot_ps (mask, whenFalse));
+    };
+    for (; k + 4 <= bins; k += 4)
+    {
+        const __m128 r = _mm_loadu_ps (re + k), j = _mm_loadu_ps (im + k);
+        _mm_storeu_ps (magnitude + k, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (r, r), _mm_mul_ps (j, j))));
+        const __m128 sign = select (_mm_cmpge_ps (r, zero), one, minusOne);
+        const __m128 nearZero = _mm_cmple_ps (_mm_andnot_ps (signBit, r), epsilon);
+        const __m128 ratio = _mm_div_ps (j, r);
+        const __m128 q = _mm_sqrt_ps (_mm_add_ps (one, _mm_mul_ps (ratio, ratio)));
+        _mm_storeu_ps (cosPhase + k, select (nearZero, sign, _mm_div_ps (sign, q)));
+        _mm_storeu_ps (sinPhase + k, select (nearZero, zero, _mm_div_ps (_mm_mul_ps (sign, ratio), q)));
+    }
+#endif
+    for (; k < bins; ++k)
+    {
+        const float r = re[k], j = im[k];
+        magnitude[k] = std::sqrt (r * r + j * j);
+        const float sign = r >= 0.0f ? 1.0f : -1.0f;
+        if (std::fabs (r) <= kEpsilon)
+        {
+            cosPhase[k] = sign;
+            sinPhase[k] = 0.0f;
+        }
+        else
+        {
+            const float ratio = j / r;
+            const float q = std::sqrt (1.0f + ratio * ratio);
+            cosPhase[k] = sign / q;
+            sinPhase[k] = sign * ratio / q;
+        }
+    }
+}
+
+// Stage 1: keeps the spectral peaks// Stage 1: keeps the spectral peaks that stand out from their neighbourhood,
 // damps bursts in the lowest bins and resynthesises. Runs frame by frame:
 // only the burst damping carries state across frames. False when memory
 // runs out.
@@ -351,24 +451,7 @@ bool tonalFilter (const float* x, std::int64_t length, float rate, std::vector<f
             }
             fftRadix2 (N, re.data(), im.data(), sineTable.data(), bitReversal.data());
 
-            for (std::int32_t k = 0; k < bins; ++k)
-            {
-                const float r = re[(std::size_t) k], j = im[(std::size_t) k];
-                magnitude[(std::size_t) k] = std::sqrt (r * r + j * j);
-                const float sign = r >= 0.0f ? 1.0f : -1.0f;
-                if (std::fabs (r) <= kEpsilon)
-                {
-                    cosPhase[(std::size_t) k] = sign;
-                    sinPhase[(std::size_t) k] = 0.0f;
-                }
-                else
-                {
-                    const float ratio = j / r;
-                    const float q = std::sqrt (1.0f + ratio * ratio);
-                    cosPhase[(std::size_t) k] = sign / q;
-                    sinPhase[(std::size_t) k] = sign * ratio / q;
-                }
-            }
+            binsToPolar (re.data(), im.data(), magnitude.data(), cosPhase.data(), sinPhase.data(), bins);
 
             // Neighbourhood sums over lo[k] .. hi[k] from running sums (in
             // 64-bit, so the differences lose nothing).
@@ -525,9 +608,38 @@ void rankPitchClasses (const std::vector<float>& y, float rate, bool isShort, fl
     float largest = 0.0f;
     // Four frames at a time: each pitch's four levels are summed together
     // (FilterBank::levelsOfFrames), then the largest is taken in frame
-    // order as one frame after the other would.
+    // order as one frame after the other would. Where the processor has
+    // AVX, sixteen at a time while as many are left, from their samples
+    // laid out side by side once for all the pitches.
     constexpr std::int64_t kFrames = FilterBank::kFrameGroup;
-    for (std::int64_t t0 = 0; t0 < frames; t0 += kFrames)
+    std::int64_t t0 = 0;
+#if DJ_KEY_LANES
+    if (keyLanesAvailable() && longest > 0)
+    {
+        constexpr std::int64_t kWide = FilterBank::kWideFrameGroup;
+        std::vector<float> rows ((std::size_t) longest * kWide);
+        for (; t0 + kWide <= frames; t0 += kWide)
+        {
+            for (std::int64_t t = t0; t < t0 + kWide; ++t)
+                stopIfRequested();
+            for (std::int64_t j = 0; j < longest; ++j)
+                for (std::int64_t k = 0; k < kWide; ++k)
+                    rows[(std::size_t) (j * kWide + k)] = y[(std::size_t) ((t0 + k) * hop + j)];
+            for (int m = 0; m < pitches; ++m)
+            {
+                const auto start = longest / 2 - bank.lengths[(std::size_t) m] / 2;
+                float levels[kWide];
+                bank.levelsOfWideFrames (m, rows.data() + start * kWide, levels);
+                for (std::int64_t k = 0; k < kWide; ++k)
+                    profile[(std::size_t) (m * frames + t0 + k)] = levels[k];
+            }
+            for (std::int64_t t = t0; t < t0 + kWide; ++t)
+                for (int m = 0; m < pitches; ++m)
+                    largest = std::max (largest, profile[(std::size_t) (m * frames + t)]);
+        }
+    }
+#endif
+    for (; t0 < frames; t0 += kFrames)
     {
         const auto group = std::min (kFrames, frames - t0);
         for (std::int64_t t = t0; t < t0 + group; ++t)

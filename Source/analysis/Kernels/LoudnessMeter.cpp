@@ -13,23 +13,22 @@ constexpr std::size_t kInterleaveFrames = 4096;
 
 LoudnessMeter::LoudnessMeter (std::int32_t analysisRate)
 {
-    loudnessState = ebur128_init (2, (unsigned long) analysisRate, EBUR128_MODE_I);
-    peakState = ebur128_init (2, (unsigned long) analysisRate, EBUR128_MODE_SAMPLE_PEAK);
-    for (auto* state : { loudnessState, peakState })
-        if (state != nullptr)
-        {
-            ebur128_set_channel (state, 0, EBUR128_LEFT);
-            ebur128_set_channel (state, 1, EBUR128_RIGHT);
-        }
+    // One state measures both: the sample peak is the largest magnitude fed,
+    // whatever else the state measures, and a second state would run the
+    // K-weighting filter and the 400 ms blocks over the same frames again.
+    state = ebur128_init (2, (unsigned long) analysisRate, EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK);
+    if (state != nullptr)
+    {
+        ebur128_set_channel (state, 0, EBUR128_LEFT);
+        ebur128_set_channel (state, 1, EBUR128_RIGHT);
+    }
     enabled = true;
 }
 
 LoudnessMeter::~LoudnessMeter()
 {
-    if (loudnessState != nullptr)
-        ebur128_destroy (&loudnessState);
-    if (peakState != nullptr)
-        ebur128_destroy (&peakState);
+    if (state != nullptr)
+        ebur128_destroy (&state);
 }
 
 std::uint32_t LoudnessMeter::chunkStride (std::uint32_t durationSeconds) noexcept
@@ -40,7 +39,7 @@ std::uint32_t LoudnessMeter::chunkStride (std::uint32_t durationSeconds) noexcep
 void LoudnessMeter::feed (std::uint32_t chunkIndex, std::uint32_t durationSeconds, const float* left,
                           const float* right, std::int32_t n)
 {
-    if (! enabled || (loudnessState == nullptr && peakState == nullptr) || n <= 0)
+    if (! enabled || state == nullptr || n <= 0)
         return;
     if (chunkIndex % chunkStride (durationSeconds) != 0)
         return;
@@ -53,10 +52,7 @@ void LoudnessMeter::feed (std::uint32_t chunkIndex, std::uint32_t durationSecond
             interleaved[2 * i] = left[start + (std::int32_t) i] * kFromSixteenBit;
             interleaved[2 * i + 1] = right[start + (std::int32_t) i] * kFromSixteenBit;
         }
-        if (loudnessState != nullptr)
-            ebur128_add_frames_float (loudnessState, interleaved, frames);
-        if (peakState != nullptr)
-            ebur128_add_frames_float (peakState, interleaved, frames);
+        ebur128_add_frames_float (state, interleaved, frames);
     }
     ++chunksFed;
 }
@@ -64,36 +60,26 @@ void LoudnessMeter::feed (std::uint32_t chunkIndex, std::uint32_t durationSecond
 LoudnessMeter::Levels LoudnessMeter::results()
 {
     Levels levels;
-    if (chunksFed == 0)
+    if (chunksFed == 0 || state == nullptr)
         return levels;
 
-    if (peakState != nullptr)
+    double largest = 0.0;
+    for (unsigned int channel = 0; channel < 2; ++channel)
     {
-        double largest = 0.0;
-        for (unsigned int channel = 0; channel < 2; ++channel)
-        {
-            double value = 0.0;
-            if (ebur128_sample_peak (peakState, channel, &value) == EBUR128_SUCCESS)
-                largest = std::max (largest, value);
-        }
-        peakValue = largest;
-        levels.peak = (float) peakValue;
+        double value = 0.0;
+        if (ebur128_sample_peak (state, channel, &value) == EBUR128_SUCCESS)
+            largest = std::max (largest, value);
     }
+    peakValue = largest;
+    levels.peak = (float) peakValue;
 
-    if (loudnessState != nullptr)
-    {
-        double measured = -HUGE_VAL;
-        if (ebur128_loudness_global (loudnessState, &measured) != EBUR128_SUCCESS)
-            measured = -HUGE_VAL;
-        loudness = measured;
-        // Silence has no loudness (-inf): it gets no gain rather than an
-        // infinite one.
-        if (std::isfinite (loudness))
-            levels.gain = (float) std::pow (10.0, -0.05 * loudness - 0.5);
-    }
-    else
-    {
-        levels.peak = 0.0f;
-    }
+    double measured = -HUGE_VAL;
+    if (ebur128_loudness_global (state, &measured) != EBUR128_SUCCESS)
+        measured = -HUGE_VAL;
+    loudness = measured;
+    // Silence has no loudness (-inf): it gets no gain rather than an
+    // infinite one.
+    if (std::isfinite (loudness))
+        levels.gain = (float) std::pow (10.0, -0.05 * loudness - 0.5);
     return levels;
 }

@@ -43,8 +43,7 @@ public:
     std::uint32_t getChunksFed() const noexcept { return chunksFed; }
 
 private:
-    ebur128_state* loudnessState = nullptr;
-    ebur128_state* peakState = nullptr;
+    ebur128_state* state = nullptr;
     bool enabled = false;
     std::uint32_t chunksFed = 0;
     double loudness = -1.0;

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <numeric>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace analyzer
 {
 
@@ -92,6 +96,89 @@ void filterBandsInLanes (BandPassFilter* sections, const double* input, double* 
     rest.store (1, sections[5]);
 }
 #endif
+
+// One item's samples [begin, end): the largest and smallest input, the
+// largest magnitude of the 400 Hz band and of each of the three bands, and
+// how many samples the mid and the high band lead (ties go to the low band,
+// then the high band, then the mid band; the low band leads the rest).
+struct ItemStats
+{
+    double largest = -HUGE_VAL, smallest = HUGE_VAL, level400 = 0.0;
+    double level[3] = {};
+    std::int64_t midLeads = 0, highLeads = 0;
+};
+
+// Which band leads changes from sample to sample, so the counts go without
+// a branch. Where SSE2 is there, two samples at a time in the two lanes of
+// a register, the lanes' extremes taken together at the end: the largest
+// and smallest of a set of numbers (none of them NaN: the input comes from
+// 16-bit samples) are the same in any order, but for the sign of a zero,
+// which the item's 16-bit values do not keep.
+ItemStats itemStats (const double* samples, const double* level400Band, const double* low, const double* mid,
+                     const double* high, std::int64_t begin, std::int64_t end) noexcept
+{
+    ItemStats stats;
+    auto i = begin;
+#if defined(__SSE2__)
+    if (end - begin >= 2)
+    {
+        const __m128d signBit = _mm_set1_pd (-0.0);
+        __m128d largest = _mm_set1_pd (-HUGE_VAL), smallest = _mm_set1_pd (HUGE_VAL), level400 = _mm_setzero_pd();
+        __m128d lowLevel = _mm_setzero_pd(), midLevel = _mm_setzero_pd(), highLevel = _mm_setzero_pd();
+        // Each lane's counts, one less for every sample counted (a true
+        // comparison is all ones, -1 as an integer).
+        __m128i midCount = _mm_setzero_si128(), highCount = _mm_setzero_si128();
+        for (; i + 2 <= end; i += 2)
+        {
+            const __m128d x = _mm_loadu_pd (samples + i);
+            largest = _mm_max_pd (x, largest);
+            smallest = _mm_min_pd (x, smallest);
+            level400 = _mm_max_pd (_mm_andnot_pd (signBit, _mm_loadu_pd (level400Band + i)), level400);
+            const __m128d l = _mm_loadu_pd (low + i), m = _mm_loadu_pd (mid + i), h = _mm_loadu_pd (high + i);
+            lowLevel = _mm_max_pd (_mm_andnot_pd (signBit, l), lowLevel);
+            midLevel = _mm_max_pd (_mm_andnot_pd (signBit, m), midLevel);
+            highLevel = _mm_max_pd (_mm_andnot_pd (signBit, h), highLevel);
+            const __m128d highOverLow = _mm_cmpgt_pd (h, l);
+            const __m128d leader = _mm_or_pd (_mm_and_pd (highOverLow, h), _mm_andnot_pd (highOverLow, l));
+            const __m128d midLeadsNow = _mm_cmpgt_pd (m, leader);
+            midCount = _mm_add_epi64 (midCount, _mm_castpd_si128 (midLeadsNow));
+            highCount = _mm_add_epi64 (highCount, _mm_castpd_si128 (_mm_andnot_pd (midLeadsNow, highOverLow)));
+        }
+        alignas (16) double lanes[2];
+        const auto fold = [&lanes] (__m128d v, bool smallestOf) {
+            _mm_store_pd (lanes, v);
+            return smallestOf ? std::min (lanes[0], lanes[1]) : std::max (lanes[0], lanes[1]);
+        };
+        stats.largest = fold (largest, false);
+        stats.smallest = fold (smallest, true);
+        stats.level400 = fold (level400, false);
+        stats.level[0] = fold (lowLevel, false);
+        stats.level[1] = fold (midLevel, false);
+        stats.level[2] = fold (highLevel, false);
+        alignas (16) std::int64_t counts[2];
+        _mm_store_si128 ((__m128i*) counts, midCount);
+        stats.midLeads = -(counts[0] + counts[1]);
+        _mm_store_si128 ((__m128i*) counts, highCount);
+        stats.highLeads = -(counts[0] + counts[1]);
+    }
+#endif
+    for (; i < end; ++i)
+    {
+        const auto x = samples[i];
+        stats.largest = std::max (stats.largest, x);
+        stats.smallest = std::min (stats.smallest, x);
+        stats.level400 = std::max (stats.level400, std::fabs (level400Band[i]));
+        const double l = low[i], m = mid[i], h = high[i];
+        stats.level[0] = std::max (stats.level[0], std::fabs (l));
+        stats.level[1] = std::max (stats.level[1], std::fabs (m));
+        stats.level[2] = std::max (stats.level[2], std::fabs (h));
+        const bool highOverLow = h > l;
+        const bool midLeadsNow = m > (highOverLow ? h : l);
+        stats.midLeads += midLeadsNow ? 1 : 0;
+        stats.highLeads += (! midLeadsNow && highOverLow) ? 1 : 0;
+    }
+    return stats;
+}
 
 } // namespace
 
@@ -197,25 +284,13 @@ std::int64_t WholeWaveAnalyzer::processBlock (const double* samples, std::int64_
     {
         const auto begin = ceilDiv (framesPerGroup * t, msPerGroup);
         const auto end = ceilDiv (framesPerGroup * (t + 1), msPerGroup);
-        double largest = -HUGE_VAL, smallest = HUGE_VAL, level400 = 0.0;
-        double level[3] = {}, dominated[3] = {};
-        for (auto i = begin; i < end; ++i)
-        {
-            const auto x = samples[i];
-            largest = std::max (largest, x);
-            smallest = std::min (smallest, x);
-            level400 = std::max (level400, std::fabs (scratch[(std::size_t) i]));
-            const double bands[3] = { lowBand[(std::size_t) i], midBand[(std::size_t) i], highBand[(std::size_t) i] };
-            for (int b = 0; b < 3; ++b)
-                level[b] = std::max (level[b], std::fabs (bands[b]));
-            // Ties go to the low band, then the high band, then the mid band.
-            int winner = 0;
-            if (bands[2] > bands[winner])
-                winner = 2;
-            if (bands[1] > bands[winner])
-                winner = 1;
-            dominated[winner] += 1.0;
-        }
+        const auto stats = itemStats (samples, scratch.data(), lowBand.data(), midBand.data(), highBand.data(),
+                                      begin, end);
+        const double largest = stats.largest, smallest = stats.smallest, level400 = stats.level400;
+        const double* level = stats.level;
+        // The counts as the sums of 1.0 per sample they stand for (exact).
+        const double dominated[3] = { (double) (end - begin - stats.midLeads - stats.highLeads),
+                                      (double) stats.midLeads, (double) stats.highLeads };
         const auto frames = (double) (end - begin);
         Item item {};
         item[0] = toSixteenBit (largest);

@@ -149,14 +149,55 @@ void designBarPatternBank (BarPatternBank& bank, double fs) noexcept
     designLowpass2 (bank.envelope, kEnvelopeCutoffHz, fs != 0.0 ? fs : kDefaultDecimatedRate);
 }
 
+namespace
+{
+// The envelope of barPatternEnvelope in one pass: sample by sample through
+// the N low-pass sections, the magnitude and the envelope section, each
+// section doing exactly biquadSectionRun's arithmetic, so every value is
+// the one section after section gives over the whole signal, while the
+// sections' recursions overlap in the processor instead of taking a pass
+// each.
+template <int N>
+void envelopeInOnePass (BarPatternBank& bank, double* e, std::int32_t n) noexcept
+{
+    constexpr int kAll = N + 1; // the low-pass sections, then the envelope
+    BiquadSection s[kAll];
+    for (int k = 0; k < N; ++k)
+        s[k] = bank.lowpass[k];
+    s[N] = bank.envelope;
+    const auto step = [&s] (int k, double x) {
+        const double y = s[k].b0 * x + s[k].z1;
+        s[k].z1 = s[k].b1 * x + s[k].z2 - s[k].a1 * y;
+        s[k].z2 = s[k].b2 * x - s[k].a2 * y;
+        return y;
+    };
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        double v = e[i];
+        for (int k = 0; k < N; ++k)
+            v = step (k, v);
+        e[i] = step (N, std::abs (v));
+    }
+    for (int k = 0; k < N; ++k)
+    {
+        bank.lowpass[k].z1 = s[k].z1;
+        bank.lowpass[k].z2 = s[k].z2;
+    }
+    bank.envelope.z1 = s[N].z1;
+    bank.envelope.z2 = s[N].z2;
+}
+} // namespace
+
 void barPatternEnvelope (BarPatternBank& bank, double* e, std::int32_t n) noexcept
 {
-    const int sections = bank.lowpassOrder == 4 ? 4 : bank.lowpassOrder == 2 ? 1 : 0;
-    for (int k = 0; k < sections; ++k)
-        runSectionInPlace (bank.lowpass[k], e, n);
-    for (std::int32_t i = 0; i < n; ++i)
-        e[i] = std::abs (e[i]);
-    runSectionInPlace (bank.envelope, e, n);
+    if (n <= 0)
+        return;
+    if (bank.lowpassOrder == 4)
+        envelopeInOnePass<4> (bank, e, n);
+    else if (bank.lowpassOrder == 2)
+        envelopeInOnePass<1> (bank, e, n);
+    else
+        envelopeInOnePass<0> (bank, e, n);
 }
 
 void songStructureStageAFilters (SongStructureContext& context, double fs) noexcept

@@ -263,10 +263,10 @@ TEST (AnalysisFilters, PairInOnePassEqualsTheTwoSectionsOneAfterTheOther)
 
 TEST (AnalysisFilters, FourCascadesSideBySideEqualEachRunOnItsOwn)
 {
-    // The beat sensor's section counts, longer cascades of odd length, and
-    // one too short to share the lanes; two calls, so the carried state
-    // counts too.
-    const std::vector<std::array<int, 4>> cases { { 2, 2, 4, 2 }, { 3, 2, 5, 6 }, { 2, 1, 2, 2 } };
+    // The beat sensor's section counts, its shape with the longer cascade
+    // in another lane, longer cascades of odd length, and one too short to
+    // share the lanes; two calls, so the carried state counts too.
+    const std::vector<std::array<int, 4>> cases { { 2, 2, 4, 2 }, { 4, 2, 2, 2 }, { 3, 2, 5, 6 }, { 2, 1, 2, 2 } };
     for (const auto& counts : cases)
     {
         std::array<balib::IirPassFilter, 4> together, alone;
