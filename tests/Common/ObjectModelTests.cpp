@@ -130,6 +130,42 @@ TEST (ObjectModel, TheRegistryHoldsManyObjectsFromManyThreads)
     EXPECT_FALSE (LivenessRegistry::hasOverflowed());
 }
 
+TEST (ObjectModel, AnObjectDestroyedOnAnotherThreadFailsTheCheckOfAThreadThatFoundItLive)
+{
+    // A thread that tested the same objects before must not answer from what
+    // it saw then: each object here is destroyed on another thread between
+    // two of its tests (its word restored), the others around it staying
+    // live, and a new object made in the same storage is live again.
+    constexpr int kObjects = 64;
+    alignas (Counted) unsigned char storage[kObjects][sizeof (Counted)];
+    std::vector<Counted*> objects;
+    // The liveness bases, taken while the objects are live (converting the
+    // pointer of a destroyed object would read it).
+    std::vector<const ExistenceConfirmable*> bases;
+    for (auto& place : storage)
+    {
+        objects.push_back (new (place) Counted());
+        bases.push_back (objects.back());
+    }
+    for (const auto* base : bases)
+        EXPECT_TRUE (ExistenceConfirmable::confirmExistence (base));
+
+    for (int k = 0; k < kObjects; ++k)
+    {
+        std::thread ([object = objects[std::size_t (k)]] { object->~Counted(); }).join();
+        // The word left as a live one reads: only the registry can tell.
+        const auto alive = ExistenceConfirmable::kAliveWord;
+        std::memcpy (const_cast<unsigned char*> (reinterpret_cast<const unsigned char*> (bases[std::size_t (k)])), &alive,
+                     sizeof (alive));
+        for (int other = 0; other < kObjects; ++other)
+            EXPECT_EQ (ExistenceConfirmable::confirmExistence (bases[std::size_t (other)]), other != k) << k << " " << other;
+        objects[std::size_t (k)] = new (storage[k]) Counted();
+        EXPECT_TRUE (ExistenceConfirmable::confirmExistence (bases[std::size_t (k)]));
+    }
+    for (auto* object : objects)
+        object->~Counted();
+}
+
 TEST (ObjectModel, HolderOwnsOneCountAndDestroysOnLastRelease)
 {
     std::atomic<int> destroyed { 0 };

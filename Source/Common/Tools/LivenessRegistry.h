@@ -13,7 +13,9 @@ namespace vqxfrm
 //
 // A fixed open table of word addresses in buckets of one cache line; an
 // address lives in its home bucket or, when that is full, in one of the next.
-// Nothing moves once entered, so a test only reads.
+// Nothing moves once entered, so a test only reads. Each thread keeps a small
+// memo of the addresses it found entered, good until the next removal
+// anywhere, so the objects it tests every block cost it no trip to the table.
 //
 // Threads: every function on any thread, the audio thread included: no lock,
 // no allocation, a few atomic operations on one or two cache lines.
