@@ -7,9 +7,10 @@
 // refuses).
 //
 // Prints the device's late blocks (started after their deadline), the runs
-// late by more than one block (a dropout on any device) and the longest
-// stall. Run it beside a load (e.g. pinned with taskset beside CPU hogs);
-// the figures depend on the machine and its load, not on this program.
+// late by more than one block (a dropout on any device), the longest stall
+// and the scheduling the rendering thread ran at (a system may refuse what
+// was asked for). Run it beside a load (e.g. pinned with taskset beside CPU
+// hogs); the figures depend on the machine and its load, not on this program.
 // A set-up that fails says so first and the program exits 1.
 
 #include "Source/engine/DjEngineIF.h"
@@ -31,6 +32,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include <sched.h>
 
 namespace
 {
@@ -152,9 +155,15 @@ int main (int argc, char** argv)
     if (! failure.empty())
         return 1;
     const double share = counted.blocks > 0 ? 100.0 * (double) counted.late / (double) counted.blocks : 0.0;
+    // What the rendering thread got, not only what was asked for.
+    const std::string scheduling = ! realtime ? std::string ("off")
+                                 : platform::RealtimeScheduling::audioThreadPolicy() == SCHED_FIFO
+                                     ? "granted (the audio thread at SCHED_FIFO "
+                                           + std::to_string (platform::RealtimeScheduling::audioPriority()) + ")"
+                                     : std::string ("refused (the audio thread at ordinary scheduling)");
     std::printf ("\nNull output, %d-frame blocks, %.0f s, real-time scheduling %s: %llu blocks, %llu late (%.3f %%), "
                  "%llu late by more than one block, longest stall %.1f ms\n",
-                 deviceBlock, runSeconds, realtime ? "asked for" : "off", (unsigned long long) counted.blocks,
+                 deviceBlock, runSeconds, scheduling.c_str(), (unsigned long long) counted.blocks,
                  (unsigned long long) counted.late, share, (unsigned long long) counted.overruns, counted.longestStallMs);
     return 0;
 }
