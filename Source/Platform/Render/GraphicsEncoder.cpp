@@ -37,6 +37,45 @@ struct Delta
         : c { to.r - from.r, to.g - from.g, to.b - from.b, to.a - (double) from.a } {}
     double dot (const Delta& o) const { return c[0] * o.c[0] + c[1] * o.c[1] + c[2] * o.c[2] + c[3] * o.c[3]; }
 };
+// Blends `count` pixels from `target`, `step` bytes apart, with a colour
+// that starts at `value` (0 to 255 a channel, each kept within lo..hi) and
+// moves by `delta` a pixel: premultiplied and blended source-over in
+// integers, or set as it is where the colour is opaque all along. Leaves
+// `value` at the colour after the last pixel; returns the pixel after it.
+std::uint8_t* blendShadedPixels (std::uint8_t* target, int count, int step, float (&value)[4], const float (&delta)[4],
+                                 const float (&lo)[4], const float (&hi)[4])
+{
+    const auto channel = [&] (int c) { return (std::uint32_t) juce::jlimit (lo[c], hi[c], value[c]); };
+    if (lo[3] >= 255.0f)
+    {
+        for (int i = 0; i < count; ++i, target += step)
+        {
+            reinterpret_cast<juce::PixelARGB*> (target)->setARGB (255, (juce::uint8) std::min<std::uint32_t> (255, channel (0)),
+                                                                 (juce::uint8) std::min<std::uint32_t> (255, channel (1)),
+                                                                 (juce::uint8) std::min<std::uint32_t> (255, channel (2)));
+            for (int c = 0; c < 3; ++c)
+                value[c] += delta[c];
+        }
+        return target;
+    }
+    for (int i = 0; i < count; ++i, target += step)
+    {
+        const std::uint32_t alpha = std::min<std::uint32_t> (255, channel (3));
+        if (alpha != 0)
+        {
+            const std::uint32_t r = std::min<std::uint32_t> (255, channel (0)) * alpha / 255;
+            const std::uint32_t g = std::min<std::uint32_t> (255, channel (1)) * alpha / 255;
+            const std::uint32_t bl = std::min<std::uint32_t> (255, channel (2)) * alpha / 255;
+            auto* pixel = reinterpret_cast<juce::PixelARGB*> (target);
+            const std::uint32_t keep = 255 - alpha;
+            pixel->setARGB ((juce::uint8) (alpha + pixel->getAlpha() * keep / 255), (juce::uint8) (r + pixel->getRed() * keep / 255),
+                            (juce::uint8) (g + pixel->getGreen() * keep / 255), (juce::uint8) (bl + pixel->getBlue() * keep / 255));
+        }
+        for (int c = 0; c < 4; ++c)
+            value[c] += delta[c];
+    }
+    return target;
+}
 } // namespace
 
 void GraphicsEncoder::setVertexBytes (const void* bytes, std::size_t length, int index)
@@ -112,36 +151,7 @@ bool GraphicsEncoder::blendAxisLine (const ArrayVertex& a, const ArrayVertex& b)
     }
     const float lo[4] = { std::min (from[0], to[0]), std::min (from[1], to[1]), std::min (from[2], to[2]), std::min (from[3], to[3]) };
     const float hi[4] = { std::max (from[0], to[0]), std::max (from[1], to[1]), std::max (from[2], to[2]), std::max (from[3], to[3]) };
-    const auto channel = [&] (int c) { return (std::uint32_t) juce::jlimit (lo[c], hi[c], value[c]); };
-    if (lo[3] >= 255.0f)
-    {
-        // Opaque all along: each pixel takes the line's colour as it is.
-        for (int i = first; i < last; ++i, target += step)
-        {
-            reinterpret_cast<juce::PixelARGB*> (target)->setARGB (255, (juce::uint8) std::min<std::uint32_t> (255, channel (0)),
-                                                                 (juce::uint8) std::min<std::uint32_t> (255, channel (1)),
-                                                                 (juce::uint8) std::min<std::uint32_t> (255, channel (2)));
-            for (int c = 0; c < 3; ++c)
-                value[c] += delta[c];
-        }
-        return true;
-    }
-    for (int i = first; i < last; ++i, target += step)
-    {
-        const std::uint32_t alpha = std::min<std::uint32_t> (255, channel (3));
-        if (alpha != 0)
-        {
-            const std::uint32_t r = std::min<std::uint32_t> (255, channel (0)) * alpha / 255;
-            const std::uint32_t g = std::min<std::uint32_t> (255, channel (1)) * alpha / 255;
-            const std::uint32_t bl = std::min<std::uint32_t> (255, channel (2)) * alpha / 255;
-            auto* pixel = reinterpret_cast<juce::PixelARGB*> (target);
-            const std::uint32_t keep = 255 - alpha;
-            pixel->setARGB ((juce::uint8) (alpha + pixel->getAlpha() * keep / 255), (juce::uint8) (r + pixel->getRed() * keep / 255),
-                            (juce::uint8) (g + pixel->getGreen() * keep / 255), (juce::uint8) (bl + pixel->getBlue() * keep / 255));
-        }
-        for (int c = 0; c < 4; ++c)
-            value[c] += delta[c];
-    }
+    blendShadedPixels (target, last - first, step, value, delta, lo, hi);
     return true;
 }
 
@@ -330,37 +340,7 @@ void GraphicsEncoder::blendShadedRows (ColumnRun& run, int end, int stride)
         lo[c] = run.lo[c];
         hi[c] = run.hi[c];
     }
-    const auto channel = [&] (int c) { return (std::uint32_t) juce::jlimit (lo[c], hi[c], value[c]); };
-    if (lo[3] >= 255.0f)
-    {
-        for (int i = 0; i < count; ++i, target += stride)
-        {
-            reinterpret_cast<juce::PixelARGB*> (target)->setARGB (255, (juce::uint8) std::min<std::uint32_t> (255, channel (0)),
-                                                                 (juce::uint8) std::min<std::uint32_t> (255, channel (1)),
-                                                                 (juce::uint8) std::min<std::uint32_t> (255, channel (2)));
-            for (int c = 0; c < 3; ++c)
-                value[c] += delta[c];
-        }
-    }
-    else
-    {
-        for (int i = 0; i < count; ++i, target += stride)
-        {
-            const std::uint32_t alpha = std::min<std::uint32_t> (255, channel (3));
-            if (alpha != 0)
-            {
-                const std::uint32_t r = std::min<std::uint32_t> (255, channel (0)) * alpha / 255;
-                const std::uint32_t g = std::min<std::uint32_t> (255, channel (1)) * alpha / 255;
-                const std::uint32_t bl = std::min<std::uint32_t> (255, channel (2)) * alpha / 255;
-                auto* pixel = reinterpret_cast<juce::PixelARGB*> (target);
-                const std::uint32_t keep = 255 - alpha;
-                pixel->setARGB ((juce::uint8) (alpha + pixel->getAlpha() * keep / 255), (juce::uint8) (r + pixel->getRed() * keep / 255),
-                                (juce::uint8) (g + pixel->getGreen() * keep / 255), (juce::uint8) (bl + pixel->getBlue() * keep / 255));
-            }
-            for (int c = 0; c < 4; ++c)
-                value[c] += delta[c];
-        }
-    }
+    target = blendShadedPixels (target, count, stride, value, delta, lo, hi);
     for (int c = 0; c < 4; ++c)
         run.value[c] = value[c];
     run.next = end;
