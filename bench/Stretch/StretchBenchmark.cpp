@@ -318,9 +318,16 @@ void printTable()
         const auto& c = costsByEngine[engine];
         const auto tempo = measureTempoQuality (engine);
         const auto pitch = measurePitch (engine);
-        std::printf ("%-16s %10.2f %10.2f %10.2f %10.3f | %10.3f %12.1f | %10.3f %12.1f\n", engine.c_str(), c.mean(),
-                     c.percentile (0.999), c.worst(), c.mean() > 0.0 ? oursMean / c.mean() : 0.0, tempo.centsError,
-                     tempo.outOfBandDb, pitch.centsError, pitch.outOfBandDb);
+        // An engine the filter left out has no costs: its columns say so
+        // rather than show zeros, and so does every ratio it would enter.
+        if (c.microseconds.empty())
+            std::printf ("%-16s %10s %10s %10s %10s", engine.c_str(), "not run", "-", "-", "-");
+        else if (oursMean <= 0.0)
+            std::printf ("%-16s %10.2f %10.2f %10.2f %10s", engine.c_str(), c.mean(), c.percentile (0.999), c.worst(), "-");
+        else
+            std::printf ("%-16s %10.2f %10.2f %10.2f %10.3f", engine.c_str(), c.mean(), c.percentile (0.999), c.worst(),
+                         oursMean / c.mean());
+        std::printf (" | %10.3f %12.1f | %10.3f %12.1f\n", tempo.centsError, tempo.outOfBandDb, pitch.centsError, pitch.outOfBandDb);
     }
     std::printf ("Target: ours/Rubber Band R2 <= 1 and out-of-band energy <= -60 dB.\n");
 }
