@@ -85,6 +85,8 @@ public:
     // The largest block rendered so far, or the size last set.
     int getOutputBlockSize() const noexcept { return outputBlockSize; }
     bool isDirectMode() const noexcept { return directMode; }
+    // A queued command waits for the next block (audio thread).
+    bool hasQueuedTasks() noexcept { return taskRing.hasMessageBlock(); }
     AudioThreadCallbacker* getAudioThreadCallbacker() const noexcept { return callbacker; }
 
 protected:

@@ -144,6 +144,19 @@ public:
         hasPending = false;
     }
 
+    // True when a published block waits for the reader: the emptiness test
+    // readMessageBlock makes first, with the same refetch of the write
+    // position. Reader thread only.
+    bool hasMessageBlock() noexcept
+    {
+        const auto position = normalised (readPosition);
+        if (position != normalised (cachedWritePosition))
+            return true;
+        // Acquire: pairs with publishBlock, as in readMessageBlock.
+        cachedWritePosition = writePosition.load (std::memory_order_acquire);
+        return position != normalised (cachedWritePosition);
+    }
+
     // The next published block, in publication order, or null when there is
     // none. A damaged block (misplaced, not in use, dead payload) gives null
     // with a check message and stays where it is. Reader thread only.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <chrono>
 #include <thread>
@@ -387,4 +388,41 @@ TEST_F (SamplerUnit, TrackNotificationsReachTheMessageThreadOnceInOrder)
 
     rig.unit->removeListener (&listener);
     track.removeListener (&dead);
+}
+
+// A track with nothing playing gives, block after block, the silence its
+// output ramp makes of the player's cleared frames: +0.0, whatever the
+// settled gain (a negative track gain on an empty slot makes the target
+// -0.0, which the ramp writes as +0.0 too), over whatever the buffer held.
+TEST (SamplerStillTrack, GivesTheSilenceOfItsSettledGainBitForBit)
+{
+    const float trackGains[] = { 1.0f, 0.0f, -0.0f, -1.0f, 4.0f };
+    for (const bool withClip : { false, true })
+        for (const float gain : trackGains)
+        {
+            SCOPED_TRACE (testing::Message() << "track gain " << gain << (withClip ? ", clip loaded" : ", empty"));
+            testkit::TemporaryFolder folder;
+            SamplerRig rig { false };
+            auto& track = rig.track (0);
+            if (withClip)
+            {
+                auto clip = makeClip (writeClipFile (folder, "c.wav", tone (4410)), kClipPlayModeLoop, 120.0, 4, false);
+                track.loadClip (clip.get(), 0);
+            }
+            track.setTrackGain (gain);
+            for (int i = 0; i < 8; ++i)
+                rig.render (kBlock);
+
+            juce::AudioBuffer<float> out (2, kBlock);
+            for (int block = 0; block < 4; ++block)
+            {
+                for (int channel = 0; channel < 2; ++channel)
+                    juce::FloatVectorOperations::fill (out.getWritePointer (channel), 0.25f, kBlock);
+                rig.audio.renderBlock ([&] (int) { track.processBlock (out, rig.midi); });
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < kBlock; ++i)
+                        ASSERT_EQ (std::bit_cast<std::uint32_t> (out.getSample (channel, i)), 0u)
+                            << "block " << block << " channel " << channel << " sample " << i;
+            }
+        }
 }

@@ -166,6 +166,19 @@ void ClipSynchronizer::doSync (int numSamples)
     correctPhase (*master);
 }
 
+bool ClipSynchronizer::isIdle()
+{
+    if (switchTrigger.isArmed() || launchTrigger.isArmed())
+        return false;
+    const PlayHeadInfo* master = getLiveMasterPlayHead ("doSync");
+    if (! isSyncEnabled() || master == nullptr)
+        return true;
+    // The track's own table: the player reads the same one once its first
+    // block has taken the table over.
+    const ClipInfoPtr active = track.getSlotManager().getClipInfo (-1);
+    return ! track.followsMaster (active.get());
+}
+
 void ClipSynchronizer::correctPhase (const PlayHeadInfo& master)
 {
     AudioPlayerState& state = track.getClipPlayer().getState();

@@ -69,6 +69,10 @@ public:
     const PlayHeadInfo* getLiveMasterPlayHead (const char* method) const;
 
     void doSync (int numSamples);
+    // True when doSync would change nothing this block: no trigger armed,
+    // and sync off, no live master, or an active clip that does not follow
+    // it. A dead master is reported as doSync reports it.
+    bool isIdle();
     void switchSlotWithQuantize (int slot, float gain);
     void launchWithQuantize (float gain);
     void launchWithoutQuantize (int delay, float gain);

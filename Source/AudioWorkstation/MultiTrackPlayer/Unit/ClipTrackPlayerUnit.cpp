@@ -943,6 +943,17 @@ void ClipTrackPlayerUnit::syncPiece (int offset, int count)
     synchronizer->setMasterPlayHead (master);
 }
 
+bool ClipTrackPlayerUnit::isStill (int numSamples)
+{
+    // A settled ramp writes cleared frames back as +0.0: a zero target of
+    // either sign clears them, the clamp leaves no other target below zero,
+    // and a NaN target never counts as settled.
+    const float target = gainTarget.load (std::memory_order_relaxed);
+    if (outputGain.current != target)
+        return false;
+    return player->isStill (numSamples) && synchronizer->isIdle();
+}
+
 void ClipTrackPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int numSamples = buffer.getNumSamples();
@@ -955,6 +966,19 @@ void ClipTrackPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::
     const int capacity = int (scratch.size());
     float* const left = buffer.getWritePointer (0);
     float* const right = buffer.getWritePointer (1);
+
+    // At rest the block is the silence rendering would give, without
+    // rendering, synchronising or ramping it; the meter still reads it.
+    if (numSamples <= capacity && isStill (numSamples))
+    {
+        samplesSinceMasterRecord += numSamples;
+        outputGain.target = outputGain.current;
+        juce::FloatVectorOperations::clear (left, numSamples);
+        juce::FloatVectorOperations::clear (right, numSamples);
+        if (levelMeter != nullptr)
+            levelMeter->getDetector()->processBlock (buffer, midi);
+        return;
+    }
     for (int done = 0; done < numSamples;)
     {
         const int count = std::min (capacity, numSamples - done);

@@ -130,6 +130,10 @@ public:
 
 private:
     void recomputeGain();
+    // A block of `numSamples` (one piece) would render silence and change
+    // nothing: the player and the synchroniser are still and the output
+    // ramp has settled (audio thread).
+    bool isStill (int numSamples);
     // The synchroniser's step for a piece starting `offset` samples after
     // the master's record.
     void syncPiece (int offset, int count);

@@ -120,6 +120,8 @@ public:
 
     // Starts the next block's audio after `samples` untouched samples.
     void waitAMoment (int samples);
+    // A wait set by waitAMoment that the next block has still to take.
+    bool isWaitPending() const noexcept { return waitSamples != 0; }
     void reservePlayingPos (int position);
     int getDestinationPos();
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <limits>
 
 namespace vqxfrm
 {
@@ -487,6 +488,18 @@ void AudioClipPlayer::stopOneShotAtEnd()
     {
         doMovePlayingPos (nullptr, std::max (length - 1, 0), false);
     }
+}
+
+bool AudioClipPlayer::isStill (int numSamples)
+{
+    if (isDirectMode() || numSamples > getOutputBlockSize() || isWaitPending() || hasQueuedTasks())
+        return false;
+    if (state->playing.load (std::memory_order_relaxed))
+        return false;
+    if (! config->launchGain)
+        return true;
+    return gainCountdown < 1 && currentLaunchGain == nextLaunchGain && currentLaunchGain > 0.0f
+        && currentLaunchGain <= std::numeric_limits<float>::max();
 }
 
 //==============================================================================

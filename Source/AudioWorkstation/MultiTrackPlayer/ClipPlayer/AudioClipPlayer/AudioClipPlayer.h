@@ -65,6 +65,13 @@ public:
     // when it loops; otherwise clears the warp and plays at speed 1.0.
     void applyPlayModeToSource (std::int32_t mode);
 
+    // Audio thread: a block of `numSamples` rendered now would change nothing
+    // and leave its cleared output +0.0: no command queued, nothing playing
+    // (so the one-shot stop has nothing to do), no wait pending, the launch
+    // gain settled on a positive finite value, and a block no larger than
+    // the renderer has seen.
+    bool isStill (int numSamples);
+
     // Speed of the stretch stage (tempo x direction), audio thread.
     void setSpeed (float speed);
 
