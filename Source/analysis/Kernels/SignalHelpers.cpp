@@ -43,6 +43,61 @@ void biquadSectionRun (BiquadCascade::Section& s, const double* in, double* out,
     s.z2 = z2;
 }
 
+namespace
+{
+// Sections sample by sample: each does exactly the arithmetic of
+// biquadSectionRun (products and sums each rounded, in its order), so their
+// recursions overlap in the processor while every value stays the same.
+template <int K>
+void sectionChain (BiquadCascade::Section* const* sections, double* data, std::int32_t n) noexcept
+{
+    double b0[K], b1[K], b2[K], a1[K], a2[K], z1[K], z2[K];
+    for (int s = 0; s < K; ++s)
+    {
+        const auto& section = *sections[s];
+        b0[s] = section.b0;
+        b1[s] = section.b1;
+        b2[s] = section.b2;
+        a1[s] = section.a1;
+        a2[s] = section.a2;
+        z1[s] = section.z1;
+        z2[s] = section.z2;
+    }
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        double x = data[i];
+        for (int s = 0; s < K; ++s)
+        {
+            const double y = b0[s] * x + z1[s];
+            z1[s] = b1[s] * x + z2[s] - a1[s] * y;
+            z2[s] = b2[s] * x - a2[s] * y;
+            x = y;
+        }
+        data[i] = x;
+    }
+    for (int s = 0; s < K; ++s)
+    {
+        sections[s]->z1 = z1[s];
+        sections[s]->z2 = z2[s];
+    }
+}
+} // namespace
+
+void biquadSectionsRun (BiquadCascade::Section* const* sections, int count, double* data, std::int32_t n) noexcept
+{
+    // Four at a time at most: beyond that the states no longer fit the
+    // registers.
+    for (; count >= 4; count -= 4, sections += 4)
+        sectionChain<4> (sections, data, n);
+    switch (count)
+    {
+        case 3: sectionChain<3> (sections, data, n); break;
+        case 2: sectionChain<2> (sections, data, n); break;
+        case 1: sectionChain<1> (sections, data, n); break;
+        default: break;
+    }
+}
+
 bool biquadCascadeRun (BiquadCascade& cascade, const AnalysisDoubleArray& input,
                        AnalysisDoubleArray& output) noexcept
 {

@@ -31,6 +31,11 @@ struct BiquadCascade
 // section.
 void biquadSectionRun (BiquadCascade::Section& section, const double* in, double* out, std::int32_t n) noexcept;
 
+// sections[0], then sections[1], ... over data[0 .. n) in place, state
+// carried in each section; every value equals running biquadSectionRun of
+// each in turn over the whole block, but the block is walked once.
+void biquadSectionsRun (BiquadCascade::Section* const* sections, int count, double* data, std::int32_t n) noexcept;
+
 // Filters `input` through the cascade (state carried over from the last
 // call) into `output`, then keeps the last sample of every complete group of
 // `factor` samples. False when the factor is below 2, the input count is

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <numeric>
 #include <vector>
 
@@ -184,13 +185,16 @@ void toArrays (std::vector<Onset> list, std::int32_t b0, AnalysisIntArray& posit
 std::vector<double> onsetSlope (const double* x, std::int32_t n, double fs)
 {
     std::vector<double> e (x, x + n);
-    for (int pass = 0; pass < 2; ++pass)
-        for (double g : kFourthOrderDamping)
-        {
-            BiquadSection section;
-            designHighpassSection (section, g, kOnsetHighpassHz, fs);
-            runSectionInPlace (section, e.data(), n);
-        }
+    // Twice the fourth-order high-pass, each section starting from rest.
+    constexpr int kPerPass = (int) std::size (kFourthOrderDamping);
+    BiquadSection highpass[2 * kPerPass];
+    BiquadSection* chain[2 * kPerPass];
+    for (int k = 0; k < 2 * kPerPass; ++k)
+    {
+        designHighpassSection (highpass[k], kFourthOrderDamping[k % kPerPass], kOnsetHighpassHz, fs);
+        chain[k] = &highpass[k];
+    }
+    biquadSectionsRun (chain, 2 * kPerPass, e.data(), n);
     for (auto& v : e)
         v = std::abs (v);
     BiquadSection smoother;

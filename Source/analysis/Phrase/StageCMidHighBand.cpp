@@ -50,8 +50,9 @@ bool stageCMidBandFeatures (SongStructureContext& c, const StageCBatch& batch)
         return false;
 
     env = raw;
-    runSections (c.midBandHighpass, 2, env);
-    runSections (c.midBandLowpass, 2, env);
+    BiquadSection* const midBand[] = { &c.midBandHighpass[0], &c.midBandHighpass[1], &c.midBandLowpass[0],
+                                       &c.midBandLowpass[1] };
+    biquadSectionsRun (midBand, 4, env.data(), (std::int32_t) env.size());
     rectify (env);
     runSections (&c.midBandSmoother, 1, env);
     if (! writeRows (r.midBandBeatPeak, perMidBeat (c, n, m, [&] (auto a, auto b) { return windowMaximum (env, a, b); }),
@@ -119,8 +120,9 @@ bool stageCHighEighthPeaks (SongStructureContext& c, const StageCBatch& batch)
     const std::int32_t n = batch.beats;
     auto env = copyOf (c.bandSignalHigh);
     const auto h = (std::int64_t) env.size();
-    runSections (c.highBandHighpass, 2, env);
-    runSections (c.highBandLowpass, 2, env);
+    BiquadSection* const highBand[] = { &c.highBandHighpass[0], &c.highBandHighpass[1], &c.highBandLowpass[0],
+                                        &c.highBandLowpass[1] };
+    biquadSectionsRun (highBand, 4, env.data(), (std::int32_t) env.size());
     rectify (env);
     runSections (&c.highBandSmoother, 1, env);
     const double bpsH = c.rateHigh * 60.0 / c.bpm;

@@ -29,14 +29,16 @@ bool batchPattern (SongStructureContext& c, StageCPatternBank& bank, const Patte
     auto lowpassed = copyOf (c.bandSignalMid);
     const auto m = (std::int32_t) lowpassed.size();
     const int sections = carried.lowpassOrder == 4 ? 4 : carried.lowpassOrder == 2 ? 1 : 0;
-    for (int s = 0; s < sections; ++s)
-        runSectionInPlace (carried.lowpass[s], lowpassed.data(), m);
+    BiquadSection* const lowpass[] = { &carried.lowpass[0], &carried.lowpass[1], &carried.lowpass[2],
+                                       &carried.lowpass[3] };
+    biquadSectionsRun (lowpass, sections, lowpassed.data(), m);
     std::vector<double> onset;
     if (rule.onsetBand)
     {
         onset = lowpassed;
-        for (auto& section : bank.highpass)
-            runSectionInPlace (section, onset.data(), m);
+        BiquadSection* const highpass[] = { &bank.highpass[0], &bank.highpass[1], &bank.highpass[2],
+                                            &bank.highpass[3] };
+        biquadSectionsRun (highpass, 4, onset.data(), m);
         rectify (onset);
         runSectionInPlace (bank.onsetFilter, onset.data(), m);
     }

@@ -193,6 +193,44 @@ TEST (BiquadCascadeRun, RunsInPlace)
         EXPECT_EQ (inPlace.data[i], separate.data[i]);
 }
 
+TEST (BiquadSectionsRun, EqualsEachSectionInTurnBitForBit)
+{
+    // Sections that differ from one another, so that their order shows.
+    const auto base = lowpassCascade (2);
+    std::vector<BiquadCascade::Section> sections (9);
+    for (std::size_t k = 0; k < sections.size(); ++k)
+    {
+        sections[k] = base.sections[k % 4];
+        sections[k].b0 *= 1.0 + 0.01 * (double) k;
+        sections[k].a2 *= 1.0 - 0.003 * (double) k;
+    }
+    for (int count : { 0, 1, 2, 3, 4, 5, 7, 9 })
+        for (std::size_t length : { 0u, 1u, 37u, 1000u })
+        {
+            auto chained = sections, oneByOne = sections;
+            std::vector<BiquadCascade::Section*> chain;
+            for (int k = 0; k < count; ++k)
+                chain.push_back (&chained[(std::size_t) k]);
+            // Two blocks: the state must carry from the first to the second.
+            for (unsigned block = 0; block < 2; ++block)
+            {
+                auto signal = noise (length, 11u * (unsigned) count + block);
+                auto expected = signal;
+                for (int k = 0; k < count; ++k)
+                    biquadSectionRun (oneByOne[(std::size_t) k], expected.data(), expected.data(),
+                                      (std::int32_t) length);
+                biquadSectionsRun (chain.data(), count, signal.data(), (std::int32_t) length);
+                for (std::size_t i = 0; i < length; ++i)
+                    ASSERT_EQ (signal[i], expected[i]) << "count " << count << " length " << length << " at " << i;
+            }
+            for (int k = 0; k < count; ++k)
+            {
+                EXPECT_EQ (chained[(std::size_t) k].z1, oneByOne[(std::size_t) k].z1);
+                EXPECT_EQ (chained[(std::size_t) k].z2, oneByOne[(std::size_t) k].z2);
+            }
+        }
+}
+
 TEST (DecimateLowpass8, StepResponseOvershootsThenSettlesInEveryBlock)
 {
     std::vector<float> ones (4000, 1.0f), work (4000), out (500);
