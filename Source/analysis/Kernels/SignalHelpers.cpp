@@ -48,8 +48,9 @@ namespace
 // Sections sample by sample: each does exactly the arithmetic of
 // biquadSectionRun (products and sums each rounded, in its order), so their
 // recursions overlap in the processor while every value stays the same.
+// `in` may be `out`: each sample is read before it is written.
 template <int K>
-void sectionChain (BiquadCascade::Section* const* sections, double* data, std::int32_t n) noexcept
+void sectionChain (BiquadCascade::Section* const* sections, const double* in, double* out, std::int32_t n) noexcept
 {
     double b0[K], b1[K], b2[K], a1[K], a2[K], z1[K], z2[K];
     for (int s = 0; s < K; ++s)
@@ -65,7 +66,7 @@ void sectionChain (BiquadCascade::Section* const* sections, double* data, std::i
     }
     for (std::int32_t i = 0; i < n; ++i)
     {
-        double x = data[i];
+        double x = in[i];
         for (int s = 0; s < K; ++s)
         {
             const double y = b0[s] * x + z1[s];
@@ -73,7 +74,7 @@ void sectionChain (BiquadCascade::Section* const* sections, double* data, std::i
             z2[s] = b2[s] * x - a2[s] * y;
             x = y;
         }
-        data[i] = x;
+        out[i] = x;
     }
     for (int s = 0; s < K; ++s)
     {
@@ -88,12 +89,12 @@ void biquadSectionsRun (BiquadCascade::Section* const* sections, int count, doub
     // Four at a time at most: beyond that the states no longer fit the
     // registers.
     for (; count >= 4; count -= 4, sections += 4)
-        sectionChain<4> (sections, data, n);
+        sectionChain<4> (sections, data, data, n);
     switch (count)
     {
-        case 3: sectionChain<3> (sections, data, n); break;
-        case 2: sectionChain<2> (sections, data, n); break;
-        case 1: sectionChain<1> (sections, data, n); break;
+        case 3: sectionChain<3> (sections, data, data, n); break;
+        case 2: sectionChain<2> (sections, data, data, n); break;
+        case 1: sectionChain<1> (sections, data, data, n); break;
         default: break;
     }
 }
@@ -112,41 +113,12 @@ bool biquadCascadeRun (BiquadCascade& cascade, const AnalysisDoubleArray& input,
     if (source == nullptr)
         return false;
 
-    // The four sections sample by sample: each does exactly the arithmetic
-    // of biquadSectionRun, so the result equals running them one after the
-    // other over the block, while their recursions overlap in the processor
-    // and the block is walked once instead of four times.
+    // The four sections sample by sample, the block walked once instead of
+    // four times, with the same values as running them one after the other.
     double* filtered = output.data;
-    constexpr int kSections = 4;
-    double b0[kSections], b1[kSections], b2[kSections], a1[kSections], a2[kSections], z1[kSections], z2[kSections];
-    for (int s = 0; s < kSections; ++s)
-    {
-        const auto& section = cascade.sections[s];
-        b0[s] = section.b0;
-        b1[s] = section.b1;
-        b2[s] = section.b2;
-        a1[s] = section.a1;
-        a2[s] = section.a2;
-        z1[s] = section.z1;
-        z2[s] = section.z2;
-    }
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        double x = source[i];
-        for (int s = 0; s < kSections; ++s)
-        {
-            const double y = b0[s] * x + z1[s];
-            z1[s] = b1[s] * x + z2[s] - a1[s] * y;
-            z2[s] = b2[s] * x - a2[s] * y;
-            x = y;
-        }
-        filtered[i] = x;
-    }
-    for (int s = 0; s < kSections; ++s)
-    {
-        cascade.sections[s].z1 = z1[s];
-        cascade.sections[s].z2 = z2[s];
-    }
+    BiquadCascade::Section* const sections[] = { &cascade.sections[0], &cascade.sections[1], &cascade.sections[2],
+                                                 &cascade.sections[3] };
+    sectionChain<4> (sections, source, filtered, count);
 
     const auto kept = count / factor;
     for (std::int32_t i = 0; i < kept; ++i)
