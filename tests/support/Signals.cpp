@@ -283,29 +283,55 @@ std::vector<float> chordPad (int keyRoot, bool minor, double sampleRate, double 
         // One rotating phasor per partial: the pad is long and many, so no
         // sine is evaluated per sample. The rotation is written out in real
         // arithmetic: std::complex's product checks for infinities and NaNs
-        // in a library call, which here was most of the signal's cost.
-        std::vector<double> re, im, cosine, sine, weight;
+        // in a library call, which here was most of the signal's cost. The
+        // partials are summed into a buffer four at a time, each phasor in
+        // locals, rather than every partial at every sample through arrays:
+        // each sample still adds its partials in the same order, so the pad
+        // is the same to the bit, and the sanitizer build checks a buffer
+        // access a sample instead of five array accesses a partial.
+        std::vector<double> cosine, sine, weight;
         for (double frequency : notes)
             for (int h = 1; h <= kPartials; ++h)
                 if (frequency * h < 0.45 * sampleRate)
                 {
                     const auto rotation = std::polar (1.0, kTwoPi * frequency * h / sampleRate);
-                    re.push_back (1.0);
-                    im.push_back (0.0);
                     cosine.push_back (rotation.real());
                     sine.push_back (rotation.imag());
                     weight.push_back (1.0 / h);
                 }
+        std::vector<double> sum (end - start, 0.0);
+        for (std::size_t first = 0; first < weight.size(); first += 4)
+        {
+            const auto count = std::min<std::size_t> (4, weight.size() - first);
+            double re[4] = { 1.0, 1.0, 1.0, 1.0 }, im[4] = {}, c[4] = {}, s[4] = {}, w[4] = {};
+            for (std::size_t k = 0; k < count; ++k)
+            {
+                c[k] = cosine[first + k];
+                s[k] = sine[first + k];
+                w[k] = weight[first + k];
+            }
+            // A missing lane has zero weight, rotation and state: it adds
+            // +0.0, which leaves every sum as it is.
+            if (count < 4)
+                for (std::size_t k = count; k < 4; ++k)
+                    re[k] = 0.0;
+            auto* sums = sum.data();
+            for (std::size_t i = 0; i < sum.size(); ++i)
+            {
+                double value = sums[i];
+                for (int k = 0; k < 4; ++k)
+                {
+                    value += im[k] * w[k];
+                    const double r = re[k];
+                    re[k] = r * c[k] - im[k] * s[k];
+                    im[k] = r * s[k] + im[k] * c[k];
+                }
+                sums[i] = value;
+            }
+        }
         for (std::size_t i = start; i < end; ++i)
         {
-            double value = 0.0;
-            for (std::size_t p = 0; p < re.size(); ++p)
-            {
-                value += im[p] * weight[p];
-                const double r = re[p];
-                re[p] = r * cosine[p] - im[p] * sine[p];
-                im[p] = r * sine[p] + im[p] * cosine[p];
-            }
+            const double value = sum[i - start];
             double gain = 1.0;
             const auto fromStart = i - start, toEnd = end - 1 - i;
             if (fade > 0 && fromStart < fade)
