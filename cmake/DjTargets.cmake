@@ -95,9 +95,12 @@ endfunction()
 # fresh process each, run one by one. RESOURCE_GROUPS (CTest's property) is
 # given to each of its tests, or only to those of the suites RESOURCE_SUITES
 # names: a run given a file of resource slots (scripts/test) starts no more
-# of them at once than the file has slots.
+# of them at once than the file has slots. The suites COMPUTE_SUITES names
+# only compute on generated signals for a long while, waiting for nothing:
+# they take the label "compute", which scripts/test runs beside the window
+# tests at the lowest priority.
 function (dj_test name)
-    cmake_parse_arguments (ARG "" "RESOURCE_GROUPS" "SOURCES;DEPENDS;LABELS;SEPARATE_SUITES;RESOURCE_SUITES" ${ARGN})
+    cmake_parse_arguments (ARG "" "RESOURCE_GROUPS" "SOURCES;DEPENDS;LABELS;SEPARATE_SUITES;RESOURCE_SUITES;COMPUTE_SUITES" ${ARGN})
     add_executable (${name} ${ARG_SOURCES})
     target_compile_options (${name} PRIVATE ${DJ_WARNING_FLAGS})
     target_link_libraries (${name} PRIVATE dj_testkit ${ARG_DEPENDS} GTest::gtest GTest::gmock)
@@ -121,6 +124,7 @@ function (dj_test name)
             -D "TEST_COSTS_FILE=${PROJECT_SOURCE_DIR}/cmake/TestCosts.txt"
             -D "TEST_RESOURCE_GROUPS=${ARG_RESOURCE_GROUPS}"
             -D "TEST_RESOURCE_SUITES=${ARG_RESOURCE_SUITES}"
+            -D "TEST_COMPUTE_SUITES=${ARG_COMPUTE_SUITES}"
             -P "${PROJECT_SOURCE_DIR}/cmake/DjTestGroups.cmake"
         VERBATIM)
     set (include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")

@@ -23,7 +23,9 @@
 # TEST_LABELS (lists, given to every test), TEST_SEPARATE_SUITES, CTEST_FILE,
 # TEST_DISCOVERY_TIMEOUT, TEST_COSTS_FILE, TEST_RESOURCE_GROUPS (optional:
 # CTest's RESOURCE_GROUPS of every test) and TEST_RESOURCE_SUITES (optional:
-# the suites whose tests alone take TEST_RESOURCE_GROUPS).
+# the suites whose tests alone take TEST_RESOURCE_GROUPS) and
+# TEST_COMPUTE_SUITES (optional: the suites whose tests also take the label
+# "compute").
 
 cmake_minimum_required (VERSION 3.22)
 
@@ -72,6 +74,9 @@ endfunction()
 list (APPEND TEST_ENVIRONMENT "DJ_TEST_SKIP_EXIT_CODE=77")
 dj_quote (environment "${TEST_ENVIRONMENT}")
 set (properties_text " ENVIRONMENT ${environment}")
+set (compute_labels ${TEST_LABELS} compute)
+dj_quote (compute_labels "${compute_labels}")
+set (compute_properties_text "${properties_text} LABELS ${compute_labels}")
 if (NOT TEST_LABELS STREQUAL "")
     dj_quote (labels "${TEST_LABELS}")
     string (APPEND properties_text " LABELS ${labels}")
@@ -106,7 +111,11 @@ foreach (suite IN LISTS suites)
         set (selections "${suite}")
         set (counted_cost ${cases_${index}})
     endif()
-    set (suite_properties "${properties_text}")
+    if (suite IN_LIST TEST_COMPUTE_SUITES)
+        set (suite_properties "${compute_properties_text}")
+    else()
+        set (suite_properties "${properties_text}")
+    endif()
     if (TEST_RESOURCE_SUITES STREQUAL "" OR suite IN_LIST TEST_RESOURCE_SUITES)
         string (APPEND suite_properties "${resource_text}")
     endif()
