@@ -55,12 +55,22 @@ void Button::draw (juce::Graphics& g)
     {
         g.setColour (colour->withMultipliedAlpha (alpha));
         if (cornerRadius > 0.0)
+        {
+            juce::Graphics::ScopedSaveState rounded (g);
+            keepPathFillsNear (g, bounds);
             g.fillRoundedRectangle (bounds.toFloat(), (float) cornerRadius);
+        }
         else
             g.fillRect (bounds.toFloat());
     }
+    // An image on whole device pixels is copied, and kept to where it holds
+    // anything: a round button's ring leaves most of its square untouched.
+    const double scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto placementOf = [this, scale] (Rect area) {
+        return landsOnDevicePixels (area, Image::pixelSize (area, scale)) ? Image::Placement::onDevicePixels : Image::Placement::resampled;
+    };
     if (auto background = currentBackgroundImage())
-        background.drawIn (g, bounds, alpha);
+        background.drawIn (g, bounds, alpha, placementOf (bounds));
 
     const auto content = contentInsets.subtractedFrom (bounds);
     const auto image = currentImage();
@@ -76,7 +86,8 @@ void Button::draw (juce::Graphics& g)
     if (image)
     {
         const double h = std::min (image.size().height, content.getHeight());
-        image.drawIn (g, { x, content.getCentreY() - h * 0.5, imageWidth, h }, alpha);
+        const Rect area { x, content.getCentreY() - h * 0.5, imageWidth, h };
+        image.drawIn (g, area, alpha, placementOf (area));
         x += imageWidth + spacing;
     }
     if (title.isNotEmpty())

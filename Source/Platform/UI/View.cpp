@@ -404,7 +404,11 @@ void View::paintTree (juce::Graphics& g)
             {
                 target.setColour (fill);
                 if (cornerRadius > 0.0)
+                {
+                    juce::Graphics::ScopedSaveState rounded (target);
+                    keepPathFillsNear (target, bounds.toDouble());
                     target.fillRoundedRectangle (bounds, (float) cornerRadius);
+                }
                 else
                     target.fillRect (bounds);
             }
@@ -466,6 +470,32 @@ void View::paintTree (juce::Graphics& g)
 
     if (layered)
         g.endTransparencyLayer();
+}
+
+void View::keepPathFillsNear (juce::Graphics& g, Rect area) const
+{
+    // The renderer fills a path in an edge table of the clip's bounds, every
+    // row of them built and clipped, where a small rounded fill needs a few.
+    // A clip of whole device pixels holding the path with a pixel to spare
+    // leaves each edge where it was and every pixel as it was; on whole
+    // pixels only, where the clip is a plain rectangle on the device.
+    const auto* shownIn = window();
+    if (shownIn == nullptr || area.isEmpty())
+        return;
+    // A masked view draws its subtree into an image of its own, not the
+    // window's pixels.
+    juce::AffineTransform toDevice;
+    for (const auto* v = this; v->parent != nullptr; v = v->parent)
+    {
+        if (v->mask != nullptr)
+            return;
+        toDevice = toDevice.followedBy (v->transformToParent (true));
+    }
+    toDevice = toDevice.scaled ((float) shownIn->getScale());
+    const double dx = toDevice.getTranslationX(), dy = toDevice.getTranslationY();
+    if (! toDevice.isOnlyTranslation() || dx != std::floor (dx) || dy != std::floor (dy))
+        return;
+    g.reduceClipRegion (area.getSmallestIntegerContainer().expanded (1));
 }
 
 void View::clipToDrawnArea (juce::Graphics& g) const

@@ -208,6 +208,10 @@ protected:
     // Whether no view from here up turns or mirrors its tree (an excluded
     // area would have soft edges, an image is resampled turned).
     bool treeIsUpright() const;
+    // Before a path fill lying within `area` (bounds coordinates, the
+    // graphics' current ones): reduces the clip to the whole device pixels
+    // around it, where that changes no pixel.
+    void keepPathFillsNear (juce::Graphics& g, Rect area) const;
 
     // Called by the window when it becomes or stops being this view's window.
     virtual void movedToWindow() {}

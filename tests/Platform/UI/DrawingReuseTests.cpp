@@ -1037,3 +1037,64 @@ TEST (DrawingReuse, ATurnedOutlineBesideAnOpaqueViewIsClippedToItsOutline)
         }
     }
 }
+
+// A rounded background is filled through a clip kept to the whole device
+// pixels around it: every pixel as the renderer fills it through the
+// superview's whole clip, drawn here step by step as the tree does.
+TEST (DrawingReuse, ARoundedBackgroundShowsAsFilledThroughTheWholeClip)
+{
+    struct Case
+    {
+        const char* name;
+        double scale;
+        Rect holder;         // in the root view
+        double holderCorner; // with clipsToBounds
+        Rect segment;        // in the holder
+        double corner;
+    };
+    const Case cases[] = {
+        { "a small segment on whole points", 1.0, { 10, 10, 180, 100 }, 0.0, { 20, 30, 20, 6 }, 3.0 },
+        { "at a fractional place", 1.0, { 10.5, 10.25, 180, 100 }, 0.0, { 20.3, 30.6, 20.4, 6.2 }, 3.0 },
+        { "cut by its holder's edge", 1.0, { 10, 10, 100, 60 }, 0.0, { 85, 50, 30, 20 }, 8.0 },
+        { "cut by its holder's rounded clip", 1.0, { 10, 10, 100, 60 }, 12.0, { -5, -4, 40, 30 }, 6.0 },
+        { "at twice the scale", 2.0, { 10, 10, 180, 100 }, 0.0, { 21, 31, 20, 6 }, 3.0 },
+        { "a corner larger than half its height", 1.0, { 0, 0, 200, 120 }, 0.0, { 50, 40, 60, 10 }, 9.0 },
+    };
+    const auto colour = juce::Colours::limegreen.withAlpha (0.7f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testkit::HeadlessScreen screen (200, 120, c.scale);
+        screen.rootView().setBackgroundColour (juce::Colours::black);
+        auto holder = std::make_shared<ui::View> (c.holder);
+        holder->clipsToBounds = true;
+        holder->cornerRadius = c.holderCorner;
+        auto segment = filled (c.segment, colour);
+        segment->cornerRadius = c.corner;
+        holder->addSubview (segment);
+        screen.rootView().addSubview (holder);
+        const auto shown = screen.render();
+
+        juce::Image expected (juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (expected);
+            g.fillAll (juce::Colours::black);
+            g.addTransform (juce::AffineTransform::scale ((float) c.scale));
+            g.addTransform (juce::AffineTransform::translation ((float) c.holder.getX(), (float) c.holder.getY()));
+            const auto holderBounds = c.holder.withZeroOrigin().toFloat();
+            if (c.holderCorner > 0.0)
+            {
+                juce::Path clip;
+                clip.addRoundedRectangle (holderBounds, (float) c.holderCorner);
+                g.reduceClipRegion (clip);
+            }
+            else
+                g.reduceClipRegion (holderBounds.toNearestInt());
+            g.addTransform (juce::AffineTransform::translation ((float) c.segment.getX(), (float) c.segment.getY()));
+            g.setColour (colour);
+            g.fillRoundedRectangle (c.segment.withZeroOrigin().toFloat(), (float) c.corner);
+        }
+        const auto d = testkit::compareImages (shown, expected, 0);
+        EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
+    }
+}
