@@ -4,6 +4,10 @@
 #include <utility>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // c = K / fs with K = 2 fs tan(pi fc / fs).
@@ -139,6 +143,30 @@ bool fftRadix2Complex (const FftPlan& plan, double* buffer) noexcept
     }
     const double* sine = plan.sineTable.data();
     const std::int32_t quarter = n / 4;
+#if defined(__SSE2__)
+    // The butterflies of a stage touch pairs of their own, so they may go in
+    // any order: block after block, each block's butterflies in a row, so
+    // the long stages run through contiguous memory instead of a few
+    // butterflies per twiddle. Each butterfly's (re, im) is one register:
+    // lane 0 does re * cs + im * sn, lane 1 im * cs + re * -sn (the same
+    // value as im * cs - re * sn), then the same sum and difference.
+    for (std::int32_t h = 1; h < n; h *= 2)
+    {
+        const std::int32_t step = n / (2 * h);
+        for (std::int32_t p = 0; p < n; p += 2 * h)
+            for (std::int32_t i = 0; i < h; ++i)
+            {
+                const double cs = sine[i * step + quarter], sn = sine[i * step];
+                double* a = buffer + 2 * (p + i);
+                double* b = a + 2 * h;
+                const __m128d x = _mm_loadu_pd (a), y = _mm_loadu_pd (b);
+                const __m128d t = _mm_add_pd (_mm_mul_pd (y, _mm_set1_pd (cs)),
+                                              _mm_mul_pd (_mm_shuffle_pd (y, y, 1), _mm_set_pd (-sn, sn)));
+                _mm_storeu_pd (b, _mm_sub_pd (x, t));
+                _mm_storeu_pd (a, _mm_add_pd (x, t));
+            }
+    }
+#else
     for (std::int32_t h = 1; h < n; h *= 2)
     {
         const std::int32_t step = n / (2 * h);
@@ -158,5 +186,6 @@ bool fftRadix2Complex (const FftPlan& plan, double* buffer) noexcept
             }
         }
     }
+#endif
     return true;
 }
