@@ -89,6 +89,31 @@ void runSectionInPlace (BiquadSection& section, double* data, std::int32_t n) no
     biquadSectionRun (section, data, data, n);
 }
 
+void runRectifiedPairInPlace (BiquadSection& before, BiquadSection& after, double* data, std::int32_t n) noexcept
+{
+    // Each section does biquadSectionRun's arithmetic in its order; the
+    // coefficients and states in locals, which the stores cannot reach.
+    const double b0 = before.b0, b1 = before.b1, b2 = before.b2, a1 = before.a1, a2 = before.a2;
+    const double c0 = after.b0, c1 = after.b1, c2 = after.b2, d1 = after.a1, d2 = after.a2;
+    double z1 = before.z1, z2 = before.z2, w1 = after.z1, w2 = after.z2;
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        const double x = data[i];
+        double y = b0 * x + z1;
+        z1 = b1 * x + z2 - a1 * y;
+        z2 = b2 * x - a2 * y;
+        y = y < 0.0 ? -y : y;
+        const double v = c0 * y + w1;
+        w1 = c1 * y + w2 - d1 * v;
+        w2 = c2 * y - d2 * v;
+        data[i] = v;
+    }
+    before.z1 = z1;
+    before.z2 = z2;
+    after.z1 = w1;
+    after.z2 = w2;
+}
+
 bool initFftPlan (FftPlan& plan, std::int32_t n) noexcept
 {
     plan = FftPlan {};
