@@ -88,28 +88,56 @@ bool keyLanesAvailable() noexcept
     return available;
 }
 
-// The sums of two groups of four pitches (a and b; b may be absent) over
-// their kernels interleaved as [i][cosine 0..3, sine 0..3]: lane k of a
-// group's first four takes sumC of its pitch k, of its last four sumS,
-// each summing y[i] * kernel[i] for i = 0, 1, 2, ... in turn, as the scalar
-// loop does; the two groups' chains overlap in the processor.
-__attribute__ ((target ("avx"))) void groupSumsInLanes (const float* y, const float* a, std::int32_t aCount,
-                                                        const float* b, std::int32_t bCount, float sumsA[8],
-                                                        float sumsB[8]) noexcept
+// One group of four pitches for groupSumsInLanes: its kernels interleaved
+// as [i][cosine 0..3, sine 0..3] over its longest pitch, the samples all its
+// pitches use, its longest pitch's length and each lane's pitch length.
+struct KernelGroup
+{
+    const float* kernels = nullptr;
+    std::int32_t common = 0, longest = 0;
+    const float* laneLengths = nullptr;
+};
+
+// whenSet in the lanes where `mask` is all ones, otherwise elsewhere.
+[[gnu::always_inline]] __attribute__ ((target ("avx"))) inline __m256 laneSelect (__m256 mask, __m256 whenSet,
+                                                                                  __m256 otherwise) noexcept
+{
+    return _mm256_or_ps (_mm256_and_ps (mask, whenSet), _mm256_andnot_ps (mask, otherwise));
+}
+
+// The sums of two groups of four pitches (a and b; b may be absent: longest
+// 0): lane k of a group's first four takes sumC of its pitch k, of its last
+// four sumS, each summing y[i] * kernel[i] for i = 0, 1, 2, ... up to its
+// pitch's length in turn, as the scalar loop does; past the group's common
+// samples a lane whose pitch has ended keeps its sums. The two groups'
+// chains, and each group's pitches, overlap in the processor.
+__attribute__ ((target ("avx"))) void groupSumsInLanes (const float* y, const KernelGroup& a, const KernelGroup& b,
+                                                        float sumsA[8], float sumsB[8]) noexcept
 {
     __m256 accA = _mm256_setzero_ps(), accB = _mm256_setzero_ps();
-    const std::int32_t both = std::min (aCount, bCount);
+    const std::int32_t both = std::min (a.common, b.common);
     std::int32_t i = 0;
     for (; i < both; ++i)
     {
         const __m256 v = _mm256_broadcast_ss (y + i);
-        accA = _mm256_add_ps (accA, _mm256_mul_ps (v, _mm256_loadu_ps (a + 8 * i)));
-        accB = _mm256_add_ps (accB, _mm256_mul_ps (v, _mm256_loadu_ps (b + 8 * i)));
+        accA = _mm256_add_ps (accA, _mm256_mul_ps (v, _mm256_loadu_ps (a.kernels + 8 * i)));
+        accB = _mm256_add_ps (accB, _mm256_mul_ps (v, _mm256_loadu_ps (b.kernels + 8 * i)));
     }
-    for (std::int32_t j = i; j < aCount; ++j)
-        accA = _mm256_add_ps (accA, _mm256_mul_ps (_mm256_broadcast_ss (y + j), _mm256_loadu_ps (a + 8 * j)));
-    for (std::int32_t j = i; j < bCount; ++j)
-        accB = _mm256_add_ps (accB, _mm256_mul_ps (_mm256_broadcast_ss (y + j), _mm256_loadu_ps (b + 8 * j)));
+    const __m256 lengthsA = a.longest > i ? _mm256_loadu_ps (a.laneLengths) : _mm256_setzero_ps();
+    const __m256 lengthsB = b.longest > i ? _mm256_loadu_ps (b.laneLengths) : _mm256_setzero_ps();
+    const std::int32_t end = std::max (a.longest, b.longest);
+    __m256 at = _mm256_set1_ps ((float) i);
+    const __m256 one = _mm256_set1_ps (1.0f);
+    for (; i < end; ++i, at = _mm256_add_ps (at, one))
+    {
+        const __m256 v = _mm256_broadcast_ss (y + i);
+        if (i < a.longest)
+            accA = laneSelect (_mm256_cmp_ps (at, lengthsA, _CMP_LT_OQ),
+                               _mm256_add_ps (accA, _mm256_mul_ps (v, _mm256_loadu_ps (a.kernels + 8 * i))), accA);
+        if (i < b.longest)
+            accB = laneSelect (_mm256_cmp_ps (at, lengthsB, _CMP_LT_OQ),
+                               _mm256_add_ps (accB, _mm256_mul_ps (v, _mm256_loadu_ps (b.kernels + 8 * i))), accB);
+    }
     _mm256_storeu_ps (sumsA, accA);
     _mm256_storeu_ps (sumsB, accB);
 }
@@ -150,10 +178,12 @@ struct FilterBank
     std::vector<std::int32_t> lengths;
     std::vector<float> gains, cosine, sine;
     // Per group of kGroup pitches: the samples all of them use (the
-    // shortest length) and where its interleaved kernels start in `lanes`.
-    std::vector<std::int32_t> groupCommon;
+    // shortest length), its longest length, where its interleaved kernels
+    // (over the longest) start in `lanes`, and at 8 * g its lanes' pitch
+    // lengths in `laneLengths`.
+    std::vector<std::int32_t> groupCommon, groupLongest;
     std::vector<std::size_t> groupStart;
-    std::vector<float> lanes;
+    std::vector<float> lanes, laneLengths;
 
     // `interleaved`: also lays out each group's kernels for levels() in
     // lanes (where the processor has AVX).
@@ -180,21 +210,30 @@ struct FilterBank
             }
         }
         groupCommon.clear();
+        groupLongest.clear();
         groupStart.clear();
         lanes.clear();
+        laneLengths.clear();
 #if DJ_KEY_LANES
         if (interleaved && keyLanesAvailable())
         {
             std::size_t size = 0;
             for (std::int32_t p = 0; p + kGroup <= pitches; p += kGroup)
             {
-                std::int32_t common = stride;
+                std::int32_t common = stride, longest = 0;
                 for (std::int32_t k = 0; k < kGroup; ++k)
+                {
                     common = std::min (common, lengths[(std::size_t) (p + k)]);
+                    longest = std::max (longest, lengths[(std::size_t) (p + k)]);
+                }
                 common = std::max (common, 0);
                 groupCommon.push_back (common);
+                groupLongest.push_back (longest);
                 groupStart.push_back (size);
-                size += (std::size_t) common * 2 * kGroup;
+                size += (std::size_t) longest * 2 * kGroup;
+                for (std::int32_t half = 0; half < 2; ++half)
+                    for (std::int32_t k = 0; k < kGroup; ++k)
+                        laneLengths.push_back ((float) lengths[(std::size_t) (p + k)]);
             }
             lanes.assign (size, 0.0f);
             for (std::size_t g = 0; g < groupCommon.size(); ++g)
@@ -203,7 +242,7 @@ struct FilterBank
                 for (std::int32_t k = 0; k < kGroup; ++k)
                 {
                     const auto row = ((std::size_t) g * kGroup + (std::size_t) k) * (std::size_t) stride;
-                    for (std::int32_t i = 0; i < groupCommon[g]; ++i)
+                    for (std::int32_t i = 0; i < groupLongest[g]; ++i)
                     {
                         group[(std::size_t) i * 2 * kGroup + (std::size_t) k] = cosine[row + (std::size_t) i];
                         group[(std::size_t) i * 2 * kGroup + kGroup + (std::size_t) k] = sine[row + (std::size_t) i];
@@ -282,6 +321,14 @@ struct FilterBank
     }
 #endif
 
+#if DJ_KEY_LANES
+    KernelGroup kernelGroup (std::int32_t g) const
+    {
+        const auto at = (std::size_t) g;
+        return { lanes.data() + groupStart[at], groupCommon[at], groupLongest[at], laneLengths.data() + 8 * at };
+    }
+#endif
+
     // level (p, y) of every pitch into `out`. Each pitch's sums run in the
     // order level() runs them, so every value is the same; four pitches at a
     // time interleave their sums, which then overlap in the processor
@@ -301,11 +348,10 @@ struct FilterBank
             {
                 const bool pair = g + 1 < groups;
                 float sums[2][2 * kGroup];
-                groupSumsInLanes (y, lanes.data() + groupStart[(std::size_t) g], groupCommon[(std::size_t) g],
-                                  pair ? lanes.data() + groupStart[(std::size_t) g + 1] : nullptr,
-                                  pair ? groupCommon[(std::size_t) g + 1] : 0, sums[0], sums[1]);
+                groupSumsInLanes (y, kernelGroup (g), pair ? kernelGroup (g + 1) : KernelGroup {}, sums[0], sums[1]);
+                // The sums are complete: finishGroup only works out the levels.
                 for (std::int32_t h = 0; h < (pair ? 2 : 1); ++h)
-                    finishGroup ((g + h) * kGroup, groupCommon[(std::size_t) (g + h)], sums[h], sums[h] + kGroup, y,
+                    finishGroup ((g + h) * kGroup, groupLongest[(std::size_t) (g + h)], sums[h], sums[h] + kGroup, y,
                                  out);
             }
             for (p = groups * kGroup; p < pitches; ++p)

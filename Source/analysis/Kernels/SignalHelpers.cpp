@@ -8,6 +8,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 
@@ -82,6 +86,114 @@ void sectionChain (BiquadCascade::Section* const* sections, const double* in, do
         sections[s]->z2 = z2[s];
     }
 }
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define DJ_SECTION_WAVE 1
+// AVX2 without FMA: the compiler cannot fuse a product into a sum, so each
+// lane rounds every product and sum as the scalar code does.
+#define DJ_SECTION_WAVE_TARGET __attribute__ ((target ("avx2")))
+
+bool sectionWaveAvailable() noexcept
+{
+    static const bool available = __builtin_cpu_supports ("avx2");
+    return available;
+}
+
+// One step of four sections in the four lanes, lane s on its own input:
+// biquadSectionRun's arithmetic in its order, each product and sum rounded.
+[[gnu::always_inline]] DJ_SECTION_WAVE_TARGET inline __m256d sectionWaveStep (
+    __m256d x, __m256d b0, __m256d b1, __m256d b2, __m256d a1, __m256d a2, __m256d& z1, __m256d& z2) noexcept
+{
+    const __m256d y = _mm256_add_pd (_mm256_mul_pd (b0, x), z1);
+    z1 = _mm256_sub_pd (_mm256_add_pd (_mm256_mul_pd (b1, x), z2), _mm256_mul_pd (a1, y));
+    z2 = _mm256_sub_pd (_mm256_mul_pd (b2, x), _mm256_mul_pd (a2, y));
+    return y;
+}
+
+// A step of the wave (below) where some lane has no sample, the wave
+// filling or draining: that lane's state stays as it was.
+DJ_SECTION_WAVE_TARGET
+void sectionWavePartialStep (std::int32_t t, const double* in, double* out, std::int32_t n, __m256d b0, __m256d b1,
+                             __m256d b2, __m256d a1, __m256d a2, __m256d& y, __m256d& z1, __m256d& z2) noexcept
+{
+    const __m256d x = _mm256_blend_pd (_mm256_permute4x64_pd (y, _MM_SHUFFLE (2, 1, 0, 0)),
+                                       _mm256_set1_pd (t < n ? in[t] : 0.0), 0x1);
+    const __m256d z1Before = z1, z2Before = z2;
+    y = sectionWaveStep (x, b0, b1, b2, a1, a2, z1, z2);
+    alignas (32) double idle[4];
+    for (int s = 0; s < 4; ++s)
+        idle[s] = t - s >= 0 && t - s < n ? 0.0 : -1.0;
+    const __m256d mask = _mm256_load_pd (idle);
+    z1 = _mm256_blendv_pd (z1, z1Before, mask);
+    z2 = _mm256_blendv_pd (z2, z2Before, mask);
+    if (t >= 3 && t - 3 < n)
+    {
+        alignas (32) double lanes[4];
+        _mm256_store_pd (lanes, y);
+        out[t - 3] = lanes[3];
+    }
+}
+
+// Four chained sections as a wave: at step t lane s filters sample t - s,
+// taking lane s - 1's output of the step before. The four recursions run
+// in one register instead of one after the other in scalar code; each
+// section sees the samples in order and does the same arithmetic, so every
+// value is sectionChain<4>'s. `in` may be `out`: out[t - 3] is written
+// after in[t] is read.
+DJ_SECTION_WAVE_TARGET
+void sectionWave (BiquadCascade::Section* const* sections, const double* in, double* out, std::int32_t n) noexcept
+{
+    alignas (32) double v[7][4];
+    for (int s = 0; s < 4; ++s)
+    {
+        const auto& section = *sections[s];
+        v[0][s] = section.b0;
+        v[1][s] = section.b1;
+        v[2][s] = section.b2;
+        v[3][s] = section.a1;
+        v[4][s] = section.a2;
+        v[5][s] = section.z1;
+        v[6][s] = section.z2;
+    }
+    const __m256d b0 = _mm256_load_pd (v[0]), b1 = _mm256_load_pd (v[1]), b2 = _mm256_load_pd (v[2]);
+    const __m256d a1 = _mm256_load_pd (v[3]), a2 = _mm256_load_pd (v[4]);
+    __m256d z1 = _mm256_load_pd (v[5]), z2 = _mm256_load_pd (v[6]);
+    __m256d y = _mm256_setzero_pd();
+
+    std::int32_t t = 0;
+    for (; t < std::min (n, 3); ++t)
+        sectionWavePartialStep (t, in, out, n, b0, b1, b2, a1, a2, y, z1, z2);
+    for (; t < n; ++t)
+    {
+        const __m256d x =
+            _mm256_blend_pd (_mm256_permute4x64_pd (y, _MM_SHUFFLE (2, 1, 0, 0)), _mm256_set1_pd (in[t]), 0x1);
+        y = sectionWaveStep (x, b0, b1, b2, a1, a2, z1, z2);
+        out[t - 3] = _mm256_cvtsd_f64 (_mm256_permute4x64_pd (y, _MM_SHUFFLE (3, 3, 3, 3)));
+    }
+    for (; t < n + 3; ++t)
+        sectionWavePartialStep (t, in, out, n, b0, b1, b2, a1, a2, y, z1, z2);
+
+    _mm256_store_pd (v[5], z1);
+    _mm256_store_pd (v[6], z2);
+    for (int s = 0; s < 4; ++s)
+    {
+        sections[s]->z1 = v[5][s];
+        sections[s]->z2 = v[6][s];
+    }
+}
+#else
+#define DJ_SECTION_WAVE 0
+#endif
+
+// Four chained sections, as a wave in lanes where the processor has them.
+void chainOfFour (BiquadCascade::Section* const* sections, const double* in, double* out, std::int32_t n) noexcept
+{
+#if DJ_SECTION_WAVE
+    if (n > 0 && sectionWaveAvailable())
+        return sectionWave (sections, in, out, n);
+#endif
+    sectionChain<4> (sections, in, out, n);
+}
 } // namespace
 
 void biquadSectionsRun (BiquadCascade::Section* const* sections, int count, double* data, std::int32_t n) noexcept
@@ -89,7 +201,7 @@ void biquadSectionsRun (BiquadCascade::Section* const* sections, int count, doub
     // Four at a time at most: beyond that the states no longer fit the
     // registers.
     for (; count >= 4; count -= 4, sections += 4)
-        sectionChain<4> (sections, data, data, n);
+        chainOfFour (sections, data, data, n);
     switch (count)
     {
         case 3: sectionChain<3> (sections, data, data, n); break;
@@ -118,7 +230,7 @@ bool biquadCascadeRun (BiquadCascade& cascade, const AnalysisDoubleArray& input,
     double* filtered = output.data;
     BiquadCascade::Section* const sections[] = { &cascade.sections[0], &cascade.sections[1], &cascade.sections[2],
                                                  &cascade.sections[3] };
-    sectionChain<4> (sections, source, filtered, count);
+    chainOfFour (sections, source, filtered, count);
 
     const auto kept = count / factor;
     for (std::int32_t i = 0; i < kept; ++i)

@@ -4,6 +4,10 @@
 #include <utility>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // c = K / fs with K = 2 fs tan(pi fc / fs).
@@ -85,6 +89,31 @@ void runSectionInPlace (BiquadSection& section, double* data, std::int32_t n) no
     biquadSectionRun (section, data, data, n);
 }
 
+void runRectifiedPairInPlace (BiquadSection& before, BiquadSection& after, double* data, std::int32_t n) noexcept
+{
+    // Each section does biquadSectionRun's arithmetic in its order; the
+    // coefficients and states in locals, which the stores cannot reach.
+    const double b0 = before.b0, b1 = before.b1, b2 = before.b2, a1 = before.a1, a2 = before.a2;
+    const double c0 = after.b0, c1 = after.b1, c2 = after.b2, d1 = after.a1, d2 = after.a2;
+    double z1 = before.z1, z2 = before.z2, w1 = after.z1, w2 = after.z2;
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        const double x = data[i];
+        double y = b0 * x + z1;
+        z1 = b1 * x + z2 - a1 * y;
+        z2 = b2 * x - a2 * y;
+        y = y < 0.0 ? -y : y;
+        const double v = c0 * y + w1;
+        w1 = c1 * y + w2 - d1 * v;
+        w2 = c2 * y - d2 * v;
+        data[i] = v;
+    }
+    before.z1 = z1;
+    before.z2 = z2;
+    after.z1 = w1;
+    after.z2 = w2;
+}
+
 bool initFftPlan (FftPlan& plan, std::int32_t n) noexcept
 {
     plan = FftPlan {};
@@ -139,6 +168,30 @@ bool fftRadix2Complex (const FftPlan& plan, double* buffer) noexcept
     }
     const double* sine = plan.sineTable.data();
     const std::int32_t quarter = n / 4;
+#if defined(__SSE2__)
+    // The butterflies of a stage touch pairs of their own, so they may go in
+    // any order: block after block, each block's butterflies in a row, so
+    // the long stages run through contiguous memory instead of a few
+    // butterflies per twiddle. Each butterfly's (re, im) is one register:
+    // lane 0 does re * cs + im * sn, lane 1 im * cs + re * -sn (the same
+    // value as im * cs - re * sn), then the same sum and difference.
+    for (std::int32_t h = 1; h < n; h *= 2)
+    {
+        const std::int32_t step = n / (2 * h);
+        for (std::int32_t p = 0; p < n; p += 2 * h)
+            for (std::int32_t i = 0; i < h; ++i)
+            {
+                const double cs = sine[i * step + quarter], sn = sine[i * step];
+                double* a = buffer + 2 * (p + i);
+                double* b = a + 2 * h;
+                const __m128d x = _mm_loadu_pd (a), y = _mm_loadu_pd (b);
+                const __m128d t = _mm_add_pd (_mm_mul_pd (y, _mm_set1_pd (cs)),
+                                              _mm_mul_pd (_mm_shuffle_pd (y, y, 1), _mm_set_pd (-sn, sn)));
+                _mm_storeu_pd (b, _mm_sub_pd (x, t));
+                _mm_storeu_pd (a, _mm_add_pd (x, t));
+            }
+    }
+#else
     for (std::int32_t h = 1; h < n; h *= 2)
     {
         const std::int32_t step = n / (2 * h);
@@ -158,5 +211,6 @@ bool fftRadix2Complex (const FftPlan& plan, double* buffer) noexcept
             }
         }
     }
+#endif
     return true;
 }

@@ -53,3 +53,8 @@ void designHighpassSection (BiquadSection& section, double g, double cutoff, dou
 
 // Runs a section over the n values of `data` in place, state carried.
 void runSectionInPlace (BiquadSection& section, double* data, std::int32_t n) noexcept;
+
+// runSectionInPlace of `before`, then every value v made v < 0 ? -v : v,
+// then runSectionInPlace of `after`, with the same values, but sample by
+// sample in one walk, so the two recursions overlap.
+void runRectifiedPairInPlace (BiquadSection& before, BiquadSection& after, double* data, std::int32_t n) noexcept;

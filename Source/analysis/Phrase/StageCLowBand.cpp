@@ -36,9 +36,7 @@ bool stageCLowBandFeatures (SongStructureContext& c, const StageCBatch& batch)
     // Bass envelope: peaks per beat and quarter beat, and the accents.
     auto env = copyOf (c.bandSignalLow);
     const auto m = (std::int32_t) env.size();
-    runSectionInPlace (c.lowBassLowpass, env.data(), m);
-    rectify (env);
-    runSectionInPlace (c.lowBassSmoother, env.data(), m);
+    runRectifiedPairInPlace (c.lowBassLowpass, c.lowBassSmoother, env.data(), m);
     std::vector<double> peaks ((std::size_t) n), quarters (4 * (std::size_t) n), accents ((std::size_t) n, 0.0);
     for (std::int32_t i = 1; i <= n; ++i)
     {
@@ -100,9 +98,7 @@ bool stageCLowEnvelopeSums (SongStructureContext& c, const StageCBatch& batch)
     const std::int32_t* pos = c.beatPosLow.data;
     auto env = copyOf (c.bandSignalLow);
     const auto m = (std::int64_t) env.size();
-    runSectionInPlace (c.lowEnvelopeLowpass, env.data(), (std::int32_t) m);
-    rectify (env);
-    runSectionInPlace (c.lowEnvelopeSmoother, env.data(), (std::int32_t) m);
+    runRectifiedPairInPlace (c.lowEnvelopeLowpass, c.lowEnvelopeSmoother, env.data(), (std::int32_t) m);
     std::vector<double> sums ((std::size_t) n, 0.0);
     for (std::int32_t i = 1; i <= n; ++i)
     {

@@ -42,9 +42,7 @@ bool stageCMidBandFeatures (SongStructureContext& c, const StageCBatch& batch)
     const auto m = (std::int64_t) raw.size();
 
     auto env = raw;
-    runSections (&c.midHighpass, 1, env);
-    rectify (env);
-    runSections (&c.midHighSmoother, 1, env);
+    runRectifiedPairInPlace (c.midHighpass, c.midHighSmoother, env.data(), (std::int32_t) env.size());
     if (! writeRows (r.midHighBeatSum, perMidBeat (c, n, m, [&] (auto a, auto b) { return windowSum (env, a, b); }), 1,
                      c.beatsDone, n))
         return false;
@@ -96,9 +94,7 @@ bool stageCMidEnvelopeSums (SongStructureContext& c, const StageCBatch& batch)
     const std::int32_t n = batch.beats;
     auto env = copyOf (c.bandSignalMid);
     const auto m = (std::int64_t) env.size();
-    runSections (&c.midEnvelopeHighpass, 1, env);
-    rectify (env);
-    runSections (&c.midEnvelopeSmoother, 1, env);
+    runRectifiedPairInPlace (c.midEnvelopeHighpass, c.midEnvelopeSmoother, env.data(), (std::int32_t) env.size());
     std::vector<double> sums ((std::size_t) n, 0.0);
     for (std::int32_t i = 1; i <= n; ++i)
     {

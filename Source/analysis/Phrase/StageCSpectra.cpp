@@ -1,7 +1,12 @@
 #include "PhraseFilters.h"
 #include "StageCFeatures.h"
 
+#include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace stagec;
 
@@ -33,13 +38,41 @@ bool semitoneSpectrum (SongStructureContext& c)
     if (table.rows < c.semitoneCount || c.semitoneKernels.rows < c.semitoneCount)
         return false;
     const std::int32_t done = c.semitoneColumnsDone;
-    for (std::int32_t v = 1; v <= columns; ++v)
+    // The table was sized from the track's length; hops past it are not
+    // kept.
+    const std::int32_t kept = std::max (0, std::min (columns, table.columns - done));
+    std::int32_t v = 1;
+#if defined(__SSE2__)
+    // Four hops at a time, each hop's sums in the two lanes of its own
+    // register (re, im), in the scalar loop's order with the same products
+    // and sums: the four hops' chains overlap instead of each waiting on
+    // its own additions.
+    for (; v + 3 <= kept; v += 4)
     {
         const std::int32_t column = done + v - 1;
-        // The table was sized from the track's length; hops past it are
-        // not kept.
-        if (column >= table.columns)
-            break;
+        const std::int64_t centre = longest / 2 + (std::int64_t) kHop * (v - 1);
+        for (int k = kFirstSemitoneBin; k < c.semitoneCount; ++k)
+        {
+            const double* kernel = c.semitoneKernels.row (k);
+            const double* in = x.data() + centre - lengths[k] / 2;
+            __m128d sums[4] = { _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd() };
+            for (std::int32_t j = 0; j < lengths[k]; ++j)
+            {
+                const __m128d pair = _mm_loadu_pd (kernel + 2 * j);
+                for (int h = 0; h < 4; ++h)
+                    sums[h] = _mm_add_pd (sums[h], _mm_mul_pd (pair, _mm_set1_pd (in[kHop * h + j])));
+            }
+            for (int h = 0; h < 4; ++h)
+            {
+                const double re = _mm_cvtsd_f64 (sums[h]), im = _mm_cvtsd_f64 (_mm_unpackhi_pd (sums[h], sums[h]));
+                table.row (k)[column + h] = gains[k] * std::sqrt (re * re + im * im);
+            }
+        }
+    }
+#endif
+    for (; v <= kept; ++v)
+    {
+        const std::int32_t column = done + v - 1;
         const std::int64_t centre = longest / 2 + (std::int64_t) kHop * (v - 1);
         for (int k = kFirstSemitoneBin; k < c.semitoneCount; ++k)
         {

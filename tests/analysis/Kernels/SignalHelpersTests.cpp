@@ -231,6 +231,38 @@ TEST (BiquadSectionsRun, EqualsEachSectionInTurnBitForBit)
         }
 }
 
+TEST (BiquadSectionsRun, FourSectionsOverShortBlocksEqualEachInTurn)
+{
+    // Blocks no longer than the chain and just past it, one after another:
+    // the state must come out of each as the sections in turn leave it.
+    const auto base = lowpassCascade (2);
+    BiquadCascade::Section chained[4], oneByOne[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        chained[k] = base.sections[k];
+        chained[k].b0 *= 1.0 + 0.02 * k;
+        chained[k].a1 *= 1.0 - 0.004 * k;
+        oneByOne[k] = chained[k];
+    }
+    BiquadCascade::Section* const chain[] = { &chained[0], &chained[1], &chained[2], &chained[3] };
+    unsigned seed = 40;
+    for (std::size_t length : { 1u, 2u, 3u, 4u, 5u, 6u, 2u, 1u })
+    {
+        auto signal = noise (length, seed++);
+        auto expected = signal;
+        for (auto& section : oneByOne)
+            biquadSectionRun (section, expected.data(), expected.data(), (std::int32_t) length);
+        biquadSectionsRun (chain, 4, signal.data(), (std::int32_t) length);
+        for (std::size_t i = 0; i < length; ++i)
+            ASSERT_EQ (signal[i], expected[i]) << "length " << length << " at " << i;
+        for (int k = 0; k < 4; ++k)
+        {
+            ASSERT_EQ (chained[k].z1, oneByOne[k].z1) << "length " << length << " section " << k;
+            ASSERT_EQ (chained[k].z2, oneByOne[k].z2) << "length " << length << " section " << k;
+        }
+    }
+}
+
 TEST (DecimateLowpass8, StepResponseOvershootsThenSettlesInEveryBlock)
 {
     std::vector<float> ones (4000, 1.0f), work (4000), out (500);

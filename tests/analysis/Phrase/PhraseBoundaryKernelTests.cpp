@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace boundarykernels
@@ -54,6 +55,50 @@ TEST (PhraseTransform, MatchesTheDiscreteFourierTransform)
     std::vector<double> buffer { 1.0, 2.0, 3.0, 4.0 };
     EXPECT_FALSE (fftRadix2Complex (unusable, buffer.data()));
     EXPECT_EQ (buffer, (std::vector<double> { 1.0, 2.0, 3.0, 4.0 }));
+}
+
+TEST (PhraseTransform, EqualsItsButterfliesRunInTwiddleOrder)
+{
+    // The transform as the textbook writes it, stage by stage, each twiddle's
+    // pairs in turn: every value must be the same to the bit.
+    for (std::int32_t n : { 8, 256, 2048, 4096 })
+    {
+        FftPlan plan;
+        ASSERT_TRUE (initFftPlan (plan, n));
+        std::vector<double> buffer (2 * (std::size_t) n);
+        for (std::int32_t t = 0; t < n; ++t)
+        {
+            buffer[2 * (std::size_t) t] = std::sin (0.37 * t * t + 1.0) * 3000.0;
+            buffer[2 * (std::size_t) t + 1] = t % 3 == 0 ? 0.0 : std::cos (1.3 * t);
+        }
+        auto expected = buffer;
+        for (std::int32_t k = 0; k < plan.swapCount; ++k)
+        {
+            const auto a = (std::size_t) plan.swapFrom[(std::size_t) k], b = (std::size_t) plan.swapTo[(std::size_t) k];
+            std::swap (expected[2 * a], expected[2 * b]);
+            std::swap (expected[2 * a + 1], expected[2 * b + 1]);
+        }
+        for (std::int32_t h = 1; h < n; h *= 2)
+            for (std::int32_t i = 0; i < h; ++i)
+            {
+                const double cs = plan.sineTable[(std::size_t) (i * (n / (2 * h)) + n / 4)];
+                const double sn = plan.sineTable[(std::size_t) (i * (n / (2 * h)))];
+                for (std::int32_t p = i; p < n; p += 2 * h)
+                {
+                    double* a = expected.data() + 2 * p;
+                    double* b = expected.data() + 2 * (p + h);
+                    const double r = b[0] * cs + b[1] * sn;
+                    const double s = b[1] * cs - b[0] * sn;
+                    b[0] = a[0] - r;
+                    b[1] = a[1] - s;
+                    a[0] += r;
+                    a[1] += s;
+                }
+            }
+        ASSERT_TRUE (fftRadix2Complex (plan, buffer.data()));
+        for (std::size_t i = 0; i < buffer.size(); ++i)
+            ASSERT_EQ (buffer[i], expected[i]) << n << " points, value " << i;
+    }
 }
 
 TEST (PhraseBoundaryWalk, LandsOnCandidatesAndFlaggedBarsInItsStepOrder)

@@ -82,6 +82,33 @@ TEST (FftPlan, EightPointsSwapOneWithFourAndThreeWithSix)
     }
 }
 
+TEST (PhraseFilters, RectifiedPairEqualsItsThreeStepsInTurn)
+{
+    // A high-pass whose output changes sign, then a smoother; two blocks, so
+    // the states must carry. Zeros of both signs stay as rectify leaves them.
+    BiquadSection highpass, smoother;
+    designHighpassSection (highpass, kSecondOrderDamping, 150.0, 5512.5);
+    designLowpass2 (smoother, 20.0, 5512.5);
+    auto highpassAlone = highpass, smootherAlone = smoother;
+    for (std::size_t length : { 700u, 1u, 3000u })
+    {
+        std::vector<double> signal (length);
+        for (std::size_t i = 0; i < length; ++i)
+            signal[i] = i % 97 == 0 ? (i % 2 == 0 ? 0.0 : -0.0) : std::sin (0.05 * (double) (i * i % 1009)) * 800.0;
+        auto expected = signal;
+        runSectionInPlace (highpassAlone, expected.data(), (std::int32_t) length);
+        for (auto& v : expected)
+            v = v < 0.0 ? -v : v;
+        runSectionInPlace (smootherAlone, expected.data(), (std::int32_t) length);
+        runRectifiedPairInPlace (highpass, smoother, signal.data(), (std::int32_t) length);
+        ASSERT_EQ (std::memcmp (signal.data(), expected.data(), length * sizeof (double)), 0) << length;
+        EXPECT_EQ (highpass.z1, highpassAlone.z1);
+        EXPECT_EQ (highpass.z2, highpassAlone.z2);
+        EXPECT_EQ (smoother.z1, smootherAlone.z1);
+        EXPECT_EQ (smoother.z2, smootherAlone.z2);
+    }
+}
+
 TEST (BandLevels, QuarterWindowsOfTheLastTwoBeatsEndAnEstimatedBeatOn)
 {
     // A pass-through filter and ones: each window's energy is its length.
