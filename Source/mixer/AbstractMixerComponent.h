@@ -53,6 +53,10 @@ public:
     virtual float getParameterMin (int index) = 0;
     virtual int setSampleRate() { return kDone; }
     virtual int setBlockSize() { return kDone; }
+    // True when process writes only the component's output channels and
+    // leaves the input channels past them as they were (a meter writes
+    // nothing): its node's graph may then hand it other nodes' memory.
+    virtual bool onlyReadsInputsPastOutputs() const noexcept { return false; }
 
     double sampleRate = 44100.0;
     int blockSize = 512;

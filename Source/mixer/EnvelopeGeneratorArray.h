@@ -28,6 +28,7 @@ public:
     float getParameterMin (int) override { return 0.0f; }
     int setSampleRate() override;
     int setBlockSize() override;
+    bool onlyReadsInputsPastOutputs() const noexcept override { return true; }
 
     int size() const noexcept { return (int) elements.size(); }
     const EnvelopeGenerator& element (int i) const { return *elements[(size_t) i]; }

@@ -253,6 +253,8 @@ public:
     float getParameterMax (int) override { return 0.0f; }
     float getParameterMin (int) override { return 0.0f; }
 
+    bool onlyReadsInputsPastOutputs() const noexcept override { return true; }
+
     float getPeak (int channel) const noexcept;
     void resetPeak (int channel) noexcept;
 

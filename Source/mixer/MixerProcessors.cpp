@@ -32,8 +32,12 @@ void MixerComponentProcessor::prepareToPlay (double rate, int block)
 
 void MixerComponentProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const MixerBlock view { buffer.getArrayOfWritePointers(), std::min (64, buffer.getNumChannels()),
-                            buffer.getNumSamples() };
+    processChannels (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+}
+
+void MixerComponentProcessor::processChannels (float* const* channels, int numChannels, int numSamples)
+{
+    const MixerBlock view { channels, std::min (64, numChannels), numSamples };
     component->process (view);
 }
 

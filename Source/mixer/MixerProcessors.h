@@ -2,6 +2,7 @@
 
 #include "AbstractMixerComponent.h"
 
+#include "Source/Audio/AudioGraph/GraphNodeRenderer.h"
 #include "Source/DJ/DjEffector/AbstractFxUnit.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -45,8 +46,9 @@ private:
 
 // Puts one mixer component into a graph and owns it. The node prepares the
 // component (rate truncated to whole hertz, then block size) and hands it
-// each block in place.
-class MixerComponentProcessor : public IZqmAudioProcessor
+// each block in place; the strip graph's render hands it the channels
+// directly.
+class MixerComponentProcessor : public IZqmAudioProcessor, public GraphNodeRenderer::ChannelProcessor
 {
 public:
     MixerComponentProcessor (std::unique_ptr<AbstractMixerComponent> component, int numInputs, int numOutputs,
@@ -56,6 +58,8 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
+    void processChannels (float* const* channels, int numChannels, int numSamples) override;
+    bool writesOutputChannelsOnly() const noexcept override { return component->onlyReadsInputsPastOutputs(); }
 
     int getNumParameters() override { return component->getNumParameters(); }
     float getParameter (int index) override { return component->getParameter (index); }

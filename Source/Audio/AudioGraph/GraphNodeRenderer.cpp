@@ -35,6 +35,9 @@ struct GraphNodeRenderer::Plan
         Kind kind = Kind::process;
         int numInputs = 0, numOutputs = 0, numChannels = 0;
         int firstChannel = 0; // of the step's run in the scratch buffer
+        // Channels the step may write: all of them, or only the outputs when
+        // the channels past them may be other steps' memory.
+        int numWritable = 0;
         int firstFeed = 0, numFeeds = 0;
     };
 
@@ -128,6 +131,8 @@ void GraphNodeRenderer::build (juce::AudioProcessorGraph& graph, int blockSize)
                 step.numInputs = step.numOutputs = 0; // MIDI
         }
         step.numChannels = std::max (step.numInputs, step.numOutputs);
+        step.numWritable = step.direct != nullptr && step.direct->writesOutputChannelsOnly() ? step.numOutputs
+                                                                                              : step.numChannels;
         step.firstChannel = channels;
         channels += step.numChannels;
         plan->steps.push_back (step);
@@ -187,6 +192,22 @@ void GraphNodeRenderer::build (juce::AudioProcessorGraph& graph, int blockSize)
         plan->pointers[std::size_t (feed.channel)] = plan->pointers[std::size_t (first)];
         feed.onFirstSource = true;
     }
+
+    // An input past the outputs of a step that only reads it, with a single
+    // source, is that source's memory whatever else reads the source: no
+    // step writes the source between its own render and the next piece's.
+    // Such an input is never itself a source (sources are output channels),
+    // so no other feed rests on it.
+    for (const auto& step : plan->steps)
+        for (int f = step.numWritable; f < step.numFeeds; ++f)
+        {
+            auto& feed = plan->feeds[std::size_t (step.firstFeed + f)];
+            if (feed.numSources != 1 || feed.onFirstSource)
+                continue;
+            const int source = plan->sources[std::size_t (feed.firstSource)];
+            plan->pointers[std::size_t (feed.channel)] = plan->pointers[std::size_t (source)];
+            feed.onFirstSource = true;
+        }
     plan->midi.ensureSize (256);
 
     plannedNodes.store (int (plan->steps.size()), std::memory_order_relaxed);
@@ -258,7 +279,8 @@ void GraphNodeRenderer::renderPiece (Plan& plan, juce::AudioBuffer<float>& buffe
             continue;
         if (step.processor->isSuspended())
         {
-            for (int c = 0; c < step.numChannels; ++c)
+            // Only the outputs are read after the step.
+            for (int c = 0; c < step.numWritable; ++c)
                 juce::FloatVectorOperations::clear (channels[c], count);
             continue;
         }

@@ -23,7 +23,8 @@ namespace vqxfrm
 //
 // A node whose processor is a ChannelProcessor is given its channels as raw
 // pointers: a framework buffer over 32 or more channels allocates its list of
-// channels each time it is made.
+// channels each time it is made. One that only reads its inputs past its
+// outputs reads them there from their source's memory, not from a copy.
 //
 // Threads: build on the message thread (or with rendering stopped), after the
 // graph's nodes are prepared; the plan it makes is taken up by the audio
@@ -39,6 +40,12 @@ public:
         virtual ~ChannelProcessor() = default;
         // Input k in channels[k]; outputs are written over the first channels.
         virtual void processChannels (float* const* channels, int numChannels, int numSamples) = 0;
+
+        // True when processChannels writes only the output channels and
+        // leaves every channel past them as it found it: an input there with
+        // one source may then be that source's own memory, which other nodes
+        // read too (asked when a plan is built).
+        virtual bool writesOutputChannelsOnly() const noexcept { return false; }
     };
 
     GraphNodeRenderer();

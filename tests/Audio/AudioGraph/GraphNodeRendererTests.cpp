@@ -150,6 +150,113 @@ TEST (GraphNodeRenderer, SingleReaderLinksGiveTheFrameworksSamples)
     }
 }
 
+// Mixes its six inputs, pair by pair, into its two outputs, on raw channels;
+// the inputs past the outputs are only read, and it says so when `saysSo`.
+class PairMixNode : public vqxfrm::IAudioProcessUnit, public vqxfrm::GraphNodeRenderer::ChannelProcessor
+{
+public:
+    PairMixNode (float gainIn, bool saysSo) : gain (gainIn), onlyReadsInputs (saysSo)
+    {
+        setPlayConfigDetails (6, 2, 44100.0, 256);
+    }
+    void prepareToPlay (double, int) override {}
+    using IAudioProcessUnit::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+    {
+        processChannels (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+    }
+    void processChannels (float* const* channels, int, int numSamples) override
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                channels[c][i] = gain * (channels[c][i] + channels[c + 2][i] + channels[c + 4][i]);
+    }
+    bool writesOutputChannelsOnly() const noexcept override { return onlyReadsInputs; }
+
+private:
+    float gain;
+    bool onlyReadsInputs;
+};
+
+// Nodes that only read their inputs past their outputs read a source that
+// other nodes read as well from its own memory: three sines, each read by two
+// mixing nodes (one input summing two of them) and one by the output too,
+// give the samples of the same nodes on copies bit for bit, and the
+// framework's, in blocks and in pieces; a suspended mixing node leaves what
+// the other one reads intact. (The framework renders a suspended node in a
+// way of its own, so that case is held to the copies only.)
+TEST (GraphNodeRenderer, InputsOnlyReadShareTheirSourceAndGiveTheSamplesOfCopies)
+{
+    struct Case
+    {
+        int samples;
+        bool firstMixSuspended;
+    };
+    const Case cases[] = { { 256, false }, { 100, false }, { 700, false }, { 256, true }, { 700, true } };
+    for (const Case c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.samples << " samples" << (c.firstMixSuspended ? ", first mix suspended" : ""));
+        auto wire = [&] (juce::AudioProcessorGraph& graph, bool shared) {
+            graph.setPlayConfigDetails (2, 6, 44100.0, Wiring::kBlock);
+            const auto output = graph.addNode (std::make_unique<IO> (IO::audioOutputNode));
+            const auto a = graph.addNode (std::make_unique<SineNode> (440.0, 0.5f));
+            const auto b = graph.addNode (std::make_unique<SineNode> (1000.0, 0.25f));
+            const auto d = graph.addNode (std::make_unique<SineNode> (3000.0, 0.125f));
+            const auto first = graph.addNode (std::make_unique<PairMixNode> (0.5f, shared));
+            const auto second = graph.addNode (std::make_unique<PairMixNode> (0.25f, shared));
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                graph.addConnection ({ { a->nodeID, ch }, { first->nodeID, ch } });
+                graph.addConnection ({ { b->nodeID, ch }, { first->nodeID, 2 + ch } });
+                graph.addConnection ({ { d->nodeID, ch }, { first->nodeID, 4 + ch } });
+                graph.addConnection ({ { b->nodeID, ch }, { second->nodeID, ch } });
+                graph.addConnection ({ { a->nodeID, ch }, { second->nodeID, 2 + ch } });
+                graph.addConnection ({ { d->nodeID, ch }, { second->nodeID, 4 + ch } });
+                graph.addConnection ({ { a->nodeID, ch }, { second->nodeID, 4 + ch } });
+                graph.addConnection ({ { first->nodeID, ch }, { output->nodeID, ch } });
+                graph.addConnection ({ { second->nodeID, ch }, { output->nodeID, 2 + ch } });
+                graph.addConnection ({ { d->nodeID, ch }, { output->nodeID, 4 + ch } });
+            }
+            graph.prepareToPlay (44100.0, Wiring::kBlock);
+            first->getProcessor()->suspendProcessing (c.firstMixSuspended);
+        };
+        juce::AudioProcessorGraph framework, copies, shared;
+        wire (framework, false);
+        wire (copies, false);
+        wire (shared, true);
+        vqxfrm::GraphNodeRenderer onCopies, onShared;
+        onCopies.build (copies, Wiring::kBlock);
+        onShared.build (shared, Wiring::kBlock);
+        const auto bytes = sizeof (float) * std::size_t (c.samples);
+        float secondMix = 0.0f;
+        for (int block = 0; block < 3; ++block)
+        {
+            juce::AudioBuffer<float> expected (6, c.samples), plain (6, c.samples), actual (6, c.samples);
+            expected.clear();
+            plain.clear();
+            actual.clear();
+            juce::MidiBuffer midi;
+            framework.processBlock (expected, midi);
+            onCopies.render (plain);
+            onShared.render (actual);
+            for (int ch = 0; ch < 6; ++ch)
+            {
+                ASSERT_EQ (std::memcmp (actual.getReadPointer (ch), plain.getReadPointer (ch), bytes), 0)
+                    << "channel " << ch << ", block " << block;
+                if (! c.firstMixSuspended)
+                {
+                    ASSERT_EQ (std::memcmp (actual.getReadPointer (ch), expected.getReadPointer (ch), bytes), 0)
+                        << "channel " << ch << ", block " << block;
+                }
+            }
+            secondMix = actual.getMagnitude (2, 0, c.samples);
+        }
+        EXPECT_GT (secondMix, 0.1f);
+        onCopies.reset();
+        onShared.reset();
+    }
+}
+
 TEST (GraphNodeRenderer, TakesNoLockAndAllocatesNothingAcrossARewiring)
 {
     if (! testkit::RealtimeGuard::isAvailable())

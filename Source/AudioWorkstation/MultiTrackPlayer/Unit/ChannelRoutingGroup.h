@@ -51,6 +51,8 @@ public:
     {
         mixChannels (channels, numChannels, numSamples);
     }
+    // Inputs past the pair are only read.
+    bool writesOutputChannelsOnly() const noexcept override { return true; }
 
     bool hasMasterGain() const noexcept { return masterGain != nullptr; }
     void setMasterGainTarget (float gain) noexcept { masterTarget.store (gain, std::memory_order_relaxed); }

@@ -2,6 +2,7 @@
 
 #include "PeakData.h"
 
+#include "Source/Audio/AudioGraph/GraphNodeRenderer.h"
 #include "Source/Audio/AudioGraph/IAudioProcessUnit.h"
 
 #include <atomic>
@@ -31,7 +32,7 @@ public:
 // thread (the new rate reaches the records at the next block);
 // addPeakData, removePeakData, removeAndDisposePeakData and
 // releaseConsumedTasks on any other thread.
-class PeakDetectorUnit : public IAudioProcessUnit, public IPeakDetector
+class PeakDetectorUnit : public IAudioProcessUnit, public IPeakDetector, public GraphNodeRenderer::ChannelProcessor
 {
 public:
     // Records per channel the audio thread can list without allocating; an
@@ -43,6 +44,12 @@ public:
 
     void prepareToPlay (double sampleRate, int blockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // A graph's render calls this directly; the channels are only read.
+    void processChannels (float* const* channels, int numChannels, int numSamples) override
+    {
+        analyse (channels, numChannels, numSamples);
+    }
+    bool writesOutputChannelsOnly() const noexcept override { return true; }
 
     void addPeakData (PeakData* data, int channel) override;
     void removePeakData (PeakData* data) override;
