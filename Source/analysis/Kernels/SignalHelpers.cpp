@@ -49,6 +49,19 @@ void biquadSectionRun (BiquadCascade::Section& s, const double* in, double* out,
 
 namespace
 {
+// A section's coefficients and state into lane `lane` of the rows b0, b1,
+// b2, a1, a2, z1, z2, each row a register's load.
+inline void putInLane (const BiquadCascade::Section& section, double (&rows)[7][4], int lane) noexcept
+{
+    rows[0][lane] = section.b0;
+    rows[1][lane] = section.b1;
+    rows[2][lane] = section.b2;
+    rows[3][lane] = section.a1;
+    rows[4][lane] = section.a2;
+    rows[5][lane] = section.z1;
+    rows[6][lane] = section.z2;
+}
+
 // Sections sample by sample: each does exactly the arithmetic of
 // biquadSectionRun (products and sums each rounded, in its order), so their
 // recursions overlap in the processor while every value stays the same.
@@ -145,16 +158,7 @@ void sectionWave (BiquadCascade::Section* const* sections, const double* in, dou
 {
     alignas (32) double v[7][4];
     for (int s = 0; s < 4; ++s)
-    {
-        const auto& section = *sections[s];
-        v[0][s] = section.b0;
-        v[1][s] = section.b1;
-        v[2][s] = section.b2;
-        v[3][s] = section.a1;
-        v[4][s] = section.a2;
-        v[5][s] = section.z1;
-        v[6][s] = section.z2;
-    }
+        putInLane (*sections[s], v, s);
     const __m256d b0 = _mm256_load_pd (v[0]), b1 = _mm256_load_pd (v[1]), b2 = _mm256_load_pd (v[2]);
     const __m256d a1 = _mm256_load_pd (v[3]), a2 = _mm256_load_pd (v[4]);
     __m256d z1 = _mm256_load_pd (v[5]), z2 = _mm256_load_pd (v[6]);
@@ -257,16 +261,7 @@ void threeCascadesInLanes (BiquadCascade* const (&cascades)[3], const double* so
         // Lane c holds cascade c's value; the fourth lane is empty (zero).
         double v[7][4] = {};
         for (int c = 0; c < 3; ++c)
-        {
-            const auto& section = cascades[c]->sections[s];
-            v[0][c] = section.b0;
-            v[1][c] = section.b1;
-            v[2][c] = section.b2;
-            v[3][c] = section.a1;
-            v[4][c] = section.a2;
-            v[5][c] = section.z1;
-            v[6][c] = section.z2;
-        }
+            putInLane (cascades[c]->sections[s], v, c);
         b0[s] = _mm256_loadu_pd (v[0]);
         b1[s] = _mm256_loadu_pd (v[1]);
         b2[s] = _mm256_loadu_pd (v[2]);
