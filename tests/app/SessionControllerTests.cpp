@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace
 {
 // The application on the null output and the loopback MIDI back-end with
@@ -82,24 +87,61 @@ TEST (SessionController, AnUnpluggedControllerLetsGoOfItsTouchedJog)
     EXPECT_EQ (positions[1], positions[0]) << "and nothing moves it once the controller is gone" << run.output;
 }
 
+namespace
+{
+// The messages each `vctl received` of a run listed, in the order asked.
+std::vector<std::vector<std::string>> receivedLists (const std::string& output)
+{
+    std::vector<std::vector<std::string>> lists;
+    std::vector<std::string> current;
+    std::istringstream lines (output);
+    for (std::string line; std::getline (lines, line);)
+    {
+        if (line.rfind ("received ", 0) == 0)
+            current.push_back (line.substr (9));
+        else if (line.rfind ("ok ", 0) == 0 && line.size() > 12 && line.compare (line.size() - 9, 9, " messages") == 0)
+            lists.push_back (std::exchange (current, {}));
+    }
+    return lists;
+}
+
+// The messages of `list` for the note whose status and number begin `prefix`.
+std::vector<std::string> messagesOf (const std::vector<std::string>& list, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const auto& message : list)
+        if (message.rfind (prefix, 0) == 0)
+            found.push_back (message);
+    return found;
+}
+} // namespace
+
 // What the system sends the virtual controller is kept until asked for:
 // `vctl received` lists it once, a line a message in the form `vctl send`
-// takes, and a second ask finds nothing new. Playing deck 1 from the
-// controller lights its PlayPause button.
+// takes, and a second ask finds nothing new. The asks come before a track is
+// loaded, because a loaded, paused deck blinks its PlayPause button and a
+// blink may fall between any two asks. Playing deck 1 from the controller
+// then lights the button and keeps it lit: nothing more is sent for it.
 TEST (SessionController, TheVirtualControllerTellsWhatItReceived)
 {
     testkit::TemporaryFolder folder;
     const auto script = folder.file ("session.txt");
-    script.replaceWithText ("vctl received\nload 1 " + sessiontest::dataFile ("session-a.flac").getFullPathName() + "\n"
-                            "vctl KZT-410\nwait 600\nvctl received\nvctl received\n"
-                            "vctl send 90 0B 7F\nwait 1000\nvctl received\nquit\n");
+    script.replaceWithText ("vctl received\nvctl KZT-410\nwait 600\nvctl received\nvctl received\n"
+                            "load 1 " + sessiontest::dataFile ("session-a.flac").getFullPathName() + "\nwait 600\n"
+                            "vctl received\nvctl send 90 0B 7F\nwait 1000\nvctl received\nwait 600\nvctl received\nquit\n");
     const auto run = runOnLoopback (script);
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_NE (run.output.find ("error: no virtual controller: vctl NAME first"), std::string::npos) << run.output;
     EXPECT_NE (run.output.find ("Controller connected: KZT-410"), std::string::npos) << run.output;
-    const auto drained = run.output.find ("ok 0 messages");
-    ASSERT_NE (drained, std::string::npos) << "a second ask finds nothing new" << run.output;
-    EXPECT_NE (run.output.find ("received 90 0B 7F\n", drained), std::string::npos) << run.output;
+    const auto lists = receivedLists (run.output);
+    ASSERT_EQ (lists.size(), 5u) << run.output;
+    EXPECT_FALSE (lists[0].empty()) << "the connection lights the controller" << run.output;
+    EXPECT_TRUE (lists[1].empty()) << "a second ask finds nothing new" << run.output;
+
+    const auto played = messagesOf (lists[3], "90 0B ");
+    ASSERT_FALSE (played.empty()) << run.output;
+    EXPECT_EQ (played.back(), "90 0B 7F") << "playing lights PlayPause" << run.output;
+    EXPECT_TRUE (messagesOf (lists[4], "90 0B ").empty()) << "and the lamp stays lit instead of blinking" << run.output;
 }
 
 // A pad of the virtual KZT-410 in its map's sampler row (PAD1_Sampler of
