@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -11,19 +12,26 @@
 
 namespace
 {
-// The application on the null output and the loopback MIDI back-end with
-// `script`.
-testkit::ToolRun runOnLoopback (const juce::File& script)
+// The application on the null output and the loopback MIDI back-end, its
+// commands given as the test goes: a controller that `vctl NAME` plugs is
+// connected by the device poll on the message thread, and a note it plays
+// acts once that thread has carried it out, both later by as much as the
+// machine is busy, so the tests wait for the application to tell.
+struct LoopbackRun : sessiontest::LiveRun
 {
-    return testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--midi", "loopback", "--script", script.getFullPathName() },
-                             120000);
-}
+    LoopbackRun() : LiveRun ({ "--midi", "loopback" }) {}
+};
 
 // The level (dB RMS) of `left` (44.1 kHz) over `seconds` from `from`.
 double levelOf (const std::vector<float>& left, double from, double seconds)
 {
     const auto rate = 44100.0;
     return testkit::rmsDb (std::vector<float> (left.begin() + (long) (from * rate), left.begin() + (long) ((from + seconds) * rate)));
+}
+
+std::string pathOf (const char* sessionTrack)
+{
+    return sessiontest::dataFile (sessionTrack).getFullPathName().toStdString();
 }
 } // namespace
 
@@ -34,15 +42,15 @@ TEST (SessionController, AVirtualControllersPlayNoteStartsTheDeck)
 {
     testkit::TemporaryFolder folder;
     const auto recording = folder.file ("rec.wav");
-    const auto script = folder.file ("session.txt");
-    script.replaceWithText ("load 1 " + sessiontest::dataFile ("session-a.flac").getFullPathName() + "\n"
-                            "vctl KZT-Tiko4\nwait 600\n"
-                            "record start " + recording.getFullPathName() + "\nwait 500\n"
-                            "vctl send 90 0B 7F\nwait 1000\nrecord stop\nquit\n");
-    const auto run = runOnLoopback (script);
+    LoopbackRun app;
+    app.send ("load 1 " + pathOf ("session-a.flac") + "\nvctl KZT-Tiko4\n");
+    EXPECT_TRUE (app.waitForLine ("Controller connected: KZT-Tiko4"));
+    app.send ("record start " + recording.getFullPathName().toStdString() + "\nwait 500\nvctl send 90 0B 7F\n");
+    EXPECT_TRUE (app.statusUntil ("deck1 playing"));
+    app.send ("wait 1000\nrecord stop\nquit\n");
+    const auto run = app.finish();
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_NE (run.output.find ("MIDI: the in-process loopback"), std::string::npos) << run.output;
-    EXPECT_NE (run.output.find ("Controller connected: KZT-Tiko4"), std::string::npos) << run.output;
     EXPECT_NE (run.output.find ("Controller disconnected: KZT-Tiko4"), std::string::npos) << run.output;
 
     const auto left = sessiontest::readLeft (recording);
@@ -54,7 +62,7 @@ TEST (SessionController, AVirtualControllersPlayNoteStartsTheDeck)
 
 namespace
 {
-// The positions (ms) of deck 1 in the order the script's status lines gave them.
+// The positions (ms) of deck 1 in the order the status lines gave them.
 std::vector<long> deck1Positions (const std::string& output)
 {
     std::vector<long> positions;
@@ -67,21 +75,24 @@ std::vector<long> deck1Positions (const std::string& output)
 
 // The virtual KZT-Tiko4's platter touched and turned back, then the
 // controller unplugged while still touched: the paused deck stops where the
-// platter left it instead of scratching on.
+// platter left it instead of scratching on. The deck is asked where it
+// stands once the application tells that the controller went.
 TEST (SessionController, AnUnpluggedControllerLetsGoOfItsTouchedJog)
 {
-    testkit::TemporaryFolder folder;
-    const auto script = folder.file ("session.txt");
-    std::string lines = "load 1 " + sessiontest::dataFile ("session-a.flac").getFullPathName().toStdString() + "\n"
-                        "deck1 seek 10000\nvctl KZT-Tiko4\nwait 600\nvctl send 90 36 7F\n";
+    LoopbackRun app;
+    app.send ("load 1 " + pathOf ("session-a.flac") + "\ndeck1 seek 10000\nvctl KZT-Tiko4\n");
+    EXPECT_TRUE (app.waitForLine ("Controller connected: KZT-Tiko4"));
+    std::string turns = "vctl send 90 36 7F\n";
     for (int i = 0; i < 20; ++i)
-        lines += "vctl send B0 22 3D\nwait 13\n";
-    lines += "vctl unplug\nwait 300\nstatus\nwait 1000\nstatus\nquit\n";
-    script.replaceWithText (lines);
-    const auto run = runOnLoopback (script);
+        turns += "vctl send B0 22 3D\nwait 13\n";
+    app.send (turns + "vctl unplug\n");
+    EXPECT_TRUE (app.waitForLine ("Controller disconnected: KZT-Tiko4"));
+    app.send ("wait 300\nstatus\nwait 1000\nstatus\nquit\n");
+    const auto run = app.finish();
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_NE (run.output.find ("Controller disconnected: KZT-Tiko4"), std::string::npos) << run.output;
-    const auto positions = deck1Positions (run.output);
+    const auto gone = run.output.find ("Controller disconnected: KZT-Tiko4");
+    ASSERT_NE (gone, std::string::npos) << run.output;
+    const auto positions = deck1Positions (run.output.substr (gone));
     ASSERT_EQ (positions.size(), 2u) << run.output;
     EXPECT_LT (positions[0], 10000) << "the platter moved the deck back" << run.output;
     EXPECT_EQ (positions[1], positions[0]) << "and nothing moves it once the controller is gone" << run.output;
@@ -118,25 +129,29 @@ std::vector<std::string> messagesOf (const std::vector<std::string>& list, const
 
 // What the system sends the virtual controller is kept until asked for:
 // `vctl received` lists it once, a line a message in the form `vctl send`
-// takes, and a second ask finds nothing new. The asks come before a track is
-// loaded, because a loaded, paused deck blinks its PlayPause button and a
-// blink may fall between any two asks. Playing deck 1 from the controller
-// then lights the button and keeps it lit: nothing more is sent for it.
+// takes, and a second ask lists none of it again. The second may list what
+// came since: the KZT-410's keep-alive, which its sender repeats every 250
+// ms while it is connected, and the connection's last lamps. Playing deck 1
+// from the controller then lights the PlayPause button, which blinked while
+// the deck was loaded and paused, and keeps it lit: nothing more is sent for
+// it.
 TEST (SessionController, TheVirtualControllerTellsWhatItReceived)
 {
-    testkit::TemporaryFolder folder;
-    const auto script = folder.file ("session.txt");
-    script.replaceWithText ("vctl received\nvctl KZT-410\nwait 600\nvctl received\nvctl received\n"
-                            "load 1 " + sessiontest::dataFile ("session-a.flac").getFullPathName() + "\nwait 600\n"
-                            "vctl received\nvctl send 90 0B 7F\nwait 1000\nvctl received\nwait 600\nvctl received\nquit\n");
-    const auto run = runOnLoopback (script);
+    LoopbackRun app;
+    app.send ("vctl received\nvctl KZT-410\n");
+    EXPECT_TRUE (app.waitForLine ("Controller connected: KZT-410"));
+    app.send ("wait 600\nvctl received\nvctl received\nload 1 " + pathOf ("session-a.flac") + "\nwait 600\n"
+              "vctl received\nvctl send 90 0B 7F\n");
+    EXPECT_TRUE (app.statusUntil ("deck1 playing"));
+    app.send ("wait 1000\nvctl received\nwait 600\nvctl received\nquit\n");
+    const auto run = app.finish();
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_NE (run.output.find ("error: no virtual controller: vctl NAME first"), std::string::npos) << run.output;
-    EXPECT_NE (run.output.find ("Controller connected: KZT-410"), std::string::npos) << run.output;
     const auto lists = receivedLists (run.output);
     ASSERT_EQ (lists.size(), 5u) << run.output;
     EXPECT_FALSE (lists[0].empty()) << "the connection lights the controller" << run.output;
-    EXPECT_TRUE (lists[1].empty()) << "a second ask finds nothing new" << run.output;
+    const bool listedAgain = lists[1].size() >= lists[0].size() && std::equal (lists[0].begin(), lists[0].end(), lists[1].begin());
+    EXPECT_FALSE (listedAgain) << "a second ask lists none of what the first did" << run.output;
 
     const auto played = messagesOf (lists[3], "90 0B ");
     ASSERT_FALSE (played.empty()) << run.output;
@@ -146,19 +161,20 @@ TEST (SessionController, TheVirtualControllerTellsWhatItReceived)
 
 // A pad of the virtual KZT-410 in its map's sampler row (PAD1_Sampler of
 // deck 1) plays sampler slot 0, which the recording hears, and the sampler
-// lights the pad while it plays.
+// lights the pad while it plays. The recording goes on for a second once
+// the controller has been sent the pad's lamp.
 TEST (SessionController, AControllersSamplerPadPlaysTheSamplersFirstSlot)
 {
     testkit::TemporaryFolder folder;
     const auto recording = folder.file ("rec.wav");
-    const auto script = folder.file ("session.txt");
-    script.replaceWithText ("sampler load 1 1 " + sessiontest::dataFile ("session-a.flac").getFullPathName() + "\n"
-                            "vctl KZT-410\nwait 600\nvctl received\n"
-                            "record start " + recording.getFullPathName() + "\nwait 500\n"
-                            "vctl send 98 20 7F\nwait 1000\nrecord stop\nvctl received\nquit\n");
-    const auto run = runOnLoopback (script);
+    LoopbackRun app;
+    app.send ("sampler load 1 1 " + pathOf ("session-a.flac") + "\nvctl KZT-410\n");
+    EXPECT_TRUE (app.waitForLine ("Controller connected: KZT-410"));
+    app.send ("wait 600\nvctl received\nrecord start " + recording.getFullPathName().toStdString() + "\nwait 500\nvctl send 98 20 7F\n");
+    EXPECT_TRUE (app.askUntil ("vctl received", " messages", [] (const std::string& line) { return line.rfind ("received 98 20 ", 0) == 0; }));
+    app.send ("wait 1000\nrecord stop\nvctl received\nquit\n");
+    const auto run = app.finish();
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_NE (run.output.find ("Controller connected: KZT-410"), std::string::npos) << run.output;
 
     const auto left = sessiontest::readLeft (recording);
     const auto rate = 44100.0;
@@ -167,12 +183,10 @@ TEST (SessionController, AControllersSamplerPadPlaysTheSamplersFirstSlot)
     EXPECT_GT (levelOf (left, (double) left.size() / rate - 0.5, 0.4), -40.0); // after it: the sample
 
     // What the controller was sent after the connection's own messages (the
-    // lines before the second ask's count): the pad lit, never dark.
+    // lines after the first ask's count): the pad lit, never dark.
     const auto first = run.output.find (" messages\n");
     ASSERT_NE (first, std::string::npos) << run.output;
-    const auto second = run.output.find (" messages\n", first + 1);
-    ASSERT_NE (second, std::string::npos) << run.output;
-    const auto afterPress = run.output.substr (first, second - first);
+    const auto afterPress = run.output.substr (first);
     EXPECT_NE (afterPress.find ("received 98 20 "), std::string::npos) << run.output;
     EXPECT_EQ (afterPress.find ("received 98 20 00"), std::string::npos) << run.output;
 }
@@ -182,13 +196,15 @@ TEST (SessionController, AControllersSamplerPadPlaysTheSamplersFirstSlot)
 // the shift of both decks or of deck 1.
 TEST (SessionController, ADecksShiftReachesTheScreensAsThatDecks)
 {
-    testkit::TemporaryFolder folder;
-    const auto script = folder.file ("session.txt");
-    // Events come out with the reply to the command after them: `status`
+    LoopbackRun app;
+    app.send ("events on\nvctl KZT-Tiko4\n");
+    EXPECT_TRUE (app.waitForLine ("Controller connected: KZT-Tiko4"));
+    // Events come out with the reply to the command after them: a status
     // brings out the release's.
-    script.replaceWithText ("events on\nvctl KZT-Tiko4\nwait 600\nvctl send 91 3F 7F\nwait 300\nvctl send 91 3F 00\n"
-                            "wait 300\nstatus\nquit\n");
-    const auto run = runOnLoopback (script);
+    app.send ("vctl send 91 3F 7F\nwait 300\nvctl send 91 3F 00\n");
+    EXPECT_TRUE (app.statusUntil ("event notifyMidiNote 3 off 1"));
+    app.send ("quit\n");
+    const auto run = app.finish();
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto on = run.output.find ("event notifyMidiNote 3 on 1\n");
     ASSERT_NE (on, std::string::npos) << run.output;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,73 @@ inline testkit::ToolRun runSession (const testkit::TemporaryFolder& folder, cons
     file.replaceWithText (script);
     return testkit::runTool (BRENMARDJ_PATH, { "--audio-device", "null", "--script", file.getFullPathName() }, 120000);
 }
+
+// The application on the null output with `arguments`, its commands given
+// on its standard input as the test goes, so that a test can wait for what
+// the application tells (a line, a reply) instead of a span of audio that a
+// busy machine may not be done in.
+class LiveRun
+{
+public:
+    explicit LiveRun (const std::vector<std::string>& arguments = {}) : app (BRENMARDJ_PATH, withNullOutput (arguments)) {}
+
+    // Hands the application `commands` (lines), carried out in turn after the
+    // ones before.
+    void send (const std::string& commands) { app.send (commands); }
+
+    // Waits (at most 120 s) for a line that begins with `prefix`.
+    bool waitForLine (const std::string& prefix) { return app.readLineStartingWith (prefix, 120000).has_value(); }
+
+    // Gives `command` again until a line said up to its reply's last line
+    // (the one that holds `lastLine`), events included, is one that `holds`
+    // (at most 120 s): the state the command asks for has come.
+    bool askUntil (const std::string& command, const std::string& lastLine, const std::function<bool (const std::string&)>& holds)
+    {
+        const auto until = juce::Time::getMillisecondCounter() + 120000;
+        while (juce::Time::getMillisecondCounter() < until)
+        {
+            if (! app.send (command + "\n"))
+                return false;
+            bool held = false;
+            for (;;)
+            {
+                const auto line = app.readLine (120000);
+                if (! line.has_value())
+                    return false;
+                held = held || holds (*line);
+                if (line->find (lastLine) != std::string::npos)
+                    break;
+            }
+            if (held)
+                return true;
+        }
+        return false;
+    }
+
+    // Asks `status` until a reply, or an event said with it, holds `text`.
+    bool statusUntil (const std::string& text)
+    {
+        return askUntil ("status", " frames rendered", [&text] (const std::string& line) { return line.find (text) != std::string::npos; });
+    }
+
+    // Closes its input, which ends the application as `quit` does: how it
+    // ended and everything it said.
+    testkit::ToolRun finish()
+    {
+        const int exitCode = app.finish (120000);
+        return { exitCode, app.transcript() };
+    }
+
+private:
+    static std::vector<std::string> withNullOutput (const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> all { "--audio-device", "null", "--stdin" };
+        all.insert (all.end(), arguments.begin(), arguments.end());
+        return all;
+    }
+
+    testkit::ToolSession app;
+};
 
 inline std::vector<float> readLeft (const juce::File& file)
 {
