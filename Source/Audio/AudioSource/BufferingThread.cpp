@@ -96,11 +96,11 @@ void PagingAudioSource::BufferingThread::onThreadExit()
 void PagingAudioSource::BufferingThread::stopAndJoin (int timeoutMs)
 {
     const bool wasRunning = isThreadRunning();
-    if (! stopWorker (timeoutMs))
-    {
-        VQX_CHECK_FAILED ("~BufferingThread");
-        return;
-    }
+    // A buffering task decodes through this thread's reader and converter
+    // into its scratch and the source's pages: one that is late (a starved
+    // machine, a slow disk) is waited for, since leaving it running would
+    // have it write into what the owner frees or replaces next.
+    stopWorker (timeoutMs, LateTask::waitOn);
     if (wasRunning)
         while (! exited.load (std::memory_order_acquire))
             std::this_thread::yield();

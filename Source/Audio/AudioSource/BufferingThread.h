@@ -71,8 +71,9 @@ public:
     // a thread starved of the processor would. Any thread.
     static void holdAll (bool hold) noexcept { held.store (hold, std::memory_order_relaxed); }
 
-    // Stops the thread (waiting up to timeoutMs) and makes everything it did
-    // visible to the caller. The owner's thread, as the framework's stop.
+    // Stops the thread and makes everything it did visible to the caller: a
+    // task still running after timeoutMs is reported and waited for. The
+    // owner's thread, as the framework's stop.
     void stopAndJoin (int timeoutMs);
 
     // Decodes again the remembered pages that have more data now. On this

@@ -6,6 +6,7 @@
 #include <cxxabi.h>
 #include <pthread.h>
 #include <thread>
+#include <utility>
 
 namespace vqxfrm
 {
@@ -26,16 +27,24 @@ NonBlockTaskDrivenThread::~NonBlockTaskDrivenThread()
     removeListener (&exitWaker);
 }
 
-bool NonBlockTaskDrivenThread::stopWorker (int timeoutMs)
+bool NonBlockTaskDrivenThread::stopWorker (int timeoutMs, LateTask late)
 {
     if (! isThreadRunning())
         return true;
 
     signalThreadShouldExit(); // wakes the worker through exitWaker
+    bool reported = false;
     for (;;)
     {
         if (waitForThreadToExit (timeoutMs))
             return true;
+
+        if (late == LateTask::waitOn)
+        {
+            if (! std::exchange (reported, true))
+                VQX_CHECK_FAILED ("stopWorker");
+            continue;
+        }
 
         // Between tasks the worker is on its way out: wait on.
         int phase = kInTask;

@@ -48,7 +48,8 @@ public:
 //   destroyed without running. Stopping waits at most kStopTimeoutMs for
 //   the running task: a task that does not return by then is reported, and
 //   the worker is abandoned (it touches nothing of this object again), so
-//   the owner, or the program's exit, never hangs on it.
+//   the owner, or the program's exit, never hangs on it; an owner whose
+//   tasks use its own members waits on instead (LateTask::waitOn).
 class NonBlockTaskDrivenThread : public juce::Thread
 {
 public:
@@ -103,11 +104,23 @@ public:
 
     void run() override;
 
+    // What a stop does with a task that has not returned by its timeout.
+    enum class LateTask
+    {
+        // Reports it and abandons the worker, so the owner never hangs on
+        // it: for owners whose tasks use nothing of the owner.
+        abandon,
+        // Reports it and waits on until it returns: for owners whose tasks
+        // read and write the owner's own members, which must outlive them.
+        waitOn
+    };
+
     // Asks the worker to exit and waits up to timeoutMs for it. True when it
     // has exited (or never ran); false, with a check message, when its task
-    // did not return in time and the worker was abandoned. The owner's
-    // thread.
-    bool stopWorker (int timeoutMs = kStopTimeoutMs);
+    // did not return in time and the worker was abandoned. With waitOn a late
+    // task is reported once and waited for, and the result is true. The
+    // owner's thread.
+    bool stopWorker (int timeoutMs = kStopTimeoutMs, LateTask late = LateTask::abandon);
 
 protected:
     // Called first on the worker thread; returning false ends the thread.

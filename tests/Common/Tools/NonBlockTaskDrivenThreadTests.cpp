@@ -303,6 +303,48 @@ TEST (NonBlockTaskDrivenThread, TaskThatNeverReturnsIsReportedAndDoesNotHangTheO
     std::this_thread::sleep_for (std::chrono::milliseconds (50));
 }
 
+// An owner whose tasks use its own members waits on for a late task: the
+// lateness is reported once, the stop returns only after the task has, and
+// nothing is left running.
+TEST (NonBlockTaskDrivenThread, AStopThatWaitsOnReportsALateTaskAndReturnsOnceItHas)
+{
+    testkit::CheckLog checks;
+    std::atomic<bool> entered { false }, released { false }, returned { false };
+    struct HeldTask : public NonBlockTask
+    {
+        HeldTask (std::atomic<bool>& e, std::atomic<bool>& l, std::atomic<bool>& r) : enteredFlag (e), releasedFlag (l), returnedFlag (r) {}
+        void execute() override
+        {
+            enteredFlag = true;
+            while (! releasedFlag)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            returnedFlag = true;
+        }
+        std::atomic<bool>&enteredFlag, &releasedFlag, &returnedFlag;
+    };
+    NonBlockTaskDrivenThread worker ("HeldWorker", 1024, 64, 50);
+    worker.postTask<HeldTask> (entered, released, returned);
+    worker.startThread();
+    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+
+    std::atomic<bool> stopped { false };
+    bool result = false;
+    std::thread owner ([&] {
+        result = worker.stopWorker (1, NonBlockTaskDrivenThread::LateTask::waitOn);
+        stopped = true;
+    });
+    // Reported once the timeout has passed, and still waiting.
+    const bool reported = waitFor ([&] { return checks.count ("NonBlockTaskDrivenThread - stopWorker") == 1; });
+    EXPECT_TRUE (reported);
+    EXPECT_FALSE (stopped.load());
+    released = true;
+    owner.join();
+    EXPECT_TRUE (result);
+    EXPECT_TRUE (returned.load());
+    EXPECT_FALSE (worker.isThreadRunning());
+    EXPECT_EQ (checks.count ("NonBlockTaskDrivenThread - stopWorker"), 1);
+}
+
 TEST (NonBlockTaskDrivenThread, StopWaitsForATaskThatReturnsInTime)
 {
     testkit::CheckLog checks;
