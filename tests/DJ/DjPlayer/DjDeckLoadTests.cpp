@@ -724,4 +724,20 @@ TEST (DeckStreamingEvents, ReportersTellBeatportTheirTrackPositionInRealTime)
     }
     EXPECT_EQ (service->positionReports.load(), 16);
     EXPECT_EQ (service->lastPositionMs.load(), rig.deck (0).refDjPlayerState()->getElapsedTimeMs (false));
+
+    // The tracks change places: each reporter follows its deck's new track.
+    ASSERT_EQ (loadThroughLoader (rig.deck (0), rig.writeSine ("local-next.wav", 440.0, 2.0)), 1);
+    ASSERT_EQ (loadThroughLoader (rig.deck (1), rig.writeSine ("streamed-next.wav", 440.0, 2.0)), 1);
+    rig.render (4);
+    ASSERT_EQ (rig.deck (1).getControl().play (nullptr), 1);
+    rig.render (8);
+    ASSERT_GT (rig.deck (1).refDjPlayerState()->getElapsedTimeMs (false), 0);
+    service->positionReports = 0;
+    for (int block = 0; block < 4; ++block)
+    {
+        streamedDeck.processBlock (none, midi);
+        localDeck.processBlock (none, midi);
+    }
+    EXPECT_EQ (service->positionReports.load(), 4);
+    EXPECT_EQ (service->lastPositionMs.load(), rig.deck (1).refDjPlayerState()->getElapsedTimeMs (false));
 }

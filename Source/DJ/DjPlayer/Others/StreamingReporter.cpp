@@ -19,12 +19,23 @@ void StreamingReporter::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffe
     auto* state = deck->refDjPlayerState();
     if (! vqxfrm::ExistenceConfirmable::confirm (state))
         return;
-    const auto info = state->refAudioSourceInfo();
+    auto info = state->refAudioSourceInfo();
     if (info.get() == nullptr)
+    {
+        askedTrack.reset();
         return;
+    }
     auto* beatport = manager->getService (StreamingManager::beatportService);
-    if (beatport != nullptr && beatport->isServiceTrack (info->location))
-        beatport->reportPlayPosition (info->location, state->getElapsedTimeMs (false));
+    if (beatport == nullptr)
+        return;
+    if (info.get() != askedTrack.get() || beatport != askedService)
+    {
+        askedAnswer = beatport->isServiceTrack (info->location);
+        askedService = beatport;
+        askedTrack = std::move (info);
+    }
+    if (askedAnswer)
+        beatport->reportPlayPosition (askedTrack->location, state->getElapsedTimeMs (false));
 }
 
 } // namespace streaming

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/Audio/AudioGraph/IAudioProcessUnit.h"
+#include "Source/DJ/DjPlayer/IDjPlayerState.h"
 
 namespace vqxfrm
 {
@@ -11,6 +12,7 @@ namespace streaming
 {
 
 class StreamingManager;
+class StreamingService;
 
 // A post-render hook, one per deck: after every graph block it tells the
 // Beatport service the elapsed time of the deck's track while that track is
@@ -18,8 +20,8 @@ class StreamingManager;
 // thread never takes the registry's creation lock.
 //
 // Threads: constructed on the thread that builds the engine; processBlock on
-// the audio thread (reads the deck's published state, copies the location's
-// reference-counted text, calls the service; no allocation, no lock).
+// the audio thread (reads the deck's published state, calls the service; no
+// allocation, no lock).
 class StreamingReporter : public vqxfrm::IAudioProcessUnit
 {
 public:
@@ -34,6 +36,15 @@ public:
 private:
     vqxfrm::IDjPlayerControl* const deck;
     StreamingManager* const manager;
+
+    // The track record last asked about and the service's answer for it: a
+    // published record's location never changes, so the service searches a
+    // track's location once instead of every block. The count held here
+    // keeps another record from taking the same address meanwhile; it goes
+    // with the next track (released through the engine's deferred deleter).
+    vqxfrm::DjPlayerAudioSourceInfoPtr askedTrack;
+    const StreamingService* askedService = nullptr;
+    bool askedAnswer = false;
 };
 
 } // namespace streaming

@@ -100,12 +100,20 @@ int DjSyncMasterBehavior::getSubPriorityAsSyncMaster (int, bool, bool nominated,
         return -1;
     }
 
+    // A deck that may not lead answers no whatever its tempo: the tempo
+    // lookups, which only ever answer no, are left out then. With its
+    // follower side gone they still run, as they decide whether that is
+    // reported.
+    const bool answered = result < 0 && ExistenceConfirmable::confirm (ownerSlave);
+
     const double minimumBpm = config.syncThreshold;
     auto* slip = core.getSlipBehavior();
     if (ExistenceConfirmable::confirm (slip) && slip->getBackGroundPlayer().isRunning())
     {
         const int background = static_cast<int> (slip->getBackGroundPlayer().getPosition());
         if (background > grid->getLastBeatSample())
+            return -1;
+        if (answered)
             return -1;
         const int beat = std::clamp (grid->getBeatIndexAtSample (background, 1.0), 0, grid->size() - 1);
         if ((*grid)[beat].bpm < minimumBpm)
@@ -119,6 +127,8 @@ int DjSyncMasterBehavior::getSubPriorityAsSyncMaster (int, bool, bool nominated,
             if (loop.isValidLoop() && ! loop.isOnBeatGrid (grid.get()))
                 return -1;
         }
+        if (answered)
+            return -1;
         const int beat = std::clamp (grid->getBeatIndexAtSample (position, 1.0), 0, grid->size() - 1);
         if ((*grid)[beat].bpm < minimumBpm)
             return -1;
