@@ -290,8 +290,10 @@ namespace
 // bands, each band's columns that hold a pixel other than zero (a
 // premultiplied pixel of alpha 0 may still add colour), in runs
 // (gaps of a few pixels kept), widened by a margin (past the image's edges
-// too, so the clip never meets them). None when they would leave most of
-// the image to draw anyway.
+// too, so the clip never meets them). None when they leave less than an
+// eighth of the image out: the clip costs an edge table of the image's rows,
+// a fraction of what blending a row costs, so a round picture, whose square's
+// corners the rectangles cut off by some 15 %, is worth one.
 juce::RectangleList<int> measureCoverage (const juce::Image& image)
 {
     constexpr int kBandRows = 8, kKeptGap = 16, kMargin = 3;
@@ -331,7 +333,7 @@ juce::RectangleList<int> measureCoverage (const juce::Image& image)
     std::int64_t area = 0;
     for (const auto& r : drawn)
         area += (std::int64_t) r.getWidth() * r.getHeight();
-    if (area * 4 > (std::int64_t) w * h * 3)
+    if (area * 8 > (std::int64_t) w * h * 7)
         drawn.clear();
     return drawn;
 }

@@ -165,7 +165,11 @@ void WaveLoudWaveView::draw (juce::Graphics& g)
         shownStrip = ui::Image (renderStrip(), now.scale);
         rendered = now;
     }
-    shownStrip.drawIn (g, getBounds());
+    // On whole device pixels the strip's drawing is copied, and kept to where
+    // its bars reach: above the lower bars most of it is transparent.
+    const auto bounds = getBounds();
+    const bool copied = landsOnDevicePixels (bounds, ui::Image::pixelSize (bounds, g.getInternalContext().getPhysicalPixelScaleFactor()));
+    shownStrip.drawIn (g, bounds, 1.0f, copied ? ui::Image::Placement::onDevicePixels : ui::Image::Placement::resampled);
 }
 
 } // namespace waveform

@@ -271,7 +271,8 @@ TEST (DrawingReuse, ATintedImageShowsItsShapeInTheTintFromTheSamePixels)
 
 // Drawn only where its pixels hold anything (measured on its second paint),
 // an image shows the same as drawn whole: at whole and fractional places,
-// turned, and on a screen of another scale.
+// turned, and on a screen of another scale; a disc filling its square too,
+// whose square's corners are all that is left out.
 TEST (DrawingReuse, AnImageClippedToItsDrawnPartsShowsAsDrawnWhole)
 {
     struct Case
@@ -281,12 +282,15 @@ TEST (DrawingReuse, AnImageClippedToItsDrawnPartsShowsAsDrawnWhole)
         Rect frame;
         float turn;
         std::optional<juce::Colour> tint;
+        bool disc = false;
     };
     const Case cases[] = {
         { "in place", 1.0, { 20, 10, 120, 120 }, 0.0f, std::nullopt },
         { "fractional, tinted", 1.0, { 20.3, 10.6, 119.7, 119.7 }, 0.0f, juce::Colours::hotpink },
         { "turned, tinted", 1.0, { 20, 10, 120, 120 }, 0.4f, juce::Colours::cyan.withAlpha (0.7f) },
         { "scale 1.5", 1.5, { 20.5, 10, 120, 120 }, 0.0f, juce::Colours::yellow },
+        { "a disc in place", 1.0, { 20, 10, 120, 120 }, 0.0f, std::nullopt, true },
+        { "a disc at scale 2", 2.0, { 20, 10, 120, 120 }, 0.0f, juce::Colours::hotpink, true },
     };
     for (const auto& c : cases)
     {
@@ -295,7 +299,12 @@ TEST (DrawingReuse, AnImageClippedToItsDrawnPartsShowsAsDrawnWhole)
         screen.rootView().addSubview (std::make_shared<Stripes> (Rect (0, 0, 160, 140)));
         int draws = 0;
         auto view = std::make_shared<ui::ImageView> (c.frame);
-        view->image = ringImage (draws);
+        view->image = c.disc ? ui::Image ({ 120.0, 120.0 }, [&draws] (juce::Graphics& g, juce::Rectangle<float> area) {
+                                   ++draws;
+                                   g.setColour (juce::Colours::white);
+                                   g.fillEllipse (area);
+                               })
+                             : ringImage (draws);
         view->tintColour = c.tint;
         view->setTransform (juce::AffineTransform::rotation (c.turn));
         screen.rootView().addSubview (view);
