@@ -4,9 +4,11 @@
 //   while one reader takes and runs them, until every command has run (1 and
 //   4 writers);
 // - the audio thread's side: four writers flood the queue while a reader,
-//   woken once per 128-frame block, drains whatever is queued; the time of
+//   woken once per 128-frame block, drains at most a full queue's worth of
+//   commands (the ring's capacity, which also bounds the deque); the time of
 //   each drain (mean, 99.9th percentile, worst) is what the audio thread
-//   pays per block. The deque is held to the ring's capacity in commands.
+//   pays per block. Without the bound a reader that the writers refill as
+//   fast as it takes could drain one block for ever.
 // Ratios are printed as ring / deque (below 1: the ring is faster).
 
 #include "Source/Common/Tools/FastMessageBuffer.h"
@@ -187,7 +189,10 @@ DrainTimes measureDrains (int writers, Post&& post, DrainAll&& drainAll)
     stop = true;
     for (auto& thread : threads)
         thread.join();
-    drainAll();
+    // With the writers gone, empty the queue.
+    while (drainAll() > 0)
+    {
+    }
 
     DrainTimes result;
     for (const double t : times)
@@ -199,7 +204,7 @@ DrainTimes measureDrains (int writers, Post&& post, DrainAll&& drainAll)
     return result;
 }
 
-DrainTimes ringDrains (int writers)
+DrainTimes ringDrains (int writers, std::size_t capacity)
 {
     vqxfrm::MultiWriterMsgBuffer<Command> ring (kRingBytes, kMaxCommandBytes);
     std::int64_t total = 0;
@@ -211,8 +216,11 @@ DrainTimes ringDrains (int writers)
         },
         [&] {
             long long done = 0;
-            while (auto* const block = ring.readMessageBlock())
+            while (std::size_t (done) < capacity)
             {
+                auto* const block = ring.readMessageBlock();
+                if (block == nullptr)
+                    break;
                 const vqxfrm::MultiWriterMsgBuffer<Command>::ScopedMessageBlock command (block);
                 command->execute();
                 ++done;
@@ -243,7 +251,7 @@ DrainTimes dequeDrains (int writers, std::size_t capacity)
         },
         [&] {
             long long done = 0;
-            for (;;)
+            while (std::size_t (done) < capacity)
             {
                 std::function<void()> command;
                 {
@@ -325,10 +333,11 @@ int main (int argc, char** argv)
                      ring / deque, deque / ring);
     }
 
-    // The deque may hold as many commands as the ring can.
+    // The deque may hold as many commands as the ring can, and a drain takes
+    // at most that many from either.
     const std::size_t capacity = std::size_t (kRingBytes) / (sizeof (AddCommand) + 16);
     std::printf ("\nAudio thread's drain per 128-frame block while 4 writers flood the queue (%d blocks):\n", kDrainBlocks);
-    const auto ring = ringDrains (4);
+    const auto ring = ringDrains (4, capacity);
     const auto deque = dequeDrains (4, capacity);
     std::printf ("  ring : mean %8.1f us, p99.9 %8.1f us, worst %8.1f us, %8.0f commands per block\n", ring.meanUs,
                  ring.p999Us, ring.worstUs, ring.commandsPerBlock);
