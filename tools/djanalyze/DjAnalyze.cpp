@@ -32,6 +32,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -70,9 +71,19 @@ int main (int argc, char* argv[])
         documentsFolder = cwd.getChildFile (juce::String::fromUTF8 (documents.c_str()));
     else
     {
-        documentsFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getNonexistentChildFile ("djanalyze", "", false)
-                              .getChildFile ("Documents");
+        // A folder of this run's own, named and created in one step: two runs
+        // at once that picked the same free name would race to create it, and
+        // the first to end would remove the other's files.
+        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("djanalyze-XXXXXX")
+                          .getFullPathName()
+                          .toStdString();
+        if (mkdtemp (folder.data()) == nullptr)
+        {
+            std::fprintf (stderr, "djanalyze: cannot create folder: %s\n", folder.c_str());
+            return 1;
+        }
+        documentsFolder = juce::File (juce::String::fromUTF8 (folder.c_str())).getChildFile ("Documents");
         temporaryDocuments = true;
     }
     if (! documentsFolder.isDirectory() && ! documentsFolder.createDirectory())
