@@ -360,7 +360,7 @@ TEST (DjAnalyzeTool, PhrasesAskForTheSongStructureAndLeaveTheFirstPassAlone)
     ASSERT_EQ (files->loadExtFile (exts[0].getFullPathName(), key), 0);
     db::SongStructInfo song;
     EXPECT_EQ (files->getSongStructInfo (key, song), 0);
-    files->close (key);
+    files->releaseExtFile (key);
     ASSERT_EQ (song.phrases.size(), lines.size() - 1);
     for (std::size_t i = 0; i < song.phrases.size(); ++i)
         EXPECT_EQ (lines[i].substr (0, lines[i].find (',')), std::to_string (song.phrases[i].startPosition));
