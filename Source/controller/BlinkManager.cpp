@@ -1,5 +1,6 @@
 #include "BlinkManager.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace djplay
@@ -19,8 +20,7 @@ BlinkManager& BlinkManager::getInstance()
     const std::lock_guard<std::mutex> held (instanceLock);
     if (instance.load (std::memory_order_relaxed) == nullptr)
     {
-        auto* made = new BlinkManager();
-        made->startTimer (kTickMs);
+        auto* made = new BlinkManager (Ticks::byTimer);
         instance.store (made, std::memory_order_release);
     }
     return *instance.load (std::memory_order_relaxed);
@@ -55,6 +55,7 @@ void BlinkManager::setBlink (const void* key, int periodMs, BlinkCallback* callb
             entry.currentState = ! entry.startState;
             entry.localTicks = 0;
         }
+        followNeeds();
         return;
     }
     Entry entry;
@@ -66,12 +67,14 @@ void BlinkManager::setBlink (const void* key, int periodMs, BlinkCallback* callb
     entry.currentState = ! entry.startState;
     entry.callback = callback;
     entries.emplace (key, entry);
+    followNeeds();
 }
 
 void BlinkManager::removeBlink (const void* key)
 {
     const std::lock_guard<std::recursive_mutex> held (mutex);
     entries.erase (key);
+    followNeeds();
 }
 
 void BlinkManager::removeCallback (BlinkCallback* callback)
@@ -79,12 +82,35 @@ void BlinkManager::removeCallback (BlinkCallback* callback)
     const std::lock_guard<std::recursive_mutex> held (mutex);
     for (auto it = entries.begin(); it != entries.end();)
         it = it->second.callback == callback ? entries.erase (it) : std::next (it);
+    followNeeds();
 }
 
 bool BlinkManager::isBlinking (const void* key) const
 {
     const std::lock_guard<std::recursive_mutex> held (mutex);
     return entries.count (key) != 0;
+}
+
+bool BlinkManager::needsTicks() const
+{
+    const std::lock_guard<std::recursive_mutex> held (mutex);
+    // A finite blink past its end (elapsedTicks > totalTicks) reports nothing more.
+    return std::any_of (entries.begin(), entries.end(), [] (const auto& item) {
+        return item.second.totalTicks < 0 || item.second.elapsedTicks <= item.second.totalTicks;
+    });
+}
+
+void BlinkManager::followNeeds()
+{
+    if (! ticksByTimer)
+        return;
+    // A running timer is left as it is: starting it again would move its
+    // next tick, and with it the phase of the blinks that run.
+    const bool needed = needsTicks();
+    if (needed && ! isTimerRunning())
+        startTimer (kTickMs);
+    else if (! needed && isTimerRunning())
+        stopTimer();
 }
 
 void BlinkManager::tick()
@@ -131,6 +157,7 @@ void BlinkManager::tick()
         }
     }
     ++tickCount;
+    followNeeds();
 }
 
 } // namespace djplay

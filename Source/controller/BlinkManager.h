@@ -23,6 +23,12 @@ public:
 // counter, so blinks of one period flash together; a finite blink counts its
 // own ticks and reports its end state once when it has run.
 //
+// The timer runs only while a blink still has something to report (an
+// endless one, or a finite one before its end state): with no controller or
+// nothing blinking it would wake the message thread a hundred times a second
+// to find nothing to do. setBlink starts it again; the common counter stands
+// still in between, which no blink sees, as none runs then.
+//
 // The key is not owned: whoever destroys a key object removes its entry
 // first.
 //
@@ -35,12 +41,17 @@ class BlinkManager : private juce::Timer, public juce::DeletedAtShutdown
 public:
     static constexpr int kTickMs = 10;
 
-    // The process-wide manager, its timer running; made on first use and
-    // deleted at shut-down.
+    // The process-wide manager, ticked by its own timer; made on first use
+    // and deleted at shut-down.
     static BlinkManager& getInstance();
 
-    // A manager whose ticks the owner drives itself (tests, tools).
-    BlinkManager() = default;
+    enum class Ticks
+    {
+        byOwner, // the owner calls tick() itself (tests, tools)
+        byTimer  // the manager's timer calls it while a blink needs it
+    };
+
+    explicit BlinkManager (Ticks ticks = Ticks::byOwner) : ticksByTimer (ticks == Ticks::byTimer) {}
     ~BlinkManager() override;
 
     // repeatCount -1 blinks endlessly. startState 1: the first half of every
@@ -50,6 +61,12 @@ public:
     void removeBlink (const void* key);
     void removeCallback (BlinkCallback* callback);
     bool isBlinking (const void* key) const;
+
+    // True while a blink has a state left to report, so ticks change
+    // something; a manager ticked by its timer runs the timer exactly then
+    // (isTicking).
+    bool needsTicks() const;
+    bool isTicking() const { return isTimerRunning(); }
 
     // One tick of 10 ms.
     void tick();
@@ -64,7 +81,10 @@ private:
     };
 
     void timerCallback() override { tick(); }
+    // Starts or stops the timer to match needsTicks (under the mutex).
+    void followNeeds();
 
+    const bool ticksByTimer = false;
     mutable std::recursive_mutex mutex;
     std::map<const void*, Entry> entries;
     std::uint64_t tickCount = 0;

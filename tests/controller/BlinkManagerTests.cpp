@@ -68,6 +68,62 @@ TEST (BlinkManager, EdgeCountsAndRemovals)
     EXPECT_FALSE (manager.isBlinking (&b));
 }
 
+// A manager ticked by its own timer runs it only while a blink has a state
+// left to report: each way of giving it work starts it, and it stops once the
+// last report is made or the last blink goes. The ticks are the test's own;
+// the timer's own calls would need the message loop, which nothing runs here.
+TEST (BlinkManager, TimerRunsOnlyWhileABlinkHasStatesToReport)
+{
+    BlinkManager manager (BlinkManager::Ticks::byTimer);
+    TickRecorder recorder, other;
+    int finite = 0, endless = 0, gone = 0;
+    EXPECT_FALSE (manager.isTicking());
+    EXPECT_FALSE (manager.needsTicks());
+
+    // A finite blink wakes the timer, which stops after its end state.
+    manager.setBlink (&finite, 100, &recorder, 2, 1, 0);
+    EXPECT_TRUE (manager.isTicking());
+    int ticks = 0;
+    for (; manager.isTicking() && ticks < 100; ++ticks, ++recorder.tick)
+        manager.tick();
+    EXPECT_EQ (ticks, 21);
+    const std::vector<std::pair<int, int>> expected { { 0, 1 }, { 5, 2 }, { 10, 1 }, { 15, 2 }, { 20, 2 } };
+    EXPECT_EQ (recorder.reports, expected);
+    EXPECT_TRUE (manager.isBlinking (&finite));
+    EXPECT_FALSE (manager.needsTicks());
+
+    // Setting the ended blink again wakes it, as does an endless one, which
+    // keeps it running until it is removed; removing a callback's blinks
+    // stops it too.
+    manager.setBlink (&finite, 100, &recorder, 1, 1, 0);
+    EXPECT_TRUE (manager.isTicking());
+    for (int i = 0; i < 20; ++i)
+        manager.tick();
+    EXPECT_FALSE (manager.isTicking());
+    manager.setBlink (&endless, 100, &other, -1, 1, 0);
+    for (int i = 0; i < 200; ++i)
+        manager.tick();
+    EXPECT_TRUE (manager.isTicking());
+    manager.removeBlink (&endless);
+    EXPECT_FALSE (manager.isTicking());
+    manager.setBlink (&gone, 100, &other, -1, 1, 0);
+    EXPECT_TRUE (manager.isTicking());
+    manager.removeCallback (&other);
+    EXPECT_FALSE (manager.isTicking());
+    EXPECT_TRUE (manager.isBlinking (&finite));
+}
+
+// A manager its owner ticks never runs a timer of its own.
+TEST (BlinkManager, OwnerTickedManagerRunsNoTimer)
+{
+    BlinkManager manager;
+    TickRecorder recorder;
+    int key = 0;
+    manager.setBlink (&key, 100, &recorder, -1, 1, 0);
+    EXPECT_TRUE (manager.needsTicks());
+    EXPECT_FALSE (manager.isTicking());
+}
+
 TEST (TransitionLed, RampFallsByStepAndWrapsToTheTop)
 {
     ScriptedController controller ("KZT-410");

@@ -49,7 +49,9 @@ void Clock::timerCallback()
 
 // A JUCE timer's period counts from its last call, so a busy message thread
 // stretches every period it delays: waking for the next frame's own time
-// instead keeps the frames at 60 a second.
+// instead keeps the frames at 60 a second. The wait is rounded up to the
+// timer's whole milliseconds: rounded down, most wakes came before their
+// frame, found nothing due and set a 1 ms timer for it, two wakes a frame.
 void Clock::scheduleWake()
 {
     if (manual)
@@ -57,7 +59,7 @@ void Clock::scheduleWake()
     double wake = nextFrame;
     if (! due.empty())
         wake = std::min (wake, due.begin()->first.first);
-    const double ms = std::floor ((wake - realNow()) * 1000.0);
+    const double ms = std::ceil ((wake - realNow()) * 1000.0);
     startTimer (juce::jlimit (1, 17, (int) ms));
 }
 

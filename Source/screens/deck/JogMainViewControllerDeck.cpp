@@ -290,10 +290,13 @@ void JogMainViewController::jogRotationTimer()
     SliderValue21_ = tempoSliderValue (1);
 
     // 5, 6. Count labels and their colours.
+    // Each setting is read once a tick for both decks: a read looks at the
+    // settings file for a newer copy, a file system call each.
     auto& settings = PreferenceManager::sharedManager();
+    const int pointSync = settings.pointSync();
+    const int countUnit = settings.countUnit();
     for (int d = 0; d < 2; ++d)
     {
-        const int pointSync = settings.pointSync();
         int count = -1;
         if (DJSystemFunction_ != nullptr && (pointSync != 0 || pick (d, isDisplayPhrase1_, isDisplayPhrase2_)))
         {
@@ -311,7 +314,7 @@ void JogMainViewController::jogRotationTimer()
         }
         else
             countAsked[(size_t) d].valid = false;
-        pick (d, CountText1_, CountText2_) = DeckStateFormat::countText (count, settings.countUnit());
+        pick (d, CountText1_, CountText2_) = DeckStateFormat::countText (count, countUnit);
         const bool lit = isMaster == d + 1 || (isMaster != 0 && isPointSyncAnimation);
         pick (d, CountColour1_, CountColour2_) = lit ? shell::Palette::white : shell::Palette::grey89;
         showCountOnPanels (d);
