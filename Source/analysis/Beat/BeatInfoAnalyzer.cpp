@@ -50,6 +50,84 @@ void eraseSections (Candidates& list, std::int32_t from, std::int32_t to)
 }
 } // namespace
 
+namespace beatinfo
+{
+void keepTempoMatches (std::vector<BeatInfoEntry>& candidates, float representative)
+{
+    // Each candidate is judged against the one before it in the list as it
+    // came, kept or not; the kept ones close up in one walk instead of an
+    // erase (a move of the whole tail) for each one that goes.
+    float previous = 0.0f;
+    bool first = true;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+    {
+        yieldProcessor();
+        const float interval = candidates[i].intervalMs;
+        const bool keep = BeatInfoAnalyzer::tempoMatches (interval, representative)
+                       || (! first && BeatInfoAnalyzer::tempoMatches (interval, previous));
+        first = false;
+        previous = interval;
+        if (keep)
+            candidates[kept++] = candidates[i];
+    }
+    candidates.resize (kept);
+}
+
+void dropNearDuplicates (std::vector<BeatInfoEntry>& candidates, const std::vector<BeatInfoEntry>& sections,
+                         std::int32_t trackLength, std::int32_t sampleRate)
+{
+    std::vector<std::int32_t> peakCounts;
+    for (const auto& e : candidates)
+    {
+        const std::int32_t s = sectionOf (e);
+        if (s < 0)
+            continue;
+        if (s >= (std::int32_t) peakCounts.size())
+            peakCounts.resize ((std::size_t) s + 1, 0);
+        if (peakCounts[(std::size_t) s] == 0)
+            peakCounts[(std::size_t) s] = e.code & 0xff;
+    }
+    auto peakCount = [&peakCounts] (const BeatInfoEntry& e)
+    {
+        const std::int32_t s = sectionOf (e);
+        return s >= 0 && s < (std::int32_t) peakCounts.size() ? peakCounts[(std::size_t) s] : 0;
+    };
+    // The list closes up as it goes, instead of an erase (a move of the
+    // whole tail) for each candidate that goes: [0, kept) holds those kept
+    // so far, the last of them the one the next is measured from, and
+    // [next, size) those not looked at yet.
+    const std::size_t count = candidates.size();
+    std::size_t kept = 1, next = 1;
+    for (std::size_t k = 0; k < sections.size(); ++k)
+    {
+        yieldProcessor();
+        const std::int64_t end = k + 1 < sections.size() ? sections[k + 1].position : trackLength;
+        const auto h = (std::int64_t) (sections[k].intervalMs * (double) sampleRate * 0.000125);
+        for (; next < count && candidates[next].position < end; ++next)
+        {
+            if ((std::int64_t) candidates[next].position - candidates[kept - 1].position < h)
+            {
+                if (peakCount (candidates[kept - 1]) < peakCount (candidates[next]))
+                    candidates[kept - 1] = candidates[next];
+            }
+            else
+            {
+                candidates[kept++] = candidates[next];
+            }
+        }
+    }
+    if (next < count)
+    {
+        std::copy (candidates.begin() + (std::ptrdiff_t) next, candidates.end(),
+                   candidates.begin() + (std::ptrdiff_t) kept);
+        kept += count - next;
+    }
+    if (count > 0)
+        candidates.resize (kept);
+}
+} // namespace beatinfo
+
 bool BeatInfoAnalyzer::tempoMatches (double x, double reference)
 {
     const float t = (float) std::min (0.04 * reference, 20.0);
@@ -120,20 +198,7 @@ float BeatInfoAnalyzer::analyze (Input& input, std::vector<BeatInfoEntry>& outpu
         const float representative = 600000.0f / (float) f;
 
         logLine ("BPMの一致しない値を消去します\r\n");
-        float previous = 0.0f;
-        bool first = true;
-        for (std::size_t i = 0; i < cand.size();)
-        {
-            beatinfo::yieldProcessor();
-            const float interval = cand[i].intervalMs;
-            const bool keep = tempoMatches (interval, representative) || (! first && tempoMatches (interval, previous));
-            first = false;
-            previous = interval;
-            if (keep)
-                ++i;
-            else
-                cand.erase (cand.begin() + (std::ptrdiff_t) i);
-        }
+        beatinfo::keepTempoMatches (cand, representative);
         logEntries ("[ BPMの一致しない値削除後のデータ ]\r\n", cand);
         if (cand.empty())
             return 0.0f;
@@ -354,47 +419,7 @@ float BeatInfoAnalyzer::analyze (Input& input, std::vector<BeatInfoEntry>& outpu
         ++i;
     }
 
-    // Near-duplicate candidates: of two closer than an eighth of a beat, the
-    // one from the report with fewer peaks goes.
-    {
-        std::vector<std::int32_t> peakCounts;
-        for (const auto& e : cand)
-        {
-            const std::int32_t s = sectionOf (e);
-            if (s < 0)
-                continue;
-            if (s >= (std::int32_t) peakCounts.size())
-                peakCounts.resize ((std::size_t) s + 1, 0);
-            if (peakCounts[(std::size_t) s] == 0)
-                peakCounts[(std::size_t) s] = e.code & 0xff;
-        }
-        auto peakCount = [&peakCounts] (const BeatInfoEntry& e)
-        {
-            const std::int32_t s = sectionOf (e);
-            return s >= 0 && s < (std::int32_t) peakCounts.size() ? peakCounts[(std::size_t) s] : 0;
-        };
-        std::size_t idx = 1;
-        for (std::size_t k = 0; k < c.sections.size(); ++k)
-        {
-            beatinfo::yieldProcessor();
-            const std::int64_t end = k + 1 < c.sections.size() ? c.sections[k + 1].position : trackLength;
-            const auto h = (std::int64_t) (c.sections[k].intervalMs * (double) sampleRate * 0.000125);
-            while (idx < cand.size() && cand[idx].position < end)
-            {
-                if ((std::int64_t) cand[idx].position - cand[idx - 1].position < h)
-                {
-                    if (peakCount (cand[idx - 1]) < peakCount (cand[idx]))
-                        cand.erase (cand.begin() + (std::ptrdiff_t) idx - 1);
-                    else
-                        cand.erase (cand.begin() + (std::ptrdiff_t) idx);
-                }
-                else
-                {
-                    ++idx;
-                }
-            }
-        }
-    }
+    beatinfo::dropNearDuplicates (cand, c.sections, trackLength, sampleRate);
     logEntries ("[ 近い値調整後のデータ ]\r\n", cand);
 
     // Representative BPM: the tempo of the longest section.

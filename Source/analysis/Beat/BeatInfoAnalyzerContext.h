@@ -44,4 +44,17 @@ inline void yieldProcessor()
 {
     yieldOrStop();
 }
+
+// The candidates whose interval matches the representative one, or that of
+// the candidate before them in the list as it came (BeatInfoAnalyzer::
+// tempoMatches: the same, half or double), in their order.
+void keepTempoMatches (std::vector<BeatInfoEntry>& candidates, float representative);
+
+// Of two neighbouring candidates closer than an eighth of their section's
+// beat, the one whose report found fewer peaks goes (the later one on a
+// tie); a candidate is measured from the one kept before it. The sections
+// (ascending positions, `trackLength` ending the last) give the beat;
+// candidates from the last section's end on stay as they are.
+void dropNearDuplicates (std::vector<BeatInfoEntry>& candidates, const std::vector<BeatInfoEntry>& sections,
+                         std::int32_t trackLength, std::int32_t sampleRate);
 } // namespace beatinfo

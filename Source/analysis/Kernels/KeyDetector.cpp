@@ -831,19 +831,62 @@ bool KeyDetector::prepare (std::int64_t totalFrames, std::int32_t rate, std::int
     constexpr std::int64_t kWholeTrackLimit = 10'800'000, kLongTrackCapacity = 3'600'000;
     const auto decimated = std::max<std::int64_t> (totalFrames, 0) / kDecimation;
     capacity = decimated > kWholeTrackLimit ? kLongTrackCapacity : decimated;
+    laneBlocks = laneFrames = 0;
     try
     {
         keySignal.assign ((std::size_t) capacity, 0.0f);
         decimationWork.assign ((std::size_t) (2 * rate), 0.0f);
+        laneInput.clear();
+        if (decimateLanesAvailable())
+            laneInput.resize ((std::size_t) kLanes * (std::size_t) (2 * rate));
     }
     catch (const std::bad_alloc&)
     {
         keySignal = {};
         decimationWork = {};
+        laneInput = {};
         capacity = 0;
         return false;
     }
     return true;
+}
+
+void KeyDetector::queueForLanes (const float* mixed, std::int32_t n, std::int32_t outputCount)
+{
+    const auto c = laneBlocks;
+    for (std::int32_t i = 0; i < n; ++i)
+        laneInput[(std::size_t) i * kLanes + (std::size_t) c] = mixed[i];
+    laneLengths[c] = n;
+    laneCounts[c] = outputCount;
+    laneOffsets[c] = writeIndex;
+    laneFrames = std::max (laneFrames, n);
+    if (++laneBlocks == kLanes)
+        runQueuedLanes();
+}
+
+void KeyDetector::runQueuedLanes() noexcept
+{
+    static_assert (kLanes == kDecimateLanes, "a queued chunk for each lane");
+    if (laneBlocks == 0)
+        return;
+    // Silence after each shorter chunk's end and in the lanes with none.
+    for (std::int32_t c = 0; c < kLanes; ++c)
+    {
+        const std::int32_t from = c < laneBlocks ? laneLengths[c] : 0;
+        for (std::int32_t i = from; i < laneFrames; ++i)
+            laneInput[(std::size_t) i * kLanes + (std::size_t) c] = 0.0f;
+        if (c >= laneBlocks)
+        {
+            laneCounts[c] = 0;
+            laneOffsets[c] = 0;
+        }
+    }
+    float* destinations[kLanes];
+    for (std::int32_t c = 0; c < kLanes; ++c)
+        destinations[c] = keySignal.data() + laneOffsets[c];
+    decimateLowpass8Lanes (destinations, laneCounts, laneInput.data(), laneFrames, kDecimation);
+    laneBlocks = 0;
+    laneFrames = 0;
 }
 
 void KeyDetector::collect (float* left, const float* right, std::int32_t n, const Analyzer* analyzer)
@@ -856,6 +899,12 @@ void KeyDetector::collect (float* left, const float* right, std::int32_t n, cons
 
     const std::int32_t produced = n / kDecimation;
     const auto count = (std::int32_t) std::min<std::int64_t> (produced, capacity - writeIndex);
+    if (analyzer != nullptr && count > 0 && (std::int64_t) n * kLanes <= (std::int64_t) laneInput.size())
+    {
+        queueForLanes (left, n, count);
+        writeIndex += produced;
+        return;
+    }
     if ((std::int64_t) decimationWork.size() < n)
         decimationWork.resize ((std::size_t) n);
     decimateLowpass8 (analyzer, keySignal.data() + writeIndex, count, left, n, kDecimation, analysisRate,
@@ -865,6 +914,7 @@ void KeyDetector::collect (float* left, const float* right, std::int32_t n, cons
 
 std::int32_t KeyDetector::detect (const Analyzer* analyzer, const std::function<void (int)>& progress)
 {
+    runQueuedLanes();
     if (capacity <= 0 || analyzer == nullptr)
         return kNoKey;
     if (std::none_of (keySignal.begin(), keySignal.end(), [] (float v) { return v > 0.0f; }))

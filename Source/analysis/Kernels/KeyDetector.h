@@ -49,13 +49,29 @@ public:
     {
         std::vector<float>().swap (keySignal);
         std::vector<float>().swap (decimationWork);
+        std::vector<float>().swap (laneInput);
         capacity = writeIndex = 0;
+        laneBlocks = laneFrames = 0;
     }
     float getDecimatedRate() const noexcept { return (float) analysisRate / (float) kDecimation; }
 
 private:
+    static constexpr std::int32_t kLanes = 8; // decimateLowpass8Lanes' blocks
+
+    // Chunks wait here, side by side, until a register's worth of them goes
+    // through the low-pass at once: each chunk starts the filter from rest,
+    // so the chunks do not depend on one another.
+    void queueForLanes (const float* mixed, std::int32_t n, std::int32_t outputCount);
+    void runQueuedLanes() noexcept;
+
     std::vector<float> keySignal;
     std::vector<float> decimationWork;
+    std::vector<float> laneInput;  // sample i of queued chunk c at i * kLanes + c
+    std::int32_t laneFrames = 0;   // the longest chunk laneInput holds
+    std::int32_t laneBlocks = 0;   // chunks queued
+    std::int32_t laneLengths[kLanes] = {};
+    std::int32_t laneCounts[kLanes] = {};
+    std::int64_t laneOffsets[kLanes] = {};
     std::int64_t capacity = 0;
     std::int64_t writeIndex = 0;
     std::int32_t analysisRate = 44100;

@@ -382,6 +382,83 @@ void decimateLowpass8 (const Analyzer* analyzer, float* destination, std::int32_
         destination[i] = work[7 + i * step];
 }
 
+bool decimateLanesAvailable() noexcept
+{
+#if DJ_SECTION_LANES
+    return balib::sectionLanesAvailable();
+#else
+    return false;
+#endif
+}
+
+#if DJ_SECTION_LANES
+DJ_SECTION_LANES_TARGET
+void decimateLowpass8Lanes (float* const (&destinations)[kDecimateLanes],
+                            const std::int32_t (&outputCounts)[kDecimateLanes], const float* interleaved,
+                            std::int32_t inputCount, std::int32_t step) noexcept
+{
+    static_assert (kDecimateLanes == 8, "one block in each lane of an AVX register");
+    std::int32_t outputs = 0;
+    for (const auto count : outputCounts)
+        outputs = std::max (outputs, count);
+    if (outputs <= 0 || step <= 0)
+        return;
+    // The filter runs up to the last sample any block keeps.
+    const auto last = (std::int32_t) std::min<std::int64_t> (7 + (std::int64_t) (outputs - 1) * step, inputCount - 1);
+
+    __m256 feedbackWeight[9];
+    for (int k = 1; k <= 8; ++k)
+        feedbackWeight[k] = _mm256_set1_ps (kLowpassFeedback[k]);
+    const __m256 gain1 = _mm256_set1_ps (kGain1), gain8 = _mm256_set1_ps (kGain8), gain28 = _mm256_set1_ps (kGain28),
+                 gain56 = _mm256_set1_ps (kGain56), gain70 = _mm256_set1_ps (kGain70);
+    __m256 h1 = _mm256_setzero_ps(), h2 = h1, h3 = h1, h4 = h1, h5 = h1, h6 = h1, h7 = h1, h8 = h1;
+    alignas (32) float y[kDecimateLanes];
+    std::int32_t next = 7, j = 0;
+    for (std::int32_t i = 0; i <= last; ++i)
+    {
+        __m256 feedback = _mm256_mul_ps (feedbackWeight[8], h8);
+        feedback = _mm256_fmadd_ps (feedbackWeight[7], h7, feedback);
+        feedback = _mm256_fmadd_ps (feedbackWeight[6], h6, feedback);
+        feedback = _mm256_fmadd_ps (feedbackWeight[5], h5, feedback);
+        feedback = _mm256_fmadd_ps (feedbackWeight[4], h4, feedback);
+        feedback = _mm256_fmadd_ps (feedbackWeight[3], h3, feedback);
+        feedback = _mm256_fmadd_ps (feedbackWeight[2], h2, feedback);
+        feedback = _mm256_fmadd_ps (feedbackWeight[1], h1, feedback);
+        const __m256 w = _mm256_add_ps (_mm256_loadu_ps (interleaved + (std::int64_t) i * kDecimateLanes), feedback);
+
+        // Only the kept samples' outputs: the others are never read.
+        if (i == next)
+        {
+            __m256 out = _mm256_mul_ps (gain70, h4);
+            out = _mm256_fmadd_ps (gain56, _mm256_add_ps (h3, h5), out);
+            out = _mm256_fmadd_ps (gain28, _mm256_add_ps (h2, h6), out);
+            out = _mm256_fmadd_ps (gain8, _mm256_add_ps (h1, h7), out);
+            out = _mm256_fmadd_ps (gain1, _mm256_add_ps (w, h8), out);
+            _mm256_store_ps (y, out);
+            for (std::int32_t c = 0; c < kDecimateLanes; ++c)
+                if (j < outputCounts[c])
+                    destinations[c][j] = y[c];
+            ++j;
+            next += step;
+        }
+
+        h8 = h7;
+        h7 = h6;
+        h6 = h5;
+        h5 = h4;
+        h4 = h3;
+        h3 = h2;
+        h2 = h1;
+        h1 = w;
+    }
+}
+#else
+void decimateLowpass8Lanes (float* const (&)[kDecimateLanes], const std::int32_t (&)[kDecimateLanes], const float*,
+                            std::int32_t, std::int32_t) noexcept
+{
+}
+#endif
+
 namespace
 {
 // The butterflies of one stage between the blocks' first halves (ri, ii)

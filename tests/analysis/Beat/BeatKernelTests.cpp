@@ -1,6 +1,7 @@
 #include "Source/Common/Tools/LogSink.h"
 #include "Source/analysis/Beat/Analyzer.h"
 #include "Source/analysis/Beat/BeatInfoAnalyzer.h"
+#include "Source/analysis/Beat/BeatInfoAnalyzerContext.h"
 #include "Source/analysis/Beat/BeatSensor.h"
 #include "Source/analysis/Beat/IirPassFilter.h"
 #include "Source/analysis/Beat/UnitBeatAdjust.h"
@@ -12,6 +13,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -185,6 +188,151 @@ TEST (BeatInfoAnalyzer, SingleTempoKeepsHalfAndDoubleTempoCandidates)
     ASSERT_FALSE (output.empty());
     for (std::size_t i = 1; i < output.size(); ++i)
         EXPECT_NEAR (output[i].position - output[i - 1].position, 22050, 1);
+}
+
+// Candidates as the beat sensor's reports leave them: reports of a few
+// peaks each (code = report << 8 | peaks), intervals near `intervalMs` and
+// its half and double with some that match none, positions ascending with
+// pairs closer than an eighth of a beat.
+std::vector<BeatInfoEntry> sensedCandidates (std::uint32_t seed, std::size_t count, float intervalMs)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    std::vector<BeatInfoEntry> list;
+    std::int32_t position = 0, report = 1, peaks = 3;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (unit (random) < 0.15f)
+        {
+            report += 1 + (std::int32_t) (unit (random) * 2.0f);
+            peaks = 1 + (std::int32_t) (unit (random) * 9.0f);
+        }
+        const float pick = unit (random);
+        const float scale = pick < 0.6f ? 1.0f : pick < 0.75f ? 0.5f : pick < 0.9f ? 2.0f : 1.37f;
+        BeatInfoEntry e;
+        e.position = position;
+        e.intervalMs = intervalMs * scale * (0.97f + 0.06f * unit (random));
+        e.spanBeats = 0.25f * (float) (1 + (std::int32_t) (unit (random) * 8.0f));
+        e.code = report << 8 | peaks;
+        e.band = (std::int32_t) (unit (random) * 6.0f);
+        list.push_back (e);
+        const float step = unit (random);
+        position += step < 0.3f ? (std::int32_t) (unit (random) * 2000.0f) : 5000 + (std::int32_t) (step * 20000.0f);
+    }
+    return list;
+}
+
+void expectSameCandidates (const std::vector<BeatInfoEntry>& got, const std::vector<BeatInfoEntry>& expected)
+{
+    ASSERT_EQ (got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (got[i].position, expected[i].position);
+        EXPECT_EQ (got[i].code, expected[i].code);
+        EXPECT_EQ (got[i].band, expected[i].band);
+        EXPECT_EQ (std::memcmp (&got[i].intervalMs, &expected[i].intervalMs, sizeof (float)), 0);
+        EXPECT_EQ (std::memcmp (&got[i].spanBeats, &expected[i].spanBeats, sizeof (float)), 0);
+    }
+}
+
+TEST (BeatInfoAnalyzer, CandidateFiltersInOneWalkKeepWhatEraseOneByOneKept)
+{
+    struct Case
+    {
+        std::uint32_t seed;
+        std::size_t count;
+        float intervalMs;
+        std::size_t sections;
+    };
+    for (const Case& t : { Case { 1, 0, 500.0f, 1 }, Case { 2, 1, 500.0f, 1 }, Case { 3, 2, 468.75f, 0 },
+                           Case { 4, 300, 468.75f, 1 }, Case { 5, 3000, 500.0f, 3 }, Case { 6, 5000, 428.57f, 7 },
+                           Case { 7, 2000, 352.94f, 2 } })
+    {
+        SCOPED_TRACE (t.seed);
+        const auto candidates = sensedCandidates (t.seed, t.count, t.intervalMs);
+        const std::int32_t trackLength = candidates.empty() ? 1000 : candidates.back().position + 1000;
+
+        // The tempo filter as erase after erase.
+        auto expected = candidates;
+        {
+            float previous = 0.0f;
+            bool first = true;
+            for (std::size_t i = 0; i < expected.size();)
+            {
+                const float interval = expected[i].intervalMs;
+                const bool keep = BeatInfoAnalyzer::tempoMatches (interval, t.intervalMs)
+                               || (! first && BeatInfoAnalyzer::tempoMatches (interval, previous));
+                first = false;
+                previous = interval;
+                if (keep)
+                    ++i;
+                else
+                    expected.erase (expected.begin() + (std::ptrdiff_t) i);
+            }
+        }
+        auto got = candidates;
+        beatinfo::keepTempoMatches (got, t.intervalMs);
+        expectSameCandidates (got, expected);
+        if (t.count > 10)
+        {
+            EXPECT_LT (got.size(), t.count); // some went
+        }
+
+        // Sections of different beats over the first three quarters of the
+        // track, so that the last candidates lie past every section's end
+        // only when the sections stop short of the track.
+        std::vector<BeatInfoEntry> sections;
+        for (std::size_t k = 0; k < t.sections; ++k)
+        {
+            BeatInfoEntry section;
+            section.position = (std::int32_t) ((std::int64_t) trackLength * 3 / 4 * (std::int64_t) k
+                                               / (std::int64_t) t.sections);
+            section.intervalMs = t.intervalMs * (1.0f + 0.1f * (float) k);
+            sections.push_back (section);
+        }
+        const std::int32_t sectionsEnd = t.sections > 2 ? trackLength * 3 / 4 : trackLength;
+
+        // The near-duplicate filter as erase after erase.
+        const auto filtered = expected;
+        std::vector<std::int32_t> peakCounts;
+        for (const auto& e : filtered)
+        {
+            const auto report = (std::size_t) (e.code >> 8);
+            if (report >= peakCounts.size())
+                peakCounts.resize (report + 1, 0);
+            if (peakCounts[report] == 0)
+                peakCounts[report] = e.code & 0xff;
+        }
+        auto peakCount = [&peakCounts] (const BeatInfoEntry& e) { return peakCounts[(std::size_t) (e.code >> 8)]; };
+        std::size_t idx = 1;
+        for (std::size_t k = 0; k < sections.size(); ++k)
+        {
+            const std::int64_t end = k + 1 < sections.size() ? sections[k + 1].position : sectionsEnd;
+            const auto h = (std::int64_t) (sections[k].intervalMs * 44100.0 * 0.000125);
+            while (idx < expected.size() && expected[idx].position < end)
+            {
+                if ((std::int64_t) expected[idx].position - expected[idx - 1].position < h)
+                {
+                    if (peakCount (expected[idx - 1]) < peakCount (expected[idx]))
+                        expected.erase (expected.begin() + (std::ptrdiff_t) idx - 1);
+                    else
+                        expected.erase (expected.begin() + (std::ptrdiff_t) idx);
+                }
+                else
+                {
+                    ++idx;
+                }
+            }
+        }
+        got = filtered;
+        beatinfo::dropNearDuplicates (got, sections, sectionsEnd, 44100);
+        expectSameCandidates (got, expected);
+        if (t.count > 10 && ! sections.empty())
+        {
+            EXPECT_LT (got.size(), filtered.size()); // some went here too
+        }
+    }
 }
 
 TEST (BeatInfoAnalyzer, ProgressLinesGoOnlyToItsLogFile)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
@@ -307,6 +308,80 @@ TEST (DecimateLowpass8, PassesLowToneAndStopsHighTone)
     };
     EXPECT_NEAR (levelOf (1000.0), 0.0, 0.5);
     EXPECT_LT (levelOf (5512.5), -60.0);
+}
+
+TEST (DecimateLowpass8, BlocksSideBySideEqualEachBlockAlone)
+{
+    if (! decimateLanesAvailable())
+        GTEST_SKIP() << "the processor lacks AVX2 and FMA";
+    // Blocks on the 16-bit scale as the key detector's chunks hold them:
+    // tones with noise, full-scale clipping steps and silence, of equal and
+    // of different lengths, some keeping fewer outputs than they could and
+    // some lanes empty.
+    auto block = [] (unsigned seed, std::int32_t n)
+    {
+        std::mt19937 random (seed);
+        std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+        std::vector<float> v ((std::size_t) n);
+        const double frequency = 55.0 * (1 + seed % 11);
+        for (std::int32_t i = 0; i < n; ++i)
+        {
+            const double tone = std::sin (2.0 * M_PI * frequency * i / 44100.0);
+            const float step = (i / 3000) % 2 == 0 ? 32767.0f : -32768.0f;
+            v[(std::size_t) i] = seed % 4 == 3 ? 0.0f
+                               : seed % 4 == 2 ? step
+                                               : std::round ((float) (20000.0 * tone) + 3000.0f * dist (random));
+        }
+        return v;
+    };
+    struct Case
+    {
+        std::int32_t blocks;
+        std::int32_t lengths[kDecimateLanes];
+        std::int32_t counts[kDecimateLanes]; // -1: as many as the block gives
+    };
+    const Case cases[] = {
+        { 8, { 88200, 88200, 88200, 88200, 88200, 88200, 88200, 88200 }, { -1, -1, -1, -1, -1, -1, -1, -1 } },
+        { 3, { 88200, 88200, 12345 }, { -1, -1, -1 } },
+        { 8, { 96000, 96000, 96000, 96000, 96000, 96000, 96000, 4000 }, { -1, -1, 7, -1, 0, -1, -1, 1 } },
+        { 1, { 17 }, { -1 } },
+        { 5, { 800, 8000, 80, 8, 88200 }, { -1, -1, -1, -1, 100 } },
+    };
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE (t.blocks);
+        std::int32_t longest = 0;
+        for (std::int32_t c = 0; c < t.blocks; ++c)
+            longest = std::max (longest, t.lengths[c]);
+        std::vector<float> interleaved ((std::size_t) longest * kDecimateLanes, 0.0f);
+        std::vector<std::vector<float>> inputs, expected, got;
+        std::int32_t counts[kDecimateLanes] = {};
+        float* destinations[kDecimateLanes];
+        for (std::int32_t c = 0; c < kDecimateLanes; ++c)
+        {
+            const std::int32_t n = c < t.blocks ? t.lengths[c] : 0;
+            inputs.push_back (block ((unsigned) (c + 7 * t.blocks), n));
+            counts[c] = c >= t.blocks ? 0 : t.counts[c] < 0 ? n / 8 : t.counts[c];
+            for (std::int32_t i = 0; i < n; ++i)
+                interleaved[(std::size_t) i * kDecimateLanes + (std::size_t) c] = inputs.back()[(std::size_t) i];
+            std::vector<float> work ((std::size_t) std::max (n, 1)), out ((std::size_t) counts[c] + 1, -1.0f);
+            decimateLowpass8 (kerneltest::presentAnalyzer(), out.data(), counts[c], inputs.back().data(), n, 8, 44100,
+                              work.data());
+            expected.push_back (out);
+            got.emplace_back ((std::size_t) counts[c] + 1, -1.0f);
+            destinations[c] = got.back().data();
+        }
+        decimateLowpass8Lanes (destinations, counts, interleaved.data(), longest, 8);
+        for (std::int32_t c = 0; c < kDecimateLanes; ++c)
+        {
+            SCOPED_TRACE (c);
+            // Bit for bit, and nothing written past the block's outputs.
+            ASSERT_EQ (got[(std::size_t) c].size(), expected[(std::size_t) c].size());
+            EXPECT_EQ (std::memcmp (got[(std::size_t) c].data(), expected[(std::size_t) c].data(),
+                                    got[(std::size_t) c].size() * sizeof (float)),
+                       0);
+        }
+    }
 }
 
 TEST (FftRadix2, ForwardThenInverseGivesInputTimesN)
