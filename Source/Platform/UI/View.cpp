@@ -427,6 +427,10 @@ void View::paintTree (juce::Graphics& g)
         paintSubviews (target);
         if (borderWidth > 0.0)
         {
+            // The stroke lies within the bounds, as a rounded background
+            // does: its edge table is kept to the rows around them.
+            juce::Graphics::ScopedSaveState stroked (target);
+            keepPathFillsNear (target, bounds.toDouble());
             target.setColour (borderColour);
             const auto inset = (float) borderWidth * 0.5f;
             target.drawRoundedRectangle (bounds.reduced (inset), (float) cornerRadius, (float) borderWidth);
