@@ -1048,8 +1048,10 @@ TEST (DrawingReuse, ATurnedOutlineBesideAnOpaqueViewIsClippedToItsOutline)
 }
 
 // A rounded background is filled through a clip kept to the whole device
-// pixels around it: every pixel as the renderer fills it through the
-// superview's whole clip, drawn here step by step as the tree does.
+// pixels around it, a tall one as its rows between the corners' arcs and
+// its path in the corners' rows: every pixel as the renderer fills it
+// through the superview's whole clip, drawn here step by step as the tree
+// does.
 TEST (DrawingReuse, ARoundedBackgroundShowsAsFilledThroughTheWholeClip)
 {
     struct Case
@@ -1068,6 +1070,12 @@ TEST (DrawingReuse, ARoundedBackgroundShowsAsFilledThroughTheWholeClip)
         { "cut by its holder's rounded clip", 1.0, { 10, 10, 100, 60 }, 12.0, { -5, -4, 40, 30 }, 6.0 },
         { "at twice the scale", 2.0, { 10, 10, 180, 100 }, 0.0, { 21, 31, 20, 6 }, 3.0 },
         { "a corner larger than half its height", 1.0, { 0, 0, 200, 120 }, 0.0, { 50, 40, 60, 10 }, 9.0 },
+        { "a tall pad on whole points", 1.0, { 10, 10, 180, 100 }, 0.0, { 20, 15, 53, 55 }, 3.0 },
+        { "a tall pad cut by its holder's edge", 1.0, { 10, 10, 100, 60 }, 0.0, { 70, 5, 40, 45 }, 4.0 },
+        { "a tall pad cut by its holder's bottom", 1.0, { 10, 10, 100, 60 }, 0.0, { 20, 30, 40, 45 }, 4.0 },
+        { "a tall pad in its holder's rounded clip", 1.0, { 10, 10, 100, 60 }, 12.0, { -2, 2, 40, 50 }, 5.0 },
+        { "a tall pad at twice the scale", 2.0, { 10, 10, 180, 100 }, 0.0, { 21, 11, 50, 60 }, 3.0 },
+        { "a tall pad with a fractional corner", 1.0, { 10, 10, 180, 100 }, 0.0, { 20, 15, 60, 40 }, 2.5 },
     };
     const auto colour = juce::Colours::limegreen.withAlpha (0.7f);
     for (const auto& c : cases)
