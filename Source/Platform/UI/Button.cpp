@@ -55,11 +55,7 @@ void Button::draw (juce::Graphics& g)
     {
         g.setColour (colour->withMultipliedAlpha (alpha));
         if (cornerRadius > 0.0)
-        {
-            juce::Graphics::ScopedSaveState rounded (g);
-            keepPathFillsNear (g, bounds);
-            g.fillRoundedRectangle (bounds.toFloat(), (float) cornerRadius);
-        }
+            fillRoundedNear (g, bounds, cornerRadius);
         else
             g.fillRect (bounds.toFloat());
     }

@@ -404,11 +404,7 @@ void View::paintTree (juce::Graphics& g)
             {
                 target.setColour (fill);
                 if (cornerRadius > 0.0)
-                {
-                    juce::Graphics::ScopedSaveState rounded (target);
-                    keepPathFillsNear (target, bounds.toDouble());
-                    target.fillRoundedRectangle (bounds, (float) cornerRadius);
-                }
+                    fillRoundedNear (target, bounds.toDouble(), cornerRadius);
                 else
                     target.fillRect (bounds);
             }
@@ -427,6 +423,10 @@ void View::paintTree (juce::Graphics& g)
         paintSubviews (target);
         if (borderWidth > 0.0)
         {
+            // The stroke lies within the bounds, as a rounded background
+            // does: its edge table is kept to the rows around them.
+            juce::Graphics::ScopedSaveState stroked (target);
+            keepPathFillsNear (target, bounds.toDouble());
             target.setColour (borderColour);
             const auto inset = (float) borderWidth * 0.5f;
             target.drawRoundedRectangle (bounds.reduced (inset), (float) cornerRadius, (float) borderWidth);
@@ -472,7 +472,52 @@ void View::paintTree (juce::Graphics& g)
         g.endTransparencyLayer();
 }
 
-void View::keepPathFillsNear (juce::Graphics& g, Rect area) const
+void View::fillRoundedNear (juce::Graphics& g, Rect area, double corner) const
+{
+    juce::Graphics::ScopedSaveState rounded (g);
+    const bool near = keepPathFillsNear (g, area);
+    // On whole points at a whole scale, the rows between the corners' arcs
+    // are covered whole from edge to edge: filled as a rectangle, they are
+    // what the path's edge table fills there, and the path is filled in the
+    // corners' rows only, through a clip of those rows: its edges in each
+    // row are the same, and as long as the clip reaches a pixel past both
+    // sides in those rows as in the rest, no edge ends at the clip's right
+    // edge. A short fill gains nothing.
+    const double scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto whole = [] (double v) { return v == std::floor (v); };
+    const double arc = std::min (corner, std::min (area.getWidth(), area.getHeight()) * 0.5);
+    const int band = (int) std::ceil (arc);
+    const auto path = [&g, area, corner] { g.fillRoundedRectangle (area.toFloat(), (float) corner); };
+    if (! near || ! whole (scale) || ! whole (area.getX()) || ! whole (area.getY()) || ! whole (area.getWidth())
+        || ! whole (area.getHeight()) || area.getHeight() < 2 * band + 8)
+    {
+        path();
+        return;
+    }
+    const auto r = area.toNearestInt();
+    const auto reaches = [r] (juce::Rectangle<int> clip) { return clip.getX() <= r.getX() - 1 && clip.getRight() >= r.getRight() + 1; };
+    const juce::Rectangle<int> top (r.getX() - 1, r.getY() - 1, r.getWidth() + 2, band + 1);
+    const juce::Rectangle<int> bottom (r.getX() - 1, r.getBottom() - band, r.getWidth() + 2, band + 1);
+    const auto clipOf = [&g] (juce::Rectangle<int> rows) {
+        juce::Graphics::ScopedSaveState trial (g);
+        g.reduceClipRegion (rows);
+        return g.getClipBounds();
+    };
+    if (! reaches (g.getClipBounds()) || ! reaches (clipOf (top)) || ! reaches (clipOf (bottom)))
+    {
+        path();
+        return;
+    }
+    for (const auto rows : { top, bottom })
+    {
+        juce::Graphics::ScopedSaveState corners (g);
+        g.reduceClipRegion (rows);
+        path();
+    }
+    g.fillRect (r.withTrimmedTop (band).withTrimmedBottom (band));
+}
+
+bool View::keepPathFillsNear (juce::Graphics& g, Rect area) const
 {
     // The renderer fills a path in an edge table of the clip's bounds, every
     // row of them built and clipped, where a small rounded fill needs a few.
@@ -481,21 +526,22 @@ void View::keepPathFillsNear (juce::Graphics& g, Rect area) const
     // pixels only, where the clip is a plain rectangle on the device.
     const auto* shownIn = window();
     if (shownIn == nullptr || area.isEmpty())
-        return;
+        return false;
     // A masked view draws its subtree into an image of its own, not the
     // window's pixels.
     juce::AffineTransform toDevice;
     for (const auto* v = this; v->parent != nullptr; v = v->parent)
     {
         if (v->mask != nullptr)
-            return;
+            return false;
         toDevice = toDevice.followedBy (v->transformToParent (true));
     }
     toDevice = toDevice.scaled ((float) shownIn->getScale());
     const double dx = toDevice.getTranslationX(), dy = toDevice.getTranslationY();
     if (! toDevice.isOnlyTranslation() || dx != std::floor (dx) || dy != std::floor (dy))
-        return;
+        return false;
     g.reduceClipRegion (area.getSmallestIntegerContainer().expanded (1));
+    return true;
 }
 
 void View::clipToDrawnArea (juce::Graphics& g) const

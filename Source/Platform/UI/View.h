@@ -211,7 +211,13 @@ protected:
     // Before a path fill lying within `area` (bounds coordinates, the
     // graphics' current ones): reduces the clip to the whole device pixels
     // around it, where that changes no pixel.
-    void keepPathFillsNear (juce::Graphics& g, Rect area) const;
+    // Whether it did (the area then lies on whole device pixels' rows and
+    // columns up to its fractions).
+    bool keepPathFillsNear (juce::Graphics& g, Rect area) const;
+    // Fills `area` (bounds coordinates) rounded by `corner` in the
+    // graphics' colour, every pixel as fillRoundedRectangle fills it
+    // through the whole clip; the state of `g` is kept.
+    void fillRoundedNear (juce::Graphics& g, Rect area, double corner) const;
 
     // Called by the window when it becomes or stops being this view's window.
     virtual void movedToWindow() {}

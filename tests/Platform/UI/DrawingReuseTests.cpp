@@ -1048,8 +1048,10 @@ TEST (DrawingReuse, ATurnedOutlineBesideAnOpaqueViewIsClippedToItsOutline)
 }
 
 // A rounded background is filled through a clip kept to the whole device
-// pixels around it: every pixel as the renderer fills it through the
-// superview's whole clip, drawn here step by step as the tree does.
+// pixels around it, a tall one as its rows between the corners' arcs and
+// its path in the corners' rows: every pixel as the renderer fills it
+// through the superview's whole clip, drawn here step by step as the tree
+// does.
 TEST (DrawingReuse, ARoundedBackgroundShowsAsFilledThroughTheWholeClip)
 {
     struct Case
@@ -1068,6 +1070,12 @@ TEST (DrawingReuse, ARoundedBackgroundShowsAsFilledThroughTheWholeClip)
         { "cut by its holder's rounded clip", 1.0, { 10, 10, 100, 60 }, 12.0, { -5, -4, 40, 30 }, 6.0 },
         { "at twice the scale", 2.0, { 10, 10, 180, 100 }, 0.0, { 21, 31, 20, 6 }, 3.0 },
         { "a corner larger than half its height", 1.0, { 0, 0, 200, 120 }, 0.0, { 50, 40, 60, 10 }, 9.0 },
+        { "a tall pad on whole points", 1.0, { 10, 10, 180, 100 }, 0.0, { 20, 15, 53, 55 }, 3.0 },
+        { "a tall pad cut by its holder's edge", 1.0, { 10, 10, 100, 60 }, 0.0, { 70, 5, 40, 45 }, 4.0 },
+        { "a tall pad cut by its holder's bottom", 1.0, { 10, 10, 100, 60 }, 0.0, { 20, 30, 40, 45 }, 4.0 },
+        { "a tall pad in its holder's rounded clip", 1.0, { 10, 10, 100, 60 }, 12.0, { -2, 2, 40, 50 }, 5.0 },
+        { "a tall pad at twice the scale", 2.0, { 10, 10, 180, 100 }, 0.0, { 21, 11, 50, 60 }, 3.0 },
+        { "a tall pad with a fractional corner", 1.0, { 10, 10, 180, 100 }, 0.0, { 20, 15, 60, 40 }, 2.5 },
     };
     const auto colour = juce::Colours::limegreen.withAlpha (0.7f);
     for (const auto& c : cases)
@@ -1102,6 +1110,71 @@ TEST (DrawingReuse, ARoundedBackgroundShowsAsFilledThroughTheWholeClip)
             g.addTransform (juce::AffineTransform::translation ((float) c.segment.getX(), (float) c.segment.getY()));
             g.setColour (colour);
             g.fillRoundedRectangle (c.segment.withZeroOrigin().toFloat(), (float) c.corner);
+        }
+        const auto d = testkit::compareImages (shown, expected, 0);
+        EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
+    }
+}
+
+// A border is stroked through a clip kept to the whole device pixels
+// around its view, as a rounded background is filled: every pixel as the
+// renderer strokes it through the superview's whole clip, drawn here step
+// by step as the tree does.
+TEST (DrawingReuse, ABorderShowsAsStrokedThroughTheWholeClip)
+{
+    struct Case
+    {
+        const char* name;
+        double scale;
+        Rect holder;         // in the root view
+        double holderCorner; // with clipsToBounds
+        Rect framed;         // in the holder
+        double corner, width;
+    };
+    const Case cases[] = {
+        { "a rounded border on whole points", 1.0, { 10, 10, 180, 100 }, 0.0, { 20, 30, 120, 50 }, 5.0, 2.0 },
+        { "a square border", 1.0, { 10, 10, 180, 100 }, 0.0, { 20, 30, 60, 40 }, 0.0, 1.0 },
+        { "at a fractional place", 1.0, { 10.5, 10.25, 180, 100 }, 0.0, { 20.3, 30.6, 80.4, 40.2 }, 4.0, 1.5 },
+        { "cut by its holder's edge", 1.0, { 10, 10, 100, 60 }, 0.0, { 70, 30, 60, 50 }, 6.0, 3.0 },
+        { "cut by its holder's rounded clip", 1.0, { 10, 10, 100, 60 }, 12.0, { -5, -4, 60, 40 }, 6.0, 2.0 },
+        { "at twice the scale", 2.0, { 10, 10, 180, 100 }, 0.0, { 21, 31, 90, 40 }, 5.0, 2.0 },
+    };
+    const auto colour = juce::Colours::deeppink.withAlpha (0.8f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testkit::HeadlessScreen screen (200, 120, c.scale);
+        screen.rootView().setBackgroundColour (juce::Colours::black);
+        auto holder = std::make_shared<ui::View> (c.holder);
+        holder->clipsToBounds = true;
+        holder->cornerRadius = c.holderCorner;
+        auto framed = std::make_shared<ui::View> (c.framed);
+        framed->cornerRadius = c.corner;
+        framed->borderWidth = c.width;
+        framed->borderColour = colour;
+        holder->addSubview (framed);
+        screen.rootView().addSubview (holder);
+        const auto shown = screen.render();
+
+        juce::Image expected (juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (expected);
+            g.fillAll (juce::Colours::black);
+            g.addTransform (juce::AffineTransform::scale ((float) c.scale));
+            g.addTransform (juce::AffineTransform::translation ((float) c.holder.getX(), (float) c.holder.getY()));
+            const auto holderBounds = c.holder.withZeroOrigin().toFloat();
+            if (c.holderCorner > 0.0)
+            {
+                juce::Path clip;
+                clip.addRoundedRectangle (holderBounds, (float) c.holderCorner);
+                g.reduceClipRegion (clip);
+            }
+            else
+                g.reduceClipRegion (holderBounds.toNearestInt());
+            g.addTransform (juce::AffineTransform::translation ((float) c.framed.getX(), (float) c.framed.getY()));
+            g.setColour (colour);
+            const auto inset = (float) c.width * 0.5f;
+            g.drawRoundedRectangle (c.framed.withZeroOrigin().toFloat().reduced (inset), (float) c.corner, (float) c.width);
         }
         const auto d = testkit::compareImages (shown, expected, 0);
         EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
