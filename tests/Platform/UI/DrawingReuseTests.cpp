@@ -1047,6 +1047,36 @@ TEST (DrawingReuse, ATurnedOutlineBesideAnOpaqueViewIsClippedToItsOutline)
     }
 }
 
+namespace
+{
+// What the renderer draws of a view in a holder that clips to its bounds
+// (rounded where the holder has a corner), drawn through the holder's whole
+// clip on black, step by step as the tree does: the view's drawing is given
+// the view's area at its own origin.
+juce::Image drawnInHolder (const juce::Image& like, double scale, Rect holder, double holderCorner, Rect view,
+                           const std::function<void (juce::Graphics&, juce::Rectangle<float>)>& draw)
+{
+    juce::Image expected (juce::Image::ARGB, like.getWidth(), like.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (expected);
+    g.fillAll (juce::Colours::black);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
+    g.addTransform (juce::AffineTransform::translation ((float) holder.getX(), (float) holder.getY()));
+    const auto holderBounds = holder.withZeroOrigin().toFloat();
+    if (holderCorner > 0.0)
+    {
+        juce::Path clip;
+        clip.addRoundedRectangle (holderBounds, (float) holderCorner);
+        g.reduceClipRegion (clip);
+    }
+    else
+        g.reduceClipRegion (holderBounds.toNearestInt());
+    g.addTransform (juce::AffineTransform::translation ((float) view.getX(), (float) view.getY()));
+    draw (g, view.withZeroOrigin().toFloat());
+    return expected;
+}
+
+} // namespace
+
 // A rounded background is filled through a clip kept to the whole device
 // pixels around it, a tall one as its rows between the corners' arcs and
 // its path in the corners' rows: every pixel as the renderer fills it
@@ -1092,25 +1122,10 @@ TEST (DrawingReuse, ARoundedBackgroundShowsAsFilledThroughTheWholeClip)
         screen.rootView().addSubview (holder);
         const auto shown = screen.render();
 
-        juce::Image expected (juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true, juce::SoftwareImageType());
-        {
-            juce::Graphics g (expected);
-            g.fillAll (juce::Colours::black);
-            g.addTransform (juce::AffineTransform::scale ((float) c.scale));
-            g.addTransform (juce::AffineTransform::translation ((float) c.holder.getX(), (float) c.holder.getY()));
-            const auto holderBounds = c.holder.withZeroOrigin().toFloat();
-            if (c.holderCorner > 0.0)
-            {
-                juce::Path clip;
-                clip.addRoundedRectangle (holderBounds, (float) c.holderCorner);
-                g.reduceClipRegion (clip);
-            }
-            else
-                g.reduceClipRegion (holderBounds.toNearestInt());
-            g.addTransform (juce::AffineTransform::translation ((float) c.segment.getX(), (float) c.segment.getY()));
+        const auto expected = drawnInHolder (shown, c.scale, c.holder, c.holderCorner, c.segment, [&] (juce::Graphics& g, juce::Rectangle<float> area) {
             g.setColour (colour);
-            g.fillRoundedRectangle (c.segment.withZeroOrigin().toFloat(), (float) c.corner);
-        }
+            g.fillRoundedRectangle (area, (float) c.corner);
+        });
         const auto d = testkit::compareImages (shown, expected, 0);
         EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
     }
@@ -1156,26 +1171,11 @@ TEST (DrawingReuse, ABorderShowsAsStrokedThroughTheWholeClip)
         screen.rootView().addSubview (holder);
         const auto shown = screen.render();
 
-        juce::Image expected (juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true, juce::SoftwareImageType());
-        {
-            juce::Graphics g (expected);
-            g.fillAll (juce::Colours::black);
-            g.addTransform (juce::AffineTransform::scale ((float) c.scale));
-            g.addTransform (juce::AffineTransform::translation ((float) c.holder.getX(), (float) c.holder.getY()));
-            const auto holderBounds = c.holder.withZeroOrigin().toFloat();
-            if (c.holderCorner > 0.0)
-            {
-                juce::Path clip;
-                clip.addRoundedRectangle (holderBounds, (float) c.holderCorner);
-                g.reduceClipRegion (clip);
-            }
-            else
-                g.reduceClipRegion (holderBounds.toNearestInt());
-            g.addTransform (juce::AffineTransform::translation ((float) c.framed.getX(), (float) c.framed.getY()));
+        const auto expected = drawnInHolder (shown, c.scale, c.holder, c.holderCorner, c.framed, [&] (juce::Graphics& g, juce::Rectangle<float> area) {
             g.setColour (colour);
             const auto inset = (float) c.width * 0.5f;
-            g.drawRoundedRectangle (c.framed.withZeroOrigin().toFloat().reduced (inset), (float) c.corner, (float) c.width);
-        }
+            g.drawRoundedRectangle (area.reduced (inset), (float) c.corner, (float) c.width);
+        });
         const auto d = testkit::compareImages (shown, expected, 0);
         EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
     }
